@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
-    libsdl2-dev
+    libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
 )
