@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Lumo {
+enum class Endianness : int32_t {
+    Little = 0,
+    Big = 1,
+    // Every supported host is little-endian.
+    Native = 0,
+};
+
+enum class SeekOffsetType : int32_t {
+    Start = 0,
+    Current = 1,
+    End = 2,
+};
+} // namespace Lumo
