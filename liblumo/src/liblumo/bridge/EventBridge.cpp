@@ -1,0 +1,73 @@
+#include "liblumo/bridge/EventBridge.h"
+
+#include "lumo/events/Events.h"
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+#include <utility>
+
+namespace {
+
+struct EventsSlot {
+    // The bus logs when it is destroyed at exit; touching the logging registry first makes it outlive this slot.
+    EventsSlot() { spdlog::default_logger_raw(); }
+
+    std::mutex Mutex;
+    std::shared_ptr<Lumo::Events> Pointer; // guarded by Mutex
+};
+
+// The process-wide bus of the bridge.
+EventsSlot& Slot() {
+    static EventsSlot sEvents;
+    return sEvents;
+}
+
+} // namespace
+
+void EventSystemSetEvents(std::shared_ptr<Lumo::Events> events) {
+    std::shared_ptr<Lumo::Events> previous;
+    {
+        std::lock_guard lock(Slot().Mutex);
+        previous = std::exchange(Slot().Pointer, std::move(events));
+    }
+    // The old bus may go here, outside the lock: its destruction logs.
+}
+
+std::shared_ptr<Lumo::Events> EventSystemGetEvents() {
+    std::lock_guard lock(Slot().Mutex);
+    return Slot().Pointer;
+}
+
+extern "C" {
+
+EventID EventSystemRegisterEvent(const char* name) {
+    const auto events = EventSystemGetEvents();
+    return events ? events->RegisterEvent(name) : -1;
+}
+
+ListenerID EventSystemRegisterListener(EventID eventId, EventCallback callback, EventPriority priority,
+                                       const char* file, int32_t line) {
+    const auto events = EventSystemGetEvents();
+    return events ? events->RegisterListener(eventId, callback, priority, file, line) : -1;
+}
+
+void EventSystemUnregisterEvent(EventID eventId) {
+    if (const auto events = EventSystemGetEvents()) {
+        events->RemoveEvent(eventId);
+    }
+}
+
+void EventSystemUnregisterListener(EventID eventId, ListenerID listenerId) {
+    if (const auto events = EventSystemGetEvents()) {
+        events->UnregisterListener(eventId, listenerId);
+    }
+}
+
+void EventSystemCallEvent(EventID eventId, void* event, const char* file, int32_t line, const char* key) {
+    if (const auto events = EventSystemGetEvents()) {
+        events->CallEvent(eventId, static_cast<IEvent*>(event), file, line, key);
+    }
+}
+
+} // extern "C"

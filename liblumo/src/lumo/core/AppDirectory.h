@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Lumo {
+
+// Picks the application directory from explicit inputs; tests nothing on disk. The first that applies: the override
+// (with "~" and "~/..." expanded against the user home), the sandbox files directory, the directory holding the
+// AppImage, the executable directory (or, with the bundle flag, the directory holding an enclosing ".app").
+// Throws std::runtime_error when none is known.
+std::filesystem::path ResolveAppDirectory(const std::filesystem::path& executableDirectory,
+                                          const std::string& overrideDirectory, const std::filesystem::path& userHome,
+                                          const std::filesystem::path& appImageFile,
+                                          const std::filesystem::path& sandboxFilesDirectory, bool isBundle);
+
+enum class AppDirectoryKind {
+    // The resolved directory is writable.
+    Resolved,
+    // The resolved directory is not writable (a system-wide install): the per-user directory is used.
+    UserFallback,
+    // Neither is usable: the resolved directory is kept and saving will fail with its own messages.
+    UnwritableNoFallback,
+};
+
+struct AppDirectoryChoice {
+    std::filesystem::path Path;
+    AppDirectoryKind Kind = AppDirectoryKind::Resolved;
+};
+
+// Where logs, configuration and saves go: the resolved directory when it is a writable directory, otherwise
+// $XDG_DATA_HOME/quenlow (an absolute XDG_DATA_HOME only), else <user home>/.local/share/quenlow, created when
+// missing.
+AppDirectoryChoice ChooseWritableAppDirectory(const std::filesystem::path& resolvedDirectory,
+                                              const std::string& xdgDataHome, const std::filesystem::path& userHome);
+
+// The text before the last "/", or the whole text when it has none.
+std::string StripLastPathElement(std::string_view path);
+
+} // namespace Lumo

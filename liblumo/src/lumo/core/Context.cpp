@@ -1,0 +1,172 @@
+#include "lumo/core/Context.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/core/Bridge.h"
+#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/core/TickableComponent.h"
+#include "lumo/log/Logger.h"
+#include "lumo/window/Window.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+namespace Lumo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path& resolved) {
+    static std::atomic<bool> sLogged{false};
+    if (!HasDefaultLogger() || sLogged.exchange(true)) {
+        return;
+    }
+    switch (choice.Kind) {
+    case AppDirectoryKind::Resolved:
+        SPDLOG_INFO("Using {} for logs, config and saves", choice.Path.string());
+        break;
+    case AppDirectoryKind::UserFallback:
+        SPDLOG_WARN("{} is not writable; using {} for logs, config and saves", resolved.string(), choice.Path.string());
+        break;
+    case AppDirectoryKind::UnwritableNoFallback:
+        SPDLOG_WARN("{} is not writable and no per-user folder could be made; logs, config and saves may fail",
+                    resolved.string());
+        break;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const std::string& shortName) {
+    auto context = std::make_shared<Context>(name, shortName);
+    context->SetContext(context);
+    return context;
+}
+
+Context::Context(std::string name, std::string shortName)
+    : Component(std::move(name), nullptr), mShortName(std::move(shortName)),
+      mInitTime(std::chrono::steady_clock::now()) {}
+
+Context::~Context() {
+    // A destructor must not throw, and one failing step must not keep the others (above all the config save) from
+    // running, so each call-out is guarded.
+    try {
+        if (const auto bridge = GetChildren().GetFirst<Bridge>()) {
+            bridge->ClearCaches();
+        }
+    } catch (const std::exception& e) {
+        if (HasDefaultLogger()) {
+            SPDLOG_ERROR("Could not clear the bridge caches: {}", e.what());
+        }
+    }
+    if (HasDefaultLogger()) {
+        SPDLOG_TRACE("destruct context");
+    }
+    try {
+        if (const auto window = GetChildren().GetFirst<Window>()) {
+            window->SaveWindowToConfig();
+        }
+    } catch (const std::exception& e) {
+        if (HasDefaultLogger()) {
+            SPDLOG_ERROR("Could not write the window geometry into the config: {}", e.what());
+        }
+    }
+
+    // Held until the end: the config must outlive the other components to be saved last.
+    const auto config = GetChildren().GetFirst<Config>();
+    const auto logger = GetChildren().GetFirst<Logger>();
+    if (logger) {
+        GetChildren().Remove(logger, true);
+    }
+    GetChildren().Remove(true);
+
+    if (config) {
+        try {
+            config->Save();
+        } catch (const std::exception& e) {
+            if (HasDefaultLogger()) {
+                SPDLOG_ERROR("Could not save the config: {}", e.what());
+            }
+        }
+    }
+}
+
+void Context::UpdateElapsedTimeSeconds() {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mInitTime);
+    mElapsedTimeSeconds = static_cast<double>(elapsed.count()) / 1000000000.0;
+}
+
+void Context::Tick(EventID eventId) {
+    // The snapshot keeps every component of this pass alive, even one that leaves the list meanwhile.
+    const auto snapshot = mTickableComponents.Get();
+    for (const auto& component : *snapshot) {
+        component->Tickable::Tick(eventId);
+    }
+}
+
+void Context::Tick() {
+    UpdateElapsedTimeSeconds();
+    Tick(0);
+    Tick(1);
+    Tick(2);
+}
+
+std::string Context::GetAppDirectoryPath(const std::string& appName) {
+    std::string executableDirectory;
+    if (char* basePath = SDL_GetBasePath()) {
+        executableDirectory = basePath;
+        SDL_free(basePath);
+    }
+    std::string userHome = EnvOrEmpty("HOME");
+    if (userHome.empty()) {
+        userHome = EnvOrEmpty("USERPROFILE");
+    }
+    const fs::path resolved =
+        ResolveAppDirectory(executableDirectory, EnvOrEmpty("LUMO_HOME"), userHome, EnvOrEmpty("APPIMAGE"), {}, false);
+    const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, EnvOrEmpty("XDG_DATA_HOME"), userHome);
+    LogAppDirectoryChoiceOnce(choice, resolved);
+    return choice.Path.string();
+}
+
+std::string Context::GetPathRelativeToAppDirectory(const std::string& path, const std::string& appName) {
+    return GetAppDirectoryPath(appName) + "/" + path;
+}
+
+std::string Context::GetAppBundlePath() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length < 0) {
+        return ".";
+    }
+    return StripLastPathElement(std::string_view(buffer, static_cast<size_t>(length)));
+}
+
+std::string Context::GetPathRelativeToAppBundle(const std::string& path) {
+    return GetAppBundlePath() + "/" + path;
+}
+
+std::string Context::LocateFileAcrossAppDirs(const std::string& path, const std::string& appName) {
+    const std::string inAppDirectory = GetPathRelativeToAppDirectory(path, appName);
+    if (fs::exists(inAppDirectory)) {
+        return inAppDirectory;
+    }
+    const std::string besideExecutable = GetPathRelativeToAppBundle(path);
+    if (fs::exists(besideExecutable)) {
+        return besideExecutable;
+    }
+    return "./" + path;
+}
+
+} // namespace Lumo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "lumo/core/AppDirectory.h"
+#include "lumo/core/Component.h"
+#include "lumo/core/TickableList.h"
+#include "lumo/events/EventTypes.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace Lumo {
+
+// The root component: its children list owns every service for the whole run, and it is its own context, so every
+// component below it reaches it with GetContext. Also home of the directory functions that place the files next to
+// the program.
+class Context : public Component {
+public:
+    static std::shared_ptr<Context> CreateInstance(const std::string& name, const std::string& shortName);
+
+    Context(std::string name, std::string shortName);
+    ~Context() override;
+
+    const std::string& GetShortName() const { return mShortName; }
+
+    // Ticking.
+    TickableList& GetTickableComponents() { return mTickableComponents; }
+    const TickableList& GetTickableComponents() const { return mTickableComponents; }
+    double GetElapsedTimeSeconds() const { return mElapsedTimeSeconds; }
+    void UpdateElapsedTimeSeconds();
+    void Tick(EventID eventId);
+    void Tick();
+
+    // Directories. The application name does not influence the results.
+    static std::string GetAppDirectoryPath(const std::string& appName = "");
+    static std::string GetPathRelativeToAppDirectory(const std::string& path, const std::string& appName = "");
+    static std::string GetAppBundlePath();
+    static std::string GetPathRelativeToAppBundle(const std::string& path);
+    static std::string LocateFileAcrossAppDirs(const std::string& path, const std::string& appName = "");
+
+private:
+    std::string mShortName;
+    std::chrono::steady_clock::time_point mInitTime;
+    double mElapsedTimeSeconds = 0.0;
+    TickableList mTickableComponents;
+};
+
+} // namespace Lumo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Lumo {
+
+enum TickGroup : uint32_t {
+    TickGroupDefault = 0,
+};
+
+enum TickPriority : uint32_t {
+    TickPriorityDefault = 0,
+};
+
+} // namespace Lumo
