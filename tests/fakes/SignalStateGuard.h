@@ -11,8 +11,8 @@ namespace Fakes {
 // (a crash handler, say) leaves the test binary as it found it.
 class SignalStateGuard {
 public:
-    SignalStateGuard(std::initializer_list<int> signals = { SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGINT, SIGTERM,
-                                                            SIGQUIT }) {
+    SignalStateGuard(std::initializer_list<int> signals = {SIGILL, SIGABRT, SIGFPE, SIGSEGV, SIGINT, SIGTERM,
+                                                           SIGQUIT}) {
         for (int sig : signals) {
             struct sigaction old {};
             if (sigaction(sig, nullptr, &old) == 0) {

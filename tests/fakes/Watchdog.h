@@ -19,8 +19,7 @@ namespace Fakes {
 class Watchdog {
 public:
     explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
-        : mWhat(std::move(what)), mThread([this, limit] { Run(limit); }) {
-    }
+        : mWhat(std::move(what)), mThread([this, limit] { Run(limit); }) {}
     ~Watchdog() {
         {
             std::lock_guard lock(mMutex);

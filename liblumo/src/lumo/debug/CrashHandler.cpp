@@ -3,7 +3,6 @@
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/Logger.h"
-#include "lumo/utils/StringHelper.h"
 
 #include <SDL.h>
 #include <cxxabi.h>
@@ -18,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,10 +31,10 @@ constexpr int kMaxFrames = 4096;
 std::weak_ptr<CrashHandler> sCrashHandler;
 
 // The kernel thread id of the thread writing the report; 0 while none is.
-std::atomic<pid_t> sReportingThread{ 0 };
-std::atomic<int> sHeldCrashes{ 0 };
-std::atomic<int> sQuitSignal{ 0 };
-std::atomic<bool> sQuitEventPushed{ false };
+std::atomic<pid_t> sReportingThread{0};
+std::atomic<int> sHeldCrashes{0};
+std::atomic<int> sQuitSignal{0};
+std::atomic<bool> sQuitEventPushed{false};
 static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "signal handlers need lock-free atomics");
 
@@ -142,22 +142,25 @@ void CrashHandler::PrintCommon() {
 }
 
 void CrashHandler::AppendTraceback(void* const* frames, int count) {
-    // Allocates (symbol texts, demangling); the report so far is already on disk.
-    char** symbols = backtrace_symbols(frames, count);
-    for (int i = 1; i < count; i++) {
+    // Allocates (demangling, symbol texts); the report so far is already on disk. Frugal with the stack: the
+    // handler runs on the 64 KiB signal stack, so no 32 KiB format buffer and no symbol table for all frames at once.
+    for (int i = 1; i < count && mOutBuffersize < gMaxBufferSize - 1; i++) {
         const std::size_t start = mOutBuffersize;
         std::string frameText;
         Dl_info info{};
         if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr) {
             int status = 0;
             char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-            const char* name = (status == 0 && demangled != nullptr) ? demangled : info.dli_sname;
-            const auto offset = reinterpret_cast<std::uintptr_t>(frames[i]) -
-                                reinterpret_cast<std::uintptr_t>(info.dli_saddr);
-            frameText = StringHelper::Sprintf("%s (+0x%X)", name, static_cast<unsigned>(offset & 0xFFFFFFFFu));
+            const auto offset =
+                reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+            char suffix[24];
+            std::snprintf(suffix, sizeof(suffix), " (+0x%X)", static_cast<unsigned>(offset & 0xFFFFFFFFu));
+            frameText = (status == 0 && demangled != nullptr) ? demangled : info.dli_sname;
+            frameText += suffix;
             std::free(demangled);
-        } else if (symbols != nullptr) {
-            frameText = symbols[i];
+        } else if (char** symbol = backtrace_symbols(&frames[i], 1)) {
+            frameText = symbol[0];
+            std::free(symbol);
         }
         char index[16];
         CrashReportFormat::FormatFrameIndex(index, sizeof(index), i);
@@ -165,7 +168,6 @@ void CrashHandler::AppendTraceback(void* const* frames, int count) {
         AppendLine(frameText.c_str());
         EmitRaw(start);
     }
-    std::free(symbols);
 }
 
 void CrashHandler::EmitRaw(std::size_t from) {
@@ -189,8 +191,8 @@ std::string CrashHandler::GetCrashAppName() {
 
 bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDisplay,
                                      const char* noMessageBox) noexcept {
-    const bool hasDisplay = (display != nullptr && *display != '\0') ||
-                            (waylandDisplay != nullptr && *waylandDisplay != '\0');
+    const bool hasDisplay =
+        (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
     const bool suppressed = noMessageBox != nullptr && *noMessageBox != '\0' && std::strcmp(noMessageBox, "0") != 0;
     return hasDisplay && !suppressed;
 }
@@ -238,16 +240,19 @@ void CrashHandler::InstallSignalHandlers() {
     // kernel killing it with the signal blocked.
     error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&error.sa_mask);
-    for (int sig : { SIGILL, SIGABRT, SIGFPE, SIGSEGV }) {
+    for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         sigaction(sig, &error, nullptr);
     }
+    InstallQuitSignalHandlers();
+}
 
+void CrashHandler::InstallQuitSignalHandlers() {
     struct sigaction shutdown {};
     shutdown.sa_sigaction = &CrashHandler::ShutdownHandler;
     shutdown.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&shutdown.sa_mask);
     // SIGKILL cannot be caught; the refusal is expected and ignored.
-    for (int sig : { SIGINT, SIGTERM, SIGQUIT, SIGKILL }) {
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
         sigaction(sig, &shutdown, nullptr);
     }
 }

@@ -51,6 +51,9 @@ public:
     // Quit requests. The signal handler only sets a flag (async-signal-safe); the main loop polls it, or calls
     // PushQuitEventIfRequested once per frame to see the request as an ordinary SDL quit event, then saves and
     // ends normally. A second quit signal while one is pending ends the process at once with 128 + the signal.
+    // Installed by the constructor; the program may call it earlier (before the framework exists) so that
+    // interrupt and termination never end it abruptly.
+    static void InstallQuitSignalHandlers();
     static bool IsQuitRequested() noexcept;
     static int GetQuitSignal() noexcept;
     // Main thread: pushes one SDL_QUIT event for a pending request; true when it pushed it now.

@@ -40,16 +40,16 @@ void PutDecimal(char* out, std::size_t cap, std::size_t* len, int value) noexcep
 
 const char* SignalName(int sig) noexcept {
     switch (sig) {
-        case SIGILL:
-            return "ILLEGAL INSTRUCTION";
-        case SIGABRT:
-            return "ABORT";
-        case SIGFPE:
-            return "ERRONEUS ARITHEMETIC OPERATION";
-        case SIGSEGV:
-            return "INVALID ACCESS TO STORAGE";
-        default:
-            return nullptr;
+    case SIGILL:
+        return "ILLEGAL INSTRUCTION";
+    case SIGABRT:
+        return "ABORT";
+    case SIGFPE:
+        return "ERRONEUS ARITHEMETIC OPERATION";
+    case SIGSEGV:
+        return "INVALID ACCESS TO STORAGE";
+    default:
+        return nullptr;
     }
 }
 
@@ -69,7 +69,7 @@ std::size_t FormatRegisterLine(char* out, std::size_t cap, const char* label, st
         return 0;
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
-    char hex[19] = { '0', 'x' };
+    char hex[19] = {'0', 'x'};
     for (int i = 0; i < 16; i++) {
         hex[2 + i] = kHex[(value >> (60 - 4 * i)) & 0xF];
     }
@@ -92,25 +92,25 @@ std::size_t FormatFrameIndex(char* out, std::size_t cap, int index) noexcept {
     return len;
 }
 
-const std::array<RegisterSlot, 18> kRegisterOrder = { {
-    { "RAX: ", REG_RAX },
-    { "RDI: ", REG_RDI },
-    { "RSI: ", REG_RSI },
-    { "RDX: ", REG_RDX },
-    { "RCX: ", REG_RCX },
-    { "R8:  ", REG_R8 },
-    { "R9:  ", REG_R9 },
-    { "R10: ", REG_R10 },
-    { "R11: ", REG_R11 },
-    { "RSP: ", REG_RSP },
-    { "RBX: ", REG_RBX },
-    { "RBP: ", REG_RBP },
-    { "R12: ", REG_R12 },
-    { "R13: ", REG_R13 },
-    { "R14: ", REG_R14 },
-    { "R15: ", REG_R15 },
-    { "RIP: ", REG_RIP },
-    { "EFL: ", REG_EFL },
-} };
+const std::array<RegisterSlot, 18> kRegisterOrder = {{
+    {"RAX: ", REG_RAX},
+    {"RDI: ", REG_RDI},
+    {"RSI: ", REG_RSI},
+    {"RDX: ", REG_RDX},
+    {"RCX: ", REG_RCX},
+    {"R8:  ", REG_R8},
+    {"R9:  ", REG_R9},
+    {"R10: ", REG_R10},
+    {"R11: ", REG_R11},
+    {"RSP: ", REG_RSP},
+    {"RBX: ", REG_RBX},
+    {"RBP: ", REG_RBP},
+    {"R12: ", REG_R12},
+    {"R13: ", REG_R13},
+    {"R14: ", REG_R14},
+    {"R15: ", REG_R15},
+    {"RIP: ", REG_RIP},
+    {"EFL: ", REG_EFL},
+}};
 
 } // namespace Lumo::CrashReportFormat

@@ -19,7 +19,7 @@ namespace {
 
 // A crash handler reads the path from a signal handler, so it lives in fixed storage.
 char sActivePath[4096];
-std::atomic<bool> sHasActivePath{ false };
+std::atomic<bool> sHasActivePath{false};
 
 // Once the logger is shut down the SPDLOG_* macros would dereference a null default logger; later messages
 // (components that go after the logger) reach the terminal through this synchronous one instead.
@@ -35,8 +35,7 @@ void InstallTerminalFallback() {
 } // namespace
 
 Logger::Logger(std::string appName, std::string logFilePath)
-    : Component("Logger", nullptr), mAppName(std::move(appName)), mLogFilePath(std::move(logFilePath)) {
-}
+    : Component("Logger", nullptr), mAppName(std::move(appName)), mLogFilePath(std::move(logFilePath)) {}
 
 Logger::~Logger() {
     // A logger whose initialisation failed leaves the working one alone.
@@ -86,9 +85,8 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
         }
         mHasLogFile = fileProblem.empty();
 
-        auto logger = std::make_shared<spdlog::async_logger>(mAppName, sinks.begin(), sinks.end(),
-                                                             spdlog::thread_pool(),
-                                                             spdlog::async_overflow_policy::block);
+        auto logger = std::make_shared<spdlog::async_logger>(
+            mAppName, sinks.begin(), sinks.end(), spdlog::thread_pool(), spdlog::async_overflow_policy::block);
         logger->set_level(spdlog::level::warn);
         logger->flush_on(spdlog::level::info);
         logger->set_pattern(kPattern, spdlog::pattern_time_type::local);

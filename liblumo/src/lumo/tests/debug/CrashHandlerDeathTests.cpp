@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -39,8 +41,8 @@ std::string ReadFile(const fs::path& path) {
 
 // The report's fixed part, as a POSIX extended regular expression.
 std::string ReportHeaderPattern(int sig) {
-    std::string pattern = "Signal: " + std::to_string(sig) + "\n" + Lumo::CrashReportFormat::SignalName(sig) +
-                          "\nRegisters:\n";
+    std::string pattern =
+        "Signal: " + std::to_string(sig) + "\n" + Lumo::CrashReportFormat::SignalName(sig) + "\nRegisters:\n";
     for (const auto& slot : Lumo::CrashReportFormat::kRegisterOrder) {
         pattern += std::string(slot.label) + "0x[0-9A-F]{16}\n";
     }
@@ -72,17 +74,33 @@ __attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull() {
     *target = 1;
 }
 
-__attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() {
+volatile int gQuotient = 0;
+
+__attribute__((noinline, no_sanitize("undefined"))) void DivideByZero() {
     volatile int numerator = 1;
     volatile int denominator = 0;
-    return numerator / denominator;
+    gQuotient = numerator / denominator;
 }
 
+// Never set: it only keeps the compiler from seeing that the recursion has no end.
+volatile bool gStopRecursing = false;
+
 __attribute__((noinline, no_sanitize("undefined", "address"))) int Recurse(int depth) {
+    if (gStopRecursing) {
+        return depth;
+    }
     volatile char frame[512];
     frame[0] = static_cast<char>(depth);
     return Recurse(depth + 1) + frame[0];
 }
+
+class FaultingStreamBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override {
+        WriteThroughNull();
+        return 0;
+    }
+};
 
 void FaultInsideTheReport(char*, std::size_t*) {
     raise(SIGSEGV);
@@ -142,7 +160,7 @@ TEST_F(CrashHandlerDeathTest, ArithmeticErrorIsReported) {
 }
 
 TEST_F(CrashHandlerDeathTest, EachFatalSignalIsNamed) {
-    for (int sig : { SIGILL, SIGABRT, SIGFPE, SIGSEGV }) {
+    for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         EXPECT_EXIT(
             {
                 StartProgram(mLogFile);
@@ -154,14 +172,15 @@ TEST_F(CrashHandlerDeathTest, EachFatalSignalIsNamed) {
 }
 
 TEST_F(CrashHandlerDeathTest, TracebackNamesFramesDemangledWithOffset) {
+    // The fault happens below std::ostream::put, which the shared C++ library exports under a mangled name.
     EXPECT_EXIT(
         {
             StartProgram(mLogFile);
-            std::terminate();
+            FaultingStreamBuffer buffer;
+            std::ostream stream(&buffer);
+            stream.put('x');
         },
-        ::testing::ExitedWithCode(1),
-        AllOf(ContainsRegex("\n[0-9]+ std::terminate\\(\\) \\(\\+0x[0-9A-F]+\\)\n"),
-              ContainsRegex("\n[0-9]+ abort \\(\\+0x[0-9A-F]+\\)\n")));
+        ::testing::ExitedWithCode(1), ContainsRegex("\n[0-9]+ std::ostream::put\\(char\\) \\(\\+0x[0-9A-F]+\\)\n"));
 }
 
 TEST_F(CrashHandlerDeathTest, StackOverflowIsReportedFromTheAlternateStack) {
@@ -230,7 +249,7 @@ TEST_F(CrashHandlerDeathTest, UnregisteredOrGoneHandlerEndsSilentlyWith1) {
 }
 
 TEST_F(CrashHandlerDeathTest, FirstQuitSignalAsksToQuitSecondEndsAt128PlusSignal) {
-    for (int sig : { SIGINT, SIGTERM, SIGQUIT }) {
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT}) {
         // The first one only asks: the program goes on and may end normally.
         EXPECT_EXIT(
             {
@@ -280,6 +299,16 @@ TEST_F(CrashHandlerDeathTest, QuitRequestBecomesOneSdlQuitEvent) {
                 quits += event.type == SDL_QUIT ? 1 : 0;
             }
             _exit(quits == 1 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(CrashHandlerDeathTest, QuitHandlingWorksBeforeAnyCrashHandlerExists) {
+    EXPECT_EXIT(
+        {
+            Lumo::CrashHandler::InstallQuitSignalHandlers();
+            raise(SIGINT);
+            _exit(Lumo::CrashHandler::IsQuitRequested() ? 0 : 2);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -62,12 +62,11 @@ TEST_F(CrashHandlerTest, ReportIsCutAtTheLimitAndStaysTerminated) {
         const char* tail;
     };
     const Case cases[] = {
-        { 0, "Traceback:", true, 11, "Traceback:\n" },
-        { kLimit - 3, "xyz", false, kLimit, "xyz" },    // fits exactly
-        { kLimit - 3, "xyzw", false, kLimit, "xyz" },   // cut
-        { kLimit - 1, "x", true, kLimit, "ax" },        // the line feed no longer fits
-        { kLimit - 2, "x", true, kLimit, "ax\n" },      // the line feed just fits
-        { kLimit, "more", true, kLimit, "aaaa" },       // full: nothing more
+        {0, "Traceback:", true, 11, "Traceback:\n"}, {kLimit - 3, "xyz", false, kLimit, "xyz"}, // fits exactly
+        {kLimit - 3, "xyzw", false, kLimit, "xyz"},                                             // cut
+        {kLimit - 1, "x", true, kLimit, "ax"},   // the line feed no longer fits
+        {kLimit - 2, "x", true, kLimit, "ax\n"}, // the line feed just fits
+        {kLimit, "more", true, kLimit, "aaaa"},  // full: nothing more
     };
     for (const auto& c : cases) {
         Lumo::CrashHandler handler;
@@ -100,11 +99,10 @@ TEST_F(CrashHandlerTest, RegisterDumpListsEighteenRegistersInOrder) {
     const struct {
         int slot;
         const char* label;
-    } order[] = { { REG_RAX, "RAX: " }, { REG_RDI, "RDI: " }, { REG_RSI, "RSI: " }, { REG_RDX, "RDX: " },
-                  { REG_RCX, "RCX: " }, { REG_R8, "R8:  " },  { REG_R9, "R9:  " },  { REG_R10, "R10: " },
-                  { REG_R11, "R11: " }, { REG_RSP, "RSP: " }, { REG_RBX, "RBX: " }, { REG_RBP, "RBP: " },
-                  { REG_R12, "R12: " }, { REG_R13, "R13: " }, { REG_R14, "R14: " }, { REG_R15, "R15: " },
-                  { REG_RIP, "RIP: " }, { REG_EFL, "EFL: " } };
+    } order[] = {{REG_RAX, "RAX: "}, {REG_RDI, "RDI: "}, {REG_RSI, "RSI: "}, {REG_RDX, "RDX: "}, {REG_RCX, "RCX: "},
+                 {REG_R8, "R8:  "},  {REG_R9, "R9:  "},  {REG_R10, "R10: "}, {REG_R11, "R11: "}, {REG_RSP, "RSP: "},
+                 {REG_RBX, "RBX: "}, {REG_RBP, "RBP: "}, {REG_R12, "R12: "}, {REG_R13, "R13: "}, {REG_R14, "R14: "},
+                 {REG_R15, "R15: "}, {REG_RIP, "RIP: "}, {REG_EFL, "EFL: "}};
     std::string expected = "Registers:\n";
     unsigned long long value = 0x0123456789ABCDEFull;
     for (const auto& r : order) {
@@ -127,10 +125,10 @@ TEST_F(CrashHandlerTest, MessageBoxOnlyWithDisplayAndNotSuppressed) {
         bool shown;
     };
     const Case cases[] = {
-        { ":0", nullptr, nullptr, true },       { nullptr, "wayland-0", nullptr, true },
-        { nullptr, nullptr, nullptr, false },   { "", "", nullptr, false },
-        { ":0", nullptr, "1", false },          { ":0", "wayland-0", "yes", false },
-        { ":0", nullptr, "0", true },           { ":0", nullptr, "", true },
+        {":0", nullptr, nullptr, true},     {nullptr, "wayland-0", nullptr, true},
+        {nullptr, nullptr, nullptr, false}, {"", "", nullptr, false},
+        {":0", nullptr, "1", false},        {":0", "wayland-0", "yes", false},
+        {":0", nullptr, "0", true},         {":0", nullptr, "", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Lumo::CrashHandler::MayShowMessageBox(c.display, c.wayland, c.suppress), c.shown)

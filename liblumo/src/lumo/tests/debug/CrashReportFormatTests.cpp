@@ -16,16 +16,16 @@ TEST(CrashReportFormat, NamesTheFourReportedSignals) {
         const char* name;
     };
     const Case cases[] = {
-        { SIGILL, "ILLEGAL INSTRUCTION" },
-        { SIGABRT, "ABORT" },
-        { SIGFPE, "ERRONEUS ARITHEMETIC OPERATION" },
-        { SIGSEGV, "INVALID ACCESS TO STORAGE" },
+        {SIGILL, "ILLEGAL INSTRUCTION"},
+        {SIGABRT, "ABORT"},
+        {SIGFPE, "ERRONEUS ARITHEMETIC OPERATION"},
+        {SIGSEGV, "INVALID ACCESS TO STORAGE"},
     };
     for (const auto& c : cases) {
         ASSERT_NE(F::SignalName(c.sig), nullptr) << c.sig;
         EXPECT_STREQ(F::SignalName(c.sig), c.name);
     }
-    for (int other : { 0, SIGINT, SIGTERM, SIGBUS, SIGTRAP, 99 }) {
+    for (int other : {0, SIGINT, SIGTERM, SIGBUS, SIGTRAP, 99}) {
         EXPECT_EQ(F::SignalName(other), nullptr) << other;
     }
 }
@@ -33,7 +33,7 @@ TEST(CrashReportFormat, NamesTheFourReportedSignals) {
 // The handler cannot use snprintf; its own formatting must give the same text snprintf gives
 // for the report's patterns and buffer sizes, truncation included.
 TEST(CrashReportFormat, SignalLineMatchesPrintfIncludingTruncation) {
-    for (int sig : { 4, 6, 8, 11, 0, 64, -1, 1234567, INT_MAX, INT_MIN }) {
+    for (int sig : {4, 6, 8, 11, 0, 64, -1, 1234567, INT_MAX, INT_MIN}) {
         char expected[16];
         std::snprintf(expected, sizeof(expected), "Signal: %i", sig);
         char actual[16];
@@ -44,9 +44,9 @@ TEST(CrashReportFormat, SignalLineMatchesPrintfIncludingTruncation) {
 }
 
 TEST(CrashReportFormat, RegisterLineMatchesPrintfPattern) {
-    const unsigned long long values[] = { 0, 1, 0xDEADBEEF, 0x00007FFF12345678ull, 0x8000000000000000ull,
-                                          0xFFFFFFFFFFFFFFFFull, 0x0123456789ABCDEFull };
-    const char* labels[] = { "RAX: ", "R8:  ", "EFL: " };
+    const unsigned long long values[] = {
+        0, 1, 0xDEADBEEF, 0x00007FFF12345678ull, 0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull, 0x0123456789ABCDEFull};
+    const char* labels[] = {"RAX: ", "R8:  ", "EFL: "};
     for (const char* label : labels) {
         for (unsigned long long v : values) {
             char expected[30];
@@ -62,7 +62,7 @@ TEST(CrashReportFormat, RegisterLineMatchesPrintfPattern) {
 }
 
 TEST(CrashReportFormat, FrameIndexIsNumberAndBlank) {
-    for (int i : { 1, 9, 10, 4095, -7 }) {
+    for (int i : {1, 9, 10, 4095, -7}) {
         char expected[16];
         std::snprintf(expected, sizeof(expected), "%i ", i);
         char actual[16];
@@ -72,10 +72,10 @@ TEST(CrashReportFormat, FrameIndexIsNumberAndBlank) {
 }
 
 TEST(CrashReportFormat, RegistersComeInReportOrder) {
-    const char* expectedLabels[] = { "RAX: ", "RDI: ", "RSI: ", "RDX: ", "RCX: ", "R8:  ", "R9:  ", "R10: ", "R11: ",
-                                     "RSP: ", "RBX: ", "RBP: ", "R12: ", "R13: ", "R14: ", "R15: ", "RIP: ", "EFL: " };
-    const int expectedSlots[] = { REG_RAX, REG_RDI, REG_RSI, REG_RDX, REG_RCX, REG_R8,  REG_R9,  REG_R10, REG_R11,
-                                  REG_RSP, REG_RBX, REG_RBP, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP, REG_EFL };
+    const char* expectedLabels[] = {"RAX: ", "RDI: ", "RSI: ", "RDX: ", "RCX: ", "R8:  ", "R9:  ", "R10: ", "R11: ",
+                                    "RSP: ", "RBX: ", "RBP: ", "R12: ", "R13: ", "R14: ", "R15: ", "RIP: ", "EFL: "};
+    const int expectedSlots[] = {REG_RAX, REG_RDI, REG_RSI, REG_RDX, REG_RCX, REG_R8,  REG_R9,  REG_R10, REG_R11,
+                                 REG_RSP, REG_RBX, REG_RBP, REG_R12, REG_R13, REG_R14, REG_R15, REG_RIP, REG_EFL};
     ASSERT_EQ(F::kRegisterOrder.size(), 18u);
     for (std::size_t i = 0; i < F::kRegisterOrder.size(); i++) {
         EXPECT_STREQ(F::kRegisterOrder[i].label, expectedLabels[i]) << i;

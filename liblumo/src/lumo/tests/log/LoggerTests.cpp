@@ -65,15 +65,16 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
     const std::string terminal = ::testing::internal::GetCapturedStdout();
     const std::string text = ReadFile(file);
 
-    for (const std::string* out : { &text, &terminal }) {
+    for (const std::string* out : {&text, &terminal}) {
         EXPECT_THAT(*out, Not(HasSubstr("trace line")));
         EXPECT_THAT(*out, Not(HasSubstr("debug line")));
         EXPECT_THAT(*out, Not(HasSubstr("info line")));
         EXPECT_THAT(*out, HasSubstr("[error] an error"));
         EXPECT_THAT(*out, HasSubstr("[critical] a critical one"));
     }
-    const std::regex warnPattern("\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\] \\[[^\\]]*LoggerTests\\.cpp:" +
-                                 std::to_string(warnLine) + "\\] \\[warning\\] shown 42 times\n");
+    const std::regex warnPattern(
+        "\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\] \\[[^\\]]*LoggerTests\\.cpp:" +
+        std::to_string(warnLine) + "\\] \\[warning\\] shown 42 times\n");
     EXPECT_TRUE(std::regex_search(text, warnPattern)) << text;
     EXPECT_TRUE(std::regex_search(terminal, warnPattern)) << terminal;
 }
@@ -135,7 +136,7 @@ TEST_F(LoggerTest, LoggingAfterTheLoggerIsGoneNeitherCrashesNorVanishes) {
 }
 
 TEST_F(LoggerTest, LoggersOneAfterAnotherEachWriteTheirFile) {
-    for (const char* name : { "one.log", "two.log", "three.log" }) {
+    for (const char* name : {"one.log", "two.log", "three.log"}) {
         const fs::path file = mDir / name;
         auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
         logger->Init(nlohmann::json::object());

@@ -22,10 +22,12 @@ namespace {
 class Blocker {
 public:
     explicit Blocker(thread_pool& pool) {
-        mDone = pool.submit_task([this] { 
-            mStarted.set_value();
-            mGate.get_future().wait();
-        }, Poolix::pr::highest);
+        mDone = pool.submit_task(
+            [this] {
+                mStarted.set_value();
+                mGate.get_future().wait();
+            },
+            Poolix::pr::highest);
         EXPECT_TRUE(Fakes::BecomesReady(mStartedFuture));
     }
     void Release() { mGate.set_value(); }
@@ -46,7 +48,7 @@ TEST(PoolixThreadCount, ZeroMeansHardwareThreadsOrOne) {
         unsigned hardware;
         Poolix::concurrency_t expected;
     };
-    const Case cases[] = { { 0, 8, 8 }, { 0, 0, 1 }, { 3, 8, 3 }, { 3, 0, 3 } };
+    const Case cases[] = {{0, 8, 8}, {0, 0, 1}, {3, 8, 3}, {3, 0, 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(thread_pool::DetermineThreadCount(c.requested, c.hardware), c.expected)
             << "requested " << c.requested << " on " << c.hardware << " hardware threads";
@@ -62,9 +64,9 @@ TEST(PoolixThreadPool, RunsGreaterPriorityFirstWithSignedComparison) {
         std::vector<priority_t> expected;
     };
     const Case cases[] = {
-        { { 5, -3, 32767 }, { 32767, 5, -3 } },
-        { { -1, 0, -32768, 1 }, { 1, 0, -1, -32768 } },
-        { { -32768, 32767 }, { 32767, -32768 } },
+        {{5, -3, 32767}, {32767, 5, -3}},
+        {{-1, 0, -32768, 1}, {1, 0, -1, -32768}},
+        {{-32768, 32767}, {32767, -32768}},
     };
     for (const auto& c : cases) {
         Fakes::Watchdog watchdog("priority order");
@@ -111,7 +113,7 @@ TEST(PoolixThreadPool, PauseLetsRunningTaskFinishAndHoldsQueuedOnes) {
     Blocker blocker(pool);
     pool.pause();
     EXPECT_TRUE(pool.is_paused());
-    std::atomic<int> ran{ 0 };
+    std::atomic<int> ran{0};
     auto queued = pool.submit_task([&] { ran++; });
     auto queuedToo = pool.submit_task([&] { ran++; });
 
@@ -130,7 +132,7 @@ TEST(PoolixThreadPool, PauseLetsRunningTaskFinishAndHoldsQueuedOnes) {
 
 TEST(PoolixThreadPool, DestroyingUnpausedPoolRunsEveryQueuedTask) {
     Fakes::Watchdog watchdog("destruction runs queue");
-    std::atomic<int> ran{ 0 };
+    std::atomic<int> ran{0};
     std::vector<std::future<void>> futures;
     {
         thread_pool pool(1);
@@ -148,7 +150,7 @@ TEST(PoolixThreadPool, DestroyingUnpausedPoolRunsEveryQueuedTask) {
 
 TEST(PoolixThreadPool, DestroyingPausedPoolBreaksPromisesOfQueuedTasks) {
     Fakes::Watchdog watchdog("destruction while paused");
-    std::atomic<int> ran{ 0 };
+    std::atomic<int> ran{0};
     std::future<int> dropped;
     auto owned = std::make_shared<int>(1);
     std::weak_ptr<int> ownedWatch = owned;
@@ -192,7 +194,7 @@ TEST(PoolixThreadPool, WorkersKnowTheirIndexAndPoolOtherThreadsDoNot) {
             EXPECT_EQ(*owner, &pool);
         }
     }
-    EXPECT_EQ(initIndices, (std::set<std::size_t>{ 0, 1, 2 }));
+    EXPECT_EQ(initIndices, (std::set<std::size_t>{0, 1, 2}));
     EXPECT_FALSE(Poolix::this_thread::get_index().has_value());
     EXPECT_FALSE(Poolix::this_thread::get_pool().has_value());
 }

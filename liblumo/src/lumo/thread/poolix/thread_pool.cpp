@@ -61,7 +61,7 @@ bool thread_pool::RunsLater(const Entry& a, const Entry& b) {
 void thread_pool::Enqueue(std::unique_ptr<Task> task, priority_t priority) {
     {
         std::lock_guard lock(mMutex);
-        mQueue.push_back(Entry{ std::move(task), priority, mNextSequence++ });
+        mQueue.push_back(Entry{std::move(task), priority, mNextSequence++});
         std::push_heap(mQueue.begin(), mQueue.end(), RunsLater);
     }
     mTaskAvailable.notify_one();

@@ -79,11 +79,8 @@ private:
     };
     // Unlike std::packaged_task, the callable goes with this object, not with the future's
     // shared state: a task dropped unrun releases what it captured at once.
-    template <typename F, typename R>
-    struct PackagedTask final : Task {
-        template <typename G>
-        explicit PackagedTask(G&& g) : fn(std::forward<G>(g)) {
-        }
+    template <typename F, typename R> struct PackagedTask final : Task {
+        template <typename G> explicit PackagedTask(G&& g) : fn(std::forward<G>(g)) {}
         void Run() override {
             try {
                 if constexpr (std::is_void_v<R>) {
