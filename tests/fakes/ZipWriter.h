@@ -133,7 +133,9 @@ private:
                 continue;
             }
             // The data is copied into the source, so the entry may go away before the archive is closed.
-            zip_source_t* source = zip_source_buffer(archive, CopyOf(entry.Data), entry.Data.size(), 1);
+            zip_source_t* source = entry.Data.empty()
+                                       ? zip_source_buffer(archive, nullptr, 0, 0)
+                                       : zip_source_buffer(archive, CopyOf(entry.Data), entry.Data.size(), 1);
             const zip_int64_t index =
                 source ? zip_file_add(archive, entry.Name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8)
                        : zip_int64_t{-1};
@@ -147,8 +149,8 @@ private:
 
     // libzip frees the copy with free() once it is done with it.
     static void* CopyOf(const std::string& data) {
-        void* copy = std::malloc(data.empty() ? 1 : data.size());
-        if (copy != nullptr && !data.empty()) {
+        void* copy = std::malloc(data.size());
+        if (copy != nullptr) {
             std::memcpy(copy, data.data(), data.size());
         }
         return copy;

@@ -113,8 +113,7 @@ void Archive::ReadManifest(bool& isGameVersionValid) {
                 isGameVersionValid = archiveManager != nullptr && archiveManager->IsGameVersionValid(mGameVersion);
             }
             if (!isGameVersionValid) {
-                LUMO_LOG(SPDLOG_WARN, "Attempting to load Archive \"{}\" with invalid version {}", mPath,
-                         mGameVersion);
+                LUMO_LOG(SPDLOG_WARN, "Attempting to load Archive \"{}\" with invalid version {}", mPath, mGameVersion);
             }
         }
     } catch (const std::exception& e) {

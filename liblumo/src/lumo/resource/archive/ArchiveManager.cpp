@@ -44,8 +44,7 @@ void AppendArchivesInDirectory(const fs::path& directory, std::vector<std::strin
     }
     if (error) {
         // An unreadable folder is left out; the other archives still open.
-        LUMO_LOG(SPDLOG_ERROR, "Failed to list archives in {}: {}", fs::absolute(directory).string(),
-                 error.message());
+        LUMO_LOG(SPDLOG_ERROR, "Failed to list archives in {}: {}", fs::absolute(directory).string(), error.message());
         return;
     }
     if (!found) {

@@ -36,7 +36,12 @@ bool StaysInside(const fs::path& base, const fs::path& path) {
 FolderArchive::FolderArchive(const std::string& archivePath, std::shared_ptr<ResourceManager> resourceManager,
                              std::shared_ptr<Keystore> keystore)
     : Archive(archivePath, std::move(resourceManager), std::move(keystore)),
-      mArchiveBasePath(fs::path(archivePath).generic_string() + "/") {}
+      mArchiveBasePath(fs::path(archivePath).generic_string()) {
+    // The generic form folds repeated separators, so the listing never shows "pack//a" for a path "pack/".
+    if (mArchiveBasePath.empty() || mArchiveBasePath.back() != '/') {
+        mArchiveBasePath += '/';
+    }
+}
 
 FolderArchive::~FolderArchive() {
     LUMO_LOG(SPDLOG_TRACE, "destruct folderarchive: {}", GetPath());
@@ -75,8 +80,8 @@ bool FolderArchive::IsSafeEntryName(const std::string& filePath) {
 
 std::optional<std::string> FolderArchive::ResolveEntry(const std::string& filePath) const {
     if (!IsSafeEntryName(filePath)) {
-        LUMO_LOG(SPDLOG_WARN, "Refusing entry \"{}\" of folder archive {}: the name leads outside the folder",
-                 filePath, mArchiveBasePath);
+        LUMO_LOG(SPDLOG_WARN, "Refusing entry \"{}\" of folder archive {}: the name leads outside the folder", filePath,
+                 mArchiveBasePath);
         return std::nullopt;
     }
     std::string fullPath = mArchiveBasePath + filePath;

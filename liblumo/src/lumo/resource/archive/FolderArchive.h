@@ -28,7 +28,7 @@ public:
     std::shared_ptr<File> LoadFileRaw(const std::string& filePath);
     std::shared_ptr<File> LoadFileRaw(uint64_t hash);
 
-    // True for a relative entry name without empty, "." or ".." components that stays inside the folder.
+    // True for a non-empty relative entry name with no ".." component and no NUL byte.
     static bool IsSafeEntryName(const std::string& filePath);
 
 private:

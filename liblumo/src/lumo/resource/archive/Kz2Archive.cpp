@@ -127,8 +127,7 @@ std::shared_ptr<File> Kz2Archive::ReadEntry(zip* handle, const std::string& file
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat_index(handle, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        LUMO_LOG(SPDLOG_TRACE, "Failed to get entry information for file {} in zip archive  {}.", filePath,
-                 GetPath());
+        LUMO_LOG(SPDLOG_TRACE, "Failed to get entry information for file {} in zip archive  {}.", filePath, GetPath());
         return nullptr;
     }
     if (stat.size == 0) {
