@@ -1,8 +1,8 @@
 // The resource manager's operations on many resources at once, its writes and the queries of the plain functions.
 #include "lumo/resource/ResourceManager.h"
 
-#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/ResourceLoader.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
 
 #include <spdlog/fmt/ranges.h>
@@ -13,7 +13,7 @@
 namespace Lumo {
 
 ResourceFilter ResourceManager::DefaultFilter(const std::string& searchMask) const {
-    return ResourceFilter({ searchMask }, {}, mDefaultCacheOwner, mDefaultCacheArchive);
+    return ResourceFilter({searchMask}, {}, mDefaultCacheOwner, mDefaultCacheArchive);
 }
 
 // --- Many resources ---
@@ -28,8 +28,8 @@ std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResourcesP
     for (const auto& path : *paths) {
         // Loaded right here: this often runs on a pool worker, and a worker that queued per-file loads and waited
         // for them would wait for itself on a single-worker pool.
-        result->push_back(LoadResourceOnThisThread(ResourceIdentifier(path, filter.Owner, filter.Parent), false,
-                                                   nullptr));
+        result->push_back(
+            LoadResourceOnThisThread(ResourceIdentifier(path, filter.Owner, filter.Parent), false, nullptr));
     }
     return result;
 }
@@ -189,7 +189,8 @@ bool ResourceManager::WriteResource(const ResourceIdentifier& identifier, const 
     } else {
         path = identifier.GetPath();
     }
-    auto archive = identifier.GetParent() != nullptr ? identifier.GetParent() : mArchiveManager->GetArchiveFromFile(path);
+    auto archive =
+        identifier.GetParent() != nullptr ? identifier.GetParent() : mArchiveManager->GetArchiveFromFile(path);
     if (archive == nullptr) {
         return false;
     }
