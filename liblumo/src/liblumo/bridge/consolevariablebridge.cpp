@@ -1,0 +1,126 @@
+#include "liblumo/bridge/consolevariablebridge.h"
+
+#include "lumo/config/ConsoleVariable.h"
+
+#include <atomic>
+#include <utility>
+
+namespace {
+using StorePointer = std::atomic<std::shared_ptr<Lumo::ConsoleVariable>>;
+
+// Atomic, so that game threads may call in while the main thread registers or replaces the store. Never
+// destroyed: game threads may still call in while the program's static objects are being torn down.
+StorePointer& RegisteredStore() {
+    static StorePointer* sConsoleVariable = new StorePointer();
+    return *sConsoleVariable;
+}
+
+// Each call works on its own strong copy, which keeps the store alive for the call even if it is replaced.
+template <typename Result, typename Call> Result WithStore(Result defaultValue, Call call) {
+    const std::shared_ptr<Lumo::ConsoleVariable> store = RegisteredStore().load();
+    return store ? call(*store) : defaultValue;
+}
+
+template <typename Call> void WithStore(Call call) {
+    const std::shared_ptr<Lumo::ConsoleVariable> store = RegisteredStore().load();
+    if (store) {
+        call(*store);
+    }
+}
+} // namespace
+
+void CVarSetConsoleVariable(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable) {
+    RegisteredStore().store(std::move(consoleVariable));
+}
+
+std::shared_ptr<Lumo::ConsoleVariable> CVarGetConsoleVariable() {
+    return RegisteredStore().load();
+}
+
+std::shared_ptr<Lumo::CVar> CVarGet(const char* name) {
+    return WithStore(std::shared_ptr<Lumo::CVar>(), [&](Lumo::ConsoleVariable& store) { return store.Get(name); });
+}
+
+extern "C" {
+
+int32_t CVarGetInteger(const char* name, int32_t defaultValue) {
+    return WithStore(defaultValue, [&](Lumo::ConsoleVariable& store) { return store.GetInteger(name, defaultValue); });
+}
+
+float CVarGetFloat(const char* name, float defaultValue) {
+    return WithStore(defaultValue, [&](Lumo::ConsoleVariable& store) { return store.GetFloat(name, defaultValue); });
+}
+
+const char* CVarGetString(const char* name, const char* defaultValue) {
+    return WithStore(defaultValue, [&](Lumo::ConsoleVariable& store) { return store.GetString(name, defaultValue); });
+}
+
+Color_RGBA8 CVarGetColor(const char* name, Color_RGBA8 defaultValue) {
+    return WithStore(defaultValue, [&](Lumo::ConsoleVariable& store) { return store.GetColor(name, defaultValue); });
+}
+
+Color_RGB8 CVarGetColor24(const char* name, Color_RGB8 defaultValue) {
+    return WithStore(defaultValue, [&](Lumo::ConsoleVariable& store) { return store.GetColor24(name, defaultValue); });
+}
+
+void CVarSetInteger(const char* name, int32_t value) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.SetInteger(name, value); });
+}
+
+void CVarSetFloat(const char* name, float value) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.SetFloat(name, value); });
+}
+
+void CVarSetString(const char* name, const char* value) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.SetString(name, value); });
+}
+
+void CVarSetColor(const char* name, Color_RGBA8 value) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.SetColor(name, value); });
+}
+
+void CVarSetColor24(const char* name, Color_RGB8 value) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.SetColor24(name, value); });
+}
+
+void CVarRegisterInteger(const char* name, int32_t defaultValue) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.RegisterInteger(name, defaultValue); });
+}
+
+void CVarRegisterFloat(const char* name, float defaultValue) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.RegisterFloat(name, defaultValue); });
+}
+
+void CVarRegisterString(const char* name, const char* defaultValue) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.RegisterString(name, defaultValue); });
+}
+
+void CVarRegisterColor(const char* name, Color_RGBA8 defaultValue) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.RegisterColor(name, defaultValue); });
+}
+
+void CVarRegisterColor24(const char* name, Color_RGB8 defaultValue) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.RegisterColor24(name, defaultValue); });
+}
+
+void CVarClear(const char* name) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.ClearVariable(name); });
+}
+
+void CVarClearBlock(const char* name) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.ClearBlock(name); });
+}
+
+void CVarCopy(const char* from, const char* to) {
+    WithStore([&](Lumo::ConsoleVariable& store) { store.CopyVariable(from, to); });
+}
+
+void CVarLoad(void) {
+    WithStore([](Lumo::ConsoleVariable& store) { store.Load(); });
+}
+
+void CVarSave(void) {
+    WithStore([](Lumo::ConsoleVariable& store) { store.Save(); });
+}
+
+} // extern "C"
