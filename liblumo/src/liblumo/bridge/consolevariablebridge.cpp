@@ -2,27 +2,36 @@
 
 #include "lumo/config/ConsoleVariable.h"
 
-#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
-using StorePointer = std::atomic<std::shared_ptr<Lumo::ConsoleVariable>>;
+// The registered store. Guarded by a lock, so that game threads may call in while the main thread registers or
+// replaces it. Never destroyed: game threads may still call in while the program's static objects are torn down.
+struct Registration {
+    std::mutex Mutex; // guards Store
+    std::shared_ptr<Lumo::ConsoleVariable> Store;
+};
 
-// Atomic, so that game threads may call in while the main thread registers or replaces the store. Never
-// destroyed: game threads may still call in while the program's static objects are being torn down.
-StorePointer& RegisteredStore() {
-    static StorePointer* sConsoleVariable = new StorePointer();
+Registration& TheRegistration() {
+    static Registration* sConsoleVariable = new Registration();
     return *sConsoleVariable;
+}
+
+std::shared_ptr<Lumo::ConsoleVariable> LoadStore() {
+    Registration& registration = TheRegistration();
+    std::lock_guard lock(registration.Mutex);
+    return registration.Store;
 }
 
 // Each call works on its own strong copy, which keeps the store alive for the call even if it is replaced.
 template <typename Result, typename Call> Result WithStore(Result defaultValue, Call call) {
-    const std::shared_ptr<Lumo::ConsoleVariable> store = RegisteredStore().load();
+    const std::shared_ptr<Lumo::ConsoleVariable> store = LoadStore();
     return store ? call(*store) : defaultValue;
 }
 
 template <typename Call> void WithStore(Call call) {
-    const std::shared_ptr<Lumo::ConsoleVariable> store = RegisteredStore().load();
+    const std::shared_ptr<Lumo::ConsoleVariable> store = LoadStore();
     if (store) {
         call(*store);
     }
@@ -30,11 +39,16 @@ template <typename Call> void WithStore(Call call) {
 } // namespace
 
 void CVarSetConsoleVariable(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable) {
-    RegisteredStore().store(std::move(consoleVariable));
+    Registration& registration = TheRegistration();
+    {
+        std::lock_guard lock(registration.Mutex);
+        registration.Store.swap(consoleVariable);
+    }
+    // The previous store, if this was its last owner, goes here, outside the lock.
 }
 
 std::shared_ptr<Lumo::ConsoleVariable> CVarGetConsoleVariable() {
-    return RegisteredStore().load();
+    return LoadStore();
 }
 
 std::shared_ptr<Lumo::CVar> CVarGet(const char* name) {

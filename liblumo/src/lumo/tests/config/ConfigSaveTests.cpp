@@ -192,11 +192,20 @@ TEST_F(ConfigSave, TextThatIsNotUtf8IsLoggedAndTheFileKept) {
     EXPECT_TRUE(config.TrySave());
 }
 
-class ConfigBrokenFile : public ConfigSave, public ::testing::WithParamInterface<const char*> {};
+struct BrokenFile {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BrokenFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class ConfigBrokenFile : public ConfigSave, public ::testing::WithParamInterface<BrokenFile> {};
 
 // Whatever cannot be read is kept aside before anything can be saved over it.
 TEST_P(ConfigBrokenFile, IsKeptAsideAndTheConfigurationStartsEmpty) {
-    const std::string broken = GetParam();
+    const std::string broken = GetParam().text;
     TempDir::Write(mPath, broken);
     LogCapture log;
     Config config(mPath, nullptr);
@@ -213,8 +222,15 @@ TEST_P(ConfigBrokenFile, IsKeptAsideAndTheConfigurationStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConfigBrokenFile,
-                         ::testing::Values("{ \"a\": ", "", "{\"a\": 1} trailing", "// comment\n{\"a\": 1}", "[1, 2]",
-                                           "42", "\"text\"", "{\"a\": \"\xff\"}"));
+                         ::testing::Values(BrokenFile{"Truncated", "{ \"a\": "}, BrokenFile{"Empty", ""},
+                                           BrokenFile{"TrailingText", "{\"a\": 1} trailing"},
+                                           BrokenFile{"Comment", "// comment\n{\"a\": 1}"},
+                                           BrokenFile{"TopLevelArray", "[1, 2]"}, BrokenFile{"TopLevelNumber", "42"},
+                                           BrokenFile{"TopLevelText", "\"text\""},
+                                           BrokenFile{"NotUtf8", "{\"a\": \"\xff\"}"}),
+                         [](const ::testing::TestParamInfo<BrokenFile>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ConfigSave, EachBrokenFileGetsTheNextFreeNumber) {
     TempDir::Write(mPath + ".broken-1", "older");
@@ -239,6 +255,18 @@ TEST_F(ConfigSave, BrokenFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_FALSE(config.TrySave());
     EXPECT_TRUE(log.Contains("[error] Failed to save config file " + path)) << log.Text();
     EXPECT_EQ(TempDir::Read(path), "{ broken");
+}
+
+// A file whose state cannot even be asked for may still hold the user's settings: it is never replaced.
+TEST_F(ConfigSave, FileThatCannotBeLookedAtIsNeverReplaced) {
+    fs::create_symlink(mPath, mPath); // a link to itself: every look at it fails
+    LogCapture log;
+    Config config(mPath, nullptr);
+    EXPECT_TRUE(log.Contains("[error] Unexpected error loading config file " + mPath + ": ")) << log.Text();
+    config.SetInt("New", 1);
+    EXPECT_FALSE(config.TrySave());
+    EXPECT_TRUE(fs::is_symlink(mPath));
+    EXPECT_EQ(fs::read_symlink(mPath), mPath);
 }
 
 TEST_F(ConfigSave, MissingFileOrFolderInItsPlaceStartsEmpty) {
