@@ -1,32 +1,61 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace Fakes {
 
-// Runs `work` on a thread of its own and waits for it. If it has not finished within `limit` (a deadlock guard
-// far above any honest run time, not a timing check) the test fails and the process ends at once, since the stuck
-// threads can neither be joined nor abandoned safely. Exceptions thrown by `work` reach the caller.
-inline void RunWithWatchdog(const std::function<void()>& work, std::chrono::seconds limit = std::chrono::seconds(120)) {
-    std::packaged_task<void()> task(work);
-    std::future<void> done = task.get_future();
-    std::thread runner(std::move(task));
-    if (done.wait_for(limit) != std::future_status::ready) {
-        ADD_FAILURE() << "watchdog: the work did not finish (deadlock?)";
-        std::fprintf(stderr, "watchdog: the work did not finish within %lld s (deadlock?)\n",
-                     static_cast<long long>(limit.count()));
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
+// Ends the whole test binary when a scope does not finish in time, so a deadlock fails the run
+// instead of hanging it. The limit is generous: it only catches hangs, it measures nothing.
+class Watchdog {
+public:
+    explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
+        : mWhat(std::move(what)), mThread([this, limit] { Run(limit); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mMutex);
+            mDone = true;
+        }
+        mCv.notify_all();
+        mThread.join();
     }
-    runner.join();
-    done.get();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    void Run(std::chrono::seconds limit) {
+        std::unique_lock lock(mMutex);
+        if (!mCv.wait_for(lock, limit, [this] { return mDone; })) {
+            std::fprintf(stderr, "Watchdog: '%s' did not finish, treating it as a deadlock\n", mWhat.c_str());
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+
+    std::string mWhat;
+    std::mutex mMutex;
+    std::condition_variable mCv;
+    bool mDone = false; // guarded by mMutex
+    std::thread mThread;
+};
+
+// Waits for a future and fails the test (instead of hanging) when it never becomes ready.
+template <typename T>
+::testing::AssertionResult BecomesReady(const std::future<T>& future,
+                                        std::chrono::seconds limit = std::chrono::seconds(60)) {
+    if (future.wait_for(limit) == std::future_status::ready) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the future did not become ready (deadlock?)";
 }
 
 } // namespace Fakes

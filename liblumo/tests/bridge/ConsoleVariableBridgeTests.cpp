@@ -142,7 +142,8 @@ TEST_F(ConsoleVariableBridge, StringGetterIsSafeAgainstAConcurrentSetterAndStore
     }
     CVarSetString("gText", values[0].c_str());
 
-    Fakes::RunWithWatchdog([&] {
+    {
+        Fakes::Watchdog watchdog("bridge string getter against a setter");
         std::atomic<bool> stop{false};
         std::vector<std::thread> readers;
         for (int r = 0; r < 3; r++) {
@@ -172,7 +173,7 @@ TEST_F(ConsoleVariableBridge, StringGetterIsSafeAgainstAConcurrentSetterAndStore
         for (auto& reader : readers) {
             reader.join();
         }
-    });
+    }
 }
 
 } // namespace

@@ -22,7 +22,8 @@ TEST(ConfigConcurrency, SettersReadersAndSavesOnManyThreadsKeepEveryValue) {
     Config config(path, nullptr);
     static constexpr int kRounds = 400;
 
-    Fakes::RunWithWatchdog([&] {
+    {
+        Fakes::Watchdog watchdog("config setters, readers and saves");
         std::vector<std::thread> threads;
         for (int writer = 0; writer < 3; writer++) {
             threads.emplace_back([&config, writer] {
@@ -49,7 +50,7 @@ TEST(ConfigConcurrency, SettersReadersAndSavesOnManyThreadsKeepEveryValue) {
         for (auto& thread : threads) {
             thread.join();
         }
-    });
+    }
 
     config.Save();
     const Json saved = Json::parse(TempDir::Read(path));

@@ -43,7 +43,8 @@ TEST(ConsoleVariableConcurrency, ReadersNeverSeeFreedTextsOrTornValues) {
     store.SetColor("gTint", {1, 1, 1, 1});
     store.Save();
 
-    Fakes::RunWithWatchdog([&] {
+    {
+        Fakes::Watchdog watchdog("console variable readers and setters");
         std::atomic<bool> stop{false};
         std::vector<std::thread> readers;
         for (int r = 0; r < 3; r++) {
@@ -75,7 +76,7 @@ TEST(ConsoleVariableConcurrency, ReadersNeverSeeFreedTextsOrTornValues) {
         for (auto& reader : readers) {
             reader.join();
         }
-    });
+    }
     store.Save();
     EXPECT_EQ(Json::parse(TempDir::Read(config->GetPath()))["CVars"]["gCount"], 1999);
 }
