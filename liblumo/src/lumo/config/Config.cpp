@@ -3,9 +3,8 @@
 #include "lumo/config/AtomicFile.h"
 #include "lumo/config/ConfigTree.h"
 #include "lumo/config/ConfigVersionUpdater.h"
-#include "lumo/utils/StringHelper.h"
-
 #include "lumo/config/GuardedLog.h"
+#include "lumo/utils/StringHelper.h"
 
 #include <filesystem>
 #include <fstream>
