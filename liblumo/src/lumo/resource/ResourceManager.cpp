@@ -428,11 +428,18 @@ std::shared_ptr<IResource> ResourceManager::LoadResource(const ResourceIdentifie
         return cached;
     }
     std::shared_ptr<IResource> result;
-    if (RunsOnOwnPool()) {
+    auto pool = TaskPool();
+    if (pool == nullptr || RunsOnOwnPool()) {
         // A worker that queued the load and waited for it would wait for itself when it is the pool's only free one.
         result = LoadResourceOnThisThread(identifier, loadExact, std::move(initData));
-    } else {
-        result = LoadResourceAsync(identifier, loadExact, SYNC_LOAD_PRIORITY, std::move(initData)).get();
+    } else if (IsReadyToLoad(Describe(identifier))) {
+        // After a failed initialisation the pool is paused, hence the check above: a queued load would never run.
+        std::weak_ptr<ResourceManager> weakSelf = SharedSelf();
+        result = RunOnPoolAndWait<std::shared_ptr<IResource>>(
+            *pool, SYNC_LOAD_PRIORITY, [weakSelf, identifier, loadExact, initData]() -> std::shared_ptr<IResource> {
+                auto self = weakSelf.lock();
+                return self != nullptr ? self->LoadResourceOnThisThread(identifier, loadExact, initData) : nullptr;
+            });
     }
     if (result == nullptr) {
         LogMissingFile(identifier);

@@ -69,10 +69,19 @@ ResourceManager::LoadResourcesAsync(const std::string& searchMask, Poolix::prior
 }
 
 std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResources(const ResourceFilter& filter) {
-    if (RunsOnOwnPool()) {
+    auto pool = TaskPool();
+    if (pool == nullptr || RunsOnOwnPool()) {
         return LoadResourcesProcess(filter);
     }
-    return LoadResourcesAsync(filter, Poolix::pr::highest).get();
+    if (!IsReadyToLoad(fmt::format("resources {}", fmt::join(filter.IncludeMasks, ", ")))) {
+        return std::make_shared<ResourceVector>();
+    }
+    std::weak_ptr<ResourceManager> weakSelf = SharedSelf();
+    return RunOnPoolAndWait<std::shared_ptr<ResourceVector>>(
+        *pool, Poolix::pr::highest, [weakSelf, filter]() -> std::shared_ptr<ResourceVector> {
+            auto self = weakSelf.lock();
+            return self != nullptr ? self->LoadResourcesProcess(filter) : std::make_shared<ResourceVector>();
+        });
 }
 
 std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResources(const std::string& searchMask) {
