@@ -281,6 +281,9 @@ private:
     void LightVertex(const RastraVtx& vtx, const float top[4][4], const float eye[3], LoadedVertex& out);
 
     bool mClip43ThisTri = false;
+    bool mWide = false;
+    uint32_t mWideForWidth = UINT32_MAX;
+    uint32_t mWideForHeight = UINT32_MAX;
     size_t mCommandsThisRun = 0;
 };
 

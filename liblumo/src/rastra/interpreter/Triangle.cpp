@@ -72,6 +72,17 @@ struct SlotState {
     bool clampS = false, clampT = false;
 };
 
+// c / 255 for every channel value, without a division per float written.
+struct UnitTable {
+    float v[256];
+    constexpr UnitTable() : v() {
+        for (int i = 0; i < 256; i++) {
+            v[i] = static_cast<float>(i) / 255.0f;
+        }
+    }
+};
+constexpr UnitTable kUnit;
+
 float ShiftCoord(float c, uint8_t shift) {
     if (shift >= 1 && shift <= 10) {
         return c / static_cast<float>(1 << shift);
@@ -414,6 +425,39 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         Flush();
     }
 
+    // Input colours are the same for the three vertices except the vertex colour itself.
+    RGBA inputs[7][2] = {};
+    bool inputVertex[7][2] = {};
+    const bool vertexAlphaIsOne = fog && blendP != 2;
+    for (int n = 0; n < numInputs; n++) {
+        for (int ch = 0; ch < 2; ch++) {
+            RGBA& color = inputs[n][ch];
+            switch (comb->shader_input_mapping[ch][n]) {
+                case 3: color = zdp.prim_color; break;
+                case 4: inputVertex[n][ch] = true; break;
+                case 5: color = zdp.env_color; break;
+                case 6: color.a = zdp.prim_lod_fraction; break;
+                case 10: color.r = color.g = color.b = zdp.prim_color.a; break;
+                case 12: color.r = color.g = color.b = zdp.env_color.a; break;
+                case 13: {
+                    uint8_t lod = 255;
+                    if ((L & 0x10000) != 0) {
+                        const float f = Lumo::Math::clamp((v[0]->w - 3000.0f) / 3000.0f, 0.0f, 1.0f);
+                        lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
+                    }
+                    color = {lod, lod, lod, lod};
+                    break;
+                }
+                case 14: color.r = color.g = color.b = zdp.prim_lod_fraction; break;
+                case 20: color = zdp.key_center; break;
+                case 21: color = zdp.key_scale; break;
+                case 22: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF); break;
+                case 23: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF); break;
+                default: break;
+            }
+        }
+    }
+
     const bool pointSampled = ((zdp.other_mode_h >> 12) & 3) == 0;
     float* buf = mBufVbo.get();
     for (const LoadedVertex* vtx : v) {
@@ -458,59 +502,28 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             } else {
                 c.a = is_rect ? 0 : vtx->color.a;
             }
-            buf[mBufVboLen++] = c.r / 255.0f;
-            buf[mBufVboLen++] = c.g / 255.0f;
-            buf[mBufVboLen++] = c.b / 255.0f;
-            buf[mBufVboLen++] = c.a / 255.0f;
+            buf[mBufVboLen++] = kUnit.v[c.r];
+            buf[mBufVboLen++] = kUnit.v[c.g];
+            buf[mBufVboLen++] = kUnit.v[c.b];
+            buf[mBufVboLen++] = kUnit.v[c.a];
         }
 
         if (grayscale) {
             const RGBA& c = zdp.grayscale_color;
-            buf[mBufVboLen++] = c.r / 255.0f;
-            buf[mBufVboLen++] = c.g / 255.0f;
-            buf[mBufVboLen++] = c.b / 255.0f;
-            buf[mBufVboLen++] = c.a / 255.0f;
+            buf[mBufVboLen++] = kUnit.v[c.r];
+            buf[mBufVboLen++] = kUnit.v[c.g];
+            buf[mBufVboLen++] = kUnit.v[c.b];
+            buf[mBufVboLen++] = kUnit.v[c.a];
         }
 
         for (int n = 0; n < numInputs; n++) {
-            for (int ch = 0; ch < (useAlpha ? 2 : 1); ch++) {
-                const uint8_t source = comb->shader_input_mapping[ch][n];
-                RGBA color{0, 0, 0, 0};
-                switch (source) {
-                    case 3: color = zdp.prim_color; break;
-                    case 4:
-                        color = vtx->color;
-                        if (fog && blendP != 2) {
-                            color.a = 255;
-                        }
-                        break;
-                    case 5: color = zdp.env_color; break;
-                    case 6: color.a = zdp.prim_lod_fraction; break;
-                    case 10: color.r = color.g = color.b = zdp.prim_color.a; break;
-                    case 12: color.r = color.g = color.b = zdp.env_color.a; break;
-                    case 13: {
-                        uint8_t lod = 255;
-                        if ((L & 0x10000) != 0) {
-                            const float f = Lumo::Math::clamp((v[0]->w - 3000.0f) / 3000.0f, 0.0f, 1.0f);
-                            lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
-                        }
-                        color = {lod, lod, lod, lod};
-                        break;
-                    }
-                    case 14: color.r = color.g = color.b = zdp.prim_lod_fraction; break;
-                    case 20: color = zdp.key_center; break;
-                    case 21: color = zdp.key_scale; break;
-                    case 22: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF); break;
-                    case 23: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF); break;
-                    default: break;
-                }
-                if (ch == 0) {
-                    buf[mBufVboLen++] = color.r / 255.0f;
-                    buf[mBufVboLen++] = color.g / 255.0f;
-                    buf[mBufVboLen++] = color.b / 255.0f;
-                } else {
-                    buf[mBufVboLen++] = color.a / 255.0f;
-                }
+            const RGBA& c = inputVertex[n][0] ? vtx->color : inputs[n][0];
+            buf[mBufVboLen++] = kUnit.v[c.r];
+            buf[mBufVboLen++] = kUnit.v[c.g];
+            buf[mBufVboLen++] = kUnit.v[c.b];
+            if (useAlpha) {
+                const uint8_t a = inputVertex[n][1] ? (vertexAlphaIsOne ? 255 : vtx->color.a) : inputs[n][1].a;
+                buf[mBufVboLen++] = kUnit.v[a];
             }
         }
     }

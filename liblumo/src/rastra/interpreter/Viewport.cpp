@@ -56,9 +56,16 @@ float Interpreter::RenderAspectFactor() {
 }
 
 bool Interpreter::WindowIsWide() {
+    // Asked for every screen-space triangle; the answer changes only with the render size.
+    if (mCurDimensions.width == mWideForWidth && mCurDimensions.height == mWideForHeight) {
+        return mWide;
+    }
+    mWideForWidth = mCurDimensions.width;
+    mWideForHeight = mCurDimensions.height;
     const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
     const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    return (4.0f / 3.0f) / (w / h) < 0.999f;
+    mWide = (4.0f / 3.0f) / (w / h) < 0.999f;
+    return mWide;
 }
 
 float Interpreter::AdjXForAspectRatio(float x) {
@@ -208,6 +215,11 @@ void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], L
 }
 
 void Interpreter::ApplyViewportAndScissor(bool is_rect) {
+    // Without an anchor or a rectangle the window's shape cannot matter: skip the per-draw aspect test.
+    if (!mZdp->viewport_or_scissor_changed && !is_rect && sAnchor == 0 && sAppliedAnchor == 0 &&
+        !sAppliedRectScissor43) {
+        return;
+    }
     const bool wide = WindowIsWide();
     const int anchor = (!mFbActive && wide) ? sAnchor : 0;
     const bool rect43 = is_rect && !Env::NoRectScissor43() && !mFbActive && !sWideRects && !sWidePattern &&
