@@ -266,12 +266,13 @@ TEST_F(Geometry, ModifyVertexSetsTextureCoordinatesOnlyInsideTheTable) {
 }
 
 TEST_F(Geometry, MemoryMovesPlaceLightsAndLookAtsPerSet) {
-    Rastra::RastraLight_t data{};
+    Rastra::RastraLight light{}; // lights move 16 bytes, look-ats 12
+    Rastra::RastraLight_t& data = light.l;
     data.col[0] = 77;
     data.dir[1] = 33;
     mGfx->GfxSpMovememRastraex2(10, 24, &data);
     EXPECT_EQ(Zsp().lookat[1].dir[1], 33);
-    mGfx->GfxSpMovememRastraex2(10, 48 + 24, &data);
+    mGfx->GfxSpMovememRastraex2(10, 48 + 24, &light);
     EXPECT_EQ(Zsp().current_lights[1].l.col[0], 77);
     mGfx->GfxSpMovememRastra(0x84, 0, &data);
     EXPECT_EQ(Zsp().lookat[1].col[0], 77);
