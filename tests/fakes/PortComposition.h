@@ -47,6 +47,10 @@ class SpyLogger : public RemovalSpy<Lumo::Logger> {
 public:
     SpyLogger(std::shared_ptr<Journal> journal, std::string appName, std::string logFilePath)
         : RemovalSpy<Lumo::Logger>(std::move(journal), std::move(appName), std::move(logFilePath)) {}
+
+protected:
+    // Installs no logging: the tests watch the default logger they set up themselves.
+    void OnInit(const nlohmann::json&) override {}
 };
 
 class SpyConfig : public RemovalSpy<Lumo::Config> {

@@ -1,14 +1,419 @@
 #include "lumo/config/Config.h"
 
+#include "lumo/config/AtomicFile.h"
+#include "lumo/config/ConfigTree.h"
+#include "lumo/config/ConfigVersionUpdater.h"
+#include "lumo/config/GuardedLog.h"
+#include "lumo/utils/StringHelper.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
 namespace Lumo {
+namespace {
+using Json = nlohmann::json;
+
+const std::string sNoFilePath = "None";
+const Json sNullJson;
+
+// Flattening an empty top level gives a member named "" (the root pointer); an empty object is simply empty.
+Json FlattenObject(const Json& tree) {
+    Json flat = tree.flatten();
+    flat.erase("");
+    return flat;
+}
+
+template <typename T> T LowBits(const Json& value) {
+    return static_cast<T>(value.is_number_unsigned() ? value.get<uint64_t>()
+                                                     : static_cast<uint64_t>(value.get<int64_t>()));
+}
+} // namespace
+
+std::mutex Config::saveMutex;
 
 Config::Config(std::string path, std::shared_ptr<Window> window)
-    : Component("Config", nullptr), mPath(std::move(path)), mWindow(std::move(window)) {
+    : Component("Config"), mFlattenedJson(Json::object()), mPath(std::move(path)), mIsNewInstance(false),
+      mWindow(std::move(window)) {
+    Reload();
     MarkInitialized();
 }
 
-Config::~Config() = default;
+Config::~Config() {
+    CONFIG_LOG_TRACE("destruct config");
+}
 
-void Config::Save() {}
+std::string Config::FormatNestedKey(std::string_view key) {
+    std::string pointer;
+    pointer.reserve(key.size() + 1);
+    for (std::string_view part : StringHelper::Split(key, ".")) {
+        pointer += '/';
+        pointer += part;
+    }
+    return pointer;
+}
+
+void Config::Reload() {
+    std::lock_guard saveLock(saveMutex);
+    const auto noFile = [this] {
+        std::lock_guard lock(mMutex);
+        mIsNewInstance = true;
+        mFlattenedJson = Json::object();
+        mTreeValid = false;
+        mKeepFile = false;
+    };
+    if (mPath == sNoFilePath) {
+        noFile();
+        return;
+    }
+
+    std::error_code statusError;
+    const auto status = std::filesystem::status(mPath, statusError);
+    if (status.type() == std::filesystem::file_type::not_found ||
+        (!statusError && status.type() != std::filesystem::file_type::regular)) {
+        noFile();
+        return;
+    }
+
+    Json parsed;
+    std::string parseError;
+    std::string otherError;
+    if (statusError) {
+        otherError = statusError.message();
+    } else {
+        try {
+            std::ifstream stream(mPath, std::ios::binary);
+            parsed = Json::parse(stream, nullptr, true, false);
+            if (!parsed.is_object()) {
+                parseError = "the top level is not an object";
+            }
+        } catch (const Json::exception& e) {
+            parseError = e.what();
+        } catch (const std::exception& e) {
+            otherError = e.what();
+        }
+    }
+
+    bool keepFile = false;
+    if (!parseError.empty()) {
+        CONFIG_LOG_ERROR("Failed to parse config file {}: {}", mPath, parseError);
+        // The next save would otherwise replace the user's file with the defaults.
+        std::string moveError;
+        if (auto aside = AtomicFile::MoveAside(mPath, ".broken-", moveError)) {
+            CONFIG_LOG_WARN("Kept the unreadable config file {} as {}", mPath, *aside);
+        } else {
+            CONFIG_LOG_ERROR("Could not keep the unreadable config file {} aside ({}); it will not be replaced", mPath,
+                             moveError);
+            keepFile = true;
+        }
+    } else if (!otherError.empty()) {
+        CONFIG_LOG_ERROR("Unexpected error loading config file {}: {}", mPath, otherError);
+        keepFile = true;
+    }
+
+    std::lock_guard lock(mMutex);
+    mTreeValid = false;
+    mKeepFile = keepFile;
+    if (!parseError.empty() || !otherError.empty()) {
+        mNestedJson = Json::object();
+        mFlattenedJson = Json::object();
+        return;
+    }
+    mFlattenedJson = FlattenObject(parsed);
+    mNestedJson = std::move(parsed);
+}
+
+void Config::Save() {
+    TrySave();
+}
+
+bool Config::TrySave() {
+    std::lock_guard saveLock(saveMutex);
+    std::string text;
+    {
+        std::lock_guard lock(mMutex);
+        EnsureTreeLocked();
+        mNestedJson = mTree;
+        if (mPath == sNoFilePath) {
+            return false;
+        }
+        if (mKeepFile) {
+            CONFIG_LOG_ERROR(
+                "Failed to save config file {}: it could not be read or kept aside; the previous file was kept", mPath);
+            return false;
+        }
+        try {
+            text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::strict);
+        } catch (const Json::exception& e) {
+            // Typically a text that is not valid UTF-8. Saving must never throw: it runs in the context's destructor.
+            CONFIG_LOG_ERROR("Failed to save config file {}: {}; the previous file was kept", mPath, e.what());
+            return false;
+        }
+    }
+
+    const std::string tempPath = mPath + ".tmp";
+    switch (AtomicFile::Write(mPath, tempPath, text)) {
+    case AtomicFile::WriteResult::Written:
+        return true;
+    case AtomicFile::WriteResult::CannotCreate:
+        CONFIG_LOG_ERROR("Failed to save config file {}: cannot create {}", mPath, tempPath);
+        return false;
+    case AtomicFile::WriteResult::WriteFailed:
+        CONFIG_LOG_ERROR("Failed to save config file {}: write failed; the previous file was kept", mPath);
+        return false;
+    case AtomicFile::WriteResult::CannotReplace:
+        CONFIG_LOG_ERROR("Failed to save config file {}: cannot replace it; the previous file was kept", mPath);
+        return false;
+    }
+    return false;
+}
+
+Json Config::GetNestedJson() const {
+    std::lock_guard lock(mMutex);
+    return mNestedJson;
+}
+
+void Config::EnsureTreeLocked() const {
+    if (mTreeValid) {
+        return;
+    }
+    // Unflattening one leaf at a time, so that a leaf that cannot be placed (a value where another key needs a
+    // block) costs only that leaf instead of every read and save of the whole file.
+    Json tree = Json::object();
+    for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
+        if (it.key().empty()) {
+            continue;
+        }
+        if (!ConfigTree::PlaceLeaf(tree, it.key(), it.value()) && mReportedConflicts.insert(it.key()).second) {
+            CONFIG_LOG_WARN("Config key {} of {} cannot be stored beside the others and is ignored", it.key(), mPath);
+        }
+    }
+    mTree = std::move(tree);
+    mTreeValid = true;
+}
+
+const Json& Config::FindLocked(std::string_view key) const {
+    if (!mFlattenedJson.is_object()) {
+        return mFlattenedJson;
+    }
+    EnsureTreeLocked();
+    const auto parts = StringHelper::Split(key, ".");
+    if (parts.size() == 1) {
+        const auto it = mTree.find(key);
+        return it != mTree.end() ? *it : sNullJson;
+    }
+    const Json* level = &mTree;
+    for (std::string_view part : parts) {
+        if (part == "*") {
+            if (level->is_object()) {
+                const auto it = level->find(part);
+                level = it != level->end() ? &*it : &sNullJson;
+            } else if (!level->is_null()) {
+                return sNullJson;
+            }
+            continue;
+        }
+        if (level->is_object()) {
+            const auto it = level->find(part);
+            if (it != level->end()) {
+                level = &*it;
+            }
+        }
+    }
+    return *level;
+}
+
+Json Config::Nested(std::string_view key) const {
+    std::lock_guard lock(mMutex);
+    return FindLocked(key);
+}
+
+bool Config::Contains(std::string_view key) const {
+    std::lock_guard lock(mMutex);
+    return !FindLocked(key).is_null();
+}
+
+std::string Config::GetString(std::string_view key, const std::string& defaultValue) const {
+    std::lock_guard lock(mMutex);
+    const Json& value = FindLocked(key);
+    if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
+        return value.get<std::string>();
+    }
+    return defaultValue;
+}
+
+float Config::GetFloat(std::string_view key, float defaultValue) const {
+    std::lock_guard lock(mMutex);
+    const Json& value = FindLocked(key);
+    return value.is_number_float() ? static_cast<float>(value.get<double>()) : defaultValue;
+}
+
+bool Config::GetBool(std::string_view key, bool defaultValue) const {
+    std::lock_guard lock(mMutex);
+    const Json& value = FindLocked(key);
+    return value.is_boolean() ? value.get<bool>() : defaultValue;
+}
+
+int32_t Config::GetInt(std::string_view key, int32_t defaultValue) const {
+    std::lock_guard lock(mMutex);
+    const Json& value = FindLocked(key);
+    return value.is_number_integer() ? static_cast<int32_t>(LowBits<uint32_t>(value)) : defaultValue;
+}
+
+uint32_t Config::GetUInt(std::string_view key, uint32_t defaultValue) const {
+    std::lock_guard lock(mMutex);
+    const Json& value = FindLocked(key);
+    return value.is_number_unsigned() ? LowBits<uint32_t>(value) : defaultValue;
+}
+
+void Config::SetLeaf(std::string_view key, Json value) {
+    std::string pointer = FormatNestedKey(key);
+    std::lock_guard lock(mMutex);
+    if (mTreeValid) {
+        // Placing one leaf gives the same tree as a rebuild would; a leaf that cannot be placed leaves the
+        // rebuild (and its report) to the next read.
+        mTreeValid = ConfigTree::PlaceLeaf(mTree, pointer, value);
+    }
+    mFlattenedJson[std::move(pointer)] = std::move(value);
+}
+
+void Config::SetString(std::string_view key, const std::string& value) {
+    SetLeaf(key, value);
+}
+
+void Config::SetFloat(std::string_view key, float value) {
+    SetLeaf(key, static_cast<double>(value));
+}
+
+void Config::SetBool(std::string_view key, bool value) {
+    SetLeaf(key, value);
+}
+
+void Config::SetInt(std::string_view key, int32_t value) {
+    SetLeaf(key, static_cast<int64_t>(value));
+}
+
+void Config::SetUInt(std::string_view key, uint32_t value) {
+    SetLeaf(key, static_cast<uint64_t>(value));
+}
+
+void Config::Erase(std::string_view key) {
+    const std::string pointer = FormatNestedKey(key);
+    std::lock_guard lock(mMutex);
+    if (mFlattenedJson.erase(pointer) > 0) {
+        mTreeValid = false;
+    }
+}
+
+void Config::Copy(std::string_view fromKey, std::string_view toKey) {
+    const std::string from = FormatNestedKey(fromKey);
+    std::string to = FormatNestedKey(toKey);
+    std::lock_guard lock(mMutex);
+    const auto it = mFlattenedJson.find(from);
+    if (it == mFlattenedJson.end()) {
+        return;
+    }
+    Json value = *it;
+    mFlattenedJson[std::move(to)] = std::move(value);
+    mTreeValid = false;
+}
+
+void Config::EraseBlock(std::string_view key) {
+    {
+        std::lock_guard lock(mMutex);
+        EnsureTreeLocked();
+        Json tree = mTree;
+        const auto parts = StringHelper::Split(key, ".");
+        if (parts.size() > 1) {
+            Json* level = &tree;
+            size_t depth = 0;
+            for (std::string_view part : parts) {
+                if (!level->is_object() || !level->contains(part)) {
+                    continue;
+                }
+                if (depth + 1 == parts.size()) {
+                    level->erase(level->find(part));
+                    break;
+                }
+                level = &*level->find(part);
+                depth++;
+            }
+        } else if (tree.is_object()) {
+            const auto it = tree.find(key);
+            if (it != tree.end()) {
+                tree.erase(it);
+            }
+        }
+        mFlattenedJson = FlattenObject(tree);
+        mTreeValid = false;
+    }
+    Save();
+}
+
+void Config::SetBlock(std::string_view key, Json block) {
+    {
+        std::lock_guard lock(mMutex);
+        EnsureTreeLocked();
+        Json tree = mTree;
+        const auto parts = StringHelper::Split(key, ".");
+        if (parts.size() > 1) {
+            Json* level = &tree;
+            size_t depth = 0;
+            for (std::string_view part : parts) {
+                if (depth + 1 == parts.size()) {
+                    if (level->is_null()) {
+                        *level = Json::object();
+                    }
+                    // A plain value where a block is needed cannot take a member; nothing is put then.
+                    if (level->is_object()) {
+                        (*level)[std::string(part)] = std::move(block);
+                    }
+                    break;
+                }
+                if (level->is_object()) {
+                    const auto it = level->find(part);
+                    if (it != level->end()) {
+                        level = &*it;
+                        depth++;
+                    }
+                }
+            }
+        } else {
+            tree[std::string(key)] = std::move(block);
+        }
+        mFlattenedJson = FlattenObject(tree);
+        mTreeValid = false;
+    }
+    Save();
+}
+
+bool Config::RegisterVersionUpdater(std::shared_ptr<ConfigVersionUpdater> updater) {
+    if (!updater) {
+        return false;
+    }
+    std::lock_guard lock(mMutex);
+    const uint32_t version = updater->GetVersion();
+    return mVersionUpdaters.emplace(version, std::move(updater)).second;
+}
+
+void Config::RunVersionUpdates() {
+    std::vector<std::shared_ptr<ConfigVersionUpdater>> updaters;
+    {
+        std::lock_guard lock(mMutex);
+        for (const auto& [version, updater] : mVersionUpdaters) {
+            updaters.push_back(updater);
+        }
+    }
+    // No lock is held while an updater runs: it works through this configuration's own operations.
+    for (const auto& updater : updaters) {
+        if (GetUInt("ConfigVersion", 0) < updater->GetVersion()) {
+            updater->Update(this);
+            SetUInt("ConfigVersion", updater->GetVersion());
+        }
+    }
+    Save();
+}
 
 } // namespace Lumo

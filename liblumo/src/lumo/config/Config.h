@@ -2,26 +2,96 @@
 
 #include "lumo/core/Component.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace Lumo {
 
+class ConfigVersionUpdater;
 class Window;
 
-// The settings file. For now only what the context's teardown needs: a component named "Config" with a Save.
+// The program's settings file, a JSON document addressed by dotted keys ("Window.Backend.Id" is member "Id" of
+// block "Backend" of block "Window"). Typed reads never fail: a missing key or a value of another type gives the
+// caller's default. Changes reach the disk only through Save (SetBlock, EraseBlock and RunVersionUpdates save by
+// themselves), which replaces the file through a ".tmp" file so that it is always complete.
+//
+// Thread-safe: every operation may be called from any thread.
 class Config : public Component {
 public:
+    // The path "None" means that there is no file: nothing is read or written.
     Config(std::string path, std::shared_ptr<Window> window);
     ~Config() override;
 
+    // File
     const std::string& GetPath() const { return mPath; }
-
+    void Reload();
+    // Never throws; failures are logged and leave the previous file in place.
     virtual void Save();
+    // Save, telling whether the file now holds the content (false for the path "None").
+    bool TrySave();
+    nlohmann::json GetNestedJson() const;
+
+    // Typed reads
+    std::string GetString(std::string_view key, const std::string& defaultValue = "") const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    bool GetBool(std::string_view key, bool defaultValue = false) const;
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    uint32_t GetUInt(std::string_view key, uint32_t defaultValue = 0) const;
+    bool Contains(std::string_view key) const;
+
+    // Writes
+    void SetString(std::string_view key, const std::string& value);
+    void SetFloat(std::string_view key, float value);
+    void SetBool(std::string_view key, bool value);
+    void SetInt(std::string_view key, int32_t value);
+    void SetUInt(std::string_view key, uint32_t value);
+    void Erase(std::string_view key);
+    void EraseBlock(std::string_view key);
+    void SetBlock(std::string_view key, nlohmann::json block);
+    void Copy(std::string_view fromKey, std::string_view toKey);
+
+    // Version upgrades
+    bool RegisterVersionUpdater(std::shared_ptr<ConfigVersionUpdater> updater);
+    void RunVersionUpdates();
+
+    // Lookup behind every read. A missing middle part of a dotted key is skipped: with "A" holding "B" and no
+    // "X", "A.X.B" finds "A.B".
+    nlohmann::json Nested(std::string_view key) const;
+    static std::string FormatNestedKey(std::string_view key);
 
 private:
-    std::string mPath;
-    std::shared_ptr<Window> mWindow;
+    void SetLeaf(std::string_view key, nlohmann::json value);
+    void EnsureTreeLocked() const;
+    const nlohmann::json& FindLocked(std::string_view key) const;
+
+    // Serialises every save and reload of every configuration file.
+    static std::mutex saveMutex;
+
+    mutable std::mutex mMutex; // guards every member below except mPath and mWindow
+    // One member per leaf, named by its JSON pointer ("/Window/Backend/Id"); every read and write works on it.
+    nlohmann::json mFlattenedJson;
+    // The nested form as last read by Reload or written by Save.
+    nlohmann::json mNestedJson;
+    const std::string mPath;
+    bool mIsNewInstance;
+    std::map<uint32_t, std::shared_ptr<ConfigVersionUpdater>> mVersionUpdaters;
+    const std::shared_ptr<Window> mWindow;
+
+    // The nested form of mFlattenedJson, so that reads need not unflatten the whole file each time; any write
+    // marks it stale and the next read rebuilds it.
+    mutable nlohmann::json mTree;
+    mutable bool mTreeValid = false;
+    // Keys already reported as unstorable (a value where a block is needed), so each is logged once.
+    mutable std::set<std::string, std::less<>> mReportedConflicts;
+    // The file could neither be read nor moved aside: never replace it, it may still hold the user's settings.
+    bool mKeepFile = false;
 };
 
 } // namespace Lumo

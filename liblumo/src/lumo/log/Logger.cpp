@@ -1,10 +1,128 @@
 #include "lumo/log/Logger.h"
 
+#include <spdlog/async.h>
+#include <spdlog/async_logger.h>
+#include <spdlog/details/thread_pool.h>
+#include <spdlog/sinks/ansicolor_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
 namespace Lumo {
+
+namespace {
+
+// A crash handler reads the path from a signal handler, so it lives in fixed storage.
+char sActivePath[4096];
+std::atomic<bool> sHasActivePath{false};
+
+// Once the logger is shut down the SPDLOG_* macros would dereference a null default logger; later messages
+// (components that go after the logger) reach the terminal through this synchronous one instead.
+void InstallTerminalFallback() {
+    auto sink = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>();
+    auto fallback = std::make_shared<spdlog::logger>("", std::move(sink));
+    fallback->set_level(spdlog::level::warn);
+    fallback->flush_on(spdlog::level::info);
+    fallback->set_pattern(Logger::kPattern, spdlog::pattern_time_type::local);
+    spdlog::set_default_logger(std::move(fallback));
+}
+
+} // namespace
 
 Logger::Logger(std::string appName, std::string logFilePath)
     : Component("Logger", nullptr), mAppName(std::move(appName)), mLogFilePath(std::move(logFilePath)) {}
 
-Logger::~Logger() = default;
+Logger::~Logger() {
+    // A logger whose initialisation failed leaves the working one alone.
+    if (mLogger) {
+        if (auto* current = spdlog::default_logger_raw()) {
+            SPDLOG_LOGGER_TRACE(current, "destruct logger");
+        }
+        WithdrawActivePath();
+        if (spdlog::default_logger_raw() != nullptr) {
+            // Drops every logger and joins the logging thread once it has written what is queued.
+            spdlog::shutdown();
+            InstallTerminalFallback();
+        } else {
+            spdlog::drop(mAppName);
+        }
+    }
+    mLogger.reset();
+}
+
+void Logger::OnInit(const nlohmann::json& initArgs) {
+    std::string fileProblem;
+    try {
+        // A second logger of this name must fail before it touches the running one's thread pool.
+        if (spdlog::get(mAppName) != nullptr) {
+            throw spdlog::spdlog_ex("logger with name '" + mAppName + "' already exists");
+        }
+        spdlog::init_thread_pool(kQueueSlots, 1);
+
+        std::vector<spdlog::sink_ptr> sinks;
+        sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::automatic));
+
+        // A log file that cannot be written must not keep the program from starting.
+        std::error_code ec;
+        const std::filesystem::path directory = std::filesystem::path(mLogFilePath).parent_path();
+        if (!directory.empty()) {
+            std::filesystem::create_directories(directory, ec);
+        }
+        if (ec) {
+            fileProblem = ec.message();
+        } else {
+            try {
+                sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(mLogFilePath, kMaxFileSize,
+                                                                                       kRotatedFiles, false));
+            } catch (const spdlog::spdlog_ex& e) {
+                fileProblem = e.what();
+            }
+        }
+        mHasLogFile = fileProblem.empty();
+
+        auto logger = std::make_shared<spdlog::async_logger>(
+            mAppName, sinks.begin(), sinks.end(), spdlog::thread_pool(), spdlog::async_overflow_policy::block);
+        logger->set_level(spdlog::level::warn);
+        logger->flush_on(spdlog::level::info);
+        logger->set_pattern(kPattern, spdlog::pattern_time_type::local);
+        spdlog::register_logger(logger);
+        spdlog::set_default_logger(logger);
+        mLogger = std::move(logger);
+    } catch (const spdlog::spdlog_ex& e) {
+        mHasLogFile = false;
+        std::cout << "Log initialization failed: " << e.what() << std::endl;
+        throw;
+    }
+
+    if (mHasLogFile) {
+        PublishActivePath();
+    } else {
+        SPDLOG_WARN("Cannot write the log file {} ({}); logging to the terminal only.", mLogFilePath, fileProblem);
+    }
+}
+
+void Logger::PublishActivePath() {
+    if (mLogFilePath.size() >= sizeof(sActivePath)) {
+        return;
+    }
+    sHasActivePath.store(false, std::memory_order_release);
+    std::memcpy(sActivePath, mLogFilePath.c_str(), mLogFilePath.size() + 1);
+    sHasActivePath.store(true, std::memory_order_release);
+}
+
+void Logger::WithdrawActivePath() {
+    if (sHasActivePath.load(std::memory_order_acquire) && mLogFilePath == sActivePath) {
+        sHasActivePath.store(false, std::memory_order_release);
+    }
+}
+
+const char* Logger::GetActiveLogFilePath() noexcept {
+    return sHasActivePath.load(std::memory_order_acquire) ? sActivePath : "";
+}
 
 } // namespace Lumo

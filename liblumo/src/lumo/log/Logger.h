@@ -2,19 +2,49 @@
 
 #include "lumo/core/Component.h"
 
+#include <spdlog/logger.h>
+
+#include <cstddef>
+#include <memory>
 #include <string>
 
 namespace Lumo {
 
-// The process-wide logging service. For now it only carries its names; the logging set-up comes with OnInit later.
+// Sets up the process-wide logging service: spdlog's default logger becomes one asynchronous logger named after
+// the program, writing to the terminal in colour and to a rotating log file. Everything else logs through the
+// SPDLOG_* macros and never holds this component.
 class Logger : public Component {
 public:
+    static constexpr std::size_t kQueueSlots = 8192;
+    static constexpr std::size_t kMaxFileSize = 10 * 1024 * 1024;
+    // The live file plus nine rotated ones: ten files at most.
+    static constexpr std::size_t kRotatedFiles = 9;
+    static constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%@] [%l] %v";
+
     Logger(std::string appName, std::string logFilePath);
     ~Logger() override;
 
+    // The asynchronous logger; empty before OnInit.
+    std::shared_ptr<spdlog::logger> Get() { return mLogger; }
+    const std::string& GetLogFilePath() const { return mLogFilePath; }
+    // False until OnInit, and when the log file could not be opened (the terminal is used alone then).
+    bool HasLogFile() const { return mHasLogFile; }
+
+    // The path of the log file that the installed logger writes, for code that must append to it without the
+    // logger (a crash report written from a signal handler); "" when no logger writes a file. Never allocates.
+    static const char* GetActiveLogFilePath() noexcept;
+
+protected:
+    void OnInit(const nlohmann::json& initArgs) override;
+
 private:
+    void PublishActivePath();
+    void WithdrawActivePath();
+
     std::string mAppName;
     std::string mLogFilePath;
+    std::shared_ptr<spdlog::logger> mLogger;
+    bool mHasLogFile = false;
 };
 
 } // namespace Lumo

@@ -8,6 +8,8 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
+#include "lumo/config/ConsoleVariable.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -86,8 +88,15 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mRapi->Init();
     mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
 
-    mCurDimensions.internal_mul = PortCVarGetFloat("gInternalResolution", 1.0f);
-    mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger("gMSAAValue", 1));
+    if (mConsoleVariable) {
+        mCurDimensions.internal_mul = mConsoleVariable->GetFloat("gInternalResolution", 1.0f);
+        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->GetInteger("gMSAAValue", 1));
+    } else {
+        mCurDimensions.internal_mul = PortCVarGetFloat("gInternalResolution", 1.0f);
+        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger("gMSAAValue", 1));
+    }
+    // Multisampling below one sample means none.
+    mMsaaLevel = std::max<uint32_t>(mMsaaLevel, 1);
     mCurDimensions.width = width;
     mCurDimensions.height = height;
 

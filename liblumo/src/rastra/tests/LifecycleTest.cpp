@@ -3,6 +3,8 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 
+#include "lumo/config/ConsoleVariable.h"
+
 #include <gmock/gmock.h>
 
 using namespace RastraTest;
@@ -63,6 +65,18 @@ TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
     EXPECT_EQ(gfx.mCurDimensions.internal_mul, 2.0f);
     EXPECT_EQ(gfx.mMsaaLevel, 4u);
     Rastra::InstallServices({});
+}
+
+TEST(InterpreterInit, ReadsTheConsoleVariableComponentWhenGiven) {
+    auto cvars = std::make_shared<Lumo::ConsoleVariable>(nullptr);
+    cvars->SetFloat("gInternalResolution", 1.5f);
+    cvars->SetInteger("gMSAAValue", 0);
+    Fakes::RecordingRenderingApi api;
+    Fakes::FakeWindowBackend window;
+    Rastra::Interpreter gfx;
+    gfx.Init(&window, &api, "Game", false, 640, 480, 0, 0, cvars, nullptr);
+    EXPECT_EQ(gfx.mCurDimensions.internal_mul, 1.5f);
+    EXPECT_EQ(gfx.mMsaaLevel, 1u); // no multisampling below one sample
 }
 
 TEST(RenderTiming, SpikeLimitParsesPositiveNumbersOnly) {

@@ -1,0 +1,29 @@
+#include <benchmark/benchmark.h>
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "lumo/log/Logger.h"
+
+namespace {
+
+// What a filtered-out call costs at the run-time level warning: most of the program's log calls are these.
+void BM_DiscardedInfoLogCall(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quenlow_log_bench_" + std::to_string(getpid()));
+    auto logger = std::make_unique<Lumo::Logger>("QuenlowBench", (dir / "quenlow.log").string());
+    logger->Init(nlohmann::json::object());
+    int value = 0;
+    for (auto _ : state) {
+        SPDLOG_INFO("frame {} done in {} ms", value, 16.6);
+        benchmark::DoNotOptimize(++value);
+    }
+    logger.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DiscardedInfoLogCall);
+
+} // namespace

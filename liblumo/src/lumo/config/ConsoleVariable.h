@@ -1,0 +1,93 @@
+#pragma once
+
+#include "lumo/config/CVar.h"
+#include "lumo/config/ColorTypes.h"
+#include "lumo/core/Component.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace Lumo {
+
+class Config;
+
+// The console variables: named, typed settings kept in the "CVars" block of the configuration file, where the
+// dots of a name become nesting levels ("gPort.Resolution.Mode"). Reads never fail: a missing name or another
+// type gives the caller's default. Only Save (and ClearBlock) write the file.
+//
+// Thread-safe: game threads read and set variables while the main thread does the same. Reads take a shared lock
+// and never allocate. Texts returned by GetString stay readable until the program exits (see InternedText.h).
+class ConsoleVariable : public Component {
+public:
+    // Loads the variables from the configuration, which may be empty (then nothing is loaded, saved or cleared).
+    explicit ConsoleVariable(std::shared_ptr<Config> config);
+    ~ConsoleVariable() override;
+
+    // Reads
+    std::shared_ptr<CVar> Get(const char* name) const;
+    int32_t GetInteger(const char* name, int32_t defaultValue) const;
+    float GetFloat(const char* name, float defaultValue) const;
+    const char* GetString(const char* name, const char* defaultValue) const;
+    Color_RGBA8 GetColor(const char* name, Color_RGBA8 defaultValue) const;
+    Color_RGB8 GetColor24(const char* name, Color_RGB8 defaultValue) const;
+
+    // Writes; none of them touches the configuration.
+    void SetInteger(const char* name, int32_t value);
+    void SetFloat(const char* name, float value);
+    void SetString(const char* name, const char* value);
+    void SetColor(const char* name, Color_RGBA8 value);
+    void SetColor24(const char* name, Color_RGB8 value);
+
+    // Registration: sets the default only when the name is not there yet (of any type).
+    void RegisterInteger(const char* name, int32_t defaultValue);
+    void RegisterFloat(const char* name, float defaultValue);
+    void RegisterString(const char* name, const char* defaultValue);
+    void RegisterColor(const char* name, Color_RGBA8 defaultValue);
+    void RegisterColor24(const char* name, Color_RGB8 defaultValue);
+
+    // Removal and copies
+    void ClearVariable(const char* name);
+    void ClearBlock(const char* name);
+    void CopyVariable(const char* from, const char* to);
+
+    // Persistence
+    void Save();
+    void Load();
+    void LoadFromPath(const std::string& path, const nlohmann::json& items);
+    void LoadLegacy();
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    using VariableMap = std::unordered_map<std::string, std::shared_ptr<CVar>, NameHash, std::equal_to<>>;
+
+    template <typename Read> auto ReadRecord(const char* name, Read read) const;
+    template <typename Write> void WriteRecord(const char* name, bool onlyWhenAbsent, Write write);
+
+    static CVar& Slot(VariableMap& table, std::string_view name);
+    static void LoadInto(VariableMap& table, const std::string& path, const nlohmann::json& items);
+    static void ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines);
+    void FinishLegacyMigration(const std::string& legacyPath);
+    void LoadLocked();
+    bool SaveLocked();
+
+    // Serialises Load, Save, LoadLegacy, ClearVariable and ClearBlock, so that the file always gets the table's
+    // latest state. Taken before mVariablesMutex, never while holding it.
+    std::mutex mPersistMutex;
+    mutable std::shared_mutex mVariablesMutex; // guards mVariables and every field of the records in it
+    VariableMap mVariables;
+    const std::shared_ptr<Config> mConfig;
+};
+
+} // namespace Lumo

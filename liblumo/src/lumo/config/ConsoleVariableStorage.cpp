@@ -1,0 +1,362 @@
+// Loading and saving of the console variables: the "CVars" block of the configuration and the legacy file.
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/config/InternedText.h"
+#include "lumo/core/Context.h"
+#include "lumo/utils/DiskFile.h"
+#include "lumo/utils/Math.h"
+#include "lumo/utils/StringHelper.h"
+
+#include "lumo/config/GuardedLog.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+namespace Lumo {
+namespace {
+using Json = nlohmann::json;
+
+constexpr const char* sLegacyFileName = "cvars.cfg";
+constexpr const char* sColourParts[] = {"R", "G", "B", "A", "Type"};
+
+// A colour channel: an integer gives its low 8 bits, a float is truncated toward 0 first, a boolean gives 0 or 1.
+std::optional<uint8_t> ReadChannel(const Json& colour, const char* channel) {
+    const auto it = colour.find(channel);
+    if (it == colour.end()) {
+        return std::nullopt;
+    }
+    if (it->is_number_unsigned()) {
+        return static_cast<uint8_t>(it->get<uint64_t>());
+    }
+    if (it->is_number_integer()) {
+        return static_cast<uint8_t>(static_cast<uint64_t>(it->get<int64_t>()));
+    }
+    if (it->is_number_float()) {
+        const double truncated = std::trunc(it->get<double>());
+        if (!std::isfinite(truncated) || std::fabs(truncated) >= 9.2e18) {
+            return std::nullopt;
+        }
+        return static_cast<uint8_t>(static_cast<uint64_t>(static_cast<int64_t>(truncated)));
+    }
+    if (it->is_boolean()) {
+        return static_cast<uint8_t>(it->get<bool>() ? 1 : 0);
+    }
+    return std::nullopt;
+}
+
+// Returns false when the colour cannot be read; the variable is then skipped and its entries stay in the file.
+bool LoadColour(CVar& record, const Json& colour, bool withAlpha) {
+    const auto r = ReadChannel(colour, "R");
+    const auto g = ReadChannel(colour, "G");
+    const auto b = ReadChannel(colour, "B");
+    const auto a = withAlpha ? ReadChannel(colour, "A") : std::optional<uint8_t>(0);
+    if (!r || !g || !b || !a) {
+        return false;
+    }
+    if (withAlpha) {
+        record.Type = ConsoleVariableType::Color;
+        record.Color = Color_RGBA8{*r, *g, *b, *a};
+    } else {
+        record.Type = ConsoleVariableType::Color24;
+        record.Color24 = Color_RGB8{*r, *g, *b};
+    }
+    return true;
+}
+
+std::optional<std::string> LegacyFilePath() {
+    try {
+        return Context::GetPathRelativeToAppDirectory(sLegacyFileName);
+    } catch (const std::exception& e) {
+        CONFIG_LOG_ERROR("Cannot look for legacy console variables: {}", e.what());
+        return std::nullopt;
+    }
+}
+
+// False when there is no legacy file to migrate.
+bool ReadLegacyLines(std::string& path, std::vector<std::string>& lines) {
+    const auto found = LegacyFilePath();
+    if (!found) {
+        return false;
+    }
+    path = *found;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return false;
+    }
+    if (!std::ifstream(path)) {
+        return false;
+    }
+    lines = DiskFile::ReadAllLines(path);
+    return true;
+}
+} // namespace
+
+void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, const Json& items) {
+    if (!items.is_object()) {
+        return;
+    }
+    const std::string prefix = path.empty() ? path : path + ".";
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const std::string name = prefix + it.key();
+        const Json& value = it.value();
+        switch (value.type()) {
+        case Json::value_t::object: {
+            const auto type = value.find("Type");
+            const bool rgba = type != value.end() && *type == "RGBA";
+            const bool rgb = type != value.end() && *type == "RGB";
+            if (rgba || rgb) {
+                CVar colour;
+                if (LoadColour(colour, value, rgba)) {
+                    Slot(table, name) = colour;
+                } else {
+                    CONFIG_LOG_WARN("Skipping console variable {}: its colour channels cannot be read", name);
+                }
+            } else {
+                LoadInto(table, name, value);
+            }
+            break;
+        }
+        case Json::value_t::string: {
+            CVar& record = Slot(table, name);
+            record.Type = ConsoleVariableType::String;
+            record.String = InternText(value.get_ref<const std::string&>());
+            break;
+        }
+        case Json::value_t::boolean: {
+            CVar& record = Slot(table, name);
+            record.Type = ConsoleVariableType::Integer;
+            record.Integer = value.get<bool>() ? 1 : 0;
+            break;
+        }
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: {
+            CVar& record = Slot(table, name);
+            record.Type = ConsoleVariableType::Integer;
+            record.Integer = static_cast<int32_t>(static_cast<uint32_t>(
+                value.is_number_unsigned() ? value.get<uint64_t>() : static_cast<uint64_t>(value.get<int64_t>())));
+            break;
+        }
+        case Json::value_t::number_float: {
+            CVar& record = Slot(table, name);
+            record.Type = ConsoleVariableType::Float;
+            record.Float = static_cast<float>(value.get<double>());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void ConsoleVariable::LoadFromPath(const std::string& path, const Json& items) {
+    std::unique_lock lock(mVariablesMutex);
+    LoadInto(mVariables, path, items);
+}
+
+void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (line.empty()) {
+            continue;
+        }
+        const auto pieces = StringHelper::Split(line, " = ");
+        if (pieces.size() < 2) {
+            continue;
+        }
+        const std::string& name = pieces[0];
+        const std::string& value = pieces[1];
+        bool stored = false;
+
+        if (value.find('"') == std::string::npos && value.find('#') != std::string::npos) {
+            std::string hex = StringHelper::Replace(value, "#", "");
+            hex = hex.substr(0, hex.find('\r'));
+            errno = 0;
+            char* end = nullptr;
+            const unsigned long long bits = std::strtoull(hex.c_str(), &end, 16);
+            if (end != hex.c_str() && errno != ERANGE) {
+                CVar& record = Slot(table, name);
+                record.Type = ConsoleVariableType::Color;
+                record.Color = Color_RGBA8{static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+                                           static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
+                stored = true;
+            }
+        }
+        if (value.find('"') != std::string::npos) {
+            CVar& record = Slot(table, name);
+            record.Type = ConsoleVariableType::String;
+            record.String = InternText(StringHelper::Replace(value, "\"", ""));
+            stored = true;
+        }
+        // Both number readings run: a whole number ends up an Integer, anything else with a fraction a Float.
+        if (Math::IsNumber<float>(value)) {
+            char* end = nullptr;
+            const float number = std::strtof(value.c_str(), &end);
+            if (end != value.c_str() && std::isfinite(number)) {
+                CVar& record = Slot(table, name);
+                record.Type = ConsoleVariableType::Float;
+                record.Float = number;
+                stored = true;
+            }
+        }
+        if (Math::IsNumber<int32_t>(value)) {
+            errno = 0;
+            char* end = nullptr;
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (end != value.c_str() && errno != ERANGE && number >= std::numeric_limits<int32_t>::min() &&
+                number <= std::numeric_limits<int32_t>::max()) {
+                CVar& record = Slot(table, name);
+                record.Type = ConsoleVariableType::Integer;
+                record.Integer = static_cast<int32_t>(number);
+                stored = true;
+            }
+        }
+        if (!stored) {
+            CONFIG_LOG_WARN("Skipping legacy console variable {}: cannot read the value {}", name, value);
+        }
+    }
+}
+
+void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath) {
+    // The legacy file goes only once its values are safely in the configuration file.
+    if (!SaveLocked()) {
+        CONFIG_LOG_ERROR("Could not migrate the legacy console variables: the configuration was not saved; {} was kept",
+                         legacyPath);
+        return;
+    }
+    std::error_code error;
+    std::filesystem::remove(legacyPath, error);
+    if (error) {
+        CONFIG_LOG_ERROR("Migrated the legacy console variables but could not delete {}: {}", legacyPath,
+                         error.message());
+    }
+}
+
+void ConsoleVariable::LoadLegacy() {
+    std::lock_guard persistLock(mPersistMutex);
+    std::string legacyPath;
+    std::vector<std::string> lines;
+    if (!ReadLegacyLines(legacyPath, lines)) {
+        return;
+    }
+    {
+        std::unique_lock lock(mVariablesMutex);
+        ApplyLegacyLines(mVariables, lines);
+    }
+    FinishLegacyMigration(legacyPath);
+}
+
+void ConsoleVariable::Load() {
+    std::lock_guard persistLock(mPersistMutex);
+    LoadLocked();
+}
+
+void ConsoleVariable::LoadLocked() {
+    if (!mConfig) {
+        return;
+    }
+    mConfig->Reload();
+    const Json nested = mConfig->GetNestedJson();
+
+    // The new table is built aside and swapped in, so readers never see it half filled.
+    VariableMap fresh;
+    if (nested.is_object()) {
+        const auto block = nested.find("CVars");
+        if (block != nested.end()) {
+            LoadInto(fresh, "", *block);
+        }
+    }
+    std::string legacyPath;
+    std::vector<std::string> lines;
+    const bool hasLegacy = ReadLegacyLines(legacyPath, lines);
+    ApplyLegacyLines(fresh, lines);
+    {
+        std::unique_lock lock(mVariablesMutex);
+        mVariables.swap(fresh);
+    }
+    if (hasLegacy) {
+        FinishLegacyMigration(legacyPath);
+    }
+}
+
+void ConsoleVariable::Save() {
+    std::lock_guard persistLock(mPersistMutex);
+    SaveLocked();
+}
+
+bool ConsoleVariable::SaveLocked() {
+    if (!mConfig) {
+        return false;
+    }
+    std::vector<std::pair<std::string, CVar>> snapshot;
+    {
+        std::shared_lock lock(mVariablesMutex);
+        snapshot.reserve(mVariables.size());
+        for (const auto& [name, record] : mVariables) {
+            snapshot.emplace_back(name, *record);
+        }
+    }
+    std::unordered_set<std::string_view> names;
+    for (const auto& entry : snapshot) {
+        names.insert(entry.first);
+    }
+
+    for (const auto& [name, value] : snapshot) {
+        const std::string key = "CVars." + name;
+        if (value.Type == ConsoleVariableType::Color || value.Type == ConsoleVariableType::Color24) {
+            // A plain value saved earlier under the same name would leave no room for the colour's block.
+            mConfig->Erase(key);
+        } else {
+            // Likewise the block of a colour saved earlier, unless those names are variables of their own.
+            for (const char* part : sColourParts) {
+                const std::string child = name + "." + part;
+                if (names.find(child) == names.end()) {
+                    mConfig->Erase(key + "." + part);
+                }
+            }
+        }
+        switch (value.Type) {
+        case ConsoleVariableType::Integer:
+            mConfig->SetInt(key, value.Integer);
+            break;
+        case ConsoleVariableType::Float:
+            mConfig->SetFloat(key, value.Float);
+            break;
+        case ConsoleVariableType::String:
+            mConfig->SetString(key, value.String != nullptr ? value.String : "");
+            break;
+        case ConsoleVariableType::Color:
+            mConfig->SetUInt(key + ".R", value.Color.r);
+            mConfig->SetUInt(key + ".G", value.Color.g);
+            mConfig->SetUInt(key + ".B", value.Color.b);
+            mConfig->SetUInt(key + ".A", value.Color.a);
+            mConfig->SetString(key + ".Type", "RGBA");
+            break;
+        case ConsoleVariableType::Color24:
+            mConfig->SetUInt(key + ".R", value.Color24.r);
+            mConfig->SetUInt(key + ".G", value.Color24.g);
+            mConfig->SetUInt(key + ".B", value.Color24.b);
+            mConfig->SetString(key + ".Type", "RGB");
+            break;
+        }
+    }
+    return mConfig->TrySave();
+}
+
+void ConsoleVariable::ClearBlock(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    std::lock_guard persistLock(mPersistMutex);
+    if (!mConfig) {
+        return;
+    }
+    mConfig->EraseBlock(std::string("CVars.") + name);
+    LoadLocked();
+}
+
+} // namespace Lumo

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Lumo {
+enum class ConsoleVariableType : int32_t {
+    Integer = 0,
+    Float = 1,
+    String = 2,
+    Color = 3,
+    Color24 = 4,
+};
+} // namespace Lumo

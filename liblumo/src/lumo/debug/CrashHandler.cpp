@@ -1,0 +1,359 @@
+#include "lumo/debug/CrashHandler.h"
+
+#include "lumo/core/Context.h"
+#include "lumo/debug/CrashReportFormat.h"
+#include "lumo/log/Logger.h"
+
+#include <SDL.h>
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <spdlog/spdlog.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Lumo {
+
+namespace {
+
+constexpr int kMaxFrames = 4096;
+
+// The signal handlers find the component through this; set by OnAdded.
+std::weak_ptr<CrashHandler> sCrashHandler;
+
+// The kernel thread id of the thread writing the report; 0 while none is.
+std::atomic<pid_t> sReportingThread{0};
+std::atomic<int> sHeldCrashes{0};
+std::atomic<int> sQuitSignal{0};
+std::atomic<bool> sQuitEventPushed{false};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "signal handlers need lock-free atomics");
+
+// Static, so the backtrace needs no room on the small signal stack.
+void* sFrames[kMaxFrames];
+
+thread_local bool tAltStackInstalled = false;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
+CrashHandler::CrashHandler() : Component("CrashHandler", nullptr), mOutBuffer(new char[gMaxBufferSize]()) {
+    // backtrace loads the unwinder on first use, which allocates; do that now rather than in a crash.
+    void* warmUp[1];
+    backtrace(warmUp, 1);
+    InstallAltStack();
+    InstallSignalHandlers();
+    MarkInitialized();
+}
+
+CrashHandler::CrashHandler(CrashHandlerCallback callback) : CrashHandler() {
+    mCallback = callback;
+}
+
+CrashHandler::~CrashHandler() {
+    SPDLOG_TRACE("destruct crash handler");
+}
+
+void CrashHandler::OnAdded(bool forced) {
+    Part::OnAdded(forced);
+    sCrashHandler = std::dynamic_pointer_cast<CrashHandler>(TryGetSharedComponent());
+}
+
+void CrashHandler::RegisterCallback(CrashHandlerCallback callback) {
+    mCallback = callback;
+}
+
+// Report text
+
+bool CrashHandler::CheckStrLen(const char* str) {
+    return std::strlen(str) + mOutBuffersize < gMaxBufferSize;
+}
+
+void CrashHandler::AppendStrTrunc(const char* str) {
+    char* out = mOutBuffer.get();
+    while (*str != '\0' && mOutBuffersize < gMaxBufferSize - 1) {
+        out[mOutBuffersize++] = *str++;
+    }
+    out[mOutBuffersize] = '\0';
+}
+
+void CrashHandler::AppendStr(const char* str) {
+    // Whole when it fits, else as much as fits: both are what AppendStrTrunc does.
+    AppendStrTrunc(str);
+}
+
+void CrashHandler::AppendLine(const char* str) {
+    AppendStr(str);
+    AppendStrTrunc("\n");
+}
+
+void CrashHandler::PrintRegisters(ucontext_t* ctx) {
+    AppendLine("Registers:");
+    char line[30];
+    for (const auto& slot : CrashReportFormat::kRegisterOrder) {
+        CrashReportFormat::FormatRegisterLine(line, sizeof(line), slot.label,
+                                              static_cast<std::uint64_t>(ctx->uc_mcontext.gregs[slot.greg]));
+        AppendLine(line);
+    }
+}
+
+void CrashHandler::RunCallback() {
+    if (mCallback != nullptr) {
+        mCallback(mOutBuffer.get(), &mOutBuffersize);
+        // The callback is trusted with the buffer, not with keeping it terminated within bounds.
+        if (mOutBuffersize > gMaxBufferSize - 1) {
+            mOutBuffersize = gMaxBufferSize - 1;
+        }
+        mOutBuffer[mOutBuffersize] = '\0';
+    }
+}
+
+void CrashHandler::LogReport() {
+    if (auto* logger = spdlog::default_logger_raw()) {
+        SPDLOG_LOGGER_CRITICAL(logger, "{}", mOutBuffer.get());
+    }
+}
+
+void CrashHandler::PrintCommon() {
+    RunCallback();
+    LogReport();
+}
+
+void CrashHandler::AppendTraceback(void* const* frames, int count) {
+    // Allocates (demangling, symbol texts); the report so far is already on disk. Frugal with the stack: the
+    // handler runs on the 64 KiB signal stack, so no 32 KiB format buffer and no symbol table for all frames at once.
+    for (int i = 1; i < count && mOutBuffersize < gMaxBufferSize - 1; i++) {
+        const std::size_t start = mOutBuffersize;
+        std::string frameText;
+        Dl_info info{};
+        if (dladdr(frames[i], &info) != 0 && info.dli_sname != nullptr) {
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            const auto offset =
+                reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
+            char suffix[24];
+            std::snprintf(suffix, sizeof(suffix), " (+0x%X)", static_cast<unsigned>(offset & 0xFFFFFFFFu));
+            frameText = (status == 0 && demangled != nullptr) ? demangled : info.dli_sname;
+            frameText += suffix;
+            std::free(demangled);
+        } else if (char** symbol = backtrace_symbols(&frames[i], 1)) {
+            frameText = symbol[0];
+            std::free(symbol);
+        }
+        char index[16];
+        CrashReportFormat::FormatFrameIndex(index, sizeof(index), i);
+        AppendStr(index);
+        AppendLine(frameText.c_str());
+        EmitRaw(start);
+    }
+}
+
+void CrashHandler::EmitRaw(std::size_t from) {
+    if (from >= mOutBuffersize) {
+        return;
+    }
+    WriteAll(STDERR_FILENO, mOutBuffer.get() + from, mOutBuffersize - from);
+    if (mLogFd >= 0) {
+        WriteAll(mLogFd, mOutBuffer.get() + from, mOutBuffersize - from);
+    }
+}
+
+std::string CrashHandler::GetCrashAppName() {
+    if (auto context = GetContext()) {
+        return context->GetName();
+    }
+    return "Application";
+}
+
+// Message box
+
+bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDisplay,
+                                     const char* noMessageBox) noexcept {
+    const bool hasDisplay =
+        (display != nullptr && *display != '\0') || (waylandDisplay != nullptr && *waylandDisplay != '\0');
+    const bool suppressed = noMessageBox != nullptr && *noMessageBox != '\0' && std::strcmp(noMessageBox, "0") != 0;
+    return hasDisplay && !suppressed;
+}
+
+std::string CrashHandler::CrashBoxTitle(const std::string& appName) {
+    return appName + " has crashed";
+}
+
+std::string CrashHandler::CrashBoxText(const std::string& appName) {
+    return appName + " has crashed. Please attach logs/quenlow.log when you report the problem.";
+}
+
+// Signals
+
+void CrashHandler::InstallAltStack() {
+    if (tAltStackInstalled) {
+        return;
+    }
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 &&
+        current.ss_size >= kAltStackSize) {
+        tAltStackInstalled = true;
+        return;
+    }
+    // Mapped, never unmapped: the kernel may switch to it for as long as the thread lives.
+    void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) {
+        return;
+    }
+    stack_t stack{};
+    stack.ss_sp = memory;
+    stack.ss_size = kAltStackSize;
+    stack.ss_flags = 0;
+    if (sigaltstack(&stack, nullptr) == 0) {
+        tAltStackInstalled = true;
+    } else {
+        munmap(memory, kAltStackSize);
+    }
+}
+
+void CrashHandler::InstallSignalHandlers() {
+    struct sigaction error {};
+    error.sa_sigaction = &CrashHandler::ErrorHandler;
+    // NODEFER: a fault inside the report re-enters the handler, which then ends the process, instead of the
+    // kernel killing it with the signal blocked.
+    error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&error.sa_mask);
+    for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
+        sigaction(sig, &error, nullptr);
+    }
+    InstallQuitSignalHandlers();
+}
+
+void CrashHandler::InstallQuitSignalHandlers() {
+    struct sigaction shutdown {};
+    shutdown.sa_sigaction = &CrashHandler::ShutdownHandler;
+    shutdown.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&shutdown.sa_mask);
+    // SIGKILL cannot be caught; the refusal is expected and ignored.
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
+        sigaction(sig, &shutdown, nullptr);
+    }
+}
+
+void CrashHandler::ShutdownHandler(int sig, siginfo_t* info, void* context) {
+    int expected = 0;
+    if (!sQuitSignal.compare_exchange_strong(expected, sig)) {
+        // The user insists: the normal quit is taking too long or hangs.
+        _exit(128 + sig);
+    }
+}
+
+void CrashHandler::ErrorHandler(int sig, siginfo_t* info, void* context) {
+    const auto self = static_cast<pid_t>(syscall(SYS_gettid));
+    pid_t expected = 0;
+    if (!sReportingThread.compare_exchange_strong(expected, self)) {
+        if (expected == self) {
+            // A fault while writing the report: what is written stays.
+            _exit(1);
+        }
+        // Another thread is reporting and will end the process.
+        sHeldCrashes.fetch_add(1);
+        for (;;) {
+            pause();
+        }
+    }
+    std::shared_ptr<CrashHandler> handler = sCrashHandler.lock();
+    if (!handler) {
+        _exit(1);
+    }
+    // Captured here, so that frame 0 is this handler.
+    const int frameCount = backtrace(sFrames, kMaxFrames);
+    handler->ReportAndExit(sig, static_cast<ucontext_t*>(context), frameCount);
+}
+
+void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
+    const char* logPath = Logger::GetActiveLogFilePath();
+    mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
+
+    char line[16];
+    CrashReportFormat::FormatSignalLine(line, sizeof(line), sig);
+    AppendLine(line);
+    if (const char* name = CrashReportFormat::SignalName(sig)) {
+        AppendLine(name);
+    }
+    PrintRegisters(ctx);
+    AppendLine("Traceback:");
+    EmitRaw(0);
+
+    AppendTraceback(sFrames, frameCount);
+    const std::size_t beforeCallback = mOutBuffersize;
+    RunCallback();
+    EmitRaw(beforeCallback);
+    if (mLogFd >= 0) {
+        close(mLogFd);
+        mLogFd = -1;
+    }
+
+    // A thread held above may be the logging thread: waiting for it to drain would never end, and the report is
+    // in the log file already.
+    if (sHeldCrashes.load() == 0) {
+        LogReport();
+        if (auto* logger = spdlog::default_logger_raw()) {
+            logger->flush();
+        }
+        spdlog::shutdown();
+    }
+
+    if (MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("PORT_NO_MESSAGEBOX"))) {
+        const std::string appName = GetCrashAppName();
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, CrashBoxTitle(appName).c_str(), CrashBoxText(appName).c_str(),
+                                 nullptr);
+    }
+    _exit(1);
+}
+
+// Quit requests
+
+bool CrashHandler::IsQuitRequested() noexcept {
+    return sQuitSignal.load() != 0;
+}
+
+int CrashHandler::GetQuitSignal() noexcept {
+    return sQuitSignal.load();
+}
+
+bool CrashHandler::PushQuitEventIfRequested() {
+    if (!IsQuitRequested() || sQuitEventPushed.load()) {
+        return false;
+    }
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    if (SDL_PushEvent(&event) != 1) {
+        return false;
+    }
+    sQuitEventPushed.store(true);
+    return true;
+}
+
+int CrashHandler::GetHeldCrashCount() noexcept {
+    return sHeldCrashes.load();
+}
+
+} // namespace Lumo

@@ -1,0 +1,285 @@
+#include "lumo/config/Config.h"
+
+#include "fakes/LogCapture.h"
+#include "fakes/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using Fakes::LogCapture;
+using Fakes::TempDir;
+using Lumo::Config;
+
+constexpr const char* sOldFile = "{\n    \"Old\": 1\n}";
+
+class ConfigSave : public ::testing::Test {
+protected:
+    TempDir mDir;
+    std::string mPath = mDir.File("quenlow.cfg.json");
+    std::string mTempPath = mPath + ".tmp";
+};
+
+TEST_F(ConfigSave, SavedFileMatchesTheExpectedBytes) {
+    Config config(mPath, nullptr);
+    config.SetInt("Window.Width", 640);
+    config.SetInt("Window.PositionX", -20);
+    config.SetBool("Window.Fullscreen.Enabled", false);
+    config.SetString("Window.Backend.Name", "OpenGL");
+    config.SetUInt("ConfigVersion", 3);
+    config.SetFloat("Sound.Volume", 0.1f);
+    config.SetFloat("Sound.Whole", 1.0f);
+    config.SetString("Player.Name", "Zo\u00eb \u2606");
+    config.Save();
+
+    const std::string expected = "{\n"
+                                 "    \"ConfigVersion\": 3,\n"
+                                 "    \"Player\": {\n"
+                                 "        \"Name\": \"Zo\u00eb \u2606\"\n"
+                                 "    },\n"
+                                 "    \"Sound\": {\n"
+                                 "        \"Volume\": 0.10000000149011612,\n"
+                                 "        \"Whole\": 1.0\n"
+                                 "    },\n"
+                                 "    \"Window\": {\n"
+                                 "        \"Backend\": {\n"
+                                 "            \"Name\": \"OpenGL\"\n"
+                                 "        },\n"
+                                 "        \"Fullscreen\": {\n"
+                                 "            \"Enabled\": false\n"
+                                 "        },\n"
+                                 "        \"PositionX\": -20,\n"
+                                 "        \"Width\": 640\n"
+                                 "    }\n"
+                                 "}";
+    EXPECT_EQ(TempDir::Read(mPath), expected);
+    EXPECT_FALSE(fs::exists(mTempPath));
+}
+
+TEST_F(ConfigSave, EmptyConfigurationSavesAnEmptyObject) {
+    Config config(mPath, nullptr);
+    config.Save();
+    EXPECT_EQ(TempDir::Read(mPath), "{}");
+}
+
+// The old file must be replaced, never rewritten: a second name for it still shows the old bytes.
+TEST_F(ConfigSave, ReplacesTheFileInsteadOfTruncatingIt) {
+    TempDir::Write(mPath, sOldFile);
+    const std::string secondName = mDir.File("hardlink");
+    fs::create_hard_link(mPath, secondName);
+    Config config(mPath, nullptr);
+    config.SetInt("New", 2);
+    config.Save();
+    EXPECT_EQ(TempDir::Read(secondName), sOldFile);
+    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"New": 2, "Old": 1})"));
+}
+
+struct SaveFailure {
+    const char* name;
+    // Prepares the failure; returns false when this system cannot show it.
+    std::function<bool(const std::string& path, const std::string& tempPath, const std::string& dir)> arrange;
+    const char* logLine;
+    bool tempMustBeGone;
+};
+
+void PrintTo(const SaveFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+class ConfigSaveFailure : public ConfigSave, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(ConfigSaveFailure, KeepsThePreviousFileAndSaysWhy) {
+    TempDir::Write(mPath, sOldFile);
+    Config config(mPath, nullptr);
+    config.SetInt("New", 2);
+    if (!GetParam().arrange(mPath, mTempPath, mDir.Path())) {
+        GTEST_SKIP() << "this system cannot show the failure";
+    }
+    LogCapture log;
+    EXPECT_FALSE(config.TrySave());
+    const std::string expectedLine =
+        fmt::format(fmt::runtime(GetParam().logLine), fmt::arg("path", mPath), fmt::arg("temp", mTempPath));
+    EXPECT_TRUE(log.Contains("[error] " + expectedLine)) << log.Text();
+    if (fs::is_regular_file(mPath)) {
+        EXPECT_EQ(TempDir::Read(mPath), sOldFile);
+    }
+    if (GetParam().tempMustBeGone) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(mTempPath))) << "a half-written temporary file is removed";
+    }
+    fs::permissions(mDir.Path(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+bool WritesAreRefusedIn(const std::string& dir) {
+    const std::string probe = dir + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0) {
+        return true;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return false;
+}
+
+bool DevFullRefusesWrites() {
+    const int fd = ::open("/dev/full", O_WRONLY);
+    if (fd < 0) {
+        return false;
+    }
+    const bool refused = ::write(fd, "x", 1) < 0;
+    ::close(fd);
+    return refused;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigSaveFailure,
+    ::testing::Values(SaveFailure{"ReadOnlyFolder",
+                                  [](const std::string&, const std::string&, const std::string& dir) {
+                                      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+                                      // Root ignores the permission bits.
+                                      return WritesAreRefusedIn(dir);
+                                  },
+                                  "Failed to save config file {path}: cannot create {temp}", false},
+                      SaveFailure{"TemporaryNameTaken",
+                                  [](const std::string&, const std::string& temp, const std::string&) {
+                                      fs::create_directory(temp);
+                                      return true;
+                                  },
+                                  "Failed to save config file {path}: cannot create {temp}", false},
+                      SaveFailure{"DiskFull",
+                                  [](const std::string&, const std::string& temp, const std::string&) {
+                                      if (!DevFullRefusesWrites()) {
+                                          return false;
+                                      }
+                                      fs::create_symlink("/dev/full", temp);
+                                      return true;
+                                  },
+                                  "Failed to save config file {path}: write failed; the previous file was kept", true},
+                      SaveFailure{"CannotReplace",
+                                  [](const std::string& path, const std::string&, const std::string&) {
+                                      // A folder in the file's place cannot be replaced by a file.
+                                      fs::remove(path);
+                                      fs::create_directory(path);
+                                      TempDir::Write(path + "/inside", "x");
+                                      return true;
+                                  },
+                                  "Failed to save config file {path}: cannot replace it; the previous file was kept",
+                                  true}),
+    [](const ::testing::TestParamInfo<SaveFailure>& param) { return std::string(param.param.name); });
+
+// Invalid UTF-8 makes the JSON library throw while writing; Save runs in the context's destructor and must not.
+TEST_F(ConfigSave, TextThatIsNotUtf8IsLoggedAndTheFileKept) {
+    TempDir::Write(mPath, sOldFile);
+    Config config(mPath, nullptr);
+    config.SetString("Player.Name", "\xff\xfe");
+    LogCapture log;
+    EXPECT_NO_THROW(config.Save());
+    EXPECT_FALSE(config.TrySave());
+    EXPECT_TRUE(log.Contains("[error] Failed to save config file " + mPath + ": ")) << log.Text();
+    EXPECT_TRUE(log.Contains("the previous file was kept")) << log.Text();
+    EXPECT_EQ(TempDir::Read(mPath), sOldFile);
+    EXPECT_FALSE(fs::exists(mTempPath));
+
+    config.SetString("Player.Name", "Ana");
+    EXPECT_TRUE(config.TrySave());
+}
+
+struct BrokenFile {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(const BrokenFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+class ConfigBrokenFile : public ConfigSave, public ::testing::WithParamInterface<BrokenFile> {};
+
+// Whatever cannot be read is kept aside before anything can be saved over it.
+TEST_P(ConfigBrokenFile, IsKeptAsideAndTheConfigurationStartsEmpty) {
+    const std::string broken = GetParam().text;
+    TempDir::Write(mPath, broken);
+    LogCapture log;
+    Config config(mPath, nullptr);
+    EXPECT_TRUE(log.Contains("[error] Failed to parse config file " + mPath + ": ")) << log.Text();
+    EXPECT_TRUE(log.Contains("Kept the unreadable config file " + mPath + " as " + mPath + ".broken-1")) << log.Text();
+    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), broken);
+    EXPECT_EQ(config.GetNestedJson(), Json::object());
+    EXPECT_FALSE(config.Contains("a"));
+
+    config.SetInt("Fresh", 1);
+    config.Save();
+    EXPECT_EQ(TempDir::Read(mPath), "{\n    \"Fresh\": 1\n}");
+    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), broken);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ConfigBrokenFile,
+                         ::testing::Values(BrokenFile{"Truncated", "{ \"a\": "}, BrokenFile{"Empty", ""},
+                                           BrokenFile{"TrailingText", "{\"a\": 1} trailing"},
+                                           BrokenFile{"Comment", "// comment\n{\"a\": 1}"},
+                                           BrokenFile{"TopLevelArray", "[1, 2]"}, BrokenFile{"TopLevelNumber", "42"},
+                                           BrokenFile{"TopLevelText", "\"text\""},
+                                           BrokenFile{"NotUtf8", "{\"a\": \"\xff\"}"}),
+                         [](const ::testing::TestParamInfo<BrokenFile>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST_F(ConfigSave, EachBrokenFileGetsTheNextFreeNumber) {
+    TempDir::Write(mPath + ".broken-1", "older");
+    TempDir::Write(mPath, "{");
+    Config config(mPath, nullptr);
+    EXPECT_EQ(TempDir::Read(mPath + ".broken-2"), "{");
+    TempDir::Write(mPath, "}");
+    config.Reload();
+    EXPECT_EQ(TempDir::Read(mPath + ".broken-3"), "}");
+    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), "older");
+}
+
+// When a broken file cannot be moved aside it stays where it is, and saving must not replace it.
+TEST_F(ConfigSave, BrokenFileThatCannotBeMovedAsideIsNeverReplaced) {
+    // The aside name is one byte longer than a file name may be.
+    const std::string path = mDir.File(std::string(255 - std::string(".broken-1").size() + 1, 'c'));
+    TempDir::Write(path, "{ broken");
+    LogCapture log;
+    Config config(path, nullptr);
+    EXPECT_TRUE(log.Contains("Could not keep the unreadable config file " + path + " aside")) << log.Text();
+    config.SetInt("New", 1);
+    EXPECT_FALSE(config.TrySave());
+    EXPECT_TRUE(log.Contains("[error] Failed to save config file " + path)) << log.Text();
+    EXPECT_EQ(TempDir::Read(path), "{ broken");
+}
+
+// A file whose state cannot even be asked for may still hold the user's settings: it is never replaced.
+TEST_F(ConfigSave, FileThatCannotBeLookedAtIsNeverReplaced) {
+    fs::create_symlink(mPath, mPath); // a link to itself: every look at it fails
+    LogCapture log;
+    Config config(mPath, nullptr);
+    EXPECT_TRUE(log.Contains("[error] Unexpected error loading config file " + mPath + ": ")) << log.Text();
+    config.SetInt("New", 1);
+    EXPECT_FALSE(config.TrySave());
+    EXPECT_TRUE(fs::is_symlink(mPath));
+    EXPECT_EQ(fs::read_symlink(mPath), mPath);
+}
+
+TEST_F(ConfigSave, MissingFileOrFolderInItsPlaceStartsEmpty) {
+    {
+        Config config(mPath, nullptr);
+        EXPECT_EQ(config.GetInt("a", 3), 3);
+    }
+    fs::create_directory(mPath);
+    LogCapture log;
+    Config config(mPath, nullptr);
+    EXPECT_EQ(config.GetInt("a", 3), 3);
+    EXPECT_TRUE(fs::is_directory(mPath));
+    EXPECT_EQ(log.Text().find("[error]"), std::string::npos) << log.Text();
+}
+
+} // namespace

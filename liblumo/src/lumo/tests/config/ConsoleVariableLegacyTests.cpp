@@ -1,0 +1,120 @@
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+
+#include "fakes/LogCapture.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using Fakes::LogCapture;
+using Fakes::TempDir;
+using Lumo::Config;
+using Lumo::ConsoleVariable;
+using Lumo::ConsoleVariableType;
+
+class LegacyVariables : public ::testing::Test {
+protected:
+    std::shared_ptr<ConsoleVariable> Open() {
+        mConfig = std::make_shared<Config>(mConfigPath, nullptr);
+        return std::make_shared<ConsoleVariable>(mConfig);
+    }
+
+    TempDir mDir;
+    Fakes::ScopedEnv mHome{"LUMO_HOME", mDir.Path()};
+    std::string mConfigPath = mDir.File("quenlow.cfg.json");
+    std::string mLegacyPath = mDir.File("cvars.cfg");
+    std::shared_ptr<Config> mConfig;
+};
+
+constexpr const char* sLegacyText = "gVol = 5\n"
+                                    "gScale = 1.5\n"
+                                    "gName = \"Bob\"\n"
+                                    "gTint = #FF8000C0\n"
+                                    "gShort = #FF8000\n"
+                                    "gCrlf = 7\r\n"
+                                    "no separator here\n"
+                                    "gTail = 2 = 3\n"
+                                    "\n"
+                                    "gBlank = \n"
+                                    "gHuge = 99999999999\n";
+
+TEST_F(LegacyVariables, EveryKindOfLineIsMigrated) {
+    TempDir::Write(mLegacyPath, sLegacyText);
+    const auto store = Open();
+
+    EXPECT_EQ(store->Get("gVol")->Type, ConsoleVariableType::Integer);
+    EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+    EXPECT_EQ(store->GetFloat("gScale", 0.0f), 1.5f);
+    EXPECT_STREQ(store->GetString("gName", ""), "Bob");
+    const Color_RGBA8 tint = store->GetColor("gTint", {});
+    EXPECT_EQ((std::array<int, 4>{tint.r, tint.g, tint.b, tint.a}), (std::array<int, 4>{255, 128, 0, 192}));
+    const Color_RGBA8 shortTint = store->GetColor("gShort", {});
+    EXPECT_EQ((std::array<int, 4>{shortTint.r, shortTint.g, shortTint.b, shortTint.a}),
+              (std::array<int, 4>{0, 255, 128, 0}));
+    EXPECT_EQ(store->GetInteger("gCrlf", 0), 7);
+    EXPECT_EQ(store->GetInteger("gTail", 0), 2);
+    EXPECT_EQ(store->Get("no separator here"), nullptr);
+    EXPECT_EQ(store->Get("gBlank"), nullptr);
+    EXPECT_EQ(store->Get("gHuge")->Type, ConsoleVariableType::Float) << "too big for an Integer";
+}
+
+// The legacy file used to go before its values were saved anywhere, so a crash or a failed save lost them.
+TEST_F(LegacyVariables, ValuesAreSavedBeforeTheLegacyFileIsDeleted) {
+    TempDir::Write(mLegacyPath, "gVol = 5\ngName = \"Bob\"\n");
+    Open();
+    EXPECT_FALSE(fs::exists(mLegacyPath));
+    const Json saved = Json::parse(TempDir::Read(mConfigPath));
+    EXPECT_EQ(saved["CVars"]["gVol"], 5);
+    EXPECT_EQ(saved["CVars"]["gName"], "Bob");
+    EXPECT_EQ(Open()->GetInteger("gVol", 0), 5) << "the next start still has them";
+}
+
+TEST_F(LegacyVariables, LegacyFileStaysWhenTheSaveFails) {
+    TempDir::Write(mLegacyPath, "gVol = 5\n");
+    fs::create_directory(mConfigPath + ".tmp");
+    LogCapture log;
+    const auto store = Open();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+    EXPECT_EQ(TempDir::Read(mLegacyPath), "gVol = 5\n");
+    EXPECT_TRUE(log.Contains("Could not migrate the legacy console variables")) << log.Text();
+
+    fs::remove(mConfigPath + ".tmp");
+    store->Load();
+    EXPECT_FALSE(fs::exists(mLegacyPath)) << "migrated at the next load that can save";
+    EXPECT_EQ(Json::parse(TempDir::Read(mConfigPath))["CVars"]["gVol"], 5);
+}
+
+TEST_F(LegacyVariables, LegacyValuesWinOverTheConfigurationOnce) {
+    TempDir::Write(mConfigPath, R"({"CVars": {"gVol": 1, "gOther": 2}})");
+    TempDir::Write(mLegacyPath, "gVol = 9\n");
+    const auto store = Open();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 9);
+    EXPECT_EQ(store->GetInteger("gOther", 0), 2);
+    store->SetInteger("gVol", 3);
+    store->Save();
+    store->Load();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 3) << "the legacy file is not read again";
+}
+
+TEST_F(LegacyVariables, LoadLegacyMigratesIntoTheLiveTable) {
+    const auto store = Open();
+    store->SetInteger("gKeep", 1);
+    TempDir::Write(mLegacyPath, "gVol = 5\n");
+    store->LoadLegacy();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+    EXPECT_EQ(store->GetInteger("gKeep", 0), 1);
+    EXPECT_FALSE(fs::exists(mLegacyPath));
+    store->LoadLegacy();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+}
+
+} // namespace

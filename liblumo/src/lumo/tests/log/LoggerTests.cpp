@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "lumo/log/Logger.h"
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LoggerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        mDir = fs::path(::testing::TempDir()) / ("logger_" + std::to_string(getpid()) + "_" + info->name());
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    // The logger writes on its own thread; destroying it drains and joins that thread.
+    static void Finish(std::unique_ptr<Lumo::Logger>& logger) { logger.reset(); }
+
+    fs::path mDir;
+};
+
+} // namespace
+
+TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
+    const fs::path file = mDir / "nested" / "logs" / "quenlow.log";
+    ::testing::internal::CaptureStdout();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    logger->Init(nlohmann::json::object());
+    ASSERT_TRUE(logger->HasLogFile());
+    ASSERT_NE(logger->Get(), nullptr);
+    EXPECT_EQ(logger->Get()->name(), "Quenlow");
+    EXPECT_EQ(spdlog::default_logger(), logger->Get());
+
+    SPDLOG_TRACE("trace line");
+    SPDLOG_DEBUG("debug line");
+    SPDLOG_INFO("info line");
+    const int warnLine = __LINE__ + 1;
+    SPDLOG_WARN("shown {} times", 42);
+    SPDLOG_ERROR("an error");
+    SPDLOG_CRITICAL("a critical one");
+    Finish(logger);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string text = ReadFile(file);
+
+    for (const std::string* out : {&text, &terminal}) {
+        EXPECT_THAT(*out, Not(HasSubstr("trace line")));
+        EXPECT_THAT(*out, Not(HasSubstr("debug line")));
+        EXPECT_THAT(*out, Not(HasSubstr("info line")));
+        EXPECT_THAT(*out, HasSubstr("[error] an error"));
+        EXPECT_THAT(*out, HasSubstr("[critical] a critical one"));
+    }
+    const std::regex warnPattern(
+        "\\[\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}\\] \\[[^\\]]*LoggerTests\\.cpp:" +
+        std::to_string(warnLine) + "\\] \\[warning\\] shown 42 times\n");
+    EXPECT_TRUE(std::regex_search(text, warnPattern)) << text;
+    EXPECT_TRUE(std::regex_search(terminal, warnPattern)) << terminal;
+}
+
+TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {
+    // A regular file where the log directory should be.
+    std::ofstream(mDir / "blocker") << "not a directory";
+    const fs::path file = mDir / "blocker" / "logs" / "quenlow.log";
+    ::testing::internal::CaptureStdout();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    EXPECT_NO_THROW(logger->Init(nlohmann::json::object()));
+    EXPECT_TRUE(logger->IsInitialized());
+    EXPECT_FALSE(logger->HasLogFile());
+    EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), "");
+    SPDLOG_WARN("still heard");
+    Finish(logger);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(terminal, HasSubstr("[warning] Cannot write the log file " + file.string() + " ("));
+    EXPECT_THAT(terminal, HasSubstr("); logging to the terminal only."));
+    EXPECT_THAT(terminal, HasSubstr("[warning] still heard"));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(LoggerTest, SecondLoggerOfTheSameNameFailsAndLeavesTheFirstWorking) {
+    const fs::path first = mDir / "first.log";
+    const fs::path second = mDir / "second.log";
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", first.string());
+    logger->Init(nlohmann::json::object());
+
+    ::testing::internal::CaptureStdout();
+    {
+        Lumo::Logger again("Quenlow", second.string());
+        EXPECT_THROW(again.Init(nlohmann::json::object()), spdlog::spdlog_ex);
+        EXPECT_FALSE(again.IsInitialized());
+        EXPECT_EQ(again.Get(), nullptr);
+    }
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(terminal, HasSubstr("Log initialization failed: logger with name 'Quenlow' already exists\n"));
+
+    SPDLOG_WARN("after the failed second logger");
+    EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), first.string().c_str());
+    Finish(logger);
+    EXPECT_THAT(ReadFile(first), HasSubstr("[warning] after the failed second logger"));
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(LoggerTest, LoggingAfterTheLoggerIsGoneNeitherCrashesNorVanishes) {
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", (mDir / "quenlow.log").string());
+    logger->Init(nlohmann::json::object());
+    Finish(logger);
+
+    ::testing::internal::CaptureStdout();
+    SPDLOG_TRACE("destruct something");
+    SPDLOG_INFO("quiet");
+    SPDLOG_WARN("late warning");
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(terminal, HasSubstr("[warning] late warning"));
+    EXPECT_THAT(terminal, Not(HasSubstr("quiet")));
+}
+
+TEST_F(LoggerTest, LoggersOneAfterAnotherEachWriteTheirFile) {
+    for (const char* name : {"one.log", "two.log", "three.log"}) {
+        const fs::path file = mDir / name;
+        auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+        logger->Init(nlohmann::json::object());
+        EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), file.string().c_str());
+        SPDLOG_WARN("written to {}", name);
+        Finish(logger);
+        EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), "");
+        EXPECT_THAT(ReadFile(file), HasSubstr(std::string("[warning] written to ") + name));
+    }
+}
+
+TEST_F(LoggerTest, ConstructedLoggerSetsNothingUp) {
+    auto before = spdlog::default_logger();
+    {
+        Lumo::Logger logger("Quenlow", (mDir / "quenlow.log").string());
+        EXPECT_EQ(logger.GetName(), "Logger");
+        EXPECT_EQ(logger.Get(), nullptr);
+        EXPECT_FALSE(logger.IsInitialized());
+    }
+    EXPECT_EQ(spdlog::default_logger(), before);
+    EXPECT_FALSE(fs::exists(mDir / "quenlow.log"));
+}
+
+TEST_F(LoggerTest, DestroyingWithoutDefaultLoggerSkipsShutdown) {
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", (mDir / "quenlow.log").string());
+    logger->Init(nlohmann::json::object());
+    spdlog::set_default_logger(nullptr);
+    Finish(logger);
+    // Its name is free again, and the rest of the binary needs a default logger.
+    EXPECT_EQ(spdlog::get("Quenlow"), nullptr);
+    auto replacement = std::make_unique<Lumo::Logger>("Quenlow", (mDir / "again.log").string());
+    replacement->Init(nlohmann::json::object());
+    Finish(replacement);
+}
