@@ -39,10 +39,18 @@ void BM_DispatchModeCommands(benchmark::State& state) {
     std::vector<Rastra::RastraGfx> list;
     for (int i = 0; i < 100000; i++) {
         switch (i % 4) {
-            case 0: list.push_back(Cmd(0xFB000000, static_cast<uint32_t>(i))); break;
-            case 1: list.push_back(Cmd(0xFA000000, static_cast<uint32_t>(i))); break;
-            case 2: list.push_back(Cmd(0xD9FFFFFF, 0x10)); break;
-            default: list.push_back(Cmd(0xE7000000, 0)); break;
+        case 0:
+            list.push_back(Cmd(0xFB000000, static_cast<uint32_t>(i)));
+            break;
+        case 1:
+            list.push_back(Cmd(0xFA000000, static_cast<uint32_t>(i)));
+            break;
+        case 2:
+            list.push_back(Cmd(0xD9FFFFFF, 0x10));
+            break;
+        default:
+            list.push_back(Cmd(0xE7000000, 0));
+            break;
         }
     }
     list.push_back(Cmd(0xDF000000, 0));
@@ -123,7 +131,8 @@ void BM_CombinerKeyHit(benchmark::State& state) {
     bool flip = state.range(0) != 0;
     for (auto _ : state) {
         // range 0: the same key each time (previous-combiner hit); 1: alternating keys (pool lookup).
-        benchmark::DoNotOptimize(s.gfx->LookupOrCreateColorCombiner(flip ? (flip = false, a) : (flip = state.range(0) != 0, b)));
+        benchmark::DoNotOptimize(
+            s.gfx->LookupOrCreateColorCombiner(flip ? (flip = false, a) : (flip = state.range(0) != 0, b)));
     }
 }
 BENCHMARK(BM_CombinerKeyHit)->Arg(0)->Arg(1);

@@ -139,7 +139,8 @@ public:
     }
 
     Rastra::GfxClipParameters GetClipParameters() override {
-        if (mRecordQueries) Rec("GetClipParameters()");
+        if (mRecordQueries)
+            Rec("GetClipParameters()");
         return NullRenderingApi::GetClipParameters();
     }
     void UnloadShader(Rastra::ShaderProgram* p) override { Rec(fmt::format("UnloadShader({})", Name(p))); }
@@ -153,11 +154,13 @@ public:
         return NullRenderingApi::CreateAndLoadNewShader(id0, id1);
     }
     Rastra::ShaderProgram* LookupShader(uint64_t id0, uint64_t id1) override {
-        if (mRecordQueries) Rec(fmt::format("LookupShader({:#x}, {:#x})", id0, id1));
+        if (mRecordQueries)
+            Rec(fmt::format("LookupShader({:#x}, {:#x})", id0, id1));
         return NullRenderingApi::LookupShader(id0, id1);
     }
     void ShaderGetInfo(Rastra::ShaderProgram* p, uint8_t* n, bool used[2]) override {
-        if (mRecordQueries) Rec(fmt::format("ShaderGetInfo({})", Name(p)));
+        if (mRecordQueries)
+            Rec(fmt::format("ShaderGetInfo({})", Name(p)));
         NullRenderingApi::ShaderGetInfo(p, n, used);
     }
     uint32_t NewTexture() override {
@@ -175,7 +178,9 @@ public:
         Rec(fmt::format("SetDepthTestAndMask({}, {})", test, mask));
     }
     void SetZmodeDecal(bool decal) override { Rec(fmt::format("SetZmodeDecal({})", decal)); }
-    void SetViewport(int x, int y, int w, int h) override { Rec(fmt::format("SetViewport({}, {}, {}, {})", x, y, w, h)); }
+    void SetViewport(int x, int y, int w, int h) override {
+        Rec(fmt::format("SetViewport({}, {}, {}, {})", x, y, w, h));
+    }
     void SetScissor(int x, int y, int w, int h) override { Rec(fmt::format("SetScissor({}, {}, {}, {})", x, y, w, h)); }
     void SetUseAlpha(bool a) override { Rec(fmt::format("SetUseAlpha({})", a)); }
     void DrawTriangles(float* buf, size_t len, size_t tris) override {
@@ -237,7 +242,8 @@ public:
     std::vector<std::string> mLog;
     int mTargetFps = 60;
 
-    void Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t, int32_t) override {
+    void Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
+              int32_t) override {
         mLog.push_back(fmt::format("Init({}, {}, {}, {}, {})", gameName, apiName, fullscreen, w, h));
     }
     void Close() override {}

@@ -19,8 +19,7 @@ void GfxRenderingAPI::CopyFramebufferInStream(int streamFb, int dstFb, int srcFb
 }
 
 // Both real backends override these two; the base keeps the contract's visible part.
-void GfxRenderingAPI::ClearDepthRegion(int x, int y, int w, int h) {
-}
+void GfxRenderingAPI::ClearDepthRegion(int x, int y, int w, int h) {}
 
 bool GfxRenderingAPI::ClearFramebufferColor(float r, float g, float b, float a) {
     return false;
@@ -39,14 +38,12 @@ void GfxRenderingAPI::FinishReadFramebuffer(void* token, uint16_t* rgba16Buf) {
     delete read;
 }
 
-void GfxRenderingAPI::SetFramebufferReadback(int fbId) {
-}
+void GfxRenderingAPI::SetFramebufferReadback(int fbId) {}
 
 void* GfxRenderingAPI::GetFramebufferTextureIdNearest(int fbId) {
     return GetFramebufferTextureId(fbId);
 }
 
-void GfxRenderingAPI::UseNearestSamplingForImGui() {
-}
+void GfxRenderingAPI::UseNearestSamplingForImGui() {}
 
 } // namespace Rastra

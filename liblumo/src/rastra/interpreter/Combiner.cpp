@@ -88,40 +88,70 @@ uint32_t ColorCode(int slot, uint32_t value, InputNumbers& inputs) {
         value = value == 6 ? 21 : 23;
     }
     switch (value) {
-        case 0: return SHADER_COMBINED;
-        case 1: return SHADER_TEXEL0;
-        case 2: return SHADER_TEXEL1;
-        case 6: return SHADER_1;
-        case 7: return slot == 0 ? SHADER_NOISE : SHADER_COMBINEDA;
-        case 8: return SHADER_TEXEL0A;
-        case 9: return SHADER_TEXEL1A;
-        case 3: case 4: case 5: case 10: case 12: case 13: case 14: case 20: case 21: case 22: case 23:
-            return inputs.For(value);
-        case kZeroColor: return SHADER_0;
-        default:
-            std::fprintf(stderr, "Unsupported ccmux: %d\n", static_cast<int>(value));
-            return SHADER_0;
+    case 0:
+        return SHADER_COMBINED;
+    case 1:
+        return SHADER_TEXEL0;
+    case 2:
+        return SHADER_TEXEL1;
+    case 6:
+        return SHADER_1;
+    case 7:
+        return slot == 0 ? SHADER_NOISE : SHADER_COMBINEDA;
+    case 8:
+        return SHADER_TEXEL0A;
+    case 9:
+        return SHADER_TEXEL1A;
+    case 3:
+    case 4:
+    case 5:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+        return inputs.For(value);
+    case kZeroColor:
+        return SHADER_0;
+    default:
+        std::fprintf(stderr, "Unsupported ccmux: %d\n", static_cast<int>(value));
+        return SHADER_0;
     }
 }
 
 uint32_t AlphaCode(int slot, uint32_t value, InputNumbers& inputs) {
     if (slot == 2) {
         switch (value) {
-            case 0: return inputs.For(13);
-            case 1: return SHADER_TEXEL0;
-            case 2: return SHADER_TEXEL1;
-            case 6: return inputs.For(6);
-            case 7: return SHADER_0;
-            default: return inputs.For(value);
+        case 0:
+            return inputs.For(13);
+        case 1:
+            return SHADER_TEXEL0;
+        case 2:
+            return SHADER_TEXEL1;
+        case 6:
+            return inputs.For(6);
+        case 7:
+            return SHADER_0;
+        default:
+            return inputs.For(value);
         }
     }
     switch (value) {
-        case 0: return SHADER_COMBINED;
-        case 1: return SHADER_TEXEL0;
-        case 2: return SHADER_TEXEL1;
-        case 6: return SHADER_1;
-        case 7: return SHADER_0;
-        default: return inputs.For(value);
+    case 0:
+        return SHADER_COMBINED;
+    case 1:
+        return SHADER_TEXEL0;
+    case 2:
+        return SHADER_TEXEL1;
+    case 6:
+        return SHADER_1;
+    case 7:
+        return SHADER_0;
+    default:
+        return inputs.For(value);
     }
 }
 } // namespace
@@ -134,14 +164,18 @@ void Interpreter::GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key) {
         cycles[1] = DecodeCycle(cm >> 28);
         const auto& c2 = cycles[1];
         if (c2.color[0] != 0 && c2.color[1] != 0 && c2.color[2] != 0 && c2.color[3] != 0) {
-            for (uint32_t& s : cycles[0].color) s = kZeroColor;
+            for (uint32_t& s : cycles[0].color)
+                s = kZeroColor;
         }
         if (c2.color[2] != 7 && c2.alpha[0] != 0 && c2.alpha[1] != 0 && c2.alpha[3] != 0) {
-            for (uint32_t& s : cycles[0].alpha) s = kZeroAlpha;
+            for (uint32_t& s : cycles[0].alpha)
+                s = kZeroAlpha;
         }
     } else {
-        for (uint32_t& s : cycles[1].color) s = kZeroColor;
-        for (uint32_t& s : cycles[1].alpha) s = kZeroAlpha;
+        for (uint32_t& s : cycles[1].color)
+            s = kZeroColor;
+        for (uint32_t& s : cycles[1].alpha)
+            s = kZeroAlpha;
         for (uint32_t& s : cycles[0].color) {
             s = s == 2 ? 1 : s == 9 ? 8 : s;
         }
@@ -252,8 +286,8 @@ void Interpreter::WarmupStep() {
             const std::string stats = mRapi->ShaderCacheStats();
             std::fprintf(stderr, "[shader] warm-up done: %zu programs in %.0f ms (%.0f ms building)%s%s\n",
                          mWarmupQueue.size(),
-                         std::chrono::duration<double, std::milli>(Clock::now() - mWarmupStart).count(),
-                         mWarmupBusyMs, stats.empty() ? "" : "; ", stats.c_str());
+                         std::chrono::duration<double, std::milli>(Clock::now() - mWarmupStart).count(), mWarmupBusyMs,
+                         stats.empty() ? "" : "; ", stats.c_str());
         }
         mWarmupQueue.clear();
         mWarmupNext = 0;
@@ -262,18 +296,36 @@ void Interpreter::WarmupStep() {
 
 const char* Interpreter::CCMUXtoStr(uint32_t ccmux) {
     static const char* const kNames[16] = {
-        "G_CCMUX_COMBINED",      "G_CCMUX_TEXEL0",         "G_CCMUX_TEXEL1",          "G_CCMUX_PRIMITIVE",
-        "G_CCMUX_SHADE",         "G_CCMUX_ENVIRONMENT",    "G_CCMUX_1",               "G_CCMUX_COMBINED_ALPHA",
-        "G_CCMUX_TEXEL0_ALPHA",  "G_CCMUX_TEXEL1_ALPHA",   "G_CCMUX_PRIMITIVE_ALPHA", "G_CCMUX_SHADE_ALPHA",
-        "G_CCMUX_ENV_ALPHA",     "G_CCMUX_LOD_FRACTION",   "G_CCMUX_PRIM_LOD_FRAC",   "G_CCMUX_K5",
+        "G_CCMUX_COMBINED",
+        "G_CCMUX_TEXEL0",
+        "G_CCMUX_TEXEL1",
+        "G_CCMUX_PRIMITIVE",
+        "G_CCMUX_SHADE",
+        "G_CCMUX_ENVIRONMENT",
+        "G_CCMUX_1",
+        "G_CCMUX_COMBINED_ALPHA",
+        "G_CCMUX_TEXEL0_ALPHA",
+        "G_CCMUX_TEXEL1_ALPHA",
+        "G_CCMUX_PRIMITIVE_ALPHA",
+        "G_CCMUX_SHADE_ALPHA",
+        "G_CCMUX_ENV_ALPHA",
+        "G_CCMUX_LOD_FRACTION",
+        "G_CCMUX_PRIM_LOD_FRAC",
+        "G_CCMUX_K5",
     };
     return ccmux < 16 ? kNames[ccmux] : "G_CCMUX_0";
 }
 
 const char* Interpreter::ACMUXtoStr(uint32_t acmux) {
     static const char* const kNames[8] = {
-        "G_ACMUX_COMBINED or G_ACMUX_LOD_FRACTION", "G_ACMUX_TEXEL0", "G_ACMUX_TEXEL1", "G_ACMUX_PRIMITIVE",
-        "G_ACMUX_SHADE", "G_ACMUX_ENVIRONMENT", "G_ACMUX_1 or G_ACMUX_PRIM_LOD_FRAC", "G_ACMUX_0",
+        "G_ACMUX_COMBINED or G_ACMUX_LOD_FRACTION",
+        "G_ACMUX_TEXEL0",
+        "G_ACMUX_TEXEL1",
+        "G_ACMUX_PRIMITIVE",
+        "G_ACMUX_SHADE",
+        "G_ACMUX_ENVIRONMENT",
+        "G_ACMUX_1 or G_ACMUX_PRIM_LOD_FRAC",
+        "G_ACMUX_0",
     };
     // Only 0-7 name a selector; anything else reads as zero rather than past the table.
     return acmux < 8 ? kNames[acmux] : kNames[7];
@@ -361,11 +413,13 @@ void gfx_cc_get_features(uint64_t shader_id0, uint64_t shader_id1, Rastra::CCFea
                 }
                 if (code == SHADER_TEXEL0 || code == SHADER_TEXEL0A) {
                     f->usedTextures[0] = true;
-                    if (f->opt_2cyc) f->usedTextures[1] = true;
+                    if (f->opt_2cyc)
+                        f->usedTextures[1] = true;
                 }
                 if (code == SHADER_TEXEL1 || code == SHADER_TEXEL1A) {
                     f->usedTextures[1] = true;
-                    if (f->opt_2cyc) f->usedTextures[0] = true;
+                    if (f->opt_2cyc)
+                        f->usedTextures[0] = true;
                 }
             }
         }
@@ -377,8 +431,7 @@ void gfx_cc_get_features(uint64_t shader_id0, uint64_t shader_id1, Rastra::CCFea
             f->do_multiply[cy][ch] = c[1] == 0 && c[3] == 0;
             f->do_mix[cy][ch] = c[1] == c[3];
         }
-        f->color_alpha_same[cy] =
-            ((shader_id0 >> (cy * 32)) & 0xFFFF) == ((shader_id0 >> (cy * 32 + 16)) & 0xFFFF);
+        f->color_alpha_same[cy] = ((shader_id0 >> (cy * 32)) & 0xFFFF) == ((shader_id0 >> (cy * 32 + 16)) & 0xFFFF);
     }
     f->used_masks[0] = (shader_id1 & OptBit(TEXEL0_MASK)) != 0 && f->usedTextures[0];
     f->used_masks[1] = (shader_id1 & OptBit(TEXEL1_MASK)) != 0 && f->usedTextures[1];

@@ -30,18 +30,42 @@ bool IsSet(const char* name) {
     return std::getenv(name) != nullptr;
 }
 
-bool OpLog() { return Cached(TheCache().opLog, "PORT_OPLOG"); }
-bool Tile1Log() { return Cached(TheCache().tile1Log, "PORT_TILE1LOG"); }
-bool ClearEachFrame() { return Cached(TheCache().clearEachFrame, "PORT_CLEAR_EACH_FRAME"); }
-bool MtxLog() { return Cached(TheCache().mtxLog, "PORT_MTXLOG"); }
-bool TexLog() { return Cached(TheCache().texLog, "PORT_TEXLOG"); }
-bool TriLog() { return Cached(TheCache().triLog, "PORT_TRILOG"); }
-bool NoHudAnchor() { return Cached(TheCache().noHudAnchor, "PORT_NO_HUD_ANCHOR"); }
-bool No3DSceneMark() { return Cached(TheCache().no3DSceneMark, "PORT_NO_3D_SCENE_MARK"); }
-bool NoBackdropStretch() { return Cached(TheCache().noBackdropStretch, "PORT_NO_BACKDROP_STRETCH"); }
-bool No2DClip() { return Cached(TheCache().no2DClip, "PORT_NO_2D_CLIP"); }
-bool NoRectScissor43() { return Cached(TheCache().noRectScissor43, "PORT_NO_RECT_SCISSOR_43"); }
-bool NoWidePattern() { return Cached(TheCache().noWidePattern, "PORT_NO_WIDE_PATTERN"); }
+bool OpLog() {
+    return Cached(TheCache().opLog, "PORT_OPLOG");
+}
+bool Tile1Log() {
+    return Cached(TheCache().tile1Log, "PORT_TILE1LOG");
+}
+bool ClearEachFrame() {
+    return Cached(TheCache().clearEachFrame, "PORT_CLEAR_EACH_FRAME");
+}
+bool MtxLog() {
+    return Cached(TheCache().mtxLog, "PORT_MTXLOG");
+}
+bool TexLog() {
+    return Cached(TheCache().texLog, "PORT_TEXLOG");
+}
+bool TriLog() {
+    return Cached(TheCache().triLog, "PORT_TRILOG");
+}
+bool NoHudAnchor() {
+    return Cached(TheCache().noHudAnchor, "PORT_NO_HUD_ANCHOR");
+}
+bool No3DSceneMark() {
+    return Cached(TheCache().no3DSceneMark, "PORT_NO_3D_SCENE_MARK");
+}
+bool NoBackdropStretch() {
+    return Cached(TheCache().noBackdropStretch, "PORT_NO_BACKDROP_STRETCH");
+}
+bool No2DClip() {
+    return Cached(TheCache().no2DClip, "PORT_NO_2D_CLIP");
+}
+bool NoRectScissor43() {
+    return Cached(TheCache().noRectScissor43, "PORT_NO_RECT_SCISSOR_43");
+}
+bool NoWidePattern() {
+    return Cached(TheCache().noWidePattern, "PORT_NO_WIDE_PATTERN");
+}
 
 bool TraceShaders() {
     auto& slot = TheCache().traceShaders;
@@ -51,9 +75,15 @@ bool TraceShaders() {
     return *slot;
 }
 
-bool TraceRenderTimingOnly() { return Cached(TheCache().traceTiming, "PORT_TRACE_RENDER_TIMING"); }
-bool TraceRenderSpikes() { return Cached(TheCache().traceSpikes, "PORT_TRACE_RENDER_SPIKES"); }
-bool TraceRenderTiming() { return TraceRenderTimingOnly() || TraceRenderSpikes(); }
+bool TraceRenderTimingOnly() {
+    return Cached(TheCache().traceTiming, "PORT_TRACE_RENDER_TIMING");
+}
+bool TraceRenderSpikes() {
+    return Cached(TheCache().traceSpikes, "PORT_TRACE_RENDER_SPIKES");
+}
+bool TraceRenderTiming() {
+    return TraceRenderTimingOnly() || TraceRenderSpikes();
+}
 
 double RenderSpikeLimitMs() {
     auto& slot = TheCache().spikeLimit;

@@ -301,11 +301,16 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         }
 
         d.clip_rej = 0;
-        if (cx < -w) d.clip_rej |= 1;
-        if (cx > w) d.clip_rej |= 2;
-        if (cy < -w) d.clip_rej |= 4;
-        if (cy > w) d.clip_rej |= 8;
-        if (cz > w) d.clip_rej |= 32;
+        if (cx < -w)
+            d.clip_rej |= 1;
+        if (cx > w)
+            d.clip_rej |= 2;
+        if (cy < -w)
+            d.clip_rej |= 4;
+        if (cy > w)
+            d.clip_rej |= 8;
+        if (cz > w)
+            d.clip_rej |= 32;
         d.x = cx;
         d.y = cy;
         d.z = cz;
@@ -394,55 +399,55 @@ bool SegmentInTable(uint32_t segment) {
 void Interpreter::GfxSpMovewordRastraex2(uint8_t index, uint16_t offset, uintptr_t data) {
     ZSP& zsp = *mZsp;
     switch (index) {
-        case 2:
-            zsp.current_num_lights = ClampLightCount(data / 24 + 1);
-            zsp.lights_changed = true;
-            break;
-        case 6:
-            if (SegmentInTable(offset / 4u)) {
-                mSegmentPointers[offset / 4] = data;
-                if (offset / 4 == 15 && Env::TexLog()) {
-                    std::fprintf(stderr, "[seg] 15 = 0x%lx\n", static_cast<unsigned long>(data));
-                }
+    case 2:
+        zsp.current_num_lights = ClampLightCount(data / 24 + 1);
+        zsp.lights_changed = true;
+        break;
+    case 6:
+        if (SegmentInTable(offset / 4u)) {
+            mSegmentPointers[offset / 4] = data;
+            if (offset / 4 == 15 && Env::TexLog()) {
+                std::fprintf(stderr, "[seg] 15 = 0x%lx\n", static_cast<unsigned long>(data));
             }
-            break;
-        case 7:
-            if ((offset >> 4) == mInterpolationIndex) {
-                mSegmentPointers[offset & 15] = data;
-            }
-            break;
-        case 8:
-            zsp.fog_mul = static_cast<int16_t>(data >> 16);
-            zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
-            break;
-        default:
-            break;
+        }
+        break;
+    case 7:
+        if ((offset >> 4) == mInterpolationIndex) {
+            mSegmentPointers[offset & 15] = data;
+        }
+        break;
+    case 8:
+        zsp.fog_mul = static_cast<int16_t>(data >> 16);
+        zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
+        break;
+    default:
+        break;
     }
 }
 
 void Interpreter::GfxSpMovewordRastra(uint8_t index, uint16_t offset, uintptr_t data) {
     ZSP& zsp = *mZsp;
     switch (index) {
-        case 2:
-            zsp.current_num_lights = ClampLightCount((data >> 5) & 0xFF);
-            zsp.lights_changed = true;
-            break;
-        case 6:
-            if (SegmentInTable(offset / 4u)) {
-                mSegmentPointers[offset / 4] = data;
-            }
-            break;
-        case 7:
-            if ((offset >> 4) == mInterpolationIndex) {
-                mSegmentPointers[offset & 15] = data;
-            }
-            break;
-        case 8:
-            zsp.fog_mul = static_cast<int16_t>(data >> 16);
-            zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
-            break;
-        default:
-            break;
+    case 2:
+        zsp.current_num_lights = ClampLightCount((data >> 5) & 0xFF);
+        zsp.lights_changed = true;
+        break;
+    case 6:
+        if (SegmentInTable(offset / 4u)) {
+            mSegmentPointers[offset / 4] = data;
+        }
+        break;
+    case 7:
+        if ((offset >> 4) == mInterpolationIndex) {
+            mSegmentPointers[offset & 15] = data;
+        }
+        break;
+    case 8:
+        zsp.fog_mul = static_cast<int16_t>(data >> 16);
+        zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
+        break;
+    default:
+        break;
     }
 }
 

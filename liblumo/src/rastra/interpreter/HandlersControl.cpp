@@ -1,5 +1,5 @@
-#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/HandlerUtil.h"
@@ -177,36 +177,36 @@ bool gfx_noop_handler_rastraex2(RastraGfx** cmd) {
     const uint32_t kind = C0(self, 16, 8);
     const uint32_t value = C0(self, 0, 16);
     switch (kind) {
-        case 7:
-            g_exec_stack.openDisp(reinterpret_cast<const char*>(self->words.w1), static_cast<int>(value));
-            break;
-        case 8:
-            if (g_exec_stack.disp_stack.empty()) {
-                SPDLOG_WARN("CLOSE_DISPS without matching open {}:{}", kind, value);
-            } else {
-                g_exec_stack.closeDisp();
-            }
-            break;
-        case 0x50:
-            sWideRects = value != 0;
-            break;
-        case 0x51:
-            sPreserveNextColorImage = value != 0;
-            break;
-        case 0x52:
-            if (Env::NoHudAnchor()) {
-                sAnchor = 0;
-            } else {
-                sAnchor = value == 1 ? -1 : value == 2 ? 1 : value == 3 ? 2 : 0;
-            }
-            break;
-        case 0x53:
-            if (value != 0 && !Env::No3DSceneMark() && sInstance != nullptr && !G().mFbActive) {
-                sSeen3DThisRun = true;
-            }
-            break;
-        default:
-            break;
+    case 7:
+        g_exec_stack.openDisp(reinterpret_cast<const char*>(self->words.w1), static_cast<int>(value));
+        break;
+    case 8:
+        if (g_exec_stack.disp_stack.empty()) {
+            SPDLOG_WARN("CLOSE_DISPS without matching open {}:{}", kind, value);
+        } else {
+            g_exec_stack.closeDisp();
+        }
+        break;
+    case 0x50:
+        sWideRects = value != 0;
+        break;
+    case 0x51:
+        sPreserveNextColorImage = value != 0;
+        break;
+    case 0x52:
+        if (Env::NoHudAnchor()) {
+            sAnchor = 0;
+        } else {
+            sAnchor = value == 1 ? -1 : value == 2 ? 1 : value == 3 ? 2 : 0;
+        }
+        break;
+    case 0x53:
+        if (value != 0 && !Env::No3DSceneMark() && sInstance != nullptr && !G().mFbActive) {
+            sSeen3DThisRun = true;
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }

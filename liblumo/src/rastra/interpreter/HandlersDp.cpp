@@ -21,8 +21,7 @@ Rgba8 ColorOf(const RastraGfx* self) {
 }
 
 void TextureImage(const RastraGfx* self, const void* addr) {
-    G().GfxDpSetTextureImage(C0(self, 21, 3), C0(self, 19, 2), C0(self, 0, 12) + 1, nullptr, 0, RawTexMetadata{},
-                             addr);
+    G().GfxDpSetTextureImage(C0(self, 21, 3), C0(self, 19, 2), C0(self, 0, 12) + 1, nullptr, 0, RawTexMetadata{}, addr);
 }
 
 int32_t S24(uint32_t v) {

@@ -75,8 +75,8 @@ std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
     return instance ? instance->mRastraWindow.lock() : nullptr;
 }
 
-void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name,
-                       bool start_in_fullscreen, uint32_t width, uint32_t height, int32_t posX, int32_t posY,
+void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+                       uint32_t width, uint32_t height, int32_t posX, int32_t posY,
                        std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                        std::shared_ptr<Lumo::ResourceManager> resourceManager) {
     mWapi = wapi;
@@ -209,8 +209,8 @@ void Interpreter::StartFrame() {
     }
 
     if (mMsaaLevel > 1 && !matchesViewport) {
-        mRapi->UpdateFramebufferParameters(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1,
-                                           false, false, false, false);
+        mRapi->UpdateFramebufferParameters(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1, false,
+                                           false, false, false);
     }
 
     mFbActive = false;

@@ -105,8 +105,7 @@ public:
     void CalcAndSetViewport(const RastraVp_t* viewport);
     void GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry);
     float AdjXForAspectRatio(float x);
-    void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width,
-                                   uint32_t native_height);
+    void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width, uint32_t native_height);
     bool ViewportMatchesRendererResolution();
 
     // Combiners, shader ids and programs
@@ -126,8 +125,8 @@ public:
     const char* GetShaderName(int16_t id) const;
 
     // Texture memory and the texture cache (filled in by the texture work)
-    void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath,
-                              uint32_t texFlags, RawTexMetadata rawTexMetadata, const void* addr);
+    void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath, uint32_t texFlags,
+                              RawTexMetadata rawTexMetadata, const void* addr);
     void GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_t tmem, uint8_t tile, uint32_t palette,
                       uint32_t cmt, uint32_t maskt, uint32_t shiftt, uint32_t cms, uint32_t masks, uint32_t shifts);
     void GfxDpSetTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
@@ -159,8 +158,8 @@ public:
     // Rectangles and background images (filled in by the rectangle work)
     void GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t uls,
                                int16_t ult, int16_t dsdx, int16_t dtdy, bool flip);
-    void GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_t ulx, int16_t uly, int16_t uls,
-                             int16_t ult, int16_t lrx, int16_t lry, int16_t lrs, int16_t lrt);
+    void GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_t ulx, int16_t uly, int16_t uls, int16_t ult,
+                             int16_t lrx, int16_t lry, int16_t lrs, int16_t lrt);
     void GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
     void GfxsprastraexBg1cyc(const void* bg);
     void GfxsprastraexBgCopy(const void* bg);

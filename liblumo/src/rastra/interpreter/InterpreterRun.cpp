@@ -84,8 +84,8 @@ uintptr_t Interpreter::SegAddr(uintptr_t w1) {
         }
         static OccurrenceLimit sOnce{1};
         if (sOnce.Take()) {
-            SPDLOG_ERROR("Marked segment address 0x{:X} names segment {}, outside the segment table; ignored",
-                         addr, segment);
+            SPDLOG_ERROR("Marked segment address 0x{:X} names segment {}, outside the segment table; ignored", addr,
+                         segment);
         }
         return 0;
     }
@@ -106,8 +106,8 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     }
 
     sMarginsClearedThisRun = false;
-    const bool wide = static_cast<float>(mCurDimensions.width) * 3.0f >
-                      static_cast<float>(mCurDimensions.height) * 4.0f * 1.01f;
+    const bool wide =
+        static_cast<float>(mCurDimensions.width) * 3.0f > static_cast<float>(mCurDimensions.height) * 4.0f * 1.01f;
     sBandClearThisRun = mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
     s2DRectArea = 0;
     sWideRects = false;
@@ -187,8 +187,8 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
                          "[render-spike] frame %llu gap=%.2f render=%.2f upload=%.2f/%u draw=%.2f/%u shader=%.2f/%u "
                          "triangles=%zu\n",
                          static_cast<unsigned long long>(PortViTick()), gapMs, runMs, sUploadTiming.ms,
-                         sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms,
-                         sShaderTiming.calls, sTriangleCount);
+                         sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms, sShaderTiming.calls,
+                         sTriangleCount);
         }
     }
 }

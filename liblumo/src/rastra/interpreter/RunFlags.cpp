@@ -42,14 +42,12 @@ size_t sTriangleCount = 0;
 
 namespace {
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
 
-TimeRenderCall::TimeRenderCall(RenderTiming& t) : timing(t), start(Env::TraceRenderTiming() ? NowNs() : 0) {
-}
+TimeRenderCall::TimeRenderCall(RenderTiming& t) : timing(t), start(Env::TraceRenderTiming() ? NowNs() : 0) {}
 
 TimeRenderCall::~TimeRenderCall() {
     if (Env::TraceRenderTiming()) {

@@ -25,21 +25,31 @@ constexpr uint32_t CYCLE_TYPE_COPY = 2;
 
 float DistanceToPlane(const LoadedVertex& v, int plane) {
     switch (plane) {
-        case 0: return 2 * v.w + v.x;
-        case 1: return 2 * v.w - v.x;
-        case 2: return 2 * v.w + v.y;
-        case 3: return 2 * v.w - v.y;
-        default: return v.w + v.z;
+    case 0:
+        return 2 * v.w + v.x;
+    case 1:
+        return 2 * v.w - v.x;
+    case 2:
+        return 2 * v.w + v.y;
+    case 3:
+        return 2 * v.w - v.y;
+    default:
+        return v.w + v.z;
     }
 }
 
 uint8_t GuardCode(const LoadedVertex& v) {
     uint8_t code = 0;
-    if (v.x + 2 * v.w < 0) code |= 1;
-    if (2 * v.w - v.x < 0) code |= 2;
-    if (v.y + 2 * v.w < 0) code |= 4;
-    if (2 * v.w - v.y < 0) code |= 8;
-    if (v.w + v.z < 0) code |= 16;
+    if (v.x + 2 * v.w < 0)
+        code |= 1;
+    if (2 * v.w - v.x < 0)
+        code |= 2;
+    if (v.y + 2 * v.w < 0)
+        code |= 4;
+    if (2 * v.w - v.y < 0)
+        code |= 8;
+    if (v.w + v.z < 0)
+        code |= 16;
     return code;
 }
 
@@ -140,11 +150,16 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         LoadedVertex& d = lv[kClipVertexBase + i];
         d = polys[cur][i];
         d.clip_rej = 0;
-        if (d.x < -d.w) d.clip_rej |= 1;
-        if (d.x > d.w) d.clip_rej |= 2;
-        if (d.y < -d.w) d.clip_rej |= 4;
-        if (d.y > d.w) d.clip_rej |= 8;
-        if (d.z > d.w) d.clip_rej |= 32;
+        if (d.x < -d.w)
+            d.clip_rej |= 1;
+        if (d.x > d.w)
+            d.clip_rej |= 2;
+        if (d.y < -d.w)
+            d.clip_rej |= 4;
+        if (d.y > d.w)
+            d.clip_rej |= 8;
+        if (d.z > d.w)
+            d.clip_rej |= 32;
     }
     mInZspClip = true;
     for (size_t i = 2; i < count; i++) {
@@ -207,9 +222,11 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             cross = -cross;
         }
         if (cull == get_attr(CULL_FRONT)) {
-            if (cross <= 0) return;
+            if (cross <= 0)
+                return;
         } else if (cull == get_attr(CULL_BACK)) {
-            if (cross >= 0) return;
+            if (cross >= 0)
+                return;
         } else if (cull == cullBoth) {
             return;
         }
@@ -251,19 +268,32 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     const bool fog = (L >> 31) != 0;
 
     uint64_t options = 0;
-    if (useAlpha) options |= OptBit(ALPHA);
-    if (fog) options |= OptBit(FOG);
-    if (textureEdge) options |= OptBit(TEXTURE_EDGE);
-    if ((L & 3) == 3) options |= OptBit(NOISE);
-    if (cycleType == CYCLE_TYPE_2CYC) options |= OptBit(_2CYC);
-    if (alphaThreshold) options |= OptBit(ALPHA_THRESHOLD);
-    if (invisible) options |= OptBit(INVISIBLE);
-    if (zdp.grayscale) options |= OptBit(GRAYSCALE);
-    if ((L & 4) != 0) options |= OptBit(PRIM_DEPTH);
-    if (zdp.loaded_texture[0].masked) options |= OptBit(TEXEL0_MASK);
-    if (zdp.loaded_texture[1].masked) options |= OptBit(TEXEL1_MASK);
-    if (zdp.loaded_texture[0].blended) options |= OptBit(TEXEL0_BLEND);
-    if (zdp.loaded_texture[1].blended) options |= OptBit(TEXEL1_BLEND);
+    if (useAlpha)
+        options |= OptBit(ALPHA);
+    if (fog)
+        options |= OptBit(FOG);
+    if (textureEdge)
+        options |= OptBit(TEXTURE_EDGE);
+    if ((L & 3) == 3)
+        options |= OptBit(NOISE);
+    if (cycleType == CYCLE_TYPE_2CYC)
+        options |= OptBit(_2CYC);
+    if (alphaThreshold)
+        options |= OptBit(ALPHA_THRESHOLD);
+    if (invisible)
+        options |= OptBit(INVISIBLE);
+    if (zdp.grayscale)
+        options |= OptBit(GRAYSCALE);
+    if ((L & 4) != 0)
+        options |= OptBit(PRIM_DEPTH);
+    if (zdp.loaded_texture[0].masked)
+        options |= OptBit(TEXEL0_MASK);
+    if (zdp.loaded_texture[1].masked)
+        options |= OptBit(TEXEL1_MASK);
+    if (zdp.loaded_texture[0].blended)
+        options |= OptBit(TEXEL0_BLEND);
+    if (zdp.loaded_texture[1].blended)
+        options |= OptBit(TEXEL1_BLEND);
     options |= mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
 
     ColorCombiner* comb = LookupOrCreateColorCombiner({zdp.combine_mode, options, 0});
@@ -321,25 +351,31 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         uint32_t texHeight = bytes / line;
         uint32_t texWidth = tile.siz == 3 ? line / 4 : tile.siz == 2 ? line / 2 : tile.siz == 1 ? line : line * 2;
 
-        const uint32_t W = tile.uls < tile.lrs ? static_cast<uint32_t>(std::lround((tile.lrs - tile.uls + 4) * 0.25f))
-                                               : 0;
-        const uint32_t H = tile.ult < tile.lrt ? static_cast<uint32_t>(std::lround((tile.lrt - tile.ult + 4) * 0.25f))
-                                               : 0;
+        const uint32_t W =
+            tile.uls < tile.lrs ? static_cast<uint32_t>(std::lround((tile.lrs - tile.uls + 4) * 0.25f)) : 0;
+        const uint32_t H =
+            tile.ult < tile.lrt ? static_cast<uint32_t>(std::lround((tile.lrt - tile.ult + 4) * 0.25f)) : 0;
         const uint64_t tileArea = uint64_t{W} * H;
         const uint64_t texArea = uint64_t{texWidth} * texHeight;
         const bool ratio = tileArea != 0 && tileArea < texArea && texArea * 8 < tileArea * 13;
         const bool maskCoversS = tile.masks != 0 && (uint32_t{1} << tile.masks) >= W;
         const bool maskCoversT = tile.maskt != 0 && (uint32_t{1} << tile.maskt) >= H;
-        if (maskCoversS) texWidth = std::min(texWidth, uint32_t{1} << tile.masks);
-        if (maskCoversT) texHeight = std::min(texHeight, uint32_t{1} << tile.maskt);
+        if (maskCoversS)
+            texWidth = std::min(texWidth, uint32_t{1} << tile.masks);
+        if (maskCoversT)
+            texHeight = std::min(texHeight, uint32_t{1} << tile.maskt);
 
         const RawTexMetadata& meta = zdp.loaded_texture[t].raw_tex_metadata;
         if (meta.h_byte_scale != 1.0f || meta.v_pixel_scale != 1.0f) {
-            if (W != 0) texWidth = std::min(texWidth, W);
-            if (H != 0) texHeight = std::min(texHeight, H);
+            if (W != 0)
+                texWidth = std::min(texWidth, W);
+            if (H != 0)
+                texHeight = std::min(texHeight, H);
         } else {
-            if (W != 0 && ((tile.cms & 2) != 0 || (ratio && !maskCoversS))) texWidth = std::min(texWidth, W);
-            if (H != 0 && ((tile.cmt & 2) != 0 || (ratio && !maskCoversT))) texHeight = std::min(texHeight, H);
+            if (W != 0 && ((tile.cms & 2) != 0 || (ratio && !maskCoversS)))
+                texWidth = std::min(texWidth, W);
+            if (H != 0 && ((tile.cmt & 2) != 0 || (ratio && !maskCoversT)))
+                texHeight = std::min(texHeight, H);
         }
 
         SlotState& slot = slots[t];
@@ -433,27 +469,50 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         for (int ch = 0; ch < 2; ch++) {
             RGBA& color = inputs[n][ch];
             switch (comb->shader_input_mapping[ch][n]) {
-                case 3: color = zdp.prim_color; break;
-                case 4: inputVertex[n][ch] = true; break;
-                case 5: color = zdp.env_color; break;
-                case 6: color.a = zdp.prim_lod_fraction; break;
-                case 10: color.r = color.g = color.b = zdp.prim_color.a; break;
-                case 12: color.r = color.g = color.b = zdp.env_color.a; break;
-                case 13: {
-                    uint8_t lod = 255;
-                    if ((L & 0x10000) != 0) {
-                        const float f = Lumo::Math::clamp((v[0]->w - 3000.0f) / 3000.0f, 0.0f, 1.0f);
-                        lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
-                    }
-                    color = {lod, lod, lod, lod};
-                    break;
+            case 3:
+                color = zdp.prim_color;
+                break;
+            case 4:
+                inputVertex[n][ch] = true;
+                break;
+            case 5:
+                color = zdp.env_color;
+                break;
+            case 6:
+                color.a = zdp.prim_lod_fraction;
+                break;
+            case 10:
+                color.r = color.g = color.b = zdp.prim_color.a;
+                break;
+            case 12:
+                color.r = color.g = color.b = zdp.env_color.a;
+                break;
+            case 13: {
+                uint8_t lod = 255;
+                if ((L & 0x10000) != 0) {
+                    const float f = Lumo::Math::clamp((v[0]->w - 3000.0f) / 3000.0f, 0.0f, 1.0f);
+                    lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
                 }
-                case 14: color.r = color.g = color.b = zdp.prim_lod_fraction; break;
-                case 20: color = zdp.key_center; break;
-                case 21: color = zdp.key_scale; break;
-                case 22: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF); break;
-                case 23: color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF); break;
-                default: break;
+                color = {lod, lod, lod, lod};
+                break;
+            }
+            case 14:
+                color.r = color.g = color.b = zdp.prim_lod_fraction;
+                break;
+            case 20:
+                color = zdp.key_center;
+                break;
+            case 21:
+                color = zdp.key_scale;
+                break;
+            case 22:
+                color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF);
+                break;
+            case 23:
+                color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -563,8 +622,8 @@ void Interpreter::GfxSpExtraGeometryMode(uint32_t clear, uint32_t set) {
 }
 
 void Interpreter::GfxDpSetCombineMode(uint32_t rgb, uint32_t alpha, uint32_t rgb_cyc2, uint32_t alpha_cyc2) {
-    mZdp->combine_mode = uint64_t{rgb} | (uint64_t{alpha} << 16) | (uint64_t{rgb_cyc2} << 28) |
-                         (uint64_t{alpha_cyc2} << 44);
+    mZdp->combine_mode =
+        uint64_t{rgb} | (uint64_t{alpha} << 16) | (uint64_t{rgb_cyc2} << 28) | (uint64_t{alpha_cyc2} << 44);
 }
 
 void Interpreter::GfxDpSetEnvColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -67,7 +67,8 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
         extent = std::fmax(extent, std::fmax(std::fabs(v[i]->x / v[i]->w), std::fabs(v[i]->y / v[i]->w)));
     }
     if (extent > 4 && sBigTri.Take()) {
-        std::fprintf(stderr, "[bigtri] ext=%.1f tex=%p v=(%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f)\n",
+        std::fprintf(stderr,
+                     "[bigtri] ext=%.1f tex=%p v=(%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f)\n",
                      extent, static_cast<const void*>(tex0.addr), v[0]->x, v[0]->y, v[0]->z, v[0]->w, v[1]->x, v[1]->y,
                      v[1]->z, v[1]->w, v[2]->x, v[2]->y, v[2]->z, v[2]->w);
     }
@@ -78,13 +79,14 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
         if (sOffDraw.Take()) {
             const XYWidthHeight& vp = gfx.mRenderingState.viewport;
             const XYWidthHeight& sc = gfx.mRenderingState.scissor;
-            std::fprintf(stderr,
-                         "[offdraw] vp=(%.0f,%.0f %.0fx%.0f) sc=(%.0f,%.0f %.0fx%.0f) v1=(%.1f,%.1f,%.1f,w=%.1f) rej=%x "
-                         "cc=%llx\n",
-                         static_cast<double>(vp.x), static_cast<double>(vp.y), static_cast<double>(vp.width),
-                         static_cast<double>(vp.height), static_cast<double>(sc.x), static_cast<double>(sc.y),
-                         static_cast<double>(sc.width), static_cast<double>(sc.height), v[0]->x, v[0]->y, v[0]->z,
-                         v[0]->w, v[0]->clip_rej, static_cast<unsigned long long>(zdp.combine_mode));
+            std::fprintf(
+                stderr,
+                "[offdraw] vp=(%.0f,%.0f %.0fx%.0f) sc=(%.0f,%.0f %.0fx%.0f) v1=(%.1f,%.1f,%.1f,w=%.1f) rej=%x "
+                "cc=%llx\n",
+                static_cast<double>(vp.x), static_cast<double>(vp.y), static_cast<double>(vp.width),
+                static_cast<double>(vp.height), static_cast<double>(sc.x), static_cast<double>(sc.y),
+                static_cast<double>(sc.width), static_cast<double>(sc.height), v[0]->x, v[0]->y, v[0]->z, v[0]->w,
+                v[0]->clip_rej, static_cast<unsigned long long>(zdp.combine_mode));
         }
     } else {
         const uint64_t key = zdp.combine_mode ^ (uint64_t{zdp.other_mode_l} << 7) ^ (uint64_t{zdp.other_mode_h} << 29) ^
@@ -99,9 +101,11 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
                          static_cast<const void*>(tex0.addr), tile0.fmt, tile0.siz, zdp.prim_color.r, zdp.prim_color.g,
                          zdp.prim_color.b, zdp.prim_color.a, zdp.env_color.r, zdp.env_color.g, zdp.env_color.b,
                          zdp.env_color.a, c.r, c.g, c.b, c.a);
-            std::fprintf(stderr, "        tile0 %d tmem=%u idx=%d size=%u | tile1 %d tmem=%u idx=%d fmt=%d siz=%d tex=%p size=%u\n",
-                         first, tile0.tmem, tile0.tmem_index, tex0.size_bytes, t1, tile1.tmem, tile1.tmem_index,
-                         tile1.fmt, tile1.siz, static_cast<const void*>(tex1.addr), tex1.size_bytes);
+            std::fprintf(
+                stderr,
+                "        tile0 %d tmem=%u idx=%d size=%u | tile1 %d tmem=%u idx=%d fmt=%d siz=%d tex=%p size=%u\n",
+                first, tile0.tmem, tile0.tmem_index, tex0.size_bytes, t1, tile1.tmem, tile1.tmem_index, tile1.fmt,
+                tile1.siz, static_cast<const void*>(tex1.addr), tex1.size_bytes);
             for (int t = 0; t < 2; t++) {
                 const TileState& tile = t == 0 ? tile0 : tile1;
                 std::fprintf(stderr, "        tile%d tmem=%u region: %s start=%u len=%u raw=%p\n", t, tile.tmem,

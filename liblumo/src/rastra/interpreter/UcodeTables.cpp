@@ -178,7 +178,7 @@ const uint32_t rastraexAttrHandler[7] = {0x1, 0x2, 0x4, 0x0, 0x1000, 0x2000, 0x3
 const uint32_t rastraex2AttrHandler[7] = {0x4, 0x2, 0x1, 0x0, 0x200, 0x400, 0x600};
 
 const uint32_t* const ucode_attr_handlers[ucode_max] = {
-    rastraexAttrHandler, rastraexAttrHandler, rastraexAttrHandler,
+    rastraexAttrHandler, rastraexAttrHandler,  rastraexAttrHandler,
     rastraexAttrHandler, rastraex2AttrHandler, rastraex2AttrHandler,
 };
 

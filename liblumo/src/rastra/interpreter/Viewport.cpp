@@ -98,7 +98,8 @@ void Interpreter::AdjustVIewportOrScissor(XYWidthHeight* area) {
         const FBInfo& fb = mActiveFrameBuffer->second;
         const float y = static_cast<float>(fb.orig_height) - area->y;
         if (fb.resize) {
-            const float sx = static_cast<float>(fb.applied_width) / static_cast<float>(std::max(2u, fb.orig_width & ~1u));
+            const float sx =
+                static_cast<float>(fb.applied_width) / static_cast<float>(std::max(2u, fb.orig_width & ~1u));
             const float sy =
                 static_cast<float>(fb.applied_height) / static_cast<float>(std::max(2u, fb.orig_height & ~1u));
             ScaleArea(area, area->x, y, sx, sy);
@@ -113,10 +114,10 @@ void Interpreter::AdjustVIewportOrScissor(XYWidthHeight* area) {
     } else {
         y = static_cast<float>(mNativeDimensions.height) - y;
     }
-    const float sx = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1)) /
-                     static_cast<float>(NativeWidthForScale());
-    const float sy = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1)) /
-                     static_cast<float>(NativeHeightForScale());
+    const float sx =
+        static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1)) / static_cast<float>(NativeWidthForScale());
+    const float sy =
+        static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1)) / static_cast<float>(NativeHeightForScale());
     ScaleArea(area, area->x, y, sx, sy);
     if (!mRendersToFb || (mMsaaLevel >= 2 && ViewportMatchesRendererResolution())) {
         area->x = static_cast<int16_t>(area->x + mGameWindowViewport.x);
@@ -222,8 +223,8 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
     }
     const bool wide = WindowIsWide();
     const int anchor = (!mFbActive && wide) ? sAnchor : 0;
-    const bool rect43 = is_rect && !Env::NoRectScissor43() && !mFbActive && !sWideRects && !sWidePattern &&
-                        anchor == 0 && wide;
+    const bool rect43 =
+        is_rect && !Env::NoRectScissor43() && !mFbActive && !sWideRects && !sWidePattern && anchor == 0 && wide;
     ZDP& zdp = *mZdp;
     if (!zdp.viewport_or_scissor_changed && anchor == sAppliedAnchor && rect43 == sAppliedRectScissor43) {
         return;
@@ -250,7 +251,8 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         full.width = mNativeDimensions.width;
         full.height = mNativeDimensions.height;
         AdjustVIewportOrScissor(&full);
-        if (full.width != 0 && (s.x > full.x || s.x + static_cast<int64_t>(s.width) < full.x + static_cast<int64_t>(full.width))) {
+        if (full.width != 0 &&
+            (s.x > full.x || s.x + static_cast<int64_t>(s.width) < full.x + static_cast<int64_t>(full.width))) {
             const float c = full.x + full.width * 0.5f;
             const float x0 = std::floor((s.x - c) * k + c);
             const float x1 = std::ceil((s.x + static_cast<float>(s.width) - c) * k + c);

@@ -7,8 +7,8 @@
 #include <cstring>
 
 using namespace RastraTest;
-using ::testing::ElementsAre;
 using Rastra::CCFeatures;
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -53,8 +53,8 @@ TEST_F(Combiners, EqualAOrWideCReadsAsZero) {
 
 TEST_F(Combiners, SecondCycleWithoutCombinedZeroesTheFirst) {
     const uint64_t opts = Rastra::OptBit(Rastra::_2CYC);
-    const auto& cc = Make(Color(1, 15, 4, 7) | Alpha(1, 7, 4, 7) | Cycle2(Color(3, 15, 4, 7) | Alpha(3, 7, 4, 7)),
-                          opts);
+    const auto& cc =
+        Make(Color(1, 15, 4, 7) | Alpha(1, 7, 4, 7) | Cycle2(Color(3, 15, 4, 7) | Alpha(3, 7, 4, 7)), opts);
     for (int s = 0; s < 4; s++) {
         EXPECT_EQ(Code(cc.shader_id0, 0, 0, s), Rastra::SHADER_0);
         EXPECT_EQ(Code(cc.shader_id0, 0, 1, s), Rastra::SHADER_0);
@@ -76,8 +76,8 @@ TEST_F(Combiners, SecondCycleSwapsTexelMarksAndNumbersInputsPerSource) {
 
 TEST_F(Combiners, CombinedAlphaAsColourFactorHasItsOwnCode) {
     const uint64_t opts = Rastra::OptBit(Rastra::_2CYC);
-    const auto& cc = Make(Color(3, 15, 4, 7) | Alpha(7, 7, 7, 4) | Cycle2(Color(0, 15, 7, 7) | Alpha(7, 7, 7, 0)),
-                          opts);
+    const auto& cc =
+        Make(Color(3, 15, 4, 7) | Alpha(7, 7, 7, 4) | Cycle2(Color(0, 15, 7, 7) | Alpha(7, 7, 7, 0)), opts);
     EXPECT_EQ(Code(cc.shader_id0, 1, 0, 2), Rastra::SHADER_COMBINEDA);
 }
 
@@ -137,7 +137,8 @@ TEST_F(Combiners, WarmupBuildsQueuedPairsAndSkipsKnownOnes) {
     mGfx->QueueShaderWarmup({{1, 1}, {2, 2}, {3, 3}});
     EXPECT_FLOAT_EQ(mGfx->ShaderWarmupProgress(), 0.0f);
     mGfx->WarmupStep();
-    EXPECT_THAT(mApi.Calls("Create"), ElementsAre("CreateAndLoadNewShader(0x2, 0x2)", "CreateAndLoadNewShader(0x3, 0x3)"));
+    EXPECT_THAT(mApi.Calls("Create"),
+                ElementsAre("CreateAndLoadNewShader(0x2, 0x2)", "CreateAndLoadNewShader(0x3, 0x3)"));
     EXPECT_EQ(mGfx->mRenderingState.mShaderProgram, nullptr);
     EXPECT_TRUE(mGfx->mWarmupQueue.empty());
     EXPECT_FLOAT_EQ(mGfx->ShaderWarmupProgress(), 1.0f); // the API's own progress once finished
@@ -167,8 +168,7 @@ TEST_F(Combiners, CustomShaderNamesAreCopiedAndInvalidPathsRejected) {
     EXPECT_STREQ(Rastra::gfx_get_shader(0), "shaders/glow");
     mGfx->PushShader("no prefix here");
     mGfx->PushShader(odd + 1);
-    EXPECT_EQ(log.Count("G_PUSH_SHADER: Shader is not a valid KZR resource name, unable to register push shader"),
-              2u);
+    EXPECT_EQ(log.Count("G_PUSH_SHADER: Shader is not a valid KZR resource name, unable to register push shader"), 2u);
     EXPECT_EQ(mGfx->mShaderStack.size(), 1u);
     mGfx->PopShader();
     mGfx->PopShader(); // empty: logged, nothing happens

@@ -142,7 +142,7 @@ TEST_F(Dispatch, InvalidSetLogsAndSkipsSetCommandsButRunsSharedOnes) {
     Fakes::LogCapture log;
     DisplayList dl;
     dl.Op(0xDD, 6);
-    dl.Op(0xD9, 0xFFFFFF, 1); // set-specific: logged and skipped
+    dl.Op(0xD9, 0xFFFFFF, 1);   // set-specific: logged and skipped
     dl.Op(0xFB, 0, 0x11223344); // display-processor: runs
     dl.Op(0xDD, 4);
     dl.End();
@@ -266,7 +266,7 @@ TEST_F(Dispatch, ListIndexCallsIntoASegment) {
     seg.End();
     mGfx->mSegmentPointers[3] = seg.Addr();
     DisplayList dl;
-    dl.Op(0x3D, 0, (3u << 24) | 1); // command 1 of segment 3
+    dl.Op(0x3D, 0, (3u << 24) | 1);   // command 1 of segment 3
     dl.Op(0x3D, 0, (200u << 24) | 1); // segment outside the table: nothing
     dl.End();
     Run(dl);
@@ -290,12 +290,12 @@ TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
         {true, 0x02000040, 0x7000000040},
         {true, 0xFFFFFFFF02000040, 0x7000000040}, // sign-extended
         {true, 0x80000010, 0x6000000000},
-        {true, 0x05000000, 0},                    // unset segment goes to the resolver, which knows nothing
-        {true, blob, blob},                       // a host pointer
-        {false, 0x02000041, 0x7000000040},        // marked segmented address without a resolver
-        {false, 0x05000041, 0x05000041},          // marked, segment unset: unchanged
-        {false, 0x40000001, 0},                   // marked, segment 64: outside the table
-        {false, blob | 1, blob | 1},              // an odd host pointer is not a segment
+        {true, 0x05000000, 0},             // unset segment goes to the resolver, which knows nothing
+        {true, blob, blob},                // a host pointer
+        {false, 0x02000041, 0x7000000040}, // marked segmented address without a resolver
+        {false, 0x05000041, 0x05000041},   // marked, segment unset: unchanged
+        {false, 0x40000001, 0},            // marked, segment 64: outside the table
+        {false, blob | 1, blob | 1},       // an odd host pointer is not a segment
     };
     for (const Row& row : rows) {
         auto* saved = Rastra::gPortAddressResolver;

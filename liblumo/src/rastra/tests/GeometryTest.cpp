@@ -205,10 +205,7 @@ TEST_F(Geometry, LightCountWordsAgreeAndAreClamped) {
         uint8_t lights;
     };
     const Row rows[] = {
-        {4, 24 * 2, 3},
-        {4, 24 * 100, 33},
-        {1, 3 << 5, 3},
-        {1, 0x1FE0, 33}, // (data >> 5) & 0xFF = 255
+        {4, 24 * 2, 3}, {4, 24 * 100, 33}, {1, 3 << 5, 3}, {1, 0x1FE0, 33}, // (data >> 5) & 0xFF = 255
     };
     Fakes::LogCapture log;
     for (const Row& row : rows) {

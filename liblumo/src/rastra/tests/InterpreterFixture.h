@@ -68,9 +68,7 @@ protected:
     void Run(DisplayList& dl) { mGfx->Run(dl.Data(), mNoReplacements); }
 
     // Runs a list and returns only the calls the list itself caused (no frame set-up and finish).
-    void RunCommands(DisplayList& dl) {
-        Run(dl);
-    }
+    void RunCommands(DisplayList& dl) { Run(dl); }
 
     Rastra::ZSP& Zsp() { return *mGfx->mZsp; }
     Rastra::ZDP& Zdp() { return *mGfx->mZdp; }
@@ -88,8 +86,10 @@ inline Rastra::MtxS ToMtx(const float m[4][4]) {
     for (int e = 0; e < 16; e += 2) {
         const auto a = static_cast<int32_t>(m[e / 4][e % 4] * 65536.0f);
         const auto b = static_cast<int32_t>(m[(e + 1) / 4][(e + 1) % 4] * 65536.0f);
-        out.m[e / 2] = static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFF0000u) | (static_cast<uint32_t>(b) >> 16));
-        out.m[8 + e / 2] = static_cast<int32_t>((static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) & 0xFFFFu));
+        out.m[e / 2] =
+            static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFF0000u) | (static_cast<uint32_t>(b) >> 16));
+        out.m[8 + e / 2] =
+            static_cast<int32_t>((static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) & 0xFFFFu));
     }
     return out;
 }

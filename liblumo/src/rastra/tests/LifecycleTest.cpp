@@ -55,7 +55,9 @@ TEST(InterpreterInit, NativeSizeFromTheEnvironmentAndBadValuesFallBack) {
 
 TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
     Rastra::PortServices services;
-    services.CVarGetFloat = [](const char* name, float def) { return std::string(name) == "gInternalResolution" ? 2.0f : def; };
+    services.CVarGetFloat = [](const char* name, float def) {
+        return std::string(name) == "gInternalResolution" ? 2.0f : def;
+    };
     services.CVarGetInteger = [](const char* name, int def) { return std::string(name) == "gMSAAValue" ? 4 : def; };
     Rastra::InstallServices(services);
     Fakes::RecordingRenderingApi api;

@@ -12,11 +12,9 @@ using ::testing::ElementsAre;
 namespace {
 
 // Colour and alpha both the shade (vertex) colour: one numbered input.
-constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 |
-                                   uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
 // Colour and alpha both texel 0.
-constexpr uint64_t kTexelCombine = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 |
-                                   uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
+constexpr uint64_t kTexelCombine = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
 
 class Triangles : public InterpreterTest {
 protected:
@@ -50,8 +48,7 @@ TEST_F(Triangles, EqualStateTrianglesShareOneDraw) {
                                        "SetCurrentPrimDepth(0)", "DrawTriangles(42, 2)"));
     ASSERT_EQ(mApi.mDraws.size(), 1u);
     const std::vector<float>& b = mApi.mDraws[0];
-    EXPECT_THAT(std::vector<float>(b.begin(), b.begin() + 7),
-                ElementsAre(0, 0, 0, 1, 1.0f, 128 / 255.0f, 0.0f));
+    EXPECT_THAT(std::vector<float>(b.begin(), b.begin() + 7), ElementsAre(0, 0, 0, 1, 1.0f, 128 / 255.0f, 0.0f));
     EXPECT_THAT(std::vector<float>(b.begin() + 14, b.begin() + 21), ElementsAre(0, 0.5f, 0, 1, 0, 0, 1.0f));
 }
 
@@ -92,8 +89,8 @@ TEST_F(Triangles, VertexBehindTheNearPlaneMakesAQuadrilateral) {
     ASSERT_THAT(mApi.mDrawTriangles, ElementsAre(2u));
     const auto& lv = Zsp().loaded_vertices;
     EXPECT_NEAR(lv[68].z + lv[68].w, 0.0f, 1e-6); // the cut on the near plane
-    EXPECT_FLOAT_EQ(lv[69].x, 0.5f);             // B
-    EXPECT_FLOAT_EQ(lv[70].y, 0.5f);             // C
+    EXPECT_FLOAT_EQ(lv[69].x, 0.5f);              // B
+    EXPECT_FLOAT_EQ(lv[70].y, 0.5f);              // C
     EXPECT_NEAR(lv[71].z + lv[71].w, 0.0f, 1e-6);
     EXPECT_TRUE(std::isnan(lv[68].x_edge));
     const std::vector<float>& b = mApi.mDraws[0];
@@ -121,7 +118,7 @@ TEST_F(Triangles, CullingFollowsWindingSignOfWAndTheExtraMode) {
         bool drawn;
     };
     const Row rows[] = {
-        {0x400, 1, 0, true},  {0x200, 1, 0, false}, {0x600, 1, 0, false},
+        {0x400, 1, 0, true},   {0x200, 1, 0, false}, {0x600, 1, 0, false},
         {0x400, -1, 0, false}, {0x400, -1, 1, true}, {0, 1, 0, true},
     };
     for (const Row& row : rows) {
