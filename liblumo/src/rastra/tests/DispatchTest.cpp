@@ -308,3 +308,52 @@ TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
 }
 
 } // namespace
+
+namespace {
+
+class ResourceCommands : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        mList.Op(0xD9, 0xFFFFFF, 1u << 8);
+        mList.End();
+        mVerts[2] = Vtx(7, 8, 9);
+        Rastra::PortServices services;
+        services.GetResourceRawPointerByHash = [this](uint64_t hash) -> void* {
+            mLookups++;
+            if (hash == 0x1122334455667788ULL)
+                return mList.Data();
+            if (hash == 0xAABBCCDD00000001ULL)
+                return mVerts;
+            return nullptr;
+        };
+        Rastra::InstallServices(services);
+    }
+
+    DisplayList mList;
+    Rastra::RastraVtx mVerts[4] = {};
+    int mLookups = 0;
+};
+
+TEST_F(ResourceCommands, ListByHashIsCalledAndItsPayloadSkipped) {
+    DisplayList dl;
+    dl.Op(0x31).Add(0x11223344, 0x55667788);
+    dl.Op(0x31).Add(0x99999999, 0x1); // not found: nothing
+    Mark(dl, 3);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Zsp().geometry_mode, (1u << 8) | (1u << 3));
+}
+
+TEST_F(ResourceCommands, VertexHashResolvesOnceAndRewritesItsOperand) {
+    mGfx->SpReset();
+    DisplayList dl;
+    dl.Op(0x32, 1 << 12 | 1 << 1, 2 * sizeof(Rastra::RastraVtx)).Add(0xAABBCCDD, 0x00000001);
+    dl.End();
+    Run(dl);
+    Run(dl);
+    EXPECT_EQ(mLookups, 1);
+    EXPECT_EQ(dl[0].words.w1, reinterpret_cast<uintptr_t>(&mVerts[2]));
+}
+
+} // namespace

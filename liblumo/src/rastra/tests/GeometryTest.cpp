@@ -245,12 +245,14 @@ TEST_F(Geometry, InterpolationSegmentWordAppliesOnlyToItsPicture) {
 
 TEST_F(Geometry, VertexLoadsPastSlot63AreRejected) {
     Fakes::LogCapture log;
+    LoadIdentityProjectionAndModelview();
     std::vector<Rastra::RastraVtx> vtx(64, Vtx(5, 5, 5));
     Zsp().loaded_vertices[64].x = 123.0f;
     mGfx->GfxSpVertex(2, 63, vtx.data());
     EXPECT_EQ(Zsp().loaded_vertices[64].x, 123.0f);
-    mGfx->GfxSpVertex(64, 0, vtx.data());
-    EXPECT_EQ(Zsp().loaded_vertices[63].w, 0.0f + Zsp().loaded_vertices[63].w);
+    EXPECT_EQ(log.Count("reaches past slot 63"), 1u);
+    mGfx->GfxSpVertex(64, 0, vtx.data()); // exactly the 64 console slots
+    EXPECT_EQ(Zsp().loaded_vertices[63].x, 5.0f);
 }
 
 TEST_F(Geometry, ModifyVertexSetsTextureCoordinatesOnlyInsideTheTable) {
