@@ -32,6 +32,7 @@ public:
     uint32_t mNextTexture = 1;
     Rastra::GfxClipParameters mClip{false, false};
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
+    int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
 
     const char* GetName() override { return Count(), "Null"; }
     int GetMaxTextureSize() override { return Count(), 64; }
@@ -63,6 +64,10 @@ public:
         *numInputs = p != nullptr ? p->numInputs : 0;
         usedTextures[0] = p != nullptr && p->usedTextures[0];
         usedTextures[1] = p != nullptr && p->usedTextures[1];
+        if (mForcedInputs >= 0) {
+            *numInputs = static_cast<uint8_t>(mForcedInputs);
+            usedTextures[0] = usedTextures[1] = true;
+        }
     }
     uint32_t NewTexture() override { return Count(), mNextTexture++; }
     void SelectTexture(int, uint32_t) override { Count(); }

@@ -109,6 +109,14 @@ TEST_F(Lifecycle, ZeroRenderHeightBecomesOneAtFrameStart) {
     EXPECT_FLOAT_EQ(mGfx->mCurDimensions.aspect_ratio, 640.0f);
 }
 
+TEST_F(Lifecycle, MinimisedWindowKeepsARenderTargetOfOnePixel) {
+    mGfx->mCurDimensions.width = 0;
+    mGfx->mCurDimensions.height = 0;
+    mGfx->StartFrame();
+    EXPECT_EQ(mGfx->mCurDimensions.width, 1u);
+    EXPECT_FLOAT_EQ(mGfx->mCurDimensions.aspect_ratio, 1.0f);
+}
+
 TEST_F(Lifecycle, MultisampledGameResolvesStraightToTheScreenWhenSizesMatch) {
     mGfx->SetMsaaLevel(4);
     mGfx->mGameWindowViewport.width = 640;

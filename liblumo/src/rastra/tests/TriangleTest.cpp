@@ -204,6 +204,30 @@ TEST_F(Triangles, EmptyCustomShaderStackSetsEveryIdBit) {
     EXPECT_EQ(mGfx->mShaders.size(), 1u);
 }
 
+TEST_F(Triangles, WideVerticesNeverOverrunTheBatchBuffer) {
+    mApi.mForcedInputs = 7;
+    Zdp().other_mode_l = 0xC0000000u | 0x100000u; // fog and alpha
+    Zdp().grayscale = true;
+    Zdp().texture_tile[0].cms = Zdp().texture_tile[0].cmt = 3; // clamped in the shader
+    Zdp().texture_tile[1].cms = Zdp().texture_tile[1].cmt = 3;
+    Zdp().combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 2 << 9} << 16;
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1);
+    for (int i = 0; i < 256; i++) {
+        mGfx->GfxSpTri1(0, 1, 2, false);
+    }
+    mGfx->Flush();
+    size_t triangles = 0;
+    for (size_t i = 0; i < mApi.mDraws.size(); i++) {
+        EXPECT_LE(mApi.mDraws[i].size(), Rastra::kVboFloats);
+        EXPECT_EQ(mApi.mDraws[i].size(),
+                  mApi.mDrawTriangles[i] * 3 * 46); // 4 + 4 (texel 0, clamped) + 2 + 4 + 4 + 7 × 4
+        triangles += mApi.mDrawTriangles[i];
+    }
+    EXPECT_EQ(triangles, 256u);
+}
+
 class TexturedTriangles : public Triangles {
 protected:
     void SetUp() override {
