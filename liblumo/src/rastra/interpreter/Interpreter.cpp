@@ -83,6 +83,7 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mRapi = rapi;
     mConsoleVariable = std::move(consoleVariable);
     mResourceManager = std::move(resourceManager);
+    sResourceManager = mResourceManager;
 
     mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY);
     mRapi->Init();

@@ -1,6 +1,7 @@
 #include "rastra/interpreter/PortServices.h"
 
-#include <cstring>
+#include "lumo/resource/ResourceManager.h"
+
 #include <utility>
 
 bool gPortDrawLog = false;
@@ -10,6 +11,8 @@ namespace Rastra {
 AddressResolver gPortAddressResolver = nullptr;
 ShaderCreatedHook gPortShaderCreated = nullptr;
 bool gPortReplayFrame = false;
+
+std::shared_ptr<Lumo::ResourceManager> sResourceManager;
 
 PortServices& Services() {
     static PortServices sServices;
@@ -28,16 +31,24 @@ bool PortKzrSignatureCheck(const char* name) {
     if (Services().KzrSignatureCheck) {
         return Services().KzrSignatureCheck(name);
     }
-    return name != nullptr && std::strncmp(name, "__KZR__", 7) == 0;
+    return Lumo::ResourceManager::KzrSignatureCheck(name);
 }
 
 void* PortResourceByPath(const char* path) {
-    return (path != nullptr && Services().GetResourceRawPointerByPath) ? Services().GetResourceRawPointerByPath(path)
-                                                                       : nullptr;
+    if (path == nullptr) {
+        return nullptr;
+    }
+    if (Services().GetResourceRawPointerByPath) {
+        return Services().GetResourceRawPointerByPath(path);
+    }
+    return sResourceManager ? sResourceManager->GetResourceRawPointer(path) : nullptr;
 }
 
 void* PortResourceByHash(uint64_t hash) {
-    return Services().GetResourceRawPointerByHash ? Services().GetResourceRawPointerByHash(hash) : nullptr;
+    if (Services().GetResourceRawPointerByHash) {
+        return Services().GetResourceRawPointerByHash(hash);
+    }
+    return sResourceManager ? sResourceManager->GetResourceRawPointer(hash) : nullptr;
 }
 
 int PortCVarGetInteger(const char* name, int defaultValue) {

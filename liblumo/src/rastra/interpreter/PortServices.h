@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace Lumo {
+class ResourceManager;
+}
 
 // Services of other subsystems that the interpreter calls. The port installs the real ones at composition; tests
 // install fakes. Every entry may be empty: the interpreter then behaves as if the service found nothing.
@@ -33,6 +38,10 @@ struct PortServices {
 };
 
 PortServices& Services();
+
+// The interpreter's resource manager, through which the handlers find lists, matrices, vertices and textures named
+// by path or hash when no resource service is installed. Set by Interpreter::Init.
+extern std::shared_ptr<Lumo::ResourceManager> sResourceManager;
 void InstallServices(PortServices services);
 
 // Convenience wrappers that fall back to "nothing found" when a service is missing.

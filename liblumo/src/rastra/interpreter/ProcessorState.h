@@ -10,7 +10,7 @@ namespace Rastra {
 
 struct ShaderProgram;
 struct TextureCacheNode;
-struct Texture;
+class Texture;
 
 constexpr size_t kLoadedVertexCount = 84;
 constexpr size_t kConsoleVertexCount = 64;
