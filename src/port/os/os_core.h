@@ -75,8 +75,9 @@ void HostHandOver(Core& core);
 // The end of every operation that may change who should run: a console thread reschedules and waits for the
 // token again; a host thread hands over without waiting.
 void AfterChange(Core& core, std::unique_lock<std::mutex>& lock);
-// A holder that another thread stopped or destroyed while it ran parks here at its next OS call.
-void ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
+// A holder that another thread stopped or destroyed while it ran parks here at its next OS call; true when it
+// parked (what it was about to wait for may have changed meanwhile).
+bool ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
 
 // Joins every console host thread after a shutdown and forgets every thread and queue (tests only).
 void ResetThreadsForTesting();

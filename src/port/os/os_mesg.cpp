@@ -50,7 +50,9 @@ void WakeOne(Core& core, std::vector<Thread*>& list) {
 
 // Blocks the calling console thread on one of the queue's waiter lists until it is woken.
 void Block(Core& core, std::unique_lock<std::mutex>& lock, Thread* me, OSMesgQueue* mq, bool receiving) {
-    ParkIfStopped(core, lock, me);
+    if (ParkIfStopped(core, lock, me)) {
+        return;
+    }
     QueueWaiters& waiters = core.waiters[mq];
     std::vector<Thread*>& list = receiving ? waiters.recv : waiters.send;
     // A thread stopped and restarted while it waited is still listed: it queues once, at the back.

@@ -167,11 +167,14 @@ void AfterChange(Core& core, std::unique_lock<std::mutex>& lock) {
     }
 }
 
-void ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+bool ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+    bool parked = false;
     while (me->state == State::Stopped || me->dead) {
+        parked = true;
         Reschedule(core, true);
         WaitForToken(core, lock, me);
     }
+    return parked;
 }
 
 } // namespace Port::Os
