@@ -1,5 +1,7 @@
 #include "port/pacing/pacing.h"
 
+#include "port/pacing/pacing_stats.h"
+
 #include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 
@@ -50,36 +52,11 @@ void Add(Stats& s, float ms, int frames, bool off, bool brk) {
 }
 
 void Print(const char* scope, const Series& series, const Stats& stats) {
-    if (stats.ms.empty()) {
-        return;
+    const std::string line =
+        Port::Pacing::StatsLine(scope, series.name, stats.ms, stats.offGrid, stats.breaks, stats.hist);
+    if (!line.empty()) {
+        std::fputs(line.c_str(), stderr);
     }
-    std::vector<float> sorted = stats.ms;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    auto percentile = [&](double p) {
-        const size_t at = static_cast<size_t>(static_cast<double>(n - 1) * p + 0.5);
-        return sorted[std::min(n - 1, at)];
-    };
-    char histText[128] = "";
-    size_t used = 0;
-    for (int bin = 0; bin < kHist; bin++) {
-        if (stats.hist[bin] == 0) {
-            continue;
-        }
-        const bool last = bin == kHist - 1;
-        const int written = std::snprintf(histText + used, sizeof(histText) - used, " %s%d:%.1f%%", last ? ">=" : "",
-                                          bin + 1, static_cast<double>(stats.hist[bin]) * 100.0 / n);
-        if (written < 0 || used + static_cast<size_t>(written) >= sizeof(histText)) {
-            break;
-        }
-        used += static_cast<size_t>(written);
-    }
-    std::fprintf(stderr,
-                 "[pacing] %-6s %-7s n %5zu  p50 %5.1f  p95 %5.1f  p99 %5.1f  max %6.1f ms  off-grid %5.1f%%  "
-                 "rhythm breaks %5.1f%%  frames%s\n",
-                 scope, series.name, n, percentile(0.5), percentile(0.95), percentile(0.99), sorted.back(),
-                 static_cast<double>(stats.offGrid) * 100.0 / n, static_cast<double>(stats.breaks) * 100.0 / n,
-                 histText);
 }
 
 } // namespace
@@ -180,3 +157,53 @@ void ResetPacingForTesting() {
 }
 
 } // namespace Port
+
+namespace Port::Pacing {
+
+Totals TotalsForTesting(int kind) {
+    std::lock_guard lock(gStatsLock);
+    const Stats& stats = gSeries[kind].total;
+    Totals totals;
+    totals.count = stats.ms.size();
+    totals.offGrid = stats.offGrid;
+    totals.breaks = stats.breaks;
+    std::copy(std::begin(stats.hist), std::end(stats.hist), std::begin(totals.hist));
+    return totals;
+}
+
+std::string StatsLine(const char* scope, const char* series, std::vector<float> ms, uint64_t offGrid,
+                      uint64_t breaks, const uint64_t (&hist)[5]) {
+    if (ms.empty()) {
+        return {};
+    }
+    std::sort(ms.begin(), ms.end());
+    const size_t n = ms.size();
+    auto percentile = [&](double p) {
+        const size_t at = static_cast<size_t>(static_cast<double>(n - 1) * p + 0.5);
+        return static_cast<double>(ms[std::min(n - 1, at)]);
+    };
+    char histText[128] = "";
+    size_t used = 0;
+    for (int bin = 0; bin < kHist; bin++) {
+        if (hist[bin] == 0) {
+            continue;
+        }
+        const bool last = bin == kHist - 1;
+        const int written = std::snprintf(histText + used, sizeof(histText) - used, " %s%d:%.1f%%", last ? ">=" : "",
+                                          bin + 1, static_cast<double>(hist[bin]) * 100.0 / static_cast<double>(n));
+        if (written < 0 || used + static_cast<size_t>(written) >= sizeof(histText)) {
+            break;
+        }
+        used += static_cast<size_t>(written);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "[pacing] %-6s %-7s n %5zu  p50 %5.1f  p95 %5.1f  p99 %5.1f  max %6.1f ms  off-grid %5.1f%%  "
+                  "rhythm breaks %5.1f%%  frames%s\n",
+                  scope, series, n, percentile(0.5), percentile(0.95), percentile(0.99),
+                  static_cast<double>(ms.back()), static_cast<double>(offGrid) * 100.0 / static_cast<double>(n),
+                  static_cast<double>(breaks) * 100.0 / static_cast<double>(n), histText);
+    return line;
+}
+
+} // namespace Port::Pacing

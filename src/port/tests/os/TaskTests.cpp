@@ -66,10 +66,11 @@ protected:
         Port::SetOsHooks(Runs::Hooks());
     }
     void TearDown() override {
-        OsTest::TearDown();
         if (mSubmitter.joinable()) {
+            Port::StopDevices(); // a submitter whose task never finished waits for this
             mSubmitter.join();
         }
+        OsTest::TearDown();
     }
 
     // Submits the tasks one after another from a host thread (each waits for the main thread in lockstep);
@@ -235,7 +236,6 @@ TEST_F(TaskPump, StopFrameDrawsExactlyFinishesTheRecordingAndEndsWithStatusZero)
     EXPECT_EQ(finished.load(), 1);
     EXPECT_THAT(Runs::Calls(), ElementsAre("D5!"));
     EXPECT_TRUE(err.Contains("[stop] reached frame 0\n"));
-    Port::StopDevices(); // releases the submitter, whose task was never counted done
 }
 
 TEST_F(TaskPump, WaitForTasksAnswersQueuedEmptyAndStopped) {
