@@ -23,6 +23,7 @@ protected:
         std::atomic<bool> done{false};
         Start(2, 10, [&] {
             script();
+            port_osViSetEvent(nullptr, OSMesg{}, 1); // scripts keep their queues on the stack
             done = true;
         });
         port_osCreateViManager(150);
@@ -225,6 +226,7 @@ TEST_F(LockstepClock, PadsReachTheGameOnlyAtTheNextRetrace) {
             Await([&] { return published.load() == i; });
             later.push_back(ReadButton());
         }
+        port_osViSetEvent(nullptr, OSMesg{}, 1);
         done = true;
     });
     port_osCreateViManager(150);
@@ -356,6 +358,7 @@ TEST_F(RealTime, RetraceThreadPostsNumberedRetracesWithoutWaitingForTheGame) {
             port_osRecvMesg(&q, nullptr, OS_MESG_BLOCK);
             ticks.push_back(Port_ViTick());
         }
+        port_osViSetEvent(nullptr, OSMesg{}, 1);
         done = true;
     });
     port_osCreateViManager(150);
