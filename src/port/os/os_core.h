@@ -72,6 +72,9 @@ void Reschedule(Core& core, bool force);
 void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
 // Passes the token on only when no console thread holds it.
 void HostHandOver(Core& core);
+// The same, but the caller wakes the returned thread (or reports idle when it is null and idle is set) after
+// releasing the lock, so the woken thread does not run straight into the held lock.
+Thread* HostHandOverDeferred(Core& core, bool* idle);
 // The end of every operation that may change who should run: a console thread reschedules and waits for the
 // token again; a host thread hands over without waiting.
 void AfterChange(Core& core, std::unique_lock<std::mutex>& lock);

@@ -200,13 +200,23 @@ extern "C" void port_PostMesgFromIrq(OSMesgQueue* mq, OSMesg msg) {
         return;
     }
     Core& core = TheCore();
-    std::lock_guard lock(core.lock);
-    if (mq->validCount < mq->msgCount) {
-        mq->msg[(mq->first + mq->validCount) % mq->msgCount] = msg;
-        mq->validCount++;
+    Thread* wake;
+    bool idle;
+    {
+        std::lock_guard lock(core.lock);
+        if (mq->validCount < mq->msgCount) {
+            mq->msg[(mq->first + mq->validCount) % mq->msgCount] = msg;
+            mq->validCount++;
+        }
+        WakeOne(core, core.waiters[mq].recv);
+        wake = HostHandOverDeferred(core, &idle);
     }
-    WakeOne(core, core.waiters[mq].recv);
-    HostHandOver(core);
+    // Records live until the process ends (or a test reset, which joins every poster first).
+    if (wake != nullptr) {
+        wake->cv.notify_one();
+    } else if (idle) {
+        port_NotifyMaybeIdle();
+    }
 }
 
 extern "C" void port_WakeQueue(OSMesgQueue* mq) {

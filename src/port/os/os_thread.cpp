@@ -158,6 +158,16 @@ void HostHandOver(Core& core) {
     }
 }
 
+Thread* HostHandOverDeferred(Core& core, bool* idle) {
+    *idle = false;
+    if (core.current != nullptr) {
+        return nullptr;
+    }
+    core.current = PickBest(core);
+    *idle = core.current == nullptr;
+    return core.current;
+}
+
 void AfterChange(Core& core, std::unique_lock<std::mutex>& lock) {
     if (Thread* self = Self()) {
         Reschedule(core, true);
