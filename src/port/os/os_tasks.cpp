@@ -27,6 +27,11 @@ EnvSwitch sNoFrameSkip("PORT_NO_FRAME_SKIP");
 
 // A queued task keeps its own copy of what the pump reads: in real time (and with PORT_ASYNC_TASKS) the
 // submitter runs on and may refill or reuse its OSTask record while the main thread still works on the task.
+// What the two sides then share: the queue, its counts and the must-draw marks (gTaskLock), the event table
+// and the queues events post to (the emulation lock), the idle epoch (its own lock), the pads, swap state and
+// pacing notes (their own locks), gTick and the clock facts (atomics). The task's data itself (display list,
+// audio commands, JPEG buffers) belongs to the game, as on the console, where the signal processor also reads
+// it while the game runs on.
 struct QueuedTask {
     u32 type;
     u32 flags;

@@ -4,6 +4,7 @@
 // retrace message, signal-processor tasks, video-interface calls and controllers. Console threads run on host
 // threads of their own, one at a time; see os_core.h for the model.
 
+#include "liblumo/libhexos/os_cont.h"
 #include "liblumo/libhexos/os_types.h"
 
 #include <cstdint>
@@ -82,6 +83,14 @@ void port_osContGetReadData(OSContPad* pads);
 void Port_StopSoonSignal(int signal);
 
 } // extern "C"
+
+// The framework's controller calls as the port names them (they must run on the main thread).
+inline s32 Vessa_osContInit(OSMesgQueue* mq, u8* controllerBits, OSContStatus* status) {
+    return osContInit(mq, controllerBits, status);
+}
+inline s32 Vessa_osContStartReadData(OSMesgQueue* mq) {
+    return osContStartReadData(mq);
+}
 
 namespace Port {
 
