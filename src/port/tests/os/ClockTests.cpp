@@ -181,8 +181,11 @@ TEST_F(LockstepClock, GameNeverIdleIsReportedOnceWithAThreadDump) {
     });
     port_osCreateViManager(150);
     Await([&] { return running.load(); });
-    FakeClock::Advance(3'001'000'000);
-    Await([&] { return err.Contains("[threads] token: 7"); });
+    // The clock notes its start time when its thread gets going: move time on until it has seen 3 s pass.
+    Await([&] {
+        FakeClock::Advance(3'001'000'000);
+        return err.Contains("[threads] token: 7");
+    });
     FakeClock::Advance(10'000'000'000);
     // Let the clock go round its 1 ms wait a few more times, then look again.
     for (int i = 0; i < 5; i++) {
@@ -287,10 +290,23 @@ TEST_F(LockstepClock, InputStageRunsInOrderAtEveryRetraceWithTheRouteTick) {
 
 TEST_F(LockstepClock, UserSignalOneStopsAtTheNextRetraceAndStopAtIsReadAtStart) {
     Env("PORT_STOP_AT", "1000");
+    std::atomic<bool> running{false};
+    std::atomic<bool> release{false};
+    // A busy game thread holds the clock still, so the retrace number cannot move under the test.
+    Start(2, 10, [&] {
+        running = true;
+        Await([&] { return release.load(); });
+    });
     port_osCreateViManager(150);
+    Await([&] { return running.load(); });
     EXPECT_EQ(Port::StopFrame(), 1000u);
-    std::raise(SIGUSR1);
+    struct sigaction installed{};
+    sigaction(SIGUSR1, nullptr, &installed);
+    EXPECT_EQ(installed.sa_handler, &Port_StopSoonSignal);
+    Port_StopSoonSignal(SIGUSR1); // as the handler runs it
     EXPECT_EQ(Port::StopFrame(), Port_ViTick() + 1);
+    release = true;
+    AwaitIdle();
 }
 
 TEST_F(LockstepClock, NextRetraceTimeIsUnknownBeforeTheFirstAndAtMaximumSpeed) {

@@ -158,30 +158,31 @@ TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult)
     ControllerSetControlDeck(nullptr);
     LibHexos::ForgetControlDeckForTesting();
     std::vector<s32> results;
-    std::atomic<int> asked{0};
+    std::atomic<int> answered{0};
+    std::atomic<bool> deckReady{false};
     std::atomic<bool> done{false};
     u8 bits1 = 0xFF;
     u8 bits2 = 0xFF;
     OSContStatus status[4] = {};
     Start(2, 10, [&] {
-        asked = 1;
         results.push_back(port_osContInit(nullptr, &bits1, status));
-        asked = 2;
+        answered = 1;
+        Await([&] { return deckReady.load(); });
         results.push_back(port_osContInit(nullptr, &bits2, status));
         done = true;
     });
     auto deck = std::make_shared<FakeDeck>();
-    Await([&] { return asked.load() == 1; });
-    Port_ProcessControllerInitRequests(); // may run before the request is queued: try until answered
-    while (asked.load() == 1) {
+    while (answered.load() == 0) {
         Port_ProcessControllerInitRequests();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     ControllerSetControlDeck(deck);
+    deckReady = true;
     while (!done.load()) {
         Port_ProcessControllerInitRequests();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    AwaitIdle();
     EXPECT_THAT(results, ElementsAre(-1, 0));
     EXPECT_EQ(bits1, 0);
     EXPECT_EQ(bits2, 1);
