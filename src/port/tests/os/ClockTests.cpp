@@ -365,9 +365,10 @@ INSTANTIATE_TEST_SUITE_P(Speeds, RealTimeTimer,
 TEST_F(RealTime, RetraceThreadPostsNumberedRetracesWithoutWaitingForTheGame) {
     std::vector<uint64_t> ticks;
     std::atomic<bool> done{false};
+    // The free-running retrace thread may still post after the game unbinds: the queue must outlive it.
+    static OSMesgQueue q;
+    static OSMesg slot;
     Start(2, 10, [&] {
-        OSMesgQueue q;
-        OSMesg slot;
         port_osCreateMesgQueue(&q, &slot, 1);
         port_osViSetEvent(&q, Msg(1), 1);
         for (int i = 0; i < 3; i++) {
