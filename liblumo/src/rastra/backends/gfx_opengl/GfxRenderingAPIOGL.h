@@ -209,6 +209,7 @@ private:
 // Shader text (OglShaderText.cpp). Expansions use the file-level vertex float counter, so they must not overlap.
 extern size_t numFloats;
 void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceManager);
+void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& resourceManager);
 std::string BuildVsShader(const CCFeatures& cc_features);
 std::string BuildFsShaderText(const CCFeatures& cc_features, bool srgbMode, bool threePointFiltering);
 const char* shader_item_to_str(uint32_t item, bool with_alpha, bool only_alpha, bool inputs_have_alpha,

@@ -35,7 +35,10 @@ GfxRenderingAPIOGL::GfxRenderingAPIOGL(std::shared_ptr<Lumo::ConsoleVariable> co
                                        std::shared_ptr<Lumo::ResourceManager> resourceManager)
     : mConsoleVariable(std::move(consoleVariable)), mResourceManager(std::move(resourceManager)) {}
 
-GfxRenderingAPIOGL::~GfxRenderingAPIOGL() = default;
+GfxRenderingAPIOGL::~GfxRenderingAPIOGL() {
+    // The templates were loaded through this backend's resource manager; it must not outlive the backend.
+    ReleaseOpenGLTemplateSource(mResourceManager);
+}
 
 const char* GfxRenderingAPIOGL::GetName() {
     return "OpenGL";

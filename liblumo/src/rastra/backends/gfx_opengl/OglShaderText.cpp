@@ -106,6 +106,12 @@ void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceMana
     sOGLResourceManager = std::move(resourceManager);
 }
 
+void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& resourceManager) {
+    if (sOGLResourceManager == resourceManager) {
+        sOGLResourceManager.reset();
+    }
+}
+
 void SetDriverDualSource(bool supported) {
     sDriverDualSource = supported;
 }
