@@ -173,6 +173,8 @@ private:
         uint32_t height = 0;
     };
     ResolveScratch mResolveScratch;
+    // Draws a texture over a whole framebuffer: GL blits into multisampled storage only from multisampled storage.
+    GLuint mSeedProgram = 0;
 
     int mProgramBinaryHits = 0;
     int mProgramCompiles = 0;

@@ -412,21 +412,57 @@ void GfxRenderingAPIOGL::ResolveMSAAColorBuffer(int fb_id_target, int fb_id_sour
 }
 
 void GfxRenderingAPIOGL::SeedMultisampled(const FramebufferOGL& fb) {
-    // Drawing goes to the multisampled colour; the seeded picture in clrbuf must reach it as well.
-    GLuint temp = 0;
-    glGenFramebuffers(1, &temp);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, temp);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fb.clrbuf, 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fb.fbo);
+    // Drawing goes to the multisampled colour, so the uploaded picture in clrbuf is drawn into it as well.
+    if (mSeedProgram == 0) {
+        static const char* const kVertex = "#version 130\n"
+                                           "out vec2 uv;\n"
+                                           "void main() {\n"
+                                           "    vec2 p = vec2(float((gl_VertexID & 1) * 4 - 1), "
+                                           "float((gl_VertexID & 2) * 2 - 1));\n"
+                                           "    uv = p * 0.5 + 0.5;\n"
+                                           "    gl_Position = vec4(p, 0.0, 1.0);\n"
+                                           "}\n";
+        static const char* const kFragment = "#version 130\n"
+                                             "uniform sampler2D tex;\n"
+                                             "in vec2 uv;\n"
+                                             "void main() { gl_FragColor = texture(tex, uv); }\n";
+        mSeedProgram = CompileProgram(kVertex, kFragment, false);
+    }
+    ShaderProgram* loaded = mLastLoadedShader;
+    ShaderProgram* current = mCurrentShaderProgram;
+    GLint previousProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    UnloadShader(loaded);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fb.fbo);
     const bool scissorWasOn = mLastScissorEnabled != 0;
     ScissorOff();
-    const auto w = static_cast<GLint>(fb.width);
-    const auto h = static_cast<GLint>(fb.height);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glViewport(0, 0, static_cast<GLsizei>(fb.width), static_cast<GLsizei>(fb.height));
+    glUseProgram(mSeedProgram);
+    glUniform1i(glGetUniformLocation(mSeedProgram, "tex"), std::max<int>(mLastActiveTexture, 0));
+    glBindTexture(GL_TEXTURE_2D, fb.clrbuf);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    RebindCachedTexture(mLastBoundTextures, mLastActiveTexture);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (mLastBlendEnabled == 1) {
+        glEnable(GL_BLEND);
+    }
+    // The depth state is applied again by the next draw.
+    mLastDepthTest = -1;
+    mLastDepthMask = -1;
     if (scissorWasOn) {
         ScissorOn();
     }
-    glDeleteFramebuffers(1, &temp);
+    glUseProgram(static_cast<GLuint>(previousProgram));
+    if (loaded != nullptr) {
+        LoadShader(loaded);
+    }
+    mCurrentShaderProgram = current;
     BindCurrentFramebuffer();
 }
 
@@ -440,6 +476,11 @@ void GfxRenderingAPIOGL::InitializeFramebuffer(int fbId, uint32_t width, uint32_
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, fb.clrbuf);
+    if (fb.msaa_level >= 2) {
+        // Not attached while multisampled, and kept at its last single-sampled size: the picture passes through it.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(fb.width), static_cast<GLsizei>(fb.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(width));
     if (w > 0 && h > 0) {
