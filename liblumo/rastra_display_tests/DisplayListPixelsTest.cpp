@@ -117,4 +117,36 @@ TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
     EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "centre";
 }
 
+TEST_F(DisplayListPixels, FilterAndSrgbChangesRebuildProgramsThroughTheInterpreter) {
+    static const Rastra::RastraVtx kVerts[3] = {
+        RastraTest::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255), RastraTest::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
+        RastraTest::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
+    Scene scene;
+    DisplayList dl;
+    scene.Begin(dl);
+    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6],
+            kCcShade[7]);
+    Vertices(dl, kVerts, 3, 0);
+    Tri(dl, 0, 1, 2);
+    dl.End();
+    Rastra::Interpreter& gfx = *mSession->mGfx;
+    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
+    ASSERT_FALSE(gfx.mColorCombinerPool.empty());
+    ASSERT_EQ(mSession->mApi.ProgramCount(), 1u);
+
+    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
+    EXPECT_TRUE(gfx.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
+    EXPECT_EQ(mSession->mApi.ProgramCount(), 0u);
+    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
+
+    mSession->mApi.SetSrgbMode();
+    EXPECT_TRUE(gfx.mColorCombinerPool.empty());
+    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0)) << "full green stays full green in sRGB";
+    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
+    // Setting what is already set keeps the programs.
+    mSession->mApi.SetSrgbMode();
+    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
+    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
+}
+
 } // namespace
