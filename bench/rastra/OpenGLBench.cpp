@@ -50,8 +50,8 @@ struct Gl {
         pool = std::make_shared<Lumo::ThreadPool>(1);
         resources = std::make_shared<Lumo::ResourceManager>(pool, nullptr);
         resources->SetBuiltInArchive("quenlow.kz2 (built in)", gPortKz2, gPortKz2Size);
-        resources->Init(nlohmann::json{{"archivePaths", nlohmann::json::array()},
-                                       {"validHashes", nlohmann::json::array()}});
+        resources->Init(
+            nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
         window = std::make_unique<Rastra::GfxWindowBackendSDL>(nullptr, nullptr, nullptr, nullptr);
         api = std::make_unique<Rastra::GfxRenderingAPIOGL>(nullptr, resources);
         gfx = std::make_shared<Rastra::Interpreter>();
@@ -143,8 +143,8 @@ void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
         api.EndFrame();
         glFinish();
     }
-    state.counters["triangles/s"] = benchmark::Counter(5000.0 * static_cast<double>(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,12 @@ constexpr uint64_t kInput1Id0 = uint64_t{1} << 12 | uint64_t{1} << 28;
 // coordinates (t = 0 at y1, the top).
 inline std::vector<float> TexturedQuad(float x0, float y0, float x1, float y1, float z = 0.0f) {
     const std::array<std::array<float, 4>, 6> corners = {{
-        {x0, y1, 0, 0}, {x1, y1, 1, 0}, {x0, y0, 0, 1}, {x1, y1, 1, 0}, {x1, y0, 1, 1}, {x0, y0, 0, 1},
+        {x0, y1, 0, 0},
+        {x1, y1, 1, 0},
+        {x0, y0, 0, 1},
+        {x1, y1, 1, 0},
+        {x1, y0, 1, 1},
+        {x0, y0, 0, 1},
     }};
     std::vector<float> out;
     for (const auto& c : corners) {

@@ -42,8 +42,8 @@ struct Scene {
     void Begin(DisplayList& dl) {
         dl.Op(0xDA, (0x4 | 0x2) ^ 1, Ptr(&projection)); // G_MTX projection, load
         dl.Op(0xDA, 0x2 ^ 1, Ptr(&modelview));          // G_MTX model-view, load
-        dl.Op(0xDC, 8, Ptr(&viewport));                  // G_MOVEMEM viewport
-        dl.Op(0xED, 0, (kW * 4) << 12 | (kH * 4));       // G_SETSCISSOR
+        dl.Op(0xDC, 8, Ptr(&viewport));                 // G_MOVEMEM viewport
+        dl.Op(0xED, 0, (kW * 4) << 12 | (kH * 4));      // G_SETSCISSOR
     }
 };
 
@@ -93,13 +93,12 @@ TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
     static const Rastra::RastraVtx kVerts[6] = {
         RastraTest::Vtx(-90, -90, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(-10, -90, 0, 0, 0, 255, 0, 0, 255),
         RastraTest::Vtx(-90, -10, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(10, 10, 0, 0, 0, 255, 0, 0, 128),
-        RastraTest::Vtx(90, 10, 0, 0, 0, 255, 0, 0, 128),    RastraTest::Vtx(90, 90, 0, 0, 0, 255, 0, 0, 128),
+        RastraTest::Vtx(90, 10, 0, 0, 0, 255, 0, 0, 128),   RastraTest::Vtx(90, 90, 0, 0, 0, 255, 0, 0, 128),
     };
     Scene scene;
     DisplayList dl;
     scene.Begin(dl);
-    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6],
-            kCcShade[7]);
+    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
     Vertices(dl, kVerts, 6, 0);
     Tri(dl, 0, 1, 2);
     dl.Op(0xF8, 0, 0x0000FFFF); // G_SETFOGCOLOR blue
@@ -118,14 +117,13 @@ TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
 }
 
 TEST_F(DisplayListPixels, FilterAndSrgbChangesRebuildProgramsThroughTheInterpreter) {
-    static const Rastra::RastraVtx kVerts[3] = {
-        RastraTest::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255), RastraTest::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
-        RastraTest::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
+    static const Rastra::RastraVtx kVerts[3] = {RastraTest::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255),
+                                                RastraTest::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
+                                                RastraTest::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
     Scene scene;
     DisplayList dl;
     scene.Begin(dl);
-    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6],
-            kCcShade[7]);
+    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
     Vertices(dl, kVerts, 3, 0);
     Tri(dl, 0, 1, 2);
     dl.End();

@@ -54,17 +54,15 @@ inline bool HaveDisplay() {
 class GlSession {
 public:
     explicit GlSession(uint32_t width = 320, uint32_t height = 240)
-        : mGui(std::make_shared<SilentGui>()),
-          mWindow(nullptr, nullptr, nullptr, mGui),
-          mApi(nullptr, mResources.Manager()),
-          mGfx(std::make_shared<Rastra::Interpreter>()) {
+        : mGui(std::make_shared<SilentGui>()), mWindow(nullptr, nullptr, nullptr, mGui),
+          mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::BackendEnv::ResetForTesting();
         Rastra::ResetDualSourceForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;
         Rastra::GfxSetInstance(mGfx);
-        mStarted = HaveDisplay() &&
-                   mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr, mResources.Manager());
+        mStarted = HaveDisplay() && mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr,
+                                               mResources.Manager());
     }
 
     ~GlSession() {

@@ -124,7 +124,8 @@ TEST_F(ShaderWarmup, ParseReadsTwoHexNumbersPerLineAndSkipsTheRest) {
     Port::Parse("# comment\n\n10001000 fffffffffffe0000\nnot a key\n0000000080008000 fffffffffffe0000\n"
                 "10001000 fffffffffffe0000\n",
                 keys);
-    EXPECT_THAT(keys, ElementsAre(ShaderKey{0x10001000, 0xfffffffffffe0000}, ShaderKey{0x80008000, 0xfffffffffffe0000}));
+    EXPECT_THAT(keys,
+                ElementsAre(ShaderKey{0x10001000, 0xfffffffffffe0000}, ShaderKey{0x80008000, 0xfffffffffffe0000}));
 }
 
 TEST_F(ShaderWarmup, BuildsTheBuiltinAndUserListsBehindTheProgressScreen) {

@@ -11,8 +11,9 @@ namespace {
 enum Switch { kNoDual, kCheck, kFbLog, kNoFreshClear, kNoResizeKeep, kNoDiskCache, kTraceCache, kCount };
 
 constexpr const char* kNames[kCount] = {
-    "PORT_GL_NO_DUAL",     "PORT_GL_CHECK",           "PORT_GL_FBLOG",          "PORT_NO_FRESH_CLEAR",
-    "PORT_NO_RESIZE_KEEP", "PORT_NO_SHADER_DISK_CACHE", "PORT_TRACE_SHADER_CACHE",
+    "PORT_GL_NO_DUAL",         "PORT_GL_CHECK",       "PORT_GL_FBLOG",
+    "PORT_NO_FRESH_CLEAR",     "PORT_NO_RESIZE_KEEP", "PORT_NO_SHADER_DISK_CACHE",
+    "PORT_TRACE_SHADER_CACHE",
 };
 
 // -1 unread, else 0 or 1. Two threads reading the first time both read the same environment.

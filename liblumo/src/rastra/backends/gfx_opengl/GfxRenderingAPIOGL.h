@@ -127,8 +127,8 @@ public:
                                      bool opengl_invertY, bool render_target, bool has_depth_buffer,
                                      bool can_extract_depth) override;
     void StartDrawToFramebuffer(int fb_id, float noise_scale) override;
-    void CopyFramebuffer(int fb_dst_id, int fb_src_id, int srcX0, int srcY0, int srcX1, int srcY1, int dstX0,
-                         int dstY0, int dstX1, int dstY1) override;
+    void CopyFramebuffer(int fb_dst_id, int fb_src_id, int srcX0, int srcY0, int srcX1, int srcY1, int dstX0, int dstY0,
+                         int dstX1, int dstY1) override;
     void ClearFramebuffer(bool color, bool depth) override;
     void ClearDepthRegion(int x, int y, int w, int h) override;
     bool ClearFramebufferColor(float r, float g, float b, float a) override;
@@ -157,8 +157,8 @@ private:
     void BindCurrentFramebuffer();
     bool ResizeKeepStart(int fb_id, const FramebufferOGL& fb, uint32_t w, uint32_t h, bool render_target,
                          uint32_t samples, GLuint* tempTex, GLuint* tempFbo, bool* scissorWasOn);
-    void ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, uint32_t nw, uint32_t nh, GLuint tempTex,
-                          GLuint tempFbo, bool scissorWasOn);
+    void ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, uint32_t nw, uint32_t nh, GLuint tempTex, GLuint tempFbo,
+                          bool scissorWasOn);
     // A single-sampled copy of a multisampled framebuffer, of its size: blits that scale or pick pixels, reads and
     // depth gathers are only valid on single-sampled sources.
     GLuint ReadableFbo(int fb_id, GLbitfield mask);

@@ -155,8 +155,8 @@ void GfxRenderingAPIOGL::UploadTexture(const uint8_t* rgba32_buf, uint32_t width
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
                         GL_UNSIGNED_BYTE, rgba32_buf);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, rgba32_buf);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba32_buf);
         info.width = static_cast<uint16_t>(width);
         info.height = static_cast<uint16_t>(height);
     }
@@ -344,7 +344,9 @@ void GfxRenderingAPIOGL::StartFrame() {
 
 void GfxRenderingAPIOGL::EndFrame() {
     if (BackendEnv::GlCheck()) {
-        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        // Bounded: a lost context keeps reporting an error.
+        int taken = 0;
+        for (GLenum error = glGetError(); error != GL_NO_ERROR && taken < 1024; error = glGetError(), taken++) {
             if (sGlErrorsPrinted < kMaxGlErrorLines) {
                 std::fprintf(stderr, "[gl] error 0x%04x\n", error);
                 sGlErrorsPrinted++;

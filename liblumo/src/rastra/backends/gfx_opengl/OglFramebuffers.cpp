@@ -159,8 +159,8 @@ bool GfxRenderingAPIOGL::ResizeKeepStart(int fb_id, const FramebufferOGL& fb, ui
     return true;
 }
 
-void GfxRenderingAPIOGL::ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, uint32_t nw, uint32_t nh,
-                                          GLuint tempTex, GLuint tempFbo, bool scissorWasOn) {
+void GfxRenderingAPIOGL::ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, uint32_t nw, uint32_t nh, GLuint tempTex,
+                                          GLuint tempFbo, bool scissorWasOn) {
     const FramebufferOGL& fb = mFrameBuffers[static_cast<size_t>(fb_id)];
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -223,8 +223,7 @@ void GfxRenderingAPIOGL::UpdateFramebufferParameters(int fb_id, uint32_t width, 
                     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 1, 1);
                     glBindRenderbuffer(GL_RENDERBUFFER, 0);
                 }
-                keeping =
-                    ResizeKeepStart(fb_id, fb, w, h, render_target, samples, &tempTex, &tempFbo, &scissorWasOn);
+                keeping = ResizeKeepStart(fb_id, fb, w, h, render_target, samples, &tempTex, &tempFbo, &scissorWasOn);
                 glBindTexture(GL_TEXTURE_2D, fb.clrbuf);
                 glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gw, gh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
                 RebindCachedTexture(mLastBoundTextures, mLastActiveTexture);
@@ -540,8 +539,8 @@ void GfxRenderingAPIOGL::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_
     }
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; i++) {
         const uint8_t* p = &pixels[i * 4];
-        rgba16_buf[i] = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 3) << 6) | ((p[2] >> 3) << 1) |
-                                              (p[3] != 0 ? 1 : 0));
+        rgba16_buf[i] =
+            static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 3) << 6) | ((p[2] >> 3) << 1) | (p[3] != 0 ? 1 : 0));
     }
     BindCurrentFramebuffer();
 }
@@ -576,8 +575,8 @@ PixelDepthMap GfxRenderingAPIOGL::GetPixelDepth(int fb_id, const std::set<std::p
         GLint column = 0;
         for (const auto& c : coordinates) {
             const auto [x, y] = pixelOf(c);
-            glBlitFramebuffer(x, y, x + 1, y + 1, column, 0, column + 1, 1,
-                              GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(x, y, x + 1, y + 1, column, 0, column + 1, 1, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT,
+                              GL_NEAREST);
             column++;
         }
         std::vector<GLuint> values(coordinates.size());

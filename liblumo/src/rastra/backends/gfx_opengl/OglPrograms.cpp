@@ -228,9 +228,9 @@ ShaderProgram* GfxRenderingAPIOGL::LookupShader(uint64_t shader_id0, uint64_t sh
 }
 
 void GfxRenderingAPIOGL::ShaderGetInfo(ShaderProgram* prg, uint8_t* numInputs, bool usedTextures[2]) {
-    *numInputs = prg->numInputs;
-    usedTextures[0] = prg->usedTextures[0];
-    usedTextures[1] = prg->usedTextures[1];
+    *numInputs = prg != nullptr ? prg->numInputs : 0;
+    usedTextures[0] = prg != nullptr && prg->usedTextures[0];
+    usedTextures[1] = prg != nullptr && prg->usedTextures[1];
 }
 
 void GfxRenderingAPIOGL::SetUniforms(ShaderProgram* prg) {

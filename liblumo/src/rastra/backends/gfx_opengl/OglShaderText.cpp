@@ -29,10 +29,10 @@ std::atomic<bool> sDriverDualSource{true};
 
 constexpr const char* kDefaultTemplate = "shaders/opengl/default.shader.glsl";
 
-const char* const kInputRgb[8] = {"", "vInput1.rgb", "vInput2.rgb", "vInput3.rgb",
-                                  "vInput4.rgb", "vInput5.rgb", "vInput6.rgb", "vInput7.rgb"};
+const char* const kInputRgb[8] = {
+    "", "vInput1.rgb", "vInput2.rgb", "vInput3.rgb", "vInput4.rgb", "vInput5.rgb", "vInput6.rgb", "vInput7.rgb"};
 const char* const kInput[8] = {"", "vInput1", "vInput2", "vInput3", "vInput4", "vInput5", "vInput6", "vInput7"};
-const char* const kInputA[8] = {"", "vInput1.a", "vInput2.a", "vInput3.a",
+const char* const kInputA[8] = {"",          "vInput1.a", "vInput2.a", "vInput3.a",
                                 "vInput4.a", "vInput5.a", "vInput6.a", "vInput7.a"};
 
 #define RASTRA_NOISE "random(vec3(floor(gl_FragCoord.xy * noise_scale), float(frame_count)))"

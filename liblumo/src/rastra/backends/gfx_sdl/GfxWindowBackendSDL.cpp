@@ -28,7 +28,8 @@ constexpr int kRequiredGlVersion = 30;
 
 } // namespace
 
-GfxWindowBackendSDL::GfxWindowBackendSDL(std::shared_ptr<Lumo::Config> config, std::shared_ptr<DroppedFileSink> fileDrop,
+GfxWindowBackendSDL::GfxWindowBackendSDL(std::shared_ptr<Lumo::Config> config,
+                                         std::shared_ptr<DroppedFileSink> fileDrop,
                                          std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                                          std::shared_ptr<WindowGui> rastraGui)
     : mConsoleVariable(std::move(consoleVariable)), mConfig(std::move(config)), mFileDrop(std::move(fileDrop)),
@@ -102,9 +103,9 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
         }
         const int version = epoxy_gl_version();
         if (version < kRequiredGlVersion) {
-            const std::string text = fmt::format("OpenGL {}.{} or newer is needed; the driver offers {}.{}",
-                                                 kRequiredGlVersion / 10, kRequiredGlVersion % 10, version / 10,
-                                                 version % 10);
+            const std::string text =
+                fmt::format("OpenGL {}.{} or newer is needed; the driver offers {}.{}", kRequiredGlVersion / 10,
+                            kRequiredGlVersion % 10, version / 10, version % 10);
             SPDLOG_ERROR("{}", text);
             Destroy();
             return Fail(text);

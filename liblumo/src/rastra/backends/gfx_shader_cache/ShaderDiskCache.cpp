@@ -158,8 +158,8 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
         return;
     }
     const fs::path target = PathFor(key);
-    const fs::path temp = target.string() + "." + std::to_string(::getpid()) + "." +
-                          std::to_string(sStoreCounter.fetch_add(1)) + ".tmp";
+    const fs::path temp =
+        target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(sStoreCounter.fetch_add(1)) + ".tmp";
     char header[kHeaderSize];
     std::memcpy(header, kMagic, sizeof(kMagic));
     PutU64(header + 8, key);

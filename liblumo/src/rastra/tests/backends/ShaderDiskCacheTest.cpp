@@ -1,5 +1,5 @@
-#include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
+#include "rastra/backends/BackendEnv.h"
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/TempFolder.h"
@@ -77,8 +77,10 @@ TEST_F(DiskCache, DamagedOrForeignEntriesAreMisses) {
          }},
         {"header only", [](const fs::path& p) { fs::resize_file(p, 24); }},
         {"truncated header", [](const fs::path& p) { fs::resize_file(p, 10); }},
-        {"copied from another key", [](const fs::path& p) { fs::copy_file(p.parent_path() / "00000000000000ff.bin", p,
-                                                                          fs::copy_options::overwrite_existing); }},
+        {"copied from another key",
+         [](const fs::path& p) {
+             fs::copy_file(p.parent_path() / "00000000000000ff.bin", p, fs::copy_options::overwrite_existing);
+         }},
     };
     Store(0xFF, "another entry's payload");
     for (const Case& c : cases) {

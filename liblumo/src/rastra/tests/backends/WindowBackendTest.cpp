@@ -24,10 +24,17 @@ TEST(KeyTable, ExtendedKeysGetTheirOwnCodes) {
         int code;
     };
     const Row rows[] = {
-        {SDL_SCANCODE_RETURN, 0x1C},   {SDL_SCANCODE_KP_ENTER, 0x11C}, {SDL_SCANCODE_UP, 0x148},
-        {SDL_SCANCODE_KP_8, 0x48},     {SDL_SCANCODE_PRINTSCREEN, 0x137}, {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-        {SDL_SCANCODE_RALT, 0x138},    {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_F12, 0x58},
-        {SDL_SCANCODE_UNKNOWN, 0x7F},  {SDL_SCANCODE_F20, 0},
+        {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_KP_ENTER, 0x11C},
+        {SDL_SCANCODE_UP, 0x148},
+        {SDL_SCANCODE_KP_8, 0x48},
+        {SDL_SCANCODE_PRINTSCREEN, 0x137},
+        {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+        {SDL_SCANCODE_RALT, 0x138},
+        {SDL_SCANCODE_A, 0x1E},
+        {SDL_SCANCODE_F12, 0x58},
+        {SDL_SCANCODE_UNKNOWN, 0x7F},
+        {SDL_SCANCODE_F20, 0},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(table[row.sdl], row.code) << SDL_GetScancodeName(row.sdl);
