@@ -245,11 +245,13 @@ public:
     uint32_t mWidth = 640;
     uint32_t mHeight = 480;
     std::vector<std::string> mLog;
-    int mTargetFps = 60;
 
-    void Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
+    bool mInitResult = true;
+
+    bool Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
               int32_t) override {
         mLog.push_back(fmt::format("Init({}, {}, {}, {}, {})", gameName, apiName, fullscreen, w, h));
+        return mInitResult;
     }
     void Close() override {}
     void SetKeyboardCallbacks(std::function<bool(int)>, std::function<bool(int)>, std::function<void()>) override {}
@@ -277,14 +279,14 @@ public:
     void SwapBuffersBegin() override { mLog.push_back("SwapBuffersBegin()"); }
     void SwapBuffersEnd() override { mLog.push_back("SwapBuffersEnd()"); }
     double GetTime() override { return 0.0; }
-    int GetTargetFps() override { return mTargetFps; }
-    void SetTargetFps(int fps) override { mTargetFps = fps; }
+    int GetTargetFps() override { return static_cast<int>(mTargetFps); }
+    void SetTargetFps(int fps) override { mTargetFps = static_cast<uint32_t>(fps); }
     void SetMaxFrameLatency(int) override {}
     const char* GetKeyName(int) override { return ""; }
     bool CanDisableVsync() override { return false; }
     bool IsRunning() override { return true; }
-    bool IsFullscreen() override { return false; }
     void Destroy() override { mLog.push_back("Destroy()"); }
+    bool IsFullscreen() override { return false; }
 };
 
 } // namespace Fakes

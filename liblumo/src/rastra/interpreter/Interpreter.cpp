@@ -75,7 +75,7 @@ std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
     return instance ? instance->mRastraWindow.lock() : nullptr;
 }
 
-void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
                        uint32_t width, uint32_t height, int32_t posX, int32_t posY,
                        std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                        std::shared_ptr<Lumo::ResourceManager> resourceManager) {
@@ -85,7 +85,9 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mResourceManager = std::move(resourceManager);
     sResourceManager = mResourceManager;
 
-    mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY);
+    if (!mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY)) {
+        return false;
+    }
     mRapi->Init();
     mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
 
@@ -116,6 +118,7 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     }
 
     ucode_handler_index = ucode_rastraex2;
+    return true;
 }
 
 void Interpreter::Destroy() {

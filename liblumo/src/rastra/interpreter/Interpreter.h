@@ -42,8 +42,9 @@ public:
     void SetRastraWindow(std::shared_ptr<RastraWindow> window);
     static std::shared_ptr<RastraWindow> GetCurrentWindow();
 
-    // Life cycle
-    void Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+    // Life cycle. Init is false when the window backend could not open the window or its graphics context; nothing
+    // else is set up then.
+    bool Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
               uint32_t width, uint32_t height, int32_t posX, int32_t posY,
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
               std::shared_ptr<Lumo::ResourceManager> resourceManager);
