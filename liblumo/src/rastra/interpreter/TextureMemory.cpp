@@ -102,26 +102,23 @@ void TmemForget(uint32_t start, uint32_t len) {
             kept.push_back(std::move(r));
             continue;
         }
-        // The part after is copied out first, so that the part before can keep the region's own buffer.
-        TmemRegion after;
-        const bool hasAfter = end < rEnd;
-        if (hasAfter) {
-            const auto skip = static_cast<size_t>(end - r.start);
-            after.start = static_cast<uint32_t>(end);
-            after.len = static_cast<uint32_t>(rEnd - end);
-            after.raw = r.raw != nullptr ? r.raw + skip : nullptr;
-            after.data.assign(r.data.begin() + static_cast<ptrdiff_t>(skip), r.data.end());
-        }
+        // Both kept parts get buffers of their own: slots that pointed into the old copy are re-pointed by the
+        // next import, which finds the region that now holds their address.
         if (r.start < start) {
             TmemRegion before;
             before.start = r.start;
             before.len = start - r.start;
             before.raw = r.raw;
-            before.data = std::move(r.data);
-            before.data.resize(before.len);
+            before.data.assign(r.data.begin(), r.data.begin() + before.len);
             saved.push_back(std::move(before));
         }
-        if (hasAfter) {
+        if (end < rEnd) {
+            const auto skip = static_cast<ptrdiff_t>(end - r.start);
+            TmemRegion after;
+            after.start = static_cast<uint32_t>(end);
+            after.len = static_cast<uint32_t>(rEnd - end);
+            after.raw = r.raw != nullptr ? r.raw + skip : nullptr;
+            after.data.assign(r.data.begin() + skip, r.data.end());
             saved.push_back(std::move(after));
         }
     }
