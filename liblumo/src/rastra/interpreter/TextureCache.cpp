@@ -84,4 +84,3 @@ void Interpreter::TextureCacheClear() {
 }
 
 } // namespace Rastra
-

@@ -100,6 +100,61 @@ void Grey(uint8_t* out, uint8_t i, uint8_t a) {
     out[3] = a;
 }
 
+struct DecodeArgs {
+    const uint8_t* src;
+    uint64_t stride;
+    uint32_t w, h;
+    uint8_t* out;
+    const uint8_t* pal[2];
+    uint8_t palette;
+    int ciRaw;
+};
+
+uint8_t Nibble(const uint8_t* row, uint32_t x) {
+    return (x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
+}
+
+// One loop per format, so the texel conversion is not chosen again for every texel.
+template <TexelFormat F> void DecodeRows(const DecodeArgs& a) {
+    const uint8_t* ci4 = nullptr;
+    if constexpr (F == TexelFormat::Ci4) {
+        ci4 = a.pal[(a.palette / 8) & 1] + (a.palette % 8) * 32;
+    }
+    for (uint32_t y = 0; y < a.h; y++) {
+        const uint8_t* row = a.src + y * a.stride;
+        uint8_t* o = a.out + size_t{y} * a.w * 4;
+        for (uint32_t x = 0; x < a.w; x++, o += 4) {
+            if constexpr (F == TexelFormat::Rgba16) {
+                Rgba16(o, (uint32_t{row[2 * x]} << 8) | row[2 * x + 1]);
+            } else if constexpr (F == TexelFormat::Rgba32) {
+                o[0] = row[4 * x];
+                o[1] = row[4 * x + 1];
+                o[2] = row[4 * x + 2];
+                o[3] = row[4 * x + 3];
+            } else if constexpr (F == TexelFormat::IA4) {
+                const uint8_t v = Nibble(row, x);
+                Grey(o, static_cast<uint8_t>(((v >> 1) & 7) * 36), (v & 1) != 0 ? 255 : 0);
+            } else if constexpr (F == TexelFormat::IA8) {
+                Grey(o, static_cast<uint8_t>((row[x] >> 4) * 17), static_cast<uint8_t>((row[x] & 15) * 17));
+            } else if constexpr (F == TexelFormat::IA16) {
+                Grey(o, row[2 * x], row[2 * x + 1]);
+            } else if constexpr (F == TexelFormat::I4) {
+                const uint8_t v = Nibble(row, x);
+                const auto i = static_cast<uint8_t>(a.ciRaw >= 0 ? (a.ciRaw << 4) | v : v * 17);
+                Grey(o, i, i);
+            } else if constexpr (F == TexelFormat::I8) {
+                Grey(o, row[x], row[x]);
+            } else if constexpr (F == TexelFormat::Ci4) {
+                const uint8_t* e = ci4 + Nibble(row, x) * 2;
+                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
+            } else {
+                const uint8_t* e = a.pal[row[x] / 128] + (row[x] % 128) * 2;
+                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
+            }
+        }
+    }
+}
+
 std::vector<uint8_t> sBleedScratch;
 } // namespace
 
@@ -209,55 +264,35 @@ void Interpreter::DecodeConsoleTexture(TexelFormat format, int tile, const Textu
     }
 
     uint8_t* out = TexUploadBuffer();
-    const uint8_t* base = src.addr;
-    const int ciRaw = sCi4RawPalette;
-    for (uint32_t y = 0; y < h; y++) {
-        const uint8_t* row = base + y * stride;
-        uint8_t* o = out + size_t{y} * w * 4;
-        for (uint32_t x = 0; x < w; x++, o += 4) {
-            switch (format) {
-            case TexelFormat::Rgba16:
-                Rgba16(o, (uint32_t{row[2 * x]} << 8) | row[2 * x + 1]);
-                break;
-            case TexelFormat::Rgba32:
-                o[0] = row[4 * x];
-                o[1] = row[4 * x + 1];
-                o[2] = row[4 * x + 2];
-                o[3] = row[4 * x + 3];
-                break;
-            case TexelFormat::IA4: {
-                const uint8_t v = (x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-                Grey(o, static_cast<uint8_t>(((v >> 1) & 7) * 36), (v & 1) != 0 ? 255 : 0);
-                break;
-            }
-            case TexelFormat::IA8:
-                Grey(o, static_cast<uint8_t>((row[x] >> 4) * 17), static_cast<uint8_t>((row[x] & 15) * 17));
-                break;
-            case TexelFormat::IA16:
-                Grey(o, row[2 * x], row[2 * x + 1]);
-                break;
-            case TexelFormat::I4: {
-                const uint8_t v = (x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-                const auto i = static_cast<uint8_t>(ciRaw >= 0 ? (ciRaw << 4) | v : v * 17);
-                Grey(o, i, i);
-                break;
-            }
-            case TexelFormat::I8:
-                Grey(o, row[x], row[x]);
-                break;
-            case TexelFormat::Ci4: {
-                const uint8_t v = (x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
-                const uint8_t* e = pal[(t.palette / 8) & 1] + (t.palette % 8) * 32 + v * 2;
-                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
-                break;
-            }
-            case TexelFormat::Ci8: {
-                const uint8_t* e = pal[row[x] / 128] + (row[x] % 128) * 2;
-                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
-                break;
-            }
-            }
-        }
+    const DecodeArgs args{src.addr, stride, w, h, out, {pal[0], pal[1]}, t.palette, sCi4RawPalette};
+    switch (format) {
+    case TexelFormat::Rgba16:
+        DecodeRows<TexelFormat::Rgba16>(args);
+        break;
+    case TexelFormat::Rgba32:
+        DecodeRows<TexelFormat::Rgba32>(args);
+        break;
+    case TexelFormat::IA4:
+        DecodeRows<TexelFormat::IA4>(args);
+        break;
+    case TexelFormat::IA8:
+        DecodeRows<TexelFormat::IA8>(args);
+        break;
+    case TexelFormat::IA16:
+        DecodeRows<TexelFormat::IA16>(args);
+        break;
+    case TexelFormat::I4:
+        DecodeRows<TexelFormat::I4>(args);
+        break;
+    case TexelFormat::I8:
+        DecodeRows<TexelFormat::I8>(args);
+        break;
+    case TexelFormat::Ci4:
+        DecodeRows<TexelFormat::Ci4>(args);
+        break;
+    case TexelFormat::Ci8:
+        DecodeRows<TexelFormat::Ci8>(args);
+        break;
     }
     if (info.extentAndBleed && ((zdp.other_mode_h >> 12) & 3) != 0) {
         BleedTransparentTexels(out, w, h);

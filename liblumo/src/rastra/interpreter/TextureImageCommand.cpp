@@ -80,8 +80,7 @@ void TraceDrawLog(RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt, u
 
 void TraceTextureImage(RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt, uint32_t siz) {
     if ((addr >> 32) == 0xFFFFFFFFu && (addr & 0xFFFFFFFFu) >= 0xa0000000u && sBadTimg.Take()) {
-        std::fprintf(stderr, "[badtimg] w1=0x%lx list %p:\n", static_cast<unsigned long>(w1),
-                     static_cast<void*>(self));
+        std::fprintf(stderr, "[badtimg] w1=0x%lx list %p:\n", static_cast<unsigned long>(w1), static_cast<void*>(self));
         DumpCommandWindow(self, sLevelStart, -6, 4, kContextLine);
     }
     if (Env::Tile1Log() && fmt == 4 && siz == 2 && sDetailTimg.Take()) {

@@ -218,7 +218,8 @@ void Interpreter::GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint3
     }
 
     // lrs + 1 texels; a 4-bit count rounds up to whole bytes.
-    const uint32_t origSize = Saturate(timg.siz == 0 ? (uint64_t{lrs} + 2) / 2 : TexelBytes(timg.siz, uint64_t{lrs} + 1));
+    const uint32_t origSize =
+        Saturate(timg.siz == 0 ? (uint64_t{lrs} + 2) / 2 : TexelBytes(timg.siz, uint64_t{lrs} + 1));
     const RawTexMetadata& meta = timg.raw_tex_metadata;
     const bool unscaled = Unscaled(meta);
     uint32_t sizeBytes = origSize;
@@ -295,9 +296,8 @@ void Interpreter::GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32
     } else {
         const float h = meta.h_byte_scale;
         const float v = meta.v_pixel_scale;
-        startOffset = Trunc((static_cast<float>(offsetY) * v * static_cast<float>(full) +
-                             static_cast<float>(offsetX << shift)) *
-                            h);
+        startOffset = Trunc(
+            (static_cast<float>(offsetY) * v * static_cast<float>(full) + static_cast<float>(offsetX << shift)) * h);
         sizeBytes = Trunc(static_cast<float>(origSize) * v * h);
         fullLine = Trunc(static_cast<float>(full) * h);
         tileLine = Trunc(static_cast<float>(tileLine) * h);

@@ -26,8 +26,7 @@ extern TmemRegionList sTmemRegions;
 
 // Copies `rows` rows of `lineBytes` bytes, `strideBytes` apart in the source, to TMEM word `tmemWord`, swapping
 // the words of registered word arrays back to console order. Returns the copy, or `src` when none is made.
-const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32_t strideBytes,
-                        uint32_t rows);
+const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32_t strideBytes, uint32_t rows);
 
 // Removes TMEM bytes [start, start + len) from every region, keeping the parts before and after.
 void TmemForget(uint32_t start, uint32_t len);

@@ -277,10 +277,9 @@ TEST_F(ResourceTextures, MaskAndReplacementImportOnTheirOwnUnits) {
 
     mGfx->ImportTexture(4, 0, true);
     ASSERT_THAT(mApi.mUploads, SizeIs(2));
-    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(1, 0)),
-                ElementsAre(255, 0, 0, 255));
-    EXPECT_THAT(mApi.Calls("SelectTexture("), ElementsAre("SelectTexture(2, 1)", "SelectTexture(2, 1)",
-                                                           "SelectTexture(4, 2)"));
+    EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(1, 0)), ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(mApi.Calls("SelectTexture("),
+                ElementsAre("SelectTexture(2, 1)", "SelectTexture(2, 1)", "SelectTexture(4, 2)"));
     bool keyedByReplacement = false;
     for (const auto& [key, value] : mGfx->mTextureCache.map) {
         keyedByReplacement |= key.texture_addr == replacement.data();
@@ -309,7 +308,8 @@ TEST_F(ResourceTextures, ReadyImageUploadsAsIsAndAShortOneIsRefused) {
     mApi.mUploads.clear();
     mGfx->ImportTexture(0, 0, false);
     EXPECT_TRUE(mApi.mUploads.empty());
-    EXPECT_TRUE(log.Contains("[error] ImportTextureImg: 4x40 image of tile 0 needs 640 bytes but has 64; not uploaded"));
+    EXPECT_TRUE(
+        log.Contains("[error] ImportTextureImg: 4x40 image of tile 0 needs 640 bytes but has 64; not uploaded"));
 }
 
 TEST_F(ResourceTextures, RawImageUploadsWholeWhenItMatchesTheScaledTile) {

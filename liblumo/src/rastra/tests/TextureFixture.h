@@ -33,9 +33,8 @@ public:
         Add(uint64_t{0xFD} << 24 | Field(fmt, 21, 3) | Field(siz, 19, 2) | Field(width - 1, 0, 12), w1);
         return *this;
     }
-    TexList& SetTile(uint32_t tile, uint32_t fmt, uint32_t siz, uint32_t lineWords, uint32_t tmem,
-                     uint32_t palette = 0, uint32_t cms = 2, uint32_t masks = 0, uint32_t cmt = 2,
-                     uint32_t maskt = 0) {
+    TexList& SetTile(uint32_t tile, uint32_t fmt, uint32_t siz, uint32_t lineWords, uint32_t tmem, uint32_t palette = 0,
+                     uint32_t cms = 2, uint32_t masks = 0, uint32_t cmt = 2, uint32_t maskt = 0) {
         Add(uint64_t{0xF5} << 24 | Field(fmt, 21, 3) | Field(siz, 19, 2) | Field(lineWords, 9, 9) | Field(tmem, 0, 9),
             Field(tile, 24, 3) | Field(palette, 20, 4) | Field(cmt, 18, 2) | Field(maskt, 14, 4) | Field(cms, 8, 2) |
                 Field(masks, 4, 4));
@@ -62,8 +61,8 @@ public:
 };
 
 // A texture resource as the resource manager would hand it out, under `path` (without the resource prefix).
-inline std::shared_ptr<Rastra::Texture> MakeTexture(const std::string& path, std::vector<uint8_t> image,
-                                                    uint16_t width, uint16_t height,
+inline std::shared_ptr<Rastra::Texture> MakeTexture(const std::string& path, std::vector<uint8_t> image, uint16_t width,
+                                                    uint16_t height,
                                                     Rastra::TextureType type = Rastra::TextureType::RGBA16bpp,
                                                     uint32_t flags = 0) {
     auto init = std::make_shared<Lumo::ResourceInitData>();
@@ -129,9 +128,7 @@ protected:
         mGfx->GfxDpSetTileSize(tile, 0, 0, static_cast<uint16_t>((width - 1) * 4),
                                static_cast<uint16_t>((height - 1) * 4));
     }
-    void Filtered(bool on) {
-        Zdp().other_mode_h = (Zdp().other_mode_h & ~(3u << 12)) | (on ? 2u << 12 : 0u);
-    }
+    void Filtered(bool on) { Zdp().other_mode_h = (Zdp().other_mode_h & ~(3u << 12)) | (on ? 2u << 12 : 0u); }
     void PaletteLookup(bool on) { Zdp().other_mode_h = (Zdp().other_mode_h & ~(3u << 14)) | (on ? 2u << 14 : 0u); }
 
     void AddResource(const std::shared_ptr<Rastra::Texture>& texture) {

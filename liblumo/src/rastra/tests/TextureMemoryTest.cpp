@@ -259,12 +259,8 @@ TEST(WordSwap, SwapsWholeWordsFromTheFirstBoundary) {
         std::vector<uint8_t> expected;
     };
     const std::vector<Row> rows = {
-        {2, 0, {1, 0, 3, 2, 5, 4, 6}},
-        {2, 1, {0, 2, 1, 4, 3, 6, 5}},
-        {4, 0, {3, 2, 1, 0, 4, 5, 6}},
-        {4, 2, {0, 1, 5, 4, 3, 2, 6}},
-        {4, 7, {0, 4, 3, 2, 1, 5, 6}},
-        {3, 0, {0, 1, 2, 3, 4, 5, 6}},
+        {2, 0, {1, 0, 3, 2, 5, 4, 6}}, {2, 1, {0, 2, 1, 4, 3, 6, 5}}, {4, 0, {3, 2, 1, 0, 4, 5, 6}},
+        {4, 2, {0, 1, 5, 4, 3, 2, 6}}, {4, 7, {0, 4, 3, 2, 1, 5, 6}}, {3, 0, {0, 1, 2, 3, 4, 5, 6}},
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> data = Ramp(7);
@@ -358,10 +354,13 @@ TEST_F(TextureMemory, TexLogTracesEveryTextureCommand) {
     testing::internal::CaptureStderr();
     Run(dl);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(err, HasSubstr(fmt::format("[tex] timg fmt=0 siz=2 w=4 addr={}\n", static_cast<const void*>(image.data()))));
+    EXPECT_THAT(err,
+                HasSubstr(fmt::format("[tex] timg fmt=0 siz=2 w=4 addr={}\n", static_cast<const void*>(image.data()))));
     EXPECT_THAT(err, HasSubstr("[tex] tile1 fmt=0 siz=2 line=1 tmem=0 pal=0 cms=0 masks=5 cmt=0 maskt=0\n"));
     EXPECT_THAT(err, HasSubstr("[tex] tsize1 0 0 12 12\n"));
-    EXPECT_THAT(err, HasSubstr("[tex] loadblock t1 siz=2 lrs=15 dxt=7 data:000102030405060708090a0b0c0d0e0f1011121314151617\n"));
+    EXPECT_THAT(
+        err,
+        HasSubstr("[tex] loadblock t1 siz=2 lrs=15 dxt=7 data:000102030405060708090a0b0c0d0e0f1011121314151617\n"));
     EXPECT_THAT(err, HasSubstr("[tex] loadtile t1 0 0 12 4\n"));
 }
 
