@@ -31,12 +31,20 @@ bool IsDisplayListEnd(const RastraGfx* cmd) {
     return HandlerOf(cmd) == gfx_end_dl_handler_common;
 }
 
+namespace {
+// The last command of a list: its end, or a branch that never comes back.
+bool EndsList(const RastraGfx* cmd) {
+    constexpr uintptr_t kBranchFlag = 1u << 16;
+    return IsDisplayListEnd(cmd) || (IsDisplayListCall(cmd) && (cmd->words.w0 & kBranchFlag) != 0);
+}
+} // namespace
+
 int CommandsAfter(const RastraGfx* cmd, int n) {
-    if (IsDisplayListEnd(cmd)) {
+    if (EndsList(cmd)) {
         return 0;
     }
     for (int i = 1; i <= n; i++) {
-        if (IsDisplayListEnd(cmd + i)) {
+        if (EndsList(cmd + i)) {
             return i;
         }
     }

@@ -20,10 +20,10 @@ extern LastTimgCommand sLastTimgCmd;
 const RastraGfx* LastTimgThisFrame();
 
 // Prints commands `from` to `to` around `cmd`, one line each with the index, the low 32 bits of w0 and w1. Never
-// reads before `levelStart` (when known) nor past the list's end command.
+// reads before `levelStart` (when known) nor past the end of the list.
 void DumpCommandWindow(const RastraGfx* cmd, const RastraGfx* levelStart, int from, int to, const char* lineFormat);
 
-// How many of the `n` commands after `cmd` can be read: the walk stops after an end command.
+// How many of the `n` commands after `cmd` can be read: the walk stops after an end command or a branch.
 int CommandsAfter(const RastraGfx* cmd, int n);
 
 // Whether the command calls or ends a display list in the current command set.

@@ -3,6 +3,7 @@
 #include "rastra/interpreter/ResourceTextures.h"
 
 #include "fakes/LogCapture.h"
+#include "fakes/ScopedEnv.h"
 
 #include <gmock/gmock.h>
 
@@ -379,6 +380,29 @@ TEST_F(ResourceTextures, TextureImageTracesFollowTheDrawLog) {
     EXPECT_THAT(err, HasSubstr(fmt::format("[timg] w1=0x{:x} -> {} fmt=0 siz=2 from list {}\n",
                                            reinterpret_cast<uintptr_t>(image.data()),
                                            static_cast<const void*>(image.data()), static_cast<void*>(dl.Data()))));
+}
+
+TEST_F(ResourceTextures, DrawLogSequenceShowsTheFollowingCommandsAndCalledLists) {
+    Fakes::ScopedEnv seq("PORT_DRAWLOG_SEQ", std::string("1"));
+    Rastra::Env::ResetForTesting();
+    const std::vector<uint8_t> image(64);
+    TexList sub;
+    sub.SetTile(2, 0, 2, 1, 0).End();
+    TexList dl;
+    dl.SetTimg(0, 2, 4, image.data()).SetTile(1, 0, 2, 1, 0);
+    dl.Add(uint64_t{0xDE} << 24, sub.Addr()).End();
+    gPortDrawLog = true;
+    testing::internal::CaptureStderr();
+    Run(dl);
+    const std::string err = testing::internal::GetCapturedStderr();
+    gPortDrawLog = false;
+    EXPECT_THAT(err, HasSubstr(fmt::format("    +1: f5100200 {:016x}\n", dl[1].words.w1)));
+    EXPECT_THAT(err, HasSubstr(fmt::format("    +2: de000000 {:016x}\n", sub.Addr())));
+    EXPECT_THAT(err, HasSubstr("    +3: df000000 0000000000000000\n"));
+    EXPECT_THAT(err, HasSubstr(fmt::format("         0: f5100200 {:016x}\n", sub[0].words.w1)));
+    EXPECT_THAT(err, HasSubstr("         1: df000000 0000000000000000\n"));
+    EXPECT_THAT(err, HasSubstr(fmt::format("  sub +1 -> {}\n", reinterpret_cast<void*>(dl[1].words.w1))));
+    EXPECT_THAT(err, ::testing::Not(HasSubstr("sub +4")));
 }
 
 } // namespace
