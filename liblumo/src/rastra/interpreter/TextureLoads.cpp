@@ -207,19 +207,18 @@ void Interpreter::GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint3
     if (timg.siz == 2 && lrs == 2047) {
         DumpTexture(timg.addr, dxt);
     }
+    // lrs + 1 texels; a 4-bit count rounds up to whole bytes.
+    const uint32_t origSize =
+        Saturate(timg.siz == 0 ? (uint64_t{lrs} + 2) / 2 : TexelBytes(timg.siz, uint64_t{lrs} + 1));
     if (PortTexLog()) {
         std::fprintf(stderr, "[tex] loadblock t%u siz=%u lrs=%u dxt=%u data:", tile, timg.siz, lrs, dxt);
         if (IsHostAddress(timg.addr)) {
-            for (int i = 0; i < 24; i++) {
+            for (uint32_t i = 0; i < std::min<uint32_t>(24, origSize); i++) {
                 std::fprintf(stderr, "%02x", timg.addr[i]);
             }
         }
         std::fprintf(stderr, "\n");
     }
-
-    // lrs + 1 texels; a 4-bit count rounds up to whole bytes.
-    const uint32_t origSize =
-        Saturate(timg.siz == 0 ? (uint64_t{lrs} + 2) / 2 : TexelBytes(timg.siz, uint64_t{lrs} + 1));
     const RawTexMetadata& meta = timg.raw_tex_metadata;
     const bool unscaled = Unscaled(meta);
     uint32_t sizeBytes = origSize;
