@@ -33,9 +33,10 @@ public:
     Rastra::GfxClipParameters mClip{false, false};
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
     int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
+    int mMaxTextureSize = 64;
 
     const char* GetName() override { return Count(), "Null"; }
-    int GetMaxTextureSize() override { return Count(), 64; }
+    int GetMaxTextureSize() override { return Count(), mMaxTextureSize; }
     Rastra::GfxClipParameters GetClipParameters() override { return Count(), mClip; }
     void UnloadShader(Rastra::ShaderProgram*) override { Count(); }
     void LoadShader(Rastra::ShaderProgram*) override { Count(); }
@@ -118,18 +119,29 @@ protected:
     Rastra::FilteringMode mFilter = Rastra::FilteringMode::FILTER_THREE_POINT;
 };
 
-// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn.
+// A texture picture as uploaded: packed RGBA8 rows.
+struct Upload {
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* Texel(uint32_t x, uint32_t y) const { return rgba.data() + (size_t{y} * width + x) * 4; }
+};
+
+// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn and texture uploaded.
 class RecordingRenderingApi : public NullRenderingApi {
 public:
     std::vector<std::string> mLog;
     std::vector<std::vector<float>> mDraws;
     std::vector<size_t> mDrawTriangles;
+    std::vector<Upload> mUploads;
     bool mRecordQueries = false; // GetClipParameters, LookupShader, ShaderGetInfo are frequent; off by default
 
     void Clear() {
         mLog.clear();
         mDraws.clear();
         mDrawTriangles.clear();
+        mUploads.clear();
     }
 
     // Calls whose text starts with `prefix`.
@@ -173,8 +185,10 @@ public:
         return NullRenderingApi::NewTexture();
     }
     void SelectTexture(int tile, uint32_t id) override { Rec(fmt::format("SelectTexture({}, {})", tile, id)); }
-    void UploadTexture(const uint8_t*, uint32_t w, uint32_t h) override {
+    void UploadTexture(const uint8_t* rgba, uint32_t w, uint32_t h) override {
         Rec(fmt::format("UploadTexture({}, {})", w, h));
+        const size_t bytes = rgba != nullptr ? size_t{w} * h * 4 : 0;
+        mUploads.push_back({w, h, std::vector<uint8_t>(rgba, rgba + bytes)});
     }
     void SetSamplerParameters(int tile, bool linear, uint32_t cms, uint32_t cmt) override {
         Rec(fmt::format("SetSamplerParameters({}, {}, {}, {})", tile, linear, cms, cmt));

@@ -111,14 +111,23 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
 
     std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
 
+    // Up to 256 MiB: only its size is fixed here; TexUploadBuffer takes the memory when the first texture decodes.
     if (!mTexUploadBuffer) {
         const size_t edge = static_cast<size_t>(std::clamp(mRapi->GetMaxTextureSize(), 1, 8192));
         mTexUploadBufferSize = edge * edge * 4;
-        mTexUploadBuffer = std::make_unique<uint8_t[]>(mTexUploadBufferSize);
     }
+    mTextureCache.map.reserve(kTextureCacheCapacity);
 
     ucode_handler_index = ucode_rastraex2;
     return true;
+}
+
+uint8_t* Interpreter::TexUploadBuffer() {
+    if (!mTexUploadBuffer && mTexUploadBufferSize != 0) {
+        // Not zero-filled: every decode writes the texels it uploads.
+        mTexUploadBuffer = std::make_unique_for_overwrite<uint8_t[]>(mTexUploadBufferSize);
+    }
+    return mTexUploadBuffer.get();
 }
 
 void Interpreter::Destroy() {
