@@ -8,6 +8,7 @@ PACKAGES=(
     libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    libimgui-dev libstb-dev fonts-font-awesome
 )
 
 missing=()
