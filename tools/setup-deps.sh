@@ -7,8 +7,9 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git
     libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     xvfb xauth
-    libimgui-dev libstb-dev fonts-font-awesome
+    libimgui-dev libstb-dev fonts-font-awesome libgl-dev
 )
 
 missing=()

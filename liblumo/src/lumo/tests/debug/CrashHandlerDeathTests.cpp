@@ -120,6 +120,10 @@ void CrashAnotherThreadMeanwhile(char* report, std::size_t* length) {
 class CrashHandlerDeathTest : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer owns the fatal signals and refuses re-exec'd death-test children.
+        GTEST_SKIP() << "fatal-signal handling is not observable under ThreadSanitizer";
+#endif
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Never a message box under test, display or not.
         setenv("PORT_NO_MESSAGEBOX", "1", 1);
