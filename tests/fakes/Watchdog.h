@@ -58,4 +58,13 @@ template <typename T>
     return ::testing::AssertionFailure() << "the future did not become ready (deadlock?)";
 }
 
+template <typename T>
+::testing::AssertionResult BecomesReady(const std::shared_future<T>& future,
+                                        std::chrono::seconds limit = std::chrono::seconds(60)) {
+    if (future.wait_for(limit) == std::future_status::ready) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the future did not become ready (deadlock?)";
+}
+
 } // namespace Fakes

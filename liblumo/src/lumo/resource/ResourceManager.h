@@ -1,28 +1,182 @@
 #pragma once
 
 #include "lumo/core/Component.h"
+#include "lumo/resource/Resource.h"
+#include "lumo/resource/ResourceFilter.h"
+#include "lumo/resource/ResourceIdentifier.h"
+#include "lumo/resource/ResourceInitData.h"
+#include "lumo/thread/poolix/thread_pool.h"
 
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <future>
 #include <memory>
-#include <utility>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
 
 namespace Lumo {
+
+class Archive;
 class ArchiveManager;
 class Keystore;
+class ResourceLoader;
 class ThreadPool;
+struct File;
 
-// Loads typed resources from the archives through the resource loader and the archive manager it owns. Only what
-// the archives reach back into is declared so far.
+// Loads typed resources by path or path hash through the registered factories, caches them and their failures, and
+// runs loads as prioritised tasks on the thread pool. Owns the resource loader and the archive manager.
 class ResourceManager : public Component {
 public:
-    ResourceManager(std::shared_ptr<ThreadPool> threadPool, std::shared_ptr<Keystore> keystore)
-        : Component("ResourceManager"), mThreadPool(std::move(threadPool)), mKeystore(std::move(keystore)) {}
+    enum class ResourceLoadError {
+        None = 0,
+        // The identifier has no cache entry (look-ups only, never stored).
+        NotCached = 1,
+        // No file, or the loader returned nothing.
+        NotFound = 2,
+    };
+    using CacheLine = std::variant<ResourceLoadError, std::shared_ptr<IResource>>;
+    using ResourceVector = std::vector<std::shared_ptr<IResource>>;
 
-    // Empty before OnInit has made it.
-    std::shared_ptr<ArchiveManager> GetArchiveManager() { return mArchiveManager; }
+    // Set-up and access
+    ResourceManager(std::shared_ptr<ThreadPool> threadPool, std::shared_ptr<Keystore> keystore);
+    ~ResourceManager() override;
+
+    void SetBuiltInArchive(std::string name, const void* data, size_t size);
+    std::shared_ptr<ArchiveManager> GetArchiveManager();
+    std::shared_ptr<ResourceLoader> GetResourceLoader();
+    std::shared_ptr<ThreadPool> GetThreadPool();
+    bool IsAltAssetsEnabled();
+    void SetAltAssetsEnabled(bool isEnabled);
+    static bool KzrSignatureCheck(const char* fileName);
+
+    // Loading one resource. Each gives an empty pointer on failure; an error raised by a factory or by a malformed
+    // .meta file reaches the caller of a synchronous load.
+    std::shared_ptr<IResource> LoadResourceProcess(const ResourceIdentifier& identifier, bool loadExact = false,
+                                                   std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_ptr<IResource> LoadResourceProcess(const std::string& filePath, bool loadExact = false,
+                                                   std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_future<std::shared_ptr<IResource>>
+    LoadResourceAsync(const ResourceIdentifier& identifier, bool loadExact = false,
+                      Poolix::priority_t priority = Poolix::pr::normal,
+                      std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_future<std::shared_ptr<IResource>>
+    LoadResourceAsync(const std::string& filePath, bool loadExact = false,
+                      Poolix::priority_t priority = Poolix::pr::normal,
+                      std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_ptr<IResource> LoadResource(const ResourceIdentifier& identifier, bool loadExact = false,
+                                            std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_ptr<IResource> LoadResource(const std::string& filePath, bool loadExact = false,
+                                            std::shared_ptr<ResourceInitData> initData = nullptr);
+    std::shared_ptr<IResource> LoadResource(uint64_t crc, bool loadExact = false,
+                                            std::shared_ptr<ResourceInitData> initData = nullptr);
+    // Empty as well when the resource is of another type.
+    template <class T>
+    std::shared_ptr<T> LoadResource(const ResourceIdentifier& identifier, bool loadExact = false,
+                                    std::shared_ptr<ResourceInitData> initData = nullptr);
+    template <class T>
+    std::shared_ptr<T> LoadResource(const std::string& filePath, bool loadExact = false,
+                                    std::shared_ptr<ResourceInitData> initData = nullptr);
+
+    // The cache
+    CacheLine CheckCache(const ResourceIdentifier& identifier, bool loadExact = false);
+    CacheLine CheckCache(const std::string& filePath, bool loadExact = false);
+    std::shared_ptr<IResource> GetCachedResource(const ResourceIdentifier& identifier, bool loadExact = false);
+    std::shared_ptr<IResource> GetCachedResource(const std::string& filePath, bool loadExact = false);
+    std::shared_ptr<IResource> GetCachedResource(const CacheLine& cacheLine);
+    void CacheExternalResource(const std::string& filePath, std::shared_ptr<IResource> resource);
+
+    // Files and aliases
+    std::shared_ptr<File> LoadFileProcess(const ResourceIdentifier& identifier);
+    std::shared_ptr<File> LoadFileProcess(const std::string& filePath);
+    std::shared_ptr<File> LoadFileProcess(uint64_t hash);
+    std::shared_ptr<ResourceInitData> ResolveMetaAlias(const ResourceIdentifier& identifier);
+
+    // Many resources at once. Bulk results hold one element per listed file, empty ones included.
+    std::shared_ptr<ResourceVector> LoadResourcesProcess(const ResourceFilter& filter);
+    std::shared_future<std::shared_ptr<ResourceVector>> LoadResourcesAsync(const ResourceFilter& filter,
+                                                                           Poolix::priority_t priority = 0);
+    std::shared_future<std::shared_ptr<ResourceVector>> LoadResourcesAsync(const std::string& searchMask,
+                                                                           Poolix::priority_t priority = 0);
+    std::shared_ptr<ResourceVector> LoadResources(const ResourceFilter& filter);
+    std::shared_ptr<ResourceVector> LoadResources(const std::string& searchMask);
+    void DirtyResources(const ResourceFilter& filter);
+    void DirtyResources(const std::string& searchMask);
+    void UnloadResourcesProcess(const ResourceFilter& filter);
+    void UnloadResources(const ResourceFilter& filter);
+    void UnloadResources(const std::string& searchMask);
+    void UnloadResourcesAsync(const ResourceFilter& filter, Poolix::priority_t priority = 0);
+    void UnloadResourcesAsync(const std::string& searchMask, Poolix::priority_t priority = 0);
+    size_t UnloadResource(const ResourceIdentifier& identifier);
+    size_t UnloadResource(const std::string& filePath);
+
+    // Writing files back into their archives
+    bool WriteResource(const ResourceIdentifier& identifier, const std::vector<char>& data, bool unloadFile);
+    bool WriteResource(uint64_t hash, const std::vector<char>& data, bool unloadFile);
+
+    // Queries for plain-function callers. A null name gives the empty answer.
+    size_t GetResourceSize(std::shared_ptr<IResource> resource);
+    size_t GetResourceSize(const char* name);
+    size_t GetResourceSize(uint64_t crc);
+    bool GetResourceIsCustom(std::shared_ptr<IResource> resource);
+    bool GetResourceIsCustom(const char* name);
+    bool GetResourceIsCustom(uint64_t crc);
+    // Valid only while someone holds the resource.
+    void* GetResourceRawPointer(std::shared_ptr<IResource> resource);
+    void* GetResourceRawPointer(const char* name);
+    void* GetResourceRawPointer(uint64_t crc);
 
 protected:
+    void OnInit(const nlohmann::json& initArgs) override;
+
+private:
+    ResourceIdentifier DefaultIdentifier(const std::string& filePath) const;
+    ResourceIdentifier DefaultIdentifier(uint64_t hash) const;
+    ResourceFilter DefaultFilter(const std::string& searchMask) const;
+    std::shared_ptr<ResourceManager> SharedSelf();
+    // Loads need the loader and the archive manager, which exist once OnInit has run.
+    bool IsReadyToLoad(const std::string& what);
+    // The synchronous load without the pool round trip, for callers already on a worker of the pool.
+    std::shared_ptr<IResource> LoadResourceOnThisThread(const ResourceIdentifier& identifier, bool loadExact,
+                                                        std::shared_ptr<ResourceInitData> initData);
+    bool RunsOnOwnPool() const;
+    std::shared_ptr<Poolix::thread_pool> TaskPool() const;
+    void SetCacheLine(const ResourceIdentifier& identifier, CacheLine value);
+
+    std::mutex mMutex;
+    std::unordered_map<ResourceIdentifier, CacheLine, ResourceIdentifierHash> mResourceCache; // guarded by mMutex
+    std::shared_ptr<ResourceLoader> mResourceLoader;
+
+protected:
+    // Made by OnInit; archive tests set it themselves.
+    std::shared_ptr<ArchiveManager> mArchiveManager;
+
+private:
+    // Read without a lock: set before loads run and never changed by this program.
+    bool mAltAssetsEnabled = false;
+    uintptr_t mDefaultCacheOwner = 0;
+    std::shared_ptr<Archive> mDefaultCacheArchive;
     std::shared_ptr<ThreadPool> mThreadPool;
     std::shared_ptr<Keystore> mKeystore;
-    std::shared_ptr<ArchiveManager> mArchiveManager;
+    std::string mBuiltInArchiveName;
+    const void* mBuiltInArchiveData = nullptr;
+    size_t mBuiltInArchiveSize = 0;
 };
+
+template <class T>
+std::shared_ptr<T> ResourceManager::LoadResource(const ResourceIdentifier& identifier, bool loadExact,
+                                                 std::shared_ptr<ResourceInitData> initData) {
+    return std::dynamic_pointer_cast<T>(LoadResource(identifier, loadExact, std::move(initData)));
+}
+
+template <class T>
+std::shared_ptr<T> ResourceManager::LoadResource(const std::string& filePath, bool loadExact,
+                                                 std::shared_ptr<ResourceInitData> initData) {
+    return std::dynamic_pointer_cast<T>(LoadResource(filePath, loadExact, std::move(initData)));
+}
+
 } // namespace Lumo

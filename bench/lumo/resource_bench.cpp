@@ -1,0 +1,78 @@
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/thread/ThreadPool.h"
+#include "lumo/utils/Crc64.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+const bool sQuiet = (spdlog::set_level(spdlog::level::warn), true);
+
+// A manager over a folder archive holding one shader, loaded once so that every further load is a cache hit.
+class CachedShader {
+public:
+    CachedShader() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        mFolder = pattern;
+        // Binary header (big-endian, type SHAD, version 0), then the text.
+        std::string bytes(64, '\0');
+        bytes[0] = 1;
+        bytes.replace(4, 4, "SHAD");
+        bytes += "void main() {}";
+        std::ofstream(mFolder / "s.glsl", std::ios::binary) << bytes;
+
+        mPool = std::make_shared<Lumo::ThreadPool>(1);
+        mManager = std::make_shared<Lumo::ResourceManager>(mPool, nullptr);
+        mManager->Init(nlohmann::json{ { "archivePaths", { mFolder.string() } } });
+        if (mManager->LoadResource("s.glsl") == nullptr) {
+            throw std::runtime_error("the benchmark shader did not load");
+        }
+    }
+    ~CachedShader() {
+        mManager.reset();
+        mPool.reset();
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+
+    Lumo::ResourceManager& Manager() { return *mManager; }
+
+private:
+    std::filesystem::path mFolder;
+    std::shared_ptr<Lumo::ThreadPool> mPool;
+    std::shared_ptr<Lumo::ResourceManager> mManager;
+};
+
+// A synchronous load of a cached resource: locked map look-ups only, no pool round trip.
+void BM_CachedLoadResourceHit(benchmark::State& state) {
+    CachedShader cached;
+    for (auto _ : state) {
+        auto resource = cached.Manager().LoadResource("s.glsl");
+        benchmark::DoNotOptimize(resource);
+    }
+}
+BENCHMARK(BM_CachedLoadResourceHit);
+
+// The asynchronous form of the same hit: an already completed future.
+void BM_CachedLoadResourceAsyncHit(benchmark::State& state) {
+    CachedShader cached;
+    for (auto _ : state) {
+        auto future = cached.Manager().LoadResourceAsync("s.glsl");
+        benchmark::DoNotOptimize(future.get());
+    }
+}
+BENCHMARK(BM_CachedLoadResourceAsyncHit);
+
+} // namespace
