@@ -1,6 +1,7 @@
 #include "lumo/window/MouseStateManager.h"
 
 #include "lumo/window/Window.h"
+#include "lumo/window/gui/Gui.h"
 
 #include <limits>
 #include <utility>
@@ -72,6 +73,21 @@ void MouseStateManager::ToggleMouseCaptureOverride() {
     if (const auto window = GetWindow()) {
         window->SetMouseCapture(!window->IsMouseCaptured());
     }
+}
+
+void MouseStateManager::UpdateMouseCapture() {
+    const auto window = GetWindow();
+    if (window == nullptr) {
+        return;
+    }
+    const auto gui = window->GetGui();
+    // The menu needs the pointer, whatever the auto-capture rule says.
+    if (gui != nullptr && gui->GetMenuOrMenubarVisible()) {
+        window->SetMouseCapture(false);
+        ResetCursorVisibilityTimer();
+        return;
+    }
+    window->SetMouseCapture(ShouldAutoCaptureMouse());
 }
 
 void MouseStateManager::ResetCursorVisibilityTimer() {

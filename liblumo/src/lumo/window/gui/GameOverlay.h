@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace Lumo {
@@ -83,9 +82,11 @@ private:
     void AddFontToAtlas(const std::string& name, float fontSize, std::shared_ptr<Font> font);
     // The font that overlay text is measured and drawn in.
     ImFont* CurrentOverlayFont();
-    void DrawTextEntry(const std::string& variableName, float y);
+    // False when nothing was drawn.
+    bool DrawTextEntry(const std::string& variableName, float y);
 
-    std::unordered_map<std::string, ImFont*> mFonts;
+    // By name, so the settings list them in a steady order. An entry may hold no font.
+    std::map<std::string, ImFont*> mFonts;
     // Every font resource whose bytes an atlas font reads; the atlas does not own them.
     std::vector<std::shared_ptr<Font>> mFontResources;
     // Ordered by key; notification keys carry a posting number, so notifications stack in posting order.
