@@ -283,12 +283,12 @@ void ConsoleWindow::UpdateElement() {
     }
     // Copies: a fired line may bind or unbind keys; such changes count from the next frame.
     const auto bindings = mBindings;
+    const auto toggles = mBindingToggle;
     for (const auto& [key, line] : bindings) {
         if (ImGui::IsKeyPressed(key, true)) {
             Dispatch(line);
         }
     }
-    const auto toggles = mBindingToggle;
     for (const auto& [key, name] : toggles) {
         if (ImGui::IsKeyPressed(key, true)) {
             const int32_t value = mConsoleVariables ? mConsoleVariables->GetInteger(name.c_str(), 0) : 0;

@@ -451,6 +451,11 @@ void ConsoleWindow::DrawInputRow(ImVec2 windowPos, ImVec2 windowSize) {
         std::memset(input, 0, gMaxBufferSize);
         mRefocus = true;
     }
+    // Keyboard focus back to the input line. This ImGui gives -1 to the item drawn last, so the call goes right after
+    // the input line rather than after the button.
+    if (mRefocus) {
+        ImGui::SetKeyboardFocusHere(-1);
+    }
     // ImGui 1.86 calls no input callback for Escape; it shows up as the line losing the focus.
     if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
         ResetInput();
@@ -471,13 +476,8 @@ void ConsoleWindow::DrawInputRow(ImVec2 windowPos, ImVec2 windowSize) {
             Dispatch(std::string(input));
             std::memset(input, 0, gMaxBufferSize);
         }
-        ImGui::SetItemDefaultFocus();
-    } else {
-        ImGui::SetItemDefaultFocus();
-        if (mRefocus) {
-            ImGui::SetKeyboardFocusHere(-1);
-        }
     }
+    ImGui::SetItemDefaultFocus();
     ImGui::PopItemWidth();
 }
 

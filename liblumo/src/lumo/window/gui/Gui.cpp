@@ -18,12 +18,12 @@
 #include "lumo/window/gui/GuiElement.h"
 #include "lumo/window/gui/GuiWindow.h"
 #include "lumo/window/gui/StatsWindow.h"
+#include "lumo/window/gui/resource/FontCheck.h"
 #include "lumo/window/gui/resource/GuiTextureFactory.h"
 
 #include <SDL.h>
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
-#include <stb_truetype.h>
 
 #include <stdexcept>
 
@@ -39,16 +39,6 @@ constexpr uint32_t kGuiTextureType = 0x47544558; // "GTEX"
 
 ImGuiID sMainGameWindowId = 0;
 
-bool IsReadableFont(const std::vector<unsigned char>& data) {
-    if (data.empty()) {
-        return false;
-    }
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    stbtt_fontinfo info;
-    return offset >= 0 && static_cast<size_t>(offset) < data.size() &&
-           stbtt_InitFont(&info, data.data(), offset) != 0;
-}
-
 } // namespace
 
 Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows, const std::shared_ptr<Context>& context,
@@ -56,9 +46,9 @@ Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows, const std::shared_p
          std::shared_ptr<Config> config, std::shared_ptr<ResourceManager> resourceManager,
          std::shared_ptr<GameOverlay> gameOverlay)
     : Component("Gui", context), mGameOverlay(std::move(gameOverlay)), mConsoleVariable(std::move(consoleVariable)),
-      mWindow(std::move(window)), mConfig(std::move(config)), mResourceManager(std::move(resourceManager)) {
+      mWindow(window), mConfig(std::move(config)), mResourceManager(std::move(resourceManager)) {
     if (!mGameOverlay) {
-        mGameOverlay = std::make_shared<GameOverlay>(GetContext(), mResourceManager, mConsoleVariable, mWindow);
+        mGameOverlay = std::make_shared<GameOverlay>(GetContext(), mResourceManager, mConsoleVariable, window);
     }
     for (auto& guiWindow : guiWindows) {
         AddGuiWindow(std::move(guiWindow));
@@ -89,7 +79,7 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
         if (!mConsoleVariable) {
             mConsoleVariable = children.GetFirst<ConsoleVariable>();
         }
-        if (!mWindow) {
+        if (mWindow.expired()) {
             mWindow = children.GetFirst<Window>();
         }
         if (!mConfig) {
@@ -100,25 +90,26 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
         }
     }
     mConsoleVariable = RequireDependency(mConsoleVariable, "ConsoleVariable");
-    if (!mWindow) {
+    const auto window = mWindow.lock();
+    if (!window) {
         throw std::runtime_error("Component 'Gui' requires dependency 'Window' to exist before use");
     }
     mConfig = RequireDependency(mConfig, "Config");
     mResourceManager = RequireDependency(mResourceManager, "ResourceManager");
 
     if (!mGuiWindows.contains("Stats")) {
-        AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, mWindow, "gStatsEnabled", false, "Stats",
+        AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, window, "gStatsEnabled", false, "Stats",
                                                    ImVec2(-1, -1), 0));
     }
     if (!mGuiWindows.contains("SDLAddRemoveDeviceEventHandler")) {
         auto controlDeck = context ? context->GetChildren().GetFirst<ControlDeck>() : nullptr;
         AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(
-            mConsoleVariable, mWindow, std::move(controlDeck), "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+            mConsoleVariable, window, std::move(controlDeck), "gOpenWindows.SDLAddRemoveDeviceEventHandler",
             "SDLAddRemoveDeviceEventHandler"));
     }
     if (!mGuiWindows.contains("Console")) {
         auto console = RequireDependency(context ? context->GetChildren().GetFirst<Console>() : nullptr, "Console");
-        AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, mWindow, std::move(console), "gConsoleEnabled",
+        AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, window, std::move(console), "gConsoleEnabled",
                                                      "Console", ImVec2(520, 600),
                                                      ImGuiWindowFlags_NoFocusOnAppearing));
     }
@@ -126,7 +117,7 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
     SetUpImGui();
 
     if (!mGameOverlay || !mGameOverlay->IsInitialized()) {
-        mGameOverlay = std::make_shared<GameOverlay>(context, mResourceManager, mConsoleVariable, mWindow);
+        mGameOverlay = std::make_shared<GameOverlay>(context, mResourceManager, mConsoleVariable, window);
     }
     mGameOverlay->SetContext(context);
     GetChildren().Add(mGameOverlay, false);
@@ -168,7 +159,7 @@ void Gui::LoadIconFont() {
     }
     mIconFontData.assign(file->Buffer->begin(), file->Buffer->end());
     // An archive on disk may replace the built-in font; ImGui would abort on one it cannot read.
-    if (!IsReadableFont(mIconFontData)) {
+    if (!LooksLikeFont(reinterpret_cast<const char*>(mIconFontData.data()), mIconFontData.size())) {
         SPDLOG_ERROR("Icon font {} is not a readable font; the GUI shows no icons", kIconFontPath);
         mIconFontData.clear();
         return;
@@ -281,8 +272,9 @@ void Gui::EndFrame() {
 void Gui::DrawMenu() {
     const bool menuBarVisible = mMenuBar && mMenuBar->IsVisible();
 
+    const auto window = mWindow.lock();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const ImVec2 size = mWindow ? ImVec2(static_cast<float>(mWindow->GetWidth()), static_cast<float>(mWindow->GetHeight()))
+    const ImVec2 size = window ? ImVec2(static_cast<float>(window->GetWidth()), static_cast<float>(window->GetHeight()))
                                 : viewport->WorkSize;
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(size);
@@ -312,8 +304,8 @@ void Gui::DrawMenu() {
         } else if ((f1 || back) && mMenuBar) {
             mMenuBar->ToggleVisibility();
         }
-        if (mWindow && mWindow->GetMouseStateManager()) {
-            mWindow->GetMouseStateManager()->UpdateMouseCapture();
+        if (window && window->GetMouseStateManager()) {
+            window->GetMouseStateManager()->UpdateMouseCapture();
         }
         UpdateGamepadNavigation();
     }
@@ -321,7 +313,7 @@ void Gui::DrawMenu() {
     const ImGuiIO& io = ImGui::GetIO();
     const bool ctrl = io.KeyCtrl || io.KeysDown[SDL_SCANCODE_LCTRL] || io.KeysDown[SDL_SCANCODE_RCTRL];
     if (ctrl && ImGui::IsKeyPressed(SDL_SCANCODE_R, false)) {
-        const auto gui = mWindow ? mWindow->GetGui() : nullptr;
+        const auto gui = window ? window->GetGui() : nullptr;
         if (gui) {
             if (const auto console = std::dynamic_pointer_cast<ConsoleWindow>(gui->GetGuiWindow("Console"))) {
                 console->Dispatch("reset");
@@ -457,21 +449,22 @@ bool Gui::IsGamepadBackDown() {
 }
 
 void Gui::HandleMouseCapture() {
-    if (ImGui::GetCurrentContext() == nullptr || !mWindow) {
+    const auto window = mWindow.lock();
+    if (ImGui::GetCurrentContext() == nullptr || !window) {
         return;
     }
-    const bool captured = mWindow->IsMouseCaptured();
+    const bool captured = window->IsMouseCaptured();
     const ImGuiID mainGame = GetMainGameWindowID();
     const ImGuiID overlay = mGameOverlay ? mGameOverlay->GetID() : 0;
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    for (ImGuiWindow* window : g.Windows) {
-        if (window->ID == mainGame || window->ID == overlay) {
+    for (ImGuiWindow* guiWindow : g.Windows) {
+        if (guiWindow->ID == mainGame || guiWindow->ID == overlay) {
             continue;
         }
         if (captured) {
-            window->Flags |= ImGuiWindowFlags_NoMouseInputs;
+            guiWindow->Flags |= ImGuiWindowFlags_NoMouseInputs;
         } else {
-            window->Flags &= ~ImGuiWindowFlags_NoMouseInputs;
+            guiWindow->Flags &= ~ImGuiWindowFlags_NoMouseInputs;
         }
     }
 }

@@ -111,7 +111,8 @@ protected:
     std::shared_ptr<GuiMenuBar> mMenuBar;
     std::shared_ptr<GuiWindow> mMenu;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<Window> mWindow;
+    // Weak: the window owns this host.
+    std::weak_ptr<Window> mWindow;
     std::shared_ptr<Config> mConfig;
     std::shared_ptr<ResourceManager> mResourceManager;
 

@@ -49,7 +49,7 @@ void GuiWindow::OnInit(const nlohmann::json& initArgs) {
         if (!mConsoleVariable) {
             mConsoleVariable = context->GetChildren().GetFirst<ConsoleVariable>();
         }
-        if (!mWindow) {
+        if (mWindow.expired()) {
             mWindow = context->GetChildren().GetFirst<Window>();
         }
     }
@@ -65,7 +65,8 @@ void GuiWindow::SetVisibility(bool visible) {
 }
 
 void GuiWindow::SyncVisibilityConsoleVariable() {
-    if (mVisibilityConsoleVariable.empty() || !mConsoleVariable || !mWindow) {
+    const auto window = mWindow.lock();
+    if (mVisibilityConsoleVariable.empty() || !mConsoleVariable || !window) {
         return;
     }
     const char* name = mVisibilityConsoleVariable.c_str();
@@ -77,7 +78,7 @@ void GuiWindow::SyncVisibilityConsoleVariable() {
         mConsoleVariable->ClearVariable(name);
     }
     if (old != (mIsVisible ? 1 : 0)) {
-        if (const auto gui = mWindow->GetGui()) {
+        if (const auto gui = window->GetGui()) {
             gui->SaveConsoleVariablesNextFrame();
         }
     }

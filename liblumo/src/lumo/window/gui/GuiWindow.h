@@ -40,7 +40,7 @@ public:
     void BeginGroupPanel(const char* name, const ImVec2& size);
     void EndGroupPanel(float minHeight);
 
-    std::shared_ptr<Window> GetWindow() { return mWindow; }
+    std::shared_ptr<Window> GetWindow() { return mWindow.lock(); }
 
     const std::string& GetVisibilityConsoleVariable() const { return mVisibilityConsoleVariable; }
     ImVec2 GetOriginalSize() const { return mOriginalSize; }
@@ -54,7 +54,8 @@ protected:
     ImVec2 mOriginalSize;
     uint32_t mWindowFlags;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<Window> mWindow;
+    // Weak: the window owns the GUI host, which owns this window.
+    std::weak_ptr<Window> mWindow;
 };
 
 } // namespace Lumo
