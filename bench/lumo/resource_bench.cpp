@@ -35,7 +35,7 @@ public:
 
         mPool = std::make_shared<Lumo::ThreadPool>(1);
         mManager = std::make_shared<Lumo::ResourceManager>(mPool, nullptr);
-        mManager->Init(nlohmann::json{ { "archivePaths", { mFolder.string() } } });
+        mManager->Init(nlohmann::json{{"archivePaths", {mFolder.string()}}});
         if (mManager->LoadResource("s.glsl") == nullptr) {
             throw std::runtime_error("the benchmark shader did not load");
         }

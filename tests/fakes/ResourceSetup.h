@@ -66,10 +66,10 @@ public:
     }
 
     void Init(const std::vector<std::string>& archivePaths, const std::vector<uint32_t>& validHashes = {}) {
-        Manager->Init(nlohmann::json{ { "archivePaths", archivePaths }, { "validHashes", validHashes } });
+        Manager->Init(nlohmann::json{{"archivePaths", archivePaths}, {"validHashes", validHashes}});
     }
 
-    TempFolder Temp{ "quenlow-resource" };
+    TempFolder Temp{"quenlow-resource"};
     std::shared_ptr<Lumo::ThreadPool> Pool;
     std::shared_ptr<Lumo::ResourceManager> Manager;
 };

@@ -51,7 +51,7 @@ TEST_F(ResourceBridgeTest, WithoutManagerEveryMemberGivesItsEmptyAnswer) {
     Fakes::LogCapture log;
     EXPECT_EQ(ResourceGetResourceManager(), nullptr);
     EXPECT_EQ(ResourceLoad("a.json"), nullptr);
-    EXPECT_EQ(ResourceLoad(uint64_t{ 5 }), nullptr);
+    EXPECT_EQ(ResourceLoad(uint64_t{5}), nullptr);
     EXPECT_EQ(ResourceGetNameByCrc(5), nullptr);
     EXPECT_EQ(ResourceGetSizeByName("a.json"), 0u);
     EXPECT_EQ(ResourceGetSizeByCrc(5), 0u);
@@ -61,7 +61,7 @@ TEST_F(ResourceBridgeTest, WithoutManagerEveryMemberGivesItsEmptyAnswer) {
     EXPECT_EQ(ResourceHasGameVersion(1), 0u);
     EXPECT_EQ(IsResourceManagerLoaded(), 0u);
 
-    uint32_t versions[2] = { 7, 7 };
+    uint32_t versions[2] = {7, 7};
     size_t count = 99;
     ResourceGetGameVersions(versions, sizeof(versions), &count);
     EXPECT_EQ(count, 0u);
@@ -92,10 +92,10 @@ protected:
     ResourceBridgeWithManager() : mWatchdog("resource bridge test"), mSetup(GetParam()) {}
 
     void Start(const std::vector<std::string>& extraArchives = {}) {
-        std::vector<std::string> archives{ mSetup.Zip(
-            "main.zip", { { "cfg/a.json", JsonFile(R"({"name": "a"})") },
-                          { "cfg/custom.json", JsonFile(R"({"name": "c"})", true) },
-                          { "cfg/broken.json", JsonFile(R"({"open": )") } }) };
+        std::vector<std::string> archives{
+            mSetup.Zip("main.zip", {{"cfg/a.json", JsonFile(R"({"name": "a"})")},
+                                    {"cfg/custom.json", JsonFile(R"({"name": "c"})", true)},
+                                    {"cfg/broken.json", JsonFile(R"({"open": )")}})};
         archives.insert(archives.end(), extraArchives.begin(), extraArchives.end());
         ResourceSetResourceManager(mSetup.Manager);
         mSetup.Init(archives);
@@ -107,14 +107,14 @@ protected:
     Fakes::ResourceSetup mSetup;
 };
 
-INSTANTIATE_TEST_SUITE_P(Workers, ResourceBridgeWithManager, ::testing::Values(size_t{ 1 }, size_t{ 4 }),
+INSTANTIATE_TEST_SUITE_P(Workers, ResourceBridgeWithManager, ::testing::Values(size_t{1}, size_t{4}),
                          [](const auto& testInfo) { return "Pool" + std::to_string(testInfo.param); });
 
 TEST_P(ResourceBridgeWithManager, LoadedFlagFollowsTheManagersInitialisation) {
     ResourceSetResourceManager(mSetup.Manager);
     EXPECT_EQ(ResourceGetResourceManager(), mSetup.Manager);
     EXPECT_EQ(IsResourceManagerLoaded(), 0u);
-    mSetup.Init({ mSetup.Zip("m.zip", { { "x", "y" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"x", "y"}})});
     EXPECT_EQ(IsResourceManagerLoaded(), 1u);
 }
 
@@ -149,10 +149,10 @@ TEST_P(ResourceBridgeWithManager, ResourceThatRaisesWhileLoadingCountsAsNotLoade
 }
 
 TEST_P(ResourceBridgeWithManager, GameVersionsCopyWhatFitsAndCountAll) {
-    Start({ mSetup.Zip("v1.zip", { { "version", Fakes::VersionEntry(11) } }),
-            mSetup.Zip("v2.zip", { { "version", Fakes::VersionEntry(22) } }),
-            mSetup.Zip("v3.zip", { { "version", Fakes::VersionEntry(33) } }) });
-    uint32_t versions[3] = { 0, 0, 0xABCD };
+    Start({mSetup.Zip("v1.zip", {{"version", Fakes::VersionEntry(11)}}),
+           mSetup.Zip("v2.zip", {{"version", Fakes::VersionEntry(22)}}),
+           mSetup.Zip("v3.zip", {{"version", Fakes::VersionEntry(33)}})});
+    uint32_t versions[3] = {0, 0, 0xABCD};
     size_t count = 0;
     ResourceGetGameVersions(versions, 2 * sizeof(uint32_t), &count);
     EXPECT_EQ(count, 3u);

@@ -1,7 +1,7 @@
 #include "liblumo/bridge/resourcebridge.h"
 
-#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Crc64.h"
 #include "rastra/Texture.h"
 

@@ -1,9 +1,9 @@
 #include "lumo/resource/ResourceLoader.h"
 
 #include "lumo/core/HasDefaultLogger.h"
-#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/factory/JsonFactory.h"
 #include "lumo/resource/factory/ShaderFactory.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
@@ -65,7 +65,7 @@ bool ResourceLoader::RegisterResourceFactory(std::shared_ptr<ResourceFactory> fa
         SPDLOG_ERROR("Failed to register resource factory: conflicting types for name {}", typeName);
         return false;
     }
-    const ResourceFactoryKey key{ format, type, version };
+    const ResourceFactoryKey key{format, type, version};
     if (mFactories.contains(key)) {
         lock.unlock();
         SPDLOG_ERROR("Failed to register resource factory: factory with key {}{}{} already exists", format, type,
@@ -85,7 +85,7 @@ uint32_t ResourceLoader::GetResourceType(const std::string& type) {
 std::shared_ptr<ResourceFactory> ResourceLoader::GetFactory(uint32_t format, uint32_t type, uint32_t version) {
     {
         std::shared_lock lock(mMutex);
-        const auto found = mFactories.find(ResourceFactoryKey{ format, type, version });
+        const auto found = mFactories.find(ResourceFactoryKey{format, type, version});
         if (found != mFactories.end()) {
             return found->second;
         }
@@ -173,8 +173,8 @@ std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitDataLegacy(con
     return ReadResourceInitDataBinary(filePath, ReaderFromStart(fileToLoad->Buffer));
 }
 
-std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitDataBinary(const std::string& filePath,
-                                                                             std::shared_ptr<BinaryReader> headerReader) {
+std::shared_ptr<ResourceInitData>
+ResourceLoader::ReadResourceInitDataBinary(const std::string& filePath, std::shared_ptr<BinaryReader> headerReader) {
     auto initData = CreateDefaultResourceInitData();
     initData->Identifier = ResourceIdentifier(filePath, 0, nullptr);
     if (headerReader == nullptr) {
@@ -194,8 +194,8 @@ std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitDataBinary(con
     return initData;
 }
 
-std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitDataXml(const std::string& filePath,
-                                                                          std::shared_ptr<tinyxml2::XMLDocument> document) {
+std::shared_ptr<ResourceInitData>
+ResourceLoader::ReadResourceInitDataXml(const std::string& filePath, std::shared_ptr<tinyxml2::XMLDocument> document) {
     auto initData = CreateDefaultResourceInitData();
     initData->Identifier = ResourceIdentifier(filePath, 0, nullptr);
     if (document == nullptr) {
@@ -243,8 +243,7 @@ std::shared_ptr<tinyxml2::XMLDocument> ResourceLoader::CreateXMLReader(std::shar
     const char* text = buffer != nullptr ? buffer->data() : "";
     const size_t size = buffer != nullptr ? buffer->size() : 0;
     if (document->Parse(text, size) != tinyxml2::XML_SUCCESS) {
-        SPDLOG_ERROR("Failed to parse XML file {}. Error: {}", DisplayPath(initData->Identifier),
-                     document->ErrorStr());
+        SPDLOG_ERROR("Failed to parse XML file {}. Error: {}", DisplayPath(initData->Identifier), document->ErrorStr());
         return nullptr;
     }
     return document;
@@ -312,8 +311,7 @@ std::shared_ptr<IResource> ResourceLoader::LoadResource(const ResourceIdentifier
         break;
     }
 
-    auto factory =
-        GetFactory(initData->Format, initData->Type, static_cast<uint32_t>(initData->ResourceVersion));
+    auto factory = GetFactory(initData->Format, initData->Type, static_cast<uint32_t>(initData->ResourceVersion));
     if (factory == nullptr) {
         SPDLOG_ERROR("LoadResource failed to find factory for resource {}", DisplayPath(initData->Identifier));
         return nullptr;

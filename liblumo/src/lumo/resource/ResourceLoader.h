@@ -35,6 +35,8 @@ public:
     ResourceLoader& operator=(const ResourceLoader&) = delete;
 
     // Factories
+    // The JSON and shader factories; the constructor registers them.
+    void RegisterGlobalResourceFactories();
     bool RegisterResourceFactory(std::shared_ptr<ResourceFactory> factory, uint32_t format, std::string typeName,
                                  uint32_t type, uint32_t version);
     uint32_t GetResourceType(const std::string& type);
@@ -66,9 +68,6 @@ public:
                                                            std::shared_ptr<ResourceInitData> initData);
 
     static std::string DecodeASCII(uint32_t value);
-
-protected:
-    void RegisterGlobalResourceFactories();
 
 private:
     std::string DisplayPath(const ResourceIdentifier& identifier) const;

@@ -1,9 +1,9 @@
 #include "lumo/resource/ResourceManager.h"
 
 #include "lumo/core/HasDefaultLogger.h"
-#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/thread/ThreadPool.h"
 
@@ -67,12 +67,13 @@ void ResourceManager::SetBuiltInArchive(std::string name, const void* data, size
 }
 
 void ResourceManager::OnInit(const nlohmann::json& initArgs) {
-    // Both are read before anything is made, so a wrongly typed value leaves the manager untouched.
+    // Everything is read before anything is made, so wrongly typed arguments leave the manager untouched.
+    const auto& args = initArgs.get_ref<const nlohmann::json::object_t&>();
+    const auto paths = args.find("archivePaths");
     const auto archivePaths =
-        initArgs.contains("archivePaths") ? initArgs["archivePaths"].get<std::vector<std::string>>()
-                                          : std::vector<std::string>{};
-    const auto hashList = initArgs.contains("validHashes") ? initArgs["validHashes"].get<std::vector<uint32_t>>()
-                                                           : std::vector<uint32_t>{};
+        paths != args.end() ? paths->second.get<std::vector<std::string>>() : std::vector<std::string>{};
+    const auto hashes = args.find("validHashes");
+    const auto hashList = hashes != args.end() ? hashes->second.get<std::vector<uint32_t>>() : std::vector<uint32_t>{};
     const std::unordered_set<uint32_t> validHashes(hashList.begin(), hashList.end());
 
     auto self = SharedSelf();
@@ -80,8 +81,8 @@ void ResourceManager::OnInit(const nlohmann::json& initArgs) {
     mArchiveManager = std::make_shared<ArchiveManager>(self, mKeystore);
 
     if (mBuiltInArchiveData != nullptr) {
-        auto builtIn =
-            std::make_shared<Kz2Archive>(mBuiltInArchiveName, mBuiltInArchiveData, mBuiltInArchiveSize, self, mKeystore);
+        auto builtIn = std::make_shared<Kz2Archive>(mBuiltInArchiveName, mBuiltInArchiveData, mBuiltInArchiveSize, self,
+                                                    mKeystore);
         builtIn->Load();
         mArchiveManager->AddArchive(builtIn);
     }
@@ -209,7 +210,8 @@ std::shared_ptr<File> ResourceManager::LoadFileProcess(const ResourceIdentifier&
     if (parent == nullptr) {
         return identifier.IsHash() ? LoadFileProcess(identifier.GetPathHash()) : LoadFileProcess(identifier.GetPath());
     }
-    auto file = identifier.IsHash() ? parent->LoadFile(identifier.GetPathHash()) : parent->LoadFile(identifier.GetPath());
+    auto file =
+        identifier.IsHash() ? parent->LoadFile(identifier.GetPathHash()) : parent->LoadFile(identifier.GetPath());
     if (file != nullptr) {
         SPDLOG_TRACE("Loaded File {} on ResourceManager", Describe(identifier));
     } else {
@@ -335,17 +337,16 @@ std::shared_ptr<IResource> ResourceManager::LoadResourceProcess(const ResourceId
 
     auto result = mResourceLoader->LoadResource(identifier, file, initData);
     auto cached = GetCachedResource(identifier, true);
+    // Whatever the new entry replaces is released after the lock.
+    CacheLine previous;
     {
-        CacheLine previous;
-        {
-            std::lock_guard lock(mMutex);
-            // Another load of the same identifier that finished first wins, so every caller shares one object.
-            if (cached != nullptr) {
-                result = cached;
-            }
-            auto& line = mResourceCache[identifier];
-            previous = std::exchange(line, result != nullptr ? CacheLine(result) : CacheLine(ResourceLoadError::NotFound));
+        std::lock_guard lock(mMutex);
+        // Another load of the same identifier that finished first wins, so every caller shares one object.
+        if (cached != nullptr) {
+            result = cached;
         }
+        auto& line = mResourceCache[identifier];
+        previous = std::exchange(line, result != nullptr ? CacheLine(result) : CacheLine(ResourceLoadError::NotFound));
     }
 
     if (result != nullptr) {
@@ -427,11 +428,18 @@ std::shared_ptr<IResource> ResourceManager::LoadResource(const ResourceIdentifie
         return cached;
     }
     std::shared_ptr<IResource> result;
-    if (RunsOnOwnPool()) {
+    auto pool = TaskPool();
+    if (pool == nullptr || RunsOnOwnPool()) {
         // A worker that queued the load and waited for it would wait for itself when it is the pool's only free one.
         result = LoadResourceOnThisThread(identifier, loadExact, std::move(initData));
-    } else {
-        result = LoadResourceAsync(identifier, loadExact, SYNC_LOAD_PRIORITY, std::move(initData)).get();
+    } else if (IsReadyToLoad(Describe(identifier))) {
+        // After a failed initialisation the pool is paused, hence the check above: a queued load would never run.
+        std::weak_ptr<ResourceManager> weakSelf = SharedSelf();
+        result = RunOnPoolAndWait<std::shared_ptr<IResource>>(
+            *pool, SYNC_LOAD_PRIORITY, [weakSelf, identifier, loadExact, initData]() -> std::shared_ptr<IResource> {
+                auto self = weakSelf.lock();
+                return self != nullptr ? self->LoadResourceOnThisThread(identifier, loadExact, initData) : nullptr;
+            });
     }
     if (result == nullptr) {
         LogMissingFile(identifier);

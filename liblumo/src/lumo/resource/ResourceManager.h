@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -145,6 +146,9 @@ private:
                                                         std::shared_ptr<ResourceInitData> initData);
     bool RunsOnOwnPool() const;
     std::shared_ptr<Poolix::thread_pool> TaskPool() const;
+    // Runs `work` on the pool and waits for it; an error it raises is raised here.
+    template <typename R, typename Work>
+    static R RunOnPoolAndWait(Poolix::thread_pool& pool, Poolix::priority_t priority, Work work);
     void SetCacheLine(const ResourceIdentifier& identifier, CacheLine value);
 
     std::mutex mMutex;
@@ -166,6 +170,30 @@ private:
     const void* mBuiltInArchiveData = nullptr;
     size_t mBuiltInArchiveSize = 0;
 };
+
+template <typename R, typename Work>
+R ResourceManager::RunOnPoolAndWait(Poolix::thread_pool& pool, Poolix::priority_t priority, Work work) {
+    // The error travels as part of the value, which the waiting thread moves out of the future: the waiting thread
+    // then owns the error outright instead of sharing it with a worker that may still be releasing its task.
+    struct Outcome {
+        R Value;
+        std::exception_ptr Error;
+    };
+    auto future = pool.submit_task(
+        [work = std::move(work)]() -> Outcome {
+            try {
+                return Outcome{work(), nullptr};
+            } catch (...) {
+                return Outcome{R{}, std::current_exception()};
+            }
+        },
+        priority);
+    Outcome outcome = future.get();
+    if (outcome.Error != nullptr) {
+        std::rethrow_exception(outcome.Error);
+    }
+    return std::move(outcome.Value);
+}
 
 template <class T>
 std::shared_ptr<T> ResourceManager::LoadResource(const ResourceIdentifier& identifier, bool loadExact,

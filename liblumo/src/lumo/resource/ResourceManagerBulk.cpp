@@ -1,8 +1,8 @@
 // The resource manager's operations on many resources at once, its writes and the queries of the plain functions.
 #include "lumo/resource/ResourceManager.h"
 
-#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/ResourceLoader.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
 
 #include <spdlog/fmt/ranges.h>
@@ -13,7 +13,7 @@
 namespace Lumo {
 
 ResourceFilter ResourceManager::DefaultFilter(const std::string& searchMask) const {
-    return ResourceFilter({ searchMask }, {}, mDefaultCacheOwner, mDefaultCacheArchive);
+    return ResourceFilter({searchMask}, {}, mDefaultCacheOwner, mDefaultCacheArchive);
 }
 
 // --- Many resources ---
@@ -28,8 +28,8 @@ std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResourcesP
     for (const auto& path : *paths) {
         // Loaded right here: this often runs on a pool worker, and a worker that queued per-file loads and waited
         // for them would wait for itself on a single-worker pool.
-        result->push_back(LoadResourceOnThisThread(ResourceIdentifier(path, filter.Owner, filter.Parent), false,
-                                                   nullptr));
+        result->push_back(
+            LoadResourceOnThisThread(ResourceIdentifier(path, filter.Owner, filter.Parent), false, nullptr));
     }
     return result;
 }
@@ -69,10 +69,19 @@ ResourceManager::LoadResourcesAsync(const std::string& searchMask, Poolix::prior
 }
 
 std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResources(const ResourceFilter& filter) {
-    if (RunsOnOwnPool()) {
+    auto pool = TaskPool();
+    if (pool == nullptr || RunsOnOwnPool()) {
         return LoadResourcesProcess(filter);
     }
-    return LoadResourcesAsync(filter, Poolix::pr::highest).get();
+    if (!IsReadyToLoad(fmt::format("resources {}", fmt::join(filter.IncludeMasks, ", ")))) {
+        return std::make_shared<ResourceVector>();
+    }
+    std::weak_ptr<ResourceManager> weakSelf = SharedSelf();
+    return RunOnPoolAndWait<std::shared_ptr<ResourceVector>>(
+        *pool, Poolix::pr::highest, [weakSelf, filter]() -> std::shared_ptr<ResourceVector> {
+            auto self = weakSelf.lock();
+            return self != nullptr ? self->LoadResourcesProcess(filter) : std::make_shared<ResourceVector>();
+        });
 }
 
 std::shared_ptr<ResourceManager::ResourceVector> ResourceManager::LoadResources(const std::string& searchMask) {
@@ -189,7 +198,8 @@ bool ResourceManager::WriteResource(const ResourceIdentifier& identifier, const 
     } else {
         path = identifier.GetPath();
     }
-    auto archive = identifier.GetParent() != nullptr ? identifier.GetParent() : mArchiveManager->GetArchiveFromFile(path);
+    auto archive =
+        identifier.GetParent() != nullptr ? identifier.GetParent() : mArchiveManager->GetArchiveFromFile(path);
     if (archive == nullptr) {
         return false;
     }

@@ -1,8 +1,8 @@
 #include "lumo/resource/factory/JsonFactory.h"
 
 #include "lumo/resource/File.h"
-#include "lumo/utils/binarytools/BinaryReader.h"
 #include "lumo/resource/type/Json.h"
+#include "lumo/utils/binarytools/BinaryReader.h"
 
 #include <string>
 #include <variant>

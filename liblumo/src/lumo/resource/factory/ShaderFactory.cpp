@@ -1,8 +1,8 @@
 #include "lumo/resource/factory/ShaderFactory.h"
 
 #include "lumo/resource/File.h"
-#include "lumo/utils/binarytools/BinaryReader.h"
 #include "lumo/resource/type/Shader.h"
+#include "lumo/utils/binarytools/BinaryReader.h"
 
 #include <variant>
 

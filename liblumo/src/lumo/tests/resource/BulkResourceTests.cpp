@@ -39,11 +39,11 @@ std::shared_ptr<IResource> HeldResource(const ResourceManager::CacheLine& line) 
 class BulkResourceTest : public ::testing::TestWithParam<size_t> {
 protected:
     BulkResourceTest() : mWatchdog("bulk resource test"), mSetup(GetParam()) {
-        mFolder = mSetup.Folder("data", { { "bulk/one.json", JsonFile(R"({"n": 1})") },
-                                          { "bulk/two.json", JsonFile(R"({"n": 2})", true) },
-                                          { "bulk/bad.json", std::string(10, 'x') },
-                                          { "other/three.json", JsonFile(R"({"n": 3})") } });
-        mSetup.Init({ mFolder });
+        mFolder = mSetup.Folder("data", {{"bulk/one.json", JsonFile(R"({"n": 1})")},
+                                         {"bulk/two.json", JsonFile(R"({"n": 2})", true)},
+                                         {"bulk/bad.json", std::string(10, 'x')},
+                                         {"other/three.json", JsonFile(R"({"n": 3})")}});
+        mSetup.Init({mFolder});
     }
 
     ResourceManager& Manager() { return *mSetup.Manager; }
@@ -54,7 +54,7 @@ protected:
     std::string mFolder;
 };
 
-INSTANTIATE_TEST_SUITE_P(Workers, BulkResourceTest, ::testing::Values(size_t{ 1 }, size_t{ 4 }),
+INSTANTIATE_TEST_SUITE_P(Workers, BulkResourceTest, ::testing::Values(size_t{1}, size_t{4}),
                          [](const auto& testInfo) { return "Pool" + std::to_string(testInfo.param); });
 
 // On a single worker the bulk task used to queue each file's load and wait for it, that is for itself.
@@ -62,7 +62,7 @@ TEST_P(BulkResourceTest, LoadResourcesGivesOneElementPerListedFileWithoutWaiting
     auto resources = Manager().LoadResources("bulk/*");
     ASSERT_EQ(resources->size(), 3u);
     EXPECT_EQ(std::count(resources->begin(), resources->end(), nullptr), 1);
-    for (const char* path : { "bulk/one.json", "bulk/two.json" }) {
+    for (const char* path : {"bulk/one.json", "bulk/two.json"}) {
         EXPECT_NE(Manager().GetCachedResource(path), nullptr) << path;
     }
     EXPECT_TRUE(HoldsError(Manager().CheckCache("bulk/bad.json"), LoadError::NotFound));
@@ -79,7 +79,7 @@ TEST_P(BulkResourceTest, BulkLoadOrderFollowsTheListing) {
 }
 
 TEST_P(BulkResourceTest, AsyncBulkLoadUsesTheFiltersOwner) {
-    const ResourceFilter filter({ "bulk/*" }, { "bulk/bad.json" }, 4, nullptr);
+    const ResourceFilter filter({"bulk/*"}, {"bulk/bad.json"}, 4, nullptr);
     auto future = Manager().LoadResourcesAsync(filter, 3);
     ASSERT_TRUE(Fakes::BecomesReady(future));
     EXPECT_EQ(future.get()->size(), 2u);
@@ -117,7 +117,7 @@ TEST_P(BulkResourceTest, DirtyResourcesMarksCachedOnesAndDropsFailures) {
 }
 
 TEST_P(BulkResourceTest, UnloadByFilterRemovesOnlyDefaultEntries) {
-    const ResourceFilter owned({ "bulk/*" }, {}, 9, nullptr);
+    const ResourceFilter owned({"bulk/*"}, {}, 9, nullptr);
     Manager().LoadResources(owned);
     Manager().LoadResources("bulk/*");
     const ResourceIdentifier ownedOne("bulk/one.json", 9, nullptr);
@@ -170,8 +170,8 @@ TEST_P(BulkResourceTest, WriteByHashDropsTheEntryKeyedWithItsArchive) {
 }
 
 TEST_P(BulkResourceTest, WriteWithUnknownHashWritesNothing) {
-    EXPECT_FALSE(Manager().WriteResource(uint64_t{ 12345 }, Fakes::Bytes("x"), true));
-    EXPECT_FALSE(Manager().WriteResource(ResourceIdentifier(uint64_t{ 12345 }, 0, nullptr), Fakes::Bytes("x"), true));
+    EXPECT_FALSE(Manager().WriteResource(uint64_t{12345}, Fakes::Bytes("x"), true));
+    EXPECT_FALSE(Manager().WriteResource(ResourceIdentifier(uint64_t{12345}, 0, nullptr), Fakes::Bytes("x"), true));
     // A path that no archive serves has nowhere to go.
     EXPECT_FALSE(Manager().WriteResource(ResourceIdentifier("new/file.json", 0, nullptr), Fakes::Bytes("x"), true));
 }

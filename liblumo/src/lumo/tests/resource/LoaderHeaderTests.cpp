@@ -57,14 +57,13 @@ TEST_P(BinaryHeader, ReadsEveryFieldInTheHeadersByteOrder) {
     EXPECT_EQ(header->Format, Lumo::RESOURCE_FORMAT_BINARY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByteOrders, BinaryHeader,
-    ::testing::Values(HeaderCase{ "Little", 0, false, 3, 0x0102030405060708ull, 0 },
-                      HeaderCase{ "Big", 1, true, 7, 0x1122334455667788ull, 0 },
-                      // Any other non-zero byte also swaps and is kept as it was read.
-                      HeaderCase{ "AllOnesMeansSwapped", -1, false, 0xFFFFFFFF, 42, 0 },
-                      HeaderCase{ "TailMayHoldAnything", 1, false, 0, 1, static_cast<char>(0xA5) }),
-    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(ByteOrders, BinaryHeader,
+                         ::testing::Values(HeaderCase{"Little", 0, false, 3, 0x0102030405060708ull, 0},
+                                           HeaderCase{"Big", 1, true, 7, 0x1122334455667788ull, 0},
+                                           // Any other non-zero byte also swaps and is kept as it was read.
+                                           HeaderCase{"AllOnesMeansSwapped", -1, false, 0xFFFFFFFF, 42, 0},
+                                           HeaderCase{"TailMayHoldAnything", 1, false, 0, 1, static_cast<char>(0xA5)}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(BinaryHeader, TypeCodeIsStoredAsItsLettersInBigEndianAndReversedInLittle) {
     const auto big = Fakes::MakeBinaryResource(1, Fakes::kJsonType, 0, 0, "");
@@ -155,8 +154,8 @@ TEST_F(LoaderWithManager, MetaFileStatesTheWholeHeader) {
 }
 
 TEST_F(LoaderWithManager, MetaFileDefaultsToTheResourcesOwnPathAndBinaryFormat) {
-    auto header = mLoader->ReadResourceInitData("data.json", MakeFile(Fakes::Bytes(
-                                                                 R"({"type": "Json", "version": 0, "format": "xml"})")));
+    auto header = mLoader->ReadResourceInitData(
+        "data.json", MakeFile(Fakes::Bytes(R"({"type": "Json", "version": 0, "format": "xml"})")));
     EXPECT_EQ(header->Identifier.GetPath(), "data.json");
     EXPECT_EQ(header->Format, Lumo::RESOURCE_FORMAT_BINARY);
     EXPECT_EQ(header->Type, Fakes::kJsonType);
@@ -189,16 +188,15 @@ TEST_P(BadMetaFile, RaisesTheJsonLibrarysError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMetaFile,
-    ::testing::Values(BadMetaCase{ "Malformed", R"({"type": "Json", )", true },
-                      BadMetaCase{ "Empty", "", true },
+    ::testing::Values(BadMetaCase{"Malformed", R"({"type": "Json", )", true}, BadMetaCase{"Empty", "", true},
                       // Comments are fine in a JSON resource but not in its .meta file.
-                      BadMetaCase{ "Comment", "// header\n{\"type\": \"Json\", \"version\": 0}", true },
-                      BadMetaCase{ "NoVersion", R"({"type": "Json"})", false },
-                      BadMetaCase{ "NoType", R"({"version": 0})", false },
-                      BadMetaCase{ "VersionIsText", R"({"type": "Json", "version": "0"})", false },
-                      BadMetaCase{ "PathIsNumber", R"({"path": 5, "type": "Json", "version": 0})", false },
-                      BadMetaCase{ "IsCustomIsText", R"({"type": "Json", "version": 0, "isCustom": "yes"})", false },
-                      BadMetaCase{ "RootIsArray", R"([1, 2])", false }),
+                      BadMetaCase{"Comment", "// header\n{\"type\": \"Json\", \"version\": 0}", true},
+                      BadMetaCase{"NoVersion", R"({"type": "Json"})", false},
+                      BadMetaCase{"NoType", R"({"version": 0})", false},
+                      BadMetaCase{"VersionIsText", R"({"type": "Json", "version": "0"})", false},
+                      BadMetaCase{"PathIsNumber", R"({"path": 5, "type": "Json", "version": 0})", false},
+                      BadMetaCase{"IsCustomIsText", R"({"type": "Json", "version": 0, "isCustom": "yes"})", false},
+                      BadMetaCase{"RootIsArray", R"([1, 2])", false}),
     [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST(MetaFile, WithoutManagerGivesTheDefaultsAndSaysWhy) {
@@ -232,7 +230,8 @@ TEST_F(LoaderWithManager, MalformedXmlGivesNoHeader) {
 
 TEST_F(LoaderWithManager, XmlWithoutRootElementIsRefusedWithoutCrashing) {
     Fakes::LogCapture log;
-    auto header = mLoader->ReadResourceInitDataLegacy("c.xml", MakeFile(Fakes::Bytes("<!-- nothing but a comment -->")));
+    auto header =
+        mLoader->ReadResourceInitDataLegacy("c.xml", MakeFile(Fakes::Bytes("<!-- nothing but a comment -->")));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->Type, 0u);
     EXPECT_EQ(header->ResourceVersion, -1);

@@ -88,9 +88,10 @@ TEST(FactoryRegistry, MissingFactoryNamesTheKeyInLettersAndHex) {
 
 TEST(LoaderLoad, SixtyFourByteShaderHeaderLoadsAnEmptyText) {
     ResourceLoader loader(nullptr);
-    for (int8_t byteOrder : { 0, 1 }) {
+    for (int8_t byteOrder : {0, 1}) {
         SCOPED_TRACE(byteOrder);
-        auto resource = loader.LoadResource("s.shader", MakeFile(Fakes::MakeBinaryResource(byteOrder, Fakes::kShaderType, 0, 0, "")));
+        auto resource = loader.LoadResource(
+            "s.shader", MakeFile(Fakes::MakeBinaryResource(byteOrder, Fakes::kShaderType, 0, 0, "")));
         auto shader = std::dynamic_pointer_cast<Lumo::Shader>(resource);
         ASSERT_NE(shader, nullptr);
         EXPECT_EQ(shader->Data, "");
@@ -135,7 +136,8 @@ TEST(LoaderLoad, UnknownTypeCodeFindsNoFactory) {
 TEST(LoaderLoad, CallerHeaderOverAFileWithItsOwnMatchingHeaderSkipsIt) {
     ResourceLoader loader(nullptr);
     auto file = MakeFile(Fakes::MakeBinaryResource(1, Fakes::kShaderType, 0, 0, "body"));
-    auto shader = std::dynamic_pointer_cast<Lumo::Shader>(loader.LoadResource("s", file, CallerHeader(Fakes::kShaderType)));
+    auto shader =
+        std::dynamic_pointer_cast<Lumo::Shader>(loader.LoadResource("s", file, CallerHeader(Fakes::kShaderType)));
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->Data, "body");
     EXPECT_EQ(file->BufferOffset, 64u);
@@ -145,7 +147,8 @@ TEST(LoaderLoad, CallerHeaderOverAFileWithAnotherTypesHeaderReadsFromTheStart) {
     ResourceLoader loader(nullptr);
     auto bytes = Fakes::MakeBinaryResource(1, Fakes::kJsonType, 0, 0, "body");
     auto file = MakeFile(bytes);
-    auto shader = std::dynamic_pointer_cast<Lumo::Shader>(loader.LoadResource("s", file, CallerHeader(Fakes::kShaderType)));
+    auto shader =
+        std::dynamic_pointer_cast<Lumo::Shader>(loader.LoadResource("s", file, CallerHeader(Fakes::kShaderType)));
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(file->BufferOffset, 0u);
     // The header's first byte is the byte order 1, and its custom flag 0 ends the text.
@@ -203,7 +206,7 @@ TEST(LoaderLoad, HeaderWithOwnPathKeepsItButTakesAMissingOwner) {
 TEST(LoaderLoad, HashIdentifierWithoutManagerIsNamedByItsNumber) {
     Fakes::LogCapture log;
     ResourceLoader loader(nullptr);
-    EXPECT_EQ(loader.LoadResource(ResourceIdentifier(uint64_t{ 1234 }, 0, nullptr), MakeFile(std::vector<char>(10, 'a'))),
+    EXPECT_EQ(loader.LoadResource(ResourceIdentifier(uint64_t{1234}, 0, nullptr), MakeFile(std::vector<char>(10, 'a'))),
               nullptr);
     EXPECT_TRUE(log.Contains("File: 1234. Got 10 bytes"));
 }

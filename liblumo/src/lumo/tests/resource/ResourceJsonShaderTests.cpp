@@ -62,7 +62,7 @@ TEST(JsonResource, ZeroByteEndsTheText) {
     }
     auto json = LoadJson(loader, bytes);
     ASSERT_NE(json, nullptr);
-    EXPECT_EQ(json->Data, nlohmann::json::array({ 1, 2 }));
+    EXPECT_EQ(json->Data, nlohmann::json::array({1, 2}));
     EXPECT_EQ(json->GetPointerSize(), bytes.size());
 }
 
@@ -120,7 +120,7 @@ TEST(BinaryFactory, RefusesAFileWithoutBinaryReader) {
     Fakes::LogCapture log;
     Lumo::ResourceFactoryBinaryJsonV0 factory;
     auto header = CallerHeader(Fakes::kJsonType);
-    header->Identifier = Lumo::ResourceIdentifier(uint64_t{ 99 }, 0, nullptr);
+    header->Identifier = Lumo::ResourceIdentifier(uint64_t{99}, 0, nullptr);
     EXPECT_EQ(factory.ReadResource(MakeFile(Fakes::Bytes("{}")), header), nullptr);
     EXPECT_TRUE(log.Contains("[error] Failed to load resource: File has Reader (1246973774 - 99)"));
 }

@@ -57,12 +57,12 @@ protected:
 
     // One zip on disk with the usual files.
     void InitWithDefaultArchive() {
-        mZipPath = mSetup.Zip("main.kz2", { { "cfg/a.json", JsonFile(R"({"name": "a"})") },
-                                            { "cfg/b.json", JsonFile(R"({"name": "b"})", true) },
-                                            { "shaders/s.glsl", ShaderFile("void main() {}") },
-                                            { "broken.json", JsonFile(R"({"open": )") },
-                                            { "tiny.bin", std::string(63, 'x') } });
-        mSetup.Init({ mZipPath });
+        mZipPath = mSetup.Zip("main.kz2", {{"cfg/a.json", JsonFile(R"({"name": "a"})")},
+                                           {"cfg/b.json", JsonFile(R"({"name": "b"})", true)},
+                                           {"shaders/s.glsl", ShaderFile("void main() {}")},
+                                           {"broken.json", JsonFile(R"({"open": )")},
+                                           {"tiny.bin", std::string(63, 'x')}});
+        mSetup.Init({mZipPath});
     }
 
     ResourceManager& Manager() { return *mSetup.Manager; }
@@ -72,7 +72,7 @@ protected:
     std::string mZipPath;
 };
 
-INSTANTIATE_TEST_SUITE_P(Workers, ResourceManagerTest, ::testing::Values(size_t{ 1 }, size_t{ 4 }),
+INSTANTIATE_TEST_SUITE_P(Workers, ResourceManagerTest, ::testing::Values(size_t{1}, size_t{4}),
                          [](const auto& testInfo) { return "Pool" + std::to_string(testInfo.param); });
 
 TEST_P(ResourceManagerTest, LoadsByPathAndServesTheSameObjectFromTheCache) {
@@ -233,8 +233,8 @@ TEST_P(ResourceManagerTest, ReadsNeverChangeTheArchiveFile) {
 // --- .meta side files ---
 
 TEST_P(ResourceManagerTest, MetaFileStatesTheHeaderOfAPlainFile) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "plain.json", R"({"plain": true})" },
-                                        { "plain.json.meta", R"({"type": "Json", "version": 0, "isCustom": true})" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"plain.json", R"({"plain": true})"},
+                                      {"plain.json.meta", R"({"type": "Json", "version": 0, "isCustom": true})"}})});
     auto resource = Manager().LoadResource("plain.json");
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(DataOf(resource)["plain"], true);
@@ -242,9 +242,9 @@ TEST_P(ResourceManagerTest, MetaFileStatesTheHeaderOfAPlainFile) {
 }
 
 TEST_P(ResourceManagerTest, AliasIsTakenWhenTheRequestedPathExistsNowhere) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "target.json", JsonFile(R"({"who": "target"})") },
-                                        { "virtual.json.meta", R"({"path": "target.json", "type": "Json",
-                                                                   "version": 0})" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"target.json", JsonFile(R"({"who": "target"})")},
+                                      {"virtual.json.meta", R"({"path": "target.json", "type": "Json",
+                                                                   "version": 0})"}})});
     auto resource = Manager().LoadResource("virtual.json");
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(DataOf(resource)["who"], "target");
@@ -253,12 +253,12 @@ TEST_P(ResourceManagerTest, AliasIsTakenWhenTheRequestedPathExistsNowhere) {
 }
 
 TEST_P(ResourceManagerTest, AliasIntoALowerRankingArchiveIsNotTaken) {
-    const auto image = Fakes::ZipWriter::MakeImage({ { "target.json", JsonFile(R"({"who": "built-in"})") } });
+    const auto image = Fakes::ZipWriter::MakeImage({{"target.json", JsonFile(R"({"who": "built-in"})")}});
     Manager().SetBuiltInArchive("builtin.kz2", image.data(), image.size());
-    const auto disk = mSetup.Zip("disk.zip", { { "req.json", JsonFile(R"({"who": "requested"})") },
-                                               { "req.json.meta", R"({"path": "target.json", "type": "Json",
-                                                                      "version": 0})" } });
-    mSetup.Init({ disk });
+    const auto disk = mSetup.Zip("disk.zip", {{"req.json", JsonFile(R"({"who": "requested"})")},
+                                              {"req.json.meta", R"({"path": "target.json", "type": "Json",
+                                                                      "version": 0})"}});
+    mSetup.Init({disk});
 
     Fakes::LogCapture log;
     auto resource = Manager().LoadResource("req.json");
@@ -269,18 +269,18 @@ TEST_P(ResourceManagerTest, AliasIntoALowerRankingArchiveIsNotTaken) {
 }
 
 TEST_P(ResourceManagerTest, AliasWhoseTargetCannotBeReadFallsBackToTheRequestedPath) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "fall.json", JsonFile(R"({"who": "fallback"})") },
-                                        { "empty.json", "" },
-                                        { "fall.json.meta", R"({"path": "empty.json", "type": "Json",
-                                                                "version": 0})" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"fall.json", JsonFile(R"({"who": "fallback"})")},
+                                      {"empty.json", ""},
+                                      {"fall.json.meta", R"({"path": "empty.json", "type": "Json",
+                                                                "version": 0})"}})});
     auto resource = Manager().LoadResource("fall.json");
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(DataOf(resource)["who"], "fallback");
 }
 
 TEST_P(ResourceManagerTest, MetaFileStatingXmlFailsForWantOfAnXmlFactory) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "ui.xml", "<Json Version=\"0\"/>" },
-                                        { "ui.xml.meta", R"({"format": "XML", "type": "Json", "version": 0})" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"ui.xml", "<Json Version=\"0\"/>"},
+                                      {"ui.xml.meta", R"({"format": "XML", "type": "Json", "version": 0})"}})});
     Fakes::LogCapture log;
     EXPECT_EQ(Manager().LoadResource("ui.xml"), nullptr);
     EXPECT_TRUE(log.Contains("[error] LoadResource failed to find factory for resource ui.xml"));
@@ -288,8 +288,8 @@ TEST_P(ResourceManagerTest, MetaFileStatingXmlFailsForWantOfAnXmlFactory) {
 }
 
 TEST_P(ResourceManagerTest, CallerHeaderMeansNoMetaFileIsRead) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "conf.json", R"({"k": 1})" },
-                                        { "conf.json.meta", R"({"type": "Shader", "version": 0})" } }) });
+    mSetup.Init({mSetup.Zip(
+        "m.zip", {{"conf.json", R"({"k": 1})"}, {"conf.json.meta", R"({"type": "Shader", "version": 0})"}})});
     auto header = Lumo::ResourceLoader::CreateDefaultResourceInitData();
     header->Type = Fakes::kJsonType;
     header->ResourceVersion = 0;
@@ -302,8 +302,10 @@ TEST_P(ResourceManagerTest, CallerHeaderMeansNoMetaFileIsRead) {
 }
 
 TEST_P(ResourceManagerTest, MalformedMetaFileRaisesToTheCallerAndLeavesNoEntry) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "x.json", R"({})" }, { "x.json.meta", R"({"type": )" },
-                                        { "y.json", R"({})" }, { "y.json.meta", R"({"type": "Json"})" } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"x.json", R"({})"},
+                                      {"x.json.meta", R"({"type": )"},
+                                      {"y.json", R"({})"},
+                                      {"y.json.meta", R"({"type": "Json"})"}})});
     EXPECT_THROW(Manager().LoadResource("x.json"), nlohmann::json::parse_error);
     EXPECT_TRUE(HoldsError(Manager().CheckCache("x.json"), LoadError::NotCached));
     EXPECT_THROW(Manager().LoadResource("y.json"), nlohmann::json::type_error);
@@ -313,9 +315,9 @@ TEST_P(ResourceManagerTest, MalformedMetaFileRaisesToTheCallerAndLeavesNoEntry) 
 // --- Replacement assets ---
 
 TEST_P(ResourceManagerTest, ReplacementAssetWinsWhenEnabled) {
-    mSetup.Init({ mSetup.Zip("m.zip", { { "a.json", JsonFile(R"({"v": "original"})") },
-                                        { "alt/a.json", JsonFile(R"({"v": "replacement"})") },
-                                        { "b.json", JsonFile(R"({"v": "b"})") } }) });
+    mSetup.Init({mSetup.Zip("m.zip", {{"a.json", JsonFile(R"({"v": "original"})")},
+                                      {"alt/a.json", JsonFile(R"({"v": "replacement"})")},
+                                      {"b.json", JsonFile(R"({"v": "b"})")}})});
     Manager().SetAltAssetsEnabled(true);
 
     auto a = Manager().LoadResource("a.json");
@@ -337,16 +339,16 @@ TEST_P(ResourceManagerTest, ReplacementAssetWinsWhenEnabled) {
 // --- Initialisation ---
 
 TEST_P(ResourceManagerTest, BuiltInArchiveServesFilesAndRanksBelowDiskArchives) {
-    const auto image = Fakes::ZipWriter::MakeImage({ { "both.json", JsonFile(R"({"from": "built-in"})") },
-                                                     { "only.json", JsonFile(R"({"from": "built-in"})") } });
+    const auto image = Fakes::ZipWriter::MakeImage(
+        {{"both.json", JsonFile(R"({"from": "built-in"})")}, {"only.json", JsonFile(R"({"from": "built-in"})")}});
     Manager().SetBuiltInArchive("quenlow.kz2 (built in)", image.data(), image.size());
-    mSetup.Init({ mSetup.Zip("disk.zip", { { "both.json", JsonFile(R"({"from": "disk"})") } }) });
+    mSetup.Init({mSetup.Zip("disk.zip", {{"both.json", JsonFile(R"({"from": "disk"})")}})});
     EXPECT_EQ(DataOf(Manager().LoadResource("both.json"))["from"], "disk");
     EXPECT_EQ(DataOf(Manager().LoadResource("only.json"))["from"], "built-in");
 }
 
 TEST_P(ResourceManagerTest, FolderArchiveOnDiskWithoutBuiltInArchive) {
-    mSetup.Init({ mSetup.Folder("mods", { { "shaders/f.glsl", ShaderFile("folder") } }) });
+    mSetup.Init({mSetup.Folder("mods", {{"shaders/f.glsl", ShaderFile("folder")}})});
     auto shader = std::dynamic_pointer_cast<Lumo::Shader>(Manager().LoadResource("shaders/f.glsl"));
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->Data, "folder");
@@ -355,7 +357,7 @@ TEST_P(ResourceManagerTest, FolderArchiveOnDiskWithoutBuiltInArchive) {
 
 TEST_P(ResourceManagerTest, FailedInitialisationPausesThePoolAndLoadsDoNotHang) {
     try {
-        mSetup.Init({ (mSetup.Temp.Path() / "does-not-exist.zip").string() });
+        mSetup.Init({(mSetup.Temp.Path() / "does-not-exist.zip").string()});
         FAIL() << "expected the initialisation to fail";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Failed to initialize ArchiveManager");
@@ -369,7 +371,10 @@ TEST_P(ResourceManagerTest, FailedInitialisationPausesThePoolAndLoadsDoNotHang) 
 }
 
 TEST_P(ResourceManagerTest, WronglyTypedInitialisationArgumentsMakeNothing) {
-    EXPECT_THROW(Manager().Init(nlohmann::json{ { "archivePaths", 5 } }), nlohmann::json::type_error);
+    EXPECT_THROW(Manager().Init(nlohmann::json{{"archivePaths", 5}}), nlohmann::json::type_error);
+    EXPECT_THROW(Manager().Init(nlohmann::json{{"validHashes", {"seven"}}}), nlohmann::json::type_error);
+    EXPECT_THROW(Manager().Init(nlohmann::json::array()), nlohmann::json::type_error);
+    EXPECT_FALSE(Manager().IsInitialized());
     EXPECT_EQ(Manager().GetArchiveManager(), nullptr);
     EXPECT_EQ(Manager().GetResourceLoader(), nullptr);
 }
@@ -388,7 +393,7 @@ TEST(ResourceManager, DestructionIsLoggedAndHeldResourcesLiveOn) {
     Fakes::LogCapture log;
     {
         Fakes::ResourceSetup setup(1);
-        setup.Init({ setup.Zip("m.zip", { { "a.json", JsonFile(R"({"alive": true})") } }) });
+        setup.Init({setup.Zip("m.zip", {{"a.json", JsonFile(R"({"alive": true})")}})});
         kept = setup.Manager->LoadResource("a.json");
     }
     EXPECT_TRUE(log.Contains("[info] destruct ResourceManager"));
