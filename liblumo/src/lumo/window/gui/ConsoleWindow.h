@@ -88,7 +88,7 @@ public:
     void SetFilter(const std::string& filter) { mFilter = filter; }
     void SetCurrentChannel(const std::string& channel) { mCurrentChannel = channel; }
     void SetLevelFilter(spdlog::level::level_enum level) { mLevelFilter = level; }
-    char* GetInputBuffer() { return mInputBuffer; }
+    char* GetInputBuffer() { return mInputBuffer.get(); }
 
 protected:
     void OnInit(const nlohmann::json& initArgs) override;
@@ -113,8 +113,8 @@ private:
     std::string mFilter;
     std::string mCurrentChannel = "Console";
     bool mOpenAutocomplete = false;
-    char* mInputBuffer = nullptr;
-    char* mFilterBuffer = nullptr;
+    std::unique_ptr<char[]> mInputBuffer;
+    std::unique_ptr<char[]> mFilterBuffer;
     std::string mCmdHint = "None";
     spdlog::level::level_enum mLevelFilter = spdlog::level::trace;
     // Keys are SDL scancodes, the indices of ImGui's KeysDown.
