@@ -35,8 +35,6 @@ float RoundUpWidth(float width) {
 }
 } // namespace
 
-ImGuiID GameOverlay::sOverlayWindowId = 0;
-
 GameOverlay::GameOverlay(std::shared_ptr<Context> context, std::shared_ptr<ResourceManager> resourceManager,
                          std::shared_ptr<ConsoleVariable> consoleVariables, std::shared_ptr<Window> window)
     : Component("GameOverlay", context), mResourceManager(std::move(resourceManager)),
@@ -54,9 +52,7 @@ void GameOverlay::OnInit(const nlohmann::json& initArgs) {
     if (mWindow.lock() == nullptr) {
         throw std::runtime_error("Component 'GameOverlay' requires dependency 'Window' to exist before use");
     }
-    const auto loader = mResourceManager->GetResourceLoader();
-    // Another overlay of the same resource manager may have registered it already.
-    if (loader != nullptr && loader->GetFactory(RESOURCE_FORMAT_BINARY, FONT_RESOURCE_TYPE, 0) == nullptr) {
+    if (const auto loader = mResourceManager->GetResourceLoader()) {
         loader->RegisterResourceFactory(std::make_shared<ResourceFactoryBinaryFontV0>(), RESOURCE_FORMAT_BINARY, "Font",
                                         FONT_RESOURCE_TYPE, 0);
     }
@@ -298,15 +294,15 @@ ImVec2 GameOverlay::CalculateTextSize(const char* text, const char* textEnd, boo
 }
 
 ImGuiID GameOverlay::GetID() {
-    if (sOverlayWindowId != 0) {
-        return sOverlayWindowId;
+    if (mOverlayWindowId != 0) {
+        return mOverlayWindowId;
     }
     if (ImGui::GetCurrentContext() == nullptr) {
         return 0;
     }
     if (ImGuiWindow* window = ImGui::FindWindowByName(kOverlayWindowName)) {
-        sOverlayWindowId = window->ID;
-        return sOverlayWindowId;
+        mOverlayWindowId = window->ID;
+        return mOverlayWindowId;
     }
     return 0;
 }

@@ -73,6 +73,7 @@ public:
     // Inspection
     const std::map<std::string, Overlay>& GetRegisteredOverlays() const { return mRegisteredOverlays; }
     const std::string& GetCurrentFont() const { return mCurrentFont; }
+    const std::map<std::string, ImFont*>& GetFonts() const { return mFonts; }
     bool NeedsCleanup() const { return mNeedsCleanup; }
 
 protected:
@@ -98,8 +99,8 @@ private:
     std::shared_ptr<ConsoleVariable> mConsoleVariables;
     // Weak: the window owns the GUI host that owns this overlay.
     std::weak_ptr<Window> mWindow;
-
-    static ImGuiID sOverlayWindowId;
+    // Found once the window exists; window ids depend only on the name, so it stays valid.
+    ImGuiID mOverlayWindowId = 0;
 };
 
 } // namespace Lumo
