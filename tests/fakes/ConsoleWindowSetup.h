@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/FakeWindow.h"
-#include "fakes/HeadlessImGui.h"
+#include "fakes/ImGuiHeadless.h"
 #include "fakes/TempDir.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -53,9 +53,9 @@ public:
 
     // Presses the key for one frame and releases it in the next.
     void Press(int scancode) {
-        Headless.IO().KeysDown[scancode] = true;
+        ImGui::GetIO().KeysDown[scancode] = true;
         Frame();
-        Headless.IO().KeysDown[scancode] = false;
+        ImGui::GetIO().KeysDown[scancode] = false;
         Frame();
     }
 
@@ -75,7 +75,7 @@ public:
     }
 
     void Type(const std::string& text) {
-        Headless.IO().AddInputCharactersUTF8(text.c_str());
+        ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
         Frame();
     }
 
@@ -94,7 +94,7 @@ public:
     }
 
     TempDir Temp;
-    HeadlessImGui Headless;
+    ImGuiHeadless Headless{1280.0f, 720.0f};
     std::shared_ptr<Lumo::Config> Config;
     std::shared_ptr<Lumo::ConsoleVariable> Cvars;
     std::shared_ptr<Lumo::Gui> Gui;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fakes/HeadlessImGui.h"
+#include "fakes/ImGuiHeadless.h"
 #include "lumo/window/gui/GameOverlay.h"
 #include "lumo/window/gui/Gui.h"
 

@@ -205,12 +205,12 @@ TEST_F(ConsoleCommandTest, ABoundKeyRunsItsLineWhenPressedAndWhileHeld) {
     EXPECT_THAT(ConsoleWindow->GetHistory(), ElementsAre("bind F5 help", "help "));
 
     // Held for a second at 10 frames a second: the press, then ImGui's key repeat.
-    Headless.IO().DeltaTime = 0.1f;
-    Headless.IO().KeysDown[SDL_SCANCODE_F5] = true;
+    ImGui::GetIO().DeltaTime = 0.1f;
+    ImGui::GetIO().KeysDown[SDL_SCANCODE_F5] = true;
     for (int i = 0; i < 10; ++i) {
         Frame();
     }
-    Headless.IO().KeysDown[SDL_SCANCODE_F5] = false;
+    ImGui::GetIO().KeysDown[SDL_SCANCODE_F5] = false;
     Frame();
     Frame();
     const auto fired = ConsoleWindow->GetHistory().size() - 2;
@@ -256,8 +256,8 @@ TEST_F(ConsoleCommandTest, AKeyThatUnbindsItselfLeavesTheWalkIntact) {
     RunLine("bind F7 unbind F7");
     RunLine("bind F8 help");
     RunLine("bind-toggle F7 gFoo");
-    Headless.IO().KeysDown[SDL_SCANCODE_F7] = true;
-    Headless.IO().KeysDown[SDL_SCANCODE_F8] = true;
+    ImGui::GetIO().KeysDown[SDL_SCANCODE_F7] = true;
+    ImGui::GetIO().KeysDown[SDL_SCANCODE_F8] = true;
     Frame();
     EXPECT_THAT(ConsoleWindow->GetHistory(), ElementsAre("unbind F7 ", "help ", "set gFoo 1"));
     EXPECT_EQ(ConsoleWindow->GetBindings().size(), 1u);

@@ -323,7 +323,7 @@ void ClickFirstCompletion(Fakes::ConsoleWindowSetup& setup) {
     setup.Frame();
     const ImGuiWindow* popup = ImGui::FindWindowByName("##WndAutocomplete");
     ASSERT_NE(popup, nullptr);
-    ImGuiIO& io = setup.Headless.IO();
+    ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(popup->Pos.x + 20.0f, popup->Pos.y + 10.0f);
     setup.Frame();
     io.MouseDown[0] = true;

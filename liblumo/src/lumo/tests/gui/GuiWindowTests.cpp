@@ -1,5 +1,5 @@
 #include "fakes/FakeWindow.h"
-#include "fakes/HeadlessImGui.h"
+#include "fakes/ImGuiHeadless.h"
 #include "fakes/LogCapture.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -61,7 +61,7 @@ protected:
         return requested;
     }
 
-    Fakes::HeadlessImGui mImGui;
+    Fakes::ImGuiHeadless mImGui;
     std::shared_ptr<Lumo::ConsoleVariable> mCvars = std::make_shared<Lumo::ConsoleVariable>(std::make_shared<Lumo::Config>("None", nullptr));
     std::shared_ptr<Lumo::Gui> mGui = std::make_shared<Lumo::Gui>();
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(mGui, nullptr);
@@ -196,7 +196,7 @@ TEST_F(GuiWindowTest, SizeHintAppliesWhenEitherSideIsGiven) {
     };
     const Case cases[] = {{ImVec2(-1, -1), false}, {ImVec2(-1, 200), true}, {ImVec2(300, 200), true}};
     for (const auto& c : cases) {
-        Fakes::HeadlessImGui imgui;
+        Fakes::ImGuiHeadless imgui;
         const auto window = Make(true, c.hint);
         for (int i = 0; i < 3; ++i) {
             imgui.Frame([&] { window->Draw(); });
@@ -265,7 +265,7 @@ TEST_F(GuiWindowTest, StatsWindowShowsPlatformAndFrameTime) {
         auto stats = std::make_shared<CapturingStats>(mCvars, mWindow, "gStatsEnabled", true, "Stats",
                                                          ImVec2(-1, -1), 0);
         stats->Init(nlohmann::json::object());
-        mImGui.IO().DeltaTime = 0.02f;
+        ImGui::GetIO().DeltaTime = 0.02f;
         mImGui.Frame([&] { stats->Draw(); });
         mImGui.Frame([&] { stats->Draw(); });
         const std::string& text = stats->Text;
