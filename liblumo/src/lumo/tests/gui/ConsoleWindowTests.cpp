@@ -362,3 +362,36 @@ TEST_F(ConsoleWindowTest, EscapeClosesTheCompletionPopup) {
     EXPECT_FALSE(ConsoleWindow->IsAutoCompleteOpen());
     EXPECT_STREQ(ConsoleWindow->GetInputBuffer(), "");
 }
+
+TEST_F(ConsoleWindowTest, TheListFollowsNewLinesOnlyWhileScrolledToTheEnd) {
+    const auto region = [] {
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+            if (std::string(window->Name).starts_with("Console/ScrollingRegion")) {
+                return window;
+            }
+        }
+        return static_cast<ImGuiWindow*>(nullptr);
+    };
+    const auto add = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            ConsoleWindow->SendInfoMessage("line %d", i);
+        }
+        Frame();
+        Frame();
+    };
+    add(200);
+    ImGuiWindow* list = region();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->ScrollMax.y, 0.0f);
+    EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+
+    const float before = list->ScrollMax.y;
+    add(50);
+    EXPECT_GT(list->ScrollMax.y, before);
+    EXPECT_EQ(list->Scroll.y, list->ScrollMax.y);
+
+    ImGui::SetScrollY(list, 100.0f);
+    Frame();
+    add(50);
+    EXPECT_EQ(list->Scroll.y, 100.0f);
+}

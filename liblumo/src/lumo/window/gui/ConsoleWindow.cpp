@@ -397,7 +397,7 @@ void ConsoleWindow::DrawLines() {
             }
         }
         const bool leftCtrl = ImGui::GetIO().KeysDown[SDL_SCANCODE_LCTRL];
-        std::string label;
+        mShownLines.clear();
         for (int32_t i = 0; i < count; ++i) {
             const ConsoleLine& line = lines[static_cast<size_t>(i)];
             if (!mFilter.empty() && line.Text.find(mFilter) == std::string::npos) {
@@ -406,25 +406,37 @@ void ConsoleWindow::DrawLines() {
             if (line.Priority < mLevelFilter) {
                 continue;
             }
-            ImGui::TableNextRow();
-            ImGui::TableSetColumnIndex(0);
-            label.assign(line.Text);
-            label += "##";
-            label += std::to_string(i);
-            const bool isSelected = i == mSelectedId || std::find(mSelectedEntries.begin(), mSelectedEntries.end(),
-                                                                  i) != mSelectedEntries.end();
-            ImGui::PushStyleColor(ImGuiCol_Text, mPriorityColours[static_cast<size_t>(line.Priority)]);
-            if (ImGui::Selectable(label.c_str(), isSelected)) {
-                if (isSelected || !leftCtrl) {
-                    mSelectedEntries.clear();
-                } else {
-                    mSelectedEntries.push_back(i);
+            mShownLines.push_back(i);
+        }
+        // Only the rows in view are submitted; the clipper keeps the scroll height of all of them.
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(mShownLines.size()));
+        std::string label;
+        while (clipper.Step()) {
+            for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+                const int32_t i = mShownLines[static_cast<size_t>(row)];
+                const ConsoleLine& line = lines[static_cast<size_t>(i)];
+                ImGui::TableNextRow();
+                ImGui::TableSetColumnIndex(0);
+                label.assign(line.Text);
+                label += "##";
+                label += std::to_string(i);
+                const bool isSelected =
+                    i == mSelectedId ||
+                    std::find(mSelectedEntries.begin(), mSelectedEntries.end(), i) != mSelectedEntries.end();
+                ImGui::PushStyleColor(ImGuiCol_Text, mPriorityColours[static_cast<size_t>(line.Priority)]);
+                if (ImGui::Selectable(label.c_str(), isSelected)) {
+                    if (isSelected || !leftCtrl) {
+                        mSelectedEntries.clear();
+                    } else {
+                        mSelectedEntries.push_back(i);
+                    }
+                    mSelectedId = isSelected ? -1 : i;
                 }
-                mSelectedId = isSelected ? -1 : i;
-            }
-            ImGui::PopStyleColor();
-            if (isSelected) {
-                ImGui::SetItemDefaultFocus();
+                ImGui::PopStyleColor();
+                if (isSelected) {
+                    ImGui::SetItemDefaultFocus();
+                }
             }
         }
         ImGui::EndTable();

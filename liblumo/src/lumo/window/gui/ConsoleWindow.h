@@ -133,6 +133,8 @@ private:
         ImVec4(0.0f, 0.0f, 0.0f, 0.0f)};
     std::shared_ptr<Console> mConsole;
     std::shared_ptr<ConsoleVariable> mConsoleVariables;
+    // Indices of the lines that pass the filters, rebuilt each frame (kept to reuse its storage).
+    std::vector<int32_t> mShownLines;
     // Raised when the input line should take the keyboard focus again this frame.
     bool mRefocus = false;
 };

@@ -470,13 +470,16 @@ void Gui::HandleMouseCapture() {
 }
 
 void Gui::ShutDownImGui(Window* window) {
+    // Nothing to stop for a host that never started or has stopped already.
+    if (mImGuiContext == nullptr) {
+        return;
+    }
+    ImGui::SetCurrentContext(mImGuiContext);
     ImGuiWMShutdown();
     ImGuiBackendShutdown();
-    if (mImGuiContext != nullptr) {
-        ImGui::DestroyContext(mImGuiContext);
-        mImGuiContext = nullptr;
-        mImGuiIo = nullptr;
-    }
+    ImGui::DestroyContext(mImGuiContext);
+    mImGuiContext = nullptr;
+    mImGuiIo = nullptr;
 }
 
 // Hooks: nothing to do without a backend.
