@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -34,6 +35,10 @@ public:
                                                           uint32_t reservedThreadCount, AudioSettings audioSettings,
                                                           std::shared_ptr<Component> window,
                                                           std::shared_ptr<Component> controlDeck);
+    // How the default composition shows a failure to the user: an SDL error message box unless replaced; an empty
+    // function puts the message box back.
+    using ErrorBox = std::function<void(const std::string& title, const std::string& text)>;
+    static void SetErrorBox(ErrorBox errorBox);
     // Worker threads of the default composition: hardware threads less the reserved ones less the main thread, in
     // signed arithmetic; 1 when that is below 2.
     static int32_t GetDefaultThreadCount(int32_t hardwareThreads, uint32_t reservedThreadCount);

@@ -31,9 +31,19 @@ void RefreshBridge(const std::shared_ptr<Context>& context) {
     }
 }
 
+Context::ErrorBox& ErrorBoxFunction() {
+    static Context::ErrorBox sErrorBox;
+    return sErrorBox;
+}
+
 void ShowArchiveError() {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "KZR file not found", "Main KZR file not found. Please generate one",
-                             nullptr);
+    const std::string title = "KZR file not found";
+    const std::string text = "Main KZR file not found. Please generate one";
+    if (const auto& errorBox = ErrorBoxFunction()) {
+        errorBox(title, text);
+        return;
+    }
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace
@@ -47,6 +57,10 @@ std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const 
     }
     RefreshBridge(context);
     return context;
+}
+
+void Context::SetErrorBox(ErrorBox errorBox) {
+    ErrorBoxFunction() = std::move(errorBox);
 }
 
 int32_t Context::GetDefaultThreadCount(int32_t hardwareThreads, uint32_t reservedThreadCount) {

@@ -62,9 +62,16 @@ public:
 };
 
 // The default composition in a temporary application folder. Its logger replaces the default one for the
-// context's lifetime; what it wrote is read back from the log file.
+// context's lifetime; what it wrote is read back from the log file. Error boxes are recorded, not shown.
 class DefaultCompositionTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        Lumo::Context::SetErrorBox([this](const std::string& title, const std::string& text) {
+            mErrorBoxes.push_back(title + ": " + text);
+        });
+    }
+    void TearDown() override { Lumo::Context::SetErrorBox(nullptr); }
+
     std::shared_ptr<Lumo::Context> Compose(std::vector<std::string> archivePaths, std::shared_ptr<Lumo::Component> window,
                                            std::shared_ptr<Lumo::Component> deck) {
         return Lumo::Context::CreateDefaultInstance("Test", "test", "quenlow.cfg.json", archivePaths, {7, 9}, 1,
@@ -94,9 +101,7 @@ protected:
     Fakes::SignalStateGuard mSignals;
     Fakes::TempDir mHome;
     Fakes::ScopedEnv mHomeEnv{"LUMO_HOME", mHome.Path()};
-    // No message box may wait for a click: without a display SDL gives up at once.
-    Fakes::ScopedEnv mNoDisplay{"DISPLAY", std::nullopt};
-    Fakes::ScopedEnv mNoWayland{"WAYLAND_DISPLAY", std::nullopt};
+    std::vector<std::string> mErrorBoxes;
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(nullptr);
     std::shared_ptr<Lumo::ControlDeck> mDeck = std::make_shared<Lumo::ControlDeck>();
 };
@@ -167,6 +172,7 @@ TEST_F(DefaultCompositionTest, ComposesTheStandardComponents) {
 TEST_F(DefaultCompositionTest, WithoutAControlDeckNothingIsComposed) {
     EXPECT_EQ(Compose({mHome.Path()}, mWindow, nullptr), nullptr);
     EXPECT_THAT(LogFile(), HasSubstr("Failed to initialize control deck"));
+    EXPECT_TRUE(mErrorBoxes.empty());
     EXPECT_EQ(mWindow->GetContext(), nullptr);
     EXPECT_FALSE(mWindow->IsInitialized());
 }
@@ -202,5 +208,6 @@ TEST_F(DefaultCompositionTest, WithoutArchivesOrSettingsTheAppFolderAndItsModsAr
 TEST_F(DefaultCompositionTest, ArchivesThatCannotBeOpenedFailTheComposition) {
     EXPECT_EQ(Compose({mHome.File("missing.zip")}, mWindow, mDeck), nullptr);
     EXPECT_THAT(LogFile(), HasSubstr("Failed to initialize ResourceManager: Failed to initialize ArchiveManager"));
+    EXPECT_THAT(mErrorBoxes, ElementsAre("KZR file not found: Main KZR file not found. Please generate one"));
     EXPECT_FALSE(mWindow->IsInitialized());
 }
