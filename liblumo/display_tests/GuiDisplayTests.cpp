@@ -1,6 +1,6 @@
 #include "fakes/GuiHostSetup.h"
-#include "lumo/window/gui/GuiWindow.h"
 #include "lumo/window/gui/Gui.h"
+#include "lumo/window/gui/GuiWindow.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -138,8 +138,8 @@ TEST(GuiOnOpenGl, DrawsTheStatisticsWindowIntoTheFrame) {
     const auto title = PixelAt(x, y);
     const bool titleColour = Near(title, ImGui::GetColorU32(ImGuiCol_TitleBgActive), 3) ||
                              Near(title, ImGui::GetColorU32(ImGuiCol_TitleBg), 3);
-    EXPECT_TRUE(titleColour) << "pixel " << int(title[0]) << "," << int(title[1]) << "," << int(title[2]) << " at "
-                             << x << "," << y;
+    EXPECT_TRUE(titleColour) << "pixel " << int(title[0]) << "," << int(title[1]) << "," << int(title[2]) << " at " << x
+                             << "," << y;
     const auto outside = PixelAt(kWidth - 2, kHeight - 2);
     EXPECT_EQ(outside[0], 255);
     EXPECT_EQ(outside[1], 0);

@@ -37,8 +37,8 @@ public:
           Cvars(std::make_shared<Lumo::ConsoleVariable>(Config)), Gui(std::make_shared<Lumo::Gui>()),
           Window(std::make_shared<FakeWindow>(Gui, Config)), Console(std::make_shared<Lumo::Console>()),
           ConsoleWindow(std::make_shared<CapturingConsoleWindow>(Cvars, Window, Console, "gConsoleEnabled", "Console",
-                                                                  ImVec2(520, 600),
-                                                                  ImGuiWindowFlags_NoFocusOnAppearing)) {
+                                                                 ImVec2(520, 600),
+                                                                 ImGuiWindowFlags_NoFocusOnAppearing)) {
         Console->Init(nlohmann::json());
         ConsoleWindow->Init(nlohmann::json::object());
         ConsoleWindow->Show();

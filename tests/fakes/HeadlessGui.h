@@ -7,7 +7,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-
 namespace Fakes {
 
 // A GUI host with a backend that draws nowhere: the platform hooks set a fixed display size and time step, the

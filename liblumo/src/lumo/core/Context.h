@@ -28,13 +28,11 @@ public:
     // missing or the archives cannot be opened.
     static std::shared_ptr<Context> CreateInstance(const std::string& name, const std::string& shortName,
                                                    const std::vector<std::shared_ptr<Component>>& components);
-    static std::shared_ptr<Context> CreateDefaultInstance(const std::string& name, const std::string& shortName,
-                                                          const std::string& configFilePath,
-                                                          const std::vector<std::string>& archivePaths,
-                                                          const std::unordered_set<uint32_t>& validHashes,
-                                                          uint32_t reservedThreadCount, AudioSettings audioSettings,
-                                                          std::shared_ptr<Component> window,
-                                                          std::shared_ptr<Component> controlDeck);
+    static std::shared_ptr<Context>
+    CreateDefaultInstance(const std::string& name, const std::string& shortName, const std::string& configFilePath,
+                          const std::vector<std::string>& archivePaths, const std::unordered_set<uint32_t>& validHashes,
+                          uint32_t reservedThreadCount, AudioSettings audioSettings, std::shared_ptr<Component> window,
+                          std::shared_ptr<Component> controlDeck);
     // How the default composition shows a failure to the user: an SDL error message box unless replaced; an empty
     // function puts the message box back.
     using ErrorBox = std::function<void(const std::string& title, const std::string& text)>;

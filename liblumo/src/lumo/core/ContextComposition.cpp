@@ -129,8 +129,9 @@ std::shared_ptr<Context> Context::CreateDefaultInstance(const std::string& name,
     const std::vector<std::string> archives =
         !archivePaths.empty() ? archivePaths : std::vector<std::string>{mainArchive, patchesArchive};
     try {
-        resourceManager->Init(nlohmann::json{{"archivePaths", archives},
-                                             {"validHashes", std::vector<uint32_t>(validHashes.begin(), validHashes.end())}});
+        resourceManager->Init(
+            nlohmann::json{{"archivePaths", archives},
+                           {"validHashes", std::vector<uint32_t>(validHashes.begin(), validHashes.end())}});
     } catch (const std::exception& e) {
         ShowArchiveError();
         SPDLOG_ERROR("Failed to initialize ResourceManager: {}", e.what());

@@ -66,13 +66,13 @@ public:
 class DefaultCompositionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Lumo::Context::SetErrorBox([this](const std::string& title, const std::string& text) {
-            mErrorBoxes.push_back(title + ": " + text);
-        });
+        Lumo::Context::SetErrorBox(
+            [this](const std::string& title, const std::string& text) { mErrorBoxes.push_back(title + ": " + text); });
     }
     void TearDown() override { Lumo::Context::SetErrorBox(nullptr); }
 
-    std::shared_ptr<Lumo::Context> Compose(std::vector<std::string> archivePaths, std::shared_ptr<Lumo::Component> window,
+    std::shared_ptr<Lumo::Context> Compose(std::vector<std::string> archivePaths,
+                                           std::shared_ptr<Lumo::Component> window,
                                            std::shared_ptr<Lumo::Component> deck) {
         return Lumo::Context::CreateDefaultInstance("Test", "test", "quenlow.cfg.json", archivePaths, {7, 9}, 1,
                                                     Lumo::AudioSettings{48000, 512, 1024, Lumo::audioMatrix51},
@@ -147,9 +147,9 @@ TEST_F(DefaultCompositionTest, ComposesTheStandardComponents) {
         for (const auto& child : *children) {
             names.push_back(child->GetName());
         }
-        EXPECT_THAT(names, ElementsAre("Logger", "Config", "ConsoleVariables", "ThreadPool", "ResourceManager",
-                                       "ControlDeck", "CrashHandler", "Console", "Window", "Audio", "Events",
-                                       "FileDrop"));
+        EXPECT_THAT(names,
+                    ElementsAre("Logger", "Config", "ConsoleVariables", "ThreadPool", "ResourceManager", "ControlDeck",
+                                "CrashHandler", "Console", "Window", "Audio", "Events", "FileDrop"));
         const auto& list = context->GetChildren();
         EXPECT_TRUE(list.GetFirst<Lumo::Console>()->IsInitialized());
         EXPECT_TRUE(mWindow->IsInitialized());
@@ -186,11 +186,10 @@ TEST_F(DefaultCompositionTest, WithoutArchivesTheConfiguredOnesAreUsed) {
     WriteZip("main.zip");
     std::filesystem::create_directories(mHome.File("patches"));
     Fakes::TempDir::Write(mHome.File("patches/version"), Fakes::VersionEntry(7));
-    Fakes::TempDir::Write(mHome.File("quenlow.cfg.json"),
-                          nlohmann::json{{"Game",
-                                          {{"Main Archive", mHome.File("main.zip")},
-                                           {"Patches Archive", mHome.File("patches")}}}}
-                              .dump());
+    Fakes::TempDir::Write(
+        mHome.File("quenlow.cfg.json"),
+        nlohmann::json{{"Game", {{"Main Archive", mHome.File("main.zip")}, {"Patches Archive", mHome.File("patches")}}}}
+            .dump());
     const auto context = Compose({}, mWindow, mDeck);
     ASSERT_NE(context, nullptr);
     EXPECT_THAT(ArchivePaths(context), ElementsAre(mHome.File("main.zip"), mHome.File("patches")));

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+using Lumo::ConsoleVariableType;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using Lumo::ConsoleVariableType;
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(ConsoleCommandTest, SetStoresTheClassifiedValueAndSavesTheFile) {
         default:
             EXPECT_STREQ(cvar->String, c.text.c_str()) << c.line;
         }
-        EXPECT_THAT(SavedFile(), HasSubstr("\"gFoo\": " + (c.type == ConsoleVariableType::String ? "\"" + c.text + "\""
-                                                                                                  : c.text)))
+        EXPECT_THAT(SavedFile(),
+                    HasSubstr("\"gFoo\": " + (c.type == ConsoleVariableType::String ? "\"" + c.text + "\"" : c.text)))
             << c.line;
     }
 }
@@ -150,8 +150,9 @@ TEST_F(ConsoleCommandTest, ValuesTheConversionCannotHoldLeaveTheVariableAlone) {
 
 TEST_F(ConsoleCommandTest, MissingArgumentsFail) {
     const std::map<std::string, std::string> cases = {
-        {"set", "Not enough arguments."},   {"set a", "Not enough arguments."}, {"get", "Not enough arguments."},
-        {"unbind", "Not enough arguments"}, {"bind F5", "Not enough arguments"}, {"bind-toggle F5", "Missing arguments"},
+        {"set", "Not enough arguments."},    {"set a", "Not enough arguments."},
+        {"get", "Not enough arguments."},    {"unbind", "Not enough arguments"},
+        {"bind F5", "Not enough arguments"}, {"bind-toggle F5", "Missing arguments"},
     };
     for (const auto& [line, message] : cases) {
         EXPECT_EQ(RunLine(line), message) << line;
@@ -227,8 +228,8 @@ TEST_F(ConsoleCommandTest, BindingsFireWhileTheWindowIsHidden) {
 
 TEST_F(ConsoleCommandTest, AToggleKeyFlipsItsVariable) {
     ConsoleWindow->Dispatch("bind-toggle F6 gFoo extra");
-    EXPECT_THAT(Lines(), ElementsAre("> bind-toggle F6 gFoo extra", "Binding toggle 'F6' to gFoo",
-                                     "[Vessa] Command Success!"));
+    EXPECT_THAT(Lines(),
+                ElementsAre("> bind-toggle F6 gFoo extra", "Binding toggle 'F6' to gFoo", "[Vessa] Command Success!"));
     Press(SDL_SCANCODE_F6);
     EXPECT_EQ(ConsoleWindow->GetHistory().back(), "set gFoo 1");
     EXPECT_EQ(Cvars->GetInteger("gFoo", 0), 1);

@@ -170,7 +170,7 @@ TEST_F(ConsoleWindowTest, HistoryBrowsingWalksBackAndForth) {
     ConsoleWindow->Dispatch("a");
     ConsoleWindow->Dispatch("b");
     const std::pair<ImGuiKey, const char*> steps[] = {
-        {ImGuiKey_UpArrow, "b"},   {ImGuiKey_UpArrow, "a"}, {ImGuiKey_UpArrow, "a"},
+        {ImGuiKey_UpArrow, "b"},   {ImGuiKey_UpArrow, "a"},  {ImGuiKey_UpArrow, "a"},
         {ImGuiKey_DownArrow, "b"}, {ImGuiKey_DownArrow, ""}, {ImGuiKey_DownArrow, ""},
     };
     std::string text = "x";
@@ -207,12 +207,8 @@ TEST_F(ConsoleWindowTest, EditingShowsTheUsageOfTheFirstMatchingCommand) {
         const char* hint;
     };
     const Case cases[] = {
-        {"set", "set <varName> <varValue> "},
-        {"ge", "None"},
-        {"get x", "get <varName> "},
-        {"toggle", "bind-toggle <key> <cmd> "},
-        {"nothing", "None"},
-        {"   ", "bind <key> <cmd> "},
+        {"set", "set <varName> <varValue> "},   {"ge", "None"},      {"get x", "get <varName> "},
+        {"toggle", "bind-toggle <key> <cmd> "}, {"nothing", "None"}, {"   ", "bind <key> <cmd> "},
     };
     for (const auto& c : cases) {
         Callback(ImGuiInputTextFlags_CallbackCompletion, "");

@@ -224,17 +224,17 @@ TEST(GuiHostRegistry, AnApplicationsOwnConsoleWindowIsKept) {
 TEST_F(GuiHostTest, AnInitialisedOverlayIsKeptAndAFreshOneReplaced) {
     auto kept = std::make_shared<Lumo::GameOverlay>(mSetup.Context, mSetup.Resources, mSetup.Cvars, mSetup.Window);
     kept->Init(nlohmann::json());
-    auto keptGui = std::make_shared<Fakes::HeadlessGui>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{},
-                                                        mSetup.Context, mSetup.Cvars, mSetup.Window, mSetup.Config,
-                                                        mSetup.Resources, kept);
+    auto keptGui =
+        std::make_shared<Fakes::HeadlessGui>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, mSetup.Context,
+                                             mSetup.Cvars, mSetup.Window, mSetup.Config, mSetup.Resources, kept);
     keptGui->Init(nlohmann::json());
     EXPECT_EQ(keptGui->GetGameOverlay(), kept);
     EXPECT_TRUE(keptGui->GetChildren().Has(kept));
 
     auto fresh = std::make_shared<Lumo::GameOverlay>(mSetup.Context, mSetup.Resources, mSetup.Cvars, mSetup.Window);
-    auto freshGui = std::make_shared<Fakes::HeadlessGui>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{},
-                                                         mSetup.Context, mSetup.Cvars, mSetup.Window, mSetup.Config,
-                                                         mSetup.Resources, fresh);
+    auto freshGui =
+        std::make_shared<Fakes::HeadlessGui>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, mSetup.Context,
+                                             mSetup.Cvars, mSetup.Window, mSetup.Config, mSetup.Resources, fresh);
     freshGui->Init(nlohmann::json());
     EXPECT_NE(freshGui->GetGameOverlay(), fresh);
     EXPECT_TRUE(freshGui->GetGameOverlay()->IsInitialized());
@@ -466,4 +466,29 @@ TEST(GuiHostShutdown, TheWindowAndItsHostAreReleasedWithTheContext) {
     }
     EXPECT_TRUE(gui.expired());
     EXPECT_TRUE(window.expired());
+}
+
+namespace {
+// Removes every registered window, itself included, when it is updated.
+class ClosingWindow : public Lumo::GuiWindow {
+public:
+    ClosingWindow(Lumo::Gui* host) : Lumo::GuiWindow("gClosing", true, "A Closing"), mHost(host) {}
+    void DrawElement() override {}
+    void UpdateElement() override { mHost->RemoveAllGuiWindows(); }
+
+private:
+    Lumo::Gui* mHost;
+};
+} // namespace
+
+TEST_F(GuiHostTest, AWindowMayChangeTheRegistryWhileItIsUpdated) {
+    mSetup.Start();
+    auto later = std::make_shared<CountingWindow>("gLater", "Z Later");
+    mSetup.Gui->AddGuiWindow(std::make_shared<ClosingWindow>(mSetup.Gui.get()));
+    mSetup.Gui->AddGuiWindow(later);
+    mSetup.Gui->Frame();
+    EXPECT_EQ(later->Updates, 1);
+    EXPECT_EQ(mSetup.Gui->GetGuiWindow("Z Later"), nullptr);
+    mSetup.Gui->Frame();
+    EXPECT_EQ(later->Updates, 1);
 }

@@ -62,7 +62,8 @@ protected:
     }
 
     Fakes::ImGuiHeadless mImGui;
-    std::shared_ptr<Lumo::ConsoleVariable> mCvars = std::make_shared<Lumo::ConsoleVariable>(std::make_shared<Lumo::Config>("None", nullptr));
+    std::shared_ptr<Lumo::ConsoleVariable> mCvars =
+        std::make_shared<Lumo::ConsoleVariable>(std::make_shared<Lumo::Config>("None", nullptr));
     std::shared_ptr<Lumo::Gui> mGui = std::make_shared<Lumo::Gui>();
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(mGui, nullptr);
 };
@@ -262,8 +263,8 @@ TEST_F(GuiWindowTest, AnUnmatchedEndGroupPanelIsRefused) {
 TEST_F(GuiWindowTest, StatsWindowShowsPlatformAndFrameTime) {
     Fakes::LogCapture log;
     {
-        auto stats = std::make_shared<CapturingStats>(mCvars, mWindow, "gStatsEnabled", true, "Stats",
-                                                         ImVec2(-1, -1), 0);
+        auto stats =
+            std::make_shared<CapturingStats>(mCvars, mWindow, "gStatsEnabled", true, "Stats", ImVec2(-1, -1), 0);
         stats->Init(nlohmann::json::object());
         ImGui::GetIO().DeltaTime = 0.02f;
         mImGui.Frame([&] { stats->Draw(); });

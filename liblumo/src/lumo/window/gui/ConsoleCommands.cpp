@@ -46,16 +46,18 @@ void ConsoleWindow::RegisterCommands() {
         return;
     }
     const std::weak_ptr<ConsoleWindow> weak = self;
-    mConsole->AddCommand("set", {Bind(weak, &ConsoleWindow::SetCommand), "Sets a console variable.",
-                                 {Text("varName"), Text("varValue")}});
+    mConsole->AddCommand(
+        "set",
+        {Bind(weak, &ConsoleWindow::SetCommand), "Sets a console variable.", {Text("varName"), Text("varValue")}});
     mConsole->AddCommand("get", {Bind(weak, &ConsoleWindow::GetCommand), "Gets a console variable", {Text("varName")}});
     mConsole->AddCommand("help", {Bind(weak, &ConsoleWindow::HelpCommand), "Shows all the commands", {}});
     mConsole->AddCommand("clear", {Bind(weak, &ConsoleWindow::ClearCommand), "Clear the console history", {}});
     mConsole->AddCommand("unbind", {Bind(weak, &ConsoleWindow::UnbindCommand), "Unbinds a key", {Text("key")}});
-    mConsole->AddCommand("bind", {Bind(weak, &ConsoleWindow::BindCommand), "Binds key to commands",
-                                  {Text("key"), Text("cmd")}});
-    mConsole->AddCommand("bind-toggle", {Bind(weak, &ConsoleWindow::BindToggleCommand), "Bind key as a bool toggle",
-                                         {Text("key"), Text("cmd")}});
+    mConsole->AddCommand(
+        "bind", {Bind(weak, &ConsoleWindow::BindCommand), "Binds key to commands", {Text("key"), Text("cmd")}});
+    mConsole->AddCommand(
+        "bind-toggle",
+        {Bind(weak, &ConsoleWindow::BindToggleCommand), "Bind key as a bool toggle", {Text("key"), Text("cmd")}});
 }
 
 int32_t ConsoleWindow::CheckVarType(const std::string& value) {
@@ -140,7 +142,8 @@ int32_t ConsoleWindow::GetCommand(const std::vector<std::string>& words, std::st
         Reply(output, StringHelper::Sprintf("[Vessa] Variable %s is %i", name.c_str(), cvar->Integer));
         return 0;
     case ConsoleVariableType::Float:
-        Reply(output, StringHelper::Sprintf("[Vessa] Variable %s is %f", name.c_str(), static_cast<double>(cvar->Float)));
+        Reply(output,
+              StringHelper::Sprintf("[Vessa] Variable %s is %f", name.c_str(), static_cast<double>(cvar->Float)));
         return 0;
     case ConsoleVariableType::String:
         Reply(output, StringHelper::Sprintf("[Vessa] Variable %s is %s", name.c_str(),

@@ -421,9 +421,8 @@ void ConsoleWindow::DrawLines() {
                 label.assign(line.Text);
                 label += "##";
                 label += std::to_string(i);
-                const bool isSelected =
-                    i == mSelectedId ||
-                    std::find(mSelectedEntries.begin(), mSelectedEntries.end(), i) != mSelectedEntries.end();
+                const bool isSelected = i == mSelectedId || std::find(mSelectedEntries.begin(), mSelectedEntries.end(),
+                                                                      i) != mSelectedEntries.end();
                 ImGui::PushStyleColor(ImGuiCol_Text, mPriorityColours[static_cast<size_t>(line.Priority)]);
                 if (ImGui::Selectable(label.c_str(), isSelected)) {
                     if (isSelected || !leftCtrl) {
@@ -453,8 +452,8 @@ void ConsoleWindow::DrawInputRow(ImVec2 windowPos, ImVec2 windowSize) {
     ImGui::PushItemWidth(-53.0f);
     const float inputY = ImGui::GetCursorPosY();
     constexpr ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
-                                          ImGuiInputTextFlags_CallbackCompletion |
-                                          ImGuiInputTextFlags_CallbackHistory | ImGuiInputTextFlags_CallbackEdit;
+                                          ImGuiInputTextFlags_CallbackCompletion | ImGuiInputTextFlags_CallbackHistory |
+                                          ImGuiInputTextFlags_CallbackEdit;
     char* input = mInputBuffer.get();
     if (ImGui::InputTextWithHint("##CMDInput", ">", input, gMaxBufferSize, flags, &CallbackStub, this)) {
         if (input[0] != '\0' && input[0] != ' ') {

@@ -127,10 +127,10 @@ private:
     const std::vector<spdlog::level::level_enum> mPriorityFilters = {
         spdlog::level::off,  spdlog::level::critical, spdlog::level::err,  spdlog::level::warn,
         spdlog::level::info, spdlog::level::debug,    spdlog::level::trace};
-    const std::vector<ImVec4> mPriorityColours = {
-        ImVec4(0.8f, 0.8f, 0.8f, 1.0f),     ImVec4(0.9f, 0.9f, 0.9f, 1.0f),  ImVec4(1.0f, 1.0f, 1.0f, 1.0f),
-        ImVec4(1.0f, 0.875f, 0.125f, 1.0f), ImVec4(0.65f, 0.18f, 0.25f, 1.0f), ImVec4(0.95f, 0.11f, 0.25f, 1.0f),
-        ImVec4(0.0f, 0.0f, 0.0f, 0.0f)};
+    const std::vector<ImVec4> mPriorityColours = {ImVec4(0.8f, 0.8f, 0.8f, 1.0f),    ImVec4(0.9f, 0.9f, 0.9f, 1.0f),
+                                                  ImVec4(1.0f, 1.0f, 1.0f, 1.0f),    ImVec4(1.0f, 0.875f, 0.125f, 1.0f),
+                                                  ImVec4(0.65f, 0.18f, 0.25f, 1.0f), ImVec4(0.95f, 0.11f, 0.25f, 1.0f),
+                                                  ImVec4(0.0f, 0.0f, 0.0f, 0.0f)};
     std::shared_ptr<Console> mConsole;
     std::shared_ptr<ConsoleVariable> mConsoleVariables;
     // Indices of the lines that pass the filters, rebuilt each frame (kept to reuse its storage).

@@ -103,15 +103,14 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
     }
     if (!mGuiWindows.contains("SDLAddRemoveDeviceEventHandler")) {
         auto controlDeck = context ? context->GetChildren().GetFirst<ControlDeck>() : nullptr;
-        AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(
-            mConsoleVariable, window, std::move(controlDeck), "gOpenWindows.SDLAddRemoveDeviceEventHandler",
-            "SDLAddRemoveDeviceEventHandler"));
+        AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(mConsoleVariable, window, std::move(controlDeck),
+                                                                      "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+                                                                      "SDLAddRemoveDeviceEventHandler"));
     }
     if (!mGuiWindows.contains("Console")) {
         auto console = RequireDependency(context ? context->GetChildren().GetFirst<Console>() : nullptr, "Console");
         AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, window, std::move(console), "gConsoleEnabled",
-                                                     "Console", ImVec2(520, 600),
-                                                     ImGuiWindowFlags_NoFocusOnAppearing));
+                                                     "Console", ImVec2(520, 600), ImGuiWindowFlags_NoFocusOnAppearing));
     }
 
     SetUpImGui();
@@ -169,8 +168,8 @@ void Gui::LoadIconFont() {
     config.PixelSnapH = true;
     config.GlyphMinAdvanceX = kIconFontSize;
     config.FontDataOwnedByAtlas = false;
-    mImGuiIo->Fonts->AddFontFromMemoryTTF(mIconFontData.data(), static_cast<int>(mIconFontData.size()),
-                                          kIconFontSize, &config, kIconRanges);
+    mImGuiIo->Fonts->AddFontFromMemoryTTF(mIconFontData.data(), static_cast<int>(mIconFontData.size()), kIconFontSize,
+                                          &config, kIconRanges);
 }
 
 // Window registry
@@ -275,7 +274,7 @@ void Gui::DrawMenu() {
     const auto window = mWindow.lock();
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const ImVec2 size = window ? ImVec2(static_cast<float>(window->GetWidth()), static_cast<float>(window->GetHeight()))
-                                : viewport->WorkSize;
+                               : viewport->WorkSize;
     ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
@@ -330,11 +329,15 @@ void Gui::DrawMenu() {
         mMenu->Draw();
     }
     // A window's update may add or remove windows; those count from the next frame.
-    const auto windows = mGuiWindows;
-    for (const auto& [name, guiWindow] : windows) {
+    mFrameWindows.clear();
+    for (const auto& [name, guiWindow] : mGuiWindows) {
+        mFrameWindows.push_back(guiWindow);
+    }
+    for (const auto& guiWindow : mFrameWindows) {
         guiWindow->Update();
         guiWindow->Draw();
     }
+    mFrameWindows.clear();
 
     ImGui::End();
 }
@@ -349,10 +352,10 @@ void Gui::PlaceMainGameWindow() {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::Begin("Main Game", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
-                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNavFocus);
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoNavFocus);
     ImGui::End();
     ImGui::PopStyleVar(2);
 }

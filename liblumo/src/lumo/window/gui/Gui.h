@@ -127,6 +127,8 @@ private:
     ImGuiContext* mImGuiContext = nullptr;
     // Icon font bytes, owned here because the atlas is told they are not its own.
     std::vector<unsigned char> mIconFontData;
+    // The registered windows of the frame being drawn; a member so that its storage is reused.
+    std::vector<std::shared_ptr<GuiWindow>> mFrameWindows;
     ImVec2 mGameRegionPos;
     ImVec2 mGameRegionSize;
     bool mGamepadBackWasDown = false;

@@ -22,8 +22,7 @@ public:
     GuiWindow(std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<Window> window,
               std::string visibilityCvar, bool isVisible, std::string name, ImVec2 originalSize, uint32_t windowFlags);
     // Short forms: the first text is the visibility variable; the services are found in OnInit.
-    GuiWindow(std::string consoleVariable, bool isVisible, std::string name, ImVec2 originalSize,
-              uint32_t windowFlags);
+    GuiWindow(std::string consoleVariable, bool isVisible, std::string name, ImVec2 originalSize, uint32_t windowFlags);
     GuiWindow(std::string consoleVariable, bool isVisible, std::string name, ImVec2 originalSize);
     GuiWindow(std::string consoleVariable, bool isVisible, std::string name);
     GuiWindow(std::string consoleVariable, std::string name, ImVec2 originalSize, uint32_t windowFlags);
