@@ -36,4 +36,4 @@ cmake --build "$asan" --target sanitized_tests
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=thread >/dev/null
 cmake --build "$tsan" --target tsan_tests
-(cd "$tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest "${ctest_args[@]}" -L tsan)
+(cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" ctest "${ctest_args[@]}" -L tsan)

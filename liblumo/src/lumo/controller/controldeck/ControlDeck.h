@@ -1,15 +1,27 @@
 #pragma once
 
+#include "lumo/controller/Controller.h"
 #include "lumo/core/Component.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace Lumo {
 
-// The component that owns the input ports. The input subsystem fills it in; the GUI host only looks it up and
-// hands it to the device window.
+// The component that owns the four input ports. The input subsystem supplies the concrete deck; the GUI host looks
+// it up in its context for the device window, and the console OS calls reach the ports through it.
 class ControlDeck : public Component {
 public:
     ControlDeck();
     ~ControlDeck() override;
+
+    using Component::Init;
+    // Keeps the pointer, marks port 1 connected in the byte and binds the controllers to the deck.
+    virtual void Init(uint8_t* controllerBits) = 0;
+    // The controller connected to the port index, or empty.
+    virtual std::shared_ptr<Controller> GetControllerByPort(uint8_t port) = 0;
+    // Fills the pad records (console OSContPad) from the ports' controllers.
+    virtual void WriteToPad(void* pads) = 0;
 };
 
 } // namespace Lumo

@@ -1,5 +1,6 @@
 #include "fakes/FakeWindow.h"
 #include "fakes/LogCapture.h"
+#include "fakes/NullControlDeck.h"
 #include "fakes/ResourceSetup.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
@@ -103,7 +104,7 @@ protected:
     Fakes::ScopedEnv mHomeEnv{"LUMO_HOME", mHome.Path()};
     std::vector<std::string> mErrorBoxes;
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(nullptr);
-    std::shared_ptr<Lumo::ControlDeck> mDeck = std::make_shared<Lumo::ControlDeck>();
+    std::shared_ptr<Lumo::ControlDeck> mDeck = std::make_shared<Fakes::NullControlDeck>();
 };
 
 } // namespace

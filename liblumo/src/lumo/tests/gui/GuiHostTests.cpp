@@ -1,6 +1,7 @@
 #include "fakes/GuiHostSetup.h"
 #include "fakes/HeadlessGui.h"
 #include "fakes/LogCapture.h"
+#include "fakes/NullControlDeck.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/resource/ResourceLoader.h"
@@ -67,7 +68,7 @@ protected:
 } // namespace
 
 TEST_F(GuiHostTest, InitialisationAddsTheStandardWindows) {
-    auto deck = std::make_shared<Lumo::ControlDeck>();
+    auto deck = std::make_shared<Fakes::NullControlDeck>();
     mSetup.Context->GetChildren().Add(deck);
     mSetup.Start();
 

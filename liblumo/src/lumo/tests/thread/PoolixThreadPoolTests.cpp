@@ -22,10 +22,11 @@ namespace {
 class Blocker {
 public:
     explicit Blocker(thread_pool& pool) {
+        // The task owns its view of the gate: the Blocker may be gone by the time the gate opens.
         mDone = pool.submit_task(
-            [this] {
+            [this, gate = mGate.get_future().share()] {
                 mStarted.set_value();
-                mGate.get_future().wait();
+                gate.wait();
             },
             Poolix::pr::highest);
         EXPECT_TRUE(Fakes::BecomesReady(mStartedFuture));

@@ -1,0 +1,147 @@
+// Speed of the console OS emulation: token hand-overs, lockstep retraces and the task round trip.
+
+#include "port/os/os_testing.h"
+#include "port/os/port_os.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct Game {
+    OSThread threads[2] = {};
+    std::atomic<bool> done{false};
+};
+
+void AwaitFlag(const std::atomic<bool>& flag) {
+    while (!flag.load()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Two console threads bounce a message: every send wakes the other thread, which takes the token.
+void BM_SendReceiveHandOver(benchmark::State& state) {
+    constexpr int kRoundTrips = 50'000; // two hand-overs each
+    static OSMesgQueue ping;
+    static OSMesgQueue pong;
+    static OSMesg pingSlot;
+    static OSMesg pongSlot;
+    double total = 0;
+    for (auto _ : state) {
+        Port::Os::ResetForTesting();
+        port_osCreateMesgQueue(&ping, &pingSlot, 1);
+        port_osCreateMesgQueue(&pong, &pongSlot, 1);
+        Game game;
+        osCreateThread(
+            &game.threads[0], 3, [](void*) -> void* {
+                for (int i = 0; i < kRoundTrips; i++) {
+                    port_osRecvMesg(&ping, nullptr, OS_MESG_BLOCK);
+                    port_osSendMesg(&pong, OSMesg{}, OS_MESG_BLOCK);
+                }
+                return nullptr;
+            },
+            nullptr, nullptr, 20);
+        osStartThread(&game.threads[0]);
+        const auto start = std::chrono::steady_clock::now();
+        osCreateThread(
+            &game.threads[1], 2, [](void* arg) -> void* {
+                for (int i = 0; i < kRoundTrips; i++) {
+                    port_osSendMesg(&ping, OSMesg{}, OS_MESG_BLOCK);
+                    port_osRecvMesg(&pong, nullptr, OS_MESG_BLOCK);
+                }
+                static_cast<Game*>(arg)->done = true;
+                return nullptr;
+            },
+            &game, nullptr, 10);
+        osStartThread(&game.threads[1]);
+        AwaitFlag(game.done);
+        const double seconds = Seconds(start);
+        total += seconds;
+        state.SetIterationTime(seconds);
+        Port::Os::ResetForTesting();
+    }
+    const double handOvers = static_cast<double>(state.iterations()) * kRoundTrips * 2;
+    state.SetItemsProcessed(static_cast<int64_t>(handOvers));
+    state.counters["us_per_handover"] = total * 1e6 / handOvers;
+}
+BENCHMARK(BM_SendReceiveHandOver)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The lockstep clock at maximum speed: a game thread that only waits for the retrace message.
+void BM_LockstepRetraces(benchmark::State& state) {
+    constexpr int kRetraces = 20'000;
+    const bool listener = state.range(0) != 0;
+    static OSMesgQueue vi;
+    static OSMesg viSlot;
+    setenv("PORT_SPEED", "max", 1);
+    for (auto _ : state) {
+        Port::Os::ResetForTesting();
+        Game game;
+        if (listener) {
+            port_osCreateMesgQueue(&vi, &viSlot, 1);
+            port_osViSetEvent(&vi, OSMesg{}, 1);
+            osCreateThread(
+                &game.threads[0], 2, [](void*) -> void* {
+                    while (true) {
+                        port_osRecvMesg(&vi, nullptr, OS_MESG_BLOCK);
+                    }
+                    return nullptr;
+                },
+                nullptr, nullptr, 10);
+            osStartThread(&game.threads[0]);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        port_osCreateViManager(150);
+        while (Port_ViTick() < kRetraces) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const uint64_t reached = Port_ViTick();
+        state.SetIterationTime(Seconds(start));
+        state.counters["retraces_per_s"] = benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
+        Port::Os::ResetForTesting();
+    }
+    unsetenv("PORT_SPEED");
+}
+BENCHMARK(BM_LockstepRetraces)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A console thread submits graphics tasks; the main thread pumps them: submit to done and back.
+void BM_TaskRoundTrip(benchmark::State& state) {
+    constexpr int kTasks = 20'000;
+    static OSTask task;
+    for (auto _ : state) {
+        Port::Os::ResetForTesting();
+        task = OSTask{};
+        task.t.type = M_GFXTASK;
+        Game game;
+        const auto start = std::chrono::steady_clock::now();
+        osCreateThread(
+            &game.threads[0], 2, [](void* arg) -> void* {
+                for (int i = 0; i < kTasks; i++) {
+                    osSpTaskStartGo(&task);
+                }
+                static_cast<Game*>(arg)->done = true;
+                return nullptr;
+            },
+            &game, nullptr, 10);
+        osStartThread(&game.threads[0]);
+        while (!game.done.load()) {
+            if (Port::WaitForZspTasks(1)) {
+                Port::PumpZspTasks();
+            }
+        }
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds);
+        state.counters["us_per_task"] = seconds * 1e6 / kTasks;
+        Port::Os::ResetForTesting();
+    }
+}
+BENCHMARK(BM_TaskRoundTrip)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

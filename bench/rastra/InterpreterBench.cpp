@@ -1,0 +1,157 @@
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+
+#include "fakes/RecordingRenderingApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Setup {
+    Fakes::NullRenderingApi api;
+    Fakes::FakeWindowBackend window;
+    std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
+    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
+
+    Setup() {
+        Rastra::GfxSetInstance(gfx);
+        gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
+        gfx->Init(&window, &api, "Bench", false, 640, 480, 0, 0, nullptr, nullptr);
+        gfx->StartFrame();
+        gfx->SpReset();
+    }
+};
+
+Rastra::RastraGfx Cmd(uint64_t w0, uint64_t w1) {
+    return Rastra::RastraGfx{{static_cast<uintptr_t>(w0), static_cast<uintptr_t>(w1)}};
+}
+
+// 100,000 mode-setting commands through the dispatcher (goal: 30 M commands/s).
+void BM_DispatchModeCommands(benchmark::State& state) {
+    Setup s;
+    std::vector<Rastra::RastraGfx> list;
+    for (int i = 0; i < 100000; i++) {
+        switch (i % 4) {
+        case 0:
+            list.push_back(Cmd(0xFB000000, static_cast<uint32_t>(i)));
+            break;
+        case 1:
+            list.push_back(Cmd(0xFA000000, static_cast<uint32_t>(i)));
+            break;
+        case 2:
+            list.push_back(Cmd(0xD9FFFFFF, 0x10));
+            break;
+        default:
+            list.push_back(Cmd(0xE7000000, 0));
+            break;
+        }
+    }
+    list.push_back(Cmd(0xDF000000, 0));
+    for (auto _ : state) {
+        s.gfx->Run(list.data(), s.none);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_DispatchModeCommands)->Unit(benchmark::kMillisecond);
+
+// 32 lit vertices with two lights and fog.
+void BM_LitFoggedVertices(benchmark::State& state) {
+    Setup s;
+    const float persp[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.01f}, {0, 0, 0, 1}};
+    Rastra::MtxS m{};
+    for (int e = 0; e < 16; e += 2) {
+        const auto a = static_cast<int32_t>(persp[e / 4][e % 4] * 65536.0f);
+        const auto b = static_cast<int32_t>(persp[(e + 1) / 4][(e + 1) % 4] * 65536.0f);
+        m.m[e / 2] = static_cast<int32_t>((static_cast<uint32_t>(a) & 0xFFFF0000u) | (static_cast<uint32_t>(b) >> 16));
+        m.m[8 + e / 2] = static_cast<int32_t>((static_cast<uint32_t>(a) << 16) | (static_cast<uint32_t>(b) & 0xFFFFu));
+    }
+    s.gfx->GfxSpMatrix(0x4 | 0x2, m.m);
+    s.gfx->GfxSpMatrix(0x2, m.m);
+    Rastra::ZSP& zsp = *s.gfx->mZsp;
+    zsp.current_num_lights = 3;
+    for (int j = 0; j < 3; j++) {
+        zsp.current_lights[j].l.col[0] = static_cast<uint8_t>(60 * (j + 1));
+        zsp.current_lights[j].l.dir[j] = 127;
+    }
+    zsp.fog_mul = 1000;
+    zsp.fog_offset = -500;
+    s.gfx->GfxSpGeometryMode(0, 0x10000 | 0x20000);
+    std::vector<Rastra::RastraVtx> vtx(32);
+    for (int i = 0; i < 32; i++) {
+        vtx[i].n.ob[0] = static_cast<int16_t>(i * 3);
+        vtx[i].n.ob[1] = static_cast<int16_t>(i * 5);
+        vtx[i].n.ob[2] = static_cast<int16_t>(i);
+        vtx[i].n.n[0] = static_cast<int8_t>(i * 4);
+        vtx[i].n.n[1] = 64;
+        vtx[i].n.n[2] = 90;
+    }
+    for (auto _ : state) {
+        s.gfx->GfxSpVertex(32, 0, vtx.data());
+        benchmark::DoNotOptimize(zsp.loaded_vertices[31].color);
+    }
+    state.SetItemsProcessed(state.iterations() * 32);
+}
+BENCHMARK(BM_LitFoggedVertices);
+
+// Triangles of unchanged state into the batch (goal: 10 M triangles/s).
+void BM_TrianglesIntoTheBatch(benchmark::State& state) {
+    Setup s;
+    s.gfx->mZdp->combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+    for (int i = 0; i < 3; i++) {
+        Rastra::LoadedVertex& v = s.gfx->mZsp->loaded_vertices[i];
+        v = {};
+        v.x = i == 1 ? 0.5f : 0.0f;
+        v.y = i == 2 ? 0.5f : 0.0f;
+        v.w = 1.0f;
+        v.ortho = true;
+        v.x_edge = NAN;
+        v.color = {200, 100, 50, 255};
+    }
+    for (auto _ : state) {
+        s.gfx->GfxSpTri1(0, 1, 2, false);
+    }
+    s.gfx->Flush();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TrianglesIntoTheBatch);
+
+void BM_CombinerKeyHit(benchmark::State& state) {
+    Setup s;
+    const Rastra::ColorCombinerKey a{0x9ff9fff9ff9fffULL, ~uint64_t{0} << 17, 0};
+    const Rastra::ColorCombinerKey b{0x9ff9fff9ff9ffeULL, ~uint64_t{0} << 17, 0};
+    s.gfx->LookupOrCreateColorCombiner(a);
+    s.gfx->LookupOrCreateColorCombiner(b);
+    bool flip = state.range(0) != 0;
+    for (auto _ : state) {
+        // range 0: the same key each time (previous-combiner hit); 1: alternating keys (pool lookup).
+        benchmark::DoNotOptimize(
+            s.gfx->LookupOrCreateColorCombiner(flip ? (flip = false, a) : (flip = state.range(0) != 0, b)));
+    }
+}
+BENCHMARK(BM_CombinerKeyHit)->Arg(0)->Arg(1);
+
+void BM_CombinerKeyMiss(benchmark::State& state) {
+    Setup s;
+    uint64_t n = 0;
+    for (auto _ : state) {
+        // Bits 56-63 are no selector: every key is new and decodes like the shade combiner.
+        const uint64_t mode = 0x9ff9fff9ff9fffULL | (++n << 56);
+        benchmark::DoNotOptimize(s.gfx->LookupOrCreateColorCombiner({mode, (n >> 8) << 17, 0}));
+        if (s.gfx->mColorCombinerPool.size() > 4096) {
+            state.PauseTiming();
+            s.gfx->mColorCombinerPool.clear();
+            s.gfx->mPrevCombiner = s.gfx->mColorCombinerPool.end();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_CombinerKeyMiss);
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "liblumo/libhexos/os_cont.h"
+
+#include "liblumo/bridge/controldeckbridge.h"
+#include "lumo/core/Context.h"
+
+#include <SDL2/SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+u8 __osMaxControllers = MAXCONTROLLERS;
+
+namespace {
+std::mutex sDeckLock;
+std::shared_ptr<Lumo::ControlDeck> sControlDeck; // guarded by sDeckLock; empty until osContInit has run
+
+std::shared_ptr<Lumo::ControlDeck> KeptDeck() {
+    std::lock_guard lock(sDeckLock);
+    return sControlDeck;
+}
+} // namespace
+
+void LibHexos::ForgetControlDeckForTesting() {
+    std::lock_guard lock(sDeckLock);
+    sControlDeck.reset();
+}
+
+extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus* status) {
+    *controllerBits = 0;
+    status[0].status |= 1;
+
+    const std::string dbPath = Lumo::Context::LocateFileAcrossAppDirs("gamecontrollerdb.txt");
+    const int added = SDL_GameControllerAddMappingsFromFile(dbPath.c_str());
+    if (added < 0) {
+        SPDLOG_ERROR("Failed add SDL game controller mappings from \"{}\" ({})", dbPath, SDL_GetError());
+    } else {
+        SPDLOG_INFO("Added SDL game controllers from \"{}\" ({})", dbPath, added);
+    }
+
+    SDL_SetHint(SDL_HINT_JOYSTICK_THREAD, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
+        SPDLOG_ERROR("Failed to initialize SDL game controllers ({})", SDL_GetError());
+        if (auto logger = spdlog::default_logger()) {
+            logger->flush();
+        }
+        std::_Exit(1);
+    }
+
+    auto deck = ControllerGetControlDeck();
+    if (!deck) {
+        SPDLOG_ERROR("osContInit: ControlDeck not found in context");
+        return -1;
+    }
+    {
+        std::lock_guard lock(sDeckLock);
+        sControlDeck = deck;
+    }
+    deck->Init(controllerBits);
+    return 0;
+}
+
+extern "C" s32 osContStartReadData(OSMesgQueue* /*mesg*/) {
+    return 0;
+}
+
+extern "C" void osContGetReadData(OSContPad* pad) {
+    std::memset(pad, 0, sizeof(OSContPad) * __osMaxControllers);
+    auto deck = KeptDeck();
+    if (!deck) {
+        SPDLOG_WARN("osContGetReadData: ControlDeck not initialized");
+        return;
+    }
+    deck->WriteToPad(pad);
+}
+
+extern "C" s32 osMotorInit(OSMesgQueue* /*ctrlrqueue*/, OSPfs* pfs, s32 channel) {
+    pfs->channel = channel;
+    return 0;
+}
+
+extern "C" s32 __osMotorAccess(OSPfs* pfs, u32 vibrate) {
+    auto deck = KeptDeck();
+    if (!deck) {
+        SPDLOG_ERROR("__osMotorAccess: ControlDeck not initialized (call osContInit first)");
+        return -1;
+    }
+    auto controller = deck->GetControllerByPort(static_cast<uint8_t>(pfs->channel));
+    auto rumble = controller ? controller->GetRumble() : nullptr;
+    if (rumble) {
+        if (vibrate != 0) {
+            rumble->StartRumble();
+        } else {
+            rumble->StopRumble();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace Rastra {
+
+struct MonitorRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The window and its event pump, as the interpreter and the renderer window use them. Main thread only.
+class GfxWindowBackend {
+public:
+    GfxWindowBackend() = default;
+    virtual ~GfxWindowBackend() = default;
+    GfxWindowBackend(const GfxWindowBackend&) = delete;
+    GfxWindowBackend& operator=(const GfxWindowBackend&) = delete;
+
+    // Window life
+    virtual void Init(const char* gameName, const char* gfxApiName, bool startFullScreen, uint32_t width,
+                      uint32_t height, int32_t posX, int32_t posY) = 0;
+    virtual void Close() = 0;
+
+    // Callbacks into the renderer window
+    virtual void SetKeyboardCallbacks(std::function<bool(int)> onKeyDown, std::function<bool(int)> onKeyUp,
+                                      std::function<void()> onAllKeysUp) = 0;
+    virtual void SetMouseCallbacks(std::function<bool(int)> onButtonDown, std::function<bool(int)> onButtonUp) = 0;
+    virtual void SetFullscreenChangedCallback(std::function<void(bool)> onChange) = 0;
+
+    // Window state forwarded by the renderer window
+    virtual void SetFullscreen(bool on) = 0;
+    virtual void GetActiveWindowRefreshRate(uint32_t* refreshRate) = 0;
+    virtual void SetCursorVisibility(bool visible) = 0;
+    virtual void SetMousePos(int32_t x, int32_t y) = 0;
+    virtual void GetMousePos(int32_t* x, int32_t* y) = 0;
+    virtual void GetMouseDelta(int32_t* x, int32_t* y) = 0;
+    virtual void GetMouseWheel(float* x, float* y) = 0;
+    virtual bool GetMouseState(int button) = 0;
+    virtual void SetMouseCapture(bool on) = 0;
+    virtual bool IsMouseCaptured() = 0;
+    virtual void GetDimensions(uint32_t* width, uint32_t* height, int32_t* posX, int32_t* posY) = 0;
+    virtual void SetDimensions(uint32_t width, uint32_t height, int32_t posX, int32_t posY) = 0;
+    virtual MonitorRect GetPrimaryMonitorRect() = 0;
+
+    // Frame pacing and presentation
+    virtual void HandleEvents() = 0;
+    virtual bool IsFrameReady() = 0;
+    virtual void SwapBuffersBegin() = 0;
+    virtual void SwapBuffersEnd() = 0;
+    virtual double GetTime() = 0;
+    virtual int GetTargetFps() = 0;
+    virtual void SetTargetFps(int fps) = 0;
+    virtual void SetMaxFrameLatency(int latency) = 0;
+    virtual const char* GetKeyName(int scancode) = 0;
+    virtual bool CanDisableVsync() = 0;
+    virtual bool IsRunning() = 0;
+    virtual bool IsFullscreen() = 0;
+    virtual void Destroy() = 0;
+};
+
+} // namespace Rastra

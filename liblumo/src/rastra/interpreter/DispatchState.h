@@ -1,0 +1,33 @@
+#pragma once
+
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Diagnostic state of the dispatcher, shared with the handlers that print list context.
+namespace Rastra {
+
+struct DlTrailEntry {
+    const RastraGfx* cmd;
+    uintptr_t w1;
+    void* target;
+};
+
+// Commands one run may execute; a list that jumps to itself in place would otherwise never end.
+constexpr size_t kMaxCommandsPerRun = size_t{1} << 22;
+
+extern const RastraGfx* sLastCmd;
+extern DlTrailEntry sDlTrail[16];
+extern uint64_t sDlTrailPos;
+extern bool sOpLog;
+extern uint32_t sOpHist[256];
+extern int sOpFrames;
+
+// The first command the dispatcher executed in the current list; context dumps never reach before it.
+extern const RastraGfx* sLevelStart;
+
+// Prints the records from up to six before `cmd` (never before the current list's start) to `cmd` itself.
+void DumpContext(const RastraGfx* cmd, const char* lineFormat);
+
+} // namespace Rastra

@@ -1,0 +1,467 @@
+#include "rastra/interpreter/Interpreter.h"
+
+#include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/Ucode.h"
+
+#include "lumo/utils/Math.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace Rastra {
+
+namespace {
+constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+
+// The model-view top, or the identity while a pop has emptied the stack.
+const float (*TopOf(const ZSP& zsp))[4] {
+    return zsp.modelview_matrix_stack_size == 0 ? kIdentity
+                                                : zsp.modelview_matrix_stack[zsp.modelview_matrix_stack_size - 1];
+}
+
+void ConvertMtx(const int32_t* mtx, float out[4][4]) {
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(mtx);
+    for (int i = 0; i < 8; i++) {
+        const uint32_t ints = words[i];
+        const uint32_t fracs = words[8 + i];
+        const auto hi = static_cast<int32_t>((ints & 0xFFFF0000u) | (fracs >> 16));
+        const auto lo = static_cast<int32_t>((ints << 16) | (fracs & 0xFFFFu));
+        out[(2 * i) / 4][(2 * i) % 4] = static_cast<float>(hi) / 65536.0f;
+        out[(2 * i + 1) / 4][(2 * i + 1) % 4] = static_cast<float>(lo) / 65536.0f;
+    }
+}
+
+// Texture coordinates wrap like the console's 16-bit arithmetic; NaN reads as 0.
+int16_t ToS16(float value) {
+    if (!(std::fabs(value) < 2147483648.0f)) {
+        return 0;
+    }
+    return static_cast<int16_t>(static_cast<uint32_t>(static_cast<int32_t>(std::trunc(value))));
+}
+} // namespace
+
+void Interpreter::MatrixMul(float res[4][4], const float a[4][4], const float b[4][4]) {
+    float tmp[4][4];
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 4; j++) {
+            tmp[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+        }
+    }
+    std::memcpy(res, tmp, sizeof(tmp));
+}
+
+void Interpreter::TransposedMatrixMul(float res[3], const float a[3], const float b[4][4]) {
+    const float x = a[0], y = a[1], z = a[2];
+    res[0] = x * b[0][0] + y * b[0][1] + z * b[0][2];
+    res[1] = x * b[1][0] + y * b[1][1] + z * b[1][2];
+    res[2] = x * b[2][0] + y * b[2][1] + z * b[2][2];
+}
+
+void Interpreter::NormalizeVector(float v[3]) {
+    const float s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    v[0] /= s;
+    v[1] /= s;
+    v[2] /= s;
+}
+
+void Interpreter::CalculateNormalDir(const RastraLight_t* light, float coeffs[3]) {
+    const float dir[3] = {light->dir[0] / 127.0f, light->dir[1] / 127.0f, light->dir[2] / 127.0f};
+    TransposedMatrixMul(coeffs, dir, TopOf(*mZsp));
+    NormalizeVector(coeffs);
+}
+
+void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
+    if (reinterpret_cast<uintptr_t>(mtx) < 0x10000) {
+        return;
+    }
+    ZSP& zsp = *mZsp;
+    float m[4][4];
+    const MtxF* replacement = nullptr;
+    if (!sInOffscreen && mCurMtxReplacements != nullptr) {
+        const auto it = mCurMtxReplacements->find(reinterpret_cast<MtxS*>(const_cast<int32_t*>(mtx)));
+        if (it != mCurMtxReplacements->end()) {
+            replacement = &it->second;
+        }
+    }
+    if (replacement != nullptr) {
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                m[r][c] = std::trunc(replacement->mf[r][c] * 65536.0f) / 65536.0f;
+            }
+        }
+    } else {
+        ConvertMtx(mtx, m);
+    }
+
+    if (Env::MtxLog()) {
+        std::fprintf(stderr, "[mtxraw]");
+        for (int i = 0; i < 16; i++) {
+            std::fprintf(stderr, " %08x", static_cast<uint32_t>(mtx[i]));
+        }
+        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "[mtx] p=%x addr=%p diag=%.3g %.3g %.3g %.3g t=%.3g %.3g %.3g %.3g r0=%.3g %.3g %.3g\n",
+                     params, static_cast<const void*>(mtx), m[0][0], m[1][1], m[2][2], m[3][3], m[3][0], m[3][1],
+                     m[3][2], m[3][3], m[0][0], m[0][1], m[0][2]);
+    }
+    if (gPortDrawLog && (std::fabs(m[3][0]) > 100000.0f || std::fabs(m[3][1]) > 100000.0f ||
+                         std::fabs(m[0][0]) > 1000.0f || std::fabs(m[1][1]) > 1000.0f)) {
+        std::fprintf(stderr, "[badmtx] addr=%p p=%x raw:", static_cast<const void*>(mtx), params);
+        for (int i = 0; i < 16; i++) {
+            std::fprintf(stderr, " %08x", static_cast<uint32_t>(mtx[i]));
+        }
+        std::fprintf(stderr, " diag=%.3g %.3g %.3g t=%.3g %.3g %.3g\n", m[0][0], m[1][1], m[2][2], m[3][0], m[3][1],
+                     m[3][2]);
+    }
+
+    if ((params & get_attr(MTX_PROJECTION)) != 0) {
+        if ((params & get_attr(MTX_LOAD)) != 0) {
+            std::memcpy(zsp.P_matrix, m, sizeof(m));
+        } else {
+            MatrixMul(zsp.P_matrix, m, zsp.P_matrix);
+        }
+    } else {
+        uint8_t& size = zsp.modelview_matrix_stack_size;
+        if ((params & get_attr(MTX_PUSH)) != 0 && size < kModelviewStackMax) {
+            if (size > 0) {
+                std::memcpy(zsp.modelview_matrix_stack[size], zsp.modelview_matrix_stack[size - 1], sizeof(m));
+            }
+            size++;
+        }
+        if ((params & get_attr(MTX_LOAD)) != 0 || size == 0) {
+            // A multiply with nothing on the stack has nothing to multiply into: it loads.
+            if (size == 0) {
+                size = 1;
+            }
+            std::memcpy(zsp.modelview_matrix_stack[size - 1], m, sizeof(m));
+        } else {
+            MatrixMul(zsp.modelview_matrix_stack[size - 1], m, zsp.modelview_matrix_stack[size - 1]);
+        }
+        zsp.lights_changed = true;
+    }
+    MatrixMul(zsp.MP_matrix, TopOf(zsp), zsp.P_matrix);
+}
+
+void Interpreter::GfxSpPopMatrix(uint32_t count) {
+    ZSP& zsp = *mZsp;
+    const uint32_t pops = std::min<uint32_t>(count, zsp.modelview_matrix_stack_size);
+    for (uint32_t i = 0; i < pops; i++) {
+        zsp.modelview_matrix_stack_size--;
+        if (zsp.modelview_matrix_stack_size > 0) {
+            MatrixMul(zsp.MP_matrix, TopOf(zsp), zsp.P_matrix);
+        }
+    }
+    zsp.lights_changed = true;
+}
+
+void Interpreter::RecomputeLightCoeffs(const float top[4][4]) {
+    ZSP& zsp = *mZsp;
+    const int lights = zsp.current_num_lights - 1;
+    for (int j = 0; j < lights; j++) {
+        CalculateNormalDir(&zsp.current_lights[j].l, zsp.current_lights_coeffs[j]);
+    }
+    for (int i = 0; i < 2; i++) {
+        CalculateNormalDir(&zsp.lookat[i], zsp.current_lookat_coeffs[i]);
+        for (float& c : zsp.current_lookat_coeffs[i]) {
+            c = std::isnan(c) ? 127.0f / 128.0f : std::min(std::floor(c * 128.0f), 127.0f) / 128.0f;
+        }
+    }
+    zsp.lights_changed = false;
+}
+
+void Interpreter::LightVertex(const RastraVtx& vtx, const float top[4][4], const float eye[3], LoadedVertex& out) {
+    ZSP& zsp = *mZsp;
+    if (zsp.lights_changed) {
+        RecomputeLightCoeffs(top);
+    }
+    const int n = zsp.current_num_lights;
+    int rgb[3] = {0, 0, 0};
+    if (n >= 1) {
+        const uint8_t* ambient = zsp.current_lights[n - 1].l.col;
+        rgb[0] = ambient[0];
+        rgb[1] = ambient[1];
+        rgb[2] = ambient[2];
+    }
+    const int8_t* nrm = vtx.n.n;
+    const bool pointLighting = (zsp.geometry_mode & 0x400000) != 0;
+    for (int j = 0; j < n - 1; j++) {
+        const RastraLight& light = zsp.current_lights[j];
+        float intensity;
+        if (pointLighting && light.p.unk3 != 0) {
+            const float d[3] = {light.p.pos[0] - eye[0], light.p.pos[1] - eye[1], light.p.pos[2] - eye[2]};
+            const float d2 = d[0] * d[0] + d[1] * d[1] + 2.0f * d[2] * d[2];
+            const float dist = std::sqrt(d2);
+            float l[3];
+            TransposedMatrixMul(l, d, top);
+            for (float& c : l) {
+                c = Lumo::Math::clamp(4.0f * c / d2, -1.0f, 1.0f);
+            }
+            intensity = Lumo::Math::clamp(nrm[0] * l[0] + nrm[1] * l[1] + nrm[2] * l[2], -1.0f, 1.0f);
+            const float f = std::floor(dist);
+            intensity /= (light.p.unk7 * f * 2.0f + f * f * light.p.unkE * 0.125f) / 65535.0f + 1.0f;
+        } else {
+            const float* coeffs = zsp.current_lights_coeffs[j];
+            intensity = (nrm[0] * coeffs[0] + nrm[1] * coeffs[1] + nrm[2] * coeffs[2]) / 127.0f;
+        }
+        if (intensity > 0.0f) {
+            for (int c = 0; c < 3; c++) {
+                rgb[c] = static_cast<int>(std::trunc(static_cast<float>(rgb[c]) + light.l.col[c] * intensity));
+            }
+        }
+    }
+    out.color.r = static_cast<uint8_t>(std::min(rgb[0], 255));
+    out.color.g = static_cast<uint8_t>(std::min(rgb[1], 255));
+    out.color.b = static_cast<uint8_t>(std::min(rgb[2], 255));
+
+    if ((zsp.geometry_mode & 0x40000) != 0) {
+        const float* la0 = zsp.current_lookat_coeffs[0];
+        const float* la1 = zsp.current_lookat_coeffs[1];
+        float gx = Lumo::Math::clamp((nrm[0] * la0[0] + nrm[1] * la0[1] + nrm[2] * la0[2]) / 127.0f, -1.0f, 1.0f);
+        float gy = Lumo::Math::clamp((nrm[0] * la1[0] + nrm[1] * la1[1] + nrm[2] * la1[2]) / 127.0f, -1.0f, 1.0f);
+        if ((zsp.geometry_mode & 0x80000) != 0) {
+            gx = std::acos(-gx) * 0.159155f;
+            gy = std::acos(-gy) * 0.159155f;
+        } else {
+            gx = (gx + 1.0f) * 0.25f;
+            gy = (gy + 1.0f) * 0.25f;
+        }
+        out.u = ToS16(static_cast<float>(zsp.texture_scaling_factor.s) * gx);
+        out.v = ToS16(static_cast<float>(zsp.texture_scaling_factor.t) * gy);
+    }
+}
+
+void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const RastraVtx* vertices) {
+    if (reinterpret_cast<uintptr_t>(vertices) < 0x10000) {
+        return;
+    }
+    if (n_vertices > kConsoleVertexCount || dest_index > kConsoleVertexCount - n_vertices) {
+        static OccurrenceLimit sOnce{1};
+        if (sOnce.Take()) {
+            SPDLOG_ERROR("Vertex load of {} vertices into slot {} reaches past slot 63; ignored", n_vertices,
+                         dest_index);
+        }
+        return;
+    }
+    ZSP& zsp = *mZsp;
+    if (Env::TexLog()) {
+        std::fprintf(stderr, "[tex] vtx n=%zu:", n_vertices);
+        for (size_t i = 0; i < std::min<size_t>(n_vertices, 4); i++) {
+            const RastraVtx_t& v = vertices[i].v;
+            std::fprintf(stderr, " (%d,%d,%d st=%d,%d)", v.ob[0], v.ob[1], v.ob[2], v.tc[0], v.tc[1]);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    const float(*top)[4] = TopOf(zsp);
+    const float(*mp)[4] = zsp.MP_matrix;
+    const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
+    for (size_t i = 0; i < n_vertices; i++) {
+        const RastraVtx& vtx = vertices[i];
+        LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
+        const float x = vtx.v.ob[0];
+        const float y = vtx.v.ob[1];
+        const float z = vtx.v.ob[2];
+
+        float eye[3] = {0, 0, 0};
+        if ((zsp.geometry_mode & 0x400000) != 0) {
+            for (int c = 0; c < 3; c++) {
+                eye[c] = x * top[0][c] + y * top[1][c] + z * top[2][c] + top[3][c];
+            }
+        }
+
+        float cx = x * mp[0][0] + y * mp[1][0] + z * mp[2][0] + mp[3][0];
+        const float cy = x * mp[0][1] + y * mp[1][1] + z * mp[2][1] + mp[3][1];
+        const float cz = x * mp[0][2] + y * mp[1][2] + z * mp[2][2] + mp[3][2];
+        const float w = x * mp[0][3] + y * mp[1][3] + z * mp[2][3] + mp[3][3];
+
+        if (!perspective) {
+            d.ortho = w > 0.0f;
+            d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
+        } else {
+            d.ortho = false;
+            d.x_edge = NAN;
+        }
+        cx = AdjXForAspectRatio(cx);
+
+        d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[0]) * zsp.texture_scaling_factor.s) >> 16);
+        d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[1]) * zsp.texture_scaling_factor.t) >> 16);
+
+        if ((zsp.geometry_mode & 0x20000) != 0) {
+            LightVertex(vtx, top, eye, d);
+        } else {
+            d.color.r = vtx.v.cn[0];
+            d.color.g = vtx.v.cn[1];
+            d.color.b = vtx.v.cn[2];
+        }
+
+        d.clip_rej = 0;
+        if (cx < -w)
+            d.clip_rej |= 1;
+        if (cx > w)
+            d.clip_rej |= 2;
+        if (cy < -w)
+            d.clip_rej |= 4;
+        if (cy > w)
+            d.clip_rej |= 8;
+        if (cz > w)
+            d.clip_rej |= 32;
+        d.x = cx;
+        d.y = cy;
+        d.z = cz;
+        d.w = w;
+
+        if ((zsp.geometry_mode & 0x10000) != 0) {
+            float q = std::fabs(w) < 0.001f ? 999.99994f : 1.0f / w;
+            if (q < 0.0f) {
+                q = 32767.0f;
+            }
+            const float f = static_cast<float>(zsp.fog_offset) + q * cz * static_cast<float>(zsp.fog_mul);
+            d.color.a = std::isnan(f) ? 0 : static_cast<uint8_t>(std::clamp(f, 0.0f, 255.0f));
+        } else {
+            d.color.a = vtx.v.cn[3];
+        }
+    }
+}
+
+void Interpreter::GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t val) {
+    if (vtx_idx >= kLoadedVertexCount) {
+        static OccurrenceLimit sOnce{1};
+        if (sOnce.Take()) {
+            SPDLOG_ERROR("G_MODIFYVTX names vertex slot {}, outside the vertex table; ignored", vtx_idx);
+        }
+        return;
+    }
+    LoadedVertex& v = mZsp->loaded_vertices[vtx_idx];
+    v.u = static_cast<int16_t>(val >> 16);
+    v.v = static_cast<int16_t>(val & 0xFFFF);
+}
+
+void Interpreter::GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const void* data) {
+    if (reinterpret_cast<uintptr_t>(data) < 0x10000) {
+        return;
+    }
+    if (index == 8) {
+        CalcAndSetViewport(static_cast<const RastraVp_t*>(data));
+    } else if (index == 10) {
+        const int i = offset / 24;
+        if (offset < 48) {
+            std::memcpy(&mZsp->lookat[i], data, 12);
+        } else {
+            std::memcpy(&mZsp->current_lights[i - 2], data, 16);
+        }
+    }
+}
+
+void Interpreter::GfxSpMovememRastra(uint8_t index, uint8_t offset, const void* data) {
+    // An unresolved operand has no data to copy.
+    if (reinterpret_cast<uintptr_t>(data) < 0x10000) {
+        return;
+    }
+    if (index == 0x80) {
+        CalcAndSetViewport(static_cast<const RastraVp_t*>(data));
+    } else if (index == 0x82 || index == 0x84) {
+        std::memcpy(&mZsp->lookat[(index - 0x82) / 2], data, 12);
+    } else if (index >= 0x86 && index <= 0x94 && (index & 1) == 0) {
+        std::memcpy(&mZsp->current_lights[(index - 0x86) / 2], data, 12);
+    }
+}
+
+namespace {
+uint8_t ClampLightCount(uintptr_t count) {
+    if (count > kMaxLights) {
+        static OccurrenceLimit sOnce{1};
+        if (sOnce.Take()) {
+            SPDLOG_ERROR("Light count {} is above {}; clamped", count, kMaxLights);
+        }
+        return static_cast<uint8_t>(kMaxLights);
+    }
+    return static_cast<uint8_t>(count);
+}
+
+bool SegmentInTable(uint32_t segment) {
+    if (segment < Interpreter::MAX_SEGMENT_POINTERS) {
+        return true;
+    }
+    static OccurrenceLimit sOnce{1};
+    if (sOnce.Take()) {
+        SPDLOG_ERROR("Move word names segment {}, outside the segment table; ignored", segment);
+    }
+    return false;
+}
+} // namespace
+
+void Interpreter::GfxSpMovewordRastraex2(uint8_t index, uint16_t offset, uintptr_t data) {
+    ZSP& zsp = *mZsp;
+    switch (index) {
+    case 2:
+        zsp.current_num_lights = ClampLightCount(data / 24 + 1);
+        zsp.lights_changed = true;
+        break;
+    case 6:
+        if (SegmentInTable(offset / 4u)) {
+            mSegmentPointers[offset / 4] = data;
+            if (offset / 4 == 15 && Env::TexLog()) {
+                std::fprintf(stderr, "[seg] 15 = 0x%lx\n", static_cast<unsigned long>(data));
+            }
+        }
+        break;
+    case 7:
+        if ((offset >> 4) == mInterpolationIndex) {
+            mSegmentPointers[offset & 15] = data;
+        }
+        break;
+    case 8:
+        zsp.fog_mul = static_cast<int16_t>(data >> 16);
+        zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
+        break;
+    default:
+        break;
+    }
+}
+
+void Interpreter::GfxSpMovewordRastra(uint8_t index, uint16_t offset, uintptr_t data) {
+    ZSP& zsp = *mZsp;
+    switch (index) {
+    case 2:
+        zsp.current_num_lights = ClampLightCount((data >> 5) & 0xFF);
+        zsp.lights_changed = true;
+        break;
+    case 6:
+        if (SegmentInTable(offset / 4u)) {
+            mSegmentPointers[offset / 4] = data;
+        }
+        break;
+    case 7:
+        if ((offset >> 4) == mInterpolationIndex) {
+            mSegmentPointers[offset & 15] = data;
+        }
+        break;
+    case 8:
+        zsp.fog_mul = static_cast<int16_t>(data >> 16);
+        zsp.fog_offset = static_cast<int16_t>(data & 0xFFFF);
+        break;
+    default:
+        break;
+    }
+}
+
+void Interpreter::GfxSpTexture(uint16_t sc, uint16_t tc, uint8_t level, uint8_t tile, uint8_t on) {
+    if (Env::TexLog()) {
+        std::fprintf(stderr, "[tex] texture sc=%x tc=%x tile=%u on=%u\n", sc, tc, tile, on);
+    }
+    mZsp->texture_scaling_factor.s = sc;
+    mZsp->texture_scaling_factor.t = tc;
+    if (mZdp->first_tile_index != tile) {
+        mZdp->textures_changed[0] = true;
+        mZdp->textures_changed[1] = true;
+    }
+    mZdp->first_tile_index = tile;
+}
+
+} // namespace Rastra

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <deque>
+#include <stack>
+#include <vector>
+
+namespace Rastra {
+
+// The display-list stack: one entry per open list, the top one being the current command.
+class GfxExecStack {
+public:
+    struct CodeDisp {
+        const char* file;
+        int line;
+    };
+
+    // Nesting beyond this is a list that calls itself; the dispatcher stops the run.
+    static constexpr size_t kMaxDepth = 256;
+
+    std::stack<RastraGfx*, std::deque<RastraGfx*>> cmd_stack;
+    std::vector<const RastraGfx*> gfx_path;
+    std::vector<CodeDisp> disp_stack;
+
+    void start(RastraGfx* list);
+    void stop();
+    RastraGfx*& currCmd();
+    void openDisp(const char* file, int line);
+    void closeDisp();
+    const std::vector<CodeDisp>& getDisp() const;
+    void call(RastraGfx* caller, RastraGfx* callee);
+    void branch(RastraGfx* caller);
+    RastraGfx* ret();
+};
+
+extern GfxExecStack g_exec_stack;
+
+} // namespace Rastra

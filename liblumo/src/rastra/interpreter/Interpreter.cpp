@@ -1,0 +1,376 @@
+#include "rastra/interpreter/Interpreter.h"
+
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/backends/GfxWindowBackend.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/Ucode.h"
+
+#include "lumo/config/ConsoleVariable.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Rastra {
+
+Interpreter* sInstance = nullptr;
+
+namespace {
+std::weak_ptr<Interpreter> mInstance;
+
+double MsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+uint32_t ReadNativeSize(const char* name, uint32_t fallback) {
+    const long value = Env::ReadInt(name, static_cast<long>(fallback));
+    if (value <= 0) {
+        SPDLOG_WARN("{} is not a positive number; using {}", name, fallback);
+        return fallback;
+    }
+    return static_cast<uint32_t>(value);
+}
+} // namespace
+
+void GfxSetInstance(std::shared_ptr<Interpreter> gfx) {
+    sInstance = gfx.get();
+    mInstance = gfx;
+}
+
+Interpreter* GfxGetInstance() {
+    return sInstance;
+}
+
+Interpreter::Interpreter()
+    : mZsp(std::make_unique<ZSP>()), mZdp(std::make_unique<ZDP>()), mBufVbo(std::make_unique<float[]>(kVboFloats)) {
+    mPrevCombiner = mColorCombinerPool.end();
+    mActiveFrameBuffer = mFrameBuffers.end();
+}
+
+Interpreter::~Interpreter() {
+    if (sInstance == this) {
+        sInstance = nullptr;
+    }
+}
+
+void Interpreter::SetGfxDebugger(std::shared_ptr<GfxDebugger> debugger) {
+    mGfxDebugger = std::move(debugger);
+}
+
+std::shared_ptr<GfxDebugger> Interpreter::GetGfxDebugger() {
+    return mGfxDebugger;
+}
+
+void Interpreter::SetRastraWindow(std::shared_ptr<RastraWindow> window) {
+    mRastraWindow = window;
+}
+
+std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
+    auto instance = mInstance.lock();
+    return instance ? instance->mRastraWindow.lock() : nullptr;
+}
+
+void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+                       uint32_t width, uint32_t height, int32_t posX, int32_t posY,
+                       std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
+                       std::shared_ptr<Lumo::ResourceManager> resourceManager) {
+    mWapi = wapi;
+    mRapi = rapi;
+    mConsoleVariable = std::move(consoleVariable);
+    mResourceManager = std::move(resourceManager);
+    sResourceManager = mResourceManager;
+
+    mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY);
+    mRapi->Init();
+    mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
+
+    if (mConsoleVariable) {
+        mCurDimensions.internal_mul = mConsoleVariable->GetFloat("gInternalResolution", 1.0f);
+        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->GetInteger("gMSAAValue", 1));
+    } else {
+        mCurDimensions.internal_mul = PortCVarGetFloat("gInternalResolution", 1.0f);
+        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger("gMSAAValue", 1));
+    }
+    // Multisampling below one sample means none.
+    mMsaaLevel = std::max<uint32_t>(mMsaaLevel, 1);
+    mCurDimensions.width = width;
+    mCurDimensions.height = height;
+
+    mGameFb = mRapi->CreateFramebuffer();
+    mGameFbMsaaResolved = mRapi->CreateFramebuffer();
+
+    mNativeDimensions.width = ReadNativeSize("PORT_NATIVE_W", 320);
+    mNativeDimensions.height = ReadNativeSize("PORT_NATIVE_H", 240);
+
+    std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
+
+    if (!mTexUploadBuffer) {
+        const size_t edge = static_cast<size_t>(std::clamp(mRapi->GetMaxTextureSize(), 1, 8192));
+        mTexUploadBufferSize = edge * edge * 4;
+        mTexUploadBuffer = std::make_unique<uint8_t[]>(mTexUploadBufferSize);
+    }
+
+    ucode_handler_index = ucode_rastraex2;
+}
+
+void Interpreter::Destroy() {
+    mTexUploadBuffer.reset();
+    mTexUploadBufferSize = 0;
+    if (mWapi != nullptr) {
+        mWapi->Destroy();
+    }
+    TextureCacheClear();
+    mZdp->texture_to_load.raw_tex_metadata.resource.reset();
+    mZdp->loaded_texture[0].raw_tex_metadata.resource.reset();
+    mZdp->loaded_texture[1].raw_tex_metadata.resource.reset();
+}
+
+void Interpreter::StartFrame() {
+    sHostFrameNo += 1;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    mWapi->GetDimensions(&width, &height, &mCurWindowPosX, &mCurWindowPosY);
+    mGfxCurrentWindowDimensions.width = width;
+    mGfxCurrentWindowDimensions.height = height;
+
+    if (mCurDimensions.height == 0) {
+        mCurDimensions.height = 1;
+    }
+    // A minimised window reports a zero width; the render target stays at least one pixel wide.
+    if (mCurDimensions.width == 0) {
+        mCurDimensions.width = 1;
+    }
+    mCurDimensions.aspect_ratio = static_cast<float>(mCurDimensions.width) / static_cast<float>(mCurDimensions.height);
+
+    const bool renderChanged =
+        mCurDimensions.width != mPrvDimensions.width || mCurDimensions.height != mPrvDimensions.height;
+    const bool nativeChanged = mNativeDimensions.width != mPrevNativeDimensions.width ||
+                               mNativeDimensions.height != mPrevNativeDimensions.height;
+    if (renderChanged || nativeChanged) {
+        for (auto& [id, fb] : mFrameBuffers) {
+            uint32_t w = fb.orig_width;
+            uint32_t h = fb.orig_height;
+            if (fb.resize) {
+                AdjustWidthHeightForScale(w, h, fb.native_width, fb.native_height);
+            }
+            if (w != fb.applied_width || h != fb.applied_height) {
+                mRapi->UpdateFramebufferParameters(id, w, h, 1, true, true, true, true);
+                fb.applied_width = w;
+                fb.applied_height = h;
+            }
+        }
+    }
+    mPrvDimensions = mCurDimensions;
+    mPrevNativeDimensions = mNativeDimensions;
+
+    mRendersToFb = true;
+
+    struct Follower {
+        int fb;
+        bool depth;
+    };
+    std::vector<Follower> followers;
+    followers.push_back({mGameFb, true});
+    for (const auto& [addr, fb] : sMainFbs) {
+        if (fb != mGameFb) {
+            followers.push_back({fb, true});
+        }
+    }
+    for (auto& snap : sSnapPool) {
+        if (snap.samples == 0) {
+            continue;
+        }
+        if (sHostFrameNo - snap.lastUsedFrame > kSnapIdleFrames) {
+            mRapi->UpdateFramebufferParameters(snap.fb, 1, 1, 1, true, true, false, false);
+            snap.samples = 0;
+            continue;
+        }
+        snap.samples = mMsaaLevel;
+        followers.push_back({snap.fb, false});
+    }
+
+    const bool matchesViewport = ViewportMatchesRendererResolution();
+    for (const auto& follower : followers) {
+        uint32_t w = mCurDimensions.width;
+        uint32_t h = mCurDimensions.height;
+        bool invertY = true;
+        if (matchesViewport) {
+            w = mGfxCurrentWindowDimensions.width;
+            h = mGfxCurrentWindowDimensions.height;
+            invertY = mMsaaLevel < 2;
+        }
+        mRapi->UpdateFramebufferParameters(follower.fb, w, h, mMsaaLevel, invertY, true, follower.depth,
+                                           follower.depth);
+    }
+
+    if (mMsaaLevel > 1 && !matchesViewport) {
+        mRapi->UpdateFramebufferParameters(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1, false,
+                                           false, false, false);
+    }
+
+    mFbActive = false;
+}
+
+void Interpreter::EndFrame() {
+    const bool timing = Env::TraceRenderTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+
+    gPortReplayFrame = mReplayPass && !mReplayReadback;
+
+    mRapi->EndFrame();
+    const auto t1 = std::chrono::steady_clock::now();
+    mWapi->SwapBuffersBegin();
+    mRapi->FinishRender();
+    const auto t2 = std::chrono::steady_clock::now();
+    mWapi->SwapBuffersEnd();
+
+    if (timing) {
+        const double submit = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        const double present = MsSince(t1);
+        const double swapWait = MsSince(t2);
+        const auto frame = static_cast<unsigned long long>(PortViTick());
+        if (Env::TraceRenderTimingOnly()) {
+            std::fprintf(stderr, "[render-end] frame %llu submit=%.2f present=%.2f swap_wait=%.2f\n", frame, submit,
+                         present, swapWait);
+        }
+        if (Env::TraceRenderSpikes() && submit + present > Env::RenderSpikeLimitMs()) {
+            std::fprintf(stderr, "[render-present-spike] frame %llu submit=%.2f present=%.2f swap_wait=%.2f\n", frame,
+                         submit, present, swapWait);
+        }
+    }
+}
+
+void Interpreter::RunGuiOnly() {
+    SpReset();
+    mGetPixelDepthPending.clear();
+    mGetPixelDepthCached.clear();
+    mRapi->UpdateFramebufferParameters(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1,
+                                       false, true, true, !mRendersToFb);
+    mRapi->StartFrame();
+    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, static_cast<float>(mCurDimensions.height) /
+                                                                  static_cast<float>(NativeHeightForScale()));
+    mRapi->ClearFramebuffer(true, true);
+    mZdp->viewport_or_scissor_changed = true;
+    mRenderingState.viewport = {};
+    mRenderingState.scissor = {};
+    Flush();
+    mGfxFrameBuffer = 0;
+    mGfxFrameBufferFb = -1;
+    FinishRenderTargets();
+}
+
+void Interpreter::SpReset() {
+    while (!mShaderStack.empty()) {
+        mShaderStack.pop();
+    }
+    ZSP& zsp = *mZsp;
+    zsp.modelview_matrix_stack_size = 1;
+    zsp.current_num_lights = 2;
+    zsp.lights_changed = true;
+    zsp.lookat[0].dir[0] = 0;
+    zsp.lookat[0].dir[1] = 127;
+    zsp.lookat[0].dir[2] = 0;
+    zsp.lookat[1].dir[0] = 127;
+    zsp.lookat[1].dir[1] = 0;
+    zsp.lookat[1].dir[2] = 0;
+    for (int i = 0; i < 2; i++) {
+        CalculateNormalDir(&zsp.lookat[i], zsp.current_lookat_coeffs[i]);
+    }
+}
+
+void Interpreter::GetDimensions(uint32_t* width, uint32_t* height, int32_t* posX, int32_t* posY) {
+    mWapi->GetDimensions(width, height, posX, posY);
+}
+
+void Interpreter::GetCurDimensions(uint32_t* width, uint32_t* height) {
+    *width = mCurDimensions.width;
+    *height = mCurDimensions.height;
+}
+
+void Interpreter::SetNativeDimensions(float width, float height) {
+    mNativeDimensions.width = static_cast<uint32_t>(std::max(width, 0.0f));
+    mNativeDimensions.height = static_cast<uint32_t>(std::max(height, 0.0f));
+}
+
+void Interpreter::SetResolutionMultiplier(float multiplier) {
+    mCurDimensions.internal_mul = multiplier;
+}
+
+void Interpreter::SetMsaaLevel(uint32_t level) {
+    mMsaaLevel = level;
+}
+
+int Interpreter::GetTargetFps() {
+    return mWapi->GetTargetFps();
+}
+
+void Interpreter::SetTargetFps(int fps) {
+    mWapi->SetTargetFps(fps);
+}
+
+void Interpreter::SetMaxFrameLatency(int latency) {
+    mWapi->SetMaxFrameLatency(latency);
+}
+
+void Interpreter::HandleWindowEvents() {
+    mWapi->HandleEvents();
+}
+
+bool Interpreter::IsFrameReady() {
+    return mWapi->IsFrameReady();
+}
+
+GfxRenderingAPI* Interpreter::GetCurrentRenderingAPI() {
+    return mRapi;
+}
+
+uint32_t Interpreter::NativeWidthForScale() const {
+    // Odd sizes count as the even size below; sizes below 2 would divide by zero.
+    return std::max<uint32_t>(2, mNativeDimensions.width & ~1u);
+}
+
+uint32_t Interpreter::NativeHeightForScale() const {
+    return std::max<uint32_t>(2, mNativeDimensions.height & ~1u);
+}
+
+void Interpreter::ShaderCacheClear() {
+    mRapi->ClearShaderCache();
+}
+
+} // namespace Rastra
+
+void gfx_texture_cache_clear() {
+    if (Rastra::sInstance != nullptr) {
+        Rastra::sInstance->TextureCacheClear();
+    }
+}
+
+void gfx_shader_cache_clear() {
+    Rastra::Interpreter* gfx = Rastra::sInstance;
+    if (gfx == nullptr) {
+        return;
+    }
+    gfx->mColorCombinerPool.clear();
+    gfx->mPrevCombiner = gfx->mColorCombinerPool.end();
+    gfx->mRenderingState.mShaderProgram = nullptr;
+    gfx->mRapi->ClearShaderCache();
+}
+
+int Port_LastFrameFilledWide() {
+    return Rastra::sFilledWideThisRun ? 1 : 0;
+}
+
+uint64_t Port_GpuDrawStampGlobal() {
+    return Rastra::sDrawStamp;
+}
+
+uint64_t Port_GpuDrawStamp(uint64_t address) {
+    const auto it = Rastra::sMainFbDrawStamp.find(address);
+    return it == Rastra::sMainFbDrawStamp.end() ? 0 : it->second;
+}

@@ -1,0 +1,307 @@
+#pragma once
+
+#include "rastra/interpreter/Combiner.h"
+#include "rastra/interpreter/ProcessorState.h"
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <stack>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Lumo {
+class ConsoleVariable;
+class ResourceManager;
+} // namespace Lumo
+
+namespace Rastra {
+
+class GfxRenderingAPI;
+class GfxWindowBackend;
+class GfxDebugger;
+class RastraWindow;
+
+// The display-list interpreter: emulated signal- and display-processor state and the renderer's bookkeeping.
+// Command handlers reach the process-wide instance set by GfxSetInstance. Main thread only.
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // Instance and components
+    void SetGfxDebugger(std::shared_ptr<GfxDebugger> debugger);
+    std::shared_ptr<GfxDebugger> GetGfxDebugger();
+    void SetRastraWindow(std::shared_ptr<RastraWindow> window);
+    static std::shared_ptr<RastraWindow> GetCurrentWindow();
+
+    // Life cycle
+    void Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+              uint32_t width, uint32_t height, int32_t posX, int32_t posY,
+              std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
+              std::shared_ptr<Lumo::ResourceManager> resourceManager);
+    void Destroy();
+    void StartFrame();
+    void Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements);
+    void EndFrame();
+    void RunGuiOnly();
+    void SpReset();
+
+    // Dimensions and settings
+    void GetDimensions(uint32_t* width, uint32_t* height, int32_t* posX, int32_t* posY);
+    void GetCurDimensions(uint32_t* width, uint32_t* height);
+    void SetNativeDimensions(float width, float height);
+    void SetResolutionMultiplier(float multiplier);
+    void SetMsaaLevel(uint32_t level);
+    int GetTargetFps();
+    void SetTargetFps(int fps);
+    void SetMaxFrameLatency(int latency);
+    void HandleWindowEvents();
+    bool IsFrameReady();
+    GfxRenderingAPI* GetCurrentRenderingAPI();
+
+    // Address resolution
+    uintptr_t SegAddr(uintptr_t w1);
+
+    // Matrices, vertices and lighting
+    void GfxSpMatrix(uint8_t params, const int32_t* mtx);
+    void GfxSpPopMatrix(uint32_t count);
+    void GfxSpVertex(size_t n_vertices, size_t dest_index, const RastraVtx* vertices);
+    void GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t val);
+    void GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const void* data);
+    void GfxSpMovememRastra(uint8_t index, uint8_t offset, const void* data);
+    void GfxSpMovewordRastraex2(uint8_t index, uint16_t offset, uintptr_t data);
+    void GfxSpMovewordRastra(uint8_t index, uint16_t offset, uintptr_t data);
+    void GfxSpTexture(uint16_t sc, uint16_t tc, uint8_t level, uint8_t tile, uint8_t on);
+    static void MatrixMul(float res[4][4], const float a[4][4], const float b[4][4]);
+    static void TransposedMatrixMul(float res[3], const float a[3], const float b[4][4]);
+    static void NormalizeVector(float v[3]);
+    void CalculateNormalDir(const RastraLight_t* light, float coeffs[3]);
+
+    // Triangles, the draw batch and mode setters
+    void GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect);
+    void Flush();
+    void GfxSpGeometryMode(uint32_t clear, uint32_t set);
+    void GfxSpExtraGeometryMode(uint32_t clear, uint32_t set);
+    void GfxDpSetCombineMode(uint32_t rgb, uint32_t alpha, uint32_t rgb_cyc2, uint32_t alpha_cyc2);
+    void GfxDpSetEnvColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void GfxDpSetFogColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void GfxDpSetBlendColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void GfxDpSetGrayscaleColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void GfxDpSetPrimColor(uint8_t min_level, uint8_t lod_fraction, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    void GfxDpSetFillColor(uint32_t packed_color);
+    void GfxSpSetOtherMode(uint32_t shift, uint32_t num_bits, uint64_t mode);
+    void GfxDpSetOtherMode(uint32_t h, uint32_t l);
+
+    // Viewport, scissor and aspect ratio
+    void AdjustVIewportOrScissor(XYWidthHeight* area);
+    void CalcAndSetViewport(const RastraVp_t* viewport);
+    void GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry);
+    float AdjXForAspectRatio(float x);
+    void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width, uint32_t native_height);
+    bool ViewportMatchesRendererResolution();
+
+    // Combiners, shader ids and programs
+    ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key);
+    void GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key);
+    ShaderProgram* LookupOrCreateShaderProgram(uint64_t shader_id0, uint64_t shader_id1);
+    void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
+    float ShaderWarmupProgress();
+    void WarmupStep();
+    void ShaderCacheClear();
+    static const char* CCMUXtoStr(uint32_t ccmux);
+    static const char* ACMUXtoStr(uint32_t acmux);
+
+    // Custom shaders
+    void PushShader(const char* kzrPath);
+    void PopShader();
+    const char* GetShaderName(int16_t id) const;
+
+    // Texture memory and the texture cache (filled in by the texture work)
+    void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath, uint32_t texFlags,
+                              RawTexMetadata rawTexMetadata, const void* addr);
+    void GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_t tmem, uint8_t tile, uint32_t palette,
+                      uint32_t cmt, uint32_t maskt, uint32_t shiftt, uint32_t cms, uint32_t masks, uint32_t shifts);
+    void GfxDpSetTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);
+    void GfxDpLoadTlut(uint8_t tile, uint32_t high_index);
+    void GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t dxt);
+    void GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt);
+    void ImportTexture(int i, int tile, bool importReplacement);
+    void ImportTextureMask(int i, int tile);
+    void TextureCacheClear();
+    void TextureCacheDelete(const uint8_t* origAddr);
+    void RegisterBlendedTexture(const char* name, uint8_t* mask, uint8_t* replacement);
+
+    // Render targets (filled in by the framebuffer work)
+    struct RttHit {
+        int fb = 0;
+        uint32_t w = 0, h = 0;
+        float offS = 0.0f, offT = 0.0f;
+    };
+    bool RttLookup(const uint8_t* addr, RttHit* hit);
+    void RttFinishReadbacks();
+    void CreatePendingRenderTarget(uint32_t height);
+    void GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t width, void* address);
+    void GfxDpSetDepthImage(void* address);
+    void SetFramebuffer(int fb);
+    void ResetFramebuffer();
+    void CopyFramebuffer(int fbDst, int fbSrc, bool once, bool* hasCopiedPtr);
+    void ReadFramebuffer(int fb, bool swapBytes, uint16_t* rgba16, uint32_t width, uint32_t height);
+
+    // Rectangles and background images (filled in by the rectangle work)
+    void GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t uls,
+                               int16_t ult, int16_t dsdx, int16_t dtdy, bool flip);
+    void GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_t ulx, int16_t uly, int16_t uls, int16_t ult,
+                             int16_t lrx, int16_t lry, int16_t lrs, int16_t lrt);
+    void GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    void GfxsprastraexBg1cyc(const void* bg);
+    void GfxsprastraexBgCopy(const void* bg);
+    void GfxsprastraexObjRectangle(const void* sprite);
+
+    // Tile-size interpolation of in-between pictures (filled in by the replay work)
+    void SetTileSizeInterp(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt);
+    void SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const uint32_t end[4]);
+
+    // Replay pass
+    bool mReplayPass = false;
+    bool mReplayReadback = false;
+    float mReplayT = 1.0f;
+
+    // Emulated processors
+    std::unique_ptr<ZSP> mZsp;
+    std::unique_ptr<ZDP> mZdp;
+
+    // Render state sent to the API
+    RenderingState mRenderingState;
+
+    // Combiners
+    std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;
+    std::map<ColorCombinerKey, ColorCombiner>::iterator mPrevCombiner;
+
+    // Texture upload buffer
+    std::unique_ptr<uint8_t[]> mTexUploadBuffer;
+    size_t mTexUploadBufferSize = 0;
+
+    // Shader warm-up
+    std::vector<std::pair<uint64_t, uint64_t>> mWarmupQueue;
+    size_t mWarmupNext = 0;
+    std::chrono::steady_clock::time_point mWarmupStart;
+    double mWarmupBusyMs = 0.0;
+
+    // Dimensions
+    GfxDimensions mGfxCurrentWindowDimensions;
+    int32_t mCurWindowPosX = 0;
+    int32_t mCurWindowPosY = 0;
+    GfxDimensions mCurDimensions;
+    GfxDimensions mPrvDimensions;
+    XYWidthHeight mGameWindowViewport;
+    XYWidthHeight mNativeDimensions;
+    XYWidthHeight mPrevNativeDimensions;
+
+    // Game picture
+    uintptr_t mGfxFrameBuffer = 0;
+    int mGfxFrameBufferFb = -1;
+
+    uint32_t mMsaaLevel = 1;
+
+    // Triangle batch
+    std::unique_ptr<float[]> mBufVbo;
+    size_t mBufVboLen = 0;
+    size_t mBufVboNumTris = 0;
+
+    // Backends (not owned)
+    GfxWindowBackend* mWapi = nullptr;
+    GfxRenderingAPI* mRapi = nullptr;
+
+    // Components
+    std::shared_ptr<GfxDebugger> mGfxDebugger;
+    std::shared_ptr<Lumo::ResourceManager> mResourceManager;
+    std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
+    std::weak_ptr<RastraWindow> mRastraWindow;
+
+    // Segments
+    static constexpr size_t MAX_SEGMENT_POINTERS = 16;
+    uintptr_t mSegmentPointers[MAX_SEGMENT_POINTERS] = {};
+
+    // Target flags
+    bool mFbActive = false;
+    bool mInZspClip = false;
+    bool mRendersToFb = false;
+
+    // Framebuffers
+    std::map<int, FBInfo> mFrameBuffers;
+    std::map<int, FBInfo>::iterator mActiveFrameBuffer;
+    int mGameFb = 0;
+    int mGameFbMsaaResolved = 0;
+
+    // Pixel depth
+    std::set<std::pair<float, float>> mGetPixelDepthPending;
+    std::map<std::pair<float, float>, uint16_t> mGetPixelDepthCached;
+
+    // Framebuffer textures
+    std::unordered_map<uintptr_t, int> mFbTextures;
+
+    // Matrix replacements of the current run
+    const std::unordered_map<MtxS*, MtxF>* mCurMtxReplacements = nullptr;
+
+    bool mMarkerOn = false;
+
+    // Custom shaders: names are copied, since the lists that register them do not outlive a frame.
+    std::map<uint64_t, std::string> mShaders;
+    std::stack<uint64_t> mShaderStack;
+    size_t mShadersIndex = 0;
+
+    // Interpolation
+    int mInterpolationIndex = 0;
+    int mInterpolationIndexTarget = 0;
+    float mInterpolationT = 1.0f;
+
+    // The target of a conditional depth branch, carried by the half-word command before it.
+    uintptr_t mRdpHalf1 = 0;
+
+private:
+    void DispatchLoop();
+    void FinishRenderTargets();
+    void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);
+    void ApplyViewportAndScissor(bool is_rect);
+    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
+    float RenderAspectFactor();
+    bool WindowIsWide();
+    uint32_t NativeWidthForScale() const;
+    uint32_t NativeHeightForScale() const;
+    void RecomputeLightCoeffs(const float top[4][4]);
+    void LightVertex(const RastraVtx& vtx, const float top[4][4], const float eye[3], LoadedVertex& out);
+
+    bool mClip43ThisTri = false;
+    bool mWide = false;
+    uint32_t mWideForWidth = UINT32_MAX;
+    uint32_t mWideForHeight = UINT32_MAX;
+    size_t mCommandsThisRun = 0;
+};
+
+// Process-wide instance used by the command handlers.
+extern Interpreter* sInstance;
+void GfxSetInstance(std::shared_ptr<Interpreter> gfx);
+Interpreter* GfxGetInstance();
+
+// Custom shader name by id, for the rendering APIs; null when none.
+const char* gfx_get_shader(int16_t id);
+
+// Whether a list repaints the whole screen (the frame-replay scans fill this in).
+bool FrameRepaintsScreen(const RastraGfx* list);
+
+} // namespace Rastra
+
+// Plain entry points that act on the process-wide instance.
+void gfx_texture_cache_clear();
+void gfx_shader_cache_clear();
+int Port_LastFrameFilledWide();
+uint64_t Port_GpuDrawStampGlobal();
+uint64_t Port_GpuDrawStamp(uint64_t address);

@@ -1,0 +1,320 @@
+#include "rastra/interpreter/Interpreter.h"
+
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/DispatchState.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/interpreter/GfxExecStack.h"
+#include "rastra/interpreter/LaterHooks.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/Ucode.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace Rastra {
+
+const RastraGfx* sLastCmd = nullptr;
+DlTrailEntry sDlTrail[16] = {};
+uint64_t sDlTrailPos = 0;
+bool sOpLog = Env::IsSet("PORT_OPLOG");
+uint32_t sOpHist[256] = {};
+int sOpFrames = 0;
+const RastraGfx* sLevelStart = nullptr;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+std::chrono::steady_clock::time_point sPrevRunStart;
+bool sHavePrevRun = false;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+void DumpBadOp(const RastraGfx* cmd) {
+    std::fprintf(stderr, "[badop] cmd=%p, context:\n", static_cast<const void*>(cmd));
+    DumpContext(cmd, "  %+d: %016lx %016lx\n");
+    const uint64_t used = sDlTrailPos < 16 ? sDlTrailPos : 16;
+    for (uint64_t i = 0; i < used; i++) {
+        const DlTrailEntry& e = sDlTrail[(sDlTrailPos - used + i) % 16];
+        std::fprintf(stderr, "  dl %p: w1=0x%lx -> %p\n", static_cast<const void*>(e.cmd),
+                     static_cast<unsigned long>(e.w1), e.target);
+    }
+}
+} // namespace
+
+void DumpContext(const RastraGfx* cmd, const char* lineFormat) {
+    // Only records the dispatcher has already walked in this list are shown: earlier memory may not belong to it.
+    int first = -6;
+    if (sLevelStart != nullptr && sLevelStart <= cmd && cmd - sLevelStart < 6) {
+        first = -static_cast<int>(cmd - sLevelStart);
+    } else if (sLevelStart == nullptr || sLevelStart > cmd) {
+        first = 0;
+    }
+    for (int i = first; i <= 0; i++) {
+        std::fprintf(stderr, lineFormat, i, static_cast<unsigned long>(cmd[i].words.w0),
+                     static_cast<unsigned long>(cmd[i].words.w1));
+    }
+}
+
+uintptr_t Interpreter::SegAddr(uintptr_t w1) {
+    const uintptr_t addr = w1 >= 0xFFFFFFFF00000000ULL ? (w1 & 0xFFFFFFFFULL) : w1;
+    if (addr >= 1 && addr <= 0xFFFFFFFFULL && gPortAddressResolver != nullptr) {
+        if (addr <= 0x0FFFFFFF) {
+            const uintptr_t base = mSegmentPointers[addr >> 24];
+            if (base != 0) {
+                return base + (w1 & 0xFFFFFF);
+            }
+        }
+        return reinterpret_cast<uintptr_t>(gPortAddressResolver(static_cast<uint32_t>(addr)));
+    }
+    if ((w1 & 1) != 0) {
+        const uintptr_t segment = addr >> 24;
+        if (segment < MAX_SEGMENT_POINTERS) {
+            const uintptr_t base = mSegmentPointers[segment];
+            return base != 0 ? base + (w1 & 0xFFFFFE) : addr;
+        }
+        if (addr > 0xFFFFFFFFULL) {
+            return addr; // an odd host pointer, not a marked address
+        }
+        static OccurrenceLimit sOnce{1};
+        if (sOnce.Take()) {
+            SPDLOG_ERROR("Marked segment address 0x{:X} names segment {}, outside the segment table; ignored", addr,
+                         segment);
+        }
+        return 0;
+    }
+    return addr;
+}
+
+void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements) {
+    const bool timing = Env::TraceRenderTiming();
+    Clock::time_point runStart{};
+    double gapMs = 0.0;
+    if (timing) {
+        runStart = Clock::now();
+        gapMs = sHavePrevRun ? Ms(sPrevRunStart, runStart) : 0.0;
+        sPrevRunStart = runStart;
+        sHavePrevRun = true;
+        sTriangleCount = 0;
+        sUploadTiming = sDrawTiming = sShaderTiming = RenderTiming{};
+    }
+
+    sMarginsClearedThisRun = false;
+    const bool wide =
+        static_cast<float>(mCurDimensions.width) * 3.0f > static_cast<float>(mCurDimensions.height) * 4.0f * 1.01f;
+    sBandClearThisRun = mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
+    s2DRectArea = 0;
+    sWideRects = false;
+    sAnchor = 0;
+    sSnapDoneThisRun.clear();
+
+    RectRecordsRunStart(sRectLastRunExact);
+    sRectLastRunExact = mReplayT >= 0.999f;
+
+    sPreserveNextColorImage = false;
+    sSeen3DThisRun = false;
+    sLock43ThisRun = false;
+    sFilledWideThisRun = false;
+
+    if (Env::Tile1Log()) {
+        std::fprintf(stderr, "[tile1] -- run begin\n");
+    }
+
+    SpReset();
+    mGetPixelDepthPending.clear();
+    mGetPixelDepthCached.clear();
+    mCurMtxReplacements = &mtx_replacements;
+
+    mRapi->UpdateFramebufferParameters(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1,
+                                       false, true, true, !mRendersToFb);
+    mRapi->StartFrame();
+    WarmupStep();
+    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, static_cast<float>(mCurDimensions.height) /
+                                                                  static_cast<float>(NativeHeightForScale()));
+    mRapi->ClearFramebuffer(Env::ClearEachFrame() || !mRendersToFb, true);
+
+    mZdp->viewport_or_scissor_changed = true;
+    mRenderingState.viewport = {};
+    mRenderingState.scissor = {};
+
+    const Clock::time_point listStart = timing ? Clock::now() : Clock::time_point{};
+    const std::shared_ptr<GfxDebugger> debugger = mGfxDebugger;
+
+    g_exec_stack.start(commands);
+    DispatchLoop();
+
+    if (sOpLog) {
+        sOpFrames += 1;
+        if (sOpFrames % 20 == 0) {
+            std::fprintf(stderr, "[ops] frame %d:", sOpFrames);
+            for (int op = 0; op < 256; op++) {
+                if (sOpHist[op] != 0) {
+                    std::fprintf(stderr, " %02x=%d", op, sOpHist[op]);
+                }
+            }
+            std::fprintf(stderr, "\n");
+            std::fill(std::begin(sOpHist), std::end(sOpHist), 0);
+        }
+    }
+
+    Flush();
+    sReplaySkipTarget = false;
+    RttFinishReadbacks();
+
+    if (timing && Env::TraceRenderTimingOnly()) {
+        const auto now = Clock::now();
+        std::fprintf(stderr, "[render] frame %llu setup=%.2f list=%.2f upload=%.2f/%u draw=%.2f/%u shader=%.2f/%u\n",
+                     static_cast<unsigned long long>(PortViTick()), Ms(runStart, listStart), Ms(listStart, now),
+                     sUploadTiming.ms, sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms,
+                     sShaderTiming.calls);
+    }
+
+    mGfxFrameBuffer = 0;
+    mGfxFrameBufferFb = -1;
+    FinishRenderTargets();
+
+    if (timing && Env::TraceRenderSpikes()) {
+        const double runMs = Ms(runStart, Clock::now());
+        const double limit = Env::RenderSpikeLimitMs();
+        if (gapMs > limit || runMs > limit) {
+            std::fprintf(stderr,
+                         "[render-spike] frame %llu gap=%.2f render=%.2f upload=%.2f/%u draw=%.2f/%u shader=%.2f/%u "
+                         "triangles=%zu\n",
+                         static_cast<unsigned long long>(PortViTick()), gapMs, runMs, sUploadTiming.ms,
+                         sUploadTiming.calls, sDrawTiming.ms, sDrawTiming.calls, sShaderTiming.ms, sShaderTiming.calls,
+                         sTriangleCount);
+        }
+    }
+}
+
+void Interpreter::FinishRenderTargets() {
+    if (mRendersToFb) {
+        mRapi->StartDrawToFramebuffer(0, 1.0f);
+        mRapi->ClearFramebuffer(true, true);
+        if (mMsaaLevel < 2) {
+            mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGameFb));
+            mGfxFrameBufferFb = mGameFb;
+        } else if (ViewportMatchesRendererResolution()) {
+            mRapi->ResolveMSAAColorBuffer(0, mGameFb);
+        } else {
+            mRapi->ResolveMSAAColorBuffer(mGameFbMsaaResolved, mGameFb);
+            mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGameFbMsaaResolved));
+            mGfxFrameBufferFb = mGameFbMsaaResolved;
+        }
+    } else if (mFbActive) {
+        mFbActive = false;
+        mRapi->StartDrawToFramebuffer(0, 1.0f);
+    }
+}
+
+void Interpreter::DispatchLoop() {
+    static OccurrenceLimit sBadCmd{5};
+    static OccurrenceLimit sBadOpDump{2};
+    auto& stack = g_exec_stack.cmd_stack;
+    mCommandsThisRun = 0;
+    size_t levelDepth = 0;
+    sLevelStart = nullptr;
+
+    while (!stack.empty()) {
+        RastraGfx* p = stack.top();
+        if (p == nullptr) {
+            stack.pop();
+            continue;
+        }
+        if (reinterpret_cast<uintptr_t>(p) <= 0xFFFFFFFFULL) {
+            if (sBadCmd.Take()) {
+                std::fprintf(stderr, "[badcmd] cmd=%p depth=%zu prev op=%08x\n", static_cast<void*>(p), stack.size(),
+                             sLastCmd != nullptr ? static_cast<uint32_t>(sLastCmd->words.w0) : 0u);
+                if (sLastCmd != nullptr) {
+                    std::fprintf(stderr, "[badcmd] last cmd %p w0=%lx w1=%lx\n", static_cast<const void*>(sLastCmd),
+                                 static_cast<unsigned long>(sLastCmd->words.w0),
+                                 static_cast<unsigned long>(sLastCmd->words.w1));
+                }
+            }
+            stack.pop();
+            continue;
+        }
+        if (stack.size() > GfxExecStack::kMaxDepth || mCommandsThisRun >= kMaxCommandsPerRun) {
+            SPDLOG_ERROR("Display list stopped after {} commands at depth {}: it calls itself without end",
+                         mCommandsThisRun, stack.size());
+            g_exec_stack.stop();
+            break;
+        }
+        mCommandsThisRun++;
+        if (stack.size() != levelDepth) {
+            levelDepth = stack.size();
+            sLevelStart = p;
+        }
+        sLastCmd = p;
+
+        if (mGfxDebugger && mGfxDebugger->IsDebugging()) {
+            g_exec_stack.gfx_path.push_back(p);
+            if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
+                if (mFbActive) {
+                    mFbActive = false;
+                    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
+                }
+                return;
+            }
+            g_exec_stack.gfx_path.pop_back();
+        }
+
+        const uint8_t op = static_cast<uint8_t>((p->words.w0 >> 24) & 0xFF);
+        if (sOpLog) {
+            sOpHist[op]++;
+        }
+
+        RastraGfx** entry = &stack.top();
+        if (op == RASTRAEX2_G_LOAD_UCODE) {
+            ucode_handler_index = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
+            if (ucode_handler_index <= ucode_rastraex2) {
+                mZsp->fog_mul = 0;
+                mZsp->fog_offset = 0;
+            }
+            (*entry)++;
+            continue;
+        }
+
+        GfxHandler handler = nullptr;
+        if (kzrHandlers.contains(op)) {
+            if (op == 0x24 || op == 0x25 || op == 0x27 || op == 0x28 || op == 0x29) {
+                const uintptr_t w1 = p->words.w1;
+                if (w1 < 0x10000 || w1 >= (uintptr_t{1} << 48)) {
+                    (*entry)++;
+                    continue;
+                }
+            }
+            handler = kzrHandlers.at(op).second;
+        } else if (zdpHandlers.contains(op)) {
+            handler = zdpHandlers.at(op).second;
+        } else if (ucode_handler_index >= ucode_max) {
+            SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
+            (*entry)++;
+            continue;
+        } else if (ucode_handlers[ucode_handler_index]->contains(op)) {
+            handler = ucode_handlers[ucode_handler_index]->at(op).second;
+        } else {
+            SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
+            if (sBadOpDump.Take()) {
+                DumpBadOp(p);
+            }
+            g_exec_stack.ret();
+            continue;
+        }
+
+        const size_t depthBefore = stack.size();
+        if (!handler(entry)) {
+            (*entry)++;
+        } else if (stack.size() == depthBefore && !stack.empty()) {
+            sLevelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
+        }
+    }
+}
+
+} // namespace Rastra

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace Lumo {
+class ResourceManager;
+}
+
+// Services of other subsystems that the interpreter calls. The port installs the real ones at composition; tests
+// install fakes. Every entry may be empty: the interpreter then behaves as if the service found nothing.
+namespace Rastra {
+
+struct PortServices {
+    // Video interface (console OS emulation)
+    std::function<uint64_t()> ViTick;
+    std::function<int(uintptr_t addr)> ViFrameBufferState;
+
+    // Data lifting (port shell)
+    std::function<uintptr_t(uintptr_t addr)> FLiftResolve;
+    std::function<int(const void* p)> FLiftIsRaw;
+    std::function<int(const void* p)> FLiftIsLifted;
+    std::function<uint32_t(const void* p)> FLiftQZXAddr;
+
+    // Frame interpolation (port shell)
+    std::function<void(const void* mtx, uintptr_t site)> InterpTagMtx;
+    std::function<void()> InterpMapsChanged;
+
+    // Resource manager
+    std::function<bool(const char* name)> KzrSignatureCheck;
+    std::function<void*(const char* path)> GetResourceRawPointerByPath;
+    std::function<void*(uint64_t hash)> GetResourceRawPointerByHash;
+
+    // Console variables
+    std::function<int(const char* name, int defaultValue)> CVarGetInteger;
+    std::function<float(const char* name, float defaultValue)> CVarGetFloat;
+};
+
+PortServices& Services();
+
+// The interpreter's resource manager, through which the handlers find lists, matrices, vertices and textures named
+// by path or hash when no resource service is installed. Set by Interpreter::Init.
+extern std::shared_ptr<Lumo::ResourceManager> sResourceManager;
+void InstallServices(PortServices services);
+
+// Convenience wrappers that fall back to "nothing found" when a service is missing.
+uint64_t PortViTick();
+bool PortKzrSignatureCheck(const char* name);
+void* PortResourceByPath(const char* path);
+void* PortResourceByHash(uint64_t hash);
+int PortCVarGetInteger(const char* name, int defaultValue);
+float PortCVarGetFloat(const char* name, float defaultValue);
+
+// Console address -> host pointer, null when it cannot be resolved. Installed by the port before any list runs.
+using AddressResolver = void* (*)(uint32_t addr);
+extern AddressResolver gPortAddressResolver;
+
+// Called with each newly built shader id pair; installed by the shader warm-up recorder.
+using ShaderCreatedHook = void (*)(uint64_t shader_id0, uint64_t shader_id1);
+extern ShaderCreatedHook gPortShaderCreated;
+
+// True for a replayed in-between picture whose picture is not read back; the rendering API's EndFrame reads it.
+extern bool gPortReplayFrame;
+
+} // namespace Rastra
+
+// Set by the frame runner while a frame is captured with PORT_DRAWLOG; the renderer only reads it.
+extern bool gPortDrawLog;

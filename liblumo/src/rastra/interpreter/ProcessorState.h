@@ -1,0 +1,147 @@
+#pragma once
+
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace Rastra {
+
+struct ShaderProgram;
+struct TextureCacheNode;
+class Texture;
+
+constexpr size_t kLoadedVertexCount = 84;
+constexpr size_t kConsoleVertexCount = 64;
+constexpr size_t kRectVertexBase = 64;
+constexpr size_t kClipVertexBase = 68;
+constexpr size_t kMaxLights = 33;
+constexpr size_t kModelviewStackMax = 11;
+constexpr size_t MAX_TRI_BUFFER = 256;
+constexpr size_t kMaxFloatsPerVertex = 32;
+constexpr size_t kVboFloats = MAX_TRI_BUFFER * 3 * kMaxFloatsPerVertex;
+constexpr float QZX_PRIM_DEPTH_MAX = 32767.0f;
+
+struct LoadedVertex {
+    float x, y, z, w;
+    float u, v;
+    RGBA color;
+    uint8_t clip_rej;
+    bool ortho;
+    float x_edge;
+};
+
+// Signal-processor state: matrices, lights and the transformed vertices.
+struct ZSP {
+    float modelview_matrix_stack[kModelviewStackMax][4][4];
+    uint8_t modelview_matrix_stack_size;
+    float MP_matrix[4][4];
+    float P_matrix[4][4];
+    RastraLight_t lookat[2];
+    RastraLight current_lights[kMaxLights];
+    float current_lights_coeffs[kMaxLights - 1][3];
+    float current_lookat_coeffs[2][3];
+    uint8_t current_num_lights;
+    bool lights_changed;
+    uint32_t geometry_mode;
+    int16_t fog_mul, fog_offset;
+    uint32_t extra_geometry_mode;
+    struct {
+        uint16_t s, t;
+    } texture_scaling_factor;
+    LoadedVertex loaded_vertices[kLoadedVertexCount];
+};
+
+struct RawTexMetadata {
+    uint16_t width = 0;
+    uint16_t height = 0;
+    float h_byte_scale = 1.0f;
+    float v_pixel_scale = 1.0f;
+    std::shared_ptr<Texture> resource;
+    uint32_t type = 0;
+};
+
+struct TextureImageState {
+    const uint8_t* addr = nullptr;
+    uint8_t siz = 0;
+    uint32_t width = 0;
+    uint32_t tex_flags = 0;
+    RawTexMetadata raw_tex_metadata;
+};
+
+struct LoadedTextureState {
+    const uint8_t* addr = nullptr;
+    const uint8_t* raw_addr = nullptr;
+    uint32_t orig_size_bytes = 0;
+    uint32_t size_bytes = 0;
+    uint32_t full_image_line_size_bytes = 0;
+    uint32_t line_size_bytes = 0;
+    uint32_t tex_flags = 0;
+    RawTexMetadata raw_tex_metadata;
+    bool masked = false;
+    bool blended = false;
+};
+
+struct TileState {
+    uint8_t fmt = 0;
+    uint8_t siz = 0;
+    uint8_t cms = 0, cmt = 0;
+    uint8_t masks = 0, maskt = 0;
+    uint8_t shifts = 0, shiftt = 0;
+    float uls = 0, ult = 0, lrs = 0, lrt = 0;
+    uint16_t tmem = 0;
+    uint32_t line_size_bytes = 0;
+    uint8_t palette = 0;
+    uint8_t tmem_index = 0;
+};
+
+// Display-processor state: texture memory, tiles, colours, modes and images.
+struct ZDP {
+    const uint8_t* palettes[2] = {};
+    const uint8_t* palette_dram_addr[2] = {};
+    uint8_t palette_staging[2][256] = {};
+    TextureImageState texture_to_load;
+    LoadedTextureState loaded_texture[2];
+    TileState texture_tile[8];
+    bool textures_changed[2] = {};
+
+    uint8_t first_tile_index = 0;
+
+    uint32_t other_mode_l = 0;
+    uint32_t other_mode_h = 0;
+    uint64_t combine_mode = 0;
+    bool grayscale = false;
+
+    uint8_t prim_lod_fraction = 0;
+    RGBA env_color{}, prim_color{}, fog_color{}, blend_color{}, fill_color{}, grayscale_color{};
+    RGBA key_center{}, key_scale{};
+    int16_t convert_k[6] = {};
+    uint16_t prim_depth = 0;
+
+    XYWidthHeight viewport, scissor;
+    bool viewport_or_scissor_changed = false;
+
+    void* z_buf_address = nullptr;
+    void* color_image_address = nullptr;
+};
+
+struct RenderingState {
+    uint8_t depth_test_and_mask = 0;
+    bool decal_mode = false;
+    bool alpha_blend = false;
+    XYWidthHeight viewport, scissor;
+    ShaderProgram* mShaderProgram = nullptr;
+    TextureCacheNode* mTextures[6] = {};
+};
+
+// A framebuffer the display lists draw into (filled in by the colour-image handling).
+struct FBInfo {
+    uint32_t orig_width = 0, orig_height = 0;
+    uint32_t applied_width = 0, applied_height = 0;
+    uint32_t native_width = 0, native_height = 0;
+    bool resize = false;
+    bool forceFixedAspect = false;
+};
+
+} // namespace Rastra

@@ -1,0 +1,79 @@
+#include "rastra/interpreter/RunFlags.h"
+
+#include "rastra/interpreter/EnvSwitches.h"
+
+#include <chrono>
+
+namespace Rastra {
+
+int sAnchor = 0;
+int sAppliedAnchor = 0;
+bool sAppliedRectScissor43 = false;
+bool sLastClip43 = false;
+bool sWideFade = false;
+bool sWideRects = false;
+bool sWidePattern = false;
+bool sLock43ThisRun = false;
+bool sFilledWideThisRun = false;
+bool sSeen3DThisRun = false;
+bool sNoWidePattern = Env::IsSet("PORT_NO_WIDE_PATTERN");
+
+bool sMarginsClearedThisRun = false;
+bool sBandClearThisRun = false;
+int s2DRectArea = 0;
+bool sPreserveNextColorImage = false;
+std::unordered_set<uint64_t> sSnapDoneThisRun;
+
+bool sInOffscreen = false;
+bool sReplaySkipTarget = false;
+uintptr_t sPendingOffscreenAddr = 0;
+
+uint64_t sDrawStamp = 0;
+std::map<uint64_t, uint64_t> sMainFbDrawStamp;
+uint64_t sHostFrameNo = 0;
+
+std::map<uint64_t, int> sMainFbs;
+std::vector<SnapshotFb> sSnapPool;
+
+bool sRectLastRunExact = false;
+
+RenderTiming sUploadTiming, sDrawTiming, sShaderTiming;
+size_t sTriangleCount = 0;
+
+namespace {
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+TimeRenderCall::TimeRenderCall(RenderTiming& t) : timing(t), start(Env::TraceRenderTiming() ? NowNs() : 0) {}
+
+TimeRenderCall::~TimeRenderCall() {
+    if (Env::TraceRenderTiming()) {
+        timing.ms += static_cast<double>(NowNs() - start) / 1e6;
+        timing.calls += 1;
+    }
+}
+
+void ResetRunFlagsForTesting() {
+    sAnchor = sAppliedAnchor = 0;
+    sAppliedRectScissor43 = sLastClip43 = sWideFade = sWideRects = sWidePattern = false;
+    sLock43ThisRun = sFilledWideThisRun = sSeen3DThisRun = false;
+    sMarginsClearedThisRun = sBandClearThisRun = false;
+    s2DRectArea = 0;
+    sPreserveNextColorImage = false;
+    sSnapDoneThisRun.clear();
+    sInOffscreen = sReplaySkipTarget = false;
+    sPendingOffscreenAddr = 0;
+    sDrawStamp = 0;
+    sMainFbDrawStamp.clear();
+    sHostFrameNo = 0;
+    sMainFbs.clear();
+    sSnapPool.clear();
+    sRectLastRunExact = false;
+    sUploadTiming = sDrawTiming = sShaderTiming = RenderTiming{};
+    sTriangleCount = 0;
+}
+
+} // namespace Rastra

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+// Process-wide picture and widescreen flags shared by the drawing paths. Main thread only.
+namespace Rastra {
+
+// Widescreen
+extern int sAnchor;
+extern int sAppliedAnchor;
+extern bool sAppliedRectScissor43;
+extern bool sLastClip43;
+extern bool sWideFade;
+extern bool sWideRects;
+extern bool sWidePattern;
+extern bool sLock43ThisRun;
+extern bool sFilledWideThisRun;
+extern bool sSeen3DThisRun;
+extern bool sNoWidePattern;
+
+// Per-run picture flags
+extern bool sMarginsClearedThisRun;
+extern bool sBandClearThisRun;
+extern int s2DRectArea;
+extern bool sPreserveNextColorImage;
+extern std::unordered_set<uint64_t> sSnapDoneThisRun;
+
+// Render-target state read by the drawing paths
+extern bool sInOffscreen;
+extern bool sReplaySkipTarget;
+extern uintptr_t sPendingOffscreenAddr;
+
+// Draw stamps
+extern uint64_t sDrawStamp;
+extern std::map<uint64_t, uint64_t> sMainFbDrawStamp;
+extern uint64_t sHostFrameNo;
+
+// Framebuffers that follow the render size: main-screen images and the snapshots of in-between pictures.
+struct SnapshotFb {
+    int fb = 0;
+    uint32_t samples = 0; // 0 = free
+    uint64_t lastUsedFrame = 0;
+};
+constexpr uint64_t kSnapIdleFrames = 90;
+extern std::map<uint64_t, int> sMainFbs;
+extern std::vector<SnapshotFb> sSnapPool;
+
+// 2D rectangle records of consecutive runs (in-between pictures).
+extern bool sRectLastRunExact;
+
+// Timing
+struct RenderTiming {
+    double ms = 0.0;
+    uint32_t calls = 0;
+};
+extern RenderTiming sUploadTiming, sDrawTiming, sShaderTiming;
+extern size_t sTriangleCount;
+
+// Scoped timer: adds its elapsed time to a timing record while render timing is traced.
+class TimeRenderCall {
+public:
+    explicit TimeRenderCall(RenderTiming& timing);
+    ~TimeRenderCall();
+    TimeRenderCall(const TimeRenderCall&) = delete;
+    TimeRenderCall& operator=(const TimeRenderCall&) = delete;
+
+private:
+    RenderTiming& timing;
+    int64_t start;
+};
+
+// Resets every flag above to its program-start value (tests).
+void ResetRunFlagsForTesting();
+
+} // namespace Rastra

@@ -1,0 +1,359 @@
+#include "InterpreterFixture.h"
+
+#include "fakes/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+using namespace RastraTest;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Marks that a command ran: geometry-mode bit n (the keep mask keeps everything else).
+void Mark(DisplayList& dl, int bit) {
+    dl.Op(0xD9, 0xFFFFFF, uint64_t{1} << bit);
+}
+
+class Dispatch : public InterpreterTest {
+protected:
+    uint32_t Marks() { return Zsp().geometry_mode; }
+};
+
+TEST_F(Dispatch, ListOfOnlyEndPreparesAndFinishesTheFrame) {
+    mGfx->StartFrame();
+    mApi.Clear();
+    DisplayList dl;
+    dl.End();
+    Run(dl);
+    EXPECT_THAT(mApi.mLog, ElementsAre("UpdateFramebufferParameters(0, 640, 480, 1, false, true, true, false)",
+                                       "StartFrame()", "StartDrawToFramebuffer(1, 2)", "ClearFramebuffer(false, true)",
+                                       "StartDrawToFramebuffer(0, 1)", "ClearFramebuffer(true, true)",
+                                       "GetFramebufferTextureId(1)"));
+    EXPECT_EQ(mGfx->mGfxFrameBufferFb, 1);
+    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+}
+
+TEST_F(Dispatch, CalledListReturnsToTheCommandAfterTheCall) {
+    DisplayList b;
+    Mark(b, 1);
+    b.End();
+    DisplayList main;
+    Mark(main, 0);
+    main.Op(0xDE, 0, b.Addr());
+    Mark(main, 2);
+    main.End();
+    Run(main);
+    EXPECT_EQ(Marks(), 0b111u);
+    EXPECT_TRUE(Rastra::g_exec_stack.gfx_path.empty());
+}
+
+TEST_F(Dispatch, BranchGivesUpTheListThatBranched) {
+    DisplayList b;
+    Mark(b, 1);
+    b.End();
+    DisplayList a;
+    a.Op(0xDE, 0x010000, b.Addr());
+    Mark(a, 4);
+    a.End();
+    DisplayList main;
+    main.Op(0xDE, 0, a.Addr());
+    Mark(main, 3);
+    main.End();
+    Run(main);
+    EXPECT_EQ(Marks(), (1u << 1) | (1u << 3));
+}
+
+TEST_F(Dispatch, BranchToNullEndsTheListButKeepsTheMarker) {
+    DisplayList a;
+    a.Op(0x33).Add(0);       // marker with its payload
+    a.Op(0xDE, 0x010000, 0); // branch to nothing
+    Mark(a, 5);
+    a.End();
+    DisplayList main;
+    main.Op(0xDE, 0, a.Addr());
+    Mark(main, 6);
+    main.Op(0xDE, 0x010000, 0); // ends the run without an end command, which would clear the marker
+    Run(main);
+    EXPECT_EQ(Marks(), 1u << 6);
+    EXPECT_TRUE(mGfx->mMarkerOn);
+}
+
+TEST_F(Dispatch, TwoBranchesInARowRemoveBothNullMarkers) {
+    DisplayList c;
+    Mark(c, 2);
+    c.End();
+    DisplayList b;
+    b.Op(0xDE, 0x010000, c.Addr());
+    DisplayList a;
+    a.Op(0xDE, 0x010000, b.Addr());
+    DisplayList main;
+    main.Op(0xDE, 0, a.Addr());
+    Mark(main, 7);
+    main.End();
+    Run(main);
+    EXPECT_EQ(Marks(), (1u << 2) | (1u << 7));
+    EXPECT_TRUE(Rastra::g_exec_stack.gfx_path.empty());
+    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+}
+
+TEST_F(Dispatch, OpcodeMissingFromTheSetAbandonsTheListAndLogs) {
+    Fakes::LogCapture log;
+    DisplayList a;
+    a.Op(0xDD, Rastra::ucode_rastra);
+    a.Op(0x07);
+    a.Op(0xD9, 0, 1); // not reached
+    DisplayList main;
+    main.Op(0xDE, 0, a.Addr()); // the called list switches to the Rastra set, which stays
+    main.Op(0xB7, 0, 1u << 9);  // Rastra G_SETGEOMETRYMODE
+    main.Op(0xB8);
+    Run(main);
+    EXPECT_TRUE(log.Contains("[critical] Unhandled OP code: 0x7, for loaded ucode: 1"));
+    EXPECT_EQ(Marks(), 1u << 9);
+}
+
+TEST_F(Dispatch, QuadOpcodeDrawsUnderRastraEx2) {
+    Fakes::LogCapture log;
+    DisplayList main;
+    main.Op(0x07);
+    main.End();
+    Run(main);
+    EXPECT_FALSE(log.Contains("Unhandled"));
+}
+
+TEST_F(Dispatch, SetSwitchClearsFogOnlyForSetsUpToFour) {
+    struct Row {
+        uint32_t set;
+        bool fogCleared;
+    };
+    for (const Row row : {Row{4, true}, Row{5, false}}) {
+        Zsp().fog_mul = 7;
+        Zsp().fog_offset = 9;
+        DisplayList only;
+        only.Op(0xDD, row.set);
+        only.End(); // 0xDF ends the list in the RastraEX2 and SprastraEX sets alike
+        Run(only);
+        EXPECT_EQ(Zsp().fog_mul == 0, row.fogCleared) << "set " << row.set;
+        EXPECT_EQ(Rastra::ucode_handler_index, row.set);
+        Rastra::ucode_handler_index = 4;
+    }
+}
+
+TEST_F(Dispatch, InvalidSetLogsAndSkipsSetCommandsButRunsSharedOnes) {
+    Fakes::LogCapture log;
+    DisplayList dl;
+    dl.Op(0xDD, 6);
+    dl.Op(0xD9, 0xFFFFFF, 1);   // set-specific: logged and skipped
+    dl.Op(0xFB, 0, 0x11223344); // display-processor: runs
+    dl.Op(0xDD, 4);
+    dl.End();
+    Run(dl);
+    EXPECT_TRUE(log.Contains("[critical] Unhandled OP code: 0xD9, invalid ucode: 6"));
+    EXPECT_EQ(Zsp().geometry_mode, 0u);
+    EXPECT_EQ(Zdp().env_color.r, 0x11);
+    EXPECT_EQ(Zdp().env_color.a, 0x44);
+}
+
+TEST_F(Dispatch, ResourcePathCommandWithImplausiblePointerIsSkippedWithoutLookup) {
+    int lookups = 0;
+    Rastra::PortServices services;
+    services.GetResourceRawPointerByPath = [&](const char*) {
+        lookups++;
+        return nullptr;
+    };
+    Rastra::InstallServices(services);
+    const char* missing = "missing/list";
+    DisplayList dl;
+    dl.Op(0x27, 0, 0x1234);
+    dl.Op(0x27, 0, reinterpret_cast<uintptr_t>(missing));
+    Mark(dl, 3);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(Marks(), 1u << 3);
+}
+
+TEST_F(Dispatch, BreakpointStopsBeforeTheCommandAndDrawsWhatWasBatched) {
+    DisplayList dl;
+    Mark(dl, 0);
+    Mark(dl, 1);
+    Mark(dl, 2);
+    dl.End();
+    mDebugger->RequestDebugging();
+    mDebugger->SetBreakPoint({&dl[2]});
+    Run(dl);
+    EXPECT_EQ(Marks(), 0b011u);
+    EXPECT_THAT(Rastra::g_exec_stack.gfx_path, ElementsAre(&dl[2]));
+}
+
+TEST_F(Dispatch, OpcodeNameLookupFollowsTheTables) {
+    Fakes::LogCapture log;
+    EXPECT_EQ(Rastra::GfxGetOpcodeName(static_cast<int8_t>(0xDD)), nullptr);
+    EXPECT_TRUE(log.Contains("Unhandled OP code: 0xDD, for loaded ucode: 4"));
+    EXPECT_STREQ(Rastra::GfxGetOpcodeName(0x07), "G_QUAD");
+    EXPECT_STREQ(Rastra::GfxGetOpcodeName(0x31), "G_DL_KZR_HASH");
+    EXPECT_STREQ(Rastra::GfxGetOpcodeName(static_cast<int8_t>(0xFC)), "G_SETCOMBINE");
+}
+
+TEST_F(Dispatch, ListThatCallsItselfEndsWithOneErrorLine) {
+    Fakes::LogCapture log;
+    DisplayList dl;
+    dl.Op(0xDE, 0, 0);
+    dl.End();
+    dl[0].words.w1 = dl.Addr();
+    Run(dl);
+    EXPECT_EQ(log.Count("calls itself without end"), 1u);
+    EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
+}
+
+TEST_F(Dispatch, ListThatJumpsToItselfInPlaceEndsWithOneErrorLine) {
+    Fakes::LogCapture log;
+    DisplayList dl;
+    dl.Op(0x31, 0x010000, 0);
+    dl.End();
+    dl[0].words.w1 = dl.Addr();
+    Run(dl);
+    EXPECT_EQ(log.Count("calls itself without end"), 1u);
+}
+
+TEST_F(Dispatch, CorruptCommandPointerIsDroppedAndTheCallerGoesOn) {
+    DisplayList dl;
+    dl.Op(0xDE, 0, 0x80001000); // an unresolved console address
+    Mark(dl, 4);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Marks(), 1u << 4);
+}
+
+TEST_F(Dispatch, ConditionalDepthBranchFromTheTranslatorIsHandled) {
+    DisplayList target;
+    Mark(target, 1);
+    target.End();
+    struct Row {
+        float vertexZ;
+        uint32_t depth;
+        uint32_t expected;
+    };
+    for (const Row row : {Row{10.0f, 20, 1u << 1}, Row{30.0f, 20, 1u << 2}}) {
+        Zsp().geometry_mode = 0;
+        Zsp().loaded_vertices[3].z = row.vertexZ;
+        DisplayList dl;
+        dl.Op(0xE1, 0, target.Addr());
+        dl.Op(0x04, (3 * 5) << 12 | (3 * 2), row.depth);
+        Mark(dl, 2);
+        dl.End();
+        Run(dl);
+        EXPECT_EQ(Marks(), row.expected) << "z " << row.vertexZ;
+    }
+}
+
+TEST_F(Dispatch, DepthBranchOnASlotOutsideTheTableDoesNotBranch) {
+    DisplayList target;
+    Mark(target, 1);
+    target.End();
+    DisplayList dl;
+    dl.Op(0xE1, 0, target.Addr());
+    dl.Op(0x04, 200 * 2, 0xFFFFFFFF);
+    Mark(dl, 2);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Marks(), 1u << 2);
+}
+
+TEST_F(Dispatch, ListIndexCallsIntoASegment) {
+    DisplayList seg;
+    seg.End();
+    Mark(seg, 5);
+    seg.End();
+    mGfx->mSegmentPointers[3] = seg.Addr();
+    DisplayList dl;
+    dl.Op(0x3D, 0, (3u << 24) | 1);   // command 1 of segment 3
+    dl.Op(0x3D, 0, (200u << 24) | 1); // segment outside the table: nothing
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Marks(), 1u << 5);
+}
+
+// Console address forms and their host pointers.
+TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
+    static uint8_t sBlob[64];
+    mGfx->mSegmentPointers[2] = 0x7000000000;
+    const uintptr_t blob = reinterpret_cast<uintptr_t>(sBlob);
+    struct Row {
+        bool resolver;
+        uintptr_t w1;
+        uintptr_t expected;
+    };
+    Rastra::gPortAddressResolver = [](uint32_t addr) -> void* {
+        return addr == 0x80000010 ? reinterpret_cast<void*>(0x6000000000) : nullptr;
+    };
+    const Row rows[] = {
+        {true, 0x02000040, 0x7000000040},
+        {true, 0xFFFFFFFF02000040, 0x7000000040}, // sign-extended
+        {true, 0x80000010, 0x6000000000},
+        {true, 0x05000000, 0},             // unset segment goes to the resolver, which knows nothing
+        {true, blob, blob},                // a host pointer
+        {false, 0x02000041, 0x7000000040}, // marked segmented address without a resolver
+        {false, 0x05000041, 0x05000041},   // marked, segment unset: unchanged
+        {false, 0x40000001, 0},            // marked, segment 64: outside the table
+        {false, blob | 1, blob | 1},       // an odd host pointer is not a segment
+    };
+    for (const Row& row : rows) {
+        auto* saved = Rastra::gPortAddressResolver;
+        if (!row.resolver) {
+            Rastra::gPortAddressResolver = nullptr;
+        }
+        EXPECT_EQ(mGfx->SegAddr(row.w1), row.expected) << std::hex << row.w1;
+        Rastra::gPortAddressResolver = saved;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class ResourceCommands : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        mList.Op(0xD9, 0xFFFFFF, 1u << 8);
+        mList.End();
+        mVerts[2] = Vtx(7, 8, 9);
+        Rastra::PortServices services;
+        services.GetResourceRawPointerByHash = [this](uint64_t hash) -> void* {
+            mLookups++;
+            if (hash == 0x1122334455667788ULL)
+                return mList.Data();
+            if (hash == 0xAABBCCDD00000001ULL)
+                return mVerts;
+            return nullptr;
+        };
+        Rastra::InstallServices(services);
+    }
+
+    DisplayList mList;
+    Rastra::RastraVtx mVerts[4] = {};
+    int mLookups = 0;
+};
+
+TEST_F(ResourceCommands, ListByHashIsCalledAndItsPayloadSkipped) {
+    DisplayList dl;
+    dl.Op(0x31).Add(0x11223344, 0x55667788);
+    dl.Op(0x31).Add(0x99999999, 0x1); // not found: nothing
+    Mark(dl, 3);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Zsp().geometry_mode, (1u << 8) | (1u << 3));
+}
+
+TEST_F(ResourceCommands, VertexHashResolvesOnceAndRewritesItsOperand) {
+    mGfx->SpReset();
+    DisplayList dl;
+    dl.Op(0x32, 1 << 12 | 1 << 1, 2 * sizeof(Rastra::RastraVtx)).Add(0xAABBCCDD, 0x00000001);
+    dl.End();
+    Run(dl);
+    Run(dl);
+    EXPECT_EQ(mLookups, 1);
+    EXPECT_EQ(dl[0].words.w1, reinterpret_cast<uintptr_t>(&mVerts[2]));
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "InterpreterFixture.h"
+
+#include "fakes/LogCapture.h"
+
+#include <cmath>
+
+using namespace RastraTest;
+
+namespace {
+
+class Geometry : public InterpreterTest {
+protected:
+    void LoadIdentityProjectionAndModelview() {
+        mIdentity = Identity();
+        mGfx->GfxSpMatrix(0x4 | 0x2, mIdentity.m); // projection, load (RastraEX2 encoding)
+        mGfx->GfxSpMatrix(0x2, mIdentity.m);       // model-view load
+    }
+    Rastra::MtxS mIdentity{};
+};
+
+TEST_F(Geometry, FixedPointMatrixDecodes) {
+    struct Row {
+        uint32_t intWord;
+        uint32_t fracWord;
+        float first;
+        float second;
+    };
+    const Row rows[] = {
+        {0x00010000, 0x00000000, 1.0f, 0.0f},
+        {0x00010000, 0x80000000, 1.5f, 0.0f},
+        {0xFFFF0000, 0x40000000, -0.75f, 0.0f},
+        {0x00000002, 0x00008000, 0.0f, 2.5f},
+    };
+    for (const Row& row : rows) {
+        Rastra::MtxS m{};
+        m.m[0] = static_cast<int32_t>(row.intWord);
+        m.m[8] = static_cast<int32_t>(row.fracWord);
+        mGfx->GfxSpMatrix(0x4 | 0x2, m.m);
+        EXPECT_FLOAT_EQ(Zsp().P_matrix[0][0], row.first) << std::hex << row.intWord;
+        EXPECT_FLOAT_EQ(Zsp().P_matrix[0][1], row.second) << std::hex << row.intWord;
+    }
+}
+
+TEST_F(Geometry, ReplacementMatrixIsSnappedToConsolePrecision) {
+    Rastra::MtxS console = Identity();
+    Rastra::MtxF replacement{};
+    replacement.mf[0][0] = 1.00001f;
+    replacement.mf[1][1] = -0.000001f;
+    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> map{{&console, replacement}};
+    DisplayList dl;
+    dl.Op(0xDA, 0x04 ^ 1 ^ 0x2 ^ 0, reinterpret_cast<uintptr_t>(&console)); // projection load
+    dl.End();
+    mGfx->Run(dl.Data(), map);
+    EXPECT_EQ(Zsp().P_matrix[0][0], 1.0f);
+    EXPECT_EQ(Zsp().P_matrix[1][1], 0.0f);
+}
+
+TEST_F(Geometry, PushOnAFullStackMultipliesIntoTheTop) {
+    Rastra::MtxS two{};
+    const float m2[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}};
+    two = ToMtx(m2);
+    LoadIdentityProjectionAndModelview();
+    for (int i = 0; i < 12; i++) {
+        mGfx->GfxSpMatrix(0x1, two.m); // push and multiply
+    }
+    EXPECT_EQ(Zsp().modelview_matrix_stack_size, 11);
+    // Ten pushes doubled ten copies; the two skipped pushes multiplied the top twice more.
+    EXPECT_FLOAT_EQ(Zsp().modelview_matrix_stack[10][0][0], 4096.0f);
+}
+
+TEST_F(Geometry, PopBelowEmptyStopsAtZeroAndALaterMultiplyLoads) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->GfxSpMatrix(0x1 | 0x2, mIdentity.m);
+    ASSERT_EQ(Zsp().modelview_matrix_stack_size, 2);
+    mGfx->GfxSpPopMatrix(3);
+    EXPECT_EQ(Zsp().modelview_matrix_stack_size, 0);
+    const float m3[4][4] = {{3, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 3, 0}, {0, 0, 0, 1}};
+    const Rastra::MtxS three = ToMtx(m3);
+    mGfx->GfxSpMatrix(0x0, three.m); // multiply with nothing on the stack
+    EXPECT_EQ(Zsp().modelview_matrix_stack_size, 1);
+    EXPECT_FLOAT_EQ(Zsp().modelview_matrix_stack[0][0][0], 3.0f);
+}
+
+TEST_F(Geometry, VertexTransformFillsClipCodesAndScreenEdges) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->mCurDimensions.width = 640;
+    mGfx->mCurDimensions.height = 480;
+    const Rastra::RastraVtx vtx[] = {Vtx(1, 0, 0), Vtx(0, 2, 0), Vtx(0, 0, -1), Vtx(0, 0, 0)};
+    mGfx->GfxSpVertex(4, 10, vtx);
+    const auto* lv = &Zsp().loaded_vertices[10];
+    EXPECT_EQ(lv[0].clip_rej, 0); // x = w: on the edge, not outside
+    EXPECT_TRUE(lv[0].ortho);
+    EXPECT_FLOAT_EQ(lv[0].x_edge, 1.0f);
+    EXPECT_EQ(lv[1].clip_rej, 8);
+    EXPECT_TRUE(std::isnan(lv[1].x_edge));
+    EXPECT_EQ(lv[2].clip_rej, 0);
+    EXPECT_FLOAT_EQ(lv[3].w, 1.0f);
+}
+
+TEST_F(Geometry, WideWindowNarrowsXButNotTheEdgeValue) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->mCurDimensions.width = 1920;
+    mGfx->mCurDimensions.height = 1080;
+    const Rastra::RastraVtx vtx[] = {Vtx(1, 0, 0)};
+    mGfx->GfxSpVertex(1, 0, vtx);
+    EXPECT_FLOAT_EQ(Zsp().loaded_vertices[0].x, 0.75f);
+    EXPECT_FLOAT_EQ(Zsp().loaded_vertices[0].x_edge, 1.0f);
+}
+
+TEST_F(Geometry, FogFactorFollowsDepthAndGuardsSmallW) {
+    struct Row {
+        float w;
+        float z;
+        uint8_t alpha;
+    };
+    mGfx->GfxSpGeometryMode(0, 0x10000);
+    Zsp().fog_mul = 100;
+    Zsp().fog_offset = 10;
+    // Clip w comes from a projection whose last row is set per row.
+    for (const Row row : {Row{1.0f, 1.0f, 110}, Row{0.0f, 0.001f, 109}, Row{-1.0f, 0.0f, 10}}) {
+        const float p[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, row.z, row.w}};
+        const Rastra::MtxS proj = ToMtx(p);
+        mIdentity = Identity();
+        mGfx->GfxSpMatrix(0x2, mIdentity.m);
+        mGfx->GfxSpMatrix(0x4 | 0x2, proj.m);
+        const Rastra::RastraVtx vtx[] = {Vtx(0, 0, 0, 0, 0, 1, 2, 3, 200)};
+        mGfx->GfxSpVertex(1, 0, vtx);
+        EXPECT_EQ(Zsp().loaded_vertices[0].color.a, row.alpha) << "w " << row.w;
+        EXPECT_EQ(Zsp().loaded_vertices[0].color.r, 1);
+    }
+}
+
+TEST_F(Geometry, NegativeWUsesTheLargeFogFactor) {
+    mGfx->GfxSpGeometryMode(0, 0x10000);
+    Zsp().fog_mul = 1;
+    Zsp().fog_offset = 0;
+    const float p[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0.01f, -1.0f}};
+    const Rastra::MtxS proj = ToMtx(p);
+    mIdentity = Identity();
+    mGfx->GfxSpMatrix(0x2, mIdentity.m);
+    mGfx->GfxSpMatrix(0x4 | 0x2, proj.m);
+    const Rastra::RastraVtx vtx[] = {Vtx(0, 0, 0)};
+    mGfx->GfxSpVertex(1, 0, vtx);
+    // q = 32767; z = 0.01 (snapped to 1/65536): 32767 × 0.0099945 = 327
+    EXPECT_EQ(Zsp().loaded_vertices[0].color.a, 255);
+}
+
+Rastra::RastraVtx NormalVtx(int8_t nx, int8_t ny, int8_t nz) {
+    Rastra::RastraVtx v{};
+    v.n.n[0] = nx;
+    v.n.n[1] = ny;
+    v.n.n[2] = nz;
+    v.n.a = 255;
+    return v;
+}
+
+TEST_F(Geometry, TextureGenerationGoldens) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->SpReset();
+    Zsp().lookat[0].dir[0] = 127;
+    Zsp().lookat[0].dir[1] = 0;
+    Zsp().lookat[0].dir[2] = 0;
+    Zsp().texture_scaling_factor = {0xFFFF, 0xFFFF};
+    const Rastra::RastraVtx vtx[] = {NormalVtx(127, 0, 0)};
+
+    mGfx->GfxSpGeometryMode(0, 0x20000 | 0x40000);
+    mGfx->GfxSpVertex(1, 0, vtx);
+    EXPECT_FLOAT_EQ(Zsp().current_lookat_coeffs[0][0], 127.0f / 128.0f);
+    EXPECT_EQ(Zsp().loaded_vertices[0].u, 32639.0f);
+
+    Zsp().lights_changed = true;
+    mGfx->GfxSpGeometryMode(0, 0x80000);
+    mGfx->GfxSpVertex(1, 0, vtx);
+    EXPECT_EQ(Zsp().loaded_vertices[0].u, 31462.0f);
+}
+
+TEST_F(Geometry, DirectionalLightAddsToTheAmbientColour) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->SpReset();
+    Rastra::RastraLight light{};
+    light.l.col[0] = 200;
+    light.l.dir[2] = 127;
+    Rastra::RastraLight ambient{};
+    ambient.l.col[0] = 20;
+    ambient.l.col[1] = 30;
+    Zsp().current_lights[0] = light;
+    Zsp().current_lights[1] = ambient;
+    mGfx->GfxSpGeometryMode(0, 0x20000);
+    const Rastra::RastraVtx vtx[] = {NormalVtx(0, 0, 127), NormalVtx(0, 0, -127)};
+    mGfx->GfxSpVertex(2, 0, vtx);
+    EXPECT_EQ(Zsp().loaded_vertices[0].color.r, 220);
+    EXPECT_EQ(Zsp().loaded_vertices[0].color.g, 30);
+    EXPECT_EQ(Zsp().loaded_vertices[1].color.r, 20); // facing away: ambient only
+
+    Zsp().current_num_lights = 1; // ambient only
+    Zsp().current_lights[0] = ambient;
+    mGfx->GfxSpVertex(1, 0, vtx);
+    EXPECT_EQ(Zsp().loaded_vertices[0].color.r, 20);
+}
+
+TEST_F(Geometry, LightCountWordsAgreeAndAreClamped) {
+    struct Row {
+        uint8_t set; // 4 RastraEX2, 1 Rastra
+        uint64_t data;
+        uint8_t lights;
+    };
+    const Row rows[] = {
+        {4, 24 * 2, 3}, {4, 24 * 100, 33}, {1, 3 << 5, 3}, {1, 0x1FE0, 33}, // (data >> 5) & 0xFF = 255
+    };
+    Fakes::LogCapture log;
+    for (const Row& row : rows) {
+        if (row.set == 4) {
+            mGfx->GfxSpMovewordRastraex2(2, 0, row.data);
+        } else {
+            mGfx->GfxSpMovewordRastra(2, 0, row.data);
+        }
+        EXPECT_EQ(Zsp().current_num_lights, row.lights) << row.data;
+    }
+    // Lighting with the clamped count reads only inside the light table.
+    LoadIdentityProjectionAndModelview();
+    mGfx->GfxSpGeometryMode(0, 0x20000);
+    const Rastra::RastraVtx vtx[] = {NormalVtx(0, 0, 127)};
+    mGfx->GfxSpVertex(1, 0, vtx);
+}
+
+TEST_F(Geometry, SegmentWordOutsideTheTableIsRejectedOnce) {
+    Fakes::LogCapture log;
+    mGfx->GfxSpMovewordRastraex2(6, 15 * 4, 0x1234);
+    EXPECT_EQ(mGfx->mSegmentPointers[15], 0x1234u);
+    mGfx->GfxSpMovewordRastraex2(6, 16 * 4, 0x5678);
+    mGfx->GfxSpMovewordRastra(6, 200 * 4, 0x5678);
+    EXPECT_LE(log.Count("outside the segment table"), 1u);
+    for (uintptr_t seg : mGfx->mSegmentPointers) {
+        EXPECT_NE(seg, 0x5678u);
+    }
+}
+
+TEST_F(Geometry, InterpolationSegmentWordAppliesOnlyToItsPicture) {
+    mGfx->mInterpolationIndex = 2;
+    mGfx->GfxSpMovewordRastraex2(7, (2 << 4) | 5, 0xAAAA);
+    mGfx->GfxSpMovewordRastraex2(7, (3 << 4) | 6, 0xBBBB);
+    EXPECT_EQ(mGfx->mSegmentPointers[5], 0xAAAAu);
+    EXPECT_EQ(mGfx->mSegmentPointers[6], 0u);
+}
+
+TEST_F(Geometry, VertexLoadsPastSlot63AreRejected) {
+    Fakes::LogCapture log;
+    LoadIdentityProjectionAndModelview();
+    std::vector<Rastra::RastraVtx> vtx(64, Vtx(5, 5, 5));
+    Zsp().loaded_vertices[64].x = 123.0f;
+    mGfx->GfxSpVertex(2, 63, vtx.data());
+    EXPECT_EQ(Zsp().loaded_vertices[64].x, 123.0f);
+    EXPECT_EQ(log.Count("reaches past slot 63"), 1u);
+    mGfx->GfxSpVertex(64, 0, vtx.data()); // exactly the 64 console slots
+    EXPECT_EQ(Zsp().loaded_vertices[63].x, 5.0f);
+}
+
+TEST_F(Geometry, ModifyVertexSetsTextureCoordinatesOnlyInsideTheTable) {
+    Fakes::LogCapture log;
+    mGfx->GfxSpModifyVertex(83, 0x14, 0xFFFF0020);
+    EXPECT_EQ(Zsp().loaded_vertices[83].u, -1.0f);
+    EXPECT_EQ(Zsp().loaded_vertices[83].v, 32.0f);
+    mGfx->GfxSpModifyVertex(84, 0x14, 0x00010001);
+    EXPECT_TRUE(log.Contains("outside the vertex table"));
+}
+
+TEST_F(Geometry, MemoryMovesPlaceLightsAndLookAtsPerSet) {
+    Rastra::RastraLight light{}; // lights move 16 bytes, look-ats 12
+    Rastra::RastraLight_t& data = light.l;
+    data.col[0] = 77;
+    data.dir[1] = 33;
+    mGfx->GfxSpMovememRastraex2(10, 24, &data);
+    EXPECT_EQ(Zsp().lookat[1].dir[1], 33);
+    mGfx->GfxSpMovememRastraex2(10, 48 + 24, &light);
+    EXPECT_EQ(Zsp().current_lights[1].l.col[0], 77);
+    mGfx->GfxSpMovememRastra(0x84, 0, &data);
+    EXPECT_EQ(Zsp().lookat[1].col[0], 77);
+    mGfx->GfxSpMovememRastra(0x94, 0, &data);
+    EXPECT_EQ(Zsp().current_lights[7].l.col[0], 77);
+    mGfx->GfxSpMovememRastra(0x82, 0, nullptr); // unresolved: nothing
+}
+
+TEST_F(Geometry, ResetKeepsMatricesAndModesButResetsLights) {
+    LoadIdentityProjectionAndModelview();
+    mGfx->GfxSpMatrix(0x1 | 0x2, mIdentity.m);
+    mGfx->GfxSpGeometryMode(0, 0x20000);
+    Zsp().current_num_lights = 5;
+    mGfx->SpReset();
+    EXPECT_EQ(Zsp().modelview_matrix_stack_size, 1);
+    EXPECT_EQ(Zsp().current_num_lights, 2);
+    EXPECT_TRUE(Zsp().lights_changed);
+    EXPECT_EQ(Zsp().geometry_mode, 0x20000u);
+    EXPECT_FLOAT_EQ(Zsp().current_lookat_coeffs[0][1], 1.0f); // normalised, not quantised
+    EXPECT_FLOAT_EQ(Zsp().current_lookat_coeffs[1][0], 1.0f);
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include "InterpreterFixture.h"
+
+#include "fakes/LogCapture.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+using namespace RastraTest;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Colour and alpha both the shade (vertex) colour: one numbered input.
+constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+// Colour and alpha both texel 0.
+constexpr uint64_t kTexelCombine = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
+
+class Triangles : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        mGfx->SpReset();
+        Zdp().combine_mode = kShadeCombine;
+    }
+
+    void Put(int slot, float x, float y, float z, float w, Rastra::RGBA color = {255, 128, 0, 255}) {
+        Rastra::LoadedVertex& v = Zsp().loaded_vertices[slot];
+        v = {};
+        v.x = x;
+        v.y = y;
+        v.z = z;
+        v.w = w;
+        v.color = color;
+        v.ortho = true;
+        v.x_edge = NAN;
+    }
+};
+
+TEST_F(Triangles, EqualStateTrianglesShareOneDraw) {
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1, {0, 0, 255, 255});
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->GfxSpTri1(2, 1, 0, false);
+    mGfx->Flush();
+    EXPECT_THAT(mApi.mLog, ElementsAre("UnloadShader(null)", "CreateAndLoadNewShader(0x10001000, 0xfffffffffffe0000)",
+                                       "SetCurrentPrimDepth(0)", "DrawTriangles(42, 2)"));
+    ASSERT_EQ(mApi.mDraws.size(), 1u);
+    const std::vector<float>& b = mApi.mDraws[0];
+    EXPECT_THAT(std::vector<float>(b.begin(), b.begin() + 7), ElementsAre(0, 0, 0, 1, 1.0f, 128 / 255.0f, 0.0f));
+    EXPECT_THAT(std::vector<float>(b.begin() + 14, b.begin() + 21), ElementsAre(0, 0.5f, 0, 1, 0, 0, 1.0f));
+}
+
+TEST_F(Triangles, StateChangesFlushFirstAndAreSentOnce) {
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1);
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    Zdp().other_mode_l = 0x30 | 0xC00; // depth compare and update, decal
+    Zsp().geometry_mode = 1;           // depth buffer
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->Flush();
+    EXPECT_THAT(mApi.Calls("Set"), ElementsAre("SetCurrentPrimDepth(0)", "SetDepthTestAndMask(true, true)",
+                                               "SetZmodeDecal(true)", "SetCurrentPrimDepth(0)"));
+    EXPECT_THAT(mApi.mDrawTriangles, ElementsAre(1u, 2u));
+}
+
+TEST_F(Triangles, BatchOf256DrawsAtOnceAndThe257thStartsANewOne) {
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1);
+    for (int i = 0; i < 257; i++) {
+        mGfx->GfxSpTri1(0, 1, 2, false);
+    }
+    EXPECT_THAT(mApi.mDrawTriangles, ElementsAre(256u));
+    mGfx->Flush();
+    EXPECT_THAT(mApi.mDrawTriangles, ElementsAre(256u, 1u));
+}
+
+TEST_F(Triangles, VertexBehindTheNearPlaneMakesAQuadrilateral) {
+    Put(0, 0, 0, -2.0f, 1.0f);
+    Put(1, 0.5f, 0, 0, 1.0f);
+    Put(2, 0, 0.5f, 0, 1.0f);
+    Zsp().loaded_vertices[0].ortho = false;
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->Flush();
+    ASSERT_THAT(mApi.mDrawTriangles, ElementsAre(2u));
+    const auto& lv = Zsp().loaded_vertices;
+    EXPECT_NEAR(lv[68].z + lv[68].w, 0.0f, 1e-6); // the cut on the near plane
+    EXPECT_FLOAT_EQ(lv[69].x, 0.5f);              // B
+    EXPECT_FLOAT_EQ(lv[70].y, 0.5f);              // C
+    EXPECT_NEAR(lv[71].z + lv[71].w, 0.0f, 1e-6);
+    EXPECT_TRUE(std::isnan(lv[68].x_edge));
+    const std::vector<float>& b = mApi.mDraws[0];
+    // Fan (68, 69, 70), (68, 70, 71): the fourth vertex written is 68 again.
+    EXPECT_FLOAT_EQ(b[3 * 7 + 2], lv[68].z);
+    EXPECT_FLOAT_EQ(b[5 * 7 + 2], lv[71].z);
+}
+
+TEST_F(Triangles, TriangleWhollyOutsideOnePlaneIsDropped) {
+    Put(0, 0, 0, -2.0f, 1.0f);
+    Put(1, 0.5f, 0, -3.0f, 1.0f);
+    Put(2, 0, 0.5f, -4.0f, 1.0f);
+    Zsp().loaded_vertices[0].ortho = false;
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    mGfx->Flush();
+    EXPECT_TRUE(mApi.mDraws.empty());
+    EXPECT_TRUE(mApi.mLog.empty());
+}
+
+TEST_F(Triangles, CullingFollowsWindingSignOfWAndTheExtraMode) {
+    struct Row {
+        uint32_t cull;
+        float w3;
+        uint32_t extra;
+        bool drawn;
+    };
+    const Row rows[] = {
+        {0x400, 1, 0, true},   {0x200, 1, 0, false}, {0x600, 1, 0, false},
+        {0x400, -1, 0, false}, {0x400, -1, 1, true}, {0, 1, 0, true},
+    };
+    for (const Row& row : rows) {
+        mApi.mTrianglesDrawn = 0;
+        Put(0, 0, 0, 0, 1);
+        Put(1, 1, 0, 0, 1);
+        Put(2, 0, row.w3, 0, row.w3); // same screen position, w sign varies
+        Zsp().geometry_mode = row.cull;
+        Zsp().extra_geometry_mode = row.extra;
+        mGfx->GfxSpTri1(0, 1, 2, false);
+        mGfx->Flush();
+        EXPECT_EQ(mApi.mTrianglesDrawn == 1, row.drawn) << std::hex << row.cull << " w3 " << row.w3;
+    }
+}
+
+TEST_F(Triangles, TriangleOutsideTheVertexTableIsRejected) {
+    Fakes::LogCapture log;
+    mGfx->GfxSpTri1(0, 1, 200, false);
+    mGfx->Flush();
+    EXPECT_TRUE(mApi.mDraws.empty());
+    EXPECT_TRUE(log.Contains("outside the vertex table"));
+}
+
+TEST_F(Triangles, FillColourExpandsFiveBitChannels) {
+    struct Row {
+        uint32_t packed;
+        Rastra::RGBA rgba;
+    };
+    for (const Row row : {Row{0xFFFF, {255, 255, 255, 255}}, Row{0x0001, {0, 0, 0, 255}},
+                          Row{16u << 11 | 16u << 6 | 16u << 1, {131, 131, 131, 0}}}) {
+        mGfx->GfxDpSetFillColor(row.packed);
+        EXPECT_EQ(Zdp().fill_color.r, row.rgba.r);
+        EXPECT_EQ(Zdp().fill_color.g, row.rgba.g);
+        EXPECT_EQ(Zdp().fill_color.b, row.rgba.b);
+        EXPECT_EQ(Zdp().fill_color.a, row.rgba.a);
+    }
+}
+
+TEST_F(Triangles, FogColourAndAlphaFollowTheBlenderSelectors) {
+    struct Row {
+        uint32_t otherModeL;
+        bool rect;
+        float r;
+        float a;
+    };
+    Zdp().fog_color = {10, 20, 30, 40};
+    Zdp().blend_color = {200, 0, 0, 0};
+    const Row rows[] = {
+        {0xC0000000u, false, 10 / 255.0f, 99 / 255.0f},              // fog alpha from the vertex
+        {0xC0000000u, true, 10 / 255.0f, 0.0f},                      // rectangles get 0
+        {0x80000000u, false, 200 / 255.0f, 40 / 255.0f},             // blend colour selector
+        {0xC0000000u | (1u << 26), false, 10 / 255.0f, 40 / 255.0f}, // fog colour's own alpha
+    };
+    for (const Row& row : rows) {
+        mApi.Clear();
+        Zdp().other_mode_l = row.otherModeL;
+        Put(0, 0, 0, 0, 1, {1, 2, 3, 99});
+        Put(1, 0.5f, 0, 0, 1, {1, 2, 3, 99});
+        Put(2, 0, 0.5f, 0, 1, {1, 2, 3, 99});
+        mGfx->GfxSpTri1(0, 1, 2, row.rect);
+        mGfx->Flush();
+        ASSERT_EQ(mApi.mDraws.size(), 1u);
+        const float* fog = mApi.mDraws[0].data() + 4;
+        EXPECT_FLOAT_EQ(fog[0], row.r) << std::hex << row.otherModeL;
+        EXPECT_FLOAT_EQ(fog[3], row.a) << std::hex << row.otherModeL;
+        // With fog on (and not the blend selector) the shade input's alpha is not sent as alpha here: no alpha.
+    }
+}
+
+TEST_F(Triangles, EmptyCustomShaderStackSetsEveryIdBit) {
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1);
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    static const char kPath[] = "__KZR__shaders/custom";
+    mGfx->PushShader(kPath);
+    mGfx->PushShader(kPath);
+    mGfx->GfxSpTri1(0, 1, 2, false);
+    EXPECT_THAT(mApi.Calls("CreateAndLoadNewShader"),
+                ElementsAre("CreateAndLoadNewShader(0x10001000, 0xfffffffffffe0000)",
+                            "CreateAndLoadNewShader(0x10001000, 0x0)"));
+    EXPECT_EQ(mGfx->mShaderStack.size(), 2u);
+    EXPECT_EQ(mGfx->mShaders.size(), 1u);
+}
+
+TEST_F(Triangles, WideVerticesNeverOverrunTheBatchBuffer) {
+    mApi.mForcedInputs = 7;
+    Zdp().other_mode_l = 0xC0000000u | 0x100000u; // fog and alpha
+    Zdp().grayscale = true;
+    Zdp().texture_tile[0].cms = Zdp().texture_tile[0].cmt = 3; // clamped in the shader
+    Zdp().texture_tile[1].cms = Zdp().texture_tile[1].cmt = 3;
+    Zdp().combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 2 << 9} << 16;
+    Put(0, 0, 0, 0, 1);
+    Put(1, 0.5f, 0, 0, 1);
+    Put(2, 0, 0.5f, 0, 1);
+    for (int i = 0; i < 256; i++) {
+        mGfx->GfxSpTri1(0, 1, 2, false);
+    }
+    mGfx->Flush();
+    size_t triangles = 0;
+    for (size_t i = 0; i < mApi.mDraws.size(); i++) {
+        EXPECT_LE(mApi.mDraws[i].size(), Rastra::kVboFloats);
+        EXPECT_EQ(mApi.mDraws[i].size(),
+                  mApi.mDrawTriangles[i] * 3 * 46); // 4 + 4 (texel 0, clamped) + 2 + 4 + 4 + 7 × 4
+        triangles += mApi.mDrawTriangles[i];
+    }
+    EXPECT_EQ(triangles, 256u);
+}
+
+class TexturedTriangles : public Triangles {
+protected:
+    void SetUp() override {
+        Triangles::SetUp();
+        Zdp().combine_mode = kTexelCombine;
+        Rastra::TileState& tile = Zdp().texture_tile[0];
+        tile.siz = 2;
+        tile.line_size_bytes = 64;
+        tile.uls = 0;
+        tile.lrs = 124; // W = 32
+        tile.ult = 0;
+        tile.lrt = 124;
+        tile.cms = tile.cmt = 0;
+        Rastra::LoadedTextureState& tex = Zdp().loaded_texture[0];
+        tex.line_size_bytes = 64;
+        tex.full_image_line_size_bytes = 64;
+        tex.size_bytes = tex.orig_size_bytes = 64 * 32;
+    }
+
+    float FirstU(bool rect = false) {
+        Put(0, 0, 0, 0, 1);
+        Put(1, 0.5f, 0, 0, 1);
+        Put(2, 0, 0.5f, 0, 1);
+        Zsp().loaded_vertices[0].u = 320;
+        mGfx->GfxSpTri1(0, 1, 2, rect);
+        mGfx->Flush();
+        return mApi.mDraws.back()[4];
+    }
+};
+
+TEST_F(TexturedTriangles, CoordinatesFollowFilterShiftAndRectangles) {
+    Zdp().other_mode_h = 2u << 12; // bilinear
+    EXPECT_FLOAT_EQ(FirstU(), 0.328125f);
+    EXPECT_FLOAT_EQ(FirstU(true), 0.3125f);
+    Zdp().other_mode_h = 0; // point sampling
+    EXPECT_FLOAT_EQ(FirstU(), 0.3125f);
+    Zdp().texture_tile[0].shifts = 10;
+    EXPECT_FLOAT_EQ(FirstU(), 10.0f / 1024 / 32);
+    Zdp().texture_tile[0].shifts = 11;
+    EXPECT_FLOAT_EQ(FirstU(), 10.0f * 32 / 32);
+    Zdp().texture_tile[0].shifts = 15;
+    EXPECT_FLOAT_EQ(FirstU(), 10.0f * 2 / 32);
+}
+
+TEST_F(TexturedTriangles, ClampedTileWiderThanTheLoadedLineClampsInTheShader) {
+    Zdp().texture_tile[0].cms = 2;
+    Zdp().loaded_texture[0].line_size_bytes = 32; // 16 texels a line
+    Zdp().loaded_texture[0].full_image_line_size_bytes = 32;
+    FirstU();
+    EXPECT_THAT(mApi.Calls("CreateAndLoadNewShader"),
+                ElementsAre("CreateAndLoadNewShader(0x80008000, 0xfffffffffffe0100)"));
+    EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (32 - 0.5f) / 16);
+}
+
+TEST_F(TexturedTriangles, LineEqualToTheLoadGivesOneRow) {
+    Rastra::LoadedTextureState& tex = Zdp().loaded_texture[0];
+    tex.line_size_bytes = tex.size_bytes = 64;
+    tex.full_image_line_size_bytes = 128;
+    Zdp().texture_tile[0].cmt = 2;
+    Zdp().texture_tile[0].lrt = 0; // H = 0
+    FirstU();
+    // Height one line: T clamps against a one-texel texture (H 0 differs from 1).
+    EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (0 - 0.5f) / 1);
+}
+
+} // namespace

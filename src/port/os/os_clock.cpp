@@ -1,0 +1,378 @@
+#include "port/os/os_clock.h"
+
+#include "liblumo/libhexos/os.h"
+#include "port/os/env_switch.h"
+#include "port/os/host_threads.h"
+#include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
+#include "port/os/os_tasks.h"
+#include "port/os/port_os.h"
+#include "port/os/retrace_schedule.h"
+#include "port/os/stop_frame.h"
+#include "port/pacing/pacing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace Port::Os {
+
+std::atomic<uint64_t> gTick{0};
+std::atomic<int64_t> gLastRetraceNs{0};
+std::atomic<int64_t> gClockLagNs{0};
+std::atomic<bool> gDisplayPaced{false};
+std::atomic<int64_t> gRetraceVblank{0};
+std::atomic<int64_t> gRetracePeriod{0};
+std::atomic<bool> gStop{false};
+
+namespace {
+
+EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
+EnvSwitch sTracePacing("PORT_TRACE_PACING");
+EnvSwitch sStopAt("PORT_STOP_AT");
+
+struct VTimer {
+    uint64_t due;
+    uint64_t seq;
+    OSMesgQueue* mq;
+    OSMesg msg;
+};
+
+std::mutex gClockLock;
+// Guarded by gClockLock.
+uint64_t gVTime = 0;
+uint64_t gCountBump = 0;
+std::vector<VTimer> gVTimers;
+uint64_t gTimerSeq = 0;
+
+std::mutex gIdleLock;
+std::condition_variable gIdleCv;
+uint64_t gIdleEpoch = 0; // guarded by gIdleLock
+
+std::mutex gViLock;
+// Guarded by gViLock.
+OSMesgQueue* gViQueue = nullptr;
+OSMesg gViMsg{};
+uint32_t gViEvery = 1;
+
+std::atomic<bool> gViRunning{false};
+
+void PostRetraceMessage(uint64_t retrace) {
+    OSMesgQueue* queue;
+    OSMesg msg;
+    uint32_t every;
+    {
+        std::lock_guard lock(gViLock);
+        queue = gViQueue;
+        msg = gViMsg;
+        every = gViEvery;
+    }
+    if (queue != nullptr && retrace % every == 0) {
+        port_PostMesgFromIrq(queue, msg);
+    }
+}
+
+double Ms(int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+// Waits until no console thread can run and the task queue is drained; false when the clock must end.
+bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
+    bool reported = false;
+    for (;;) {
+        uint64_t epoch;
+        {
+            std::lock_guard lock(gIdleLock);
+            epoch = gIdleEpoch;
+        }
+        // Drained is read twice: a task may be queued between the first read and the idle test.
+        if (TasksDrained() && port_ThreadsIdle() && TasksDrained()) {
+            return true;
+        }
+        if (gStop.load()) {
+            return false;
+        }
+        {
+            std::unique_lock lock(gIdleLock);
+            gIdleCv.wait_for(lock, std::chrono::milliseconds(1),
+                             [&] { return gIdleEpoch != epoch || gStop.load(); });
+        }
+        if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
+            std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",
+                         static_cast<unsigned long long>(gTick.load()), static_cast<long long>(reportAfterMs),
+                         TasksDrained() ? 1 : 0);
+            port_DumpThreads();
+            reported = true;
+        }
+    }
+}
+
+void LockstepClock() {
+    const double speed = Port_Speed();
+    const int64_t periodUs = static_cast<int64_t>(16667.0 / speed);
+    const double slowMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
+    if (speed == 1.0) {
+        Port_PreciseTimingThread();
+    }
+    const int64_t reportAfterMs = sTracePacing.IsSet() ? 150 : 3000;
+    RetraceSchedule schedule;
+    int64_t waitStart = Port_SteadyNs();
+    for (;;) {
+        if (!WaitForIdle(waitStart, reportAfterMs) || gStop.load()) {
+            return;
+        }
+        const uint64_t tick = gTick.load();
+        const uint64_t nextVi = (tick + 1) * kTicksPerRetrace;
+
+        // Timer step: time stops at the earliest timer due by the next retrace; no retrace in this step.
+        {
+            std::unique_lock lock(gClockLock);
+            auto due = gVTimers.end();
+            for (auto it = gVTimers.begin(); it != gVTimers.end(); ++it) {
+                if (it->due <= nextVi &&
+                    (due == gVTimers.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq))) {
+                    due = it;
+                }
+            }
+            if (due != gVTimers.end()) {
+                const VTimer timer = *due;
+                gVTimers.erase(due);
+                gVTime = std::max(gVTime + gCountBump, timer.due);
+                gCountBump = 0;
+                lock.unlock();
+                port_PostMesgFromIrq(timer.mq, timer.msg);
+                waitStart = Port_SteadyNs();
+                continue;
+            }
+        }
+
+        // Retrace step.
+        if (sTracePacing.IsSet()) {
+            const int64_t now = Port_SteadyNs();
+            const int64_t last = gLastRetraceNs.load();
+            if (last != 0 && Ms(now - last) > slowMs) {
+                std::fprintf(stderr, "[pace] frame %llu: %.1f ms since the last retrace (game busy %.1f ms)\n",
+                             static_cast<unsigned long long>(tick), Ms(now - last), Ms(now - waitStart));
+            }
+        }
+        schedule.Wait();
+        Port_PacingNote(PORT_PACE_RETRACE, Port_SteadyNs());
+        {
+            std::lock_guard lock(gClockLock);
+            gVTime = std::max(gVTime + gCountBump, nextVi);
+            gCountBump = 0;
+        }
+        const uint64_t retrace = tick + 1;
+        gTick.store(retrace);
+        gLastRetraceNs.store(Port_SteadyNs());
+
+        const OsHooks& hooks = Hooks();
+        if (hooks.syncAndPlanner) {
+            hooks.syncAndPlanner(retrace);
+        }
+        LatchPads(RouteTick());
+        if (hooks.freezeCheck && hooks.freezeCheckEnabled && hooks.freezeCheckEnabled()) {
+            hooks.freezeCheck(retrace);
+        }
+        PostRetraceMessage(retrace);
+        waitStart = Port_SteadyNs();
+    }
+}
+
+void RealTimeRetraces() {
+    RetraceSchedule schedule;
+    if (Port_Speed() == 1.0) {
+        Port_PreciseTimingThread();
+    }
+    for (uint64_t retrace = 1; !gStop.load(); retrace++) {
+        schedule.Wait();
+        if (gStop.load()) {
+            return;
+        }
+        const int64_t now = Port_SteadyNs();
+        Port_PacingNote(PORT_PACE_RETRACE, now);
+        gTick.store(retrace);
+        gLastRetraceNs.store(now);
+        PostRetraceMessage(retrace);
+    }
+}
+
+void ReceiveTimer(uint64_t countdown) {
+    OSMesgQueue queue;
+    OSMesg slot;
+    port_osCreateMesgQueue(&queue, &slot, 1);
+    port_osSetTimer(nullptr, countdown, 0, &queue, OSMesg{});
+    port_osRecvMesg(&queue, nullptr, OS_MESG_BLOCK);
+}
+
+} // namespace
+
+void BumpIdleEpoch() {
+    {
+        std::lock_guard lock(gIdleLock);
+        gIdleEpoch++;
+    }
+    gIdleCv.notify_all();
+}
+
+void ResetClockForTesting() {
+    {
+        std::lock_guard lock(gClockLock);
+        gVTime = 0;
+        gCountBump = 0;
+        gVTimers.clear();
+        gTimerSeq = 0;
+    }
+    {
+        std::lock_guard lock(gViLock);
+        gViQueue = nullptr;
+        gViMsg = OSMesg{};
+        gViEvery = 1;
+    }
+    {
+        std::lock_guard lock(gIdleLock);
+        gIdleEpoch = 0;
+    }
+    gViRunning.store(false);
+    gTick.store(0);
+    gLastRetraceNs.store(0);
+    gClockLagNs.store(0);
+    gDisplayPaced.store(false);
+    gRetraceVblank.store(0);
+    gRetracePeriod.store(0);
+    gStop.store(false);
+}
+
+} // namespace Port::Os
+
+using namespace Port::Os;
+
+extern "C" OSTime port_osGetTime(void) {
+    if (!Port_Lockstep()) {
+        return osGetTime();
+    }
+    std::lock_guard lock(gClockLock);
+    gCountBump += 1000;
+    return gVTime + gCountBump;
+}
+
+extern "C" u32 port_osGetCount(void) {
+    if (!Port_Lockstep()) {
+        return osGetCount();
+    }
+    return static_cast<u32>(port_osGetTime());
+}
+
+extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*interval*/, OSMesgQueue* mq, OSMesg msg) {
+    if (Port_Lockstep()) {
+        std::lock_guard lock(gClockLock);
+        gVTimers.push_back(VTimer{gVTime + gCountBump + std::max<OSTime>(countdown, 2000), ++gTimerSeq, mq, msg});
+        if (sTraceTimers.IsSet()) {
+            std::fprintf(stderr, "[timer] frame %llu countdown %llu\n", static_cast<unsigned long long>(gTick.load()),
+                         static_cast<unsigned long long>(countdown));
+        }
+        return 0;
+    }
+    const int64_t delayUs = static_cast<int64_t>(static_cast<double>(countdown * 64 / 3000) / Port_Speed());
+    const int64_t start = Port_SteadyNs();
+    StartHostThread([delayUs, start, mq, msg] {
+        if (delayUs > 0) {
+            Port::SleepUntilNs(start + delayUs * 1000);
+        }
+        if (!gStop.load()) {
+            port_PostMesgFromIrq(mq, msg);
+        }
+    });
+    return 0;
+}
+
+extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount) {
+    std::lock_guard lock(gViLock);
+    gViQueue = mq;
+    gViMsg = msg;
+    gViEvery = retraceCount == 0 ? 1 : retraceCount;
+}
+
+extern "C" void port_osCreateViManager(OSPri /*pri*/) {
+    if (gViRunning.exchange(true)) {
+        return;
+    }
+    struct sigaction action{};
+    action.sa_handler = Port_StopSoonSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+
+    if (Port_Lockstep()) {
+        if (Port::Hooks().inputSetup) {
+            Port::Hooks().inputSetup();
+        }
+        if (sStopAt.IsSet()) {
+            Port::SetStopFrame(static_cast<uint64_t>(sStopAt.Int(0)));
+        }
+        StartHostThread(LockstepClock);
+    } else {
+        StartHostThread(RealTimeRetraces);
+    }
+}
+
+extern "C" void port_NotifyMaybeIdle(void) {
+    BumpIdleEpoch();
+}
+
+extern "C" uint64_t Port_ViTick(void) {
+    return gTick.load();
+}
+
+extern "C" int64_t Port_NextRetraceNs(void) {
+    const int64_t last = gLastRetraceNs.load();
+    const int64_t period = static_cast<int64_t>(16'666'667.0 / Port_Speed());
+    if (last == 0 || period < 1'000'000) {
+        return 0;
+    }
+    return last + period;
+}
+
+extern "C" int64_t Port_ClockLagNs(void) {
+    return gClockLagNs.load();
+}
+
+extern "C" bool Port_DisplayPaced(void) {
+    return gDisplayPaced.load();
+}
+
+extern "C" bool Port_LastRetraceVblank(int64_t* vblankNs, int64_t* periodNs) {
+    const int64_t vblank = gRetraceVblank.load();
+    const int64_t period = gRetracePeriod.load();
+    *vblankNs = vblank;
+    *periodNs = period;
+    return period > 0 && vblank != 0;
+}
+
+extern "C" void Port_SpinWait(void) {
+    if (Port_Lockstep()) {
+        ReceiveTimer(kTicksPerRetrace);
+    } else {
+        osYieldThread();
+    }
+}
+
+extern "C" void Port_TobikIoSpin(void) {
+    const auto& hooks = Port::Hooks();
+    if (hooks.dovkTiming && !hooks.dovkTiming()) {
+        return;
+    }
+    if (Port_Lockstep()) {
+        ReceiveTimer(8192);
+    } else {
+        osYieldThread();
+    }
+}
+
+extern "C" void Port_XcheckWaitRetraces(uint64_t retraces) {
+    ReceiveTimer(retraces * kTicksPerRetrace);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The scheduling core shared by threads and message queues. Every console thread runs on a host thread of its
+// own, but only the holder of the one token (current) executes game code. All decisions are made under the
+// emulation lock, by priority (larger first), ties to the lower sequence number. A console thread gives the
+// token up only inside its own OS calls; host threads (main, clock, timers) hand it on only when nobody holds it.
+
+#include "liblumo/libhexos/os_types.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace Port::Os {
+
+enum class State : int { Stopped = 0, Runnable = 1, Waiting = 2 };
+
+struct Thread {
+    OSThread* os = nullptr;
+    OSId id = 0;
+    int pri = 0;
+    State state = State::Stopped;
+    void* (*entry)(void*) = nullptr;
+    void* arg = nullptr;
+    bool hostStarted = false;
+    // The entry returned or the thread was destroyed: never scheduled again.
+    bool dead = false;
+    uint64_t seq = 0;
+    // The host thread waits here for the token.
+    std::condition_variable cv;
+    OSMesgQueue* waitingOn = nullptr;
+    void* blockedAt[16] = {};
+    int blockedDepth = 0;
+    uint64_t blockCount = 0;
+};
+
+struct QueueWaiters {
+    std::vector<Thread*> recv;
+    std::vector<Thread*> send;
+};
+
+// Thrown out of a console thread's OS call once the threads are shut down, so that its host thread unwinds
+// out of game code and ends. Not a std::exception: game code never catches it by accident.
+struct ThreadShutdown {};
+
+struct Core {
+    std::mutex lock; // gLock: guards everything below and all message-queue state
+    std::unordered_map<OSThread*, Thread*> threads;
+    std::vector<std::unique_ptr<Thread>> records; // every Thread ever made; none freed while the program runs
+    Thread* current = nullptr;                    // the token
+    uint64_t seq = 0;
+    bool shuttingDown = false;
+    std::unordered_map<OSMesgQueue*, QueueWaiters> waiters;
+    std::unordered_map<OSMesgQueue*, std::unique_ptr<OSMesg[]>> queueStorage;
+};
+
+Core& TheCore();
+
+// The console thread running on this host thread, or null on a host thread.
+Thread* Self();
+void SetSelf(Thread* self);
+
+// ---- With the core's lock held ----
+Thread* Find(Core& core, OSThread* t); // null for a record never created
+Thread* PickBest(Core& core);
+uint64_t NextSeq(Core& core);
+void Reschedule(Core& core, bool force);
+// Waits until me holds the token; throws ThreadShutdown once the threads are shut down.
+void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
+// Passes the token on only when no console thread holds it.
+void HostHandOver(Core& core);
+// The same, but the caller wakes the returned thread (or reports idle when it is null and idle is set) after
+// releasing the lock, so the woken thread does not run straight into the held lock.
+Thread* HostHandOverDeferred(Core& core, bool* idle);
+// The end of every operation that may change who should run: a console thread reschedules and waits for the
+// token again; a host thread hands over without waiting.
+void AfterChange(Core& core, std::unique_lock<std::mutex>& lock);
+// A holder that another thread stopped or destroyed while it ran parks here at its next OS call; true when it
+// parked (what it was about to wait for may have changed meanwhile).
+bool ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
+
+// Joins every console host thread after a shutdown and forgets every thread and queue (tests only).
+void ResetThreadsForTesting();
+
+} // namespace Port::Os

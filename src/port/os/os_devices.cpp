@@ -1,0 +1,193 @@
+#include "port/os/os_devices.h"
+
+#include "liblumo/libhexos/os_cont.h"
+#include "port/os/env_switch.h"
+#include "port/os/port_os.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <unordered_set>
+
+namespace Port::Os {
+
+std::mutex gSwapLock;
+std::condition_variable gSwapDone;
+SwapState gSwap;
+
+namespace {
+
+EnvSwitch sRealtime("PORT_REALTIME");
+EnvSwitch sSpeed("PORT_SPEED");
+
+std::mutex gViFbLock;
+std::unordered_set<uint64_t> gViFbs; // guarded by gViFbLock; only grows
+
+struct ControllerInitRequest {
+    OSMesgQueue* mq;
+    u8* bits;
+    OSContStatus* status;
+    std::promise<int> completion;
+};
+std::mutex gControllerInitLock;
+std::deque<std::shared_ptr<ControllerInitRequest>> gControllerInitRequests; // guarded by gControllerInitLock
+
+double ParseSpeed() {
+    if (!sSpeed.IsSet()) {
+        return 1.0;
+    }
+    const std::string& text = sSpeed.Value();
+    if (text == "max") {
+        return 1'000'000.0;
+    }
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (std::isnan(value)) {
+        return 1.0;
+    }
+    if (value <= 0.0) {
+        return 1'000'000.0;
+    }
+    return std::max(value, 1.0);
+}
+
+} // namespace
+
+void TakePendingSwap() {
+    {
+        std::lock_guard lock(gSwapLock);
+        if (gSwap.pending == nullptr) {
+            return;
+        }
+        gSwap.current = gSwap.pending;
+        gSwap.pending = nullptr;
+    }
+    gSwapDone.notify_all();
+}
+
+void ResetDevicesForTesting() {
+    {
+        std::lock_guard lock(gViFbLock);
+        gViFbs.clear();
+    }
+    {
+        std::lock_guard lock(gSwapLock);
+        gSwap = SwapState{};
+    }
+    gSwapDone.notify_all();
+    std::deque<std::shared_ptr<ControllerInitRequest>> pending;
+    {
+        std::lock_guard lock(gControllerInitLock);
+        pending.swap(gControllerInitRequests);
+    }
+    for (auto& request : pending) {
+        request->completion.set_value(-1);
+    }
+}
+
+} // namespace Port::Os
+
+using namespace Port::Os;
+
+extern "C" bool Port_Lockstep(void) {
+    return !sRealtime.IsSet();
+}
+
+extern "C" double Port_Speed(void) {
+    // Parsed at every call from the once-read switch value; cheap next to what its callers do.
+    return ParseSpeed();
+}
+
+extern "C" void Port_NoteFrameBuffer(const void* fb) {
+    if (fb == nullptr) {
+        return;
+    }
+    std::lock_guard lock(gViFbLock);
+    gViFbs.insert(reinterpret_cast<uint64_t>(fb));
+}
+
+extern "C" int Port_ViFrameBufferState(const void* addr) {
+    std::lock_guard lock(gViFbLock);
+    if (gViFbs.size() < 2) {
+        return -1;
+    }
+    return gViFbs.count(reinterpret_cast<uint64_t>(addr)) ? 1 : 0;
+}
+
+extern "C" void port_osViSwapBuffer(void* fb) {
+    Port_NoteFrameBuffer(fb);
+    std::unique_lock lock(gSwapLock);
+    gSwap.pending = fb;
+    if (!Port_Lockstep()) {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    gSwapDone.wait_until(lock, deadline, [] { return gSwap.pending == nullptr; });
+}
+
+extern "C" void* port_osViGetCurrentFramebuffer(void) {
+    std::lock_guard lock(gSwapLock);
+    return gSwap.current;
+}
+
+extern "C" void port_osViRepeatLine(u8 on) {
+    std::lock_guard lock(gSwapLock);
+    gSwap.repeatLine = on != 0;
+}
+
+extern "C" void osViRepeatLine(u8 on) {
+    port_osViRepeatLine(on);
+}
+
+extern "C" void port_osViSetMode(void* /*mode*/) {
+    std::lock_guard lock(gSwapLock);
+    gSwap.repeatLine = false;
+}
+
+extern "C" void port_osViBlack(u8 black) {
+    std::lock_guard lock(gSwapLock);
+    gSwap.black = black != 0;
+}
+
+extern "C" void port_osViSetXScale(f32 scale) {
+    std::lock_guard lock(gSwapLock);
+    gSwap.xScale = scale > 0.1f && scale < 1.0f ? scale : 1.0f;
+}
+
+extern "C" s32 port_osContInit(OSMesgQueue* mq, u8* bits, OSContStatus* status) {
+    auto request = std::make_shared<ControllerInitRequest>();
+    request->mq = mq;
+    request->bits = bits;
+    request->status = status;
+    std::future<int> result = request->completion.get_future();
+    {
+        std::lock_guard lock(gControllerInitLock);
+        gControllerInitRequests.push_back(std::move(request));
+    }
+    // The caller keeps the console token until the main thread has answered.
+    return result.get();
+}
+
+extern "C" void Port_ProcessControllerInitRequests(void) {
+    for (;;) {
+        std::shared_ptr<ControllerInitRequest> request;
+        {
+            std::lock_guard lock(gControllerInitLock);
+            if (gControllerInitRequests.empty()) {
+                return;
+            }
+            request = std::move(gControllerInitRequests.front());
+            gControllerInitRequests.pop_front();
+        }
+        request->completion.set_value(osContInit(request->mq, request->bits, request->status));
+    }
+}
+
+extern "C" s32 port_osContStartReadData(OSMesgQueue* mq) {
+    const s32 result = osContStartReadData(mq);
+    port_osSendMesg(mq, OSMesg{}, OS_MESG_NOBLOCK);
+    return result;
+}

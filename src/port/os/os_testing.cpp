@@ -1,0 +1,39 @@
+#include "port/os/os_testing.h"
+
+#include "liblumo/libhexos/os_mesg.h"
+#include "port/os/env_switch.h"
+#include "port/os/host_threads.h"
+#include "port/os/os_clock.h"
+#include "port/os/os_core.h"
+#include "port/os/os_devices.h"
+#include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
+#include "port/os/os_tasks.h"
+#include "port/os/port_os.h"
+#include "port/os/stop_frame.h"
+#include "port/pacing/pacing.h"
+
+#include <cstring>
+
+namespace Port::Os {
+
+void ResetForTesting() {
+    Port::StopDevices();
+    ResetDevicesForTesting(); // answers waiting controller requests
+    ResetThreadsForTesting(); // shuts the threads down and waits for every host thread
+    {
+        std::lock_guard lock(TheCore().lock);
+        std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
+    }
+    ResetClockForTesting();
+    ResetTasksForTesting();
+    ResetPadsForTesting();
+    ResetDevicesForTesting();
+    Port::SetStopFrame(0);
+    Port::ResetPacingForTesting();
+    Port::ResumeSleeps();
+    Port::SetOsHooks(OsHooks{});
+    Port::ReloadEnvSwitchesForTesting();
+}
+
+} // namespace Port::Os

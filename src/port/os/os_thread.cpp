@@ -1,0 +1,380 @@
+#include "port/os/os_core.h"
+
+#include "port/os/env_switch.h"
+#include "port/os/host_threads.h"
+#include "port/os/port_os.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Port::Os {
+
+namespace {
+
+thread_local Thread* tlsSelf = nullptr;
+
+EnvSwitch sTrace("PORT_TRACE");
+
+constexpr size_t kAltStackSize = 65536;
+
+// The fatal-signal handlers run on this stack when game code overflows its own.
+struct AltStack {
+    AltStack() {
+        mMemory = std::malloc(kAltStackSize);
+        if (mMemory == nullptr) {
+            return;
+        }
+        stack_t ss{};
+        ss.ss_sp = mMemory;
+        ss.ss_size = kAltStackSize;
+        if (sigaltstack(&ss, nullptr) != 0) {
+            std::free(mMemory);
+            mMemory = nullptr;
+        }
+    }
+    ~AltStack() {
+        if (mMemory == nullptr) {
+            return;
+        }
+        stack_t ss{};
+        ss.ss_flags = SS_DISABLE;
+        sigaltstack(&ss, nullptr);
+        std::free(mMemory);
+    }
+    AltStack(const AltStack&) = delete;
+    AltStack& operator=(const AltStack&) = delete;
+
+    void* mMemory = nullptr;
+};
+
+void ThreadMain(Thread* self) {
+    SetSelf(self);
+    AltStack altStack;
+    Core& core = TheCore();
+    try {
+        std::unique_lock lock(core.lock);
+        WaitForToken(core, lock, self);
+        lock.unlock();
+        self->entry(self->arg);
+    } catch (const ThreadShutdown&) {
+        SetSelf(nullptr);
+        return;
+    }
+    std::unique_lock lock(core.lock);
+    self->dead = true;
+    self->state = State::Stopped;
+    if (core.current == self) {
+        core.current = nullptr;
+    }
+    HostHandOver(core);
+    SetSelf(nullptr);
+}
+
+int CallerId() {
+    Thread* self = Self();
+    return self ? self->id : -1;
+}
+
+} // namespace
+
+Core& TheCore() {
+    // Never destroyed: console host threads may still run while the process exits.
+    static Core* sCore = new Core();
+    return *sCore;
+}
+
+Thread* Self() {
+    return tlsSelf;
+}
+
+void SetSelf(Thread* self) {
+    tlsSelf = self;
+}
+
+Thread* Find(Core& core, OSThread* t) {
+    if (t == nullptr) {
+        return Self();
+    }
+    auto it = core.threads.find(t);
+    return it == core.threads.end() ? nullptr : it->second;
+}
+
+Thread* PickBest(Core& core) {
+    Thread* best = nullptr;
+    for (auto& [os, thread] : core.threads) {
+        if (thread->state != State::Runnable || thread->dead) {
+            continue;
+        }
+        if (best == nullptr || thread->pri > best->pri || (thread->pri == best->pri && thread->seq < best->seq)) {
+            best = thread;
+        }
+    }
+    return best;
+}
+
+uint64_t NextSeq(Core& core) {
+    return ++core.seq;
+}
+
+void Reschedule(Core& core, bool force) {
+    Thread* best = PickBest(core);
+    Thread* current = core.current;
+    if (current == nullptr || current->state != State::Runnable || current->dead) {
+        core.current = best;
+        if (best) {
+            best->cv.notify_one();
+        } else {
+            port_NotifyMaybeIdle();
+        }
+        return;
+    }
+    if (force && best && best->pri > current->pri) {
+        core.current = best;
+        best->cv.notify_one();
+    }
+}
+
+void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+    while (core.current != me && !core.shuttingDown) {
+        me->cv.wait(lock);
+    }
+    if (core.shuttingDown) {
+        throw ThreadShutdown{};
+    }
+}
+
+void HostHandOver(Core& core) {
+    // A holder keeps the token until it gives it up itself, even when another thread stopped it meanwhile.
+    if (core.current != nullptr) {
+        return;
+    }
+    Thread* best = PickBest(core);
+    core.current = best;
+    if (best) {
+        best->cv.notify_one();
+    } else {
+        port_NotifyMaybeIdle();
+    }
+}
+
+Thread* HostHandOverDeferred(Core& core, bool* idle) {
+    *idle = false;
+    if (core.current != nullptr) {
+        return nullptr;
+    }
+    core.current = PickBest(core);
+    *idle = core.current == nullptr;
+    return core.current;
+}
+
+void AfterChange(Core& core, std::unique_lock<std::mutex>& lock) {
+    if (Thread* self = Self()) {
+        Reschedule(core, true);
+        WaitForToken(core, lock, self);
+    } else {
+        HostHandOver(core);
+    }
+}
+
+bool ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+    bool parked = false;
+    while (me->state == State::Stopped || me->dead) {
+        parked = true;
+        Reschedule(core, true);
+        WaitForToken(core, lock, me);
+    }
+    return parked;
+}
+
+} // namespace Port::Os
+
+using namespace Port::Os;
+
+extern "C" void osCreateThread(OSThread* t, OSId id, void* (*entry)(void*), void* arg, void* /*sp*/, OSPri pri) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    auto record = std::make_unique<Thread>();
+    record->os = t;
+    record->id = id;
+    record->pri = pri;
+    record->entry = entry;
+    record->arg = arg;
+    t->priority = pri;
+    t->id = id;
+    t->state = 1;
+    core.threads[t] = record.get();
+    core.records.push_back(std::move(record));
+    if (sTrace.IsSet()) {
+        std::fprintf(stderr, "[os] create thread id=%d pri=%d\n", id, pri);
+    }
+}
+
+extern "C" void osStartThread(OSThread* t) {
+    Core& core = TheCore();
+    std::unique_lock lock(core.lock);
+    Thread* thread = Find(core, t);
+    if (thread == nullptr || thread->dead) {
+        return;
+    }
+    if (sTrace.IsSet()) {
+        std::fprintf(stderr, "[os] start thread id=%d (from %d)\n", thread->id, CallerId());
+    }
+    thread->state = State::Runnable;
+    thread->seq = NextSeq(core);
+    if (!thread->hostStarted) {
+        thread->hostStarted = true;
+        StartHostThread([thread] { ThreadMain(thread); });
+    }
+    AfterChange(core, lock);
+}
+
+extern "C" void osStopThread(OSThread* t) {
+    Core& core = TheCore();
+    std::unique_lock lock(core.lock);
+    Thread* thread = Find(core, t);
+    if (thread == nullptr) {
+        return;
+    }
+    thread->state = State::Stopped;
+    if (thread == Self()) {
+        Reschedule(core, true);
+        WaitForToken(core, lock, thread);
+    }
+    // A holder stopped from elsewhere keeps running until its next OS call, where it parks; the token stays
+    // with it meanwhile so that no second console thread runs beside it.
+}
+
+extern "C" void osDestroyThread(OSThread* t) {
+    Core& core = TheCore();
+    std::unique_lock lock(core.lock);
+    Thread* thread = Find(core, t);
+    if (thread == nullptr) {
+        return;
+    }
+    thread->dead = true;
+    thread->state = State::Stopped;
+    if (thread == Self()) {
+        // Never returns: a dead thread is never given the token again.
+        Reschedule(core, true);
+        WaitForToken(core, lock, thread);
+    }
+}
+
+extern "C" void osYieldThread(void) {
+    Thread* self = Self();
+    if (self == nullptr) {
+        return;
+    }
+    Core& core = TheCore();
+    std::unique_lock lock(core.lock);
+    self->seq = NextSeq(core);
+    if (core.current == self) {
+        core.current = nullptr;
+    }
+    Reschedule(core, true);
+    WaitForToken(core, lock, self);
+}
+
+extern "C" void osSetThreadPri(OSThread* t, OSPri pri) {
+    Core& core = TheCore();
+    std::unique_lock lock(core.lock);
+    Thread* thread = Find(core, t);
+    if (thread == nullptr) {
+        return;
+    }
+    thread->pri = pri;
+    thread->os->priority = pri;
+    Thread* self = Self();
+    if (thread != self) {
+        HostHandOver(core);
+        return;
+    }
+    if (pri == 0 && self->id == 1) {
+        // The game's idle thread lowers itself for good: it never runs game code again.
+        self->state = State::Stopped;
+        Reschedule(core, true);
+        while (!core.shuttingDown) {
+            self->cv.wait(lock);
+        }
+        throw ThreadShutdown{};
+    }
+    Reschedule(core, true);
+    WaitForToken(core, lock, self);
+}
+
+extern "C" OSPri osGetThreadPri(OSThread* t) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    Thread* thread = Find(core, t);
+    return thread ? thread->pri : 0;
+}
+
+extern "C" OSId osGetThreadId(OSThread* t) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    Thread* thread = Find(core, t);
+    return thread ? thread->id : 0;
+}
+
+extern "C" OSThread* __osGetActiveQueue(void) {
+    return nullptr;
+}
+
+extern "C" int port_ThreadsIdle(void) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    return core.current == nullptr && PickBest(core) == nullptr;
+}
+
+extern "C" void port_DumpThreads(void) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    std::fprintf(stderr, "[threads] token: %d\n", core.current ? core.current->id : -1);
+    for (auto& record : core.records) {
+        const Thread& t = *record;
+        if (Find(core, t.os) != &t) {
+            continue; // replaced by a later create of the same record
+        }
+        std::fprintf(stderr, "  id=%d pri=%d state=%d dead=%d waitingOn=%p", t.id, t.pri, static_cast<int>(t.state),
+                     t.dead ? 1 : 0, static_cast<void*>(t.waitingOn));
+        if (t.waitingOn) {
+            std::fprintf(stderr, " (queue %d/%d)", t.waitingOn->validCount, t.waitingOn->msgCount);
+        }
+        std::fprintf(stderr, " blocks=%llu\n", static_cast<unsigned long long>(t.blockCount));
+        if (t.state == State::Waiting && t.blockedDepth >= 3) {
+            std::fprintf(stderr, "@stack thread=%d slide=0x%lx:", t.id, 0UL);
+            for (int i = 2; i < t.blockedDepth; i++) {
+                std::fprintf(stderr, " %p", t.blockedAt[i]);
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+}
+
+extern "C" void port_ShutdownThreads(void) {
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    core.shuttingDown = true;
+    for (auto& record : core.records) {
+        record->cv.notify_all();
+    }
+}
+
+namespace Port::Os {
+
+void ResetThreadsForTesting() {
+    port_ShutdownThreads();
+    WaitForHostThreadsForTesting();
+    Core& core = TheCore();
+    std::lock_guard lock(core.lock);
+    core.threads.clear();
+    core.records.clear();
+    core.current = nullptr;
+    core.seq = 0;
+    core.shuttingDown = false;
+    core.waiters.clear();
+    core.queueStorage.clear();
+}
+
+} // namespace Port::Os

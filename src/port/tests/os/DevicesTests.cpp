@@ -1,0 +1,219 @@
+#include "OsFixture.h"
+
+#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/libhexos/os_cont.h"
+#include "port/os/env_switch.h"
+#include "port/os/os_devices.h"
+
+#include <cmath>
+
+using namespace OsTesting;
+using ::testing::ElementsAre;
+
+namespace {
+
+class VideoInterface : public OsTest {};
+
+TEST_F(VideoInterface, FrameBufferStateIsUndecidedUntilTwoBuffersAreKnown) {
+    int a = 0;
+    int b = 0;
+    int other = 0;
+    Port_NoteFrameBuffer(nullptr);
+    EXPECT_EQ(Port_ViFrameBufferState(&a), -1);
+    Env("PORT_REALTIME", "1"); // swaps return at once
+    port_osViSwapBuffer(&a);
+    EXPECT_EQ(Port_ViFrameBufferState(&a), -1);
+    port_osViSwapBuffer(&a);
+    EXPECT_EQ(Port_ViFrameBufferState(&a), -1);
+    Port_NoteFrameBuffer(&b);
+    EXPECT_EQ(Port_ViFrameBufferState(&a), 1);
+    EXPECT_EQ(Port_ViFrameBufferState(&b), 1);
+    EXPECT_EQ(Port_ViFrameBufferState(&other), 0);
+}
+
+struct ScaleCase {
+    float scale;
+    float stored;
+};
+
+class XScale : public OsTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(XScale, KeepsOnlyScalesStrictlyBetweenATenthAndOne) {
+    port_osViSetXScale(GetParam().scale);
+    std::lock_guard lock(Port::Os::gSwapLock);
+    EXPECT_EQ(Port::Os::gSwap.xScale, GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, XScale,
+                         ::testing::Values(ScaleCase{0.5f, 0.5f}, ScaleCase{0.1f, 1.0f}, ScaleCase{1.0f, 1.0f},
+                                           ScaleCase{1.5f, 1.0f}, ScaleCase{-0.5f, 1.0f}, ScaleCase{0.99f, 0.99f}));
+
+TEST_F(VideoInterface, SetModeClearsLineRepeatAndBlackIsRecorded) {
+    port_osViRepeatLine(1);
+    osViRepeatLine(1);
+    port_osViBlack(3);
+    {
+        std::lock_guard lock(Port::Os::gSwapLock);
+        EXPECT_TRUE(Port::Os::gSwap.repeatLine);
+        EXPECT_TRUE(Port::Os::gSwap.black);
+    }
+    port_osViSetMode(nullptr);
+    std::lock_guard lock(Port::Os::gSwapLock);
+    EXPECT_FALSE(Port::Os::gSwap.repeatLine);
+}
+
+TEST_F(VideoInterface, LockstepSwapReturnsOnceTheDisplaySideTookTheBuffer) {
+    int fb = 0;
+    std::atomic<bool> returned{false};
+    std::thread game([&] {
+        port_osViSwapBuffer(&fb);
+        returned = true;
+    });
+    Await([] {
+        std::lock_guard lock(Port::Os::gSwapLock);
+        return Port::Os::gSwap.pending != nullptr;
+    });
+    Port::Os::TakePendingSwap();
+    game.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(port_osViGetCurrentFramebuffer(), &fb);
+}
+
+TEST_F(VideoInterface, LockstepSwapThatNobodyTakesStillReturns) {
+    int fb = 0;
+    port_osViSwapBuffer(&fb); // bounded wait, no display side
+    EXPECT_EQ(port_osViGetCurrentFramebuffer(), nullptr);
+    std::lock_guard lock(Port::Os::gSwapLock);
+    EXPECT_EQ(Port::Os::gSwap.pending, &fb);
+}
+
+struct SpeedCase {
+    const char* name;
+    std::optional<std::string> value;
+    double speed;
+};
+
+class SpeedSwitch : public OsTest, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(SpeedSwitch, ParsesAsSpecified) {
+    Env("PORT_SPEED", GetParam().value);
+    EXPECT_EQ(Port_Speed(), GetParam().speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SpeedSwitch,
+                         ::testing::Values(SpeedCase{"Unset", std::nullopt, 1.0}, SpeedCase{"Two", "2", 2.0},
+                                           SpeedCase{"Half", "0.5", 1.0}, SpeedCase{"Zero", "0", 1e6},
+                                           SpeedCase{"Negative", "-3", 1e6}, SpeedCase{"Text", "abc", 1e6},
+                                           SpeedCase{"Max", "max", 1e6}, SpeedCase{"NotANumber", "nan", 1.0},
+                                           SpeedCase{"Fraction", "2.5", 2.5}),
+                         CaseName<SpeedCase>);
+
+TEST_F(VideoInterface, LockstepUnlessRealTimeIsSet) {
+    EXPECT_TRUE(Port_Lockstep());
+    Env("PORT_REALTIME", "");
+    Port::ReloadEnvSwitchesForTesting();
+    EXPECT_FALSE(Port_Lockstep());
+}
+
+// A control deck that notes what the OS calls ask of it.
+class FakeRumble : public Lumo::ControllerRumble {
+public:
+    void StartRumble() override { mCalls.push_back("start"); }
+    void StopRumble() override { mCalls.push_back("stop"); }
+    std::vector<std::string> mCalls;
+};
+
+class FakeController : public Lumo::Controller {
+public:
+    std::shared_ptr<Lumo::ControllerRumble> GetRumble() override { return mRumble; }
+    std::shared_ptr<FakeRumble> mRumble = std::make_shared<FakeRumble>();
+};
+
+class FakeDeck : public Lumo::ControlDeck {
+public:
+    void Init(uint8_t* bits) override {
+        *bits |= 1;
+        mInits++;
+    }
+    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t port) override {
+        return port < 4 ? mPorts[port] : nullptr;
+    }
+    void WriteToPad(void*) override {}
+    int mInits = 0;
+    std::shared_ptr<FakeController> mPorts[4] = {std::make_shared<FakeController>(), std::make_shared<FakeController>(),
+                                                 std::make_shared<FakeController>(),
+                                                 std::make_shared<FakeController>()};
+};
+
+class Controllers : public OsTest {
+protected:
+    void TearDown() override {
+        OsTest::TearDown();
+        ControllerSetControlDeck(nullptr);
+        LibHexos::ForgetControlDeckForTesting();
+    }
+};
+
+TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult) {
+    ControllerSetControlDeck(nullptr);
+    LibHexos::ForgetControlDeckForTesting();
+    std::vector<s32> results;
+    std::atomic<int> answered{0};
+    std::atomic<bool> deckReady{false};
+    std::atomic<bool> done{false};
+    u8 bits1 = 0xFF;
+    u8 bits2 = 0xFF;
+    OSContStatus status[4] = {};
+    Start(2, 10, [&] {
+        results.push_back(port_osContInit(nullptr, &bits1, status));
+        answered = 1;
+        Await([&] { return deckReady.load(); });
+        results.push_back(port_osContInit(nullptr, &bits2, status));
+        done = true;
+    });
+    auto deck = std::make_shared<FakeDeck>();
+    while (answered.load() == 0) {
+        Port_ProcessControllerInitRequests();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ControllerSetControlDeck(deck);
+    deckReady = true;
+    while (!done.load()) {
+        Port_ProcessControllerInitRequests();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    AwaitIdle();
+    EXPECT_THAT(results, ElementsAre(-1, 0));
+    EXPECT_EQ(bits1, 0);
+    EXPECT_EQ(bits2, 1);
+    EXPECT_EQ(status[0].status & 1, 1);
+    EXPECT_EQ(deck->mInits, 1);
+}
+
+TEST_F(Controllers, RumbleReachesTheControllerOfTheAccessorysChannel) {
+    auto deck = std::make_shared<FakeDeck>();
+    OSPfs pfs{};
+    EXPECT_EQ(osMotorInit(nullptr, &pfs, 2), 0);
+    EXPECT_EQ(pfs.channel, 2);
+    EXPECT_EQ(__osMotorAccess(&pfs, 1), -1) << "no deck kept before osContInit";
+    ControllerSetControlDeck(deck);
+    u8 bits = 0;
+    OSContStatus status[4] = {};
+    ASSERT_EQ(osContInit(nullptr, &bits, status), 0);
+    EXPECT_EQ(__osMotorAccess(&pfs, 1), 0);
+    EXPECT_EQ(__osMotorAccess(&pfs, 0), 0);
+    EXPECT_THAT(deck->mPorts[2]->mRumble->mCalls, ElementsAre("start", "stop"));
+    EXPECT_TRUE(deck->mPorts[0]->mRumble->mCalls.empty());
+}
+
+TEST_F(Controllers, StartReadPostsItsCompletionAtOnceAndDropsItWhenTheQueueIsFull) {
+    OSMesgQueue q;
+    OSMesg slot;
+    port_osCreateMesgQueue(&q, &slot, 1);
+    EXPECT_EQ(port_osContStartReadData(&q), 0);
+    EXPECT_EQ(q.validCount, 1);
+    EXPECT_EQ(port_osContStartReadData(&q), 0);
+    EXPECT_EQ(q.validCount, 1);
+}
+
+} // namespace

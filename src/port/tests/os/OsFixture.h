@@ -1,0 +1,224 @@
+#pragma once
+
+#include "fakes/ScopedEnv.h"
+#include "fakes/Watchdog.h"
+#include "port/os/os_testing.h"
+#include "port/os/port_os.h"
+#include "port/pacing/pacing.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace OsTesting {
+
+// A steady clock that moves only when someone sleeps on it or a test advances it.
+class FakeClock {
+public:
+    static void Install() {
+        sNow.store(1'000'000'000);
+        Port::SetSteadyClockForTesting(&kClock);
+    }
+    static void Uninstall() { Port::SetSteadyClockForTesting(nullptr); }
+    static int64_t Now() { return sNow.load(); }
+    static void Advance(int64_t ns) { sNow.fetch_add(ns); }
+
+    // Every sleep, as (start, target) pairs.
+    static std::vector<std::pair<int64_t, int64_t>> Sleeps() {
+        std::lock_guard lock(sLock);
+        return sSleeps;
+    }
+    static void ClearSleeps() {
+        std::lock_guard lock(sLock);
+        sSleeps.clear();
+    }
+
+private:
+    static int64_t NowFn() { return sNow.load(); }
+    static void SleepUntil(int64_t target) {
+        int64_t now = sNow.load();
+        {
+            std::lock_guard lock(sLock);
+            sSleeps.emplace_back(now, target);
+        }
+        while (now < target && !sNow.compare_exchange_weak(now, target)) {
+        }
+    }
+
+    static inline std::atomic<int64_t> sNow{1'000'000'000};
+    static inline std::mutex sLock;
+    static inline std::vector<std::pair<int64_t, int64_t>> sSleeps;
+    static inline const Port::SteadyClock kClock{NowFn, SleepUntil};
+};
+
+// An ordered journal written by console threads (one runs at a time) and read by the test.
+class Journal {
+public:
+    void Add(std::string entry) {
+        std::lock_guard lock(mLock);
+        mEntries.push_back(std::move(entry));
+    }
+    std::vector<std::string> Entries() const {
+        std::lock_guard lock(mLock);
+        return mEntries;
+    }
+    size_t Size() const {
+        std::lock_guard lock(mLock);
+        return mEntries.size();
+    }
+
+private:
+    mutable std::mutex mLock;
+    std::vector<std::string> mEntries;
+};
+
+// Counts console threads inside game code at once; more than one is a scheduling fault.
+class ExclusionProbe {
+public:
+    void Enter() {
+        if (mInside.fetch_add(1) != 0) {
+            mOverlaps.fetch_add(1);
+        }
+    }
+    void Leave() { mInside.fetch_sub(1); }
+    int Overlaps() const { return mOverlaps.load(); }
+
+private:
+    std::atomic<int> mInside{0};
+    std::atomic<int> mOverlaps{0};
+};
+
+// Sends standard error to a temporary file for its lifetime, readable while still capturing (trace lines
+// written by background threads can be awaited).
+class StderrCapture {
+public:
+    StderrCapture() {
+        std::fflush(stderr);
+        mFile = std::tmpfile();
+        mSaved = dup(2);
+        dup2(fileno(mFile), 2);
+    }
+    ~StderrCapture() {
+        std::fflush(stderr);
+        dup2(mSaved, 2);
+        close(mSaved);
+        std::fclose(mFile);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string Text() const {
+        std::fflush(stderr);
+        std::string text;
+        char buf[4096];
+        off_t at = 0;
+        for (ssize_t n; (n = pread(fileno(mFile), buf, sizeof buf, at)) > 0; at += n) {
+            text.append(buf, static_cast<size_t>(n));
+        }
+        return text;
+    }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+    size_t Count(const std::string& part) const {
+        const std::string all = Text();
+        size_t count = 0;
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) {
+            count++;
+        }
+        return count;
+    }
+
+private:
+    std::FILE* mFile;
+    int mSaved;
+};
+
+// Waits (polling) until cond holds; the watchdog turns a hang into a failure.
+inline void Await(const std::function<bool()>& cond) {
+    while (!cond()) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// A scripted fake game: console threads whose bodies are test lambdas.
+class OsTest : public ::testing::Test {
+protected:
+    struct GameThread {
+        OSThread os{};
+        std::function<void()> body;
+    };
+
+    void SetUp() override {
+        mWatchdog = std::make_unique<Fakes::Watchdog>(
+            ::testing::UnitTest::GetInstance()->current_test_info()->name(), std::chrono::seconds(60));
+        Port::Os::ResetForTesting();
+        FakeClock::Install();
+        FakeClock::ClearSleeps();
+    }
+
+    void TearDown() override {
+        Port::Os::ResetForTesting();
+        FakeClock::Uninstall();
+        mThreads.clear();
+        mWatchdog.reset();
+    }
+
+    // Sets an environment switch for the rest of the test; switches are read again at their next use.
+    void Env(const std::string& name, const std::optional<std::string>& value) {
+        mEnv.push_back(std::make_unique<Fakes::ScopedEnv>(name, value));
+    }
+
+    OSThread* Create(OSId id, OSPri pri, std::function<void()> body) {
+        mThreads.push_back(std::make_unique<GameThread>());
+        GameThread& thread = *mThreads.back();
+        thread.body = std::move(body);
+        osCreateThread(&thread.os, id, &Trampoline, &thread, nullptr, pri);
+        return &thread.os;
+    }
+
+    OSThread* Start(OSId id, OSPri pri, std::function<void()> body) {
+        OSThread* t = Create(id, pri, std::move(body));
+        osStartThread(t);
+        return t;
+    }
+
+    static void AwaitIdle() {
+        Await([] { return port_ThreadsIdle() != 0; });
+    }
+
+    Journal mJournal;
+
+private:
+    static void* Trampoline(void* arg) {
+        static_cast<GameThread*>(arg)->body();
+        return nullptr;
+    }
+
+    std::unique_ptr<Fakes::Watchdog> mWatchdog;
+    std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
+    std::deque<std::unique_ptr<GameThread>> mThreads;
+};
+
+// Names a parameterised case after its name field.
+template <typename T> std::string CaseName(const ::testing::TestParamInfo<T>& param) {
+    return param.param.name;
+}
+
+inline OSMesg Msg(uint32_t value) {
+    OSMesg msg{};
+    msg.data32 = value;
+    return msg;
+}
+
+} // namespace OsTesting

@@ -1,0 +1,290 @@
+#pragma once
+
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/backends/GfxWindowBackend.h"
+#include "rastra/interpreter/Combiner.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Fakes {
+
+// A program record of the fakes: what ShaderGetInfo reports, derived from the pair as a real backend would.
+struct FakeProgram {
+    uint64_t id0;
+    uint64_t id1;
+    uint8_t numInputs;
+    bool usedTextures[2];
+};
+
+// A rendering API that does nothing but count calls and keep programs; the base of the recording variant.
+class NullRenderingApi : public Rastra::GfxRenderingAPI {
+public:
+    size_t mCalls = 0;
+    size_t mTrianglesDrawn = 0;
+    int mNextFb = 1;
+    uint32_t mNextTexture = 1;
+    Rastra::GfxClipParameters mClip{false, false};
+    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
+    int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
+
+    const char* GetName() override { return Count(), "Null"; }
+    int GetMaxTextureSize() override { return Count(), 64; }
+    Rastra::GfxClipParameters GetClipParameters() override { return Count(), mClip; }
+    void UnloadShader(Rastra::ShaderProgram*) override { Count(); }
+    void LoadShader(Rastra::ShaderProgram*) override { Count(); }
+    void ClearShaderCache() override {
+        Count();
+        mPrograms.clear();
+    }
+    Rastra::ShaderProgram* CreateAndLoadNewShader(uint64_t id0, uint64_t id1) override {
+        Count();
+        Rastra::CCFeatures f;
+        gfx_cc_get_features(id0, id1, &f);
+        auto prg = std::make_unique<FakeProgram>(
+            FakeProgram{id0, id1, static_cast<uint8_t>(f.numInputs), {f.usedTextures[0], f.usedTextures[1]}});
+        auto* raw = prg.get();
+        mPrograms[{id0, id1}] = std::move(prg);
+        return reinterpret_cast<Rastra::ShaderProgram*>(raw);
+    }
+    Rastra::ShaderProgram* LookupShader(uint64_t id0, uint64_t id1) override {
+        Count();
+        const auto it = mPrograms.find({id0, id1});
+        return it == mPrograms.end() ? nullptr : reinterpret_cast<Rastra::ShaderProgram*>(it->second.get());
+    }
+    void ShaderGetInfo(Rastra::ShaderProgram* prg, uint8_t* numInputs, bool usedTextures[2]) override {
+        Count();
+        const auto* p = reinterpret_cast<const FakeProgram*>(prg);
+        *numInputs = p != nullptr ? p->numInputs : 0;
+        usedTextures[0] = p != nullptr && p->usedTextures[0];
+        usedTextures[1] = p != nullptr && p->usedTextures[1];
+        if (mForcedInputs >= 0) {
+            *numInputs = static_cast<uint8_t>(mForcedInputs);
+            usedTextures[0] = usedTextures[1] = true;
+        }
+    }
+    uint32_t NewTexture() override { return Count(), mNextTexture++; }
+    void SelectTexture(int, uint32_t) override { Count(); }
+    void UploadTexture(const uint8_t*, uint32_t, uint32_t) override { Count(); }
+    void SetSamplerParameters(int, bool, uint32_t, uint32_t) override { Count(); }
+    void SetDepthTestAndMask(bool, bool) override { Count(); }
+    void SetZmodeDecal(bool) override { Count(); }
+    void SetViewport(int, int, int, int) override { Count(); }
+    void SetScissor(int, int, int, int) override { Count(); }
+    void SetUseAlpha(bool) override { Count(); }
+    void DrawTriangles(float*, size_t, size_t tris) override {
+        Count();
+        mTrianglesDrawn += tris;
+    }
+    void Init() override { Count(); }
+    void OnResize() override { Count(); }
+    void StartFrame() override { Count(); }
+    void EndFrame() override { Count(); }
+    void FinishRender() override { Count(); }
+    int CreateFramebuffer() override { return Count(), mNextFb++; }
+    void UpdateFramebufferParameters(int, uint32_t, uint32_t, uint32_t, bool, bool, bool, bool) override { Count(); }
+    void StartDrawToFramebuffer(int, float) override { Count(); }
+    void CopyFramebuffer(int, int, int, int, int, int, int, int, int, int) override { Count(); }
+    void ClearFramebuffer(bool, bool) override { Count(); }
+    void InitializeFramebuffer(int, uint32_t, uint32_t, const uint8_t*) override { Count(); }
+    void ReadFramebufferToCPU(int, uint32_t, uint32_t, uint16_t*) override { Count(); }
+    void ResolveMSAAColorBuffer(int, int) override { Count(); }
+    Rastra::PixelDepthMap GetPixelDepth(int, const std::set<std::pair<float, float>>&) override {
+        Count();
+        return {};
+    }
+    void* GetFramebufferTextureId(int fb) override {
+        return Count(), reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + fb));
+    }
+    void SelectTextureFb(int) override { Count(); }
+    void DeleteTexture(uint32_t) override { Count(); }
+    void SetTextureFilter(Rastra::FilteringMode mode) override {
+        Count();
+        mFilter = mode;
+    }
+    Rastra::FilteringMode GetTextureFilter() override { return Count(), mFilter; }
+    void SetSrgbMode() override { Count(); }
+    void* GetTextureById(int) override { return Count(), nullptr; }
+    void SetCurrentPrimDepth(float) override { Count(); }
+
+protected:
+    void Count() { mCalls++; }
+    Rastra::FilteringMode mFilter = Rastra::FilteringMode::FILTER_THREE_POINT;
+};
+
+// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn.
+class RecordingRenderingApi : public NullRenderingApi {
+public:
+    std::vector<std::string> mLog;
+    std::vector<std::vector<float>> mDraws;
+    std::vector<size_t> mDrawTriangles;
+    bool mRecordQueries = false; // GetClipParameters, LookupShader, ShaderGetInfo are frequent; off by default
+
+    void Clear() {
+        mLog.clear();
+        mDraws.clear();
+        mDrawTriangles.clear();
+    }
+
+    // Calls whose text starts with `prefix`.
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& c : mLog) {
+            if (c.rfind(prefix, 0) == 0) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    Rastra::GfxClipParameters GetClipParameters() override {
+        if (mRecordQueries)
+            Rec("GetClipParameters()");
+        return NullRenderingApi::GetClipParameters();
+    }
+    void UnloadShader(Rastra::ShaderProgram* p) override { Rec(fmt::format("UnloadShader({})", Name(p))); }
+    void LoadShader(Rastra::ShaderProgram* p) override { Rec(fmt::format("LoadShader({})", Name(p))); }
+    void ClearShaderCache() override {
+        Rec("ClearShaderCache()");
+        NullRenderingApi::ClearShaderCache();
+    }
+    Rastra::ShaderProgram* CreateAndLoadNewShader(uint64_t id0, uint64_t id1) override {
+        Rec(fmt::format("CreateAndLoadNewShader({:#x}, {:#x})", id0, id1));
+        return NullRenderingApi::CreateAndLoadNewShader(id0, id1);
+    }
+    Rastra::ShaderProgram* LookupShader(uint64_t id0, uint64_t id1) override {
+        if (mRecordQueries)
+            Rec(fmt::format("LookupShader({:#x}, {:#x})", id0, id1));
+        return NullRenderingApi::LookupShader(id0, id1);
+    }
+    void ShaderGetInfo(Rastra::ShaderProgram* p, uint8_t* n, bool used[2]) override {
+        if (mRecordQueries)
+            Rec(fmt::format("ShaderGetInfo({})", Name(p)));
+        NullRenderingApi::ShaderGetInfo(p, n, used);
+    }
+    uint32_t NewTexture() override {
+        Rec("NewTexture()");
+        return NullRenderingApi::NewTexture();
+    }
+    void SelectTexture(int tile, uint32_t id) override { Rec(fmt::format("SelectTexture({}, {})", tile, id)); }
+    void UploadTexture(const uint8_t*, uint32_t w, uint32_t h) override {
+        Rec(fmt::format("UploadTexture({}, {})", w, h));
+    }
+    void SetSamplerParameters(int tile, bool linear, uint32_t cms, uint32_t cmt) override {
+        Rec(fmt::format("SetSamplerParameters({}, {}, {}, {})", tile, linear, cms, cmt));
+    }
+    void SetDepthTestAndMask(bool test, bool mask) override {
+        Rec(fmt::format("SetDepthTestAndMask({}, {})", test, mask));
+    }
+    void SetZmodeDecal(bool decal) override { Rec(fmt::format("SetZmodeDecal({})", decal)); }
+    void SetViewport(int x, int y, int w, int h) override {
+        Rec(fmt::format("SetViewport({}, {}, {}, {})", x, y, w, h));
+    }
+    void SetScissor(int x, int y, int w, int h) override { Rec(fmt::format("SetScissor({}, {}, {}, {})", x, y, w, h)); }
+    void SetUseAlpha(bool a) override { Rec(fmt::format("SetUseAlpha({})", a)); }
+    void DrawTriangles(float* buf, size_t len, size_t tris) override {
+        Rec(fmt::format("DrawTriangles({}, {})", len, tris));
+        mDraws.emplace_back(buf, buf + len);
+        mDrawTriangles.push_back(tris);
+        NullRenderingApi::DrawTriangles(buf, len, tris);
+    }
+    void Init() override { Rec("Init()"); }
+    void StartFrame() override { Rec("StartFrame()"); }
+    void EndFrame() override { Rec("EndFrame()"); }
+    void FinishRender() override { Rec("FinishRender()"); }
+    int CreateFramebuffer() override {
+        const int id = NullRenderingApi::CreateFramebuffer();
+        Rec(fmt::format("CreateFramebuffer() -> {}", id));
+        return id;
+    }
+    void UpdateFramebufferParameters(int fb, uint32_t w, uint32_t h, uint32_t msaa, bool invertY, bool rt, bool depth,
+                                     bool extract) override {
+        Rec(fmt::format("UpdateFramebufferParameters({}, {}, {}, {}, {}, {}, {}, {})", fb, w, h, msaa, invertY, rt,
+                        depth, extract));
+    }
+    void StartDrawToFramebuffer(int fb, float noise) override {
+        Rec(fmt::format("StartDrawToFramebuffer({}, {})", fb, noise));
+    }
+    void ClearFramebuffer(bool color, bool depth) override {
+        Rec(fmt::format("ClearFramebuffer({}, {})", color, depth));
+    }
+    void ResolveMSAAColorBuffer(int target, int source) override {
+        Rec(fmt::format("ResolveMSAAColorBuffer({}, {})", target, source));
+    }
+    void* GetFramebufferTextureId(int fb) override {
+        Rec(fmt::format("GetFramebufferTextureId({})", fb));
+        return NullRenderingApi::GetFramebufferTextureId(fb);
+    }
+    void SelectTextureFb(int fb) override { Rec(fmt::format("SelectTextureFb({})", fb)); }
+    void SetCurrentPrimDepth(float d) override { Rec(fmt::format("SetCurrentPrimDepth({})", d)); }
+
+    static std::string Name(Rastra::ShaderProgram* p) {
+        if (p == nullptr) {
+            return "null";
+        }
+        const auto* f = reinterpret_cast<const FakeProgram*>(p);
+        return fmt::format("{:#x}/{:#x}", f->id0, f->id1);
+    }
+
+private:
+    void Rec(std::string call) {
+        Count();
+        mLog.push_back(std::move(call));
+    }
+};
+
+// A window backend of a fixed size that records presentation.
+class FakeWindowBackend : public Rastra::GfxWindowBackend {
+public:
+    uint32_t mWidth = 640;
+    uint32_t mHeight = 480;
+    std::vector<std::string> mLog;
+    int mTargetFps = 60;
+
+    void Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
+              int32_t) override {
+        mLog.push_back(fmt::format("Init({}, {}, {}, {}, {})", gameName, apiName, fullscreen, w, h));
+    }
+    void Close() override {}
+    void SetKeyboardCallbacks(std::function<bool(int)>, std::function<bool(int)>, std::function<void()>) override {}
+    void SetMouseCallbacks(std::function<bool(int)>, std::function<bool(int)>) override {}
+    void SetFullscreenChangedCallback(std::function<void(bool)>) override {}
+    void SetFullscreen(bool) override {}
+    void GetActiveWindowRefreshRate(uint32_t* rate) override { *rate = 60; }
+    void SetCursorVisibility(bool) override {}
+    void SetMousePos(int32_t, int32_t) override {}
+    void GetMousePos(int32_t* x, int32_t* y) override { *x = *y = 0; }
+    void GetMouseDelta(int32_t* x, int32_t* y) override { *x = *y = 0; }
+    void GetMouseWheel(float* x, float* y) override { *x = *y = 0; }
+    bool GetMouseState(int) override { return false; }
+    void SetMouseCapture(bool) override {}
+    bool IsMouseCaptured() override { return false; }
+    void GetDimensions(uint32_t* w, uint32_t* h, int32_t* x, int32_t* y) override {
+        *w = mWidth;
+        *h = mHeight;
+        *x = *y = 0;
+    }
+    void SetDimensions(uint32_t, uint32_t, int32_t, int32_t) override {}
+    Rastra::MonitorRect GetPrimaryMonitorRect() override { return {}; }
+    void HandleEvents() override { mLog.push_back("HandleEvents()"); }
+    bool IsFrameReady() override { return true; }
+    void SwapBuffersBegin() override { mLog.push_back("SwapBuffersBegin()"); }
+    void SwapBuffersEnd() override { mLog.push_back("SwapBuffersEnd()"); }
+    double GetTime() override { return 0.0; }
+    int GetTargetFps() override { return mTargetFps; }
+    void SetTargetFps(int fps) override { mTargetFps = fps; }
+    void SetMaxFrameLatency(int) override {}
+    const char* GetKeyName(int) override { return ""; }
+    bool CanDisableVsync() override { return false; }
+    bool IsRunning() override { return true; }
+    bool IsFullscreen() override { return false; }
+    void Destroy() override { mLog.push_back("Destroy()"); }
+};
+
+} // namespace Fakes
