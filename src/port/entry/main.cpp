@@ -1,3 +1,5 @@
+#include "port/os/address_space.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +14,8 @@ constexpr const char* kHelpText =
 } // namespace
 
 int main(int argc, char** argv) {
+    // Console addresses and host pointers are told apart by their size; refuse to run where that fails.
+    Port::RequireHostAddressLayout();
     // The game runtime is not composed yet: the program knows only its help text.
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0) {

@@ -9,8 +9,14 @@
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
 #include "port/os/os_tasks.h"
+#include "port/os/pi_bus.h"
 #include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+#include "port/os/save_devices.h"
+#include "port/os/sram_codec.h"
+#include "port/os/stubs.h"
 #include "port/os/stop_frame.h"
+#include "port/launcher/protected_save.h"
 #include "port/pacing/pacing.h"
 
 #include <cstring>
@@ -29,6 +35,13 @@ void ResetForTesting() {
     ResetTasksForTesting();
     ResetPadsForTesting();
     ResetDevicesForTesting();
+    ResetPiBusForTesting();
+    ResetSaveDevicesForTesting();
+    Port::ResetRomForTesting();
+    Port::SetSramCodec(SramCodec{});
+    Port::SetKiv9Decompressor(nullptr);
+    Port::ResetTraceLoggersForTesting();
+    Port::ResetProtectedSavesForTesting();
     Port::SetStopFrame(0);
     Port::ResetPacingForTesting();
     Port::ResumeSleeps();
