@@ -63,7 +63,7 @@ SaveFileRead ReadSaveFile(SaveFileState& state, const std::string& path, uint8_t
     got = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        if (errno == ENOENT) {
+        if (errno == ENOENT || errno == ENOTDIR) {
             return SaveFileRead::Missing;
         }
         state.unreadable = std::strerror(errno);
