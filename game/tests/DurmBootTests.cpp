@@ -154,14 +154,13 @@ TEST_P(DurmWrongDisk, IsParkedWithClassFive) {
     EXPECT_EQ(durmBootID[0], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identifiers, DurmWrongDisk,
-    ::testing::Values(WrongDisk{"LetterD", [] { gDurmDiskId.gameName[0] = 'D'; }},
-                      WrongDisk{"NotALetter", [] { gDurmDiskId.gameName[0] = '['; }},
-                      WrongDisk{"SecondDisk", [] { gDurmDiskId.diskNumber = 2; }},
-                      WrongDisk{"OtherCompany", [] { gDurmDiskId.company[1] = '2'; }},
-                      WrongDisk{"OtherGame", [] { gDurmDiskId.gameName[3] = 'K'; }}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Identifiers, DurmWrongDisk,
+                         ::testing::Values(WrongDisk{"LetterD", [] { gDurmDiskId.gameName[0] = 'D'; }},
+                                           WrongDisk{"NotALetter", [] { gDurmDiskId.gameName[0] = '['; }},
+                                           WrongDisk{"SecondDisk", [] { gDurmDiskId.diskNumber = 2; }},
+                                           WrongDisk{"OtherCompany", [] { gDurmDiskId.company[1] = '2'; }},
+                                           WrongDisk{"OtherGame", [] { gDurmDiskId.gameName[3] = 'K'; }}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DurmBoot, TooLittleMemoryIsClassFourDetail44) {
     StartWithDrive();
@@ -189,16 +188,13 @@ TEST_P(DurmIdentifierReply, MovesTheMachineOn) {
     EXPECT_EQ(FakeStorage::sResets, GetParam().resets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, DurmIdentifierReply,
-                         ::testing::Values(Answer{"NotReady", 2, Packed(5, 3, 2), 1, 1},
-                                           Answer{"BadMedium", 11, Packed(5, 1, 11), 1, 1},
-                                           Answer{"Terminated", 34, Packed(5, 1, 34), 1, 1},
-                                           Answer{"QueueFull", 35, Packed(3), 2, 0},
-                                           Answer{"NotPresent", 42, Packed(3), 2, 0},
-                                           Answer{"Reset", 43, Packed(3), 2, 0},
-                                           Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0},
-                                           Answer{"Other", 24, Packed(5, 1, 24), 1, 1}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DurmIdentifierReply,
+    ::testing::Values(Answer{"NotReady", 2, Packed(5, 3, 2), 1, 1}, Answer{"BadMedium", 11, Packed(5, 1, 11), 1, 1},
+                      Answer{"Terminated", 34, Packed(5, 1, 34), 1, 1}, Answer{"QueueFull", 35, Packed(3), 2, 0},
+                      Answer{"NotPresent", 42, Packed(3), 2, 0}, Answer{"Reset", 43, Packed(3), 2, 0},
+                      Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0}, Answer{"Other", 24, Packed(5, 1, 24), 1, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DurmBoot, ThirtySecondResetDuringIdentificationIsADriveError) {
     StartWithDrive();
@@ -224,15 +220,13 @@ TEST_P(DurmResetReply, MovesTheMachineOn) {
 }
 
 // Without a running library the readiness poll answers -1: class 1, detail 0xFFFF.
-INSTANTIATE_TEST_SUITE_P(Replies, DurmResetReply,
-                         ::testing::Values(Answer{"Good", 0, Packed(5, 1, 11), 1, 2},
-                                           Answer{"NotReady", 2, Packed(5, 1, 11), 1, 2},
-                                           Answer{"QueueFull", 35, Packed(5, 1, 11), 1, 2},
-                                           Answer{"Terminated", 34, Packed(1, 1, 0xFFFF), 1, 1},
-                                           Answer{"Removed", 42, Packed(3), 2, 1},
-                                           Answer{"Changed", 47, Packed(3), 2, 1},
-                                           Answer{"Other", 24, Packed(1, 1, 0xFFFF), 1, 1}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DurmResetReply,
+    ::testing::Values(Answer{"Good", 0, Packed(5, 1, 11), 1, 2}, Answer{"NotReady", 2, Packed(5, 1, 11), 1, 2},
+                      Answer{"QueueFull", 35, Packed(5, 1, 11), 1, 2},
+                      Answer{"Terminated", 34, Packed(1, 1, 0xFFFF), 1, 1}, Answer{"Removed", 42, Packed(3), 2, 1},
+                      Answer{"Changed", 47, Packed(3), 2, 1}, Answer{"Other", 24, Packed(1, 1, 0xFFFF), 1, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 class DurmReadReply : public DurmBoot, public ::testing::WithParamInterface<Answer> {};
 
@@ -247,16 +241,13 @@ TEST_P(DurmReadReply, BootBlockFailuresMoveTheMachineOn) {
     EXPECT_EQ(FakeStorage::sResets, GetParam().resets);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, DurmReadReply,
-                         ::testing::Values(Answer{"WrongMagic", 0, Packed(5, 5), 1, 1},
-                                           Answer{"QueueFull", 35, Packed(7), 1, 0},
-                                           Answer{"NotReady", 2, Packed(5, 3, 2), 1, 1},
-                                           Answer{"Terminated", 34, Packed(5, 1, 34), 1, 1},
-                                           Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0},
-                                           Answer{"Removed", 42, Packed(3), 2, 0},
-                                           Answer{"Changed", 47, Packed(3), 2, 0},
-                                           Answer{"Other", 23, Packed(5, 1, 23), 1, 1}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, DurmReadReply,
+    ::testing::Values(Answer{"WrongMagic", 0, Packed(5, 5), 1, 1}, Answer{"QueueFull", 35, Packed(7), 1, 0},
+                      Answer{"NotReady", 2, Packed(5, 3, 2), 1, 1}, Answer{"Terminated", 34, Packed(5, 1, 34), 1, 1},
+                      Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0}, Answer{"Removed", 42, Packed(3), 2, 0},
+                      Answer{"Changed", 47, Packed(3), 2, 0}, Answer{"Other", 23, Packed(5, 1, 23), 1, 1}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DurmBoot, PayloadReadIsQueuedAgainWhenTheQueueWasFull) {
     StartWithDrive();

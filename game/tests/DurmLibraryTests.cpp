@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Motor", [](DURMCmd* c, OSMesgQueue* q) { return DurmSpdlMotor(c, DURM_MOTOR_BRAKE, q); }},
         Call{"Inquiry",
              [](DURMCmd* c, OSMesgQueue* q) { return durmInquiry(reinterpret_cast<DURMCmdInquiry*>(c), q); }},
-        Call{"TestUnitReady",
-             [](DURMCmd* c, OSMesgQueue*) { return DurmTestUnitReady(&reinterpret_cast<u8*>(c)[0]); }},
+        Call{"TestUnitReady", [](DURMCmd* c, OSMesgQueue*) { return DurmTestUnitReady(&reinterpret_cast<u8*>(c)[0]); }},
         Call{"ByteToLba", [](DURMCmd* c, OSMesgQueue*) { return DurmByteToLBA(0, 100, reinterpret_cast<s32*>(c)); }},
         Call{"LbaToByte", [](DURMCmd* c, OSMesgQueue*) { return DurmLBAToByte(0, 0, reinterpret_cast<s32*>(c)); }},
         Call{"Reset", [](DURMCmd*, OSMesgQueue*) { return DurmReset(); }},
@@ -76,9 +75,9 @@ struct Year {
 };
 
 TEST(DurmClock, YearsMustBeDecimalFrom1996To2095) {
-    for (const Year& y : {Year{0x19, 0x96, 0}, Year{0x20, 0x95, 0}, Year{0x20, 0x00, 0}, Year{0x19, 0x95, 1},
-                          Year{0x20, 0x96, 1}, Year{0x1A, 0x00, 1}, Year{0x20, 0x0A, 1}, Year{0x20, 0x1F, 1},
-                          Year{0xA0, 0x00, 1}, Year{0x19, 0xA6, 1}}) {
+    for (const Year& y :
+         {Year{0x19, 0x96, 0}, Year{0x20, 0x95, 0}, Year{0x20, 0x00, 0}, Year{0x19, 0x95, 1}, Year{0x20, 0x96, 1},
+          Year{0x1A, 0x00, 1}, Year{0x20, 0x0A, 1}, Year{0x20, 0x1F, 1}, Year{0xA0, 0x00, 1}, Year{0x19, 0xA6, 1}}) {
         EXPECT_EQ(durmVerifyRTC(y.hi, y.lo), y.invalid) << std::hex << int(y.hi) << " " << int(y.lo);
     }
 }
@@ -155,8 +154,8 @@ TEST_P(DurmC2, CorrectsErasedSectorsFromTheSyndromes) {
             }
         }
     }
-    EXPECT_EQ(durmC2_Correction(data.data(), kSectorBytes, syndromes.data(), bad.data(),
-                                static_cast<u32>(bad.size()), parity.data()),
+    EXPECT_EQ(durmC2_Correction(data.data(), kSectorBytes, syndromes.data(), bad.data(), static_cast<u32>(bad.size()),
+                                parity.data()),
               0u);
     EXPECT_EQ(data, original);
     EXPECT_EQ(parity, std::vector<u8>(parity.size(), 0));
@@ -271,7 +270,7 @@ TEST_F(DurmGeometry, PhysicalPlaceFollowsHeadsAndStepsOverDefects) {
     EXPECT_EQ(DURMtgt_param.head, 0);
     EXPECT_EQ(DURMtgt_param.cylinder, 18);
     EXPECT_EQ(DURMtgt_param.rdwr_blocks, 2); // odd LBA
-    ASSERT_EQ(durmLbaToPhys(1004), 0);      // head 1, zone code 8, counting inward from 500
+    ASSERT_EQ(durmLbaToPhys(1004), 0);       // head 1, zone code 8, counting inward from 500
     EXPECT_EQ(DURMtgt_param.head, 1);
     EXPECT_EQ(DURMtgt_param.zone, 1);
     EXPECT_EQ(DURMtgt_param.cylinder, 498);
@@ -325,7 +324,8 @@ TEST_F(DurmManager, SettingAValidYearQueuesTheCommand) {
 TEST_F(DurmManager, InvalidYearsAreAnsweredAtOnceWithoutQueueing) {
     RunAsGame([&] {
         port_osCreateMesgQueue(&mReply, mReplySlots, 4);
-        for (DURMDiskTime time : {DURMDiskTime{0, 0x20, 0x96, 1, 1, 0, 0, 0}, DURMDiskTime{0, 0x1A, 0x00, 1, 1, 0, 0, 0}}) {
+        for (DURMDiskTime time :
+             {DURMDiskTime{0, 0x20, 0x96, 1, 1, 0, 0, 0}, DURMDiskTime{0, 0x1A, 0x00, 1, 1, 0, 0, 0}}) {
             DURMCmd cmd{};
             EXPECT_EQ(DurmSetRTC(&cmd, &time, &mReply), 0);
             EXPECT_EQ(cmd.header.status, 0);

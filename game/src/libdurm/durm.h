@@ -165,8 +165,8 @@ typedef struct {
 #define DURM_MOTOR_BRAKE 4
 
 /* ---- Disk layout ---- */
-#define DURM_LBA_COUNT 4316     /* absolute LBAs 0 .. 4315 */
-#define DURM_SYSTEM_LBAS 24     /* user LBA n is absolute n + 24 */
+#define DURM_LBA_COUNT 4316 /* absolute LBAs 0 .. 4315 */
+#define DURM_SYSTEM_LBAS 24 /* user LBA n is absolute n + 24 */
 #define DURM_LAST_USER_LBA 4291
 #define DURM_DISK_BYTES 64458560u
 #define DURM_DISK_TYPES 7

@@ -171,8 +171,8 @@ extern "C" u8 durmRecalibrate(void) {
 }
 
 extern "C" u8 durmSeek(u32 command) {
-    const u32 data = (static_cast<u32>(DURMtgt_param.head) << 28) |
-                     ((static_cast<u32>(DURMtgt_param.cylinder) & 0x0FFFu) << 16);
+    const u32 data =
+        (static_cast<u32>(DURMtgt_param.head) << 28) | ((static_cast<u32>(DURMtgt_param.cylinder) & 0x0FFFu) << 16);
     u8 sense = 0;
     for (int attempt = 0; attempt < DURM_SEEK_TRIES; attempt++) {
         sense = durmSendAsicCmd(command, data);

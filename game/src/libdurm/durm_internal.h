@@ -100,8 +100,8 @@ typedef struct {
     u8 region[4];
     u8 diskType; /* 0x10-0x1F: low nibble = type */
     u8 reserved[3];
-    u8 defectEnd[DURM_ZONES];                 /* index one past each zone's last entry in defects */
-    u8 defects[DURM_DEFECT_BYTES];            /* cylinder offsets from the zone's start */
+    u8 defectEnd[DURM_ZONES];      /* index one past each zone's last entry in defects */
+    u8 defects[DURM_DEFECT_BYTES]; /* cylinder offsets from the zone's start */
 } DURMSystemBlock;
 
 /* Where the current LBA lies on the disk. */
@@ -152,7 +152,7 @@ extern u16 DURMZONE_SCYL_TBL[DURM_ZONES];
 extern u16 DURMZONE_OUTERCYL_TBL[DURM_ZONES / 2];
 extern u16 DURMRAM_START_LBA[DURM_DISK_TYPES];
 extern u32 DURMRAM_BYTE[DURM_DISK_TYPES];
-extern u8 ymdupper[6 + 12]; /* upper bounds of year, month, day, hour, minute, second; then days per month */
+extern u8 ymdupper[6 + 12];  /* upper bounds of year, month, day, hour, minute, second; then days per month */
 extern u8 ganlog[512 + 256]; /* antilog table (512 entries), then the log table glog */
 extern u8* const glog;
 extern u32 rd_mseq_code[16];

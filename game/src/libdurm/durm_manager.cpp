@@ -92,9 +92,9 @@ u8 Admit(u8 code, u8 report) {
 }
 
 bool NeedsDisk(u8 code) {
-    return !In(code, {DURM_COMMAND_INQUIRY, DURM_COMMAND_TEST_UNIT_READY, DURM_COMMAND_START_STOP,
-                      DURM_COMMAND_MODE_SELECT, DURM_COMMAND_READ_TIMER, DURM_COMMAND_SET_TIMER,
-                      DURM_COMMAND_CLEAR_RESET});
+    return !In(code,
+               {DURM_COMMAND_INQUIRY, DURM_COMMAND_TEST_UNIT_READY, DURM_COMMAND_START_STOP, DURM_COMMAND_MODE_SELECT,
+                DURM_COMMAND_READ_TIMER, DURM_COMMAND_SET_TIMER, DURM_COMMAND_CLEAR_RESET});
 }
 
 void RunCommand(DURMCmd* cmd) {
@@ -127,10 +127,14 @@ void RunCommand(DURMCmd* cmd) {
 } // namespace
 
 DURMHandler DURMcommand_tbl[16] = {
-    NullHandler,             NullHandler,             durmInquiryHandler,       durmTestUnitReadyHandler,
-    durmRezeroHandler,       durmReadHandler,         durmWriteHandler,         durmSeekHandler,
-    durmStartStopHandler,    durmReadCapacityHandler, durmTranslateHandler,     durmModeSelectHandler,
-    durmReadDiskIdHandler,   durmReadTimerHandler,    durmSetTimerHandler,      durmClearResetHandler,
+    NullHandler,           NullHandler,
+    durmInquiryHandler,    durmTestUnitReadyHandler,
+    durmRezeroHandler,     durmReadHandler,
+    durmWriteHandler,      durmSeekHandler,
+    durmStartStopHandler,  durmReadCapacityHandler,
+    durmTranslateHandler,  durmModeSelectHandler,
+    durmReadDiskIdHandler, durmReadTimerHandler,
+    durmSetTimerHandler,   durmClearResetHandler,
 };
 
 extern "C" OSPiHandle* osDurmDiskInit(void) {

@@ -99,9 +99,9 @@ u8 TransferStep() {
                 }
                 info.C1ErrSector[info.C1ErrNum++] = s;
             }
-            u8* sector = sStep.system                ? sSystemSector
-                         : s < DURM_DATA_SECTORS     ? static_cast<u8*>(info.dramAddr) + s * secBytes
-                                                     : sParity[b] + (s - DURM_DATA_SECTORS) * secBytes;
+            u8* sector = sStep.system            ? sSystemSector
+                         : s < DURM_DATA_SECTORS ? static_cast<u8*>(info.dramAddr) + s * secBytes
+                                                 : sParity[b] + (s - DURM_DATA_SECTORS) * secBytes;
             Dma(sStep.write ? OS_WRITE : OS_READ, DURM_ASIC_SECTOR_BUFF, sector, secBytes);
         }
         if (sStep.system) {

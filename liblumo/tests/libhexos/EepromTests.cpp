@@ -24,8 +24,8 @@ protected:
         return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
     }
     void Put(const Bytes& bytes) const {
-        std::ofstream(File(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(File(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     Fakes::TempFolder mFolder;

@@ -5,11 +5,10 @@
 
 namespace {
 
-constexpr const char* kHelpText =
-    "quenlow [ROM.qzb]\n"
-    "--launcher: bypass Auto-play\n"
-    "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
-    "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
+constexpr const char* kHelpText = "quenlow [ROM.qzb]\n"
+                                  "--launcher: bypass Auto-play\n"
+                                  "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
+                                  "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
 
 } // namespace
 

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace Port {
 namespace {
 
-std::mutex sSaveMutex;          // held by every protected write from start to end
-std::set<fs::path> sBackedUp;   // guarded by sSaveMutex: saves already backed up in this run
+std::mutex sSaveMutex;        // held by every protected write from start to end
+std::set<fs::path> sBackedUp; // guarded by sSaveMutex: saves already backed up in this run
 std::atomic<uint32_t> sSerial{0};
 std::atomic<void (*)(ProtectedSaveStage)> sStageHook{nullptr};
 
@@ -77,9 +77,9 @@ bool BackUp(const fs::path& save, std::string& error) {
 } // namespace
 
 std::string Unique() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     return std::to_string(static_cast<long long>(ns)) + "-" + std::to_string(sSerial.fetch_add(1));
 }
 

@@ -28,10 +28,9 @@ bool CheckHostRegions(std::initializer_list<std::pair<const char*, const void*>>
 
 bool CheckHostAddressLayout(std::string& error) {
     const auto heapBlock = std::make_unique<uint8_t[]>(64);
-    return CheckHostRegions({{"game heap (gPortHeap)", gPortHeap},
-                             {"hardware register page", sHwPage},
-                             {"C heap", heapBlock.get()}},
-                            error);
+    return CheckHostRegions(
+        {{"game heap (gPortHeap)", gPortHeap}, {"hardware register page", sHwPage}, {"C heap", heapBlock.get()}},
+        error);
 }
 
 void RequireHostAddressLayout() {

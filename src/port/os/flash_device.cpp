@@ -18,9 +18,9 @@ EnvSwitch sFlashFile("PORT_FLASH_FILE");
 constexpr u32 kFlashId[2] = {0x11118001u, 0x00C2001Eu};
 
 // Lock order: gFlashWriteLock before gFlashLock; neither is held while the other device's locks are taken.
-std::mutex gFlashWriteLock;       // serialises loading and file writes; guards gFlashFile
+std::mutex gFlashWriteLock; // serialises loading and file writes; guards gFlashFile
 SaveFileState gFlashFile{"flash", {}, {}};
-std::mutex gFlashLock;            // guards everything below
+std::mutex gFlashLock; // guards everything below
 std::array<u8, kFlashSize> gFlash = [] {
     std::array<u8, kFlashSize> erased;
     erased.fill(0xFF);

@@ -1,6 +1,7 @@
 #include "port/os/os_testing.h"
 
 #include "liblumo/libhexos/os_mesg.h"
+#include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
@@ -14,9 +15,8 @@
 #include "port/os/rom_image.h"
 #include "port/os/save_devices.h"
 #include "port/os/sram_codec.h"
-#include "port/os/stubs.h"
 #include "port/os/stop_frame.h"
-#include "port/launcher/protected_save.h"
+#include "port/os/stubs.h"
 #include "port/pacing/pacing.h"
 
 #include <cstring>

@@ -77,8 +77,7 @@ SaveFileRead ReadSaveFile(SaveFileState& state, const std::string& path, uint8_t
     if (state.unreadable.empty()) {
         return SaveFileRead::Read;
     }
-    SPDLOG_ERROR("[{}] {} exists but cannot be read ({}); it will not be replaced", state.tag, path,
-                 state.unreadable);
+    SPDLOG_ERROR("[{}] {} exists but cannot be read ({}); it will not be replaced", state.tag, path, state.unreadable);
     Port::ReportSaveFailure(UnreadableMessage(path, state.unreadable));
     return SaveFileRead::Unreadable;
 }

@@ -12,9 +12,9 @@
 namespace Port::Os {
 
 struct SaveFileState {
-    const char* tag;         // "flash" or "sram": the bracketed tag of its standard-error lines
-    std::string unreadable;  // why an existing file could not be read; then it is never written
-    std::string invalid;     // why the file's contents were not a valid save; copied aside before the first write
+    const char* tag;        // "flash" or "sram": the bracketed tag of its standard-error lines
+    std::string unreadable; // why an existing file could not be read; then it is never written
+    std::string invalid;    // why the file's contents were not a valid save; copied aside before the first write
 };
 
 enum class SaveFileRead { Missing, Read, Unreadable };

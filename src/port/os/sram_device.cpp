@@ -19,9 +19,9 @@ EnvSwitch sSramFile("PORT_SRAM_FILE");
 EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
 
 // Lock order: gSramWriteLock before gSramLock; the save writer's own lock is taken only under gSramWriteLock.
-std::mutex gSramWriteLock;        // serialises loading and file writes; guards gSramFile
+std::mutex gSramWriteLock; // serialises loading and file writes; guards gSramFile
 SaveFileState gSramFile{"sram", {}, {}};
-std::mutex gSramLock;             // guards gSram and gSramLoaded
+std::mutex gSramLock;              // guards gSram and gSramLoaded
 std::array<u8, kSramSize> gSram{}; // always in QZX byte order
 bool gSramLoaded = false;
 std::atomic<int> gSramBracket{0};
@@ -78,8 +78,7 @@ void SramLoad() {
                 std::copy(normalized.begin(), normalized.end(), gSram.begin());
                 if (order != SramOrder::QZX && order != SramOrder::Blank) {
                     const char* name = codec.orderName != nullptr ? codec.orderName(order) : "another byte order";
-                    std::fprintf(stderr, "[sram] %s was in %s; rewriting it in QZX byte order\n", path.c_str(),
-                                 name);
+                    std::fprintf(stderr, "[sram] %s was in %s; rewriting it in QZX byte order\n", path.c_str(), name);
                     rewrite = true;
                 }
             } else {

@@ -61,7 +61,7 @@ extern "C" void* __osPopThread(OSThread** /*queue*/) {
     return nullptr;
 }
 
-extern "C" void __osSetHWIntrRoutine(s32 /*interrupt*/, s32 (*/*handler*/)(void), void* /*stackEnd*/) {}
+extern "C" void __osSetHWIntrRoutine(s32 /*interrupt*/, s32 (* /*handler*/)(void), void* /*stackEnd*/) {}
 
 extern "C" void set_watch_lohi(s32 /*value*/) {}
 
@@ -107,8 +107,7 @@ extern "C" s32 __osContRamRead(OSMesgQueue* /*mq*/, s32 /*channel*/, u16 /*addre
     return 1; // no controller accessory answers
 }
 
-extern "C" s32 __osContRamWrite(OSMesgQueue* /*mq*/, s32 /*channel*/, u16 /*address*/, u8* /*buffer*/,
-                                s32 /*force*/) {
+extern "C" s32 __osContRamWrite(OSMesgQueue* /*mq*/, s32 /*channel*/, u16 /*address*/, u8* /*buffer*/, s32 /*force*/) {
     return 1;
 }
 

@@ -69,9 +69,8 @@ extern "C" void Port_LogF2L(float mf[4][4], void* m) {
     if (!sMtxLog.IsSet() || sF2LCalls.fetch_add(1) >= kF2LLines) {
         return;
     }
-    std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1],
-                 mf[0][2], mf[0][3], mf[1][0], mf[1][1], mf[1][2], mf[1][3], mf[3][0], mf[3][1], mf[3][2],
-                 mf[3][3]);
+    std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1], mf[0][2],
+                 mf[0][3], mf[1][0], mf[1][1], mf[1][2], mf[1][3], mf[3][0], mf[3][1], mf[3][2], mf[3][3]);
 }
 
 extern "C" void Port_LogAlloc(void* p, int n, void* caller) {

@@ -87,9 +87,10 @@ TEST_F(ProtectedSave, KeepsTheFiveNewestBackupsAndLeavesOtherFilesAlone) {
     fs::create_directories(backups / "folder.bak");
     Save(save, "next");
     const auto names = Names(backups);
-    EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                            [&](const std::string& n) { return fs::path(n).extension() == ".bak" && n != "folder.bak"; }),
-              5);
+    EXPECT_EQ(
+        std::count_if(names.begin(), names.end(),
+                      [&](const std::string& n) { return fs::path(n).extension() == ".bak" && n != "folder.bak"; }),
+        5);
     EXPECT_FALSE(fs::exists(backups / "1000000000000000001-0.bak"));
     EXPECT_FALSE(fs::exists(backups / "1000000000000000002-0.bak"));
     EXPECT_TRUE(fs::exists(backups / "1000000000000000003-0.bak"));
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, KilledWrite,
                                            Port::ProtectedSaveStage::BeforeRename),
                          [](const auto& param) {
                              return param.param == Port::ProtectedSaveStage::TemporaryWritten ? "AfterTemporary"
-                                                                                            : "BeforeRename";
+                                                                                              : "BeforeRename";
                          });
 
 TEST_F(ProtectedSave, FailureMailboxTellsEachDistinctFailureOnceUntilASaveSucceeds) {

@@ -11,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace OsTesting {
@@ -119,8 +119,8 @@ protected:
     };
 
     void SetUp() override {
-        mWatchdog = std::make_unique<Fakes::Watchdog>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), std::chrono::seconds(60));
+        mWatchdog = std::make_unique<Fakes::Watchdog>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                                      std::chrono::seconds(60));
         Port::Os::ResetForTesting();
         FakeClock::Install();
         FakeClock::ClearSleeps();

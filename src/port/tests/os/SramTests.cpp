@@ -52,8 +52,8 @@ TEST_F(Sram, OffsetsWrapAtThirtyTwoKiBAndLengthsAreCut) {
     WriteBytes(SramFile(), QzxSave());
     const Bytes save = QzxSave();
     Bytes tail = SramRead(0x8000 + kSramSize - 4, 16);
-    EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 4), (Bytes{save[kSramSize - 3], save[kSramSize - 4],
-                                                             save[kSramSize - 1], save[kSramSize - 2]}));
+    EXPECT_EQ(Bytes(tail.begin(), tail.begin() + 4),
+              (Bytes{save[kSramSize - 3], save[kSramSize - 4], save[kSramSize - 1], save[kSramSize - 2]}));
     EXPECT_EQ(Bytes(tail.begin() + 4, tail.end()), Bytes(12, 0xEE));
 }
 
@@ -312,15 +312,15 @@ TEST_P(SramPathRule, FollowsTheSwitchesOrTheFlashPath) {
     EXPECT_STREQ(Port_SramFilePath(), GetParam().expected.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, SramPathRule,
-    ::testing::Values(PathCase{"Default", std::nullopt, std::nullopt, "quenlow.sra"},
-                      PathCase{"FromFlash", std::nullopt, "saves/game.bin", "saves/game.sra"},
-                      PathCase{"FlashWithoutExtension", std::nullopt, "saves/game", "saves/game.sra"},
-                      PathCase{"DotInFolder", std::nullopt, "dir.v/file", "dir.v/file.sra"},
-                      PathCase{"BackslashFolder", std::nullopt, "dir.v\\file", "dir.v\\file.sra"},
-                      PathCase{"Explicit", "my/save.bin", "x.flash", "my/save.bin"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, SramPathRule,
+                         ::testing::Values(PathCase{"Default", std::nullopt, std::nullopt, "quenlow.sra"},
+                                           PathCase{"FromFlash", std::nullopt, "saves/game.bin", "saves/game.sra"},
+                                           PathCase{"FlashWithoutExtension", std::nullopt, "saves/game",
+                                                    "saves/game.sra"},
+                                           PathCase{"DotInFolder", std::nullopt, "dir.v/file", "dir.v/file.sra"},
+                                           PathCase{"BackslashFolder", std::nullopt, "dir.v\\file", "dir.v\\file.sra"},
+                                           PathCase{"Explicit", "my/save.bin", "x.flash", "my/save.bin"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DeviceTest, FlashPathDefaultsToTheWorkingDirectory) {
     EXPECT_EQ(Port::Os::FlashPath(), FlashFile());

@@ -217,10 +217,10 @@ TEST_F(Stubs, AllocationLogCountsBlocksOfSixtyFourOrWatchesAWindow) {
     Port::ReloadEnvSwitchesForTesting();
     Port::ResetTraceLoggersForTesting();
     StderrCapture err;
-    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F81}), 0x80, nullptr); // ends just inside the window
+    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F81}), 0x80, nullptr);  // ends just inside the window
     Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F00}), 0x100, nullptr); // ends at its start
-    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x302000}), 0x10, nullptr); // starts at its end
-    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x302001}), 0x10, nullptr); // past it
+    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x302000}), 0x10, nullptr);  // starts at its end
+    Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x302001}), 0x10, nullptr);  // past it
     EXPECT_EQ(err.Count("[alloc] "), 2u);
     EXPECT_TRUE(err.Contains("[alloc] 0x300f81 size=0x80 caller=(nil) slide=0x"));
     EXPECT_TRUE(err.Contains("[alloc] 0x302000 size=0x10"));
