@@ -62,14 +62,14 @@ void FlashLoad() {
 
 void FlashSave() {
     std::lock_guard writeLock(gFlashWriteLock);
-    std::array<u8, kFlashSize> snapshot;
+    std::vector<u8> snapshot;
     {
         std::lock_guard lock(gFlashLock);
         if (gFlashBankWrite) {
             gFlashBankWriteDirty = true;
             return;
         }
-        snapshot = gFlash;
+        snapshot.assign(gFlash.begin(), gFlash.end());
     }
     WriteSaveFile(gFlashFile, FlashPath(), snapshot.data(), snapshot.size());
 }
