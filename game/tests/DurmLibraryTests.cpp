@@ -318,6 +318,7 @@ TEST_F(DurmManager, SettingAValidYearQueuesTheCommand) {
         EXPECT_EQ(std::memcmp(&cmd.data.time, &time, sizeof time), 0);
         EXPECT_EQ(DURMcommand_que->validCount, 1);
         EXPECT_EQ(mReply.validCount, 0);
+        durmClrQueue(); // the block goes out of scope before the manager would take it
     });
 }
 
@@ -383,11 +384,10 @@ TEST_F(DurmManager, MotorModesMapToControlBits) {
         for (Mode m : {Mode{0, 0x01}, Mode{1, 0x02}, Mode{2, 0x00}, Mode{4, 0x04}, Mode{3, 0x60}, Mode{9, 0x60}}) {
             DURMCmd cmd{};
             cmd.header.control = 0x60;
-            durmClrQueue();
             EXPECT_EQ(DurmSpdlMotor(&cmd, m.mode, nullptr), 0);
             EXPECT_EQ(cmd.header.control, m.control) << int(m.mode);
+            durmClrQueue(); // the block goes out of scope: take it off the queue
         }
-        durmClrQueue();
     });
 }
 
