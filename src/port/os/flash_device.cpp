@@ -2,11 +2,14 @@
 #include "port/os/save_devices.h"
 #include "port/os/save_file.h"
 
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace Port::Os {
 namespace {
@@ -53,10 +56,20 @@ void FlashLoad() {
     }
     gFlashLoaded = true;
     const std::string path = FlashPath();
+    // One byte more than the chip, to recognise an oversized file, which must not be cut silently by a save.
+    std::vector<u8> scratch(kFlashSize + 1);
     size_t got = 0;
+    if (ReadSaveFile(gFlashFile, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+        return;
+    }
     // A missing file leaves the chip erased; a short one fills only its start.
-    if (ReadSaveFile(gFlashFile, path, gFlash.data(), gFlash.size(), got) == SaveFileRead::Read && TraceFlash()) {
-        std::fprintf(stderr, "[flash] loaded %zu bytes from %s\n", got, path.c_str());
+    std::copy_n(scratch.begin(), std::min(got, kFlashSize), gFlash.begin());
+    if (TraceFlash()) {
+        std::fprintf(stderr, "[flash] loaded %zu bytes from %s\n", std::min(got, kFlashSize), path.c_str());
+    }
+    if (got > kFlashSize) {
+        gFlashFile.invalid = "it is larger than 131072 bytes";
+        SPDLOG_WARN("[flash] {}: {}; its first 128 KiB are used", path, gFlashFile.invalid);
     }
 }
 

@@ -110,6 +110,17 @@ protected:
         return count;
     }
 
+    // Every file in the save's folder whose name holds the text.
+    static std::vector<std::string> FilesBeside(const std::string& save, const std::string& part) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(save).parent_path())) {
+            if (entry.path().filename().string().find(part) != std::string::npos) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    }
+
     static OSPiHandle* Handle(u8 type) {
         static OSPiHandle handles[16];
         handles[type] = OSPiHandle{};

@@ -33,6 +33,18 @@ TEST_F(Flash, AMissingFileReadsErasedAndShortFilesFillTheStart) {
     EXPECT_EQ(Read(0, 6), (Bytes{1, 2, 3, 0xFF, 0xFF, 0xFF}));
 }
 
+TEST_F(Flash, OversizedFileIsKeptAsideBeforeASaveCutsIt) {
+    Bytes original = Pattern(kFlashSize + 16);
+    WriteBytes(FlashFile(), original);
+    EXPECT_EQ(Read(kFlashSize - 2, 2), Bytes(original.end() - 18, original.end() - 16));
+    Program(0, Bytes(128, 0x00));
+    EXPECT_EQ(ReadBytes(FlashFile()).size(), kFlashSize);
+    const auto copies = FilesBeside(FlashFile(), ".invalid-");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies[0]), original);
+    EXPECT_NE(Port::TakeSaveFailure().find("was not a valid save"), std::string::npos);
+}
+
 TEST_F(Flash, SectorEraseClearsSixteenKiBAndReportsStatusEight) {
     WriteBytes(FlashFile(), Bytes(kFlashSize, 0x00));
     Command(0x4B000080);

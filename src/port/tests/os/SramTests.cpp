@@ -21,17 +21,6 @@ protected:
         std::memcpy(bytes.data(), "VORP", 4);
         return bytes;
     }
-
-    // Every file in the save folder whose name holds the text.
-    std::vector<std::string> FilesNamed(const std::string& part) const {
-        std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SramFile()).parent_path())) {
-            if (entry.path().filename().string().find(part) != std::string::npos) {
-                found.push_back(entry.path().string());
-            }
-        }
-        return found;
-    }
 };
 
 TEST_F(Sram, WithoutAFileReadsZeroAndTheFirstChangeCreatesIt) {
@@ -207,7 +196,7 @@ TEST_P(SramOddFile, IsUsedAsItIsAndKeptAsideBeforeItIsFirstReplaced) {
     EXPECT_EQ(Writes(), 0);
 
     SramWrite(0, Bytes{1, 1});
-    const auto copies = FilesNamed(".invalid-");
+    const auto copies = FilesBeside(SramFile(), ".invalid-");
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadBytes(copies[0]), original);
     EXPECT_EQ(ReadBytes(SramFile()).size(), kSramSize);
@@ -217,7 +206,7 @@ TEST_P(SramOddFile, IsUsedAsItIsAndKeptAsideBeforeItIsFirstReplaced) {
 
     // Only the first write keeps a copy.
     SramWrite(2, Bytes{2, 2});
-    EXPECT_EQ(FilesNamed(".invalid-").size(), 1u);
+    EXPECT_EQ(FilesBeside(SramFile(), ".invalid-").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SramOddFile,
@@ -243,34 +232,6 @@ TEST_F(Sram, OversizedFileIsNotNormalised) {
     EXPECT_EQ(Writes(), 0);
 }
 
-// The child of a fork: drops root (where permissions do not bind), reads an unreadable save and tries to save.
-int UnreadableSaveChild(const std::string& save) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-        return 10;
-    }
-    Bytes buffer(16, 0xEE);
-    OSPiHandle handle{};
-    handle.type = DEVICE_TYPE_SRAM;
-    OSMesg slot[1];
-    OSMesgQueue queue{};
-    port_osCreateMesgQueue(&queue, slot, 1);
-    OSIoMesg request{};
-    request.hdr.retQueue = &queue;
-    request.dramAddr = buffer.data();
-    request.size = buffer.size();
-    port_osEPiStartDma(&handle, &request, OS_READ);
-    if (buffer != Bytes(16, 0)) {
-        return 11;
-    }
-    buffer.assign(16, 0x77);
-    port_osEPiStartDma(&handle, &request, OS_WRITE);
-    const std::string told = Port::TakeSaveFailure();
-    if (told.find("could not be read") == std::string::npos || told.find(save) == std::string::npos) {
-        return 12;
-    }
-    return Port::TakeSaveFailure().empty() ? 0 : 13; // told once, not once per attempt
-}
-
 TEST_F(Sram, FileThatExistsButCannotBeReadIsReportedAndNeverReplaced) {
     const Bytes original = QzxSave();
     WriteBytes(SramFile(), original);
@@ -281,7 +242,24 @@ TEST_F(Sram, FileThatExistsButCannotBeReadIsReportedAndNeverReplaced) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::_Exit(UnreadableSaveChild(SramFile()));
+        // Drops root (where permissions do not bind), reads the unreadable save and tries to save over it.
+        const auto run = [this] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+                return 10;
+            }
+            Bytes buffer(16, 0xEE);
+            if (!Dma(Handle(DEVICE_TYPE_SRAM), OS_READ, 0, buffer.data(), buffer.size()) || buffer != Bytes(16, 0)) {
+                return 11;
+            }
+            buffer.assign(16, 0x77);
+            Dma(Handle(DEVICE_TYPE_SRAM), OS_WRITE, 0, buffer.data(), buffer.size());
+            const std::string told = Port::TakeSaveFailure();
+            if (told.find("could not be read") == std::string::npos || told.find(SramFile()) == std::string::npos) {
+                return 12;
+            }
+            return Port::TakeSaveFailure().empty() ? 0 : 13; // told once, not once per attempt
+        };
+        std::_Exit(run());
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
