@@ -91,7 +91,7 @@ TEST_P(EepromRange, RequestsLeavingTheEepromAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Requests, EepromRange,
                          ::testing::Values(Request{"BlockPastTheEnd", 64, 8}, Request{"HighestAddress", 255, 8},
                                            Request{"RunsOverTheEnd", 63, 16}, Request{"WholeFromBlockOne", 1, 512},
-                                           Request{"NegativeLength", 0, -1}),
+                                           Request{"NegativeLength", 0, -1}, Request{"HugeLength", 255, 0x7FFFFFFF}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Eeprom, WriteThatCannotReplaceTheFileFails) {

@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +19,7 @@ std::string EepromPath() {
 
 // A request must stay inside the 512 bytes; the block address alone could reach byte 2,040.
 bool InRange(u8 address, s32 length) {
-    return length >= 0 && static_cast<s32>(address) * EEPROM_BLOCK_SIZE + length <= EEPROM_SIZE;
+    return length >= 0 && int64_t{address} * EEPROM_BLOCK_SIZE + length <= EEPROM_SIZE;
 }
 
 } // namespace
