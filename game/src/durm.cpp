@@ -53,6 +53,28 @@ bool IdentifierMatches(const DURMDiskID& id) {
            id.gameName[3] == gDurmExpectedGameCode[2] && IsLetter(id.gameName[0]) && id.diskNumber == 1;
 }
 
+// The failures that every disk request shares: parking on errors, identifying again when the disk went away.
+void OnDiskFailure(s32 reply) {
+    switch (reply) {
+    case DURM_SENSE_DRIVE_NOT_READY:
+        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_NOT_READY, DURM_SENSE_DRIVE_NOT_READY);
+        break;
+    case DURM_SENSE_COMMAND_TERMINATED:
+        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, DURM_SENSE_COMMAND_TERMINATED);
+        break;
+    case DURM_SENSE_EJECTED_ILLEGALLY_RESUME:
+        Set(DURM_BOOT_IDENTIFY, DURM_BOOT_ERROR_EJECTED, DURM_SENSE_EJECTED_ILLEGALLY_RESUME);
+        break;
+    case DURM_SENSE_DRIVE_NOT_PRESENT:
+    case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
+        gDurmBootState.state = DURM_BOOT_IDENTIFY;
+        break;
+    default:
+        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, static_cast<u16>(reply));
+        break;
+    }
+}
+
 void OnIdentifierReply(s32 reply) {
     switch (reply) {
     case DURM_SENSE_NO_ERROR:
@@ -68,15 +90,7 @@ void OnIdentifierReply(s32 reply) {
             break;
         }
         break;
-    case DURM_SENSE_DRIVE_NOT_READY:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_NOT_READY, DURM_SENSE_DRIVE_NOT_READY);
-        break;
-    case DURM_SENSE_INCOMPATIBLE_MEDIUM:
-    case DURM_SENSE_COMMAND_TERMINATED:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, static_cast<u16>(reply));
-        break;
     case DURM_SENSE_QUEUE_FULL:
-    case DURM_SENSE_DRIVE_NOT_PRESENT:
         gDurmBootState.state = DURM_BOOT_IDENTIFY;
         break;
     case DURM_SENSE_POWERONRESET_DEVICERESET_OCCURED:
@@ -86,11 +100,12 @@ void OnIdentifierReply(s32 reply) {
         DurmResetClear();
         gDurmBootState.state = DURM_BOOT_IDENTIFY;
         break;
-    case DURM_SENSE_EJECTED_ILLEGALLY_RESUME:
-        Set(DURM_BOOT_IDENTIFY, DURM_BOOT_ERROR_EJECTED, DURM_SENSE_EJECTED_ILLEGALLY_RESUME);
+    case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
+        // Unlike a read, identification treats a changed medium as a drive error.
+        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED);
         break;
     default:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, static_cast<u16>(reply));
+        OnDiskFailure(reply);
         break;
     }
 }
@@ -115,28 +130,6 @@ void OnResetReply(s32 reply) {
     }
 }
 
-// The failures shared by the boot-block and payload reads.
-void OnReadFailure(s32 reply) {
-    switch (reply) {
-    case DURM_SENSE_DRIVE_NOT_READY:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_NOT_READY, DURM_SENSE_DRIVE_NOT_READY);
-        break;
-    case DURM_SENSE_COMMAND_TERMINATED:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, DURM_SENSE_COMMAND_TERMINATED);
-        break;
-    case DURM_SENSE_EJECTED_ILLEGALLY_RESUME:
-        Set(DURM_BOOT_IDENTIFY, DURM_BOOT_ERROR_EJECTED, DURM_SENSE_EJECTED_ILLEGALLY_RESUME);
-        break;
-    case DURM_SENSE_DRIVE_NOT_PRESENT:
-    case DURM_SENSE_MEDIUM_MAY_HAVE_CHANGED:
-        gDurmBootState.state = DURM_BOOT_IDENTIFY;
-        break;
-    default:
-        Set(DURM_BOOT_PARK, DURM_BOOT_ERROR_DRIVE, static_cast<u16>(reply));
-        break;
-    }
-}
-
 void OnBootBlockReply(s32 reply, DurmBootDescriptor* descriptor) {
     if (reply == DURM_SENSE_NO_ERROR) {
         if (Durm_AcceptVorplinDiskDescriptor(descriptor) != 0) {
@@ -148,7 +141,7 @@ void OnBootBlockReply(s32 reply, DurmBootDescriptor* descriptor) {
     } else if (reply == DURM_SENSE_QUEUE_FULL) {
         gDurmBootState.state = DURM_BOOT_READ_BLOCK;
     } else {
-        OnReadFailure(reply);
+        OnDiskFailure(reply);
     }
 }
 
@@ -158,7 +151,7 @@ void OnPayloadReply(s32 reply) {
     } else if (reply == DURM_SENSE_QUEUE_FULL) {
         gDurmBootState.state = DURM_BOOT_READ_PAYLOAD;
     } else {
-        OnReadFailure(reply);
+        OnDiskFailure(reply);
     }
 }
 

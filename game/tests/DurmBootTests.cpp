@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Answer{"NotReady", 2, Packed(5, 3, 2), 1, 1}, Answer{"BadMedium", 11, Packed(5, 1, 11), 1, 1},
                       Answer{"Terminated", 34, Packed(5, 1, 34), 1, 1}, Answer{"QueueFull", 35, Packed(3), 2, 0},
                       Answer{"NotPresent", 42, Packed(3), 2, 0}, Answer{"Reset", 43, Packed(3), 2, 0},
-                      Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0}, Answer{"Other", 24, Packed(5, 1, 24), 1, 1}),
+                      Answer{"Ejected", 49, Packed(3, 2, 49), 2, 0},
+                      Answer{"MediumChanged", 47, Packed(5, 1, 47), 1, 1}, Answer{"Other", 24, Packed(5, 1, 24), 1, 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DurmBoot, ThirtySecondResetDuringIdentificationIsADriveError) {

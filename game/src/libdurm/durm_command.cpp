@@ -28,7 +28,12 @@ void Fail(DURMCmdHeader* header, u8 sense) {
     Reply(header, sense);
 }
 
-void SetPost(DURMCmdHeader* header, OSMesgQueue* mq) {
+// Fills the header of a public request; a reply queue adds the post bit to the given control bits.
+void Prepare(DURMCmdHeader* header, u8 command, u8 control, OSMesgQueue* mq) {
+    header->command = command;
+    header->reserve1 = 0;
+    header->control = control;
+    header->reserve3 = 0;
     if (mq != nullptr) {
         header->control |= DURM_CONTROL_POST;
         header->post = mq;
@@ -81,11 +86,8 @@ extern "C" s32 DurmReadWrite(DURMCmd* cmdBlock, s32 direction, u32 LBA, void* vA
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = direction == 0 ? DURM_COMMAND_READ : DURM_COMMAND_WRITE;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = mq != nullptr ? DURM_CONTROL_POST : 0;
-    cmdBlock->header.reserve3 = 0;
-    cmdBlock->header.post = mq;
+    Prepare(&cmdBlock->header, direction == 0 ? DURM_COMMAND_READ : DURM_COMMAND_WRITE, 0, mq);
+    cmdBlock->header.post = mq; // stored even without a queue
     cmdBlock->data.readwrite.lba = LBA;
     cmdBlock->data.readwrite.xfer_blks = nLBAs;
     cmdBlock->data.readwrite.buff_ptr = vAddr;
@@ -97,11 +99,7 @@ extern "C" s32 DurmReadDiskID(DURMCmd* cmdBlock, DURMDiskID* vaddr, OSMesgQueue*
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = DURM_COMMAND_READ_DISK_ID;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = 0;
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_READ_DISK_ID, 0, mq);
     cmdBlock->data.readdiskid.buffer_pointer = vaddr;
     durmCommand(cmdBlock);
     return 0;
@@ -111,11 +109,7 @@ extern "C" s32 DurmReadRTC(DURMCmd* cmdBlock, OSMesgQueue* mq) {
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = DURM_COMMAND_READ_TIMER;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = 0;
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_READ_TIMER, 0, mq);
     durmCommand(cmdBlock);
     return 0;
 }
@@ -141,11 +135,7 @@ extern "C" s32 DurmSetRTC(DURMCmd* cmdBlock, DURMDiskTime* RTCdata, OSMesgQueue*
         }
         return 0;
     }
-    cmdBlock->header.command = DURM_COMMAND_SET_TIMER;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = 0;
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_SET_TIMER, 0, mq);
     std::memcpy(&cmdBlock->data.time, RTCdata, sizeof(DURMDiskTime));
     durmCommand(cmdBlock);
     return 0;
@@ -155,11 +145,7 @@ extern "C" s32 DurmSeek(DURMCmd* cmdBlock, u32 lba, OSMesgQueue* mq) {
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = DURM_COMMAND_SEEK;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = 0;
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_SEEK, 0, mq);
     cmdBlock->data.seek.lba = lba;
     durmCommand(cmdBlock);
     return 0;
@@ -169,26 +155,24 @@ extern "C" s32 DurmSpdlMotor(DURMCmd* cmdBlock, u8 mode, OSMesgQueue* mq) {
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = DURM_COMMAND_START_STOP;
-    cmdBlock->header.reserve1 = 0;
+    u8 control = cmdBlock->header.control; // other modes keep the block's control bits
     switch (mode) {
     case DURM_MOTOR_ACTIVE:
-        cmdBlock->header.control = 0x01;
+        control = 0x01;
         break;
     case DURM_MOTOR_STANDBY:
-        cmdBlock->header.control = 0x02;
+        control = 0x02;
         break;
     case DURM_MOTOR_SLEEP:
-        cmdBlock->header.control = 0x00;
+        control = 0x00;
         break;
     case DURM_MOTOR_BRAKE:
-        cmdBlock->header.control = 0x04;
+        control = 0x04;
         break;
     default:
-        break; // other modes keep the block's control bits
+        break;
     }
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_START_STOP, control, mq);
     durmCommand(cmdBlock);
     return 0;
 }
@@ -197,11 +181,7 @@ extern "C" s32 durmInquiry(DURMCmdInquiry* cmdBlock, OSMesgQueue* mq) {
     if (__durmActive == 0) {
         return -1;
     }
-    cmdBlock->header.command = DURM_COMMAND_INQUIRY;
-    cmdBlock->header.reserve1 = 0;
-    cmdBlock->header.control = 0;
-    cmdBlock->header.reserve3 = 0;
-    SetPost(&cmdBlock->header, mq);
+    Prepare(&cmdBlock->header, DURM_COMMAND_INQUIRY, 0, mq);
     durmCommand(cmdBlock);
     return 0;
 }
