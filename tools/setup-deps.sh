@@ -8,7 +8,7 @@ PACKAGES=(
     libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
-    libepoxy-dev libxxhash-dev
+    libepoxy-dev libxxhash-dev libssl-dev
     xvfb xauth
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
 )

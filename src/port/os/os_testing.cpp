@@ -1,6 +1,7 @@
 #include "port/os/os_testing.h"
 
 #include "liblumo/libhexos/os_mesg.h"
+#include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
@@ -9,8 +10,13 @@
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
 #include "port/os/os_tasks.h"
+#include "port/os/pi_bus.h"
 #include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+#include "port/os/save_devices.h"
+#include "port/os/sram_codec.h"
 #include "port/os/stop_frame.h"
+#include "port/os/stubs.h"
 #include "port/pacing/pacing.h"
 
 #include <cstring>
@@ -29,6 +35,13 @@ void ResetForTesting() {
     ResetTasksForTesting();
     ResetPadsForTesting();
     ResetDevicesForTesting();
+    ResetPiBusForTesting();
+    ResetSaveDevicesForTesting();
+    Port::ResetRomForTesting();
+    Port::SetSramCodec(SramCodec{});
+    Port::SetKiv9Decompressor(nullptr);
+    Port::ResetTraceLoggersForTesting();
+    Port::ResetProtectedSavesForTesting();
     Port::SetStopFrame(0);
     Port::ResetPacingForTesting();
     Port::ResumeSleeps();

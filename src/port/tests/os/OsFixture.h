@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakes/ScopedEnv.h"
+#include "fakes/StderrCapture.h"
 #include "fakes/Watchdog.h"
 #include "port/os/os_testing.h"
 #include "port/os/port_os.h"
@@ -10,9 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace OsTesting {
@@ -100,49 +101,7 @@ private:
     std::atomic<int> mOverlaps{0};
 };
 
-// Sends standard error to a temporary file for its lifetime, readable while still capturing (trace lines
-// written by background threads can be awaited).
-class StderrCapture {
-public:
-    StderrCapture() {
-        std::fflush(stderr);
-        mFile = std::tmpfile();
-        mSaved = dup(2);
-        dup2(fileno(mFile), 2);
-    }
-    ~StderrCapture() {
-        std::fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        std::fclose(mFile);
-    }
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-
-    std::string Text() const {
-        std::fflush(stderr);
-        std::string text;
-        char buf[4096];
-        off_t at = 0;
-        for (ssize_t n; (n = pread(fileno(mFile), buf, sizeof buf, at)) > 0; at += n) {
-            text.append(buf, static_cast<size_t>(n));
-        }
-        return text;
-    }
-    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
-    size_t Count(const std::string& part) const {
-        const std::string all = Text();
-        size_t count = 0;
-        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + part.size())) {
-            count++;
-        }
-        return count;
-    }
-
-private:
-    std::FILE* mFile;
-    int mSaved;
-};
+using Fakes::StderrCapture;
 
 // Waits (polling) until cond holds; the watchdog turns a hang into a failure.
 inline void Await(const std::function<bool()>& cond) {
@@ -160,8 +119,8 @@ protected:
     };
 
     void SetUp() override {
-        mWatchdog = std::make_unique<Fakes::Watchdog>(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name(), std::chrono::seconds(60));
+        mWatchdog = std::make_unique<Fakes::Watchdog>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                                      std::chrono::seconds(60));
         Port::Os::ResetForTesting();
         FakeClock::Install();
         FakeClock::ClearSleeps();

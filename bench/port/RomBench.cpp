@@ -1,0 +1,98 @@
+// Speed of the ROM path: cartridge DMA in the 16 KiB chunks the game reads with (goal: memcpy speed) and the
+// SHA-1 of a 32 MiB image (goal: under 100 ms).
+
+#include "port/launcher/digest.h"
+#include "port/os/os_testing.h"
+#include "port/os/pi_bus.h"
+#include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 16 * 1024;
+constexpr size_t kRomBytes = 16 * 1024 * 1024;
+
+std::vector<uint8_t> SyntheticImage(size_t size) {
+    std::vector<uint8_t> image(size);
+    uint32_t x = 0x12345678;
+    for (auto& byte : image) {
+        x = x * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(x >> 24);
+    }
+    return image;
+}
+
+// Loads a synthetic 16 MiB ROM through a temporary file, as the program loads the user's.
+void LoadSyntheticRom() {
+    if (Port::RomSize() == kRomBytes) {
+        return;
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("quenlow-bench-rom-" + std::to_string(::getpid()))).string();
+    const auto image = SyntheticImage(kRomBytes);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(image.data(), 1, image.size(), file);
+    std::fclose(file);
+    Port::LoadRom(path.c_str());
+    std::remove(path.c_str());
+}
+
+void BM_CartridgeDma16KiB(benchmark::State& state) {
+    Port::Os::ResetForTesting();
+    LoadSyntheticRom();
+    std::vector<uint8_t> buffer(kChunk);
+    OSMesg slot[1];
+    OSMesgQueue queue{};
+    port_osCreateMesgQueue(&queue, slot, 1);
+    OSIoMesg request{};
+    request.hdr.retQueue = &queue;
+    request.dramAddr = buffer.data();
+    request.size = kChunk;
+    OSPiHandle* cart = port_osCartRomInit();
+    u32 offset = 0;
+    for (auto _ : state) {
+        request.devAddr = offset;
+        port_osEPiStartDma(cart, &request, OS_READ);
+        OSMesg done{};
+        port_osRecvMesg(&queue, &done, OS_MESG_NOBLOCK);
+        benchmark::DoNotOptimize(buffer.data());
+        offset = static_cast<u32>((offset + kChunk) % kRomBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
+}
+BENCHMARK(BM_CartridgeDma16KiB);
+
+// The yardstick for the DMA: a plain copy of the same chunks.
+void BM_Memcpy16KiB(benchmark::State& state) {
+    const auto image = SyntheticImage(kRomBytes);
+    std::vector<uint8_t> buffer(kChunk);
+    size_t offset = 0;
+    for (auto _ : state) {
+        std::memcpy(buffer.data(), image.data() + offset, kChunk);
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+        offset = (offset + kChunk) % kRomBytes;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kChunk));
+}
+BENCHMARK(BM_Memcpy16KiB);
+
+void BM_Sha1Of32MiB(benchmark::State& state) {
+    const auto image = SyntheticImage(32 * 1024 * 1024);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Port::Sha1Hex(image.data(), image.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_Sha1Of32MiB)->Unit(benchmark::kMillisecond);
+
+} // namespace

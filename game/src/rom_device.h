@@ -1,0 +1,28 @@
+#ifndef GAME_ROM_DEVICE_H
+#define GAME_ROM_DEVICE_H
+
+/* The game's small ROM-reading module, used by the audio code: reads from the cartridge or the drive ROM in
+ * DMA chunks of at most 16 KiB, waiting for each. */
+
+#include "liblumo/libhexos/os_pi.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ROM_DMA_CHUNK 0x4000
+
+extern OSPiHandle* gRomDmaHandle;
+extern OSMesgQueue gRomDmaQueue;
+
+/* source 1 reads the drive ROM, anything else the cartridge. */
+void Rom_InitDevice(s32 source);
+void Rom_DmaRead(u32 dev_addr, uintptr_t dram_addr, u32 size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

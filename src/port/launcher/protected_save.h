@@ -1,0 +1,48 @@
+#pragma once
+
+// Protected save writing: every save file the running game produces (the console's SRAM and flash files, and
+// later the handheld saves) is replaced through a synced temporary file beside it, after a copy of the file it
+// replaces has been put into the save's ".backups" folder (five earlier versions kept). A failed write leaves
+// the save exactly as it was and yields a sentence for the user, which goes to the save-failure mailbox that
+// the main loop empties.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace Port {
+
+// ---- Protected writes ----
+// Replaces the file at source with size bytes; false with a sentence in error, the file then unchanged.
+bool WriteProtectedSave(const std::filesystem::path& source, const uint8_t* data, size_t size, std::string& error);
+// Creates the file p, which must not exist yet, writes the bytes and syncs them to the disk.
+bool WriteNew(const std::filesystem::path& p, const uint8_t* data, size_t size, std::string& error);
+// Nanoseconds since the Unix epoch, a hyphen and a run-wide serial number: never repeats within a run.
+std::string Unique();
+// The path's text as UTF-8 (on this platform its own bytes), as messages and by-name opens use it.
+std::string PathUtf8(const std::filesystem::path& path);
+std::FILE* OpenFileUtf8(const std::filesystem::path& path, const char* mode);
+
+// Number of ".bak" copies a save's backup folder keeps.
+inline constexpr size_t kSaveBackupsKept = 5;
+
+// ---- Save-failure mailbox ----
+// Queues a failure for the user. Each distinct failure is queued once until a save succeeds again, so a save
+// that keeps failing the same way does not flood the user, while a new kind of failure is always told.
+void ReportSaveFailure(const std::string& message);
+// The oldest failure not yet shown, removed from the mailbox; empty when none waits.
+std::string TakeSaveFailure();
+
+// ---- Tests ----
+enum class ProtectedSaveStage {
+    TemporaryWritten, // the new bytes are synced in the temporary file; nothing else has happened
+    BeforeRename,     // the backup is made; the rename comes next
+};
+// Called at each stage of every protected write (a test may end the process there).
+void SetProtectedSaveStageHookForTesting(void (*hook)(ProtectedSaveStage stage));
+// Forgets which saves were backed up in this run and every queued or shown failure.
+void ResetProtectedSavesForTesting();
+
+} // namespace Port

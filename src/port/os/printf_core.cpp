@@ -1,0 +1,32 @@
+#include "port/os/stubs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+constexpr int kPrintfBuffer = 1024;
+} // namespace
+
+extern "C" int _Printf(PrintfOut* prout, char* arg, const char* fmt, va_list args) {
+    char buffer[kPrintfBuffer];
+    const int length = std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    if (length < 0) {
+        return length;
+    }
+    const int n = std::min(length, kPrintfBuffer - 1);
+    prout(arg, buffer, static_cast<size_t>(n));
+    return n;
+}
+
+extern "C" int rmonPrintf(const char* fmt, ...) {
+    // Checked on every call, so it can be switched on in a debugger.
+    if (std::getenv("PORT_RMON") == nullptr) {
+        return 0;
+    }
+    va_list args;
+    va_start(args, fmt);
+    const int written = std::vfprintf(stderr, fmt, args);
+    va_end(args);
+    return written;
+}

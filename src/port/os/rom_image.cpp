@@ -1,0 +1,101 @@
+#include "port/os/rom_image.h"
+
+#include "port/os/env_switch.h"
+#include "port/os/os_hooks.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <vector>
+
+namespace Port {
+namespace {
+
+EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
+
+// Far above any console ROM (the supported one is 16 MiB): a bigger file is not read into memory.
+constexpr off_t kMaxRomBytes = off_t{512} << 20;
+
+std::vector<uint8_t> gRom; // filled once before the game starts, then only read
+RomHooks sRomHooks;
+
+bool ReadWhole(std::FILE* file, const char* path) {
+    struct stat info {};
+    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        SPDLOG_ERROR("ROM {} is not a regular file", path);
+        return false;
+    }
+    if (info.st_size > kMaxRomBytes) {
+        SPDLOG_ERROR("ROM {} is {} bytes, far larger than any console ROM", path, static_cast<long long>(info.st_size));
+        return false;
+    }
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    const long length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    gRom.resize(static_cast<size_t>(length));
+    if (std::fread(gRom.data(), 1, gRom.size(), file) != gRom.size()) {
+        SPDLOG_ERROR("ROM {}: short read", path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LoadRom(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        SPDLOG_ERROR("Cannot open ROM {}: {}", path, std::strerror(errno));
+        return false;
+    }
+    const bool read = ReadWhole(file, path);
+    std::fclose(file);
+    if (!read) {
+        return false;
+    }
+    if (sRomHooks.liftResidentImage != nullptr) {
+        sRomHooks.liftResidentImage();
+    }
+    if (sDumpMovesets.IsSet()) {
+        if (sRomHooks.dumpMovesets != nullptr) {
+            sRomHooks.dumpMovesets(sDumpMovesets.Value().c_str());
+        }
+        ExitProcessNow(0);
+    }
+    return true;
+}
+
+const uint8_t* RomData() {
+    return gRom.data();
+}
+
+size_t RomSize() {
+    return gRom.size();
+}
+
+void SetRomHooks(const RomHooks& hooks) {
+    sRomHooks = hooks;
+}
+
+void ResetRomForTesting() {
+    std::vector<uint8_t>().swap(gRom);
+    sRomHooks = RomHooks{};
+}
+
+} // namespace Port
+
+extern "C" u32 port_rom_read_u32(u32 off) {
+    const size_t size = Port::RomSize();
+    if (static_cast<size_t>(off) + 4 > size) {
+        return 0;
+    }
+    const uint8_t* p = Port::RomData() + off;
+    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) | (static_cast<u32>(p[2]) << 8) | p[3];
+}

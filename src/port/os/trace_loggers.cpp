@@ -1,0 +1,102 @@
+#include "port/os/address_space.h"
+#include "port/os/env_switch.h"
+#include "port/os/port_os.h"
+#include "port/os/stubs.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+Port::EnvSwitch sMtxLog("PORT_MTXLOG");
+Port::EnvSwitch sAllocLog("PORT_ALLOCLOG");
+Port::EnvSwitch sAllocLogLo("PORT_ALLOCLOG_LO");
+Port::EnvSwitch sAllocLogHi("PORT_ALLOCLOG_HI");
+Port::EnvSwitch sTraceJpeg("PORT_TRACE_JPEG");
+
+constexpr int kF2LLines = 3001;
+constexpr int kAlloc64Lines = 401;
+constexpr long kAllocAllCalls = 2000001;
+
+// Counters of concurrent callers may miscount by one now and then, which is fine for a trace.
+std::atomic<int> sLastState{-1};
+std::atomic<int> sF2LCalls{0};
+std::atomic<int> sAlloc64Count{0};
+std::atomic<long> sAllocCalls{0};
+
+struct AllocWindow {
+    unsigned long lo;
+    unsigned long hi;
+};
+
+std::mutex sWindowLock;
+bool sWindowLoaded = false; // guarded by sWindowLock
+AllocWindow sWindow{};      // guarded by sWindowLock
+
+// The window is read from its switches on first use.
+AllocWindow TheAllocWindow() {
+    std::lock_guard lock(sWindowLock);
+    if (!sWindowLoaded) {
+        sWindow.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Value().c_str(), nullptr, 16) : 0;
+        sWindow.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Value().c_str(), nullptr, 16) : 0xFFFFF;
+        sWindowLoaded = true;
+    }
+    return sWindow;
+}
+
+} // namespace
+
+void Port::ResetTraceLoggersForTesting() {
+    sLastState.store(-1);
+    sF2LCalls.store(0);
+    sAlloc64Count.store(0);
+    sAllocCalls.store(0);
+    std::lock_guard lock(sWindowLock);
+    sWindowLoaded = false;
+}
+
+extern "C" void Port_TraceState(int state) {
+    const int previous = sLastState.exchange(state);
+    // The switch is looked at only when the state changes, so it can be set mid-run.
+    if (state != previous && std::getenv("PORT_TRACE_STATE") != nullptr) {
+        std::fprintf(stderr, "[state] %d @frame %llu\n", state, static_cast<unsigned long long>(Port_ViTick()));
+    }
+}
+
+extern "C" void Port_LogF2L(float mf[4][4], void* m) {
+    if (!sMtxLog.IsSet() || sF2LCalls.fetch_add(1) >= kF2LLines) {
+        return;
+    }
+    std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1], mf[0][2],
+                 mf[0][3], mf[1][0], mf[1][1], mf[1][2], mf[1][3], mf[3][0], mf[3][1], mf[3][2], mf[3][3]);
+}
+
+extern "C" void Port_LogAlloc(void* p, int n, void* caller) {
+    if (!sAllocLog.IsSet()) {
+        return;
+    }
+    const unsigned long slide = static_cast<unsigned long>(Port::ProgramSlide());
+    if (sAllocLog.Value().rfind('a', 0) != 0) {
+        if (n == 64 && sAlloc64Count.fetch_add(1) < kAlloc64Lines) {
+            std::fprintf(stderr, "[alloc] %p caller=%p slide=0x%lx\n", p, caller, slide);
+        }
+        return;
+    }
+    if (sAllocCalls.fetch_add(1) >= kAllocAllCalls) {
+        return;
+    }
+    const AllocWindow window = TheAllocWindow();
+    const unsigned long a = reinterpret_cast<uintptr_t>(p) & 0xFFFFFul;
+    if (a + static_cast<unsigned long>(n) > window.lo && a <= window.hi) {
+        std::fprintf(stderr, "[alloc] %p size=0x%x caller=%p slide=0x%lx\n", p, static_cast<unsigned>(n), caller,
+                     slide);
+    }
+}
+
+extern "C" void Port_TraceJpeg(const char* what, int a, int b, int c) {
+    if (sTraceJpeg.IsSet()) {
+        std::fprintf(stderr, "[jpeg] %s %d %d %d\n", what, a, b, c);
+    }
+}

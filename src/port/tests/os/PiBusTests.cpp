@@ -1,0 +1,161 @@
+#include "DeviceFixture.h"
+
+#include "port/os/os_hooks.h"
+#include "port/os/rom_image.h"
+
+using namespace OsTesting;
+
+namespace {
+
+constexpr size_t kRomSize = 6 * 1024;
+
+class PiBus : public DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        mRom = Pattern(kRomSize, 3);
+        WriteBytes(mFolder / "game.qzb", mRom);
+        ASSERT_TRUE(Port::LoadRom((mFolder / "game.qzb").c_str()));
+    }
+
+    Bytes CartRead(u32 devAddr, size_t size, uint8_t fill = 0xEE) {
+        Bytes bytes(size, fill);
+        EXPECT_TRUE(Dma(port_osCartRomInit(), OS_READ, devAddr, bytes.data(), size));
+        return bytes;
+    }
+
+    Bytes mRom;
+};
+
+TEST_F(PiBus, CartridgeReadsTheImageRawAndCutsAtItsEnd) {
+    EXPECT_EQ(CartRead(0x100, 16), Bytes(mRom.begin() + 0x100, mRom.begin() + 0x110));
+    // Eight bytes two before the end: two copied, six untouched.
+    Bytes tail = CartRead(kRomSize - 2, 8);
+    EXPECT_EQ(tail[0], mRom[kRomSize - 2]);
+    EXPECT_EQ(tail[1], mRom[kRomSize - 1]);
+    EXPECT_EQ(Bytes(tail.begin() + 2, tail.end()), Bytes(6, 0xEE));
+    // A read starting at the end copies nothing and still completes.
+    EXPECT_EQ(CartRead(kRomSize, 8), Bytes(8, 0xEE));
+    EXPECT_EQ(CartRead(0x7FFFFFF, 8), Bytes(8, 0xEE));
+}
+
+TEST_F(PiBus, BusAddressAndPlainOffsetReachTheSameByte) {
+    EXPECT_EQ(CartRead(0x10001000, 32), CartRead(0x1000, 32));
+    EXPECT_EQ(CartRead(0xB0000010, 4), CartRead(0x10, 4));
+}
+
+TEST_F(PiBus, CartridgeWriteCompletesWithoutChangingTheImage) {
+    Bytes junk(64, 0x55);
+    EXPECT_TRUE(Dma(port_osCartRomInit(), OS_WRITE, 0, junk.data(), junk.size()));
+    EXPECT_EQ(Bytes(Port::RomData(), Port::RomData() + Port::RomSize()), mRom);
+}
+
+TEST_F(PiBus, DevicesWithoutAPathMoveNothingButComplete) {
+    for (u8 type : {u8{DEVICE_TYPE_BULK}, u8{DEVICE_TYPE_DURM}, u8{5}}) {
+        Bytes bytes(16, 0xEE);
+        EXPECT_TRUE(Dma(Handle(type), OS_READ, 0, bytes.data(), bytes.size())) << int(type);
+        EXPECT_EQ(bytes, Bytes(16, 0xEE)) << int(type);
+    }
+}
+
+TEST_F(PiBus, BufferBelowFourGiBMovesNothingAndIsReportedFourTimes) {
+    StderrCapture err;
+    for (int i = 0; i < 6; i++) {
+        EXPECT_TRUE(Dma(port_osCartRomInit(), OS_READ, 0x20, reinterpret_cast<void*>(uintptr_t{0x80123400}), 16));
+    }
+    EXPECT_TRUE(Dma(port_osCartRomInit(), OS_READ, 0, nullptr, 16));
+    EXPECT_EQ(err.Count("[dma-bad] "), 4u);
+    EXPECT_TRUE(err.Contains("dev=0x20 size=0x10 caller=0x"));
+}
+
+TEST_F(PiBus, TraceLogsEveryTransferWhenSwitchedOn) {
+    Env("PORT_TRACE", "1");
+    Port::ReloadEnvSwitchesForTesting();
+    StderrCapture err;
+    CartRead(0x40, 0x20);
+    EXPECT_TRUE(err.Contains("[dma] dir=0 type=0 dev=0x40 dram=0x"));
+    EXPECT_TRUE(err.Contains(" size=0x20\n"));
+}
+
+TEST_F(PiBus, HandlesAreStaticAndLinkAtTheHeadOfTheList) {
+    OSPiHandle* cart = port_osCartRomInit();
+    EXPECT_EQ(port_osCartRomInit(), cart);
+    EXPECT_EQ(cart->type, DEVICE_TYPE_CART);
+    EXPECT_EQ(cart->baseAddress, 0xB0000000u);
+    OSPiHandle* drive = osDriveRomInit();
+    EXPECT_EQ(drive->type, DEVICE_TYPE_BULK);
+    EXPECT_EQ(drive->baseAddress, 0xA6000000u);
+    EXPECT_EQ(__osPiTable, nullptr);
+    EXPECT_EQ(osEPiLinkHandle(cart), 0);
+    EXPECT_EQ(osEPiLinkHandle(drive), 0);
+    EXPECT_EQ(__osPiTable, drive);
+    EXPECT_EQ(drive->next, cart);
+    EXPECT_EQ(cart->next, nullptr);
+    EXPECT_TRUE(IsFlash(Handle(DEVICE_TYPE_FLASH)));
+    EXPECT_FALSE(IsFlash(cart));
+}
+
+TEST_F(PiBus, RegistersOfEveryDeviceButTheFlashStatusReadZero) {
+    for (u8 type : {u8{DEVICE_TYPE_CART}, u8{DEVICE_TYPE_SRAM}, u8{DEVICE_TYPE_DURM}, u8{DEVICE_TYPE_FLASH}}) {
+        u32 value = 0xDEADBEEF;
+        EXPECT_EQ(osEPiReadIo(Handle(type), 0x05000508, &value), 0);
+        EXPECT_EQ(value, 0u) << int(type);
+        EXPECT_EQ(osEPiWriteIo(Handle(type), 0x05000508, 0xD2000000), 0);
+    }
+    // Only the flash took its write (to Status mode): a fresh flash status reads 0 there too.
+    EXPECT_EQ(Port::Os::CurrentFlashMode(), Port::Os::FlashMode::Status);
+}
+
+TEST(RomImage, ReadWordsAreBigEndianAndZeroPastTheEnd) {
+    Port::Os::ResetForTesting();
+    Fakes::TempFolder folder;
+    WriteBytes(folder / "rom.qzb", Bytes{0x12, 0x34, 0x56, 0x78, 0x9A});
+    ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+    EXPECT_EQ(Port::RomSize(), 5u);
+    EXPECT_EQ(port_rom_read_u32(0), 0x12345678u);
+    EXPECT_EQ(port_rom_read_u32(1), 0x3456789Au);
+    EXPECT_EQ(port_rom_read_u32(2), 0u);
+    EXPECT_EQ(port_rom_read_u32(0xFFFFFFFFu), 0u);
+    Port::Os::ResetForTesting();
+}
+
+TEST(RomImage, RefusesMissingFilesAndFolders) {
+    Port::Os::ResetForTesting();
+    Fakes::TempFolder folder;
+    EXPECT_FALSE(Port::LoadRom((folder / "missing.qzb").c_str()));
+    EXPECT_FALSE(Port::LoadRom(folder.Path().c_str()));
+    EXPECT_EQ(Port::RomSize(), 0u);
+}
+
+int sLifts = 0;
+std::string sDumpValue;
+int sExitStatus = -1;
+
+TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
+    Port::Os::ResetForTesting();
+    Fakes::TempFolder folder;
+    WriteBytes(folder / "rom.qzb", Pattern(256));
+    sLifts = 0;
+    Port::RomHooks hooks;
+    hooks.liftResidentImage = [] { sLifts++; };
+    hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
+    Port::SetRomHooks(hooks);
+    ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+    EXPECT_EQ(sLifts, 1);
+    EXPECT_TRUE(sDumpValue.empty());
+
+    Fakes::ScopedEnv dump("PORT_DUMP_MOVESETS", "moves.txt");
+    Port::ReloadEnvSwitchesForTesting();
+    Port::OsHooks osHooks;
+    osHooks.exitProcess = [](int status) {
+        sExitStatus = status;
+        throw status;
+    };
+    Port::SetOsHooks(osHooks);
+    EXPECT_THROW(Port::LoadRom((folder / "rom.qzb").c_str()), int);
+    EXPECT_EQ(sDumpValue, "moves.txt");
+    EXPECT_EQ(sExitStatus, 0);
+    Port::Os::ResetForTesting();
+}
+
+} // namespace
