@@ -3,8 +3,6 @@
 #include <SDL2/SDL_gamecontroller.h>
 
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,8 +12,8 @@ namespace Lumo {
 // The open SDL game controllers and which ports read them. A newly connected controller is read by the first port
 // only: its instance id goes into the ignore sets of the other three.
 //
-// The main thread refreshes the lists; a game thread may rumble through ForEachConnectedSDLGamepadForPort, which
-// holds the lock for the whole walk so a controller cannot be closed under it.
+// Main thread only: the mappings read it during the pad write, the add/remove handler refreshes it in the GUI frame,
+// and rumble asked for by a console thread reaches the gamepads through the deck's queue on the main thread.
 class ConnectedPhysicalDeviceManager {
 public:
     ConnectedPhysicalDeviceManager();
@@ -23,9 +21,6 @@ public:
 
     // Instance id to open controller, for every controller the port does not ignore.
     std::unordered_map<int32_t, SDL_GameController*> GetConnectedSDLGamepadsForPort(uint8_t portIndex);
-    // Calls fn for every controller of the port with the lists locked; fn must not call back into the manager.
-    void ForEachConnectedSDLGamepadForPort(uint8_t portIndex,
-                                           const std::function<void(int32_t, SDL_GameController*)>& fn);
     std::unordered_map<int32_t, std::string> GetConnectedSDLGamepadNames();
     std::unordered_set<int32_t> GetIgnoredInstanceIdsForPort(uint8_t portIndex);
     bool PortIsIgnoringInstanceId(uint8_t portIndex, int32_t instanceId);
@@ -40,9 +35,6 @@ public:
     void CloseConnectedSDLGamepads();
 
 private:
-    void CloseConnectedSDLGamepadsLocked();
-
-    std::mutex mMutex; // guards the three maps below
     std::unordered_map<int32_t, SDL_GameController*> mConnectedSDLGamepads;
     std::unordered_map<int32_t, std::string> mConnectedSDLGamepadNames;
     std::unordered_map<uint8_t, std::unordered_set<int32_t>> mIgnoredInstanceIds;

@@ -47,7 +47,7 @@ public:
     DefaultSDLAxisDirectionToButtonMappings GetDefaultSDLAxisDirectionToButtonMappings();
     DefaultSDLAxisDirectionToAxisDirectionMappings GetDefaultSDLAxisDirectionToAxisDirectionMappings();
 
-protected:
+    // Called by the constructors only. An empty stick table brings the built-in stick defaults.
     virtual void SetDefaultKeyboardKeyToButtonMappings(DefaultKeyboardKeyToButtonMappings mappings);
     virtual void SetDefaultKeyboardKeyToAxisDirectionMappings(DefaultKeyboardKeyToAxisDirectionMappings mappings);
     virtual void SetDefaultSDLButtonToButtonMappings(DefaultSDLButtonToButtonMappings mappings);

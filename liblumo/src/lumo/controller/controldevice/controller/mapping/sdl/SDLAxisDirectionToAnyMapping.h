@@ -21,7 +21,11 @@ public:
     bool AxisIsStick();
 
 protected:
-    SDL_GameControllerAxis mControllerAxis;
+    // Whether SDL2 has the axis, so it can be asked about it.
+    bool AxisIsInRange() const;
+
+    // An SDL_GameControllerAxis kept as a plain int, as the button source does.
+    int32_t mControllerAxis;
     AxisDirection mAxisDirection;
 };
 

@@ -20,7 +20,12 @@ public:
     std::string GetGenericButtonName();
 
 protected:
-    SDL_GameControllerButton mControllerButton;
+    // Whether SDL2 has the button, so it can be asked about it.
+    bool ButtonIsInRange() const;
+
+    // An SDL_GameControllerButton kept as a plain int: a record may hold any number, and SDL's enum has no fixed
+    // underlying type to hold it.
+    int32_t mControllerButton;
 };
 
 } // namespace Lumo

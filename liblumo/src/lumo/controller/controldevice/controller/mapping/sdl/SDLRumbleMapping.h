@@ -2,7 +2,6 @@
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerRumbleMapping.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +11,7 @@ namespace Lumo {
 class ConsoleVariable;
 class ControlDeck;
 
-// Rumble of every gamepad of the port. Start and stop may come from a game thread (the console's motor call).
+// Rumble of every gamepad of the port. The console's motor call reaches it through the deck on the main thread.
 class SDLRumbleMapping final : public ControllerRumbleMapping {
 public:
     SDLRumbleMapping(uint8_t portIndex, uint8_t lowFrequencyIntensityPercentage,
@@ -38,9 +37,8 @@ private:
 
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
     std::shared_ptr<ControlDeck> mControlDeck;
-    // Atomic: the settings page changes them on the main thread while a game thread may start rumble.
-    std::atomic<uint16_t> mLowFrequencyIntensity;
-    std::atomic<uint16_t> mHighFrequencyIntensity;
+    uint16_t mLowFrequencyIntensity;
+    uint16_t mHighFrequencyIntensity;
 };
 
 } // namespace Lumo
