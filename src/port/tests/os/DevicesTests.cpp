@@ -1,6 +1,6 @@
 #include "OsFixture.h"
 
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/libhexos/os_cont.h"
 #include "port/os/env_switch.h"
 #include "port/os/os_devices.h"
