@@ -46,7 +46,7 @@ std::unordered_map<uint16_t, std::string> ControlDeck::ConsoleButtonNames() {
         {L_TRIG, "L"},         {R_TRIG, "R"},          {U_CBUTTONS, "CUp"},    {D_CBUTTONS, "CDown"},
         {L_CBUTTONS, "CLeft"}, {R_CBUTTONS, "CRight"},
     };
-}}
+}
 
 void ControlDeck::WriteToPad(void* pads) {
     WriteToOSContPad(static_cast<OSContPad*>(pads));
