@@ -32,7 +32,9 @@ public:
         bool Rumble = true;
     };
 
-    explicit VirtualGamepad(Features features = {}, const char* name = "Virtual Gamepad") {
+    // GCC cannot take the member defaults of Features in a default argument, hence two constructors.
+    VirtualGamepad() : VirtualGamepad(Features{true, true}) {}
+    explicit VirtualGamepad(Features features, const char* name = "Virtual Gamepad") {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

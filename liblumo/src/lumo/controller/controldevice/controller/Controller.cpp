@@ -6,6 +6,7 @@
 #include "lumo/controller/controldevice/controller/ControllerLED.h"
 #include "lumo/controller/controldevice/controller/ControllerRumble.h"
 #include "lumo/controller/controldevice/controller/ControllerStick.h"
+#include "lumo/controller/controldevice/controller/MappingIdList.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerGyroMapping.h"
@@ -18,12 +19,6 @@
 #include <utility>
 
 namespace Lumo {
-
-namespace {
-std::string HasConfigKey(uint8_t portIndex) {
-    return "gControllers.Port" + std::to_string(portIndex + 1) + ".HasConfig";
-}
-} // namespace
 
 Controller::Controller(uint8_t portIndex, std::vector<uint16_t> bitmasks,
                        std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<ControlDeck> controlDeck,
@@ -60,7 +55,7 @@ void Controller::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) {
 }
 
 bool Controller::HasConfig() {
-    return mConsoleVariable->GetInteger(HasConfigKey(mPortIndex).c_str(), 0) != 0;
+    return mConsoleVariable->GetInteger(PortConfigKey(mPortIndex, "HasConfig").c_str(), 0) != 0;
 }
 
 void Controller::ReloadAllMappingsFromConfig() {
@@ -81,8 +76,7 @@ void Controller::AddDefaultMappings(PhysicalDeviceType physicalDeviceType) {
     mLeftStick->AddDefaultMappings(physicalDeviceType);
     mRightStick->AddDefaultMappings(physicalDeviceType);
     mRumble->AddDefaultMappings(physicalDeviceType);
-    mConsoleVariable->SetInteger(HasConfigKey(mPortIndex).c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
 }
 
 void Controller::ClearAllMappings() {

@@ -7,17 +7,14 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/ButtonMappingFactory.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToButtonMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/mouse/MouseButtonToButtonMapping.h"
-#include "lumo/window/Window.h"
-#include "lumo/window/gui/Gui.h"
-
-#include <imgui.h>
 
 #include <utility>
 #include <vector>
 
 namespace Lumo {
 
-ControllerButton::ControllerButton(uint8_t portIndex, uint16_t bitmask, std::shared_ptr<ConsoleVariable> consoleVariable,
+ControllerButton::ControllerButton(uint8_t portIndex, uint16_t bitmask,
+                                   std::shared_ptr<ConsoleVariable> consoleVariable,
                                    std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<Window> window)
     : mPortIndex(portIndex), mBitmask(bitmask), mConsoleVariable(std::move(consoleVariable)),
       mControlDeck(std::move(controlDeck)), mWindow(std::move(window)) {}
@@ -32,24 +29,24 @@ std::string ControllerButton::GetConfigNameFromBitmask(uint16_t bitmask) {
     return mControlDeck->GetButtonNameForBitmask(bitmask);
 }
 
+std::string ControllerButton::MappingIdsKey() {
+    return PortConfigKey(mPortIndex, "Buttons." + GetConfigNameFromBitmask(mBitmask) + "ButtonMappingIds");
+}
+
 // Mappings
 
 void ControllerButton::AddButtonMapping(std::shared_ptr<ControllerButtonMapping> mapping) {
     const std::string id = mapping->GetButtonMappingId();
-    mButtonMappings[id] = std::move(mapping);
+    mButtonMappings.Add(id, std::move(mapping));
 }
 
 void ControllerButton::ClearButtonMappingId(const std::string& id) {
-    mButtonMappings.erase(id);
+    mButtonMappings.Remove(id);
     SaveButtonMappingIdsToConfig();
 }
 
 void ControllerButton::ClearButtonMapping(const std::string& id) {
-    const auto found = mButtonMappings.find(id);
-    if (found != mButtonMappings.end()) {
-        found->second->EraseFromConfig();
-        mButtonMappings.erase(found);
-    }
+    mButtonMappings.Erase(id);
     SaveButtonMappingIdsToConfig();
 }
 
@@ -58,45 +55,27 @@ void ControllerButton::ClearButtonMapping(std::shared_ptr<ControllerButtonMappin
 }
 
 std::shared_ptr<ControllerButtonMapping> ControllerButton::GetButtonMappingById(const std::string& id) {
-    const auto found = mButtonMappings.find(id);
-    return found != mButtonMappings.end() ? found->second : nullptr;
+    return mButtonMappings.Find(id);
 }
 
 std::unordered_map<std::string, std::shared_ptr<ControllerButtonMapping>> ControllerButton::GetAllButtonMappings() {
-    return mButtonMappings;
+    return mButtonMappings.All();
 }
 
 bool ControllerButton::HasMappingsForPhysicalDeviceType(PhysicalDeviceType physicalDeviceType) {
-    for (const auto& [id, mapping] : mButtonMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            return true;
-        }
-    }
-    return false;
+    return mButtonMappings.HasType(physicalDeviceType);
 }
 
 // Bulk operations
 
 void ControllerButton::SaveButtonMappingIdsToConfig() {
-    std::string list;
-    for (const auto& [id, mapping] : mButtonMappings) {
-        AppendMappingId(list, id);
-    }
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".Buttons." +
-                            GetConfigNameFromBitmask(mBitmask) + "ButtonMappingIds";
-    if (list.empty()) {
-        mConsoleVariable->ClearVariable(key.c_str());
-    } else {
-        mConsoleVariable->SetString(key.c_str(), list.c_str());
-    }
+    StoreMappingIdList(*mConsoleVariable, MappingIdsKey(), mButtonMappings.IdList());
     mConsoleVariable->Save();
 }
 
 void ControllerButton::ReloadAllMappingsFromConfig() {
-    mButtonMappings.clear();
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".Buttons." +
-                            GetConfigNameFromBitmask(mBitmask) + "ButtonMappingIds";
-    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(key.c_str(), ""))) {
+    mButtonMappings.Clear();
+    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(MappingIdsKey().c_str(), ""))) {
         LoadButtonMappingFromConfig(id);
     }
 }
@@ -115,58 +94,40 @@ void ControllerButton::AddDefaultMappings(PhysicalDeviceType physicalDeviceType)
         defaults = ButtonMappingFactory::CreateDefaultKeyboardButtonMappings(mPortIndex, mBitmask, mConsoleVariable,
                                                                              mControlDeck, mWindow);
     } else if (physicalDeviceType == PhysicalDeviceType::SDLGamepad) {
-        defaults = ButtonMappingFactory::CreateDefaultSDLButtonMappings(mPortIndex, mBitmask, mConsoleVariable,
-                                                                        mControlDeck);
+        defaults =
+            ButtonMappingFactory::CreateDefaultSDLButtonMappings(mPortIndex, mBitmask, mConsoleVariable, mControlDeck);
     }
     for (auto& mapping : defaults) {
         AddButtonMapping(std::move(mapping));
     }
-    for (const auto& [id, mapping] : mButtonMappings) {
-        mapping->SaveToConfig();
-    }
+    mButtonMappings.SaveAllToConfig();
     SaveButtonMappingIdsToConfig();
 }
 
 void ControllerButton::ClearAllButtonMappings() {
-    for (const auto& [id, mapping] : mButtonMappings) {
-        mapping->EraseFromConfig();
-    }
-    mButtonMappings.clear();
+    mButtonMappings.EraseAll();
     SaveButtonMappingIdsToConfig();
 }
 
 void ControllerButton::ClearAllButtonMappingsForDeviceType(PhysicalDeviceType physicalDeviceType) {
-    std::vector<std::string> erased;
-    for (const auto& [id, mapping] : mButtonMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            mapping->EraseFromConfig();
-            erased.push_back(id);
-        }
-    }
-    for (const std::string& id : erased) {
-        mButtonMappings.erase(id);
-    }
+    mButtonMappings.EraseType(physicalDeviceType);
     SaveButtonMappingIdsToConfig();
 }
 
 // Pad and events
 
 void ControllerButton::UpdatePad(uint16_t& padButtons) {
-    for (const auto& [id, mapping] : mButtonMappings) {
+    for (const auto& [id, mapping] : mButtonMappings.All()) {
         mapping->UpdatePad(padButtons);
     }
 }
 
 bool ControllerButton::ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode) {
-    if (mUseEventInputToCreateNewMapping) {
-        if (eventType == VESSA_KB_EVENT_KEY_DOWN) {
-            mKeyboardScancodeForNewMapping = scancode;
-            return true;
-        }
-        mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
+    if (mCapture.TakeKeyboardEvent(eventType, scancode)) {
+        return true;
     }
     bool result = false;
-    for (const auto& [id, mapping] : mButtonMappings) {
+    for (const auto& [id, mapping] : mButtonMappings.All()) {
         if (result) {
             break;
         }
@@ -181,15 +142,11 @@ bool ControllerButton::ProcessKeyboardEvent(KbEventType eventType, KbScancode sc
 }
 
 bool ControllerButton::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) {
-    if (mUseEventInputToCreateNewMapping) {
-        if (isPressed) {
-            mMouseButtonForNewMapping = button;
-            return true;
-        }
-        mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
+    if (mCapture.TakeMouseButtonEvent(isPressed, button)) {
+        return true;
     }
     bool result = false;
-    for (const auto& [id, mapping] : mButtonMappings) {
+    for (const auto& [id, mapping] : mButtonMappings.All()) {
         if (result) {
             break;
         }
@@ -205,30 +162,19 @@ bool ControllerButton::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) 
 
 // Binding
 
-namespace {
-// The mouse is over the binding popup and over none of its items, so a mouse input there is meant as the binding.
-bool MouseIsOverBindingPopup(const std::shared_ptr<Window>& window) {
-    if (!window || ImGui::GetCurrentContext() == nullptr) {
-        return false;
-    }
-    auto gui = window->GetGui();
-    return gui && !gui->IsMouseOverAnyGuiItem() && gui->IsMouseOverActivePopup();
-}
-} // namespace
-
 bool ControllerButton::AddOrEditButtonMappingFromRawPress(uint16_t bitmask, const std::string& id) {
-    mUseEventInputToCreateNewMapping = true;
+    mCapture.Active = true;
     std::shared_ptr<ControllerButtonMapping> mapping;
-    if (mKeyboardScancodeForNewMapping != VESSA_KB_UNKNOWN) {
-        mapping = std::make_shared<KeyboardKeyToButtonMapping>(mPortIndex, bitmask, mKeyboardScancodeForNewMapping,
-                                                               mControlDeck, mWindow, mConsoleVariable);
+    if (mCapture.Key != VESSA_KB_UNKNOWN) {
+        mapping = std::make_shared<KeyboardKeyToButtonMapping>(mPortIndex, bitmask, mCapture.Key, mControlDeck, mWindow,
+                                                               mConsoleVariable);
     } else if (MouseIsOverBindingPopup(mWindow)) {
-        if (mMouseButtonForNewMapping == VESSA_MOUSE_BTN_UNKNOWN) {
+        if (mCapture.Button == VESSA_MOUSE_BTN_UNKNOWN) {
             mapping = ButtonMappingFactory::CreateButtonMappingFromMouseWheelInput(mPortIndex, bitmask,
                                                                                    mConsoleVariable, mControlDeck);
         } else {
-            mapping = std::make_shared<MouseButtonToButtonMapping>(mPortIndex, bitmask, mMouseButtonForNewMapping,
-                                                                   mControlDeck, mConsoleVariable);
+            mapping = std::make_shared<MouseButtonToButtonMapping>(mPortIndex, bitmask, mCapture.Button, mControlDeck,
+                                                                   mConsoleVariable);
         }
     }
     if (!mapping) {
@@ -239,9 +185,7 @@ bool ControllerButton::AddOrEditButtonMappingFromRawPress(uint16_t bitmask, cons
         return false;
     }
 
-    mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
-    mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
-    mUseEventInputToCreateNewMapping = false;
+    mCapture.Finish();
 
     if (!id.empty()) {
         ClearButtonMapping(id);
@@ -249,9 +193,7 @@ bool ControllerButton::AddOrEditButtonMappingFromRawPress(uint16_t bitmask, cons
     AddButtonMapping(mapping);
     mapping->SaveToConfig();
     SaveButtonMappingIdsToConfig();
-    const std::string hasConfig = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".HasConfig";
-    mConsoleVariable->SetInteger(hasConfig.c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "lumo/controller/controldevice/controller/BindingCapture.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
+#include "lumo/controller/controldevice/controller/MappingTable.h"
 #include "lumo/window/KeyboardScancodes.h"
 
 #include <cstdint>
@@ -51,14 +53,13 @@ public:
 
 private:
     std::string GetConfigNameFromBitmask(uint16_t bitmask);
+    std::string MappingIdsKey();
     void LoadButtonMappingFromConfig(const std::string& id);
 
     uint8_t mPortIndex;
     uint16_t mBitmask;
-    std::unordered_map<std::string, std::shared_ptr<ControllerButtonMapping>> mButtonMappings;
-    bool mUseEventInputToCreateNewMapping = false;
-    KbScancode mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
-    MouseBtn mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
+    MappingTable<ControllerButtonMapping> mButtonMappings;
+    BindingCapture mCapture;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
     std::shared_ptr<ControlDeck> mControlDeck;
     std::shared_ptr<Window> mWindow;

@@ -1,6 +1,7 @@
 #include "lumo/controller/controldevice/controller/ControllerGyro.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/controller/controldevice/controller/MappingIdList.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerGyroMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/factories/GyroMappingFactory.h"
 
@@ -20,7 +21,7 @@ void ControllerGyro::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) {
 }
 
 std::string ControllerGyro::GyroMappingIdKey() const {
-    return "gControllers.Port" + std::to_string(mPortIndex + 1) + ".Gyro.GyroMappingId";
+    return PortConfigKey(mPortIndex, "Gyro.GyroMappingId");
 }
 
 // Mapping
@@ -73,9 +74,7 @@ bool ControllerGyro::SetGyroMappingFromRawPress() {
     mGyroMapping = std::move(mapping);
     mGyroMapping->SaveToConfig();
     SaveGyroMappingIdToConfig();
-    const std::string hasConfig = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".HasConfig";
-    mConsoleVariable->SetInteger(hasConfig.c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
     return true;
 }
 

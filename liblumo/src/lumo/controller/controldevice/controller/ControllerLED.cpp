@@ -6,15 +6,18 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/LEDMappingFactory.h"
 
 #include <utility>
-#include <vector>
 
 namespace Lumo {
 
 ControllerLED::ControllerLED(uint8_t portIndex, std::shared_ptr<ConsoleVariable> consoleVariable,
-                                   std::shared_ptr<ControlDeck> controlDeck)
+                             std::shared_ptr<ControlDeck> controlDeck)
     : mPortIndex(portIndex), mConsoleVariable(std::move(consoleVariable)), mControlDeck(std::move(controlDeck)) {}
 
 ControllerLED::~ControllerLED() = default;
+
+std::string ControllerLED::MappingIdsKey() const {
+    return PortConfigKey(mPortIndex, "LEDMappingIds");
+}
 
 void ControllerLED::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) {
     mControlDeck = std::move(controlDeck);
@@ -23,7 +26,7 @@ void ControllerLED::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) {
 // Output
 
 void ControllerLED::SetLEDColor(Color_RGB8 color) {
-    for (const auto& [id, mapping] : mLEDMappings) {
+    for (const auto& [id, mapping] : mLEDMappings.All()) {
         mapping->SetLEDColor(color);
     }
 }
@@ -32,64 +35,42 @@ void ControllerLED::SetLEDColor(Color_RGB8 color) {
 
 void ControllerLED::AddLEDMapping(std::shared_ptr<ControllerLEDMapping> mapping) {
     const std::string id = mapping->GetLEDMappingId();
-    mLEDMappings[id] = std::move(mapping);
+    mLEDMappings.Add(id, std::move(mapping));
 }
 
 void ControllerLED::ClearLEDMappingId(const std::string& id) {
-    mLEDMappings.erase(id);
+    mLEDMappings.Remove(id);
     SaveLEDMappingIdsToConfig();
 }
 
 void ControllerLED::ClearLEDMapping(const std::string& id) {
-    const auto found = mLEDMappings.find(id);
-    if (found != mLEDMappings.end()) {
-        found->second->EraseFromConfig();
-        mLEDMappings.erase(found);
-    }
+    mLEDMappings.Erase(id);
     SaveLEDMappingIdsToConfig();
 }
 
 std::unordered_map<std::string, std::shared_ptr<ControllerLEDMapping>> ControllerLED::GetAllLEDMappings() {
-    return mLEDMappings;
+    return mLEDMappings.All();
 }
 
 bool ControllerLED::HasMappingsForPhysicalDeviceType(PhysicalDeviceType physicalDeviceType) {
-    for (const auto& [id, mapping] : mLEDMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            return true;
-        }
-    }
-    return false;
+    return mLEDMappings.HasType(physicalDeviceType);
 }
 
 // Bulk operations
 
 void ControllerLED::ClearAllMappings() {
-    for (const auto& [id, mapping] : mLEDMappings) {
-        mapping->EraseFromConfig();
-    }
-    mLEDMappings.clear();
+    mLEDMappings.EraseAll();
     SaveLEDMappingIdsToConfig();
 }
 
 void ControllerLED::ClearAllMappingsForDeviceType(PhysicalDeviceType physicalDeviceType) {
-    std::vector<std::string> erased;
-    for (const auto& [id, mapping] : mLEDMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            mapping->EraseFromConfig();
-            erased.push_back(id);
-        }
-    }
-    for (const std::string& id : erased) {
-        mLEDMappings.erase(id);
-    }
+    mLEDMappings.EraseType(physicalDeviceType);
     SaveLEDMappingIdsToConfig();
 }
 
 void ControllerLED::ReloadAllMappingsFromConfig() {
-    mLEDMappings.clear();
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".LEDMappingIds";
-    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(key.c_str(), ""))) {
+    mLEDMappings.Clear();
+    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(MappingIdsKey().c_str(), ""))) {
         LoadLEDMappingFromConfig(id);
     }
 }
@@ -102,16 +83,7 @@ void ControllerLED::LoadLEDMappingFromConfig(const std::string& id) {
 }
 
 void ControllerLED::SaveLEDMappingIdsToConfig() {
-    std::string list;
-    for (const auto& [id, mapping] : mLEDMappings) {
-        AppendMappingId(list, id);
-    }
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".LEDMappingIds";
-    if (list.empty()) {
-        mConsoleVariable->ClearVariable(key.c_str());
-    } else {
-        mConsoleVariable->SetString(key.c_str(), list.c_str());
-    }
+    StoreMappingIdList(*mConsoleVariable, MappingIdsKey(), mLEDMappings.IdList());
     mConsoleVariable->Save();
 }
 
@@ -123,9 +95,7 @@ bool ControllerLED::AddLEDMappingFromRawPress() {
     AddLEDMapping(mapping);
     mapping->SaveToConfig();
     SaveLEDMappingIdsToConfig();
-    const std::string hasConfig = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".HasConfig";
-    mConsoleVariable->SetInteger(hasConfig.c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
     return true;
 }
 

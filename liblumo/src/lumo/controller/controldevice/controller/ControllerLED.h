@@ -2,6 +2,7 @@
 
 #include "lumo/config/ColorTypes.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
+#include "lumo/controller/controldevice/controller/MappingTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,9 +43,10 @@ public:
 
 private:
     void LoadLEDMappingFromConfig(const std::string& id);
+    std::string MappingIdsKey() const;
 
     uint8_t mPortIndex;
-    std::unordered_map<std::string, std::shared_ptr<ControllerLEDMapping>> mLEDMappings;
+    MappingTable<ControllerLEDMapping> mLEDMappings;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
     std::shared_ptr<ControlDeck> mControlDeck;
 };

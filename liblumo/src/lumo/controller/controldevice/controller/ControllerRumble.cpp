@@ -6,7 +6,6 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/RumbleMappingFactory.h"
 
 #include <utility>
-#include <vector>
 
 namespace Lumo {
 
@@ -16,6 +15,10 @@ ControllerRumble::ControllerRumble(uint8_t portIndex, std::shared_ptr<ConsoleVar
 
 ControllerRumble::~ControllerRumble() = default;
 
+std::string ControllerRumble::MappingIdsKey() const {
+    return PortConfigKey(mPortIndex, "RumbleMappingIds");
+}
+
 void ControllerRumble::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) {
     mControlDeck = std::move(controlDeck);
 }
@@ -23,13 +26,13 @@ void ControllerRumble::SetControlDeck(std::shared_ptr<ControlDeck> controlDeck) 
 // Output
 
 void ControllerRumble::StartRumble() {
-    for (const auto& [id, mapping] : mRumbleMappings) {
+    for (const auto& [id, mapping] : mRumbleMappings.All()) {
         mapping->StartRumble();
     }
 }
 
 void ControllerRumble::StopRumble() {
-    for (const auto& [id, mapping] : mRumbleMappings) {
+    for (const auto& [id, mapping] : mRumbleMappings.All()) {
         mapping->StopRumble();
     }
 }
@@ -38,75 +41,51 @@ void ControllerRumble::StopRumble() {
 
 void ControllerRumble::AddRumbleMapping(std::shared_ptr<ControllerRumbleMapping> mapping) {
     const std::string id = mapping->GetRumbleMappingId();
-    mRumbleMappings[id] = std::move(mapping);
+    mRumbleMappings.Add(id, std::move(mapping));
 }
 
 void ControllerRumble::ClearRumbleMappingId(const std::string& id) {
-    mRumbleMappings.erase(id);
+    mRumbleMappings.Remove(id);
     SaveRumbleMappingIdsToConfig();
 }
 
 void ControllerRumble::ClearRumbleMapping(const std::string& id) {
-    const auto found = mRumbleMappings.find(id);
-    if (found != mRumbleMappings.end()) {
-        found->second->EraseFromConfig();
-        mRumbleMappings.erase(found);
-    }
+    mRumbleMappings.Erase(id);
     SaveRumbleMappingIdsToConfig();
 }
 
 std::unordered_map<std::string, std::shared_ptr<ControllerRumbleMapping>> ControllerRumble::GetAllRumbleMappings() {
-    return mRumbleMappings;
+    return mRumbleMappings.All();
 }
 
 bool ControllerRumble::HasMappingsForPhysicalDeviceType(PhysicalDeviceType physicalDeviceType) {
-    for (const auto& [id, mapping] : mRumbleMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            return true;
-        }
-    }
-    return false;
+    return mRumbleMappings.HasType(physicalDeviceType);
 }
 
 // Bulk operations
 
 void ControllerRumble::AddDefaultMappings(PhysicalDeviceType physicalDeviceType) {
     for (auto& mapping : RumbleMappingFactory::CreateDefaultSDLRumbleMappings(physicalDeviceType, mPortIndex,
-                                                                             mConsoleVariable, mControlDeck)) {
+                                                                              mConsoleVariable, mControlDeck)) {
         AddRumbleMapping(std::move(mapping));
     }
-    for (const auto& [id, mapping] : mRumbleMappings) {
-        mapping->SaveToConfig();
-    }
+    mRumbleMappings.SaveAllToConfig();
     SaveRumbleMappingIdsToConfig();
 }
 
 void ControllerRumble::ClearAllMappings() {
-    for (const auto& [id, mapping] : mRumbleMappings) {
-        mapping->EraseFromConfig();
-    }
-    mRumbleMappings.clear();
+    mRumbleMappings.EraseAll();
     SaveRumbleMappingIdsToConfig();
 }
 
 void ControllerRumble::ClearAllMappingsForDeviceType(PhysicalDeviceType physicalDeviceType) {
-    std::vector<std::string> erased;
-    for (const auto& [id, mapping] : mRumbleMappings) {
-        if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-            mapping->EraseFromConfig();
-            erased.push_back(id);
-        }
-    }
-    for (const std::string& id : erased) {
-        mRumbleMappings.erase(id);
-    }
+    mRumbleMappings.EraseType(physicalDeviceType);
     SaveRumbleMappingIdsToConfig();
 }
 
 void ControllerRumble::ReloadAllMappingsFromConfig() {
-    mRumbleMappings.clear();
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".RumbleMappingIds";
-    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(key.c_str(), ""))) {
+    mRumbleMappings.Clear();
+    for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(MappingIdsKey().c_str(), ""))) {
         LoadRumbleMappingFromConfig(id);
     }
 }
@@ -119,16 +98,7 @@ void ControllerRumble::LoadRumbleMappingFromConfig(const std::string& id) {
 }
 
 void ControllerRumble::SaveRumbleMappingIdsToConfig() {
-    std::string list;
-    for (const auto& [id, mapping] : mRumbleMappings) {
-        AppendMappingId(list, id);
-    }
-    const std::string key = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".RumbleMappingIds";
-    if (list.empty()) {
-        mConsoleVariable->ClearVariable(key.c_str());
-    } else {
-        mConsoleVariable->SetString(key.c_str(), list.c_str());
-    }
+    StoreMappingIdList(*mConsoleVariable, MappingIdsKey(), mRumbleMappings.IdList());
     mConsoleVariable->Save();
 }
 
@@ -140,9 +110,7 @@ bool ControllerRumble::AddRumbleMappingFromRawPress() {
     AddRumbleMapping(mapping);
     mapping->SaveToConfig();
     SaveRumbleMappingIdsToConfig();
-    const std::string hasConfig = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".HasConfig";
-    mConsoleVariable->SetInteger(hasConfig.c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
     return true;
 }
 

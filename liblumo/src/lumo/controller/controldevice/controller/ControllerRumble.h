@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
+#include "lumo/controller/controldevice/controller/MappingTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,9 +45,10 @@ public:
 
 private:
     void LoadRumbleMappingFromConfig(const std::string& id);
+    std::string MappingIdsKey() const;
 
     uint8_t mPortIndex;
-    std::unordered_map<std::string, std::shared_ptr<ControllerRumbleMapping>> mRumbleMappings;
+    MappingTable<ControllerRumbleMapping> mRumbleMappings;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
     std::shared_ptr<ControlDeck> mControlDeck;
 };

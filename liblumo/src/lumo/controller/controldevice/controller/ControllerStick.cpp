@@ -6,10 +6,6 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/AxisDirectionMappingFactory.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/mouse/MouseButtonToAxisDirectionMapping.h"
-#include "lumo/window/Window.h"
-#include "lumo/window/gui/Gui.h"
-
-#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,14 +50,6 @@ int8_t ToStickValue(double magnitude, double sign) {
     return static_cast<int8_t>(std::clamp(value, -128.0, 127.0));
 }
 
-bool MouseIsOverBindingPopup(const std::shared_ptr<Window>& window) {
-    if (!window || ImGui::GetCurrentContext() == nullptr) {
-        return false;
-    }
-    auto gui = window->GetGui();
-    return gui && !gui->IsMouseOverAnyGuiItem() && gui->IsMouseOverActivePopup();
-}
-
 } // namespace
 
 ControllerStick::ControllerStick(uint8_t portIndex, StickIndex stickIndex,
@@ -81,8 +69,11 @@ StickIndex ControllerStick::GetStickIndex() {
 }
 
 std::string ControllerStick::ConfigKey(const std::string& field) const {
-    return "gControllers.Port" + std::to_string(mPortIndex + 1) + "." +
-           stickIndexToConfigStickIndexName.at(mStickIndex) + "." + field;
+    return PortConfigKey(mPortIndex, stickIndexToConfigStickIndexName.at(mStickIndex) + "." + field);
+}
+
+std::string ControllerStick::MappingIdsKey(Direction direction) const {
+    return ConfigKey(directionToConfigDirectionName.at(direction) + "AxisDirectionMappingIds");
 }
 
 // Mappings of one direction
@@ -90,21 +81,16 @@ std::string ControllerStick::ConfigKey(const std::string& field) const {
 void ControllerStick::AddAxisDirectionMapping(Direction direction,
                                               std::shared_ptr<ControllerAxisDirectionMapping> mapping) {
     const std::string id = mapping->GetAxisDirectionMappingId();
-    mAxisDirectionMappings[direction][id] = std::move(mapping);
+    mAxisDirectionMappings[direction].Add(id, std::move(mapping));
 }
 
 void ControllerStick::ClearAxisDirectionMappingId(Direction direction, const std::string& id) {
-    mAxisDirectionMappings[direction].erase(id);
+    mAxisDirectionMappings[direction].Remove(id);
     SaveAxisDirectionMappingIdsToConfig();
 }
 
 void ControllerStick::ClearAxisDirectionMapping(Direction direction, const std::string& id) {
-    auto& mappings = mAxisDirectionMappings[direction];
-    const auto found = mappings.find(id);
-    if (found != mappings.end()) {
-        found->second->EraseFromConfig();
-        mappings.erase(found);
-    }
+    mAxisDirectionMappings[direction].Erase(id);
     SaveAxisDirectionMappingIdsToConfig();
 }
 
@@ -115,25 +101,25 @@ void ControllerStick::ClearAxisDirectionMapping(Direction direction,
 
 std::shared_ptr<ControllerAxisDirectionMapping> ControllerStick::GetAxisDirectionMappingById(Direction direction,
                                                                                              const std::string& id) {
-    auto& mappings = mAxisDirectionMappings[direction];
-    const auto found = mappings.find(id);
-    return found != mappings.end() ? found->second : nullptr;
+    return mAxisDirectionMappings[direction].Find(id);
 }
 
 ControllerStick::DirectionMappings ControllerStick::GetAllAxisDirectionMappingByDirection(Direction direction) {
-    return mAxisDirectionMappings[direction];
+    return mAxisDirectionMappings[direction].All();
 }
 
 std::unordered_map<Direction, ControllerStick::DirectionMappings> ControllerStick::GetAllAxisDirectionMappings() {
-    return mAxisDirectionMappings;
+    std::unordered_map<Direction, DirectionMappings> all;
+    for (const auto& [direction, mappings] : mAxisDirectionMappings) {
+        all.emplace(direction, mappings.All());
+    }
+    return all;
 }
 
 bool ControllerStick::HasMappingsForPhysicalDeviceType(PhysicalDeviceType physicalDeviceType) {
     for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
-            if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-                return true;
-            }
+        if (mappings.HasType(physicalDeviceType)) {
+            return true;
         }
     }
     return false;
@@ -143,16 +129,7 @@ bool ControllerStick::HasMappingsForPhysicalDeviceType(PhysicalDeviceType physic
 
 void ControllerStick::SaveAxisDirectionMappingIdsToConfig() {
     for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        std::string list;
-        for (const auto& [id, mapping] : mappings) {
-            AppendMappingId(list, id);
-        }
-        const std::string key = ConfigKey(directionToConfigDirectionName.at(direction) + "AxisDirectionMappingIds");
-        if (list.empty()) {
-            mConsoleVariable->ClearVariable(key.c_str());
-        } else {
-            mConsoleVariable->SetString(key.c_str(), list.c_str());
-        }
+        StoreMappingIdList(*mConsoleVariable, MappingIdsKey(direction), mappings.IdList());
     }
     mConsoleVariable->Save();
 }
@@ -160,7 +137,7 @@ void ControllerStick::SaveAxisDirectionMappingIdsToConfig() {
 void ControllerStick::ReloadAllMappingsFromConfig() {
     mAxisDirectionMappings.clear();
     for (const Direction direction : kLoadOrder) {
-        const std::string key = ConfigKey(directionToConfigDirectionName.at(direction) + "AxisDirectionMappingIds");
+        const std::string key = MappingIdsKey(direction);
         for (const std::string& id : SplitMappingIdList(mConsoleVariable->GetString(key.c_str(), ""))) {
             LoadAxisDirectionMappingFromConfig(id);
         }
@@ -196,19 +173,14 @@ void ControllerStick::AddDefaultMappings(PhysicalDeviceType physicalDeviceType) 
         AddAxisDirectionMapping(direction, std::move(mapping));
     }
     for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
-            mapping->SaveToConfig();
-        }
+        mappings.SaveAllToConfig();
     }
     SaveAxisDirectionMappingIdsToConfig();
 }
 
 void ControllerStick::ClearAllMappings() {
     for (auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
-            mapping->EraseFromConfig();
-        }
-        mappings.clear();
+        mappings.EraseAll();
     }
     SaveAxisDirectionMappingIdsToConfig();
     SetDeadzone(kDefaultDeadzonePercentage);
@@ -216,19 +188,8 @@ void ControllerStick::ClearAllMappings() {
 }
 
 void ControllerStick::ClearAllMappingsForDeviceType(PhysicalDeviceType physicalDeviceType) {
-    std::vector<std::string> erased;
-    for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
-            if (mapping->GetPhysicalDeviceType() == physicalDeviceType) {
-                mapping->EraseFromConfig();
-                erased.push_back(id);
-            }
-        }
-    }
     for (auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const std::string& id : erased) {
-            mappings.erase(id);
-        }
+        mappings.EraseType(physicalDeviceType);
     }
     SaveAxisDirectionMappingIdsToConfig();
 }
@@ -294,7 +255,7 @@ void ControllerStick::ResetNotchSnapAngleToDefault() {
 // Pad
 
 float ControllerStick::GetAxisDirectionValue(Direction direction) {
-    auto& mappings = mAxisDirectionMappings[direction];
+    const auto& mappings = mAxisDirectionMappings[direction].All();
     if (mappings.empty()) {
         return 0.0f;
     }
@@ -376,16 +337,12 @@ void ControllerStick::Process(int8_t& x, int8_t& y) {
 // Events
 
 bool ControllerStick::ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode) {
-    if (mUseEventInputToCreateNewMapping) {
-        if (eventType == VESSA_KB_EVENT_KEY_DOWN) {
-            mKeyboardScancodeForNewMapping = scancode;
-            return true;
-        }
-        mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
+    if (mCapture.TakeKeyboardEvent(eventType, scancode)) {
+        return true;
     }
     bool result = false;
     for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
+        for (const auto& [id, mapping] : mappings.All()) {
             if (result) {
                 return result;
             }
@@ -401,16 +358,12 @@ bool ControllerStick::ProcessKeyboardEvent(KbEventType eventType, KbScancode sca
 }
 
 bool ControllerStick::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) {
-    if (mUseEventInputToCreateNewMapping) {
-        if (isPressed) {
-            mMouseButtonForNewMapping = button;
-            return true;
-        }
-        mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
+    if (mCapture.TakeMouseButtonEvent(isPressed, button)) {
+        return true;
     }
     bool result = false;
     for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings) {
+        for (const auto& [id, mapping] : mappings.All()) {
             if (result) {
                 return result;
             }
@@ -428,32 +381,29 @@ bool ControllerStick::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) {
 // Binding
 
 bool ControllerStick::AddOrEditAxisDirectionMappingFromRawPress(Direction direction, const std::string& id) {
-    mUseEventInputToCreateNewMapping = true;
+    mCapture.Active = true;
     std::shared_ptr<ControllerAxisDirectionMapping> mapping;
-    if (mKeyboardScancodeForNewMapping != VESSA_KB_UNKNOWN) {
-        mapping = std::make_shared<KeyboardKeyToAxisDirectionMapping>(
-            mPortIndex, mStickIndex, direction, mKeyboardScancodeForNewMapping, mControlDeck, mWindow,
-            mConsoleVariable);
+    if (mCapture.Key != VESSA_KB_UNKNOWN) {
+        mapping = std::make_shared<KeyboardKeyToAxisDirectionMapping>(mPortIndex, mStickIndex, direction, mCapture.Key,
+                                                                      mControlDeck, mWindow, mConsoleVariable);
     } else if (MouseIsOverBindingPopup(mWindow)) {
-        if (mMouseButtonForNewMapping == VESSA_MOUSE_BTN_UNKNOWN) {
+        if (mCapture.Button == VESSA_MOUSE_BTN_UNKNOWN) {
             mapping = AxisDirectionMappingFactory::CreateAxisDirectionMappingFromMouseWheelInput(
                 mPortIndex, mStickIndex, direction, mConsoleVariable, mControlDeck);
         } else {
             mapping = std::make_shared<MouseButtonToAxisDirectionMapping>(
-                mPortIndex, mStickIndex, direction, mMouseButtonForNewMapping, mControlDeck, mConsoleVariable);
+                mPortIndex, mStickIndex, direction, mCapture.Button, mControlDeck, mConsoleVariable);
         }
     }
     if (!mapping) {
-        mapping = AxisDirectionMappingFactory::CreateAxisDirectionMappingFromSDLInput(mPortIndex, mStickIndex, direction,
-                                                                                     mConsoleVariable, mControlDeck);
+        mapping = AxisDirectionMappingFactory::CreateAxisDirectionMappingFromSDLInput(
+            mPortIndex, mStickIndex, direction, mConsoleVariable, mControlDeck);
     }
     if (!mapping) {
         return false;
     }
 
-    mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
-    mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
-    mUseEventInputToCreateNewMapping = false;
+    mCapture.Finish();
 
     if (!id.empty()) {
         ClearAxisDirectionMapping(direction, id);
@@ -461,9 +411,7 @@ bool ControllerStick::AddOrEditAxisDirectionMappingFromRawPress(Direction direct
     AddAxisDirectionMapping(direction, mapping);
     mapping->SaveToConfig();
     SaveAxisDirectionMappingIdsToConfig();
-    const std::string hasConfig = "gControllers.Port" + std::to_string(mPortIndex + 1) + ".HasConfig";
-    mConsoleVariable->SetInteger(hasConfig.c_str(), 1);
-    mConsoleVariable->Save();
+    MarkPortConfigured(*mConsoleVariable, mPortIndex);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "lumo/controller/controldevice/controller/BindingCapture.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
+#include "lumo/controller/controldevice/controller/MappingTable.h"
 #include "lumo/window/KeyboardScancodes.h"
 
 #include <cstdint>
@@ -76,6 +78,7 @@ private:
     void LoadAxisDirectionMappingFromConfig(const std::string& id);
     // "gControllers.Port<n>.<stick>.<field>"
     std::string ConfigKey(const std::string& field) const;
+    std::string MappingIdsKey(Direction direction) const;
 
     uint8_t mPortIndex;
     StickIndex mStickIndex;
@@ -84,10 +87,9 @@ private:
     uint8_t mDeadzonePercentage = 20;
     float mDeadzone = 17.0f;
     uint8_t mNotchSnapAngle = 0;
-    std::unordered_map<Direction, DirectionMappings> mAxisDirectionMappings;
-    bool mUseEventInputToCreateNewMapping = false;
-    KbScancode mKeyboardScancodeForNewMapping = VESSA_KB_UNKNOWN;
-    MouseBtn mMouseButtonForNewMapping = VESSA_MOUSE_BTN_UNKNOWN;
+    // A direction's table exists from its first look-up on.
+    std::unordered_map<Direction, MappingTable<ControllerAxisDirectionMapping>> mAxisDirectionMappings;
+    BindingCapture mCapture;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
     std::shared_ptr<ControlDeck> mControlDeck;
     std::shared_ptr<Window> mWindow;

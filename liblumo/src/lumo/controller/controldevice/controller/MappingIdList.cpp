@@ -1,5 +1,7 @@
 #include "lumo/controller/controldevice/controller/MappingIdList.h"
 
+#include "lumo/config/ConsoleVariable.h"
+
 namespace Lumo {
 
 std::vector<std::string> SplitMappingIdList(const std::string& list) {
@@ -15,6 +17,23 @@ std::vector<std::string> SplitMappingIdList(const std::string& list) {
         start = comma + 1;
     }
     return ids;
+}
+
+void StoreMappingIdList(ConsoleVariable& consoleVariable, const std::string& key, const std::string& list) {
+    if (list.empty()) {
+        consoleVariable.ClearVariable(key.c_str());
+    } else {
+        consoleVariable.SetString(key.c_str(), list.c_str());
+    }
+}
+
+std::string PortConfigKey(uint8_t portIndex, const std::string& rest) {
+    return "gControllers.Port" + std::to_string(portIndex + 1) + "." + rest;
+}
+
+void MarkPortConfigured(ConsoleVariable& consoleVariable, uint8_t portIndex) {
+    consoleVariable.SetInteger(PortConfigKey(portIndex, "HasConfig").c_str(), 1);
+    consoleVariable.Save();
 }
 
 } // namespace Lumo
