@@ -25,6 +25,16 @@ std::string ThrownBy(const std::function<void()>& call) {
     return "";
 }
 
+// One GUI frame with the game's window and one other.
+void DrawGameAndSettingsWindows(Fakes::ImGuiHeadless& imgui) {
+    imgui.Frame([] {
+        ImGui::Begin("Main Game");
+        ImGui::End();
+        ImGui::Begin("Settings");
+        ImGui::End();
+    });
+}
+
 } // namespace
 
 TEST_F(ControlDeck, FreshConfigurationGivesPortOneTheDefaultsAndTheOtherPortsNothing) {
@@ -106,12 +116,7 @@ TEST_F(ControlDeck, MenuWithGamepadNavigationBlocksTheGamepadButNotTheKeyboard) 
 
 TEST_F(ControlDeck, KeyboardIsBlockedWhileAnotherGuiWindowIsActive) {
     Fakes::ImGuiHeadless imgui;
-    imgui.Frame([] {
-        ImGui::Begin("Main Game");
-        ImGui::End();
-        ImGui::Begin("Settings");
-        ImGui::End();
-    });
+    DrawGameAndSettingsWindows(imgui);
     ImGuiContext& context = *ImGui::GetCurrentContext();
     EXPECT_FALSE(Deck->KeyboardGameInputBlocked()) << "nothing active";
     context.ActiveIdWindow = ImGui::FindWindowByName("Settings");
@@ -122,12 +127,7 @@ TEST_F(ControlDeck, KeyboardIsBlockedWhileAnotherGuiWindowIsActive) {
 
 TEST_F(ControlDeck, MouseReachesTheGameOnlyOverItsWindow) {
     Fakes::ImGuiHeadless imgui;
-    imgui.Frame([] {
-        ImGui::Begin("Main Game");
-        ImGui::End();
-        ImGui::Begin("Settings");
-        ImGui::End();
-    });
+    DrawGameAndSettingsWindows(imgui);
     ImGuiContext& context = *ImGui::GetCurrentContext();
     context.HoveredWindow = nullptr;
     EXPECT_TRUE(Deck->MouseGameInputBlocked()) << "outside every window";
