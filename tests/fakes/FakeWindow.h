@@ -25,6 +25,8 @@ public:
     bool MouseCaptured = false;
     bool CursorVisible = true;
     Lumo::Coords MousePos{0, 0};
+    // Wheel motion handed out by the next GetMouseWheel, which then clears it as the SDL window does.
+    Lumo::CoordsF MouseWheel{0.0f, 0.0f};
     std::string BackendName;
 
     // What the tests watch
@@ -53,7 +55,11 @@ public:
     void SetMousePos(Lumo::Coords pos) override { MousePos = pos; }
     Lumo::Coords GetMousePos() override { return MousePos; }
     Lumo::Coords GetMouseDelta() override { return {0, 0}; }
-    Lumo::CoordsF GetMouseWheel() override { return {0.0f, 0.0f}; }
+    Lumo::CoordsF GetMouseWheel() override {
+        const Lumo::CoordsF wheel = MouseWheel;
+        MouseWheel = {0.0f, 0.0f};
+        return wheel;
+    }
     bool GetMouseState(Lumo::MouseBtn) override { return false; }
     void SetMouseCapture(bool capture) override {
         ++MouseCaptureCalls;

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace Fakes {
 
-// A control deck with no controllers, for compositions that only need one to be there.
+// A control deck without ports, window or saved settings, for compositions that only need one to be there.
 class NullControlDeck : public Lumo::ControlDeck {
 public:
-    void Init(uint8_t* controllerBits) override {}
-    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t port) override { return nullptr; }
-    void WriteToPad(void* pads) override {}
+    NullControlDeck() : Lumo::ControlDeck({}, nullptr, {}, nullptr, std::make_shared<Lumo::ConsoleVariable>(nullptr)) {}
+    void WriteToPad(void*) override {}
 };
 
 } // namespace Fakes

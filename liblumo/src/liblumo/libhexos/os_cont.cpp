@@ -1,6 +1,6 @@
 #include "liblumo/libhexos/os_cont.h"
 
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "lumo/core/Context.h"
 
 #include <SDL2/SDL.h>
@@ -87,14 +87,8 @@ extern "C" s32 __osMotorAccess(OSPfs* pfs, u32 vibrate) {
         SPDLOG_ERROR("__osMotorAccess: ControlDeck not initialized (call osContInit first)");
         return -1;
     }
-    auto controller = deck->GetControllerByPort(static_cast<uint8_t>(pfs->channel));
-    auto rumble = controller ? controller->GetRumble() : nullptr;
-    if (rumble) {
-        if (vibrate != 0) {
-            rumble->StartRumble();
-        } else {
-            rumble->StopRumble();
-        }
-    }
+    // The game thread only posts the request: the gamepads that rumble belong to the main thread, whose pump
+    // applies it.
+    deck->PostRumbleRequest(static_cast<uint8_t>(pfs->channel), vibrate != 0);
     return 0;
 }

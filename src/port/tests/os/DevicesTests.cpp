@@ -1,6 +1,12 @@
 #include "OsFixture.h"
 
-#include "liblumo/bridge/controldeckbridge.h"
+#include "fakes/InputSetup.h"
+#include "fakes/ScriptedMappings.h"
+#include "liblumo/controller/ControlDeck.h"
+#include "lumo/controller/controldevice/controller/Controller.h"
+#include "lumo/controller/controldevice/controller/ControllerRumble.h"
+
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/libhexos/os_cont.h"
 #include "port/os/env_switch.h"
 #include "port/os/os_devices.h"
@@ -115,34 +121,24 @@ TEST_F(VideoInterface, LockstepUnlessRealTimeIsSet) {
     EXPECT_FALSE(Port_Lockstep());
 }
 
-// A control deck that notes what the OS calls ask of it.
-class FakeRumble : public Lumo::ControllerRumble {
-public:
-    void StartRumble() override { mCalls.push_back("start"); }
-    void StopRumble() override { mCalls.push_back("stop"); }
-    std::vector<std::string> mCalls;
-};
-
-class FakeController : public Lumo::Controller {
-public:
-    std::shared_ptr<Lumo::ControllerRumble> GetRumble() override { return mRumble; }
-    std::shared_ptr<FakeRumble> mRumble = std::make_shared<FakeRumble>();
-};
-
-class FakeDeck : public Lumo::ControlDeck {
-public:
-    void Init(uint8_t* bits) override {
-        *bits |= 1;
-        mInits++;
+// The console's deck over a fake window, with a rumble mapping on every port that notes what it is asked.
+struct DeckSetup {
+    DeckSetup() {
+        for (uint8_t port = 0; port < 4; port++) {
+            Rumbles[port] =
+                std::make_shared<Fakes::RecordingRumbleMapping>(port, "P" + std::to_string(port) + "-recording");
+            Deck->GetControllerByPort(port)->GetRumble()->AddRumbleMapping(Rumbles[port]);
+        }
     }
-    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t port) override {
-        return port < 4 ? mPorts[port] : nullptr;
+    void Pump() {
+        OSContPad pads[4] = {};
+        Deck->WriteToPad(pads);
     }
-    void WriteToPad(void*) override {}
-    int mInits = 0;
-    std::shared_ptr<FakeController> mPorts[4] = {std::make_shared<FakeController>(), std::make_shared<FakeController>(),
-                                                 std::make_shared<FakeController>(),
-                                                 std::make_shared<FakeController>()};
+
+    Fakes::InputSetup<> Services;
+    std::shared_ptr<Vessa::ControlDeck> Deck =
+        Services.AddDeck(std::make_shared<Vessa::ControlDeck>(Services.Window, Services.Cvars));
+    std::shared_ptr<Fakes::RecordingRumbleMapping> Rumbles[4];
 };
 
 class Controllers : public OsTest {
@@ -171,7 +167,8 @@ TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult)
         results.push_back(port_osContInit(nullptr, &bits2, status));
         done = true;
     });
-    auto deck = std::make_shared<FakeDeck>();
+    DeckSetup setup;
+    auto deck = setup.Deck;
     while (answered.load() == 0) {
         Port_ProcessControllerInitRequests();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -187,23 +184,27 @@ TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult)
     EXPECT_EQ(bits1, 0);
     EXPECT_EQ(bits2, 1);
     EXPECT_EQ(status[0].status & 1, 1);
-    EXPECT_EQ(deck->mInits, 1);
+    EXPECT_TRUE(deck->IsInitialized());
 }
 
-TEST_F(Controllers, RumbleReachesTheControllerOfTheAccessorysChannel) {
-    auto deck = std::make_shared<FakeDeck>();
+TEST_F(Controllers, RumbleReachesTheControllerOfTheAccessorysChannelAtTheNextPump) {
+    DeckSetup setup;
     OSPfs pfs{};
     EXPECT_EQ(osMotorInit(nullptr, &pfs, 2), 0);
     EXPECT_EQ(pfs.channel, 2);
     EXPECT_EQ(__osMotorAccess(&pfs, 1), -1) << "no deck kept before osContInit";
-    ControllerSetControlDeck(deck);
+    ControllerSetControlDeck(setup.Deck);
     u8 bits = 0;
     OSContStatus status[4] = {};
     ASSERT_EQ(osContInit(nullptr, &bits, status), 0);
     EXPECT_EQ(__osMotorAccess(&pfs, 1), 0);
     EXPECT_EQ(__osMotorAccess(&pfs, 0), 0);
-    EXPECT_THAT(deck->mPorts[2]->mRumble->mCalls, ElementsAre("start", "stop"));
-    EXPECT_TRUE(deck->mPorts[0]->mRumble->mCalls.empty());
+    EXPECT_TRUE(setup.Rumbles[2]->Calls.empty()) << "a game thread's request waits for the main thread";
+    setup.Pump();
+    EXPECT_THAT(setup.Rumbles[2]->Calls, ElementsAre("start", "stop"));
+    EXPECT_TRUE(setup.Rumbles[0]->Calls.empty());
+    setup.Pump();
+    EXPECT_EQ(setup.Rumbles[2]->Calls.size(), 2u) << "a request is applied once";
 }
 
 TEST_F(Controllers, StartReadPostsItsCompletionAtOnceAndDropsItWhenTheQueueIsFull) {

@@ -1,9 +1,11 @@
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 
 #include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
+#include "lumo/window/Window.h"
+#include "lumo/window/gui/Gui.h"
 
-#include <SDL.h>
-#include <imgui.h>
+#include <SDL2/SDL.h>
 
 namespace Lumo {
 
@@ -17,19 +19,33 @@ SDLAddRemoveDeviceEventHandler::SDLAddRemoveDeviceEventHandler(std::shared_ptr<C
 
 SDLAddRemoveDeviceEventHandler::~SDLAddRemoveDeviceEventHandler() = default;
 
-void SDLAddRemoveDeviceEventHandler::DrawElement() {
-    // The joystick list is SDL's; without its joystick subsystem there is nothing to list.
-    const int count = SDL_WasInit(SDL_INIT_JOYSTICK) != 0 ? SDL_NumJoysticks() : 0;
-    if (count <= 0) {
-        ImGui::TextUnformatted("No input devices connected");
+void SDLAddRemoveDeviceEventHandler::DrawElement() {}
+
+void SDLAddRemoveDeviceEventHandler::UpdateElement() {
+    // The window backend leaves these two event types in SDL's queue for this handler.
+    SDL_PumpEvents();
+    bool changed = false;
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERDEVICEADDED, SDL_CONTROLLERDEVICEADDED) > 0) {
+        if (mControlDeck) {
+            mControlDeck->GetConnectedPhysicalDeviceManager()->HandlePhysicalDeviceConnect(event.cdevice.which);
+            changed = true;
+        }
+    }
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERDEVICEREMOVED, SDL_CONTROLLERDEVICEREMOVED) > 0) {
+        if (mControlDeck) {
+            mControlDeck->GetConnectedPhysicalDeviceManager()->HandlePhysicalDeviceDisconnect(event.cdevice.which);
+            changed = true;
+        }
+    }
+    if (!changed) {
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        const char* name = SDL_IsGameController(i) ? SDL_GameControllerNameForIndex(i) : SDL_JoystickNameForIndex(i);
-        ImGui::BulletText("%s", name != nullptr ? name : "Unknown device");
+    if (auto window = GetWindow()) {
+        if (auto gui = window->GetGui()) {
+            gui->RefreshImGuiGamepads();
+        }
     }
 }
-
-void SDLAddRemoveDeviceEventHandler::UpdateElement() {}
 
 } // namespace Lumo

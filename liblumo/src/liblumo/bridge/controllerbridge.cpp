@@ -1,4 +1,4 @@
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 
 #include <mutex>
 #include <utility>
@@ -16,4 +16,16 @@ void ControllerSetControlDeck(std::shared_ptr<Lumo::ControlDeck> controlDeck) {
 std::shared_ptr<Lumo::ControlDeck> ControllerGetControlDeck() {
     std::lock_guard lock(sDeckLock);
     return sControlDeck;
+}
+
+extern "C" void ControllerBlockGameInput(uint16_t inputBlockId) {
+    if (auto deck = ControllerGetControlDeck()) {
+        deck->BlockGameInput(inputBlockId);
+    }
+}
+
+extern "C" void ControllerUnblockGameInput(uint16_t inputBlockId) {
+    if (auto deck = ControllerGetControlDeck()) {
+        deck->UnblockGameInput(inputBlockId);
+    }
 }

@@ -1,0 +1,19 @@
+#ifndef GAME_INPUT_BREL_POLL_H
+#define GAME_INPUT_BREL_POLL_H
+
+#include "liblumo/libhexos/ultratypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Once per pad read: looks at the next controller port (0-3 in turn) for a watched accessory. */
+void TobikPlayer_PollBrelConnection(void);
+/* The port the next poll looks at. */
+s32 TobikPlayer_GetBrelPollPort(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

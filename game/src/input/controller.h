@@ -1,0 +1,73 @@
+#ifndef GAME_INPUT_CONTROLLER_H
+#define GAME_INPUT_CONTROLLER_H
+
+/* The game's controller module: sets the controllers up through the console OS, reads the four pads once a frame
+ * into one Controller record per connected port, wraps EEPROM access and spins on console time. Runs on console
+ * threads. */
+
+#include "liblumo/libhexos/os_cont_buttons.h"
+#include "liblumo/libhexos/os_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One port's input as the game reads it. */
+typedef struct Controller {
+    s16 contId; /* console port 1-4 read into this record; 0 when the record serves no port */
+    s16 rawStickX;
+    s16 rawStickY;
+    u16 buttonDown;     /* held at the last read */
+    u16 buttonPressed;  /* down at the last read, up at the one before */
+    u16 buttonReleased; /* up at the last read, down at the one before */
+    s16 angle;          /* direction of the adjusted stick, 65536 units a turn */
+    f32 stickMag;       /* 0 to 64 */
+    f32 stickX;
+    f32 stickY;
+    OSContStatus* statusData;
+    OSContPad* controllerData;
+} Controller;
+
+/* Stick values beyond the dead zone lose this much; the adjusted stick is at most CONT_STICK_MAG_MAX long. */
+#define CONT_STICK_DEADZONE 8
+#define CONT_STICK_DEADZONE_CUT 6
+#define CONT_STICK_MAG_MAX 64.0f
+
+/* Console clock ticks in one millisecond (46,875,000 a second). */
+#define CONT_TICKS_PER_MS 46875
+
+extern Controller gControllers[MAXCONTROLLERS];
+extern OSContStatus gControllerStatuses[MAXCONTROLLERS];
+extern OSContPad gControllerPads[MAXCONTROLLERS];
+extern OSMesgQueue gSIEventMesgQueue;
+extern OSMesg gSIEventMesgBuf[1];
+extern u8 D_800AAFF8; /* connected-port mask, bit n: port n + 1 */
+extern u8 gEepromProbe;
+extern u8 D_800AAFFA; /* compact assignment flag given to Cont_SetupControllers */
+/* The first player's record; the game's data image may point it elsewhere. */
+extern Controller* gPlayer1Controller;
+
+/* Start-up: once, before the first scene. Returns the connected-port mask. */
+u8 Cont_SetupControllers(u8 compact);
+void Cont_InitControllers(void);
+
+/* Each frame, in this order. */
+void Cont_StartReadInputs(void);
+void Cont_ReadInputs(void);
+
+void Cont_AdjustAnalogStick(Controller* controller);
+u8 Cont_GetConnectedMask(void);
+
+/* EEPROM with retries: 1 without an EEPROM, else the console OS's last result (0 on success). */
+s32 Cont_IsEepromPresent(void);
+s32 Cont_AttemptReadEeprom(u8* buffer, u32 offset, s32 length);
+s32 Cont_AttemptWriteEeprom(u8* buffer, u32 offset, s32 length);
+
+/* Spins until ms milliseconds of console time have passed. */
+void Cont_BusyWaitMs(s32 ms);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

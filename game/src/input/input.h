@@ -1,0 +1,28 @@
+#ifndef GAME_INPUT_INPUT_H
+#define GAME_INPUT_INPUT_H
+
+/* Auto-repeat of the D-pad for menus: a held direction acts when pressed, again after INPUT_REPEAT_DELAY frames
+ * and then every INPUT_REPEAT_INTERVAL frames. */
+
+#include "input/controller.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define INPUT_REPEAT_DELAY 10
+#define INPUT_REPEAT_INTERVAL 2
+
+extern s32 D_800AB02C;         /* repeat countdown in reads */
+extern Controller* D_800AB030; /* the record whose D-pad drives the repeat */
+
+void Input_SetRepeatController(Controller* controller);
+/* The D-pad bit to act on this frame, or 0. Once a frame. */
+s32 Input_GetRepeatedDPad(void);
+void Input_ResetRepeatState(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

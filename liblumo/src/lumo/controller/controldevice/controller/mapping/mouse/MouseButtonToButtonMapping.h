@@ -1,0 +1,32 @@
+#pragma once
+
+#include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"
+#include "lumo/controller/controldevice/controller/mapping/mouse/MouseButtonToAnyMapping.h"
+
+#include <memory>
+#include <string>
+
+namespace Lumo {
+
+class ConsoleVariable;
+
+class MouseButtonToButtonMapping final : public MouseButtonToAnyMapping, public ControllerButtonMapping {
+public:
+    MouseButtonToButtonMapping(uint8_t portIndex, uint16_t bitmask, MouseBtn button, std::shared_ptr<ControlDeck> controlDeck,
+         std::shared_ptr<ConsoleVariable> consoleVariable);
+    ~MouseButtonToButtonMapping() override;
+
+    void UpdatePad(uint16_t& padButtons) override;
+    int8_t GetMappingType() override;
+    std::string GetButtonMappingId() override;
+    void SaveToConfig() override;
+    void EraseFromConfig() override;
+    std::string GetPhysicalDeviceName() override;
+    std::string GetPhysicalInputName() override;
+
+private:
+    std::shared_ptr<ConsoleVariable> mConsoleVariable;
+    std::shared_ptr<ControlDeck> mControlDeck;
+};
+
+} // namespace Lumo
