@@ -1,9 +1,20 @@
 #include "OsFixture.h"
 
 #include "liblumo/bridge/controllerbridge.h"
+#include "liblumo/controller/ControlDeck.h"
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/controller/controldevice/controller/Controller.h"
+#include "lumo/controller/controldevice/controller/ControllerRumble.h"
+#include "lumo/controller/controldevice/controller/mapping/ControllerRumbleMapping.h"
 #include "liblumo/libhexos/os_cont.h"
 #include "port/os/env_switch.h"
 #include "port/os/os_devices.h"
+
+#include "fakes/FakeWindow.h"
+#include "fakes/TempDir.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -115,34 +126,29 @@ TEST_F(VideoInterface, LockstepUnlessRealTimeIsSet) {
     EXPECT_FALSE(Port_Lockstep());
 }
 
-// A control deck that notes what the OS calls ask of it.
-class FakeRumble : public Lumo::ControllerRumble {
+// A rumble mapping that notes what the deck asks of it.
+class RecordingRumble : public Lumo::ControllerRumbleMapping {
 public:
+    explicit RecordingRumble(uint8_t port) : Lumo::ControllerRumbleMapping(Lumo::SDLGamepad, port, 50, 50) {}
     void StartRumble() override { mCalls.push_back("start"); }
     void StopRumble() override { mCalls.push_back("stop"); }
+    std::string GetRumbleMappingId() override { return "P" + std::to_string(mPortIndex); }
+    void SaveToConfig() override {}
+    void EraseFromConfig() override {}
     std::vector<std::string> mCalls;
 };
 
-class FakeController : public Lumo::Controller {
+// The console deck on a configuration in a fresh folder and a window without a screen.
+class DeckSetup {
 public:
-    std::shared_ptr<Lumo::ControllerRumble> GetRumble() override { return mRumble; }
-    std::shared_ptr<FakeRumble> mRumble = std::make_shared<FakeRumble>();
-};
+    DeckSetup() { mWindow->Init(nlohmann::json::object()); }
+    std::shared_ptr<Vessa::ControlDeck> MakeDeck() { return std::make_shared<Vessa::ControlDeck>(mWindow, mCVars); }
 
-class FakeDeck : public Lumo::ControlDeck {
-public:
-    void Init(uint8_t* bits) override {
-        *bits |= 1;
-        mInits++;
-    }
-    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t port) override {
-        return port < 4 ? mPorts[port] : nullptr;
-    }
-    void WriteToPad(void*) override {}
-    int mInits = 0;
-    std::shared_ptr<FakeController> mPorts[4] = {std::make_shared<FakeController>(), std::make_shared<FakeController>(),
-                                                 std::make_shared<FakeController>(),
-                                                 std::make_shared<FakeController>()};
+private:
+    Fakes::TempDir mDir;
+    std::shared_ptr<Lumo::Config> mConfig = std::make_shared<Lumo::Config>(mDir.File("quenlow.cfg.json"), nullptr);
+    std::shared_ptr<Lumo::ConsoleVariable> mCVars = std::make_shared<Lumo::ConsoleVariable>(mConfig);
+    std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(mConfig);
 };
 
 class Controllers : public OsTest {
@@ -171,7 +177,8 @@ TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult)
         results.push_back(port_osContInit(nullptr, &bits2, status));
         done = true;
     });
-    auto deck = std::make_shared<FakeDeck>();
+    DeckSetup setup;
+    auto deck = setup.MakeDeck();
     while (answered.load() == 0) {
         Port_ProcessControllerInitRequests();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -187,11 +194,16 @@ TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult)
     EXPECT_EQ(bits1, 0);
     EXPECT_EQ(bits2, 1);
     EXPECT_EQ(status[0].status & 1, 1);
-    EXPECT_EQ(deck->mInits, 1);
+    EXPECT_TRUE(deck->IsInitialized());
 }
 
 TEST_F(Controllers, RumbleReachesTheControllerOfTheAccessorysChannel) {
-    auto deck = std::make_shared<FakeDeck>();
+    DeckSetup setup;
+    auto deck = setup.MakeDeck();
+    auto port0 = std::make_shared<RecordingRumble>(0);
+    auto port2 = std::make_shared<RecordingRumble>(2);
+    deck->GetControllerByPort(0)->GetRumble()->AddRumbleMapping(port0);
+    deck->GetControllerByPort(2)->GetRumble()->AddRumbleMapping(port2);
     OSPfs pfs{};
     EXPECT_EQ(osMotorInit(nullptr, &pfs, 2), 0);
     EXPECT_EQ(pfs.channel, 2);
@@ -202,8 +214,9 @@ TEST_F(Controllers, RumbleReachesTheControllerOfTheAccessorysChannel) {
     ASSERT_EQ(osContInit(nullptr, &bits, status), 0);
     EXPECT_EQ(__osMotorAccess(&pfs, 1), 0);
     EXPECT_EQ(__osMotorAccess(&pfs, 0), 0);
-    EXPECT_THAT(deck->mPorts[2]->mRumble->mCalls, ElementsAre("start", "stop"));
-    EXPECT_TRUE(deck->mPorts[0]->mRumble->mCalls.empty());
+    deck->ApplyRumbleRequests();
+    EXPECT_THAT(port2->mCalls, ElementsAre("start", "stop"));
+    EXPECT_TRUE(port0->mCalls.empty());
 }
 
 TEST_F(Controllers, StartReadPostsItsCompletionAtOnceAndDropsItWhenTheQueueIsFull) {
