@@ -22,7 +22,8 @@ protected:
     std::shared_ptr<SDLButtonToButtonMapping> Button(int sdlButton, uint16_t bitmask = 0x8000, uint8_t port = 0) {
         return std::make_shared<SDLButtonToButtonMapping>(port, bitmask, sdlButton, mDeck, mCVars);
     }
-    std::shared_ptr<SDLAxisDirectionToButtonMapping> AxisButton(int axis, int axisDirection, uint16_t bitmask = 0x2000) {
+    std::shared_ptr<SDLAxisDirectionToButtonMapping> AxisButton(int axis, int axisDirection,
+                                                                uint16_t bitmask = 0x2000) {
         return std::make_shared<SDLAxisDirectionToButtonMapping>(0, bitmask, axis, axisDirection, mDeck, mCVars);
     }
     std::shared_ptr<SDLButtonToAxisDirectionMapping> ButtonDirection(int sdlButton) {
@@ -131,21 +132,17 @@ TEST_P(AxisThresholds, PressTheButtonStrictlyBeyondThePercentageOfFullTravel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AxisThresholds,
-    ::testing::Values(ThresholdCase{"PositiveBelow", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, 8191, false},
-                      ThresholdCase{"PositiveBeyond", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, 8192, true},
-                      ThresholdCase{"NegativeBelow", SDL_CONTROLLER_AXIS_LEFTY, NEGATIVE, 25, 25, -8191, false},
-                      ThresholdCase{"NegativeBeyond", SDL_CONTROLLER_AXIS_LEFTY, NEGATIVE, 25, 25, -8192, true},
-                      ThresholdCase{"WrongHalf", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, -32768, false},
-                      ThresholdCase{"FullTravelNeverAbove", SDL_CONTROLLER_AXIS_RIGHTX, POSITIVE, 100, 25, 32767,
-                                    false},
-                      ThresholdCase{"FullTravelOnlyAtTheEnd", SDL_CONTROLLER_AXIS_RIGHTX, NEGATIVE, 100, 25, -32768,
-                                    true},
-                      ThresholdCase{"TriggerUsesTriggerPercentage", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, POSITIVE, 10,
-                                    50, 16000, false},
-                      ThresholdCase{"TriggerBeyondItsPercentage", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, POSITIVE, 90, 50,
-                                    16500, true},
-                      ThresholdCase{"StickIgnoresTriggerPercentage", SDL_CONTROLLER_AXIS_LEFTX, POSITIVE, 10, 90,
-                                    4000, true}),
+    ::testing::Values(
+        ThresholdCase{"PositiveBelow", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, 8191, false},
+        ThresholdCase{"PositiveBeyond", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, 8192, true},
+        ThresholdCase{"NegativeBelow", SDL_CONTROLLER_AXIS_LEFTY, NEGATIVE, 25, 25, -8191, false},
+        ThresholdCase{"NegativeBeyond", SDL_CONTROLLER_AXIS_LEFTY, NEGATIVE, 25, 25, -8192, true},
+        ThresholdCase{"WrongHalf", SDL_CONTROLLER_AXIS_LEFTY, POSITIVE, 25, 25, -32768, false},
+        ThresholdCase{"FullTravelNeverAbove", SDL_CONTROLLER_AXIS_RIGHTX, POSITIVE, 100, 25, 32767, false},
+        ThresholdCase{"FullTravelOnlyAtTheEnd", SDL_CONTROLLER_AXIS_RIGHTX, NEGATIVE, 100, 25, -32768, true},
+        ThresholdCase{"TriggerUsesTriggerPercentage", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, POSITIVE, 10, 50, 16000, false},
+        ThresholdCase{"TriggerBeyondItsPercentage", SDL_CONTROLLER_AXIS_TRIGGERRIGHT, POSITIVE, 90, 50, 16500, true},
+        ThresholdCase{"StickIgnoresTriggerPercentage", SDL_CONTROLLER_AXIS_LEFTX, POSITIVE, 10, 90, 4000, true}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(GamepadMapping, AxisOutsideSdlsRangeNeverPresses) {
@@ -219,8 +216,8 @@ TEST_P(GamepadButtonNames, AreOneSetWhateverTheMake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GamepadButtonNames,
-                         ::testing::Values(NameCase{0, "A"}, NameCase{3, "Y"}, NameCase{4, "View"},
-                                           NameCase{5, "Xbox"}, NameCase{6, "\xef\x83\x89"}, NameCase{9, "LB"},
+                         ::testing::Values(NameCase{0, "A"}, NameCase{3, "Y"}, NameCase{4, "View"}, NameCase{5, "Xbox"},
+                                           NameCase{6, "\xef\x83\x89"}, NameCase{9, "LB"},
                                            NameCase{11, "D-Pad \xef\x81\xa2"}, NameCase{14, "D-Pad \xef\x81\xa1"},
                                            NameCase{15, "Share"}, NameCase{19, "P4"}, NameCase{20, "B20"},
                                            NameCase{-1, "B-1"}));
@@ -239,8 +236,7 @@ TEST_F(GamepadMapping, AxisNamesTellTheStickAndTheWay) {
 TEST_F(GamepadMapping, IdsTypesAndDeviceNames) {
     auto button = Button(SDL_CONTROLLER_BUTTON_B, 16384, 1);
     auto axisButton = AxisButton(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, POSITIVE, 16384);
-    auto buttonDirection =
-        std::make_shared<SDLButtonToAxisDirectionMapping>(3, RIGHT_STICK, LEFT, 12, mDeck, mCVars);
+    auto buttonDirection = std::make_shared<SDLButtonToAxisDirectionMapping>(3, RIGHT_STICK, LEFT, 12, mDeck, mCVars);
     auto axisDirection =
         std::make_shared<SDLAxisDirectionToAxisDirectionMapping>(2, RIGHT_STICK, DOWN, 3, NEGATIVE, mDeck, mCVars);
     EXPECT_EQ(button->GetButtonMappingId(), "P1-B16384-SDLB1");
@@ -281,8 +277,8 @@ TEST_F(GamepadMapping, RecordsHoldEveryFieldAndEraseLeavesNone) {
 
     axisButton->EraseFromConfig();
     axisDirection->EraseFromConfig();
-    for (const char* pointer : {"/gControllers/ButtonMappings/P0-B8-SDLA3-ADN",
-                                "/gControllers/AxisDirectionMappings/P2-S1-D3-SDLA3-ADN"}) {
+    for (const char* pointer :
+         {"/gControllers/ButtonMappings/P0-B8-SDLA3-ADN", "/gControllers/AxisDirectionMappings/P2-S1-D3-SDLA3-ADN"}) {
         const auto erased = SavedCVarAt(pointer);
         EXPECT_TRUE(erased.is_null() || erased.empty()) << pointer << erased.dump();
     }

@@ -91,7 +91,9 @@ public:
         });
         Hover("Main Game");
     }
-    void Hover(const char* windowName) { ImGui::GetCurrentContext()->HoveredWindow = ImGui::FindWindowByName(windowName); }
+    void Hover(const char* windowName) {
+        ImGui::GetCurrentContext()->HoveredWindow = ImGui::FindWindowByName(windowName);
+    }
     void HoverNothing() { ImGui::GetCurrentContext()->HoveredWindow = nullptr; }
 
 private:

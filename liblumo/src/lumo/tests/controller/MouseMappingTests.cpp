@@ -137,14 +137,12 @@ TEST_P(WheelBuffer, DecaysOneUnitAFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WheelBuffer,
-    ::testing::Values(BufferCase{"OneNotch", {1.0f, 0.0f}, {1.0f, 0.0f}, {85.0f, 0.0f}},
-                      BufferCase{"TwoAndAHalf",
-                                 {2.5f, 0.0f, 0.0f, 0.0f},
-                                 {2.5f, 1.5f, 0.5f, 0.0f},
-                                 {85.0f, 85.0f, 85.0f, 0.0f}},
-                      BufferCase{"ClampsAtThree", {5.0f, 0.0f}, {3.0f, 2.0f}, {85.0f, 85.0f}},
-                      BufferCase{"OppositeMotionIsAdded", {3.0f, -1.0f}, {3.0f, 2.0f}, {85.0f, 85.0f}},
-                      BufferCase{"KeptUpByMotion", {1.0f, 1.0f, 1.0f}, {1.0f, 2.0f, 3.0f}, {85.0f, 85.0f, 85.0f}}),
+    ::testing::Values(
+        BufferCase{"OneNotch", {1.0f, 0.0f}, {1.0f, 0.0f}, {85.0f, 0.0f}},
+        BufferCase{"TwoAndAHalf", {2.5f, 0.0f, 0.0f, 0.0f}, {2.5f, 1.5f, 0.5f, 0.0f}, {85.0f, 85.0f, 85.0f, 0.0f}},
+        BufferCase{"ClampsAtThree", {5.0f, 0.0f}, {3.0f, 2.0f}, {85.0f, 85.0f}},
+        BufferCase{"OppositeMotionIsAdded", {3.0f, -1.0f}, {3.0f, 2.0f}, {85.0f, 85.0f}},
+        BufferCase{"KeptUpByMotion", {1.0f, 1.0f, 1.0f}, {1.0f, 2.0f, 3.0f}, {85.0f, 85.0f, 85.0f}}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(MouseMapping, LeftwardMotionClampsAndSetsTheHorizontalDirection) {
@@ -181,8 +179,8 @@ TEST_F(MouseMapping, NamesIdsAndTypes) {
     EXPECT_EQ(Wheel(VESSA_WHEEL_DOWN)->GetPhysicalInputName(), "WheelDown");
     EXPECT_EQ(Wheel(VESSA_WHEEL_NONE)->GetPhysicalInputName(), "VESSA_WHEEL_NONE");
     EXPECT_EQ(Wheel(VESSA_WHEEL_UP, 2048)->GetButtonMappingId(), "P0-B2048-WHEEL3");
-    auto direction = std::make_shared<MouseButtonToAxisDirectionMapping>(1, RIGHT_STICK, LEFT, VESSA_MOUSE_BTN_RIGHT,
-                                                                         mDeck, mCVars);
+    auto direction =
+        std::make_shared<MouseButtonToAxisDirectionMapping>(1, RIGHT_STICK, LEFT, VESSA_MOUSE_BTN_RIGHT, mDeck, mCVars);
     EXPECT_EQ(direction->GetAxisDirectionMappingId(), "P1-S1-D0-MOUSE2");
     EXPECT_EQ(Button(VESSA_MOUSE_BTN_MIDDLE, 0x10, 2)->GetButtonMappingId(), "P2-B16-MOUSE1");
     EXPECT_EQ(WheelDirectionMapping(VESSA_WHEEL_RIGHT)->GetAxisDirectionMappingId(), "P0-S0-D2-WHEEL2");
@@ -210,8 +208,8 @@ TEST_F(MouseMapping, ValuesOutsideTheNameTablesGetTheUnknownName) {
 
 TEST_F(MouseMapping, RecordsHoldEveryFieldAndEraseLeavesNone) {
     auto wheel = Wheel(VESSA_WHEEL_UP, 2048);
-    auto direction = std::make_shared<MouseButtonToAxisDirectionMapping>(1, RIGHT_STICK, LEFT, VESSA_MOUSE_BTN_RIGHT,
-                                                                         mDeck, mCVars);
+    auto direction =
+        std::make_shared<MouseButtonToAxisDirectionMapping>(1, RIGHT_STICK, LEFT, VESSA_MOUSE_BTN_RIGHT, mDeck, mCVars);
     wheel->SaveToConfig();
     direction->SaveToConfig();
     const auto button = SavedCVarAt("/gControllers/ButtonMappings/P0-B2048-WHEEL3");
