@@ -12,6 +12,7 @@
 #include "port/os/os_devices.h"
 
 #include "fakes/FakeWindow.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/TempDir.h"
 
 #include <nlohmann/json.hpp>
@@ -153,6 +154,10 @@ private:
 
 class Controllers : public OsTest {
 protected:
+    // The controller start-up writes the controller database into the application directory.
+    Fakes::TempDir mAppDir;
+    Fakes::ScopedEnv mHome{"LUMO_HOME", mAppDir.File("")};
+
     void TearDown() override {
         OsTest::TearDown();
         ControllerSetControlDeck(nullptr);
