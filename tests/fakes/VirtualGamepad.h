@@ -23,21 +23,26 @@ public:
     SdlGamepadSubsystem& operator=(const SdlGamepadSubsystem&) = delete;
 };
 
+// What a virtual gamepad offers.
+struct VirtualGamepadFeatures {
+    bool Led = true;
+    bool Rumble = true;
+    // False makes a plain joystick, which SDL does not take for a game controller.
+    bool Gamepad = true;
+};
+
 // A game controller made of SDL's virtual joystick: tests hold its buttons and move its axes, and it records what
 // SDL asks of its LED and motors. Triggers rest at 0 (SDL maps the virtual axis range onto 0..32767 for them).
 class VirtualGamepad {
 public:
-    struct Features {
-        bool Led = true;
-        bool Rumble = true;
-    };
+    using Features = VirtualGamepadFeatures;
 
     // GCC cannot take the member defaults of Features in a default argument, hence two constructors.
     VirtualGamepad() : VirtualGamepad(Features{true, true}) {}
     explicit VirtualGamepad(Features features, const char* name = "Virtual Gamepad") {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.type = features.Gamepad ? SDL_JOYSTICK_TYPE_GAMECONTROLLER : SDL_JOYSTICK_TYPE_UNKNOWN;
         desc.naxes = SDL_CONTROLLER_AXIS_MAX;
         desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;

@@ -1,6 +1,7 @@
 #include "liblumo/libhexos/os_cont.h"
 
 #include "liblumo/bridge/controllerbridge.h"
+#include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
 
 #include <SDL2/SDL.h>
@@ -32,7 +33,9 @@ extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus*
     *controllerBits = 0;
     status[0].status |= 1;
 
-    const std::string dbPath = Lumo::Context::LocateFileAcrossAppDirs("gamecontrollerdb.txt");
+    const std::string dbPath = Lumo::Context::LocateFileAcrossAppDirs(Lumo::CONTROLLER_DATABASE_NAME);
+    // A first run leaves the user a database to add controllers to.
+    Lumo::CreateControllerDatabaseIfMissing(dbPath, Lumo::Context::GetAppDirectoryPath());
     const int added = SDL_GameControllerAddMappingsFromFile(dbPath.c_str());
     if (added < 0) {
         SPDLOG_ERROR("Failed add SDL game controller mappings from \"{}\" ({})", dbPath, SDL_GetError());

@@ -1,15 +1,18 @@
 #include "OsFixture.h"
 
 #include "fakes/InputSetup.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/ScriptedMappings.h"
+#include "fakes/TempDir.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/controller/ControlDeck.h"
+#include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
 #include "lumo/controller/controldevice/controller/ControllerRumble.h"
-
-#include "liblumo/bridge/controllerbridge.h"
-#include "liblumo/libhexos/os_cont.h"
 #include "port/os/env_switch.h"
 #include "port/os/os_devices.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -143,6 +146,10 @@ struct DeckSetup {
 
 class Controllers : public OsTest {
 protected:
+    // The controller start-up writes the controller database into the application directory.
+    Fakes::TempDir mAppDir;
+    Fakes::ScopedEnv mHome{"LUMO_HOME", mAppDir.File("")};
+
     void TearDown() override {
         OsTest::TearDown();
         ControllerSetControlDeck(nullptr);

@@ -22,8 +22,7 @@ protected:
     std::shared_ptr<KeyboardKeyToAxisDirectionMapping> Direction(uint8_t port = 0, StickIndex stick = LEFT_STICK,
                                                                  Lumo::Direction direction = UP,
                                                                  KbScancode key = VESSA_KB_W) {
-        return std::make_shared<KeyboardKeyToAxisDirectionMapping>(port, stick, direction, key, mDeck, mWindow,
-                                                                   mCVars);
+        return std::make_shared<KeyboardKeyToAxisDirectionMapping>(port, stick, direction, key, mDeck, mWindow, mCVars);
     }
     static uint16_t Pad(ControllerButtonMapping& mapping) {
         uint16_t buttons = 0;
@@ -61,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyEventCase{"UpOfOtherKeyKeepsHeld", VESSA_KB_EVENT_KEY_UP, VESSA_KB_Z, true, false, true},
                       KeyEventCase{"UpOfBoundKey", VESSA_KB_EVENT_KEY_UP, VESSA_KB_X, true, true, false},
                       KeyEventCase{"UpOfKeyNeverPressed", VESSA_KB_EVENT_KEY_UP, VESSA_KB_X, false, true, false},
-                      KeyEventCase{"AllKeysUpWhateverTheCode", VESSA_KB_EVENT_ALL_KEYS_UP, VESSA_KB_UNKNOWN, true,
-                                   true, false},
+                      KeyEventCase{"AllKeysUpWhateverTheCode", VESSA_KB_EVENT_ALL_KEYS_UP, VESSA_KB_UNKNOWN, true, true,
+                                   false},
                       KeyEventCase{"UnknownKindChangesNothing", VESSA_KB_EVENT_MAX, VESSA_KB_X, true, false, true}),
     [](const auto& testCase) { return std::string(testCase.param.Name); });
 

@@ -8,6 +8,8 @@
 #include "fakes/FakeWindow.h"
 #include "fakes/ImGuiHeadless.h"
 #include "fakes/TempDir.h"
+#include "fakes/VirtualGamepad.h"
+#include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -60,6 +62,23 @@ protected:
     uint8_t mBits = 0;
 };
 
+// SDL's game controllers for the whole life of a fixture: it must start before the deck and end after it.
+struct SdlGamepads {
+    Fakes::SdlGamepadSubsystem Subsystem;
+};
+
+// The mapping fixture with SDL game controllers running; virtual gamepads made by a test reach the deck's manager
+// at the next Refresh.
+class GamepadTest : protected SdlGamepads, public MappingTest {
+protected:
+    explicit GamepadTest(std::shared_ptr<Lumo::ControllerDefaultMappings> defaults = nullptr)
+        : MappingTest(std::move(defaults)) {}
+    ~GamepadTest() override { Manager().CloseConnectedSDLGamepads(); }
+
+    Lumo::ConnectedPhysicalDeviceManager& Manager() { return *mDeck->GetConnectedPhysicalDeviceManager(); }
+    void Refresh() { Manager().RefreshConnectedSDLGamepads(); }
+};
+
 // A GUI frame in which the pointer hovers the game's window, the one place where the mouse reaches the game.
 class MouseOverGame {
 public:
@@ -72,7 +91,9 @@ public:
         });
         Hover("Main Game");
     }
-    void Hover(const char* windowName) { ImGui::GetCurrentContext()->HoveredWindow = ImGui::FindWindowByName(windowName); }
+    void Hover(const char* windowName) {
+        ImGui::GetCurrentContext()->HoveredWindow = ImGui::FindWindowByName(windowName);
+    }
     void HoverNothing() { ImGui::GetCurrentContext()->HoveredWindow = nullptr; }
 
 private:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace Lumo {
+
+// The controller-mapping database "gamecontrollerdb.txt": SDL mapping strings, one a line, that the user can add to.
+inline constexpr const char* CONTROLLER_DATABASE_NAME = "gamecontrollerdb.txt";
+
+// The two comment lines a new database starts with.
+std::string ControllerDatabaseHeader();
+
+// When no file exists at `locatedPath` (where the database was looked for), writes a database holding only the
+// header to `appDirectory`/gamecontrollerdb.txt. Returns whether it wrote one; a file that cannot be written is
+// skipped silently, as SDL knows the common controllers without it.
+bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std::string& appDirectory);
+
+} // namespace Lumo

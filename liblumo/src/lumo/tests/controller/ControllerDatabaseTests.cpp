@@ -1,0 +1,66 @@
+#include "lumo/controller/physicaldevice/ControllerDatabase.h"
+
+#include "fakes/TempDir.h"
+#include "fakes/VirtualGamepad.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Lumo::ControllerDatabaseHeader;
+using Lumo::CreateControllerDatabaseIfMissing;
+
+TEST(ControllerDatabase, MissingDatabaseIsCreatedWithItsTwoLineHeader) {
+    Fakes::TempDir dir;
+    const std::string path = dir.File("gamecontrollerdb.txt");
+    EXPECT_TRUE(CreateControllerDatabaseIfMissing(path, dir.File("")));
+    const std::string text = Fakes::TempDir::Read(path);
+    EXPECT_EQ(text, ControllerDatabaseHeader());
+    EXPECT_EQ(text.size(), 190u);
+    EXPECT_EQ(text.rfind("# SDL game controller mappings, one per line (", 0), 0u);
+    EXPECT_NE(text.find(").\n# SDL knows the common controllers already: add a line here only for a controller it "
+                        "does not.\n"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST(ControllerDatabase, ExistingDatabaseIsLeftAlone) {
+    Fakes::TempDir dir;
+    const std::string path = dir.File("gamecontrollerdb.txt");
+    std::ofstream(path) << "# mine\n";
+    EXPECT_FALSE(CreateControllerDatabaseIfMissing(path, dir.File("")));
+    EXPECT_EQ(Fakes::TempDir::Read(path), "# mine\n");
+}
+
+TEST(ControllerDatabase, DatabaseFoundElsewhereIsNotShadowed) {
+    Fakes::TempDir other;
+    Fakes::TempDir app;
+    const std::string found = other.File("gamecontrollerdb.txt");
+    std::ofstream(found) << "# found\n";
+    EXPECT_FALSE(CreateControllerDatabaseIfMissing(found, app.File("")));
+    EXPECT_FALSE(std::filesystem::exists(app.File("gamecontrollerdb.txt")));
+}
+
+TEST(ControllerDatabase, UnwritableFolderIsSkippedQuietly) {
+    Fakes::TempDir dir;
+    const std::string folder = dir.File("missing-folder");
+    EXPECT_FALSE(CreateControllerDatabaseIfMissing(folder + "/gamecontrollerdb.txt", folder));
+}
+
+TEST(ControllerDatabase, SdlLoadsTheHeaderAndTheLinesAddedBelowIt) {
+    Fakes::SdlGamepadSubsystem sdl;
+    Fakes::TempDir dir;
+    const std::string path = dir.File("gamecontrollerdb.txt");
+    ASSERT_TRUE(CreateControllerDatabaseIfMissing(path, dir.File("")));
+    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 0) << "comments only";
+    std::ofstream(path, std::ios::app)
+        << "03000000aaaa0000bbbb000000000000,Quenlow Test Pad,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n";
+    EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 1);
+}
+
+} // namespace
