@@ -73,8 +73,13 @@ function(quenlow_tests name)
         list(APPEND labels tsan)
         add_dependencies(tsan_tests ${name})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    # An empty LABELS value would vanish from the list and turn TIMEOUT into a label.
+    if(labels)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 LABELS "${labels}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()
 
 # quenlow_bench(NAME SOURCES ... DEPS ...)
