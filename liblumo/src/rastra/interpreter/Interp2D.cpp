@@ -4,6 +4,7 @@
 #include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/ListWalk.h"
+#include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureMemory.h"
 
 #include <algorithm>
@@ -213,7 +214,10 @@ void Interp2DPair(const Interp2DRects& cur, const std::vector<Interp2DKey>& orde
 
 void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     sRectMove.clear();
-    if (Interp2DOff() || sRectLast.empty()) {
+    // The newest exact picture is the previous game frame. Right after an exact run its positions are still in
+    // sRectRec: the exchange into sRectLast happens only when the next run starts, after this.
+    const Interp2DRects& last = sRectLastRunExact ? sRectRec : sRectLast;
+    if (Interp2DOff() || last.empty()) {
         return;
     }
     const ZSP savedZsp = *mZsp;
@@ -300,7 +304,7 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     std::copy(std::begin(savedSegments), std::end(savedSegments), mSegmentPointers);
     sTmemRegions = std::move(savedTmem);
 
-    Interp2DPair(cur, order, sRectLast, sRectMove);
+    Interp2DPair(cur, order, last, sRectMove);
 }
 
 void ResetInterp2DForTesting() {
