@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -141,9 +142,13 @@ void RttFinishReadbacks() {
                          read.w, read.h, coloured, opaque);
         }
         const size_t stored = std::min(pixels, read.bytes / 2);
+        const uint16_t* src = sReadbackBuffer.data();
         for (size_t i = 0; i < stored; i++) {
-            dst[2 * i] = static_cast<uint8_t>(sReadbackBuffer[i] >> 8);
-            dst[2 * i + 1] = static_cast<uint8_t>(sReadbackBuffer[i]);
+            uint16_t bigEndian = src[i];
+            if constexpr (std::endian::native == std::endian::little) {
+                bigEndian = static_cast<uint16_t>(bigEndian << 8 | bigEndian >> 8);
+            }
+            std::memcpy(dst + 2 * i, &bigEndian, 2);
         }
         const auto it = sOffscreenFbs.find(read.addr);
         if (it != sOffscreenFbs.end()) {
