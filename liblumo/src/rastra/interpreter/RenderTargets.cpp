@@ -49,13 +49,17 @@ bool Overlaps(uint64_t aStart, uint64_t aEnd, uint64_t bStart, uint64_t bEnd) {
     return aStart < bEnd && bStart < aEnd;
 }
 
-// Gives a target's framebuffer back to the pool. A read-back still in flight from it is finished first, since the
-// framebuffer's pixels change with its next owner.
+// Gives a target's framebuffer back to the pool. A read-back still in flight from it is finished first, and batched
+// triangles that sample it are drawn first, since the framebuffer's pixels change with its next owner; the next
+// triangle binds its textures afresh.
 void ReleaseFramebuffer(int fb) {
     Interpreter* gfx = sInstance;
     if (gfx == nullptr || gfx->mRapi == nullptr) {
         return;
     }
+    gfx->Flush();
+    gfx->mZdp->textures_changed[0] = true;
+    gfx->mZdp->textures_changed[1] = true;
     for (const RttPendingRead& read : sRttPending) {
         if (read.fb == fb) {
             RttFinishReadbacks();

@@ -216,6 +216,38 @@ TEST_F(RenderTargets, LookupGivesTheTargetAndTheRowAndColumnOfTheAddress) {
     Rastra::Env::ResetForTesting();
 }
 
+// Triangles already batched with a target's framebuffer as their texture are drawn before that framebuffer is shrunk
+// for reuse; the next rectangle decodes console memory instead.
+TEST_F(RenderTargets, TrianglesBatchedFromAForgottenTargetAreDrawnBeforeItsFramebufferIsReleased) {
+    const int fb = Target(0, 32, 32).fb;
+    Screen(0x80000);
+    Timg(0, 2, 32, At(0));
+    Tile(7, 0, 2, 0, 0);
+    mGfx->GfxDpLoadBlock(7, 0, 0, 32 * 32 - 1, 0);
+    Tile(0, 0, 2, 8, 0);
+    TileTexels(0, 32, 32);
+    Zdp().other_mode_h = 2u << 20; // copy mode: TEXEL0 straight through
+    mApi.Clear();
+    mGfx->GfxDpTextureRectangle(0, 0, 124, 124, 0, 0, 0, 4096, 1024, false);
+    ASSERT_THAT(mApi.Calls("SelectTextureFb"), ElementsAre(fmt::format("SelectTextureFb({})", fb)));
+    ASSERT_THAT(mApi.Calls("DrawTriangles"), IsEmpty()) << "still batched";
+
+    Port_GfxForgetRenderTargets(At(0), 16);
+    mGfx->GfxDpTextureRectangle(400, 0, 524, 124, 0, 0, 0, 4096, 1024, false);
+    mGfx->Flush();
+    const auto& log = mApi.mLog;
+    const auto draw =
+        std::find_if(log.begin(), log.end(), [](const std::string& c) { return c.starts_with("DrawTriangles"); });
+    const auto release = std::find(log.begin(), log.end(),
+                                   fmt::format("UpdateFramebufferParameters({}, 1, 1, 1, true, true, true, true)", fb));
+    ASSERT_NE(draw, log.end());
+    ASSERT_NE(release, log.end());
+    EXPECT_LT(draw - log.begin(), release - log.begin());
+    EXPECT_EQ(mApi.Calls("SelectTextureFb").size(), 1u)
+        << "the second rectangle does not sample the released framebuffer";
+    EXPECT_EQ(mApi.Calls("DrawTriangles").size(), 2u);
+}
+
 TEST_F(RenderTargets, ATargetNeverReachesPastTheMemoryItsOwnerHolds) {
     // A strip of 64 x 1 pixels in a pool block of 128 bytes, announced with a scissor of no height.
     Block(0x1000, 128);
