@@ -37,6 +37,14 @@ bool LoadBackgroundImage(Interpreter& gfx, const RastrauObjBg_t& bg, BgImage& ou
     out.meta = MetadataOf(texture);
     return true;
 }
+
+// Texture start s and step of a background: a mirrored image starts at its far edge and steps backwards.
+std::pair<int16_t, int16_t> BgStartAndStep(const RastrauObjBg_t& bg, int16_t step) {
+    if (bg.imageFlip == 1) {
+        return {static_cast<int16_t>((bg.imageW - bg.imageX) * 8), static_cast<int16_t>(-step)};
+    }
+    return {static_cast<int16_t>(bg.imageX * 8), step};
+}
 } // namespace
 
 void Interpreter::GfxsprastraexBgCopy(const void* record) {
@@ -49,12 +57,7 @@ void Interpreter::GfxsprastraexBgCopy(const void* record) {
     if (texels == 0 || !LoadBackgroundImage(*this, bg, image)) {
         return;
     }
-    int16_t uls = static_cast<int16_t>(bg.imageX * 8);
-    int16_t dsdx = 4096;
-    if (bg.imageFlip == 1) {
-        uls = static_cast<int16_t>((bg.imageW - bg.imageX) * 8);
-        dsdx = -4096;
-    }
+    const auto [uls, dsdx] = BgStartAndStep(bg, 4096);
     GfxDpSetTextureImage(0, kSiz16, 0, nullptr, image.flags, std::move(image.meta), image.data);
     GfxDpSetTile(0, kSiz16, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0);
     GfxDpLoadBlock(7, 0, 0, texels - 1, 0);
@@ -81,17 +84,12 @@ void Interpreter::GfxsprastraexBg1cyc(const void* record) {
     const uint32_t line = ((bg.imageW / 4u - bg.imageX / 4u) * bg.imageSiz + 7) / 8;
     GfxDpSetTile(bg.imageFmt, bg.imageSiz, line, 0, 0, bg.imagePal, 0, 0, 0, 0, 0, 0);
     GfxDpSetTileSize(0, 0, 0, bg.imageW, bg.imageH);
-    int16_t uls = static_cast<int16_t>(bg.imageX * 8);
-    int16_t dsdx = 1024;
-    if (bg.imageFlip == 1) {
-        uls = static_cast<int16_t>((bg.imageW - bg.imageX) * 8);
-        dsdx = -1024;
-    }
+    const auto [uls, dsdx] = BgStartAndStep(bg, 1024);
     GfxDpTextureRectangle(bg.frameX, bg.frameY, bg.frameW, bg.frameH, 0, uls, static_cast<int16_t>(bg.imageY * 8), dsdx,
                           1024, false);
 }
 
-void Interpreter::GfxsprastraexObjRectangle(const void* record) {
+void Interpreter::GfxsprastraexRecyCopy(const void* record) {
     if (record == nullptr) {
         return;
     }

@@ -290,8 +290,8 @@ bool gfx_copy_fb_handler_custom(RastraGfx** cmd) {
 bool gfx_read_fb_handler_custom(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
     ++(*cmd);
-    G().GfxReadFb(static_cast<int>(C0(self, 0, 8)), C0(self, 8, 1) != 0,
-                        reinterpret_cast<uint16_t*>(self->words.w1), C1(*cmd, 0, 16), C1(*cmd, 16, 16));
+    G().GfxReadFb(static_cast<int>(C0(self, 0, 8)), C0(self, 8, 1) != 0, reinterpret_cast<uint16_t*>(self->words.w1),
+                  C1(*cmd, 0, 16), C1(*cmd, 16, 16));
     return false;
 }
 
@@ -323,7 +323,7 @@ bool gfx_bg_copy_handler_sprastraex(RastraGfx** cmd) {
 
 bool gfx_obj_rectangle_handler_sprastraex(RastraGfx** cmd) {
     if (!G().mMarkerOn) {
-        G().GfxsprastraexObjRectangle(reinterpret_cast<const void*>((*cmd)->words.w1));
+        G().GfxsprastraexRecyCopy(reinterpret_cast<const void*>((*cmd)->words.w1));
     }
     return false;
 }

@@ -242,27 +242,13 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
         auto* cmd = const_cast<RastraGfx*>(p);
         const auto w0 = static_cast<uint32_t>(p->words.w0);
         const auto w1 = static_cast<uint32_t>(p->words.w1);
+        if (const GfxHandler handler = Walk::TextureStateHandler(op)) {
+            handler(&cmd);
+            return {};
+        }
         switch (op) {
         case 0xF7:
             gfx_set_fill_color_handler_zdp(&cmd);
-            return {};
-        case 0xFD:
-            gfx_set_timg_handler_zdp(&cmd);
-            return {};
-        case 0xF5:
-            gfx_set_tile_handler_zdp(&cmd);
-            return {};
-        case 0xF2:
-            gfx_set_tile_size_handler_zdp(&cmd);
-            return {};
-        case 0xF3:
-            gfx_load_block_handler_zdp(&cmd);
-            return {};
-        case 0xF4:
-            gfx_load_tile_handler_zdp(&cmd);
-            return {};
-        case 0xF0:
-            gfx_load_tlut_handler_zdp(&cmd);
             return {};
         case Walk::kSetCImg: {
             const uint32_t field = Walk::ImageWidthField(p);

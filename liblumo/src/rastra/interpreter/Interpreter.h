@@ -216,7 +216,7 @@ public:
     void GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
     void GfxsprastraexBg1cyc(const void* bg);
     void GfxsprastraexBgCopy(const void* bg);
-    void GfxsprastraexObjRectangle(const void* sprite);
+    void GfxsprastraexRecyCopy(const void* sprite);
 
     // Frame replay and display-list scans
     void ReplayBegin(bool restorePicture);

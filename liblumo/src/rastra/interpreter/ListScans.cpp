@@ -49,25 +49,6 @@ bool ScreenCandidate(const RastraGfx* p) {
     return p->words.w1 == 0 || field == 319 || field == 639;
 }
 
-// The texture-state commands the segment scan keeps running, so texture memory stays right.
-GfxHandler TextureStateHandler(uint8_t op) {
-    switch (op) {
-    case 0xFD:
-        return gfx_set_timg_handler_zdp;
-    case 0xF5:
-        return gfx_set_tile_handler_zdp;
-    case 0xF2:
-        return gfx_set_tile_size_handler_zdp;
-    case 0xF3:
-        return gfx_load_block_handler_zdp;
-    case 0xF4:
-        return gfx_load_tile_handler_zdp;
-    case 0xF0:
-        return gfx_load_tlut_handler_zdp;
-    default:
-        return nullptr;
-    }
-}
 } // namespace
 
 bool FrameRepaintsScreen(const RastraGfx* list) {
@@ -122,7 +103,7 @@ bool Interpreter::TrackSegmentsOnly(const RastraGfx* commands) {
     uint64_t lastMain = 0;
     ListWalkState state;
     WalkList(*this, commands, state, [&](const RastraGfx* p, uint8_t op, const ListWalkState& s) -> WalkStep {
-        if (const GfxHandler handler = TextureStateHandler(op)) {
+        if (const GfxHandler handler = Walk::TextureStateHandler(op)) {
             auto* cmd = const_cast<RastraGfx*>(p);
             handler(&cmd);
             return {};

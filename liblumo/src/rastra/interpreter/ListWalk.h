@@ -1,7 +1,9 @@
 #pragma once
 
+#include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/RastraTypes.h"
+#include "rastra/interpreter/Ucode.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +50,25 @@ inline uint8_t Opcode(const RastraGfx* p) {
 // Width field of a colour-image command (pixel width minus one).
 inline uint32_t ImageWidthField(const RastraGfx* p) {
     return static_cast<uint32_t>(p->words.w0 & 0x7FF);
+}
+// The texture-state commands that scans run through their normal handlers, so texture memory stays right.
+inline GfxHandler TextureStateHandler(uint8_t op) {
+    switch (op) {
+    case 0xFD:
+        return gfx_set_timg_handler_zdp;
+    case 0xF5:
+        return gfx_set_tile_handler_zdp;
+    case 0xF2:
+        return gfx_set_tile_size_handler_zdp;
+    case 0xF3:
+        return gfx_load_block_handler_zdp;
+    case 0xF4:
+        return gfx_load_tile_handler_zdp;
+    case 0xF0:
+        return gfx_load_tlut_handler_zdp;
+    default:
+        return nullptr;
+    }
 }
 } // namespace Walk
 

@@ -374,7 +374,7 @@ TEST_F(Backgrounds, ObjectRectanglesScaleTheirImage) {
     spr.imageH = 8 * 32;
     spr.scaleW = 512;
     spr.scaleH = 1024;
-    mGfx->GfxsprastraexObjRectangle(&spr);
+    mGfx->GfxsprastraexRecyCopy(&spr);
     EXPECT_NEAR(PixelX(0), 2, 1e-3);
     EXPECT_NEAR(PixelX(2), 34, 1e-3) << "twice as wide at half scale";
     EXPECT_NEAR(PixelY(2), 9, 1e-3);
@@ -382,7 +382,7 @@ TEST_F(Backgrounds, ObjectRectanglesScaleTheirImage) {
 
     spr.scaleW = 0;
     mApi.Clear();
-    mGfx->GfxsprastraexObjRectangle(&spr);
+    mGfx->GfxsprastraexRecyCopy(&spr);
     EXPECT_EQ(Triangles(), 0u);
 }
 
