@@ -248,8 +248,8 @@ TEST_F(Replay, ScansOfListsThatNeverEndStop) {
 
     DisplayList deep;
     deep.Op(0xDE, 0, 0); // calls itself
-    deep[0].words.w1 = deep.Addr();
     deep.End();
+    deep[0].words.w1 = deep.Addr(); // after the last record, so the address stays put
     EXPECT_FALSE(mGfx->TrackSegmentsOnly(deep.Data()));
     EXPECT_FALSE(Rastra::FrameRepaintsScreen(nullptr));
 }
