@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,13 @@ public:
     std::vector<size_t> mDrawTriangles;
     std::vector<Upload> mUploads;
     bool mRecordQueries = false; // GetClipParameters, LookupShader, ShaderGetInfo are frequent; off by default
+    // Scripted pictures of framebuffers, handed out by every read-back: 16-bit pixels, top row first.
+    std::map<int, std::vector<uint16_t>> mFbPixels;
+    // The last picture InitializeFramebuffer put into each framebuffer.
+    std::map<int, Upload> mFbInitialized;
+    // Answers of GetPixelDepth; points missing here are left out of the answer.
+    Rastra::PixelDepthMap mDepths;
+    bool mClearColorResult = true;
 
     void Clear() {
         mLog.clear();
@@ -228,6 +236,53 @@ public:
     void ClearFramebuffer(bool color, bool depth) override {
         Rec(fmt::format("ClearFramebuffer({}, {})", color, depth));
     }
+    void CopyFramebuffer(int dst, int src, int sx0, int sy0, int sx1, int sy1, int dx0, int dy0, int dx1,
+                         int dy1) override {
+        Rec(fmt::format("CopyFramebuffer({}, {}, {}, {}, {}, {}, {}, {}, {}, {})", dst, src, sx0, sy0, sx1, sy1, dx0,
+                        dy0, dx1, dy1));
+    }
+    void CopyFramebufferInStream(int stream, int dst, int src, int w, int h) override {
+        Rec(fmt::format("CopyFramebufferInStream({}, {}, {}, {}, {})", stream, dst, src, w, h));
+    }
+    void ClearDepthRegion(int x, int y, int w, int h) override {
+        Rec(fmt::format("ClearDepthRegion({}, {}, {}, {})", x, y, w, h));
+    }
+    bool ClearFramebufferColor(float r, float g, float b, float a) override {
+        Rec(fmt::format("ClearFramebufferColor({:.3f}, {:.3f}, {:.3f}, {:.3f})", r, g, b, a));
+        return mClearColorResult;
+    }
+    void InitializeFramebuffer(int fb, uint32_t w, uint32_t h, const uint8_t* rgba) override {
+        Rec(fmt::format("InitializeFramebuffer({}, {}, {})", fb, w, h));
+        mFbInitialized[fb] = Upload{w, h, std::vector<uint8_t>(rgba, rgba + size_t{w} * h * 4)};
+    }
+    void ReadFramebufferToCPU(int fb, uint32_t w, uint32_t h, uint16_t* buf) override {
+        Rec(fmt::format("ReadFramebufferToCPU({}, {}, {})", fb, w, h));
+        FillPicture(fb, size_t{w} * h, buf);
+    }
+    void* BeginReadFramebuffer(int fb, uint32_t w, uint32_t h) override {
+        Rec(fmt::format("BeginReadFramebuffer({}, {}, {})", fb, w, h));
+        return new Rastra::DeferredRead{fb, w, h};
+    }
+    void FinishReadFramebuffer(void* token, uint16_t* buf) override {
+        auto* read = static_cast<Rastra::DeferredRead*>(token);
+        Rec(fmt::format("FinishReadFramebuffer({})", read != nullptr ? read->fbId : -1));
+        if (read != nullptr) {
+            FillPicture(read->fbId, size_t{read->width} * read->height, buf);
+        }
+        delete read;
+    }
+    void SetFramebufferReadback(int fb) override { Rec(fmt::format("SetFramebufferReadback({})", fb)); }
+    Rastra::PixelDepthMap GetPixelDepth(int fb, const std::set<std::pair<float, float>>& points) override {
+        Rec(fmt::format("GetPixelDepth({}, {})", fb, points.size()));
+        Rastra::PixelDepthMap out;
+        for (const auto& p : points) {
+            const auto it = mDepths.find(p);
+            if (it != mDepths.end()) {
+                out.emplace(p, it->second);
+            }
+        }
+        return out;
+    }
     void ResolveMSAAColorBuffer(int target, int source) override {
         Rec(fmt::format("ResolveMSAAColorBuffer({}, {})", target, source));
     }
@@ -247,6 +302,13 @@ public:
     }
 
 private:
+    void FillPicture(int fb, size_t pixels, uint16_t* buf) const {
+        const auto it = mFbPixels.find(fb);
+        for (size_t i = 0; i < pixels; i++) {
+            buf[i] = it != mFbPixels.end() && i < it->second.size() ? it->second[i] : 0;
+        }
+    }
+
     void Rec(std::string call) {
         Count();
         mLog.push_back(std::move(call));

@@ -1,5 +1,6 @@
 #include "rastra/interpreter/EnvSwitches.h"
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -14,6 +15,38 @@ struct Cache {
     std::optional<double> spikeLimit;
     std::optional<bool> timgLogI8, drawLogSeq, badTimgCtx, tmemLog, noCiRaw, noAlphaBleed;
     std::optional<std::string> texDumpDir; // empty: off
+    // Per Switch: -1 not read yet, else 0 or 1.
+    std::array<int8_t, static_cast<size_t>(Switch::Count)> on = Unread();
+    std::array<int8_t, static_cast<size_t>(Switch::Count)> zero = Unread();
+
+    static std::array<int8_t, static_cast<size_t>(Switch::Count)> Unread() {
+        std::array<int8_t, static_cast<size_t>(Switch::Count)> a{};
+        a.fill(-1);
+        return a;
+    }
+};
+
+constexpr std::array<const char*, static_cast<size_t>(Switch::Count)> kSwitchNames = {
+    "PORT_NO_RTT",
+    "PORT_NO_RTT_SAMPLE",
+    "PORT_NO_VIFB_CHECK",
+    "PORT_NO_RTT_READBACK",
+    "PORT_RTT_READBACK_SYNC",
+    "PORT_NO_RTT_RESTAMP",
+    "PORT_RTT_INIT_ALL",
+    "PORT_TRACE_RTT_INIT",
+    "PORT_CHECK_RTT_INIT",
+    "PORT_NATIVE_W",
+    "PORT_NO_MARGIN_CLEAR",
+    "PORT_DRAW_FB_SELF_COPIES",
+    "PORT_NO_2D_LOCK",
+    "PORT_NO_RECT_CLAMP",
+    "PORT_NO_RTT_FILL_ALPHA",
+    "PORT_RECTLOG",
+    "PORT_SKIP_INCREMENTAL",
+    "PORT_TRACE_FILL",
+    "PORT_INTERP_INCREMENTAL",
+    "PORT_INTERP_2D",
 };
 
 Cache& TheCache() {
@@ -130,6 +163,23 @@ const char* TexDumpDir() {
         slot = dir != nullptr ? dir : "";
     }
     return slot->empty() ? nullptr : slot->c_str();
+}
+
+bool On(Switch s) {
+    int8_t& slot = TheCache().on[static_cast<size_t>(s)];
+    if (slot < 0) {
+        slot = IsSet(kSwitchNames[static_cast<size_t>(s)]) ? 1 : 0;
+    }
+    return slot != 0;
+}
+
+bool SetToZero(Switch s) {
+    int8_t& slot = TheCache().zero[static_cast<size_t>(s)];
+    if (slot < 0) {
+        const char* name = kSwitchNames[static_cast<size_t>(s)];
+        slot = IsSet(name) && ReadInt(name, 1) == 0 ? 1 : 0;
+    }
+    return slot != 0;
 }
 
 long ReadInt(const char* name, long fallback) {

@@ -37,6 +37,35 @@ bool NoAlphaBleed();
 // The texture dump directory, or null when dumping is off.
 const char* TexDumpDir();
 
+// Switches of the render targets, rectangles, frame replay and 2D interpolation, read at first use and cached.
+enum class Switch : uint8_t {
+    NoRtt,             // PORT_NO_RTT
+    NoRttSample,       // PORT_NO_RTT_SAMPLE
+    NoViFbCheck,       // PORT_NO_VIFB_CHECK
+    NoRttReadback,     // PORT_NO_RTT_READBACK
+    RttReadbackSync,   // PORT_RTT_READBACK_SYNC
+    NoRttRestamp,      // PORT_NO_RTT_RESTAMP
+    RttInitAll,        // PORT_RTT_INIT_ALL
+    TraceRttInit,      // PORT_TRACE_RTT_INIT
+    CheckRttInit,      // PORT_CHECK_RTT_INIT
+    NativeW,           // PORT_NATIVE_W
+    NoMarginClear,     // PORT_NO_MARGIN_CLEAR
+    DrawFbSelfCopies,  // PORT_DRAW_FB_SELF_COPIES
+    No2DLock,          // PORT_NO_2D_LOCK
+    NoRectClamp,       // PORT_NO_RECT_CLAMP
+    NoRttFillAlpha,    // PORT_NO_RTT_FILL_ALPHA
+    RectLog,           // PORT_RECTLOG
+    SkipIncremental,   // PORT_SKIP_INCREMENTAL
+    TraceFill,         // PORT_TRACE_FILL
+    InterpIncremental, // PORT_INTERP_INCREMENTAL
+    Interp2D,          // PORT_INTERP_2D
+    Count,
+};
+// Whether the switch is set (any value).
+bool On(Switch s);
+// Whether the switch is set to a value whose integer reading is 0 ("0", "00", also text that is no number).
+bool SetToZero(Switch s);
+
 // Parses a base-10 integer as strtol does: text that is not a number gives 0; fallback when unset.
 long ReadInt(const char* name, long fallback);
 

@@ -266,23 +266,23 @@ bool gfx_set_c_img_handler_zdp(RastraGfx** cmd) {
 }
 
 bool gfx_set_z_img_handler_zdp(RastraGfx** cmd) {
-    G().GfxDpSetDepthImage(reinterpret_cast<void*>(G().SegAddr((*cmd)->words.w1)));
+    G().GfxDpSetZImage(reinterpret_cast<void*>(G().SegAddr((*cmd)->words.w1)));
     return false;
 }
 
 bool gfx_set_fb_handler_custom(RastraGfx** cmd) {
-    G().SetFramebuffer(static_cast<int>((*cmd)->words.w1));
+    G().GfxSetFb(static_cast<int>((*cmd)->words.w1));
     return false;
 }
 
 bool gfx_reset_fb_handler_custom(RastraGfx** cmd) {
-    G().ResetFramebuffer();
+    G().GfxResetFb();
     return false;
 }
 
 bool gfx_copy_fb_handler_custom(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
-    G().CopyFramebuffer(static_cast<int>(C0(self, 11, 11)), static_cast<int>(C0(self, 0, 11)), C0(self, 22, 1) != 0,
+    G().CopyFrameBuffer(static_cast<int>(C0(self, 11, 11)), static_cast<int>(C0(self, 0, 11)), C0(self, 22, 1) != 0,
                         reinterpret_cast<bool*>(self->words.w1));
     return false;
 }
@@ -290,8 +290,8 @@ bool gfx_copy_fb_handler_custom(RastraGfx** cmd) {
 bool gfx_read_fb_handler_custom(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
     ++(*cmd);
-    G().ReadFramebuffer(static_cast<int>(C0(self, 0, 8)), C0(self, 8, 1) != 0,
-                        reinterpret_cast<uint16_t*>(self->words.w1), C1(*cmd, 0, 16), C1(*cmd, 16, 16));
+    G().GfxReadFb(static_cast<int>(C0(self, 0, 8)), C0(self, 8, 1) != 0, reinterpret_cast<uint16_t*>(self->words.w1),
+                  C1(*cmd, 0, 16), C1(*cmd, 16, 16));
     return false;
 }
 
@@ -323,7 +323,7 @@ bool gfx_bg_copy_handler_sprastraex(RastraGfx** cmd) {
 
 bool gfx_obj_rectangle_handler_sprastraex(RastraGfx** cmd) {
     if (!G().mMarkerOn) {
-        G().GfxsprastraexObjRectangle(reinterpret_cast<const void*>((*cmd)->words.w1));
+        G().GfxsprastraexRecyCopy(reinterpret_cast<const void*>((*cmd)->words.w1));
     }
     return false;
 }

@@ -195,15 +195,15 @@ void Interpreter::StartFrame() {
         }
     }
     for (auto& snap : sSnapPool) {
-        if (snap.samples == 0) {
+        if (snap.msaa == 0) {
             continue;
         }
-        if (sHostFrameNo - snap.lastUsedFrame > kSnapIdleFrames) {
+        if (sHostFrameNo - snap.used > kSnapIdleFrames) {
             mRapi->UpdateFramebufferParameters(snap.fb, 1, 1, 1, true, true, false, false);
-            snap.samples = 0;
+            snap.msaa = 0;
             continue;
         }
-        snap.samples = mMsaaLevel;
+        snap.msaa = mMsaaLevel;
         followers.push_back({snap.fb, false});
     }
 

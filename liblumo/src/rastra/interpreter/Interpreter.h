@@ -177,23 +177,38 @@ public:
     std::shared_ptr<Lumo::IResource> ResolveResourceCached(const char* path);
     void SetResolvedResourceCacheEnabled(bool enabled);
 
-    // Render targets (filled in by the framebuffer work)
+    // Colour images, framebuffers and render-to-texture
     struct RttHit {
         int fb = 0;
         uint32_t w = 0, h = 0;
         float offS = 0.0f, offT = 0.0f;
     };
+    // The render target whose memory holds `addr`, for sampling instead of decoding console memory.
     bool RttLookup(const uint8_t* addr, RttHit* hit);
     void RttFinishReadbacks();
-    void CreatePendingRenderTarget(uint32_t height);
+    // Makes the announced render target; called by the scissor command with its 10.2 upper and lower edges.
+    void CreatePendingRenderTarget(uint32_t uly, uint32_t lry);
+    void RttInitialize(int id, const void* address, uint32_t width, uint32_t height);
+    void RttReadback();
     void GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t width, void* address);
-    void GfxDpSetDepthImage(void* address);
-    void SetFramebuffer(int fb);
-    void ResetFramebuffer();
-    void CopyFramebuffer(int fbDst, int fbSrc, bool once, bool* hasCopiedPtr);
-    void ReadFramebuffer(int fb, bool swapBytes, uint16_t* rgba16, uint32_t width, uint32_t height);
+    void GfxDpSetZImage(void* address);
+    int CreateFrameBuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
+                          uint8_t resize, bool forceFixedAspect);
+    void SetFrameBuffer(int fb, float noiseScale);
+    void ResetFrameBuffer();
+    void CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, bool* hasCopiedPtr);
+    // G_SETFB, G_RESETFB and G_READFB.
+    void GfxSetFb(int fb);
+    void GfxResetFb();
+    void GfxReadFb(int fb, bool swapBytes, uint16_t* buffer, uint32_t width, uint32_t height);
+    void RegisterFbTexture(uintptr_t cpuAddr, int fbId);
+    void UnregisterFbTexture(uintptr_t cpuAddr);
+    void AdjustPixelDepthCoordinates(float& x, float& y);
+    void GetPixelDepthPrepare(float x, float y);
+    uint16_t GetPixelDepth(float x, float y);
 
-    // Rectangles and background images (filled in by the rectangle work)
+    // Rectangles and background images
+    void GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
     void GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t uls,
                                int16_t ult, int16_t dsdx, int16_t dtdy, bool flip);
     void GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_t ulx, int16_t uly, int16_t uls, int16_t ult,
@@ -201,11 +216,20 @@ public:
     void GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
     void GfxsprastraexBg1cyc(const void* bg);
     void GfxsprastraexBgCopy(const void* bg);
-    void GfxsprastraexObjRectangle(const void* sprite);
+    void GfxsprastraexRecyCopy(const void* sprite);
 
-    // Tile-size interpolation of in-between pictures (filled in by the replay work)
+    // Frame replay and display-list scans
+    void ReplayBegin(bool restorePicture);
+    void ReplayPassStart();
+    void ReplayEnd();
+    bool CanRestorePicture();
+    // Whether a list that is not due must be drawn; the segment table keeps the list's changes.
+    bool TrackSegmentsOnly(const RastraGfx* commands);
     void SetTileSizeInterp(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt);
     void SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const uint32_t end[4]);
+
+    // 2D rectangle interpolation: the movements of this game frame's rectangles, before its first picture.
+    void Interp2DPrepare(const RastraGfx* commands);
 
     // Replay pass
     bool mReplayPass = false;
@@ -312,6 +336,23 @@ public:
 
 private:
     void DispatchLoop();
+    // Framebuffers
+    float MainNoiseScale() const;
+    void ForgetSentViewportAndScissor();
+    void ActivateFrameBuffer(int fb, bool renderTarget);
+    void SelectMainFrameBuffer(uintptr_t addr);
+    void ClearSideMargins();
+    void SnapshotMainPicture(uint64_t addr, int mainFb);
+    // Rectangles
+    bool RectAspectApplies() const;
+    bool IsScreenSelfCopy(int32_t ulx, int32_t uly, uint8_t tile, int16_t uls, int16_t ult, int16_t dsdx, int16_t dtdy,
+                          bool flip) const;
+    bool PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, int32_t lry, uint8_t tile, int16_t& uls,
+                            int32_t ds, bool flip);
+    void Count2DArea(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+    static void ClampTileToRectangle(TileState& t, int32_t uls, int32_t lrs, int32_t ult, int32_t lrt);
+    void ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
+
     void FinishRenderTargets();
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);
     void ApplyViewportAndScissor(bool is_rect);
@@ -339,6 +380,7 @@ private:
     uint32_t mWideForWidth = UINT32_MAX;
     uint32_t mWideForHeight = UINT32_MAX;
     size_t mCommandsThisRun = 0;
+    bool mRectPattern = false; // the rectangle being placed repeats over the margins
 };
 
 // Process-wide instance used by the command handlers.
@@ -349,7 +391,7 @@ Interpreter* GfxGetInstance();
 // Custom shader name by id, for the rendering APIs; null when none.
 const char* gfx_get_shader(int16_t id);
 
-// Whether a list repaints the whole screen (the frame-replay scans fill this in).
+// Whether a list repaints the whole screen: a fill of the whole shown image in fill mode.
 bool FrameRepaintsScreen(const RastraGfx* list);
 
 } // namespace Rastra

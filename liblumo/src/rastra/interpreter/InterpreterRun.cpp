@@ -6,7 +6,8 @@
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
-#include "rastra/interpreter/LaterHooks.h"
+#include "rastra/interpreter/Interp2D.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
@@ -109,7 +110,7 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     const bool wide =
         static_cast<float>(mCurDimensions.width) * 3.0f > static_cast<float>(mCurDimensions.height) * 4.0f * 1.01f;
     sBandClearThisRun = mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
-    s2DRectArea = 0;
+    s2DRectArea = 0.0f;
     sWideRects = false;
     sAnchor = 0;
     sSnapDoneThisRun.clear();

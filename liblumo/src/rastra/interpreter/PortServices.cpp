@@ -33,6 +33,14 @@ uint64_t PortViTick() {
     return Services().ViTick ? Services().ViTick() : 0;
 }
 
+int PortViFrameBufferState(uintptr_t addr) {
+    return Services().ViFrameBufferState ? Services().ViFrameBufferState(addr) : -1;
+}
+
+size_t PortPoolBlockSize(const void* p) {
+    return Services().PoolBlockSize ? Services().PoolBlockSize(p) : 0;
+}
+
 bool PortKzrSignatureCheck(const char* name) {
     if (Services().KzrSignatureCheck) {
         return Services().KzrSignatureCheck(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,10 @@ struct PortServices {
     // Video interface (console OS emulation)
     std::function<uint64_t()> ViTick;
     std::function<int(uintptr_t addr)> ViFrameBufferState;
+
+    // Memory pools (game runtime): the bytes from p to the end of the pool block that holds it; 0 when p lies in
+    // no block the pools know. Render targets never write past that end.
+    std::function<size_t(const void* p)> PoolBlockSize;
 
     // Data lifting (port shell)
     std::function<uintptr_t(uintptr_t addr)> FLiftResolve;
@@ -51,6 +56,11 @@ void InstallServices(PortServices services);
 
 // Convenience wrappers that fall back to "nothing found" when a service is missing.
 uint64_t PortViTick();
+// -1 while the video interface knows fewer than two framebuffers (also without the service), 1 when it has been
+// handed `addr`, 0 otherwise.
+int PortViFrameBufferState(uintptr_t addr);
+// Bytes its owner holds from p on; 0 when unknown.
+size_t PortPoolBlockSize(const void* p);
 bool PortKzrSignatureCheck(const char* name);
 void* PortResourceByPath(const char* path);
 void* PortResourceByHash(uint64_t hash);

@@ -105,4 +105,73 @@ struct GfxDimensions {
     float aspect_ratio = 0.0f;
 };
 
+// The 2D command set's background record, in host order; imagePtr is a host pointer.
+struct RastrauObjBg_t {
+    uint16_t imageX;
+    uint16_t imageW;
+    int16_t frameX;
+    uint16_t frameW;
+    uint16_t imageY;
+    uint16_t imageH;
+    int16_t frameY;
+    uint16_t frameH;
+    uint64_t* imagePtr;
+    uint16_t imageLoad;
+    uint8_t imageFmt;
+    uint8_t imageSiz;
+    uint16_t imagePal;
+    uint16_t imageFlip;
+    uint16_t tmemW;
+    uint16_t tmemH;
+    uint16_t tmemLoadSH;
+    uint16_t tmemLoadTH;
+    uint16_t tmemSizeW;
+    uint16_t tmemSize;
+};
+
+// The scaled-background layout of the same record.
+struct RastrauObjScaleBg_t {
+    uint16_t imageX;
+    uint16_t imageW;
+    int16_t frameX;
+    uint16_t frameW;
+    uint16_t imageY;
+    uint16_t imageH;
+    int16_t frameY;
+    uint16_t frameH;
+    uint64_t* imagePtr;
+    uint16_t imageLoad;
+    uint8_t imageFmt;
+    uint8_t imageSiz;
+    uint16_t imagePal;
+    uint16_t imageFlip;
+    uint16_t scaleW;
+    uint16_t scaleH;
+    int32_t imageYorig;
+    uint8_t padding[4];
+};
+
+union RastrauObjBg {
+    RastrauObjBg_t b;
+    RastrauObjScaleBg_t s;
+};
+
+// The object rectangle record of the 2D command set, in host order.
+struct RastrauObjSprite {
+    int16_t objX;
+    uint16_t scaleW;
+    uint16_t imageW;
+    uint16_t paddingX;
+    int16_t objY;
+    uint16_t scaleH;
+    uint16_t imageH;
+    uint16_t paddingY;
+    uint16_t imageStride;
+    uint16_t imageAdrs;
+    uint8_t imageFmt;
+    uint8_t imageSiz;
+    uint8_t imagePal;
+    uint8_t imageFlags;
+};
+
 } // namespace Rastra

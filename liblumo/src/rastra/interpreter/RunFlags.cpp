@@ -20,20 +20,23 @@ bool sNoWidePattern = Env::IsSet("PORT_NO_WIDE_PATTERN");
 
 bool sMarginsClearedThisRun = false;
 bool sBandClearThisRun = false;
-int s2DRectArea = 0;
+float s2DRectArea = 0.0f;
 bool sPreserveNextColorImage = false;
 std::unordered_set<uint64_t> sSnapDoneThisRun;
 
 bool sInOffscreen = false;
 bool sReplaySkipTarget = false;
+bool sReplayRestore = false;
 uintptr_t sPendingOffscreenAddr = 0;
+uint32_t sColorImageWidth = 0;
+uint32_t sColorImageSiz = 0;
 
 uint64_t sDrawStamp = 0;
 std::map<uint64_t, uint64_t> sMainFbDrawStamp;
 uint64_t sHostFrameNo = 0;
 
 std::map<uint64_t, int> sMainFbs;
-std::vector<SnapshotFb> sSnapPool;
+std::vector<SnapFb> sSnapPool;
 
 bool sRectLastRunExact = false;
 
@@ -61,11 +64,12 @@ void ResetRunFlagsForTesting() {
     sAppliedRectScissor43 = sLastClip43 = sWideFade = sWideRects = sWidePattern = false;
     sLock43ThisRun = sFilledWideThisRun = sSeen3DThisRun = false;
     sMarginsClearedThisRun = sBandClearThisRun = false;
-    s2DRectArea = 0;
+    s2DRectArea = 0.0f;
     sPreserveNextColorImage = false;
     sSnapDoneThisRun.clear();
-    sInOffscreen = sReplaySkipTarget = false;
+    sInOffscreen = sReplaySkipTarget = sReplayRestore = false;
     sPendingOffscreenAddr = 0;
+    sColorImageWidth = sColorImageSiz = 0;
     sDrawStamp = 0;
     sMainFbDrawStamp.clear();
     sHostFrameNo = 0;

@@ -26,14 +26,17 @@ extern bool sNoWidePattern;
 // Per-run picture flags
 extern bool sMarginsClearedThisRun;
 extern bool sBandClearThisRun;
-extern int s2DRectArea;
+extern float s2DRectArea;
 extern bool sPreserveNextColorImage;
 extern std::unordered_set<uint64_t> sSnapDoneThisRun;
 
 // Render-target state read by the drawing paths
 extern bool sInOffscreen;
 extern bool sReplaySkipTarget;
+extern bool sReplayRestore; // pictures of the current game frame start from snapshots
 extern uintptr_t sPendingOffscreenAddr;
+extern uint32_t sColorImageWidth; // pixel width of the last colour image
+extern uint32_t sColorImageSiz;   // its pixel-size code
 
 // Draw stamps
 extern uint64_t sDrawStamp;
@@ -41,14 +44,14 @@ extern std::map<uint64_t, uint64_t> sMainFbDrawStamp;
 extern uint64_t sHostFrameNo;
 
 // Framebuffers that follow the render size: main-screen images and the snapshots of in-between pictures.
-struct SnapshotFb {
-    int fb = 0;
-    uint32_t samples = 0; // 0 = free
-    uint64_t lastUsedFrame = 0;
+struct SnapFb {
+    int fb = 0;        // 0 until first made
+    uint32_t msaa = 0; // multisample level it was last sized for; 0 = released
+    uint64_t used = 0; // host frame of its last use
 };
 constexpr uint64_t kSnapIdleFrames = 90;
 extern std::map<uint64_t, int> sMainFbs;
-extern std::vector<SnapshotFb> sSnapPool;
+extern std::vector<SnapFb> sSnapPool;
 
 // 2D rectangle records of consecutive runs (in-between pictures).
 extern bool sRectLastRunExact;

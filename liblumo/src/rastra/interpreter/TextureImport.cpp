@@ -2,7 +2,7 @@
 
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/EnvSwitches.h"
-#include "rastra/interpreter/LaterHooks.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
 #include "rastra/interpreter/TextureMemory.h"

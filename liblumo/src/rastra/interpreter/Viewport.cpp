@@ -154,7 +154,7 @@ void Interpreter::GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uin
         return;
     }
     if (sPendingOffscreenAddr != 0) {
-        CreatePendingRenderTarget(lry - uly >= 4 ? (lry - uly) / 4 : 16);
+        CreatePendingRenderTarget(uly, lry);
     }
     XYWidthHeight area;
     area.x = static_cast<int16_t>(std::trunc(ulx * 0.25f));

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/FrameReplay.h"
 #include "rastra/interpreter/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
+#include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -47,6 +50,9 @@ protected:
     void SetUp() override {
         Rastra::Env::ResetForTesting();
         Rastra::ResetRunFlagsForTesting();
+        Rastra::ResetRenderTargetsForTesting();
+        Rastra::ResetFrameReplayForTesting();
+        Rastra::ResetInterp2DForTesting();
         Rastra::InstallServices({});
         Rastra::gPortAddressResolver = nullptr;
         Rastra::gPortShaderCreated = nullptr;
@@ -60,6 +66,9 @@ protected:
     }
 
     void TearDown() override {
+        Rastra::ResetRenderTargetsForTesting();
+        Rastra::ResetFrameReplayForTesting();
+        Rastra::ResetInterp2DForTesting();
         Rastra::InstallServices({});
         Rastra::gPortAddressResolver = nullptr;
         Rastra::g_exec_stack.stop();

@@ -163,8 +163,8 @@ TEST_F(Lifecycle, IdleSnapshotsShrinkAfter90Frames) {
                 ElementsAre("UpdateFramebufferParameters(7, 1, 1, 1, true, true, false, false)"));
     EXPECT_THAT(mApi.Calls("UpdateFramebufferParameters(8"),
                 ElementsAre("UpdateFramebufferParameters(8, 640, 480, 1, true, true, false, false)"));
-    EXPECT_EQ(Rastra::sSnapPool[0].samples, 0u);
-    EXPECT_EQ(Rastra::sSnapPool[1].samples, 1u);
+    EXPECT_EQ(Rastra::sSnapPool[0].msaa, 0u);
+    EXPECT_EQ(Rastra::sSnapPool[1].msaa, 1u);
 }
 
 TEST_F(Lifecycle, ResizableFramebuffersFollowARenderSizeChange) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "rastra/interpreter/ProcessorState.h"
+#include "rastra/interpreter/TextureMemory.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+// Frame replay: the state saved before the first picture of a game frame and after it, so that every further picture
+// of the same list starts alike and the last one leaves the state the list really left. Main thread only.
+namespace Rastra {
+
+struct ReplayState {
+    bool begun = false;
+    bool haveEnd = false;
+    ZSP zspStart{};
+    ZSP zspEnd{};
+    ZDP zdpStart;
+    ZDP zdpEnd;
+    uintptr_t segStart[16] = {};
+    uintptr_t segEnd[16] = {};
+    XYWidthHeight nativeStart;
+    XYWidthHeight nativeEnd;
+    TmemRegionList tmemStart;
+    TmemRegionList tmemEnd;
+};
+
+// Allocated at the first ReplayBegin and kept for the process.
+extern std::unique_ptr<ReplayState> sReplay;
+// Series number of each main-image address within the current replay, in order of first use.
+extern std::unordered_map<uint64_t, uint64_t> sSnapSeries;
+
+// Empties the replay state, the snapshot series and the scans' draw counts (tests).
+void ResetFrameReplayForTesting();
+void ResetListScansForTesting();
+
+} // namespace Rastra

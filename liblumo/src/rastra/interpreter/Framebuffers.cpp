@@ -1,0 +1,214 @@
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/RenderTargets.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/TextureDiagnostics.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <utility>
+
+// Framebuffers the display lists draw into besides the main picture: creation, selection, copies, reads, textures
+// sampled from them, and the depth queries of game code.
+namespace Rastra {
+
+namespace {
+float EvenAtLeastTwo(uint32_t v) {
+    return static_cast<float>(std::max<uint32_t>(2, v & ~1u));
+}
+} // namespace
+
+float Interpreter::MainNoiseScale() const {
+    return static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale());
+}
+
+void Interpreter::ForgetSentViewportAndScissor() {
+    mZdp->viewport_or_scissor_changed = true;
+    mRenderingState.viewport = {};
+    mRenderingState.scissor = {};
+}
+
+int Interpreter::CreateFrameBuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
+                                   uint8_t resize, bool forceFixedAspect) {
+    uint32_t appliedWidth = std::max<uint32_t>(width, 1);
+    uint32_t appliedHeight = std::max<uint32_t>(height, 1);
+    if (resize != 0) {
+        AdjustWidthHeightForScale(appliedWidth, appliedHeight, native_width, native_height);
+    }
+    const int id = mRapi->CreateFramebuffer();
+    mRapi->UpdateFramebufferParameters(id, appliedWidth, appliedHeight, 1, true, true, true, true);
+    mFrameBuffers[id] =
+        FBInfo{width, height, appliedWidth, appliedHeight, native_width, native_height, resize != 0, forceFixedAspect};
+    return id;
+}
+
+void Interpreter::SetFrameBuffer(int fb, float noiseScale) {
+    mRapi->StartDrawToFramebuffer(fb, noiseScale);
+    mRapi->ClearFramebuffer(false, true);
+}
+
+void Interpreter::ResetFrameBuffer() {
+    mRapi->StartDrawToFramebuffer(0, MainNoiseScale());
+}
+
+void Interpreter::ActivateFrameBuffer(int fb, bool renderTarget) {
+    mActiveFrameBuffer = mFrameBuffers.find(fb);
+    mFbActive = true;
+    if (renderTarget) {
+        sInOffscreen = true;
+        ForgetSentViewportAndScissor();
+    }
+}
+
+void Interpreter::GfxSetFb(int fb) {
+    Flush();
+    if (fb == 0) {
+        ResetFrameBuffer();
+        mFbActive = false;
+        mActiveFrameBuffer = mFrameBuffers.end();
+        return;
+    }
+    SetFrameBuffer(fb, 1.0f);
+    mActiveFrameBuffer = mFrameBuffers.find(fb);
+    mFbActive = true;
+}
+
+void Interpreter::GfxResetFb() {
+    Flush();
+    mFbActive = false;
+    mActiveFrameBuffer = mFrameBuffers.end();
+    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
+    ForgetSentViewportAndScissor();
+}
+
+void Interpreter::CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, bool* hasCopiedPtr) {
+    Flush();
+    // The flag's address comes from the list: only a host address is written.
+    if (!IsHostAddress(hasCopiedPtr)) {
+        hasCopiedPtr = nullptr;
+    }
+    if (hasCopiedPtr != nullptr && copyOnce && *hasCopiedPtr) {
+        return;
+    }
+    const int renderW = static_cast<int>(mCurDimensions.width);
+    const int renderH = static_cast<int>(mCurDimensions.height);
+    int src = fb_src_id;
+    if (src == 0 && mRendersToFb && mGameFb != 0) {
+        src = mGameFb;
+    }
+    int srcX0 = 0;
+    int srcY0 = 0;
+    int srcX1 = renderW;
+    int srcY1 = renderH;
+    if (src == 0) {
+        const XYWidthHeight& vp = mGameWindowViewport;
+        srcX0 = vp.x;
+        srcY0 = vp.y;
+        srcX1 = vp.x + static_cast<int>(vp.width);
+        srcY1 = vp.y + static_cast<int>(vp.height);
+    } else if (mMsaaLevel > 1 && ViewportMatchesRendererResolution()) {
+        srcX0 += mGameWindowViewport.x;
+        srcY0 += mGameWindowViewport.y;
+        srcX1 += mGameWindowViewport.x;
+        srcY1 += mGameWindowViewport.y;
+    }
+    mRapi->CopyFramebuffer(fb_dst_id, src, srcX0, srcY0, srcX1, srcY1, 0, 0, renderW, renderH);
+    if (hasCopiedPtr != nullptr) {
+        *hasCopiedPtr = true;
+    }
+}
+
+void Interpreter::GfxReadFb(int fb, bool swapBytes, uint16_t* buffer, uint32_t width, uint32_t height) {
+    Flush();
+    // The buffer comes from the list: only a host address can be written.
+    if (!IsHostAddress(buffer) || width == 0 || height == 0) {
+        SPDLOG_WARN("G_READFB: buffer {} for {} x {} pixels cannot be written; read skipped",
+                    static_cast<const void*>(buffer), width, height);
+        return;
+    }
+    mRapi->ReadFramebufferToCPU(fb, width, height, buffer);
+    if (swapBytes) {
+        const size_t n = size_t{width} * height;
+        for (size_t i = 0; i < n; i++) {
+            buffer[i] = static_cast<uint16_t>(buffer[i] << 8 | buffer[i] >> 8);
+        }
+    }
+}
+
+void Interpreter::RegisterFbTexture(uintptr_t cpuAddr, int fbId) {
+    mFbTextures[cpuAddr] = fbId;
+}
+
+void Interpreter::UnregisterFbTexture(uintptr_t cpuAddr) {
+    mFbTextures.erase(cpuAddr);
+}
+
+void Interpreter::GfxDpSetZImage(void* address) {
+    mZdp->z_buf_address = address;
+}
+
+void Interpreter::AdjustPixelDepthCoordinates(float& x, float& y) {
+    float w = static_cast<float>(mCurDimensions.width);
+    float wn = EvenAtLeastTwo(mNativeDimensions.width);
+    float h = static_cast<float>(mCurDimensions.height);
+    float hn = EvenAtLeastTwo(mNativeDimensions.height);
+    if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
+        const FBInfo& fb = mActiveFrameBuffer->second;
+        w = static_cast<float>(fb.applied_width);
+        wn = EvenAtLeastTwo(fb.orig_width);
+        h = static_cast<float>(fb.applied_height);
+        hn = EvenAtLeastTwo(fb.orig_height);
+    }
+    const float sx = w / wn;
+    x = x * sx - (static_cast<float>(mNativeDimensions.width) * sx - static_cast<float>(mCurDimensions.width)) / 2.0f;
+    y = y * h / hn;
+    if (!mRendersToFb || (mMsaaLevel > 1 && ViewportMatchesRendererResolution())) {
+        x += static_cast<float>(mGameWindowViewport.x);
+        y += static_cast<float>(mGfxCurrentWindowDimensions.height) - static_cast<float>(mGameWindowViewport.height) -
+             static_cast<float>(mGameWindowViewport.y);
+    }
+}
+
+void Interpreter::GetPixelDepthPrepare(float x, float y) {
+    AdjustPixelDepthCoordinates(x, y);
+    mGetPixelDepthPending.emplace(x, y);
+}
+
+uint16_t Interpreter::GetPixelDepth(float x, float y) {
+    AdjustPixelDepthCoordinates(x, y);
+    const auto cached = mGetPixelDepthCached.find({x, y});
+    if (cached != mGetPixelDepthCached.end()) {
+        return cached->second;
+    }
+    mGetPixelDepthPending.emplace(x, y);
+    const PixelDepthMap depths = mRapi->GetPixelDepth(mRendersToFb ? mGameFb : 0, mGetPixelDepthPending);
+    for (const auto& [point, depth] : depths) {
+        mGetPixelDepthCached[point] = depth;
+    }
+    mGetPixelDepthPending.clear();
+    // A point the rendering API left out reads as 0 and is asked again next time.
+    const auto found = mGetPixelDepthCached.find({x, y});
+    return found != mGetPixelDepthCached.end() ? found->second : 0;
+}
+
+} // namespace Rastra
+
+int gfx_create_framebuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
+                           uint8_t resize, bool forceFixedAspect) {
+    Rastra::Interpreter* gfx = Rastra::sInstance;
+    return gfx != nullptr ? gfx->CreateFrameBuffer(width, height, native_width, native_height, resize, forceFixedAspect)
+                          : 0;
+}
+
+void gfx_register_fb_texture(uintptr_t cpuAddr, int fbId) {
+    if (Rastra::sInstance != nullptr) {
+        Rastra::sInstance->RegisterFbTexture(cpuAddr, fbId);
+    }
+}
+
+void gfx_unregister_fb_texture(uintptr_t cpuAddr) {
+    if (Rastra::sInstance != nullptr) {
+        Rastra::sInstance->UnregisterFbTexture(cpuAddr);
+    }
+}

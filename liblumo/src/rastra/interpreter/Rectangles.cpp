@@ -1,0 +1,448 @@
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/Interp2D.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/TextureMemory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+// Screen-space rectangles of the display processor as two triangles each: texture, image and fill rectangles with
+// the console's stepping, copy and fill modes and flip, and the renderer's widescreen rules for the 2D layer.
+namespace Rastra {
+
+namespace {
+constexpr uint32_t kCycle1 = 0;
+constexpr uint32_t kCycleCopy = 2;
+constexpr uint32_t kCycleFill = 3;
+constexpr uint64_t kCombineTexel0 = 0x2002000;
+constexpr uint64_t kCombineShade = 0x8008000;
+
+uint32_t CycleType(const ZDP& zdp) {
+    return (zdp.other_mode_h >> 20) & 3;
+}
+
+// The first cycle hands TEXEL0 through unchanged, colour and alpha.
+bool PassesTexel0(uint64_t combine) {
+    const auto f = static_cast<uint32_t>(combine);
+    return (f & 0xE000) == 0x2000 && (f & 0xF) == ((f >> 4) & 0xF) && (f & 0xE000000) == 0x2000000 &&
+           ((f >> 16) & 7) == ((f >> 19) & 7);
+}
+
+void SetUv(LoadedVertex& v, float u, float vv) {
+    v.u = u;
+    v.v = vv;
+}
+} // namespace
+
+bool Interpreter::RectAspectApplies() const {
+    if (!mFbActive) {
+        return true;
+    }
+    return mActiveFrameBuffer != mFrameBuffers.end() && mActiveFrameBuffer->second.resize &&
+           !mActiveFrameBuffer->second.forceFixedAspect;
+}
+
+void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    ZDP& zdp = *mZdp;
+    ZSP& zsp = *mZsp;
+    const uint32_t savedOtherH = zdp.other_mode_h;
+    if (CycleType(zdp) == kCycleCopy) {
+        zdp.other_mode_h &= ~((3u << 12) | (1u << 20));
+    }
+    uint32_t wn = mNativeDimensions.width;
+    uint32_t hn = mNativeDimensions.height;
+    if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
+        wn = mActiveFrameBuffer->second.orig_width;
+        hn = mActiveFrameBuffer->second.orig_height;
+    }
+    const float halfW = static_cast<float>(std::max<uint32_t>(wn / 2, 1));
+    const float halfH = static_cast<float>(std::max<uint32_t>(hn / 2, 1));
+    float x0 = static_cast<float>(ulx) / (4.0f * halfW) - 1.0f;
+    float x1 = static_cast<float>(lrx) / (4.0f * halfW) - 1.0f;
+    if (!sWideRects && RectAspectApplies()) {
+        const float k = RenderAspectFactor();
+        x0 *= k;
+        x1 *= k;
+    }
+    const float y0 = 1.0f - static_cast<float>(uly) / (4.0f * halfH);
+    const float y1 = 1.0f - static_cast<float>(lry) / (4.0f * halfH);
+
+    LoadedVertex* v = &zsp.loaded_vertices[kRectVertexBase];
+    const float xs[4] = {x0, x0, x1, x1};
+    const float ys[4] = {y0, y1, y1, y0};
+    for (int i = 0; i < 4; i++) {
+        v[i].x = xs[i];
+        v[i].y = ys[i];
+        v[i].z = -1.0f;
+        v[i].w = 1.0f;
+        v[i].clip_rej = 0;
+        v[i].ortho = true;
+        v[i].x_edge = NAN;
+    }
+
+    const XYWidthHeight savedViewport = zdp.viewport;
+    XYWidthHeight area;
+    area.x = 0;
+    area.y = static_cast<int16_t>(hn);
+    area.width = wn;
+    area.height = hn;
+    AdjustVIewportOrScissor(&area);
+    zdp.viewport = area;
+    zdp.viewport_or_scissor_changed = true;
+
+    const uint32_t savedGeometry = zsp.geometry_mode;
+    zsp.geometry_mode = 0;
+    const auto base = static_cast<uint8_t>(kRectVertexBase);
+    GfxSpTri1(base, base + 1, base + 3, true);
+    GfxSpTri1(base + 1, base + 2, base + 3, true);
+    zsp.geometry_mode = savedGeometry;
+    zdp.viewport = savedViewport;
+    zdp.viewport_or_scissor_changed = true;
+    zdp.other_mode_h = savedOtherH;
+}
+
+bool Interpreter::IsScreenSelfCopy(int32_t ulx, int32_t uly, uint8_t tile, int16_t uls, int16_t ult, int16_t dsdx,
+                                   int16_t dtdy, bool flip) const {
+    const ZDP& zdp = *mZdp;
+    if (zdp.color_image_address == nullptr || uls != 0 || ult != 0 || dtdy != 1024 || flip) {
+        return false;
+    }
+    const uint32_t cycle = CycleType(zdp);
+    const bool plainCopy =
+        (cycle == kCycle1 && dsdx == 1024 && PassesTexel0(zdp.combine_mode)) || (cycle == kCycleCopy && dsdx == 4096);
+    const TileState& t = zdp.texture_tile[tile];
+    if (!plainCopy || t.fmt != 0 || t.siz != 2 || t.siz != sColorImageSiz ||
+        zdp.texture_to_load.width != sColorImageWidth) {
+        return false;
+    }
+    const auto image = reinterpret_cast<intptr_t>(zdp.color_image_address);
+    const intptr_t at = image + (static_cast<intptr_t>(sColorImageWidth) * (uly / 4) + ulx / 4) * 2;
+    return reinterpret_cast<intptr_t>(zdp.loaded_texture[t.tmem_index & 1].raw_addr) == at;
+}
+
+void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, uint8_t tile, int16_t uls,
+                                        int16_t ult, int16_t dsdx, int16_t dtdy, bool flip) {
+    ZDP& zdp = *mZdp;
+    tile &= 7;
+    if (!mFbActive) {
+        const TmemRegion* region = TmemFind(uint32_t{zdp.texture_tile[tile].tmem} * 8);
+        const Interp2DKey key{region != nullptr ? region->raw : nullptr, lrx - ulx, lry - uly,
+                              static_cast<uint32_t>(static_cast<uint16_t>(uls)) << 16 | static_cast<uint16_t>(ult)};
+        Interp2DPlaceImpl(mReplayT, key, ulx, uly, lrx, lry);
+    }
+    if (Env::TexLog()) {
+        std::fprintf(stderr, "[rect] %d,%d - %d,%d tile=%u st=%d,%d d=%d,%d flip=%d\n", ulx, uly, lrx, lry, tile, uls,
+                     ult, dsdx, dtdy, flip ? 1 : 0);
+    }
+    if (gPortDrawLog && Env::On(Env::Switch::RectLog)) {
+        const TileState& t = zdp.texture_tile[tile];
+        std::fprintf(stderr,
+                     "[trect] %d,%d-%d,%d cc=%016llx omh=%08x oml=%08x fmt=%u siz=%u pal=%u prim=%02x%02x%02x%02x "
+                     "env=%02x%02x%02x%02x tex=%p\n",
+                     ulx / 4, uly / 4, lrx / 4, lry / 4, static_cast<unsigned long long>(zdp.combine_mode),
+                     zdp.other_mode_h, zdp.other_mode_l, t.fmt, t.siz, t.palette, zdp.prim_color.r, zdp.prim_color.g,
+                     zdp.prim_color.b, zdp.prim_color.a, zdp.env_color.r, zdp.env_color.g, zdp.env_color.b,
+                     zdp.env_color.a, static_cast<const void*>(zdp.loaded_texture[0].raw_addr));
+    }
+    if (ulx >= lrx || uly >= lry) {
+        return;
+    }
+    if (!mFbActive && !Env::On(Env::Switch::DrawFbSelfCopies) &&
+        IsScreenSelfCopy(ulx, uly, tile, uls, ult, dsdx, dtdy, flip)) {
+        return;
+    }
+
+    const uint64_t savedCombine = zdp.combine_mode;
+    const bool savedWideRects = sWideRects;
+    int32_t ds = dsdx;
+    int32_t dt = dtdy;
+    if (CycleType(zdp) == kCycleCopy) {
+        zdp.combine_mode = kCombineTexel0;
+        lrx += 4;
+        lry += 4;
+        ds >>= 2;
+    }
+    if (flip) {
+        ds = -ds;
+        dt = -dt;
+    }
+
+    if (!PlaceWideRectangle(ulx, uly, lrx, lry, tile, uls, ds, flip)) {
+        zdp.combine_mode = savedCombine;
+        sWideRects = savedWideRects;
+        return;
+    }
+    const bool pattern = mRectPattern;
+    Count2DArea(ulx, uly, lrx, lry);
+
+    int32_t width = lrx - ulx;
+    int32_t height = lry - uly;
+    if (flip) {
+        std::swap(width, height);
+    }
+    const auto lrs = static_cast<int32_t>((int64_t{uls} * 128 + int64_t{ds} * width) >> 7);
+    const auto lrt = static_cast<int32_t>((int64_t{ult} * 128 + int64_t{dt} * height) >> 7);
+    LoadedVertex* v = &mZsp->loaded_vertices[kRectVertexBase];
+    SetUv(v[0], uls, ult);
+    SetUv(v[2], static_cast<float>(lrs), static_cast<float>(lrt));
+    if (!flip) {
+        SetUv(v[1], uls, static_cast<float>(lrt));
+        SetUv(v[3], static_cast<float>(lrs), ult);
+    } else {
+        SetUv(v[1], static_cast<float>(lrs), ult);
+        SetUv(v[3], uls, static_cast<float>(lrt));
+    }
+
+    const uint8_t savedFirst = zdp.first_tile_index;
+    const bool tileChanged = savedFirst != tile;
+    zdp.first_tile_index = tile;
+    if (tileChanged) {
+        zdp.textures_changed[0] = zdp.textures_changed[1] = true;
+    }
+    TileState& t = zdp.texture_tile[tile];
+    const uint8_t savedCms = t.cms;
+    const uint8_t savedCmt = t.cmt;
+    if (!Env::On(Env::Switch::NoRectClamp)) {
+        ClampTileToRectangle(t, uls, lrs, ult, lrt);
+    }
+
+    sWidePattern = pattern;
+    GfxDrawRectangle(ulx, uly, lrx, lry);
+    sWidePattern = false;
+
+    t.cms = savedCms;
+    t.cmt = savedCmt;
+    sWideRects = savedWideRects;
+    if (tileChanged) {
+        zdp.textures_changed[0] = zdp.textures_changed[1] = true;
+    }
+    zdp.first_tile_index = savedFirst;
+    zdp.combine_mode = savedCombine;
+}
+
+bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, int32_t lry, uint8_t tile, int16_t& uls,
+                                     int32_t ds, bool flip) {
+    mRectPattern = false;
+    const auto w = static_cast<int32_t>(mNativeDimensions.width);
+    const auto h = static_cast<int32_t>(mNativeDimensions.height);
+    const TileState& t = mZdp->texture_tile[tile];
+    const bool spansWidth = ulx <= 0 && lrx >= 4 * w - 4;
+    const bool halfHigh = lry - uly >= 2 * h;
+    const bool wide = WindowIsWide();
+
+    if (!mFbActive && !flip && sSeen3DThisRun && spansWidth && uly <= 0 && lry >= 4 * h - 4) {
+        sWideRects = true;
+    } else if (!flip && ds == 0 && spansWidth && halfHigh) {
+        ulx = -4 * w;
+        lrx = 8 * w;
+        if (!mFbActive && !sNoWidePattern) {
+            mRectPattern = true;
+            sFilledWideThisRun = true;
+        }
+    } else if (!mFbActive && !flip && ds > 0 && !sNoWidePattern && spansWidth && halfHigh && wide && (t.cms & 2) == 0 &&
+               t.masks != 0) {
+        int64_t period = int64_t{32} << t.masks;
+        if ((t.cms & 1) != 0) {
+            period *= 2;
+        }
+        if (((int64_t{ds} * (lrx - ulx)) >> 7) >= 2 * period) {
+            const int64_t phase = ((int64_t{ds} * (int64_t{ulx} + 4 * w)) >> 7) % period;
+            ulx = -4 * w;
+            lrx = 8 * w;
+            uls = static_cast<int16_t>(uls - phase);
+            mRectPattern = true;
+            sFilledWideThisRun = true;
+        }
+    } else if (!sWideRects && !flip && !mFbActive && !sLock43ThisRun && wide) {
+        const int32_t band = w / 80 * 4;
+        if (lrx <= band || ulx >= 4 * w - band) {
+            return sAnchor == 2;
+        }
+        if (sAnchor == 0 && ulx < 0) {
+            const double moved = std::floor(static_cast<double>(-ulx) * ds / 128.0);
+            uls = static_cast<int16_t>(uls + static_cast<int64_t>(moved));
+            ulx = 0;
+        }
+        if (sAnchor == 0 && lrx > 4 * w) {
+            lrx = 4 * w;
+        }
+    }
+    return true;
+}
+
+void Interpreter::Count2DArea(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    if (Env::On(Env::Switch::No2DLock) || mFbActive || sSeen3DThisRun || sLock43ThisRun) {
+        return;
+    }
+    const auto w = static_cast<float>(mNativeDimensions.width);
+    const auto h = static_cast<float>(mNativeDimensions.height);
+    const float x0 = std::max(static_cast<float>(ulx) / 4.0f, 0.0f);
+    const float y0 = std::max(static_cast<float>(uly) / 4.0f, 0.0f);
+    const float x1 = std::min(static_cast<float>(lrx) / 4.0f, w);
+    const float y1 = std::min(static_cast<float>(lry) / 4.0f, h);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    s2DRectArea += (x1 - x0) * (y1 - y0);
+    if (s2DRectArea >= h * (0.9f * w)) {
+        sLock43ThisRun = true;
+        mZdp->viewport_or_scissor_changed = true;
+    }
+}
+
+void Interpreter::ClampTileToRectangle(TileState& t, int32_t uls, int32_t lrs, int32_t ult, int32_t lrt) {
+    auto covers = [](float tileLo, float tileHi, int32_t a, int32_t b) {
+        const float span = tileHi > tileLo ? std::round((tileHi - tileLo + 4.0f) / 4.0f) * 32.0f : 0.0f;
+        const float start = 8.0f * tileLo;
+        return start <= static_cast<float>(std::min(a, b)) && start + span >= static_cast<float>(std::max(a, b));
+    };
+    if ((t.cms & 2) == 0 && covers(t.uls, t.lrs, uls, lrs)) {
+        t.cms |= 2;
+    }
+    if ((t.cmt & 2) == 0 && covers(t.ult, t.lrt, ult, lrt)) {
+        t.cmt |= 2;
+    }
+}
+
+void Interpreter::GfxDpImageRectangle(uint8_t tile, int16_t w, int16_t h, int16_t ulx, int16_t uly, int16_t uls,
+                                      int16_t ult, int16_t lrx, int16_t lry, int16_t lrs, int16_t lrt) {
+    // The size comes from the list and sizes the texture import: nothing is read for an empty or negative one.
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    ZDP& zdp = *mZdp;
+    tile &= 7;
+    LoadedVertex* v = &mZsp->loaded_vertices[kRectVertexBase];
+    SetUv(v[0], uls * 32.0f, ult * 32.0f);
+    SetUv(v[1], uls * 32.0f, lrt * 32.0f);
+    SetUv(v[2], lrs * 32.0f, lrt * 32.0f);
+    SetUv(v[3], lrs * 32.0f, ult * 32.0f);
+
+    TileState& t = zdp.texture_tile[tile];
+    t.fmt = 0;
+    t.siz = 1;
+    t.cms = 0;
+    t.cmt = 0;
+    t.shifts = 0;
+    t.shiftt = 0;
+    t.uls = 0;
+    t.ult = 0;
+    t.lrs = static_cast<float>(4 * w);
+    t.lrt = static_cast<float>(4 * h);
+    t.line_size_bytes = static_cast<uint32_t>(w);
+    LoadedTextureState& slot = zdp.loaded_texture[t.tmem_index & 1];
+    slot.line_size_bytes = static_cast<uint32_t>(w);
+    slot.full_image_line_size_bytes = static_cast<uint32_t>(w);
+    slot.size_bytes = static_cast<uint32_t>(w) * static_cast<uint32_t>(h);
+    slot.orig_size_bytes = slot.size_bytes;
+
+    const uint8_t savedFirst = zdp.first_tile_index;
+    const bool tileChanged = savedFirst != tile;
+    zdp.first_tile_index = tile;
+    if (tileChanged) {
+        zdp.textures_changed[0] = zdp.textures_changed[1] = true;
+    }
+    GfxDrawRectangle(ulx, uly, lrx, lry);
+    if (tileChanged) {
+        zdp.textures_changed[0] = zdp.textures_changed[1] = true;
+    }
+    zdp.first_tile_index = savedFirst;
+}
+
+void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    if (sReplaySkipTarget) {
+        return;
+    }
+    ZDP& zdp = *mZdp;
+    const bool depthImage = zdp.color_image_address != nullptr && zdp.color_image_address == zdp.z_buf_address;
+    const RGBA fill = zdp.fill_color;
+    if (!mFbActive && !depthImage) {
+        const uint32_t colour = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
+        Interp2DPlaceImpl(mReplayT, Interp2DKey{nullptr, lrx - ulx, lry - uly, colour}, ulx, uly, lrx, lry);
+    }
+    if (gPortDrawLog && Env::On(Env::Switch::RectLog)) {
+        const uint32_t packed = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
+        std::fprintf(stderr,
+                     "[frect] %d,%d-%d,%d fill=%08x omh=%08x cc=%016llx prim=%02x%02x%02x%02x env=%02x%02x%02x%02x\n",
+                     ulx, uly, lrx, lry, packed, zdp.other_mode_h, static_cast<unsigned long long>(zdp.combine_mode),
+                     zdp.prim_color.r, zdp.prim_color.g, zdp.prim_color.b, zdp.prim_color.a, zdp.env_color.r,
+                     zdp.env_color.g, zdp.env_color.b, zdp.env_color.a);
+    }
+    const auto w = static_cast<int32_t>(mNativeDimensions.width);
+    const auto h = static_cast<int32_t>(mNativeDimensions.height);
+    if (depthImage) {
+        if (ulx <= 0 && uly <= 0 && lrx >= 4 * w - 4 && lry >= 4 * h - 4) {
+            return;
+        }
+        ClearDepthRectangle(ulx, uly, lrx, lry);
+        return;
+    }
+    const uint32_t cycle = CycleType(zdp);
+    if (cycle == kCycleFill && sInOffscreen && mFbActive && mActiveFrameBuffer != mFrameBuffers.end() &&
+        !Env::On(Env::Switch::NoRttFillAlpha)) {
+        const FBInfo& fb = mActiveFrameBuffer->second;
+        if (ulx <= 0 && uly <= 0 && lrx / 4 + 1 >= static_cast<int32_t>(fb.orig_width) &&
+            lry / 4 + 1 >= static_cast<int32_t>(fb.orig_height)) {
+            Flush();
+            if (Env::TexLog()) {
+                std::fprintf(stderr, "[rtt] fill clear %p %ux%u color %02x%02x%02x%02x\n",
+                             reinterpret_cast<void*>(sCurOffscreenAddr), fb.orig_width, fb.orig_height, fill.r, fill.g,
+                             fill.b, fill.a);
+            }
+            if (mRapi->ClearFramebufferColor(fill.r / 255.0f, fill.g / 255.0f, fill.b / 255.0f, fill.a / 255.0f)) {
+                return;
+            }
+        }
+    }
+    if (ulx == 0 && uly == 0 && lrx == 4 * w - 4 && lry == 4 * h - 4) {
+        ulx = uly = -16 * w / 5;
+        lrx = lry = 32 * w / 5;
+    }
+    if (cycle == kCycleFill || cycle == kCycleCopy) {
+        lrx += 4;
+        lry += 4;
+    }
+    LoadedVertex* v = &mZsp->loaded_vertices[kRectVertexBase];
+    for (int i = 0; i < 4; i++) {
+        v[i].color = fill;
+    }
+    const uint64_t savedCombine = zdp.combine_mode;
+    if (cycle == kCycleFill) {
+        zdp.combine_mode = kCombineShade;
+    }
+    GfxDrawRectangle(ulx, uly, lrx, lry);
+    zdp.combine_mode = savedCombine;
+}
+
+void Interpreter::ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
+    Flush();
+    float x = static_cast<float>(ulx) / 4.0f;
+    const float y = static_cast<float>(lry + 4) / 4.0f;
+    float width = static_cast<float>(lrx - ulx + 4) / 4.0f;
+    const float height = static_cast<float>(lry - uly + 4) / 4.0f;
+    if (RectAspectApplies()) {
+        uint32_t wn = mNativeDimensions.width;
+        if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
+            wn = mActiveFrameBuffer->second.orig_width;
+        }
+        const auto half = static_cast<float>(wn / 2);
+        const float k = RenderAspectFactor();
+        x = (x - half) * k + half;
+        width *= k;
+    }
+    XYWidthHeight area;
+    area.x = static_cast<int16_t>(x);
+    area.y = static_cast<int16_t>(y);
+    area.width = static_cast<uint32_t>(std::max(width, 0.0f));
+    area.height = static_cast<uint32_t>(std::max(height, 0.0f));
+    AdjustVIewportOrScissor(&area);
+    mRapi->ClearDepthRegion(area.x, area.y, static_cast<int>(area.width), static_cast<int>(area.height));
+}
+
+} // namespace Rastra

@@ -1,0 +1,416 @@
+#include "rastra/interpreter/RenderTargets.h"
+
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/TextureDiagnostics.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+namespace Rastra {
+
+std::map<uint64_t, RttInfo> sOffscreenFbs;
+std::vector<RttPendingRead> sRttPending;
+GfxRenderingAPI* sRttPendingApi = nullptr;
+uint32_t sPendingOffscreenWidth = 0;
+bool sPendingOffscreenPreserve = false;
+uintptr_t sCurOffscreenAddr = 0;
+
+namespace {
+constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x52};
+
+std::mutex sRttForgetLock;
+std::vector<std::pair<uint64_t, uint64_t>> sRttForgetPending; // guarded by sRttForgetLock
+// Set with the queue under sRttForgetLock; lets the per-triangle lookup skip the lock while nothing is queued.
+std::atomic<bool> sRttForgetQueued{false};
+
+// Released framebuffers of forgotten and stale targets, shrunk to 1 × 1 until a new target takes one.
+std::vector<int> sFreeFbs;
+
+// PORT_NO_RTT_FORGET, read by game threads: -1 until read.
+std::atomic<int> sNoForget{-1};
+
+std::vector<uint16_t> sReadbackBuffer;
+OccurrenceLimit sBoundedTargets{3};
+
+bool Overlaps(uint64_t aStart, uint64_t aEnd, uint64_t bStart, uint64_t bEnd) {
+    return aStart < bEnd && bStart < aEnd;
+}
+
+// Gives a target's framebuffer back to the pool. A read-back still in flight from it is finished first, and batched
+// triangles that sample it are drawn first, since the framebuffer's pixels change with its next owner; the next
+// triangle binds its textures afresh.
+void ReleaseFramebuffer(int fb) {
+    Interpreter* gfx = sInstance;
+    if (gfx == nullptr || gfx->mRapi == nullptr) {
+        return;
+    }
+    gfx->Flush();
+    gfx->mZdp->textures_changed[0] = true;
+    gfx->mZdp->textures_changed[1] = true;
+    for (const RttPendingRead& read : sRttPending) {
+        if (read.fb == fb) {
+            RttFinishReadbacks();
+            break;
+        }
+    }
+    gfx->mRapi->UpdateFramebufferParameters(fb, 1, 1, 1, true, true, true, true);
+    const auto it = gfx->mFrameBuffers.find(fb);
+    if (it != gfx->mFrameBuffers.end()) {
+        it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
+    }
+    sFreeFbs.push_back(fb);
+}
+
+void Erase(std::map<uint64_t, RttInfo>::iterator it) {
+    const int fb = it->second.fb;
+    sOffscreenFbs.erase(it);
+    ReleaseFramebuffer(fb);
+}
+} // namespace
+
+bool PortNoRtt() {
+    return Env::On(Env::Switch::NoRtt);
+}
+
+bool PortFixedNativeW() {
+    return Env::On(Env::Switch::NativeW);
+}
+
+size_t RttOwnedBytes(const void* addr, uint32_t w, uint32_t h) {
+    // A console address the port could not resolve is no memory the renderer may touch.
+    if (!IsHostAddress(addr)) {
+        return 0;
+    }
+    const size_t wanted = size_t{w} * h * 2;
+    const size_t owner = PortPoolBlockSize(addr);
+    return owner != 0 ? std::min(wanted, owner) : wanted;
+}
+
+bool RttStampValid(uint64_t addr, const RttInfo& info) {
+    if (info.bytes < kRttStampBytes) {
+        return false;
+    }
+    return std::memcmp(reinterpret_cast<const void*>(addr), info.stamp, kRttStampBytes) == 0;
+}
+
+void RttStamp(uint64_t addr, RttInfo& info) {
+    uint8_t stamp[kRttStampBytes];
+    std::memcpy(stamp, kStampMagic, sizeof(kStampMagic));
+    const int32_t id = info.fb;
+    const int32_t inverse = ~id;
+    std::memcpy(stamp + 8, &id, 4);
+    std::memcpy(stamp + 12, &inverse, 4);
+    std::memcpy(info.stamp, stamp, kRttStampBytes);
+    if (info.bytes >= kRttStampBytes) {
+        std::memcpy(reinterpret_cast<void*>(addr), stamp, kRttStampBytes);
+    }
+}
+
+void RttFinishReadbacks() {
+    if (sRttPending.empty()) {
+        return;
+    }
+    std::vector<RttPendingRead> reads;
+    reads.swap(sRttPending);
+    for (const RttPendingRead& read : reads) {
+        const size_t pixels = size_t{read.w} * read.h;
+        sReadbackBuffer.assign(pixels, 0);
+        if (sRttPendingApi != nullptr) {
+            sRttPendingApi->FinishReadFramebuffer(read.token, sReadbackBuffer.data());
+        }
+        auto* dst = reinterpret_cast<uint8_t*>(read.addr);
+        if (read.bytes < kRttStampBytes || std::memcmp(dst, read.stamp, kRttStampBytes) != 0) {
+            continue;
+        }
+        if (Env::TexLog()) {
+            size_t coloured = 0;
+            size_t opaque = 0;
+            for (const uint16_t px : sReadbackBuffer) {
+                coloured += px > 1 ? 1 : 0;
+                opaque += px & 1;
+            }
+            std::fprintf(stderr, "[rtt] readback %p %ux%u: %zu coloured, %zu opaque pixels\n", static_cast<void*>(dst),
+                         read.w, read.h, coloured, opaque);
+        }
+        const size_t stored = std::min(pixels, read.bytes / 2);
+        const uint16_t* src = sReadbackBuffer.data();
+        for (size_t i = 0; i < stored; i++) {
+            uint16_t bigEndian = src[i];
+            if constexpr (std::endian::native == std::endian::little) {
+                bigEndian = static_cast<uint16_t>(bigEndian << 8 | bigEndian >> 8);
+            }
+            std::memcpy(dst + 2 * i, &bigEndian, 2);
+        }
+        const auto it = sOffscreenFbs.find(read.addr);
+        if (it != sOffscreenFbs.end()) {
+            std::memcpy(it->second.stamp, dst, kRttStampBytes);
+        }
+    }
+}
+
+void RttFinishIfPending(const void* p, size_t n) {
+    if (sRttPending.empty()) {
+        return;
+    }
+    const auto start = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+    const uint64_t end = start + n;
+    for (const RttPendingRead& read : sRttPending) {
+        if (Overlaps(read.addr, read.addr + read.bytes, start, end)) {
+            RttFinishReadbacks();
+            return;
+        }
+    }
+}
+
+void RttForgetOverlapping(uint64_t start, uint64_t end) {
+    if (sOffscreenFbs.empty() || start >= end) {
+        return;
+    }
+    // The first candidate is the nearest target at or below `start`; after it, targets in key order until `end`.
+    auto it = sOffscreenFbs.upper_bound(start);
+    if (it != sOffscreenFbs.begin()) {
+        --it;
+    }
+    while (it != sOffscreenFbs.end() && it->first < end) {
+        if (Overlaps(it->first, it->first + it->second.bytes, start, end)) {
+            const auto next = std::next(it);
+            Erase(it);
+            it = next;
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool RttForgetsQueued() {
+    return sRttForgetQueued.load(std::memory_order_acquire);
+}
+
+void RttApplyForgets() {
+    if (!RttForgetsQueued()) {
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    {
+        std::lock_guard lock(sRttForgetLock);
+        ranges.swap(sRttForgetPending);
+        sRttForgetQueued.store(false, std::memory_order_release);
+    }
+    for (const auto& [start, end] : ranges) {
+        RttForgetOverlapping(start, end);
+    }
+}
+
+int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
+    Interpreter& gfx = *sInstance;
+    if (sFreeFbs.empty()) {
+        return gfx.CreateFrameBuffer(w, h, w, h, 0, false);
+    }
+    const int id = sFreeFbs.back();
+    sFreeFbs.pop_back();
+    gfx.mRapi->UpdateFramebufferParameters(id, w, h, 1, true, true, true, true);
+    gfx.mFrameBuffers[id] = FBInfo{w, h, w, h, w, h, false, false};
+    return id;
+}
+
+const std::vector<int>& RttFreeFramebuffers() {
+    return sFreeFbs;
+}
+
+void ResetRenderTargetsForTesting() {
+    sOffscreenFbs.clear();
+    sRttPending.clear();
+    sRttPendingApi = nullptr;
+    sPendingOffscreenWidth = 0;
+    sPendingOffscreenPreserve = false;
+    sCurOffscreenAddr = 0;
+    sFreeFbs.clear();
+    sReadbackBuffer.clear();
+    sBoundedTargets = {3};
+    sNoForget.store(-1);
+    std::lock_guard lock(sRttForgetLock);
+    sRttForgetPending.clear();
+    sRttForgetQueued.store(false, std::memory_order_release);
+}
+
+bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
+    if (addr != nullptr) {
+        RttFinishIfPending(addr, 1);
+    }
+    // No read may land in memory that is being given away after its target is forgotten.
+    if (!sRttPending.empty() && RttForgetsQueued()) {
+        RttFinishReadbacks();
+    }
+    RttApplyForgets();
+    if (addr == nullptr || sOffscreenFbs.empty() || PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
+        return false;
+    }
+    const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(addr));
+    auto it = sOffscreenFbs.upper_bound(a);
+    if (it == sOffscreenFbs.begin()) {
+        return false;
+    }
+    --it;
+    const uint64_t key = it->first;
+    const RttInfo& info = it->second;
+    if (a >= key + info.bytes) {
+        return false;
+    }
+    if (!RttStampValid(key, info)) {
+        if (Env::TexLog()) {
+            std::fprintf(stderr, "[rtt] dropped stale target at %p\n", reinterpret_cast<void*>(key));
+        }
+        Erase(it);
+        return false;
+    }
+    const uint64_t off = a - key;
+    const uint64_t row = 2 * uint64_t{info.w};
+    hit->fb = info.fb;
+    hit->w = info.w;
+    hit->h = info.h;
+    hit->offT = static_cast<float>(off / row);
+    hit->offS = static_cast<float>((off % row) / 2);
+    return true;
+}
+
+void Interpreter::RttFinishReadbacks() {
+    Rastra::RttFinishReadbacks();
+}
+
+void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
+    const uintptr_t addr = sPendingOffscreenAddr;
+    const uint32_t w = std::max<uint32_t>(sPendingOffscreenWidth, 1);
+    // An inverted scissor must never size a target: only a lower edge at least one pixel below the upper one does.
+    uint32_t h = lry > uly && lry - uly >= 4 ? (lry - uly) / 4 : 16;
+
+    const auto* image = reinterpret_cast<const void*>(addr);
+    const size_t owner = IsHostAddress(image) ? PortPoolBlockSize(image) : 0;
+    if (owner != 0 && owner < size_t{w} * h * 2) {
+        const auto rows = static_cast<uint32_t>(std::max<size_t>(owner / (size_t{w} * 2), 1));
+        if (sBoundedTargets.Take()) {
+            SPDLOG_WARN("Render target at {} is {} x {}, but its memory holds {} bytes: kept to {} rows", image, w, h,
+                        owner, rows);
+        }
+        h = rows;
+    }
+    const size_t bytes = RttOwnedBytes(image, w, h);
+
+    RttApplyForgets();
+    RttForgetOverlapping(addr, addr + std::max<size_t>(bytes, 1));
+    const int id = RttAcquireFramebuffer(w, h);
+    mRapi->SetFramebufferReadback(id);
+
+    if (sPendingOffscreenPreserve || Env::On(Env::Switch::RttInitAll)) {
+        RttInitialize(id, image, w, h);
+    }
+    SetFrameBuffer(id, 1.0f);
+    ActivateFrameBuffer(id, true);
+    RttFinishIfPending(image, std::max<size_t>(bytes, 1));
+
+    RttInfo& info = sOffscreenFbs[addr];
+    info = RttInfo{id, w, h, {}, bytes};
+    RttStamp(addr, info);
+
+    sCurOffscreenAddr = addr;
+    sPendingOffscreenAddr = 0;
+    if (Env::TexLog()) {
+        std::fprintf(stderr, "[rtt] created fb %d for %ux%u\n", id, w, h);
+    }
+}
+
+void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uint32_t height) {
+    const auto start = std::chrono::steady_clock::now();
+    const size_t pixels = size_t{width} * height;
+    const size_t readable = RttOwnedBytes(address, width, height) / 2;
+    const auto* src = static_cast<const uint8_t*>(address);
+    std::vector<uint8_t> rgba(pixels * 4, 0);
+    for (size_t i = 0; i < readable; i++) {
+        const uint16_t px = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
+        rgba[4 * i] = static_cast<uint8_t>((px >> 11) * 255 / 31);
+        rgba[4 * i + 1] = static_cast<uint8_t>(((px >> 6) & 0x1F) * 255 / 31);
+        rgba[4 * i + 2] = static_cast<uint8_t>(((px >> 1) & 0x1F) * 255 / 31);
+        rgba[4 * i + 3] = (px & 1) != 0 ? 255 : 0;
+    }
+    mRapi->InitializeFramebuffer(id, width, height, rgba.data());
+    if (Env::On(Env::Switch::TraceRttInit)) {
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::fprintf(stderr, "[rtt-init] %ux%u %.3f ms\n", width, height, ms);
+    }
+    if (!Env::On(Env::Switch::CheckRttInit)) {
+        return;
+    }
+    mRapi->StartDrawToFramebuffer(id, 1.0f);
+    mRapi->ClearFramebuffer(false, true);
+    std::vector<uint16_t> back(pixels, 0);
+    mRapi->ReadFramebufferToCPU(id, width, height, back.data());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < readable; i++) {
+        const auto expected = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
+        if (back[i] != expected) {
+            if (mismatches == 0) {
+                std::fprintf(stderr, "[rtt-init-check] first difference at %zu: expected %04x, got %04x\n", i, expected,
+                             back[i]);
+            }
+            mismatches++;
+        }
+    }
+    std::fprintf(stderr, "[rtt-init-check] %ux%u: %zu mismatches of %zu pixels\n", width, height, mismatches, readable);
+}
+
+void Interpreter::RttReadback() {
+    Flush();
+    if (sCurOffscreenAddr != 0) {
+        RttFinishIfPending(reinterpret_cast<const void*>(sCurOffscreenAddr), 1);
+    }
+    if (Env::On(Env::Switch::NoRttReadback) || mReplayPass || sCurOffscreenAddr == 0) {
+        return;
+    }
+    const auto it = sOffscreenFbs.find(sCurOffscreenAddr);
+    if (it == sOffscreenFbs.end() || !RttStampValid(it->first, it->second)) {
+        return;
+    }
+    const RttInfo& info = it->second;
+    RttPendingRead read;
+    read.addr = it->first;
+    read.w = info.w;
+    read.h = info.h;
+    std::memcpy(read.stamp, info.stamp, kRttStampBytes);
+    read.token = mRapi->BeginReadFramebuffer(info.fb, info.w, info.h);
+    read.fb = info.fb;
+    read.bytes = info.bytes;
+    sRttPendingApi = mRapi;
+    sRttPending.push_back(read);
+    if (Env::On(Env::Switch::RttReadbackSync)) {
+        Rastra::RttFinishReadbacks();
+    }
+}
+
+} // namespace Rastra
+
+void Port_GfxForgetRenderTargets(const void* start, size_t size) {
+    int off = Rastra::sNoForget.load(std::memory_order_relaxed);
+    if (off < 0) {
+        off = Rastra::Env::IsSet("PORT_NO_RTT_FORGET") ? 1 : 0;
+        Rastra::sNoForget.store(off, std::memory_order_relaxed);
+    }
+    if (off != 0) {
+        return;
+    }
+    const auto first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
+    std::lock_guard lock(Rastra::sRttForgetLock);
+    Rastra::sRttForgetPending.emplace_back(first, first + size);
+    Rastra::sRttForgetQueued.store(true, std::memory_order_release);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// Render-to-texture: colour images that the screen does not show are drawn into framebuffers of their own, read back
+// into console memory in the console's 16-bit pixels when something needs the bytes, and sampled directly by later
+// textures. Main thread only, except Port_GfxForgetRenderTargets.
+namespace Rastra {
+
+class GfxRenderingAPI;
+
+// The 16 bytes a target's first pixels hold while the renderer owns them: "TTRP!TTR", the framebuffer id (host
+// order) and its complement.
+constexpr size_t kRttStampBytes = 16;
+
+struct RttInfo {
+    int fb = 0;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    uint32_t stamp[4] = {};
+    // Console bytes from the key that the target stands for: w × h × 2, or less when the image's owner holds less.
+    size_t bytes = 0;
+};
+
+struct RttPendingRead {
+    uint64_t addr = 0;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    uint32_t stamp[4] = {};
+    void* token = nullptr;
+    int fb = 0;
+    size_t bytes = 0;
+};
+
+// Render targets by console address. They never share a byte, so the one that contains an address is the nearest
+// one at or below it.
+extern std::map<uint64_t, RttInfo> sOffscreenFbs;
+extern std::vector<RttPendingRead> sRttPending;
+extern GfxRenderingAPI* sRttPendingApi;
+
+// The target announced by a colour image and made by the next scissor.
+extern uint32_t sPendingOffscreenWidth;
+extern bool sPendingOffscreenPreserve;
+// The target being drawn to (0 = none).
+extern uintptr_t sCurOffscreenAddr;
+
+// Colour-image classification: a 320- or 640-wide image the video interface does not show, and any image that is
+// drawn into a render target.
+bool IsUnshownScreenImage(uint32_t pixelWidth, const void* address);
+bool IsRenderTargetImage(uint32_t pixelWidth, const void* address);
+
+// Cached switches.
+bool PortNoRtt();
+bool PortFixedNativeW();
+
+bool RttStampValid(uint64_t addr, const RttInfo& info);
+void RttStamp(uint64_t addr, RttInfo& info);
+
+// Writes every pending read-back into console memory (reads whose memory the game changed meanwhile are dropped).
+void RttFinishReadbacks();
+// Finishes all pending read-backs when one of them overlaps [p, p + n).
+void RttFinishIfPending(const void* p, size_t n);
+// Erases every target that shares a byte with [start, end); their framebuffers go back to the pool.
+void RttForgetOverlapping(uint64_t start, uint64_t end);
+// Takes the ranges queued by game threads and forgets the targets in them.
+void RttApplyForgets();
+// Whether game threads have queued ranges that are not applied yet.
+bool RttForgetsQueued();
+
+// A framebuffer for a w × h target: a released one when there is one, else a new one.
+int RttAcquireFramebuffer(uint32_t w, uint32_t h);
+// The console bytes a target of w × h pixels at addr may cover.
+size_t RttOwnedBytes(const void* addr, uint32_t w, uint32_t h);
+
+// The framebuffers given back by forgotten and stale targets, waiting for reuse (tests, diagnostics).
+const std::vector<int>& RttFreeFramebuffers();
+
+// Forgets every target, pending read and queued range without touching the rendering API (tests).
+void ResetRenderTargetsForTesting();
+
+} // namespace Rastra
+
+// Game threads: the memory [start, start + size) is being given to a new owner; render targets in it are forgotten
+// the next time the renderer looks one up or makes one. Any thread.
+void Port_GfxForgetRenderTargets(const void* start, size_t size);
+
+// Framebuffers made by game code, and console addresses whose textures are sampled from framebuffers.
+int gfx_create_framebuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
+                           uint8_t resize, bool forceFixedAspect);
+void gfx_register_fb_texture(uintptr_t cpuAddr, int fbId);
+void gfx_unregister_fb_texture(uintptr_t cpuAddr);

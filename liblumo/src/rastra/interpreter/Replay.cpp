@@ -1,0 +1,143 @@
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/FrameReplay.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/RunFlags.h"
+
+#include <algorithm>
+#include <bit>
+#include <iterator>
+#include <utility>
+
+// Pictures of one game frame drawn several times: the saved start and end state, the snapshots of the picture
+// underneath, and the port commands that interpolate tile corners.
+namespace Rastra {
+
+std::unique_ptr<ReplayState> sReplay;
+std::unordered_map<uint64_t, uint64_t> sSnapSeries;
+
+void Interpreter::ReplayBegin(bool restorePicture) {
+    sReplayRestore = restorePicture;
+    sSnapSeries.clear();
+    if (!sReplay) {
+        sReplay = std::make_unique<ReplayState>();
+    }
+    ReplayState& r = *sReplay;
+    r.zspStart = *mZsp;
+    r.zdpStart = *mZdp;
+    std::copy(std::begin(mSegmentPointers), std::end(mSegmentPointers), r.segStart);
+    r.nativeStart = mNativeDimensions;
+    // The saved slots point into the saved regions, so the copy stays whole whatever later loads do.
+    r.tmemStart = CopyTmem(sTmemRegions, r.zdpStart);
+    r.begun = true;
+    r.haveEnd = false;
+}
+
+void Interpreter::ReplayPassStart() {
+    if (!sReplay || !sReplay->begun) {
+        return;
+    }
+    ReplayState& r = *sReplay;
+    if (!r.haveEnd) {
+        r.zspEnd = *mZsp;
+        r.zdpEnd = *mZdp;
+        std::copy(std::begin(mSegmentPointers), std::end(mSegmentPointers), r.segEnd);
+        r.nativeEnd = mNativeDimensions;
+        r.tmemEnd = std::move(sTmemRegions);
+        sTmemRegions.clear();
+        r.haveEnd = true;
+    }
+    *mZsp = r.zspStart;
+    *mZdp = r.zdpStart;
+    std::copy(std::begin(r.segStart), std::end(r.segStart), mSegmentPointers);
+    mNativeDimensions = r.nativeStart;
+    sTmemRegions = CopyTmem(r.tmemStart, *mZdp);
+}
+
+void Interpreter::ReplayEnd() {
+    if (!sReplay || !sReplay->begun) {
+        return;
+    }
+    ReplayState& r = *sReplay;
+    if (r.haveEnd) {
+        *mZsp = r.zspEnd;
+        *mZdp = r.zdpEnd;
+        std::copy(std::begin(r.segEnd), std::end(r.segEnd), mSegmentPointers);
+        mNativeDimensions = r.nativeEnd;
+        sTmemRegions = std::move(r.tmemEnd);
+        r.tmemEnd.clear();
+    }
+    r.tmemStart.clear();
+    r.tmemStart.shrink_to_fit();
+    r.begun = false;
+    r.haveEnd = false;
+    sReplayRestore = false;
+}
+
+bool Interpreter::CanRestorePicture() {
+    return mRendersToFb && !Env::SetToZero(Env::Switch::InterpIncremental);
+}
+
+void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
+    if (!sSnapDoneThisRun.insert(addr).second) {
+        return;
+    }
+    uint32_t width = mCurDimensions.width;
+    uint32_t height = mCurDimensions.height;
+    bool invert = true;
+    if (ViewportMatchesRendererResolution()) {
+        width = mGfxCurrentWindowDimensions.width;
+        height = mGfxCurrentWindowDimensions.height;
+        invert = false;
+    }
+    const auto [series, added] = sSnapSeries.try_emplace(addr, sSnapSeries.size());
+    if (sSnapPool.size() <= series->second) {
+        sSnapPool.resize(series->second + 1);
+    }
+    SnapFb& snap = sSnapPool[series->second];
+    snap.used = sHostFrameNo;
+    if (snap.fb == 0) {
+        snap.fb = mRapi->CreateFramebuffer();
+    }
+    if (snap.msaa != mMsaaLevel) {
+        snap.msaa = mMsaaLevel;
+        mRapi->UpdateFramebufferParameters(snap.fb, width, height, mMsaaLevel, invert || mMsaaLevel < 2, true, false,
+                                           false);
+    }
+    Flush();
+    const auto w = static_cast<int>(width);
+    const auto h = static_cast<int>(height);
+    if (!mReplayPass) {
+        mRapi->CopyFramebufferInStream(mainFb, snap.fb, mainFb, w, h);
+    } else {
+        mRapi->CopyFramebufferInStream(mainFb, mainFb, snap.fb, w, h);
+    }
+}
+
+void Interpreter::SetTileSizeInterp(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt) {
+    TileState& t = mZdp->texture_tile[tile & 7];
+    t.uls = std::bit_cast<float>(uls);
+    t.ult = std::bit_cast<float>(ult);
+    t.lrs = std::bit_cast<float>(lrs);
+    t.lrt = std::bit_cast<float>(lrt);
+}
+
+void Interpreter::SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const uint32_t end[4]) {
+    TileState& t = mZdp->texture_tile[tile & 7];
+    float* corners[4] = {&t.uls, &t.ult, &t.lrs, &t.lrt};
+    for (int i = 0; i < 4; i++) {
+        const float from = std::bit_cast<float>(start[i]);
+        const float to = std::bit_cast<float>(end[i]);
+        *corners[i] = from + mInterpolationT * (to - from);
+    }
+    mZdp->textures_changed[0] = true;
+    mZdp->textures_changed[1] = true;
+}
+
+void ResetFrameReplayForTesting() {
+    sReplay.reset();
+    sSnapSeries.clear();
+    ResetListScansForTesting();
+}
+
+} // namespace Rastra

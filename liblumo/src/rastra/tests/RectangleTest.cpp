@@ -1,0 +1,409 @@
+#include "FramebufferFixture.h"
+
+#include "fakes/ScopedEnv.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+#include <numeric>
+#include <string>
+
+using namespace RastraTest;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+constexpr uint32_t kCycle1 = 0;
+constexpr uint32_t kCopy = 2u << 20;
+constexpr uint32_t kFill = 3u << 20;
+
+class Rectangles : public FramebufferTest {
+protected:
+    void SetUp() override {
+        FramebufferTest::SetUp();
+        Render(640, 480);
+        Zdp().combine_mode = kShadeCombine;
+        Zdp().other_mode_h = kCycle1;
+        mTexels.assign(32 * 32 * 2, 0x7F);
+        Timg(0, 2, 32, mTexels.data());
+        Tile(7, 0, 2, 0, 0);
+        mGfx->GfxDpLoadBlock(7, 0, 0, 32 * 32 - 1, 0);
+        Tile(0, 0, 2, 8, 0);
+        TileTexels(0, 32, 32);
+        mApi.Clear();
+    }
+
+    void Render(uint32_t w, uint32_t h) {
+        mGfx->mCurDimensions.width = w;
+        mGfx->mCurDimensions.height = h;
+        mGfx->mGameWindowViewport = {0, 0, w, h};
+        mGfx->mGfxCurrentWindowDimensions = {1.0f, w, h, static_cast<float>(w) / static_cast<float>(h)};
+    }
+
+    // Rectangle vertex i: 0 upper left, 1 lower left, 2 lower right, 3 upper right.
+    const Rastra::LoadedVertex& V(int i) { return Zsp().loaded_vertices[Rastra::kRectVertexBase + i]; }
+
+    // Native pixels of a vertex on a 4:3 render target.
+    float PixelX(int i) { return (V(i).x + 1.0f) / 2.0f * static_cast<float>(mGfx->mNativeDimensions.width); }
+    float PixelY(int i) { return (1.0f - V(i).y) / 2.0f * static_cast<float>(mGfx->mNativeDimensions.height); }
+
+    size_t Triangles() {
+        mGfx->Flush();
+        return std::accumulate(mApi.mDrawTriangles.begin(), mApi.mDrawTriangles.end(), size_t{0});
+    }
+
+    void TexRect(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry, int16_t uls = 0, int16_t ult = 0,
+                 int16_t dsdx = 1024, int16_t dtdy = 1024, bool flip = false) {
+        mGfx->GfxDpTextureRectangle(ulx, uly, lrx, lry, 0, uls, ult, dsdx, dtdy, flip);
+    }
+
+    std::vector<uint8_t> mTexels;
+};
+
+TEST_F(Rectangles, AFullScreenFillAlsoCoversTheMargins) {
+    struct Row {
+        uint32_t cycle;
+        int32_t lrx;
+        float left, right;
+    };
+    const Row rows[] = {
+        {kFill, 1276, -256, 513},
+        {kCycle1, 1276, -256, 512},
+        {kFill, 1272, 0, 319},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.lrx);
+        Zdp().other_mode_h = row.cycle;
+        mGfx->GfxDpFillRectangle(0, 0, row.lrx, 956);
+        EXPECT_FLOAT_EQ(PixelX(0), row.left);
+        EXPECT_FLOAT_EQ(PixelX(2), row.right);
+    }
+    Zdp().other_mode_h = kFill;
+    mGfx->GfxDpFillRectangle(0, 0, 1276, 956);
+    EXPECT_FLOAT_EQ(PixelY(0), -256);
+    EXPECT_FLOAT_EQ(PixelY(2), 513);
+    EXPECT_EQ(Zdp().combine_mode, kShadeCombine) << "the fill's own combiner is put back";
+    EXPECT_EQ(V(0).color.a, Zdp().fill_color.a);
+}
+
+TEST_F(Rectangles, CopyModeShowsOneTexelPerPixel) {
+    Zdp().other_mode_h = kCopy | (2u << 12);
+    TexRect(0, 0, 31 * 4, 15 * 4, 0, 0, 4096, 1024);
+    EXPECT_FLOAT_EQ(PixelX(0), 0);
+    EXPECT_FLOAT_EQ(PixelX(2), 32);
+    EXPECT_FLOAT_EQ(PixelY(2), 16);
+    EXPECT_FLOAT_EQ(V(2).u, 32 * 32);
+    EXPECT_FLOAT_EQ(V(2).v, 16 * 32);
+    EXPECT_EQ(Zdp().other_mode_h, kCopy | (2u << 12)) << "point sampling lasts one rectangle";
+    EXPECT_EQ(Zdp().combine_mode, kShadeCombine);
+    EXPECT_EQ(Triangles(), 2u);
+}
+
+TEST_F(Rectangles, AFlippedRectangleRunsTextureSDownTheScreen) {
+    TexRect(0, 0, 16 * 4, 32 * 4, 0, 0, 1024, 1024, true);
+    EXPECT_FLOAT_EQ(V(0).u, 0);
+    EXPECT_FLOAT_EQ(V(0).v, 0);
+    EXPECT_FLOAT_EQ(V(1).u, -32 * 32) << "s changes from the top to the bottom edge";
+    EXPECT_FLOAT_EQ(V(1).v, 0);
+    EXPECT_FLOAT_EQ(V(3).u, 0) << "and stays along the top edge";
+    EXPECT_FLOAT_EQ(V(3).v, -16 * 32);
+}
+
+TEST_F(Rectangles, EmptyOrInvertedTextureRectanglesDrawNothing) {
+    TexRect(40, 40, 40, 80);
+    TexRect(40, 80, 80, 40);
+    EXPECT_EQ(Triangles(), 0u);
+}
+
+TEST_F(Rectangles, FillsOfTheDepthImageClearDepthOnly) {
+    Zdp().other_mode_h = kFill;
+    mGfx->GfxDpSetZImage(At(0x90000));
+    Zdp().color_image_address = At(0x90000);
+    mGfx->GfxDpFillRectangle(0, 0, 1276, 956);
+    EXPECT_THAT(mApi.Calls("ClearDepthRegion"), IsEmpty()) << "the whole screen's depth is cleared anyway";
+    mGfx->GfxDpFillRectangle(160, 160, 196, 196);
+    EXPECT_THAT(mApi.Calls("ClearDepthRegion"), ElementsAre("ClearDepthRegion(80, 380, 20, 20)"));
+    EXPECT_EQ(Triangles(), 0u);
+}
+
+TEST_F(Rectangles, FillingAWholeRenderTargetClearsItsColour) {
+    Zdp().other_mode_h = kFill;
+    mGfx->GfxDpSetFillColor(0xF801);
+    Target(0, 64, 16);
+    mGfx->GfxDpFillRectangle(0, 0, 63 * 4, 15 * 4);
+    EXPECT_THAT(mApi.Calls("ClearFramebufferColor"), ElementsAre("ClearFramebufferColor(1.000, 0.000, 0.000, 1.000)"));
+    EXPECT_EQ(Triangles(), 0u);
+
+    mApi.mClearColorResult = false;
+    mGfx->GfxDpFillRectangle(0, 0, 63 * 4, 15 * 4);
+    EXPECT_EQ(Triangles(), 2u) << "drawn when the API cannot clear";
+}
+
+TEST_F(Rectangles, HudRectanglesInAWideWindowKeepToThePicture) {
+    Render(1280, 720);
+    struct Row {
+        const char* what;
+        int32_t ulx, lrx;
+        int anchor;
+        size_t triangles;
+        float u, left;
+    };
+    const Row rows[] = {
+        {"in the right band", 1264, 1276, 0, 0, 0, 0},
+        {"in the right band, kept in the margin", 1264, 1276, 2, 2, 0, 0.75f * (1264 / 640.0f - 1)},
+        {"in the left band", 0, 16, 0, 0, 0, 0},
+        {"starting left of the picture", -8, 400, 0, 2, 64, -0.75f},
+        {"starting left, anchored", -8, 400, -1, 2, 0, 0.75f * (-8 / 640.0f - 1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        mApi.Clear();
+        Rastra::sAnchor = row.anchor;
+        TexRect(row.ulx, 100, row.lrx, 200);
+        EXPECT_EQ(Triangles(), row.triangles);
+        if (row.triangles != 0) {
+            EXPECT_FLOAT_EQ(V(0).u, row.u);
+            EXPECT_FLOAT_EQ(V(0).x, row.left);
+        }
+    }
+    Rastra::sAnchor = 0;
+    TexRect(1000, 100, 1400, 200);
+    EXPECT_FLOAT_EQ(V(2).x, 0.75f) << "cut at the right edge of the picture";
+}
+
+TEST_F(Rectangles, ATwoDimensionalRunLocksTo43OnceItCoversNinetyPercent) {
+    TexRect(0, 0, 1280, 800);
+    EXPECT_FALSE(Rastra::sLock43ThisRun);
+    EXPECT_FLOAT_EQ(Rastra::s2DRectArea, 64000);
+    TexRect(0, 800, 1280, 864);
+    EXPECT_TRUE(Rastra::sLock43ThisRun) << "69120 square pixels";
+
+    Rastra::sLock43ThisRun = false;
+    Rastra::s2DRectArea = 0;
+    Rastra::sSeen3DThisRun = true;
+    TexRect(0, 0, 1280, 960);
+    EXPECT_FALSE(Rastra::sLock43ThisRun) << "a run with 3D is never locked";
+}
+
+TEST_F(Rectangles, ARepeatingBackgroundStretchesOverTheMarginsInPhase) {
+    Render(1280, 720);
+    mGfx->GfxDpSetTile(0, 2, 8, 0, 0, 0, 2, 0, 0, 0, 5, 0);
+    TexRect(-8, 0, 1276, 960);
+    EXPECT_FLOAT_EQ(V(0).x, 0.75f * (-1280 / 640.0f - 1));
+    EXPECT_FLOAT_EQ(V(2).x, 0.75f * (2560 / 640.0f - 1));
+    EXPECT_FLOAT_EQ(V(0).u, -960) << "the pattern's phase at the picture's left edge is kept";
+    EXPECT_TRUE(Rastra::sFilledWideThisRun);
+    EXPECT_FALSE(Rastra::sWidePattern);
+
+    Rastra::sFilledWideThisRun = false;
+    Rastra::sLock43ThisRun = false; // the first rectangle covered the whole picture
+    Rastra::s2DRectArea = 0;
+    Rastra::sNoWidePattern = true;
+    TexRect(-8, 0, 1276, 960);
+    Rastra::sNoWidePattern = false;
+    EXPECT_FLOAT_EQ(V(0).x, -0.75f) << "kept to 4:3";
+    EXPECT_FLOAT_EQ(V(0).u, 64);
+    EXPECT_FALSE(Rastra::sFilledWideThisRun);
+}
+
+TEST_F(Rectangles, SolidAndFullScreenRectanglesReachTheWindowEdges) {
+    Render(1280, 720);
+    TexRect(0, 0, 1276, 600, 0, 0, 0, 1024);
+    EXPECT_FLOAT_EQ(V(0).x, 0.75f * (-1280 / 640.0f - 1)) << "a solid band spans three screen widths";
+    EXPECT_TRUE(Rastra::sFilledWideThisRun);
+
+    Rastra::sSeen3DThisRun = true;
+    TexRect(0, 0, 1276, 956);
+    EXPECT_FLOAT_EQ(V(0).x, -1.0f) << "a full-screen picture over 3D is stretched to the window";
+    EXPECT_FALSE(Rastra::sWideRects);
+}
+
+TEST_F(Rectangles, CopiesOfTheScreenOntoItselfAreSkipped) {
+    std::vector<uint8_t> screen(320 * 240 * 2, 0);
+    Zdp().color_image_address = screen.data();
+    Rastra::sColorImageWidth = 320;
+    Rastra::sColorImageSiz = 2;
+    Zdp().other_mode_h = kCopy;
+    auto copyAt = [&](size_t px, size_t py) {
+        Timg(0, 2, 320, screen.data() + (320 * py + px) * 2);
+        mGfx->GfxDpLoadTile(0, 0, 0, 31 * 4, 7 * 4);
+        TexRect(static_cast<int32_t>(px * 4), static_cast<int32_t>(py * 4), static_cast<int32_t>(px + 31) * 4,
+                static_cast<int32_t>(py + 7) * 4, 0, 0, 4096, 1024);
+        return Triangles();
+    };
+    EXPECT_EQ(copyAt(20, 10), 0u);
+    mApi.Clear();
+    Timg(0, 2, 320, screen.data());
+    mGfx->GfxDpLoadTile(0, 0, 0, 31 * 4, 7 * 4);
+    TexRect(20 * 4, 10 * 4, 51 * 4, 17 * 4, 0, 0, 4096, 1024);
+    EXPECT_EQ(Triangles(), 2u) << "copied from elsewhere on the screen";
+
+    Fakes::ScopedEnv env("PORT_DRAW_FB_SELF_COPIES", std::string("1"));
+    Rastra::Env::ResetForTesting();
+    mApi.Clear();
+    EXPECT_EQ(copyAt(20, 10), 2u);
+    Rastra::Env::ResetForTesting();
+}
+
+TEST_F(Rectangles, ARectangleInsideItsTileSamplesClampedAndPutsTheWrapBack) {
+    Zdp().combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
+    mGfx->GfxDpSetTile(0, 2, 8, 0, 0, 0, 0, 5, 0, 0, 5, 0);
+    TexRect(0, 0, 128, 128);
+    mGfx->Flush();
+    ASSERT_FALSE(mApi.Calls("SetSamplerParameters").empty());
+    EXPECT_EQ(mApi.Calls("SetSamplerParameters").back(), "SetSamplerParameters(0, false, 2, 2)");
+    EXPECT_EQ(Zdp().texture_tile[0].cms, 0);
+    EXPECT_EQ(Zdp().texture_tile[0].cmt, 0);
+
+    Fakes::ScopedEnv env("PORT_NO_RECT_CLAMP", std::string("1"));
+    Rastra::Env::ResetForTesting();
+    TexRect(0, 0, 128, 128);
+    mGfx->Flush();
+    Rastra::Env::ResetForTesting();
+    EXPECT_EQ(mApi.Calls("SetSamplerParameters").back(), "SetSamplerParameters(0, false, 0, 0)");
+}
+
+TEST_F(Rectangles, ImageRectanglesRewriteTheirTile) {
+    Zdp().first_tile_index = 0;
+    mGfx->GfxDpImageRectangle(1, 16, 8, 0, 0, 0, 0, 64, 32, 16, 8);
+    const Rastra::TileState& t = Zdp().texture_tile[1];
+    EXPECT_EQ(t.fmt, 0);
+    EXPECT_EQ(t.siz, 1);
+    EXPECT_FLOAT_EQ(t.lrs, 64);
+    EXPECT_FLOAT_EQ(t.lrt, 32);
+    EXPECT_EQ(t.line_size_bytes, 16u);
+    EXPECT_EQ(Zdp().loaded_texture[t.tmem_index].size_bytes, 128u);
+    EXPECT_FLOAT_EQ(V(2).u, 16 * 32);
+    EXPECT_FLOAT_EQ(V(2).v, 8 * 32);
+    EXPECT_EQ(Zdp().first_tile_index, 0);
+    EXPECT_EQ(Triangles(), 2u);
+
+    mApi.Clear();
+    mGfx->GfxDpImageRectangle(1, -16, 8, 0, 0, 0, 0, 64, 32, 16, 8);
+    EXPECT_EQ(Triangles(), 0u) << "a negative size reads nothing";
+}
+
+TEST_F(Rectangles, TextureRectangleTracesItsFields) {
+    Fakes::ScopedEnv log("PORT_TEXLOG", std::string("1"));
+    Fakes::ScopedEnv rect("PORT_RECTLOG", std::string("1"));
+    Rastra::Env::ResetForTesting();
+    gPortDrawLog = true;
+    testing::internal::CaptureStderr();
+    TexRect(4, 8, 12, 16, 32, 64, 1024, 2048);
+    mGfx->GfxDpFillRectangle(0, 0, 40, 40);
+    const std::string text = testing::internal::GetCapturedStderr();
+    gPortDrawLog = false;
+    Rastra::Env::ResetForTesting();
+    EXPECT_THAT(text, HasSubstr("[rect] 4,8 - 12,16 tile=0 st=32,64 d=1024,2048 flip=0\n"));
+    EXPECT_THAT(text, HasSubstr("[trect] 1,2-3,4 cc="));
+    EXPECT_THAT(text, HasSubstr("[frect] 0,0-40,40 fill="));
+}
+
+class Backgrounds : public Rectangles {
+protected:
+    Rastra::RastrauObjBg Bg(void* image, uint16_t flip = 0) {
+        Rastra::RastrauObjBg bg{};
+        bg.b.imageW = 16 * 4;
+        bg.b.imageH = 8 * 4;
+        bg.b.frameX = 40;
+        bg.b.frameY = 20;
+        bg.b.frameW = 40 + 16 * 4;
+        bg.b.frameH = 20 + 8 * 4;
+        bg.b.imagePtr = static_cast<uint64_t*>(image);
+        bg.b.imageSiz = 2;
+        bg.b.imageFlip = flip;
+        return bg;
+    }
+};
+
+TEST_F(Backgrounds, CopyBackgroundDrawsItsImageOneTexelPerPixel) {
+    Zdp().other_mode_h = kCopy;
+    std::vector<uint8_t> image(16 * 8 * 2, 0x33);
+    const Rastra::RastrauObjBg bg = Bg(image.data());
+    mGfx->GfxsprastraexBgCopy(&bg);
+    EXPECT_FLOAT_EQ(PixelX(0), 10);
+    EXPECT_FLOAT_EQ(PixelX(2), 26);
+    EXPECT_FLOAT_EQ(PixelY(2), 13);
+    EXPECT_FLOAT_EQ(V(2).u, 16 * 32);
+    const Rastra::TileState& t = Zdp().texture_tile[0];
+    EXPECT_EQ(t.line_size_bytes, 32u);
+    EXPECT_EQ(Zdp().loaded_texture[0].raw_addr, image.data());
+    EXPECT_EQ(Triangles(), 2u);
+
+    const Rastra::RastrauObjBg mirrored = Bg(image.data(), 1);
+    mGfx->GfxsprastraexBgCopy(&mirrored);
+    EXPECT_FLOAT_EQ(V(0).u, 16 * 32);
+    EXPECT_FLOAT_EQ(V(2).u, 0) << "mirrored horizontally";
+}
+
+TEST_F(Backgrounds, ABackgroundNamingAResourceDrawsThatResourceOrNothing) {
+    Zdp().other_mode_h = kCopy;
+    const char path[] = "__KZR__textures/bg";
+    alignas(8) char name[sizeof(path)];
+    std::memcpy(name, path, sizeof(path));
+    const Rastra::RastrauObjBg bg = Bg(name);
+    mGfx->GfxsprastraexBgCopy(&bg);
+    EXPECT_EQ(Triangles(), 0u) << "the path's bytes are never read as pixels";
+
+    const auto texture = MakeTexture("textures/bg", std::vector<uint8_t>(16 * 8 * 2, 0x44), 16, 8);
+    AddResource(texture);
+    mGfx->GfxsprastraexBgCopy(&bg);
+    EXPECT_EQ(Triangles(), 2u);
+    EXPECT_EQ(Zdp().loaded_texture[0].raw_addr, texture->Image());
+}
+
+TEST_F(Backgrounds, OneCycleBackgroundTakesItsLowerRightCornerFromTheFrame) {
+    std::vector<uint8_t> image(16 * 8 * 2, 0x33);
+    const Rastra::RastrauObjBg bg = Bg(image.data());
+    mGfx->GfxsprastraexBg1cyc(&bg);
+    EXPECT_FLOAT_EQ(PixelX(0), 10);
+    EXPECT_FLOAT_EQ(PixelX(2), 26);
+    EXPECT_FLOAT_EQ(V(2).u, 16 * 32);
+    EXPECT_EQ(Zdp().texture_tile[0].line_size_bytes, 4u * 8);
+    EXPECT_EQ(Triangles(), 2u);
+}
+
+TEST_F(Backgrounds, ObjectRectanglesScaleTheirImage) {
+    Rastra::RastrauObjSprite spr{};
+    spr.objX = 8;
+    spr.objY = 4;
+    spr.imageW = 16 * 32;
+    spr.imageH = 8 * 32;
+    spr.scaleW = 512;
+    spr.scaleH = 1024;
+    mGfx->GfxsprastraexRecyCopy(&spr);
+    EXPECT_NEAR(PixelX(0), 2, 1e-3);
+    EXPECT_NEAR(PixelX(2), 34, 1e-3) << "twice as wide at half scale";
+    EXPECT_NEAR(PixelY(2), 9, 1e-3);
+    EXPECT_EQ(Triangles(), 2u);
+
+    spr.scaleW = 0;
+    mApi.Clear();
+    mGfx->GfxsprastraexRecyCopy(&spr);
+    EXPECT_EQ(Triangles(), 0u);
+}
+
+TEST_F(Backgrounds, MarkedListsDrawNoCopiesOrObjects) {
+    std::vector<uint8_t> image(16 * 8 * 2, 0x33);
+    const Rastra::RastrauObjBg bg = Bg(image.data());
+    Rastra::RastrauObjSprite spr{};
+    spr.imageW = 512;
+    spr.imageH = 512;
+    spr.scaleW = spr.scaleH = 1024;
+    DisplayList dl;
+    dl.Op(0xDD, Rastra::ucode_sprastraex);
+    dl.Op(0x33).Add(0);
+    dl.Op(0x0A, 0, reinterpret_cast<uintptr_t>(&bg));
+    dl.Op(0x01, 0, reinterpret_cast<uintptr_t>(&spr));
+    dl.Op(0x09, 0, reinterpret_cast<uintptr_t>(&bg));
+    dl.End();
+    Run(dl);
+    Rastra::gfx_set_target_ucode(Rastra::ucode_rastraex2);
+    EXPECT_EQ(std::accumulate(mApi.mDrawTriangles.begin(), mApi.mDrawTriangles.end(), size_t{0}), 2u)
+        << "only the one-cycle background";
+}
+
+} // namespace
