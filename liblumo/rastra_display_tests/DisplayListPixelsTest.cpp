@@ -1,3 +1,4 @@
+#include "DisplayListScenes.h"
 #include "GlHarness.h"
 
 #include "rastra/tests/InterpreterFixture.h"
@@ -8,57 +9,9 @@
 
 using namespace GlTest;
 using RastraTest::DisplayList;
+using namespace DlScenes;
 
 namespace {
-
-constexpr uint32_t kW = 320;
-constexpr uint32_t kH = 240;
-
-// gsDPSetCombineLERP: both cycles the same (a, b, c, d) colour and (A, B, C, D) alpha selectors.
-DisplayList& Combine(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
-                     uint32_t ac, uint32_t ad) {
-    const uint64_t w0 = 0xFC000000ULL | (a & 0xF) << 20 | (c & 0x1F) << 15 | (aa & 7) << 12 | (ac & 7) << 9 |
-                        (a & 0xF) << 5 | (c & 0x1F);
-    const uint64_t w1 = (b & 0xF) << 28 | (b & 0xF) << 24 | (aa & 7) << 21 | (ac & 7) << 18 | (d & 7) << 15 |
-                        (ab & 7) << 12 | (ad & 7) << 9 | (d & 7) << 6 | (ab & 7) << 3 | (ad & 7);
-    return dl.Add(w0, w1);
-}
-
-uint64_t Ptr(const void* p) {
-    return reinterpret_cast<uintptr_t>(p);
-}
-
-// Frame set-up shared by the lists: an orthographic projection of +-100 units, a full-screen viewport and scissor.
-struct Scene {
-    Rastra::MtxS projection{};
-    Rastra::MtxS modelview = RastraTest::Identity();
-    Rastra::RastraVp_t viewport{{640, 480, 511, 0}, {640, 480, 511, 0}};
-
-    Scene() {
-        const float p[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
-        projection = RastraTest::ToMtx(p);
-    }
-
-    void Begin(DisplayList& dl) {
-        dl.Op(0xDA, (0x4 | 0x2) ^ 1, Ptr(&projection)); // G_MTX projection, load
-        dl.Op(0xDA, 0x2 ^ 1, Ptr(&modelview));          // G_MTX model-view, load
-        dl.Op(0xDC, 8, Ptr(&viewport));                 // G_MOVEMEM viewport
-        dl.Op(0xED, 0, (kW * 4) << 12 | (kH * 4));      // G_SETSCISSOR
-    }
-};
-
-void Vertices(DisplayList& dl, const Rastra::RastraVtx* v, uint32_t n, uint32_t dest) {
-    dl.Op(0x01, n << 12 | (dest + n) << 1, Ptr(v));
-}
-
-void Tri(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c) {
-    dl.Op(0x05, a << 17 | b << 9 | c << 1);
-}
-
-// Sets the whole low other-mode word.
-void OtherModeL(DisplayList& dl, uint32_t value) {
-    dl.Op(0xE2, 31, value);
-}
 
 class DisplayListPixels : public ::testing::Test {
 protected:
@@ -84,9 +37,6 @@ protected:
     std::unique_ptr<GlSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
 };
-
-// Colour and alpha: the shade colour alone.
-constexpr uint32_t kCcShade[8] = {15, 15, 31, 4, 7, 7, 7, 4};
 
 TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
     // Left: a red triangle in the lower half. Right: a red triangle with half fog of blue.

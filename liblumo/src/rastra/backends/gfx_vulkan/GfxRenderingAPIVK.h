@@ -370,6 +370,8 @@ private:
 
     SDL_Window* mWindow = nullptr;
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
+    // The templates' source, shared with the shader builders through a file-level pointer while this backend lives.
+    std::shared_ptr<Lumo::ResourceManager> mResourceManager;
     VkInstance mInstance = VK_NULL_HANDLE;
     VkSurfaceKHR mSurface = VK_NULL_HANDLE;
     VkPhysicalDevice mPhysicalDevice = VK_NULL_HANDLE;

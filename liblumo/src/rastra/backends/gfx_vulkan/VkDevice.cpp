@@ -48,8 +48,8 @@ size_t vk_hash_pair_shader_ids::operator()(const std::pair<uint64_t, uint64_t>& 
 
 GfxRenderingAPIVK::GfxRenderingAPIVK(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                                      std::shared_ptr<Lumo::ResourceManager> resourceManager)
-    : mConsoleVariable(std::move(consoleVariable)) {
-    sVKResourceManager = std::move(resourceManager);
+    : mConsoleVariable(std::move(consoleVariable)), mResourceManager(std::move(resourceManager)) {
+    sVKResourceManager = mResourceManager;
 }
 
 GfxRenderingAPIVK::~GfxRenderingAPIVK() {
@@ -61,6 +61,9 @@ GfxRenderingAPIVK::~GfxRenderingAPIVK() {
     }
     SavePipelineCache(true);
     DestroyDevice();
+    if (sVKResourceManager == mResourceManager) {
+        sVKResourceManager.reset();
+    }
 }
 
 const char* GfxRenderingAPIVK::GetName() {

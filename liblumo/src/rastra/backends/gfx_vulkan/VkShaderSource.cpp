@@ -205,6 +205,8 @@ std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool verte
     if (sVKResourceManager) {
         auto initData = std::make_shared<Lumo::ResourceInitData>();
         initData->Type = static_cast<uint32_t>(Lumo::ResourceType::Shader);
+        initData->ResourceVersion = 0;
+        initData->Id = 0;
         resource = std::dynamic_pointer_cast<Lumo::Shader>(sVKResourceManager->LoadResource(kTemplate, true, initData));
     }
     if (!resource) {
