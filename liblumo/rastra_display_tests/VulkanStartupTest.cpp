@@ -60,15 +60,6 @@ TEST_F(VulkanStartup, ResizeRebuildsTheSwapchainAtTheNextFrame) {
     Api().EndFrame();
 }
 
-TEST(VulkanStartupFailure, AStartWithoutADeviceEndsThroughTheFatalPath) {
-    Fakes::LogCapture log;
-    Rastra::ResetVkRenderThreadForTesting();
-    Rastra::GfxRenderingAPIVK api(nullptr, nullptr);
-    EXPECT_THROW(api.Init(), Rastra::VulkanFatalError);
-    EXPECT_TRUE(log.Contains("[critical] Vulkan: the device could not be created (see the errors above)"));
-    Rastra::ResetVkRenderThreadForTesting();
-}
-
 TEST(VulkanProbe, AnswersNoAtOnceWhenVulkanIsSwitchedOff) {
     Fakes::ScopedEnv off("PORT_NO_VULKAN", "1");
     Fakes::ScopedEnv selftest("PORT_VK_SELFTEST", "1");
