@@ -294,6 +294,7 @@ public:
     const std::string& PipelineCachePath() const { return mPipelineCachePath; }
     const std::string& PipelineListPath() const { return mPipelineListPath; }
     size_t PrebuildThreadCount();
+    int PrebuildRunning();
     size_t PrebuildQueueLength();
     ImGuiRendererVK& GuiRenderer() { return mGui; }
 

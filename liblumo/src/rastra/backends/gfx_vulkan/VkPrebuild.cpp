@@ -169,6 +169,11 @@ size_t GfxRenderingAPIVK::PrebuildThreadCount() {
     return mPrebuildThreads.size();
 }
 
+int GfxRenderingAPIVK::PrebuildRunning() {
+    std::lock_guard lock(mPrebuildMutex);
+    return mPrebuildRunning;
+}
+
 size_t GfxRenderingAPIVK::PrebuildQueueLength() {
     std::lock_guard lock(mPrebuildMutex);
     return mPrebuildQueue.size();
