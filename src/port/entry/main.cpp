@@ -1,3 +1,6 @@
+#include "port/vulkan_failure/VulkanFailure.h"
+#include "rastra/backends/gfx_vulkan/VkCommon.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,9 +12,7 @@ constexpr const char* kHelpText =
     "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
     "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // The game runtime is not composed yet: the program knows only its help text.
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0) {
@@ -21,4 +22,14 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", kHelpText);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const Rastra::VulkanFatalError& error) {
+        Port::ExitAfterVulkanFailure(error.what());
+    }
 }
