@@ -14,7 +14,7 @@ constexpr uint32_t kH = 240;
 
 // gsDPSetCombineLERP: both cycles the same (a, b, c, d) colour and (A, B, C, D) alpha selectors.
 inline DisplayList& Combine(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
-                     uint32_t ac, uint32_t ad) {
+                            uint32_t ac, uint32_t ad) {
     const uint64_t w0 = 0xFC000000ULL | (a & 0xF) << 20 | (c & 0x1F) << 15 | (aa & 7) << 12 | (ac & 7) << 9 |
                         (a & 0xF) << 5 | (c & 0x1F);
     const uint64_t w1 = (b & 0xF) << 28 | (b & 0xF) << 24 | (aa & 7) << 21 | (ac & 7) << 18 | (d & 7) << 15 |
@@ -93,9 +93,9 @@ inline void GreenHalf(DisplayList& dl, Scene& scene) {
 // Three shaded triangles whose colours blend across their areas, overlapping one another.
 inline void Gradients(DisplayList& dl, Scene& scene) {
     static const Rastra::RastraVtx kVerts[9] = {
-        RastraTest::Vtx(-95, -95, 0, 0, 0, 255, 0, 0, 255),  RastraTest::Vtx(60, -80, 0, 0, 0, 0, 255, 0, 255),
-        RastraTest::Vtx(-70, 70, 0, 0, 0, 0, 0, 255, 255),   RastraTest::Vtx(-20, -30, 0, 0, 0, 255, 255, 0, 255),
-        RastraTest::Vtx(95, 10, 0, 0, 0, 0, 255, 255, 255),  RastraTest::Vtx(30, 95, 0, 0, 0, 255, 0, 255, 255),
+        RastraTest::Vtx(-95, -95, 0, 0, 0, 255, 0, 0, 255),    RastraTest::Vtx(60, -80, 0, 0, 0, 0, 255, 0, 255),
+        RastraTest::Vtx(-70, 70, 0, 0, 0, 0, 0, 255, 255),     RastraTest::Vtx(-20, -30, 0, 0, 0, 255, 255, 0, 255),
+        RastraTest::Vtx(95, 10, 0, 0, 0, 0, 255, 255, 255),    RastraTest::Vtx(30, 95, 0, 0, 0, 255, 0, 255, 255),
         RastraTest::Vtx(-60, 40, 0, 0, 0, 255, 255, 255, 255), RastraTest::Vtx(40, 60, 0, 0, 0, 40, 40, 40, 255),
         RastraTest::Vtx(-10, 95, 0, 0, 0, 128, 64, 32, 255),
     };

@@ -41,8 +41,8 @@ public:
     explicit VkSession(uint32_t width = 320, uint32_t height = 240,
                        std::shared_ptr<Lumo::ConsoleVariable> cvars = nullptr)
         : mApiOwner(std::make_unique<Rastra::GfxRenderingAPIVK>(std::move(cvars), mResources.Manager())),
-          mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)),
-          mWindow(nullptr, nullptr, nullptr, mGui), mGfx(std::make_shared<Rastra::Interpreter>()) {
+          mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)), mWindow(nullptr, nullptr, nullptr, mGui),
+          mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::BackendEnv::ResetForTesting();
         Rastra::VulkanEnv::ResetForTesting();
         Rastra::ResetVkRenderThreadForTesting();
@@ -53,8 +53,8 @@ public:
             return;
         }
         try {
-            mStarted = mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr,
-                                  mResources.Manager());
+            mStarted =
+                mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr, mResources.Manager());
         } catch (const Rastra::VulkanFatalError& error) {
             mFailure = error.what();
         }

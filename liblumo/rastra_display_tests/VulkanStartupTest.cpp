@@ -79,9 +79,9 @@ TEST(VulkanProbe, ReportsTheDriverCheckWithTheSelfTestSwitch) {
     testing::internal::CaptureStderr();
     const bool available = Rastra::Vulkan_IsSupported();
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed.rfind(available ? "[vulkan] driver check: available (" : "[vulkan] driver check: not available (",
-                            0),
-              0u)
+    EXPECT_EQ(
+        printed.rfind(available ? "[vulkan] driver check: available (" : "[vulkan] driver check: not available (", 0),
+        0u)
         << printed;
     Rastra::VulkanEnv::ResetForTesting();
 }
@@ -114,9 +114,8 @@ TEST_F(VulkanSwitches, RunningOutOfCommandBuffersOnTheRenderThreadIsFatal) {
         session.mApi.EndFrame();
         FAIL() << "no fatal error";
     } catch (const Rastra::VulkanFatalError& error) {
-        EXPECT_STREQ(error.what(),
-                     "vkAllocateCommandBuffers failed: the graphics driver ran out of memory "
-                     "(VK_ERROR_OUT_OF_HOST_MEMORY).");
+        EXPECT_STREQ(error.what(), "vkAllocateCommandBuffers failed: the graphics driver ran out of memory "
+                                   "(VK_ERROR_OUT_OF_HOST_MEMORY).");
     }
 }
 

@@ -6,11 +6,10 @@
 
 namespace {
 
-constexpr const char* kHelpText =
-    "quenlow [ROM.qzb]\n"
-    "--launcher: bypass Auto-play\n"
-    "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
-    "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
+constexpr const char* kHelpText = "quenlow [ROM.qzb]\n"
+                                  "--launcher: bypass Auto-play\n"
+                                  "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
+                                  "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
 
 int Run(int argc, char** argv) {
     // The game runtime is not composed yet: the program knows only its help text.

@@ -206,8 +206,7 @@ void ImGuiRendererVK::RenderDrawData(ImDrawData* drawData, VkCommandBuffer cmd, 
                 continue;
             }
             if (set != bound) {
-                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipelineLayout, 0, 1, &set, 0,
-                                        nullptr);
+                vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipelineLayout, 0, 1, &set, 0, nullptr);
                 bound = set;
             }
             vkCmdDrawIndexed(cmd, pcmd->ElemCount, 1, pcmd->IdxOffset + globalIdx,

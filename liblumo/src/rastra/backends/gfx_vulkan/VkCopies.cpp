@@ -89,8 +89,7 @@ void GfxRenderingAPIVK::CopyFramebufferInStream(int streamFb, int dstFb, int src
 }
 
 void GfxRenderingAPIVK::ResolveMSAAColorBuffer(int fb_id_target, int fb_id_source) {
-    if (!mFrameActive || !InRange(fb_id_target, mFramebuffers.size()) ||
-        !InRange(fb_id_source, mFramebuffers.size())) {
+    if (!mFrameActive || !InRange(fb_id_target, mFramebuffers.size()) || !InRange(fb_id_source, mFramebuffers.size())) {
         return;
     }
     FramebufferVK& source = mFramebuffers[fb_id_source];
@@ -106,8 +105,7 @@ void GfxRenderingAPIVK::ResolveMSAAColorBuffer(int fb_id_target, int fb_id_sourc
         }
         EndPass(source);
         FullBarrier(source.mCommandBuffer);
-        CopyWholeImage(source.mCommandBuffer, srcTexture.image, dstTexture.image, srcTexture.width,
-                       srcTexture.height);
+        CopyWholeImage(source.mCommandBuffer, srcTexture.image, dstTexture.image, srcTexture.width, srcTexture.height);
         FullBarrier(source.mCommandBuffer);
         return;
     }

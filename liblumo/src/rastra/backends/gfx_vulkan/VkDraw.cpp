@@ -94,8 +94,7 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     if (!reuse) {
         DestroyTextureData(texture, true);
         if (!CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_UNORM,
-                         VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, texture.image,
-                         texture.memory)) {
+                         VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, texture.image, texture.memory)) {
             if (!mFrameActive) {
                 EndOneShot(cmd);
             }
@@ -222,8 +221,7 @@ void GfxRenderingAPIVK::SetScissor(int x, int y, int width, int height) {
     }
     FramebufferVK& fb = mFramebuffers[mCurrentFramebuffer];
     const TextureDataVK& texture = mTextures[fb.mTextureId];
-    fb.mScissor =
-        VkRules::ScissorRect(x, y, width, height, texture.width, texture.height, mRenderTargetHeight);
+    fb.mScissor = VkRules::ScissorRect(x, y, width, height, texture.width, texture.height, mRenderTargetHeight);
     if (fb.mPassActive) {
         vkCmdSetScissor(fb.mCommandBuffer, 0, 1, &fb.mScissor);
     }

@@ -69,8 +69,9 @@ void GfxRenderingAPIVK::EnsurePassActive(int fbId) {
     vkCmdBeginRenderPass(fb.mCommandBuffer, &begin, VK_SUBPASS_CONTENTS_INLINE);
     fb.mPassActive = true;
     if (fb.mViewport.width == 0.0f && fb.mViewport.height == 0.0f) {
-        fb.mViewport = {0.0f, static_cast<float>(fb.mHeight), static_cast<float>(fb.mWidth),
-                        -static_cast<float>(fb.mHeight), 0.0f, 1.0f};
+        fb.mViewport = {
+            0.0f, static_cast<float>(fb.mHeight), static_cast<float>(fb.mWidth), -static_cast<float>(fb.mHeight), 0.0f,
+            1.0f};
     }
     if (fb.mScissor.extent.width == 0 && fb.mScissor.extent.height == 0) {
         fb.mScissor = {{0, 0}, {fb.mWidth, fb.mHeight}};

@@ -74,8 +74,8 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
     const uint32_t oldWidth = texture.width;
     const uint32_t oldHeight = texture.height;
     ImageSet old;
-    const bool keep = render_target && fb.mRenderTarget && PortResizeKeepEnabled() &&
-                      texture.image != VK_NULL_HANDLE && !texture.isSwapchainAlias && oldWidth > 1 && oldHeight > 1 &&
+    const bool keep = render_target && fb.mRenderTarget && PortResizeKeepEnabled() && texture.image != VK_NULL_HANDLE &&
+                      !texture.isSwapchainAlias && oldWidth > 1 && oldHeight > 1 &&
                       (oldWidth != width || oldHeight != height);
     if (keep) {
         RemoveGuiSets(texture);

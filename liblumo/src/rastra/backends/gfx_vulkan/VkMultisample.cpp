@@ -139,8 +139,8 @@ bool GfxRenderingAPIVK::EnsureHelperPasses() {
     mHelperVertex = Module(mDevice, CompileGlslToSpirv(mShaderCache, kFullscreenVertex, true));
     mSeedFragment = Module(mDevice, CompileGlslToSpirv(mShaderCache, kSeedFragment, false));
     mDepthResolveFragment = Module(mDevice, CompileGlslToSpirv(mShaderCache, kDepthResolveFragment, false));
-    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1,
-                                         VK_SHADER_STAGE_FRAGMENT_BIT, nullptr};
+    VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                         nullptr};
     VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     setInfo.bindingCount = 1;
     setInfo.pBindings = &binding;
@@ -262,8 +262,7 @@ VkDescriptorSet GfxRenderingAPIVK::ResolveDepth(VkCommandBuffer cmd, Framebuffer
                                              mDepthResolveFragment, VK_SAMPLE_COUNT_1_BIT, true);
     }
     if (fb.mDepthResolveFramebuffer == VK_NULL_HANDLE) {
-        fb.mDepthResolveFramebuffer =
-            SingleViewFramebuffer(mDevice, helper.pass, fb.mDepthView, fb.mWidth, fb.mHeight);
+        fb.mDepthResolveFramebuffer = SingleViewFramebuffer(mDevice, helper.pass, fb.mDepthView, fb.mWidth, fb.mHeight);
     }
     if (helper.pipeline == VK_NULL_HANDLE || fb.mDepthResolveFramebuffer == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;

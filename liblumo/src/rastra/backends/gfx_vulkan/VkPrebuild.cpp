@@ -61,8 +61,8 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
                 return;
             }
             const auto it = mPipelineList.find(pair);
-            mPrebuildQueue.push_back({pair, it != mPipelineList.end() ? WarmPipelineSlots(it->second)
-                                                                      : std::vector<uint32_t>{}});
+            mPrebuildQueue.push_back(
+                {pair, it != mPipelineList.end() ? WarmPipelineSlots(it->second) : std::vector<uint32_t>{}});
         };
         for (const auto& pair : ids) {
             enqueue(pair);
@@ -132,8 +132,8 @@ void GfxRenderingAPIVK::PrebuildWorker() {
         mPrebuilt[entry.ids] = std::move(built);
         mPrebuildBuilt++;
         if (index < mPrebuildBlocking && ++mPrebuildBlockingDone == mPrebuildBlocking && VulkanEnv::TraceWarmup()) {
-            std::fprintf(stderr, "[vkcache] warm-up: start-up part (%zu programs) done in %.0f ms\n",
-                         mPrebuildBlocking, MsSince(mPrebuildStart));
+            std::fprintf(stderr, "[vkcache] warm-up: start-up part (%zu programs) done in %.0f ms\n", mPrebuildBlocking,
+                         MsSince(mPrebuildStart));
         }
         mPrebuildCond.notify_all();
         lock.unlock();

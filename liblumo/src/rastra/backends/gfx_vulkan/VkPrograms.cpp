@@ -85,8 +85,7 @@ BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t sha
     const std::vector<uint32_t> vsWords = CompileGlslToSpirv(mShaderCache, vs, true);
     const std::vector<uint32_t> fsWords = CompileGlslToSpirv(mShaderCache, fs, false);
     if (vsWords.empty() || fsWords.empty()) {
-        SPDLOG_ERROR("Vulkan: shader {:016x}/{:016x} does not compile, its draws are skipped", shader_id0,
-                     shader_id1);
+        SPDLOG_ERROR("Vulkan: shader {:016x}/{:016x} does not compile, its draws are skipped", shader_id0, shader_id1);
         return built;
     }
     built.vs = MakeModule(mDevice, vsWords);

@@ -123,8 +123,7 @@ int SpirvCompiles() {
 }
 
 std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex) {
-    const uint64_t key =
-        ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
+    const uint64_t key = ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
     const std::vector<char> payload = cache.Load(key);
     if (payload.size() >= 20 && payload.size() % 4 == 0) {
         sSpirvCacheHits++;
@@ -144,8 +143,7 @@ std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std
     return words;
 }
 
-std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint,
-                                                 bool srgb) const {
+std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint, bool srgb) const {
     using shardel::ValueKind;
     const bool dualOut = mHasDualSrcBlend && f.opt_alpha;
     shardel::ContextItems items = {

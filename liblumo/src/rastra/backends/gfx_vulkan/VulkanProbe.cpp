@@ -60,10 +60,9 @@ bool Vulkan_IsSupported() {
             const VkResult result = createInstance(&info, nullptr, &instance);
             detail = "vkCreateInstance failed (" + std::to_string(static_cast<int>(result)) + ")";
             if (result == VK_SUCCESS && instance != VK_NULL_HANDLE) {
-                auto enumerateDevices = reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(
-                    getProc(instance, "vkEnumeratePhysicalDevices"));
-                auto destroyInstance =
-                    reinterpret_cast<PFN_vkDestroyInstance>(getProc(instance, "vkDestroyInstance"));
+                auto enumerateDevices =
+                    reinterpret_cast<PFN_vkEnumeratePhysicalDevices>(getProc(instance, "vkEnumeratePhysicalDevices"));
+                auto destroyInstance = reinterpret_cast<PFN_vkDestroyInstance>(getProc(instance, "vkDestroyInstance"));
                 uint32_t devices = 0;
                 if (enumerateDevices != nullptr) {
                     enumerateDevices(instance, &devices, nullptr);

@@ -39,7 +39,8 @@ TEST(VulkanSwapchainChoice, FirstUnormSrgbFormatInDriverOrderWins) {
               VK_FORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(ChooseSurfaceFormat({{VK_FORMAT_B8G8R8A8_SRGB, srgb}, {VK_FORMAT_B8G8R8A8_UNORM, srgb}}).format,
               VK_FORMAT_B8G8R8A8_UNORM);
-    const VkSurfaceFormatKHR undefined = ChooseSurfaceFormat({{VK_FORMAT_UNDEFINED, VK_COLOR_SPACE_DISPLAY_P3_NONLINEAR_EXT}});
+    const VkSurfaceFormatKHR undefined =
+        ChooseSurfaceFormat({{VK_FORMAT_UNDEFINED, VK_COLOR_SPACE_DISPLAY_P3_NONLINEAR_EXT}});
     EXPECT_EQ(undefined.format, VK_FORMAT_B8G8R8A8_UNORM);
     EXPECT_EQ(undefined.colorSpace, VK_COLOR_SPACE_DISPLAY_P3_NONLINEAR_EXT);
 }
@@ -48,8 +49,8 @@ TEST(VulkanSwapchainChoice, PresentModeAndExtent) {
     EXPECT_EQ(ChoosePresentMode(true, {VK_PRESENT_MODE_MAILBOX_KHR}), VK_PRESENT_MODE_FIFO_KHR);
     EXPECT_EQ(ChoosePresentMode(false, {VK_PRESENT_MODE_FIFO_KHR, VK_PRESENT_MODE_IMMEDIATE_KHR}),
               VK_PRESENT_MODE_IMMEDIATE_KHR);
-    EXPECT_EQ(ChoosePresentMode(false, {VK_PRESENT_MODE_FIFO_KHR, VK_PRESENT_MODE_IMMEDIATE_KHR,
-                                        VK_PRESENT_MODE_MAILBOX_KHR}),
+    EXPECT_EQ(ChoosePresentMode(false,
+                                {VK_PRESENT_MODE_FIFO_KHR, VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_MAILBOX_KHR}),
               VK_PRESENT_MODE_MAILBOX_KHR);
     EXPECT_EQ(ChoosePresentMode(false, {VK_PRESENT_MODE_FIFO_KHR}), VK_PRESENT_MODE_FIFO_KHR);
     const VkExtent2D clamped = ChooseExtent(Caps(2, 3), 8, 5000);
@@ -119,7 +120,7 @@ TEST(VulkanPipelineKeys, DepthStateFollowsTheKey) {
         VkCompareOp op;
     };
     const Row rows[] = {
-        {0x51, true, true, VK_COMPARE_OP_ALWAYS},  // writes without test: written everywhere drawn
+        {0x51, true, true, VK_COMPARE_OP_ALWAYS}, // writes without test: written everywhere drawn
         {0x71, true, true, VK_COMPARE_OP_LESS},
         {0xF1, true, true, VK_COMPARE_OP_LESS_OR_EQUAL},
         {0xE1, false, false, VK_COMPARE_OP_LESS_OR_EQUAL}, // no depth buffer: nothing
@@ -142,7 +143,8 @@ TEST(VulkanPipelineKeys, DepthStateFollowsTheKey) {
 TEST(VulkanSamplers, KeysAndAddressModes) {
     EXPECT_NE(SamplerKey(true, 0, 0, FilteringMode::FILTER_THREE_POINT),
               SamplerKey(true, 0, 0, FilteringMode::FILTER_LINEAR));
-    EXPECT_NE(SamplerKey(true, 1, 0, FilteringMode::FILTER_LINEAR), SamplerKey(true, 0, 1, FilteringMode::FILTER_LINEAR));
+    EXPECT_NE(SamplerKey(true, 1, 0, FilteringMode::FILTER_LINEAR),
+              SamplerKey(true, 0, 1, FilteringMode::FILTER_LINEAR));
     EXPECT_EQ(AddressMode(0, true), VK_SAMPLER_ADDRESS_MODE_REPEAT);
     EXPECT_EQ(AddressMode(1, true), VK_SAMPLER_ADDRESS_MODE_MIRRORED_REPEAT);
     EXPECT_EQ(AddressMode(2, true), VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE);
@@ -159,8 +161,8 @@ TEST(VulkanRectangles, ScissorIsIntersectedWithTheTargetAsOpenGLClipsIt) {
     };
     // A 320 x 240 target whose rows count from the top.
     const Row rows[] = {
-        {0, 0, 320, 240, 0, 0, 320, 240},  {-10, 0, 50, 20, 0, 220, 40, 20}, {300, 0, 50, 20, 300, 220, 20, 20},
-        {0, 230, 50, 20, 0, 0, 50, 10},    {400, 0, 10, 10, 320, 230, 0, 10}, {-100, 0, 50, 20, 0, 220, 0, 20},
+        {0, 0, 320, 240, 0, 0, 320, 240}, {-10, 0, 50, 20, 0, 220, 40, 20},  {300, 0, 50, 20, 300, 220, 20, 20},
+        {0, 230, 50, 20, 0, 0, 50, 10},   {400, 0, 10, 10, 320, 230, 0, 10}, {-100, 0, 50, 20, 0, 220, 0, 20},
         {10, 10, -5, 20, 10, 210, 0, 20},
     };
     for (const Row& r : rows) {
