@@ -39,62 +39,17 @@ protected:
 };
 
 TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
-    // Left: a red triangle in the lower half. Right: a red triangle with half fog of blue.
-    static const Rastra::RastraVtx kVerts[6] = {
-        RastraTest::Vtx(-90, -90, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(-10, -90, 0, 0, 0, 255, 0, 0, 255),
-        RastraTest::Vtx(-90, -10, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(10, 10, 0, 0, 0, 255, 0, 0, 128),
-        RastraTest::Vtx(90, 10, 0, 0, 0, 255, 0, 0, 128),   RastraTest::Vtx(90, 90, 0, 0, 0, 255, 0, 0, 128),
-    };
     Scene scene;
     DisplayList dl;
-    scene.Begin(dl);
-    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
-    Vertices(dl, kVerts, 6, 0);
-    Tri(dl, 0, 1, 2);
-    dl.Op(0xF8, 0, 0x0000FFFF); // G_SETFOGCOLOR blue
-    OtherModeL(dl, 0xC0000000); // blender: fog colour by the shade alpha
-    Tri(dl, 3, 4, 5);
-    dl.End();
-
-    const Picture picture = Frame(dl);
-    // Clip x -0.9..-0.1 is pixels 16..144; y -0.9..-0.1 (below the middle) is rows 132..228.
-    EXPECT_TRUE(Near(picture.At(30, 220), 255, 0, 0)) << "shaded triangle";
-    EXPECT_TRUE(Near(picture.At(30, 100), 0, 0, 0)) << "above the shaded triangle";
-    // The fogged triangle: x 0.1..0.9, y 0.1..0.9 (upper half), right-angled at its lower right.
-    EXPECT_TRUE(Near(picture.At(280, 100), 128, 0, 127)) << "fogged triangle";
-    EXPECT_TRUE(Near(picture.At(180, 30), 0, 0, 0)) << "beside the fogged triangle";
-    EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "centre";
+    ShadedAndFogged(dl, scene);
+    ExpectShadedAndFoggedPixels(Frame(dl));
 }
 
 TEST_F(DisplayListPixels, FilterAndSrgbChangesRebuildProgramsThroughTheInterpreter) {
-    static const Rastra::RastraVtx kVerts[3] = {RastraTest::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255),
-                                                RastraTest::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
-                                                RastraTest::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
     Scene scene;
     DisplayList dl;
-    scene.Begin(dl);
-    Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
-    Vertices(dl, kVerts, 3, 0);
-    Tri(dl, 0, 1, 2);
-    dl.End();
-    Rastra::Interpreter& gfx = *mSession->mGfx;
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
-    ASSERT_FALSE(gfx.mColorCombinerPool.empty());
-    ASSERT_EQ(mSession->mApi.ProgramCount(), 1u);
-
-    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 0u);
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
-
-    mSession->mApi.SetSrgbMode();
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty());
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0)) << "full green stays full green in sRGB";
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
-    // Setting what is already set keeps the programs.
-    mSession->mApi.SetSrgbMode();
-    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
+    GreenHalf(dl, scene);
+    ExpectFilterAndSrgbChangesRebuildPrograms(mSession->mApi, *mSession->mGfx, [&] { return Frame(dl); });
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "GlHarness.h"
+
 #include "rastra/tests/InterpreterFixture.h"
 
 #include <cstdint>
+#include <functional>
 
 // Display lists written the way the game writes them, shared by the pixel tests of both rendering APIs.
 namespace DlScenes {
@@ -106,6 +109,42 @@ inline void Gradients(DisplayList& dl, Scene& scene) {
     Tri(dl, 3, 4, 5);
     Tri(dl, 6, 7, 8);
     dl.End();
+}
+
+// What ShadedAndFogged shows on either API.
+inline void ExpectShadedAndFoggedPixels(const GlTest::Picture& picture) {
+    using GlTest::Near;
+    // Clip x -0.9..-0.1 is pixels 16..144; y -0.9..-0.1 (below the middle) is rows 132..228.
+    EXPECT_TRUE(Near(picture.At(30, 220), 255, 0, 0)) << "shaded triangle";
+    EXPECT_TRUE(Near(picture.At(30, 100), 0, 0, 0)) << "above the shaded triangle";
+    // The fogged triangle: x 0.1..0.9, y 0.1..0.9 (upper half), right-angled at its lower right.
+    EXPECT_TRUE(Near(picture.At(280, 100), 128, 0, 127)) << "fogged triangle";
+    EXPECT_TRUE(Near(picture.At(180, 30), 0, 0, 0)) << "beside the fogged triangle";
+    EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "centre";
+}
+
+// A changed filter or sRGB setting makes the interpreter let go of its programs, which are built again with the new
+// setting; setting what is already set keeps them. `frame` draws GreenHalf once and returns the picture.
+template <typename Api>
+void ExpectFilterAndSrgbChangesRebuildPrograms(Api& api, Rastra::Interpreter& gfx,
+                                               const std::function<GlTest::Picture()>& frame) {
+    using GlTest::Near;
+    EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0));
+    ASSERT_FALSE(gfx.mColorCombinerPool.empty());
+    ASSERT_EQ(api.ProgramCount(), 1u);
+
+    api.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
+    EXPECT_TRUE(gfx.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
+    EXPECT_EQ(api.ProgramCount(), 0u);
+    EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0));
+
+    api.SetSrgbMode();
+    EXPECT_TRUE(gfx.mColorCombinerPool.empty());
+    EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0)) << "full green stays full green in sRGB";
+    EXPECT_EQ(api.ProgramCount(), 1u);
+    api.SetSrgbMode();
+    api.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
+    EXPECT_EQ(api.ProgramCount(), 1u);
 }
 
 } // namespace DlScenes

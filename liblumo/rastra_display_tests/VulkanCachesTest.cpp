@@ -128,19 +128,29 @@ TEST_F(VulkanCaches, TheListFileGivesTheNextStartItsRecipes) {
 
 TEST_F(VulkanCaches, PrebuiltProgramsAreHandedOverAndALaterListIsBuiltToo) {
     REQUIRE_VULKAN(*mSession);
+    mSession.reset();
+    {
+        // A recorded pair outside the lists: built in the background after the caller's part.
+        std::ofstream out(ListFile());
+        out << std::hex << kTexel0Id0 << " " << (kNoCustomShader | 2) << " 11\n";
+    }
+    Start();
+    REQUIRE_VULKAN(*mSession);
     Rastra::VkStat() = {};
     const std::vector<std::pair<uint64_t, uint64_t>> first = {
         {kInput1Id0, kNoCustomShader}, {kTexel0Id0, kNoCustomShader}, {kInput1Id0, kNoCustomShader}};
     ASSERT_TRUE(Api().PrebuildShadersAsync(first));
-    EXPECT_EQ(Api().PrebuildQueueLength(), 2u) << "a pair listed twice is queued once";
+    EXPECT_EQ(Api().PrebuildQueueLength(), 3u) << "a pair listed twice is queued once, the recorded one after";
     WaitForPrebuild();
     EXPECT_FLOAT_EQ(Api().ShaderPrebuildProgress(), 1.0f);
     Api().CreateAndLoadNewShader(kInput1Id0, kNoCustomShader);
     EXPECT_EQ(Rastra::VkStat().prebuiltPrograms, 1);
 
-    // The workers have ended: a second list gets workers of its own instead of staying unbuilt.
+    // The workers have ended: a second list gets workers of its own instead of staying unbuilt, and its progress
+    // reaches the end although the recorded pair before it was built outside the first caller's part.
     const uint64_t fogId1 = kNoCustomShader | 2;
     ASSERT_TRUE(Api().PrebuildShadersAsync({{kInput1Id0, fogId1}}));
+    EXPECT_EQ(Api().PrebuildQueueLength(), 4u);
     WaitForPrebuild();
     EXPECT_FLOAT_EQ(Api().ShaderPrebuildProgress(), 1.0f);
     Api().CreateAndLoadNewShader(kInput1Id0, fogId1);

@@ -125,35 +125,14 @@ TEST_F(VulkanDisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {
     Scene scene;
     DisplayList dl;
     ShadedAndFogged(dl, scene);
-    const Picture picture = Frame(dl);
-    EXPECT_TRUE(Near(picture.At(30, 220), 255, 0, 0)) << "shaded triangle";
-    EXPECT_TRUE(Near(picture.At(30, 100), 0, 0, 0)) << "above the shaded triangle";
-    EXPECT_TRUE(Near(picture.At(280, 100), 128, 0, 127)) << "fogged triangle";
-    EXPECT_TRUE(Near(picture.At(180, 30), 0, 0, 0)) << "beside the fogged triangle";
-    EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "centre";
+    ExpectShadedAndFoggedPixels(Frame(dl));
 }
 
 TEST_F(VulkanDisplayListPixels, FilterAndSrgbChangesRebuildProgramsThroughTheInterpreter) {
     Scene scene;
     DisplayList dl;
     GreenHalf(dl, scene);
-    Rastra::Interpreter& gfx = *mSession->mGfx;
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
-    ASSERT_FALSE(gfx.mColorCombinerPool.empty());
-    ASSERT_EQ(mSession->mApi.ProgramCount(), 1u);
-
-    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 0u);
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0));
-
-    mSession->mApi.SetSrgbMode();
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty());
-    EXPECT_TRUE(Near(Frame(dl).At(20, 220), 0, 255, 0)) << "full green stays full green in sRGB";
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
-    mSession->mApi.SetSrgbMode();
-    mSession->mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
-    EXPECT_EQ(mSession->mApi.ProgramCount(), 1u);
+    ExpectFilterAndSrgbChangesRebuildPrograms(mSession->mApi, *mSession->mGfx, [&] { return Frame(dl); });
 }
 
 } // namespace

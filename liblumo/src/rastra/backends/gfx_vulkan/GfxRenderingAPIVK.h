@@ -368,6 +368,8 @@ private:
     void DestroyHelperPasses();
     void FlushPrintStats();
     VkResult AcquireImage(FrameSlot& slot);
+    // Ends the run for a lost surface (swapchain error) or device (fatal error); returns for any other result.
+    void EndIfLost(VkResult result, const char* operation, int line);
 
     SDL_Window* mWindow = nullptr;
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
@@ -415,6 +417,8 @@ private:
     struct PrebuildEntry {
         std::pair<uint64_t, uint64_t> ids;
         std::vector<uint32_t> slots;
+        // Built or skipped: a later list's progress counts the entries before it that are finished.
+        bool done = false;
     };
     std::mutex mPrebuildMutex;
     std::condition_variable mPrebuildCond;

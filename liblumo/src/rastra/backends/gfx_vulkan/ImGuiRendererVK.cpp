@@ -1,6 +1,7 @@
 #include "rastra/backends/gfx_vulkan/ImGuiRendererVK.h"
 
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>
@@ -41,33 +42,10 @@ void main() {
 
 constexpr uint32_t kSetsPerPool = 1024;
 
-VkShaderModule MakeModule(VkDevice device, const std::vector<uint32_t>& words) {
-    if (words.empty()) {
-        return VK_NULL_HANDLE;
-    }
-    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = words.size() * sizeof(uint32_t);
-    info.pCode = words.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateShaderModule(device, &info, nullptr, &module));
-    return module;
-}
-
 } // namespace
 
 ImGuiRendererVK::~ImGuiRendererVK() {
     Shutdown();
-}
-
-uint32_t ImGuiRendererVK::FindMemory(uint32_t typeBits, VkMemoryPropertyFlags props, bool* found) const {
-    for (uint32_t i = 0; i < mMemoryProps.memoryTypeCount; i++) {
-        if ((typeBits & (1u << i)) != 0 && (mMemoryProps.memoryTypes[i].propertyFlags & props) == props) {
-            *found = true;
-            return i;
-        }
-    }
-    *found = false;
-    return 0;
 }
 
 bool ImGuiRendererVK::Init(const InitInfo& info) {
@@ -81,8 +59,8 @@ bool ImGuiRendererVK::Init(const InitInfo& info) {
 
     static const ShaderDiskCache kNoCache;
     const ShaderDiskCache& cache = info.spirvCache != nullptr ? *info.spirvCache : kNoCache;
-    mVertexModule = MakeModule(mDevice, CompileGlslToSpirv(cache, kVertexSource, true));
-    mFragmentModule = MakeModule(mDevice, CompileGlslToSpirv(cache, kFragmentSource, false));
+    mVertexModule = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(cache, kVertexSource, true));
+    mFragmentModule = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(cache, kFragmentSource, false));
 
     VkSamplerCreateInfo sampler{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     sampler.magFilter = VK_FILTER_LINEAR;
@@ -127,71 +105,25 @@ bool ImGuiRendererVK::Init(const InitInfo& info) {
 }
 
 bool ImGuiRendererVK::CreatePipeline(VkRenderPass renderPass) {
-    VkPipelineShaderStageCreateInfo stages[2] = {};
-    stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = mVertexModule;
-    stages[0].pName = "main";
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = mFragmentModule;
-    stages[1].pName = "main";
-
+    VkBuild::PipelineState state(mVertexModule, mFragmentModule, mSamples);
     VkVertexInputBindingDescription vertexBinding{0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX};
     const VkVertexInputAttributeDescription attributes[3] = {
         {0, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, pos))},
         {1, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<uint32_t>(offsetof(ImDrawVert, uv))},
         {2, 0, VK_FORMAT_R8G8B8A8_UNORM, static_cast<uint32_t>(offsetof(ImDrawVert, col))},
     };
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    vertexInput.vertexBindingDescriptionCount = 1;
-    vertexInput.pVertexBindingDescriptions = &vertexBinding;
-    vertexInput.vertexAttributeDescriptionCount = 3;
-    vertexInput.pVertexAttributeDescriptions = attributes;
-
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = mSamples;
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.blendEnable = VK_TRUE;
-    blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
-    blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.colorBlendOp = VK_BLEND_OP_ADD;
-    blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
-    blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
-    blend.alphaBlendOp = VK_BLEND_OP_ADD;
-    blend.colorWriteMask =
-        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    VkPipelineColorBlendStateCreateInfo colorBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    colorBlend.attachmentCount = 1;
-    colorBlend.pAttachments = &blend;
-    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    const VkDynamicState dynamics[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamics;
-
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depth;
-    info.pColorBlendState = &colorBlend;
-    info.pDynamicState = &dynamic;
-    info.layout = mPipelineLayout;
-    info.renderPass = renderPass;
+    state.vertexInput.vertexBindingDescriptionCount = 1;
+    state.vertexInput.pVertexBindingDescriptions = &vertexBinding;
+    state.vertexInput.vertexAttributeDescriptionCount = 3;
+    state.vertexInput.pVertexAttributeDescriptions = attributes;
+    state.blend.blendEnable = VK_TRUE;
+    state.blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+    state.blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    state.blend.colorBlendOp = VK_BLEND_OP_ADD;
+    state.blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    state.blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    state.blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    const VkGraphicsPipelineCreateInfo info = state.CreateInfo(mPipelineLayout, renderPass);
     VkPipeline pipeline = VK_NULL_HANDLE;
     const VkResult result = vkCreateGraphicsPipelines(mDevice, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline);
     if (result != VK_SUCCESS) {
@@ -309,43 +241,18 @@ bool ImGuiRendererVK::EnsureBuffer(VkBuffer& buffer, VkDeviceMemory& memory, uin
     }
     FreeBuffer(buffer, memory, mapped, size);
     const size_t want = std::max<size_t>(needed + needed / 2, 64 * 1024);
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = want;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VK_CHECK(vkCreateBuffer(mDevice, &info, nullptr, &buffer));
-    if (buffer == VK_NULL_HANDLE) {
-        return false;
-    }
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(mDevice, buffer, &req);
-    bool found = false;
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = FindMemory(
-        req.memoryTypeBits, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, &found);
-    void* data = nullptr;
-    if (!found || vkAllocateMemory(mDevice, &alloc, nullptr, &memory) != VK_SUCCESS ||
-        vkBindBufferMemory(mDevice, buffer, memory, 0) != VK_SUCCESS ||
-        vkMapMemory(mDevice, memory, 0, VK_WHOLE_SIZE, 0, &data) != VK_SUCCESS) {
+    if (!VkBuild::Buffer(mDevice, mMemoryProps, want, usage,
+                         VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer, memory,
+                         &mapped)) {
         SPDLOG_ERROR("Vulkan: the GUI's {} KB buffer could not be made", want >> 10);
-        FreeBuffer(buffer, memory, mapped, size);
         return false;
     }
-    mapped = static_cast<uint8_t*>(data);
     size = want;
     return true;
 }
 
 void ImGuiRendererVK::FreeBuffer(VkBuffer& buffer, VkDeviceMemory& memory, uint8_t*& mapped, size_t& size) {
-    if (buffer != VK_NULL_HANDLE) {
-        vkDestroyBuffer(mDevice, buffer, nullptr);
-    }
-    if (memory != VK_NULL_HANDLE) {
-        vkFreeMemory(mDevice, memory, nullptr);
-    }
-    buffer = VK_NULL_HANDLE;
-    memory = VK_NULL_HANDLE;
+    VkBuild::FreeBuffer(mDevice, buffer, memory);
     mapped = nullptr;
     size = 0;
 }

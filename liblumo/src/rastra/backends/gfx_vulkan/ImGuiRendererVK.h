@@ -75,7 +75,6 @@ private:
     bool EnsureBuffer(VkBuffer& buffer, VkDeviceMemory& memory, uint8_t*& mapped, size_t& size, size_t needed,
                       VkBufferUsageFlags usage);
     void FreeBuffer(VkBuffer& buffer, VkDeviceMemory& memory, uint8_t*& mapped, size_t& size);
-    uint32_t FindMemory(uint32_t typeBits, VkMemoryPropertyFlags props, bool* found) const;
     void SetupRenderState(ImDrawData* drawData, VkCommandBuffer cmd, const FrameBuffers& buffers, int fbWidth,
                           int fbHeight);
 

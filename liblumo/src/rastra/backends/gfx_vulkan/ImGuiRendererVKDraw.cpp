@@ -1,4 +1,5 @@
 #include "rastra/backends/gfx_vulkan/ImGuiRendererVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>
@@ -36,11 +37,11 @@ bool ImGuiRendererVK::CreateFontTexture() {
     }
     VkMemoryRequirements req{};
     vkGetImageMemoryRequirements(mDevice, mFontImage, &req);
-    bool found = false;
+    const int type = VkBuild::MemoryType(mMemoryProps, req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
     VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = FindMemory(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, &found);
-    if (!found || vkAllocateMemory(mDevice, &alloc, nullptr, &mFontMemory) != VK_SUCCESS ||
+    alloc.memoryTypeIndex = static_cast<uint32_t>(std::max(type, 0));
+    if (type < 0 || vkAllocateMemory(mDevice, &alloc, nullptr, &mFontMemory) != VK_SUCCESS ||
         vkBindImageMemory(mDevice, mFontImage, mFontMemory, 0) != VK_SUCCESS) {
         SPDLOG_ERROR("Vulkan: the GUI's font texture could not be made");
         DestroyFontTexture();

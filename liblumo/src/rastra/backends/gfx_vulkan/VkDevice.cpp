@@ -1,4 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
@@ -389,13 +390,8 @@ void GfxRenderingAPIVK::RunSelfTest() {
     const std::vector<uint32_t> fs = CompileGlslToSpirv(mShaderCache, kSelfTestFragment, false);
     VkShaderModule modules[2] = {VK_NULL_HANDLE, VK_NULL_HANDLE};
     if (!vs.empty() && !fs.empty()) {
-        const std::vector<uint32_t>* words[2] = {&vs, &fs};
-        for (int i = 0; i < 2; i++) {
-            VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-            info.codeSize = words[i]->size() * 4;
-            info.pCode = words[i]->data();
-            VK_CHECK(vkCreateShaderModule(mDevice, &info, nullptr, &modules[i]));
-        }
+        modules[0] = VkBuild::ShaderModule(mDevice, vs);
+        modules[1] = VkBuild::ShaderModule(mDevice, fs);
     }
     const bool ok = modules[0] != VK_NULL_HANDLE && modules[1] != VK_NULL_HANDLE;
     std::fprintf(stderr, "[vulkan] selftest on %s: SPIR-V %zu + %zu words, shader modules %s\n",

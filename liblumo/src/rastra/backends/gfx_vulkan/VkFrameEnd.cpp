@@ -159,12 +159,9 @@ void GfxRenderingAPIVK::EndFrame() {
     present.pSwapchains = &mSwapchain;
     present.pImageIndices = &mSwapchainImageIndex;
     const VkResult presented = vkQueuePresentKHR(mQueue, &present);
+    EndIfLost(presented, "vkQueuePresentKHR", __LINE__);
     if (presented == VK_SUBOPTIMAL_KHR || presented == VK_ERROR_OUT_OF_DATE_KHR) {
         mSwapchainNeedsRecreate = true;
-    } else if (presented == VK_ERROR_SURFACE_LOST_KHR) {
-        CheckSwapchainResult(presented, "vkQueuePresentKHR");
-    } else if (presented == VK_ERROR_DEVICE_LOST) {
-        VkCheckFailed(presented, "vkQueuePresentKHR", __LINE__);
     } else if (presented != VK_SUCCESS) {
         SPDLOG_ERROR("Vulkan: vkQueuePresentKHR failed ({})", static_cast<int>(presented));
     }

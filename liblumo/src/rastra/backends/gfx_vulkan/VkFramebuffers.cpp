@@ -190,6 +190,11 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
                 attachments.push_back(fb.mMsaaDepthView);
             }
         }
+        if (std::find(attachments.begin(), attachments.end(), VK_NULL_HANDLE) != attachments.end()) {
+            // An image could not be made (already logged): no pass, so its draws are dropped.
+            fb.mRenderPass = VK_NULL_HANDLE;
+            return;
+        }
         VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
         info.renderPass = fb.mRenderPass;
         info.attachmentCount = static_cast<uint32_t>(attachments.size());

@@ -1,4 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 
 #include <spdlog/spdlog.h>
 
@@ -28,18 +29,6 @@ void main() {
     gl_FragDepth = texelFetch(uDepth, ivec2(gl_FragCoord.xy), 0).r;
 }
 )";
-
-VkShaderModule Module(VkDevice device, const std::vector<uint32_t>& words) {
-    if (words.empty()) {
-        return VK_NULL_HANDLE;
-    }
-    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = words.size() * 4;
-    info.pCode = words.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateShaderModule(device, &info, nullptr, &module));
-    return module;
-}
 
 VkRenderPass SingleAttachmentPass(VkDevice device, VkFormat format, VkSampleCountFlagBits samples, bool depth) {
     VkAttachmentDescription attachment{};
@@ -78,53 +67,13 @@ VkRenderPass SingleAttachmentPass(VkDevice device, VkFormat format, VkSampleCoun
 
 VkPipeline FullscreenPipeline(VkDevice device, VkPipelineLayout layout, VkRenderPass pass, VkShaderModule vs,
                               VkShaderModule fs, VkSampleCountFlagBits samples, bool depth) {
-    VkPipelineShaderStageCreateInfo stages[2] = {};
-    stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = vs;
-    stages[0].pName = "main";
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fs;
-    stages[1].pName = "main";
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.lineWidth = 1.0f;
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = samples;
-    VkPipelineDepthStencilStateCreateInfo depthState{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    depthState.depthTestEnable = depth ? VK_TRUE : VK_FALSE;
-    depthState.depthWriteEnable = depth ? VK_TRUE : VK_FALSE;
-    depthState.depthCompareOp = VK_COMPARE_OP_ALWAYS;
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask =
-        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
-    VkPipelineColorBlendStateCreateInfo colorBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    colorBlend.attachmentCount = depth ? 0 : 1;
-    colorBlend.pAttachments = &blend;
-    const VkDynamicState dynamics[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
-    dynamic.pDynamicStates = dynamics;
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depthState;
-    info.pColorBlendState = &colorBlend;
-    info.pDynamicState = &dynamic;
-    info.layout = layout;
-    info.renderPass = pass;
+    VkBuild::PipelineState state(vs, fs, samples);
+    if (depth) {
+        state.depthStencil.depthTestEnable = VK_TRUE;
+        state.depthStencil.depthWriteEnable = VK_TRUE;
+        state.colorBlend.attachmentCount = 0;
+    }
+    const VkGraphicsPipelineCreateInfo info = state.CreateInfo(layout, pass);
     VkPipeline pipeline = VK_NULL_HANDLE;
     VK_CHECK(vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline));
     return pipeline;
@@ -136,9 +85,10 @@ bool GfxRenderingAPIVK::EnsureHelperPasses() {
     if (mHelperPipelineLayout != VK_NULL_HANDLE) {
         return true;
     }
-    mHelperVertex = Module(mDevice, CompileGlslToSpirv(mShaderCache, kFullscreenVertex, true));
-    mSeedFragment = Module(mDevice, CompileGlslToSpirv(mShaderCache, kSeedFragment, false));
-    mDepthResolveFragment = Module(mDevice, CompileGlslToSpirv(mShaderCache, kDepthResolveFragment, false));
+    mHelperVertex = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kFullscreenVertex, true));
+    mSeedFragment = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kSeedFragment, false));
+    mDepthResolveFragment =
+        VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kDepthResolveFragment, false));
     VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
                                          nullptr};
     VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};

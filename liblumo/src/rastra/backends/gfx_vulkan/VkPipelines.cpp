@@ -1,4 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 namespace Rastra {
 
@@ -39,50 +41,23 @@ VkPipeline GfxRenderingAPIVK::CreatePipeline(const BuiltProgramVK& built, uint32
     if (built.vs == VK_NULL_HANDLE || built.fs == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
-    VkPipelineShaderStageCreateInfo stages[2] = {};
-    stages[0].sType = stages[1].sType = VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO;
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = built.vs;
-    stages[0].pName = "main";
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = built.fs;
-    stages[1].pName = "main";
-
+    const uint32_t samples = std::max<uint32_t>(key & 0x0f, 1);
+    VkBuild::PipelineState state(built.vs, built.fs, static_cast<VkSampleCountFlagBits>(samples));
     VkVertexInputBindingDescription binding{0, static_cast<uint32_t>(built.numFloats) * 4u,
                                             VK_VERTEX_INPUT_RATE_VERTEX};
-    VkPipelineVertexInputStateCreateInfo vertexInput{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    vertexInput.vertexBindingDescriptionCount = 1;
-    vertexInput.pVertexBindingDescriptions = &binding;
-    vertexInput.vertexAttributeDescriptionCount = built.attribCount;
-    vertexInput.pVertexAttributeDescriptions = built.attribs.data();
-
-    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
-
-    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
-    raster.depthClampEnable = mHasDepthClamp ? VK_TRUE : VK_FALSE;
-    raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
-    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
-    raster.depthBiasEnable = ((key & 0x80) != 0 || mDynamicDepth) ? VK_TRUE : VK_FALSE;
-    raster.lineWidth = 1.0f;
-
-    const uint32_t samples = std::max<uint32_t>(key & 0x0f, 1);
-    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = static_cast<VkSampleCountFlagBits>(samples);
+    state.vertexInput.vertexBindingDescriptionCount = 1;
+    state.vertexInput.pVertexBindingDescriptions = &binding;
+    state.vertexInput.vertexAttributeDescriptionCount = built.attribCount;
+    state.vertexInput.pVertexAttributeDescriptions = built.attribs.data();
+    state.raster.depthClampEnable = mHasDepthClamp ? VK_TRUE : VK_FALSE;
+    state.raster.depthBiasEnable = ((key & 0x80) != 0 || mDynamicDepth) ? VK_TRUE : VK_FALSE;
 
     const VkRules::DepthState depth = VkRules::DepthStateOf(key);
-    VkPipelineDepthStencilStateCreateInfo depthStencil{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
-    depthStencil.depthTestEnable = depth.testEnable ? VK_TRUE : VK_FALSE;
-    depthStencil.depthWriteEnable = depth.writeEnable ? VK_TRUE : VK_FALSE;
-    depthStencil.depthCompareOp = depth.compareOp;
+    state.depthStencil.depthTestEnable = depth.testEnable ? VK_TRUE : VK_FALSE;
+    state.depthStencil.depthWriteEnable = depth.writeEnable ? VK_TRUE : VK_FALSE;
+    state.depthStencil.depthCompareOp = depth.compareOp;
 
-    VkPipelineColorBlendAttachmentState blend{};
-    blend.colorWriteMask =
-        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    VkPipelineColorBlendAttachmentState& blend = state.blend;
     if (built.useAlphaBlend) {
         blend.blendEnable = VK_TRUE;
         if (mHasDualSrcBlend) {
@@ -99,15 +74,9 @@ VkPipeline GfxRenderingAPIVK::CreatePipeline(const BuiltProgramVK& built, uint32
         blend.colorBlendOp = VK_BLEND_OP_ADD;
         blend.alphaBlendOp = VK_BLEND_OP_ADD;
     }
-    VkPipelineColorBlendStateCreateInfo colorBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-    colorBlend.attachmentCount = 1;
-    colorBlend.pAttachments = &blend;
+    state.dynamicStates.assign(std::begin(dynamicStates), std::begin(dynamicStates) + (mDynamicDepth ? 6 : 3));
 
-    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = mDynamicDepth ? 6 : 3;
-    dynamic.pDynamicStates = dynamicStates;
-
-    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    VkGraphicsPipelineCreateInfo info = state.CreateInfo(mPipelineLayout, GetRenderPass(samples, (key & 0x10) != 0));
     VkPipelineCreationFeedbackEXT feedback{};
     VkPipelineCreationFeedbackEXT stageFeedback[2] = {};
     VkPipelineCreationFeedbackCreateInfoEXT feedbackInfo{VK_STRUCTURE_TYPE_PIPELINE_CREATION_FEEDBACK_CREATE_INFO_EXT};
@@ -117,19 +86,6 @@ VkPipeline GfxRenderingAPIVK::CreatePipeline(const BuiltProgramVK& built, uint32
         feedbackInfo.pPipelineStageCreationFeedbacks = stageFeedback;
         info.pNext = &feedbackInfo;
     }
-    info.stageCount = 2;
-    info.pStages = stages;
-    info.pVertexInputState = &vertexInput;
-    info.pInputAssemblyState = &assembly;
-    info.pViewportState = &viewport;
-    info.pRasterizationState = &raster;
-    info.pMultisampleState = &multisample;
-    info.pDepthStencilState = &depthStencil;
-    info.pColorBlendState = &colorBlend;
-    info.pDynamicState = &dynamic;
-    info.layout = mPipelineLayout;
-    info.renderPass = GetRenderPass(samples, (key & 0x10) != 0);
-    info.subpass = 0;
 
     VkPipeline pipeline = VK_NULL_HANDLE;
     const VkResult result = vkCreateGraphicsPipelines(mDevice, mPipelineCache, 1, &info, nullptr, &pipeline);

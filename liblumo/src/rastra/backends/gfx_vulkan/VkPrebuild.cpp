@@ -9,6 +9,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -68,6 +69,8 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
             enqueue(pair);
         }
         mPrebuildBlocking = mPrebuildQueue.size();
+        mPrebuildBlockingDone = static_cast<size_t>(
+            std::count_if(mPrebuildQueue.begin(), mPrebuildQueue.end(), [](const PrebuildEntry& e) { return e.done; }));
         for (const auto& [pair, recipes] : mPipelineList) {
             enqueue(pair);
         }
@@ -111,6 +114,7 @@ void GfxRenderingAPIVK::PrebuildWorker() {
         const PrebuildEntry entry = mPrebuildQueue[index];
         if (mPrebuildSkip.count(entry.ids) != 0 || mPrebuilt.count(entry.ids) != 0 ||
             mPrebuilding.count(entry.ids) != 0) {
+            mPrebuildQueue[index].done = true;
             if (index < mPrebuildBlocking) {
                 mPrebuildBlockingDone++;
             }
@@ -131,6 +135,7 @@ void GfxRenderingAPIVK::PrebuildWorker() {
         mPrebuilding.erase(entry.ids);
         mPrebuilt[entry.ids] = std::move(built);
         mPrebuildBuilt++;
+        mPrebuildQueue[index].done = true;
         if (index < mPrebuildBlocking && ++mPrebuildBlockingDone == mPrebuildBlocking && VulkanEnv::TraceWarmup()) {
             std::fprintf(stderr, "[vkcache] warm-up: start-up part (%zu programs) done in %.0f ms\n", mPrebuildBlocking,
                          MsSince(mPrebuildStart));

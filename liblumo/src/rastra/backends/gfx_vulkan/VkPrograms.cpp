@@ -1,4 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include <spdlog/spdlog.h>
@@ -29,15 +30,6 @@ void DumpSources(uint64_t id0, uint64_t id1, const std::string& vs, const std::s
         std::fprintf(file, "// vertex\n%s\n// fragment\n%s\n", vs.c_str(), fs.c_str());
         std::fclose(file);
     }
-}
-
-VkShaderModule MakeModule(VkDevice device, const std::vector<uint32_t>& words) {
-    VkShaderModuleCreateInfo info{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
-    info.codeSize = words.size() * sizeof(uint32_t);
-    info.pCode = words.data();
-    VkShaderModule module = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateShaderModule(device, &info, nullptr, &module));
-    return module;
 }
 
 } // namespace
@@ -88,8 +80,8 @@ BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t sha
         SPDLOG_ERROR("Vulkan: shader {:016x}/{:016x} does not compile, its draws are skipped", shader_id0, shader_id1);
         return built;
     }
-    built.vs = MakeModule(mDevice, vsWords);
-    built.fs = MakeModule(mDevice, fsWords);
+    built.vs = VkBuild::ShaderModule(mDevice, vsWords);
+    built.fs = VkBuild::ShaderModule(mDevice, fsWords);
     if (built.vs == VK_NULL_HANDLE || built.fs == VK_NULL_HANDLE) {
         // Both or neither: a program with one module would reach pipeline creation half-made.
         DestroyBuiltProgram(built);

@@ -1,9 +1,11 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace Rastra {
@@ -17,78 +19,23 @@ constexpr VkAccessFlags kAllMemory = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMOR
 } // namespace
 
 uint32_t GfxRenderingAPIVK::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags props, bool* found) {
-    for (uint32_t i = 0; i < mMemoryProps.memoryTypeCount; i++) {
-        if ((typeBits & (1u << i)) != 0 && (mMemoryProps.memoryTypes[i].propertyFlags & props) == props) {
-            if (found != nullptr) {
-                *found = true;
-            }
-            return i;
-        }
+    const int type = VkBuild::MemoryType(mMemoryProps, typeBits, props);
+    if (type < 0) {
+        SPDLOG_ERROR("Vulkan: no suitable memory type (bits {:x}, props {:x})", typeBits, props);
     }
-    SPDLOG_ERROR("Vulkan: no suitable memory type (bits {:x}, props {:x})", typeBits, props);
     if (found != nullptr) {
-        *found = false;
+        *found = type >= 0;
     }
-    return 0;
+    return static_cast<uint32_t>(std::max(type, 0));
 }
 
 bool GfxRenderingAPIVK::CreateBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags props,
                                      VkBuffer& buffer, VkDeviceMemory& memory, uint8_t** mapped) {
-    buffer = VK_NULL_HANDLE;
-    memory = VK_NULL_HANDLE;
-    if (mapped != nullptr) {
-        *mapped = nullptr;
-    }
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = size;
-    info.usage = usage;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VK_CHECK(vkCreateBuffer(mDevice, &info, nullptr, &buffer));
-    if (buffer == VK_NULL_HANDLE) {
-        return false;
-    }
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(mDevice, buffer, &req);
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = FindMemoryType(req.memoryTypeBits, props);
-    VK_CHECK(vkAllocateMemory(mDevice, &alloc, nullptr, &memory));
-    bool ok = memory != VK_NULL_HANDLE;
-    if (ok) {
-        const VkResult bound = vkBindBufferMemory(mDevice, buffer, memory, 0);
-        if (bound != VK_SUCCESS) {
-            VkCheckFailed(bound, "vkBindBufferMemory", __LINE__);
-            ok = false;
-        }
-    }
-    if (ok && mapped != nullptr) {
-        void* data = nullptr;
-        const VkResult mappedResult = vkMapMemory(mDevice, memory, 0, VK_WHOLE_SIZE, 0, &data);
-        if (mappedResult != VK_SUCCESS || data == nullptr) {
-            VkCheckFailed(mappedResult, "vkMapMemory", __LINE__);
-            ok = false;
-        }
-        *mapped = static_cast<uint8_t*>(data);
-    }
-    if (!ok) {
-        // Never leave a half-made buffer behind: callers test for the handle.
-        DestroyBuffer(buffer, memory);
-        if (mapped != nullptr) {
-            *mapped = nullptr;
-        }
-    }
-    return ok;
+    return VkBuild::Buffer(mDevice, mMemoryProps, size, usage, props, buffer, memory, mapped);
 }
 
 void GfxRenderingAPIVK::DestroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory) {
-    if (buffer != VK_NULL_HANDLE) {
-        vkDestroyBuffer(mDevice, buffer, nullptr);
-    }
-    if (memory != VK_NULL_HANDLE) {
-        vkFreeMemory(mDevice, memory, nullptr);
-    }
-    buffer = VK_NULL_HANDLE;
-    memory = VK_NULL_HANDLE;
+    VkBuild::FreeBuffer(mDevice, buffer, memory);
 }
 
 bool GfxRenderingAPIVK::CreateImage(uint32_t width, uint32_t height, VkSampleCountFlagBits samples, VkFormat format,
@@ -382,49 +329,25 @@ bool GfxRenderingAPIVK::EnsureReadbackBuffer(ReadbackBuffer& rb, size_t size) {
         rb.mapped = nullptr;
         rb.capacity = 0;
     }
-    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
-    info.size = size;
-    info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VK_CHECK(vkCreateBuffer(mDevice, &info, nullptr, &rb.buffer));
-    if (rb.buffer == VK_NULL_HANDLE) {
-        return false;
-    }
-    VkMemoryRequirements req{};
-    vkGetBufferMemoryRequirements(mDevice, rb.buffer, &req);
-    constexpr VkMemoryPropertyFlags kVisible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
-    const VkMemoryPropertyFlags wishes[3] = {
-        kVisible | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
-        kVisible | VK_MEMORY_PROPERTY_HOST_CACHED_BIT, kVisible | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT};
-    int chosen = -1;
-    for (VkMemoryPropertyFlags wish : wishes) {
-        for (uint32_t i = 0; i < mMemoryProps.memoryTypeCount && chosen < 0; i++) {
-            if ((req.memoryTypeBits & (1u << i)) != 0 && (mMemoryProps.memoryTypes[i].propertyFlags & wish) == wish) {
-                chosen = static_cast<int>(i);
-            }
+    int chosen = 0;
+    bool noReadableMemory = false;
+    const auto choose = [&](uint32_t typeBits) {
+        chosen = VkRules::ReadbackMemoryType(mMemoryProps, typeBits);
+        noReadableMemory = chosen < 0;
+        return chosen;
+    };
+    uint8_t* mapped = nullptr;
+    if (!VkBuild::Buffer(mDevice, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, choose, rb.buffer, rb.memory, &mapped)) {
+        if (noReadableMemory) {
+            // A read-back needs memory the CPU can read; say so instead of allocating from an unusable type.
+            VkCheckFailed(VK_ERROR_OUT_OF_DEVICE_MEMORY, "vkAllocateMemory (no host-readable memory for read-backs)",
+                          __LINE__);
         }
-    }
-    if (chosen < 0) {
-        // A read-back needs memory the CPU can read; say so instead of allocating from an unusable type.
-        vkDestroyBuffer(mDevice, rb.buffer, nullptr);
-        rb.buffer = VK_NULL_HANDLE;
-        VkCheckFailed(VK_ERROR_OUT_OF_DEVICE_MEMORY, "vkAllocateMemory (no host-readable memory for read-backs)",
-                      __LINE__);
+        SPDLOG_ERROR("Vulkan: a read-back buffer of {} bytes could not be made", size);
         return false;
     }
     rb.coherent = (mMemoryProps.memoryTypes[chosen].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
-    VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
-    alloc.allocationSize = req.size;
-    alloc.memoryTypeIndex = static_cast<uint32_t>(chosen);
-    VK_CHECK(vkAllocateMemory(mDevice, &alloc, nullptr, &rb.memory));
-    void* data = nullptr;
-    if (rb.memory == VK_NULL_HANDLE || vkBindBufferMemory(mDevice, rb.buffer, rb.memory, 0) != VK_SUCCESS ||
-        vkMapMemory(mDevice, rb.memory, 0, VK_WHOLE_SIZE, 0, &data) != VK_SUCCESS) {
-        SPDLOG_ERROR("Vulkan: a read-back buffer of {} bytes could not be made", size);
-        DestroyBuffer(rb.buffer, rb.memory);
-        return false;
-    }
-    rb.mapped = static_cast<uint8_t*>(data);
+    rb.mapped = mapped;
     rb.capacity = size;
     return true;
 }

@@ -222,6 +222,32 @@ VkOffset2D DepthReadPixel(float x, float y, uint32_t width, uint32_t height) {
     return {clampTo(x, width), clampTo(row, height)};
 }
 
+int ReadbackMemoryType(const VkPhysicalDeviceMemoryProperties& props, uint32_t typeBits) {
+    constexpr VkMemoryPropertyFlags kVisible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+    constexpr VkMemoryPropertyFlags kWishes[3] = {
+        kVisible | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT | VK_MEMORY_PROPERTY_HOST_CACHED_BIT,
+        kVisible | VK_MEMORY_PROPERTY_HOST_CACHED_BIT, kVisible | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT};
+    for (VkMemoryPropertyFlags wish : kWishes) {
+        for (uint32_t i = 0; i < props.memoryTypeCount && i < 32; i++) {
+            if ((typeBits & (1u << i)) != 0 && (props.memoryTypes[i].propertyFlags & wish) == wish) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+LostKind LostKindOf(VkResult result) {
+    switch (result) {
+    case VK_ERROR_SURFACE_LOST_KHR:
+        return LostKind::Surface;
+    case VK_ERROR_DEVICE_LOST:
+        return LostKind::Device;
+    default:
+        return LostKind::None;
+    }
+}
+
 void ConvertToRgba16(const uint8_t* px, size_t count, bool bgr, uint16_t* out) {
     for (size_t i = 0; i < count; i++) {
         const uint8_t* p = px + i * 4;

@@ -65,6 +65,14 @@ VkRect2D DepthClearRect(int x, int y, int w, int h, uint32_t fbWidth, uint32_t f
 // The pixel of a depth read: x truncated and clamped, y counted from the top.
 VkOffset2D DepthReadPixel(float x, float y, uint32_t width, uint32_t height);
 
+// Memory: the type of a read-back buffer among the allowed `typeBits`: host-visible, coherent and cached first, then
+// cached, then coherent; -1 when none of the three is offered (the CPU could not read the pixels).
+int ReadbackMemoryType(const VkPhysicalDeviceMemoryProperties& props, uint32_t typeBits);
+
+// Results of the frame cycle that no later frame recovers from: a lost surface or device.
+enum class LostKind { None, Surface, Device };
+LostKind LostKindOf(VkResult result);
+
 // Pixels
 void ConvertToRgba16(const uint8_t* px, size_t count, bool bgr, uint16_t* out);
 

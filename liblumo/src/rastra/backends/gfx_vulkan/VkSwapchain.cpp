@@ -213,6 +213,20 @@ VkResult GfxRenderingAPIVK::AcquireImage(FrameSlot& slot) {
                                  &mSwapchainImageIndex);
 }
 
+void GfxRenderingAPIVK::EndIfLost(VkResult result, const char* operation, int line) {
+    // Neither comes back by itself: logging it every frame would leave the window frozen for good.
+    switch (VkRules::LostKindOf(result)) {
+    case VkRules::LostKind::Surface:
+        CheckSwapchainResult(result, operation);
+        break;
+    case VkRules::LostKind::Device:
+        VkCheckFailed(result, operation, line);
+        break;
+    case VkRules::LostKind::None:
+        break;
+    }
+}
+
 void GfxRenderingAPIVK::NewFrame() {
     mGui.NewFrame();
     if (mDevice == VK_NULL_HANDLE) {
@@ -272,14 +286,9 @@ void GfxRenderingAPIVK::NewFrame() {
         CreateSwapchain(w, h);
         result = AcquireImage(slot);
     }
+    EndIfLost(result, "vkAcquireNextImageKHR", __LINE__);
     if (result == VK_SUBOPTIMAL_KHR) {
         mSwapchainNeedsRecreate = true;
-    } else if (result == VK_ERROR_SURFACE_LOST_KHR) {
-        // A lost surface never comes back by itself: end through the swapchain error.
-        CheckSwapchainResult(result, "vkAcquireNextImageKHR");
-    } else if (result == VK_ERROR_DEVICE_LOST) {
-        VkCheckFailed(result, "vkAcquireNextImageKHR", __LINE__);
-        return;
     } else if (result != VK_SUCCESS) {
         SPDLOG_ERROR("Vulkan: vkAcquireNextImageKHR failed ({})", static_cast<int>(result));
         return;

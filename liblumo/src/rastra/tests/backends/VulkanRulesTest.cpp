@@ -273,6 +273,37 @@ TEST(VulkanErrors, OnlyTheFourFatalResultsOnTheRenderThreadThrow) {
     ResetVkRenderThreadForTesting();
 }
 
+VkPhysicalDeviceMemoryProperties MemoryTypes(const std::vector<VkMemoryPropertyFlags>& flags) {
+    VkPhysicalDeviceMemoryProperties props{};
+    props.memoryTypeCount = static_cast<uint32_t>(flags.size());
+    for (size_t i = 0; i < flags.size(); i++) {
+        props.memoryTypes[i].propertyFlags = flags[i];
+    }
+    return props;
+}
+
+TEST(VulkanMemory, ReadBacksTakeCachedHostMemoryFirstAndRefuseMemoryTheCpuCannotRead) {
+    constexpr VkMemoryPropertyFlags kLocal = VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT;
+    constexpr VkMemoryPropertyFlags kVisible = VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT;
+    constexpr VkMemoryPropertyFlags kCoherent = VK_MEMORY_PROPERTY_HOST_COHERENT_BIT;
+    constexpr VkMemoryPropertyFlags kCached = VK_MEMORY_PROPERTY_HOST_CACHED_BIT;
+    const VkPhysicalDeviceMemoryProperties mixed =
+        MemoryTypes({kLocal, kVisible | kCoherent, kVisible | kCached, kVisible | kCoherent | kCached});
+    EXPECT_EQ(ReadbackMemoryType(mixed, 0xf), 3) << "coherent and cached first";
+    EXPECT_EQ(ReadbackMemoryType(mixed, 0x7), 2) << "then cached";
+    EXPECT_EQ(ReadbackMemoryType(mixed, 0x3), 1) << "then coherent";
+    EXPECT_EQ(ReadbackMemoryType(mixed, 0x1), -1) << "device memory alone is no read-back memory";
+    EXPECT_EQ(ReadbackMemoryType(MemoryTypes({kLocal, kVisible}), 0x3), -1) << "visible but neither of the two";
+}
+
+TEST(VulkanFrameCycle, OnlyALostSurfaceOrDeviceEndsTheRun) {
+    EXPECT_EQ(LostKindOf(VK_ERROR_SURFACE_LOST_KHR), LostKind::Surface);
+    EXPECT_EQ(LostKindOf(VK_ERROR_DEVICE_LOST), LostKind::Device);
+    for (VkResult recoverable : {VK_SUCCESS, VK_SUBOPTIMAL_KHR, VK_ERROR_OUT_OF_DATE_KHR, VK_TIMEOUT, VK_NOT_READY}) {
+        EXPECT_EQ(LostKindOf(recoverable), LostKind::None) << recoverable;
+    }
+}
+
 TEST(VulkanStart, InitWithoutADeviceIsAStartUpFailure) {
     Fakes::LogCapture log;
     ResetVkRenderThreadForTesting();
