@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace GlTest;
@@ -42,9 +43,11 @@ Pixels OnOpenGL(SceneBuilder build) {
     return pixels;
 }
 
-Pixels OnVulkan(SceneBuilder build, std::shared_ptr<Lumo::ConsoleVariable> cvars = nullptr) {
-    VkSession session(kW, kH, std::move(cvars));
+// Empty, with the reason in `failure`, when the session did not start.
+Pixels OnVulkan(SceneBuilder build, std::string* failure) {
+    VkSession session(kW, kH);
     if (!session.Started()) {
+        *failure = session.Failure();
         return {};
     }
     Pixels pixels;
@@ -80,8 +83,9 @@ TEST_P(BothApis, ShowTheSamePicture) {
     if (gl.empty()) {
         GTEST_SKIP() << "no OpenGL 3.0 context";
     }
-    const Pixels vk = OnVulkan(GetParam().second);
-    ASSERT_EQ(vk.size(), gl.size());
+    std::string failure;
+    const Pixels vk = OnVulkan(GetParam().second, &failure);
+    ASSERT_EQ(vk.size(), gl.size()) << "Vulkan did not start: " << failure;
     const size_t differing = Mismatches(gl, vk);
     EXPECT_LE(differing, gl.size() / 200) << differing << " of " << gl.size() << " pixels differ";
     size_t lit = 0;

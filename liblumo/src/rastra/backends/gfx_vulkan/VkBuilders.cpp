@@ -103,6 +103,27 @@ void FreeBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory) {
     memory = VK_NULL_HANDLE;
 }
 
+VkRenderPass RenderPass(VkDevice device, const VkAttachmentDescription* attachments, uint32_t count,
+                        const VkSubpassDescription& subpass) {
+    VkSubpassDependency deps[2] = {};
+    for (int i = 0; i < 2; i++) {
+        deps[i].srcSubpass = i == 0 ? VK_SUBPASS_EXTERNAL : 0;
+        deps[i].dstSubpass = i == 0 ? 0 : VK_SUBPASS_EXTERNAL;
+        deps[i].srcStageMask = deps[i].dstStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
+        deps[i].srcAccessMask = deps[i].dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    }
+    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    info.attachmentCount = count;
+    info.pAttachments = attachments;
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    info.dependencyCount = 2;
+    info.pDependencies = deps;
+    VkRenderPass pass = VK_NULL_HANDLE;
+    VK_CHECK(vkCreateRenderPass(device, &info, nullptr, &pass));
+    return pass;
+}
+
 PipelineState::PipelineState(VkShaderModule vs, VkShaderModule fs, VkSampleCountFlagBits samples) {
     const VkShaderModule modules[2] = {vs, fs};
     const VkShaderStageFlagBits kinds[2] = {VK_SHADER_STAGE_VERTEX_BIT, VK_SHADER_STAGE_FRAGMENT_BIT};

@@ -28,6 +28,11 @@ bool Buffer(VkDevice device, const VkPhysicalDeviceMemoryProperties& memory, VkD
             uint8_t** mapped);
 void FreeBuffer(VkDevice device, VkBuffer& buffer, VkDeviceMemory& memory);
 
+// A render pass of one subpass over the attachments, with memory dependencies on everything before and after it
+// (every image stays in the general layout, so these stand in for layout transitions). Null on failure.
+VkRenderPass RenderPass(VkDevice device, const VkAttachmentDescription* attachments, uint32_t count,
+                        const VkSubpassDescription& subpass);
+
 // The state a pipeline of one colour attachment starts from: triangle lists, one dynamic viewport and scissor, filled
 // polygons without culling, counter-clockwise front faces, RGBA written without blending, no depth test, no vertex
 // input. Callers change what differs; the create info points into this record, so it must outlive the creation.

@@ -46,23 +46,7 @@ VkRenderPass SingleAttachmentPass(VkDevice device, VkFormat format, VkSampleCoun
     subpass.colorAttachmentCount = depth ? 0 : 1;
     subpass.pColorAttachments = depth ? nullptr : &ref;
     subpass.pDepthStencilAttachment = depth ? &ref : nullptr;
-    VkSubpassDependency deps[2] = {};
-    for (int i = 0; i < 2; i++) {
-        deps[i].srcSubpass = i == 0 ? VK_SUBPASS_EXTERNAL : 0;
-        deps[i].dstSubpass = i == 0 ? 0 : VK_SUBPASS_EXTERNAL;
-        deps[i].srcStageMask = deps[i].dstStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-        deps[i].srcAccessMask = deps[i].dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-    }
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = 1;
-    info.pAttachments = &attachment;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = deps;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateRenderPass(device, &info, nullptr, &pass));
-    return pass;
+    return VkBuild::RenderPass(device, &attachment, 1, subpass);
 }
 
 VkPipeline FullscreenPipeline(VkDevice device, VkPipelineLayout layout, VkRenderPass pass, VkShaderModule vs,

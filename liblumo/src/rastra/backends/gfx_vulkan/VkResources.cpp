@@ -210,22 +210,7 @@ VkRenderPass GfxRenderingAPIVK::GetRenderPass(uint32_t msaaLevel, bool hasDepth,
     subpass.pColorAttachments = &color;
     subpass.pResolveAttachments = msaaLevel >= 2 ? &resolve : nullptr;
     subpass.pDepthStencilAttachment = hasDepth ? &depth : nullptr;
-    VkSubpassDependency deps[2] = {};
-    for (int i = 0; i < 2; i++) {
-        deps[i].srcSubpass = i == 0 ? VK_SUBPASS_EXTERNAL : 0;
-        deps[i].dstSubpass = i == 0 ? 0 : VK_SUBPASS_EXTERNAL;
-        deps[i].srcStageMask = deps[i].dstStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
-        deps[i].srcAccessMask = deps[i].dstAccessMask = kAllMemory;
-    }
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = count;
-    info.pAttachments = attachments;
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    info.dependencyCount = 2;
-    info.pDependencies = deps;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateRenderPass(mDevice, &info, nullptr, &pass));
+    const VkRenderPass pass = VkBuild::RenderPass(mDevice, attachments, count, subpass);
     if (pass != VK_NULL_HANDLE) {
         mRenderPassCache[key] = pass;
     }
