@@ -9,6 +9,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     libepoxy-dev libxxhash-dev libssl-dev
+    libvulkan-dev libvulkan-volk-dev glslang-dev glslang-tools spirv-tools mesa-vulkan-drivers
     xvfb xauth
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
 )

@@ -10,6 +10,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
+#include "TrianglesFrame.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -25,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kNoCustomShader = ~uint64_t{0} << 17;
-constexpr uint64_t kTexel0Id0 = uint64_t{8} << 12 | uint64_t{8} << 28;
+using BenchScene::kNoCustomShader;
+using BenchScene::kTexel0Id0;
 
 // One window, context and backend for the whole run, in a private application folder.
 struct Gl {
@@ -104,42 +105,9 @@ void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
         return;
     }
     Rastra::GfxRenderingAPIOGL& api = *Session().api;
-    const int fb = api.CreateFramebuffer();
-    api.UpdateFramebufferParameters(fb, 640, 480, 1, true, true, true, true);
-    uint32_t textures[2];
-    std::vector<uint8_t> texels(32 * 32 * 4, 200);
-    for (uint32_t& t : textures) {
-        t = api.NewTexture();
-        api.SelectTexture(0, t);
-        api.SetSamplerParameters(0, true, 0, 0);
-        api.UploadTexture(texels.data(), 32, 32);
-    }
-    Rastra::ShaderProgram* prg = api.LookupShader(kTexel0Id0, kNoCustomShader);
-    if (prg == nullptr) {
-        prg = api.CreateAndLoadNewShader(kTexel0Id0, kNoCustomShader);
-    }
-    // 100 small triangles per batch spread over the picture.
-    std::vector<float> batch;
-    for (int i = 0; i < 100; i++) {
-        const float x = -1.0f + static_cast<float>(i % 10) * 0.2f;
-        const float y = -1.0f + static_cast<float>(i / 10) * 0.2f;
-        const float tri[3][6] = {{x, y, 0, 1, 0, 0}, {x + 0.15f, y, 0, 1, 1, 0}, {x, y + 0.15f, 0, 1, 0, 1}};
-        for (const auto& v : tri) {
-            batch.insert(batch.end(), v, v + 6);
-        }
-    }
+    BenchScene::TrianglesFrame frame(api);
     for (auto _ : state) {
-        api.StartFrame();
-        api.StartDrawToFramebuffer(fb, 1.0f);
-        api.ClearFramebuffer(true, true);
-        api.SetViewport(0, 0, 640, 480);
-        api.SetScissor(0, 0, 640, 480);
-        for (int b = 0; b < 50; b++) {
-            api.SelectTexture(0, textures[b & 1]);
-            api.SetDepthTestAndMask((b & 2) != 0, true);
-            api.LoadShader(prg);
-            api.DrawTriangles(batch.data(), batch.size(), 100);
-        }
+        frame.Draw(api);
         api.EndFrame();
         glFinish();
     }

@@ -1,4 +1,5 @@
 #include "rastra/backends/BackendEnv.h"
+#include "rastra/backends/CombinerTemplateItems.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -37,10 +38,6 @@ const char* const kInputA[8] = {"",          "vInput1.a", "vInput2.a", "vInput3.
 
 #define RASTRA_NOISE "random(vec3(floor(gl_FragCoord.xy * noise_scale), float(frame_count)))"
 
-bool get_bool(const shardel::ContextTypes& value) {
-    return shardel::IsTrue(value);
-}
-
 std::shared_ptr<Lumo::ResourceInitData> ShaderInitData() {
     auto initData = std::make_shared<Lumo::ResourceInitData>();
     initData->Type = static_cast<uint32_t>(Lumo::ResourceType::Shader);
@@ -54,21 +51,6 @@ std::shared_ptr<Lumo::Shader> LoadShaderResource(const std::string& path) {
         return nullptr;
     }
     return std::dynamic_pointer_cast<Lumo::Shader>(sOGLResourceManager->LoadResource(path, true, ShaderInitData()));
-}
-
-shardel::ContextTypes HostAppendFormula(shardel::Processor&, std::span<const shardel::ContextTypes> args) {
-    const auto& table = std::get<shardel::MTDArray<int>>(args[0]);
-    if (table.dimensions.size() != 2 || table.dimensions[0] != 2 || table.dimensions[1] != 4) {
-        throw std::invalid_argument("append_formula needs a cycle's 2 x 4 input table");
-    }
-    int c[2][4];
-    for (int row = 0; row < 2; row++) {
-        for (int k = 0; k < 4; k++) {
-            c[row][k] = table.at(row, k);
-        }
-    }
-    return AppendFormula(c, get_bool(args[1]), get_bool(args[2]), get_bool(args[3]), get_bool(args[4]),
-                         get_bool(args[5]), get_bool(args[6]), get_bool(args[7]));
 }
 
 shardel::ContextTypes UpdateFloats(shardel::Processor&, std::span<const shardel::ContextTypes> args) {
@@ -245,53 +227,10 @@ std::string AppendFormula(const int c[2][4], bool do_single, bool do_multiply, b
 }
 
 std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePointFiltering) {
-    using shardel::ValueKind;
     const bool dual = DualSource();
     const bool dualOut = dual && f.opt_alpha;
     shardel::ContextItems items = {
         {"VERTEX_SHADER", std::int32_t{0}},
-        {"o_c", View(&f.c[0][0][0], {2, 2, 4})},
-        {"o_alpha", std::int32_t{f.opt_alpha}},
-        {"o_fog", std::int32_t{f.opt_fog}},
-        {"o_texture_edge", std::int32_t{f.opt_texture_edge}},
-        {"o_noise", std::int32_t{f.opt_noise}},
-        {"o_2cyc", std::int32_t{f.opt_2cyc}},
-        {"o_alpha_threshold", std::int32_t{f.opt_alpha_threshold}},
-        {"o_invisible", std::int32_t{f.opt_invisible}},
-        {"o_grayscale", std::int32_t{f.opt_grayscale}},
-        {"o_prim_depth", std::int32_t{f.opt_prim_depth}},
-        {"o_textures", View(&f.usedTextures[0], {2})},
-        {"o_masks", View(&f.used_masks[0], {2})},
-        {"o_blend", View(&f.used_blend[0], {2})},
-        {"o_clamp", View(&f.clamp[0][0], {2, 2})},
-        {"o_inputs", std::int32_t{f.numInputs}},
-        {"o_do_mix", View(&f.do_mix[0][0], {2, 2})},
-        {"o_do_single", View(&f.do_single[0][0], {2, 2})},
-        {"o_do_multiply", View(&f.do_multiply[0][0], {2, 2})},
-        {"o_color_alpha_same", View(&f.color_alpha_same[0], {2})},
-        {"FILTER_THREE_POINT", std::int32_t{0}},
-        {"FILTER_LINEAR", std::int32_t{1}},
-        {"FILTER_NONE", std::int32_t{2}},
-        {"srgb_mode", std::int32_t{srgbMode}},
-        {"SHADER_0", std::int32_t{SHADER_0}},
-        {"SHADER_INPUT_1", std::int32_t{SHADER_INPUT_1}},
-        {"SHADER_INPUT_2", std::int32_t{SHADER_INPUT_2}},
-        {"SHADER_INPUT_3", std::int32_t{SHADER_INPUT_3}},
-        {"SHADER_INPUT_4", std::int32_t{SHADER_INPUT_4}},
-        {"SHADER_INPUT_5", std::int32_t{SHADER_INPUT_5}},
-        {"SHADER_INPUT_6", std::int32_t{SHADER_INPUT_6}},
-        {"SHADER_INPUT_7", std::int32_t{SHADER_INPUT_7}},
-        {"SHADER_TEXEL0", std::int32_t{SHADER_TEXEL0}},
-        {"SHADER_TEXEL0A", std::int32_t{SHADER_TEXEL0A}},
-        {"SHADER_TEXEL1", std::int32_t{SHADER_TEXEL1}},
-        {"SHADER_TEXEL1A", std::int32_t{SHADER_TEXEL1A}},
-        {"SHADER_1", std::int32_t{SHADER_1}},
-        {"SHADER_COMBINED", std::int32_t{SHADER_COMBINED}},
-        {"SHADER_NOISE", std::int32_t{SHADER_NOISE}},
-        {"o_three_point_filtering", std::int32_t{threePointFiltering}},
-        {"append_formula",
-         shardel::HostFunction(HostAppendFormula, {ValueKind::IntArray, ValueKind::Any, ValueKind::Any, ValueKind::Any,
-                                                   ValueKind::Any, ValueKind::Any, ValueKind::Any, ValueKind::Any})},
         {"dual_source", std::int32_t{dual}},
         {"GLSL_VERSION", std::string("#version 130")},
         {"attr", std::string("varying")},
@@ -300,6 +239,7 @@ std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePoin
         {"texture", std::string("texture2D")},
         {"vOutColor", std::string(dualOut ? "vOutColor" : "gl_FragColor")},
     };
+    AddCombinerTemplateItems(items, f, threePointFiltering, srgbMode);
     items["dual_out"] = std::int32_t{dualOut};
     items["dual_out_es"] = std::int32_t{0};
     items["single_out"] = std::int32_t{0};

@@ -2,6 +2,7 @@
 
 #include "rastra/backends/gfx_sdl/FramePacing.h"
 #include "rastra/backends/gfx_sdl/KeyTables.h"
+#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -74,7 +75,7 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     } else {
-        if (SDL_Vulkan_LoadLibrary(nullptr) != 0) {
+        if (!Vulkan_LoadLibrary()) {
             SPDLOG_ERROR("Could not load the Vulkan library: {}", SDL_GetError());
         }
         flags = kVulkanFlags;

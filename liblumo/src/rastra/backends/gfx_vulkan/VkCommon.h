@@ -1,0 +1,47 @@
+#pragma once
+
+// Every file of the backend sees Vulkan through volk, with the prototypes off (VK_NO_PROTOTYPES comes from the
+// build for the whole library).
+#include <volk.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace Rastra {
+
+// A Vulkan failure the program cannot go on from; main stores OpenGL for the next launch and ends the run.
+class VulkanFatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~VulkanFatalError() override;
+};
+
+// A failure of the surface or the swapchain.
+class VulkanSwapchainError : public VulkanFatalError {
+public:
+    using VulkanFatalError::VulkanFatalError;
+    ~VulkanSwapchainError() override;
+};
+
+// Logs a failed call; the four fatal results throw VulkanFatalError, but only on the render thread.
+void VkCheckFailed(VkResult res, const char* expr, int line);
+// Any result but VK_SUCCESS of a surface or swapchain call is logged and thrown as VulkanSwapchainError.
+void CheckSwapchainResult(VkResult result, const char* operation);
+
+// The render thread: the thread that ran Init. Checked calls throw only there.
+void SetVkRenderThread();
+bool OnVkRenderThread();
+void ResetVkRenderThreadForTesting();
+
+// The user-facing text of a fatal result of a call (exposed for tests).
+std::string VkFatalMessage(VkResult res, const char* expr);
+
+} // namespace Rastra
+
+#define VK_CHECK(call)                                                                                                 \
+    do {                                                                                                               \
+        const VkResult vkCheckResult_ = (call);                                                                        \
+        if (vkCheckResult_ != VK_SUCCESS) {                                                                            \
+            ::Rastra::VkCheckFailed(vkCheckResult_, #call, __LINE__);                                                  \
+        }                                                                                                              \
+    } while (false)

@@ -1,0 +1,154 @@
+#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkRules.h"
+#include "rastra/backends/gfx_vulkan/VulkanEnv.h"
+
+#include "lumo/core/Context.h"
+
+#include <spdlog/spdlog.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace Rastra {
+
+namespace {
+
+double NowMs() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<char> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The new file is complete on disk before it replaces the old one.
+bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
+    const std::string temp = path + ".tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+    }
+    return ok;
+}
+
+} // namespace
+
+void GfxRenderingAPIVK::LoadPipelineCache() {
+    mPipelineCachePath = Lumo::Context::GetPathRelativeToAppDirectory("vulkan_pipeline_cache.bin");
+    mPipelineListPath = Lumo::Context::GetPathRelativeToAppDirectory("vulkan_pipelines.txt");
+    std::vector<char> data = ReadWhole(mPipelineCachePath);
+    // The file comes from outside: only data whose header names this very driver and device reaches the driver.
+    const VkRules::CacheFileState state = VkRules::CheckPipelineCacheHeader(
+        data, mDeviceProps.vendorID, mDeviceProps.deviceID, mDeviceProps.pipelineCacheUUID);
+    if (state != VkRules::CacheFileState::Matches) {
+        data.clear();
+    }
+    mPipelineCacheLoadedBytes = data.size();
+    if (VulkanEnv::TraceWarmup()) {
+        std::fprintf(stderr, "[vkcache] pipeline cache %s: %zu KB %s; SPIR-V cache %s\n", mPipelineCachePath.c_str(),
+                     data.size() >> 10, VkRules::CacheFileStateText(state),
+                     std::getenv("PORT_NO_SHADER_DISK_CACHE") != nullptr ? "off" : "on");
+    }
+    VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
+    info.initialDataSize = data.size();
+    info.pInitialData = data.empty() ? nullptr : data.data();
+    if (vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache) != VK_SUCCESS) {
+        mPipelineCache = VK_NULL_HANDLE;
+        mPipelineCacheLoadedBytes = 0;
+        info.initialDataSize = 0;
+        info.pInitialData = nullptr;
+        VK_CHECK(vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache));
+    }
+    mPipelineCacheSavedMs = NowMs();
+    LoadPipelineList();
+}
+
+void GfxRenderingAPIVK::LoadPipelineList() {
+    std::FILE* file = std::fopen(mPipelineListPath.c_str(), "r");
+    if (file == nullptr) {
+        return;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof(line), file) != nullptr) {
+        unsigned long long id0 = 0;
+        unsigned long long id1 = 0;
+        unsigned key = 0;
+        if (std::sscanf(line, "%llx %llx %x", &id0, &id1, &key) != 3) {
+            break;
+        }
+        // Keys are eight bits; anything wider is not a line this program wrote.
+        if (key > 0xff) {
+            break;
+        }
+        AddRecordedPipeline(id0, id1, key);
+    }
+    std::fclose(file);
+}
+
+void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
+    std::unique_lock lock(mPipelineCacheSaveMutex, std::defer_lock);
+    if (wait) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        return;
+    }
+    if (mPipelineCache == VK_NULL_HANDLE || !mPipelineCacheDirty.exchange(false)) {
+        return;
+    }
+    mPipelineCacheSavedMs = NowMs();
+    std::vector<char> data;
+    bool ok = false;
+    for (int fetches = 0; fetches < 4; fetches++) {
+        size_t size = 0;
+        if (vkGetPipelineCacheData(mDevice, mPipelineCache, &size, nullptr) != VK_SUCCESS || size == 0) {
+            break;
+        }
+        data.resize(size);
+        const VkResult result = vkGetPipelineCacheData(mDevice, mPipelineCache, &size, data.data());
+        data.resize(size);
+        if (result == VK_INCOMPLETE) {
+            continue;
+        }
+        ok = result == VK_SUCCESS && !data.empty();
+        break;
+    }
+    if (ok) {
+        ok = WriteReplacing(mPipelineCachePath, data);
+        if (ok) {
+            const int saves = ++mPipelineCacheSaves;
+            if (VulkanEnv::TraceWarmup()) {
+                std::fprintf(stderr, "[vkcache] pipeline cache saved (%d): %zu KB\n", saves, data.size() >> 10);
+            }
+        } else {
+            SPDLOG_WARN("Vulkan: could not save the pipeline cache to {}; the previous file was kept",
+                        mPipelineCachePath);
+        }
+    }
+    if (!ok) {
+        mPipelineCacheDirty = true;
+    }
+}
+
+void GfxRenderingAPIVK::MaybeSavePipelineCache() {
+    if (mPipelineCacheDirty && NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
+        SavePipelineCache(false);
+    }
+}
+
+} // namespace Rastra

@@ -1,0 +1,161 @@
+#include "rastra/backends/CombinerTemplateItems.h"
+#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/interpreter/Interpreter.h"
+
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/ResourceType.h"
+#include "lumo/resource/type/Shader.h"
+
+#include "shardel/Processor.h"
+
+#include <glslang/Include/glslang_c_interface.h>
+#include <glslang/Public/resource_limits_c.h>
+#include <glslang/build_info.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+
+namespace Rastra {
+
+extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
+
+namespace {
+
+constexpr const char* kTemplate = "shaders/vulkan/default.shader.glsl";
+constexpr const char* kProfileTag = "vulkan1.1-spv1.3-default-v1";
+constexpr uint32_t kSpirvMagic = 0x07230203;
+
+std::atomic<int> sSpirvCacheHits{0};
+std::atomic<int> sSpirvCompiles{0};
+bool sCustomShaderWarned = false;
+
+const int kLocTex[2] = {1, 4};
+const int kLocClamp[2][2] = {{2, 3}, {5, 6}};
+
+shardel::MTDArray<int> View(const int* first, std::vector<std::uint64_t> dimensions) {
+    return shardel::MTDArray<int>{reinterpret_cast<std::uintptr_t>(first), std::move(dimensions)};
+}
+
+std::string GlslangVersion() {
+    return std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
+           std::to_string(GLSLANG_VERSION_PATCH) + GLSLANG_VERSION_FLAVOR;
+}
+
+void PrintNumbered(const std::string& source) {
+    std::istringstream lines(source);
+    int number = 1;
+    for (std::string line; std::getline(lines, line); number++) {
+        std::fprintf(stderr, "%4d| %s\n", number, line.c_str());
+    }
+}
+
+std::vector<uint32_t> Compile(const std::string& source, bool vertex) {
+    const char* stageName = vertex ? "vertex" : "fragment";
+    const glslang_stage_t stage = vertex ? GLSLANG_STAGE_VERTEX : GLSLANG_STAGE_FRAGMENT;
+    glslang_input_t input{};
+    input.language = GLSLANG_SOURCE_GLSL;
+    input.stage = stage;
+    input.client = GLSLANG_CLIENT_VULKAN;
+    input.client_version = GLSLANG_TARGET_VULKAN_1_1;
+    input.target_language = GLSLANG_TARGET_SPV;
+    input.target_language_version = GLSLANG_TARGET_SPV_1_3;
+    input.code = source.c_str();
+    input.default_version = 450;
+    input.default_profile = GLSLANG_NO_PROFILE;
+    input.force_default_version_and_profile = 0;
+    input.forward_compatible = 0;
+    input.messages = GLSLANG_MSG_DEFAULT_BIT;
+    input.resource = glslang_default_resource();
+
+    std::vector<uint32_t> words;
+    glslang_shader_t* shader = glslang_shader_create(&input);
+    if (shader == nullptr) {
+        return words;
+    }
+    if (glslang_shader_preprocess(shader, &input) == 0 || glslang_shader_parse(shader, &input) == 0) {
+        SPDLOG_ERROR("Vulkan: {} shader compilation failed: {}", stageName, glslang_shader_get_info_log(shader));
+        glslang_shader_delete(shader);
+        return words;
+    }
+    glslang_program_t* program = glslang_program_create();
+    glslang_program_add_shader(program, shader);
+    if (glslang_program_link(program, GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT) == 0) {
+        SPDLOG_ERROR("Vulkan: {} shader link failed: {}", stageName, glslang_program_get_info_log(program));
+    } else {
+        glslang_program_SPIRV_generate(program, stage);
+        words.resize(glslang_program_SPIRV_get_size(program));
+        glslang_program_SPIRV_get(program, words.data());
+    }
+    glslang_program_delete(program);
+    glslang_shader_delete(shader);
+    return words;
+}
+
+} // namespace
+
+int SpirvCacheHits() {
+    return sSpirvCacheHits.load();
+}
+
+int SpirvCompiles() {
+    return sSpirvCompiles.load();
+}
+
+std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex) {
+    const uint64_t key = ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
+    const std::vector<char> payload = cache.Load(key);
+    if (payload.size() >= 20 && payload.size() % 4 == 0) {
+        sSpirvCacheHits++;
+        std::vector<uint32_t> words(payload.size() / 4);
+        std::memcpy(words.data(), payload.data(), payload.size());
+        if (words[0] == kSpirvMagic && words[3] != 0 && words[4] == 0) {
+            return words;
+        }
+    }
+    sSpirvCompiles++;
+    std::vector<uint32_t> words = Compile(source, vertex);
+    if (words.empty()) {
+        PrintNumbered(source);
+    } else {
+        cache.Store(key, words.data(), words.size() * sizeof(uint32_t));
+    }
+    return words;
+}
+
+std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint, bool srgb) const {
+    const bool dualOut = mHasDualSrcBlend && f.opt_alpha;
+    shardel::ContextItems items = {
+        {"VERTEX_SHADER", std::int32_t{vertex ? 1 : 0}}, {"loc_tex", View(&kLocTex[0], {2})},
+        {"loc_clamp", View(&kLocClamp[0][0], {2, 2})},   {"dual_out", std::int32_t{dualOut ? 1 : 0}},
+        {"single_out", std::int32_t{dualOut ? 0 : 1}},
+    };
+    AddCombinerTemplateItems(items, f, threePoint, srgb);
+    if (gfx_get_shader(f.shader_id) != nullptr && !sCustomShaderWarned) {
+        sCustomShaderWarned = true;
+        SPDLOG_WARN("Vulkan: custom shaders are not supported, drawing with the default shader");
+    }
+    std::shared_ptr<Lumo::Shader> resource;
+    if (sVKResourceManager) {
+        auto initData = std::make_shared<Lumo::ResourceInitData>();
+        initData->Type = static_cast<uint32_t>(Lumo::ResourceType::Shader);
+        initData->ResourceVersion = 0;
+        initData->Id = 0;
+        resource = std::dynamic_pointer_cast<Lumo::Shader>(sVKResourceManager->LoadResource(kTemplate, true, initData));
+    }
+    if (!resource) {
+        SPDLOG_CRITICAL("Vulkan: shaders/vulkan/default.shader.glsl is missing from the kz2");
+        std::abort();
+    }
+    shardel::Processor processor;
+    processor.populate(items);
+    processor.load(resource->Data);
+    return processor.process();
+}
+
+} // namespace Rastra

@@ -1,0 +1,58 @@
+#include "port/vulkan_failure/VulkanFailure.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+
+#include "fakes/ScopedEnv.h"
+#include "fakes/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(VulkanFailure, OpenGLIsStoredForTheNextLaunch) {
+    Fakes::TempFolder temp("quenlow-vkfail");
+    const std::string path = (temp.Path() / "quenlow.cfg.json").string();
+    {
+        auto config = std::make_shared<Lumo::Config>(path, nullptr);
+        config->SetInt("Window.Backend.Id", 4);
+        config->SetString("Window.Backend.Name", "Vulkan");
+        auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
+        cvars->SetInteger("gLauncher.Renderer", 4);
+        EXPECT_TRUE(Port::SelectOpenGLForNextLaunch(config.get(), cvars.get()));
+    }
+    auto reread = std::make_shared<Lumo::Config>(path, nullptr);
+    EXPECT_EQ(reread->GetInt("Window.Backend.Id", 0), 2);
+    EXPECT_EQ(reread->GetString("Window.Backend.Name"), "OpenGL");
+    Lumo::ConsoleVariable cvars(reread);
+    EXPECT_EQ(cvars.GetInteger("gLauncher.Renderer", 0), 2);
+    EXPECT_FALSE(Port::SelectOpenGLForNextLaunch(nullptr, nullptr)) << "nothing to store it in";
+}
+
+TEST(VulkanFailure, TheMessageSaysWhatHappenedAndWhatComesNext) {
+    EXPECT_EQ(Port::VulkanFailureMessage("vkQueueSubmit failed: the graphics driver stopped responding "
+                                         "(VK_ERROR_DEVICE_LOST).",
+                                         true),
+              "The Vulkan renderer stopped working. vkQueueSubmit failed: the graphics driver stopped responding "
+              "(VK_ERROR_DEVICE_LOST). OpenGL has been selected for the next launch.");
+    EXPECT_NE(Port::VulkanFailureMessage("x", false).find("could not be selected"), std::string::npos);
+}
+
+TEST(VulkanFailureDeathTest, EndsWithStatusOneAndTellsTheUser) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Fakes::TempFolder temp("quenlow-vkfail");
+    Fakes::ScopedEnv noBox("PORT_NO_MESSAGEBOX", "1");
+    const std::string path = (temp.Path() / "quenlow.cfg.json").string();
+    EXPECT_EXIT(
+        {
+            auto config = std::make_shared<Lumo::Config>(path, nullptr);
+            Port::SetVulkanFailureSettings(config, std::make_shared<Lumo::ConsoleVariable>(config));
+            Port::ExitAfterVulkanFailure("The Vulkan swapchain could not be made.");
+        },
+        ::testing::ExitedWithCode(1),
+        "The Vulkan renderer stopped working. The Vulkan swapchain could not be made. OpenGL has been selected");
+}
+
+} // namespace

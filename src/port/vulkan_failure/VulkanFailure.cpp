@@ -1,0 +1,80 @@
+#include "port/vulkan_failure/VulkanFailure.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/debug/CrashHandler.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace Port {
+
+namespace {
+
+std::mutex sMutex; // guards sConfig and sCvars
+std::shared_ptr<Lumo::Config> sConfig;
+std::shared_ptr<Lumo::ConsoleVariable> sCvars;
+
+} // namespace
+
+void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
+    std::lock_guard lock(sMutex);
+    sConfig = std::move(config);
+    sCvars = std::move(cvars);
+}
+
+bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
+    if (cvars != nullptr) {
+        cvars->SetInteger("gLauncher.Renderer", 2);
+    }
+    if (config == nullptr) {
+        return false;
+    }
+    config->SetInt("Window.Backend.Id", 2);
+    config->SetString("Window.Backend.Name", "OpenGL");
+    if (cvars != nullptr) {
+        cvars->Save();
+    }
+    return config->TrySave();
+}
+
+std::string VulkanFailureMessage(const std::string& reason, bool openGlSelected) {
+    std::string text = "The Vulkan renderer stopped working.";
+    if (!reason.empty()) {
+        text += " " + reason;
+    }
+    text += openGlSelected ? " OpenGL has been selected for the next launch."
+                           : " OpenGL could not be selected for the next launch; choose it in the launcher's settings.";
+    return text;
+}
+
+void ExitAfterVulkanFailure(const std::string& reason) {
+    std::shared_ptr<Lumo::Config> config;
+    std::shared_ptr<Lumo::ConsoleVariable> cvars;
+    {
+        std::lock_guard lock(sMutex);
+        config = sConfig;
+        cvars = sCvars;
+    }
+    const bool selected = SelectOpenGLForNextLaunch(config.get(), cvars.get());
+    const std::string message = VulkanFailureMessage(reason, selected);
+    SPDLOG_ERROR("{}", message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (std::getenv("PORT_HIDDEN_WINDOW") == nullptr &&
+        Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
+    }
+    if (auto logger = spdlog::default_logger()) {
+        logger->flush();
+    }
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+} // namespace Port
