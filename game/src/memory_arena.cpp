@@ -3,6 +3,8 @@
 
 #include "memory_main.h"
 
+#include "memory_lock.h"
+
 #include "dma.h"
 #include "port/app/host_routines.h"
 #include "port/gfx/gfx_services.h"
@@ -45,16 +47,6 @@ MainPoolState* SetUpArena(void* record, s32 capacity) {
     a->listHeadR = reinterpret_cast<MainPoolBlock*>(static_cast<u8*>(record) + sizeof(MainPoolState));
     SetNextFree(a, Base(a));
     return a;
-}
-
-void Lock(OSMesgQueue* queue) {
-    OSMesg msg{};
-    port_osRecvMesg(queue, &msg, OS_MESG_BLOCK);
-}
-
-void Unlock(OSMesgQueue* queue) {
-    OSMesg msg{};
-    port_osSendMesg(queue, msg, OS_MESG_NOBLOCK);
 }
 
 constexpr u32 kBlockHeader = MEM_POOL_HEADER_SIZE;
@@ -157,7 +149,7 @@ MemoryPool* MemPool_Init(void* area, u32 size) {
     pool->available = first->size;
     pool->firstBlock = first;
     port_osCreateMesgQueue(&pool->queue, pool->msgs, 1);
-    Unlock(&pool->queue);
+    MemoryLock_Give(&pool->queue);
     return pool;
 }
 
@@ -166,7 +158,7 @@ void* MemPool_Alloc(MemoryPool* pool, u32 size) {
         return nullptr;
     }
     const u32 need = ((size + 3u) & ~3u) + kBlockHeader;
-    Lock(&pool->queue);
+    MemoryLock_Take(&pool->queue);
     MemoryBlock* prev = &pool->freeList;
     void* result = nullptr;
     for (MemoryBlock* b = prev->next; b != nullptr; prev = b, b = b->next) {
@@ -186,7 +178,7 @@ void* MemPool_Alloc(MemoryPool* pool, u32 size) {
         Port_GfxForgetRenderTargets(result, need);
         break;
     }
-    Unlock(&pool->queue);
+    MemoryLock_Give(&pool->queue);
     return result;
 }
 
@@ -195,7 +187,7 @@ void MemPool_Free(MemoryPool* pool, void* data) {
         return;
     }
     auto* block = reinterpret_cast<MemoryBlock*>(static_cast<u8*>(data) - kBlockHeader);
-    Lock(&pool->queue);
+    MemoryLock_Take(&pool->queue);
     MemoryBlock* head = pool->freeList.next;
     if (head == nullptr) {
         block->next = nullptr;
@@ -225,7 +217,7 @@ void MemPool_Free(MemoryPool* pool, void* data) {
             block->next = block->next->next;
         }
     }
-    Unlock(&pool->queue);
+    MemoryLock_Give(&pool->queue);
 }
 
 void Memory_InitPools(void) {

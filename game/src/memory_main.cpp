@@ -1,5 +1,7 @@
 #include "memory_main.h"
 
+#include "memory_lock.h"
+
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
 #include "port/os/stubs.h"
@@ -30,16 +32,6 @@ void* DataOf(MainPoolBlock* header) {
 
 size_t Distance(const void* from, const void* to) {
     return static_cast<size_t>(static_cast<const u8*>(to) - static_cast<const u8*>(from));
-}
-
-void Lock(OSMesgQueue* queue) {
-    OSMesg msg{};
-    port_osRecvMesg(queue, &msg, OS_MESG_BLOCK);
-}
-
-void Unlock(OSMesgQueue* queue) {
-    OSMesg msg{};
-    port_osSendMesg(queue, msg, OS_MESG_NOBLOCK);
 }
 
 // The pool's left sentinel sits one header below start.
@@ -172,24 +164,24 @@ void MainPool_Init(void* start, void* end) {
     sMemPool.mainState = nullptr;
     sMemPool.available = Distance(sMemPool.start, right);
     port_osCreateMesgQueue(&sMemPool.queue, sMemPool.msgs, 1);
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
 }
 
 void* MainPool_Alloc(u32 size, s32 side) {
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     void* data = AllocUnlocked(size, side);
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
     return data;
 }
 
 void* MainPool_AllocWithFunc(u32 size, s32 side, s32 arg, AllocateFunc func) {
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     void* data = AllocUnlocked(size, side);
     if (data != nullptr) {
         HeaderOf(data)->func = func;
         HeaderOf(data)->arg = arg;
     }
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
     return data;
 }
 
@@ -211,16 +203,16 @@ s32 MainPool_Free(void* data, u32 runBlockFunc) {
 }
 
 void MainPool_TryFree(void* data) {
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     FreeUnlocked(data, true);
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
 }
 
 void* MainPool_Realloc(void* data, size_t size) {
     if (data == nullptr) {
         return nullptr;
     }
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     void* result = nullptr;
     MainPoolBlock* header = HeaderOf(data);
     const size_t wanted = (size + 15u) & ~size_t{15};
@@ -235,7 +227,7 @@ void* MainPool_Realloc(void* data, size_t size) {
             header->arg = arg;
         }
     }
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
     return result;
 }
 
@@ -244,7 +236,7 @@ s32 MainPool_GetAvailable(void) {
 }
 
 s32 MainPool_PushState(u32 tag) {
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     const size_t before = sMemPool.available;
     if (before >= 64) {
         MainPoolBlock* header = sMemPool.listHeadL;
@@ -258,19 +250,19 @@ s32 MainPool_PushState(u32 tag) {
             sMemPool.mainState = state;
         }
     }
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
     return MainPool_GetAvailable();
 }
 
 s32 MainPool_PopState(u32 tag) {
-    Lock(&sMemPool.queue);
+    MemoryLock_Take(&sMemPool.queue);
     s32 popped = 0;
     while (PopOne(&popped)) {
         if (tag == 0 || TagMatches(tag, popped) || sMemPool.mainState == nullptr) {
             break;
         }
     }
-    Unlock(&sMemPool.queue);
+    MemoryLock_Give(&sMemPool.queue);
     return MainPool_GetAvailable();
 }
 

@@ -130,26 +130,27 @@ bool IsContainer(const uint8_t* bytes, size_t size) {
     return bytes != nullptr && size >= 8 && std::memcmp(bytes, "PERS-SZP", 8) == 0;
 }
 
-bool ParseContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+namespace {
+
+bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** error, uint32_t (*read)(const uint8_t*)) {
     if (!IsContainer(bytes, size) || size < kContainerHeaderSize) {
         if (error != nullptr) {
             *error = "not a complete PERS-SZP container";
         }
         return false;
     }
-    out = Container{Be32(bytes + 8), Be32(bytes + 12), Be32(bytes + 16), Be32(bytes + 20)};
+    out = Container{read(bytes + 8), read(bytes + 12), read(bytes + 16), read(bytes + 20)};
     return CheckContainer(bytes, size, out, error);
 }
 
+} // namespace
+
+bool ParseContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    return ParseWith(bytes, size, out, error, Be32);
+}
+
 bool ParseHostOrderContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
-    if (!IsContainer(bytes, size) || size < kContainerHeaderSize) {
-        if (error != nullptr) {
-            *error = "not a complete PERS-SZP container";
-        }
-        return false;
-    }
-    out = Container{Host32(bytes + 8), Host32(bytes + 12), Host32(bytes + 16), Host32(bytes + 20)};
-    return CheckContainer(bytes, size, out, error);
+    return ParseWith(bytes, size, out, error, Host32);
 }
 
 Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& header, uint8_t* dst,
