@@ -136,7 +136,7 @@ MemoryPool* MemPool_TryInit(u32 size, s32 side) {
 }
 
 MemoryPool* MemPool_Init(void* area, u32 size) {
-    const u32 rounded = size & ~3u;
+    const u32 rounded = size & ~7u;
     if (area == nullptr || rounded < kFirstBlockOffset + kBlockHeader) {
         SPDLOG_WARN("block pool: refused an area of {} bytes at {}", size, area);
         return nullptr;
@@ -157,7 +157,8 @@ void* MemPool_Alloc(MemoryPool* pool, u32 size) {
     if (pool == nullptr || size > 0x7FFFFFF0u) {
         return nullptr;
     }
-    const u32 need = ((size + 3u) & ~3u) + kBlockHeader;
+    // Host block headers hold a pointer, so blocks stay 8-byte aligned (the console kept 4).
+    const u32 need = ((size + 7u) & ~7u) + kBlockHeader;
     MemoryLock_Take(&pool->queue);
     MemoryBlock* prev = &pool->freeList;
     void* result = nullptr;

@@ -151,6 +151,9 @@ void MainPool_Init(void* start, void* end) {
     if (start == nullptr || hi < lo || hi - lo < 2 * kHeader) {
         SPDLOG_ERROR("main pool: refused the range {}..{}, too small for its two sentinel headers", start, end);
         sMemPool = MainPool{};
+        // The lock still exists, so later calls find an empty pool instead of waiting for ever.
+        port_osCreateMesgQueue(&sMemPool.queue, sMemPool.msgs, 1);
+        MemoryLock_Give(&sMemPool.queue);
         return;
     }
     auto* left = reinterpret_cast<MainPoolBlock*>(lo);

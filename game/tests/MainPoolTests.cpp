@@ -258,12 +258,12 @@ TEST_F(BlockPoolTest, AFreeBlockSixteenBytesLargerIsGivenWhole) {
     EXPECT_EQ(mPool->freeList.next, nullptr);
 }
 
-TEST_F(BlockPoolTest, AFreeBlockTwentyBytesLargerIsSplit) {
+TEST_F(BlockPoolTest, AFreeBlockTwentyFourBytesLargerIsSplit) {
     const u32 free = FirstFreeSize();
-    void* p = MemPool_Alloc(mPool, free - 20 - 16);
+    void* p = MemPool_Alloc(mPool, free - 24 - 16);
     ASSERT_NE(p, nullptr);
     ASSERT_NE(mPool->freeList.next, nullptr);
-    EXPECT_EQ(FirstFreeSize(), 20u);
+    EXPECT_EQ(FirstFreeSize(), 24u);
 }
 
 TEST_F(BlockPoolTest, NeighboursFreedInEitherOrderMergeIntoOneBlock) {

@@ -100,9 +100,9 @@ TEST_F(MemmapTest, VAllocOverlappingTwoBlobsFreesBothAndTakesTheLowestEntry) {
     u8* base = mBlock.data();
     EXPECT_EQ(Port_VAlloc(base + 0x1800, 0x100, 0x80400000), PORT_VBLOB_BASE);
     EXPECT_EQ(Port_VAlloc(base, 0x100, 0x80100000), PORT_VBLOB_BASE + 0x100000);
-    EXPECT_EQ(Port_VAlloc(base + 0x80, 0x100, 0x80200000), PORT_VBLOB_BASE + 0x200000);
+    EXPECT_EQ(Port_VAlloc(base + 0x200, 0x100, 0x80200000), PORT_VBLOB_BASE + 0x200000);
     const uint64_t flushes = Port::GfxFlushCount();
-    EXPECT_EQ(Port_VAlloc(base + 0x40, 0x80, 0x80300000), PORT_VBLOB_BASE + 0x100000);
+    EXPECT_EQ(Port_VAlloc(base + 0x40, 0x200, 0x80300000), PORT_VBLOB_BASE + 0x100000);
     EXPECT_EQ(Port::GfxFlushCount(), flushes + 1);
     EXPECT_EQ(Port_VResolve(PORT_VBLOB_BASE + 0x200000), nullptr);
     EXPECT_EQ(Port_VResolve(PORT_VBLOB_BASE), base + 0x1800);

@@ -96,7 +96,7 @@ TEST_F(Storage, SaveRamWriteIsOneRequestBetweenTheSaveDevicesBeginAndEnd) {
 
 TEST_F(Storage, NoDiskDriveIsPresent) {
     LoadRom();
-    std::atomic<s32> reply{-1};
+    std::atomic<s32> reply{-2};
     RunGame([&] {
         OSMesgQueue replies;
         OSMesg slot[1];
@@ -107,7 +107,7 @@ TEST_F(Storage, NoDiskDriveIsPresent) {
         reply = static_cast<s32>(msg.data32);
     });
     EXPECT_EQ(Storage_GetDiskStatus(), 0);
-    EXPECT_NE(reply.load(), -1);
+    EXPECT_EQ(reply.load(), -1); // the disk library answers that its manager is not running
 }
 
 } // namespace
