@@ -1,0 +1,327 @@
+#include "memmap.h"
+
+#include "port/gfx/gfx_services.h"
+#include "port/lift/frist_lift.h"
+#include "port/os/address_space.h"
+#include "port/os/env_switch.h"
+#include "port/os/stubs.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstring>
+
+MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
+MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
+
+namespace {
+
+PortVBlob sVBlobs[PORT_VBLOB_COUNT] = {};
+Port::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
+
+bool SegmentIdOk(u32 id, const char* what) {
+    if (id < MEMMAP_SEGMENT_COUNT) {
+        return true;
+    }
+    SPDLOG_WARN("memmap: {} refused segment id {} (segments are 0 to 15)", what, id);
+    return false;
+}
+
+bool SlotIdOk(u32 id) {
+    if (id < MEMMAP_FRAGMENT_SLOTS) {
+        return true;
+    }
+    std::fprintf(stderr, "[memmap] SetFragmentMap: bad slot id %d ignored\n", static_cast<int>(id));
+    return false;
+}
+
+bool Inside(const MemoryMap& map, uintptr_t host) {
+    return map.vaddr != 0 && host >= map.vaddr && host - map.vaddr < map.size;
+}
+
+u32 ReadBe32(const void* p) {
+    u32 v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+
+void WriteBe32(void* p, u32 value) {
+    const u32 v = __builtin_bswap32(value);
+    std::memcpy(p, &v, 4);
+}
+
+// The console address a host value stands for only when it is one; host pointers are never console addresses.
+void* HostOrNull(uintptr_t value) {
+    return Port::IsHostPointer(value) ? reinterpret_cast<void*>(value) : nullptr;
+}
+
+// A console address of console memory (0x80000000 and above) that only the lifted data can stand for.
+void* LiftedOrNull(uintptr_t console) {
+    if (console < 0x80000000u || console > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    return HostOrNull(FLift_Resolve(static_cast<u32>(console)));
+}
+
+} // namespace
+
+extern "C" {
+
+void Memmap_SetSegmentMap(u32 id, uintptr_t vaddr, size_t size) {
+    if (!SegmentIdOk(id, "SetSegmentMap")) {
+        return;
+    }
+    if (gSegments[id].vaddr != vaddr || gSegments[id].size != size) {
+        Port_GfxFlushCache();
+    }
+    gSegments[id].vaddr = vaddr;
+    gSegments[id].size = size;
+}
+
+uintptr_t Memmap_GetSegmentBaseVaddr(u32 id) {
+    return SegmentIdOk(id, "GetSegmentBaseVaddr") ? gSegments[id].vaddr : 0;
+}
+
+uintptr_t Memmap_GetSegmentVaddr(uintptr_t segmented) {
+    if (segmented > 0x0FFFFFFFu) {
+        return segmented;
+    }
+    const MemoryMap& map = gSegments[(segmented >> 24) & 0xF];
+    return map.vaddr != 0 ? map.vaddr + (segmented & 0xFFFFFF) : segmented;
+}
+
+uintptr_t Memmap_GetSegmentVaddrMask(u32 id, uintptr_t host) {
+    if (!SegmentIdOk(id, "GetSegmentVaddrMask") || !Inside(gSegments[id], host)) {
+        return 0;
+    }
+    return (static_cast<uintptr_t>(id) << 24) + (host - gSegments[id].vaddr);
+}
+
+void Memmap_ClearSegmentMemmap(u32 id) {
+    if (!SegmentIdOk(id, "ClearSegmentMemmap")) {
+        return;
+    }
+    Port_GfxFlushCache();
+    gSegments[id] = MemoryMap{};
+}
+
+void Memmap_SetSegments(Gfx** list) {
+    Gfx* cmd = *list;
+    for (u32 i = 0; i < MEMMAP_SEGMENT_COUNT; i++, cmd++) {
+        cmd->w0 = 0xDB060000u + 4 * i;
+        cmd->w1 = gSegments[i].vaddr;
+    }
+    *list = cmd;
+}
+
+void Memmap_SetFragmentMap(u32 id, uintptr_t vaddr, size_t size) {
+    if (!SlotIdOk(id)) {
+        return;
+    }
+    Port_GfxFlushCache();
+    gFragments[id].vaddr = vaddr;
+    gFragments[id].size = size;
+}
+
+void Memmap_RelocateFragment(u32 id, Fragment* frag) {
+    Memmap_NormalizeFragmentHeader(frag);
+    Memmap_SetFragmentMap(id, reinterpret_cast<uintptr_t>(frag), frag->sizeInRam);
+}
+
+uintptr_t Memmap_GetFragmentBaseVaddr(u32 id) {
+    return id < MEMMAP_FRAGMENT_SLOTS ? gFragments[id].vaddr : 0;
+}
+
+uintptr_t Memmap_GetFragmentVaddr(uintptr_t address) {
+    if (address < FRAGMENT_WINDOW_BASE || address > 0x8FFFFFFFu) {
+        return address;
+    }
+    const MemoryMap& map = gFragments[((address >> 20) & 0xFF) - 16];
+    return map.vaddr != 0 ? map.vaddr + (address & 0xFFFFF) : address;
+}
+
+uintptr_t Memmap_GetFragmentVaddrMask(u32 slot, uintptr_t host) {
+    if (slot >= MEMMAP_FRAGMENT_SLOTS || !Inside(gFragments[slot], host)) {
+        return 0;
+    }
+    return FRAGMENT_WINDOW_BASE + (static_cast<uintptr_t>(slot) << 20) + (host - gFragments[slot].vaddr);
+}
+
+void Memmap_ClearFragmentMemmap(u32 id) {
+    if (id >= MEMMAP_FRAGMENT_SLOTS) {
+        return;
+    }
+    Port_GfxFlushCache();
+    gFragments[id] = MemoryMap{};
+}
+
+u32 Memmap_GetLoadedFragmentVaddr(uintptr_t host) {
+    for (u32 slot = 0; slot < MEMMAP_FRAGMENT_SLOTS; slot++) {
+        if (Inside(gFragments[slot], host)) {
+            return static_cast<u32>(Memmap_GetFragmentVaddrMask(slot, host));
+        }
+    }
+    return 0;
+}
+
+void Memmap_NormalizeFragmentHeader(Fragment* frag) {
+    if (std::memcmp(&frag->inst[1], "STRP", 4) == 0) {
+        return;
+    }
+    frag->headerSize = __builtin_bswap32(frag->headerSize);
+    frag->relocOffset = __builtin_bswap32(frag->relocOffset);
+    frag->sizeInRom = __builtin_bswap32(frag->sizeInRom);
+    frag->sizeInRam = __builtin_bswap32(frag->sizeInRam);
+    std::memcpy(&frag->inst[1], "STRP", 4);
+}
+
+u32 Port_VAlloc(void* host, u32 size, u32 link) {
+    if (size > PORT_VBLOB_WINDOW) {
+        return 0;
+    }
+    const auto lo = reinterpret_cast<uintptr_t>(host);
+    bool freed = false;
+    for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
+        PortVBlob& e = sVBlobs[n];
+        const auto elo = reinterpret_cast<uintptr_t>(e.host);
+        if (e.host != nullptr && elo < lo + size && lo < elo + e.size) {
+            if (sTraceVBlob.IsSet()) {
+                std::fprintf(stderr, "[vblob] free slot %d host %p\n", n, static_cast<void*>(e.host));
+            }
+            e = PortVBlob{};
+            freed = true;
+        }
+    }
+    if (freed) {
+        Port_GfxFlushCache();
+    }
+    for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
+        if (sVBlobs[n].host == nullptr) {
+            sVBlobs[n] = PortVBlob{static_cast<u8*>(host), size, link};
+            if (sTraceVBlob.IsSet()) {
+                std::fprintf(stderr, "[vblob] alloc slot %d host %p size 0x%x link 0x%08x\n", n, host, size, link);
+            }
+            return PORT_VBLOB_BASE + static_cast<u32>(n) * PORT_VBLOB_WINDOW;
+        }
+    }
+    return 0;
+}
+
+void Port_VFree(void* host) {
+    for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
+        if (sVBlobs[n].host != nullptr && sVBlobs[n].host == host) {
+            if (sTraceVBlob.IsSet()) {
+                std::fprintf(stderr, "[vblob] free slot %d host %p\n", n, host);
+            }
+            sVBlobs[n] = PortVBlob{};
+        }
+    }
+    Port_GfxFlushCache();
+}
+
+void* Port_VResolve(u32 vaddr) {
+    if (vaddr < PORT_VBLOB_BASE || vaddr >= PORT_VBLOB_BASE + PORT_VBLOB_COUNT * PORT_VBLOB_WINDOW) {
+        return nullptr;
+    }
+    const PortVBlob& e = sVBlobs[(vaddr - PORT_VBLOB_BASE) >> 20];
+    const u32 offset = vaddr & 0xFFFFF;
+    return e.host != nullptr && offset < e.size ? e.host + offset : nullptr;
+}
+
+s32 Port_VIsRaw(const void* host) {
+    const auto* p = static_cast<const u8*>(host);
+    for (const PortVBlob& e : sVBlobs) {
+        if (e.host != nullptr && p >= e.host && p < e.host + e.size) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+u32 Port_VLinkOf(u32 vaddr) {
+    if (Port_VResolve(vaddr) == nullptr) {
+        return 0;
+    }
+    return sVBlobs[(vaddr - PORT_VBLOB_BASE) >> 20].link + (vaddr & 0xFFFFF);
+}
+
+u32 Port_VAddrOfLink(const void* host, u32 link) {
+    for (int n = PORT_VBLOB_COUNT - 1; n >= 0; n--) {
+        if (sVBlobs[n].host != nullptr && sVBlobs[n].host == host) {
+            return PORT_VBLOB_BASE + static_cast<u32>(n) * PORT_VBLOB_WINDOW + (link & 0xFFFFF);
+        }
+    }
+    return 0;
+}
+
+u32 Port_RelocateDataBlob(Fragment* frag) {
+    Memmap_NormalizeFragmentHeader(frag);
+    const u32 target = (ReadBe32(&frag->inst[0]) & 0x03FFFFFFu) << 2;
+    const u32 link = 0x80000000u | (target & 0x0FF00000u);
+    const u32 base = Port_VAlloc(frag, frag->sizeInRam, link);
+    if (base == 0) {
+        return 0;
+    }
+    auto* bytes = reinterpret_cast<u8*>(frag);
+    const u32 extent = frag->sizeInRam;
+    const u32 table = frag->relocOffset;
+    if (table > extent || extent - table < 4) {
+        SPDLOG_WARN("data blob at {}: relocation table at 0x{:X} lies outside its 0x{:X} bytes; not relocated",
+                    static_cast<void*>(frag), table, extent);
+        return base;
+    }
+    const u32 count = ReadBe32(bytes + table);
+    if (count > (extent - table - 4) / 4) {
+        SPDLOG_WARN("data blob at {}: {} relocations run past its 0x{:X} bytes; not relocated",
+                    static_cast<void*>(frag), count, extent);
+        return base;
+    }
+    for (u32 i = 0; i < count; i++) {
+        const u32 entry = ReadBe32(bytes + table + 4 + 4 * i);
+        const u32 offset = entry & 0xFFFFFF;
+        if (((entry >> 24) & 0x7F) != 2 || offset > extent - 4) {
+            continue;
+        }
+        const u32 word = ReadBe32(bytes + offset);
+        if ((word & 0xFFF00000u) == (link & 0xFFF00000u)) {
+            WriteBe32(bytes + offset, base + (word & 0xFFFFF));
+        }
+    }
+    return base;
+}
+
+void* Util_ConvertAddrToVirtAddr(uintptr_t address) {
+    if (Port::IsHostPointer(address)) {
+        return reinterpret_cast<void*>(address);
+    }
+    const u32 a = static_cast<u32>(address);
+    if (void* blob = Port_VResolve(a)) {
+        return blob;
+    }
+    if (a >= 0x80000000u) {
+        if (void* lifted = LiftedOrNull(a)) {
+            return lifted;
+        }
+    }
+    // Console memory itself does not exist on the host: a physical address, a segment or slot that maps back into
+    // console memory, or an unmapped one resolves through the lifted data or not at all.
+    if (a < osMemSize) {
+        return LiftedOrNull(a | 0x80000000u);
+    }
+    if (a <= 0x0FFFFFFFu) {
+        const uintptr_t mapped = Memmap_GetSegmentVaddr(a);
+        return mapped != a ? (HostOrNull(mapped) ? HostOrNull(mapped) : LiftedOrNull(mapped)) : nullptr;
+    }
+    if (a >= FRAGMENT_WINDOW_BASE && a <= 0x8FFFFFFFu) {
+        return HostOrNull(Memmap_GetFragmentVaddr(a));
+    }
+    return nullptr;
+}
+
+void Memmap_ResetForTesting(void) {
+    std::memset(gSegments, 0, sizeof gSegments);
+    std::memset(gFragments, 0, sizeof gFragments);
+    std::memset(sVBlobs, 0, sizeof sVBlobs);
+}
+
+} // extern "C"

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "port/tests/os/OsFixture.h"
+
+#include "asset_archive.h"
+#include "dma.h"
+#include "memmap.h"
+#include "memory_main.h"
+#include "port/gfx/gfx_services.h"
+#include "port/lift/frist_lift.h"
+#include "port/os/env_switch.h"
+#include "port/os/rom_image.h"
+#include "port_fragments.h"
+#include "zsp.h"
+
+#include "fakes/Kiv9Encoder.h"
+#include "fakes/TempFolder.h"
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace StorageTesting {
+
+// The OS fixture with a synthetic ROM, fresh memory pools and maps, and game code run on a console thread with the
+// storage thread started.
+class StorageTest : public OsTesting::OsTest {
+protected:
+    void SetUp() override {
+        OsTest::SetUp();
+        Env("PORT_SRAM_FILE", mFolder / "tarvel.sra");
+        Port::ReloadEnvSwitchesForTesting();
+        Port::ResetRomForTesting();
+        Port::ResetGfxServicesForTesting();
+        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Fragments::SetTablesForTesting(nullptr);
+        Memmap_ResetForTesting();
+        Asset_ResetForTesting();
+        Memory_InitPools();
+        mRom.assign(0x8000, 0);
+        for (size_t i = 0; i < mRom.size(); i++) {
+            mRom[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+        }
+    }
+    void TearDown() override {
+        OsTest::TearDown();
+        Port::Fragments::SetTablesForTesting(nullptr);
+        Port::ResetRomForTesting();
+    }
+
+    void Put(size_t at, const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), mRom.begin() + at); }
+    void PutBe(size_t at, uint32_t v) { Fakes::PutBe32(mRom, at, v); }
+    void PutText(size_t at, const std::string& text) { std::memcpy(mRom.data() + at, text.data(), text.size()); }
+
+    void LoadRom() {
+        std::ofstream(mFolder / "rom.qzb", std::ios::binary)
+            .write(reinterpret_cast<const char*>(mRom.data()), static_cast<std::streamsize>(mRom.size()));
+        ASSERT_TRUE(Port::LoadRom((mFolder / "rom.qzb").c_str()));
+    }
+
+    // Runs body on a console thread of the given priority after the storage thread has started.
+    void RunGame(std::function<void()> body, OSPri pri = 50) {
+        std::atomic<bool> done{false};
+        Start(1, pri, [&] {
+            Storage_StartThread();
+            body();
+            done = true;
+        });
+        OsTesting::Await([&] { return done.load(); });
+    }
+
+    Fakes::TempFolder mFolder;
+    std::vector<uint8_t> mRom;
+};
+
+} // namespace StorageTesting

@@ -1,0 +1,45 @@
+#pragma once
+
+/* Native stand-ins for console routines that the game calls by their console names: hand-written console
+ * assembly (the Kiv9 decoder, a debug-register call) and hardware the host does not have (the disk-drive manager,
+ * the disk boot), the video-interface manager start and one model callback without a native version. */
+
+#include "liblumo/libhexos/os_types.h"
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Decodes the Kiv9 stream at src into dst and returns the bytes written. Both buffers must be memory the port
+ * knows the extent of (a pool block, lifted data, the ROM image or a registered buffer); a stream that does not fit
+ * them, or is corrupt, is refused with a log line and 0. */
+s32 Kiv9Decode(const void* src, void* dst);
+s32 func_800093E0(const void* src, void* dst);
+s32 D_80048010(const void* src, void* dst);
+s32 func_80048010(const void* src, void* dst);
+void func_800093C0(u32 watchLo);
+void func_80054AB0(OSPri pri, OSMesgQueue* cmdQ, OSMesg* cmdBuf, s32 cmdMsgCnt);
+void func_8005BD80(OSPri pri);
+void DurmBootGame(void* loadAddr);
+s32 func_81001CE0(s32 event, void* node);
+
+#ifdef __cplusplus
+}
+
+namespace Port {
+
+// Bytes from the address to the end of the buffer that holds it, or 0 when this provider does not know it.
+using BufferExtent = size_t (*)(const void* address);
+// Adds a provider (the game's memory pools register theirs); the ROM image and the lifted data are known already.
+void AddBufferExtentProvider(BufferExtent provider);
+// A buffer of the program's own (a static array) that decoders may read or write.
+void RegisterBuffer(const void* start, size_t size);
+// Bytes from the address to the end of the buffer that holds it, or 0.
+size_t BufferExtentOf(const void* address);
+// Forgets added providers and buffers and re-arms the one-time model-callback message (tests only).
+void ResetHostRoutinesForTesting();
+
+} // namespace Port
+#endif

@@ -1,0 +1,180 @@
+#include "port/kiv9/kiv9.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Port::Kiv9 {
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+uint32_t Host32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+Result Refuse(size_t written, const char* error) {
+    return Result{false, written, error};
+}
+
+// Copies a back-reference inside the output; overlapping copies repeat the bytes just written.
+void CopyBack(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= length) {
+        std::memcpy(out, from, length);
+    } else if (distance == 1) {
+        std::memset(out, *from, length);
+    } else {
+        for (size_t i = 0; i < length; i++) {
+            out[i] = from[i];
+        }
+    }
+}
+
+bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    auto fail = [error](const char* why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    if (out.headerSize < kContainerHeaderSize || out.headerSize > size ||
+        size - out.headerSize < kStreamHeaderSize) {
+        return fail("the Kiv9 stream lies outside the container");
+    }
+    if (out.relocCount > (out.headerSize - kContainerHeaderSize) / 8) {
+        return fail("the word patches run into the Kiv9 stream or past the container");
+    }
+    if (out.size1 > out.size2) {
+        return fail("the stream yields more bytes than the asset occupies");
+    }
+    (void)bytes;
+    return true;
+}
+
+} // namespace
+
+uint32_t DeclaredSize(const uint8_t* src, size_t srcSize) {
+    return src != nullptr && srcSize >= kStreamHeaderSize ? Be32(src + 4) : 0;
+}
+
+Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
+    if (src == nullptr || srcSize < kStreamHeaderSize) {
+        return Refuse(0, "the Kiv9 stream is shorter than its header");
+    }
+    const size_t total = std::min<size_t>(Be32(src + 4), limit);
+    if (total == 0) {
+        return Result{true, 0, nullptr};
+    }
+    if (dst == nullptr || total > dstCapacity) {
+        return Refuse(0, "the Kiv9 stream's size does not fit the destination");
+    }
+    size_t refPos = Be32(src + 8);
+    size_t bytePos = Be32(src + 12);
+    if (refPos > srcSize || bytePos > srcSize) {
+        return Refuse(0, "the Kiv9 stream's tables lie outside it");
+    }
+    size_t flagPos = kStreamHeaderSize;
+    uint32_t flags = 0;
+    int bits = 0;
+    size_t out = 0;
+    while (out < total) {
+        if (bits == 0) {
+            if (srcSize - flagPos < 4) {
+                return Refuse(out, "the Kiv9 flag words end early");
+            }
+            flags = Be32(src + flagPos);
+            flagPos += 4;
+            bits = 32;
+        }
+        const bool literal = (flags & 0x80000000u) != 0;
+        flags <<= 1;
+        bits--;
+        if (literal) {
+            if (bytePos >= srcSize) {
+                return Refuse(out, "the Kiv9 byte stream ends early");
+            }
+            dst[out++] = src[bytePos++];
+            continue;
+        }
+        if (srcSize - refPos < 2) {
+            return Refuse(out, "the Kiv9 back-reference table ends early");
+        }
+        const uint8_t b0 = src[refPos];
+        const uint8_t b1 = src[refPos + 1];
+        refPos += 2;
+        const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+        size_t length;
+        if ((b0 >> 4) != 0) {
+            length = (b0 >> 4) + 2u;
+        } else {
+            if (bytePos >= srcSize) {
+                return Refuse(out, "the Kiv9 byte stream ends early");
+            }
+            length = src[bytePos++] + 18u;
+        }
+        if (distance > out) {
+            return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+        }
+        length = std::min(length, total - out);
+        CopyBack(dst + out, distance, length);
+        out += length;
+    }
+    return Result{true, out, nullptr};
+}
+
+bool IsContainer(const uint8_t* bytes, size_t size) {
+    return bytes != nullptr && size >= 8 && std::memcmp(bytes, "PERS-SZP", 8) == 0;
+}
+
+namespace {
+
+bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** error, uint32_t (*read)(const uint8_t*)) {
+    if (!IsContainer(bytes, size) || size < kContainerHeaderSize) {
+        if (error != nullptr) {
+            *error = "not a complete PERS-SZP container";
+        }
+        return false;
+    }
+    out = Container{read(bytes + 8), read(bytes + 12), read(bytes + 16), read(bytes + 20)};
+    return CheckContainer(bytes, size, out, error);
+}
+
+} // namespace
+
+bool ParseContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    return ParseWith(bytes, size, out, error, Be32);
+}
+
+bool ParseHostOrderContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    return ParseWith(bytes, size, out, error, Host32);
+}
+
+Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& header, uint8_t* dst,
+                       size_t dstCapacity) {
+    if (dst == nullptr || header.size2 > dstCapacity) {
+        return Refuse(0, "the container's asset size does not fit the destination");
+    }
+    const Result stream =
+        Decode(bytes + header.headerSize, size - header.headerSize, dst, dstCapacity, header.size1);
+    if (!stream.ok) {
+        return stream;
+    }
+    // A stream shorter than size1 leaves no stale bytes behind.
+    std::memset(dst + stream.written, 0, header.size1 - stream.written);
+    for (uint32_t i = 0; i < header.relocCount; i++) {
+        const uint8_t* patch = bytes + kContainerHeaderSize + 8 * size_t{i};
+        const uint32_t offset = Be32(patch + 4);
+        if (offset > header.size2 || header.size2 - offset < 4) {
+            return Refuse(stream.written, "a container word patch lies outside the asset");
+        }
+        std::memcpy(dst + offset, patch, 4);
+    }
+    std::memset(dst + header.size1, 0, header.size2 - header.size1);
+    return Result{true, header.size2, nullptr};
+}
+
+} // namespace Port::Kiv9

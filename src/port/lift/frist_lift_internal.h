@@ -1,0 +1,71 @@
+#pragma once
+
+// State shared by the lifting's image, conversion and resolver files. No lock: see frist_lift.h.
+
+#include "port/lift/frist_lift.h"
+#include "port/os/env_switch.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Port::Lift {
+
+struct ImageBytes {
+    bool found = false;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t dataEnd = 0;
+    std::unique_ptr<uint8_t[]> owned; // a decompressed container
+};
+
+struct LazyBlock {
+    uint32_t addr;
+    uint32_t qzxExt;
+    uint32_t count;
+    uint32_t rom;
+    int32_t type; // -1: raw bytes
+    int32_t image;
+    std::unique_ptr<uint8_t[]> host;
+    uint32_t hostSize;
+};
+
+struct State {
+    const Tables* tables = nullptr;
+    std::vector<ImageBytes> images;
+    std::deque<LazyBlock> lazy; // records never move once made
+    std::vector<int8_t> bytesType; // memo: -1 unknown, 0 no, 1 yes
+    std::vector<int8_t> pointerType;
+    std::vector<uint32_t> symsByHost; // symbol indices sorted by host storage
+    bool symsIndexed = false;
+    std::unordered_map<const void*, uint32_t> funcByHost;
+    bool funcsIndexed = false;
+    bool wordArraysDone = false;
+    uint32_t pointerTails = 0;
+    uint32_t warnedUnknown = 0;
+    int depth = 0;
+};
+
+State& S();
+const Tables& T();
+
+EnvSwitch& TraceSwitch();
+EnvSwitch& AuditSwitch();
+
+// Image bytes (found or decompressed once) and where their data ends.
+const ImageBytes& Image(int image);
+// Lifts count elements of type (or ext raw bytes for type -1) from image bytes at rom into host storage.
+void LiftRange(const ImageBytes& img, uint32_t rom, uint32_t ext, uint8_t* host, int32_t type, uint32_t count);
+
+bool IsBytesType(int32_t type);
+bool HasPointers(int32_t type);
+// Host byte offset of a console byte offset within an array of type; -1 when it falls between fields.
+int64_t Translate(int32_t type, uint32_t offset);
+// The symbol whose [addr, addr + qzxExt] holds the address (the end counts), or null.
+const FLiftSym* SymbolAt(uint32_t addr);
+const FLiftPart* PartAt(uint32_t addr);
+const FLiftFunc* FuncAt(uint32_t addr);
+
+} // namespace Port::Lift

@@ -1,0 +1,88 @@
+#include "port/app/app_file.h"
+
+#include "fakes/ArchiveResourceManager.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TempFolder.h"
+#include "liblumo/bridge/resourcebridge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// LUMO_HOME points the application directory at a temp folder; an archive folder stands for the built-in archive.
+class AppFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mHome = std::make_unique<Fakes::ScopedEnv>("LUMO_HOME", mAppDir.Path().string());
+        Write(mArchiveDir.Path() / "builtin" / "translations" / "ai.csv", "archived table");
+        Write(mArchiveDir.Path() / "builtin" / "fonts" / "title.ttf", "archived font");
+        mManager = Fakes::ArchiveResourceManager::Make();
+        ASSERT_NE(mManager->GetArchiveManager()->AddArchive((mArchiveDir.Path() / "builtin").string()), nullptr);
+        ResourceSetResourceManager(mManager);
+        mCwd = fs::current_path();
+        fs::current_path(mWorkDir.Path());
+    }
+    void TearDown() override {
+        fs::current_path(mCwd);
+        ResourceSetResourceManager(nullptr);
+    }
+
+    Fakes::TempFolder mAppDir;
+    Fakes::TempFolder mArchiveDir;
+    Fakes::TempFolder mWorkDir;
+    std::unique_ptr<Fakes::ScopedEnv> mHome;
+    std::shared_ptr<Fakes::ArchiveResourceManager> mManager;
+    fs::path mCwd;
+};
+
+TEST_F(AppFile, CopyInTheApplicationDirectoryWinsOverTheArchive) {
+    Write(mAppDir.Path() / "translations" / "ai.csv", "my own table");
+    std::string out;
+    std::string where;
+    ASSERT_TRUE(Port::ReadAppFile("translations/ai.csv", out, &where));
+    EXPECT_EQ(out, "my own table");
+    EXPECT_EQ(fs::path(where), mAppDir.Path() / "translations" / "ai.csv");
+}
+
+TEST_F(AppFile, FileOnlyInTheArchiveIsMarkedBuiltIn) {
+    std::string out;
+    std::string where;
+    ASSERT_TRUE(Port::ReadAppFile("translations/ai.csv", out, &where));
+    EXPECT_EQ(out, "archived table");
+    EXPECT_EQ(where, "translations/ai.csv (built in)");
+}
+
+TEST_F(AppFile, EmptyFileInTheApplicationDirectoryIsReadAsEmpty) {
+    Write(mAppDir.Path() / "fonts" / "title.ttf", "");
+    std::string out = "stale";
+    ASSERT_TRUE(Port::ReadAppFile("fonts/title.ttf", out, nullptr));
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(AppFile, CurrentDirectoryIsNeverSearched) {
+    Write(mWorkDir.Path() / "translations" / "human.csv", "planted in the working folder");
+    std::string out = "unchanged";
+    std::string where;
+    EXPECT_FALSE(Port::ReadAppFile("translations/human.csv", out, &where));
+    EXPECT_EQ(out, "unchanged");
+    EXPECT_EQ(fs::path(where), mAppDir.Path() / "translations" / "human.csv");
+}
+
+TEST_F(AppFile, MissingEverywhereWithoutAResourceManagerIsFalse) {
+    ResourceSetResourceManager(nullptr);
+    std::string out;
+    EXPECT_FALSE(Port::ReadAppFile("translations/ai.csv", out, nullptr));
+}
+
+} // namespace
