@@ -194,12 +194,12 @@ TEST_F(MainPoolTest, SearchNamesTheBlockAndItsArgumentOnEitherSide) {
 }
 
 TEST_F(MainPoolTest, HandedOutMemoryIsReportedToTheRenderer) {
-    Port::TakeForgottenRanges();
+    Rastra::ResetRenderTargetsForTesting();
     void* block = MainPool_Alloc(100, 0);
-    const auto ranges = Port::TakeForgottenRanges();
+    const auto ranges = Rastra::RttQueuedForgetsForTesting();
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(ranges[0].first, reinterpret_cast<uintptr_t>(block));
-    EXPECT_EQ(ranges[0].second, 112u + 32u);
+    EXPECT_EQ(ranges[0].second - ranges[0].first, 112u + 32u);
 }
 
 TEST_F(MainPoolTest, ArenaHandsOutAlignedPiecesAndFinalizesToWhatWasUsed) {

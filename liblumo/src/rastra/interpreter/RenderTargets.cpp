@@ -230,6 +230,11 @@ const std::vector<int>& RttFreeFramebuffers() {
     return sFreeFbs;
 }
 
+std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
+    std::lock_guard lock(sRttForgetLock);
+    return sRttForgetPending;
+}
+
 void ResetRenderTargetsForTesting() {
     sOffscreenFbs.clear();
     sRttPending.clear();

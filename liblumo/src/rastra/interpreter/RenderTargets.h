@@ -81,6 +81,9 @@ const std::vector<int>& RttFreeFramebuffers();
 // Forgets every target, pending read and queued range without touching the rendering API (tests).
 void ResetRenderTargetsForTesting();
 
+// The ranges [start, end) queued by Port_GfxForgetRenderTargets and not yet applied (tests).
+std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting();
+
 } // namespace Rastra
 
 // Game threads: the memory [start, start + size) is being given to a new owner; render targets in it are forgotten

@@ -248,11 +248,13 @@ TEST_F(Lift, ContainerWhoseSizesDisagreeIsRefusedAndLeavesStorageZero) {
 }
 
 TEST_F(Lift, WordArraysAreRegisteredWithTheRendererOnce) {
-    EXPECT_EQ(Port::WordArraySizeAt(sWords + 4), 4);
-    EXPECT_EQ(Port::WordArraySizeAt(sRecords), 0);
-    const size_t count = Port::WordArrayCount();
+    size_t offset = 0;
+    EXPECT_EQ(Rastra::WordArrayAt(reinterpret_cast<const uint8_t*>(sWords) + 4, &offset), 4);
+    EXPECT_EQ(offset, 4u);
+    EXPECT_EQ(Rastra::WordArrayAt(reinterpret_cast<const uint8_t*>(sRecords), &offset), 0);
+    const size_t count = Rastra::WordRanges().size();
     FLift_LoadImage(0);
-    EXPECT_EQ(Port::WordArrayCount(), count);
+    EXPECT_EQ(Rastra::WordRanges().size(), count);
 }
 
 } // namespace
