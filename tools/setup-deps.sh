@@ -9,7 +9,9 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     libssl-dev
+    libepoxy-dev libxxhash-dev
     xvfb xauth
+    libimgui-dev libstb-dev fonts-font-awesome libgl-dev
 )
 
 missing=()

@@ -33,9 +33,10 @@ public:
     Rastra::GfxClipParameters mClip{false, false};
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
     int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
+    int mMaxTextureSize = 64;
 
     const char* GetName() override { return Count(), "Null"; }
-    int GetMaxTextureSize() override { return Count(), 64; }
+    int GetMaxTextureSize() override { return Count(), mMaxTextureSize; }
     Rastra::GfxClipParameters GetClipParameters() override { return Count(), mClip; }
     void UnloadShader(Rastra::ShaderProgram*) override { Count(); }
     void LoadShader(Rastra::ShaderProgram*) override { Count(); }
@@ -118,18 +119,29 @@ protected:
     Rastra::FilteringMode mFilter = Rastra::FilteringMode::FILTER_THREE_POINT;
 };
 
-// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn.
+// A texture picture as uploaded: packed RGBA8 rows.
+struct Upload {
+    uint32_t width;
+    uint32_t height;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* Texel(uint32_t x, uint32_t y) const { return rgba.data() + (size_t{y} * width + x) * 4; }
+};
+
+// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn and texture uploaded.
 class RecordingRenderingApi : public NullRenderingApi {
 public:
     std::vector<std::string> mLog;
     std::vector<std::vector<float>> mDraws;
     std::vector<size_t> mDrawTriangles;
+    std::vector<Upload> mUploads;
     bool mRecordQueries = false; // GetClipParameters, LookupShader, ShaderGetInfo are frequent; off by default
 
     void Clear() {
         mLog.clear();
         mDraws.clear();
         mDrawTriangles.clear();
+        mUploads.clear();
     }
 
     // Calls whose text starts with `prefix`.
@@ -173,8 +185,10 @@ public:
         return NullRenderingApi::NewTexture();
     }
     void SelectTexture(int tile, uint32_t id) override { Rec(fmt::format("SelectTexture({}, {})", tile, id)); }
-    void UploadTexture(const uint8_t*, uint32_t w, uint32_t h) override {
+    void UploadTexture(const uint8_t* rgba, uint32_t w, uint32_t h) override {
         Rec(fmt::format("UploadTexture({}, {})", w, h));
+        const size_t bytes = rgba != nullptr ? size_t{w} * h * 4 : 0;
+        mUploads.push_back({w, h, std::vector<uint8_t>(rgba, rgba + bytes)});
     }
     void SetSamplerParameters(int tile, bool linear, uint32_t cms, uint32_t cmt) override {
         Rec(fmt::format("SetSamplerParameters({}, {}, {}, {})", tile, linear, cms, cmt));
@@ -245,11 +259,13 @@ public:
     uint32_t mWidth = 640;
     uint32_t mHeight = 480;
     std::vector<std::string> mLog;
-    int mTargetFps = 60;
 
-    void Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
+    bool mInitResult = true;
+
+    bool Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
               int32_t) override {
         mLog.push_back(fmt::format("Init({}, {}, {}, {}, {})", gameName, apiName, fullscreen, w, h));
+        return mInitResult;
     }
     void Close() override {}
     void SetKeyboardCallbacks(std::function<bool(int)>, std::function<bool(int)>, std::function<void()>) override {}
@@ -277,14 +293,14 @@ public:
     void SwapBuffersBegin() override { mLog.push_back("SwapBuffersBegin()"); }
     void SwapBuffersEnd() override { mLog.push_back("SwapBuffersEnd()"); }
     double GetTime() override { return 0.0; }
-    int GetTargetFps() override { return mTargetFps; }
-    void SetTargetFps(int fps) override { mTargetFps = fps; }
+    int GetTargetFps() override { return static_cast<int>(mTargetFps); }
+    void SetTargetFps(int fps) override { mTargetFps = static_cast<uint32_t>(fps); }
     void SetMaxFrameLatency(int) override {}
     const char* GetKeyName(int) override { return ""; }
     bool CanDisableVsync() override { return false; }
     bool IsRunning() override { return true; }
-    bool IsFullscreen() override { return false; }
     void Destroy() override { mLog.push_back("Destroy()"); }
+    bool IsFullscreen() override { return false; }
 };
 
 } // namespace Fakes

@@ -43,6 +43,11 @@ struct hash_pair_ff {
 
 using PixelDepthMap = std::unordered_map<std::pair<float, float>, uint16_t, hash_pair_ff>;
 
+// The last picture read back from framebuffer 0: B, G, R, A bytes, top row first; read by the port's screenshots.
+extern std::vector<uint8_t> gPortScreenBgra;
+extern int gPortScreenW;
+extern int gPortScreenH;
+
 // The one interface through which the display-list interpreter draws. Every call happens on the main thread.
 class GfxRenderingAPI {
 public:

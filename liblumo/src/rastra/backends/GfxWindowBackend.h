@@ -5,11 +5,12 @@
 
 namespace Rastra {
 
+// A display's area in pixels (left and top are 0 for the desktop of one display).
 struct MonitorRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
 };
 
 // The window and its event pump, as the interpreter and the renderer window use them. Main thread only.
@@ -20,8 +21,9 @@ public:
     GfxWindowBackend(const GfxWindowBackend&) = delete;
     GfxWindowBackend& operator=(const GfxWindowBackend&) = delete;
 
-    // Window life
-    virtual void Init(const char* gameName, const char* gfxApiName, bool startFullScreen, uint32_t width,
+    // Window life. Init opens the window for the named rendering API; false (after logging the reason) when the
+    // window or its graphics context could not be made.
+    virtual bool Init(const char* gameName, const char* gfxApiName, bool startFullScreen, uint32_t width,
                       uint32_t height, int32_t posX, int32_t posY) = 0;
     virtual void Close() = 0;
 
@@ -58,8 +60,19 @@ public:
     virtual const char* GetKeyName(int scancode) = 0;
     virtual bool CanDisableVsync() = 0;
     virtual bool IsRunning() = 0;
-    virtual bool IsFullscreen() = 0;
     virtual void Destroy() = 0;
+    virtual bool IsFullscreen() = 0;
+
+protected:
+    std::function<void(bool)> mOnFullscreenChanged;
+    std::function<bool(int)> mOnKeyDown;
+    std::function<bool(int)> mOnKeyUp;
+    std::function<bool(int)> mOnMouseButtonDown;
+    std::function<bool(int)> mOnMouseButtonUp;
+    uint32_t mTargetFps = 60;
+    bool mFullScreen = false;
+    bool mIsRunning = true;
+    bool mVsyncEnabled = true;
 };
 
 } // namespace Rastra

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace Rastra::Env {
 
@@ -11,6 +12,8 @@ struct Cache {
     std::optional<bool> noBackdropStretch, no2DClip, noRectScissor43, noWidePattern, traceShaders;
     std::optional<bool> traceTiming, traceSpikes;
     std::optional<double> spikeLimit;
+    std::optional<bool> timgLogI8, drawLogSeq, badTimgCtx, tmemLog, noCiRaw, noAlphaBleed;
+    std::optional<std::string> texDumpDir; // empty: off
 };
 
 Cache& TheCache() {
@@ -99,6 +102,34 @@ double RenderSpikeLimitMs() {
         slot = limit;
     }
     return *slot;
+}
+
+bool TimgLogI8() {
+    return Cached(TheCache().timgLogI8, "PORT_TIMGLOG_I8");
+}
+bool DrawLogSeq() {
+    return Cached(TheCache().drawLogSeq, "PORT_DRAWLOG_SEQ");
+}
+bool BadTimgCtx() {
+    return Cached(TheCache().badTimgCtx, "PORT_BADTIMG_CTX");
+}
+bool TmemLog() {
+    return Cached(TheCache().tmemLog, "PORT_TMEMLOG");
+}
+bool NoCiRaw() {
+    return Cached(TheCache().noCiRaw, "PORT_NO_CI_RAW");
+}
+bool NoAlphaBleed() {
+    return Cached(TheCache().noAlphaBleed, "PORT_NO_ALPHA_BLEED");
+}
+
+const char* TexDumpDir() {
+    auto& slot = TheCache().texDumpDir;
+    if (!slot) {
+        const char* dir = std::getenv("PORT_TEXDUMP");
+        slot = dir != nullptr ? dir : "";
+    }
+    return slot->empty() ? nullptr : slot->c_str();
 }
 
 long ReadInt(const char* name, long fallback) {

@@ -27,6 +27,16 @@ bool TraceRenderSpikes();
 bool TraceRenderTiming();
 double RenderSpikeLimitMs();
 
+// Texture diagnostics and switches
+bool TimgLogI8();
+bool DrawLogSeq();
+bool BadTimgCtx();
+bool TmemLog();
+bool NoCiRaw();
+bool NoAlphaBleed();
+// The texture dump directory, or null when dumping is off.
+const char* TexDumpDir();
+
 // Parses a base-10 integer as strtol does: text that is not a number gives 0; fallback when unset.
 long ReadInt(const char* name, long fallback);
 

@@ -20,10 +20,6 @@ Rgba8 ColorOf(const RastraGfx* self) {
             static_cast<uint8_t>(C1(self, 8, 8)), static_cast<uint8_t>(C1(self, 0, 8))};
 }
 
-void TextureImage(const RastraGfx* self, const void* addr) {
-    G().GfxDpSetTextureImage(C0(self, 21, 3), C0(self, 19, 2), C0(self, 0, 12) + 1, nullptr, 0, RawTexMetadata{}, addr);
-}
-
 int32_t S24(uint32_t v) {
     return Signed(v, 24);
 }
@@ -121,38 +117,6 @@ bool gfx_set_combine_handler_zdp(RastraGfx** cmd) {
 
 // Texture image, tiles and loads
 
-bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
-    const RastraGfx* self = *cmd;
-    TextureImage(self, reinterpret_cast<const void*>(G().SegAddr(self->words.w1)));
-    return false;
-}
-
-bool gfx_set_timg_kzr_hash_handler_custom(RastraGfx** cmd) {
-    const RastraGfx* self = *cmd;
-    ++(*cmd);
-    if (const void* tex = PortResourceByHash(PayloadHash(*cmd))) {
-        TextureImage(self, tex);
-    }
-    return false;
-}
-
-bool gfx_set_timg_kzr_filepath_handler_custom(RastraGfx** cmd) {
-    const RastraGfx* self = *cmd;
-    if (const void* tex = PortResourceByPath(reinterpret_cast<const char*>(self->words.w1))) {
-        TextureImage(self, tex);
-    }
-    return false;
-}
-
-bool gfx_set_timg_fb_handler_custom(RastraGfx** cmd) {
-    Interpreter& gfx = G();
-    gfx.Flush();
-    gfx.mRapi->SelectTextureFb(static_cast<int>((*cmd)->words.w1));
-    gfx.mZdp->textures_changed[0] = false;
-    gfx.mZdp->textures_changed[1] = false;
-    return false;
-}
-
 bool gfx_set_tile_handler_zdp(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
     G().GfxDpSetTile(static_cast<uint8_t>(C0(self, 21, 3)), C0(self, 19, 2), C0(self, 9, 9), C0(self, 0, 9),
@@ -202,15 +166,6 @@ bool gfx_invalidate_tex_cache_handler_rastraex2(RastraGfx** cmd) {
     } else {
         G().TextureCacheDelete(reinterpret_cast<const uint8_t*>(addr));
     }
-    return false;
-}
-
-bool gfx_register_blended_texture_handler_custom(RastraGfx** cmd) {
-    const RastraGfx* self = *cmd;
-    ++(*cmd);
-    G().RegisterBlendedTexture(reinterpret_cast<const char*>(self->words.w1),
-                               reinterpret_cast<uint8_t*>((*cmd)->words.w0),
-                               reinterpret_cast<uint8_t*>((*cmd)->words.w1));
     return false;
 }
 

@@ -75,7 +75,7 @@ std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
     return instance ? instance->mRastraWindow.lock() : nullptr;
 }
 
-void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
                        uint32_t width, uint32_t height, int32_t posX, int32_t posY,
                        std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                        std::shared_ptr<Lumo::ResourceManager> resourceManager) {
@@ -85,7 +85,9 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mResourceManager = std::move(resourceManager);
     sResourceManager = mResourceManager;
 
-    mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY);
+    if (!mWapi->Init(game_name, mRapi->GetName(), start_in_fullscreen, width, height, posX, posY)) {
+        return false;
+    }
     mRapi->Init();
     mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
 
@@ -109,13 +111,23 @@ void Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
 
     std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
 
+    // Up to 256 MiB: only its size is fixed here; TexUploadBuffer takes the memory when the first texture decodes.
     if (!mTexUploadBuffer) {
         const size_t edge = static_cast<size_t>(std::clamp(mRapi->GetMaxTextureSize(), 1, 8192));
         mTexUploadBufferSize = edge * edge * 4;
-        mTexUploadBuffer = std::make_unique<uint8_t[]>(mTexUploadBufferSize);
     }
+    mTextureCache.map.reserve(kTextureCacheCapacity);
 
     ucode_handler_index = ucode_rastraex2;
+    return true;
+}
+
+uint8_t* Interpreter::TexUploadBuffer() {
+    if (!mTexUploadBuffer && mTexUploadBufferSize != 0) {
+        // Not zero-filled: every decode writes the texels it uploads.
+        mTexUploadBuffer = std::make_unique_for_overwrite<uint8_t[]>(mTexUploadBufferSize);
+    }
+    return mTexUploadBuffer.get();
 }
 
 void Interpreter::Destroy() {

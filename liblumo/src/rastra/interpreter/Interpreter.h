@@ -3,6 +3,7 @@
 #include "rastra/interpreter/Combiner.h"
 #include "rastra/interpreter/ProcessorState.h"
 #include "rastra/interpreter/RastraTypes.h"
+#include "rastra/interpreter/TextureCacheNode.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,12 +12,14 @@
 #include <set>
 #include <stack>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Lumo {
 class ConsoleVariable;
+class IResource;
 class ResourceManager;
 } // namespace Lumo
 
@@ -26,6 +29,16 @@ class GfxRenderingAPI;
 class GfxWindowBackend;
 class GfxDebugger;
 class RastraWindow;
+struct TextureSource;
+enum class TexelFormat;
+
+// A mask, and optionally replacement texels, that a game registers for a resource texture path.
+struct MaskedTextureEntry {
+    uint8_t* mask = nullptr;            // one byte per texel, not 0 = visible
+    uint8_t* replacementData = nullptr; // texels drawn through the mask, or null
+    // The resource whose image is the replacement, held as long as the registration points into it.
+    std::shared_ptr<Lumo::IResource> replacementResource;
+};
 
 // The display-list interpreter: emulated signal- and display-processor state and the renderer's bookkeeping.
 // Command handlers reach the process-wide instance set by GfxSetInstance. Main thread only.
@@ -42,8 +55,9 @@ public:
     void SetRastraWindow(std::shared_ptr<RastraWindow> window);
     static std::shared_ptr<RastraWindow> GetCurrentWindow();
 
-    // Life cycle
-    void Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
+    // Life cycle. Init is false when the window backend could not open the window or its graphics context; nothing
+    // else is set up then.
+    bool Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
               uint32_t width, uint32_t height, int32_t posX, int32_t posY,
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
               std::shared_ptr<Lumo::ResourceManager> resourceManager);
@@ -124,7 +138,7 @@ public:
     void PopShader();
     const char* GetShaderName(int16_t id) const;
 
-    // Texture memory and the texture cache (filled in by the texture work)
+    // Texture image, tiles and loads
     void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath, uint32_t texFlags,
                               RawTexMetadata rawTexMetadata, const void* addr);
     void GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_t tmem, uint8_t tile, uint32_t palette,
@@ -133,11 +147,35 @@ public:
     void GfxDpLoadTlut(uint8_t tile, uint32_t high_index);
     void GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t dxt);
     void GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt);
+
+    // Texture cache and texture import
     void ImportTexture(int i, int tile, bool importReplacement);
-    void ImportTextureMask(int i, int tile);
-    void TextureCacheClear();
+    bool TextureCacheLookup(int i, const TextureCacheKey& key);
     void TextureCacheDelete(const uint8_t* origAddr);
+    void TextureCacheClear();
+    // The upload buffer, allocated at first use (it may be large; untouched pages cost nothing).
+    uint8_t* TexUploadBuffer();
+
+    // Console texture format decoders
+    void ImportTextureRgba16(int tile, bool importReplacement);
+    void ImportTextureRgba32(int tile, bool importReplacement);
+    void ImportTextureIA4(int tile, bool importReplacement);
+    void ImportTextureIA8(int tile, bool importReplacement);
+    void ImportTextureIA16(int tile, bool importReplacement);
+    void ImportTextureI4(int tile, bool importReplacement);
+    void ImportTextureI8(int tile, bool importReplacement);
+    void ImportTextureCi4(int tile, bool importReplacement);
+    void ImportTextureCi8(int tile, bool importReplacement);
+
+    // Resource textures, masks and blends
+    static std::string_view GetBaseTexturePath(std::string_view path);
     void RegisterBlendedTexture(const char* name, uint8_t* mask, uint8_t* replacement);
+    void UnregisterBlendedTexture(const char* name);
+    void ImportTextureMask(int i, int tile);
+    void ImportTextureImg(int tile, bool importReplacement);
+    void ImportTextureRaw(int tile, bool importReplacement);
+    std::shared_ptr<Lumo::IResource> ResolveResourceCached(const char* path);
+    void SetResolvedResourceCacheEnabled(bool enabled);
 
     // Render targets (filled in by the framebuffer work)
     struct RttHit {
@@ -185,9 +223,15 @@ public:
     std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;
     std::map<ColorCombinerKey, ColorCombiner>::iterator mPrevCombiner;
 
-    // Texture upload buffer
+    // Texture upload buffer: its size is set by Init, its memory taken at first use.
     std::unique_ptr<uint8_t[]> mTexUploadBuffer;
     size_t mTexUploadBufferSize = 0;
+
+    // Texture cache, resolved texture resources (by path pointer) and registered masks
+    GfxTextureCache mTextureCache;
+    std::unordered_map<const char*, std::shared_ptr<Lumo::IResource>> mResolvedResourceCache;
+    bool mResolvedResourceCacheEnabled = false;
+    std::map<std::string, MaskedTextureEntry, std::less<>> mMaskedTextures;
 
     // Shader warm-up
     std::vector<std::pair<uint64_t, uint64_t>> mWarmupQueue;
@@ -278,6 +322,17 @@ private:
     uint32_t NativeHeightForScale() const;
     void RecomputeLightCoeffs(const float top[4][4]);
     void LightVertex(const RastraVtx& vtx, const float top[4][4], const float eye[3], LoadedVertex& out);
+
+    // Textures
+    const MaskedTextureEntry* MaskEntryFor(const LoadedTextureState& slot) const;
+    void UpdateMaskFlags(LoadedTextureState& slot);
+    void RefreshSlotFromTmem(const TileState& tile, LoadedTextureState& slot);
+    bool ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const;
+    bool DecoderSource(int tile, bool importReplacement, const char* who, TextureSource* out);
+    void DecodeConsoleTexture(TexelFormat format, int tile, const TextureSource& src);
+    void DecodeImg(int tile, const TextureSource& src);
+    void DecodeRaw(int tile, const TextureSource& src);
+    void UploadPicture(const uint8_t* rgba, uint32_t width, uint32_t height);
 
     bool mClip43ThisTri = false;
     bool mWide = false;

@@ -1,6 +1,12 @@
 #include "rastra/interpreter/PortServices.h"
 
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <string>
 
 #include <utility>
 
@@ -49,6 +55,36 @@ void* PortResourceByHash(uint64_t hash) {
         return Services().GetResourceRawPointerByHash(hash);
     }
     return sResourceManager ? sResourceManager->GetResourceRawPointer(hash) : nullptr;
+}
+
+std::shared_ptr<Lumo::IResource> PortLoadResource(const char* path) {
+    if (path == nullptr) {
+        return nullptr;
+    }
+    if (Services().LoadResourceProcess) {
+        return Services().LoadResourceProcess(path);
+    }
+    if (!sResourceManager) {
+        return nullptr;
+    }
+    // A damaged resource must not take the frame down: its factory's error becomes a missing texture.
+    try {
+        return sResourceManager->LoadResourceProcess(std::string(path), false, nullptr);
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("Could not load resource {}: {}", path, e.what());
+        return nullptr;
+    }
+}
+
+const char* PortHashToPath(uint64_t hash) {
+    if (Services().HashToPath) {
+        return Services().HashToPath(hash);
+    }
+    if (!sResourceManager) {
+        return nullptr;
+    }
+    const auto archives = sResourceManager->GetArchiveManager();
+    return archives != nullptr ? archives->HashToCString(hash) : nullptr;
 }
 
 int PortCVarGetInteger(const char* name, int defaultValue) {

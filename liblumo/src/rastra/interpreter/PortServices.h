@@ -5,8 +5,9 @@
 #include <memory>
 
 namespace Lumo {
+class IResource;
 class ResourceManager;
-}
+} // namespace Lumo
 
 // Services of other subsystems that the interpreter calls. The port installs the real ones at composition; tests
 // install fakes. Every entry may be empty: the interpreter then behaves as if the service found nothing.
@@ -31,6 +32,10 @@ struct PortServices {
     std::function<bool(const char* name)> KzrSignatureCheck;
     std::function<void*(const char* path)> GetResourceRawPointerByPath;
     std::function<void*(uint64_t hash)> GetResourceRawPointerByHash;
+    // Loads a resource by path on the calling thread; empty when nothing loads.
+    std::function<std::shared_ptr<Lumo::IResource>(const char* path)> LoadResourceProcess;
+    // The path registered under a 64-bit path hash, or null.
+    std::function<const char*(uint64_t hash)> HashToPath;
 
     // Console variables
     std::function<int(const char* name, int defaultValue)> CVarGetInteger;
@@ -49,6 +54,8 @@ uint64_t PortViTick();
 bool PortKzrSignatureCheck(const char* name);
 void* PortResourceByPath(const char* path);
 void* PortResourceByHash(uint64_t hash);
+std::shared_ptr<Lumo::IResource> PortLoadResource(const char* path);
+const char* PortHashToPath(uint64_t hash);
 int PortCVarGetInteger(const char* name, int defaultValue);
 float PortCVarGetFloat(const char* name, float defaultValue);
 

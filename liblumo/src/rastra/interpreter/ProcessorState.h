@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rastra/Texture.h"
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <array>
@@ -10,7 +11,6 @@ namespace Rastra {
 
 struct ShaderProgram;
 struct TextureCacheNode;
-class Texture;
 
 constexpr size_t kLoadedVertexCount = 84;
 constexpr size_t kConsoleVertexCount = 64;
@@ -53,13 +53,15 @@ struct ZSP {
     LoadedVertex loaded_vertices[kLoadedVertexCount];
 };
 
+// What travels with a resource image into the texture image and the loaded-texture slots. Console images carry
+// the defaults. Copies share the resource.
 struct RawTexMetadata {
     uint16_t width = 0;
     uint16_t height = 0;
     float h_byte_scale = 1.0f;
     float v_pixel_scale = 1.0f;
     std::shared_ptr<Texture> resource;
-    uint32_t type = 0;
+    TextureType type = TextureType::Error;
 };
 
 struct TextureImageState {

@@ -1,0 +1,200 @@
+// The OpenGL backend on a real window (under Xvfb with Mesa llvmpipe in CI): figures are reported, not asserted.
+#include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
+#include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+
+#include "lumo/resource/File.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/thread/ThreadPool.h"
+
+#include "BuiltinArchive.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kNoCustomShader = ~uint64_t{0} << 17;
+constexpr uint64_t kTexel0Id0 = uint64_t{8} << 12 | uint64_t{8} << 28;
+
+// One window, context and backend for the whole run, in a private application folder.
+struct Gl {
+    fs::path home;
+    std::shared_ptr<Lumo::ThreadPool> pool;
+    std::shared_ptr<Lumo::ResourceManager> resources;
+    std::unique_ptr<Rastra::GfxWindowBackendSDL> window;
+    std::unique_ptr<Rastra::GfxRenderingAPIOGL> api;
+    std::shared_ptr<Rastra::Interpreter> gfx;
+    bool ok = false;
+
+    Gl() {
+        home = fs::temp_directory_path() / ("quenlow-glbench-" + std::to_string(::getpid()));
+        fs::create_directories(home);
+        setenv("LUMO_HOME", home.c_str(), 1);
+        setenv("MESA_SHADER_CACHE_DIR", (home / "mesa").c_str(), 1);
+        setenv("PORT_NO_MESSAGEBOX", "1", 1);
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            return;
+        }
+        pool = std::make_shared<Lumo::ThreadPool>(1);
+        resources = std::make_shared<Lumo::ResourceManager>(pool, nullptr);
+        resources->SetBuiltInArchive("quenlow.kz2 (built in)", gPortKz2, gPortKz2Size);
+        resources->Init(
+            nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
+        window = std::make_unique<Rastra::GfxWindowBackendSDL>(nullptr, nullptr, nullptr, nullptr);
+        api = std::make_unique<Rastra::GfxRenderingAPIOGL>(nullptr, resources);
+        gfx = std::make_shared<Rastra::Interpreter>();
+        Rastra::GfxSetInstance(gfx);
+        ok = gfx->Init(window.get(), api.get(), "Quenlow bench", false, 640, 480, 0, 0, nullptr, resources);
+    }
+
+    ~Gl() {
+        if (ok) {
+            gfx->Destroy();
+        }
+        api.reset();
+        Rastra::GfxSetInstance(nullptr);
+        Rastra::sResourceManager.reset();
+        std::error_code error;
+        fs::remove_all(home, error);
+    }
+
+    std::vector<std::pair<uint64_t, uint64_t>> WarmupList() {
+        std::vector<std::pair<uint64_t, uint64_t>> keys;
+        auto file = resources->GetArchiveManager()->LoadFile("port/shader_warmup.txt");
+        std::istringstream lines(std::string(file->Buffer->begin(), file->Buffer->end()));
+        for (std::string line; std::getline(lines, line);) {
+            unsigned long long a = 0;
+            unsigned long long b = 0;
+            if (std::sscanf(line.c_str(), "%llx %llx", &a, &b) == 2) {
+                keys.emplace_back(a, b);
+            }
+        }
+        return keys;
+    }
+};
+
+Gl& Session() {
+    static Gl sGl;
+    return sGl;
+}
+
+bool Ready(benchmark::State& state) {
+    if (!Session().ok) {
+        state.SkipWithError("no display or no OpenGL 3.0 context");
+        return false;
+    }
+    return true;
+}
+
+// 5,000 textured triangles in 50 batches that switch between two textures, into a 640 x 480 target, finished.
+void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Rastra::GfxRenderingAPIOGL& api = *Session().api;
+    const int fb = api.CreateFramebuffer();
+    api.UpdateFramebufferParameters(fb, 640, 480, 1, true, true, true, true);
+    uint32_t textures[2];
+    std::vector<uint8_t> texels(32 * 32 * 4, 200);
+    for (uint32_t& t : textures) {
+        t = api.NewTexture();
+        api.SelectTexture(0, t);
+        api.SetSamplerParameters(0, true, 0, 0);
+        api.UploadTexture(texels.data(), 32, 32);
+    }
+    Rastra::ShaderProgram* prg = api.LookupShader(kTexel0Id0, kNoCustomShader);
+    if (prg == nullptr) {
+        prg = api.CreateAndLoadNewShader(kTexel0Id0, kNoCustomShader);
+    }
+    // 100 small triangles per batch spread over the picture.
+    std::vector<float> batch;
+    for (int i = 0; i < 100; i++) {
+        const float x = -1.0f + static_cast<float>(i % 10) * 0.2f;
+        const float y = -1.0f + static_cast<float>(i / 10) * 0.2f;
+        const float tri[3][6] = {{x, y, 0, 1, 0, 0}, {x + 0.15f, y, 0, 1, 1, 0}, {x, y + 0.15f, 0, 1, 0, 1}};
+        for (const auto& v : tri) {
+            batch.insert(batch.end(), v, v + 6);
+        }
+    }
+    for (auto _ : state) {
+        api.StartFrame();
+        api.StartDrawToFramebuffer(fb, 1.0f);
+        api.ClearFramebuffer(true, true);
+        api.SetViewport(0, 0, 640, 480);
+        api.SetScissor(0, 0, 640, 480);
+        for (int b = 0; b < 50; b++) {
+            api.SelectTexture(0, textures[b & 1]);
+            api.SetDepthTestAndMask((b & 2) != 0, true);
+            api.LoadShader(prg);
+            api.DrawTriangles(batch.data(), batch.size(), 100);
+        }
+        api.EndFrame();
+        glFinish();
+    }
+    state.counters["triangles/s"] =
+        benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->Unit(benchmark::kMillisecond);
+
+// Looking up an existing program by its id pair, as every triangle's combiner does on a miss of its own cache.
+void BM_OpenGLProgramLookup(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Rastra::GfxRenderingAPIOGL& api = *Session().api;
+    const auto keys = Session().WarmupList();
+    for (const auto& [a, b] : keys) {
+        if (api.LookupShader(a, b) == nullptr) {
+            api.CreateAndLoadNewShader(a, b);
+        }
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& key = keys[i++ % keys.size()];
+        benchmark::DoNotOptimize(api.LookupShader(key.first, key.second));
+    }
+}
+BENCHMARK(BM_OpenGLProgramLookup);
+
+// Building the whole built-in warm-up list: cold (empty disk cache) or warm (program binaries on disk).
+void BM_OpenGLWarmupList(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    const bool warm = state.range(0) == 1;
+    Rastra::GfxRenderingAPIOGL& api = *Session().api;
+    const auto keys = Session().WarmupList();
+    const fs::path cache = Session().home / "shadercache" / "opengl";
+    for (auto _ : state) {
+        state.PauseTiming();
+        gfx_shader_cache_clear();
+        if (!warm) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(cache, error)) {
+                fs::remove(entry.path(), error);
+            }
+        }
+        state.ResumeTiming();
+        for (const auto& [a, b] : keys) {
+            api.CreateAndLoadNewShader(a, b);
+        }
+        glFinish();
+    }
+    state.counters["programs"] = static_cast<double>(keys.size());
+    state.SetLabel(api.ShaderCacheStats());
+}
+BENCHMARK(BM_OpenGLWarmupList)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

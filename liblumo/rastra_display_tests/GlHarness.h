@@ -1,0 +1,130 @@
+#pragma once
+
+#include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
+#include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RunFlags.h"
+
+#include "rastra/backends/BackendEnv.h"
+
+#include "fakes/BuiltinResources.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GlTest {
+
+// A GUI that takes the window's events quietly.
+class SilentGui : public Rastra::WindowGui {
+public:
+    void Init(Rastra::GuiWindowInitData data) override { mInitWindow = data.Window; }
+    void HandleWindowEvents(Rastra::WindowEvent) override { mEvents++; }
+    SDL_Window* mInitWindow = nullptr;
+    int mEvents = 0;
+};
+
+// Environment of every display test: the application folder, Mesa's own shader cache and message boxes kept out
+// of the way.
+class GlEnvironment {
+public:
+    explicit GlEnvironment(const std::filesystem::path& home)
+        : mHome("LUMO_HOME", home.string()), mMesaCache("MESA_SHADER_CACHE_DIR", (home / "mesa").string()),
+          mNoBox("PORT_NO_MESSAGEBOX", "1") {}
+
+private:
+    Fakes::ScopedEnv mHome;
+    Fakes::ScopedEnv mMesaCache;
+    Fakes::ScopedEnv mNoBox;
+};
+
+inline bool HaveDisplay() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// A real SDL window with its OpenGL context, the OpenGL rendering API over the built-in archive, and the
+// interpreter started on both.
+class GlSession {
+public:
+    explicit GlSession(uint32_t width = 320, uint32_t height = 240)
+        : mGui(std::make_shared<SilentGui>()), mWindow(nullptr, nullptr, nullptr, mGui),
+          mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
+        Rastra::BackendEnv::ResetForTesting();
+        Rastra::ResetDualSourceForTesting();
+        Rastra::InstallServices({});
+        Rastra::gPortShaderCreated = nullptr;
+        Rastra::GfxSetInstance(mGfx);
+        mStarted = HaveDisplay() && mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr,
+                                               mResources.Manager());
+    }
+
+    ~GlSession() {
+        if (mStarted) {
+            mGfx->Destroy();
+        }
+        Rastra::GfxSetInstance(nullptr);
+        Rastra::sResourceManager.reset();
+    }
+
+    GlSession(const GlSession&) = delete;
+    GlSession& operator=(const GlSession&) = delete;
+
+    bool Started() const { return mStarted; }
+
+    Fakes::BuiltinResources mResources;
+    std::shared_ptr<SilentGui> mGui;
+    Rastra::GfxWindowBackendSDL mWindow;
+    Rastra::GfxRenderingAPIOGL mApi;
+    std::shared_ptr<Rastra::Interpreter> mGfx;
+
+private:
+    bool mStarted = false;
+};
+
+// One pixel of a read-back picture in the console's 16-bit format, as 8-bit channels of its top five bits.
+struct Rgb5 {
+    int r, g, b, a;
+};
+
+inline Rgb5 Unpack(uint16_t p) {
+    return {((p >> 11) & 31) << 3, ((p >> 6) & 31) << 3, ((p >> 1) & 31) << 3, p & 1};
+}
+
+// Expects a colour within `tolerance` per channel (the 16-bit format alone loses up to 7).
+inline ::testing::AssertionResult Near(const Rgb5& got, int r, int g, int b, int tolerance = 12) {
+    if (std::abs(got.r - r) <= tolerance && std::abs(got.g - g) <= tolerance && std::abs(got.b - b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << r
+                                         << ", " << g << ", " << b << ") +-" << tolerance;
+}
+
+// A whole framebuffer read back, top row first.
+class Picture {
+public:
+    Picture(Rastra::GfxRenderingAPI& api, int fb, uint32_t width, uint32_t height)
+        : mWidth(width), mPixels(static_cast<size_t>(width) * height) {
+        api.ReadFramebufferToCPU(fb, width, height, mPixels.data());
+    }
+    Rgb5 At(uint32_t x, uint32_t y) const { return Unpack(mPixels[static_cast<size_t>(y) * mWidth + x]); }
+
+private:
+    uint32_t mWidth;
+    std::vector<uint16_t> mPixels;
+};
+
+} // namespace GlTest
+
+#define REQUIRE_GL(session)                                                                                            \
+    do {                                                                                                               \
+        if (!(session).Started()) {                                                                                    \
+            GTEST_SKIP() << "no display or no OpenGL 3.0 context";                                                     \
+        }                                                                                                              \
+    } while (false)

@@ -1,0 +1,253 @@
+#include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
+
+#include "rastra/backends/BackendEnv.h"
+
+#include "lumo/core/Context.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+namespace Rastra {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
+constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+
+// Temporary files older than this belong to no running store.
+constexpr std::chrono::hours kStaleTempAge{1};
+
+std::atomic<uint64_t> sStoreCounter{0};
+
+uint64_t Feed(uint64_t h, const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; i++) {
+        h = (h ^ bytes[i]) * kFnvPrime;
+    }
+    return h;
+}
+
+void PutU64(char* out, uint64_t value) {
+    for (int i = 0; i < 8; i++) {
+        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+uint64_t GetU64(const char* in) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; i++) {
+        value |= uint64_t{static_cast<unsigned char>(in[i])} << (8 * i);
+    }
+    return value;
+}
+
+bool IsEntryName(const std::string& name) {
+    if (name.size() != 20 || name.compare(16, 4, ".bin") != 0) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.begin() + 16,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool IsTempName(const std::string& name) {
+    return name.size() > 24 && IsEntryName(name.substr(0, 20)) && name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+} // namespace
+
+uint64_t ShaderDiskCache::Hash(std::initializer_list<std::string_view> parts) {
+    uint64_t h = kFnvBasis;
+    for (std::string_view part : parts) {
+        unsigned char length[8];
+        const uint64_t size = part.size();
+        for (int i = 0; i < 8; i++) {
+            length[i] = static_cast<unsigned char>((size >> (8 * i)) & 0xFF);
+        }
+        h = Feed(h, length, sizeof(length));
+        h = Feed(h, part.data(), part.size());
+    }
+    return h;
+}
+
+bool ShaderDiskCache::TraceCache() {
+    return BackendEnv::TraceShaderCache();
+}
+
+void ShaderDiskCache::Open(const char* backend) {
+    mDir.clear();
+    if (BackendEnv::NoShaderDiskCache()) {
+        return;
+    }
+    OpenAt(fs::path(Lumo::Context::GetPathRelativeToAppDirectory("shadercache", "")), backend);
+}
+
+void ShaderDiskCache::OpenAt(const fs::path& root, const char* backend) {
+    mDir.clear();
+    if (BackendEnv::NoShaderDiskCache()) {
+        return;
+    }
+    const fs::path dir = root / backend;
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir, error)) {
+        return;
+    }
+    mDir = dir;
+    Prune(Limits{}, fs::file_time_type::clock::now());
+}
+
+fs::path ShaderDiskCache::PathFor(uint64_t key) const {
+    return mDir / fmt::format("{:016x}.bin", key);
+}
+
+std::string ShaderDiskCache::BackendName() const {
+    return mDir.filename().string();
+}
+
+std::vector<char> ShaderDiskCache::Load(uint64_t key) const {
+    if (mDir.empty()) {
+        return {};
+    }
+    const fs::path path = PathFor(key);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return {};
+    }
+    const std::streamoff size = in.tellg();
+    if (size < static_cast<std::streamoff>(kHeaderSize + 1) ||
+        size > static_cast<std::streamoff>(kHeaderSize + kMaxBlobSize)) {
+        return {};
+    }
+    char header[kHeaderSize];
+    in.seekg(0);
+    if (!in.read(header, sizeof(header))) {
+        return {};
+    }
+    if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0 || GetU64(header + 8) != key) {
+        return {};
+    }
+    std::vector<char> payload(static_cast<size_t>(size) - kHeaderSize);
+    if (!in.read(payload.data(), static_cast<std::streamsize>(payload.size()))) {
+        return {};
+    }
+    if (GetU64(header + 16) != Hash({std::string_view(payload.data(), payload.size())})) {
+        return {};
+    }
+    // The modification time doubles as the time of last use, which pruning goes by.
+    std::error_code error;
+    fs::last_write_time(path, fs::file_time_type::clock::now(), error);
+    if (TraceCache()) {
+        std::fprintf(stderr, "[shader-cache] %s hit %016llx\n", BackendName().c_str(),
+                     static_cast<unsigned long long>(key));
+    }
+    return payload;
+}
+
+void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
+    if (mDir.empty() || size == 0 || size > kMaxBlobSize) {
+        return;
+    }
+    const fs::path target = PathFor(key);
+    const fs::path temp =
+        target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(sStoreCounter.fetch_add(1)) + ".tmp";
+    char header[kHeaderSize];
+    std::memcpy(header, kMagic, sizeof(kMagic));
+    PutU64(header + 8, key);
+    PutU64(header + 16, Hash({std::string_view(static_cast<const char*>(data), size)}));
+
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    ok = ok && std::fwrite(data, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    std::error_code error;
+    if (!ok) {
+        fs::remove(temp, error);
+        return;
+    }
+    fs::rename(temp, target, error);
+    if (error) {
+        fs::remove(temp, error);
+        return;
+    }
+    if (TraceCache()) {
+        std::fprintf(stderr, "[shader-cache] %s stored %016llx (%zu bytes)\n", BackendName().c_str(),
+                     static_cast<unsigned long long>(key), size);
+    }
+}
+
+size_t ShaderDiskCache::Prune(const Limits& limits, fs::file_time_type now) const {
+    if (mDir.empty()) {
+        return 0;
+    }
+    struct Entry {
+        fs::path path;
+        fs::file_time_type used;
+        uint64_t size;
+    };
+    std::vector<Entry> entries;
+    size_t removed = 0;
+    std::error_code error;
+    auto remove = [&](const fs::path& path) {
+        std::error_code removeError;
+        if (fs::remove(path, removeError)) {
+            removed++;
+        }
+    };
+    for (fs::directory_iterator it(mDir, error), end; !error && it != end; it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) {
+            continue;
+        }
+        const std::string name = it->path().filename().string();
+        const auto used = it->last_write_time(statError);
+        if (statError) {
+            continue;
+        }
+        if (IsTempName(name)) {
+            if (now - used > kStaleTempAge) {
+                remove(it->path());
+            }
+            continue;
+        }
+        if (!IsEntryName(name)) {
+            continue; // not ours: left alone
+        }
+        if (now - used > limits.maxAge) {
+            remove(it->path());
+            continue;
+        }
+        const uint64_t size = it->file_size(statError);
+        entries.push_back({it->path(), used, statError ? 0 : size});
+    }
+    uint64_t total = 0;
+    for (const auto& entry : entries) {
+        total += entry.size;
+    }
+    if (total <= limits.maxBytes) {
+        return removed;
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+    for (const auto& entry : entries) {
+        if (total <= limits.maxBytes) {
+            break;
+        }
+        remove(entry.path);
+        total -= entry.size;
+    }
+    return removed;
+}
+
+} // namespace Rastra

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "rastra/interpreter/ProcessorState.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Shared between texture import and the format decoders. Main thread only.
+namespace Rastra {
+
+// What a decoder reads: the texel bytes, how many of them are known to be readable, and the loaded-texture record
+// that describes them.
+struct TextureSource {
+    const uint8_t* addr = nullptr;
+    size_t avail = SIZE_MAX; // SIZE_MAX: the extent is not known (game memory, taken as the display list says)
+    const LoadedTextureState* slot = nullptr;
+};
+
+// The console texel decoders, by format and size.
+enum class TexelFormat { Rgba16, Rgba32, IA4, IA8, IA16, I4, I8, Ci4, Ci8 };
+
+// The palette number of a 4-bit colour-indexed texture read as intensity, or -1; set by each import.
+extern int sCi4RawPalette;
+
+// Spreads the mean colour of opaque neighbours into fully transparent texels, so filtering does not blend in the
+// colour of invisible texels. One pass; alpha is left as it is.
+void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height);
+
+// Program-start state of every process-wide texture value: texture memory, word ranges, palette scratch, trace
+// counters (tests).
+void ResetTexturesForTesting();
+void ResetTextureDecodersForTesting();
+void ResetTextureImageCommandForTesting();
+
+} // namespace Rastra

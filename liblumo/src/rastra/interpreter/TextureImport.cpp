@@ -1,0 +1,322 @@
+#include "rastra/interpreter/Interpreter.h"
+
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/interpreter/EnvSwitches.h"
+#include "rastra/interpreter/LaterHooks.h"
+#include "rastra/interpreter/TextureDecode.h"
+#include "rastra/interpreter/TextureDiagnostics.h"
+#include "rastra/interpreter/TextureMemory.h"
+
+#include "lumo/resource/Resource.h"
+
+#include <spdlog/spdlog.h>
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+// Texture import: finds the bytes a tile reads, keys them by what the decoded picture depends on, and binds the
+// cached texture or decodes a new one.
+namespace Rastra {
+
+int sCi4RawPalette = -1;
+
+namespace {
+constexpr uint64_t kHashSeed = 0x14650fb0739d0383ULL;
+constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr size_t kMaxHashedBytes = 0x100000;
+
+uint64_t MixWord(uint64_t h, uint64_t v) {
+    return (h ^ v) * kFnvPrime;
+}
+
+uint64_t FloatBits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
+
+uint64_t Mix(uint64_t seed, const void* data, size_t len) {
+    return data != nullptr ? XXH64(data, len, seed) : seed;
+}
+
+// The bytes of a resource's image from `p` to its end, when `p` lies in it.
+bool ResourceBytesFrom(const std::shared_ptr<Texture>& resource, const uint8_t* p, size_t* avail) {
+    if (!resource || resource->ImageData.empty()) {
+        return false;
+    }
+    const uint8_t* begin = resource->ImageData.data();
+    const uint8_t* end = begin + resource->ImageData.size();
+    if (p < begin || p >= end) {
+        return false;
+    }
+    *avail = static_cast<size_t>(end - p);
+    return true;
+}
+
+enum class SourceState { Ok, Null, Unresolved, Stale };
+
+// Whether the bytes at `addr`, described by `slot`, may be read, and how many. A slot address that differs from
+// its source address is a texture-memory copy; once no region holds it, the copy is gone.
+SourceState SlotSource(const LoadedTextureState& slot, const uint8_t* addr, TextureSource* out) {
+    out->addr = addr;
+    out->slot = &slot;
+    out->avail = SIZE_MAX;
+    if (addr == nullptr) {
+        return SourceState::Null;
+    }
+    if (!IsHostAddress(addr)) {
+        return SourceState::Unresolved;
+    }
+    if (TmemBytesFrom(addr, &out->avail) || ResourceBytesFrom(slot.raw_tex_metadata.resource, addr, &out->avail)) {
+        return SourceState::Ok;
+    }
+    return addr == slot.raw_addr ? SourceState::Ok : SourceState::Stale;
+}
+
+void LogUnreadable(SourceState state, const char* who, int tile, const uint8_t* addr) {
+    if (state == SourceState::Unresolved) {
+        SPDLOG_WARN("{}: tile {} names {}, which is no host address; treated as empty", who, tile,
+                    static_cast<const void*>(addr));
+    } else if (state == SourceState::Stale) {
+        SPDLOG_WARN("{}: tile {} points at texture memory that a later load replaced; treated as empty", who, tile);
+    }
+}
+} // namespace
+
+const MaskedTextureEntry* Interpreter::MaskEntryFor(const LoadedTextureState& slot) const {
+    const std::shared_ptr<Texture>& resource = slot.raw_tex_metadata.resource;
+    if (!resource) {
+        return nullptr;
+    }
+    const auto initData = resource->GetInitData();
+    if (!initData) {
+        return nullptr;
+    }
+    const auto it = mMaskedTextures.find(GetBaseTexturePath(initData->Identifier.GetPath()));
+    return it != mMaskedTextures.end() ? &it->second : nullptr;
+}
+
+bool Interpreter::ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const {
+    const MaskedTextureEntry* entry = MaskEntryFor(slot);
+    if (entry == nullptr || entry->replacementData == nullptr) {
+        return false;
+    }
+    out->addr = entry->replacementData;
+    out->slot = &slot;
+    out->avail = SIZE_MAX;
+    if (auto texture = std::dynamic_pointer_cast<Texture>(entry->replacementResource)) {
+        if (!ResourceBytesFrom(texture, out->addr, &out->avail)) {
+            out->avail = 0;
+        }
+    }
+    return true;
+}
+
+bool Interpreter::DecoderSource(int tile, bool importReplacement, const char* who, TextureSource* out) {
+    const LoadedTextureState& slot = mZdp->loaded_texture[mZdp->texture_tile[tile].tmem_index];
+    if (importReplacement && slot.raw_tex_metadata.resource) {
+        if (!ReplacementSource(slot, out)) {
+            SPDLOG_WARN("{}: the replacement of tile {} is no longer registered; skipped", who, tile);
+            return false;
+        }
+        return true;
+    }
+    const SourceState state = SlotSource(slot, slot.addr, out);
+    if (state == SourceState::Null) {
+        SPDLOG_ERROR("{}: null texture address for tile {}", who, tile);
+        return false;
+    }
+    if (state != SourceState::Ok) {
+        LogUnreadable(state, who, tile, slot.addr);
+        return false;
+    }
+    return true;
+}
+
+void Interpreter::RefreshSlotFromTmem(const TileState& tile, LoadedTextureState& slot) {
+    const uint32_t a = uint32_t{tile.tmem} * 8;
+    const TmemRegion* r = TmemFind(a);
+    if (r == nullptr) {
+        return;
+    }
+    const uint32_t skip = a - r->start;
+    const uint8_t* here = r->data.data() + skip;
+    if (here == slot.addr) {
+        return;
+    }
+    slot.addr = here;
+    slot.raw_addr = r->raw != nullptr ? r->raw + skip : nullptr;
+    slot.size_bytes = slot.orig_size_bytes = r->len - skip;
+    if (tile.line_size_bytes != 0) {
+        slot.full_image_line_size_bytes = slot.line_size_bytes = tile.line_size_bytes;
+    }
+    slot.tex_flags = 0;
+    slot.raw_tex_metadata = RawTexMetadata{};
+    slot.masked = slot.blended = false;
+}
+
+void Interpreter::ImportTexture(int i, int tile, bool importReplacement) {
+    ZDP& zdp = *mZdp;
+    tile &= 7;
+    const TileState& t = zdp.texture_tile[tile];
+    int slotIndex = t.tmem_index;
+    if (!importReplacement) {
+        RefreshSlotFromTmem(t, zdp.loaded_texture[slotIndex]);
+    }
+
+    uint8_t fmt = t.fmt;
+    const uint8_t siz = t.siz;
+    const uint8_t palette = t.palette;
+
+    // A colour-indexed texture drawn without a palette lookup shows its raw indices.
+    sCi4RawPalette = -1;
+    const bool tlutOn = ((zdp.other_mode_h >> 14) & 3) != 0;
+    if (!Env::NoCiRaw() && fmt == 2 && !tlutOn && siz <= 1) {
+        fmt = 4;
+        sCi4RawPalette = siz == 0 ? palette : -1;
+    }
+
+    TextureSource src;
+    const LoadedTextureState* slot = &zdp.loaded_texture[slotIndex];
+    if (importReplacement && slot->raw_tex_metadata.resource) {
+        if (!ReplacementSource(*slot, &src)) {
+            SPDLOG_WARN("ImportTexture: the replacement of tile {} is no longer registered; skipped", tile);
+            return;
+        }
+    } else {
+        // Framebuffer textures are keyed by console address: the check comes before any address is refused.
+        if (!importReplacement && slot->addr != nullptr) {
+            RttFinishIfPending(slot->addr, std::max<uint32_t>(slot->orig_size_bytes, 1));
+            const auto fb = mFbTextures.find(reinterpret_cast<uintptr_t>(slot->addr));
+            if (fb != mFbTextures.end()) {
+                Flush();
+                mRapi->SelectTextureFb(fb->second);
+                zdp.textures_changed[i & 1] = false;
+                return;
+            }
+        }
+        SourceState state = SlotSource(*slot, slot->addr, &src);
+        if (state != SourceState::Ok) {
+            LogUnreadable(state, "ImportTexture", tile, slot->addr);
+            const int other = slotIndex ^ 1;
+            const LoadedTextureState& otherSlot = zdp.loaded_texture[other];
+            state = SlotSource(otherSlot, otherSlot.addr, &src);
+            if (state != SourceState::Ok) {
+                SPDLOG_WARN("ImportTexture: null texture address for tile {} (both TMEM slots empty)", tile);
+                return;
+            }
+            SPDLOG_WARN("ImportTexture: tile {} TMEM slot {} empty, falling back to slot {}", tile, slotIndex, other);
+            slotIndex = other;
+            slot = &otherSlot;
+        }
+    }
+    const uint32_t origSize = slot->orig_size_bytes;
+    const bool hasResource = slot->raw_tex_metadata.resource != nullptr;
+
+    TextureCacheKey key;
+    key.texture_addr = src.addr;
+    key.fmt = fmt;
+    key.siz = siz;
+    if (fmt == 2 && siz != 0) {
+        key.palette_addrs[0] = zdp.palette_dram_addr[0];
+        key.palette_addrs[1] = zdp.palette_dram_addr[1];
+    } else if (fmt == 2) {
+        key.palette_addrs[0] = palette < 8 ? zdp.palette_dram_addr[0] : nullptr;
+        key.palette_addrs[1] = palette >= 8 ? zdp.palette_dram_addr[1] : nullptr;
+    }
+    key.palette_index = palette;
+    key.size_bytes = origSize;
+
+    uint64_t content = kHashSeed;
+    const bool host = IsHostAddress(src.addr);
+    if (host) {
+        content = Mix(content, src.addr, std::min({size_t{origSize}, kMaxHashedBytes, src.avail}));
+    }
+    if (fmt == 2 && siz != 0) {
+        content = Mix(content, zdp.palettes[0], 256);
+        content = Mix(content, zdp.palettes[1], 256);
+    } else if (fmt == 2) {
+        const uint8_t* bank = zdp.palettes[(palette / 8) & 1];
+        content = Mix(content, bank != nullptr ? bank + (palette % 8) * 32 : nullptr, 32);
+    }
+    key.content_hash = content;
+
+    if (host && !importReplacement && !hasResource) {
+        uint64_t h = kHashSeed;
+        h = MixWord(h, slot->size_bytes);
+        h = MixWord(h, slot->full_image_line_size_bytes);
+        h = MixWord(h, slot->line_size_bytes);
+        h = MixWord(h, slot->tex_flags);
+        h = MixWord(h, (FloatBits(slot->raw_tex_metadata.h_byte_scale) << 32) |
+                           FloatBits(slot->raw_tex_metadata.v_pixel_scale));
+        h = MixWord(h, (uint64_t{slot->masked} << 8) | uint64_t{slot->blended});
+        h = MixWord(h, t.line_size_bytes);
+        h = MixWord(h, (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
+        h = MixWord(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
+        h = MixWord(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
+        h = MixWord(h, static_cast<uint32_t>(sCi4RawPalette + 1));
+        h = MixWord(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
+        // Every load makes a new copy: keyed by content, a texture reloaded each frame still hits its entry.
+        key.decode_hash = h;
+        key.texture_addr = nullptr;
+    }
+
+    if (TextureCacheLookup(i, key)) {
+        return;
+    }
+    if (t.line_size_bytes == 0 || slot->size_bytes == 0) {
+        return;
+    }
+
+    if ((slot->tex_flags & TEX_FLAG_LOAD_AS_IMG) != 0) {
+        DecodeImg(tile, src);
+        return;
+    }
+    if ((slot->tex_flags & TEX_FLAG_LOAD_AS_RAW) != 0) {
+        DecodeRaw(tile, src);
+        return;
+    }
+    switch (fmt) {
+    case 0:
+        if (siz == 2 || siz == 3) {
+            DecodeConsoleTexture(siz == 2 ? TexelFormat::Rgba16 : TexelFormat::Rgba32, tile, src);
+        } else {
+            SPDLOG_ERROR("RGBA Texture that isn't 16 or 32 bit. Size = {}", siz);
+        }
+        break;
+    case 1:
+        SPDLOG_ERROR("YUV Textures not supported");
+        break;
+    case 2: {
+        static constexpr TexelFormat kCi[4] = {TexelFormat::Ci4, TexelFormat::Ci8, TexelFormat::Rgba16,
+                                               TexelFormat::Rgba32};
+        if (siz <= 3) {
+            DecodeConsoleTexture(kCi[siz], tile, src);
+        } else {
+            SPDLOG_ERROR("CI Texture with unexpected size = {}", siz);
+        }
+        break;
+    }
+    case 3:
+        if (siz <= 2) {
+            static constexpr TexelFormat kIa[3] = {TexelFormat::IA4, TexelFormat::IA8, TexelFormat::IA16};
+            DecodeConsoleTexture(kIa[siz], tile, src);
+        } else {
+            SPDLOG_ERROR("IA Texture that isn't 4, 8, or 16 bit. Size = {}", siz);
+        }
+        break;
+    case 4:
+        if (siz <= 1) {
+            DecodeConsoleTexture(siz == 0 ? TexelFormat::I4 : TexelFormat::I8, tile, src);
+        } else {
+            SPDLOG_ERROR("I Texture that isn't 4 or 8 bit. Size = {}", siz);
+        }
+        break;
+    default:
+        SPDLOG_ERROR("Invalid texture format. Fmt = {}", fmt);
+        break;
+    }
+}
+
+} // namespace Rastra

@@ -1,0 +1,207 @@
+#include "port/shader_warmup/ShaderWarmup.h"
+
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
+
+#include "liblumo/bridge/resourcebridge.h"
+#include "lumo/core/Context.h"
+#include "lumo/resource/File.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace Port {
+
+namespace {
+
+constexpr const char* kBuiltinList = "port/shader_warmup.txt";
+
+std::set<ShaderKey> sKnown;
+std::string sListPath;
+std::shared_ptr<ShaderWarmupWindow> sScreen;
+ShaderWarmupHost sHost;
+
+bool Env(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+bool Tracing() {
+    return Env("PORT_TRACE_SHADERS") || Env("PORT_TRACE_PACING");
+}
+
+std::shared_ptr<Lumo::ResourceManager> Resources() {
+    return sHost.resourceManager ? sHost.resourceManager() : ResourceGetResourceManager();
+}
+
+std::shared_ptr<Rastra::Interpreter> TheInterpreter() {
+    return sHost.interpreter ? sHost.interpreter() : nullptr;
+}
+
+bool WindowRunning() {
+    return sHost.isRunning ? sHost.isRunning() : false;
+}
+
+void RecordHook(uint64_t id0, uint64_t id1) {
+    Record(id0, id1);
+}
+
+} // namespace
+
+void SetShaderWarmupHost(ShaderWarmupHost host) {
+    sHost = std::move(host);
+}
+
+void ResetShaderWarmupForTesting() {
+    sKnown.clear();
+    sListPath.clear();
+    sScreen.reset();
+}
+
+std::shared_ptr<ShaderWarmupWindow> ShaderWarmupScreen() {
+    return sScreen;
+}
+
+const std::string& ShaderListPath() {
+    return sListPath;
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return text;
+    }
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        text.append(chunk, got);
+    }
+    std::fclose(file);
+    return text;
+}
+
+void Parse(const std::string& text, std::vector<ShaderKey>& out) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line, '\n')) {
+        unsigned long long id0 = 0;
+        unsigned long long id1 = 0;
+        if (std::sscanf(line.c_str(), "%llx %llx", &id0, &id1) != 2) {
+            continue;
+        }
+        const ShaderKey key{id0, id1};
+        if (sKnown.insert(key).second) {
+            out.push_back(key);
+        }
+    }
+}
+
+void Record(uint64_t id0, uint64_t id1) {
+    if (!sKnown.insert({id0, id1}).second) {
+        return;
+    }
+    if (std::FILE* file = std::fopen(sListPath.c_str(), "a")) {
+        std::fprintf(file, "%016" PRIx64 " %016" PRIx64 "\n", id0, id1);
+        std::fclose(file);
+    }
+}
+
+void BeginShaderWarmup() {
+    const char* listEnv = std::getenv("PORT_SHADER_LIST");
+    sListPath = listEnv != nullptr ? std::string(listEnv) : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
+
+    std::vector<ShaderKey> keys;
+    if (auto resources = Resources()) {
+        if (auto archives = resources->GetArchiveManager()) {
+            auto file = archives->LoadFile(kBuiltinList);
+            if (file && file->Buffer) {
+                Parse(std::string(file->Buffer->begin(), file->Buffer->end()), keys);
+            }
+        }
+    }
+    const size_t shipped = keys.size();
+    Parse(ReadText(sListPath), keys);
+
+    Rastra::gPortShaderCreated = RecordHook;
+
+    const bool off = Env("PORT_NO_SHADER_WARMUP");
+    if (Tracing()) {
+        std::fprintf(stderr, "[shader] warm-up: %zu programs (%zu shipped, %zu from %s)%s\n", keys.size(), shipped,
+                     keys.size() - shipped, sListPath.c_str(), off ? ", off" : "");
+    }
+    if (off) {
+        return;
+    }
+    auto gfx = TheInterpreter();
+    if (!gfx) {
+        return;
+    }
+    gfx->QueueShaderWarmup(std::move(keys));
+    if (gfx->ShaderWarmupProgress() >= 1.0f) {
+        return;
+    }
+    sScreen = std::make_shared<ShaderWarmupWindow>();
+    if (sHost.addWindow) {
+        sHost.addWindow(sScreen);
+    }
+}
+
+bool PumpShaderWarmup() {
+    if (!sScreen) {
+        return false;
+    }
+    auto gfx = TheInterpreter();
+    if (gfx && WindowRunning()) {
+        if (sHost.handleEvents) {
+            sHost.handleEvents();
+        }
+        if (WindowRunning()) {
+            sScreen->progress = gfx->ShaderWarmupProgress();
+            Rastra::RastraGfx endOfList[1] = {{{0xDF000000u, 0}}};
+            const bool drawn = sHost.drawFrame ? sHost.drawFrame(endOfList) : false;
+            if (!drawn || sScreen->progress < 1.0f) {
+                return true;
+            }
+        }
+    }
+    if (sHost.removeWindow) {
+        sHost.removeWindow(ShaderWarmupWindow::kName);
+    }
+    sScreen.reset();
+    if (WindowRunning() && Tracing()) {
+        std::fprintf(stderr, "[shader] startup warm-up complete; starting intro\n");
+    }
+    return false;
+}
+
+bool RunShaderWarmup() {
+    BeginShaderWarmup();
+    while (PumpShaderWarmup()) {
+        if (sHost.pause) {
+            sHost.pause();
+        } else {
+            SDL_Delay(1);
+        }
+    }
+    return WindowRunning();
+}
+
+void ShaderWarmupWindow::Draw(ProgressPainter& painter, float x0, float y0, float w, float h) const {
+    const float bw = std::min(0.7f * w, 320.0f);
+    const float bx = x0 + (w - bw) * 0.5f;
+    const float by = y0 + h * 0.5f;
+    painter.FillRect(x0, y0, x0 + w, y0 + h, 0xFF000000u);
+    const char* title = "Preparing shaders";
+    painter.Text(x0 + (w - painter.TextWidth(title)) * 0.5f, by - 24.0f, 0xFFFFFFFFu, title);
+    painter.FillRect(bx, by, bx + bw, by + 8.0f, 0xFF373737u);
+    painter.FillRect(bx, by, bx + bw * progress, by + 8.0f, 0xFFFFA262u);
+}
+
+} // namespace Port
