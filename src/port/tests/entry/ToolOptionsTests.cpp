@@ -37,19 +37,19 @@ private:
     std::FILE* mFile;
 };
 
-struct Run {
+struct OptionRun {
     int status = -1;
     std::string out;
     std::string err;
 };
 
-Run RunOption(Port::EntryAction action, std::vector<std::string> arguments, const std::string& appDir = "/nowhere") {
+OptionRun RunOption(Port::EntryAction action, std::vector<std::string> arguments, const std::string& appDir = "/nowhere") {
     Port::CommandLine line;
     line.action = action;
     line.toolArguments = std::move(arguments);
     Capture out;
     Capture err;
-    Run run;
+    OptionRun run;
     run.status = Port::RunToolOption(line, appDir, out.File(), err.File());
     run.out = out.Text();
     run.err = err.Text();
@@ -102,7 +102,7 @@ TEST_F(ToolOptions, CheckLauncherTakesTheTenListedArguments) {
     args[2] = "slot1.qzb";
     args[3] = "slot1.sra";
     args[8] = "slot4.qzb";
-    const Run run = RunOption(Port::EntryAction::CheckLauncher, args);
+    const OptionRun run = RunOption(Port::EntryAction::CheckLauncher, args);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sCheckSave, "tarvel.sra");
     EXPECT_TRUE(sSlots[0].enabled);
@@ -115,7 +115,7 @@ TEST_F(ToolOptions, CheckLauncherTakesTheTenListedArguments) {
 TEST_F(ToolOptions, CheckLauncherWithAnotherCountPrintsItsUsage) {
     InstallCheck({});
     for (const size_t count : {0u, 9u, 11u}) {
-        const Run run = RunOption(Port::EntryAction::CheckLauncher, Args(count));
+        const OptionRun run = RunOption(Port::EntryAction::CheckLauncher, Args(count));
         EXPECT_EQ(run.status, 1) << count;
         EXPECT_EQ(run.err, "Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n") << count;
         EXPECT_TRUE(run.out.empty());
@@ -124,7 +124,7 @@ TEST_F(ToolOptions, CheckLauncherWithAnotherCountPrintsItsUsage) {
 
 TEST_F(ToolOptions, CheckLauncherListsTheRomProblemFirstAndFailsOnErrorsOnly) {
     InstallCheck({{"Save missing"}, {"Slot 2 empty"}});
-    const Run failing = RunOption(Port::EntryAction::CheckLauncher, Args(10, "/nowhere/rom.qzb"));
+    const OptionRun failing = RunOption(Port::EntryAction::CheckLauncher, Args(10, "/nowhere/rom.qzb"));
     EXPECT_EQ(failing.status, 1);
     EXPECT_EQ(failing.out.rfind("Error: Tarvel ROM: ", 0), 0u) << failing.out;
     EXPECT_NE(failing.out.find("\nError: Save missing\nNotice: Slot 2 empty\n"), std::string::npos) << failing.out;
@@ -134,19 +134,19 @@ TEST_F(ToolOptions, CheckLauncherListsTheRomProblemFirstAndFailsOnErrorsOnly) {
     std::ofstream(rom) << "rom";
     Port::SetSupportedRomForTesting(Port::Sha1Hex(reinterpret_cast<const uint8_t*>("rom"), 3), 3);
     InstallCheck({{}, {"Slot 2 empty"}});
-    const Run warnings = RunOption(Port::EntryAction::CheckLauncher, Args(10, rom));
+    const OptionRun warnings = RunOption(Port::EntryAction::CheckLauncher, Args(10, rom));
     EXPECT_EQ(warnings.status, 0);
     EXPECT_EQ(warnings.out, "Notice: Slot 2 empty\n");
 }
 
 TEST_F(ToolOptions, WrongCountsEndWithStatusOne) {
-    const Run exportNone = RunOption(Port::EntryAction::ExportSave, {});
+    const OptionRun exportNone = RunOption(Port::EntryAction::ExportSave, {});
     EXPECT_EQ(exportNone.status, 1);
     EXPECT_TRUE(exportNone.err.empty());
-    const Run diagnostics = RunOption(Port::EntryAction::Diagnostics, {"extra"});
+    const OptionRun diagnostics = RunOption(Port::EntryAction::Diagnostics, {"extra"});
     EXPECT_EQ(diagnostics.status, 1);
     EXPECT_TRUE(diagnostics.err.empty());
-    const Run import = RunOption(Port::EntryAction::ImportSave, {"a", "b"});
+    const OptionRun import = RunOption(Port::EntryAction::ImportSave, {"a", "b"});
     EXPECT_EQ(import.status, 1);
     EXPECT_EQ(import.err, "Usage: quenlow --import-tarvel-save <raw 32 KiB SRAM save (.sra)>\n");
 }
@@ -164,7 +164,7 @@ TEST_F(ToolOptions, OptionsWhoseLauncherIsMissingSaySoAndFail) {
         {Port::EntryAction::Diagnostics, {}, "--launcher-diagnostics"},
     };
     for (const auto& c : cases) {
-        const Run run = RunOption(c.action, c.args);
+        const OptionRun run = RunOption(c.action, c.args);
         EXPECT_EQ(run.status, 1) << c.option;
         EXPECT_NE(run.err.find(std::string(c.option) + " is not available yet"), std::string::npos) << run.err;
     }
@@ -181,10 +181,10 @@ TEST_F(ToolOptions, ExportAndImportPrintTheirMessageOrError) {
         return false;
     };
     Port::SetLauncherTools(tools);
-    const Run exported = RunOption(Port::EntryAction::ExportSave, {"tarvel.sra"});
+    const OptionRun exported = RunOption(Port::EntryAction::ExportSave, {"tarvel.sra"});
     EXPECT_EQ(exported.status, 0);
     EXPECT_EQ(exported.out, "Exported tarvel.sra\n");
-    const Run imported = RunOption(Port::EntryAction::ImportSave, {"x.sra"});
+    const OptionRun imported = RunOption(Port::EntryAction::ImportSave, {"x.sra"});
     EXPECT_EQ(imported.status, 1);
     EXPECT_EQ(imported.err, "Not a console save\n");
 }
@@ -214,7 +214,7 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
     };
     for (const auto& c : cases) {
         std::ofstream(folder / "quenlow.cfg.json", std::ios::trunc) << c.config;
-        const Run run = RunOption(Port::EntryAction::Diagnostics, {}, folder.Path().string());
+        const OptionRun run = RunOption(Port::EntryAction::Diagnostics, {}, folder.Path().string());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(sRenderer, c.renderer) << c.config;
         EXPECT_EQ(run.out, "Not running (frontend export; see recent log)\n");
@@ -224,7 +224,7 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
 }
 
 TEST_F(ToolOptions, HelpPrintsTheHelpText) {
-    const Run run = RunOption(Port::EntryAction::Help, {"whatever"});
+    const OptionRun run = RunOption(Port::EntryAction::Help, {"whatever"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(Port::kHelpText) + "\n");
 }
