@@ -72,9 +72,10 @@ void SaveBeforeExit() {
     } catch (const std::exception& e) {
         SPDLOG_ERROR("Could not save the configuration at exit: {}", e.what());
     }
-    if (const auto logger = spdlog::default_logger()) {
-        logger->flush();
-    }
+    // The logger writes from its own thread: shutting it down drains what is queued before the process ends.
+    spdlog::shutdown();
+    // A logger without sinks for any thread that still logs before the process ends.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("Quenlow"));
 }
 
 [[noreturn]] void EndNormally(const Run& run) {
