@@ -2,7 +2,6 @@
 // loop takes.
 
 #include "fakes/FakeWindow.h"
-#include "fakes/TempFolder.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
 #include "port/engine/composition.h"
@@ -14,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 namespace {
@@ -30,8 +31,12 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
         state.SkipWithError("needs a display (run under Xvfb)");
         return;
     }
-    Fakes::TempFolder home("quenlow-bench");
-    ::setenv("LUMO_HOME", home.Path().c_str(), 1);
+    std::string home = (std::filesystem::temp_directory_path() / "quenlow-bench-XXXXXX").string();
+    if (::mkdtemp(home.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    ::setenv("LUMO_HOME", home.c_str(), 1);
     ::setenv("PORT_NO_MESSAGEBOX", "1", 1);
     for (auto _ : state) {
         const bool composed = Port::Init();
@@ -45,6 +50,8 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
             break;
         }
     }
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
 }
 BENCHMARK(BM_PortInitWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(5);
 

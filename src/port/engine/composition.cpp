@@ -247,11 +247,12 @@ bool Init() {
 
     auto config = std::make_shared<Lumo::Config>(AppPath("quenlow.cfg.json"), nullptr);
     children.Add(config);
-    ApplyBattleResolution(*config);
 
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
     children.Add(cvars);
     CVarSetConsoleVariable(cvars);
+    // After the console variables, whose loading reads the file again: the run's window size is not saved.
+    ApplyBattleResolution(*config);
 
     ApplySafeMode(*config, *cvars);
     ApplyVsyncForSpeed(*cvars);

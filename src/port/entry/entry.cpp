@@ -207,6 +207,8 @@ void ExitAfterVulkanFailure(const std::string& reason) {
 }
 
 int RunGame(int argc, const char* const* argv) {
+    // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
+    spdlog::set_level(spdlog::level::warn);
     Run run;
     run.config = AppPath(kConfigFileName);
     run.marker = AppPath(kRecoveryMarkerName);

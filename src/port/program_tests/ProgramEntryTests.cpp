@@ -20,13 +20,15 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// quenlow in a temporary application folder; no display unless a test gives one, no message boxes.
+// quenlow in a temporary application folder; no display, no message boxes.
 class Program : public ::testing::Test {
 protected:
     Fakes::ProgramRun Make(std::vector<std::string> args, Fakes::ProgramRun::Env env = {}) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         env.emplace("DISPLAY", std::nullopt);
         env.emplace("WAYLAND_DISPLAY", std::nullopt);
+        // No video driver at all, so that composition fails the way it does without a display.
+        env.emplace("SDL_VIDEODRIVER", "quenlow-test-none");
         env.emplace("PORT_NO_MESSAGEBOX", "1");
         env.emplace("PORT_SAFE_MODE", std::nullopt);
         env.emplace("PORT_FORCE_LAUNCHER", std::nullopt);

@@ -37,7 +37,8 @@ std::string ReadAll(const fs::path& path) {
 
 std::vector<std::string> ChildNames(const std::shared_ptr<Lumo::Context>& context) {
     std::vector<std::string> names;
-    for (const auto& child : *context->GetChildren().Get()) {
+    const auto snapshot = context->GetChildren().Get();
+    for (const auto& child : *snapshot) {
         names.push_back(child->GetName());
     }
     return names;
@@ -135,6 +136,7 @@ TEST_F(Composition, BattleResolutionSetsTheWindowSizeOnlyWhenItReadsAsTwoPositiv
         int height;
     } cases[] = {{"800x600", 800, 600}, {"800x0", 0, 0}, {"wide", 0, 0}};
     for (const auto& c : cases) {
+        fs::remove(mFolder / "quenlow.cfg.json");
         Fakes::ScopedEnv res("PORT_BATTLE_RES", c.value);
         ASSERT_TRUE(Port::Init());
         const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
