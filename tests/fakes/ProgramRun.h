@@ -105,6 +105,7 @@ public:
     }
 
     void Signal(int sig) { ::kill(mPid, sig); }
+    pid_t Pid() const { return mPid; }
 
     // The exit status (128 + the signal for a child ended by one), or nothing after a time-out (the child is
     // killed then).

@@ -23,7 +23,10 @@ using namespace std::chrono_literals;
 // window manager does.
 class XDisplay {
 public:
-    XDisplay() : mDisplay(XOpenDisplay(nullptr)) {}
+    XDisplay() : mDisplay(XOpenDisplay(nullptr)) {
+        // Windows of other programs come and go while the tree is walked: a vanished one is no error here.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~XDisplay() {
         if (mDisplay != nullptr) {
             XCloseDisplay(mDisplay);
@@ -34,8 +37,11 @@ public:
 
     bool Open() const { return mDisplay != nullptr; }
 
-    // A top-level window whose title starts with the prefix; 0 when none does.
-    Window FindByTitlePrefix(const std::string& prefix) { return Find(DefaultRootWindow(mDisplay), prefix); }
+    // A window of the process whose title starts with the prefix; 0 when none does.
+    Window FindByTitlePrefix(const std::string& prefix, pid_t pid) {
+        mPid = pid;
+        return Find(DefaultRootWindow(mDisplay), prefix);
+    }
 
     void RequestClose(Window window) {
         XEvent event{};
@@ -62,7 +68,7 @@ private:
         for (unsigned i = 0; i < count && found == 0; ++i) {
             char* name = nullptr;
             if (XFetchName(mDisplay, children[i], &name) != 0 && name != nullptr) {
-                if (std::string(name).rfind(prefix, 0) == 0) {
+                if (std::string(name).rfind(prefix, 0) == 0 && OwnedBy(children[i])) {
                     found = children[i];
                 }
                 XFree(name);
@@ -77,7 +83,25 @@ private:
         return found;
     }
 
+    bool OwnedBy(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", False);
+        if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success ||
+            data == nullptr) {
+            return false;
+        }
+        const bool owned = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == mPid;
+        XFree(data);
+        return owned;
+    }
+
     Display* mDisplay;
+    pid_t mPid = 0;
 };
 
 class Smoke : public ::testing::Test {
@@ -107,7 +131,7 @@ protected:
         Window window = 0;
         run.WaitFor(
             [&] {
-                window = mX.FindByTitlePrefix("Quenlow - ");
+                window = mX.FindByTitlePrefix("Quenlow - ", run.Pid());
                 return window != 0;
             },
             60s);

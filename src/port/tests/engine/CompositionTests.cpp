@@ -1,5 +1,4 @@
 #include "fakes/FakeWindow.h"
-#include "fakes/PortComposition.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
 #include "fakes/StderrCapture.h"
@@ -80,8 +79,6 @@ TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
     ASSERT_TRUE(Port::Init());
     const auto context = Port::GetContext();
     ASSERT_TRUE(context);
-    const auto expected = Fakes::ComposeLikePort((mFolder.Path() / "fake").string());
-    EXPECT_EQ(ChildNames(context), ChildNames(expected.Context));
     EXPECT_EQ(ChildNames(context),
               (std::vector<std::string>{"Logger", "Config", "ConsoleVariables", "ThreadPool", "ResourceManager",
                                         "ControlDeck", "Console", "CrashHandler", "Window", "Events"}));
