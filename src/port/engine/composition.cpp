@@ -146,8 +146,8 @@ std::string OpenArchives(Lumo::ResourceManager& resources, const CompositionSeam
         const void* data = seams.builtInArchive != nullptr ? seams.builtInArchive : gPortKz2;
         const size_t size = seams.builtInArchive != nullptr ? seams.builtInArchiveSize : gPortKz2Size;
         resources.SetBuiltInArchive(kBuiltInArchiveName, data, size);
-        resources.Init(nlohmann::json{{"archivePaths", nlohmann::json::array()},
-                                      {"validHashes", nlohmann::json::array()}});
+        resources.Init(
+            nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
         if (!resources.GetArchiveManager() || !resources.GetArchiveManager()->HasFile(kShaderList)) {
             return "the resource archive has no shader list";
         }

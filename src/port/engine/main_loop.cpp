@@ -84,7 +84,7 @@ void ShowSaveFailureOnce() {
     const std::string text = failure + kSaveFailedAdvice;
     std::fprintf(stderr, "%s\n", text.c_str());
     if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                        std::getenv("PORT_NO_MESSAGEBOX"))) {
+                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Save failed", text.c_str(), nullptr);
     }
 }

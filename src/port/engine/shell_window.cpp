@@ -26,7 +26,8 @@ constexpr uint32_t kDefaultHeight = 480;
 // "View" menu: the console and the statistics window, shown from the start and toggled with F1.
 class ShellMenuBar : public Lumo::GuiMenuBar {
 public:
-    explicit ShellMenuBar(std::weak_ptr<Lumo::Gui> gui) : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
+    explicit ShellMenuBar(std::weak_ptr<Lumo::Gui> gui)
+        : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
 
     void Draw() override {
         if (IsVisible()) {
@@ -135,8 +136,8 @@ void ShellGui::DrawGame() {
 ShellWindow::ShellWindow(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> consoleVariable)
     : Lumo::Window(std::make_shared<ShellGui>(), config) {
     mShellGui = std::static_pointer_cast<ShellGui>(GetGui());
-    mBackend =
-        std::make_unique<Rastra::GfxWindowBackendSDL>(std::move(config), nullptr, std::move(consoleVariable), mShellGui);
+    mBackend = std::make_unique<Rastra::GfxWindowBackendSDL>(std::move(config), nullptr, std::move(consoleVariable),
+                                                             mShellGui);
 }
 
 ShellWindow::~ShellWindow() {
@@ -329,8 +330,7 @@ void ShellWindow::SetCurrentDimensions(bool isFullscreen, uint32_t width, uint32
     SetCurrentDimensions(isFullscreen, width, height, GetPosX(), GetPosY());
 }
 
-void ShellWindow::SetCurrentDimensions(bool isFullscreen, uint32_t width, uint32_t height, int32_t posX,
-                                       int32_t posY) {
+void ShellWindow::SetCurrentDimensions(bool isFullscreen, uint32_t width, uint32_t height, int32_t posX, int32_t posY) {
     mBackend->SetDimensions(width, height, posX, posY);
     if (isFullscreen != IsFullscreen()) {
         mBackend->SetFullscreen(isFullscreen);

@@ -18,8 +18,8 @@ struct BattlePair {
 };
 
 constexpr BattlePair kBattlePairs[] = {
-    {"--battle", "PORT_BATTLE"},       {"--frames", "PORT_BATTLE_FRAMES"},         {"--every", "PORT_BATTLE_EVERY"},
-    {"--res", "PORT_BATTLE_RES"},      {"--max-frames", "PORT_BATTLE_MAX_FRAMES"},
+    {"--battle", "PORT_BATTLE"},  {"--frames", "PORT_BATTLE_FRAMES"},         {"--every", "PORT_BATTLE_EVERY"},
+    {"--res", "PORT_BATTLE_RES"}, {"--max-frames", "PORT_BATTLE_MAX_FRAMES"},
 };
 
 struct ToolOption {

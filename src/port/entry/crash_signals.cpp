@@ -139,10 +139,9 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
     }
 #endif
     char report[4096];
-    const size_t length = FormatCrashReport(
-        report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr,
-        sImageSlide.load(),
-        static_cast<unsigned long long>(Port_ViTick()), hasInstruction, instruction, frames, frameCount);
+    const size_t length = FormatCrashReport(report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr,
+                                            sImageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
+                                            hasInstruction, instruction, frames, frameCount);
     // The report goes out first: whatever the recording hook does, it is on the terminal already.
     WriteAll(STDERR_FILENO, report, length);
     if (const SignalSafeHook hook = sInputFinish.load()) {

@@ -89,8 +89,9 @@ void SaveBeforeExit() {
 
 bool ReadAndCheckRom(const std::string& path, bool withUsage) {
     if (!LoadRom(path.c_str())) {
-        std::fprintf(stderr, withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
-                                       : "Could not read ROM '%s'\n",
+        std::fprintf(stderr,
+                     withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
+                               : "Could not read ROM '%s'\n",
                      path.c_str());
         return false;
     }
@@ -268,7 +269,8 @@ int RunGame(int argc, const char* const* argv) {
         // No launcher in this build yet: the window stays open with the GUI host and says how to start a ROM.
         SetBanner(kNoRomBanner);
     } else if (hooks.startGame == nullptr) {
-        SetBanner("The ROM " + run.romPath + " is the supported dump, but the game itself is not part of this build "
+        SetBanner("The ROM " + run.romPath +
+                  " is the supported dump, but the game itself is not part of this build "
                   "yet.");
     }
     if (hooks.startGame != nullptr && !run.interactive) {

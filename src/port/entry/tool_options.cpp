@@ -24,8 +24,7 @@ LauncherTools Tools() {
 }
 
 int NotBuilt(std::FILE* err, const char* option, const char* what) {
-    std::fprintf(err, "quenlow: %s is not available yet: the launcher's %s is not part of this build.\n", option,
-                 what);
+    std::fprintf(err, "quenlow: %s is not available yet: the launcher's %s is not part of this build.\n", option, what);
     return 1;
 }
 
@@ -173,9 +172,8 @@ int RunToolOption(const CommandLine& commandLine, const std::string& appDir, std
             return NotBuilt(err, "--launcher-diagnostics", "diagnostics report");
         }
         const std::string renderer = RendererName(ConfiguredRenderer(appDir + "/quenlow.cfg.json"));
-        const bool ok = tools.exportLauncherDiagnostics(appDir, VersionText(), renderer,
-                                                        "Not running (frontend export; see recent log)", message,
-                                                        error);
+        const bool ok = tools.exportLauncherDiagnostics(
+            appDir, VersionText(), renderer, "Not running (frontend export; see recent log)", message, error);
         return Report(ok, message, error, out, err);
     }
     case EntryAction::Run:

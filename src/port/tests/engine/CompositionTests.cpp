@@ -179,8 +179,8 @@ TEST(CompositionThreads, PoolLeavesFourHardwareThreadsToOthers) {
 class CompositionWithoutShaderList : public Composition {
 protected:
     void SetUp() override {
-        mArchive = Fakes::ZipWriter::MakeImage({{"manifest.json", R"({"name":"test","version":"1"})"},
-                                                {"port/placeholder.txt", "x"}});
+        mArchive = Fakes::ZipWriter::MakeImage(
+            {{"manifest.json", R"({"name":"test","version":"1"})"}, {"port/placeholder.txt", "x"}});
         Composition::SetUp();
     }
 };

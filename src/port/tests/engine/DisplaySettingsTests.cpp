@@ -40,11 +40,11 @@ TEST_F(DisplaySettings, ResolutionOverrides) {
     };
     // Stored: mode 2, multiple 2, height 720.
     const Case cases[] = {
-        {"3x", Port::kResQZX, 3, 720, 1.0f},      {"12x", Port::kResQZX, 8, 720, 1.0f},
-        {"200p", Port::kResHeight, 2, 720, 1.0f}, {"5000p", Port::kResHeight, 2, 4320, 1.0f},
-        {"window", Port::kResWindow, 2, 720, 1.0f}, {"window:10", Port::kResWindow, 2, 720, 0.25f},
+        {"3x", Port::kResQZX, 3, 720, 1.0f},           {"12x", Port::kResQZX, 8, 720, 1.0f},
+        {"200p", Port::kResHeight, 2, 720, 1.0f},      {"5000p", Port::kResHeight, 2, 4320, 1.0f},
+        {"window", Port::kResWindow, 2, 720, 1.0f},    {"window:10", Port::kResWindow, 2, 720, 0.25f},
         {"window:50", Port::kResWindow, 2, 720, 0.5f}, {"native", Port::kResQZX, 1, 720, 1.0f},
-        {"x", Port::kResHeight, 2, 720, 1.0f},    {"huge", Port::kResHeight, 2, 720, 1.0f},
+        {"x", Port::kResHeight, 2, 720, 1.0f},         {"huge", Port::kResHeight, 2, 720, 1.0f},
     };
     CVarSetInteger("gPort.Resolution.Mode", 2);
     CVarSetInteger("gPort.Resolution.Multiple", 2);

@@ -25,8 +25,7 @@ TEST(CrashReport, FormatsSignalAddressesFrameAndBacktrace) {
 
 TEST(CrashReport, WithoutContextOrAddressPrintsNullAndNoInstruction) {
     char report[256];
-    const size_t length =
-        Port::FormatCrashReport(report, sizeof(report), 6, nullptr, 0, 0, false, 0, nullptr, 0);
+    const size_t length = Port::FormatCrashReport(report, sizeof(report), 6, nullptr, 0, 0, false, 0, nullptr, 0);
     EXPECT_STREQ(report, "\n*** crash: signal 6, fault address (nil), image slide 0x0, game frame 0\n");
     EXPECT_EQ(length, std::strlen(report));
 }

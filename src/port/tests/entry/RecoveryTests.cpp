@@ -102,11 +102,8 @@ TEST(Recovery, ConfigurationMustBeAJsonObject) {
         const char* text;
         bool valid;
     } cases[] = {
-        {R"({"Window":{"Width":640}})", true},
-        {"{}", true},
-        {"[1, 2]", false},
-        {"{\"unterminated\": ", false},
-        {"", false},
+        {R"({"Window":{"Width":640}})", true}, {"{}", true}, {"[1, 2]", false},
+        {"{\"unterminated\": ", false},        {"", false},
     };
     for (const auto& c : cases) {
         std::ofstream(config, std::ios::trunc) << c.text;

@@ -43,7 +43,8 @@ struct OptionRun {
     std::string err;
 };
 
-OptionRun RunOption(Port::EntryAction action, std::vector<std::string> arguments, const std::string& appDir = "/nowhere") {
+OptionRun RunOption(Port::EntryAction action, std::vector<std::string> arguments,
+                    const std::string& appDir = "/nowhere") {
     Port::CommandLine line;
     line.action = action;
     line.toolArguments = std::move(arguments);

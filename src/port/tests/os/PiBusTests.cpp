@@ -1,8 +1,8 @@
 #include "DeviceFixture.h"
 
-#include "port/os/os_hooks.h"
 #include "port/launcher/digest.h"
 #include "port/launcher/rom_check.h"
+#include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
 
 using namespace OsTesting;
