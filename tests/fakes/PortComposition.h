@@ -84,8 +84,9 @@ struct PortComposition {
     std::shared_ptr<SpyEvents> Events;
 };
 
-// Composes a context in the order the port shell does at start-up, with spies for its components. Paths are made
-// below appDirectory, so nothing outside the caller's folder is touched.
+// Composes a context in the order the port shell's Port::Init does at start-up (Logger, Config, ConsoleVariables,
+// ThreadPool, ResourceManager, ControlDeck, Console, CrashHandler, Window, Events), with spies for its components.
+// Paths are made below appDirectory, so nothing outside the caller's folder is touched.
 inline PortComposition ComposeLikePort(const std::string& appDirectory) {
     PortComposition port;
     port.Journal = std::make_shared<Fakes::Journal>();

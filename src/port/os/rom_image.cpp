@@ -1,5 +1,6 @@
 #include "port/os/rom_image.h"
 
+#include "port/launcher/rom_check.h"
 #include "port/os/env_switch.h"
 #include "port/os/os_hooks.h"
 
@@ -57,7 +58,13 @@ bool LoadRom(const char* path) {
     }
     const bool read = ReadWhole(file, path);
     std::fclose(file);
-    if (!read) {
+    return read;
+}
+
+bool LiftRom() {
+    // The lifting and the dump read tables at fixed offsets: any other file would be misread.
+    if (!CheckRomDump(gRom.data(), gRom.size()).empty()) {
+        SPDLOG_ERROR("The loaded ROM is not the supported dump; it is not lifted");
         return false;
     }
     if (sRomHooks.liftResidentImage != nullptr) {

@@ -9,9 +9,13 @@
 
 namespace Port {
 
-// Reads the ROM file whole; false when it cannot be opened or fully read (the caller tells the user). Then
-// lifts the resident data image; with PORT_DUMP_MOVESETS set it dumps the move tables and ends the program.
+// Reads the ROM file whole; false when it cannot be opened or fully read (the caller tells the user). Nothing
+// parses the bytes here: they are only trusted once LiftRom has found them to be the supported dump.
 bool LoadRom(const char* path);
+// Checks the loaded image's size and SHA-1 first; only the supported dump is then lifted into host structures,
+// and with PORT_DUMP_MOVESETS set the move tables are dumped and the program ends. False (nothing lifted) for
+// any other image.
+bool LiftRom();
 const uint8_t* RomData();
 size_t RomSize();
 

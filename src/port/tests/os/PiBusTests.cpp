@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include "port/launcher/digest.h"
+#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
 
@@ -134,13 +136,17 @@ int sExitStatus = -1;
 TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
     Port::Os::ResetForTesting();
     Fakes::TempFolder folder;
-    WriteBytes(folder / "rom.qzb", Pattern(256));
+    const Bytes rom = Pattern(256);
+    WriteBytes(folder / "rom.qzb", rom);
+    Port::SetSupportedRomForTesting(Port::Sha1Hex(rom.data(), rom.size()), rom.size());
     sLifts = 0;
     Port::RomHooks hooks;
     hooks.liftResidentImage = [] { sLifts++; };
     hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
     Port::SetRomHooks(hooks);
     ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+    EXPECT_EQ(sLifts, 0) << "reading alone parses nothing";
+    ASSERT_TRUE(Port::LiftRom());
     EXPECT_EQ(sLifts, 1);
     EXPECT_TRUE(sDumpValue.empty());
 
@@ -152,9 +158,39 @@ TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
         throw status;
     };
     Port::SetOsHooks(osHooks);
-    EXPECT_THROW(Port::LoadRom((folder / "rom.qzb").c_str()), int);
+    EXPECT_THROW(Port::LiftRom(), int);
     EXPECT_EQ(sDumpValue, "moves.txt");
     EXPECT_EQ(sExitStatus, 0);
+    Port::SetSupportedRomForTesting("", 0);
+    Port::Os::ResetForTesting();
+}
+
+// Lifting and the moveset dump read tables at fixed offsets: another file (even one of the right size) must be
+// refused before either runs.
+TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
+    Port::Os::ResetForTesting();
+    Fakes::TempFolder folder;
+    const Bytes supported = Pattern(256, 1);
+    Port::SetSupportedRomForTesting(Port::Sha1Hex(supported.data(), supported.size()), supported.size());
+    Fakes::ScopedEnv dump("PORT_DUMP_MOVESETS", "moves.txt");
+    Port::ReloadEnvSwitchesForTesting();
+    Port::OsHooks osHooks;
+    osHooks.exitProcess = [](int status) { throw status; };
+    Port::SetOsHooks(osHooks);
+    for (const Bytes& other : {Pattern(256, 2), Pattern(255, 1)}) {
+        WriteBytes(folder / "rom.qzb", other);
+        sLifts = 0;
+        sDumpValue.clear();
+        Port::RomHooks hooks;
+        hooks.liftResidentImage = [] { sLifts++; };
+        hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
+        Port::SetRomHooks(hooks);
+        ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+        EXPECT_FALSE(Port::LiftRom());
+        EXPECT_EQ(sLifts, 0);
+        EXPECT_TRUE(sDumpValue.empty());
+    }
+    Port::SetSupportedRomForTesting("", 0);
     Port::Os::ResetForTesting();
 }
 

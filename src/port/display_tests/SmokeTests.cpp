@@ -1,0 +1,179 @@
+#include "fakes/ProgramRun.h"
+#include "fakes/TempFolder.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The X display the program runs on, seen from the test: finds its window by title and asks it to close the way a
+// window manager does.
+class XDisplay {
+public:
+    XDisplay() : mDisplay(XOpenDisplay(nullptr)) {
+        // Windows of other programs come and go while the tree is walked: a vanished one is no error here.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XDisplay() {
+        if (mDisplay != nullptr) {
+            XCloseDisplay(mDisplay);
+        }
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool Open() const { return mDisplay != nullptr; }
+
+    // A window of the process whose title starts with the prefix; 0 when none does.
+    Window FindByTitlePrefix(const std::string& prefix, pid_t pid) {
+        mPid = pid;
+        return Find(DefaultRootWindow(mDisplay), prefix);
+    }
+
+    void RequestClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(mDisplay, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(mDisplay, window, False, NoEventMask, &event);
+        XFlush(mDisplay);
+    }
+
+private:
+    Window Find(Window parent, const std::string& prefix) {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(mDisplay, parent, &root, &up, &children, &count) == 0) {
+            return 0;
+        }
+        Window found = 0;
+        for (unsigned i = 0; i < count && found == 0; ++i) {
+            char* name = nullptr;
+            if (XFetchName(mDisplay, children[i], &name) != 0 && name != nullptr) {
+                if (std::string(name).rfind(prefix, 0) == 0 && OwnedBy(children[i])) {
+                    found = children[i];
+                }
+                XFree(name);
+            }
+            if (found == 0) {
+                found = Find(children[i], prefix);
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return found;
+    }
+
+    bool OwnedBy(Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const Atom pidAtom = XInternAtom(mDisplay, "_NET_WM_PID", False);
+        if (XGetWindowProperty(mDisplay, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) != Success ||
+            data == nullptr) {
+            return false;
+        }
+        const bool owned = count == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == mPid;
+        XFree(data);
+        return owned;
+    }
+
+    Display* mDisplay;
+    pid_t mPid = 0;
+};
+
+class Smoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+        if (!mX.Open()) {
+            GTEST_SKIP() << "cannot open the display";
+        }
+    }
+
+    Fakes::ProgramRun Make() {
+        return Fakes::ProgramRun(QUENLOW_BINARY, {},
+                                 {{"LUMO_HOME", mHome.Path().string()},
+                                  {"PORT_NO_MESSAGEBOX", "1"},
+                                  {"PORT_SAFE_MODE", std::nullopt},
+                                  {"PORT_FORCE_LAUNCHER", std::nullopt},
+                                  {"PORT_HIDDEN_WINDOW", std::nullopt},
+                                  {"PORT_HEADLESS", std::nullopt}},
+                                 mOutput.Path());
+    }
+
+    // The title shows a picture rate only after pictures have been presented for half a second.
+    Window WaitForPresentedFrames(Fakes::ProgramRun& run) {
+        Window window = 0;
+        run.WaitFor(
+            [&] {
+                window = mX.FindByTitlePrefix("Quenlow - ", run.Pid());
+                return window != 0;
+            },
+            60s);
+        return window;
+    }
+
+    void ExpectCleanEnd(Fakes::ProgramRun& run) {
+        EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+        EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+        std::ifstream file(mHome.Path() / "quenlow.cfg.json");
+        const auto config = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(config.is_object());
+        EXPECT_TRUE(config["Window"]["Width"].is_number_integer()) << config.dump();
+        EXPECT_EQ(config["CVars"]["gPort"]["ControlsVersion"], 1) << config.dump();
+        EXPECT_TRUE(fs::exists(mHome.Path() / "gamecontrollerdb.txt"));
+        EXPECT_TRUE(fs::exists(mHome.Path() / "logs" / "quenlow.log"));
+    }
+
+    XDisplay mX;
+    Fakes::TempFolder mHome{"quenlow-home"};
+    Fakes::TempFolder mOutput{"quenlow-output"};
+};
+
+TEST_F(Smoke, WithoutRomShowsTheWindowAndEndsCleanlyWhenClosed) {
+    auto run = Make();
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    std::ifstream marker(mHome.Path() / "launcher-session.txt");
+    std::string word;
+    std::getline(marker, word);
+    EXPECT_EQ(word, "game");
+    mX.RequestClose(window);
+    ExpectCleanEnd(run);
+}
+
+TEST_F(Smoke, FirstTerminationSignalEndsTheRunNormally) {
+    auto run = Make();
+    run.Start();
+    ASSERT_NE(WaitForPresentedFrames(run), 0u) << run.Err();
+    run.Signal(SIGTERM);
+    ExpectCleanEnd(run);
+}
+
+} // namespace

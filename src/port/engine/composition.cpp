@@ -1,0 +1,334 @@
+#include "port/engine/composition.h"
+
+#include "BuiltinArchive.h"
+#include "liblumo/bridge/EventBridge.h"
+#include "liblumo/bridge/consolevariablebridge.h"
+#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/crashhandlerbridge.h"
+#include "liblumo/bridge/resourcebridge.h"
+#include "liblumo/bridge/windowbridge.h"
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/core/Context.h"
+#include "lumo/debug/Console.h"
+#include "lumo/debug/CrashHandler.h"
+#include "lumo/events/Events.h"
+#include "lumo/log/Logger.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/thread/ThreadPool.h"
+#include "lumo/window/Window.h"
+#include "port/engine/display_settings.h"
+#include "port/engine/shell_window.h"
+#include "port/os/port_os.h"
+#include "rastra/interpreter/PortServices.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace Port {
+
+const char* const kControllerDatabaseHeader =
+    "# SDL game controller mappings, one per line (https://github.com/mdqinc/SDL_GameControllerDB).\n"
+    "# SDL knows the common controllers already: add a line here only for a controller it does not.\n";
+
+namespace {
+
+constexpr int kControlsVersion = 1;
+constexpr const char* kBuiltInArchiveName = "quenlow.kz2 (built in)";
+constexpr const char* kShaderList = "port/shader_warmup.txt";
+
+std::mutex sSeamsLock;
+CompositionSeams sSeams; // guarded by sSeamsLock
+
+std::shared_ptr<Lumo::Context> sContext;
+std::shared_ptr<Lumo::Window> sWindow;
+
+CompositionSeams Seams() {
+    std::lock_guard guard(sSeamsLock);
+    return sSeams;
+}
+
+// A deck with no controllers, until the input subsystem supplies the console's own.
+class NoControllersDeck : public Lumo::ControlDeck {
+public:
+    void Init(uint8_t* controllerBits) override {
+        if (controllerBits != nullptr) {
+            *controllerBits |= 1;
+        }
+    }
+    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t) override { return nullptr; }
+    void WriteToPad(void*) override {}
+};
+
+bool EnvSet(const char* name) {
+    return std::getenv(name) != nullptr;
+}
+
+void ApplyBattleResolution(Lumo::Config& config) {
+    const char* res = std::getenv("PORT_BATTLE_RES");
+    int width = 0;
+    int height = 0;
+    if (res != nullptr && std::sscanf(res, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+        config.SetInt("Window.Width", width);
+        config.SetInt("Window.Height", height);
+    }
+}
+
+void ApplySafeMode(Lumo::Config& config, Lumo::ConsoleVariable& cvars) {
+    if (!EnvSet("PORT_SAFE_MODE")) {
+        return;
+    }
+    config.SetInt("Window.Backend.Id", 2);
+    config.SetString("Window.Backend.Name", "OpenGL");
+    cvars.SetInteger("gLauncher.Renderer", 2);
+    cvars.SetInteger("gLauncher.AutoPlay", 0);
+    cvars.Save();
+}
+
+void ApplyVsyncForSpeed(Lumo::ConsoleVariable& cvars) {
+    const double speed = Port_Speed();
+    if (speed > 1.0) {
+        if (cvars.GetInteger("gPort.VsyncOverridden", 0) == 0) {
+            cvars.SetInteger("gPort.VsyncSaved", cvars.GetInteger("gVsyncEnabled", 1));
+            cvars.SetInteger("gPort.VsyncOverridden", 1);
+        }
+        cvars.SetInteger("gVsyncEnabled", 0);
+    } else if (cvars.GetInteger("gPort.VsyncOverridden", 0) != 0) {
+        cvars.SetInteger("gVsyncEnabled", cvars.GetInteger("gPort.VsyncSaved", 1));
+        cvars.ClearVariable("gPort.VsyncOverridden");
+        cvars.ClearVariable("gPort.VsyncSaved");
+        cvars.Save();
+    }
+}
+
+void ApplyFirstRunResolution(Lumo::ConsoleVariable& cvars) {
+    if (cvars.GetInteger("gPort.Resolution.Mode", -1) >= 0) {
+        return;
+    }
+    const float internal = cvars.GetFloat("gInternalResolution", 1.0f);
+    cvars.SetInteger("gPort.Resolution.Mode", internal > 0.0f && internal < 0.99f ? 1 : 0);
+    cvars.SetInteger("gPort.Resolution.Multiple", 2);
+    cvars.SetInteger("gPort.Resolution.Height", 1080);
+    cvars.SetInteger("gPort.Resolution.Upscale", 2);
+    cvars.SetFloat("gInternalResolution", 1.0f);
+    if (cvars.GetInteger("gMSAAValue", 0) == 0) {
+        cvars.SetInteger("gMSAAValue", 4);
+    }
+    if (cvars.GetInteger("gPort.Interpolate", -1) < 0) {
+        cvars.SetInteger("gPort.Interpolate", 1);
+    }
+    cvars.Save();
+}
+
+void ResetOldControls(Lumo::ConsoleVariable& cvars) {
+    if (cvars.GetInteger("gPort.ControlsVersion", 0) >= kControlsVersion) {
+        return;
+    }
+    cvars.ClearBlock("gControllers");
+    cvars.SetInteger("gPort.ControlsVersion", kControlsVersion);
+    cvars.Save();
+}
+
+// Empty when the archives opened and hold the shader list, else the reason.
+std::string OpenArchives(Lumo::ResourceManager& resources, const CompositionSeams& seams) {
+    try {
+        const void* data = seams.builtInArchive != nullptr ? seams.builtInArchive : gPortKz2;
+        const size_t size = seams.builtInArchive != nullptr ? seams.builtInArchiveSize : gPortKz2Size;
+        resources.SetBuiltInArchive(kBuiltInArchiveName, data, size);
+        resources.Init(
+            nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
+        if (!resources.GetArchiveManager() || !resources.GetArchiveManager()->HasFile(kShaderList)) {
+            return "the resource archive has no shader list";
+        }
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void ApplyWindowSwitches() {
+    const bool onTop = EnvSet("PORT_WINDOW_ON_TOP");
+    const bool hidden = EnvSet("PORT_HIDDEN_WINDOW") || EnvSet("PORT_HEADLESS");
+    if (!onTop && !hidden) {
+        return;
+    }
+    // SDL2 has no window list (nor a way to make a window unfocusable): walk the ids it hands out.
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        if (window == nullptr) {
+            continue;
+        }
+        if (onTop) {
+            SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+        }
+        if (hidden) {
+            SDL_HideWindow(window);
+        }
+    }
+}
+
+} // namespace
+
+void SetCompositionSeams(CompositionSeams seams) {
+    std::lock_guard guard(sSeamsLock);
+    sSeams = std::move(seams);
+}
+
+unsigned ThreadPoolWorkers(unsigned hardwareThreads) {
+    return hardwareThreads > 5 ? hardwareThreads - 4 : 1;
+}
+
+std::string AppPath(const std::string& name) {
+    return Lumo::Context::GetPathRelativeToAppDirectory(name, "");
+}
+
+void ShowErrorBox(const std::string& title, const std::string& text) {
+    const auto seams = Seams();
+    if (seams.errorBox) {
+        seams.errorBox(title, text);
+        return;
+    }
+    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    }
+}
+
+void EnsureControllerDatabase() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto status = fs::status(Lumo::Context::LocateFileAcrossAppDirs("gamecontrollerdb.txt", ""), error);
+    if (!error && status.type() != fs::file_type::not_found) {
+        return;
+    }
+    const fs::path path = AppPath("gamecontrollerdb.txt");
+    const fs::path temporary = path.string() + ".tmp";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            return;
+        }
+        file << kControllerDatabaseHeader;
+        file.flush();
+        if (!file) {
+            fs::remove(temporary, error);
+            return;
+        }
+    }
+    fs::rename(temporary, path, error);
+}
+
+bool Init() {
+    const CompositionSeams seams = Seams();
+    if (seams.addressResolver != nullptr) {
+        Rastra::gPortAddressResolver = seams.addressResolver;
+    }
+
+    sContext = Lumo::Context::CreateInstance("Quenlow", "quenlow");
+    sContext->Init(nlohmann::json::object());
+    auto& children = sContext->GetChildren();
+
+    auto logger = std::make_shared<Lumo::Logger>("Quenlow", AppPath("logs/quenlow.log"));
+    children.Add(logger);
+    logger->Init(nlohmann::json::object());
+
+    EnsureControllerDatabase();
+
+    auto config = std::make_shared<Lumo::Config>(AppPath("quenlow.cfg.json"), nullptr);
+    children.Add(config);
+
+    auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
+    children.Add(cvars);
+    CVarSetConsoleVariable(cvars);
+    // After the console variables, whose loading reads the file again: the run's window size is not saved.
+    ApplyBattleResolution(*config);
+
+    ApplySafeMode(*config, *cvars);
+    ApplyVsyncForSpeed(*cvars);
+    ApplyFirstRunResolution(*cvars);
+    cvars->SetInteger("gSdlWindowedFullscreen", 1);
+    cvars->SetInteger("gEnableMultiViewports", 0);
+
+    sWindow = seams.makeWindow ? seams.makeWindow(config, cvars) : std::make_shared<ShellWindow>(config, cvars);
+
+    const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();
+    auto pool = std::make_shared<Lumo::ThreadPool>(ThreadPoolWorkers(hardware));
+    children.Add(pool);
+    auto resources = std::make_shared<Lumo::ResourceManager>(pool, nullptr);
+    children.Add(resources);
+    ResourceSetResourceManager(resources);
+
+    ResetOldControls(*cvars);
+    ApplyAspect();
+    ApplySoundSettings();
+
+    const DefaultBindings bindings = MakeDefaultBindings();
+    std::shared_ptr<Lumo::ControlDeck> deck;
+    if (seams.makeControlDeck) {
+        deck = seams.makeControlDeck(bindings, sWindow, cvars);
+    } else {
+        SPDLOG_WARN("Controller input is not part of this build yet: the pads stay idle");
+        deck = std::make_shared<NoControllersDeck>();
+    }
+    children.Add(deck);
+    ControllerSetControlDeck(deck);
+
+    if (const std::string error = OpenArchives(*resources, seams); !error.empty()) {
+        const std::string message = "The game's resources could not be loaded (" + error + ").";
+        SPDLOG_CRITICAL("{}", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        ShowErrorBox("Quenlow", message);
+        return false;
+    }
+
+    auto console = std::make_shared<Lumo::Console>();
+    children.Add(console);
+    console->Init(nlohmann::json::object());
+    auto crashHandler = std::make_shared<Lumo::CrashHandler>();
+    children.Add(crashHandler);
+    CrashHandlerSetComponent(crashHandler);
+
+    children.Add(sWindow);
+    WindowSetWindowComponent(sWindow);
+    sWindow->Init(nlohmann::json::object());
+    ApplyAspect();
+
+    ApplyWindowSwitches();
+
+    auto events = std::make_shared<Lumo::Events>();
+    children.Add(events);
+    EventSystemSetEvents(events);
+    return true;
+}
+
+std::shared_ptr<Lumo::Window> GetWindow() {
+    return sWindow;
+}
+
+std::shared_ptr<Lumo::Context> GetContext() {
+    return sContext;
+}
+
+void Shutdown() {
+    WindowSetWindowComponent(nullptr);
+    EventSystemSetEvents(nullptr);
+    CrashHandlerSetComponent(nullptr);
+    ControllerSetControlDeck(nullptr);
+    ResourceSetResourceManager(nullptr);
+    CVarSetConsoleVariable(nullptr);
+    sWindow.reset();
+    sContext.reset();
+}
+
+} // namespace Port

@@ -1,0 +1,64 @@
+#pragma once
+
+// Port::Init: the framework composed in its fixed order, the port's configuration migrations and overrides, the
+// controller database, the built-in archive with its shader warm-up list, and the bridges game code reaches the
+// components through.
+
+#include "port/engine/default_bindings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Lumo {
+class Config;
+class ConsoleVariable;
+class Context;
+class ControlDeck;
+class Window;
+} // namespace Lumo
+
+namespace Port {
+
+// Components whose owners come later than this shell, and the outside world's effects, as composition makes or
+// uses them. Empty entries take the defaults: the shell's own OpenGL window with the GUI host, a control deck
+// without controllers, an SDL message box and the archive linked into the program.
+struct CompositionSeams {
+    std::function<std::shared_ptr<Lumo::Window>(std::shared_ptr<Lumo::Config>, std::shared_ptr<Lumo::ConsoleVariable>)>
+        makeWindow;
+    std::function<std::shared_ptr<Lumo::ControlDeck>(const DefaultBindings&, std::shared_ptr<Lumo::Window>,
+                                                     std::shared_ptr<Lumo::ConsoleVariable>)>
+        makeControlDeck;
+    std::function<void(const std::string& title, const std::string& text)> errorBox;
+    // The renderer's console-address hook, once the data lifting exists.
+    void* (*addressResolver)(uint32_t address) = nullptr;
+    const void* builtInArchive = nullptr;
+    size_t builtInArchiveSize = 0;
+    // Hardware threads as the pool sizes itself; 0 asks the machine.
+    unsigned hardwareThreads = 0;
+};
+void SetCompositionSeams(CompositionSeams seams);
+
+// Composes the framework; false after telling the user that the game's resources could not be loaded. Other
+// failures (a window that cannot open) throw.
+bool Init();
+std::shared_ptr<Lumo::Window> GetWindow();
+std::shared_ptr<Lumo::Context> GetContext();
+// The application directory joined with the name.
+std::string AppPath(const std::string& name);
+// Drops the window, then the context (tests; the program ends without teardown).
+void Shutdown();
+
+// max(1, hardware threads - 4): workers for resource loading, leaving room for the game's and SDL's threads.
+unsigned ThreadPoolWorkers(unsigned hardwareThreads);
+// Creates "gamecontrollerdb.txt" in the application directory with its two-line header when no copy exists in the
+// application directories.
+void EnsureControllerDatabase();
+// The header written into a new controller database.
+extern const char* const kControllerDatabaseHeader;
+// Shows a user-facing failure through the seam's box (SDL's by default).
+void ShowErrorBox(const std::string& title, const std::string& text);
+
+} // namespace Port

@@ -1,0 +1,225 @@
+#include "port/engine/display_settings.h"
+
+#include "liblumo/bridge/consolevariablebridge.h"
+#include "liblumo/bridge/windowbridge.h"
+#include "lumo/window/Window.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace Port {
+
+namespace {
+
+bool Wide() {
+    if (const char* aspect = std::getenv("PORT_ASPECT")) {
+        return std::strcmp(aspect, "16:9") == 0;
+    }
+    return CVarGetInteger("gPort.Aspect", 0) != 0;
+}
+
+// Nearest integer, halves away from zero.
+int Round(double value) {
+    return static_cast<int>(std::lround(value));
+}
+
+void ApplyResolutionOverride(const char* text, ResolutionSetting& setting) {
+    const size_t length = std::strlen(text);
+    if (std::strcmp(text, "native") == 0) {
+        setting.mode = kResQZX;
+        setting.multiple = 1;
+        return;
+    }
+    if (length < 2) {
+        return;
+    }
+    const long n = std::strtol(text, nullptr, 10);
+    const char last = text[length - 1];
+    if (last == 'x' && n > 0) {
+        setting.mode = kResQZX;
+        setting.multiple = static_cast<int>(std::min<long>(n, 8));
+    } else if (last == 'p' && n >= 240) {
+        setting.mode = kResHeight;
+        setting.height = static_cast<int>(std::min<long>(n, 4320));
+    } else if (length >= 6 && std::strncmp(text, "window", 6) == 0) {
+        setting.mode = kResWindow;
+        if (length >= 8) {
+            const float scale = std::strtof(text + 7, nullptr) / 100.0f;
+            setting.scale = std::clamp(scale, 0.25f, 4.0f);
+        }
+    }
+}
+
+std::mutex sSoundLock;
+SoundSettingsSink sSoundSink = nullptr; // guarded by sSoundLock
+SoundSettings sLastSound;               // guarded by sSoundLock
+bool sFocused = true;                   // guarded by sSoundLock
+
+} // namespace
+
+int AspectSetting() {
+    return Wide() ? 1 : 0;
+}
+
+ResolutionSetting GetResolutionSetting() {
+    ResolutionSetting setting;
+    setting.mode = std::clamp(CVarGetInteger("gPort.Resolution.Mode", 0), 0, 2);
+    setting.multiple = std::clamp(CVarGetInteger("gPort.Resolution.Multiple", 1), 1, 8);
+    setting.height = std::clamp(CVarGetInteger("gPort.Resolution.Height", 1080), 240, 4320);
+    setting.scale = 1.0f;
+    setting.upscale = std::clamp(CVarGetInteger("gPort.Resolution.Upscale", 2), 0, 2);
+    if (const char* resolution = std::getenv("PORT_RESOLUTION")) {
+        ApplyResolutionOverride(resolution, setting);
+    }
+    if (const char* upscale = std::getenv("PORT_UPSCALE")) {
+        setting.upscale = std::strcmp(upscale, "exact") == 0   ? kUpscaleExact
+                          : std::strcmp(upscale, "sharp") == 0 ? kUpscaleSharp
+                                                               : kUpscaleSmooth;
+    }
+    return setting;
+}
+
+void SetResolutionSetting(const ResolutionSetting& setting) {
+    CVarSetInteger("gPort.Resolution.Mode", setting.mode);
+    CVarSetInteger("gPort.Resolution.Multiple", setting.multiple);
+    CVarSetInteger("gPort.Resolution.Height", setting.height);
+    CVarSetInteger("gPort.Resolution.Upscale", setting.upscale);
+    ApplyAspect();
+}
+
+int WidthForHeight(int lines, bool wide) {
+    const int narrow = Round(lines * 4.0 / 3.0);
+    if (!wide) {
+        return narrow;
+    }
+    return 2 * Round(lines * 16.0 / 9.0 / 2.0) + narrow % 2;
+}
+
+std::string ResolutionLabel(int mode, int value) {
+    char label[64];
+    const bool wide = Wide();
+    if (mode == kResWindow) {
+        std::snprintf(label, sizeof(label), "Match window");
+    } else if (mode == kResQZX) {
+        const int width = (wide ? 426 : 320) * value;
+        const int height = 240 * value;
+        if (value == 1) {
+            std::snprintf(label, sizeof(label), "%s %d x %d", "Native", width, height);
+        } else {
+            std::snprintf(label, sizeof(label), "%dx %d x %d", value, width, height);
+        }
+    } else {
+        std::snprintf(label, sizeof(label), "%dp %d x %d", value, WidthForHeight(value, wide), value);
+    }
+    return label;
+}
+
+void RenderSize(int& width, int& height) {
+    // The interpreter's render size comes with the renderer's window; until then there is none.
+    width = 0;
+    height = 0;
+}
+
+void ApplyAspect() {
+    const ResolutionSetting setting = GetResolutionSetting();
+    const bool wide = Wide();
+    CVarSetInteger("gAdvancedResolution.Enabled", 1);
+    CVarSetInteger("gAdvancedResolution.IgnoreAspectCorrection", 0);
+    if (setting.mode == kResWindow) {
+        CVarSetInteger("gAdvancedResolution.AspectRatioX", wide ? 16 : 4);
+        CVarSetInteger("gAdvancedResolution.AspectRatioY", wide ? 9 : 3);
+        CVarSetInteger("gAdvancedResolution.VerticalResolutionToggle", 0);
+    } else {
+        int lines = 0;
+        int width = 0;
+        if (setting.mode == kResQZX) {
+            lines = 240 * setting.multiple;
+            width = (wide ? 426 : 320) * setting.multiple;
+        } else {
+            lines = setting.height;
+            width = WidthForHeight(lines, wide);
+        }
+        CVarSetInteger("gAdvancedResolution.AspectRatioX", width);
+        CVarSetInteger("gAdvancedResolution.AspectRatioY", lines);
+        CVarSetInteger("gAdvancedResolution.VerticalResolutionToggle", 1);
+        CVarSetInteger("gAdvancedResolution.VerticalPixelCount", lines);
+    }
+    const bool fixed = setting.mode != kResWindow;
+    CVarSetInteger("gAdvancedResolution.PixelPerfectMode", fixed && setting.upscale == kUpscaleExact ? 1 : 0);
+    CVarSetInteger("gAdvancedResolution.NearestUpscale", fixed && setting.upscale != kUpscaleSmooth ? 1 : 0);
+    CVarSetInteger("gAdvancedResolution.MatchPixels", fixed ? 0 : 1);
+    if (const auto window = WindowGetWindowComponent()) {
+        window->SetResolutionMultiplier(fixed ? 1.0f : setting.scale);
+    }
+}
+
+void ApplySoundSettings() {
+    SoundSettings settings;
+    settings.master = CVarGetInteger("gSound.Master", 100);
+    settings.music = CVarGetInteger("gSound.Music", 100);
+    settings.effects = CVarGetInteger("gSound.Effects", 100);
+    settings.voices = CVarGetInteger("gSound.Voices", 100);
+    settings.tobik = CVarGetInteger("gSound.Tobik", 100);
+    settings.on = CVarGetInteger("gSound.On", 1) != 0;
+    settings.muteInBackground = CVarGetInteger("gSound.MuteInBackground", 0) != 0;
+    settings.delay = CVarGetInteger("gSound.Delay", 0);
+    SetSoundSettings(settings);
+}
+
+void SetSoundSettings(const SoundSettings& settings) {
+    SoundSettingsSink sink = nullptr;
+    {
+        std::lock_guard guard(sSoundLock);
+        sLastSound = settings;
+        sink = sSoundSink;
+    }
+    if (sink != nullptr) {
+        sink(settings);
+    } else {
+        SPDLOG_DEBUG("No audio output yet; sound settings kept (master {}, on {})", settings.master, settings.on);
+    }
+}
+
+void NoteSoundWindowFocus(bool focused) {
+    std::lock_guard guard(sSoundLock);
+    sFocused = focused;
+}
+
+void SetSoundSettingsSink(SoundSettingsSink sink) {
+    std::lock_guard guard(sSoundLock);
+    sSoundSink = sink;
+}
+
+SoundSettings LastSoundSettings() {
+    std::lock_guard guard(sSoundLock);
+    return sLastSound;
+}
+
+} // namespace Port
+
+extern "C" int16_t Port_WidenViewAngle(int16_t angle) {
+    if (!Port::Wide()) {
+        return angle;
+    }
+    constexpr double kUnit = 3.14159265358979323846 / 32768.0;
+    const double widened = std::atan(std::tan(angle * kUnit) * 4.0 / 3.0) / kUnit;
+    return static_cast<int16_t>(static_cast<int32_t>(std::lround(widened)));
+}
+
+extern "C" float Port_WidenViewSpan(float span) {
+    return Port::Wide() ? span * 1.3333334f : span;
+}
+
+extern "C" float Port_WidenEffectGridX(float x) {
+    return Port::Wide() ? x * 1.45f : x;
+}
+
+extern "C" int Port_WideMarginQZX(void) {
+    return Port::Wide() ? 54 : 0;
+}

@@ -1,0 +1,356 @@
+#include "port/engine/main_loop.h"
+
+#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/windowbridge.h"
+#include "liblumo/libhexos/os_cont.h"
+#include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/debug/CrashHandler.h"
+#include "lumo/window/Window.h"
+#include "port/engine/display_settings.h"
+#include "port/engine/shell_window.h"
+#include "port/launcher/protected_save.h"
+#include "port/os/env_switch.h"
+#include "port/os/port_os.h"
+#include "port/pacing/pacing.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace Port {
+
+namespace {
+
+constexpr int64_t kFallbackPumpNs = 33'000'000;
+constexpr int64_t kLateWindowNs = 1'500'000;
+constexpr int64_t kLatePumpGapNs = 2'000'000;
+constexpr int64_t kRetraceNs = 16'666'667;
+constexpr int64_t kAutostartDelayNs = 8'001'000'000;
+constexpr int64_t kTaskBurstNs = 4'000'000;
+constexpr int64_t kTitleIntervalNs = 500'000'000;
+constexpr const char* kSaveFailedAdvice = "\n\nProgress could not be saved. Free disk space or restore write access "
+                                          "before continuing. The previous on-disk save was preserved.";
+// SDL scancodes of the key test's cycle: up, left, right, down arrows and X.
+constexpr SDL_Scancode kKeyTestCycle[] = {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
+                                          SDL_SCANCODE_X};
+
+EnvSwitch sAutostart("PORT_AUTOSTART");
+EnvSwitch sAutoA("PORT_AUTOA");
+EnvSwitch sKeyTest("PORT_KEYTEST");
+EnvSwitch sTracePads("PORT_TRACE_PADS");
+EnvSwitch sTracePacing("PORT_TRACE_PACING");
+
+// Main thread only.
+int64_t sLastPumpNs = 0;
+bool sSaveFailureShown = false;
+int64_t sAutostartFromNs = -1;
+uint64_t sKeyTestCount = 0;
+int sLastTracedButtons = -1;
+int64_t sLastPresentNs = -1;
+TitleCounter sTitle;
+
+std::atomic<uint64_t> sFramesDrawn{0};
+std::mutex sDrawerLock;
+FrameDrawer sDrawer; // guarded by sDrawerLock
+
+FrameDrawer Drawer() {
+    std::lock_guard guard(sDrawerLock);
+    return sDrawer;
+}
+
+SDL_Window* FirstSdlWindow() {
+    for (Uint32 id = 1; id < 64; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void ShowSaveFailureOnce() {
+    if (sSaveFailureShown) {
+        return;
+    }
+    const std::string failure = TakeSaveFailure();
+    if (failure.empty()) {
+        return;
+    }
+    sSaveFailureShown = true;
+    const std::string text = failure + kSaveFailedAdvice;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Save failed", text.c_str(), nullptr);
+    }
+}
+
+void PushKeyTestEvent() {
+    const uint64_t count = sKeyTestCount++;
+    const uint64_t phase = count % 120;
+    if (phase != 60 && phase != 70) {
+        return;
+    }
+    SDL_Window* window = FirstSdlWindow();
+    SDL_Event event{};
+    event.type = phase == 60 ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = phase == 60 ? SDL_PRESSED : SDL_RELEASED;
+    event.key.windowID = window != nullptr ? SDL_GetWindowID(window) : 0;
+    event.key.keysym.scancode = kKeyTestCycle[((count + 1) / 120) % 5];
+    event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+    SDL_PushEvent(&event);
+}
+
+void ReadPads(OSContPad (&pads)[4]) {
+    std::memset(pads, 0, sizeof(pads));
+    if (const auto deck = ControllerGetControlDeck()) {
+        try {
+            deck->WriteToPad(pads);
+        } catch (const std::runtime_error& e) {
+            // The pads stay as written so far; the frame goes on.
+            SPDLOG_DEBUG("Control deck: {}", e.what());
+        }
+    }
+    if (sAutostart.IsSet() && !Port_Lockstep()) {
+        const int64_t now = Port_SteadyNs();
+        if (sAutostartFromNs < 0) {
+            sAutostartFromNs = now;
+        }
+        pads[0].button |= AutostartButtons(now - sAutostartFromNs, sAutostart.Int(0), sAutoA.IsSet());
+    }
+    if (sKeyTest.IsSet()) {
+        PushKeyTestEvent();
+    }
+    if (sTracePads.IsSet() && static_cast<int>(pads[0].button) != sLastTracedButtons) {
+        sLastTracedButtons = pads[0].button;
+        std::fprintf(stderr, "[pad] button 0x%04x\n", static_cast<unsigned>(pads[0].button));
+    }
+}
+
+void UpdateTitle() {
+    const auto title = sTitle.Count(Port_SteadyNs());
+    if (!title) {
+        return;
+    }
+    for (Uint32 id = 1; id < 64; ++id) {
+        if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+            SDL_SetWindowTitle(window, title->c_str());
+        }
+    }
+}
+
+void CountPicture() {
+    sFramesDrawn.fetch_add(1);
+    Port_PacingNote(PORT_PACE_DRAWN, Port_SteadyNs());
+}
+
+int TargetFps(bool interpolated) {
+    int fps = Port_DisplayPaced() ? 64 : 60;
+    int64_t period = 0;
+    int64_t vblank = 0;
+    if (interpolated && Port_DisplayVblank(&period, &vblank) && period > 1'000'000) {
+        fps = static_cast<int>(1'000'000'000 / period) + 8;
+    }
+    return fps;
+}
+
+void TracePresent(int64_t drawStartNs) {
+    if (!sTracePacing.IsSet()) {
+        return;
+    }
+    const int64_t now = Port_SteadyNs();
+    const double draw = static_cast<double>(now - drawStartNs) / 1e6;
+    const int64_t since = sLastPresentNs >= 0 ? sLastPresentNs : drawStartNs;
+    const double gap = static_cast<double>(now - since) / 1e6;
+    if (draw > 20.0 || gap > 40.0) {
+        std::fprintf(stderr, "[present] frame %llu: %.1f ms since the last present (draw %.1f ms)\n",
+                     static_cast<unsigned long long>(Port_ViTick()), gap, draw);
+    }
+    sLastPresentNs = now;
+}
+
+} // namespace
+
+std::optional<std::string> TitleCounter::Count(int64_t nowNs) {
+    if (mSinceNs < 0) {
+        mSinceNs = nowNs;
+    }
+    ++mPictures;
+    const int64_t elapsed = nowNs - mSinceNs;
+    if (elapsed < kTitleIntervalNs) {
+        return std::nullopt;
+    }
+    char title[64];
+    std::snprintf(title, sizeof(title), "Quenlow - %.1f FPS",
+                  static_cast<double>(mPictures) * 1e9 / static_cast<double>(elapsed));
+    mSinceNs = nowNs;
+    mPictures = 0;
+    return std::string(title);
+}
+
+bool ShouldPump(int64_t nowNs, int64_t lastPumpNs, int64_t nextRetraceNs, double speed) {
+    const int64_t elapsed = nowNs - lastPumpNs;
+    if (elapsed >= kFallbackPumpNs) {
+        return true;
+    }
+    if (nextRetraceNs == 0) {
+        return false;
+    }
+    if (nextRetraceNs - nowNs <= kLateWindowNs && nextRetraceNs - lastPumpNs > kLatePumpGapNs) {
+        return true;
+    }
+    const int64_t period = static_cast<int64_t>(static_cast<double>(kRetraceNs) / speed);
+    const int64_t previous = nextRetraceNs - period;
+    if (lastPumpNs >= previous) {
+        return false;
+    }
+    return nowNs - previous >= period / 2;
+}
+
+uint16_t AutostartButtons(int64_t elapsedNs, long long periodMs, bool autoA) {
+    if (elapsedNs < kAutostartDelayNs) {
+        return 0;
+    }
+    const long long period = periodMs > 0 ? periodMs : 5000;
+    const long long elapsedMs = elapsedNs / 1'000'000;
+    if (elapsedMs % period > 149) {
+        return 0;
+    }
+    return autoA ? 0x9000 : 0x1000;
+}
+
+bool PumpFrame() {
+    ShowSaveFailureOnce();
+    if (!WindowIsRunning()) {
+        return false;
+    }
+    const int64_t now = Port_SteadyNs();
+    if (!ShouldPump(now, sLastPumpNs, Port_NextRetraceNs(), Port_Speed())) {
+        return true;
+    }
+    sLastPumpNs = now;
+    Port_ProcessControllerInitRequests();
+    // A first SIGTERM or SIGINT reaches the window as an ordinary quit, so the run ends normally.
+    Lumo::CrashHandler::PushQuitEventIfRequested();
+    if (const auto window = WindowGetWindowComponent()) {
+        window->HandleEvents();
+    }
+    if (SDL_Window* first = FirstSdlWindow()) {
+        Port_DisplayFollowWindow(first);
+        NoteSoundWindowFocus((SDL_GetWindowFlags(first) & SDL_WINDOW_INPUT_FOCUS) != 0);
+    }
+    OSContPad pads[4];
+    ReadPads(pads);
+    PublishPads(pads);
+    return true;
+}
+
+void SetFrameDrawer(const FrameDrawer& drawer) {
+    std::lock_guard guard(sDrawerLock);
+    sDrawer = drawer;
+}
+
+bool TrackFrame(void* displayList) {
+    const FrameDrawer drawer = Drawer();
+    return drawer.trackSegmentsOnly != nullptr && drawer.trackSegmentsOnly(displayList);
+}
+
+bool RunFrame(void* displayList) {
+    return RunFrameWith(displayList, nullptr, false, false);
+}
+
+bool RunFrameWith(void* displayList, const void* replacements, bool subFrame, bool readBack) {
+    const auto window = WindowGetWindowComponent();
+    if (!window || !window->IsRunning()) {
+        return false;
+    }
+    const FrameDrawer drawer = Drawer();
+    if (subFrame) {
+        if (drawer.draw == nullptr) {
+            return false;
+        }
+        window->StartFrame();
+        drawer.draw(displayList, replacements, true, readBack);
+        window->EndFrame();
+        CountPicture();
+        UpdateTitle();
+        return true;
+    }
+    window->HandleEvents();
+    if (!window->IsFrameReady() && !TrackFrame(displayList)) {
+        if (drawer.frameDone != nullptr) {
+            drawer.frameDone();
+        }
+        return true;
+    }
+    window->StartFrame();
+    if (const auto shell = std::dynamic_pointer_cast<ShellWindow>(window)) {
+        shell->SetTargetFps(TargetFps(replacements != nullptr));
+    }
+    const int64_t drawStart = Port_SteadyNs();
+    Port_BeforePresent();
+    if (drawer.draw != nullptr) {
+        drawer.draw(displayList, replacements, false, false);
+    }
+    window->EndFrame();
+    CountPicture();
+    TracePresent(drawStart);
+    if (drawer.frameDone != nullptr) {
+        drawer.frameDone();
+    }
+    UpdateTitle();
+    return true;
+}
+
+bool PresentGuiFrame() {
+    const auto window = WindowGetWindowComponent();
+    if (!window || !window->IsRunning()) {
+        return false;
+    }
+    window->RunGuiOnly();
+    CountPicture();
+    UpdateTitle();
+    return true;
+}
+
+uint64_t FramesDrawn() {
+    return sFramesDrawn.load();
+}
+
+void RunMainLoop(bool guiOnly) {
+    for (;;) {
+        const int64_t lastPump = sLastPumpNs;
+        if (!PumpFrame()) {
+            return;
+        }
+        if (guiOnly && sLastPumpNs != lastPump) {
+            PresentGuiFrame();
+        }
+        // Queued tasks for up to 4 ms; a 1 ms wait that finds none hands back to the pump (no spinning).
+        const int64_t start = Port_SteadyNs();
+        do {
+            PumpZspTasks();
+            if (!WaitForZspTasks(1)) {
+                break;
+            }
+        } while (Port_SteadyNs() - start < kTaskBurstNs);
+    }
+}
+
+void ResetMainLoopForTesting() {
+    sLastPumpNs = 0;
+    sSaveFailureShown = false;
+    sAutostartFromNs = -1;
+    sKeyTestCount = 0;
+    sLastTracedButtons = -1;
+    sLastPresentNs = -1;
+    sTitle = TitleCounter{};
+    sFramesDrawn.store(0);
+    SetFrameDrawer(FrameDrawer{});
+}
+
+} // namespace Port

@@ -1,0 +1,61 @@
+#pragma once
+
+// The main thread's two jobs between bursts of queued tasks: Port::PumpFrame reads window events and the four
+// pads about once per retrace, and Port::RunFrameWith presents a picture (game frame or in-between picture)
+// with the target rate and the "Quenlow - %.1f FPS" title. Port::RunMainLoop drives both until the window
+// closes.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Port {
+
+// ---- Pump ----
+// False once the window no longer runs; true otherwise, whether or not a pump happened.
+bool PumpFrame();
+// Whether the pump happens now: at most about once per retrace, in the last 1.5 ms before the next retrace or
+// from the middle of its period, every 33 ms when no retrace time is known (nextRetraceNs 0).
+bool ShouldPump(int64_t nowNs, int64_t lastPumpNs, int64_t nextRetraceNs, double speed);
+// PORT_AUTOSTART's buttons for pad 1 at `elapsedNs` since the first pump: Start (with A when autoA) for the first
+// 150 ms of every period from 8.001 s on.
+uint16_t AutostartButtons(int64_t elapsedNs, long long periodMs, bool autoA);
+
+// ---- Presentation ----
+// The drawing a picture needs beyond the window's own frame; empty until the renderer's window exists.
+struct FrameDrawer {
+    // Draws the display list with matrix replacements (null: none); readBack asks for the pass to be read back.
+    void (*draw)(void* displayList, const void* replacements, bool subFrame, bool readBack) = nullptr;
+    // Follows the list's segment set-up without drawing; true when it must still be drawn.
+    bool (*trackSegmentsOnly)(void* displayList) = nullptr;
+    // Ends the translator's frame.
+    void (*frameDone)() = nullptr;
+};
+void SetFrameDrawer(const FrameDrawer& drawer);
+
+bool RunFrame(void* displayList);
+bool RunFrameWith(void* displayList, const void* replacements, bool subFrame, bool readBack);
+bool TrackFrame(void* displayList);
+uint64_t FramesDrawn();
+// A picture of the GUI alone, for the time no game draws (launcher-less start, no game in this build).
+bool PresentGuiFrame();
+
+// Counts pictures and yields the title text at most every 0.5 s.
+class TitleCounter {
+public:
+    std::optional<std::string> Count(int64_t nowNs);
+
+private:
+    int64_t mSinceNs = -1;
+    uint64_t mPictures = 0;
+};
+
+// ---- Loop ----
+// Runs until the window closes: pump, then queued tasks and in-between pictures for up to 4 ms, with an idle
+// wait of 1 ms for a further task. With guiOnly the loop presents a GUI picture at every pump.
+void RunMainLoop(bool guiOnly);
+
+// Forgets the pump and title state and the drawer (tests only).
+void ResetMainLoopForTesting();
+
+} // namespace Port

@@ -1,0 +1,97 @@
+#include "port/entry/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Port {
+
+const char* const kHelpText = "quenlow [ROM.qzb]\n"
+                              "--launcher: bypass Auto-play\n"
+                              "--safe-mode: bypass Auto-play and select OpenGL\n"
+                              "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
+
+namespace {
+
+struct BattlePair {
+    const char* option;
+    const char* envSwitch;
+};
+
+constexpr BattlePair kBattlePairs[] = {
+    {"--battle", "PORT_BATTLE"},  {"--frames", "PORT_BATTLE_FRAMES"},         {"--every", "PORT_BATTLE_EVERY"},
+    {"--res", "PORT_BATTLE_RES"}, {"--max-frames", "PORT_BATTLE_MAX_FRAMES"},
+};
+
+struct ToolOption {
+    const char* option;
+    EntryAction action;
+};
+
+constexpr ToolOption kToolOptions[] = {
+    {"--check-launcher", EntryAction::CheckLauncher},     {"--export-tarvel-save", EntryAction::ExportSave},
+    {"--launcher-diagnostics", EntryAction::Diagnostics}, {"--help", EntryAction::Help},
+    {"--import-tarvel-save", EntryAction::ImportSave},
+};
+
+const char* BattleSwitchFor(const char* option) {
+    for (const auto& pair : kBattlePairs) {
+        if (std::strcmp(pair.option, option) == 0) {
+            return pair.envSwitch;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine commandLine;
+    if (argc < 2) {
+        return commandLine;
+    }
+    const char* first = argv[1];
+    // Both ignore everything after them: no battle pairs, no self-test.
+    if (std::strcmp(first, "--launcher") == 0) {
+        commandLine.forceLauncher = true;
+        return commandLine;
+    }
+    if (std::strcmp(first, "--safe-mode") == 0) {
+        commandLine.forceLauncher = true;
+        commandLine.safeMode = true;
+        return commandLine;
+    }
+    for (const auto& tool : kToolOptions) {
+        if (std::strcmp(tool.option, first) == 0) {
+            commandLine.action = tool.action;
+            commandLine.toolArguments.assign(argv + 2, argv + argc);
+            return commandLine;
+        }
+    }
+    commandLine.romPath = first;
+    if (argc > 2 && std::strcmp(argv[2], "--text-selftest") == 0) {
+        commandLine.textSelfTest = true;
+    }
+    // Pairs while both halves exist; the first unknown name ends the scan.
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const char* envSwitch = BattleSwitchFor(argv[i]);
+        if (envSwitch == nullptr) {
+            break;
+        }
+        commandLine.battleSwitches.emplace_back(envSwitch, argv[i + 1]);
+    }
+    return commandLine;
+}
+
+void ApplyCommandLineSwitches(const CommandLine& commandLine) {
+    if (commandLine.forceLauncher) {
+        ::setenv("PORT_FORCE_LAUNCHER", "1", 1);
+    }
+    if (commandLine.safeMode) {
+        ::setenv("PORT_SAFE_MODE", "1", 1);
+    }
+    for (const auto& [envSwitch, value] : commandLine.battleSwitches) {
+        ::setenv(envSwitch.c_str(), value.c_str(), 1);
+    }
+}
+
+} // namespace Port

@@ -1,0 +1,43 @@
+#pragma once
+
+// The program's command line: "quenlow [ROM.qzb]", the launcher and safe-mode switches, the one-shot tool
+// options and the battle-boot pairs that follow a ROM path.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Port {
+
+enum class EntryAction : int {
+    Run = 0,
+    CheckLauncher = 1,
+    ExportSave = 2,
+    ImportSave = 3,
+    Diagnostics = 4,
+    Help = 5,
+};
+
+struct CommandLine {
+    EntryAction action = EntryAction::Run;
+    // Run: the ROM path, empty for an interactive run (launcher).
+    std::string romPath;
+    bool forceLauncher = false;
+    bool safeMode = false;
+    // The ROM path was followed by "--text-selftest".
+    bool textSelfTest = false;
+    // Environment switches to set from the battle-boot pairs, in order: (switch, value).
+    std::vector<std::pair<std::string, std::string>> battleSwitches;
+    // Tool options: every argument after the option.
+    std::vector<std::string> toolArguments;
+};
+
+// Only the first argument names an option, by exact comparison.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+// Sets PORT_FORCE_LAUNCHER / PORT_SAFE_MODE and the battle-boot switches the command line asks for.
+void ApplyCommandLineSwitches(const CommandLine& commandLine);
+
+// Printed by "--help", followed by a newline.
+extern const char* const kHelpText;
+
+} // namespace Port

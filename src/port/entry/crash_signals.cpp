@@ -1,0 +1,190 @@
+#include "port/entry/crash_signals.h"
+
+#include "lumo/debug/CrashHandler.h"
+#include "port/os/address_space.h"
+#include "port/os/port_os.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <execinfo.h>
+#include <new>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace Port {
+
+namespace {
+
+constexpr size_t kAltStackBytes = 65'536;
+constexpr int kMaxFrames = 48;
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL};
+
+std::atomic<SignalSafeHook> sInputFinish{nullptr};
+std::atomic<bool> sReporting{false};
+// Read once at installation: the handler must not look it up.
+std::atomic<unsigned long> sImageSlide{0};
+
+// Appends to a fixed buffer, dropping what does not fit; no allocation, no locale, no stdio.
+class SafeText {
+public:
+    SafeText(char* out, size_t capacity) : mOut(out), mCapacity(capacity) {
+        if (mCapacity > 0) {
+            mOut[0] = '\0';
+        }
+    }
+
+    void Text(const char* text) {
+        for (; *text != '\0'; ++text) {
+            Char(*text);
+        }
+    }
+    void Decimal(unsigned long long value) {
+        char digits[24];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        while (count > 0) {
+            Char(digits[--count]);
+        }
+    }
+    void Hex(unsigned long long value) {
+        char digits[20];
+        int count = 0;
+        do {
+            digits[count++] = "0123456789abcdef"[value & 0xF];
+            value >>= 4;
+        } while (value != 0);
+        while (count > 0) {
+            Char(digits[--count]);
+        }
+    }
+    // As %p prints it: "(nil)" for a null pointer, else "0x" and the hex digits.
+    void Pointer(const void* pointer) {
+        if (pointer == nullptr) {
+            Text("(nil)");
+            return;
+        }
+        Text("0x");
+        Hex(reinterpret_cast<uintptr_t>(pointer));
+    }
+    size_t Length() const { return mLength; }
+
+private:
+    void Char(char c) {
+        if (mLength + 1 < mCapacity) {
+            mOut[mLength++] = c;
+            mOut[mLength] = '\0';
+        }
+    }
+
+    char* mOut;
+    size_t mCapacity;
+    size_t mLength = 0;
+};
+
+void WriteAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, text, length);
+        if (written <= 0) {
+            return;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+} // namespace
+
+size_t FormatCrashReport(char* out, size_t capacity, int sig, const void* faultAddress, unsigned long imageSlide,
+                         unsigned long long gameFrame, bool hasInstruction, unsigned long long instruction,
+                         void* const* frames, int frameCount) {
+    SafeText text(out, capacity);
+    text.Text("\n*** crash: signal ");
+    text.Decimal(static_cast<unsigned long long>(sig));
+    text.Text(", fault address ");
+    text.Pointer(faultAddress);
+    text.Text(", image slide 0x");
+    text.Hex(imageSlide);
+    text.Text(", game frame ");
+    text.Decimal(gameFrame);
+    text.Text("\n");
+    if (hasInstruction) {
+        text.Text("  0x");
+        text.Hex(instruction);
+        text.Text("\n");
+    }
+    for (int i = 0; i < frameCount; ++i) {
+        text.Text("  ");
+        text.Pointer(frames[i]);
+        text.Text("\n");
+    }
+    return text.Length();
+}
+
+void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
+    if (sReporting.exchange(true)) {
+        // A second fault, on this thread inside the report or on another: the first report ends the process.
+        _exit(128 + sig);
+    }
+    void* frames[kMaxFrames];
+    const int frameCount = ::backtrace(frames, kMaxFrames);
+    bool hasInstruction = false;
+    unsigned long long instruction = 0;
+#if defined(__x86_64__)
+    if (context != nullptr) {
+        hasInstruction = true;
+        instruction = static_cast<unsigned long long>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+    }
+#endif
+    char report[4096];
+    const size_t length = FormatCrashReport(report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr,
+                                            sImageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
+                                            hasInstruction, instruction, frames, frameCount);
+    // The report goes out first: whatever the recording hook does, it is on the terminal already.
+    WriteAll(STDERR_FILENO, report, length);
+    if (const SignalSafeHook hook = sInputFinish.load()) {
+        hook();
+    }
+    _exit(128 + sig);
+}
+
+bool InstallAltSignalStack() {
+    static void* sStack = nullptr;
+    if (sStack == nullptr) {
+        sStack = ::operator new(kAltStackBytes, std::nothrow);
+        if (sStack == nullptr) {
+            return false;
+        }
+    }
+    stack_t stack{};
+    stack.ss_sp = sStack;
+    stack.ss_size = kAltStackBytes;
+    stack.ss_flags = 0;
+    return ::sigaltstack(&stack, nullptr) == 0;
+}
+
+void InstallEntrySignalHandlers() {
+    // backtrace loads its unwinder on first use, which allocates: do that now, not inside the handler.
+    void* warmUp[1];
+    ::backtrace(warmUp, 1);
+    sImageSlide.store(static_cast<unsigned long>(ProgramSlide()));
+
+    struct sigaction fatal {};
+    fatal.sa_sigaction = &EntryCrashHandler;
+    fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&fatal.sa_mask);
+    for (const int sig : kFatalSignals) {
+        ::sigaction(sig, &fatal, nullptr);
+    }
+    // A first SIGTERM or SIGINT becomes a quit request that the main loop turns into a normal end; a second ends
+    // the process with 128 + the signal.
+    Lumo::CrashHandler::InstallQuitSignalHandlers();
+}
+
+void SetCrashInputFinish(SignalSafeHook hook) {
+    sInputFinish.store(hook);
+}
+
+} // namespace Port

@@ -1,0 +1,35 @@
+#pragma once
+
+// The entry's signal handling: a 64 KiB alternate stack for the main thread, the fatal-signal report and the
+// two-step quit on SIGTERM and SIGINT.
+
+#include <csignal>
+#include <cstddef>
+
+namespace Port {
+
+// Takes 64 KiB from the heap once and installs it as the calling thread's alternate signal stack; false (and no
+// alternate stack) when the allocation fails.
+bool InstallAltSignalStack();
+
+// SIGSEGV, SIGBUS, SIGABRT, SIGTRAP and SIGILL: the crash report on the alternate stack, then the process ends
+// with 128 + the signal. SIGTERM and SIGINT: the first asks the main loop to quit normally (configuration and log
+// saved), a second ends the process at once with 128 + the signal. Installed again after composition, whose crash
+// handler puts its own in place.
+void InstallEntrySignalHandlers();
+
+// Called by the crash report after it has been written, so that an input recording gets its end line. It runs
+// inside a signal handler: it may use only async-signal-safe calls (write(2) on a descriptor opened earlier).
+using SignalSafeHook = void (*)();
+void SetCrashInputFinish(SignalSafeHook hook);
+
+// The report's text, formatted without allocating or locking into `out` (NUL-terminated, at most `capacity`
+// bytes); returns its length. `frames` are the backtrace's return addresses.
+size_t FormatCrashReport(char* out, size_t capacity, int sig, const void* faultAddress, unsigned long imageSlide,
+                         unsigned long long gameFrame, bool hasInstruction, unsigned long long instruction,
+                         void* const* frames, int frameCount);
+
+// The handler itself, exposed for the death tests.
+void EntryCrashHandler(int sig, siginfo_t* info, void* context);
+
+} // namespace Port

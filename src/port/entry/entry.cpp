@@ -1,0 +1,283 @@
+#include "port/entry/entry.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/core/Context.h"
+#include "lumo/window/Window.h"
+#include "port/engine/composition.h"
+#include "port/engine/main_loop.h"
+#include "port/engine/shell_window.h"
+#include "port/entry/command_line.h"
+#include "port/entry/crash_signals.h"
+#include "port/entry/recovery.h"
+#include "port/entry/tool_options.h"
+#include "port/launcher/digest.h"
+#include "port/launcher/home_defaults.h"
+#include "port/launcher/rom_check.h"
+#include "port/os/os_hooks.h"
+#include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+
+namespace Port {
+
+const char* const kNoRomBanner = "No ROM was given. Start Quenlow with the path to your Pellaroo Tarvel (Japan) ROM:\n"
+                                 "    quenlow path/to/tarvel.qzb\n"
+                                 "F1 shows the menu bar: View > Console, View > Statistics.";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex sHooksLock;
+GameEntryHooks sGameHooks; // guarded by sHooksLock
+
+GameEntryHooks GameHooks() {
+    std::lock_guard guard(sHooksLock);
+    return sGameHooks;
+}
+
+// Run state of the entry, main thread only.
+struct Run {
+    std::string romPath;
+    bool interactive = false;
+    fs::path marker;
+    fs::path config;
+};
+
+void RemoveMarkerIfInteractive(const Run& run) {
+    if (run.interactive) {
+        RemoveRecoveryMarker(run.marker);
+    }
+}
+
+// Persists what the user changed in this run: the window's place and size, the configuration and the log.
+void SaveBeforeExit() {
+    try {
+        if (const auto window = GetWindow()) {
+            window->SaveWindowToConfig();
+        }
+        if (const auto context = GetContext()) {
+            if (const auto config = context->GetChildren().GetFirst<Lumo::Config>()) {
+                config->Save();
+            }
+        }
+    } catch (const std::exception& e) {
+        SPDLOG_ERROR("Could not save the configuration at exit: {}", e.what());
+    }
+    // The logger writes from its own thread: shutting it down drains what is queued before the process ends.
+    spdlog::shutdown();
+    // A logger without sinks for any thread that still logs before the process ends.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("Quenlow"));
+}
+
+[[noreturn]] void EndNormally(const Run& run) {
+    StopDevices();
+    InputFinish();
+    SaveBeforeExit();
+    RemoveMarkerIfInteractive(run);
+    std::fflush(nullptr);
+    ExitProcessNow(0);
+}
+
+bool ReadAndCheckRom(const std::string& path, bool withUsage) {
+    if (!LoadRom(path.c_str())) {
+        std::fprintf(stderr,
+                     withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
+                               : "Could not read ROM '%s'\n",
+                     path.c_str());
+        return false;
+    }
+    // Size and digest before anything reads a table out of it.
+    return RomIsOriginal(path) && LiftRom();
+}
+
+// Marker of the previous interactive run, then "graphics" for this one.
+void ReadMarkerAndMarkGraphics(const Run& run) {
+    const RecoveryVerdict verdict = JudgeRecoveryMarker(ReadRecoveryMarker(run.marker));
+    if (verdict.forceLauncher) {
+        ::setenv("PORT_FORCE_LAUNCHER", "1", 1);
+        if (verdict.safeMode) {
+            ::setenv("PORT_SAFE_MODE", "1", 1);
+        }
+        std::fputs("[launcher] Previous launch did not close normally; reopening settings.\n", stderr);
+    }
+    WriteRecoveryMarker(run.marker, "graphics");
+}
+
+// False when the run must end with status 1 (the marker is then removed).
+bool GuardConfiguration(const Run& run) {
+    std::error_code error;
+    if (!fs::is_regular_file(run.config, error)) {
+        return true;
+    }
+    if (std::getenv("PORT_SAFE_MODE") != nullptr) {
+        if (const auto copy = MakeRecoveryCopy(run.config)) {
+            SPDLOG_INFO("Configuration kept as {} before recovery", copy->string());
+            return true;
+        }
+        std::fputs("Cannot preserve config before recovery. No settings changed.\n", stderr);
+        RemoveMarkerIfInteractive(run);
+        return false;
+    }
+    if (const std::string problem = CheckConfigFile(run.config); !problem.empty()) {
+        SPDLOG_ERROR("Configuration {}: {}", run.config.string(), problem);
+        ShowErrorBox("Cannot read launcher settings",
+                     "The config JSON is invalid and has been preserved. Start with --safe-mode to create working "
+                     "settings and keep a recovery copy.");
+        RemoveMarkerIfInteractive(run);
+        return false;
+    }
+    return true;
+}
+
+void SetBanner(const std::string& text) {
+    if (const auto shell = std::dynamic_pointer_cast<ShellWindow>(GetWindow())) {
+        shell->GetShellGui()->SetBanner(text);
+    }
+}
+
+} // namespace
+
+void SetGameEntryHooks(const GameEntryHooks& hooks) {
+    std::lock_guard guard(sHooksLock);
+    sGameHooks = hooks;
+}
+
+std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size) {
+    const std::string expected = SupportedRomSha1();
+    char report[1024];
+    std::snprintf(report, sizeof(report),
+                  "%s is not the original Pellaroo Tarvel (Japan) ROM.\n\nSHA-1 %s (%zu bytes)\nexpected %s (%zu "
+                  "bytes, .qzb)\n\nA different revision, a patched or translated ROM or a damaged dump does not work "
+                  "with the port.",
+                  path.c_str(), sha1.c_str(), size, expected.empty() ? "(not set in this build)" : expected.c_str(),
+                  SupportedRomSize());
+    return report;
+}
+
+bool RomIsOriginal(const std::string& path) {
+    const std::string problem = CheckRomDump(RomData(), RomSize());
+    if (problem.empty()) {
+        return true;
+    }
+    SPDLOG_ERROR("ROM {}: {}", path, problem);
+    const std::string report = RomIdentityReport(path, Sha1Hex(RomData(), RomSize()), RomSize());
+    std::fprintf(stderr, "%s\n", report.c_str());
+    ShowErrorBox("Quenlow: wrong ROM", report);
+    return false;
+}
+
+void ExitAfterVulkanFailure(const std::string& reason) {
+    std::string suffix = "\n\nPlease select OpenGL in quenlow.cfg.json before restarting.";
+    try {
+        const auto window = GetWindow();
+        const auto context = GetContext();
+        const auto config = context ? context->GetChildren().GetFirst<Lumo::Config>() : nullptr;
+        const auto cvars = context ? context->GetChildren().GetFirst<Lumo::ConsoleVariable>() : nullptr;
+        if (window && config) {
+            if (cvars) {
+                cvars->SetInteger("gLauncher.Renderer", 2);
+            }
+            config->SetInt("Window.Backend.Id", 2);
+            config->SetString("Window.Backend.Name", "OpenGL");
+            config->Save();
+            if (cvars) {
+                cvars->Save();
+            }
+            suffix = "\n\nOpenGL has been selected for the next launch. Please restart the game.";
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Could not save the renderer fallback: %s\n", e.what());
+    }
+    const std::string message = "The Vulkan renderer stopped working.\n\n" + reason + suffix;
+    SPDLOG_ERROR("{}", message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    if (std::getenv("PORT_HIDDEN_WINDOW") == nullptr) {
+        ShowErrorBox("Quenlow: Vulkan error", message);
+    }
+    std::fflush(nullptr);
+    ExitProcessNow(1);
+}
+
+int RunGame(int argc, const char* const* argv) {
+    // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
+    spdlog::set_level(spdlog::level::warn);
+    Run run;
+    run.config = AppPath(kConfigFileName);
+    run.marker = AppPath(kRecoveryMarkerName);
+    MigrateLegacyConfig(run.config, AppPath(kLegacyConfigFileName));
+
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (commandLine.action != EntryAction::Run) {
+        return RunToolOption(commandLine, Lumo::Context::GetAppDirectoryPath(""), stdout, stderr);
+    }
+    run.romPath = commandLine.romPath;
+    run.interactive = run.romPath.empty();
+
+    InstallAltSignalStack();
+    ApplyCommandLineSwitches(commandLine);
+    InstallEntrySignalHandlers();
+    ::setenv("PORT_DRAW_FB_SELF_COPIES", "1", 0);
+    UseLumoHomeDefaults();
+
+    if (!run.interactive && !ReadAndCheckRom(run.romPath, true)) {
+        return 1;
+    }
+    if (commandLine.textSelfTest) {
+        const auto hooks = GameHooks();
+        if (hooks.textSelfTest == nullptr) {
+            std::fputs("quenlow: --text-selftest is not available yet: the text layer is not part of this build.\n",
+                       stderr);
+            return 1;
+        }
+        return hooks.textSelfTest();
+    }
+    if (run.interactive) {
+        ReadMarkerAndMarkGraphics(run);
+    }
+    if (!GuardConfiguration(run)) {
+        return 1;
+    }
+
+    try {
+        if (!Init()) {
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        const std::string message = std::string("Quenlow could not start: ") + e.what() + ".";
+        SPDLOG_CRITICAL("{}", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        ShowErrorBox("Quenlow", message);
+        return 1;
+    }
+    if (run.interactive) {
+        WriteRecoveryMarker(run.marker, "game");
+    }
+    // The framework's crash handler put its own handlers in place during composition.
+    InstallEntrySignalHandlers();
+
+    const auto hooks = GameHooks();
+    if (run.interactive) {
+        // No launcher in this build yet: the window stays open with the GUI host and says how to start a ROM.
+        SetBanner(kNoRomBanner);
+    } else if (hooks.startGame == nullptr) {
+        SetBanner("The ROM " + run.romPath +
+                  " is the supported dump, but the game itself is not part of this build "
+                  "yet.");
+    }
+    if (hooks.startGame != nullptr && !run.interactive) {
+        hooks.startGame();
+    }
+    RunMainLoop(run.interactive || hooks.startGame == nullptr);
+    EndNormally(run);
+}
+
+} // namespace Port

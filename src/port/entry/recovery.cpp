@@ -1,0 +1,103 @@
+#include "port/entry/recovery.h"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+#include <system_error>
+
+namespace Port {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxRecoveryCopies = 10000;
+
+// A name whose status cannot be read counts as free, like one that does not exist.
+bool IsFree(const fs::path& path) {
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    return error || status.type() == fs::file_type::not_found;
+}
+
+} // namespace
+
+void MigrateLegacyConfig(const fs::path& config, const fs::path& legacy) {
+    std::error_code error;
+    if (!IsFree(config) || !fs::is_regular_file(legacy, error)) {
+        return;
+    }
+    fs::rename(legacy, config, error);
+    if (error) {
+        SPDLOG_WARN("Could not move {} to {}: {}", legacy.string(), config.string(), error.message());
+    }
+}
+
+std::string ReadRecoveryMarker(const fs::path& marker) {
+    std::ifstream file(marker);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+void WriteRecoveryMarker(const fs::path& marker, const char* word) {
+    std::error_code error;
+    fs::create_directories(marker.parent_path(), error);
+    std::ofstream file(marker, std::ios::trunc);
+    file << word << "\n";
+    file.flush();
+    if (!file) {
+        SPDLOG_WARN("Could not write the recovery marker {}", marker.string());
+    }
+}
+
+void RemoveRecoveryMarker(const fs::path& marker) {
+    std::error_code error;
+    fs::remove(marker, error);
+}
+
+RecoveryVerdict JudgeRecoveryMarker(const std::string& firstLine) {
+    RecoveryVerdict verdict;
+    if (!firstLine.empty()) {
+        verdict.forceLauncher = true;
+        verdict.safeMode = firstLine == "graphics";
+    }
+    return verdict;
+}
+
+std::optional<fs::path> MakeRecoveryCopy(const fs::path& config) {
+    const std::string base = config.string() + ".before-recovery-";
+    for (int n = 1; n <= kMaxRecoveryCopies; ++n) {
+        const fs::path copy = base + std::to_string(n);
+        if (!IsFree(copy)) {
+            continue;
+        }
+        std::error_code error;
+        // Never over an existing file: a copy that appeared meanwhile stays as it is.
+        if (!fs::copy_file(config, copy, fs::copy_options::none, error) || error) {
+            SPDLOG_ERROR("Could not copy {} to {}: {}", config.string(), copy.string(), error.message());
+            return std::nullopt;
+        }
+        return copy;
+    }
+    return std::nullopt;
+}
+
+std::string CheckConfigFile(const fs::path& config) {
+    std::ifstream file(config);
+    if (!file) {
+        return "cannot be read";
+    }
+    try {
+        const auto json = nlohmann::json::parse(file);
+        if (!json.is_object()) {
+            return "Config must be an object";
+        }
+    } catch (const nlohmann::json::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace Port

@@ -1,0 +1,185 @@
+#include "port/entry/tool_options.h"
+
+#include "port/launcher/rom_check.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <mutex>
+
+#ifndef QUENLOW_SOURCE_REVISION
+#define QUENLOW_SOURCE_REVISION "0000000000000000000000000000000000000000"
+#endif
+
+namespace Port {
+
+namespace {
+
+std::mutex sToolsLock;
+LauncherTools sTools; // guarded by sToolsLock
+
+LauncherTools Tools() {
+    std::lock_guard guard(sToolsLock);
+    return sTools;
+}
+
+int NotBuilt(std::FILE* err, const char* option, const char* what) {
+    std::fprintf(err, "quenlow: %s is not available yet: the launcher's %s is not part of this build.\n", option, what);
+    return 1;
+}
+
+int Report(bool ok, const std::string& message, const std::string& error, std::FILE* out, std::FILE* err) {
+    if (!ok) {
+        std::fprintf(err, "%s\n", error.c_str());
+        return 1;
+    }
+    std::fprintf(out, "%s\n", message.c_str());
+    return 0;
+}
+
+int CheckLauncher(const std::vector<std::string>& args, const std::string& appDir, std::FILE* out, std::FILE* err) {
+    // The ROM and the save, then the ROM and save of each of the four slots.
+    if (args.size() != 10) {
+        std::fputs("Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n", err);
+        return 1;
+    }
+    const auto tools = Tools();
+    if (tools.checkLauncherFiles == nullptr) {
+        return NotBuilt(err, "--check-launcher", "setup check");
+    }
+    LauncherSlot slots[4];
+    for (size_t k = 0; k < 4; ++k) {
+        slots[k].rom = args[2 + 2 * k];
+        slots[k].save = args[3 + 2 * k];
+        slots[k].enabled = !slots[k].rom.empty();
+    }
+    LauncherCheck check;
+    if (const std::string romProblem = CheckRomDumpFile(args[0]); !romProblem.empty()) {
+        check.errors.push_back("Tarvel ROM: " + romProblem);
+    }
+    const LauncherCheck files = tools.checkLauncherFiles(appDir, args[1], slots);
+    check.errors.insert(check.errors.end(), files.errors.begin(), files.errors.end());
+    check.warnings = files.warnings;
+    for (const auto& error : check.errors) {
+        std::fprintf(out, "Error: %s\n", error.c_str());
+    }
+    for (const auto& warning : check.warnings) {
+        std::fprintf(out, "Notice: %s\n", warning.c_str());
+    }
+    return check.errors.empty() ? 0 : 1;
+}
+
+} // namespace
+
+void SetLauncherTools(const LauncherTools& tools) {
+    std::lock_guard guard(sToolsLock);
+    sTools = tools;
+}
+
+const char* RendererName(int backendId) {
+    switch (backendId) {
+    case 1:
+        return "DirectX 11";
+    case 2:
+        return "OpenGL";
+    case 3:
+        return "Metal";
+    case 4:
+        return "Vulkan";
+    default:
+        return "Unknown";
+    }
+}
+
+int ConfiguredRenderer(const std::string& configPath) {
+    std::ifstream file(configPath);
+    const auto config = nlohmann::json::parse(file, nullptr, false);
+    if (!config.is_object()) {
+        return 0;
+    }
+    int id = 0;
+    const auto window = config.find("Window");
+    if (window != config.end() && window->is_object()) {
+        const auto backend = window->find("Backend");
+        if (backend != window->end() && backend->is_object()) {
+            const auto idValue = backend->find("Id");
+            if (idValue != backend->end() && idValue->is_number_integer()) {
+                id = idValue->get<int>();
+            }
+        }
+    }
+    const auto cvars = config.find("CVars");
+    if (cvars != config.end() && cvars->is_object()) {
+        // Written nested by dotted name; a flat key is read as well.
+        const auto flat = cvars->find("gLauncher.Renderer");
+        const auto launcher = cvars->find("gLauncher");
+        if (flat != cvars->end() && flat->is_number_integer()) {
+            id = flat->get<int>();
+        } else if (launcher != cvars->end() && launcher->is_object()) {
+            const auto renderer = launcher->find("Renderer");
+            if (renderer != launcher->end() && renderer->is_number_integer()) {
+                id = renderer->get<int>();
+            }
+        }
+    }
+    return id;
+}
+
+std::string VersionText() {
+#if defined(__clang__)
+    const std::string compiler = "Clang " + std::string(__clang_version__);
+#elif defined(__GNUC__)
+    const std::string compiler = "GCC " + std::to_string(__GNUC__) + "." + std::to_string(__GNUC_MINOR__);
+#else
+    const std::string compiler = "unknown compiler";
+#endif
+    return "0.0.1 (Linux, " + compiler + ") revision " QUENLOW_SOURCE_REVISION;
+}
+
+int RunToolOption(const CommandLine& commandLine, const std::string& appDir, std::FILE* out, std::FILE* err) {
+    const auto& args = commandLine.toolArguments;
+    const auto tools = Tools();
+    std::string message;
+    std::string error;
+    switch (commandLine.action) {
+    case EntryAction::Help:
+        std::fprintf(out, "%s\n", kHelpText);
+        return 0;
+    case EntryAction::CheckLauncher:
+        return CheckLauncher(args, appDir, out, err);
+    case EntryAction::ExportSave:
+        if (args.size() != 1) {
+            return 1;
+        }
+        if (tools.exportFristSave == nullptr) {
+            return NotBuilt(err, "--export-tarvel-save", "save export");
+        }
+        return Report(tools.exportFristSave(args[0], appDir, message, error), message, error, out, err);
+    case EntryAction::ImportSave:
+        if (args.size() != 1) {
+            std::fputs("Usage: quenlow --import-tarvel-save <raw 32 KiB SRAM save (.sra)>\n", err);
+            return 1;
+        }
+        if (tools.importFristSave == nullptr) {
+            return NotBuilt(err, "--import-tarvel-save", "save import");
+        }
+        return Report(tools.importFristSave(args[0], appDir, message, error), message, error, out, err);
+    case EntryAction::Diagnostics: {
+        if (!args.empty()) {
+            return 1;
+        }
+        if (tools.exportLauncherDiagnostics == nullptr) {
+            return NotBuilt(err, "--launcher-diagnostics", "diagnostics report");
+        }
+        const std::string renderer = RendererName(ConfiguredRenderer(appDir + "/quenlow.cfg.json"));
+        const bool ok = tools.exportLauncherDiagnostics(
+            appDir, VersionText(), renderer, "Not running (frontend export; see recent log)", message, error);
+        return Report(ok, message, error, out, err);
+    }
+    case EntryAction::Run:
+        break;
+    }
+    return 1;
+}
+
+} // namespace Port

@@ -1,0 +1,215 @@
+#include "fakes/FakeWindow.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/SignalStateGuard.h"
+#include "fakes/StderrCapture.h"
+#include "fakes/TempFolder.h"
+#include "fakes/ZipWriter.h"
+#include "liblumo/bridge/EventBridge.h"
+#include "liblumo/bridge/consolevariablebridge.h"
+#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/crashhandlerbridge.h"
+#include "liblumo/bridge/resourcebridge.h"
+#include "liblumo/bridge/windowbridge.h"
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/core/Context.h"
+#include "port/engine/composition.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> ChildNames(const std::shared_ptr<Lumo::Context>& context) {
+    std::vector<std::string> names;
+    const auto snapshot = context->GetChildren().Get();
+    for (const auto& child : *snapshot) {
+        names.push_back(child->GetName());
+    }
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> sBoxes;
+
+// Port::Init in a temporary application folder, with a fake window and recorded message boxes.
+class Composition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sBoxes.clear();
+        Port::CompositionSeams seams;
+        seams.makeWindow = [](std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable>) {
+            return std::static_pointer_cast<Lumo::Window>(std::make_shared<Fakes::FakeWindow>(config));
+        };
+        seams.errorBox = [](const std::string& title, const std::string& text) { sBoxes.emplace_back(title, text); };
+        seams.builtInArchive = mArchive.empty() ? nullptr : mArchive.data();
+        seams.builtInArchiveSize = mArchive.size();
+        Port::SetCompositionSeams(seams);
+    }
+    void TearDown() override {
+        Port::Shutdown();
+        Port::SetCompositionSeams({});
+    }
+
+    void WriteConfig(const std::string& json) { std::ofstream(mFolder / "quenlow.cfg.json") << json; }
+    nlohmann::json SavedConfig() { return nlohmann::json::parse(ReadAll(mFolder / "quenlow.cfg.json")); }
+
+    Fakes::TempFolder mFolder;
+    Fakes::ScopedEnv mHome{"LUMO_HOME", mFolder.Path().string()};
+    Fakes::ScopedEnv mSafe{"PORT_SAFE_MODE", std::nullopt};
+    Fakes::ScopedEnv mBattleRes{"PORT_BATTLE_RES", std::nullopt};
+    Fakes::SignalStateGuard mSignals;
+    std::vector<char> mArchive;
+};
+
+TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
+    ASSERT_TRUE(Port::Init());
+    const auto context = Port::GetContext();
+    ASSERT_TRUE(context);
+    EXPECT_EQ(ChildNames(context),
+              (std::vector<std::string>{"Logger", "Config", "ConsoleVariables", "ThreadPool", "ResourceManager",
+                                        "ControlDeck", "Console", "CrashHandler", "Window", "Events"}));
+    EXPECT_TRUE(CVarGetConsoleVariable());
+    EXPECT_TRUE(ResourceGetResourceManager());
+    EXPECT_TRUE(ControllerGetControlDeck());
+    EXPECT_TRUE(CrashHandlerGetComponent());
+    EXPECT_EQ(WindowGetWindowComponent(), Port::GetWindow());
+    EXPECT_TRUE(EventSystemGetEvents());
+    EXPECT_TRUE(WindowIsRunning());
+    EXPECT_TRUE(sBoxes.empty());
+}
+
+TEST_F(Composition, CreatesTheControllerDatabaseOnlyWhenMissing) {
+    ASSERT_TRUE(Port::Init());
+    const std::string header = ReadAll(mFolder / "gamecontrollerdb.txt");
+    EXPECT_EQ(header, Port::kControllerDatabaseHeader);
+    EXPECT_EQ(header.size(), 190u);
+    Port::Shutdown();
+
+    std::ofstream(mFolder / "gamecontrollerdb.txt", std::ios::trunc) << "my mapping\n";
+    ASSERT_TRUE(Port::Init());
+    EXPECT_EQ(ReadAll(mFolder / "gamecontrollerdb.txt"), "my mapping\n");
+}
+
+TEST_F(Composition, FirstRunResolutionDependsOnTheOldInternalResolutionAndHappensOnce) {
+    const struct {
+        const char* internal;
+        int mode;
+    } cases[] = {{"0.5", 1}, {"1.0", 0}, {"0.995", 0}};
+    for (const auto& c : cases) {
+        WriteConfig(std::string(R"({"CVars":{"gInternalResolution":)") + c.internal + "}}");
+        ASSERT_TRUE(Port::Init());
+        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Mode", -1), c.mode) << c.internal;
+        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Multiple", 0), 2);
+        EXPECT_EQ(CVarGetInteger("gMSAAValue", 0), 4);
+        EXPECT_EQ(CVarGetInteger("gPort.Interpolate", -1), 1);
+        // A second start leaves the user's later choices alone.
+        CVarSetInteger("gPort.Resolution.Multiple", 5);
+        CVarSave();
+        Port::Shutdown();
+        ASSERT_TRUE(Port::Init());
+        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Multiple", 0), 5) << c.internal;
+        Port::Shutdown();
+    }
+}
+
+TEST_F(Composition, BattleResolutionSetsTheWindowSizeOnlyWhenItReadsAsTwoPositiveNumbers) {
+    const struct {
+        const char* value;
+        int width;
+        int height;
+    } cases[] = {{"800x600", 800, 600}, {"800x0", 0, 0}, {"wide", 0, 0}};
+    for (const auto& c : cases) {
+        fs::remove(mFolder / "quenlow.cfg.json");
+        Fakes::ScopedEnv res("PORT_BATTLE_RES", c.value);
+        ASSERT_TRUE(Port::Init());
+        const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
+        EXPECT_EQ(config->GetInt("Window.Width", 0), c.width) << c.value;
+        EXPECT_EQ(config->GetInt("Window.Height", 0), c.height) << c.value;
+        Port::Shutdown();
+    }
+}
+
+TEST_F(Composition, SafeModeSelectsOpenGlWithoutAutoPlay) {
+    WriteConfig(R"({"Window":{"Backend":{"Id":4,"Name":"Vulkan"}},"CVars":{"gLauncher":{"AutoPlay":1}}})");
+    Fakes::ScopedEnv safe("PORT_SAFE_MODE", "1");
+    ASSERT_TRUE(Port::Init());
+    const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
+    EXPECT_EQ(config->GetInt("Window.Backend.Id", 0), 2);
+    EXPECT_EQ(config->GetString("Window.Backend.Name", ""), "OpenGL");
+    EXPECT_EQ(CVarGetInteger("gLauncher.Renderer", 0), 2);
+    EXPECT_EQ(CVarGetInteger("gLauncher.AutoPlay", 1), 0);
+}
+
+TEST_F(Composition, OldControlsAreDroppedOnce) {
+    WriteConfig(R"({"CVars":{"gControllers":{"Port1":{"A":45}}}})");
+    ASSERT_TRUE(Port::Init());
+    EXPECT_EQ(CVarGetInteger("gControllers.Port1.A", -1), -1);
+    EXPECT_EQ(CVarGetInteger("gPort.ControlsVersion", 0), 1);
+    CVarSetInteger("gControllers.Port1.A", 44);
+    CVarSave();
+    Port::Shutdown();
+    ASSERT_TRUE(Port::Init());
+    EXPECT_EQ(CVarGetInteger("gControllers.Port1.A", -1), 44);
+}
+
+TEST(CompositionThreads, PoolLeavesFourHardwareThreadsToOthers) {
+    const struct {
+        unsigned hardware;
+        unsigned workers;
+    } cases[] = {{0, 1}, {1, 1}, {4, 1}, {5, 1}, {6, 2}, {12, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Port::ThreadPoolWorkers(c.hardware), c.workers) << c.hardware;
+    }
+}
+
+class CompositionWithoutShaderList : public Composition {
+protected:
+    void SetUp() override {
+        mArchive = Fakes::ZipWriter::MakeImage(
+            {{"manifest.json", R"({"name":"test","version":"1"})"}, {"port/placeholder.txt", "x"}});
+        Composition::SetUp();
+    }
+};
+
+TEST_F(CompositionWithoutShaderList, TellsTheUserTheResourcesCouldNotBeLoaded) {
+    Fakes::StderrCapture err;
+    EXPECT_FALSE(Port::Init());
+    const std::string message = "The game's resources could not be loaded (the resource archive has no shader list).";
+    EXPECT_NE(err.Text().find(message + "\n"), std::string::npos) << err.Text();
+    ASSERT_EQ(sBoxes.size(), 1u);
+    EXPECT_EQ(sBoxes[0].first, "Quenlow");
+    EXPECT_EQ(sBoxes[0].second, message);
+    EXPECT_FALSE(WindowIsRunning()) << "the window is not opened after an archive failure";
+}
+
+class CompositionWithBrokenArchive : public Composition {
+protected:
+    void SetUp() override {
+        mArchive.assign(64, 'x');
+        Composition::SetUp();
+    }
+};
+
+TEST_F(CompositionWithBrokenArchive, NamesTheArchiveProblem) {
+    Fakes::StderrCapture err;
+    EXPECT_FALSE(Port::Init());
+    ASSERT_EQ(sBoxes.size(), 1u);
+    EXPECT_EQ(sBoxes[0].second.rfind("The game's resources could not be loaded (", 0), 0u) << sBoxes[0].second;
+    EXPECT_EQ(sBoxes[0].second.substr(sBoxes[0].second.size() - 2), ").");
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "port/entry/crash_signals.h"
+
+#include "lumo/debug/CrashHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+TEST(CrashReport, FormatsSignalAddressesFrameAndBacktrace) {
+    char report[512];
+    void* frames[] = {reinterpret_cast<void*>(0x1234), nullptr};
+    const size_t length = Port::FormatCrashReport(report, sizeof(report), 11, reinterpret_cast<void*>(0xdead), 0x5000,
+                                                  42, true, 0xabcdef, frames, 2);
+    EXPECT_STREQ(report, "\n*** crash: signal 11, fault address 0xdead, image slide 0x5000, game frame 42\n"
+                         "  0xabcdef\n"
+                         "  0x1234\n"
+                         "  (nil)\n");
+    EXPECT_EQ(length, std::strlen(report));
+}
+
+TEST(CrashReport, WithoutContextOrAddressPrintsNullAndNoInstruction) {
+    char report[256];
+    const size_t length = Port::FormatCrashReport(report, sizeof(report), 6, nullptr, 0, 0, false, 0, nullptr, 0);
+    EXPECT_STREQ(report, "\n*** crash: signal 6, fault address (nil), image slide 0x0, game frame 0\n");
+    EXPECT_EQ(length, std::strlen(report));
+}
+
+TEST(CrashReport, StopsAtTheBufferAndStaysTerminated) {
+    char report[16];
+    const size_t length = Port::FormatCrashReport(report, sizeof(report), 11, nullptr, 0, 0, false, 0, nullptr, 0);
+    EXPECT_EQ(length, 15u);
+    EXPECT_EQ(report[15], '\0');
+}
+
+void MarkRecordingEnd() {
+    static const char kEnd[] = "# end\n";
+    (void)!::write(STDERR_FILENO, kEnd, sizeof(kEnd) - 1);
+}
+
+TEST(CrashSignalsDeathTest, FatalSignalWritesTheReportThenFinishesTheRecordingAndEndsWith128PlusSignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Port::InstallAltSignalStack();
+            Port::InstallEntrySignalHandlers();
+            Port::SetCrashInputFinish(&MarkRecordingEnd);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(139), "\\*\\*\\* crash: signal 11, fault address .*game frame 0\n(.|\n)*# end\n");
+}
+
+TEST(CrashSignalsDeathTest, HandlersRunOnTheAlternateStack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Port::InstallAltSignalStack();
+            Port::InstallEntrySignalHandlers();
+            // Installed for this thread, and the handlers ask for it: a stack overflow can still be reported.
+            stack_t none{};
+            ::sigaltstack(nullptr, &none);
+            ASSERT_NE(none.ss_sp, nullptr);
+            struct sigaction action {};
+            ::sigaction(SIGSEGV, nullptr, &action);
+            ASSERT_TRUE(action.sa_flags & SA_ONSTACK);
+            std::raise(SIGBUS);
+        },
+        ::testing::ExitedWithCode(128 + SIGBUS), "crash: signal 7");
+}
+
+TEST(CrashSignalsDeathTest, FirstTerminationAsksToQuitAndASecondEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Port::InstallEntrySignalHandlers();
+            std::raise(SIGTERM);
+            if (!Lumo::CrashHandler::IsQuitRequested() || Lumo::CrashHandler::GetQuitSignal() != SIGTERM) {
+                _exit(3);
+            }
+            std::raise(SIGINT);
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+} // namespace

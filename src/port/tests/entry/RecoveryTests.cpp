@@ -1,0 +1,117 @@
+#include "fakes/TempFolder.h"
+#include "port/entry/recovery.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Recovery, LegacyConfigurationMovesOnlyWhenTheCurrentOneIsMissing) {
+    Fakes::TempFolder folder;
+    const fs::path config = folder / Port::kConfigFileName;
+    const fs::path legacy = folder / Port::kLegacyConfigFileName;
+    std::ofstream(legacy) << R"({"legacy":1})";
+    Port::MigrateLegacyConfig(config, legacy);
+    EXPECT_EQ(ReadAll(config), R"({"legacy":1})");
+    EXPECT_FALSE(fs::exists(legacy));
+
+    std::ofstream(legacy) << R"({"legacy":2})";
+    Port::MigrateLegacyConfig(config, legacy);
+    EXPECT_EQ(ReadAll(config), R"({"legacy":1})") << "an existing configuration is never replaced";
+    EXPECT_TRUE(fs::exists(legacy));
+}
+
+TEST(Recovery, LegacyFolderIsNotMoved) {
+    Fakes::TempFolder folder;
+    fs::create_directory(folder / Port::kLegacyConfigFileName);
+    Port::MigrateLegacyConfig(folder / Port::kConfigFileName, folder / Port::kLegacyConfigFileName);
+    EXPECT_FALSE(fs::exists(folder / Port::kConfigFileName));
+}
+
+TEST(Recovery, MarkerVerdicts) {
+    struct Case {
+        const char* line;
+        bool forceLauncher;
+        bool safeMode;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"graphics", true, true},
+        {"game", true, false},
+        {"graphics and more", true, false},
+    };
+    for (const auto& c : cases) {
+        const auto verdict = Port::JudgeRecoveryMarker(c.line);
+        EXPECT_EQ(verdict.forceLauncher, c.forceLauncher) << c.line;
+        EXPECT_EQ(verdict.safeMode, c.safeMode) << c.line;
+    }
+}
+
+TEST(Recovery, MarkerHoldsOneWordAndReadsEmptyWhenMissing) {
+    Fakes::TempFolder folder;
+    const fs::path marker = folder / Port::kRecoveryMarkerName;
+    EXPECT_EQ(Port::ReadRecoveryMarker(marker), "");
+    Port::WriteRecoveryMarker(marker, "graphics");
+    Port::WriteRecoveryMarker(marker, "game");
+    EXPECT_EQ(ReadAll(marker), "game\n");
+    EXPECT_EQ(Port::ReadRecoveryMarker(marker), "game");
+    Port::RemoveRecoveryMarker(marker);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST(Recovery, CopyTakesTheFirstFreeNumber) {
+    Fakes::TempFolder folder;
+    const fs::path config = folder / Port::kConfigFileName;
+    std::ofstream(config) << R"({"a":1})";
+    std::ofstream(config.string() + ".before-recovery-1") << "older";
+    std::ofstream(config.string() + ".before-recovery-3") << "older";
+    const auto copy = Port::MakeRecoveryCopy(config);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->string(), config.string() + ".before-recovery-2");
+    EXPECT_EQ(ReadAll(*copy), R"({"a":1})");
+    EXPECT_EQ(ReadAll(config.string() + ".before-recovery-1"), "older");
+}
+
+TEST(Recovery, NoCopyWhenAllTenThousandNamesAreTaken) {
+    Fakes::TempFolder folder;
+    const fs::path config = folder / Port::kConfigFileName;
+    std::ofstream(config) << "{}";
+    for (int n = 1; n <= 10000; ++n) {
+        std::ofstream(config.string() + ".before-recovery-" + std::to_string(n));
+    }
+    EXPECT_FALSE(Port::MakeRecoveryCopy(config));
+}
+
+TEST(Recovery, ConfigurationMustBeAJsonObject) {
+    Fakes::TempFolder folder;
+    const fs::path config = folder / Port::kConfigFileName;
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {R"({"Window":{"Width":640}})", true}, {"{}", true}, {"[1, 2]", false},
+        {"{\"unterminated\": ", false},        {"", false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(config, std::ios::trunc) << c.text;
+        EXPECT_EQ(Port::CheckConfigFile(config).empty(), c.valid) << c.text;
+    }
+    std::ofstream(config, std::ios::trunc) << "[1]";
+    EXPECT_EQ(Port::CheckConfigFile(config), "Config must be an object");
+    EXPECT_EQ(ReadAll(config), "[1]") << "the check only reads";
+}
+
+} // namespace
