@@ -10,6 +10,7 @@ PACKAGES=(
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     libepoxy-dev libxxhash-dev
     xvfb xauth
+    libimgui-dev libstb-dev fonts-font-awesome libgl-dev
 )
 
 missing=()

@@ -30,8 +30,8 @@ cmake --build "$main"
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=address >/dev/null
 cmake --build "$asan" --target sanitized_tests
-(cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest "${ctest_args[@]}" -L sanitize)
+(cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest "${ctest_args[@]}" -L sanitize)
 
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=thread >/dev/null

@@ -7,6 +7,8 @@
 #include "lumo/log/Logger.h"
 #include "lumo/window/Window.h"
 
+#include "fakes/FakeWindow.h"
+
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -61,10 +63,10 @@ public:
     void Save() override { mJournal->Entries.push_back("Save " + GetName()); }
 };
 
-class SpyWindow : public RemovalSpy<Lumo::Window> {
+class SpyWindow : public RemovalSpy<FakeWindow> {
 public:
     SpyWindow(std::shared_ptr<Journal> journal, std::shared_ptr<Lumo::Config> config)
-        : RemovalSpy<Lumo::Window>(std::move(journal), std::move(config)) {}
+        : RemovalSpy<FakeWindow>(std::move(journal), std::move(config)) {}
 
     void SaveWindowToConfig() override { mJournal->Entries.push_back("SaveWindowToConfig"); }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/controller/ControlDeck.h"
+#include "lumo/controller/controldeck/ControlDeck.h"
 
 #include <memory>
 

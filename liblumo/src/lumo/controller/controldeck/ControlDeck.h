@@ -1,17 +1,21 @@
 #pragma once
 
 #include "lumo/controller/Controller.h"
+#include "lumo/core/Component.h"
 
 #include <cstdint>
 #include <memory>
 
 namespace Lumo {
 
-// The control deck's four ports, as far as the console OS calls reach it.
-class ControlDeck {
+// The component that owns the four input ports. The input subsystem supplies the concrete deck; the GUI host looks
+// it up in its context for the device window, and the console OS calls reach the ports through it.
+class ControlDeck : public Component {
 public:
-    virtual ~ControlDeck() = default;
+    ControlDeck();
+    ~ControlDeck() override;
 
+    using Component::Init;
     // Keeps the pointer, marks port 1 connected in the byte and binds the controllers to the deck.
     virtual void Init(uint8_t* controllerBits) = 0;
     // The controller connected to the port index, or empty.

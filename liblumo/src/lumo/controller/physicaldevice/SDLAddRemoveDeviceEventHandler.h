@@ -1,0 +1,31 @@
+#pragma once
+
+#include "lumo/window/gui/GuiWindow.h"
+
+#include <memory>
+#include <string>
+
+namespace Lumo {
+
+class ConsoleVariable;
+class ControlDeck;
+class Window;
+
+// The GUI window that lists the connected input devices.
+class SDLAddRemoveDeviceEventHandler : public GuiWindow {
+public:
+    SDLAddRemoveDeviceEventHandler(std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<Window> window,
+                                   std::shared_ptr<ControlDeck> controlDeck, std::string visibilityCvar,
+                                   std::string name);
+    ~SDLAddRemoveDeviceEventHandler() override;
+
+    void DrawElement() override;
+    void UpdateElement() override;
+
+    std::shared_ptr<ControlDeck> GetControlDeck() { return mControlDeck; }
+
+private:
+    std::shared_ptr<ControlDeck> mControlDeck;
+};
+
+} // namespace Lumo

@@ -1,0 +1,505 @@
+#include "lumo/window/gui/Gui.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
+#include "lumo/core/Context.h"
+#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/debug/Console.h"
+#include "lumo/resource/File.h"
+#include "lumo/resource/ResourceLoader.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/window/MouseStateManager.h"
+#include "lumo/window/Window.h"
+#include "lumo/window/gui/ConsoleWindow.h"
+#include "lumo/window/gui/GameOverlay.h"
+#include "lumo/window/gui/GuiElement.h"
+#include "lumo/window/gui/GuiWindow.h"
+#include "lumo/window/gui/StatsWindow.h"
+#include "lumo/window/gui/resource/FontCheck.h"
+#include "lumo/window/gui/resource/GuiTextureFactory.h"
+
+#include <SDL.h>
+#include <imgui_internal.h>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+namespace Lumo {
+
+namespace {
+
+// The Font Awesome 4 icon font, staged into the built-in archive by the build.
+constexpr const char* kIconFontPath = "fonts/fontawesome-webfont.ttf";
+constexpr float kIconFontSize = 13.0f * 2.0f / 3.0f;
+constexpr ImWchar kIconRanges[] = {0xF000, 0xF2E0, 0};
+constexpr uint32_t kGuiTextureType = 0x47544558; // "GTEX"
+
+ImGuiID sMainGameWindowId = 0;
+
+} // namespace
+
+Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows, const std::shared_ptr<Context>& context,
+         std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<Window> window,
+         std::shared_ptr<Config> config, std::shared_ptr<ResourceManager> resourceManager,
+         std::shared_ptr<GameOverlay> gameOverlay)
+    : Component("Gui", context), mGameOverlay(std::move(gameOverlay)), mConsoleVariable(std::move(consoleVariable)),
+      mWindow(window), mConfig(std::move(config)), mResourceManager(std::move(resourceManager)) {
+    if (!mGameOverlay) {
+        mGameOverlay = std::make_shared<GameOverlay>(GetContext(), mResourceManager, mConsoleVariable, window);
+    }
+    for (auto& guiWindow : guiWindows) {
+        AddGuiWindow(std::move(guiWindow));
+    }
+}
+
+Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows)
+    : Gui(std::move(guiWindows), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
+
+Gui::Gui() : Component("Gui", nullptr) {}
+
+Gui::~Gui() {
+    if (HasDefaultLogger()) {
+        SPDLOG_TRACE("destruct gui");
+    }
+    // Normally gone already through ShutDownImGui; a host that was never shut down must not leak its context.
+    if (mImGuiContext != nullptr) {
+        ImGui::DestroyContext(mImGuiContext);
+    }
+}
+
+// Initialisation
+
+void Gui::OnInit(const nlohmann::json& initArgs) {
+    const auto context = GetContext();
+    if (context) {
+        auto& children = context->GetChildren();
+        if (!mConsoleVariable) {
+            mConsoleVariable = children.GetFirst<ConsoleVariable>();
+        }
+        if (mWindow.expired()) {
+            mWindow = children.GetFirst<Window>();
+        }
+        if (!mConfig) {
+            mConfig = children.GetFirst<Config>();
+        }
+        if (!mResourceManager) {
+            mResourceManager = children.GetFirst<ResourceManager>();
+        }
+    }
+    mConsoleVariable = RequireDependency(mConsoleVariable, "ConsoleVariable");
+    const auto window = mWindow.lock();
+    if (!window) {
+        throw std::runtime_error("Component 'Gui' requires dependency 'Window' to exist before use");
+    }
+    mConfig = RequireDependency(mConfig, "Config");
+    mResourceManager = RequireDependency(mResourceManager, "ResourceManager");
+
+    if (!mGuiWindows.contains("Stats")) {
+        AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, window, "gStatsEnabled", false, "Stats",
+                                                   ImVec2(-1, -1), 0));
+    }
+    if (!mGuiWindows.contains("SDLAddRemoveDeviceEventHandler")) {
+        auto controlDeck = context ? context->GetChildren().GetFirst<ControlDeck>() : nullptr;
+        AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(mConsoleVariable, window, std::move(controlDeck),
+                                                                      "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+                                                                      "SDLAddRemoveDeviceEventHandler"));
+    }
+    if (!mGuiWindows.contains("Console")) {
+        auto console = RequireDependency(context ? context->GetChildren().GetFirst<Console>() : nullptr, "Console");
+        AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, window, std::move(console), "gConsoleEnabled",
+                                                     "Console", ImVec2(520, 600), ImGuiWindowFlags_NoFocusOnAppearing));
+    }
+
+    SetUpImGui();
+
+    if (!mGameOverlay || !mGameOverlay->IsInitialized()) {
+        mGameOverlay = std::make_shared<GameOverlay>(context, mResourceManager, mConsoleVariable, window);
+    }
+    mGameOverlay->SetContext(context);
+    GetChildren().Add(mGameOverlay, false);
+    mGameOverlay->Init(nlohmann::json());
+
+    mResourceManager->GetResourceLoader()->RegisterResourceFactory(
+        std::make_shared<ResourceFactoryBinaryGuiTextureV0>(), 0, "GuiTexture", kGuiTextureType, 0);
+
+    ImGuiWMInit();
+    ImGuiBackendInit();
+}
+
+void Gui::SetUpImGui() {
+    mImGuiContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(mImGuiContext);
+    mImGuiIo = &ImGui::GetIO();
+    // The cursor is shown and hidden by the mouse-state manager, not by ImGui. (No docking in this ImGui.)
+    mImGuiIo->ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+
+    mImGuiIo->Fonts->AddFontDefault();
+    LoadIconFont();
+
+    mImGuiIniPath = Context::GetPathRelativeToAppDirectory("imgui.ini");
+    mImGuiLogPath = Context::GetPathRelativeToAppDirectory("imgui_log.txt");
+    mImGuiIo->IniFilename = mImGuiIniPath.c_str();
+    mImGuiIo->LogFilename = mImGuiLogPath.c_str();
+
+    // This ImGui has no platform windows, so gEnableMultiViewports can enable nothing; SupportsViewports() is false.
+
+    UpdateGamepadNavigation();
+}
+
+void Gui::LoadIconFont() {
+    const auto archiveManager = mResourceManager->GetArchiveManager();
+    const auto file = archiveManager ? archiveManager->LoadFile(kIconFontPath) : nullptr;
+    if (!file || !file->IsLoaded || !file->Buffer) {
+        SPDLOG_WARN("Icon font {} not found; the GUI shows no icons", kIconFontPath);
+        return;
+    }
+    mIconFontData.assign(file->Buffer->begin(), file->Buffer->end());
+    // An archive on disk may replace the built-in font; ImGui would abort on one it cannot read.
+    if (!LooksLikeFont(reinterpret_cast<const char*>(mIconFontData.data()), mIconFontData.size())) {
+        SPDLOG_ERROR("Icon font {} is not a readable font; the GUI shows no icons", kIconFontPath);
+        mIconFontData.clear();
+        return;
+    }
+    ImFontConfig config;
+    config.MergeMode = true;
+    config.PixelSnapH = true;
+    config.GlyphMinAdvanceX = kIconFontSize;
+    config.FontDataOwnedByAtlas = false;
+    mImGuiIo->Fonts->AddFontFromMemoryTTF(mIconFontData.data(), static_cast<int>(mIconFontData.size()), kIconFontSize,
+                                          &config, kIconRanges);
+}
+
+// Window registry
+
+void Gui::AddGuiWindow(std::shared_ptr<GuiWindow> guiWindow) {
+    const std::string& name = guiWindow->GetName();
+    if (mGuiWindows.contains(name)) {
+        SPDLOG_ERROR("ImGui::AddGuiWindow: Attempting to add duplicate window name {}", name);
+        return;
+    }
+    mGuiWindows[name] = guiWindow;
+    if (!guiWindow->GetContext()) {
+        guiWindow->SetContext(GetContext());
+    }
+    guiWindow->Init(nlohmann::json::object());
+}
+
+std::shared_ptr<GuiWindow> Gui::GetGuiWindow(const std::string& name) {
+    const auto it = mGuiWindows.find(name);
+    return it != mGuiWindows.end() ? it->second : nullptr;
+}
+
+void Gui::RemoveGuiWindow(std::shared_ptr<GuiWindow> guiWindow) {
+    if (guiWindow) {
+        RemoveGuiWindow(guiWindow->GetName());
+    }
+}
+
+void Gui::RemoveGuiWindow(const std::string& name) {
+    mGuiWindows.erase(name);
+}
+
+void Gui::RemoveAllGuiWindows() {
+    mGuiWindows.clear();
+}
+
+// Menu bar and menu
+
+void Gui::SetMenuBar(std::shared_ptr<GuiMenuBar> menuBar) {
+    mMenuBar = std::move(menuBar);
+    if (mMenuBar) {
+        mMenuBar->Init(nlohmann::json::object());
+    }
+}
+
+void Gui::SetMenu(std::shared_ptr<GuiWindow> menu) {
+    mMenu = std::move(menu);
+    if (mMenu) {
+        mMenu->Init(nlohmann::json::object());
+    }
+}
+
+bool Gui::GetMenuOrMenubarVisible() {
+    if (mMenuBar && mMenuBar->IsVisible()) {
+        return true;
+    }
+    return mMenu && mMenu->IsVisible();
+}
+
+// Frames
+
+void Gui::StartDraw() {
+    if (mImGuiContext != nullptr) {
+        ImGui::SetCurrentContext(mImGuiContext);
+    }
+    HandleMouseCapture();
+    ImGuiBackendNewFrame();
+    ImGuiWMNewFrame();
+    ImGui::NewFrame();
+    DrawMenu();
+    CalculateGameViewport();
+}
+
+void Gui::EndDraw() {
+    DrawGame();
+    ImGui::Render();
+    ImGuiRenderDrawData(ImGui::GetDrawData());
+    ImGui::EndFrame();
+    DrawFloatingWindows();
+    CheckSaveCvars();
+}
+
+void Gui::StartFrame() {
+    if (mImGuiContext != nullptr) {
+        ImGui::SetCurrentContext(mImGuiContext);
+    }
+    HandleMouseCapture();
+    ImGuiBackendNewFrame();
+    ImGuiWMNewFrame();
+    ImGui::NewFrame();
+}
+
+void Gui::EndFrame() {
+    ImGui::Render();
+    ImGuiRenderDrawData(ImGui::GetDrawData());
+    ImGui::EndFrame();
+}
+
+void Gui::DrawMenu() {
+    const bool menuBarVisible = mMenuBar && mMenuBar->IsVisible();
+
+    const auto window = mWindow.lock();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 size = window ? ImVec2(static_cast<float>(window->GetWidth()), static_cast<float>(window->GetHeight()))
+                               : viewport->WorkSize;
+    ImGui::SetNextWindowPos(viewport->WorkPos, ImGuiCond_Always, ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+    ImGuiWindowFlags hostFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoBackground |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNavFocus;
+    if (menuBarVisible) {
+        hostFlags |= ImGuiWindowFlags_MenuBar;
+    }
+    ImGui::Begin("Main - Deck", nullptr, hostFlags);
+    ImGui::PopStyleVar(3);
+    mTemporaryWindowPos = ImGui::GetWindowPos();
+
+    PlaceMainGameWindow();
+
+    const bool f1 = ImGui::IsKeyPressed(SDL_SCANCODE_F1, false);
+    const bool escape = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
+    // Read every frame so that a press is seen as a change, whatever gControlNav says.
+    const bool backPressed = GamepadBackPressed();
+    const bool back = backPressed && mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0;
+    if (f1 || escape || back) {
+        if ((escape || back) && mMenu) {
+            mMenu->ToggleVisibility();
+        } else if ((f1 || back) && mMenuBar) {
+            mMenuBar->ToggleVisibility();
+        }
+        if (window && window->GetMouseStateManager()) {
+            window->GetMouseStateManager()->UpdateMouseCapture();
+        }
+        UpdateGamepadNavigation();
+    }
+
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool ctrl = io.KeyCtrl || io.KeysDown[SDL_SCANCODE_LCTRL] || io.KeysDown[SDL_SCANCODE_RCTRL];
+    if (ctrl && ImGui::IsKeyPressed(SDL_SCANCODE_R, false)) {
+        const auto gui = window ? window->GetGui() : nullptr;
+        if (gui) {
+            if (const auto console = std::dynamic_pointer_cast<ConsoleWindow>(gui->GetGuiWindow("Console"))) {
+                console->Dispatch("reset");
+            }
+        }
+    }
+
+    if (mMenuBar) {
+        mMenuBar->Update();
+        mMenuBar->Draw();
+    }
+    if (mMenu) {
+        mMenu->Update();
+        mMenu->Draw();
+    }
+    // A window's update may add or remove windows; those count from the next frame.
+    mFrameWindows.clear();
+    for (const auto& [name, guiWindow] : mGuiWindows) {
+        mFrameWindows.push_back(guiWindow);
+    }
+    for (const auto& guiWindow : mFrameWindows) {
+        guiWindow->Update();
+        guiWindow->Draw();
+    }
+    mFrameWindows.clear();
+
+    ImGui::End();
+}
+
+void Gui::PlaceMainGameWindow() {
+    // No dock space in this ImGui: "Main Game" is placed over the host's content region instead, every frame.
+    mGameRegionPos = ImGui::GetCursorScreenPos();
+    mGameRegionSize = ImGui::GetContentRegionAvail();
+    ImGui::SetNextWindowPos(mGameRegionPos, ImGuiCond_Always);
+    ImGui::SetNextWindowSize(mGameRegionSize, ImGuiCond_Always);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin("Main Game", nullptr,
+                 ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoNavFocus);
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+}
+
+// Console variables
+
+void Gui::SaveConsoleVariablesNextFrame() {
+    mNeedsConsoleVariableSave = true;
+}
+
+void Gui::CheckSaveCvars() {
+    if (!mNeedsConsoleVariableSave) {
+        return;
+    }
+    if (mConsoleVariable) {
+        mConsoleVariable->Save();
+    }
+    mNeedsConsoleVariableSave = false;
+}
+
+// Input blocking
+
+ImGuiID Gui::GetMainGameWindowID() {
+    if (sMainGameWindowId != 0) {
+        return sMainGameWindowId;
+    }
+    if (ImGui::GetCurrentContext() == nullptr) {
+        return 0;
+    }
+    if (const ImGuiWindow* window = ImGui::FindWindowByName("Main Game")) {
+        sMainGameWindowId = window->ID;
+    }
+    return sMainGameWindowId;
+}
+
+bool Gui::IsMouseOverAnyGuiItem() {
+    return ImGui::IsAnyItemHovered();
+}
+
+bool Gui::IsMouseOverActivePopup() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size == 0 || g.HoveredWindow == nullptr) {
+        return false;
+    }
+    const ImGuiWindow* popup = g.OpenPopupStack.back().Window;
+    return popup != nullptr && g.HoveredWindow->ID == popup->ID;
+}
+
+bool Gui::GamepadNavigationEnabled() {
+    return (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) != 0;
+}
+
+void Gui::BlockGamepadNavigation() {
+    ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+}
+
+void Gui::UnblockGamepadNavigation() {
+    if (mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0 && GetMenuOrMenubarVisible()) {
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    }
+}
+
+void Gui::UpdateGamepadNavigation() {
+    if (mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0 && GetMenuOrMenubarVisible()) {
+        ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+    } else {
+        ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+    }
+}
+
+bool Gui::GamepadBackPressed() {
+    const bool down = IsGamepadBackDown();
+    const bool pressed = down && !mGamepadBackWasDown;
+    mGamepadBackWasDown = down;
+    return pressed;
+}
+
+bool Gui::IsGamepadBackDown() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        return false;
+    }
+    // Only controllers that the input subsystem has opened; none is opened here.
+    const int count = SDL_NumJoysticks();
+    for (int i = 0; i < count; ++i) {
+        if (!SDL_IsGameController(i)) {
+            continue;
+        }
+        SDL_GameController* controller = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        if (controller != nullptr && SDL_GameControllerGetButton(controller, SDL_CONTROLLER_BUTTON_BACK) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Gui::HandleMouseCapture() {
+    const auto window = mWindow.lock();
+    if (ImGui::GetCurrentContext() == nullptr || !window) {
+        return;
+    }
+    const bool captured = window->IsMouseCaptured();
+    const ImGuiID mainGame = GetMainGameWindowID();
+    const ImGuiID overlay = mGameOverlay ? mGameOverlay->GetID() : 0;
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (ImGuiWindow* guiWindow : g.Windows) {
+        if (guiWindow->ID == mainGame || guiWindow->ID == overlay) {
+            continue;
+        }
+        if (captured) {
+            guiWindow->Flags |= ImGuiWindowFlags_NoMouseInputs;
+        } else {
+            guiWindow->Flags &= ~ImGuiWindowFlags_NoMouseInputs;
+        }
+    }
+}
+
+void Gui::ShutDownImGui(Window* window) {
+    // Nothing to stop for a host that never started or has stopped already.
+    if (mImGuiContext == nullptr) {
+        return;
+    }
+    ImGui::SetCurrentContext(mImGuiContext);
+    ImGuiWMShutdown();
+    ImGuiBackendShutdown();
+    ImGui::DestroyContext(mImGuiContext);
+    mImGuiContext = nullptr;
+    mImGuiIo = nullptr;
+}
+
+// Hooks: nothing to do without a backend.
+
+bool Gui::SupportsViewports() {
+    return false;
+}
+void Gui::RefreshImGuiGamepads() {}
+void Gui::DrawFloatingWindows() {}
+void Gui::DrawGame() {}
+void Gui::CalculateGameViewport() {}
+void Gui::ImGuiBackendNewFrame() {}
+void Gui::ImGuiWMNewFrame() {}
+void Gui::ImGuiWMInit() {}
+void Gui::ImGuiWMShutdown() {}
+void Gui::ImGuiBackendInit() {}
+void Gui::ImGuiBackendShutdown() {}
+void Gui::ImGuiRenderDrawData(ImDrawData* data) {}
+
+} // namespace Lumo

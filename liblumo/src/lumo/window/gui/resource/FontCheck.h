@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Lumo {
+
+// Whether `data` is a TrueType or OpenType font (or the first font of a collection) whose table directory and the
+// tables the GUI library's font reader needs lie inside the data. Not a full validation: it keeps files that are
+// no font at all, or are cut short, away from the font atlas, which would otherwise fail as a whole.
+bool LooksLikeFont(const char* data, size_t size);
+
+} // namespace Lumo
