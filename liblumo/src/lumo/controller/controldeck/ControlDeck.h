@@ -2,6 +2,7 @@
 
 #include "lumo/controller/Controller.h"
 #include "lumo/core/Component.h"
+#include "lumo/window/KeyboardScancodes.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,11 @@ public:
     virtual std::shared_ptr<Controller> GetControllerByPort(uint8_t port) = 0;
     // Fills the pad records (console OSContPad) from the ports' controllers.
     virtual void WriteToPad(void* pads) = 0;
+
+    // Event routing from the window: whether any mapping of any controller used the event. No mapping here uses
+    // one; the input subsystem's deck routes them to its controllers.
+    virtual bool ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode);
+    virtual bool ProcessMouseButtonEvent(bool isPressed, MouseBtn button);
 };
 
 } // namespace Lumo
