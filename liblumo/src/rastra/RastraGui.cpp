@@ -49,7 +49,11 @@ RastraGui::~RastraGui() = default;
 
 void RastraGui::Init(GuiWindowInitData data) {
     mImpl = data;
-    const auto context = RequireDependency(GetContext(), "Context");
+    // The context is the component registry here, not a component that starts: it only has to be there.
+    const auto context = GetContext();
+    if (!context) {
+        throw std::runtime_error("Component 'RastraGui' requires dependency 'Context' to exist before use");
+    }
     auto window = context->GetChildren().GetFirst<Lumo::Window>();
     if (!window) {
         throw std::runtime_error("Component 'RastraGui' requires dependency 'Window' to exist before use");
