@@ -6,7 +6,7 @@
  * and small 32-bit handles for loaded files. Every ROM read goes through the storage thread. */
 
 #include "liblumo/libhexos/os_types.h"
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 
 #include <stdint.h>
 

@@ -2,7 +2,7 @@
 // run here in a small interpreter of the console processor's integer instructions, confined to the blob: loads
 // only from the blob, stores only to the (absent) stack, no calls.
 
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 
 #include "port/os/env_switch.h"
 

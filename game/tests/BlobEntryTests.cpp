@@ -1,4 +1,4 @@
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 
 #include "fakes/StderrCapture.h"
 

@@ -1,4 +1,4 @@
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/StderrCapture.h"
@@ -39,11 +39,11 @@ TEST_F(MemmapTest, SegmentedAddressesUseTheirSegmentWhenSet) {
 
 TEST_F(MemmapTest, SettingTheSameSegmentAgainDoesNotFlush) {
     Memmap_SetSegmentMap(2, Host(mBlock.data()), 64);
-    const uint64_t flushes = Port::GfxFlushCount();
+    const uint64_t flushes = Port_GfxTranslateStatsForTesting().flushes;
     Memmap_SetSegmentMap(2, Host(mBlock.data()), 64);
-    EXPECT_EQ(Port::GfxFlushCount(), flushes);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().flushes, flushes);
     Memmap_SetSegmentMap(2, Host(mBlock.data()), 128);
-    EXPECT_EQ(Port::GfxFlushCount(), flushes + 1);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().flushes, flushes + 1);
     Memmap_ClearSegmentMemmap(2);
     EXPECT_EQ(Memmap_GetSegmentBaseVaddr(2), 0u);
 }
@@ -101,9 +101,9 @@ TEST_F(MemmapTest, VAllocOverlappingTwoBlobsFreesBothAndTakesTheLowestEntry) {
     EXPECT_EQ(Port_VAlloc(base + 0x1800, 0x100, 0x80400000), PORT_VBLOB_BASE);
     EXPECT_EQ(Port_VAlloc(base, 0x100, 0x80100000), PORT_VBLOB_BASE + 0x100000);
     EXPECT_EQ(Port_VAlloc(base + 0x200, 0x100, 0x80200000), PORT_VBLOB_BASE + 0x200000);
-    const uint64_t flushes = Port::GfxFlushCount();
+    const uint64_t flushes = Port_GfxTranslateStatsForTesting().flushes;
     EXPECT_EQ(Port_VAlloc(base + 0x40, 0x200, 0x80300000), PORT_VBLOB_BASE + 0x100000);
-    EXPECT_EQ(Port::GfxFlushCount(), flushes + 1);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().flushes, flushes + 1);
     EXPECT_EQ(Port_VResolve(PORT_VBLOB_BASE + 0x200000), nullptr);
     EXPECT_EQ(Port_VResolve(PORT_VBLOB_BASE), base + 0x1800);
 }

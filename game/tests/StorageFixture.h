@@ -4,7 +4,7 @@
 
 #include "asset_archive.h"
 #include "dma.h"
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"

@@ -217,6 +217,8 @@ public:
         NullRenderingApi::DrawTriangles(buf, len, tris);
     }
     void Init() override { Rec("Init()"); }
+    // A distinct non-null handle per texture id, as a GUI needs one.
+    void* GetTextureById(int id) override { return reinterpret_cast<void*>(static_cast<uintptr_t>(0x10000 + id)); }
     void StartFrame() override { Rec("StartFrame()"); }
     void EndFrame() override { Rec("EndFrame()"); }
     void FinishRender() override { Rec("FinishRender()"); }
@@ -323,18 +325,56 @@ public:
     std::vector<std::string> mLog;
 
     bool mInitResult = true;
+    int32_t mInitPosX = 0;
+    int32_t mInitPosY = 0;
+    bool mInitFullscreen = false;
+    int mMouseCaptureOn = 0;
 
-    bool Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t,
-              int32_t) override {
+    bool Init(const char* gameName, const char* apiName, bool fullscreen, uint32_t w, uint32_t h, int32_t x,
+              int32_t y) override {
         mLog.push_back(fmt::format("Init({}, {}, {}, {}, {})", gameName, apiName, fullscreen, w, h));
+        mInitPosX = x;
+        mInitPosY = y;
+        mInitFullscreen = fullscreen;
+        mFullScreen = fullscreen;
         return mInitResult;
     }
-    void Close() override {}
-    void SetKeyboardCallbacks(std::function<bool(int)>, std::function<bool(int)>, std::function<void()>) override {}
-    void SetMouseCallbacks(std::function<bool(int)>, std::function<bool(int)>) override {}
-    void SetFullscreenChangedCallback(std::function<void(bool)>) override {}
-    void SetFullscreen(bool) override {}
+    void Close() override { mLog.push_back("Close()"); }
+    void SetKeyboardCallbacks(std::function<bool(int)> down, std::function<bool(int)> up,
+                              std::function<void()> allUp) override {
+        mOnKeyDown = std::move(down);
+        mOnKeyUp = std::move(up);
+        mOnAllKeysUp = std::move(allUp);
+    }
+    void SetMouseCallbacks(std::function<bool(int)> down, std::function<bool(int)> up) override {
+        mOnMouseButtonDown = std::move(down);
+        mOnMouseButtonUp = std::move(up);
+    }
+    void SetFullscreenChangedCallback(std::function<void(bool)> onChange) override {
+        mOnFullscreenChanged = std::move(onChange);
+    }
+    void SetFullscreen(bool on) override {
+        mLog.push_back(fmt::format("SetFullscreen({})", on));
+        mFullScreen = on;
+    }
     void GetActiveWindowRefreshRate(uint32_t* rate) override { *rate = 60; }
+
+    // The callbacks as the event pump would call them; false when none is set.
+    bool KeyDown(int code) { return mOnKeyDown && mOnKeyDown(code); }
+    bool KeyUp(int code) { return mOnKeyUp && mOnKeyUp(code); }
+    void AllKeysUp() {
+        if (mOnAllKeysUp) {
+            mOnAllKeysUp();
+        }
+    }
+    bool MouseDown(int button) { return mOnMouseButtonDown && mOnMouseButtonDown(button); }
+    bool MouseUp(int button) { return mOnMouseButtonUp && mOnMouseButtonUp(button); }
+    void FullscreenChanged(bool on) {
+        if (mOnFullscreenChanged) {
+            mOnFullscreenChanged(on);
+        }
+    }
+    std::function<void()> mOnAllKeysUp;
     void SetCursorVisibility(bool) override {}
     void SetMousePos(int32_t, int32_t) override {}
     void GetMousePos(int32_t* x, int32_t* y) override { *x = *y = 0; }
@@ -362,7 +402,7 @@ public:
     bool CanDisableVsync() override { return false; }
     bool IsRunning() override { return true; }
     void Destroy() override { mLog.push_back("Destroy()"); }
-    bool IsFullscreen() override { return false; }
+    bool IsFullscreen() override { return mFullScreen; }
 };
 
 } // namespace Fakes

@@ -3,7 +3,7 @@
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/EnvSwitches.h"
-#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"

@@ -4,7 +4,7 @@
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
-#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/RenderTargets.h"

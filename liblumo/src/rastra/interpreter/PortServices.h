@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace Lumo {
 class IResource;
@@ -28,6 +29,11 @@ struct PortServices {
     std::function<int(const void* p)> FLiftIsRaw;
     std::function<int(const void* p)> FLiftIsLifted;
     std::function<uint32_t(const void* p)> FLiftQZXAddr;
+    // Lowest start and highest end of all lifted storage ({0, 0} when nothing is lifted).
+    std::function<std::pair<uintptr_t, uintptr_t>()> FLiftStorageBounds;
+
+    // Fragment runtime (port shell): 1 when the slot holds plain data rather than a known fragment.
+    std::function<int(uint32_t slot)> SlotIsDataBlob;
 
     // Frame interpolation (port shell)
     std::function<void(const void* mtx, uintptr_t site)> InterpTagMtx;

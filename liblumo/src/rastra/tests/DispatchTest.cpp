@@ -178,7 +178,7 @@ TEST_F(Dispatch, BreakpointStopsBeforeTheCommandAndDrawsWhatWasBatched) {
     Mark(dl, 1);
     Mark(dl, 2);
     dl.End();
-    mDebugger->RequestDebugging();
+    mDebugger->DebugDisplayList(&dl[0]);
     mDebugger->SetBreakPoint({&dl[2]});
     Run(dl);
     EXPECT_EQ(Marks(), 0b011u);

@@ -2,7 +2,7 @@
 
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/FrameReplay.h"
-#include "rastra/interpreter/GfxDebugger.h"
+#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/Interpreter.h"

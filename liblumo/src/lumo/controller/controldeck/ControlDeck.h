@@ -43,8 +43,8 @@ public:
     std::shared_ptr<ConsoleVariable> GetConsoleVariables() const;
 
     // Event routing: whether any mapping of any controller used the event
-    bool ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode);
-    bool ProcessMouseButtonEvent(bool isPressed, MouseBtn button);
+    virtual bool ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode);
+    virtual bool ProcessMouseButtonEvent(bool isPressed, MouseBtn button);
 
     // Game-input blocking
     bool AllGameInputBlocked();

@@ -1,6 +1,6 @@
-#include "memmap.h"
+#include "port/memmap/memmap.h"
 
-#include "port/gfx/gfx_services.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/address_space.h"
 #include "port/os/env_switch.h"
@@ -228,14 +228,19 @@ void* Port_VResolve(u32 vaddr) {
     return e.host != nullptr && offset < e.size ? e.host + offset : nullptr;
 }
 
-s32 Port_VIsRaw(const void* host) {
-    const auto* p = static_cast<const u8*>(host);
+size_t Port_VRawExtent(const void* host) {
+    const auto p = reinterpret_cast<uintptr_t>(host);
     for (const PortVBlob& e : sVBlobs) {
-        if (e.host != nullptr && p >= e.host && p < e.host + e.size) {
-            return 1;
+        const auto lo = reinterpret_cast<uintptr_t>(e.host);
+        if (e.host != nullptr && p >= lo && p < lo + e.size) {
+            return lo + e.size - p;
         }
     }
     return 0;
+}
+
+s32 Port_VIsRaw(const void* host) {
+    return Port_VRawExtent(host) != 0 ? 1 : 0;
 }
 
 u32 Port_VLinkOf(u32 vaddr) {

@@ -1,5 +1,5 @@
-#ifndef GAME_MEMMAP_H
-#define GAME_MEMMAP_H
+#ifndef PORT_MEMMAP_MEMMAP_H
+#define PORT_MEMMAP_MEMMAP_H
 
 /* The memory map: display-list segments, the 240 overlay slots of the fragment window (0x81000000 to
  * 0x8FFFFFFF, 1 MiB each), the virtual-blob table (0x30000000 to 0x4FFFFFFF) and the conversion of any console
@@ -72,6 +72,8 @@ u32 Port_VAlloc(void* host, u32 size, u32 link);
 void Port_VFree(void* host);
 void* Port_VResolve(u32 vaddr);
 s32 Port_VIsRaw(const void* host);
+/* Bytes of the blob from host to its end; 0 when host lies in no blob. */
+size_t Port_VRawExtent(const void* host);
 u32 Port_VLinkOf(u32 vaddr);
 u32 Port_VAddrOfLink(const void* host, u32 link);
 u32 Port_RelocateDataBlob(Fragment* frag);

@@ -1,5 +1,5 @@
-#ifndef GAME_GFX_TYPES_H
-#define GAME_GFX_TYPES_H
+#ifndef PORT_MEMMAP_GFX_TYPES_H
+#define PORT_MEMMAP_GFX_TYPES_H
 
 /* One native display-list command as the interpreter runs it: two pointer-sized words, the opcode in bits 24-31
  * of w0. */

@@ -1,0 +1,90 @@
+#include "GlHarness.h"
+
+#include "fakes/RastraWindowSetup.h"
+#include "fakes/ScopedEnv.h"
+#include "rastra/RastraGui.h"
+#include "rastra/Texture.h"
+#include "rastra/interpreter/Interpreter.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Whether the frame's GUI drew an image with the given texture.
+bool DrewTexture(ImTextureID texture) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (data == nullptr || texture == nullptr) {
+        return false;
+    }
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        for (const ImDrawCmd& cmd : data->CmdLists[i]->CmdBuffer) {
+            if (cmd.TextureId == texture) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class RastraWindowDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!GlTest::HaveDisplay()) {
+            GTEST_SKIP() << "no display";
+        }
+        mSetup = std::make_unique<Fakes::RastraWindowSetup>();
+        mSetup->RealBackends = true;
+    }
+    void TearDown() override { mSetup.reset(); }
+
+    Fakes::ScopedEnv mNoBox{"PORT_NO_MESSAGEBOX", "1"};
+    std::unique_ptr<Fakes::RastraWindowSetup> mSetup;
+};
+
+TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredResolution) {
+    Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
+    mSetup->Cvars->SetInteger("gLowResMode", 1);
+    mSetup->Start();
+    auto& window = *mSetup->Window;
+    EXPECT_EQ(window.GetWindowBackendName(), "OpenGL");
+    auto gfx = window.GetInterpreterWeak().lock();
+    ASSERT_NE(gfx, nullptr);
+
+    std::vector<Rastra::RastraGfx> list = {{{0xDF000000, 0}}};
+    for (int frame = 0; frame < 3; ++frame) {
+        window.HandleEvents();
+        ASSERT_TRUE(window.DrawAndRunGraphicsCommands(list.data(), {}));
+    }
+    // Low-resolution mode renders 320 x 240 whatever the window's size; the viewport is the GUI window's area.
+    EXPECT_EQ(gfx->mCurDimensions.width, 320u);
+    EXPECT_EQ(gfx->mCurDimensions.height, 240u);
+    EXPECT_EQ(gfx->mGameWindowViewport.width, window.GetWidth());
+    EXPECT_GT(gfx->mGameWindowViewport.height, 0u);
+    ASSERT_NE(window.GetGfxFrameBuffer(), 0u);
+    EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
+}
+
+TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {
+    mSetup->Start();
+    auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(mSetup->Window->GetGui());
+    ASSERT_NE(gui, nullptr);
+    EXPECT_FALSE(gui->SupportsViewports());
+    Rastra::Texture texture(nullptr);
+    texture.Type = Rastra::TextureType::GrayscaleAlpha8bpp;
+    texture.Width = 4;
+    texture.Height = 2;
+    texture.ImageData.assign(8, 0xFF);
+    gui->LoadGuiTexture("test", texture, ImVec4(1, 1, 1, 1));
+    EXPECT_TRUE(gui->HasTextureByName("test"));
+    EXPECT_NE(gui->GetTextureByName("test"), nullptr);
+    EXPECT_EQ(gui->GetTextureSize("test").x, 4.0f);
+    gui->UnloadTexture("test");
+    EXPECT_FALSE(gui->HasTextureByName("test"));
+    EXPECT_EQ(gui->GetTextureByName("test"), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "rastra/FrameTimeStats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace Rastra {
+
+std::atomic<uint64_t> gPortGpuBusyNs{0};
+std::atomic<uint64_t> gPortGpuBuffers{0};
+
+namespace {
+
+std::mutex sGpuLabelLock;
+// Guarded by sGpuLabelLock.
+std::map<std::string, double> sGpuByLabel;
+
+const char* TraceSwitch() {
+    static const char* sValue = std::getenv("PORT_TRACE_FRAMETIME");
+    return sValue;
+}
+
+FrameTimeStats& Stats() {
+    static FrameTimeStats sStats;
+    return sStats;
+}
+
+float Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<float, std::milli>(b - a).count();
+}
+
+} // namespace
+
+void PortGpuByLabel(const std::string& label, double seconds) {
+    std::lock_guard lock(sGpuLabelLock);
+    sGpuByLabel[label] += seconds;
+}
+
+std::string FrameTimeStats::Add(float wait, float run, float gui, float submit,
+                                std::chrono::steady_clock::time_point now) {
+    const float values[5] = {wait, run, gui, submit, run + gui + submit};
+    for (size_t i = 0; i < seg.size(); ++i) {
+        seg[i].push_back(values[i]);
+    }
+    const double dt = std::chrono::duration<double>(now - since).count();
+    if (dt < 2.0) {
+        return {};
+    }
+    static const char* const kLabels[5] = {"wait", "run", "gui", "submit", "cpu"};
+    const size_t n = seg[0].size();
+    char line[512];
+    size_t used = static_cast<size_t>(
+        std::snprintf(line, sizeof line, "[frametime] %5.1f pictures/s", static_cast<double>(n) / dt));
+    for (size_t i = 0; i < seg.size() && used < sizeof line; ++i) {
+        std::vector<float> sorted = seg[i];
+        std::sort(sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (const float v : sorted) {
+            sum += v;
+        }
+        const auto p95 = std::min(n - 1, static_cast<size_t>(static_cast<double>(n - 1) * 0.95 + 0.5));
+        used += static_cast<size_t>(std::snprintf(line + used, sizeof line - used, "  %s %.2f/%.2f", kLabels[i],
+                                                  sum / static_cast<double>(n), static_cast<double>(sorted[p95])));
+    }
+    const double gpuMs = static_cast<double>(gPortGpuBusyNs.load() - gpuNs0) / 1e6;
+    if (used < sizeof line) {
+        std::snprintf(line + used, sizeof line - used, "  gpu %.2f ms/picture (%.0f%% busy, %.1f cmdbufs)",
+                      gpuMs / static_cast<double>(n), gpuMs * 100.0 / (dt * 1000.0),
+                      static_cast<double>(gPortGpuBuffers.load() - gpuBuf0) / static_cast<double>(n));
+    }
+    std::string report = std::string(line) + "   (avg/p95 ms)\n";
+    const char* mode = TraceSwitch();
+    if (mode != nullptr && std::strcmp(mode, "2") == 0) {
+        std::lock_guard lock(sGpuLabelLock);
+        for (const auto& [label, seconds] : sGpuByLabel) {
+            char labelLine[128];
+            std::snprintf(labelLine, sizeof labelLine, "[frametime]    gpu %-36s %.2f ms/picture\n", label.c_str(),
+                          seconds * 1000.0 / static_cast<double>(n));
+            report += labelLine;
+        }
+        sGpuByLabel.clear();
+    }
+    for (auto& series : seg) {
+        series.clear();
+    }
+    since = now;
+    gpuNs0 = gPortGpuBusyNs.load();
+    gpuBuf0 = gPortGpuBuffers.load();
+    return report;
+}
+
+FrameTimer::FrameTimer() : mOn(TraceSwitch() != nullptr) {
+    if (mOn) {
+        mTimes[0] = std::chrono::steady_clock::now();
+    }
+}
+
+void FrameTimer::Mark(int phase) {
+    if (mOn) {
+        mTimes[static_cast<size_t>(phase)] = std::chrono::steady_clock::now();
+    }
+}
+
+void FrameTimer::Finish() {
+    if (!mOn) {
+        return;
+    }
+    mTimes[4] = std::chrono::steady_clock::now();
+    const std::string report = Stats().Add(Ms(mTimes[0], mTimes[1]), Ms(mTimes[1], mTimes[2]), Ms(mTimes[2], mTimes[3]),
+                                           Ms(mTimes[3], mTimes[4]), mTimes[4]);
+    if (!report.empty()) {
+        std::fputs(report.c_str(), stderr);
+    }
+}
+
+} // namespace Rastra

@@ -1,0 +1,308 @@
+#include "rastra/RastraGui.h"
+
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/core/Context.h"
+#include "lumo/resource/ResourceInitData.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/window/Window.h"
+#include "lumo/window/gui/GameOverlay.h"
+#include "lumo/window/gui/resource/GuiTexture.h"
+#include "rastra/RastraWindow.h"
+#include "rastra/Texture.h"
+#include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/gui/GameViewport.h"
+#include "rastra/interpreter/Interpreter.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <spdlog/spdlog.h>
+
+#include <stdexcept>
+
+namespace Rastra {
+
+namespace {
+
+constexpr int32_t kOpenGL = 2;
+constexpr int32_t kVulkan = 4;
+
+constexpr ImGuiWindowFlags kMainGameFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                            ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                            ImGuiWindowFlags_NoBackground;
+
+void NearestSamplingCallback(const ImDrawList*, const ImDrawCmd* cmd) {
+    static_cast<RastraGui*>(cmd->UserCallbackData)->UseNearestSamplingForImGui();
+}
+
+// ImGui's marker for "reset the renderer's state", as a callback value of its own (1.86 names it by a macro).
+const ImDrawCallback kResetRenderState = ImDrawCallback_ResetRenderState;
+
+} // namespace
+
+RastraGui::RastraGui() = default;
+
+RastraGui::RastraGui(std::vector<std::shared_ptr<Lumo::GuiWindow>> guiWindows) : Lumo::Gui(std::move(guiWindows)) {}
+
+RastraGui::~RastraGui() = default;
+
+void RastraGui::Init(GuiWindowInitData data) {
+    mImpl = data;
+    // The context is the component registry here, not a component that starts: it only has to be there.
+    const auto context = GetContext();
+    if (!context) {
+        throw std::runtime_error("Component 'RastraGui' requires dependency 'Context' to exist before use");
+    }
+    auto window = context->GetChildren().GetFirst<Lumo::Window>();
+    if (!window) {
+        throw std::runtime_error("Component 'RastraGui' requires dependency 'Window' to exist before use");
+    }
+    mWindow = window;
+    mConsoleVariable = RequireDependency(context->GetChildren().GetFirst<Lumo::ConsoleVariable>(), "ConsoleVariable");
+    mResourceManager = RequireDependency(context->GetChildren().GetFirst<Lumo::ResourceManager>(), "ResourceManager");
+    Lumo::Component::Init(nlohmann::json::object());
+}
+
+void RastraGui::HandleWindowEvents(WindowEvent event) {
+    auto window = mWindow.lock();
+    if (!window && GetContext()) {
+        window = GetContext()->GetChildren().GetFirst<Lumo::Window>();
+        mWindow = window;
+    }
+    if (!window || !window->IsInitialized() || ImGui::GetCurrentContext() == nullptr || !mPlatformStarted ||
+        event.Sdl == nullptr) {
+        return;
+    }
+    const int32_t id = window->GetWindowBackend();
+    if (id >= kOpenGL && id <= kVulkan) {
+        ImGui_ImplSDL2_ProcessEvent(event.Sdl);
+    }
+}
+
+int32_t RastraGui::BackendId() const {
+    const auto window = mWindow.lock();
+    return window ? window->GetWindowBackend() : -1;
+}
+
+std::shared_ptr<Interpreter> RastraGui::LockInterpreter() {
+    if (mInterpreter.expired()) {
+        // Known once the back end starts; texture loads before that find it through the window.
+        if (const auto window = std::dynamic_pointer_cast<RastraWindow>(mWindow.lock())) {
+            mInterpreter = window->GetInterpreterWeak();
+        }
+    }
+    return mInterpreter.lock();
+}
+
+// Back ends
+
+bool RastraGui::SupportsViewports() {
+    // This ImGui has no platform windows, whatever the desktop.
+    return false;
+}
+
+void RastraGui::RefreshImGuiGamepads() {
+    // The 1.86 SDL back end reads the first game controller itself while the host sets
+    // ImGuiConfigFlags_NavEnableGamepad; there is no gamepad mode to choose.
+}
+
+void RastraGui::DrawFloatingWindows() {
+    // Without multi-viewports every GUI window is drawn inside the main window; nothing floats.
+}
+
+void RastraGui::ImGuiWMInit() {
+    const auto window = mWindow.lock();
+    if (const auto rastraWindow = std::dynamic_pointer_cast<RastraWindow>(window)) {
+        mInterpreter = rastraWindow->GetInterpreterWeak();
+    }
+    const int32_t id = BackendId();
+    if ((id != kOpenGL && id != kVulkan) || mImpl.Window == nullptr) {
+        return;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (mConsoleVariable && mConsoleVariable->GetInteger("gAllowBackgroundInputs", 1) != 0) {
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
+    mPlatformStarted = id == kOpenGL ? ImGui_ImplSDL2_InitForOpenGL(mImpl.Window, mImpl.GlContext)
+                                     : ImGui_ImplSDL2_InitForVulkan(mImpl.Window);
+    RefreshImGuiGamepads();
+}
+
+void RastraGui::ImGuiWMShutdown() {
+    if (mPlatformStarted) {
+        ImGui_ImplSDL2_Shutdown();
+        mPlatformStarted = false;
+    }
+}
+
+void RastraGui::ImGuiBackendInit() {
+    const int32_t id = BackendId();
+    if (id == kOpenGL && mImpl.GlContext != nullptr) {
+        mRendererStarted = ImGui_ImplOpenGL3_Init("#version 120");
+    } else if (id == kVulkan && mVulkan.Init) {
+        mRendererStarted = mVulkan.Init(mImpl.Window);
+    }
+}
+
+void RastraGui::ImGuiBackendShutdown() {
+    if (!mRendererStarted) {
+        return;
+    }
+    if (BackendId() == kVulkan) {
+        if (mVulkan.Shutdown) {
+            mVulkan.Shutdown();
+        }
+    } else {
+        ImGui_ImplOpenGL3_Shutdown();
+    }
+    mRendererStarted = false;
+}
+
+void RastraGui::ImGuiBackendNewFrame() {
+    if (!mRendererStarted) {
+        return;
+    }
+    if (BackendId() == kVulkan) {
+        if (mVulkan.NewFrame) {
+            mVulkan.NewFrame();
+        }
+    } else {
+        ImGui_ImplOpenGL3_NewFrame();
+    }
+}
+
+void RastraGui::ImGuiWMNewFrame() {
+    if (mPlatformStarted) {
+        ImGui_ImplSDL2_NewFrame();
+    } else if (ImGui::GetIO().DisplaySize.x <= 0.0f) {
+        // Without a platform back end ImGui still needs a display to lay windows out in.
+        const auto window = mWindow.lock();
+        ImGui::GetIO().DisplaySize =
+            window ? ImVec2(static_cast<float>(window->GetWidth()), static_cast<float>(window->GetHeight()))
+                   : ImVec2(640.0f, 480.0f);
+    }
+}
+
+void RastraGui::ImGuiRenderDrawData(ImDrawData* data) {
+    if (!mRendererStarted) {
+        return;
+    }
+    if (BackendId() == kVulkan) {
+        if (mVulkan.RenderDrawData) {
+            mVulkan.RenderDrawData(data);
+        }
+    } else {
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
+}
+
+// Game viewport
+
+void RastraGui::OpenMainGameWindow() {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0.0f, 0.0f, 0.0f, 0.0f));
+    ImGui::Begin("Main Game", nullptr, kMainGameFlags);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+}
+
+void RastraGui::CalculateGameViewport() {
+    const auto gfx = LockInterpreter();
+    if (!gfx || !mConsoleVariable) {
+        return;
+    }
+    OpenMainGameWindow();
+    const ImVec2 windowPos = ImGui::GetWindowPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const GameViewportSettings settings = ReadGameViewportSettings(*mConsoleVariable);
+    const GameViewportLayout layout = Rastra::CalculateGameViewport(
+        {windowPos.x - mTemporaryWindowPos.x, windowPos.y - mTemporaryWindowPos.y}, {avail.x, avail.y},
+        gfx->mCurDimensions.internal_mul, ImGui::GetIO().DisplayFramebufferScale.x, settings);
+    gfx->mCurDimensions.width = layout.width;
+    gfx->mCurDimensions.height = layout.height;
+    gfx->mGameWindowViewport = layout.viewport;
+    ImGui::End();
+}
+
+void RastraGui::ApplyResolutionChanges() {
+    const auto gfx = LockInterpreter();
+    if (!gfx || !mConsoleVariable) {
+        return;
+    }
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    ApplyResolutionRule(gfx->mCurDimensions.width, gfx->mCurDimensions.height, {avail.x, avail.y},
+                        gfx->mGameWindowViewport, ReadGameViewportSettings(*mConsoleVariable));
+}
+
+void RastraGui::DrawGame() {
+    const auto gfx = LockInterpreter();
+    const auto window = mWindow.lock();
+    OpenMainGameWindow();
+    if (mGameOverlay) {
+        mGameOverlay->Draw();
+    }
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const uintptr_t frameBuffer = window ? window->GetGfxFrameBuffer() : 0;
+    if (!gfx || !mConsoleVariable || frameBuffer == 0) {
+        ImGui::End();
+        return;
+    }
+    const GameViewportSettings settings = ReadGameViewportSettings(*mConsoleVariable);
+    const PicturePlacement place =
+        PlaceGamePicture({avail.x, avail.y}, gfx->mCurDimensions.width, gfx->mCurDimensions.height,
+                         ImGui::GetIO().DisplayFramebufferScale.x, settings);
+    auto* texture = reinterpret_cast<ImTextureID>(frameBuffer);
+    const bool nearest = settings.NearestUpscale && gfx->mGfxFrameBufferFb >= 0;
+    const bool vulkan = BackendId() == kVulkan;
+    if (vulkan && nearest && gfx->GetCurrentRenderingAPI() != nullptr) {
+        if (void* sharp = gfx->GetCurrentRenderingAPI()->GetFramebufferTextureIdNearest(gfx->mGfxFrameBufferFb)) {
+            texture = sharp;
+        }
+    }
+    ImGui::SetCursorPos(ImVec2(place.pos.x, place.pos.y));
+    if (!vulkan && nearest) {
+        ImGui::GetWindowDrawList()->AddCallback(NearestSamplingCallback, this);
+    }
+    ImGui::Image(texture, ImVec2(place.size.x, place.size.y), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f));
+    if (!vulkan && nearest) {
+        ImGui::GetWindowDrawList()->AddCallback(kResetRenderState, nullptr);
+    }
+    ImGui::End();
+}
+
+void RastraGui::UseNearestSamplingForImGui() {
+    if (BackendId() != kOpenGL || mImpl.GlContext == nullptr) {
+        return;
+    }
+    static bool sTried = false;
+    static GLuint sSampler = 0;
+    static bool sBind = false;
+    if (!sTried) {
+        sTried = true;
+        if (epoxy_gl_version() >= 33 || epoxy_has_gl_extension("GL_ARB_sampler_objects")) {
+            glGenSamplers(1, &sSampler);
+            glSamplerParameteri(sSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glSamplerParameteri(sSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glSamplerParameteri(sSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glSamplerParameteri(sSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        sBind = sSampler != 0;
+    }
+    if (sBind) {
+        glBindSampler(0, sSampler);
+    }
+}
+
+int16_t RastraGui::GetIntegerScaleFactor() {
+    const auto gfx = LockInterpreter();
+    if (!gfx || !mConsoleVariable) {
+        return 1;
+    }
+    return IntegerScaleFactor(gfx->mGameWindowViewport, gfx->mCurDimensions.width, gfx->mCurDimensions.height,
+                              ReadGameViewportSettings(*mConsoleVariable));
+}
+
+} // namespace Rastra

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The console display-list translator. Game code passes every display-list, vertex and matrix pointer that may still
+// be console data (big-endian, 8-byte commands, 32-bit addresses) through the prepare functions before it writes the
+// pointer into a command; each answers with a native equivalent. Console data is converted into a per-frame arena
+// and converted lists are cached by the address of their console bytes; native data comes back unchanged.
+//
+// Threads: game threads call the prepare and descriptor functions; the main thread ends frames and the memory-map
+// services flush. One mutex serialises all of it (Port_IsRawData takes none).
+
+// A model's texture table entry in host form.
+struct GeoTexture {
+    uint8_t fmt;
+    uint8_t siz;
+    int16_t width;
+    int16_t height;
+    int16_t num_texels;
+    void* texture; // console address, zero-extended; resolved by the texture-image command
+};
+static_assert(sizeof(GeoTexture) == 16);
+
+// A palette table entry in host form.
+struct GeoPalette {
+    int32_t count;
+    void* data;            // console address, zero-extended
+    void* loadDisplayList; // console address, zero-extended
+};
+static_assert(sizeof(GeoPalette) == 24);
+
+// Display lists, vertices and matrices
+void* Port_GfxPrepareDL(uintptr_t dl);
+void* Port_GfxPrepareVtx(void* v, int n);
+void* Port_GfxPrepareMtx(void* m);
+
+// Texture and palette descriptors
+void* Port_DescAt(void* base, int idx, size_t hostStride);
+void* Port_PaletteDescAt(void* base, int idx);
+void* Port_ConvertDesc(void* link);
+
+// 1 when p lies in raw console data (a raw blob, raw lifted storage, segment or fragment memory).
+int Port_IsRawData(const void* p);
+
+// Frame and mapping changes
+void Port_GfxFlushCache();
+void Port_GfxFrameDone();
+
+// Limits of the translator.
+constexpr size_t kGfxArenaLimit = 33554432; // bytes in the current arena before a frame end retires it
+constexpr uint64_t kGfxRetireFrames = 4;    // frames a retired arena stays readable
+constexpr int kGfxMaxRawCommands = 65536;   // raw commands read from one list at most
+constexpr int kGfxMaxTranslateDepth = 64;   // nested raw lists translated below the first at most
+
+// What tests look at.
+struct GfxTranslateStats {
+    size_t arenaBytes;
+    size_t retiredArenas;
+    uint64_t framesDone;
+    size_t cachedLists;
+    uint64_t flushes;
+};
+GfxTranslateStats Port_GfxTranslateStatsForTesting();
+// Frees everything, forgets the lifted copies and resets the counters.
+void Port_GfxTranslateResetForTesting();

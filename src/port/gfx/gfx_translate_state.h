@@ -1,0 +1,83 @@
+#pragma once
+
+#include "rastra/interpreter/RastraTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// The translator's process-wide state and its file-local operations, shared by its source files. Everything here is
+// guarded by gLock unless it says otherwise; the internal operations take no lock.
+namespace Port::GfxTranslate {
+
+using Arena = std::deque<std::vector<uint8_t>>;
+
+struct LiftedCopy {
+    void* copy;
+    size_t count;
+};
+
+extern std::mutex gLock;
+// Guarded by gLock.
+extern std::unordered_map<const uint8_t*, Rastra::RastraGfx*> gCache;
+extern std::unordered_map<const uint8_t*, void*> gDescCache;
+extern std::unordered_map<const uint8_t*, void*> gPaletteDescCache;
+extern Arena gArena;
+extern size_t gArenaBytes;
+extern std::deque<std::pair<uint64_t, Arena>> gRetired;
+extern uint64_t gFramesDone;
+extern uintptr_t gListSegs[16];
+// Raw lists whose translation is under way: a call back into one of them is a cycle.
+extern std::unordered_set<const uint8_t*> gInProgress;
+// Lifted lists (live for the whole run). Guarded by gLock.
+extern std::unordered_map<const void*, LiftedCopy> gLiftedVtxCopies;
+extern std::unordered_set<const void*> gLiftedCopySet;
+extern std::unordered_map<const void*, const uint8_t*> gLiftedRawCalls;
+extern std::unordered_map<const void*, uintptr_t> gLiftedHostCalls;
+
+// A raw extent that is not known in bytes: raw lifted storage, probed command by command.
+constexpr size_t kProbeExtent = SIZE_MAX;
+
+inline bool IsHostPointer(uintptr_t v) {
+    return v > 0xFFFFFFFFULL;
+}
+inline uint16_t Be16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+inline uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Addresses and raw data (gfx_translate_resolve.cpp)
+const void* ResolveRaw(uint32_t addr, bool* resolved);
+// Bytes of raw data readable from p: 0 when p is not raw, kProbeExtent when only each byte can be asked about.
+size_t RawExtent(const void* p);
+inline bool InRaw(const void* p) {
+    return RawExtent(p) != 0;
+}
+// Whether [p, p + n) is readable raw data, given the extent found for p.
+bool RawFits(const uint8_t* p, size_t extent, size_t n);
+bool InLiftedStorage(const void* p);
+bool ValidateDL();
+bool MtxLog();
+void ResetLiftBounds();
+
+// Conversion (gfx_translate.cpp)
+uint8_t* Alloc(size_t n);
+void RetireArena();
+Rastra::RastraGfx* TranslateList(const uint8_t* raw, int depth);
+void* TranslateVtx(const uint8_t* raw, int n);
+void* TranslateMtx(const uint8_t* raw);
+void ConvertVertex(const uint8_t* raw, uint8_t* out);
+void ConvertMatrix(const uint8_t* raw, uint8_t* out);
+void DumpBytes(const uint8_t* p, size_t n);
+
+// Lifted lists (gfx_translate_lifted.cpp)
+void FixLiftedList(Rastra::RastraGfx* g, int depth);
+
+} // namespace Port::GfxTranslate
