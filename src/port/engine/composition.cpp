@@ -3,13 +3,17 @@
 #include "BuiltinArchive.h"
 #include "liblumo/bridge/EventBridge.h"
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/bridge/crashhandlerbridge.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
+#include "liblumo/controller/ControlDeck.h"
+#include "port/vulkan_failure/VulkanFailure.h"
+#include "liblumo/controller/ControllerDefaultMappings.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/Console.h"
 #include "lumo/debug/CrashHandler.h"
@@ -38,10 +42,6 @@
 
 namespace Port {
 
-const char* const kControllerDatabaseHeader =
-    "# SDL game controller mappings, one per line (https://github.com/mdqinc/SDL_GameControllerDB).\n"
-    "# SDL knows the common controllers already: add a line here only for a controller it does not.\n";
-
 namespace {
 
 constexpr int kControlsVersion = 1;
@@ -58,18 +58,6 @@ CompositionSeams Seams() {
     std::lock_guard guard(sSeamsLock);
     return sSeams;
 }
-
-// A deck with no controllers, until the input subsystem supplies the console's own.
-class NoControllersDeck : public Lumo::ControlDeck {
-public:
-    void Init(uint8_t* controllerBits) override {
-        if (controllerBits != nullptr) {
-            *controllerBits |= 1;
-        }
-    }
-    std::shared_ptr<Lumo::Controller> GetControllerByPort(uint8_t) override { return nullptr; }
-    void WriteToPad(void*) override {}
-};
 
 bool EnvSet(const char* name) {
     return std::getenv(name) != nullptr;
@@ -206,27 +194,8 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
 }
 
 void EnsureControllerDatabase() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const auto status = fs::status(Lumo::Context::LocateFileAcrossAppDirs("gamecontrollerdb.txt", ""), error);
-    if (!error && status.type() != fs::file_type::not_found) {
-        return;
-    }
-    const fs::path path = AppPath("gamecontrollerdb.txt");
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            return;
-        }
-        file << kControllerDatabaseHeader;
-        file.flush();
-        if (!file) {
-            fs::remove(temporary, error);
-            return;
-        }
-    }
-    fs::rename(temporary, path, error);
+    Lumo::CreateControllerDatabaseIfMissing(
+        Lumo::Context::LocateFileAcrossAppDirs(Lumo::CONTROLLER_DATABASE_NAME, ""), Lumo::Context::GetAppDirectoryPath());
 }
 
 bool Init() {
@@ -251,6 +220,7 @@ bool Init() {
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
     children.Add(cvars);
     CVarSetConsoleVariable(cvars);
+    SetVulkanFailureSettings(config, cvars);
     // After the console variables, whose loading reads the file again: the run's window size is not saved.
     ApplyBattleResolution(*config);
 
@@ -273,13 +243,12 @@ bool Init() {
     ApplyAspect();
     ApplySoundSettings();
 
-    const DefaultBindings bindings = MakeDefaultBindings();
     std::shared_ptr<Lumo::ControlDeck> deck;
     if (seams.makeControlDeck) {
-        deck = seams.makeControlDeck(bindings, sWindow, cvars);
+        deck = seams.makeControlDeck(sWindow, cvars);
     } else {
-        SPDLOG_WARN("Controller input is not part of this build yet: the pads stay idle");
-        deck = std::make_shared<NoControllersDeck>();
+        deck = std::make_shared<Vessa::ControlDeck>(std::vector<uint16_t>{}, Vessa::CreateGameDefaultMappings(),
+                                                    Vessa::ControlDeck::ConsoleButtonNames(), sWindow, cvars);
     }
     children.Add(deck);
     ControllerSetControlDeck(deck);

@@ -4,8 +4,6 @@
 // controller database, the built-in archive with its shader warm-up list, and the bridges game code reaches the
 // components through.
 
-#include "port/engine/default_bindings.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,12 +21,12 @@ class Window;
 namespace Port {
 
 // Components whose owners come later than this shell, and the outside world's effects, as composition makes or
-// uses them. Empty entries take the defaults: the shell's own OpenGL window with the GUI host, a control deck
-// without controllers, an SDL message box and the archive linked into the program.
+// uses them. Empty entries take the defaults: the shell's own OpenGL window with the GUI host, the console's control deck with the game's
+// default mappings, an SDL message box and the archive linked into the program.
 struct CompositionSeams {
     std::function<std::shared_ptr<Lumo::Window>(std::shared_ptr<Lumo::Config>, std::shared_ptr<Lumo::ConsoleVariable>)>
         makeWindow;
-    std::function<std::shared_ptr<Lumo::ControlDeck>(const DefaultBindings&, std::shared_ptr<Lumo::Window>,
+    std::function<std::shared_ptr<Lumo::ControlDeck>(std::shared_ptr<Lumo::Window>,
                                                      std::shared_ptr<Lumo::ConsoleVariable>)>
         makeControlDeck;
     std::function<void(const std::string& title, const std::string& text)> errorBox;
@@ -57,7 +55,6 @@ unsigned ThreadPoolWorkers(unsigned hardwareThreads);
 // application directories.
 void EnsureControllerDatabase();
 // The header written into a new controller database.
-extern const char* const kControllerDatabaseHeader;
 // Shows a user-facing failure through the seam's box (SDL's by default).
 void ShowErrorBox(const std::string& title, const std::string& text);
 

@@ -1,6 +1,6 @@
 #include "port/engine/main_loop.h"
 
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
@@ -47,7 +47,6 @@ EnvSwitch sTracePacing("PORT_TRACE_PACING");
 
 // Main thread only.
 int64_t sLastPumpNs = 0;
-bool sSaveFailureShown = false;
 int64_t sAutostartFromNs = -1;
 uint64_t sKeyTestCount = 0;
 int sLastTracedButtons = -1;
@@ -72,15 +71,12 @@ SDL_Window* FirstSdlWindow() {
     return nullptr;
 }
 
-void ShowSaveFailureOnce() {
-    if (sSaveFailureShown) {
-        return;
-    }
+// The save mailbox holds each distinct failure once until a save succeeds; every one of them is shown.
+void ShowSaveFailures() {
     const std::string failure = TakeSaveFailure();
     if (failure.empty()) {
         return;
     }
-    sSaveFailureShown = true;
     const std::string text = failure + kSaveFailedAdvice;
     std::fprintf(stderr, "%s\n", text.c_str());
     if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
@@ -224,7 +220,7 @@ uint16_t AutostartButtons(int64_t elapsedNs, long long periodMs, bool autoA) {
 }
 
 bool PumpFrame() {
-    ShowSaveFailureOnce();
+    ShowSaveFailures();
     if (!WindowIsRunning()) {
         return false;
     }
@@ -343,7 +339,6 @@ void RunMainLoop(bool guiOnly) {
 
 void ResetMainLoopForTesting() {
     sLastPumpNs = 0;
-    sSaveFailureShown = false;
     sAutostartFromNs = -1;
     sKeyTestCount = 0;
     sLastTracedButtons = -1;

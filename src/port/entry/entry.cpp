@@ -175,38 +175,6 @@ bool RomIsOriginal(const std::string& path) {
     return false;
 }
 
-void ExitAfterVulkanFailure(const std::string& reason) {
-    std::string suffix = "\n\nPlease select OpenGL in quenlow.cfg.json before restarting.";
-    try {
-        const auto window = GetWindow();
-        const auto context = GetContext();
-        const auto config = context ? context->GetChildren().GetFirst<Lumo::Config>() : nullptr;
-        const auto cvars = context ? context->GetChildren().GetFirst<Lumo::ConsoleVariable>() : nullptr;
-        if (window && config) {
-            if (cvars) {
-                cvars->SetInteger("gLauncher.Renderer", 2);
-            }
-            config->SetInt("Window.Backend.Id", 2);
-            config->SetString("Window.Backend.Name", "OpenGL");
-            config->Save();
-            if (cvars) {
-                cvars->Save();
-            }
-            suffix = "\n\nOpenGL has been selected for the next launch. Please restart the game.";
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Could not save the renderer fallback: %s\n", e.what());
-    }
-    const std::string message = "The Vulkan renderer stopped working.\n\n" + reason + suffix;
-    SPDLOG_ERROR("{}", message);
-    std::fprintf(stderr, "%s\n", message.c_str());
-    if (std::getenv("PORT_HIDDEN_WINDOW") == nullptr) {
-        ShowErrorBox("Quenlow: Vulkan error", message);
-    }
-    std::fflush(nullptr);
-    ExitProcessNow(1);
-}
-
 int RunGame(int argc, const char* const* argv) {
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     spdlog::set_level(spdlog::level::warn);

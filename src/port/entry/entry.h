@@ -17,9 +17,6 @@ bool RomIsOriginal(const std::string& path);
 // The identity report for a loaded image that is not the supported dump.
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size);
 
-// Switches the next launch to OpenGL, tells the user and ends the process with status 1.
-[[noreturn]] void ExitAfterVulkanFailure(const std::string& reason);
-
 // Seams to what comes after this shell: the game's entry (Main) and the text self-test. Empty means not built.
 struct GameEntryHooks {
     void (*startGame)() = nullptr;

@@ -1,3 +1,4 @@
+#include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
@@ -6,7 +7,7 @@
 #include "fakes/ZipWriter.h"
 #include "liblumo/bridge/EventBridge.h"
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "liblumo/bridge/controldeckbridge.h"
+#include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/bridge/crashhandlerbridge.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "liblumo/bridge/windowbridge.h"
@@ -95,7 +96,7 @@ TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
 TEST_F(Composition, CreatesTheControllerDatabaseOnlyWhenMissing) {
     ASSERT_TRUE(Port::Init());
     const std::string header = ReadAll(mFolder / "gamecontrollerdb.txt");
-    EXPECT_EQ(header, Port::kControllerDatabaseHeader);
+    EXPECT_EQ(header, Lumo::ControllerDatabaseHeader());
     EXPECT_EQ(header.size(), 190u);
     Port::Shutdown();
 
