@@ -294,6 +294,7 @@ void Shutdown() {
     EventSystemSetEvents(nullptr);
     CrashHandlerSetComponent(nullptr);
     ControllerSetControlDeck(nullptr);
+    SetVulkanFailureSettings(nullptr, nullptr);
     ResourceSetResourceManager(nullptr);
     CVarSetConsoleVariable(nullptr);
     sWindow.reset();
