@@ -1,4 +1,5 @@
 #include "GlHarness.h"
+#include "VkHarness.h"
 
 #include "fakes/RastraWindowSetup.h"
 #include "fakes/ScopedEnv.h"
@@ -66,6 +67,35 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
     EXPECT_GT(gfx->mGameWindowViewport.height, 0u);
     ASSERT_NE(window.GetGfxFrameBuffer(), 0u);
     EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
+}
+
+TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThroughIt) {
+    Rastra::BackendEnv::ResetForTesting();
+    Rastra::VulkanEnv::ResetForTesting();
+    Rastra::ResetVkRenderThreadForTesting();
+    if (!VkTest::HaveVulkan()) {
+        GTEST_SKIP() << "no Vulkan device";
+    }
+    Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
+    mSetup->Config->SetInt("Window.Backend.Id", Rastra::RASTRA_SDL_VULKAN);
+    mSetup->Start();
+    auto& window = *mSetup->Window;
+    EXPECT_EQ(window.GetWindowBackend(), Rastra::RASTRA_SDL_VULKAN);
+    EXPECT_EQ(window.GetWindowBackendName(), "Vulkan");
+    EXPECT_FALSE(window.SupportsWindowedFullscreen());
+    auto* api = dynamic_cast<Rastra::GfxRenderingAPIVK*>(window.GetRenderingApi());
+    ASSERT_NE(api, nullptr);
+    // The GUI's start on the Vulkan window is what brings the device up.
+    EXPECT_TRUE(api->HasDevice());
+
+    std::vector<Rastra::RastraGfx> list = {{{0xDF000000, 0}}};
+    window.HandleEvents();
+    ASSERT_TRUE(window.DrawAndRunGraphicsCommands(list.data(), {}));
+    ASSERT_NE(window.GetGfxFrameBuffer(), 0u);
+    EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
+    // The device work runs on this thread; later sessions register their own.
+    mSetup.reset();
+    Rastra::ResetVkRenderThreadForTesting();
 }
 
 TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {

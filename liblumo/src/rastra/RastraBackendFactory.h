@@ -42,12 +42,15 @@ struct RastraBackendFactory {
     std::function<std::unique_ptr<GfxWindowBackend>(const BackendParts&)> MakeWindowBackend;
     // For RASTRA_SDL_OPENGL or RASTRA_SDL_VULKAN.
     std::function<std::unique_ptr<GfxRenderingAPI>(int32_t backendId, const BackendParts&)> MakeRenderingApi;
-    // The GUI's drawing through a Vulkan rendering API, when there is one.
-    std::function<VulkanGuiHooks()> MakeVulkanGuiHooks;
+    // The GUI's drawing through the Vulkan rendering API the window made; asked only when Vulkan is in use. The
+    // window shuts its GUI down before it lets go of the rendering API, so the hooks may hold on to it.
+    std::function<VulkanGuiHooks(GfxRenderingAPI&)> MakeVulkanGuiHooks;
 };
 
-// The SDL window with the OpenGL rendering API. No Vulkan rendering API is built into this program yet, so Vulkan
-// counts as unsupported and a configured Vulkan backend falls back to OpenGL.
+// The SDL window with the OpenGL or the Vulkan rendering API. Vulkan counts as supported when the Vulkan backend's
+// own probe finds a driver with a device; the SDL window backend opens a Vulkan window when the rendering API is
+// Vulkan, and the GUI then draws through that API's own GUI renderer. Without Vulkan a configured Vulkan backend
+// falls back to OpenGL.
 RastraBackendFactory DefaultRastraBackendFactory();
 
 } // namespace Rastra

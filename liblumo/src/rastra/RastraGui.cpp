@@ -143,13 +143,14 @@ void RastraGui::ImGuiBackendInit() {
     } else if (id == kVulkan && mVulkan.Init) {
         mRendererStarted = mVulkan.Init(mImpl.Window);
     }
+    mRendererId = mRendererStarted ? id : -1;
 }
 
 void RastraGui::ImGuiBackendShutdown() {
     if (!mRendererStarted) {
         return;
     }
-    if (BackendId() == kVulkan) {
+    if (mRendererId == kVulkan) {
         if (mVulkan.Shutdown) {
             mVulkan.Shutdown();
         }
@@ -157,13 +158,14 @@ void RastraGui::ImGuiBackendShutdown() {
         ImGui_ImplOpenGL3_Shutdown();
     }
     mRendererStarted = false;
+    mRendererId = -1;
 }
 
 void RastraGui::ImGuiBackendNewFrame() {
     if (!mRendererStarted) {
         return;
     }
-    if (BackendId() == kVulkan) {
+    if (mRendererId == kVulkan) {
         if (mVulkan.NewFrame) {
             mVulkan.NewFrame();
         }
@@ -188,7 +190,7 @@ void RastraGui::ImGuiRenderDrawData(ImDrawData* data) {
     if (!mRendererStarted) {
         return;
     }
-    if (BackendId() == kVulkan) {
+    if (mRendererId == kVulkan) {
         if (mVulkan.RenderDrawData) {
             mVulkan.RenderDrawData(data);
         }

@@ -101,6 +101,8 @@ private:
     // Which ImGui back ends run, so that shut-down stops exactly those.
     bool mPlatformStarted = false;
     bool mRendererStarted = false;
+    // The back end id the renderer started for: at shut-down the window may already be going and no longer answer.
+    int32_t mRendererId = -1;
 };
 
 } // namespace Rastra

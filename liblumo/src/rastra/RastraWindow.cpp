@@ -103,13 +103,15 @@ RastraWindow::~RastraWindow() {
     if (GetGui()) {
         GetGui()->ShutDownImGui(this);
     }
+    // The rendering API goes while its window is still there: the Vulkan surface and swapchain belong to that
+    // window, and closing the window shuts SDL's video down and with it the Vulkan loader.
+    mRenderingApi.reset();
     if (mInterpreter && mOpen) {
         mInterpreter->Destroy();
     }
     if (mInterpreter && GfxGetInstance() == mInterpreter.get()) {
         GfxSetInstance(nullptr);
     }
-    mRenderingApi.reset();
     mWindowManagerApi.reset();
 }
 
@@ -206,7 +208,7 @@ void RastraWindow::InitWindowManager() {
         throw std::runtime_error("No rendering backend for " + GetWindowBackendName());
     }
     if (GetWindowBackend() == RASTRA_SDL_VULKAN && parts.Gui && mFactory.MakeVulkanGuiHooks) {
-        parts.Gui->SetVulkanHooks(mFactory.MakeVulkanGuiHooks());
+        parts.Gui->SetVulkanHooks(mFactory.MakeVulkanGuiHooks(*mRenderingApi));
     }
 }
 
