@@ -86,14 +86,15 @@ void GfxDebuggerWindow::DrawTexturePreview(const char* label, const std::string&
     } else {
         ImGui::Text("%dx%d; type=%s", metadata.width, metadata.height, TypeName(metadata.type));
     }
-    if (!mRastraGui) {
+    const auto gui = mRastraGui.lock();
+    if (!gui) {
         return;
     }
     if (changed && metadata.resource) {
-        mRastraGui->UnloadTexture(name);
-        mRastraGui->LoadGuiTexture(name, *metadata.resource, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+        gui->UnloadTexture(name);
+        gui->LoadGuiTexture(name, *metadata.resource, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
     }
-    if (ImTextureID texture = mRastraGui->GetTextureByName(name)) {
+    if (ImTextureID texture = gui->GetTextureByName(name)) {
         ImGui::Image(texture, ImVec2(100.0f, 100.0f), ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f));
     } else {
         ImGui::Dummy(ImVec2(100.0f, 100.0f));

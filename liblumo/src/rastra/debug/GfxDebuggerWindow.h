@@ -50,7 +50,8 @@ private:
     Rastra::GfxPath mLastBreakPoint;
     std::weak_ptr<Rastra::Interpreter> mInterpreter;
     std::shared_ptr<Rastra::GfxDebugger> mGfxDebugger;
-    std::shared_ptr<Rastra::RastraGui> mRastraGui;
+    // Weak: the GUI host owns this window.
+    std::weak_ptr<Rastra::RastraGui> mRastraGui;
     std::shared_ptr<Lumo::ResourceManager> mResourceManager;
 };
 

@@ -43,6 +43,11 @@ protected:
         mGfx->mRendersToFb = true;
         mApi.Clear();
     }
+    // A read-back still pending hands its token back to the API that made it.
+    void TearDown() override {
+        Rastra::RttFinishReadbacks();
+        TextureTest::TearDown();
+    }
 
     uint8_t* At(size_t offset) { return mMemory.data() + offset; }
     uintptr_t Addr(size_t offset) { return reinterpret_cast<uintptr_t>(At(offset)); }

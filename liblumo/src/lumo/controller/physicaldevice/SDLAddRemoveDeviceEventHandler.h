@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/window/gui/GuiWindow.h"
 
 #include <memory>
@@ -25,7 +27,7 @@ public:
     std::shared_ptr<ControlDeck> GetControlDeck() { return mControlDeck; }
 
 private:
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/ControlDevice.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 #include "lumo/window/KeyboardScancodes.h"
@@ -62,7 +64,7 @@ protected:
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
 
 private:
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
     std::shared_ptr<Window> mWindow;
     std::shared_ptr<ControllerStick> mLeftStick;
     std::shared_ptr<ControllerStick> mRightStick;

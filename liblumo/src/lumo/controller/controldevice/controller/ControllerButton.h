@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/BindingCapture.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 #include "lumo/controller/controldevice/controller/MappingTable.h"
@@ -61,7 +63,7 @@ private:
     MappingTable<ControllerButtonMapping> mButtonMappings;
     BindingCapture mCapture;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
     std::shared_ptr<Window> mWindow;
 };
 

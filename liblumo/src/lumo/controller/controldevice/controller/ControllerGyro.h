@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 
 #include <cstdint>
@@ -39,7 +41,7 @@ private:
     uint8_t mPortIndex;
     std::shared_ptr<ControllerGyroMapping> mGyroMapping;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/config/ColorTypes.h"
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 #include "lumo/controller/controldevice/controller/MappingTable.h"
@@ -48,7 +50,7 @@ private:
     uint8_t mPortIndex;
     MappingTable<ControllerLEDMapping> mLEDMappings;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 #include "lumo/controller/controldevice/controller/MappingTable.h"
 
@@ -50,7 +52,7 @@ private:
     uint8_t mPortIndex;
     MappingTable<ControllerRumbleMapping> mRumbleMappings;
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 
 #include <cstdint>
@@ -51,7 +53,7 @@ protected:
     uint8_t mPortIndex;
     StickIndex mStickIndex;
     Direction mDirection;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

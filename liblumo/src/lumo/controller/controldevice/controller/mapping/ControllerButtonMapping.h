@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 
 #include <cstdint>
@@ -32,7 +34,7 @@ public:
 protected:
     uint8_t mPortIndex;
     uint16_t mBitmask;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToAnyMapping.h"
 
@@ -29,7 +31,7 @@ public:
 
 private:
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToAnyMapping.h"
 
@@ -27,7 +29,7 @@ public:
 
 private:
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
 };
 
 } // namespace Lumo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/controller/controldeck/DeckRef.h"
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerRumbleMapping.h"
 
 #include <cstdint>
@@ -36,7 +38,7 @@ private:
     static uint16_t StrengthFromPercentage(uint8_t percentage);
 
     std::shared_ptr<ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<ControlDeck> mControlDeck;
+    DeckRef mControlDeck;
     uint16_t mLowFrequencyIntensity;
     uint16_t mHighFrequencyIntensity;
 };
