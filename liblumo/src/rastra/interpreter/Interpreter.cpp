@@ -56,6 +56,10 @@ Interpreter::~Interpreter() {
     if (sInstance == this) {
         sInstance = nullptr;
     }
+    // The process-wide handle would otherwise keep the manager until exit, past the logger it reports to.
+    if (mResourceManager && sResourceManager == mResourceManager) {
+        sResourceManager.reset();
+    }
 }
 
 void Interpreter::SetGfxDebugger(std::shared_ptr<GfxDebugger> debugger) {
