@@ -187,8 +187,14 @@ extern "C" void* durmmain(void* /*arg*/) {
     }
     for (;;) {
         OSMesg msg{};
-        port_osRecvMesg(DURMcommand_que, &msg, OS_MESG_BLOCK);
+        // A blocking receive only fails when the console OS is going away: the manager ends with it.
+        if (port_osRecvMesg(DURMcommand_que, &msg, OS_MESG_BLOCK) != 0) {
+            return nullptr;
+        }
         auto* cmd = static_cast<DURMCmd*>(msg.ptr);
+        if (cmd == nullptr) {
+            continue;
+        }
         if (cmd->header.command == 0) {
             durmResetDrive();
             OSMesg pending{};
