@@ -336,46 +336,42 @@ void ControllerStick::Process(int8_t& x, int8_t& y) {
 
 // Events
 
+namespace {
+
+// Offers an event to the stick's mappings of one kind until one of them uses it.
+template <typename MappingClass, typename Mappings, typename Offer>
+bool OfferToMappings(const Mappings& byDirection, int32_t mappingType, Offer offer) {
+    for (const auto& [direction, mappings] : byDirection) {
+        for (const auto& [id, mapping] : mappings.All()) {
+            if (mapping->GetMappingType() != mappingType) {
+                continue;
+            }
+            if (auto typed = std::dynamic_pointer_cast<MappingClass>(mapping); typed && offer(*typed)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool ControllerStick::ProcessKeyboardEvent(KbEventType eventType, KbScancode scancode) {
     if (mCapture.TakeKeyboardEvent(eventType, scancode)) {
         return true;
     }
-    bool result = false;
-    for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings.All()) {
-            if (result) {
-                return result;
-            }
-            if (mapping->GetMappingType() != MAPPING_TYPE_KEYBOARD) {
-                continue;
-            }
-            if (auto keyboard = std::dynamic_pointer_cast<KeyboardKeyToAxisDirectionMapping>(mapping)) {
-                result = keyboard->ProcessKeyboardEvent(eventType, scancode);
-            }
-        }
-    }
-    return result;
+    return OfferToMappings<KeyboardKeyToAxisDirectionMapping>(
+        mAxisDirectionMappings, MAPPING_TYPE_KEYBOARD,
+        [&](KeyboardKeyToAxisDirectionMapping& keyboard) { return keyboard.ProcessKeyboardEvent(eventType, scancode); });
 }
 
 bool ControllerStick::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) {
     if (mCapture.TakeMouseButtonEvent(isPressed, button)) {
         return true;
     }
-    bool result = false;
-    for (const auto& [direction, mappings] : mAxisDirectionMappings) {
-        for (const auto& [id, mapping] : mappings.All()) {
-            if (result) {
-                return result;
-            }
-            if (mapping->GetMappingType() != MAPPING_TYPE_MOUSE) {
-                continue;
-            }
-            if (auto mouse = std::dynamic_pointer_cast<MouseButtonToAxisDirectionMapping>(mapping)) {
-                result = mouse->ProcessMouseButtonEvent(isPressed, button);
-            }
-        }
-    }
-    return result;
+    return OfferToMappings<MouseButtonToAxisDirectionMapping>(
+        mAxisDirectionMappings, MAPPING_TYPE_MOUSE,
+        [&](MouseButtonToAxisDirectionMapping& mouse) { return mouse.ProcessMouseButtonEvent(isPressed, button); });
 }
 
 // Binding
