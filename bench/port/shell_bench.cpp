@@ -25,7 +25,7 @@ double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// Port::Init as the program runs it (the shell's OpenGL window with the GUI host), without a shader warm-up.
+// Port::Init as the program runs it (the renderer window with its GUI), without a shader warm-up.
 void BM_PortInitWithoutWarmup(benchmark::State& state) {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs a display (run under Xvfb)");

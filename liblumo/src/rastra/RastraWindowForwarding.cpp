@@ -187,7 +187,7 @@ bool RastraWindow::IsFullscreen() {
 }
 
 bool RastraWindow::IsRunning() {
-    return mWindowManagerApi->IsRunning();
+    return mWindowManagerApi != nullptr && mWindowManagerApi->IsRunning();
 }
 
 std::string RastraWindow::GetKeyName(int32_t scancode) {

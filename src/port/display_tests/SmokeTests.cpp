@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +54,30 @@ public:
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(mDisplay, window, False, NoEventMask, &event);
         XFlush(mDisplay);
+    }
+
+    // The window's pixels as 0xRRGGBB, rows from the top; empty when it cannot be read.
+    std::vector<uint32_t> Grab(Window window, int& width, int& height) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(mDisplay, window, &attributes) == 0) {
+            return {};
+        }
+        width = attributes.width;
+        height = attributes.height;
+        XImage* image = XGetImage(mDisplay, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            return {};
+        }
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
     }
 
 private:
@@ -138,6 +163,30 @@ protected:
         return window;
     }
 
+    // The banner that says how to start a ROM is drawn over the picture, top left, in white on black.
+    void ExpectBannerOnly(Window window) {
+        int width = 0;
+        int height = 0;
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        size_t white = 0;
+        size_t lit = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p =
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                if (p == 0xFFFFFF) {
+                    EXPECT_LT(y, 120) << "white at " << x << "," << y;
+                    ++white;
+                }
+                lit += p != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(white, 200u);
+        // Text only: the rest of the picture stays dark.
+        EXPECT_LT(lit, pixels.size() / 10);
+    }
+
     void ExpectCleanEnd(Fakes::ProgramRun& run) {
         EXPECT_EQ(run.Wait(30s), 0) << run.Err();
         EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
@@ -164,6 +213,8 @@ TEST_F(Smoke, WithoutRomShowsTheWindowAndEndsCleanlyWhenClosed) {
     std::string word;
     std::getline(marker, word);
     EXPECT_EQ(word, "game");
+
+    ExpectBannerOnly(window);
     mX.RequestClose(window);
     ExpectCleanEnd(run);
 }
@@ -173,6 +224,37 @@ TEST_F(Smoke, FirstTerminationSignalEndsTheRunNormally) {
     run.Start();
     ASSERT_NE(WaitForPresentedFrames(run), 0u) << run.Err();
     run.Signal(SIGTERM);
+    ExpectCleanEnd(run);
+}
+
+} // namespace
+
+namespace {
+
+bool MapsLibrary(pid_t pid, const std::string& name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(Smoke, ConfiguredVulkanDrawsTheWindowThroughVulkan) {
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << R"({"Window": {"Backend": {"Id": 4, "Name": "Vulkan"}}})";
+    auto run = Make();
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    if (!MapsLibrary(run.Pid(), "libvulkan")) {
+        mX.RequestClose(window);
+        run.Wait(30s);
+        GTEST_SKIP() << "no Vulkan driver here: the window fell back to OpenGL";
+    }
+    ExpectBannerOnly(window);
+    mX.RequestClose(window);
     ExpectCleanEnd(run);
 }
 

@@ -24,8 +24,13 @@
 #include "lumo/thread/ThreadPool.h"
 #include "lumo/window/Window.h"
 #include "port/engine/display_settings.h"
-#include "port/engine/shell_window.h"
+#include "port/engine/main_loop.h"
+#include "port/engine/shell_gui.h"
+#include "port/os/os_hooks.h"
+#include "port/shader_warmup/ShaderWarmup.h"
 #include "port/os/port_os.h"
+#include "rastra/RastraWindow.h"
+#include "rastra/bridge/GraphicsBridge.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <SDL.h>
@@ -39,6 +44,8 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace Port {
 
@@ -166,6 +173,60 @@ void ApplyWindowSwitches() {
     }
 }
 
+
+const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> kNoReplacements;
+
+// The warm-up draws its progress screen through the renderer window and its GUI.
+void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window) {
+    const std::weak_ptr<Rastra::RastraWindow> weak = window;
+    ShaderWarmupHost host;
+    host.interpreter = [weak]() -> std::shared_ptr<Rastra::Interpreter> {
+        const auto w = weak.lock();
+        return w ? w->GetInterpreterWeak().lock() : nullptr;
+    };
+    host.isRunning = [] { return WindowIsRunning(); };
+    host.handleEvents = [weak] {
+        if (const auto w = weak.lock()) {
+            w->HandleEvents();
+        }
+    };
+    host.drawFrame = [weak](Rastra::RastraGfx* displayList) {
+        const auto w = weak.lock();
+        return w && w->DrawAndRunGraphicsCommands(displayList, kNoReplacements);
+    };
+    host.addWindow = [weak](std::shared_ptr<ShaderWarmupWindow> screen) {
+        const auto w = weak.lock();
+        if (const auto gui = w ? w->GetGui() : nullptr) {
+            gui->AddGuiWindow(std::make_shared<ShaderWarmupGuiWindow>(std::move(screen)));
+        }
+    };
+    host.removeWindow = [weak](const std::string& name) {
+        const auto w = weak.lock();
+        if (const auto gui = w ? w->GetGui() : nullptr) {
+            gui->RemoveGuiWindow(name);
+        }
+    };
+    SetShaderWarmupHost(std::move(host));
+}
+
+// The task pump's frames reach the renderer through the main loop's presentation. Until in-between pictures exist
+// every game frame is drawn exactly once.
+void InstallFrameHooks() {
+    OsHooks hooks = Hooks();
+    hooks.runGameFrame = [](void* displayList, bool) { RunFrame(displayList); };
+    hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
+    hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
+    SetOsHooks(hooks);
+}
+
+void RemoveFrameHooks() {
+    OsHooks hooks = Hooks();
+    hooks.runGameFrame = nullptr;
+    hooks.trackFrame = nullptr;
+    hooks.runFrame = nullptr;
+    SetOsHooks(hooks);
+}
+
 } // namespace
 
 void SetCompositionSeams(CompositionSeams seams) {
@@ -230,7 +291,13 @@ bool Init() {
     cvars->SetInteger("gSdlWindowedFullscreen", 1);
     cvars->SetInteger("gEnableMultiViewports", 0);
 
-    sWindow = seams.makeWindow ? seams.makeWindow(config, cvars) : std::make_shared<ShellWindow>(config, cvars);
+    if (seams.makeWindow) {
+        sWindow = seams.makeWindow(config, cvars);
+    } else {
+        // The deck comes later in the order; the window finds it in the context when it first needs it.
+        sWindow = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config,
+                                                         cvars, nullptr);
+    }
 
     const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();
     auto pool = std::make_shared<Lumo::ThreadPool>(ThreadPoolWorkers(hardware));
@@ -270,8 +337,15 @@ bool Init() {
 
     children.Add(sWindow);
     WindowSetWindowComponent(sWindow);
+    const auto renderer = std::dynamic_pointer_cast<Rastra::RastraWindow>(sWindow);
+    GfxSetRastraWindow(renderer);
     sWindow->Init(nlohmann::json::object());
     ApplyAspect();
+    InstallShellGui(sWindow->GetGui());
+    if (renderer) {
+        InstallShaderWarmupHost(renderer);
+    }
+    InstallFrameHooks();
 
     ApplyWindowSwitches();
 
@@ -285,11 +359,18 @@ std::shared_ptr<Lumo::Window> GetWindow() {
     return sWindow;
 }
 
+std::shared_ptr<Rastra::RastraWindow> GetRastraWindow() {
+    return std::dynamic_pointer_cast<Rastra::RastraWindow>(sWindow);
+}
+
 std::shared_ptr<Lumo::Context> GetContext() {
     return sContext;
 }
 
 void Shutdown() {
+    RemoveFrameHooks();
+    SetShaderWarmupHost({});
+    GfxSetRastraWindow(nullptr);
     WindowSetWindowComponent(nullptr);
     EventSystemSetEvents(nullptr);
     CrashHandlerSetComponent(nullptr);

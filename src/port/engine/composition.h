@@ -18,10 +18,14 @@ class ControlDeck;
 class Window;
 } // namespace Lumo
 
+namespace Rastra {
+class RastraWindow;
+} // namespace Rastra
+
 namespace Port {
 
 // Components whose owners come later than this shell, and the outside world's effects, as composition makes or
-// uses them. Empty entries take the defaults: the shell's own OpenGL window with the GUI host, the console's control deck with the game's
+// uses them. Empty entries take the defaults: the renderer window, the console's control deck with the game's
 // default mappings, an SDL message box and the archive linked into the program.
 struct CompositionSeams {
     std::function<std::shared_ptr<Lumo::Window>(std::shared_ptr<Lumo::Config>, std::shared_ptr<Lumo::ConsoleVariable>)>
@@ -43,6 +47,8 @@ void SetCompositionSeams(CompositionSeams seams);
 // failures (a window that cannot open) throw.
 bool Init();
 std::shared_ptr<Lumo::Window> GetWindow();
+// The composed window as the renderer's window; empty before composition or when a test composed another kind.
+std::shared_ptr<Rastra::RastraWindow> GetRastraWindow();
 std::shared_ptr<Lumo::Context> GetContext();
 // The application directory joined with the name.
 std::string AppPath(const std::string& name);

@@ -3,6 +3,8 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/window/Window.h"
+#include "rastra/RastraWindow.h"
+#include "rastra/interpreter/Interpreter.h"
 
 #include <spdlog/spdlog.h>
 
@@ -121,9 +123,18 @@ std::string ResolutionLabel(int mode, int value) {
 }
 
 void RenderSize(int& width, int& height) {
-    // The interpreter's render size comes with the renderer's window; until then there is none.
     width = 0;
     height = 0;
+    const auto window = std::dynamic_pointer_cast<Rastra::RastraWindow>(WindowGetWindowComponent());
+    const auto gfx = window ? window->GetInterpreterWeak().lock() : nullptr;
+    if (!gfx) {
+        return;
+    }
+    uint32_t w = 0;
+    uint32_t h = 0;
+    gfx->GetCurDimensions(&w, &h);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
 }
 
 void ApplyAspect() {

@@ -5,9 +5,15 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
+#include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
-#include "port/engine/shell_window.h"
+#include "port/gfx/gfx_translate.h"
+#include "port/touch_controls/TouchControls.h"
+#include "rastra/RastraWindow.h"
+#include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
 #include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/port_os.h"
@@ -54,12 +60,14 @@ int64_t sLastPresentNs = -1;
 TitleCounter sTitle;
 
 std::atomic<uint64_t> sFramesDrawn{0};
-std::mutex sDrawerLock;
-FrameDrawer sDrawer; // guarded by sDrawerLock
+const MatrixReplacements kNoReplacements;
 
-FrameDrawer Drawer() {
-    std::lock_guard guard(sDrawerLock);
-    return sDrawer;
+std::shared_ptr<Rastra::RastraWindow> Renderer(const std::shared_ptr<Lumo::Window>& window) {
+    return std::dynamic_pointer_cast<Rastra::RastraWindow>(window);
+}
+
+std::shared_ptr<Rastra::Interpreter> InterpreterOf(const std::shared_ptr<Rastra::RastraWindow>& renderer) {
+    return renderer ? renderer->GetInterpreterWeak().lock() : nullptr;
 }
 
 SDL_Window* FirstSdlWindow() {
@@ -241,63 +249,64 @@ bool PumpFrame() {
     }
     OSContPad pads[4];
     ReadPads(pads);
+    if (const auto window = WindowGetWindowComponent()) {
+        Port_TouchControlsApply(pads, window->GetGui());
+    }
     PublishPads(pads);
     return true;
 }
 
-void SetFrameDrawer(const FrameDrawer& drawer) {
-    std::lock_guard guard(sDrawerLock);
-    sDrawer = drawer;
-}
-
 bool TrackFrame(void* displayList) {
-    const FrameDrawer drawer = Drawer();
-    return drawer.trackSegmentsOnly != nullptr && drawer.trackSegmentsOnly(displayList);
+    const auto gfx = InterpreterOf(Renderer(WindowGetWindowComponent()));
+    return gfx && gfx->TrackSegmentsOnly(static_cast<const Rastra::RastraGfx*>(displayList));
 }
 
 bool RunFrame(void* displayList) {
     return RunFrameWith(displayList, nullptr, false, false);
 }
 
-bool RunFrameWith(void* displayList, const void* replacements, bool subFrame, bool readBack) {
+bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, bool subFrame, bool readBack) {
     const auto window = WindowGetWindowComponent();
     if (!window || !window->IsRunning()) {
         return false;
     }
-    const FrameDrawer drawer = Drawer();
+    const auto renderer = Renderer(window);
+    auto* commands = static_cast<Rastra::RastraGfx*>(displayList);
+    const MatrixReplacements& mtx = replacements != nullptr ? *replacements : kNoReplacements;
     if (subFrame) {
-        if (drawer.draw == nullptr) {
+        const auto gfx = InterpreterOf(renderer);
+        if (!gfx) {
             return false;
         }
         window->StartFrame();
-        drawer.draw(displayList, replacements, true, readBack);
-        window->EndFrame();
+        gfx->mReplayPass = true;
+        gfx->mReplayReadback = readBack;
+        renderer->DrawAndRunGraphicsCommands(commands, mtx);
+        gfx->mReplayPass = false;
+        gfx->mReplayReadback = false;
         CountPicture();
         UpdateTitle();
         return true;
     }
     window->HandleEvents();
     if (!window->IsFrameReady() && !TrackFrame(displayList)) {
-        if (drawer.frameDone != nullptr) {
-            drawer.frameDone();
-        }
+        Port_GfxFrameDone();
         return true;
     }
     window->StartFrame();
-    if (const auto shell = std::dynamic_pointer_cast<ShellWindow>(window)) {
-        shell->SetTargetFps(TargetFps(replacements != nullptr));
+    if (renderer) {
+        renderer->SetTargetFps(TargetFps(replacements != nullptr));
     }
+    gPortDrawLog = false;
     const int64_t drawStart = Port_SteadyNs();
     Port_BeforePresent();
-    if (drawer.draw != nullptr) {
-        drawer.draw(displayList, replacements, false, false);
+    if (renderer) {
+        renderer->DrawAndRunGraphicsCommands(commands, mtx);
     }
-    window->EndFrame();
     CountPicture();
     TracePresent(drawStart);
-    if (drawer.frameDone != nullptr) {
-        drawer.frameDone();
-    }
+    gPortDrawLog = false;
+    Port_GfxFrameDone();
     UpdateTitle();
     return true;
 }
@@ -307,7 +316,22 @@ bool PresentGuiFrame() {
     if (!window || !window->IsRunning()) {
         return false;
     }
+    // The renderer window's own frame around the GUI: the interpreter's frame start, the GUI-only picture and the
+    // frame end that presents it.
+    const auto gui = window->GetGui();
+    const bool guiReady = gui && gui->IsInitialized();
+    if (const auto mouse = window->GetMouseStateManager()) {
+        mouse->StartFrame();
+    }
+    if (guiReady) {
+        gui->StartDraw();
+    }
+    window->StartFrame();
     window->RunGuiOnly();
+    if (guiReady) {
+        gui->EndDraw();
+    }
+    window->EndFrame();
     CountPicture();
     UpdateTitle();
     return true;
@@ -345,7 +369,6 @@ void ResetMainLoopForTesting() {
     sLastPresentNs = -1;
     sTitle = TitleCounter{};
     sFramesDrawn.store(0);
-    SetFrameDrawer(FrameDrawer{});
 }
 
 } // namespace Port

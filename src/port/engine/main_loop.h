@@ -5,9 +5,12 @@
 // with the target rate and the "Quenlow - %.1f FPS" title. Port::RunMainLoop drives both until the window
 // closes.
 
+#include "rastra/interpreter/RastraTypes.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace Port {
 
@@ -22,22 +25,15 @@ bool ShouldPump(int64_t nowNs, int64_t lastPumpNs, int64_t nextRetraceNs, double
 uint16_t AutostartButtons(int64_t elapsedNs, long long periodMs, bool autoA);
 
 // ---- Presentation ----
-// The drawing a picture needs beyond the window's own frame; empty until the renderer's window exists.
-struct FrameDrawer {
-    // Draws the display list with matrix replacements (null: none); readBack asks for the pass to be read back.
-    void (*draw)(void* displayList, const void* replacements, bool subFrame, bool readBack) = nullptr;
-    // Follows the list's segment set-up without drawing; true when it must still be drawn.
-    bool (*trackSegmentsOnly)(void* displayList) = nullptr;
-    // Ends the translator's frame.
-    void (*frameDone)() = nullptr;
-};
-void SetFrameDrawer(const FrameDrawer& drawer);
+// Console matrix address -> float matrix used in its place while a list is drawn (in-between pictures).
+using MatrixReplacements = std::unordered_map<Rastra::MtxS*, Rastra::MtxF>;
 
+// Through the renderer window; without one nothing is drawn.
 bool RunFrame(void* displayList);
-bool RunFrameWith(void* displayList, const void* replacements, bool subFrame, bool readBack);
+bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, bool subFrame, bool readBack);
 bool TrackFrame(void* displayList);
 uint64_t FramesDrawn();
-// A picture of the GUI alone, for the time no game draws (launcher-less start, no game in this build).
+// A picture of the GUI alone over a cleared game picture, for the time no game draws.
 bool PresentGuiFrame();
 
 // Counts pictures and yields the title text at most every 0.5 s.
@@ -55,7 +51,7 @@ private:
 // wait of 1 ms for a further task. With guiOnly the loop presents a GUI picture at every pump.
 void RunMainLoop(bool guiOnly);
 
-// Forgets the pump and title state and the drawer (tests only).
+// Forgets the pump and title state and the picture count (tests only).
 void ResetMainLoopForTesting();
 
 } // namespace Port

@@ -6,7 +6,7 @@
 #include "lumo/window/Window.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
-#include "port/engine/shell_window.h"
+#include "port/engine/shell_gui.h"
 #include "port/entry/command_line.h"
 #include "port/entry/crash_signals.h"
 #include "port/entry/recovery.h"
@@ -17,6 +17,8 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
+#include "port/shader_warmup/ShaderWarmup.h"
+#include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <spdlog/spdlog.h>
 
@@ -138,12 +140,6 @@ bool GuardConfiguration(const Run& run) {
     return true;
 }
 
-void SetBanner(const std::string& text) {
-    if (const auto shell = std::dynamic_pointer_cast<ShellWindow>(GetWindow())) {
-        shell->GetShellGui()->SetBanner(text);
-    }
-}
-
 } // namespace
 
 void SetGameEntryHooks(const GameEntryHooks& hooks) {
@@ -217,13 +213,20 @@ int RunGame(int argc, const char* const* argv) {
 
     try {
         if (!Init()) {
+            // What was composed comes apart now, while everything it uses still exists; returning from main would
+            // leave it to the order in which the process's statics go.
+            Shutdown();
             return 1;
         }
+    } catch (const Rastra::VulkanFatalError&) {
+        // The entry's caller switches the next start to OpenGL.
+        throw;
     } catch (const std::exception& e) {
         const std::string message = std::string("Quenlow could not start: ") + e.what() + ".";
         SPDLOG_CRITICAL("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
         ShowErrorBox("Quenlow", message);
+        Shutdown();
         return 1;
     }
     if (run.interactive) {
@@ -241,8 +244,15 @@ int RunGame(int argc, const char* const* argv) {
                   " is the supported dump, but the game itself is not part of this build "
                   "yet.");
     }
-    if (hooks.startGame != nullptr && !run.interactive) {
-        hooks.startGame();
+    if (!run.interactive) {
+        // The programs the game will need are built behind a progress screen; closing the window meanwhile is a
+        // normal end without starting the game.
+        if (!RunShaderWarmup()) {
+            EndNormally(run);
+        }
+        if (hooks.startGame != nullptr) {
+            hooks.startGame();
+        }
     }
     RunMainLoop(run.interactive || hooks.startGame == nullptr);
     EndNormally(run);

@@ -26,7 +26,9 @@ Clock::time_point SteadyNow() {
 std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
 
 std::optional<bool> sEnabled;                 // main thread
-std::shared_ptr<TouchControlsWindow> sWindow; // main thread; installed once per run with the event watch
+// Main thread. The GUI owns the window; held weakly so that nothing of it is left for the exit to destroy.
+std::weak_ptr<TouchControlsWindow> sWindow;
+bool sEventWatch = false; // the event watch is added once
 
 bool Enabled() {
     if (!sEnabled) {
@@ -186,8 +188,9 @@ void SetClockForTesting(Clock::time_point (*now)()) {
 }
 
 void ResetForTesting() {
-    if (sWindow) {
+    if (sEventWatch) {
         SDL_DelEventWatch(&OnEvent, nullptr);
+        sEventWatch = false;
     }
     sWindow.reset();
     sEnabled.reset();
@@ -205,11 +208,15 @@ void ResetForTesting() {
 
 void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& gui) {
     using namespace Port::Touch;
-    if (gui && !sWindow) {
-        sWindow = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", "Touch controls");
-        gui->AddGuiWindow(sWindow);
-        sWindow->Show();
-        SDL_AddEventWatch(&OnEvent, nullptr);
+    if (gui && sWindow.expired()) {
+        auto window = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", "Touch controls");
+        gui->AddGuiWindow(window);
+        window->Show();
+        sWindow = window;
+        if (!sEventWatch) {
+            SDL_AddEventWatch(&OnEvent, nullptr);
+            sEventWatch = true;
+        }
     }
 
     gState.visible = Enabled();

@@ -21,7 +21,9 @@ namespace Rastra {
 Interpreter* sInstance = nullptr;
 
 namespace {
-std::weak_ptr<Interpreter> mInstance;
+// Never destroyed: a window that a static owner lets go of during exit still clears it after this file's statics
+// are gone.
+std::weak_ptr<Interpreter>& mInstance = *new std::weak_ptr<Interpreter>();
 
 double MsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();

@@ -18,7 +18,8 @@ AddressResolver gPortAddressResolver = nullptr;
 ShaderCreatedHook gPortShaderCreated = nullptr;
 bool gPortReplayFrame = false;
 
-std::shared_ptr<Lumo::ResourceManager> sResourceManager;
+// Never destroyed, like the interpreter handle: an interpreter let go of during exit still clears it.
+std::shared_ptr<Lumo::ResourceManager>& sResourceManager = *new std::shared_ptr<Lumo::ResourceManager>();
 
 PortServices& Services() {
     static PortServices sServices;

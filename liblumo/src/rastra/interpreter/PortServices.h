@@ -57,7 +57,7 @@ PortServices& Services();
 
 // The interpreter's resource manager, through which the handlers find lists, matrices, vertices and textures named
 // by path or hash when no resource service is installed. Set by Interpreter::Init.
-extern std::shared_ptr<Lumo::ResourceManager> sResourceManager;
+extern std::shared_ptr<Lumo::ResourceManager>& sResourceManager;
 void InstallServices(PortServices services);
 
 // Convenience wrappers that fall back to "nothing found" when a service is missing.

@@ -15,6 +15,13 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
 #include "port/engine/composition.h"
+#include "port/engine/main_loop.h"
+#include "port/engine/shell_gui.h"
+#include "port/os/os_hooks.h"
+#include "port/shader_warmup/ShaderWarmup.h"
+#include "fakes/RecordingRenderingApi.h"
+#include "lumo/window/gui/Gui.h"
+#include "rastra/RastraWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +220,76 @@ TEST_F(CompositionWithBrokenArchive, NamesTheArchiveProblem) {
     EXPECT_EQ(sBoxes[0].second.substr(sBoxes[0].second.size() - 2), ").");
 }
 
+// Composed with the renderer window itself, on fake backends: what composition wires to it.
+class CompositionWithRenderer : public Composition {
+protected:
+    void SetUp() override {
+        Composition::SetUp();
+        Port::CompositionSeams seams;
+        seams.makeWindow = [this](std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
+            auto window = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{},
+                                                                 config, cvars, nullptr);
+            Rastra::RastraBackendFactory factory;
+            factory.VulkanIsSupported = [] { return false; };
+            factory.MakeWindowBackend = [this](const Rastra::BackendParts&) {
+                auto backend = std::make_unique<Fakes::FakeWindowBackend>();
+                backend->mInitResult = mWindowOpens;
+                return std::unique_ptr<Rastra::GfxWindowBackend>(std::move(backend));
+            };
+            factory.MakeRenderingApi = [this](int32_t, const Rastra::BackendParts&) {
+                auto api = std::make_unique<Fakes::RecordingRenderingApi>();
+                mApi = api.get();
+                return std::unique_ptr<Rastra::GfxRenderingAPI>(std::move(api));
+            };
+            window->SetBackendFactory(std::move(factory));
+            return std::static_pointer_cast<Lumo::Window>(window);
+        };
+        seams.errorBox = [](const std::string& title, const std::string& text) { sBoxes.emplace_back(title, text); };
+        Port::SetCompositionSeams(seams);
+    }
+    void TearDown() override {
+        Composition::TearDown();
+        Port::ResetShaderWarmupForTesting();
+    }
+
+    Fakes::RecordingRenderingApi* mApi = nullptr;
+    bool mWindowOpens = true;
+};
+
+TEST_F(CompositionWithRenderer, WiresTheShellGuiTheWarmupAndTheFrameHooksToTheRendererWindow) {
+    ASSERT_TRUE(Port::Init());
+    ASSERT_TRUE(Port::GetRastraWindow());
+    const auto gui = Port::GetWindow()->GetGui();
+    ASSERT_TRUE(gui);
+    EXPECT_TRUE(gui->GetGuiWindow(Port::BannerWindow::kName));
+    Port::SetBanner("hello");
+    EXPECT_EQ(Port::GetBanner(), "hello");
+    EXPECT_TRUE(Port::Hooks().runFrame != nullptr);
+    EXPECT_TRUE(Port::Hooks().runGameFrame != nullptr);
+    EXPECT_TRUE(Port::Hooks().trackFrame != nullptr);
+
+    // The shipped list is built behind the progress screen, which leaves the GUI afterwards.
+    ASSERT_NE(mApi, nullptr);
+    EXPECT_TRUE(Port::RunShaderWarmup());
+    EXPECT_GT(mApi->Calls("CreateAndLoadNewShader").size(), 10u);
+    EXPECT_FALSE(gui->GetGuiWindow("Shader warm-up"));
+    EXPECT_GE(mApi->Calls("EndFrame").size(), 1u);
+
+    Port::Shutdown();
+    EXPECT_TRUE(Port::Hooks().runFrame == nullptr);
+    EXPECT_FALSE(Port::GetRastraWindow());
+}
+
+TEST_F(CompositionWithRenderer, WindowThatCannotOpenThrowsAndTheFrameworkStillComesApartCleanly) {
+    mWindowOpens = false;
+    try {
+        Port::Init();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The game window could not be opened with OpenGL");
+    }
+    Port::Shutdown();
+}
+
 } // namespace
+

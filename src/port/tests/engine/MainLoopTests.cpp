@@ -1,11 +1,16 @@
 #include "fakes/FakeWindow.h"
+#include "fakes/RastraWindowSetup.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
+#include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/pacing/pacing.h"
+#include "rastra/interpreter/PortServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,17 +90,13 @@ void FakeSleep(int64_t target) {
 }
 const Port::SteadyClock kFakeClock{&FakeNow, &FakeSleep};
 
-int sDraws = 0;
-int sFramesDone = 0;
-
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         Port::SetSteadyClockForTesting(&kFakeClock);
         Port::ResetMainLoopForTesting();
         sNow = 1'000 * kMs;
-        sDraws = 0;
-        sFramesDone = 0;
+        Port_GfxTranslateResetForTesting();
         mWindow = std::make_shared<CountingWindow>(std::make_shared<Lumo::Config>("", nullptr));
         WindowSetWindowComponent(mWindow);
     }
@@ -125,31 +126,13 @@ TEST_F(MainLoop, ClosedWindowEndsThePump) {
     EXPECT_EQ(mWindow->Events, 0);
 }
 
-TEST_F(MainLoop, GameFramesAreDrawnAndCounted) {
-    Port::FrameDrawer drawer;
-    drawer.draw = [](void*, const void*, bool, bool) { ++sDraws; };
-    drawer.frameDone = [] { ++sFramesDone; };
-    Port::SetFrameDrawer(drawer);
-    int list = 0;
-    EXPECT_TRUE(Port::RunFrame(&list));
-    EXPECT_EQ(sDraws, 1);
-    EXPECT_EQ(sFramesDone, 1);
-    EXPECT_EQ(Port::FramesDrawn(), 1u);
-    EXPECT_TRUE(Port::RunFrameWith(&list, nullptr, true, false));
-    EXPECT_EQ(Port::FramesDrawn(), 2u);
-}
-
 TEST_F(MainLoop, FrameNeitherDueNorNeededStillEndsTheTranslatorFrame) {
-    Port::FrameDrawer drawer;
-    drawer.draw = [](void*, const void*, bool, bool) { ++sDraws; };
-    drawer.frameDone = [] { ++sFramesDone; };
-    drawer.trackSegmentsOnly = [](void*) { return false; };
-    Port::SetFrameDrawer(drawer);
+    // A window that is no renderer has no interpreter to say the list must be drawn.
     mWindow->Ready = false;
     int list = 0;
     EXPECT_TRUE(Port::RunFrame(&list));
-    EXPECT_EQ(sDraws, 0);
-    EXPECT_EQ(sFramesDone, 1);
+    EXPECT_EQ(mWindow->Frames, 0);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().framesDone, 1u);
     EXPECT_EQ(Port::FramesDrawn(), 0u);
 }
 
@@ -166,6 +149,78 @@ TEST_F(MainLoop, InBetweenPicturesNeedTheRenderer) {
     EXPECT_FALSE(Port::RunFrameWith(&list, nullptr, true, false));
     EXPECT_TRUE(Port::PresentGuiFrame());
     EXPECT_EQ(Port::FramesDrawn(), 1u);
+}
+
+// The renderer window with fake backends and a recording rendering API, registered as the shell's window.
+class Presentation : public MainLoop {
+protected:
+    void SetUp() override {
+        MainLoop::SetUp();
+        mSetup.Start();
+        WindowSetWindowComponent(mSetup.Window);
+    }
+    size_t Swaps() const {
+        const auto& log = mSetup.Backend->mLog;
+        return static_cast<size_t>(std::count(log.begin(), log.end(), "SwapBuffersEnd()"));
+    }
+    size_t ApiFrames() const {
+        const auto& log = mSetup.Api->mLog;
+        return static_cast<size_t>(std::count(log.begin(), log.end(), "StartFrame()"));
+    }
+
+    Fakes::RastraWindowSetup mSetup;
+    Rastra::RastraGfx mList[1] = {{{0xDF000000u, 0}}};
+};
+
+TEST_F(Presentation, GameFrameDrawsOnePictureAtTheRetraceRateAndEndsTheTranslatorFrame) {
+    mSetup.Backend->SetTargetFps(30);
+    ASSERT_TRUE(Port::RunFrame(mList));
+    EXPECT_EQ(Swaps(), 1u);
+    EXPECT_EQ(ApiFrames(), 1u);
+    EXPECT_EQ(mSetup.Backend->GetTargetFps(), 60);
+    EXPECT_EQ(Port::FramesDrawn(), 1u);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().framesDone, 1u);
+    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    EXPECT_FALSE(gPortDrawLog);
+}
+
+TEST_F(Presentation, InBetweenPictureIsAReplayPassThatLeavesTheTranslatorFrameOpen) {
+    const Port::MatrixReplacements replacements;
+    ASSERT_TRUE(Port::RunFrameWith(mList, &replacements, true, false));
+    EXPECT_EQ(Swaps(), 1u);
+    EXPECT_EQ(Port::FramesDrawn(), 1u);
+    EXPECT_EQ(Port_GfxTranslateStatsForTesting().framesDone, 0u);
+    // The interpreter saw the pass as a replay without read-back when it presented; the flags are cleared after.
+    EXPECT_TRUE(Rastra::gPortReplayFrame);
+    const auto gfx = mSetup.Window->GetInterpreterWeak().lock();
+    ASSERT_TRUE(gfx);
+    EXPECT_FALSE(gfx->mReplayPass);
+    EXPECT_FALSE(gfx->mReplayReadback);
+
+    ASSERT_TRUE(Port::RunFrameWith(mList, &replacements, true, true));
+    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    ASSERT_TRUE(Port::RunFrame(mList));
+    EXPECT_FALSE(Rastra::gPortReplayFrame);
+    EXPECT_EQ(Port::FramesDrawn(), 3u);
+}
+
+TEST_F(Presentation, GuiPicturePresentsOnceWithoutAList) {
+    ASSERT_TRUE(Port::PresentGuiFrame());
+    EXPECT_EQ(Swaps(), 1u);
+    EXPECT_EQ(ApiFrames(), 1u);
+    EXPECT_EQ(Port::FramesDrawn(), 1u);
+}
+
+TEST_F(Presentation, RenderSizeIsTheInterpretersAndNothingWithoutARenderer) {
+    int width = -1;
+    int height = -1;
+    Port::RenderSize(width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    WindowSetWindowComponent(mWindow);
+    Port::RenderSize(width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+#include "port/engine/shell_gui.h"
+
+#include "liblumo/bridge/windowbridge.h"
+#include "lumo/window/Window.h"
+#include "lumo/window/gui/Gui.h"
+#include "port/shader_warmup/ShaderWarmup.h"
+
+#include <imgui.h>
+
+namespace Port {
+
+namespace {
+
+constexpr ImU32 kBannerColour = IM_COL32(255, 255, 255, 255);
+constexpr ImU32 kShadowColour = IM_COL32(0, 0, 0, 255);
+constexpr float kBannerInset = 16.0f;
+
+void ToggleItem(Lumo::Gui& gui, const char* label, const char* windowName) {
+    const auto window = gui.GetGuiWindow(windowName);
+    if (!window) {
+        return;
+    }
+    bool visible = window->IsVisible();
+    if (ImGui::MenuItem(label, nullptr, &visible)) {
+        window->SetVisibility(visible);
+    }
+}
+
+// Draws on the foreground list so that it stays above every window, the game's included.
+class ForegroundPainter : public ProgressPainter {
+public:
+    void FillRect(float x0, float y0, float x1, float y1, uint32_t colour) override {
+        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x0, y0), ImVec2(x1, y1), colour);
+    }
+    float TextWidth(const char* text) override { return ImGui::CalcTextSize(text).x; }
+    void Text(float x, float y, uint32_t colour, const char* text) override {
+        ImGui::GetForegroundDrawList()->AddText(ImVec2(x, y), colour, text);
+    }
+};
+
+std::shared_ptr<BannerWindow> Banner() {
+    const auto window = WindowGetWindowComponent();
+    const auto gui = window ? window->GetGui() : nullptr;
+    return gui ? std::dynamic_pointer_cast<BannerWindow>(gui->GetGuiWindow(BannerWindow::kName)) : nullptr;
+}
+
+} // namespace
+
+ShellMenuBar::ShellMenuBar(std::weak_ptr<Lumo::Gui> gui) : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
+
+void ShellMenuBar::Draw() {
+    if (IsVisible()) {
+        DrawElement();
+    }
+}
+
+void ShellMenuBar::DrawElement() {
+    const auto gui = mGui.lock();
+    if (!gui || !ImGui::BeginMenuBar()) {
+        return;
+    }
+    if (ImGui::BeginMenu("View")) {
+        ToggleItem(*gui, "Console", "Console");
+        ToggleItem(*gui, "Statistics", "Stats");
+        ImGui::EndMenu();
+    }
+    ImGui::EndMenuBar();
+}
+
+BannerWindow::BannerWindow() : Lumo::GuiWindow("", true, kName) {}
+
+void BannerWindow::Draw() {
+    if (mText.empty()) {
+        return;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 at(viewport->WorkPos.x + kBannerInset, viewport->WorkPos.y + kBannerInset);
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+    list->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), kShadowColour, mText.c_str());
+    list->AddText(at, kBannerColour, mText.c_str());
+}
+
+ShaderWarmupGuiWindow::ShaderWarmupGuiWindow(std::shared_ptr<ShaderWarmupWindow> screen)
+    : Lumo::GuiWindow("", true, ShaderWarmupWindow::kName), mScreen(std::move(screen)) {}
+
+void ShaderWarmupGuiWindow::Draw() {
+    if (!mScreen) {
+        return;
+    }
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ForegroundPainter painter;
+    mScreen->Draw(painter, viewport->Pos.x, viewport->Pos.y, viewport->Size.x, viewport->Size.y);
+}
+
+void InstallShellGui(const std::shared_ptr<Lumo::Gui>& gui) {
+    if (!gui) {
+        return;
+    }
+    if (!gui->GetGuiWindow(BannerWindow::kName)) {
+        gui->AddGuiWindow(std::make_shared<BannerWindow>());
+    }
+    gui->SetMenuBar(std::make_shared<ShellMenuBar>(gui));
+}
+
+void SetBanner(const std::string& text) {
+    if (const auto banner = Banner()) {
+        banner->SetText(text);
+    }
+}
+
+std::string GetBanner() {
+    const auto banner = Banner();
+    return banner ? banner->GetText() : std::string();
+}
+
+} // namespace Port
