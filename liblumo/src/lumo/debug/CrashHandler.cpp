@@ -289,6 +289,14 @@ void CrashHandler::ErrorHandler(int sig, siginfo_t* info, void* context) {
 }
 
 void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
+    // The traceback, the callback and the logger allocate and lock; a fault inside the allocator (heap corruption)
+    // would leave the report waiting for a lock forever. Past the deadline the process ends with what is written.
+    struct sigaction deadline {};
+    deadline.sa_handler = [](int) { _exit(1); };
+    sigemptyset(&deadline.sa_mask);
+    sigaction(SIGALRM, &deadline, nullptr);
+    alarm(kReportDeadlineSeconds);
+
     const char* logPath = Logger::GetActiveLogFilePath();
     mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
 
@@ -322,6 +330,8 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     }
 
     if (MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("PORT_NO_MESSAGEBOX"))) {
+        // The user reads the box at leisure.
+        alarm(0);
         const std::string appName = GetCrashAppName();
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, CrashBoxTitle(appName).c_str(), CrashBoxText(appName).c_str(),
                                  nullptr);

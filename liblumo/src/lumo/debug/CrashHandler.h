@@ -68,6 +68,9 @@ public:
     static std::string CrashBoxTitle(const std::string& appName);
     static std::string CrashBoxText(const std::string& appName);
 
+    // Seconds the report may take before the process ends without the rest of it.
+    static constexpr unsigned kReportDeadlineSeconds = 5;
+
     // Threads that faulted while another thread was writing the report and are held until the process ends.
     static int GetHeldCrashCount() noexcept;
 

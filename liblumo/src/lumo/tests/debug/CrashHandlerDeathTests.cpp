@@ -233,6 +233,20 @@ TEST_F(CrashHandlerDeathTest, FaultInsideTheReportEndsTheProcessOnce) {
         AllOf(ContainsRegex(ReportHeaderPattern(SIGFPE)), Not(ContainsRegex("Signal: (.|\n)*Signal: "))));
 }
 
+TEST_F(CrashHandlerDeathTest, ReportThatCannotFinishStillEndsTheProcessAfterItsDeadline) {
+    // A callback stuck for good, as the report is behind a lock that the faulting thread holds.
+    EXPECT_EXIT(
+        {
+            StartProgram(mLogFile, [](char*, std::size_t*) {
+                for (;;) {
+                    pause();
+                }
+            });
+            raise(SIGABRT);
+        },
+        ::testing::ExitedWithCode(1), ContainsRegex(ReportHeaderPattern(SIGABRT)));
+}
+
 TEST_F(CrashHandlerDeathTest, UnregisteredOrGoneHandlerEndsSilentlyWith1) {
     // Made but never added to a component list.
     EXPECT_EXIT(
