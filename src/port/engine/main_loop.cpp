@@ -13,7 +13,6 @@
 #include "port/touch_controls/TouchControls.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
-#include "rastra/interpreter/PortServices.h"
 #include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/port_os.h"
@@ -297,7 +296,6 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
     if (renderer) {
         renderer->SetTargetFps(TargetFps(replacements != nullptr));
     }
-    gPortDrawLog = false;
     const int64_t drawStart = Port_SteadyNs();
     Port_BeforePresent();
     if (renderer) {
@@ -305,7 +303,6 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
     }
     CountPicture();
     TracePresent(drawStart);
-    gPortDrawLog = false;
     Port_GfxFrameDone();
     UpdateTitle();
     return true;
