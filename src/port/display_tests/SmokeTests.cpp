@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,6 +55,11 @@ public:
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(mDisplay, window, False, NoEventMask, &event);
         XFlush(mDisplay);
+    }
+
+    void Raise(Window window) {
+        XRaiseWindow(mDisplay, window);
+        XSync(mDisplay, False);
     }
 
     // The window's pixels as 0xRRGGBB, rows from the top; empty when it cannot be read.
@@ -164,27 +170,41 @@ protected:
     }
 
     // The banner that says how to start a ROM is drawn over the picture, top left, in white on black.
+    // Windows of tests running beside this one open at the same place and X keeps no hidden contents, so the
+    // window is raised and read again until it shows its own picture (or the time is up).
     void ExpectBannerOnly(Window window) {
-        int width = 0;
-        int height = 0;
-        const auto pixels = mX.Grab(window, width, height);
-        ASSERT_FALSE(pixels.empty());
         size_t white = 0;
         size_t lit = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p =
-                    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-                if (p == 0xFFFFFF) {
-                    EXPECT_LT(y, 120) << "white at " << x << "," << y;
-                    ++white;
+        size_t total = 0;
+        int highestWhiteRow = -1;
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        do {
+            mX.Raise(window);
+            std::this_thread::sleep_for(100ms);
+            int width = 0;
+            int height = 0;
+            const auto pixels = mX.Grab(window, width, height);
+            ASSERT_FALSE(pixels.empty());
+            white = 0;
+            lit = 0;
+            total = pixels.size();
+            highestWhiteRow = -1;
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t p =
+                        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                    if (p == 0xFFFFFF) {
+                        highestWhiteRow = y;
+                        ++white;
+                    }
+                    lit += p != 0 ? 1 : 0;
                 }
-                lit += p != 0 ? 1 : 0;
             }
-        }
+        } while (white <= 200u && std::chrono::steady_clock::now() < until);
         EXPECT_GT(white, 200u);
+        EXPECT_LT(highestWhiteRow, 120) << "white text below the banner";
         // Text only: the rest of the picture stays dark.
-        EXPECT_LT(lit, pixels.size() / 10);
+        EXPECT_LT(lit, total / 10);
     }
 
     void ExpectCleanEnd(Fakes::ProgramRun& run) {
