@@ -5,6 +5,7 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,6 +58,9 @@ public:
                 mGfx->Init(&mWindow, &mApi, "Quenlow test", false, width, height, 0, 0, nullptr, mResources.Manager());
         } catch (const Rastra::VulkanFatalError& error) {
             mFailure = error.what();
+        }
+        if (!mStarted && mFailure.empty()) {
+            mFailure = std::string("the window did not open: ") + SDL_GetError();
         }
         mStarted = mStarted && mApi.HasDevice();
     }
