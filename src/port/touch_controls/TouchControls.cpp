@@ -26,9 +26,9 @@ Clock::time_point SteadyNow() {
 std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
 
 std::optional<bool> sEnabled;                 // main thread
-// Main thread. The GUI owns the window; held weakly so that nothing of it is left for the exit to destroy.
-std::weak_ptr<TouchControlsWindow> sWindow;
-bool sEventWatch = false; // the event watch is added once
+// The GUI owns the window (nothing of it is left for the exit to destroy); it is looked up there by name.
+constexpr const char* kWindowName = "Touch controls";
+bool sEventWatch = false; // main thread; the event watch is added once
 
 bool Enabled() {
     if (!sEnabled) {
@@ -192,7 +192,6 @@ void ResetForTesting() {
         SDL_DelEventWatch(&OnEvent, nullptr);
         sEventWatch = false;
     }
-    sWindow.reset();
     sEnabled.reset();
     gState.visible = false;
     gState.buttons = 0;
@@ -208,11 +207,10 @@ void ResetForTesting() {
 
 void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& gui) {
     using namespace Port::Touch;
-    if (gui && sWindow.expired()) {
-        auto window = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", "Touch controls");
+    if (gui && !gui->GetGuiWindow(kWindowName)) {
+        auto window = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", kWindowName);
         gui->AddGuiWindow(window);
         window->Show();
-        sWindow = window;
         if (!sEventWatch) {
             SDL_AddEventWatch(&OnEvent, nullptr);
             sEventWatch = true;
