@@ -19,8 +19,8 @@ void BM_ResolveLiftedSymbol(benchmark::State& state) {
         syms.push_back({0x80100000u + i * 0x40, 32, 4, 0, 0, 0, i * 0x40, storage.data() + i * 64});
     }
     static const FLiftImage images[] = {{"resident", 0x80000000u, 0}};
-    const Port::Lift::Tables tables{images, 1, syms.data(), kSymbols, types, 1, ops, 2, nullptr, 0, nullptr, 0,
-                                    nullptr, 0, -1};
+    const Port::Lift::Tables tables{images,  1, syms.data(), kSymbols, types,   1, ops, 2,
+                                    nullptr, 0, nullptr,     0,        nullptr, 0, -1};
     Port::Lift::SetTablesForTesting(&tables);
     uint32_t i = 0;
     for (auto _ : state) {

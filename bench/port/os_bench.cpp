@@ -41,7 +41,8 @@ void BM_SendReceiveHandOver(benchmark::State& state) {
         port_osCreateMesgQueue(&pong, &pongSlot, 1);
         Game game;
         osCreateThread(
-            &game.threads[0], 3, [](void*) -> void* {
+            &game.threads[0], 3,
+            [](void*) -> void* {
                 for (int i = 0; i < kRoundTrips; i++) {
                     port_osRecvMesg(&ping, nullptr, OS_MESG_BLOCK);
                     port_osSendMesg(&pong, OSMesg{}, OS_MESG_BLOCK);
@@ -52,7 +53,8 @@ void BM_SendReceiveHandOver(benchmark::State& state) {
         osStartThread(&game.threads[0]);
         const auto start = std::chrono::steady_clock::now();
         osCreateThread(
-            &game.threads[1], 2, [](void* arg) -> void* {
+            &game.threads[1], 2,
+            [](void* arg) -> void* {
                 for (int i = 0; i < kRoundTrips; i++) {
                     port_osSendMesg(&ping, OSMesg{}, OS_MESG_BLOCK);
                     port_osRecvMesg(&pong, nullptr, OS_MESG_BLOCK);
@@ -88,7 +90,8 @@ void BM_LockstepRetraces(benchmark::State& state) {
             port_osCreateMesgQueue(&vi, &viSlot, 1);
             port_osViSetEvent(&vi, OSMesg{}, 1);
             osCreateThread(
-                &game.threads[0], 2, [](void*) -> void* {
+                &game.threads[0], 2,
+                [](void*) -> void* {
                     while (true) {
                         port_osRecvMesg(&vi, nullptr, OS_MESG_BLOCK);
                     }
@@ -104,7 +107,8 @@ void BM_LockstepRetraces(benchmark::State& state) {
         }
         const uint64_t reached = Port_ViTick();
         state.SetIterationTime(Seconds(start));
-        state.counters["retraces_per_s"] = benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
+        state.counters["retraces_per_s"] =
+            benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
         Port::Os::ResetForTesting();
     }
     unsetenv("PORT_SPEED");
@@ -122,7 +126,8 @@ void BM_TaskRoundTrip(benchmark::State& state) {
         Game game;
         const auto start = std::chrono::steady_clock::now();
         osCreateThread(
-            &game.threads[0], 2, [](void* arg) -> void* {
+            &game.threads[0], 2,
+            [](void* arg) -> void* {
                 for (int i = 0; i < kTasks; i++) {
                     osSpTaskStartGo(&task);
                 }

@@ -1,5 +1,5 @@
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/debug/GfxDebugger.h"
+#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"

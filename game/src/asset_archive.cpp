@@ -142,8 +142,8 @@ void* Kiv9_LoadDecompressedAsset(void* container, PERSSZP* header, s32 side) {
     if (!Port::Kiv9::ParseHostOrderContainer(bytes, have, checked, &error)) {
         SPDLOG_ERROR("PERS-SZP asset refused: {}", error);
     } else if ((block = MainPool_Alloc(checked.size2, side)) != nullptr) {
-        const Port::Kiv9::Result r = Port::Kiv9::DecodeContainer(bytes, have, checked, static_cast<u8*>(block),
-                                                                 MainPool_GetBlockDist(block));
+        const Port::Kiv9::Result r =
+            Port::Kiv9::DecodeContainer(bytes, have, checked, static_cast<u8*>(block), MainPool_GetBlockDist(block));
         if (!r.ok) {
             SPDLOG_ERROR("PERS-SZP asset refused: {}", r.error);
             MainPool_TryFree(block);
@@ -352,7 +352,8 @@ void* BinArchive_GetFile(BinArchive* archive, s32 n) {
     if (file == nullptr) {
         return nullptr;
     }
-    if (MainPool_GetBlockDist(file) >= sizeof(Fragment) && std::memcmp(static_cast<u8*>(file) + 8, "FRAGMENT", 8) == 0) {
+    if (MainPool_GetBlockDist(file) >= sizeof(Fragment) &&
+        std::memcmp(static_cast<u8*>(file) + 8, "FRAGMENT", 8) == 0) {
         gPortRelocateDataBlob = 1;
         Fragment_Register(archive->fragmentId, static_cast<Fragment*>(file));
         gPortRelocateDataBlob = 0;

@@ -83,31 +83,72 @@ bool Execute(Machine& m, u32 insn, bool inDelaySlot) {
     switch (op) {
     case 0:
         switch (insn & 63) {
-        case 0: r[rd] = r[rt] << sa; return true;
-        case 2: r[rd] = r[rt] >> sa; return true;
-        case 3: r[rd] = static_cast<u32>(static_cast<s32>(r[rt]) >> sa); return true;
-        case 4: r[rd] = r[rt] << (r[rs] & 31); return true;
-        case 6: r[rd] = r[rt] >> (r[rs] & 31); return true;
+        case 0:
+            r[rd] = r[rt] << sa;
+            return true;
+        case 2:
+            r[rd] = r[rt] >> sa;
+            return true;
+        case 3:
+            r[rd] = static_cast<u32>(static_cast<s32>(r[rt]) >> sa);
+            return true;
+        case 4:
+            r[rd] = r[rt] << (r[rs] & 31);
+            return true;
+        case 6:
+            r[rd] = r[rt] >> (r[rs] & 31);
+            return true;
         case 32:
-        case 33: r[rd] = r[rs] + r[rt]; return true;
+        case 33:
+            r[rd] = r[rs] + r[rt];
+            return true;
         case 34:
-        case 35: r[rd] = r[rs] - r[rt]; return true;
-        case 36: r[rd] = r[rs] & r[rt]; return true;
-        case 37: r[rd] = r[rs] | r[rt]; return true;
-        case 38: r[rd] = r[rs] ^ r[rt]; return true;
-        case 39: r[rd] = ~(r[rs] | r[rt]); return true;
-        case 42: r[rd] = static_cast<s32>(r[rs]) < static_cast<s32>(r[rt]) ? 1 : 0; return true;
-        case 43: r[rd] = r[rs] < r[rt] ? 1 : 0; return true;
-        default: return false;
+        case 35:
+            r[rd] = r[rs] - r[rt];
+            return true;
+        case 36:
+            r[rd] = r[rs] & r[rt];
+            return true;
+        case 37:
+            r[rd] = r[rs] | r[rt];
+            return true;
+        case 38:
+            r[rd] = r[rs] ^ r[rt];
+            return true;
+        case 39:
+            r[rd] = ~(r[rs] | r[rt]);
+            return true;
+        case 42:
+            r[rd] = static_cast<s32>(r[rs]) < static_cast<s32>(r[rt]) ? 1 : 0;
+            return true;
+        case 43:
+            r[rd] = r[rs] < r[rt] ? 1 : 0;
+            return true;
+        default:
+            return false;
         }
     case 8:
-    case 9: r[rt] = r[rs] + static_cast<u32>(Simm(insn)); return true;
-    case 10: r[rt] = static_cast<s32>(r[rs]) < Simm(insn) ? 1 : 0; return true;
-    case 11: r[rt] = r[rs] < static_cast<u32>(Simm(insn)) ? 1 : 0; return true;
-    case 12: r[rt] = r[rs] & imm; return true;
-    case 13: r[rt] = r[rs] | imm; return true;
-    case 14: r[rt] = r[rs] ^ imm; return true;
-    case 15: r[rt] = imm << 16; return true;
+    case 9:
+        r[rt] = r[rs] + static_cast<u32>(Simm(insn));
+        return true;
+    case 10:
+        r[rt] = static_cast<s32>(r[rs]) < Simm(insn) ? 1 : 0;
+        return true;
+    case 11:
+        r[rt] = r[rs] < static_cast<u32>(Simm(insn)) ? 1 : 0;
+        return true;
+    case 12:
+        r[rt] = r[rs] & imm;
+        return true;
+    case 13:
+        r[rt] = r[rs] | imm;
+        return true;
+    case 14:
+        r[rt] = r[rs] ^ imm;
+        return true;
+    case 15:
+        r[rt] = imm << 16;
+        return true;
     case 32:
     case 33:
     case 35:
@@ -122,8 +163,10 @@ bool Execute(Machine& m, u32 insn, bool inDelaySlot) {
     }
     case 40:
     case 41:
-    case 43: return rs == kSp; // stack stores go nowhere: nothing reads the stack back
-    default: return false;
+    case 43:
+        return rs == kSp; // stack stores go nowhere: nothing reads the stack back
+    default:
+        return false;
     }
 }
 
@@ -154,13 +197,21 @@ std::optional<u32> BranchTarget(const Machine& m, u32 insn, bool* ok) {
         }
         *ok = false;
         return std::nullopt;
-    case 2: return ((m.pc + 4) & 0xF0000000u) | ((insn & 0x03FFFFFFu) << 2);
-    case 3: *ok = false; return std::nullopt; // JAL
-    case 4: return m.r[rs] == m.r[rt] ? taken : fall;
-    case 5: return m.r[rs] != m.r[rt] ? taken : fall;
-    case 6: return srs <= 0 ? taken : fall;
-    case 7: return srs > 0 ? taken : fall;
-    default: return std::nullopt;
+    case 2:
+        return ((m.pc + 4) & 0xF0000000u) | ((insn & 0x03FFFFFFu) << 2);
+    case 3:
+        *ok = false;
+        return std::nullopt; // JAL
+    case 4:
+        return m.r[rs] == m.r[rt] ? taken : fall;
+    case 5:
+        return m.r[rs] != m.r[rt] ? taken : fall;
+    case 6:
+        return srs <= 0 ? taken : fall;
+    case 7:
+        return srs > 0 ? taken : fall;
+    default:
+        return std::nullopt;
     }
 }
 

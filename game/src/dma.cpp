@@ -53,8 +53,8 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write) {
     s32 result = 0;
     for (s32 done = 0; done < size;) {
         const s32 n = std::min<s32>(size - done, STORAGE_CHUNK);
-        if (Storage_QueueSramTransfer(write, bytes + done, sramOffset + static_cast<u32>(done), n,
-                                      &gDmaCompletionQueue, 0) != 0) {
+        if (Storage_QueueSramTransfer(write, bytes + done, sramOffset + static_cast<u32>(done), n, &gDmaCompletionQueue,
+                                      0) != 0) {
             SPDLOG_ERROR("storage: no room for a save-RAM request at 0x{:X}; the transfer stops there",
                          sramOffset + static_cast<u32>(done));
             result = 1;

@@ -57,8 +57,8 @@ constexpr size_t kFirstBlockOffset = offsetof(MemoryPool, freeList) + sizeof(Mem
 // by it.
 size_t PoolExtent(const void* address) {
     void* data = MainPool_Search(const_cast<void*>(address), nullptr);
-    return data != nullptr ? MainPool_GetBlockDist(data) - static_cast<size_t>(static_cast<const u8*>(address) -
-                                                                                static_cast<u8*>(data))
+    return data != nullptr ? MainPool_GetBlockDist(data) -
+                                 static_cast<size_t>(static_cast<const u8*>(address) - static_cast<u8*>(data))
                            : 0;
 }
 
@@ -98,7 +98,8 @@ void* MainPool_AllocAligned(MainPoolState* arena, s32 size, s32 align) {
     if (align > 0) {
         aligned = (aligned + static_cast<uintptr_t>(align) - 1) & ~(static_cast<uintptr_t>(align) - 1);
     }
-    const s32 n = static_cast<s32>(static_cast<u32>(aligned - reinterpret_cast<uintptr_t>(next)) + static_cast<u32>(size));
+    const s32 n =
+        static_cast<s32>(static_cast<u32>(aligned - reinterpret_cast<uintptr_t>(next)) + static_cast<u32>(size));
     if (n <= 0 || static_cast<int64_t>(Used(arena)) + n > Capacity(arena)) {
         return nullptr;
     }

@@ -26,9 +26,9 @@ typedef struct MainPoolBlock {
 
 /* One pushed level of the main pool; the same record heads a bump arena (see MainPool_AllocState). */
 typedef struct MainPoolState {
-    s32 freeSpace;            /* arena: capacity in bytes */
-    MainPoolBlock* listHeadL; /* arena: bytes used so far */
-    MainPoolBlock* listHeadR; /* arena: base address */
+    s32 freeSpace;              /* arena: capacity in bytes */
+    MainPoolBlock* listHeadL;   /* arena: bytes used so far */
+    MainPoolBlock* listHeadR;   /* arena: base address */
     struct MainPoolState* prev; /* arena: next free address */
 } MainPoolState;
 

@@ -14,8 +14,7 @@
 namespace Port::Fragments {
 namespace {
 
-const Tables kGenerated{gPortFragmentEntries, gPortSectBounds, gPortSectBoundCount, gPortFragSects,
-                        gPortFragSectCount};
+const Tables kGenerated{gPortFragmentEntries, gPortSectBounds, gPortSectBoundCount, gPortFragSects, gPortFragSectCount};
 const Tables* sTables = &kGenerated;
 
 EnvSwitch sTraceFragments("PORT_TRACE_FRAGMENTS");
@@ -108,8 +107,8 @@ void* Port_FragmentEntry(u8* romStart) {
 void Port_FragmentLoaded(u32 slot, u8* romStart) {
     const int row = RowOf(Key(romStart));
     if (sTraceFragments.IsSet()) {
-        std::fprintf(stderr, "[fragment] slot %u: %s @frame %llu\n", slot,
-                     row >= 0 ? sTables->entries[row].name : "?", static_cast<unsigned long long>(Port_ViTick()));
+        std::fprintf(stderr, "[fragment] slot %u: %s @frame %llu\n", slot, row >= 0 ? sTables->entries[row].name : "?",
+                     static_cast<unsigned long long>(Port_ViTick()));
     }
     if (slot < PORT_FRAGMENT_SLOTS) {
         sPortSlotRom[slot] = Key(romStart);

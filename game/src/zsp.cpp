@@ -121,8 +121,7 @@ s32 Storage_QueueRomRead(s32 device, void* buffer, u32 romOffset, s32 size, OSMe
                  size, replyQueue, urgent);
 }
 
-s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue,
-                              s32 urgent) {
+s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent) {
     return Queue(write == 0 ? STORAGE_CMD_SRAM_READ : STORAGE_CMD_SRAM_WRITE, static_cast<s32>(sramOffset), buffer,
                  size, replyQueue, urgent);
 }

@@ -51,8 +51,7 @@ extern OSMesgQueue gDmaCompletionQueue;
 
 s32 Storage_QueueRequest(StorageRequest* request, s32 urgent);
 s32 Storage_QueueRomRead(s32 device, void* buffer, u32 romOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent);
-s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue,
-                              s32 urgent);
+s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent);
 s32 Storage_QueueDiskTransfer(s32 write, void* buffer, s32 firstBlock, s32 blockCount, OSMesgQueue* replyQueue,
                               s32 urgent);
 s32 Storage_QueueDiskIdRead(OSMesgQueue* replyQueue, s32 urgent);

@@ -89,15 +89,14 @@ TEST_P(BlobEntryFails, WithTheOneMessageAndZero) {
     EXPECT_TRUE(err.Contains("arg 3)\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routines, BlobEntryFails,
-    ::testing::Values(FailCase{"StoreThroughAnotherRegister", {0xAC820000, kJrRa, kNop}},
-                      FailCase{"JumpAndLink", {0x0C100010, kNop}},
-                      FailCase{"LoadOutsideTheBlob", {0x8C020000, kJrRa, kNop}},
-                      FailCase{"BranchInADelaySlot", {kJrRa, 0x10000000}},
-                      FailCase{"EndlessLoop", {0x1000FFFF, kNop}},
-                      FailCase{"RunsOffTheBlob", {0x08100040, kNop}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routines, BlobEntryFails,
+                         ::testing::Values(FailCase{"StoreThroughAnotherRegister", {0xAC820000, kJrRa, kNop}},
+                                           FailCase{"JumpAndLink", {0x0C100010, kNop}},
+                                           FailCase{"LoadOutsideTheBlob", {0x8C020000, kJrRa, kNop}},
+                                           FailCase{"BranchInADelaySlot", {kJrRa, 0x10000000}},
+                                           FailCase{"EndlessLoop", {0x1000FFFF, kNop}},
+                                           FailCase{"RunsOffTheBlob", {0x08100040, kNop}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BlobEntry, NullBlobGivesZero) {
     EXPECT_EQ(Port_CallBlobEntry(nullptr, 0, 0), 0);

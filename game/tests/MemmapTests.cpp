@@ -203,8 +203,8 @@ TEST_F(MemmapTest, ConversionResolvesLiftedConsoleMemory) {
     static const FLiftType types[] = {{16, 16, 0, 1}};
     static const FLiftOp ops[] = {{FLIFT_RAW, 0, 0, 1, 16, 1, 1, -1, 0, 0, 0, 0}};
     static const FLiftImage images[] = {{"resident", 0x80000400u, 0}};
-    static const Port::Lift::Tables tables{images, 1, syms, 1, types, 1, ops, 1, nullptr, 0, nullptr, 0,
-                                           nullptr, 0, -1};
+    static const Port::Lift::Tables tables{images,  1, syms,    1, types,   1, ops, 1,
+                                           nullptr, 0, nullptr, 0, nullptr, 0, -1};
     Port::Lift::SetTablesForTesting(&tables);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x80001004), storage + 4);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x00001004), storage + 4);

@@ -4,10 +4,10 @@
 
 #include "asset_archive.h"
 #include "dma.h"
-#include "port/memmap/memmap.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"
+#include "port/memmap/memmap.h"
 #include "port/os/env_switch.h"
 #include "port/os/rom_image.h"
 #include "port_fragments.h"

@@ -89,8 +89,7 @@ public:
         Fullscreen = isFullscreen;
         SetCurrentDimensions(width, height);
     }
-    void SetCurrentDimensions(bool isFullscreen, uint32_t width, uint32_t height, int32_t posX,
-                              int32_t posY) override {
+    void SetCurrentDimensions(bool isFullscreen, uint32_t width, uint32_t height, int32_t posX, int32_t posY) override {
         Fullscreen = isFullscreen;
         SetCurrentDimensions(width, height, posX, posY);
     }

@@ -83,9 +83,7 @@ inline std::vector<uint8_t> Kiv9Encode(const std::vector<uint8_t>& data) {
     Kiv9Tokens t;
     std::vector<int64_t> head(kHashSize, -1);
     std::vector<int64_t> prev(data.size(), -1);
-    auto hash = [&](size_t i) {
-        return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (kHashSize - 1);
-    };
+    auto hash = [&](size_t i) { return ((data[i] << 10) ^ (data[i + 1] << 5) ^ data[i + 2]) & (kHashSize - 1); };
     auto insert = [&](size_t i) {
         if (i + 2 < data.size()) {
             const size_t h = hash(i);

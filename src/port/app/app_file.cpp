@@ -48,7 +48,8 @@ bool ReadAppFile(const std::string& relPath, std::string& out, std::string* wher
         if (const auto archives = manager->GetArchiveManager()) {
             const auto file = archives->LoadFile(relPath);
             if (file != nullptr && file->Buffer != nullptr) {
-                out.assign(file->Buffer->begin() + static_cast<std::ptrdiff_t>(file->BufferOffset), file->Buffer->end());
+                out.assign(file->Buffer->begin() + static_cast<std::ptrdiff_t>(file->BufferOffset),
+                           file->Buffer->end());
                 if (where != nullptr) {
                     *where = relPath + " (built in)";
                 }

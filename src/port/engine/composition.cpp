@@ -7,11 +7,10 @@
 #include "liblumo/bridge/crashhandlerbridge.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "liblumo/bridge/windowbridge.h"
+#include "liblumo/controller/ControlDeck.h"
+#include "liblumo/controller/ControllerDefaultMappings.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
-#include "liblumo/controller/ControlDeck.h"
-#include "port/vulkan_failure/VulkanFailure.h"
-#include "liblumo/controller/ControllerDefaultMappings.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
@@ -27,8 +26,9 @@
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
-#include "port/shader_warmup/ShaderWarmup.h"
 #include "port/os/port_os.h"
+#include "port/shader_warmup/ShaderWarmup.h"
+#include "port/vulkan_failure/VulkanFailure.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/bridge/GraphicsBridge.h"
 #include "rastra/interpreter/PortServices.h"
@@ -173,7 +173,6 @@ void ApplyWindowSwitches() {
     }
 }
 
-
 const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> kNoReplacements;
 
 // The warm-up draws its progress screen through the renderer window and its GUI.
@@ -255,8 +254,8 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
 }
 
 void EnsureControllerDatabase() {
-    Lumo::CreateControllerDatabaseIfMissing(
-        Lumo::Context::LocateFileAcrossAppDirs(Lumo::CONTROLLER_DATABASE_NAME, ""), Lumo::Context::GetAppDirectoryPath());
+    Lumo::CreateControllerDatabaseIfMissing(Lumo::Context::LocateFileAcrossAppDirs(Lumo::CONTROLLER_DATABASE_NAME, ""),
+                                            Lumo::Context::GetAppDirectoryPath());
 }
 
 bool Init() {
@@ -295,8 +294,8 @@ bool Init() {
         sWindow = seams.makeWindow(config, cvars);
     } else {
         // The deck comes later in the order; the window finds it in the context when it first needs it.
-        sWindow = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config,
-                                                         cvars, nullptr);
+        sWindow = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config, cvars,
+                                                         nullptr);
     }
 
     const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();

@@ -10,13 +10,13 @@
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/touch_controls/TouchControls.h"
-#include "rastra/RastraWindow.h"
-#include "rastra/interpreter/Interpreter.h"
 #include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
+#include "port/touch_controls/TouchControls.h"
+#include "rastra/RastraWindow.h"
+#include "rastra/interpreter/Interpreter.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>

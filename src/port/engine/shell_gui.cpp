@@ -46,7 +46,8 @@ std::shared_ptr<BannerWindow> Banner() {
 
 } // namespace
 
-ShellMenuBar::ShellMenuBar(std::weak_ptr<Lumo::Gui> gui) : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
+ShellMenuBar::ShellMenuBar(std::weak_ptr<Lumo::Gui> gui)
+    : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
 
 void ShellMenuBar::Draw() {
     if (IsVisible()) {

@@ -41,8 +41,7 @@ bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const cha
         }
         return false;
     };
-    if (out.headerSize < kContainerHeaderSize || out.headerSize > size ||
-        size - out.headerSize < kStreamHeaderSize) {
+    if (out.headerSize < kContainerHeaderSize || out.headerSize > size || size - out.headerSize < kStreamHeaderSize) {
         return fail("the Kiv9 stream lies outside the container");
     }
     if (out.relocCount > (out.headerSize - kContainerHeaderSize) / 8) {
@@ -132,7 +131,8 @@ bool IsContainer(const uint8_t* bytes, size_t size) {
 
 namespace {
 
-bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** error, uint32_t (*read)(const uint8_t*)) {
+bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** error,
+               uint32_t (*read)(const uint8_t*)) {
     if (!IsContainer(bytes, size) || size < kContainerHeaderSize) {
         if (error != nullptr) {
             *error = "not a complete PERS-SZP container";
@@ -153,13 +153,11 @@ bool ParseHostOrderContainer(const uint8_t* bytes, size_t size, Container& out, 
     return ParseWith(bytes, size, out, error, Host32);
 }
 
-Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& header, uint8_t* dst,
-                       size_t dstCapacity) {
+Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& header, uint8_t* dst, size_t dstCapacity) {
     if (dst == nullptr || header.size2 > dstCapacity) {
         return Refuse(0, "the container's asset size does not fit the destination");
     }
-    const Result stream =
-        Decode(bytes + header.headerSize, size - header.headerSize, dst, dstCapacity, header.size1);
+    const Result stream = Decode(bytes + header.headerSize, size - header.headerSize, dst, dstCapacity, header.size1);
     if (!stream.ok) {
         return stream;
     }

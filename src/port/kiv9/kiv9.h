@@ -17,8 +17,8 @@ constexpr size_t kContainerHeaderSize = 24;
 
 struct Result {
     bool ok = false;
-    size_t written = 0;             // bytes written to the destination (also when refused part-way)
-    const char* error = nullptr;    // why the stream was refused; null when ok
+    size_t written = 0;          // bytes written to the destination (also when refused part-way)
+    const char* error = nullptr; // why the stream was refused; null when ok
 };
 
 // The stream's own decompressed size; 0 when fewer than 16 bytes are given.

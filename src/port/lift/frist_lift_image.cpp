@@ -15,9 +15,9 @@
 namespace Port::Lift {
 namespace {
 
-const Tables kGenerated{gFLiftImages, gFLiftImageCount, gFLiftSyms,  gFLiftSymCount,  gFLiftTypes,
-                        gFLiftTypeCount, gFLiftOps,   gFLiftOpCount, gFLiftFuncs,    gFLiftFuncCount,
-                        gFLiftParts,  gFLiftPartCount, gFLiftBounds, gFLiftBoundCount, gFLiftGfxType};
+const Tables kGenerated{gFLiftImages,    gFLiftImageCount, gFLiftSyms,    gFLiftSymCount,   gFLiftTypes,
+                        gFLiftTypeCount, gFLiftOps,        gFLiftOpCount, gFLiftFuncs,      gFLiftFuncCount,
+                        gFLiftParts,     gFLiftPartCount,  gFLiftBounds,  gFLiftBoundCount, gFLiftGfxType};
 
 State sState;
 EnvSwitch sTrace("PORT_TRACE_LIFT");
@@ -112,8 +112,9 @@ void ApplyOp(const FLiftOp& op, const uint8_t* element, uint8_t* host) {
         case FLIFT_FNPTR: {
             const uint32_t v = Be32(q);
             const FLiftFunc* f = v != 0 ? FuncAt(v) : nullptr;
-            Store64(h, v == 0 ? 0 : (f != nullptr && f->fn != nullptr ? reinterpret_cast<uintptr_t>(f->fn)
-                                                                        : ResolveAs(v, -1)));
+            Store64(
+                h, v == 0 ? 0
+                          : (f != nullptr && f->fn != nullptr ? reinterpret_cast<uintptr_t>(f->fn) : ResolveAs(v, -1)));
             break;
         }
         case FLIFT_MAYBEPTR:

@@ -35,7 +35,7 @@ struct LazyBlock {
 struct State {
     const Tables* tables = nullptr;
     std::vector<ImageBytes> images;
-    std::deque<LazyBlock> lazy; // records never move once made
+    std::deque<LazyBlock> lazy;    // records never move once made
     std::vector<int8_t> bytesType; // memo: -1 unknown, 0 no, 1 yes
     std::vector<int8_t> pointerType;
     std::vector<uint32_t> symsByHost; // symbol indices sorted by host storage

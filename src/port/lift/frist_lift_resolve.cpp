@@ -163,8 +163,9 @@ uintptr_t FromSymbol(const FLiftSym& s, uint32_t v, int32_t pointee, bool* fallT
         return 0;
     }
     if (AuditSwitch().IsSet() && IsBytesType(pointee) && !IsBytesType(s.type) && inPart) {
-        std::fprintf(stderr, "[lift] audit: byte pointer 0x%08X into the converted data of the symbol at 0x%08X (type %d)\n",
-                     v, s.addr, s.type);
+        std::fprintf(stderr,
+                     "[lift] audit: byte pointer 0x%08X into the converted data of the symbol at 0x%08X (type %d)\n", v,
+                     s.addr, s.type);
     }
     if (!HasPointers(s.type) && HasPointers(pointee) && inPart) {
         S().pointerTails++;
@@ -293,8 +294,8 @@ int64_t Translate(int32_t type, uint32_t offset) {
 
 const FLiftSym* SymbolAt(uint32_t addr) {
     const FLiftSym* syms = T().syms;
-    const FLiftSym* it = std::upper_bound(syms, syms + T().symCount, addr,
-                                          [](uint32_t v, const FLiftSym& s) { return v < s.addr; });
+    const FLiftSym* it =
+        std::upper_bound(syms, syms + T().symCount, addr, [](uint32_t v, const FLiftSym& s) { return v < s.addr; });
     if (it == syms) {
         return nullptr;
     }
@@ -315,8 +316,7 @@ const FLiftPart* PartAt(uint32_t addr) {
 const FLiftFunc* FuncAt(uint32_t addr) {
     const FLiftFunc* funcs = T().funcs;
     const FLiftFunc* end = funcs + T().funcCount;
-    const FLiftFunc* it =
-        std::lower_bound(funcs, end, addr, [](const FLiftFunc& f, uint32_t v) { return f.addr < v; });
+    const FLiftFunc* it = std::lower_bound(funcs, end, addr, [](const FLiftFunc& f, uint32_t v) { return f.addr < v; });
     return it != end && it->addr == addr ? it : nullptr;
 }
 

@@ -33,7 +33,7 @@ typedef struct {
     uint32_t count;  /* elements */
     int32_t type;
     int32_t image;
-    int32_t bss; /* no initial data: only cleared */
+    int32_t bss;  /* no initial data: only cleared */
     uint32_t rom; /* offset within the image's bytes */
     void* host;
 } FLiftSym;

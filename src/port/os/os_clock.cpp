@@ -98,8 +98,7 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
         }
         {
             std::unique_lock lock(gIdleLock);
-            gIdleCv.wait_for(lock, std::chrono::milliseconds(1),
-                             [&] { return gIdleEpoch != epoch || gStop.load(); });
+            gIdleCv.wait_for(lock, std::chrono::milliseconds(1), [&] { return gIdleEpoch != epoch || gStop.load(); });
         }
         if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
             std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",
@@ -301,7 +300,7 @@ extern "C" void port_osCreateViManager(OSPri /*pri*/) {
     if (gViRunning.exchange(true)) {
         return;
     }
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = Port_StopSoonSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

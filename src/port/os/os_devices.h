@@ -1,7 +1,7 @@
 #pragma once
 
-#include <mutex>
 #include <condition_variable>
+#include <mutex>
 
 namespace Port::Os {
 

@@ -120,8 +120,9 @@ void RunGraphicsTask(const QueuedTask& task) {
         const uint64_t tick = gTick.load();
         if (Port_PacingTrace() && tick - sPump.reportTick >= 600) {
             if (sPump.skipped > 0) {
-                std::fprintf(stderr, "[pace] last %llu retraces: %llu game frames drawn, %llu skipped to catch up (lag "
-                                     "now %.1f ms)\n",
+                std::fprintf(stderr,
+                             "[pace] last %llu retraces: %llu game frames drawn, %llu skipped to catch up (lag "
+                             "now %.1f ms)\n",
                              static_cast<unsigned long long>(tick - sPump.reportTick),
                              static_cast<unsigned long long>(sPump.drawn),
                              static_cast<unsigned long long>(sPump.skipped),
@@ -286,8 +287,7 @@ void Port::PumpZspTasks() {
 
 bool Port::WaitForZspTasks(int timeoutMs) {
     std::unique_lock lock(gTaskLock);
-    gTaskQueuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                           [] { return !gTasks.empty() || gStop.load(); });
+    gTaskQueuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !gTasks.empty() || gStop.load(); });
     return !gTasks.empty() && !gStop.load();
 }
 

@@ -12,11 +12,11 @@ public:
     void Wait();
 
 private:
-    int64_t mNext;         // steady ns of the next free-running retrace
-    int64_t mTarget = 0;   // last display-paced target, 0 when none
+    int64_t mNext;       // steady ns of the next free-running retrace
+    int64_t mTarget = 0; // last display-paced target, 0 when none
     int64_t mRefreshNs = 0;
-    int mRefreshes = 0;    // display refreshes per retrace, 0 when not paced
-    bool mPaced = false;   // the last wait was display-paced
+    int mRefreshes = 0;  // display refreshes per retrace, 0 when not paced
+    bool mPaced = false; // the last wait was display-paced
 };
 
 } // namespace Port::Os

@@ -171,8 +171,8 @@ Totals TotalsForTesting(int kind) {
     return totals;
 }
 
-std::string StatsLine(const char* scope, const char* series, std::vector<float> ms, uint64_t offGrid,
-                      uint64_t breaks, const uint64_t (&hist)[5]) {
+std::string StatsLine(const char* scope, const char* series, std::vector<float> ms, uint64_t offGrid, uint64_t breaks,
+                      const uint64_t (&hist)[5]) {
     if (ms.empty()) {
         return {};
     }
@@ -200,8 +200,8 @@ std::string StatsLine(const char* scope, const char* series, std::vector<float> 
     std::snprintf(line, sizeof line,
                   "[pacing] %-6s %-7s n %5zu  p50 %5.1f  p95 %5.1f  p99 %5.1f  max %6.1f ms  off-grid %5.1f%%  "
                   "rhythm breaks %5.1f%%  frames%s\n",
-                  scope, series, n, percentile(0.5), percentile(0.95), percentile(0.99),
-                  static_cast<double>(ms.back()), static_cast<double>(offGrid) * 100.0 / static_cast<double>(n),
+                  scope, series, n, percentile(0.5), percentile(0.95), percentile(0.99), static_cast<double>(ms.back()),
+                  static_cast<double>(offGrid) * 100.0 / static_cast<double>(n),
                   static_cast<double>(breaks) * 100.0 / static_cast<double>(n), histText);
     return line;
 }

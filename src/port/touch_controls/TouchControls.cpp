@@ -25,7 +25,7 @@ Clock::time_point SteadyNow() {
 }
 std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
 
-std::optional<bool> sEnabled;                 // main thread
+std::optional<bool> sEnabled; // main thread
 // The GUI owns the window (nothing of it is left for the exit to destroy); it is looked up there by name.
 constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once

@@ -41,10 +41,9 @@ ControlDeck::~ControlDeck() = default;
 
 std::unordered_map<uint16_t, std::string> ControlDeck::ConsoleButtonNames() {
     return {
-        {A_BUTTON, "A"},       {B_BUTTON, "B"},        {Z_TRIG, "Z"},          {START_BUTTON, "Start"},
-        {U_JPAD, "DUp"},       {D_JPAD, "DDown"},      {L_JPAD, "DLeft"},      {R_JPAD, "DRight"},
-        {L_TRIG, "L"},         {R_TRIG, "R"},          {U_CBUTTONS, "CUp"},    {D_CBUTTONS, "CDown"},
-        {L_CBUTTONS, "CLeft"}, {R_CBUTTONS, "CRight"},
+        {A_BUTTON, "A"},     {B_BUTTON, "B"},       {Z_TRIG, "Z"},         {START_BUTTON, "Start"}, {U_JPAD, "DUp"},
+        {D_JPAD, "DDown"},   {L_JPAD, "DLeft"},     {R_JPAD, "DRight"},    {L_TRIG, "L"},           {R_TRIG, "R"},
+        {U_CBUTTONS, "CUp"}, {D_CBUTTONS, "CDown"}, {L_CBUTTONS, "CLeft"}, {R_CBUTTONS, "CRight"},
     };
 }
 

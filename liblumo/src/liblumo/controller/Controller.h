@@ -14,8 +14,9 @@ namespace Vessa {
 // "gSimulatedInputLag" frames when that is set. Main thread only.
 class Controller : public Lumo::Controller {
 public:
-    Controller(uint8_t portIndex, std::vector<uint16_t> bitmasks, std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
-               std::shared_ptr<Lumo::ControlDeck> controlDeck, std::shared_ptr<Lumo::Window> window);
+    Controller(uint8_t portIndex, std::vector<uint16_t> bitmasks,
+               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable, std::shared_ptr<Lumo::ControlDeck> controlDeck,
+               std::shared_ptr<Lumo::Window> window);
     ~Controller() override;
 
     void ReadToPad(void* pad) override;

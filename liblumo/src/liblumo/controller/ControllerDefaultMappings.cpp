@@ -13,11 +13,10 @@ ControllerDefaultMappings::ControllerDefaultMappings(
     DefaultSDLButtonToAxisDirectionMappings defaultSDLButtonToAxisDirectionMappings,
     DefaultSDLAxisDirectionToButtonMappings defaultSDLAxisDirectionToButtonMappings,
     DefaultSDLAxisDirectionToAxisDirectionMappings defaultSDLAxisDirectionToAxisDirectionMappings)
-    : Lumo::ControllerDefaultMappings(defaultKeyboardKeyToButtonMappings, std::move(defaultKeyboardKeyToAxisDirectionMappings),
-                                      defaultSDLButtonToButtonMappings,
-                                      std::move(defaultSDLButtonToAxisDirectionMappings),
-                                      defaultSDLAxisDirectionToButtonMappings,
-                                      std::move(defaultSDLAxisDirectionToAxisDirectionMappings)) {
+    : Lumo::ControllerDefaultMappings(
+          defaultKeyboardKeyToButtonMappings, std::move(defaultKeyboardKeyToAxisDirectionMappings),
+          defaultSDLButtonToButtonMappings, std::move(defaultSDLButtonToAxisDirectionMappings),
+          defaultSDLAxisDirectionToButtonMappings, std::move(defaultSDLAxisDirectionToAxisDirectionMappings)) {
     // The base constructor could not reach these overrides; run them now for the fallbacks.
     SetDefaultKeyboardKeyToButtonMappings(std::move(defaultKeyboardKeyToButtonMappings));
     SetDefaultSDLButtonToButtonMappings(std::move(defaultSDLButtonToButtonMappings));
@@ -74,12 +73,9 @@ void ControllerDefaultMappings::SetDefaultSDLAxisDirectionToButtonMappings(
     DefaultSDLAxisDirectionToButtonMappings mappings) {
     if (mappings.empty()) {
         mappings = {
-            {BTN_R, {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1}}},
-            {BTN_Z, {{SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1}}},
-            {BTN_CUP, {{SDL_CONTROLLER_AXIS_RIGHTY, -1}}},
-            {BTN_CDOWN, {{SDL_CONTROLLER_AXIS_RIGHTY, 1}}},
-            {BTN_CLEFT, {{SDL_CONTROLLER_AXIS_RIGHTX, -1}}},
-            {BTN_CRIGHT, {{SDL_CONTROLLER_AXIS_RIGHTX, 1}}},
+            {BTN_R, {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1}}}, {BTN_Z, {{SDL_CONTROLLER_AXIS_TRIGGERLEFT, 1}}},
+            {BTN_CUP, {{SDL_CONTROLLER_AXIS_RIGHTY, -1}}},    {BTN_CDOWN, {{SDL_CONTROLLER_AXIS_RIGHTY, 1}}},
+            {BTN_CLEFT, {{SDL_CONTROLLER_AXIS_RIGHTX, -1}}},  {BTN_CRIGHT, {{SDL_CONTROLLER_AXIS_RIGHTX, 1}}},
         };
     }
     Lumo::ControllerDefaultMappings::SetDefaultSDLAxisDirectionToButtonMappings(std::move(mappings));

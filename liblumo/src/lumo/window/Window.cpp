@@ -19,8 +19,7 @@ Window::Window(std::shared_ptr<Gui> gui, std::shared_ptr<MouseStateManager> mous
 Window::Window(std::shared_ptr<Gui> gui, std::shared_ptr<Config> config)
     : Window(std::move(gui), std::make_shared<MouseStateManager>(), std::move(config)) {}
 
-Window::Window(std::shared_ptr<Config> config)
-    : Window(std::vector<std::shared_ptr<GuiWindow>>(), std::move(config)) {}
+Window::Window(std::shared_ptr<Config> config) : Window(std::vector<std::shared_ptr<GuiWindow>>(), std::move(config)) {}
 
 std::string Window::GetWindowBackendName() {
     return "";

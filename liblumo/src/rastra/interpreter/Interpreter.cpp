@@ -2,8 +2,8 @@
 
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/debug/GfxDebugger.h"
+#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"

@@ -1,14 +1,14 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
-#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
-#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 

@@ -2,8 +2,8 @@
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/EnvSwitches.h"
-#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
 #include "rastra/interpreter/TextureMemory.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/FrameReplay.h"
-#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/Interpreter.h"

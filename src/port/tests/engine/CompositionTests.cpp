@@ -1,5 +1,5 @@
-#include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "fakes/FakeWindow.h"
+#include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
 #include "fakes/StderrCapture.h"
@@ -13,14 +13,14 @@
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
+#include "lumo/window/gui/Gui.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
 #include "port/shader_warmup/ShaderWarmup.h"
-#include "fakes/RecordingRenderingApi.h"
-#include "lumo/window/gui/Gui.h"
 #include "rastra/RastraWindow.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +292,3 @@ TEST_F(CompositionWithRenderer, WindowThatCannotOpenThrowsAndTheFrameworkStillCo
 }
 
 } // namespace
-

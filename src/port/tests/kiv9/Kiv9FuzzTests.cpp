@@ -39,8 +39,9 @@ void Mutate(std::vector<uint8_t>& v, std::mt19937& rng) {
             break;
         case 3: // a header word: sizes and offsets are where trust goes wrong
             if (v.size() >= 16) {
-                Fakes::PutBe32(v, 4 * (1 + rng() % 3), rng() % 2 ? static_cast<uint32_t>(rng())
-                                                                  : static_cast<uint32_t>(rng() % (v.size() + 64)));
+                Fakes::PutBe32(v, 4 * (1 + rng() % 3),
+                               rng() % 2 ? static_cast<uint32_t>(rng())
+                                         : static_cast<uint32_t>(rng() % (v.size() + 64)));
             }
             break;
         default:

@@ -58,14 +58,14 @@ TEST_P(Kiv9RoundTrip, DecodesWhatTheEncoderMade) {
     EXPECT_EQ(Decoded(stream, data.size()), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Data, Kiv9RoundTrip,
-    ::testing::Values(RoundTripCase{"OneByte", {0x42}}, RoundTripCase{"RandomNoise", RandomBytes(20000, 1, 256)},
-                      RoundTripCase{"RandomFewSymbols", RandomBytes(50000, 2, 3)},
-                      RoundTripCase{"OneRepeatedByte", std::vector<uint8_t>(9000, 0x7A)},
-                      RoundTripCase{"StructuredText", Structured(70000)},
-                      RoundTripCase{"LongerThanTheWindow", Structured(300000)}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Data, Kiv9RoundTrip,
+                         ::testing::Values(RoundTripCase{"OneByte", {0x42}},
+                                           RoundTripCase{"RandomNoise", RandomBytes(20000, 1, 256)},
+                                           RoundTripCase{"RandomFewSymbols", RandomBytes(50000, 2, 3)},
+                                           RoundTripCase{"OneRepeatedByte", std::vector<uint8_t>(9000, 0x7A)},
+                                           RoundTripCase{"StructuredText", Structured(70000)},
+                                           RoundTripCase{"LongerThanTheWindow", Structured(300000)}),
+                         [](const auto& p) { return p.param.name; });
 
 // Builds a stream by hand: literals "abc", then the given reference.
 std::vector<uint8_t> AbcThen(size_t distance, size_t length, uint32_t size) {
@@ -152,22 +152,21 @@ const std::vector<uint8_t> kGood = Fakes::Kiv9Encode(Structured(5000));
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, Kiv9Corrupt,
-    ::testing::Values(
-        CorruptCase{"ShorterThanItsHeader", {'K', 'i', 'v', '9', 0, 0}, 100, 0},
-        CorruptCase{"SizeLargerThanTheDestination", kGood, 4999, 0},
-        CorruptCase{"ReferenceBeforeTheStart", AbcThen(4, 5, 8), 8, 3},
-        CorruptCase{"FirstTokenIsAReference",
-                    [] {
-                        Fakes::Kiv9Tokens tokens;
-                        tokens.Reference(1, 5);
-                        return tokens.Layout(5);
-                    }(),
-                    5, 0},
-        CorruptCase{"FlagWordsEndEarly", Truncated(AbcThen(1, 3, 4000), 16), 4000, 0},
-        CorruptCase{"ByteStreamEndsEarly", Truncated(kGood, kGood.size() - 40), 5000, 5000},
-        CorruptCase{"ReferenceTableOffsetPastTheEnd", WithWord(kGood, 8, 0xFFFFFF00u), 5000, 0},
-        CorruptCase{"ByteStreamOffsetPastTheEnd", WithWord(kGood, 12, 0x7FFFFFFFu), 5000, 0},
-        CorruptCase{"ReferenceTableRunsIntoTheEnd", WithWord(AbcThen(1, 3, 6), 8, 0), 6, 6}),
+    ::testing::Values(CorruptCase{"ShorterThanItsHeader", {'K', 'i', 'v', '9', 0, 0}, 100, 0},
+                      CorruptCase{"SizeLargerThanTheDestination", kGood, 4999, 0},
+                      CorruptCase{"ReferenceBeforeTheStart", AbcThen(4, 5, 8), 8, 3},
+                      CorruptCase{"FirstTokenIsAReference",
+                                  [] {
+                                      Fakes::Kiv9Tokens tokens;
+                                      tokens.Reference(1, 5);
+                                      return tokens.Layout(5);
+                                  }(),
+                                  5, 0},
+                      CorruptCase{"FlagWordsEndEarly", Truncated(AbcThen(1, 3, 4000), 16), 4000, 0},
+                      CorruptCase{"ByteStreamEndsEarly", Truncated(kGood, kGood.size() - 40), 5000, 5000},
+                      CorruptCase{"ReferenceTableOffsetPastTheEnd", WithWord(kGood, 8, 0xFFFFFF00u), 5000, 0},
+                      CorruptCase{"ByteStreamOffsetPastTheEnd", WithWord(kGood, 12, 0x7FFFFFFFu), 5000, 0},
+                      CorruptCase{"ReferenceTableRunsIntoTheEnd", WithWord(AbcThen(1, 3, 6), 8, 0), 6, 6}),
     [](const auto& p) { return p.param.name; });
 
 TEST(Kiv9Container, DecodesPatchesAndZeroFillsTheTail) {
@@ -180,7 +179,8 @@ TEST(Kiv9Container, DecodesPatchesAndZeroFillsTheTail) {
     const auto r = DecodeContainer(container.data(), container.size(), header, out.data(), out.size());
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.written, 256u);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(data.begin(), data.begin() + 16));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16),
+              std::vector<uint8_t>(data.begin(), data.begin() + 16));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.begin() + 20), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 200, out.end()), std::vector<uint8_t>(56, 0));
 }
@@ -210,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ContainerCase{"StreamSizeAboveAssetSize", Fakes::PersSzp(kStream, 4096, 64)},
                       ContainerCase{"StreamOffsetPastTheEnd", WithWord(Fakes::PersSzp(kStream, 64, 64), 8, 9999)},
                       ContainerCase{"StreamOffsetInsideTheHeader", WithWord(Fakes::PersSzp(kStream, 64, 64), 8, 4)},
-                      ContainerCase{"PatchesRunIntoTheStream",
-                                    WithWord(Fakes::PersSzp(kStream, 64, 64), 20, 1000)}),
+                      ContainerCase{"PatchesRunIntoTheStream", WithWord(Fakes::PersSzp(kStream, 64, 64), 20, 1000)}),
     [](const auto& p) { return p.param.name; });
 
 TEST(Kiv9Container, PatchOutsideTheAssetIsRefused) {

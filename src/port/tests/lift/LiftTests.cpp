@@ -33,14 +33,10 @@ const FLiftType kTypes[] = {
     {1, 1, 7, 1},   // a byte
 };
 const FLiftOp kOps[] = {
-    {FLIFT_SCALAR, 0, 0, 4, 1, 4, 4, -1, 0, 0, 0, 0},
-    {FLIFT_SCALAR, 0, 0, 4, 1, 4, 4, -1, 0, 0, 0, 0},
-    {FLIFT_SCALAR, 4, 8, 4, 1, 4, 4, -1, 0, 0, 0, 0},
-    {FLIFT_PTR, 8, 16, 4, 1, 4, 8, kWord, 0, 0, 0, 0},
-    {FLIFT_BITS, 0, 0, 2, 1, 2, 2, -1, 0, 0, 4, 0},
-    {FLIFT_BITS, 0, 0, 2, 1, 2, 2, -1, 4, 4, 4, 0},
-    {FLIFT_MAYBEPTR, 0, 0, 4, 1, 4, 8, -1, 0, 0, 0, 0},
-    {FLIFT_SCALAR, 0, 0, 1, 1, 1, 1, -1, 0, 0, 0, 0},
+    {FLIFT_SCALAR, 0, 0, 4, 1, 4, 4, -1, 0, 0, 0, 0},   {FLIFT_SCALAR, 0, 0, 4, 1, 4, 4, -1, 0, 0, 0, 0},
+    {FLIFT_SCALAR, 4, 8, 4, 1, 4, 4, -1, 0, 0, 0, 0},   {FLIFT_PTR, 8, 16, 4, 1, 4, 8, kWord, 0, 0, 0, 0},
+    {FLIFT_BITS, 0, 0, 2, 1, 2, 2, -1, 0, 0, 4, 0},     {FLIFT_BITS, 0, 0, 2, 1, 2, 2, -1, 4, 4, 4, 0},
+    {FLIFT_MAYBEPTR, 0, 0, 4, 1, 4, 8, -1, 0, 0, 0, 0}, {FLIFT_SCALAR, 0, 0, 1, 1, 1, 1, -1, 0, 0, 0, 0},
 };
 
 alignas(8) uint8_t sRecords[48];
@@ -53,23 +49,18 @@ alignas(8) uint8_t sOverlayWord[4];
 alignas(8) uint8_t sBrokenWord[4];
 
 const FLiftSym kSyms[] = {
-    {0x80000100, 24, 2, kRecord, 0, 0, 0x100, sRecords},
-    {0x80000200, 16, 4, kWord, 0, 0, 0x200, sWords},
-    {0x80000300, 16, 2, kGfx, 0, 0, 0x300, sCommands},
-    {0x80000400, 2, 1, kBits, 0, 0, 0x400, sBits},
-    {0x80000500, 8, 2, kMaybe, 0, 0, 0x500, sMaybe},
-    {0x80000580, 8, 8, kByte, 0, 0, 0x580, sBytes},
-    {0x81000040, 4, 1, kWord, 1, 0, 0x40, sOverlayWord},
-    {0x81100040, 4, 1, kWord, 2, 0, 0x40, sBrokenWord},
+    {0x80000100, 24, 2, kRecord, 0, 0, 0x100, sRecords}, {0x80000200, 16, 4, kWord, 0, 0, 0x200, sWords},
+    {0x80000300, 16, 2, kGfx, 0, 0, 0x300, sCommands},   {0x80000400, 2, 1, kBits, 0, 0, 0x400, sBits},
+    {0x80000500, 8, 2, kMaybe, 0, 0, 0x500, sMaybe},     {0x80000580, 8, 8, kByte, 0, 0, 0x580, sBytes},
+    {0x81000040, 4, 1, kWord, 1, 0, 0x40, sOverlayWord}, {0x81100040, 4, 1, kWord, 2, 0, 0x40, sBrokenWord},
 };
 const FLiftFunc kFuncs[] = {{0x80000900, reinterpret_cast<void*>(&NativeFunction)}};
 const FLiftPart kParts[] = {{0x80000000, 0x1000, 0, 0}, {0x81000000, 0x100, 0, 1}};
 const uint32_t kBounds[] = {0x80000100, 0x80000200, 0x80000300, 0x80000400, 0x80000500,
                             0x80000580, 0x80000600, 0x80000900, 0x81000040};
-const FLiftImage kImages[] = {{"resident", 0x80000000, 0}, {"fragment000", 0x81000000, 0x2000},
-                              {"fragment001", 0x81100000, 0x3000}};
-const Port::Lift::Tables kTables{kImages, 3, kSyms,  8, kTypes,  6, kOps,  8, kFuncs, 1, kParts, 2,
-                                 kBounds, 9, kGfx};
+const FLiftImage kImages[] = {
+    {"resident", 0x80000000, 0}, {"fragment000", 0x81000000, 0x2000}, {"fragment001", 0x81100000, 0x3000}};
+const Port::Lift::Tables kTables{kImages, 3, kSyms, 8, kTypes, 6, kOps, 8, kFuncs, 1, kParts, 2, kBounds, 9, kGfx};
 
 void Be(std::vector<uint8_t>& rom, size_t at, uint32_t v) {
     Fakes::PutBe32(rom, at, v);

@@ -300,7 +300,7 @@ TEST_F(LockstepClock, UserSignalOneStopsAtTheNextRetraceAndStopAtIsReadAtStart) 
     port_osCreateViManager(150);
     Await([&] { return running.load(); });
     EXPECT_EQ(Port::StopFrame(), 1000u);
-    struct sigaction installed{};
+    struct sigaction installed {};
     sigaction(SIGUSR1, nullptr, &installed);
     EXPECT_EQ(installed.sa_handler, &Port_StopSoonSignal);
     Port_StopSoonSignal(SIGUSR1); // as the handler runs it

@@ -197,13 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
         SkipCase{"BehindSkipsAtMostTwoInARow", {}, kBehind, false, false, 4, {"T1", "T2", "D3", "T4"}},
         SkipCase{"JustUnderOnePeriodBehindDrawsAll", {}, 16'666'667, false, false, 2, {"D1", "D2"}},
         SkipCase{"MustDrawWhileBehind", {}, kBehind, true, false, 3, {"D1", "T2", "T3"}},
-        SkipCase{"RendererInsistsOnSkippedFrame", {}, kBehind, false, true, 2, {"T1", "cancel", "E1", "T2", "cancel",
-                                                                                 "E2"}},
+        SkipCase{
+            "RendererInsistsOnSkippedFrame", {}, kBehind, false, true, 2, {"T1", "cancel", "E1", "T2", "cancel", "E2"}},
         SkipCase{"NoFrameSkipSwitch", {{"PORT_NO_FRAME_SKIP", "1"}}, kBehind, false, false, 2, {"D1", "D2"}},
         SkipCase{"SpeedThreeDrawsEveryThird", {{"PORT_SPEED", "3"}}, 0, false, false, 4, {"D1", "T2", "T3", "D4"}},
         SkipCase{"RenderEveryOne", {{"PORT_SPEED", "3"}, {"PORT_RENDER_EVERY", "1"}}, 0, false, false, 2, {"D1", "D2"}},
-        SkipCase{"RenderEveryZero", {{"PORT_SPEED", "3"}, {"PORT_RENDER_EVERY", "0"}}, 0, false, false, 2,
-                 {"D1", "D2"}},
+        SkipCase{
+            "RenderEveryZero", {{"PORT_SPEED", "3"}, {"PORT_RENDER_EVERY", "0"}}, 0, false, false, 2, {"D1", "D2"}},
         SkipCase{"RealTimeNeverCatchesUp", {{"PORT_REALTIME", "1"}}, kBehind, false, false, 2, {"D1", "D2"}}),
     CaseName<SkipCase>);
 

@@ -31,12 +31,11 @@ TEST_P(StartFromConsoleThread, RunsChildFirstOnlyWhenStrictlyHigher) {
     EXPECT_EQ(mJournal.Entries(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Priorities, StartFromConsoleThread,
-    ::testing::Values(StartCase{"Higher", 60, {"parent before", "child", "parent after"}},
-                      StartCase{"Equal", 50, {"parent before", "parent after", "child"}},
-                      StartCase{"Lower", 40, {"parent before", "parent after", "child"}}),
-    CaseName<StartCase>);
+INSTANTIATE_TEST_SUITE_P(Priorities, StartFromConsoleThread,
+                         ::testing::Values(StartCase{"Higher", 60, {"parent before", "child", "parent after"}},
+                                           StartCase{"Equal", 50, {"parent before", "parent after", "child"}},
+                                           StartCase{"Lower", 40, {"parent before", "parent after", "child"}}),
+                         CaseName<StartCase>);
 
 TEST_F(ConsoleThreads, EqualPriorityRunInStartOrderAndYieldHandsOver) {
     OSThread* a = Create(2, 10, [&] {

@@ -2,9 +2,9 @@
 
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
+#include "lumo/controller/controldevice/controller/ControllerRumble.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerDefaultMappings.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerMapping.h"
-#include "lumo/controller/controldevice/controller/ControllerRumble.h"
 #include "lumo/controller/controldevice/controller/mapping/mouse/WheelHandler.h"
 #include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"

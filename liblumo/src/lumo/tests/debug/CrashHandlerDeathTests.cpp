@@ -131,7 +131,9 @@ protected:
         mDir = fs::path(::testing::TempDir()) / (std::string("crash_") + info->name());
         mLogFile = mDir / "logs" / "quenlow.log";
     }
-    void TearDown() override { fs::remove_all(mDir); }
+    void TearDown() override {
+        fs::remove_all(mDir);
+    }
 
     fs::path mDir;
     fs::path mLogFile;

@@ -47,9 +47,9 @@ struct OverlayFrame {
 class GameOverlayTest : public ::testing::Test {
 protected:
     GameOverlayTest() {
-        const std::string folder = mResources.Folder(
-            "assets", {{"fonts/proggy.ttf", std::string(mFontFile.begin(), mFontFile.end())},
-                       {"fonts/notes.ttf", "these are not the glyphs you are looking for"}});
+        const std::string folder =
+            mResources.Folder("assets", {{"fonts/proggy.ttf", std::string(mFontFile.begin(), mFontFile.end())},
+                                         {"fonts/notes.ttf", "these are not the glyphs you are looking for"}});
         mResources.Init({folder});
         mWindow->Init(nlohmann::json::object());
         mOverlay = std::make_shared<GameOverlay>(nullptr, mResources.Manager, mConsoleVariables, mWindow);

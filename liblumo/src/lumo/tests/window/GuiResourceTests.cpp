@@ -59,8 +59,8 @@ TEST(GuiTextureFactory, DecodesAPalettePngToRgba) {
     EXPECT_EQ(texture->Metadata.Height, 3);
     EXPECT_EQ(texture->GetPointerSize(), png.size());
     EXPECT_EQ(texture->GetRawPointer(), texture->Data);
-    const std::vector<uint8_t> expected = {255, 0, 0,   255, 0, 255, 0, 255, 0, 0,   255, 255,
-                                           255, 0, 0,   255, 0, 255, 0, 255, 0, 0,   255, 255};
+    const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                           255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255};
     EXPECT_EQ(std::vector<uint8_t>(texture->Data, texture->Data + 24), expected);
 }
 
@@ -154,8 +154,8 @@ TEST(GuiResourceFactories, LoadThroughTheResourceManagerWithACallersHeader) {
     EXPECT_EQ(texture->Metadata.Width, 3);
     EXPECT_EQ(texture->Data[4], 20);
 
-    const auto font = setup.Manager->LoadResource<Lumo::Font>("fonts/a.ttf", false,
-                                                              Header(Lumo::FONT_RESOURCE_TYPE, "fonts/a.ttf"));
+    const auto font =
+        setup.Manager->LoadResource<Lumo::Font>("fonts/a.ttf", false, Header(Lumo::FONT_RESOURCE_TYPE, "fonts/a.ttf"));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(std::string(font->Data.get(), font->DataSize), "font bytes");
 }

@@ -67,15 +67,15 @@ TEST_P(SavedBackend, ChoosesTheSavedIdOnlyWhenThisBuildCanRunIt) {
     EXPECT_EQ(log.Contains(fallback), param.LogsFallback) << log.Text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SavedBackend,
-    ::testing::Values(SavedBackendCase{"SavedAndAvailable", true, 4, {2, 4}, 4, false},
-                      SavedBackendCase{"SavedButUnavailable", true, 4, {2}, 2, true},
-                      SavedBackendCase{"NothingSavedNothingAvailable", false, 0, {}, -1, true},
-                      SavedBackendCase{"NothingSaved", false, 0, {2, 4}, 2, true},
-                      SavedBackendCase{"NegativeSavedIdEvenIfListed", true, -1, {-1, 2}, -1, true},
-                      SavedBackendCase{"DuplicateKeepsFirstAsDefault", true, 3, {2, 2, 4}, 2, true}),
-    [](const auto& testInfo) { return std::string(testInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SavedBackend,
+                         ::testing::Values(SavedBackendCase{"SavedAndAvailable", true, 4, {2, 4}, 4, false},
+                                           SavedBackendCase{"SavedButUnavailable", true, 4, {2}, 2, true},
+                                           SavedBackendCase{"NothingSavedNothingAvailable", false, 0, {}, -1, true},
+                                           SavedBackendCase{"NothingSaved", false, 0, {2, 4}, 2, true},
+                                           SavedBackendCase{"NegativeSavedIdEvenIfListed", true, -1, {-1, 2}, -1, true},
+                                           SavedBackendCase{
+                                               "DuplicateKeepsFirstAsDefault", true, 3, {2, 2, 4}, 2, true}),
+                         [](const auto& testInfo) { return std::string(testInfo.param.Name); });
 
 TEST_F(WindowTest, BackendListKeepsDuplicatesAndRefusesNegativeIds) {
     auto window = MakeWindow();

@@ -8,9 +8,9 @@
 #include "lumo/resource/ResourceType.h"
 #include "lumo/utils/StringHelper.h"
 #include "lumo/window/Window.h"
-#include "lumo/window/gui/resource/FontCheck.h"
 #include "lumo/window/gui/Gui.h"
 #include "lumo/window/gui/resource/Font.h"
+#include "lumo/window/gui/resource/FontCheck.h"
 #include "lumo/window/gui/resource/FontFactory.h"
 
 #include <imgui_internal.h>
@@ -142,8 +142,8 @@ void GameOverlay::Draw() {
     ImGui::SetNextWindowSize(viewport->Size, ImGuiCond_Always);
     ImGui::Begin(kOverlayWindowName, nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground |
-                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs);
+                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoInputs);
 
     CleanupNotifications();
 
@@ -249,9 +249,8 @@ void GameOverlay::CleanupNotifications() {
     if (!mNeedsCleanup) {
         return;
     }
-    std::erase_if(mRegisteredOverlays, [](const auto& entry) {
-        return entry.second.Type == NOTIFICATION && entry.second.duration <= 0.0f;
-    });
+    std::erase_if(mRegisteredOverlays,
+                  [](const auto& entry) { return entry.second.Type == NOTIFICATION && entry.second.duration <= 0.0f; });
     mNeedsCleanup = false;
 }
 

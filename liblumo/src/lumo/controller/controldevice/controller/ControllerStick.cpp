@@ -361,8 +361,9 @@ bool ControllerStick::ProcessKeyboardEvent(KbEventType eventType, KbScancode sca
         return true;
     }
     return OfferToMappings<KeyboardKeyToAxisDirectionMapping>(
-        mAxisDirectionMappings, MAPPING_TYPE_KEYBOARD,
-        [&](KeyboardKeyToAxisDirectionMapping& keyboard) { return keyboard.ProcessKeyboardEvent(eventType, scancode); });
+        mAxisDirectionMappings, MAPPING_TYPE_KEYBOARD, [&](KeyboardKeyToAxisDirectionMapping& keyboard) {
+            return keyboard.ProcessKeyboardEvent(eventType, scancode);
+        });
 }
 
 bool ControllerStick::ProcessMouseButtonEvent(bool isPressed, MouseBtn button) {

@@ -13,7 +13,7 @@
 namespace Lumo {
 
 std::shared_ptr<IResource> ResourceFactoryBinaryFontV0::ReadResource(std::shared_ptr<File> file,
-                                                                      std::shared_ptr<ResourceInitData> initData) {
+                                                                     std::shared_ptr<ResourceInitData> initData) {
     if (!FileHasValidFormatAndReader(file, initData)) {
         return nullptr;
     }

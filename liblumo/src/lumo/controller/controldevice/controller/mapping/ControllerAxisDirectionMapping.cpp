@@ -6,12 +6,11 @@
 
 namespace Lumo {
 
-ControllerAxisDirectionMapping::ControllerAxisDirectionMapping(PhysicalDeviceType physicalDeviceType,
-                                                               uint8_t portIndex, StickIndex stickIndex,
-                                                               Direction direction,
+ControllerAxisDirectionMapping::ControllerAxisDirectionMapping(PhysicalDeviceType physicalDeviceType, uint8_t portIndex,
+                                                               StickIndex stickIndex, Direction direction,
                                                                std::shared_ptr<ControlDeck> controlDeck)
-    : ControllerInputMapping(physicalDeviceType), mPortIndex(portIndex), mStickIndex(stickIndex),
-      mDirection(direction), mControlDeck(std::move(controlDeck)) {}
+    : ControllerInputMapping(physicalDeviceType), mPortIndex(portIndex), mStickIndex(stickIndex), mDirection(direction),
+      mControlDeck(std::move(controlDeck)) {}
 
 ControllerAxisDirectionMapping::~ControllerAxisDirectionMapping() = default;
 

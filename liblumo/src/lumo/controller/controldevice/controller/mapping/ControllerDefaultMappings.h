@@ -29,13 +29,13 @@ using DefaultSDLAxisDirectionToAxisDirectionMappings =
 // the stick tables are given empty; the framework itself has no default button mappings.
 class ControllerDefaultMappings {
 public:
-    ControllerDefaultMappings(DefaultKeyboardKeyToButtonMappings defaultKeyboardKeyToButtonMappings,
-                              DefaultKeyboardKeyToAxisDirectionMappings defaultKeyboardKeyToAxisDirectionMappings,
-                              DefaultSDLButtonToButtonMappings defaultSDLButtonToButtonMappings,
-                              DefaultSDLButtonToAxisDirectionMappings defaultSDLButtonToAxisDirectionMappings,
-                              DefaultSDLAxisDirectionToButtonMappings defaultSDLAxisDirectionToButtonMappings,
-                              DefaultSDLAxisDirectionToAxisDirectionMappings
-                                  defaultSDLAxisDirectionToAxisDirectionMappings);
+    ControllerDefaultMappings(
+        DefaultKeyboardKeyToButtonMappings defaultKeyboardKeyToButtonMappings,
+        DefaultKeyboardKeyToAxisDirectionMappings defaultKeyboardKeyToAxisDirectionMappings,
+        DefaultSDLButtonToButtonMappings defaultSDLButtonToButtonMappings,
+        DefaultSDLButtonToAxisDirectionMappings defaultSDLButtonToAxisDirectionMappings,
+        DefaultSDLAxisDirectionToButtonMappings defaultSDLAxisDirectionToButtonMappings,
+        DefaultSDLAxisDirectionToAxisDirectionMappings defaultSDLAxisDirectionToAxisDirectionMappings);
     ControllerDefaultMappings();
     virtual ~ControllerDefaultMappings();
 

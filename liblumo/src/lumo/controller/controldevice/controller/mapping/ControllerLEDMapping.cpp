@@ -4,8 +4,8 @@ namespace Lumo {
 
 ControllerLEDMapping::ControllerLEDMapping(PhysicalDeviceType physicalDeviceType, uint8_t portIndex,
                                            uint8_t colorSource, Color_RGB8 savedColor)
-    : ControllerMapping(physicalDeviceType), mPortIndex(portIndex), mColorSource(colorSource),
-      mSavedColor(savedColor) {}
+    : ControllerMapping(physicalDeviceType), mPortIndex(portIndex), mColorSource(colorSource), mSavedColor(savedColor) {
+}
 
 ControllerLEDMapping::~ControllerLEDMapping() = default;
 

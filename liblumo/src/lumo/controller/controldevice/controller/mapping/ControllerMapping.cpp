@@ -2,8 +2,7 @@
 
 namespace Lumo {
 
-ControllerMapping::ControllerMapping(PhysicalDeviceType physicalDeviceType)
-    : mPhysicalDeviceType(physicalDeviceType) {}
+ControllerMapping::ControllerMapping(PhysicalDeviceType physicalDeviceType) : mPhysicalDeviceType(physicalDeviceType) {}
 
 ControllerMapping::~ControllerMapping() = default;
 

@@ -8,11 +8,28 @@ namespace Lumo {
 namespace {
 // Every field name any mapping class writes; clearing all of them leaves nothing of a record in memory.
 constexpr const char* RECORD_FIELDS[] = {
-    "ButtonMappingClass", "AxisDirectionMappingClass", "GyroMappingClass", "LEDMappingClass", "RumbleMappingClass",
-    "Bitmask",           "Stick",                     "Direction",        "KeyboardScancode", "MouseButton",
-    "WheelDirection",    "SDLControllerButton",       "SDLControllerAxis", "AxisDirection",   "Sensitivity",
-    "NeutralPitch",      "NeutralYaw",                "NeutralRoll",      "ColorSource",      "SavedColor",
-    "LowFrequencyIntensity", "HighFrequencyIntensity",
+    "ButtonMappingClass",
+    "AxisDirectionMappingClass",
+    "GyroMappingClass",
+    "LEDMappingClass",
+    "RumbleMappingClass",
+    "Bitmask",
+    "Stick",
+    "Direction",
+    "KeyboardScancode",
+    "MouseButton",
+    "WheelDirection",
+    "SDLControllerButton",
+    "SDLControllerAxis",
+    "AxisDirection",
+    "Sensitivity",
+    "NeutralPitch",
+    "NeutralYaw",
+    "NeutralRoll",
+    "ColorSource",
+    "SavedColor",
+    "LowFrequencyIntensity",
+    "HighFrequencyIntensity",
 };
 } // namespace
 

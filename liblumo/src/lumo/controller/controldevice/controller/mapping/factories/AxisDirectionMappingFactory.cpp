@@ -48,14 +48,14 @@ std::shared_ptr<ControllerAxisDirectionMapping> AxisDirectionMappingFactory::Cre
 
     if (mappingClass == "MouseWheelToAxisDirectionMapping") {
         const int32_t direction = readDirection();
-        const int32_t wheelDirection = consoleVariable->GetInteger(MappingRecordField(key, "WheelDirection").c_str(), 0);
+        const int32_t wheelDirection =
+            consoleVariable->GetInteger(MappingRecordField(key, "WheelDirection").c_str(), 0);
         if (!DirectionIsValid(direction) || !WheelDirectionIsValid(wheelDirection)) {
             return remove();
         }
-        return std::make_shared<MouseWheelToAxisDirectionMapping>(portIndex, stickIndex,
-                                                                  static_cast<Direction>(direction),
-                                                                  static_cast<WheelDirection>(wheelDirection),
-                                                                  controlDeck, consoleVariable);
+        return std::make_shared<MouseWheelToAxisDirectionMapping>(
+            portIndex, stickIndex, static_cast<Direction>(direction), static_cast<WheelDirection>(wheelDirection),
+            controlDeck, consoleVariable);
     }
 
     if (mappingClass == "KeyboardKeyToAxisDirectionMapping") {
@@ -64,10 +64,9 @@ std::shared_ptr<ControllerAxisDirectionMapping> AxisDirectionMappingFactory::Cre
         if (!DirectionIsValid(direction)) {
             return remove();
         }
-        return std::make_shared<KeyboardKeyToAxisDirectionMapping>(portIndex, stickIndex,
-                                                                   static_cast<Direction>(direction),
-                                                                   static_cast<KbScancode>(scancode), controlDeck,
-                                                                   window, consoleVariable);
+        return std::make_shared<KeyboardKeyToAxisDirectionMapping>(
+            portIndex, stickIndex, static_cast<Direction>(direction), static_cast<KbScancode>(scancode), controlDeck,
+            window, consoleVariable);
     }
 
     if (mappingClass == "MouseButtonToAxisDirectionMapping") {
@@ -76,10 +75,9 @@ std::shared_ptr<ControllerAxisDirectionMapping> AxisDirectionMappingFactory::Cre
         if (!DirectionIsValid(direction) || !MouseButtonIsValid(mouseButton)) {
             return remove();
         }
-        return std::make_shared<MouseButtonToAxisDirectionMapping>(portIndex, stickIndex,
-                                                                   static_cast<Direction>(direction),
-                                                                   static_cast<MouseBtn>(mouseButton), controlDeck,
-                                                                   consoleVariable);
+        return std::make_shared<MouseButtonToAxisDirectionMapping>(
+            portIndex, stickIndex, static_cast<Direction>(direction), static_cast<MouseBtn>(mouseButton), controlDeck,
+            consoleVariable);
     }
 
     if (mappingClass == "SDLAxisDirectionToAxisDirectionMapping") {

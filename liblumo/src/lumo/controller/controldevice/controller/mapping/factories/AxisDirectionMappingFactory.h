@@ -23,11 +23,9 @@ public:
                                          std::shared_ptr<ConsoleVariable> consoleVariable,
                                          std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<Window> window);
 
-    static std::vector<std::shared_ptr<ControllerAxisDirectionMapping>>
-    CreateDefaultKeyboardAxisDirectionMappings(uint8_t portIndex, StickIndex stickIndex,
-                                               std::shared_ptr<ConsoleVariable> consoleVariable,
-                                               std::shared_ptr<ControlDeck> controlDeck,
-                                               std::shared_ptr<Window> window);
+    static std::vector<std::shared_ptr<ControllerAxisDirectionMapping>> CreateDefaultKeyboardAxisDirectionMappings(
+        uint8_t portIndex, StickIndex stickIndex, std::shared_ptr<ConsoleVariable> consoleVariable,
+        std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<Window> window);
 
     static std::vector<std::shared_ptr<ControllerAxisDirectionMapping>>
     CreateDefaultSDLAxisDirectionMappings(uint8_t portIndex, StickIndex stickIndex,

@@ -14,15 +14,14 @@
 
 namespace Lumo {
 
-std::shared_ptr<ControllerButtonMapping>
-ButtonMappingFactory::CreateButtonMappingFromConfig(uint8_t portIndex, std::string id,
-                                                    std::shared_ptr<ConsoleVariable> consoleVariable,
-                                                    std::shared_ptr<ControlDeck> controlDeck,
-                                                    std::shared_ptr<Window> window) {
+std::shared_ptr<ControllerButtonMapping> ButtonMappingFactory::CreateButtonMappingFromConfig(
+    uint8_t portIndex, std::string id, std::shared_ptr<ConsoleVariable> consoleVariable,
+    std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<Window> window) {
     const std::string key = BUTTON_MAPPINGS_PREFIX + id;
     const std::string mappingClass =
         consoleVariable->GetString(MappingRecordField(key, "ButtonMappingClass").c_str(), "");
-    const auto bitmask = static_cast<uint16_t>(consoleVariable->GetInteger(MappingRecordField(key, "Bitmask").c_str(), 0));
+    const auto bitmask =
+        static_cast<uint16_t>(consoleVariable->GetInteger(MappingRecordField(key, "Bitmask").c_str(), 0));
     if (bitmask == 0) {
         RemoveMappingRecord(*consoleVariable, key);
         return nullptr;
@@ -38,7 +37,8 @@ ButtonMappingFactory::CreateButtonMappingFromConfig(uint8_t portIndex, std::stri
     }
 
     if (mappingClass == "MouseWheelToButtonMapping") {
-        const int32_t wheelDirection = consoleVariable->GetInteger(MappingRecordField(key, "WheelDirection").c_str(), 0);
+        const int32_t wheelDirection =
+            consoleVariable->GetInteger(MappingRecordField(key, "WheelDirection").c_str(), 0);
         if (!WheelDirectionIsValid(wheelDirection)) {
             RemoveMappingRecord(*consoleVariable, key);
             return nullptr;
@@ -111,8 +111,8 @@ ButtonMappingFactory::CreateDefaultSDLButtonMappings(uint8_t portIndex, uint16_t
     auto axisTable = defaults->GetDefaultSDLAxisDirectionToButtonMappings();
     if (const auto entry = axisTable.find(bitmask); entry != axisTable.end()) {
         for (const auto& [axis, axisDirection] : entry->second) {
-            mappings.push_back(std::make_shared<SDLAxisDirectionToButtonMapping>(portIndex, bitmask, axis, axisDirection,
-                                                                                 controlDeck, consoleVariable));
+            mappings.push_back(std::make_shared<SDLAxisDirectionToButtonMapping>(
+                portIndex, bitmask, axis, axisDirection, controlDeck, consoleVariable));
         }
     }
     return mappings;

@@ -29,12 +29,14 @@ public:
                                         std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<Window> window);
 
     static std::vector<std::shared_ptr<ControllerButtonMapping>>
-    CreateDefaultSDLButtonMappings(uint8_t portIndex, uint16_t bitmask, std::shared_ptr<ConsoleVariable> consoleVariable,
+    CreateDefaultSDLButtonMappings(uint8_t portIndex, uint16_t bitmask,
+                                   std::shared_ptr<ConsoleVariable> consoleVariable,
                                    std::shared_ptr<ControlDeck> controlDeck);
 
     // The first gamepad button held, else the first axis pushed past 70 %, on the port's gamepads; else empty.
     static std::shared_ptr<ControllerButtonMapping>
-    CreateButtonMappingFromSDLInput(uint8_t portIndex, uint16_t bitmask, std::shared_ptr<ConsoleVariable> consoleVariable,
+    CreateButtonMappingFromSDLInput(uint8_t portIndex, uint16_t bitmask,
+                                    std::shared_ptr<ConsoleVariable> consoleVariable,
                                     std::shared_ptr<ControlDeck> controlDeck);
 
     // The wheel direction of this frame (horizontal first); else empty.

@@ -23,7 +23,8 @@ RumbleMappingFactory::CreateRumbleMappingFromConfig(uint8_t portIndex, std::stri
     const int32_t low = consoleVariable->GetInteger(MappingRecordField(key, "LowFrequencyIntensity").c_str(), -1);
     const int32_t high = consoleVariable->GetInteger(MappingRecordField(key, "HighFrequencyIntensity").c_str(), -1);
     // Unsigned, so a missing or negative value fails too.
-    if (static_cast<uint32_t>(low) > MAX_INTENSITY_PERCENTAGE || static_cast<uint32_t>(high) > MAX_INTENSITY_PERCENTAGE) {
+    if (static_cast<uint32_t>(low) > MAX_INTENSITY_PERCENTAGE ||
+        static_cast<uint32_t>(high) > MAX_INTENSITY_PERCENTAGE) {
         RemoveMappingRecord(*consoleVariable, key);
         return nullptr;
     }
@@ -47,10 +48,8 @@ RumbleMappingFactory::CreateDefaultSDLRumbleMappings(PhysicalDeviceType physical
     return mappings;
 }
 
-std::shared_ptr<ControllerRumbleMapping>
-RumbleMappingFactory::CreateRumbleMappingFromSDLInput(uint8_t portIndex,
-                                                      std::shared_ptr<ConsoleVariable> consoleVariable,
-                                                      std::shared_ptr<ControlDeck> controlDeck) {
+std::shared_ptr<ControllerRumbleMapping> RumbleMappingFactory::CreateRumbleMappingFromSDLInput(
+    uint8_t portIndex, std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<ControlDeck> controlDeck) {
     const auto input = CaptureSDLInput(*controlDeck, portIndex, [](SDL_GameController* gamepad) {
         return SDL_GameControllerHasRumble(gamepad) == SDL_TRUE;
     });

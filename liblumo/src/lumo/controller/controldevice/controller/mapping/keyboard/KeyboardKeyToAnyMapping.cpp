@@ -21,14 +21,14 @@ bool KeyboardKeyToAnyMapping::ProcessKeyboardEvent(KbEventType eventType, KbScan
         return false;
     }
     switch (eventType) {
-        case VESSA_KB_EVENT_KEY_DOWN:
-            mKeyPressed = true;
-            return true;
-        case VESSA_KB_EVENT_KEY_UP:
-            mKeyPressed = false;
-            return true;
-        default:
-            return false;
+    case VESSA_KB_EVENT_KEY_DOWN:
+        mKeyPressed = true;
+        return true;
+    case VESSA_KB_EVENT_KEY_UP:
+        mKeyPressed = false;
+        return true;
+    default:
+        return false;
     }
 }
 

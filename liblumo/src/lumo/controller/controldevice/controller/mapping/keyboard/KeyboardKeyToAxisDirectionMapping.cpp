@@ -44,8 +44,7 @@ void KeyboardKeyToAxisDirectionMapping::SaveToConfig() {
                                 "KeyboardKeyToAxisDirectionMapping");
     mConsoleVariable->SetInteger(MappingRecordField(key, "Stick").c_str(), mStickIndex);
     mConsoleVariable->SetInteger(MappingRecordField(key, "Direction").c_str(), mDirection);
-    mConsoleVariable->SetInteger(MappingRecordField(key, "KeyboardScancode").c_str(),
-                                 mKeyboardScancode);
+    mConsoleVariable->SetInteger(MappingRecordField(key, "KeyboardScancode").c_str(), mKeyboardScancode);
     mConsoleVariable->Save();
 }
 

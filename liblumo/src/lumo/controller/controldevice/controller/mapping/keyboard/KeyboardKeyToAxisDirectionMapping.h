@@ -16,8 +16,7 @@ class KeyboardKeyToAxisDirectionMapping final : public KeyboardKeyToAnyMapping, 
 public:
     KeyboardKeyToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction,
                                       KbScancode scancode, std::shared_ptr<ControlDeck> controlDeck,
-                                      std::shared_ptr<Window> window,
-                                      std::shared_ptr<ConsoleVariable> consoleVariable);
+                                      std::shared_ptr<Window> window, std::shared_ptr<ConsoleVariable> consoleVariable);
     ~KeyboardKeyToAxisDirectionMapping() override;
 
     // Full deflection (85) while the key is held, else 0.

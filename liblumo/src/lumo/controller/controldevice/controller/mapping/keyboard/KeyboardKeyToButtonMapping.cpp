@@ -37,11 +37,9 @@ std::string KeyboardKeyToButtonMapping::GetButtonMappingId() {
 
 void KeyboardKeyToButtonMapping::SaveToConfig() {
     const std::string key = BUTTON_MAPPINGS_PREFIX + GetButtonMappingId();
-    mConsoleVariable->SetString(MappingRecordField(key, "ButtonMappingClass").c_str(),
-                                "KeyboardKeyToButtonMapping");
+    mConsoleVariable->SetString(MappingRecordField(key, "ButtonMappingClass").c_str(), "KeyboardKeyToButtonMapping");
     mConsoleVariable->SetInteger(MappingRecordField(key, "Bitmask").c_str(), mBitmask);
-    mConsoleVariable->SetInteger(MappingRecordField(key, "KeyboardScancode").c_str(),
-                                 mKeyboardScancode);
+    mConsoleVariable->SetInteger(MappingRecordField(key, "KeyboardScancode").c_str(), mKeyboardScancode);
     mConsoleVariable->Save();
 }
 

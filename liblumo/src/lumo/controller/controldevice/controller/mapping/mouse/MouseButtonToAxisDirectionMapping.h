@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class MouseButtonToAxisDirectionMapping final : public MouseButtonToAnyMapping, public ControllerAxisDirectionMapping {
 public:
-    MouseButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction, MouseBtn button, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    MouseButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction, MouseBtn button,
+                                      std::shared_ptr<ControlDeck> controlDeck,
+                                      std::shared_ptr<ConsoleVariable> consoleVariable);
     ~MouseButtonToAxisDirectionMapping() override;
 
     float GetNormalizedAxisDirectionValue() override;

@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class MouseButtonToButtonMapping final : public MouseButtonToAnyMapping, public ControllerButtonMapping {
 public:
-    MouseButtonToButtonMapping(uint8_t portIndex, uint16_t bitmask, MouseBtn button, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    MouseButtonToButtonMapping(uint8_t portIndex, uint16_t bitmask, MouseBtn button,
+                               std::shared_ptr<ControlDeck> controlDeck,
+                               std::shared_ptr<ConsoleVariable> consoleVariable);
     ~MouseButtonToButtonMapping() override;
 
     void UpdatePad(uint16_t& padButtons) override;

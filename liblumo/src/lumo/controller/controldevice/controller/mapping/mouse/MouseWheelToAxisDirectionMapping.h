@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class MouseWheelToAxisDirectionMapping final : public MouseWheelToAnyMapping, public ControllerAxisDirectionMapping {
 public:
-    MouseWheelToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction, WheelDirection wheelDirection, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    MouseWheelToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction,
+                                     WheelDirection wheelDirection, std::shared_ptr<ControlDeck> controlDeck,
+                                     std::shared_ptr<ConsoleVariable> consoleVariable);
     ~MouseWheelToAxisDirectionMapping() override;
 
     float GetNormalizedAxisDirectionValue() override;

@@ -9,8 +9,7 @@
 
 namespace Lumo {
 
-MouseWheelToButtonMapping::MouseWheelToButtonMapping(uint8_t portIndex, uint16_t bitmask,
-                                                     WheelDirection wheelDirection,
+MouseWheelToButtonMapping::MouseWheelToButtonMapping(uint8_t portIndex, uint16_t bitmask, WheelDirection wheelDirection,
                                                      std::shared_ptr<ControlDeck> controlDeck,
                                                      std::shared_ptr<ConsoleVariable> consoleVariable)
     : ControllerInputMapping(PhysicalDeviceType::Mouse), MouseWheelToAnyMapping(wheelDirection),

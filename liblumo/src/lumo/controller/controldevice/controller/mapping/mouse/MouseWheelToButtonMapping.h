@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class MouseWheelToButtonMapping final : public MouseWheelToAnyMapping, public ControllerButtonMapping {
 public:
-    MouseWheelToButtonMapping(uint8_t portIndex, uint16_t bitmask, WheelDirection wheelDirection, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    MouseWheelToButtonMapping(uint8_t portIndex, uint16_t bitmask, WheelDirection wheelDirection,
+                              std::shared_ptr<ControlDeck> controlDeck,
+                              std::shared_ptr<ConsoleVariable> consoleVariable);
     ~MouseWheelToButtonMapping() override;
 
     void UpdatePad(uint16_t& padButtons) override;

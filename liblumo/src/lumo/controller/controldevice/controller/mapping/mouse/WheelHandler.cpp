@@ -66,16 +66,16 @@ WheelDirections WheelHandler::GetDirections() {
 
 float WheelHandler::CalcDirectionValue(CoordsF& coords, WheelDirection direction) {
     switch (direction) {
-        case VESSA_WHEEL_LEFT:
-            return coords.x < 0 ? -coords.x : 0.0f;
-        case VESSA_WHEEL_RIGHT:
-            return coords.x > 0 ? coords.x : 0.0f;
-        case VESSA_WHEEL_UP:
-            return coords.y > 0 ? coords.y : 0.0f;
-        case VESSA_WHEEL_DOWN:
-            return coords.y < 0 ? -coords.y : 0.0f;
-        default:
-            return 0.0f;
+    case VESSA_WHEEL_LEFT:
+        return coords.x < 0 ? -coords.x : 0.0f;
+    case VESSA_WHEEL_RIGHT:
+        return coords.x > 0 ? coords.x : 0.0f;
+    case VESSA_WHEEL_UP:
+        return coords.y > 0 ? coords.y : 0.0f;
+    case VESSA_WHEEL_DOWN:
+        return coords.y < 0 ? -coords.y : 0.0f;
+    default:
+        return 0.0f;
     }
 }
 

@@ -12,10 +12,13 @@ namespace Lumo {
 
 class ConsoleVariable;
 
-class SDLAxisDirectionToAxisDirectionMapping final : public ControllerAxisDirectionMapping, public SDLAxisDirectionToAnyMapping {
+class SDLAxisDirectionToAxisDirectionMapping final : public ControllerAxisDirectionMapping,
+                                                     public SDLAxisDirectionToAnyMapping {
 public:
-    SDLAxisDirectionToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction, int32_t sdlControllerAxis, int32_t axisDirection, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    SDLAxisDirectionToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction,
+                                           int32_t sdlControllerAxis, int32_t axisDirection,
+                                           std::shared_ptr<ControlDeck> controlDeck,
+                                           std::shared_ptr<ConsoleVariable> consoleVariable);
     ~SDLAxisDirectionToAxisDirectionMapping() override;
 
     float GetNormalizedAxisDirectionValue() override;

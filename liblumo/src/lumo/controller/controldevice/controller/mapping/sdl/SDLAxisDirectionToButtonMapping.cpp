@@ -5,8 +5,8 @@
 #include "lumo/controller/controldevice/controller/mapping/MappingConfigKeys.h"
 #include "lumo/controller/controldevice/controller/mapping/MappingRecord.h"
 #include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
-#include "lumo/utils/StringHelper.h"
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"
+#include "lumo/utils/StringHelper.h"
 
 #include <SDL2/SDL_gamecontroller.h>
 

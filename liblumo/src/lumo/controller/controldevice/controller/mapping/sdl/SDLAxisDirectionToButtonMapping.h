@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class SDLAxisDirectionToButtonMapping final : public ControllerButtonMapping, public SDLAxisDirectionToAnyMapping {
 public:
-    SDLAxisDirectionToButtonMapping(uint8_t portIndex, uint16_t bitmask, int32_t sdlControllerAxis, int32_t axisDirection, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    SDLAxisDirectionToButtonMapping(uint8_t portIndex, uint16_t bitmask, int32_t sdlControllerAxis,
+                                    int32_t axisDirection, std::shared_ptr<ControlDeck> controlDeck,
+                                    std::shared_ptr<ConsoleVariable> consoleVariable);
     ~SDLAxisDirectionToButtonMapping() override;
 
     void UpdatePad(uint16_t& padButtons) override;

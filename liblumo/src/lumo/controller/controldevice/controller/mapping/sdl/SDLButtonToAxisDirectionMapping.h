@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class SDLButtonToAxisDirectionMapping final : public ControllerAxisDirectionMapping, public SDLButtonToAnyMapping {
 public:
-    SDLButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction, int32_t sdlControllerButton, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    SDLButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex, Direction direction,
+                                    int32_t sdlControllerButton, std::shared_ptr<ControlDeck> controlDeck,
+                                    std::shared_ptr<ConsoleVariable> consoleVariable);
     ~SDLButtonToAxisDirectionMapping() override;
 
     float GetNormalizedAxisDirectionValue() override;

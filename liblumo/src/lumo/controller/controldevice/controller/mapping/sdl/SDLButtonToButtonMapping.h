@@ -14,8 +14,9 @@ class ConsoleVariable;
 
 class SDLButtonToButtonMapping final : public SDLButtonToAnyMapping, public ControllerButtonMapping {
 public:
-    SDLButtonToButtonMapping(uint8_t portIndex, uint16_t bitmask, int32_t sdlControllerButton, std::shared_ptr<ControlDeck> controlDeck,
-         std::shared_ptr<ConsoleVariable> consoleVariable);
+    SDLButtonToButtonMapping(uint8_t portIndex, uint16_t bitmask, int32_t sdlControllerButton,
+                             std::shared_ptr<ControlDeck> controlDeck,
+                             std::shared_ptr<ConsoleVariable> consoleVariable);
     ~SDLButtonToButtonMapping() override;
 
     void UpdatePad(uint16_t& padButtons) override;
