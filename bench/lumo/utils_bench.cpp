@@ -3,7 +3,7 @@
 #include <string>
 
 #include "lumo/utils/Crc64.h"
-#include "lumo/utils/glob.h"
+#include "lumo/utils/Glob.h"
 
 namespace {
 constexpr size_t kMiB = 1024 * 1024;

@@ -14,7 +14,7 @@
 #include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
-#include "port/touch_controls/TouchControls.h"
+#include "port/touch_controls/touch_controls.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
 

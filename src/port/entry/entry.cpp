@@ -17,7 +17,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
-#include "port/shader_warmup/ShaderWarmup.h"
+#include "port/shader_warmup/shader_warmup.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <spdlog/spdlog.h>

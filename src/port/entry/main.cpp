@@ -1,6 +1,6 @@
 #include "port/entry/entry.h"
 #include "port/os/address_space.h"
-#include "port/vulkan_failure/VulkanFailure.h"
+#include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 int main(int argc, char** argv) {

@@ -5,10 +5,10 @@
 #include "fakes/StderrCapture.h"
 #include "fakes/TempFolder.h"
 #include "fakes/ZipWriter.h"
-#include "liblumo/bridge/EventBridge.h"
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/bridge/crashhandlerbridge.h"
+#include "liblumo/bridge/eventbridge.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
@@ -20,7 +20,7 @@
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
-#include "port/shader_warmup/ShaderWarmup.h"
+#include "port/shader_warmup/shader_warmup.h"
 #include "rastra/RastraWindow.h"
 
 #include <gtest/gtest.h>

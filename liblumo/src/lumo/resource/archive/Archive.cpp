@@ -3,10 +3,10 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Crc64.h"
+#include "lumo/utils/Glob.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/binarytools/BinaryReader.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
-#include "lumo/utils/glob.h"
 
 #include <nlohmann/json.hpp>
 

@@ -5,9 +5,9 @@
 #include "lumo/resource/archive/FolderArchive.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/utils/Crc64.h"
+#include "lumo/utils/Glob.h"
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
-#include "lumo/utils/glob.h"
 
 #include <algorithm>
 #include <array>

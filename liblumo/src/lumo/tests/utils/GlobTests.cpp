@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "lumo/utils/glob.h"
+#include "lumo/utils/Glob.h"
 
 namespace {
 // Keeps raw high bytes out of the test names.

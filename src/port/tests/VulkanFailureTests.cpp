@@ -1,4 +1,4 @@
-#include "port/vulkan_failure/VulkanFailure.h"
+#include "port/vulkan_failure/vulkan_failure.h"
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"

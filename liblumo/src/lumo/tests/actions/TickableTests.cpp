@@ -1,6 +1,6 @@
-#include "lumo/core/Tickable.h"
 #include "lumo/actions/EventAction.h"
 #include "lumo/core/Context.h"
+#include "lumo/core/Tickable.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/events/Events.h"
 #include "lumo/events/ListenerAction.h"

@@ -10,7 +10,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
-#include "TrianglesFrame.h"
+#include "triangles_frame.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "port/touch_controls/TouchControls.h"
+#include "port/touch_controls/touch_controls.h"
 
 #include "lumo/window/gui/Gui.h"
 

@@ -1,4 +1,4 @@
-#include "liblumo/bridge/EventBridge.h"
+#include "liblumo/bridge/eventbridge.h"
 
 #include "lumo/events/Events.h"
 

@@ -1,5 +1,5 @@
-#include "lumo/core/Context.h"
 #include "lumo/core/Bridge.h"
+#include "lumo/core/Context.h"
 #include "lumo/core/TickableComponent.h"
 
 #include "fakes/LogCapture.h"

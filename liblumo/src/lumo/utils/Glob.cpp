@@ -1,4 +1,4 @@
-#include "lumo/utils/glob.h"
+#include "lumo/utils/Glob.h"
 
 namespace {
 enum class ClassResult { Match, NoMatch, NotAClass };

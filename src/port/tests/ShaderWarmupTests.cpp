@@ -1,4 +1,4 @@
-#include "port/shader_warmup/ShaderWarmup.h"
+#include "port/shader_warmup/shader_warmup.h"
 
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
