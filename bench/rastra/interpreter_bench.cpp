@@ -122,6 +122,49 @@ void BM_TrianglesIntoTheBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TrianglesIntoTheBatch);
 
+// Textured, fogged, blended triangles of unchanged state into the batch: a clamped 32 x 32 tile, three colour
+// inputs and the fog colour per vertex, as most of a 3D scene's triangles are.
+void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
+    Setup s;
+    Rastra::ZDP& zdp = *s.gfx->mZdp;
+    // (TEXEL0 - ENV) * SHADE + PRIM, alpha TEXEL0 * SHADE.
+    zdp.combine_mode = 1 | 5 << 4 | 4 << 8 | 3 << 13 | uint64_t{1 | 7 << 3 | 4 << 6 | 7 << 9} << 16;
+    zdp.other_mode_l = 0x80000000u | 0x00100000u;
+    zdp.other_mode_h = 2u << 12;
+    zdp.env_color = {10, 20, 30, 255};
+    zdp.prim_color = {40, 50, 60, 255};
+    std::vector<uint8_t> texels(2048, 0x55);
+    Rastra::LoadedTextureState& loaded = zdp.loaded_texture[0];
+    loaded.addr = loaded.raw_addr = texels.data();
+    loaded.size_bytes = loaded.orig_size_bytes = 2048;
+    loaded.line_size_bytes = loaded.full_image_line_size_bytes = 64;
+    Rastra::TileState& tile = zdp.texture_tile[0];
+    tile.siz = 2;
+    tile.line_size_bytes = 64;
+    tile.lrs = tile.lrt = 124;
+    tile.masks = tile.maskt = 5;
+    tile.cms = tile.cmt = 3;
+    zdp.textures_changed[0] = zdp.textures_changed[1] = false;
+    for (int i = 0; i < 3; i++) {
+        Rastra::LoadedVertex& v = s.gfx->mZsp->loaded_vertices[i];
+        v = {};
+        v.x = i == 1 ? 0.5f : 0.0f;
+        v.y = i == 2 ? 0.5f : 0.0f;
+        v.w = 1.0f;
+        v.u = static_cast<float>(i * 512);
+        v.v = static_cast<float>(i * 256);
+        v.ortho = true;
+        v.x_edge = NAN;
+        v.color = {200, 100, 50, 128};
+    }
+    for (auto _ : state) {
+        s.gfx->GfxSpTri1(0, 1, 2, false);
+    }
+    s.gfx->Flush();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TexturedFoggedTrianglesIntoTheBatch);
+
 void BM_CombinerKeyHit(benchmark::State& state) {
     Setup s;
     const Rastra::ColorCombinerKey a{0x9ff9fff9ff9fffULL, ~uint64_t{0} << 17, 0};
