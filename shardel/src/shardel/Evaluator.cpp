@@ -93,6 +93,41 @@ ContextTypes Arithmetic(Arith op, const ContextTypes& left, const ContextTypes& 
     throw SyntaxError("Invalid DIV operation", at);
 }
 
+// What a binary node makes of its two operands, evaluated left first.
+template <Arith op> ContextTypes ArithmeticOf(const ContextTypes& left, const ContextTypes& right, SourcePosition at) {
+    return Arithmetic(op, left, right, at);
+}
+
+template <bool isOr> ContextTypes Logic(const ContextTypes& left, const ContextTypes& right, SourcePosition at) {
+    if (left.kind() == ValueKind::Float || right.kind() == ValueKind::Float) {
+        throw SyntaxError(isOr ? "Invalid OR operation, float are not supported"
+                               : "Invalid AND operation, float are not supported",
+                          at);
+    }
+    const bool result = isOr ? (IsTrue(left) || IsTrue(right)) : (IsTrue(left) && IsTrue(right));
+    return std::int32_t{result ? 1 : 0};
+}
+
+ContextTypes Equal(const ContextTypes& left, const ContextTypes& right, SourcePosition at) {
+    if (left.kind() == ValueKind::Integer && right.kind() == ValueKind::Integer) {
+        return std::int32_t{std::get<std::int32_t>(left) == std::get<std::int32_t>(right) ? 1 : 0};
+    }
+    if (left.kind() == ValueKind::Float && right.kind() == ValueKind::Float) {
+        return std::int32_t{std::get<float>(left) == std::get<float>(right) ? 1 : 0};
+    }
+    throw SyntaxError("Invalid EQUAL operation", at);
+}
+
+ContextTypes Range(const ContextTypes& left, const ContextTypes& right, SourcePosition at) {
+    const auto* start = std::get_if<std::int32_t>(&left);
+    const auto* end = std::get_if<std::int32_t>(&right);
+    if (start == nullptr || end == nullptr) {
+        throw SyntaxError("Invalid range", at);
+    }
+    return GeneratedRange{static_cast<std::uint64_t>(static_cast<std::int64_t>(*start)),
+                          static_cast<std::uint64_t>(static_cast<std::int64_t>(*end))};
+}
+
 template <typename T> ContextTypes ReadElement(std::uintptr_t address) {
     const T element = LoadElement<T>(address);
     if constexpr (std::is_same_v<T, bool>) {
@@ -201,162 +236,140 @@ ContextTypes Processor::Evaluate(const ASTNode& node) {
     const SourcePosition at = node.position;
     const ASTTypes& kind = node.node;
     switch (kind.index()) {
-    case 0: { // VariableNode
-        const std::string& name = std::get<ast::VariableNode>(kind).name;
-        auto found = m_items.find(name);
-        if (found == m_items.end()) {
-            throw SyntaxError("Unknown variable " + name, at);
-        }
-        switch (found->second.kind()) {
-        case ValueKind::Integer:
-        case ValueKind::Float:
-        case ValueKind::String:
-        case ValueKind::BoolArray:
-        case ValueKind::IntArray:
-        case ValueKind::FloatArray:
-            return found->second;
-        default:
-            throw SyntaxError("Unsupported type", at);
-        }
-    }
+    case 0:
+        return EvaluateVariable(std::get<ast::VariableNode>(kind), at);
     case 1:
         return std::get<IntegerNode>(kind).value;
     case 2:
         return std::get<FloatNode>(kind).value;
-    case 3: { // ArrayAccessNode
-        const std::string& name = std::get<ArrayAccessNode>(kind).name.name;
-        auto found = m_items.find(name);
-        if (found == m_items.end()) {
-            throw SyntaxError("Unknown variable " + name, at);
-        }
-        switch (found->second.kind()) {
-        case ValueKind::BoolArray:
-            return read_array<bool>(*this, node);
-        case ValueKind::IntArray:
-            return read_array<int>(*this, node);
-        case ValueKind::FloatArray:
-            return read_array<float>(*this, node);
-        default:
-            throw SyntaxError("Invalid array access", at);
-        }
-    }
+    case 3:
+        return EvaluateArrayAccess(node);
     case 4:
         return Call(node);
-    case 5: { // AssignNode
-        const auto& assign = std::get<AssignNode>(kind);
-        ContextTypes value = evaluate(assign.value);
-        const ValueKind valueKind = value.kind();
-        if (valueKind == ValueKind::Range || valueKind == ValueKind::String || valueKind == ValueKind::Loop) {
-            throw SyntaxError("Invalid assign operation", at);
-        }
-        m_items.insert_or_assign(assign.name.name, std::move(value));
-        return Void{};
-    }
-    case 6:   // OrNode
-    case 7: { // AndNode
-        const bool isOr = kind.index() == 6;
-        const auto& binary = isOr ? static_cast<const BinaryNode&>(std::get<OrNode>(kind))
-                                  : static_cast<const BinaryNode&>(std::get<AndNode>(kind));
-        const ContextTypes left = evaluate(binary.left);
-        const ContextTypes right = evaluate(binary.right);
-        if (left.kind() == ValueKind::Float || right.kind() == ValueKind::Float) {
-            throw SyntaxError(isOr ? "Invalid OR operation, float are not supported"
-                                   : "Invalid AND operation, float are not supported",
-                              at);
-        }
-        const bool result = isOr ? (IsTrue(left) || IsTrue(right)) : (IsTrue(left) && IsTrue(right));
-        return std::int32_t{result ? 1 : 0};
-    }
-    case 8: { // IfNode
-        const auto& branch = std::get<ast::IfNode>(kind);
-        if (IsTrue(evaluate(branch.condition))) {
-            return evaluate(branch.body);
-        }
-        for (const ast::ElseIfNode& part : branch.elseIfs) {
-            if (IsTrue(evaluate(part.condition))) {
-                return evaluate(part.body);
-            }
-        }
-        return evaluate(branch.elseBody);
-    }
+    case 5:
+        return EvaluateAssign(std::get<AssignNode>(kind), at);
+    case 6:
+        return EvaluateBinary(std::get<OrNode>(kind), at, Logic<true>);
+    case 7:
+        return EvaluateBinary(std::get<AndNode>(kind), at, Logic<false>);
+    case 8:
+        return EvaluateIf(std::get<ast::IfNode>(kind));
     case 9: // ElseIfNode on its own
         return std::int32_t{0};
-    case 10: { // EqualNode
-        const auto& binary = std::get<EqualNode>(kind);
-        const ContextTypes left = evaluate(binary.left);
-        const ContextTypes right = evaluate(binary.right);
-        if (left.kind() == ValueKind::Integer && right.kind() == ValueKind::Integer) {
-            return std::int32_t{std::get<std::int32_t>(left) == std::get<std::int32_t>(right) ? 1 : 0};
-        }
-        if (left.kind() == ValueKind::Float && right.kind() == ValueKind::Float) {
-            return std::int32_t{std::get<float>(left) == std::get<float>(right) ? 1 : 0};
-        }
-        throw SyntaxError("Invalid EQUAL operation", at);
-    }
+    case 10:
+        return EvaluateBinary(std::get<EqualNode>(kind), at, Equal);
     case 11:
+        return EvaluateBinary(std::get<AddNode>(kind), at, ArithmeticOf<Arith::Add>);
     case 12:
+        return EvaluateBinary(std::get<SubNode>(kind), at, ArithmeticOf<Arith::Sub>);
     case 13:
-    case 14: {
-        static constexpr std::array<Arith, 4> sOps = {Arith::Add, Arith::Sub, Arith::Div, Arith::Mul};
-        const BinaryNode* binary = nullptr;
-        if (const auto* add = std::get_if<AddNode>(&kind)) {
-            binary = add;
-        } else if (const auto* sub = std::get_if<SubNode>(&kind)) {
-            binary = sub;
-        } else if (const auto* div = std::get_if<DivNode>(&kind)) {
-            binary = div;
-        } else {
-            binary = &std::get<MulNode>(kind);
-        }
-        const ContextTypes left = evaluate(binary->left);
-        const ContextTypes right = evaluate(binary->right);
-        return Arithmetic(sOps[kind.index() - 11], left, right, at);
-    }
-    case 15: { // InNode
-        const auto& binary = std::get<InNode>(kind);
-        const auto* name = binary.left ? std::get_if<ast::VariableNode>(&binary.left->node) : nullptr;
-        if (name == nullptr) {
-            throw SyntaxError("The left side of in must be a name", at);
-        }
-        ContextTypes right = evaluate(binary.right);
-        switch (right.kind()) {
-        case ValueKind::Range:
-            return ForContext{name->name, std::get<GeneratedRange>(right)};
-        case ValueKind::BoolArray:
-            return ForContext{name->name, std::get<MTDArray<bool>>(std::move(right))};
-        case ValueKind::IntArray:
-            return ForContext{name->name, std::get<MTDArray<int>>(std::move(right))};
-        case ValueKind::FloatArray:
-            return ForContext{name->name, std::get<MTDArray<float>>(std::move(right))};
-        default:
-            throw SyntaxError("Invalid IN operation", at);
-        }
-    }
-    case 16: { // RangeNode
-        const auto& binary = std::get<RangeNode>(kind);
-        const ContextTypes left = evaluate(binary.left);
-        const ContextTypes right = evaluate(binary.right);
-        const auto* start = std::get_if<std::int32_t>(&left);
-        const auto* end = std::get_if<std::int32_t>(&right);
-        if (start == nullptr || end == nullptr) {
-            throw SyntaxError("Invalid range", at);
-        }
-        return GeneratedRange{static_cast<std::uint64_t>(static_cast<std::int64_t>(*start)),
-                              static_cast<std::uint64_t>(static_cast<std::int64_t>(*end))};
-    }
-    case 17: { // NotNode
-        const ContextTypes operand = evaluate(std::get<NotNode>(kind).node);
-        const auto* number = std::get_if<std::int32_t>(&operand);
-        if (number == nullptr) {
-            throw SyntaxError("Invalid NOT operation", at);
-        }
-        return std::int32_t{*number == 0 ? 1 : 0};
-    }
+        return EvaluateBinary(std::get<DivNode>(kind), at, ArithmeticOf<Arith::Div>);
+    case 14:
+        return EvaluateBinary(std::get<MulNode>(kind), at, ArithmeticOf<Arith::Mul>);
+    case 15:
+        return EvaluateIn(std::get<InNode>(kind), at);
+    case 16:
+        return EvaluateBinary(std::get<RangeNode>(kind), at, Range);
+    case 17:
+        return EvaluateNot(std::get<NotNode>(kind), at);
     case 18:
         return std::get<QuoteNode>(kind).value;
     default:
         throw SyntaxError("Unsupported type", at);
     }
+}
+
+ContextTypes Processor::EvaluateVariable(const ast::VariableNode& variable, SourcePosition at) {
+    auto found = m_items.find(variable.name);
+    if (found == m_items.end()) {
+        throw SyntaxError("Unknown variable " + variable.name, at);
+    }
+    switch (found->second.kind()) {
+    case ValueKind::Integer:
+    case ValueKind::Float:
+    case ValueKind::String:
+    case ValueKind::BoolArray:
+    case ValueKind::IntArray:
+    case ValueKind::FloatArray:
+        return found->second;
+    default:
+        throw SyntaxError("Unsupported type", at);
+    }
+}
+
+ContextTypes Processor::EvaluateArrayAccess(const ASTNode& node) {
+    const std::string& name = std::get<ArrayAccessNode>(node.node).name.name;
+    auto found = m_items.find(name);
+    if (found == m_items.end()) {
+        throw SyntaxError("Unknown variable " + name, node.position);
+    }
+    switch (found->second.kind()) {
+    case ValueKind::BoolArray:
+        return read_array<bool>(*this, node);
+    case ValueKind::IntArray:
+        return read_array<int>(*this, node);
+    case ValueKind::FloatArray:
+        return read_array<float>(*this, node);
+    default:
+        throw SyntaxError("Invalid array access", node.position);
+    }
+}
+
+ContextTypes Processor::EvaluateAssign(const AssignNode& assign, SourcePosition at) {
+    ContextTypes value = evaluate(assign.value);
+    const ValueKind valueKind = value.kind();
+    if (valueKind == ValueKind::Range || valueKind == ValueKind::String || valueKind == ValueKind::Loop) {
+        throw SyntaxError("Invalid assign operation", at);
+    }
+    m_items.insert_or_assign(assign.name.name, std::move(value));
+    return Void{};
+}
+
+ContextTypes Processor::EvaluateIf(const ast::IfNode& branch) {
+    if (IsTrue(evaluate(branch.condition))) {
+        return evaluate(branch.body);
+    }
+    for (const ast::ElseIfNode& part : branch.elseIfs) {
+        if (IsTrue(evaluate(part.condition))) {
+            return evaluate(part.body);
+        }
+    }
+    return evaluate(branch.elseBody);
+}
+
+ContextTypes Processor::EvaluateBinary(const BinaryNode& binary, SourcePosition at, Combine combine) {
+    const ContextTypes left = evaluate(binary.left);
+    const ContextTypes right = evaluate(binary.right);
+    return combine(left, right, at);
+}
+
+ContextTypes Processor::EvaluateIn(const BinaryNode& binary, SourcePosition at) {
+    const auto* name = binary.left ? std::get_if<ast::VariableNode>(&binary.left->node) : nullptr;
+    if (name == nullptr) {
+        throw SyntaxError("The left side of in must be a name", at);
+    }
+    ContextTypes right = evaluate(binary.right);
+    switch (right.kind()) {
+    case ValueKind::Range:
+        return ForContext{name->name, std::get<GeneratedRange>(right)};
+    case ValueKind::BoolArray:
+        return ForContext{name->name, std::get<MTDArray<bool>>(std::move(right))};
+    case ValueKind::IntArray:
+        return ForContext{name->name, std::get<MTDArray<int>>(std::move(right))};
+    case ValueKind::FloatArray:
+        return ForContext{name->name, std::get<MTDArray<float>>(std::move(right))};
+    default:
+        throw SyntaxError("Invalid IN operation", at);
+    }
+}
+
+ContextTypes Processor::EvaluateNot(const NotNode& node, SourcePosition at) {
+    const ContextTypes operand = evaluate(node.node);
+    const auto* number = std::get_if<std::int32_t>(&operand);
+    if (number == nullptr) {
+        throw SyntaxError("Invalid NOT operation", at);
+    }
+    return std::int32_t{*number == 0 ? 1 : 0};
 }
 
 } // namespace shardel

@@ -43,11 +43,24 @@ private:
     friend class TemplateParser;
     template <typename T> friend ContextTypes read_array(Processor& processor, const ast::ASTNode& node);
 
+    // The template tree of a body that starts after lineOffset lines of its file (TemplateParser.cpp)
     std::unique_ptr<Node> ParseBody(std::string input, std::uint32_t lineOffset);
-    ContextTypes Evaluate(const ast::ASTNode& node);
-    ContextTypes EvaluateAt(const ast::ASTNode* tree, const Node& where);
-    ContextTypes Call(const ast::ASTNode& node);
 
+    // Expressions, one step per node kind (Evaluator.cpp). A binary node's step evaluates both operands, left first,
+    // then combines them.
+    using Combine = ContextTypes (*)(const ContextTypes& left, const ContextTypes& right, SourcePosition at);
+    ContextTypes Evaluate(const ast::ASTNode& node);
+    ContextTypes EvaluateVariable(const ast::VariableNode& variable, SourcePosition at);
+    ContextTypes EvaluateArrayAccess(const ast::ASTNode& node);
+    ContextTypes Call(const ast::ASTNode& node);
+    ContextTypes EvaluateAssign(const ast::AssignNode& assign, SourcePosition at);
+    ContextTypes EvaluateIf(const ast::IfNode& branch);
+    ContextTypes EvaluateBinary(const ast::BinaryNode& binary, SourcePosition at, Combine combine);
+    ContextTypes EvaluateIn(const ast::BinaryNode& binary, SourcePosition at);
+    ContextTypes EvaluateNot(const ast::NotNode& node, SourcePosition at);
+
+    // Template nodes (Processor.cpp)
+    ContextTypes EvaluateAt(const ast::ASTNode* tree, const Node& where);
     void evaluate_node(const NodeList& children);
     void EvaluateFor(const Node& where, const ForNode& node);
     template <typename T> void array_iterate(const ForNode& node, const ForContext& context);
