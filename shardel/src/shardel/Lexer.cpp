@@ -96,165 +96,177 @@ void Lexer::Unexpected(char ch) const {
 
 std::vector<Token> Lexer::tokenize() {
     std::vector<Token> tokens;
-    std::string quote;
-    bool inQuote = false;
-    SourcePosition quoteStart{};
-
     while (pos < input.size()) {
         const char ch = input[pos];
-        const SourcePosition at = m_here;
-        if (inQuote) {
-            if (ch == '"') {
-                Push(tokens, TokenType::Quote, std::move(quote), quoteStart);
-                quote.clear();
-                inQuote = false;
-            } else {
-                quote += ch;
-            }
-            Advance(1);
-            continue;
-        }
         if (IsWhite(ch)) {
             Advance(1);
-            continue;
+        } else if ((IsAsciiLetter(ch) && isKeyWord(input, pos)) || ch == '_') {
+            LexIdentifier(tokens);
+        } else if (IsDigit(ch)) {
+            LexNumber(tokens);
+        } else if (IsAsciiLetter(ch)) {
+            LexKeyword(tokens);
+        } else if (ch == '"') {
+            LexQuote(tokens);
+        } else {
+            LexOperator(tokens);
         }
-        if ((IsAsciiLetter(ch) && isKeyWord(input, pos)) || ch == '_') {
-            Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            continue;
-        }
-        if (IsDigit(ch)) {
-            std::size_t r = pos;
-            while (r < input.size() && IsDigit(input[r])) {
-                ++r;
-            }
-            if (BeginsWith(input, r, "..")) {
-                Push(tokens, TokenType::Integer, parseNumber(), at);
-            } else {
-                bool point = false;
-                std::string number = parseNumber(&point);
-                Push(tokens, point ? TokenType::Float : TokenType::Integer, std::move(number), at);
-            }
-            continue;
-        }
-
-        auto single = [&](TokenType type) {
-            Push(tokens, type, std::string(1, ch), at);
-            Advance(1);
-        };
-        auto keyword = [&](TokenType type, std::string_view word) {
-            Push(tokens, type, std::string(word), at);
-            Advance(word.size());
-        };
-        switch (ch) {
-        case '!':
-            single(TokenType::Not);
-            break;
-        case '"':
-            inQuote = true;
-            quoteStart = at;
-            Advance(1);
-            break;
-        case '&':
-            if (peek() != '&') {
-                Unexpected(ch);
-            }
-            keyword(TokenType::And, "&&");
-            break;
-        case '(':
-            single(TokenType::LParen);
-            break;
-        case ')':
-            single(TokenType::RParen);
-            break;
-        case '[':
-            single(TokenType::LBracket);
-            break;
-        case ']':
-            single(TokenType::RBracket);
-            break;
-        case ',':
-            single(TokenType::Comma);
-            break;
-        case '*':
-            single(TokenType::Mul);
-            break;
-        case '+':
-            single(TokenType::Add);
-            break;
-        case '-':
-            single(TokenType::Sub);
-            break;
-        case '/':
-            single(TokenType::Div);
-            break;
-        case '.':
-            if (peek() != '.') {
-                Unexpected(ch);
-            }
-            keyword(TokenType::Range, "..");
-            break;
-        case ';':
-            Advance(1);
-            break;
-        case '=':
-            if (peek() == '=') {
-                keyword(TokenType::Equal, "==");
-            } else {
-                single(TokenType::Assign);
-            }
-            break;
-        case '|':
-            if (peek() != '|') {
-                Unexpected(ch);
-            }
-            keyword(TokenType::Or, "||");
-            break;
-        case 'e':
-            if (BeginsWith(input, pos, "elseif")) {
-                keyword(TokenType::Elseif, "elseif");
-            } else if (BeginsWith(input, pos, "else")) {
-                keyword(TokenType::Else, "else");
-            } else {
-                Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            }
-            break;
-        case 'f':
-            if (BeginsWith(input, pos, "false")) {
-                keyword(TokenType::False, "false");
-            } else {
-                Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            }
-            break;
-        case 'i':
-            if (BeginsWith(input, pos, "include")) {
-                Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            } else if (BeginsWith(input, pos, "in")) {
-                keyword(TokenType::In, "in");
-            } else if (BeginsWith(input, pos, "if")) {
-                keyword(TokenType::If, "if");
-            } else {
-                Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            }
-            break;
-        case 't':
-            if (BeginsWith(input, pos, "then")) {
-                keyword(TokenType::Then, "then");
-            } else if (BeginsWith(input, pos, "true")) {
-                keyword(TokenType::True, "true");
-            } else {
-                Push(tokens, TokenType::Identifier, parseIdentifier(), at);
-            }
-            break;
-        default:
-            Unexpected(ch);
-        }
-    }
-    // A quote left open would silently swallow the rest of the expression.
-    if (inQuote) {
-        throw SyntaxError("Unterminated string", quoteStart);
     }
     Push(tokens, TokenType::EndOfinput, std::string(), m_here);
     return tokens;
+}
+
+void Lexer::LexQuote(std::vector<Token>& tokens) {
+    const SourcePosition start = m_here;
+    Advance(1);
+    std::string quote;
+    while (pos < input.size()) {
+        const char ch = input[pos];
+        Advance(1);
+        if (ch == '"') {
+            Push(tokens, TokenType::Quote, std::move(quote), start);
+            return;
+        }
+        quote += ch;
+    }
+    // A quote left open would silently swallow the rest of the expression.
+    throw SyntaxError("Unterminated string", start);
+}
+
+void Lexer::LexIdentifier(std::vector<Token>& tokens) {
+    const SourcePosition at = m_here;
+    Push(tokens, TokenType::Identifier, parseIdentifier(), at);
+}
+
+void Lexer::LexNumber(std::vector<Token>& tokens) {
+    const SourcePosition at = m_here;
+    std::size_t r = pos;
+    while (r < input.size() && IsDigit(input[r])) {
+        ++r;
+    }
+    // The start of a range is an integer even where a point follows.
+    if (BeginsWith(input, r, "..")) {
+        Push(tokens, TokenType::Integer, parseNumber(), at);
+        return;
+    }
+    bool point = false;
+    std::string number = parseNumber(&point);
+    Push(tokens, point ? TokenType::Float : TokenType::Integer, std::move(number), at);
+}
+
+void Lexer::LexKeyword(std::vector<Token>& tokens) {
+    const char ch = input[pos];
+    switch (ch) {
+    case 'e':
+        if (BeginsWith(input, pos, "elseif")) {
+            PushWord(tokens, TokenType::Elseif, "elseif");
+        } else if (BeginsWith(input, pos, "else")) {
+            PushWord(tokens, TokenType::Else, "else");
+        } else {
+            LexIdentifier(tokens);
+        }
+        break;
+    case 'f':
+        if (BeginsWith(input, pos, "false")) {
+            PushWord(tokens, TokenType::False, "false");
+        } else {
+            LexIdentifier(tokens);
+        }
+        break;
+    case 'i':
+        if (BeginsWith(input, pos, "include")) {
+            LexIdentifier(tokens);
+        } else if (BeginsWith(input, pos, "in")) {
+            PushWord(tokens, TokenType::In, "in");
+        } else if (BeginsWith(input, pos, "if")) {
+            PushWord(tokens, TokenType::If, "if");
+        } else {
+            LexIdentifier(tokens);
+        }
+        break;
+    case 't':
+        if (BeginsWith(input, pos, "then")) {
+            PushWord(tokens, TokenType::Then, "then");
+        } else if (BeginsWith(input, pos, "true")) {
+            PushWord(tokens, TokenType::True, "true");
+        } else {
+            LexIdentifier(tokens);
+        }
+        break;
+    default:
+        Unexpected(ch);
+    }
+}
+
+void Lexer::LexOperator(std::vector<Token>& tokens) {
+    const char ch = input[pos];
+    switch (ch) {
+    case '!':
+        PushWord(tokens, TokenType::Not, "!");
+        break;
+    case '&':
+        if (peek() != '&') {
+            Unexpected(ch);
+        }
+        PushWord(tokens, TokenType::And, "&&");
+        break;
+    case '(':
+        PushWord(tokens, TokenType::LParen, "(");
+        break;
+    case ')':
+        PushWord(tokens, TokenType::RParen, ")");
+        break;
+    case '[':
+        PushWord(tokens, TokenType::LBracket, "[");
+        break;
+    case ']':
+        PushWord(tokens, TokenType::RBracket, "]");
+        break;
+    case ',':
+        PushWord(tokens, TokenType::Comma, ",");
+        break;
+    case '*':
+        PushWord(tokens, TokenType::Mul, "*");
+        break;
+    case '+':
+        PushWord(tokens, TokenType::Add, "+");
+        break;
+    case '-':
+        PushWord(tokens, TokenType::Sub, "-");
+        break;
+    case '/':
+        PushWord(tokens, TokenType::Div, "/");
+        break;
+    case '.':
+        if (peek() != '.') {
+            Unexpected(ch);
+        }
+        PushWord(tokens, TokenType::Range, "..");
+        break;
+    case ';':
+        Advance(1);
+        break;
+    case '=':
+        if (peek() == '=') {
+            PushWord(tokens, TokenType::Equal, "==");
+        } else {
+            PushWord(tokens, TokenType::Assign, "=");
+        }
+        break;
+    case '|':
+        if (peek() != '|') {
+            Unexpected(ch);
+        }
+        PushWord(tokens, TokenType::Or, "||");
+        break;
+    default:
+        Unexpected(ch);
+    }
+}
+
+void Lexer::PushWord(std::vector<Token>& tokens, TokenType type, std::string_view word) {
+    Push(tokens, type, std::string(word), m_here);
+    Advance(word.size());
 }
 
 } // namespace shardel::lexer

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shardel::lexer {
@@ -61,8 +62,17 @@ public:
     std::string parseNumber(bool* flag = nullptr);
 
 private:
+    // One token from the current position, by what starts it (tokenize's steps)
+    void LexIdentifier(std::vector<Token>& tokens);
+    void LexQuote(std::vector<Token>& tokens);
+    void LexNumber(std::vector<Token>& tokens);
+    void LexKeyword(std::vector<Token>& tokens);
+    void LexOperator(std::vector<Token>& tokens);
+
     void Advance(std::size_t count);
     void Push(std::vector<Token>& tokens, TokenType type, std::string value, SourcePosition at) const;
+    // Pushes `word` as a token of `type` at the current position and steps over it.
+    void PushWord(std::vector<Token>& tokens, TokenType type, std::string_view word);
     [[noreturn]] void Unexpected(char ch) const;
 
     std::string input;
