@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumo/resource/Resource.h"
+#include "lumo/resource/type/TextureDescription.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +28,17 @@ constexpr uint32_t TEX_FLAG_LOAD_AS_RAW = 1u << 0; // the image is a decoded raw
 constexpr uint32_t TEX_FLAG_LOAD_AS_IMG = 1u << 1; // the image is RGBA8, ready to upload
 
 // The renderer's texture resource: an image that stands for a console texture and may differ from it in size.
-class Texture : public Lumo::Resource<void> {
+class Texture : public Lumo::Resource<void>, public Lumo::TextureDescription {
 public:
     using Resource::Resource;
 
     void* GetPointer() override { return ImageData.data(); }
     size_t GetPointerSize() override { return ImageData.size(); }
+
+    // Lumo::TextureDescription
+    uint16_t TexelWidth() const override { return Width; }
+    uint16_t TexelHeight() const override { return Height; }
+    size_t ImageBytes() const override { return ImageDataSize; }
 
     // The texel bytes, or null when the texture has none.
     uint8_t* Image() { return ImageData.empty() ? nullptr : ImageData.data(); }

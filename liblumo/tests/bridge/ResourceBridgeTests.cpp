@@ -4,8 +4,8 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/type/Json.h"
+#include "lumo/resource/type/TextureDescription.h"
 #include "lumo/utils/Crc64.h"
-#include "rastra/Texture.h"
 
 #include "fakes/BinaryResource.h"
 #include "fakes/LogCapture.h"
@@ -34,6 +34,17 @@ std::shared_ptr<IResource> HeldResource(const Lumo::ResourceManager::CacheLine& 
     const auto* held = std::get_if<std::shared_ptr<IResource>>(&line);
     return held != nullptr ? *held : nullptr;
 }
+
+// A texture resource as the renderer makes one: the bridge knows it only by its description.
+class TextureResource : public Lumo::Resource<void>, public Lumo::TextureDescription {
+public:
+    using Resource::Resource;
+    void* GetPointer() override { return nullptr; }
+    size_t GetPointerSize() override { return 0; }
+    uint16_t TexelWidth() const override { return 32; }
+    uint16_t TexelHeight() const override { return 16; }
+    size_t ImageBytes() const override { return 2048; }
+};
 
 bool IsNotCached(const Lumo::ResourceManager::CacheLine& line) {
     const auto* held = std::get_if<LoadError>(&line);
@@ -206,10 +217,7 @@ TEST_P(ResourceBridgeWithManager, DirectoryMembersLoadDirtyAndUnload) {
 
 TEST_P(ResourceBridgeWithManager, TextureGettersReadTheTexturesFields) {
     Start();
-    auto texture = std::make_shared<Rastra::Texture>(Lumo::ResourceLoader::CreateDefaultResourceInitData());
-    texture->Width = 32;
-    texture->Height = 16;
-    texture->ImageDataSize = 2048;
+    auto texture = std::make_shared<TextureResource>(Lumo::ResourceLoader::CreateDefaultResourceInitData());
     Manager().CacheExternalResource("tex/logo", texture);
 
     EXPECT_EQ(ResourceGetTexWidthByName("tex/logo"), 32);

@@ -2,8 +2,8 @@
 
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/resource/type/TextureDescription.h"
 #include "lumo/utils/Crc64.h"
-#include "rastra/Texture.h"
 
 #include <spdlog/spdlog.h>
 
@@ -51,12 +51,12 @@ std::shared_ptr<Lumo::ArchiveManager> GetArchiveManager() {
 }
 
 // The loaded resource as a texture, or null after logging why.
-std::shared_ptr<Rastra::Texture> LoadTexture(std::shared_ptr<Lumo::IResource> resource) {
+std::shared_ptr<Lumo::TextureDescription> LoadTexture(std::shared_ptr<Lumo::IResource> resource) {
     if (resource == nullptr) {
         SPDLOG_ERROR("Given texture path is a non-existent resource");
         return nullptr;
     }
-    auto texture = std::dynamic_pointer_cast<Rastra::Texture>(resource);
+    auto texture = std::dynamic_pointer_cast<Lumo::TextureDescription>(resource);
     if (texture == nullptr) {
         SPDLOG_ERROR("Given texture path is not a texture resource");
     }
@@ -72,17 +72,17 @@ constexpr size_t NO_TEXTURE_SIZE = std::numeric_limits<size_t>::max();
 
 uint16_t TextureWidth(std::shared_ptr<Lumo::IResource> resource) {
     auto texture = LoadTexture(std::move(resource));
-    return texture != nullptr ? texture->Width : NO_TEXTURE_DIMENSION;
+    return texture != nullptr ? texture->TexelWidth() : NO_TEXTURE_DIMENSION;
 }
 
 uint16_t TextureHeight(std::shared_ptr<Lumo::IResource> resource) {
     auto texture = LoadTexture(std::move(resource));
-    return texture != nullptr ? texture->Height : NO_TEXTURE_DIMENSION;
+    return texture != nullptr ? texture->TexelHeight() : NO_TEXTURE_DIMENSION;
 }
 
 size_t TextureSize(std::shared_ptr<Lumo::IResource> resource) {
     auto texture = LoadTexture(std::move(resource));
-    return texture != nullptr ? static_cast<size_t>(texture->ImageDataSize) : NO_TEXTURE_SIZE;
+    return texture != nullptr ? texture->ImageBytes() : NO_TEXTURE_SIZE;
 }
 
 } // namespace

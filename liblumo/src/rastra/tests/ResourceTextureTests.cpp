@@ -1,6 +1,9 @@
 #include "TextureFixture.h"
 
+#include "rastra/Texture.h"
 #include "rastra/interpreter/ResourceTextures.h"
+
+#include "lumo/resource/type/TextureDescription.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
@@ -52,6 +55,20 @@ TEST(ImageSignature, NeedsAnEvenHostPointerToThePrefix) {
     EXPECT_FALSE(Rastra::gfx_check_image_signature(reinterpret_cast<const char*>(uintptr_t{0x8000})));
     EXPECT_FALSE(Rastra::gfx_check_image_signature(reinterpret_cast<const char*>(uintptr_t{1} << 48)));
     EXPECT_FALSE(Rastra::gfx_check_image_signature(nullptr));
+}
+
+// The resource bridge below the renderer finds a texture's size through its description, from a plain resource.
+TEST(TextureResource, DescribesItsSizeToTheLayersBelow) {
+    auto texture = std::make_shared<Rastra::Texture>(nullptr);
+    texture->Width = 40;
+    texture->Height = 24;
+    texture->ImageDataSize = 3840;
+    const std::shared_ptr<Lumo::IResource> resource = texture;
+    const auto description = std::dynamic_pointer_cast<Lumo::TextureDescription>(resource);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->TexelWidth(), 40);
+    EXPECT_EQ(description->TexelHeight(), 24);
+    EXPECT_EQ(description->ImageBytes(), 3840u);
 }
 
 TEST(BaseTexturePath, DropsALeadingAltFolderOnly) {
