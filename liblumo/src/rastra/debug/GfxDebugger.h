@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lumo/core/Component.h"
+#include "rastra/interpreter/ListInspection.h"
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstddef>
@@ -9,9 +10,6 @@
 
 namespace Rastra {
 
-// A command and the calls that led to it: the top-level list's command first, the command itself last.
-using GfxPath = std::vector<const RastraGfx*>;
-
 // The state of the display-list debugger: whether an inspection is requested or running, the list under inspection
 // and the breakpoint. The interpreter stops a frame of an inspection before the breakpoint command.
 //
@@ -19,7 +17,7 @@ using GfxPath = std::vector<const RastraGfx*>;
 // is also kept as record indices, one per nesting level, and each frame the renderer window rebases the inspection
 // on that frame's top-level list, turning the indices back into pointers by walking the live list. A breakpoint that
 // no longer leads anywhere falls back to the list's first command. Main thread only.
-class GfxDebugger : public Lumo::Component {
+class GfxDebugger : public Lumo::Component, public ListInspection {
 public:
     // The list a command calls or jumps to, or null; set by the renderer window.
     using SubListResolver = std::function<const RastraGfx*(const RastraGfx* cmd)>;
@@ -31,7 +29,7 @@ public:
     void RequestDebugging();
     bool IsDebuggingRequested() const;
     void DebugDisplayList(RastraGfx* list);
-    bool IsDebugging() const;
+    bool IsDebugging() const override;
     void ResumeGame();
     // Points the running inspection at this frame's top-level list and rebuilds the breakpoint in it.
     void Rebase(RastraGfx* list);
@@ -40,7 +38,7 @@ public:
     RastraGfx* GetDisplayList() const;
     const GfxPath& GetBreakPoint() const;
     void SetBreakPoint(const GfxPath& path);
-    virtual bool HasBreakPoint(const GfxPath& path) const;
+    bool HasBreakPoint(const GfxPath& path) const override;
     // The breakpoint as record indices per level; empty when it could not be placed.
     const std::vector<size_t>& GetBreakPointIndices() const { return mBreakIndices; }
 

@@ -2,7 +2,6 @@
 
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
-#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -64,11 +63,11 @@ Interpreter::~Interpreter() {
     }
 }
 
-void Interpreter::SetGfxDebugger(std::shared_ptr<GfxDebugger> debugger) {
+void Interpreter::SetGfxDebugger(std::shared_ptr<ListInspection> debugger) {
     mGfxDebugger = std::move(debugger);
 }
 
-std::shared_ptr<GfxDebugger> Interpreter::GetGfxDebugger() {
+std::shared_ptr<ListInspection> Interpreter::GetGfxDebugger() {
     return mGfxDebugger;
 }
 

@@ -27,7 +27,7 @@ namespace Rastra {
 
 class GfxRenderingAPI;
 class GfxWindowBackend;
-class GfxDebugger;
+class ListInspection;
 class RastraWindow;
 struct TextureSource;
 enum class TexelFormat;
@@ -49,9 +49,9 @@ public:
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
-    // Instance and components
-    void SetGfxDebugger(std::shared_ptr<GfxDebugger> debugger);
-    std::shared_ptr<GfxDebugger> GetGfxDebugger();
+    // Instance and components. The debugger is seen through what a run asks of it.
+    void SetGfxDebugger(std::shared_ptr<ListInspection> debugger);
+    std::shared_ptr<ListInspection> GetGfxDebugger();
     void SetRastraWindow(std::shared_ptr<RastraWindow> window);
     static std::shared_ptr<RastraWindow> GetCurrentWindow();
 
@@ -289,7 +289,7 @@ public:
     GfxRenderingAPI* mRapi = nullptr;
 
     // Components
-    std::shared_ptr<GfxDebugger> mGfxDebugger;
+    std::shared_ptr<ListInspection> mGfxDebugger;
     std::shared_ptr<Lumo::ResourceManager> mResourceManager;
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
     std::weak_ptr<RastraWindow> mRastraWindow;

@@ -1,12 +1,12 @@
 #include "rastra/interpreter/Interpreter.h"
 
 #include "rastra/backends/GfxRenderingAPI.h"
-#include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
+#include "rastra/interpreter/ListInspection.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -145,7 +145,7 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     mRenderingState.scissor = {};
 
     const Clock::time_point listStart = timing ? Clock::now() : Clock::time_point{};
-    const std::shared_ptr<GfxDebugger> debugger = mGfxDebugger;
+    const std::shared_ptr<ListInspection> debugger = mGfxDebugger;
 
     g_exec_stack.start(commands);
     DispatchLoop();
