@@ -50,4 +50,25 @@ void* GfxRenderingAPI::GetFramebufferTextureIdNearest(int fbId) {
 
 void GfxRenderingAPI::UseNearestSamplingForImGui() {}
 
+void GfxRenderingAPI::InvalidatePrograms() {
+    const auto hooks = mRendererHooks.lock();
+    if (hooks && hooks->ProgramsInvalid) {
+        hooks->ProgramsInvalid();
+    } else {
+        ClearShaderCache();
+    }
+}
+
+void GfxRenderingAPI::InvalidateTextures() {
+    const auto hooks = mRendererHooks.lock();
+    if (hooks && hooks->TexturesInvalid) {
+        hooks->TexturesInvalid();
+    }
+}
+
+const char* GfxRenderingAPI::CustomShaderName(int16_t id) const {
+    const auto hooks = mRendererHooks.lock();
+    return hooks && hooks->CustomShaderName ? hooks->CustomShaderName(id) : nullptr;
+}
+
 } // namespace Rastra

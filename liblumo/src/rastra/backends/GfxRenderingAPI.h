@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,18 @@ using PixelDepthMap = std::unordered_map<std::pair<float, float>, uint16_t, hash
 extern std::vector<uint8_t> gPortScreenBgra;
 extern int gPortScreenW;
 extern int gPortScreenH;
+
+// What a rendering API asks of the renderer that draws through it. The renderer fills it in when it takes the API and
+// owns it; the API holds it weakly, so an API that outlives its renderer (or never had one) acts on its own.
+struct RendererHooks {
+    // The API's programs were built for another filter or sRGB choice: the renderer forgets the programs it holds
+    // and clears the API's program cache.
+    std::function<void()> ProgramsInvalid;
+    // Uploaded textures were made for another filter: the renderer drops its texture cache.
+    std::function<void()> TexturesInvalid;
+    // The template name of the custom shader registered under an id, or null. Asked from prebuild threads too.
+    std::function<const char*(int16_t id)> CustomShaderName;
+};
 
 // The one interface through which the display-list interpreter draws. Every call happens on the main thread.
 class GfxRenderingAPI {
@@ -123,7 +136,20 @@ public:
     virtual void* GetTextureById(int id) = 0;
     virtual void SetCurrentPrimDepth(float depth) = 0;
 
+    // Composition with the renderer
+    void SetRendererHooks(std::weak_ptr<const RendererHooks> hooks) { mRendererHooks = std::move(hooks); }
+    // Told before EndFrame: a replayed in-between picture is not read back for the port's screenshots.
+    void SetReplayFrame(bool replay) { mReplayFrame = replay; }
+
 protected:
+    // Drops the programs through the renderer, or on its own without one.
+    void InvalidatePrograms();
+    void InvalidateTextures();
+    const char* CustomShaderName(int16_t id) const;
+
+    std::weak_ptr<const RendererHooks> mRendererHooks;
+    bool mReplayFrame = false;
+
     int8_t mCurrentDepthTest = 0;
     int8_t mCurrentDepthMask = 0;
     int8_t mCurrentZmodeDecal = 0;

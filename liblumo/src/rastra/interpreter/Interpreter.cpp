@@ -86,6 +86,7 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
                        std::shared_ptr<Lumo::ResourceManager> resourceManager) {
     mWapi = wapi;
     mRapi = rapi;
+    mRapi->SetRendererHooks(MakeRendererHooks());
     mConsoleVariable = std::move(consoleVariable);
     mResourceManager = std::move(resourceManager);
     sResourceManager = mResourceManager;
@@ -125,6 +126,16 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
 
     ucode_handler_index = ucode_rastraex2;
     return true;
+}
+
+std::shared_ptr<const RendererHooks> Interpreter::MakeRendererHooks() {
+    auto hooks = std::make_shared<RendererHooks>();
+    hooks->ProgramsInvalid = [this] { ResetShaderPrograms(); };
+    hooks->TexturesInvalid = [this] { TextureCacheClear(); };
+    hooks->CustomShaderName = [this](int16_t id) { return GetShaderName(id); };
+    // The API holds them weakly: they end with this interpreter.
+    mRendererHooks = hooks;
+    return hooks;
 }
 
 uint8_t* Interpreter::TexUploadBuffer() {
@@ -239,6 +250,7 @@ void Interpreter::EndFrame() {
     const auto t0 = std::chrono::steady_clock::now();
 
     gPortReplayFrame = mReplayPass && !mReplayReadback;
+    mRapi->SetReplayFrame(gPortReplayFrame);
 
     mRapi->EndFrame();
     const auto t1 = std::chrono::steady_clock::now();
@@ -360,6 +372,13 @@ void Interpreter::ShaderCacheClear() {
     mRapi->ClearShaderCache();
 }
 
+void Interpreter::ResetShaderPrograms() {
+    mColorCombinerPool.clear();
+    mPrevCombiner = mColorCombinerPool.end();
+    mRenderingState.mShaderProgram = nullptr;
+    mRapi->ClearShaderCache();
+}
+
 } // namespace Rastra
 
 void gfx_texture_cache_clear() {
@@ -369,14 +388,9 @@ void gfx_texture_cache_clear() {
 }
 
 void gfx_shader_cache_clear() {
-    Rastra::Interpreter* gfx = Rastra::sInstance;
-    if (gfx == nullptr) {
-        return;
+    if (Rastra::sInstance != nullptr) {
+        Rastra::sInstance->ResetShaderPrograms();
     }
-    gfx->mColorCombinerPool.clear();
-    gfx->mPrevCombiner = gfx->mColorCombinerPool.end();
-    gfx->mRenderingState.mShaderProgram = nullptr;
-    gfx->mRapi->ClearShaderCache();
 }
 
 int Port_LastFrameFilledWide() {

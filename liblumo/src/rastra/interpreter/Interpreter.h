@@ -29,6 +29,7 @@ class GfxRenderingAPI;
 class GfxWindowBackend;
 class ListInspection;
 class RastraWindow;
+struct RendererHooks;
 struct TextureSource;
 enum class TexelFormat;
 
@@ -56,7 +57,7 @@ public:
     static std::shared_ptr<RastraWindow> GetCurrentWindow();
 
     // Life cycle. Init is false when the window backend could not open the window or its graphics context; nothing
-    // else is set up then.
+    // else is set up then. Init hands the rendering API the hooks it calls back through while this interpreter lives.
     bool Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char* game_name, bool start_in_fullscreen,
               uint32_t width, uint32_t height, int32_t posX, int32_t posY,
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
@@ -130,6 +131,8 @@ public:
     float ShaderWarmupProgress();
     void WarmupStep();
     void ShaderCacheClear();
+    // Forgets every combiner and program handle and clears the API's programs.
+    void ResetShaderPrograms();
     static const char* CCMUXtoStr(uint32_t ccmux);
     static const char* ACMUXtoStr(uint32_t acmux);
 
@@ -335,6 +338,7 @@ public:
     uintptr_t mRdpHalf1 = 0;
 
 private:
+    std::shared_ptr<const RendererHooks> MakeRendererHooks();
     void DispatchLoop();
     // Framebuffers
     float MainNoiseScale() const;
@@ -375,6 +379,9 @@ private:
     void DecodeRaw(int tile, const TextureSource& src);
     void UploadPicture(const uint8_t* rgba, uint32_t width, uint32_t height);
 
+    // The renderer hooks this interpreter gave its rendering API; they go with it.
+    std::shared_ptr<const RendererHooks> mRendererHooks;
+
     bool mClip43ThisTri = false;
     bool mWide = false;
     uint32_t mWideForWidth = UINT32_MAX;
@@ -388,7 +395,7 @@ extern Interpreter* sInstance;
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx);
 Interpreter* GfxGetInstance();
 
-// Custom shader name by id, for the rendering APIs; null when none.
+// Custom shader name by id, of the process-wide instance; null when none.
 const char* gfx_get_shader(int16_t id);
 
 // Whether a list repaints the whole screen: a fill of the whole shown image in fill mode.

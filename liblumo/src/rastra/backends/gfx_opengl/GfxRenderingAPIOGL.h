@@ -1,8 +1,8 @@
 #pragma once
 
 #include "rastra/backends/GfxRenderingAPI.h"
-#include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
-#include "rastra/interpreter/Combiner.h"
+#include "rastra/backends/common/ShaderDiskCache.h"
+#include "rastra/backends/common/ShaderFeatures.h"
 
 #include <epoxy/gl.h>
 
@@ -60,11 +60,6 @@ struct FramebufferOGL {
     GLuint clrbufMsaa = 0;
     GLuint rbo = 0;
     GLuint attachedDepth = 0;
-};
-
-// Where a kept picture lands in a resized render target, in top-left pixel coordinates.
-struct PortResizeKeepRect {
-    float x0, y0, x1, y1;
 };
 
 // The OpenGL rendering API: programs built from the Shardel template, textures, draw state and framebuffers on a
@@ -212,12 +207,10 @@ private:
 extern size_t numFloats;
 void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceManager);
 void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& resourceManager);
-std::string BuildVsShader(const CCFeatures& cc_features);
-std::string BuildFsShaderText(const CCFeatures& cc_features, bool srgbMode, bool threePointFiltering);
-const char* shader_item_to_str(uint32_t item, bool with_alpha, bool only_alpha, bool inputs_have_alpha,
-                               bool first_cycle, bool hint_single_element);
-std::string AppendFormula(const int c[2][4], bool do_single, bool do_multiply, bool do_mix, bool with_alpha,
-                          bool only_alpha, bool inputs_have_alpha, bool first_cycle);
+// `customShader` names the custom shader's template (without ".glsl"); null for the default one.
+std::string BuildVsShader(const CCFeatures& cc_features, const char* customShader);
+std::string BuildFsShaderText(const CCFeatures& cc_features, bool srgbMode, bool threePointFiltering,
+                              const char* customShader);
 std::optional<std::string> opengl_include_fs(const std::string& path);
 // Dual-source blending: wanted unless PORT_GL_NO_DUAL is set, and offered by the driver (told by Init).
 bool DualSource();
@@ -227,10 +220,5 @@ void ResetDualSourceForTesting();
 // GL helpers shared by the drawing and framebuffer halves (OglDraw.cpp).
 void RebindCachedTexture(const GLuint* lastBound, int8_t activeUnit);
 uint32_t gfx_cm_to_opengl(uint32_t val);
-
-// Resize keep (OglFramebuffers.cpp).
-bool PortResizeKeepEnabled();
-PortResizeKeepRect PortResizeKeepDest(float ow, float oh, float nw, float nh);
-bool PortResizeKeepClipped(int ow, int oh, int nw, int nh, int* src, int* dst);
 
 } // namespace Rastra

@@ -1,6 +1,5 @@
 #include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
-#include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/config/ConsoleVariable.h"
 
@@ -209,23 +208,13 @@ void GfxRenderingAPIOGL::SelectTextureFb(int fb_id) {
     mCurrentTile = 0;
 }
 
-// Programs keep the filter and sRGB choice they were built with: when either changes, the interpreter drops its
-// handles and the programs are built again.
-static void RebuildPrograms(GfxRenderingAPIOGL* api) {
-    Interpreter* gfx = GfxGetInstance();
-    if (gfx != nullptr && gfx->GetCurrentRenderingAPI() == api) {
-        gfx_shader_cache_clear();
-    } else {
-        api->ClearShaderCache();
-    }
-}
-
+// Programs keep the filter and sRGB choice they were built with: when either changes they are built again.
 void GfxRenderingAPIOGL::SetTextureFilter(FilteringMode mode) {
-    gfx_texture_cache_clear();
+    InvalidateTextures();
     const bool changed = mode != mCurrentFilterMode;
     mCurrentFilterMode = mode;
     if (changed && !mShaderProgramPool.empty()) {
-        RebuildPrograms(this);
+        InvalidatePrograms();
     }
 }
 
@@ -237,7 +226,7 @@ void GfxRenderingAPIOGL::SetSrgbMode() {
     const bool changed = !mSrgbMode;
     mSrgbMode = true;
     if (changed && !mShaderProgramPool.empty()) {
-        RebuildPrograms(this);
+        InvalidatePrograms();
     }
 }
 

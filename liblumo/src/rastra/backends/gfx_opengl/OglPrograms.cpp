@@ -58,7 +58,8 @@ void DrainGlErrors() {
 } // namespace
 
 std::string GfxRenderingAPIOGL::BuildFsShader(const CCFeatures& cc_features) {
-    return BuildFsShaderText(cc_features, mSrgbMode, mCurrentFilterMode == FilteringMode::FILTER_THREE_POINT);
+    return BuildFsShaderText(cc_features, mSrgbMode, mCurrentFilterMode == FilteringMode::FILTER_THREE_POINT,
+                             CustomShaderName(cc_features.shader_id));
 }
 
 GLuint GfxRenderingAPIOGL::CompileProgram(const std::string& vs_buf, const std::string& fs_buf, bool dualSource) {
@@ -147,7 +148,7 @@ ShaderProgram* GfxRenderingAPIOGL::CreateAndLoadNewShader(uint64_t shader_id0, u
     CCFeatures f;
     gfx_cc_get_features(shader_id0, shader_id1, &f);
     const std::string fs = BuildFsShader(f);
-    const std::string vs = BuildVsShader(f);
+    const std::string vs = BuildVsShader(f, CustomShaderName(f.shader_id));
     DumpShaders(shader_id0, shader_id1, vs, fs);
 
     const bool dual = DualSource() && f.opt_alpha;

@@ -1,7 +1,6 @@
 #include "rastra/backends/BackendEnv.h"
-#include "rastra/backends/CombinerTemplateItems.h"
+#include "rastra/backends/common/CombinerTemplateItems.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
-#include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
@@ -29,14 +28,6 @@ std::atomic<int> sDualSource{-1};
 std::atomic<bool> sDriverDualSource{true};
 
 constexpr const char* kDefaultTemplate = "shaders/opengl/default.shader.glsl";
-
-const char* const kInputRgb[8] = {
-    "", "vInput1.rgb", "vInput2.rgb", "vInput3.rgb", "vInput4.rgb", "vInput5.rgb", "vInput6.rgb", "vInput7.rgb"};
-const char* const kInput[8] = {"", "vInput1", "vInput2", "vInput3", "vInput4", "vInput5", "vInput6", "vInput7"};
-const char* const kInputA[8] = {"",          "vInput1.a", "vInput2.a", "vInput3.a",
-                                "vInput4.a", "vInput5.a", "vInput6.a", "vInput7.a"};
-
-#define RASTRA_NOISE "random(vec3(floor(gl_FragCoord.xy * noise_scale), float(frame_count)))"
 
 std::shared_ptr<Lumo::ResourceInitData> ShaderInitData() {
     auto initData = std::make_shared<Lumo::ResourceInitData>();
@@ -66,9 +57,8 @@ template <typename T> shardel::MTDArray<T> View(const T* first, std::vector<std:
     return shardel::MTDArray<T>{reinterpret_cast<std::uintptr_t>(first), std::move(dimensions)};
 }
 
-std::string Expand(const CCFeatures& cc_features, const shardel::ContextItems& items, bool vertex) {
-    const char* custom = gfx_get_shader(cc_features.shader_id);
-    const std::string path = custom != nullptr ? std::string(custom) + ".glsl" : kDefaultTemplate;
+std::string Expand(const char* customShader, const shardel::ContextItems& items, bool vertex) {
+    const std::string path = customShader != nullptr ? std::string(customShader) + ".glsl" : kDefaultTemplate;
     auto resource = LoadShaderResource(path);
     if (!resource) {
         SPDLOG_ERROR(vertex ? "Failed to load default vertex shader, missing rastra.kz2?"
@@ -120,113 +110,7 @@ std::optional<std::string> opengl_include_fs(const std::string& path) {
     return resource->Data;
 }
 
-const char* shader_item_to_str(uint32_t item, bool with_alpha, bool only_alpha, bool inputs_have_alpha,
-                               bool first_cycle, bool hint_single_element) {
-    // The second cycle's TEXEL0 is the first cycle's TEXEL1.
-    const bool t0 = first_cycle;
-    if (only_alpha) {
-        switch (item) {
-        case SHADER_0:
-            return "0.0";
-        case SHADER_INPUT_1:
-        case SHADER_INPUT_2:
-        case SHADER_INPUT_3:
-        case SHADER_INPUT_4:
-        case SHADER_INPUT_5:
-        case SHADER_INPUT_6:
-        case SHADER_INPUT_7:
-            return kInputA[item];
-        case SHADER_TEXEL0:
-        case SHADER_TEXEL0A:
-            return t0 ? "texVal0.a" : "texVal1.a";
-        case SHADER_TEXEL1:
-        case SHADER_TEXEL1A:
-            return t0 ? "texVal1.a" : "texVal0.a";
-        case SHADER_1:
-            return "1.0";
-        case SHADER_COMBINED:
-        case SHADER_COMBINEDA:
-            return "texel.a";
-        case SHADER_NOISE:
-            return RASTRA_NOISE;
-        default:
-            return "";
-        }
-    }
-    switch (item) {
-    case SHADER_0:
-        return with_alpha ? "vec4(0.0, 0.0, 0.0, 0.0)" : "vec3(0.0, 0.0, 0.0)";
-    case SHADER_INPUT_1:
-    case SHADER_INPUT_2:
-    case SHADER_INPUT_3:
-    case SHADER_INPUT_4:
-    case SHADER_INPUT_5:
-    case SHADER_INPUT_6:
-    case SHADER_INPUT_7:
-        return !with_alpha && inputs_have_alpha ? kInputRgb[item] : kInput[item];
-    case SHADER_TEXEL0:
-        return with_alpha ? (t0 ? "texVal0" : "texVal1") : (t0 ? "texVal0.rgb" : "texVal1.rgb");
-    case SHADER_TEXEL0A:
-        if (hint_single_element) {
-            return t0 ? "texVal0.a" : "texVal1.a";
-        }
-        if (with_alpha) {
-            return t0 ? "vec4(texVal0.a, texVal0.a, texVal0.a, texVal0.a)"
-                      : "vec4(texVal1.a, texVal1.a, texVal1.a, texVal1.a)";
-        }
-        return t0 ? "vec3(texVal0.a, texVal0.a, texVal0.a)" : "vec3(texVal1.a, texVal1.a, texVal1.a)";
-    case SHADER_TEXEL1:
-        return with_alpha ? (t0 ? "texVal1" : "texVal0") : (t0 ? "texVal1.rgb" : "texVal0.rgb");
-    case SHADER_TEXEL1A:
-        if (hint_single_element) {
-            return t0 ? "texVal1.a" : "texVal0.a";
-        }
-        if (with_alpha) {
-            return t0 ? "vec4(texVal1.a, texVal1.a, texVal1.a, texVal1.a)"
-                      : "vec4(texVal0.a, texVal0.a, texVal0.a, texVal0.a)";
-        }
-        return t0 ? "vec3(texVal1.a, texVal1.a, texVal1.a)" : "vec3(texVal0.a, texVal0.a, texVal0.a)";
-    case SHADER_1:
-        return with_alpha ? "vec4(1.0, 1.0, 1.0, 1.0)" : "vec3(1.0, 1.0, 1.0)";
-    case SHADER_COMBINED:
-        return with_alpha ? "texel" : "texel.rgb";
-    case SHADER_COMBINEDA:
-        // A program without alpha keeps no combined alpha: the pixel counts as opaque.
-        if (!inputs_have_alpha) {
-            return hint_single_element ? "1.0" : with_alpha ? "vec4(1.0, 1.0, 1.0, 1.0)" : "vec3(1.0, 1.0, 1.0)";
-        }
-        if (hint_single_element) {
-            return "texel.a";
-        }
-        return with_alpha ? "vec4(texel.a, texel.a, texel.a, texel.a)" : "vec3(texel.a, texel.a, texel.a)";
-    case SHADER_NOISE:
-        return with_alpha ? "vec4(" RASTRA_NOISE ", " RASTRA_NOISE ", " RASTRA_NOISE ", " RASTRA_NOISE ")"
-                          : "vec3(" RASTRA_NOISE ", " RASTRA_NOISE ", " RASTRA_NOISE ")";
-    default:
-        return "";
-    }
-}
-
-std::string AppendFormula(const int c[2][4], bool do_single, bool do_multiply, bool do_mix, bool with_alpha,
-                          bool only_alpha, bool inputs_have_alpha, bool first_cycle) {
-    const int row = only_alpha ? 1 : 0;
-    auto x = [&](int k, bool hint) {
-        return std::string(shader_item_to_str(static_cast<uint32_t>(c[row][k]), with_alpha, only_alpha,
-                                              inputs_have_alpha, first_cycle, hint));
-    };
-    if (do_single) {
-        return x(3, false);
-    }
-    if (do_multiply) {
-        return x(0, false) + " * " + x(2, true);
-    }
-    if (do_mix) {
-        return "mix(" + x(1, false) + ", " + x(0, false) + ", " + x(2, true) + ")";
-    }
-    return "(" + x(0, false) + " - " + x(1, false) + ") * " + x(2, true) + " + " + x(3, false);
-}
-
-std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePointFiltering) {
+std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePointFiltering, const char* customShader) {
     const bool dual = DualSource();
     const bool dualOut = dual && f.opt_alpha;
     shardel::ContextItems items = {
@@ -243,10 +127,10 @@ std::string BuildFsShaderText(const CCFeatures& f, bool srgbMode, bool threePoin
     items["dual_out"] = std::int32_t{dualOut};
     items["dual_out_es"] = std::int32_t{0};
     items["single_out"] = std::int32_t{0};
-    return Expand(f, items, false);
+    return Expand(customShader, items, false);
 }
 
-std::string BuildVsShader(const CCFeatures& f) {
+std::string BuildVsShader(const CCFeatures& f, const char* customShader) {
     numFloats = 4;
     shardel::ContextItems items = {
         {"VERTEX_SHADER", std::int32_t{1}},
@@ -262,7 +146,7 @@ std::string BuildVsShader(const CCFeatures& f) {
         {"out", std::string("varying")},
         {"opengles", std::int32_t{0}},
     };
-    return Expand(f, items, true);
+    return Expand(customShader, items, true);
 }
 
 } // namespace Rastra

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "rastra/backends/GfxRenderingAPI.h"
-#include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
+#include "rastra/backends/common/ShaderDiskCache.h"
+#include "rastra/backends/common/ShaderFeatures.h"
 #include "rastra/backends/gfx_vulkan/ImGuiRendererVK.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
-#include "rastra/interpreter/Combiner.h"
 
 #include <array>
 #include <atomic>

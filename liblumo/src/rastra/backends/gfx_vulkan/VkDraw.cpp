@@ -1,6 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
-#include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/config/ConsoleVariable.h"
 
@@ -156,23 +155,13 @@ void GfxRenderingAPIVK::SetSamplerParameters(int tile, bool linear_filter, uint3
     texture.sampler = GetSampler(linear_filter, cms, cmt);
 }
 
-// Programs keep the filter and sRGB choice they were built with: when either changes, the interpreter drops its
-// handles and the programs are built again, as on OpenGL.
-static void RebuildPrograms(GfxRenderingAPIVK* api) {
-    Interpreter* gfx = GfxGetInstance();
-    if (gfx != nullptr && gfx->GetCurrentRenderingAPI() == api) {
-        gfx_shader_cache_clear();
-    } else {
-        api->ClearShaderCache();
-    }
-}
-
+// Programs keep the filter and sRGB choice they were built with: when either changes they are built again.
 void GfxRenderingAPIVK::SetTextureFilter(FilteringMode mode) {
     const bool changed = mode != mCurrentFilterMode;
     mCurrentFilterMode = mode;
-    gfx_texture_cache_clear();
+    InvalidateTextures();
     if (changed && ProgramCount() != 0) {
-        RebuildPrograms(this);
+        InvalidatePrograms();
     }
 }
 
@@ -184,7 +173,7 @@ void GfxRenderingAPIVK::SetSrgbMode() {
     const bool changed = !mSrgbMode;
     mSrgbMode = true;
     if (changed && ProgramCount() != 0) {
-        RebuildPrograms(this);
+        InvalidatePrograms();
     }
 }
 

@@ -1,6 +1,5 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
-#include "rastra/interpreter/PortServices.h"
 
 #include <spdlog/spdlog.h>
 
@@ -115,7 +114,7 @@ void GfxRenderingAPIVK::EndFrame() {
     VkCommandBuffer cmd = screen.mCommandBuffer;
     const VkImage image = mSwapchainImages[mSwapchainImageIndex];
 
-    if (mScreenReadbackRequested && !gPortReplayFrame && mScreenReadbackWidth != 0 && mScreenReadbackHeight != 0 &&
+    if (mScreenReadbackRequested && !mReplayFrame && mScreenReadbackWidth != 0 && mScreenReadbackHeight != 0 &&
         EnsureReadbackBuffer(mScreenReadback, size_t{mScreenReadbackWidth} * mScreenReadbackHeight * 4)) {
         FullBarrier(cmd);
         VkBufferImageCopy copy{};

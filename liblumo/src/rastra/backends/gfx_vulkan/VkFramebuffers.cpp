@@ -1,5 +1,5 @@
 #include "rastra/backends/BackendEnv.h"
-#include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
+#include "rastra/backends/common/ResizeKeep.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 

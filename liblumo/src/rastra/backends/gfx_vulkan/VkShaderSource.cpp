@@ -1,6 +1,5 @@
-#include "rastra/backends/CombinerTemplateItems.h"
+#include "rastra/backends/common/CombinerTemplateItems.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
-#include "rastra/interpreter/Interpreter.h"
 
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
@@ -136,7 +135,7 @@ std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool verte
         {"single_out", std::int32_t{dualOut ? 0 : 1}},
     };
     AddCombinerTemplateItems(items, f, threePoint, srgb);
-    if (gfx_get_shader(f.shader_id) != nullptr && !sCustomShaderWarned) {
+    if (CustomShaderName(f.shader_id) != nullptr && !sCustomShaderWarned) {
         sCustomShaderWarned = true;
         SPDLOG_WARN("Vulkan: custom shaders are not supported, drawing with the default shader");
     }

@@ -1,5 +1,5 @@
 #include "rastra/backends/BackendEnv.h"
-#include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
+#include "rastra/backends/common/ShaderDiskCache.h"
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/TempFolder.h"

@@ -1,6 +1,8 @@
 #include "rastra/backends/BackendEnv.h"
+#include "rastra/backends/common/CombinerTemplateItems.h"
+#include "rastra/backends/common/ResizeKeep.h"
+#include "rastra/backends/common/ShaderFeatures.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
-#include "rastra/interpreter/Combiner.h"
 
 #include "fakes/BuiltinResources.h"
 #include "fakes/ScopedEnv.h"
@@ -80,7 +82,7 @@ TEST_F(ShaderText, VertexSourceDeclaresTheLayoutTheInterpreterWrites) {
                          uint64_t{SHADER_INPUT_2} << 12 | uint64_t{SHADER_INPUT_3} << 16;
     const uint64_t id1 = kNoCustom | OptBit(ALPHA) | OptBit(FOG) | OptBit(TEXEL0_CLAMP_S) | OptBit(TEXEL0_CLAMP_T) |
                          OptBit(TEXEL1_CLAMP_S) | OptBit(TEXEL1_CLAMP_T);
-    const std::string vs = BuildVsShader(Features(id0, id1));
+    const std::string vs = BuildVsShader(Features(id0, id1), nullptr);
     EXPECT_EQ(numFloats, 28u);
     EXPECT_EQ(vs.rfind("#version 110\n", 0), 0u);
     for (const char* line : {"attribute vec4 aVtxPos;", "attribute vec2 aTexCoord1;", "attribute float aTexClampT0;",
@@ -92,18 +94,18 @@ TEST_F(ShaderText, VertexSourceDeclaresTheLayoutTheInterpreterWrites) {
 
 TEST_F(ShaderText, FragmentOutputsFollowDualSourceAndAlpha) {
     const uint64_t id0 = uint64_t{SHADER_INPUT_1} << 12 | uint64_t{SHADER_INPUT_1} << 28;
-    const std::string withAlpha = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), false, true);
+    const std::string withAlpha = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), false, true, nullptr);
     EXPECT_EQ(withAlpha.rfind("#version 130\n", 0), 0u);
     EXPECT_THAT(withAlpha, HasSubstr("out vec4 vOutColor1;"));
     EXPECT_THAT(withAlpha, HasSubstr("vOutColor1 = vec4(0.0, 0.0, 0.0, texel.a);"));
-    const std::string opaque = BuildFsShaderText(Features(id0, kNoCustom), false, true);
+    const std::string opaque = BuildFsShaderText(Features(id0, kNoCustom), false, true, nullptr);
     EXPECT_THAT(opaque, HasSubstr("gl_FragColor = vec4(texel, 1.0);"));
     EXPECT_THAT(opaque, Not(HasSubstr("vOutColor")));
 
     Fakes::ScopedEnv noDual("PORT_GL_NO_DUAL", "1");
     ResetDualSourceForTesting();
     BackendEnv::ResetForTesting();
-    const std::string single = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), true, false);
+    const std::string single = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), true, false, nullptr);
     EXPECT_THAT(single, HasSubstr("gl_FragColor = texel;"));
     EXPECT_THAT(single, HasSubstr("gl_FragColor = fromLinear(gl_FragColor);"));
     EXPECT_THAT(single, Not(HasSubstr("vOutColor")));

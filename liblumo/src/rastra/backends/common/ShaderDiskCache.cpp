@@ -1,4 +1,4 @@
-#include "rastra/backends/gfx_shader_cache/ShaderDiskCache.h"
+#include "rastra/backends/common/ShaderDiskCache.h"
 
 #include "rastra/backends/BackendEnv.h"
 
