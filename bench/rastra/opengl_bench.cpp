@@ -53,7 +53,8 @@ struct Gl {
         resources->SetBuiltInArchive("quenlow.kz2 (built in)", gPortKz2, gPortKz2Size);
         resources->Init(
             nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
-        window = std::make_unique<Rastra::GfxWindowBackendSDL>(nullptr, nullptr, nullptr, nullptr);
+        window = std::make_unique<Rastra::GfxWindowBackendSDL>(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr,
+                                                               nullptr);
         api = std::make_unique<Rastra::GfxRenderingAPIOGL>(nullptr, resources);
         gfx = std::make_shared<Rastra::Interpreter>();
         Rastra::GfxSetInstance(gfx);

@@ -60,7 +60,7 @@ struct Vk {
         resources->Init(
             nlohmann::json{{"archivePaths", nlohmann::json::array()}, {"validHashes", nlohmann::json::array()}});
         api = std::make_unique<Rastra::GfxRenderingAPIVK>(nullptr, resources);
-        window = std::make_unique<Rastra::GfxWindowBackendSDL>(nullptr, nullptr, nullptr,
+        window = std::make_unique<Rastra::GfxWindowBackendSDL>(Rastra::SdlWindowKind::Vulkan, nullptr, nullptr, nullptr,
                                                                std::make_shared<StartVulkan>(api.get()));
         gfx = std::make_shared<Rastra::Interpreter>();
         Rastra::GfxSetInstance(gfx);

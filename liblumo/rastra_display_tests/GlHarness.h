@@ -54,7 +54,7 @@ inline bool HaveDisplay() {
 class GlSession {
 public:
     explicit GlSession(uint32_t width = 320, uint32_t height = 240)
-        : mGui(std::make_shared<SilentGui>()), mWindow(nullptr, nullptr, nullptr, mGui),
+        : mGui(std::make_shared<SilentGui>()), mWindow(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, mGui),
           mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::BackendEnv::ResetForTesting();
         Rastra::ResetDualSourceForTesting();

@@ -42,7 +42,8 @@ public:
     explicit VkSession(uint32_t width = 320, uint32_t height = 240,
                        std::shared_ptr<Lumo::ConsoleVariable> cvars = nullptr)
         : mApiOwner(std::make_unique<Rastra::GfxRenderingAPIVK>(std::move(cvars), mResources.Manager())),
-          mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)), mWindow(nullptr, nullptr, nullptr, mGui),
+          mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)),
+          mWindow(Rastra::SdlWindowKind::Vulkan, nullptr, nullptr, nullptr, mGui),
           mGfx(std::make_shared<Rastra::Interpreter>()) {
         Rastra::BackendEnv::ResetForTesting();
         Rastra::VulkanEnv::ResetForTesting();

@@ -10,8 +10,9 @@ RastraBackendFactory DefaultRastraBackendFactory() {
     RastraBackendFactory factory;
     factory.VulkanIsSupported = [] { return Vulkan_IsSupported(); };
     factory.MakeWindowBackend = [](const BackendParts& parts) -> std::unique_ptr<GfxWindowBackend> {
-        // The window kind (OpenGL or Vulkan) follows the rendering API's name when the interpreter opens it.
-        return std::make_unique<GfxWindowBackendSDL>(parts.Config, parts.FileDrop, parts.ConsoleVariables, parts.Gui);
+        const SdlWindowKind kind = parts.BackendId == RASTRA_SDL_VULKAN ? SdlWindowKind::Vulkan : SdlWindowKind::OpenGL;
+        return std::make_unique<GfxWindowBackendSDL>(kind, parts.Config, parts.FileDrop, parts.ConsoleVariables,
+                                                     parts.Gui);
     };
     factory.MakeRenderingApi = [](int32_t backendId, const BackendParts& parts) -> std::unique_ptr<GfxRenderingAPI> {
         switch (backendId) {

@@ -27,6 +27,8 @@ enum WindowBackend : int32_t {
 
 // What the backend factory gets to build with.
 struct BackendParts {
+    // RASTRA_SDL_OPENGL or RASTRA_SDL_VULKAN: the rendering API the window is made for.
+    int32_t BackendId = RASTRA_SDL_OPENGL;
     std::shared_ptr<Lumo::Config> Config;
     std::shared_ptr<DroppedFileSink> FileDrop;
     std::shared_ptr<Lumo::ConsoleVariable> ConsoleVariables;
@@ -48,9 +50,9 @@ struct RastraBackendFactory {
 };
 
 // The SDL window with the OpenGL or the Vulkan rendering API. Vulkan counts as supported when the Vulkan backend's
-// own probe finds a driver with a device; the SDL window backend opens a Vulkan window when the rendering API is
-// Vulkan, and the GUI then draws through that API's own GUI renderer. Without Vulkan a configured Vulkan backend
-// falls back to OpenGL.
+// own probe finds a driver with a device; the SDL window is made as a Vulkan window when the rendering API is Vulkan,
+// and the GUI then draws through that API's own GUI renderer. Without Vulkan a configured Vulkan backend falls back
+// to OpenGL.
 RastraBackendFactory DefaultRastraBackendFactory();
 
 } // namespace Rastra

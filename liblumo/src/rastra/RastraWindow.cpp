@@ -185,6 +185,7 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
 BackendParts RastraWindow::MakeBackendParts() {
     const auto context = GetContext();
     BackendParts parts;
+    parts.BackendId = GetWindowBackend();
     parts.Config = GetConfig();
     if (auto fileDrop = FirstInContext<Lumo::FileDrop>(context)) {
         parts.FileDrop = std::make_shared<FileDropSink>(std::move(fileDrop));

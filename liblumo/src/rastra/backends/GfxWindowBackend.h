@@ -21,8 +21,9 @@ public:
     GfxWindowBackend(const GfxWindowBackend&) = delete;
     GfxWindowBackend& operator=(const GfxWindowBackend&) = delete;
 
-    // Window life. Init opens the window for the named rendering API; false (after logging the reason) when the
-    // window or its graphics context could not be made.
+    // Window life. Init opens the window, titled with the game's and the rendering API's names; false (after logging
+    // the reason) when the window or its graphics context could not be made. The kind of window, the one its rendering
+    // API needs, is chosen where the two are paired.
     virtual bool Init(const char* gameName, const char* gfxApiName, bool startFullScreen, uint32_t width,
                       uint32_t height, int32_t posX, int32_t posY) = 0;
     virtual void Close() = 0;

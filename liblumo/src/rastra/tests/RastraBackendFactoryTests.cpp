@@ -1,5 +1,6 @@
 #include "rastra/RastraBackendFactory.h"
 
+#include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "fakes/RecordingRenderingApi.h"
@@ -14,6 +15,25 @@ TEST(DefaultRastraBackendFactory, MakesNoRenderingApiForBackendsThisProgramLacks
     for (const int32_t id :
          {static_cast<int32_t>(Rastra::RASTRA_DXGI_DX11), static_cast<int32_t>(Rastra::RASTRA_SDL_METAL), -1, 0, 5}) {
         EXPECT_EQ(factory.MakeRenderingApi(id, {}), nullptr) << id;
+    }
+}
+
+TEST(DefaultRastraBackendFactory, MakesTheWindowForTheRenderingApiItPairsWith) {
+    const Rastra::RastraBackendFactory factory = Rastra::DefaultRastraBackendFactory();
+    const struct {
+        int32_t backendId;
+        Rastra::SdlWindowKind kind;
+    } cases[] = {
+        {Rastra::RASTRA_SDL_OPENGL, Rastra::SdlWindowKind::OpenGL},
+        {Rastra::RASTRA_SDL_VULKAN, Rastra::SdlWindowKind::Vulkan},
+    };
+    for (const auto& c : cases) {
+        Rastra::BackendParts parts;
+        parts.BackendId = c.backendId;
+        const auto window = factory.MakeWindowBackend(parts);
+        const auto* sdl = dynamic_cast<const Rastra::GfxWindowBackendSDL*>(window.get());
+        ASSERT_NE(sdl, nullptr) << c.backendId;
+        EXPECT_EQ(sdl->Kind(), c.kind) << c.backendId;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "rastra/backends/gfx_sdl/FramePacing.h"
 #include "rastra/backends/gfx_sdl/KeyTables.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -29,12 +28,12 @@ constexpr int kRequiredGlVersion = 30;
 
 } // namespace
 
-GfxWindowBackendSDL::GfxWindowBackendSDL(std::shared_ptr<Lumo::Config> config,
+GfxWindowBackendSDL::GfxWindowBackendSDL(SdlWindowKind kind, std::shared_ptr<Lumo::Config> config,
                                          std::shared_ptr<DroppedFileSink> fileDrop,
                                          std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
                                          std::shared_ptr<WindowGui> rastraGui)
-    : mConsoleVariable(std::move(consoleVariable)), mConfig(std::move(config)), mFileDrop(std::move(fileDrop)),
-      mRastraGui(std::move(rastraGui)) {}
+    : mKind(kind), mConsoleVariable(std::move(consoleVariable)), mConfig(std::move(config)),
+      mFileDrop(std::move(fileDrop)), mRastraGui(std::move(rastraGui)) {}
 
 GfxWindowBackendSDL::~GfxWindowBackendSDL() = default;
 
@@ -63,7 +62,7 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
 
-    const bool vulkan = std::string(gfxApiName) == "Vulkan";
+    const bool vulkan = mKind == SdlWindowKind::Vulkan;
     Uint32 flags = kOpenGlFlags;
     if (!vulkan) {
         // A 3.0 compatibility context: the backend draws from client-side state on the default vertex array, and
@@ -75,7 +74,7 @@ bool GfxWindowBackendSDL::Init(const char* gameName, const char* gfxApiName, boo
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     } else {
-        if (!Vulkan_LoadLibrary()) {
+        if (SDL_Vulkan_LoadLibrary(nullptr) != 0) {
             SPDLOG_ERROR("Could not load the Vulkan library: {}", SDL_GetError());
         }
         flags = kVulkanFlags;

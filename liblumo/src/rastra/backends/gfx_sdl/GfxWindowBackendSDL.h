@@ -15,11 +15,18 @@ class ConsoleVariable;
 
 namespace Rastra {
 
+// What the window is made for; whoever pairs it with a rendering API chooses.
+enum class SdlWindowKind {
+    OpenGL, // an OpenGL 3.0 compatibility context, current on the main thread
+    Vulkan, // a window a Vulkan rendering API makes its surface on
+};
+
 // The SDL window for both rendering APIs: an OpenGL 3.0 compatibility context (24-bit depth, 8-bit stencil, double
 // buffered) or a Vulkan-capable window, its events, key translation, fullscreen and frame pacing. Main thread only.
 class GfxWindowBackendSDL : public GfxWindowBackend {
 public:
-    GfxWindowBackendSDL(std::shared_ptr<Lumo::Config> config, std::shared_ptr<DroppedFileSink> fileDrop,
+    GfxWindowBackendSDL(SdlWindowKind kind, std::shared_ptr<Lumo::Config> config,
+                        std::shared_ptr<DroppedFileSink> fileDrop,
                         std::shared_ptr<Lumo::ConsoleVariable> consoleVariable, std::shared_ptr<WindowGui> rastraGui);
     ~GfxWindowBackendSDL() override;
 
@@ -67,6 +74,7 @@ public:
     // Handles one event as the pump does; tests feed synthetic ones.
     void HandleSingleEvent(const SDL_Event& event);
 
+    SdlWindowKind Kind() const { return mKind; }
     SDL_Window* GetSdlWindow() const { return mWnd; }
     SDL_GLContext GetGlContext() const { return mCtx; }
 
@@ -75,6 +83,7 @@ private:
     bool Fail(const std::string& reason);
     void ReadPixelSize();
 
+    SdlWindowKind mKind;
     SDL_Window* mWnd = nullptr;
     SDL_Rect mCursorClip{};
     SDL_GLContext mCtx = nullptr;

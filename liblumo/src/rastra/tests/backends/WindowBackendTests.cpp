@@ -84,7 +84,7 @@ TEST(WindowBackendSdl, VideoFailureIsReportedToTheInterpreterWhichStopsThere) {
     Fakes::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     Fakes::ScopedEnv noBox("PORT_NO_MESSAGEBOX", "1");
     Fakes::LogCapture log;
-    Rastra::GfxWindowBackendSDL window(nullptr, nullptr, nullptr, nullptr);
+    Rastra::GfxWindowBackendSDL window(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, nullptr);
     EXPECT_FALSE(window.Init("Test", "OpenGL", false, 320, 240, 0, 0));
     EXPECT_TRUE(log.Contains("SDL video initialization failed: "));
     EXPECT_EQ(window.GetSdlWindow(), nullptr);
@@ -99,7 +99,7 @@ TEST(WindowBackendSdl, VideoFailureIsReportedToTheInterpreterWhichStopsThere) {
 
 TEST(WindowBackendSdl, MouseWheelIsReadOnceAndEventsReachTheCallbacks) {
     Fakes::LogCapture log;
-    Rastra::GfxWindowBackendSDL window(nullptr, nullptr, nullptr, nullptr);
+    Rastra::GfxWindowBackendSDL window(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, nullptr);
     std::vector<int> downs;
     std::vector<int> ups;
     std::vector<int> buttons;
