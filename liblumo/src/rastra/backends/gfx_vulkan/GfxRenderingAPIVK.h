@@ -346,19 +346,35 @@ public:
     void SubmitFramebufferAndWait(int fbId);
 
 private:
-    void PrebuildWorker();
-    void StartPrebuildWorkers();
-    void DestroyDevice();
-    void OnColorFormatChanged();
+    // Start-up steps (VkDevice.cpp), in the order VulkanInit takes them
+    bool CreateInstance(SDL_Window* window);
+    bool PickPhysicalDevice();
+    bool CreateLogicalDevice();
+    void CreateDrawLayout();
     bool CreateFrameSlots();
     bool CreateDummyTexture();
     void CreateGuiSamplers();
     void RunSelfTest();
+    bool StartGuiRenderer();
+    void DestroyDevice(); // VkTeardown.cpp
+
+    // Prebuild (VkPrebuild.cpp)
+    void PrebuildWorker();
+
+    // Frames and the swapchain (VkSwapchain.cpp, VkFrameEnd.cpp)
+    VkResult AcquireImage(FrameSlot& slot);
+    // Ends the run for a lost surface (swapchain error) or device (fatal error); returns for any other result.
+    void EndIfLost(VkResult result, const char* operation, int line);
     void ResetBindState(FramebufferVK& fb);
+    void FlushPrintStats();
+
+    // Textures, framebuffers and copies (VkDraw.cpp, VkFramebuffers.cpp, VkCopies.cpp)
     void* GuiHandle(TextureDataVK& texture, bool nearest);
     void RemoveGuiSets(TextureDataVK& texture);
+    void OnColorFormatChanged();
     void DestroyFramebufferImages(FramebufferVK& fb);
     void CopyWholeImage(VkCommandBuffer cmd, VkImage src, VkImage dst, uint32_t w, uint32_t h);
+
     // Full-screen helper passes for multisampled targets (VkMultisample.cpp); each returns a descriptor set to free
     // with ReleaseHelperSet once the recorded work has completed.
     VkDescriptorSet SeedMultisampled(VkCommandBuffer cmd, FramebufferVK& fb, TextureDataVK& texture);
@@ -366,10 +382,6 @@ private:
     void ReleaseHelperSet(VkDescriptorSet set);
     bool EnsureHelperPasses();
     void DestroyHelperPasses();
-    void FlushPrintStats();
-    VkResult AcquireImage(FrameSlot& slot);
-    // Ends the run for a lost surface (swapchain error) or device (fatal error); returns for any other result.
-    void EndIfLost(VkResult result, const char* operation, int line);
 
     SDL_Window* mWindow = nullptr;
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;

@@ -91,7 +91,46 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     }
     volkInitializeCustom(getProc);
 
-    // Instance: SDL's extensions for the window, portability enumeration when offered.
+    if (!CreateInstance(window)) {
+        return false;
+    }
+    if (SDL_Vulkan_CreateSurface(window, mInstance, &mSurface) != SDL_TRUE) {
+        SPDLOG_ERROR("Vulkan: SDL_Vulkan_CreateSurface failed: {}", SDL_GetError());
+        mSurface = VK_NULL_HANDLE;
+        return false;
+    }
+    if (!PickPhysicalDevice() || !CreateLogicalDevice()) {
+        return false;
+    }
+    CreateDrawLayout();
+    LoadPipelineCache();
+
+    VkFenceCreateInfo fenceInfo{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    VK_CHECK(vkCreateFence(mDevice, &fenceInfo, nullptr, &mReadbackFence));
+    mVertexRingCapacity = kVertexRingBytes;
+    if (!CreateFrameSlots() || !CreateDummyTexture()) {
+        return false;
+    }
+    CreateGuiSamplers();
+
+    mVsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    int width = 0;
+    int height = 0;
+    SDL_Vulkan_GetDrawableSize(window, &width, &height);
+    CreateSwapchain(static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1)));
+
+    if (VulkanEnv::SelfTest()) {
+        RunSelfTest();
+    }
+    if (!StartGuiRenderer()) {
+        return false;
+    }
+    mImGuiInitialized = true;
+    return true;
+}
+
+// SDL's extensions for the window, portability enumeration when offered, and the validation layer when asked for.
+bool GfxRenderingAPIVK::CreateInstance(SDL_Window* window) {
     unsigned sdlCount = 0;
     SDL_Vulkan_GetInstanceExtensions(window, &sdlCount, nullptr);
     std::vector<const char*> extensions(sdlCount);
@@ -132,21 +171,18 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     instanceInfo.ppEnabledLayerNames = layers.data();
     instanceInfo.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
     instanceInfo.ppEnabledExtensionNames = extensions.data();
-    VkResult result = vkCreateInstance(&instanceInfo, nullptr, &mInstance);
+    const VkResult result = vkCreateInstance(&instanceInfo, nullptr, &mInstance);
     if (result != VK_SUCCESS) {
         SPDLOG_ERROR("Vulkan: vkCreateInstance failed ({})", static_cast<int>(result));
         mInstance = VK_NULL_HANDLE;
         return false;
     }
     volkLoadInstance(mInstance);
+    return true;
+}
 
-    if (SDL_Vulkan_CreateSurface(window, mInstance, &mSurface) != SDL_TRUE) {
-        SPDLOG_ERROR("Vulkan: SDL_Vulkan_CreateSurface failed: {}", SDL_GetError());
-        mSurface = VK_NULL_HANDLE;
-        return false;
-    }
-
-    // Physical device: discrete GPUs first, the first with a graphics family that presents to the surface.
+// Discrete GPUs first; the first device with a graphics family that presents to the surface.
+bool GfxRenderingAPIVK::PickPhysicalDevice() {
     uint32_t deviceCount = 0;
     vkEnumeratePhysicalDevices(mInstance, &deviceCount, nullptr);
     std::vector<VkPhysicalDevice> devices(deviceCount);
@@ -187,8 +223,11 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     vkGetPhysicalDeviceMemoryProperties(mPhysicalDevice, &mMemoryProps);
     SPDLOG_INFO("Vulkan device: {} (API {}.{}.{})", mDeviceProps.deviceName, mDeviceProps.apiVersion >> 22,
                 (mDeviceProps.apiVersion >> 12) & 0x3ff, mDeviceProps.apiVersion & 0xfff);
+    return true;
+}
 
-    // Device extensions, in the device's order.
+// The swapchain and the optional extensions the backend uses, in the device's order, and the features it draws with.
+bool GfxRenderingAPIVK::CreateLogicalDevice() {
     std::vector<const char*> deviceExtensions = {"VK_KHR_swapchain"};
     uint32_t extCount = 0;
     vkEnumerateDeviceExtensionProperties(mPhysicalDevice, nullptr, &extCount, nullptr);
@@ -251,7 +290,7 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     deviceInfo.enabledExtensionCount = static_cast<uint32_t>(deviceExtensions.size());
     deviceInfo.ppEnabledExtensionNames = deviceExtensions.data();
     deviceInfo.pEnabledFeatures = &enabled;
-    result = vkCreateDevice(mPhysicalDevice, &deviceInfo, nullptr, &mDevice);
+    const VkResult result = vkCreateDevice(mPhysicalDevice, &deviceInfo, nullptr, &mDevice);
     if (result != VK_SUCCESS) {
         SPDLOG_ERROR("Vulkan: vkCreateDevice failed ({})", static_cast<int>(result));
         mDevice = VK_NULL_HANDLE;
@@ -259,8 +298,11 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     }
     volkLoadDevice(mDevice);
     vkGetDeviceQueue(mDevice, mQueueFamily, 0, &mQueue);
+    return true;
+}
 
-    // One set of six combined samplers and 20 bytes of fragment push constants for every draw.
+// One set of six combined samplers and 20 bytes of fragment push constants for every draw.
+void GfxRenderingAPIVK::CreateDrawLayout() {
     VkDescriptorSetLayoutBinding bindings[6] = {};
     for (uint32_t b = 0; b < 6; b++) {
         bindings[b].binding = b;
@@ -279,27 +321,9 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     layoutInfo.pushConstantRangeCount = 1;
     layoutInfo.pPushConstantRanges = &push;
     VK_CHECK(vkCreatePipelineLayout(mDevice, &layoutInfo, nullptr, &mPipelineLayout));
+}
 
-    LoadPipelineCache();
-
-    VkFenceCreateInfo fenceInfo{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
-    VK_CHECK(vkCreateFence(mDevice, &fenceInfo, nullptr, &mReadbackFence));
-    mVertexRingCapacity = kVertexRingBytes;
-    if (!CreateFrameSlots() || !CreateDummyTexture()) {
-        return false;
-    }
-    CreateGuiSamplers();
-
-    mVsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
-    int width = 0;
-    int height = 0;
-    SDL_Vulkan_GetDrawableSize(window, &width, &height);
-    CreateSwapchain(static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1)));
-
-    if (VulkanEnv::SelfTest()) {
-        RunSelfTest();
-    }
-
+bool GfxRenderingAPIVK::StartGuiRenderer() {
     ImGuiRendererVK::InitInfo gui;
     gui.physicalDevice = mPhysicalDevice;
     gui.device = mDevice;
@@ -313,7 +337,6 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
         SPDLOG_ERROR("Vulkan: ImGui_ImplVulkan_Init failed");
         return false;
     }
-    mImGuiInitialized = true;
     return true;
 }
 
