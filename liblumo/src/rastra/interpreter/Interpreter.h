@@ -338,16 +338,22 @@ public:
     uintptr_t mRdpHalf1 = 0;
 
 private:
+    // Frame cycle (Interpreter.cpp, InterpreterRun.cpp)
     std::shared_ptr<const RendererHooks> MakeRendererHooks();
     void DispatchLoop();
-    // Framebuffers
+    void FinishRenderTargets();
+    uint32_t NativeWidthForScale() const;
+    uint32_t NativeHeightForScale() const;
+
+    // Colour images and framebuffers (ColorImage.cpp, Framebuffers.cpp, Replay.cpp)
+    void SelectMainFrameBuffer(uintptr_t addr);
+    void ClearSideMargins();
     float MainNoiseScale() const;
     void ForgetSentViewportAndScissor();
     void ActivateFrameBuffer(int fb, bool renderTarget);
-    void SelectMainFrameBuffer(uintptr_t addr);
-    void ClearSideMargins();
     void SnapshotMainPicture(uint64_t addr, int mainFb);
-    // Rectangles
+
+    // Rectangles (Rectangles.cpp)
     bool RectAspectApplies() const;
     bool IsScreenSelfCopy(int32_t ulx, int32_t uly, uint8_t tile, int16_t uls, int16_t ult, int16_t dsdx, int16_t dtdy,
                           bool flip) const;
@@ -357,20 +363,24 @@ private:
     static void ClampTileToRectangle(TileState& t, int32_t uls, int32_t lrs, int32_t ult, int32_t lrt);
     void ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
 
-    void FinishRenderTargets();
+    // Triangle clipping (TriangleClip.cpp)
+    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
+
+    // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);
     void ApplyViewportAndScissor(bool is_rect);
-    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
     float RenderAspectFactor();
     bool WindowIsWide();
-    uint32_t NativeWidthForScale() const;
-    uint32_t NativeHeightForScale() const;
+
+    // Lighting (Geometry.cpp)
     void RecomputeLightCoeffs(const float top[4][4]);
     void LightVertex(const RastraVtx& vtx, const float top[4][4], const float eye[3], LoadedVertex& out);
 
-    // Textures
-    const MaskedTextureEntry* MaskEntryFor(const LoadedTextureState& slot) const;
+    // Texture loads (TextureLoads.cpp)
     void UpdateMaskFlags(LoadedTextureState& slot);
+
+    // Texture import and decoding (TextureImport.cpp, TextureDecoders.cpp, ResourceTextures.cpp)
+    const MaskedTextureEntry* MaskEntryFor(const LoadedTextureState& slot) const;
     void RefreshSlotFromTmem(const TileState& tile, LoadedTextureState& slot);
     bool ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const;
     bool DecoderSource(int tile, bool importReplacement, const char* who, TextureSource* out);
@@ -382,6 +392,7 @@ private:
     // The renderer hooks this interpreter gave its rendering API; they go with it.
     std::shared_ptr<const RendererHooks> mRendererHooks;
 
+    // Per-run state of the triangle path and the dispatcher
     bool mClip43ThisTri = false;
     bool mWide = false;
     uint32_t mWideForWidth = UINT32_MAX;
