@@ -383,6 +383,8 @@ private:
     const MaskedTextureEntry* MaskEntryFor(const LoadedTextureState& slot) const;
     void RefreshSlotFromTmem(const TileState& tile, LoadedTextureState& slot);
     bool ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const;
+    bool FindImportSource(int i, int tile, bool importReplacement, TextureSource* src, const LoadedTextureState** slot);
+    void DecodeImport(int tile, const LoadedTextureState& slot, uint8_t fmt, const TextureSource& src);
     bool DecoderSource(int tile, bool importReplacement, const char* who, TextureSource* out);
     void DecodeConsoleTexture(TexelFormat format, int tile, const TextureSource& src);
     void DecodeImg(int tile, const TextureSource& src);

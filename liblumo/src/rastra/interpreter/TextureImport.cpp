@@ -82,6 +82,74 @@ void LogUnreadable(SourceState state, const char* who, int tile, const uint8_t* 
         SPDLOG_WARN("{}: tile {} points at texture memory that a later load replaced; treated as empty", who, tile);
     }
 }
+
+// A colour-indexed texture drawn without a palette lookup shows its raw indices: it decodes as intensities, and
+// sCi4RawPalette tells the decoder which palette a 4-bit one had.
+uint8_t ImportFormat(const TileState& t, uint32_t otherModeH) {
+    sCi4RawPalette = -1;
+    const bool tlutOn = ((otherModeH >> 14) & 3) != 0;
+    if (!Env::NoCiRaw() && t.fmt == 2 && !tlutOn && t.siz <= 1) {
+        sCi4RawPalette = t.siz == 0 ? t.palette : -1;
+        return 4;
+    }
+    return t.fmt;
+}
+
+// The cache key of a decode: where the bytes are (or, for console memory that every load copies, what decodes
+// them), their content and the palettes they use.
+TextureCacheKey ImportCacheKey(const ZDP& zdp, const TileState& t, const LoadedTextureState& slot,
+                               const TextureSource& src, uint8_t fmt, bool importReplacement) {
+    const uint8_t siz = t.siz;
+    const uint8_t palette = t.palette;
+    TextureCacheKey key;
+    key.texture_addr = src.addr;
+    key.fmt = fmt;
+    key.siz = siz;
+    if (fmt == 2 && siz != 0) {
+        key.palette_addrs[0] = zdp.palette_dram_addr[0];
+        key.palette_addrs[1] = zdp.palette_dram_addr[1];
+    } else if (fmt == 2) {
+        key.palette_addrs[0] = palette < 8 ? zdp.palette_dram_addr[0] : nullptr;
+        key.palette_addrs[1] = palette >= 8 ? zdp.palette_dram_addr[1] : nullptr;
+    }
+    key.palette_index = palette;
+    key.size_bytes = slot.orig_size_bytes;
+
+    uint64_t content = kHashSeed;
+    const bool host = IsHostAddress(src.addr);
+    if (host) {
+        content = Mix(content, src.addr, std::min({size_t{slot.orig_size_bytes}, kMaxHashedBytes, src.avail}));
+    }
+    if (fmt == 2 && siz != 0) {
+        content = Mix(content, zdp.palettes[0], 256);
+        content = Mix(content, zdp.palettes[1], 256);
+    } else if (fmt == 2) {
+        const uint8_t* bank = zdp.palettes[(palette / 8) & 1];
+        content = Mix(content, bank != nullptr ? bank + (palette % 8) * 32 : nullptr, 32);
+    }
+    key.content_hash = content;
+
+    if (host && !importReplacement && slot.raw_tex_metadata.resource == nullptr) {
+        uint64_t h = kHashSeed;
+        h = MixWord(h, slot.size_bytes);
+        h = MixWord(h, slot.full_image_line_size_bytes);
+        h = MixWord(h, slot.line_size_bytes);
+        h = MixWord(h, slot.tex_flags);
+        h = MixWord(h, (FloatBits(slot.raw_tex_metadata.h_byte_scale) << 32) |
+                           FloatBits(slot.raw_tex_metadata.v_pixel_scale));
+        h = MixWord(h, (uint64_t{slot.masked} << 8) | uint64_t{slot.blended});
+        h = MixWord(h, t.line_size_bytes);
+        h = MixWord(h, (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
+        h = MixWord(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
+        h = MixWord(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
+        h = MixWord(h, static_cast<uint32_t>(sCi4RawPalette + 1));
+        h = MixWord(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
+        // Every load makes a new copy: keyed by content, a texture reloaded each frame still hits its entry.
+        key.decode_hash = h;
+        key.texture_addr = nullptr;
+    }
+    return key;
+}
 } // namespace
 
 const MaskedTextureEntry* Interpreter::MaskEntryFor(const LoadedTextureState& slot) const {
@@ -160,123 +228,76 @@ void Interpreter::ImportTexture(int i, int tile, bool importReplacement) {
     ZDP& zdp = *mZdp;
     tile &= 7;
     const TileState& t = zdp.texture_tile[tile];
-    int slotIndex = t.tmem_index;
     if (!importReplacement) {
-        RefreshSlotFromTmem(t, zdp.loaded_texture[slotIndex]);
+        RefreshSlotFromTmem(t, zdp.loaded_texture[t.tmem_index]);
     }
-
-    uint8_t fmt = t.fmt;
-    const uint8_t siz = t.siz;
-    const uint8_t palette = t.palette;
-
-    // A colour-indexed texture drawn without a palette lookup shows its raw indices.
-    sCi4RawPalette = -1;
-    const bool tlutOn = ((zdp.other_mode_h >> 14) & 3) != 0;
-    if (!Env::NoCiRaw() && fmt == 2 && !tlutOn && siz <= 1) {
-        fmt = 4;
-        sCi4RawPalette = siz == 0 ? palette : -1;
-    }
+    const uint8_t fmt = ImportFormat(t, zdp.other_mode_h);
 
     TextureSource src;
-    const LoadedTextureState* slot = &zdp.loaded_texture[slotIndex];
-    if (importReplacement && slot->raw_tex_metadata.resource) {
-        if (!ReplacementSource(*slot, &src)) {
-            SPDLOG_WARN("ImportTexture: the replacement of tile {} is no longer registered; skipped", tile);
-            return;
-        }
-    } else {
-        // Framebuffer textures are keyed by console address: the check comes before any address is refused.
-        if (!importReplacement && slot->addr != nullptr) {
-            RttFinishIfPending(slot->addr, std::max<uint32_t>(slot->orig_size_bytes, 1));
-            const auto fb = mFbTextures.find(reinterpret_cast<uintptr_t>(slot->addr));
-            if (fb != mFbTextures.end()) {
-                Flush();
-                mRapi->SelectTextureFb(fb->second);
-                zdp.textures_changed[i & 1] = false;
-                return;
-            }
-        }
-        SourceState state = SlotSource(*slot, slot->addr, &src);
-        if (state != SourceState::Ok) {
-            LogUnreadable(state, "ImportTexture", tile, slot->addr);
-            const int other = slotIndex ^ 1;
-            const LoadedTextureState& otherSlot = zdp.loaded_texture[other];
-            state = SlotSource(otherSlot, otherSlot.addr, &src);
-            if (state != SourceState::Ok) {
-                SPDLOG_WARN("ImportTexture: null texture address for tile {} (both TMEM slots empty)", tile);
-                return;
-            }
-            SPDLOG_WARN("ImportTexture: tile {} TMEM slot {} empty, falling back to slot {}", tile, slotIndex, other);
-            slotIndex = other;
-            slot = &otherSlot;
-        }
+    const LoadedTextureState* slot = nullptr;
+    if (!FindImportSource(i, tile, importReplacement, &src, &slot)) {
+        return;
     }
-    const uint32_t origSize = slot->orig_size_bytes;
-    const bool hasResource = slot->raw_tex_metadata.resource != nullptr;
-
-    TextureCacheKey key;
-    key.texture_addr = src.addr;
-    key.fmt = fmt;
-    key.siz = siz;
-    if (fmt == 2 && siz != 0) {
-        key.palette_addrs[0] = zdp.palette_dram_addr[0];
-        key.palette_addrs[1] = zdp.palette_dram_addr[1];
-    } else if (fmt == 2) {
-        key.palette_addrs[0] = palette < 8 ? zdp.palette_dram_addr[0] : nullptr;
-        key.palette_addrs[1] = palette >= 8 ? zdp.palette_dram_addr[1] : nullptr;
-    }
-    key.palette_index = palette;
-    key.size_bytes = origSize;
-
-    uint64_t content = kHashSeed;
-    const bool host = IsHostAddress(src.addr);
-    if (host) {
-        content = Mix(content, src.addr, std::min({size_t{origSize}, kMaxHashedBytes, src.avail}));
-    }
-    if (fmt == 2 && siz != 0) {
-        content = Mix(content, zdp.palettes[0], 256);
-        content = Mix(content, zdp.palettes[1], 256);
-    } else if (fmt == 2) {
-        const uint8_t* bank = zdp.palettes[(palette / 8) & 1];
-        content = Mix(content, bank != nullptr ? bank + (palette % 8) * 32 : nullptr, 32);
-    }
-    key.content_hash = content;
-
-    if (host && !importReplacement && !hasResource) {
-        uint64_t h = kHashSeed;
-        h = MixWord(h, slot->size_bytes);
-        h = MixWord(h, slot->full_image_line_size_bytes);
-        h = MixWord(h, slot->line_size_bytes);
-        h = MixWord(h, slot->tex_flags);
-        h = MixWord(h, (FloatBits(slot->raw_tex_metadata.h_byte_scale) << 32) |
-                           FloatBits(slot->raw_tex_metadata.v_pixel_scale));
-        h = MixWord(h, (uint64_t{slot->masked} << 8) | uint64_t{slot->blended});
-        h = MixWord(h, t.line_size_bytes);
-        h = MixWord(h, (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
-        h = MixWord(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
-        h = MixWord(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
-        h = MixWord(h, static_cast<uint32_t>(sCi4RawPalette + 1));
-        h = MixWord(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
-        // Every load makes a new copy: keyed by content, a texture reloaded each frame still hits its entry.
-        key.decode_hash = h;
-        key.texture_addr = nullptr;
-    }
-
-    if (TextureCacheLookup(i, key)) {
+    if (TextureCacheLookup(i, ImportCacheKey(zdp, t, *slot, src, fmt, importReplacement))) {
         return;
     }
     if (t.line_size_bytes == 0 || slot->size_bytes == 0) {
         return;
     }
+    DecodeImport(tile, *slot, fmt, src);
+}
 
-    if ((slot->tex_flags & TEX_FLAG_LOAD_AS_IMG) != 0) {
+bool Interpreter::FindImportSource(int i, int tile, bool importReplacement, TextureSource* src,
+                                   const LoadedTextureState** slotOut) {
+    ZDP& zdp = *mZdp;
+    int slotIndex = zdp.texture_tile[tile].tmem_index;
+    const LoadedTextureState* slot = &zdp.loaded_texture[slotIndex];
+    *slotOut = slot;
+    if (importReplacement && slot->raw_tex_metadata.resource) {
+        if (!ReplacementSource(*slot, src)) {
+            SPDLOG_WARN("ImportTexture: the replacement of tile {} is no longer registered; skipped", tile);
+            return false;
+        }
+        return true;
+    }
+    // Framebuffer textures are keyed by console address: the check comes before any address is refused.
+    if (!importReplacement && slot->addr != nullptr) {
+        RttFinishIfPending(slot->addr, std::max<uint32_t>(slot->orig_size_bytes, 1));
+        const auto fb = mFbTextures.find(reinterpret_cast<uintptr_t>(slot->addr));
+        if (fb != mFbTextures.end()) {
+            Flush();
+            mRapi->SelectTextureFb(fb->second);
+            zdp.textures_changed[i & 1] = false;
+            return false;
+        }
+    }
+    SourceState state = SlotSource(*slot, slot->addr, src);
+    if (state == SourceState::Ok) {
+        return true;
+    }
+    LogUnreadable(state, "ImportTexture", tile, slot->addr);
+    const int other = slotIndex ^ 1;
+    const LoadedTextureState& otherSlot = zdp.loaded_texture[other];
+    state = SlotSource(otherSlot, otherSlot.addr, src);
+    if (state != SourceState::Ok) {
+        SPDLOG_WARN("ImportTexture: null texture address for tile {} (both TMEM slots empty)", tile);
+        return false;
+    }
+    SPDLOG_WARN("ImportTexture: tile {} TMEM slot {} empty, falling back to slot {}", tile, slotIndex, other);
+    *slotOut = &otherSlot;
+    return true;
+}
+
+void Interpreter::DecodeImport(int tile, const LoadedTextureState& slot, uint8_t fmt, const TextureSource& src) {
+    if ((slot.tex_flags & TEX_FLAG_LOAD_AS_IMG) != 0) {
         DecodeImg(tile, src);
         return;
     }
-    if ((slot->tex_flags & TEX_FLAG_LOAD_AS_RAW) != 0) {
+    if ((slot.tex_flags & TEX_FLAG_LOAD_AS_RAW) != 0) {
         DecodeRaw(tile, src);
         return;
     }
+    const uint8_t siz = mZdp->texture_tile[tile].siz;
     switch (fmt) {
     case 0:
         if (siz == 2 || siz == 3) {
