@@ -147,6 +147,10 @@ public:
     static bool IsFreshColor(int fb_id);
 
 private:
+    // Texture bookkeeping (OglDraw.cpp)
+    void ForgetTexture(GLuint name);
+
+    // Framebuffer helpers (OglFramebuffers.cpp)
     void ScissorOff();
     void ScissorOn();
     void BindCurrentFramebuffer();
@@ -158,8 +162,40 @@ private:
     // depth gathers are only valid on single-sampled sources.
     GLuint ReadableFbo(int fb_id, GLbitfield mask);
     void SeedMultisampled(const FramebufferOGL& fb);
-    void ForgetTexture(GLuint name);
 
+    std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
+    std::shared_ptr<Lumo::ResourceManager> mResourceManager;
+
+    // Programs and their binaries on disk
+    int mProgramBinaryHits = 0;
+    int mProgramCompiles = 0;
+    ShaderDiskCache mShaderCache;
+    std::string mDriverIdentity;
+    bool mProgramBinaries = false;
+    std::vector<GLint> mProgramBinaryFormats;
+    // Keyed by the whole pair: the custom-shader id lives in the high bits of shader_id1.
+    std::map<std::pair<uint64_t, uint64_t>, ShaderProgram> mShaderProgramPool;
+    ShaderProgram* mCurrentShaderProgram = nullptr;
+    ShaderProgram* mLastLoadedShader = nullptr;
+
+    // Textures and draw state
+    std::vector<TextureInfo> textures;
+    GLuint mCurrentTextureIds[6] = {};
+    GLuint mLastBoundTextures[6] = {};
+    uint8_t mCurrentTile = 0;
+    int8_t mLastActiveTexture = -1;
+    int8_t mLastBlendEnabled = -1;
+    int8_t mLastScissorEnabled = -1;
+    GLuint mOpenglVbo = 0;
+    uint32_t mFrameCount = 0;
+    FilteringMode mCurrentFilterMode = FilteringMode::FILTER_THREE_POINT;
+
+    // Framebuffers
+    std::vector<FramebufferOGL> mFrameBuffers;
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> mSharedMsaaDepth;
+    size_t mCurrentFrameBuffer = 0;
+    float mCurrentNoiseScale = 0.0f;
+    GLint mMaxMsaaLevel = 1;
     struct ResolveScratch {
         GLuint fbo = 0;
         GLuint color = 0;
@@ -170,34 +206,6 @@ private:
     ResolveScratch mResolveScratch;
     // Draws a texture over a whole framebuffer: GL blits into multisampled storage only from multisampled storage.
     GLuint mSeedProgram = 0;
-
-    int mProgramBinaryHits = 0;
-    int mProgramCompiles = 0;
-    ShaderDiskCache mShaderCache;
-    std::string mDriverIdentity;
-    bool mProgramBinaries = false;
-    std::vector<GLint> mProgramBinaryFormats;
-    std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
-    std::shared_ptr<Lumo::ResourceManager> mResourceManager;
-    std::vector<TextureInfo> textures;
-    GLuint mCurrentTextureIds[6] = {};
-    GLuint mLastBoundTextures[6] = {};
-    uint8_t mCurrentTile = 0;
-    int8_t mLastActiveTexture = -1;
-    int8_t mLastBlendEnabled = -1;
-    int8_t mLastScissorEnabled = -1;
-    // Keyed by the whole pair: the custom-shader id lives in the high bits of shader_id1.
-    std::map<std::pair<uint64_t, uint64_t>, ShaderProgram> mShaderProgramPool;
-    ShaderProgram* mCurrentShaderProgram = nullptr;
-    ShaderProgram* mLastLoadedShader = nullptr;
-    GLuint mOpenglVbo = 0;
-    uint32_t mFrameCount = 0;
-    std::vector<FramebufferOGL> mFrameBuffers;
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint32_t> mSharedMsaaDepth;
-    size_t mCurrentFrameBuffer = 0;
-    float mCurrentNoiseScale = 0.0f;
-    FilteringMode mCurrentFilterMode = FilteringMode::FILTER_THREE_POINT;
-    GLint mMaxMsaaLevel = 1;
     GLuint mPixelDepthRb = 0;
     GLuint mPixelDepthFb = 0;
     size_t mPixelDepthRbSize = 0;

@@ -30,13 +30,18 @@ public:
                         std::shared_ptr<Lumo::ConsoleVariable> consoleVariable, std::shared_ptr<WindowGui> rastraGui);
     ~GfxWindowBackendSDL() override;
 
+    // Window life
     bool Init(const char* gameName, const char* gfxApiName, bool startFullScreen, uint32_t width, uint32_t height,
               int32_t posX, int32_t posY) override;
     void Close() override;
+
+    // Callbacks into the renderer window
     void SetKeyboardCallbacks(std::function<bool(int)> onKeyDown, std::function<bool(int)> onKeyUp,
                               std::function<void()> onAllKeysUp) override;
     void SetMouseCallbacks(std::function<bool(int)> onButtonDown, std::function<bool(int)> onButtonUp) override;
     void SetFullscreenChangedCallback(std::function<void(bool)> onChange) override;
+
+    // Window state forwarded by the renderer window
     void SetFullscreen(bool on) override;
     void GetActiveWindowRefreshRate(uint32_t* refreshRate) override;
     void SetCursorVisibility(bool visible) override;
@@ -50,6 +55,8 @@ public:
     void GetDimensions(uint32_t* width, uint32_t* height, int32_t* posX, int32_t* posY) override;
     void SetDimensions(uint32_t width, uint32_t height, int32_t posX, int32_t posY) override;
     MonitorRect GetPrimaryMonitorRect() override;
+
+    // Frame pacing and presentation
     void HandleEvents() override;
     bool IsFrameReady() override;
     void SwapBuffersBegin() override;
@@ -74,6 +81,7 @@ public:
     // Handles one event as the pump does; tests feed synthetic ones.
     void HandleSingleEvent(const SDL_Event& event);
 
+    // What was made
     SdlWindowKind Kind() const { return mKind; }
     SDL_Window* GetSdlWindow() const { return mWnd; }
     SDL_GLContext GetGlContext() const { return mCtx; }
