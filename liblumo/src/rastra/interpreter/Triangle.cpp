@@ -56,16 +56,12 @@ float ShiftCoord(float c, uint8_t shift) {
     return c;
 }
 
-bool VertexSlotsValid(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
-    if (vtx1_idx < kLoadedVertexCount && vtx2_idx < kLoadedVertexCount && vtx3_idx < kLoadedVertexCount) {
-        return true;
-    }
+[[gnu::cold, gnu::noinline]] void ReportBadVertexSlots(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
     static OccurrenceLimit sOnce{1};
     if (sOnce.Take()) {
         SPDLOG_ERROR("Triangle names vertex slots {}, {}, {}, outside the vertex table; ignored", vtx1_idx, vtx2_idx,
                      vtx3_idx);
     }
-    return false;
 }
 
 // Culling looks at the vertices as loaded, before the widescreen rules move them.
@@ -102,8 +98,7 @@ struct TriangleMode {
     uint64_t options = 0;
 };
 
-inline TriangleMode DecodeTriangleMode(const ZDP& zdp) {
-    const uint32_t L = zdp.other_mode_l;
+inline TriangleMode DecodeTriangleMode(const ZDP& zdp, uint32_t L) {
     const uint32_t cycleType = (zdp.other_mode_h >> 20) & 3;
     bool useAlpha = (L & 0x330000) == 0x100000 || ((L & 0xC00000) == 0x400000 && (L & 0xC0000) == 0);
     const bool threshold = (L & 3) == 1;
@@ -208,7 +203,8 @@ struct InputColors {
     bool fromVertex[7][2] = {};
 };
 
-inline InputColors GatherInputColors(const ColorCombiner& comb, const ZDP& zdp, uint8_t numInputs, float firstW) {
+inline InputColors GatherInputColors(const ColorCombiner& comb, const ZDP& zdp, uint32_t L, uint8_t numInputs,
+                                     float firstW) {
     InputColors inputs;
     for (int n = 0; n < numInputs; n++) {
         for (int ch = 0; ch < 2; ch++) {
@@ -234,7 +230,7 @@ inline InputColors GatherInputColors(const ColorCombiner& comb, const ZDP& zdp, 
                 break;
             case 13: {
                 uint8_t lod = 255;
-                if ((zdp.other_mode_l & 0x10000) != 0) {
+                if ((L & 0x10000) != 0) {
                     const float f = Lumo::Math::clamp((firstW - 3000.0f) / 3000.0f, 0.0f, 1.0f);
                     lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
                 }
@@ -265,45 +261,45 @@ inline InputColors GatherInputColors(const ColorCombiner& comb, const ZDP& zdp, 
 }
 
 // How the three vertices' floats are laid out and where their colours come from, besides the vertices themselves.
+// Left uninitialised where it is made: every field is set once per triangle.
 struct VertexLayout {
-    bool usedTextures[2] = {};
-    uint8_t numInputs = 0;
-    bool useAlpha = false;
-    bool fog = false;
-    bool grayscale = false;
-    bool isRect = false;
-    bool pointSampled = false;
-    GfxClipParameters clip{};
-    RGBA fogColor{};
-    bool fogAlphaFromVertex = false;
-    bool vertexAlphaIsOne = false;
-    RGBA grayscaleColor{};
+    bool usedTextures[2];
+    uint8_t numInputs;
+    bool useAlpha;
+    bool fog;
+    bool grayscale;
+    bool isRect;
+    bool pointSampled;
+    GfxClipParameters clip;
+    bool vertexAlphaIsOne;
 };
 
 // Fills in what the modes decide; the program's inputs and textures and the clip conventions come from the API.
-inline void SetLayoutFromModes(VertexLayout& layout, const ZDP& zdp, const TriangleMode& mode, bool isRect) {
+inline void SetLayoutFromModes(VertexLayout& layout, const ZDP& zdp, uint32_t L, const TriangleMode& mode,
+                               bool isRect) {
     layout.useAlpha = mode.useAlpha;
     layout.fog = mode.fog;
     layout.grayscale = zdp.grayscale;
     layout.isRect = isRect;
     layout.pointSampled = ((zdp.other_mode_h >> 12) & 3) == 0;
-    if (layout.grayscale) {
-        layout.grayscaleColor = zdp.grayscale_color;
-    }
-    if (!mode.fog) {
-        return;
-    }
-    const uint32_t L = zdp.other_mode_l;
+    layout.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+}
+
+// The fog colour a vertex carries: the blend colour's with the blender's second input, and the vertex alpha unless
+// the fog colour's own alpha is chosen.
+inline RGBA FogColorFor(const ZDP& zdp, uint32_t L, const LoadedVertex& vtx, bool isRect) {
     const uint32_t blendP = L >> 30;
-    layout.fogColor = zdp.fog_color;
+    RGBA c = zdp.fog_color;
     if (blendP == 2) {
-        layout.fogColor.r = zdp.blend_color.r;
-        layout.fogColor.g = zdp.blend_color.g;
-        layout.fogColor.b = zdp.blend_color.b;
+        c.r = zdp.blend_color.r;
+        c.g = zdp.blend_color.g;
+        c.b = zdp.blend_color.b;
+    } else if (blendP == 3 && ((L >> 26) & 3) == 1) {
+        // the fog colour's own alpha
+    } else {
+        c.a = isRect ? 0 : vtx.color.a;
     }
-    // With the fog colour's own alpha chosen the vertex alpha stays out of it.
-    layout.fogAlphaFromVertex = blendP != 2 && !(blendP == 3 && ((L >> 26) & 3) == 1);
-    layout.vertexAlphaIsOne = blendP != 2;
+    return c;
 }
 
 inline size_t FloatsPerVertex(const VertexLayout& layout, const TriangleTexture slots[2]) {
@@ -325,7 +321,7 @@ inline void WriteColor(float* buf, size_t& len, const RGBA& c) {
 }
 
 inline void WriteVertices(float* buf, size_t& len, const LoadedVertex* const v[3], const TriangleTexture slots[2],
-                          const VertexLayout& layout, const InputColors& inputs) {
+                          const VertexLayout& layout, const InputColors& inputs, const ZDP& zdp, uint32_t L) {
     size_t at = len;
     for (int k = 0; k < 3; k++) {
         const LoadedVertex* vtx = v[k];
@@ -360,14 +356,10 @@ inline void WriteVertices(float* buf, size_t& len, const LoadedVertex* const v[3
         }
 
         if (layout.fog) {
-            RGBA c = layout.fogColor;
-            if (layout.fogAlphaFromVertex) {
-                c.a = layout.isRect ? 0 : vtx->color.a;
-            }
-            WriteColor(buf, at, c);
+            WriteColor(buf, at, FogColorFor(zdp, L, *vtx, layout.isRect));
         }
         if (layout.grayscale) {
-            WriteColor(buf, at, layout.grayscaleColor);
+            WriteColor(buf, at, zdp.grayscale_color);
         }
 
         for (int n = 0; n < layout.numInputs; n++) {
@@ -385,8 +377,7 @@ inline void WriteVertices(float* buf, size_t& len, const LoadedVertex* const v[3
     len = at;
 }
 
-inline void ApplyDepthAndDecal(Interpreter& gfx) {
-    const uint32_t L = gfx.mZdp->other_mode_l;
+inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
     const bool depthWrite = (L & 0x20) != 0;
     const uint8_t depthState = static_cast<uint8_t>((depthWrite ? 2 : 0) | (depthTest ? 1 : 0));
@@ -403,8 +394,9 @@ inline void ApplyDepthAndDecal(Interpreter& gfx) {
     }
 }
 
-void BindSlotTextures(Interpreter& gfx, int t, uint8_t tileIndex, const Interpreter::RttHit* rtt,
-                      const LoadedTextureState& loaded) {
+// Out of line: it runs only when a texture changed.
+[[gnu::noinline]] void BindSlotTextures(Interpreter& gfx, int t, uint8_t tileIndex, const Interpreter::RttHit* rtt,
+                                        const LoadedTextureState& loaded) {
     ZDP& zdp = *gfx.mZdp;
     gfx.Flush();
     if (rtt != nullptr) {
@@ -507,7 +499,8 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
 } // namespace
 
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
-    if (!VertexSlotsValid(vtx1_idx, vtx2_idx, vtx3_idx)) {
+    if (vtx1_idx >= kLoadedVertexCount || vtx2_idx >= kLoadedVertexCount || vtx3_idx >= kLoadedVertexCount) {
+        ReportBadVertexSlots(vtx1_idx, vtx2_idx, vtx3_idx);
         return;
     }
     ZSP& zsp = *mZsp;
@@ -541,10 +534,12 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         return;
     }
 
-    ApplyDepthAndDecal(*this);
+    // The other modes as they were when the triangle came.
+    const uint32_t L = zdp.other_mode_l;
+    ApplyDepthAndDecal(*this, L);
     ApplyViewportAndScissor(is_rect);
 
-    const TriangleMode mode = DecodeTriangleMode(zdp);
+    const TriangleMode mode = DecodeTriangleMode(zdp, L);
     const uint64_t shaderId =
         mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
     ColorCombiner* comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
@@ -576,14 +571,14 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         TriangleTrace::DrawLog(*this, v, layout.usedTextures[1]);
     }
 
-    SetLayoutFromModes(layout, zdp, mode, is_rect);
+    SetLayoutFromModes(layout, zdp, L, mode, is_rect);
     // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
     if (mBufVboLen + 3 * FloatsPerVertex(layout, slots) > kVboFloats) {
         Flush();
     }
 
-    const InputColors inputs = GatherInputColors(*comb, zdp, layout.numInputs, v[0]->w);
-    WriteVertices(mBufVbo.get(), mBufVboLen, v, slots, layout, inputs);
+    const InputColors inputs = GatherInputColors(*comb, zdp, L, layout.numInputs, v[0]->w);
+    WriteVertices(mBufVbo.get(), mBufVboLen, v, slots, layout, inputs, zdp, L);
 
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
