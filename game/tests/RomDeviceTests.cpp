@@ -1,4 +1,4 @@
-#include "port/tests/os/OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "port/os/env_switch.h"
 #include "port/os/pi_bus.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port/tests/os/OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "asset_archive.h"
 #include "dma.h"

@@ -1,7 +1,7 @@
 #include "DisplayListScenes.h"
 #include "GlHarness.h"
 
-#include "rastra/tests/InterpreterFixture.h"
+#include "fakes/DisplayListBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 
 using namespace GlTest;
-using RastraTest::DisplayList;
+using Fakes::DisplayList;
 using namespace DlScenes;
 
 namespace {
@@ -72,8 +72,8 @@ struct SplitTexture {
 TEST_F(DisplayListPixels, TexturedTriangleAndFillRectangleLandOnTheirPixels) {
     static const SplitTexture kTexture;
     // A right triangle over x 10..90 and y -90..70 units, texture s 0..8 texels from left to right.
-    static const Rastra::RastraVtx kVerts[3] = {RastraTest::Vtx(10, 70, 0, 0, 0), RastraTest::Vtx(90, 70, 0, 8 * 32, 0),
-                                                RastraTest::Vtx(10, -90, 0, 0, 8 * 32)};
+    static const Rastra::RastraVtx kVerts[3] = {Fakes::Vtx(10, 70, 0, 0, 0), Fakes::Vtx(90, 70, 0, 8 * 32, 0),
+                                                Fakes::Vtx(10, -90, 0, 0, 8 * 32)};
     Scene scene;
     DisplayList dl;
     scene.Begin(dl);

@@ -13,7 +13,7 @@
 using namespace GlTest;
 using namespace VkTest;
 using namespace DlScenes;
-using RastraTest::DisplayList;
+using Fakes::DisplayList;
 
 namespace {
 

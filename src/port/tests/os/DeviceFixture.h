@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/TempFolder.h"
 #include "port/launcher/protected_save.h"

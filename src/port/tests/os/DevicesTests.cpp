@@ -1,4 +1,4 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/InputSetup.h"
 #include "fakes/ScopedEnv.h"
