@@ -34,7 +34,7 @@ protected:
         return picture;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-gl"};
+    Fakes::TemporaryFolder mTemp{"quenlow-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;

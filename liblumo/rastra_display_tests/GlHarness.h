@@ -10,7 +10,7 @@
 
 #include "fakes/BuiltinResources.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -120,7 +120,7 @@ protected:
         return fb;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vk"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vk"};
     GlTest::GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<VkSession> mSession;
 };

@@ -57,7 +57,7 @@ protected:
         Api().EndFrame();
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vkgui"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vkgui"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<HeadlessGui> mGui;
     std::unique_ptr<VkSession> mSession;

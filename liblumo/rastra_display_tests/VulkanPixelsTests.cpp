@@ -71,7 +71,7 @@ size_t Mismatches(const Pixels& a, const Pixels& b) {
 
 class BothApis : public ::testing::TestWithParam<std::pair<const char*, SceneBuilder>> {
 protected:
-    Fakes::TempFolder mTemp{"quenlow-both"};
+    Fakes::TemporaryFolder mTemp{"quenlow-both"};
     GlEnvironment mEnv{mTemp.Path()};
 };
 
@@ -119,7 +119,7 @@ protected:
         return *picture;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vk"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vk"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<VkSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
