@@ -106,6 +106,7 @@ TEST_F(DisplayListPixels, TexturedTriangleAndFillRectangleLandOnTheirPixels) {
     EXPECT_TRUE(Near(picture.At(280, 50), 0, 0, 255)) << "right half of the texture";
     EXPECT_TRUE(Near(picture.At(300, 200), 0, 0, 0)) << "beyond the hypotenuse";
     EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "left of the triangle";
+    EXPECT_TRUE(Fakes::MatchesGolden("TexturedTriangleAndFillRectangle", picture.Rgba(), PictureTolerance(kW, kH)));
 }
 
 TEST_F(DisplayListPixels, PixelsDrawnIntoARenderTargetReachConsoleMemoryTopRowFirst) {

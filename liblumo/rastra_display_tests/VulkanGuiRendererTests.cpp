@@ -109,6 +109,7 @@ TEST_F(VulkanGuiRenderer, DrawsShapesTextAndEveryTextureItsIdNames) {
         }
     }
     EXPECT_GT(lit, 50) << "text from the font atlas";
+    EXPECT_TRUE(Fakes::MatchesGolden("GuiShapesTextAndTextures", ToRgba(pixels, 320), PictureTolerance(320, 240)));
 }
 
 TEST_F(VulkanGuiRenderer, ARemovedTextureLeavesTheGuiWorking) {

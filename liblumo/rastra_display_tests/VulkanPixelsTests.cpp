@@ -95,6 +95,24 @@ TEST_P(BothApis, ShowTheSamePicture) {
     EXPECT_GT(lit, gl.size() / 20) << "the scene drew something";
 }
 
+TEST_P(BothApis, OpenGLShowsTheGoldenPicture) {
+    const Pixels gl = OnOpenGL(GetParam().second);
+    if (gl.empty()) {
+        GTEST_SKIP() << "no display or no OpenGL 3.0 context";
+    }
+    EXPECT_TRUE(Fakes::MatchesGolden(GetParam().first, ToRgba(gl, kW), PictureTolerance(kW, kH)));
+}
+
+TEST_P(BothApis, VulkanShowsTheGoldenPicture) {
+    if (!HaveVulkan()) {
+        GTEST_SKIP() << "no display or no Vulkan device";
+    }
+    std::string failure;
+    const Pixels vk = OnVulkan(GetParam().second, &failure);
+    ASSERT_FALSE(vk.empty()) << "Vulkan did not start: " << failure;
+    EXPECT_TRUE(Fakes::MatchesGolden(GetParam().first, ToRgba(vk, kW), PictureTolerance(kW, kH)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, BothApis,
                          ::testing::Values(std::make_pair("ShadedAndFogged", &ShadedAndFogged),
                                            std::make_pair("GreenHalf", &GreenHalf),
