@@ -42,7 +42,7 @@ TEST(VulkanFailure, TheMessageSaysWhatHappenedAndWhatComesNext) {
 
 TEST(VulkanFailureDeathTest, EndsWithStatusOneAndTellsTheUser) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Fakes::TemporaryFolder temp("quenlow-vkfail");
+    Fakes::DeathTestFolder temp("quenlow-vkfail");
     Fakes::ScopedEnv noBox("PORT_NO_MESSAGEBOX", "1");
     const std::string path = (temp.Path() / "quenlow.cfg.json").string();
     EXPECT_EXIT(

@@ -16,7 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashHandler.h"
@@ -122,22 +121,10 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Never a message box under test, display or not.
         setenv("PORT_NO_MESSAGEBOX", "1", 1);
-        // The death-test child runs the test again from its start; it writes where the parent looks.
-        if (const char* inherited = std::getenv(kFolderVariable)) {
-            mDir = inherited;
-        } else {
-            mFolder = std::make_unique<TemporaryFolder>("quenlow-crash");
-            mDir = mFolder->Path();
-            mFolderEnv = std::make_unique<Fakes::ScopedEnv>(kFolderVariable, mDir.string());
-        }
-        mLogFile = mDir / "logs" / "quenlow.log";
     }
 
-    static constexpr const char* kFolderVariable = "QUENLOW_CRASH_TEST_FOLDER";
-    std::unique_ptr<TemporaryFolder> mFolder;
-    std::unique_ptr<Fakes::ScopedEnv> mFolderEnv;
-    fs::path mDir;
-    fs::path mLogFile;
+    Fakes::DeathTestFolder mFolder{"quenlow-crash"};
+    const fs::path mLogFile = mFolder.Path() / "logs" / "quenlow.log";
 };
 
 } // namespace
