@@ -5,7 +5,7 @@
 #include "lumo/controller/controldevice/controller/Controller.h"
 
 #include "fakes/FakeWindow.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -68,7 +68,7 @@ void WriteConfiguration(Lumo::ConsoleVariable& cvars, Lumo::ControlDeck& deck) {
 }
 
 void BM_RebuildFourPortsFromConfiguration(benchmark::State& state) {
-    Fakes::TempDir dir;
+    Fakes::TemporaryFolder dir;
     auto config = std::make_shared<Lumo::Config>(dir.File("quenlow.cfg.json"), nullptr);
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
     auto window = std::make_shared<Fakes::FakeWindow>(config);

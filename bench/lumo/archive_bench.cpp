@@ -1,15 +1,15 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 
+#include "fakes/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,13 +19,7 @@ namespace fs = std::filesystem;
 // A zip on disk, made once per process and removed at exit.
 class BenchZip {
 public:
-    BenchZip(const std::string& name, int entryCount, size_t entrySize) {
-        std::string pattern = (fs::temp_directory_path() / "quenlow-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        mFolder = pattern;
-        mPath = (mFolder / name).string();
+    BenchZip(const std::string& name, int entryCount, size_t entrySize) : mPath(mFolder.File(name)) {
         zip_t* archive = zip_open(mPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
         mData.resize(entrySize);
         for (size_t i = 0; i < entrySize; i++) {
@@ -39,14 +33,10 @@ public:
         }
         zip_close(archive);
     }
-    ~BenchZip() {
-        std::error_code error;
-        fs::remove_all(mFolder, error);
-    }
     const std::string& Path() const { return mPath; }
 
 private:
-    fs::path mFolder;
+    Fakes::TemporaryFolder mFolder{"quenlow-bench"};
     std::string mPath;
     std::vector<char> mData;
 };

@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "fakes/TemporaryFolder.h"
 #include "lumo/log/Logger.h"
 
 namespace {
 
 // What a filtered-out call costs at the run-time level warning: most of the program's log calls are these.
 void BM_DiscardedInfoLogCall(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() / ("quenlow_log_bench_" + std::to_string(getpid()));
-    auto logger = std::make_unique<Lumo::Logger>("QuenlowBench", (dir / "quenlow.log").string());
+    const Fakes::TemporaryFolder dir("quenlow-log-bench");
+    auto logger = std::make_unique<Lumo::Logger>("QuenlowBench", dir.File("quenlow.log"));
     logger->Init(nlohmann::json::object());
     int value = 0;
     for (auto _ : state) {
@@ -22,7 +22,6 @@ void BM_DiscardedInfoLogCall(benchmark::State& state) {
         benchmark::DoNotOptimize(++value);
     }
     logger.reset();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DiscardedInfoLogCall);
 

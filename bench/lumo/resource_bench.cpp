@@ -2,10 +2,11 @@
 #include "lumo/thread/ThreadPool.h"
 #include "lumo/utils/Crc64.h"
 
+#include "fakes/TemporaryFolder.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,21 +22,16 @@ const bool sQuiet = (spdlog::set_level(spdlog::level::warn), true);
 class CachedShader {
 public:
     CachedShader() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quenlow-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        mFolder = pattern;
         // Binary header (big-endian, type SHAD, version 0), then the text.
         std::string bytes(64, '\0');
         bytes[0] = 1;
         bytes.replace(4, 4, "SHAD");
         bytes += "void main() {}";
-        std::ofstream(mFolder / "s.glsl", std::ios::binary) << bytes;
+        Fakes::TemporaryFolder::Write(mFolder.File("s.glsl"), bytes);
 
         mPool = std::make_shared<Lumo::ThreadPool>(1);
         mManager = std::make_shared<Lumo::ResourceManager>(mPool, nullptr);
-        mManager->Init(nlohmann::json{{"archivePaths", {mFolder.string()}}});
+        mManager->Init(nlohmann::json{{"archivePaths", {mFolder.Path().string()}}});
         if (mManager->LoadResource("s.glsl") == nullptr) {
             throw std::runtime_error("the benchmark shader did not load");
         }
@@ -43,14 +39,12 @@ public:
     ~CachedShader() {
         mManager.reset();
         mPool.reset();
-        std::error_code error;
-        std::filesystem::remove_all(mFolder, error);
     }
 
     Lumo::ResourceManager& Manager() { return *mManager; }
 
 private:
-    std::filesystem::path mFolder;
+    Fakes::TemporaryFolder mFolder{"quenlow-bench"};
     std::shared_ptr<Lumo::ThreadPool> mPool;
     std::shared_ptr<Lumo::ResourceManager> mManager;
 };

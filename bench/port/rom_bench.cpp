@@ -1,6 +1,7 @@
 // Speed of the ROM path: cartridge DMA in the 16 KiB chunks the game reads with (goal: memcpy speed) and the
 // SHA-1 of a 32 MiB image (goal: under 100 ms).
 
+#include "fakes/TemporaryFolder.h"
 #include "port/launcher/digest.h"
 #include "port/os/os_testing.h"
 #include "port/os/pi_bus.h"
@@ -13,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -36,14 +37,11 @@ void LoadSyntheticRom() {
     if (Port::RomSize() == kRomBytes) {
         return;
     }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("quenlow-bench-rom-" + std::to_string(::getpid()))).string();
+    const Fakes::TemporaryFolder folder("quenlow-bench-rom");
+    const std::string path = folder.File("rom.qzb");
     const auto image = SyntheticImage(kRomBytes);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(image.data(), 1, image.size(), file);
-    std::fclose(file);
+    Fakes::TemporaryFolder::Write(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     Port::LoadRom(path.c_str());
-    std::remove(path.c_str());
 }
 
 void BM_CartridgeDma16KiB(benchmark::State& state) {

@@ -2,6 +2,7 @@
 // loop takes.
 
 #include "fakes/FakeWindow.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
 #include "port/engine/composition.h"
@@ -31,12 +32,8 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
         state.SkipWithError("needs a display (run under Xvfb)");
         return;
     }
-    std::string home = (std::filesystem::temp_directory_path() / "quenlow-bench-XXXXXX").string();
-    if (::mkdtemp(home.data()) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    ::setenv("LUMO_HOME", home.c_str(), 1);
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    ::setenv("LUMO_HOME", home.Path().c_str(), 1);
     ::setenv("PORT_NO_MESSAGEBOX", "1", 1);
     for (auto _ : state) {
         const bool composed = Port::Init();
@@ -50,8 +47,6 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
             break;
         }
     }
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
 }
 BENCHMARK(BM_PortInitWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -10,6 +10,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
+#include "fakes/TemporaryFolder.h"
 #include "triangles_frame.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,8 @@ using BenchScene::kTexel0Id0;
 
 // One window, context and backend for the whole run, in a private application folder.
 struct Gl {
-    fs::path home;
+    Fakes::TemporaryFolder folder{"quenlow-glbench"};
+    fs::path home = folder.Path();
     std::shared_ptr<Lumo::ThreadPool> pool;
     std::shared_ptr<Lumo::ResourceManager> resources;
     std::unique_ptr<Rastra::GfxWindowBackendSDL> window;
@@ -40,8 +42,6 @@ struct Gl {
     bool ok = false;
 
     Gl() {
-        home = fs::temp_directory_path() / ("quenlow-glbench-" + std::to_string(::getpid()));
-        fs::create_directories(home);
         setenv("LUMO_HOME", home.c_str(), 1);
         setenv("MESA_SHADER_CACHE_DIR", (home / "mesa").c_str(), 1);
         setenv("PORT_NO_MESSAGEBOX", "1", 1);
@@ -68,8 +68,6 @@ struct Gl {
         api.reset();
         Rastra::GfxSetInstance(nullptr);
         Rastra::sResourceManager.reset();
-        std::error_code error;
-        fs::remove_all(home, error);
     }
 
     std::vector<std::pair<uint64_t, uint64_t>> WarmupList() {

@@ -9,6 +9,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
+#include "fakes/TemporaryFolder.h"
 #include "triangles_frame.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,17 +82,11 @@ struct Vk {
     }
 };
 
-fs::path BenchHome() {
-    return fs::temp_directory_path() / ("quenlow-vkbench-" + std::to_string(::getpid()));
-}
-
 // The benchmark's folders go when the run ends.
-struct RemoveBenchHome {
-    ~RemoveBenchHome() {
-        std::error_code error;
-        fs::remove_all(BenchHome(), error);
-    }
-} sRemoveBenchHome;
+const fs::path& BenchHome() {
+    static const Fakes::TemporaryFolder sHome("quenlow-vkbench");
+    return sHome.Path();
+}
 
 // 5,000 textured triangles in 50 batches that switch between two textures, into a 640 x 480 target, finished.
 void BM_VulkanFrame5000TexturedTriangles(benchmark::State& state) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port/tests/os/OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "durm.h"
 #include "libdurm/durm_internal.h"

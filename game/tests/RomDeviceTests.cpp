@@ -1,11 +1,11 @@
-#include "port/tests/os/OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "port/os/env_switch.h"
 #include "port/os/pi_bus.h"
 #include "port/os/rom_image.h"
 #include "rom_device.h"
 
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <fstream>
 
@@ -21,12 +21,12 @@ protected:
         for (size_t i = 0; i < mRom.size(); i++) {
             mRom[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
         }
-        std::ofstream(mFolder / "rom.qzb", std::ios::binary)
+        std::ofstream(mFolder.File("rom.qzb"), std::ios::binary)
             .write(reinterpret_cast<const char*>(mRom.data()), static_cast<std::streamsize>(mRom.size()));
-        ASSERT_TRUE(Port::LoadRom((mFolder / "rom.qzb").c_str()));
+        ASSERT_TRUE(Port::LoadRom(mFolder.File("rom.qzb").c_str()));
     }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
     std::vector<uint8_t> mRom;
 };
 

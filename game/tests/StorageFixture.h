@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port/tests/os/OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "asset_archive.h"
 #include "dma.h"
@@ -14,7 +14,7 @@
 #include "zsp.h"
 
 #include "fakes/Kiv9Encoder.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <atomic>
 #include <cstring>
@@ -31,7 +31,7 @@ class StorageTest : public OsTesting::OsTest {
 protected:
     void SetUp() override {
         OsTest::SetUp();
-        Env("PORT_SRAM_FILE", mFolder / "tarvel.sra");
+        Env("PORT_SRAM_FILE", mFolder.File("tarvel.sra"));
         Port::ReloadEnvSwitchesForTesting();
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
@@ -56,9 +56,9 @@ protected:
     void PutText(size_t at, const std::string& text) { std::memcpy(mRom.data() + at, text.data(), text.size()); }
 
     void LoadRom() {
-        std::ofstream(mFolder / "rom.qzb", std::ios::binary)
+        std::ofstream(mFolder.File("rom.qzb"), std::ios::binary)
             .write(reinterpret_cast<const char*>(mRom.data()), static_cast<std::streamsize>(mRom.size()));
-        ASSERT_TRUE(Port::LoadRom((mFolder / "rom.qzb").c_str()));
+        ASSERT_TRUE(Port::LoadRom(mFolder.File("rom.qzb").c_str()));
     }
 
     // Runs body on a console thread of the given priority after the storage thread has started.
@@ -72,7 +72,7 @@ protected:
         OsTesting::Await([&] { return done.load(); });
     }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
     std::vector<uint8_t> mRom;
 };
 

@@ -89,7 +89,7 @@ TEST_F(Storage, SaveRamWriteIsOneRequestBetweenTheSaveDevicesBeginAndEnd) {
     EXPECT_EQ(err.Count("type=3 dev=0x100 "), 2u);
     EXPECT_EQ(err.Count(" size=0x560\n"), 2u);
     EXPECT_EQ(back, record);
-    std::ifstream file(mFolder / "tarvel.sra", std::ios::binary);
+    std::ifstream file(mFolder.File("tarvel.sra"), std::ios::binary);
     const std::vector<uint8_t> saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     ASSERT_GE(saved.size(), 0x660u);
 }

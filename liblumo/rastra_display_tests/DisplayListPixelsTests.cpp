@@ -1,7 +1,7 @@
 #include "DisplayListScenes.h"
 #include "GlHarness.h"
 
-#include "rastra/tests/InterpreterFixture.h"
+#include "fakes/DisplayListBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 
 using namespace GlTest;
-using RastraTest::DisplayList;
+using Fakes::DisplayList;
 using namespace DlScenes;
 
 namespace {
@@ -34,7 +34,7 @@ protected:
         return picture;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-gl"};
+    Fakes::TemporaryFolder mTemp{"quenlow-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
@@ -72,8 +72,8 @@ struct SplitTexture {
 TEST_F(DisplayListPixels, TexturedTriangleAndFillRectangleLandOnTheirPixels) {
     static const SplitTexture kTexture;
     // A right triangle over x 10..90 and y -90..70 units, texture s 0..8 texels from left to right.
-    static const Rastra::RastraVtx kVerts[3] = {RastraTest::Vtx(10, 70, 0, 0, 0), RastraTest::Vtx(90, 70, 0, 8 * 32, 0),
-                                                RastraTest::Vtx(10, -90, 0, 0, 8 * 32)};
+    static const Rastra::RastraVtx kVerts[3] = {Fakes::Vtx(10, 70, 0, 0, 0), Fakes::Vtx(90, 70, 0, 8 * 32, 0),
+                                                Fakes::Vtx(10, -90, 0, 0, 8 * 32)};
     Scene scene;
     DisplayList dl;
     scene.Begin(dl);
@@ -106,6 +106,7 @@ TEST_F(DisplayListPixels, TexturedTriangleAndFillRectangleLandOnTheirPixels) {
     EXPECT_TRUE(Near(picture.At(280, 50), 0, 0, 255)) << "right half of the texture";
     EXPECT_TRUE(Near(picture.At(300, 200), 0, 0, 0)) << "beyond the hypotenuse";
     EXPECT_TRUE(Near(picture.At(160, 120), 0, 0, 0)) << "left of the triangle";
+    EXPECT_TRUE(Fakes::MatchesGolden("TexturedTriangleAndFillRectangle", picture.Rgba(), PictureTolerance(kW, kH)));
 }
 
 TEST_F(DisplayListPixels, PixelsDrawnIntoARenderTargetReachConsoleMemoryTopRowFirst) {

@@ -2,7 +2,7 @@
 
 #include "GlHarness.h"
 
-#include "rastra/tests/InterpreterFixture.h"
+#include "fakes/DisplayListBuilder.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 // Display lists written the way the game writes them, shared by the pixel tests of both rendering APIs.
 namespace DlScenes {
 
-using RastraTest::DisplayList;
+using Fakes::DisplayList;
 
 constexpr uint32_t kW = 320;
 constexpr uint32_t kH = 240;
@@ -32,12 +32,12 @@ inline uint64_t Ptr(const void* p) {
 // Frame set-up shared by the lists: an orthographic projection of +-100 units, a full-screen viewport and scissor.
 struct Scene {
     Rastra::MtxS projection{};
-    Rastra::MtxS modelview = RastraTest::Identity();
+    Rastra::MtxS modelview = Fakes::Identity();
     Rastra::RastraVp_t viewport{{640, 480, 511, 0}, {640, 480, 511, 0}};
 
     Scene() {
         const float p[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
-        projection = RastraTest::ToMtx(p);
+        projection = Fakes::ToMtx(p);
     }
 
     void Begin(DisplayList& dl) {
@@ -67,9 +67,9 @@ constexpr uint32_t kCcShade[8] = {15, 15, 31, 4, 7, 7, 7, 4};
 // Left: a red triangle in the lower half. Right: a red triangle with half fog of blue.
 inline void ShadedAndFogged(DisplayList& dl, Scene& scene) {
     static const Rastra::RastraVtx kVerts[6] = {
-        RastraTest::Vtx(-90, -90, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(-10, -90, 0, 0, 0, 255, 0, 0, 255),
-        RastraTest::Vtx(-90, -10, 0, 0, 0, 255, 0, 0, 255), RastraTest::Vtx(10, 10, 0, 0, 0, 255, 0, 0, 128),
-        RastraTest::Vtx(90, 10, 0, 0, 0, 255, 0, 0, 128),   RastraTest::Vtx(90, 90, 0, 0, 0, 255, 0, 0, 128),
+        Fakes::Vtx(-90, -90, 0, 0, 0, 255, 0, 0, 255), Fakes::Vtx(-10, -90, 0, 0, 0, 255, 0, 0, 255),
+        Fakes::Vtx(-90, -10, 0, 0, 0, 255, 0, 0, 255), Fakes::Vtx(10, 10, 0, 0, 0, 255, 0, 0, 128),
+        Fakes::Vtx(90, 10, 0, 0, 0, 255, 0, 0, 128),   Fakes::Vtx(90, 90, 0, 0, 0, 255, 0, 0, 128),
     };
     scene.Begin(dl);
     Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
@@ -83,9 +83,9 @@ inline void ShadedAndFogged(DisplayList& dl, Scene& scene) {
 
 // One green triangle over the lower left half of the picture.
 inline void GreenHalf(DisplayList& dl, Scene& scene) {
-    static const Rastra::RastraVtx kVerts[3] = {RastraTest::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255),
-                                                RastraTest::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
-                                                RastraTest::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
+    static const Rastra::RastraVtx kVerts[3] = {Fakes::Vtx(-100, -100, 0, 0, 0, 0, 255, 0, 255),
+                                                Fakes::Vtx(100, -100, 0, 0, 0, 0, 255, 0, 255),
+                                                Fakes::Vtx(-100, 100, 0, 0, 0, 0, 255, 0, 255)};
     scene.Begin(dl);
     Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);
     Vertices(dl, kVerts, 3, 0);
@@ -96,11 +96,11 @@ inline void GreenHalf(DisplayList& dl, Scene& scene) {
 // Three shaded triangles whose colours blend across their areas, overlapping one another.
 inline void Gradients(DisplayList& dl, Scene& scene) {
     static const Rastra::RastraVtx kVerts[9] = {
-        RastraTest::Vtx(-95, -95, 0, 0, 0, 255, 0, 0, 255),    RastraTest::Vtx(60, -80, 0, 0, 0, 0, 255, 0, 255),
-        RastraTest::Vtx(-70, 70, 0, 0, 0, 0, 0, 255, 255),     RastraTest::Vtx(-20, -30, 0, 0, 0, 255, 255, 0, 255),
-        RastraTest::Vtx(95, 10, 0, 0, 0, 0, 255, 255, 255),    RastraTest::Vtx(30, 95, 0, 0, 0, 255, 0, 255, 255),
-        RastraTest::Vtx(-60, 40, 0, 0, 0, 255, 255, 255, 255), RastraTest::Vtx(40, 60, 0, 0, 0, 40, 40, 40, 255),
-        RastraTest::Vtx(-10, 95, 0, 0, 0, 128, 64, 32, 255),
+        Fakes::Vtx(-95, -95, 0, 0, 0, 255, 0, 0, 255),    Fakes::Vtx(60, -80, 0, 0, 0, 0, 255, 0, 255),
+        Fakes::Vtx(-70, 70, 0, 0, 0, 0, 0, 255, 255),     Fakes::Vtx(-20, -30, 0, 0, 0, 255, 255, 0, 255),
+        Fakes::Vtx(95, 10, 0, 0, 0, 0, 255, 255, 255),    Fakes::Vtx(30, 95, 0, 0, 0, 255, 0, 255, 255),
+        Fakes::Vtx(-60, 40, 0, 0, 0, 255, 255, 255, 255), Fakes::Vtx(40, 60, 0, 0, 0, 40, 40, 40, 255),
+        Fakes::Vtx(-10, 95, 0, 0, 0, 128, 64, 32, 255),
     };
     scene.Begin(dl);
     Combine(dl, kCcShade[0], kCcShade[1], kCcShade[2], kCcShade[3], kCcShade[4], kCcShade[5], kCcShade[6], kCcShade[7]);

@@ -29,7 +29,7 @@ protected:
         return fb;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-gl"};
+    Fakes::TemporaryFolder mTemp{"quenlow-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
 };

@@ -9,8 +9,9 @@
 #include "rastra/backends/BackendEnv.h"
 
 #include "fakes/BuiltinResources.h"
+#include "fakes/GoldenImage.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,26 @@ inline ::testing::AssertionResult Near(const Rgb5& got, int r, int g, int b, int
                                          << ", " << g << ", " << b << ") +-" << tolerance;
 }
 
+// How far a read-back picture may stray from its golden picture on either API: one step of the 16-bit format in a
+// channel, and a few edge pixels in a thousand that another rasteriser may place differently (llvmpipe and lavapipe
+// agree on every pixel).
+inline Fakes::GoldenTolerance PictureTolerance(uint32_t width, uint32_t height) {
+    return {8, static_cast<size_t>(width) * height / 500};
+}
+
+// A picture in the console's 16-bit format, rows top first, as 8-bit RGBA for a golden comparison. Opaque: the
+// screen shows the game's picture whatever its coverage bits say.
+inline Fakes::RgbaImage ToRgba(const std::vector<uint16_t>& pixels, uint32_t width) {
+    Fakes::RgbaImage image{width, static_cast<uint32_t>(pixels.size() / width), {}};
+    image.Pixels.reserve(pixels.size() * 4);
+    for (const uint16_t p : pixels) {
+        const Rgb5 c = Unpack(p);
+        image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                                                 static_cast<uint8_t>(c.b), uint8_t{255}});
+    }
+    return image;
+}
+
 // A whole framebuffer read back, top row first.
 class Picture {
 public:
@@ -114,6 +135,7 @@ public:
         api.ReadFramebufferToCPU(fb, width, height, mPixels.data());
     }
     Rgb5 At(uint32_t x, uint32_t y) const { return Unpack(mPixels[static_cast<size_t>(y) * mWidth + x]); }
+    Fakes::RgbaImage Rgba() const { return ToRgba(mPixels, mWidth); }
 
 private:
     uint32_t mWidth;

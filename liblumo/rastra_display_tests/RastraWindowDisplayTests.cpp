@@ -1,3 +1,4 @@
+#include "DisplayListScenes.h"
 #include "GlHarness.h"
 #include "VkHarness.h"
 
@@ -55,10 +56,12 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
     auto gfx = window.GetInterpreterWeak().lock();
     ASSERT_NE(gfx, nullptr);
 
-    std::vector<Rastra::RastraGfx> list = {{{0xDF000000, 0}}};
+    DlScenes::Scene scene;
+    Fakes::DisplayList list;
+    DlScenes::Gradients(list, scene);
     for (int frame = 0; frame < 3; ++frame) {
         window.HandleEvents();
-        ASSERT_TRUE(window.DrawAndRunGraphicsCommands(list.data(), {}));
+        ASSERT_TRUE(window.DrawAndRunGraphicsCommands(list.Data(), {}));
     }
     // Low-resolution mode renders 320 x 240 whatever the window's size; the viewport is the GUI window's area.
     EXPECT_EQ(gfx->mCurDimensions.width, 320u);
@@ -67,6 +70,14 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
     EXPECT_GT(gfx->mGameWindowViewport.height, 0u);
     ASSERT_NE(window.GetGfxFrameBuffer(), 0u);
     EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
+
+    // The window as last drawn: the game's picture scaled into the GUI window that shows it.
+    const uint32_t width = window.GetWidth();
+    const uint32_t height = window.GetHeight();
+    std::vector<uint16_t> screen(static_cast<size_t>(width) * height);
+    window.GetRenderingApi()->ReadFramebufferToCPU(0, width, height, screen.data());
+    EXPECT_TRUE(
+        Fakes::MatchesGolden("GameViewport", GlTest::ToRgba(screen, width), GlTest::PictureTolerance(width, height)));
 }
 
 TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThroughIt) {

@@ -121,7 +121,7 @@ protected:
         return fb;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vk"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vk"};
     GlTest::GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<VkSession> mSession;
 };

@@ -2,6 +2,7 @@
 #include "VkHarness.h"
 
 #include "fakes/ScopedEnv.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,15 +18,11 @@
 
 using namespace VkTest;
 using namespace GlTest;
+using Fakes::TemporaryFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class VulkanCaches : public VkFixture {
 protected:
@@ -66,7 +62,7 @@ TEST_F(VulkanCaches, DrawnPipelinesAreListedOnceAndTheDriverCacheIsKeptForTheNex
     DrawFrame();
     mSession.reset(); // the backend saves its cache when it goes
 
-    const std::string list = ReadText(ListFile());
+    const std::string list = TemporaryFolder::Read(ListFile());
     unsigned long long id0 = 0;
     unsigned long long id1 = 0;
     unsigned key = 0;
@@ -75,7 +71,7 @@ TEST_F(VulkanCaches, DrawnPipelinesAreListedOnceAndTheDriverCacheIsKeptForTheNex
     EXPECT_EQ(id1, kNoCustomShader);
     EXPECT_EQ(key, 0x11u) << "one sample, a depth buffer, no depth test or writes";
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1) << list;
-    const std::string cache = ReadText(CacheFile());
+    const std::string cache = TemporaryFolder::Read(CacheFile());
     ASSERT_GE(cache.size(), 32u);
     uint32_t version = 0;
     std::memcpy(&version, cache.data() + 4, 4);
@@ -87,7 +83,7 @@ TEST_F(VulkanCaches, DrawnPipelinesAreListedOnceAndTheDriverCacheIsKeptForTheNex
     EXPECT_EQ(Api().PipelineCacheLoadedBytes(), cache.size()) << "this driver's own data is used";
     DrawFrame();
     mSession.reset();
-    EXPECT_EQ(ReadText(ListFile()), list) << "a pair listed before is not written again";
+    EXPECT_EQ(TemporaryFolder::Read(ListFile()), list) << "a pair listed before is not written again";
 }
 
 TEST_F(VulkanCaches, ACacheFileFromElsewhereIsNeverHandedToTheDriver) {

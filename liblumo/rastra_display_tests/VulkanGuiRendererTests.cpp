@@ -57,7 +57,7 @@ protected:
         Api().EndFrame();
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vkgui"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vkgui"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<HeadlessGui> mGui;
     std::unique_ptr<VkSession> mSession;
@@ -109,6 +109,7 @@ TEST_F(VulkanGuiRenderer, DrawsShapesTextAndEveryTextureItsIdNames) {
         }
     }
     EXPECT_GT(lit, 50) << "text from the font atlas";
+    EXPECT_TRUE(Fakes::MatchesGolden("GuiShapesTextAndTextures", ToRgba(pixels, 320), PictureTolerance(320, 240)));
 }
 
 TEST_F(VulkanGuiRenderer, ARemovedTextureLeavesTheGuiWorking) {

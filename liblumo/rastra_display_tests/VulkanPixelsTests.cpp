@@ -13,7 +13,7 @@
 using namespace GlTest;
 using namespace VkTest;
 using namespace DlScenes;
-using RastraTest::DisplayList;
+using Fakes::DisplayList;
 
 namespace {
 
@@ -71,7 +71,7 @@ size_t Mismatches(const Pixels& a, const Pixels& b) {
 
 class BothApis : public ::testing::TestWithParam<std::pair<const char*, SceneBuilder>> {
 protected:
-    Fakes::TempFolder mTemp{"quenlow-both"};
+    Fakes::TemporaryFolder mTemp{"quenlow-both"};
     GlEnvironment mEnv{mTemp.Path()};
 };
 
@@ -93,6 +93,24 @@ TEST_P(BothApis, ShowTheSamePicture) {
         lit += (p & 0xFFFE) != 0 ? 1 : 0;
     }
     EXPECT_GT(lit, gl.size() / 20) << "the scene drew something";
+}
+
+TEST_P(BothApis, OpenGLShowsTheGoldenPicture) {
+    const Pixels gl = OnOpenGL(GetParam().second);
+    if (gl.empty()) {
+        GTEST_SKIP() << "no display or no OpenGL 3.0 context";
+    }
+    EXPECT_TRUE(Fakes::MatchesGolden(GetParam().first, ToRgba(gl, kW), PictureTolerance(kW, kH)));
+}
+
+TEST_P(BothApis, VulkanShowsTheGoldenPicture) {
+    if (!HaveVulkan()) {
+        GTEST_SKIP() << "no display or no Vulkan device";
+    }
+    std::string failure;
+    const Pixels vk = OnVulkan(GetParam().second, &failure);
+    ASSERT_FALSE(vk.empty()) << "Vulkan did not start: " << failure;
+    EXPECT_TRUE(Fakes::MatchesGolden(GetParam().first, ToRgba(vk, kW), PictureTolerance(kW, kH)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BothApis,
@@ -119,7 +137,7 @@ protected:
         return *picture;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-vk"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vk"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<VkSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;

@@ -88,7 +88,7 @@ TEST(VulkanProbe, ReportsTheDriverCheckWithTheSelfTestSwitch) {
 
 class VulkanSwitches : public ::testing::Test {
 protected:
-    Fakes::TempFolder mTemp{"quenlow-vk"};
+    Fakes::TemporaryFolder mTemp{"quenlow-vk"};
     GlTest::GlEnvironment mEnv{mTemp.Path()};
 };
 

@@ -2,7 +2,7 @@
 
 #include "fakes/FakeWindow.h"
 #include "fakes/ImGuiHeadless.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/Console.h"
@@ -93,7 +93,7 @@ public:
         return output;
     }
 
-    TempDir Temp;
+    TemporaryFolder Temp;
     ImGuiHeadless Headless{1280.0f, 720.0f};
     std::shared_ptr<Lumo::Config> Config;
     std::shared_ptr<Lumo::ConsoleVariable> Cvars;

@@ -3,7 +3,7 @@
 #include "BuiltinArchive.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
@@ -57,7 +57,7 @@ public:
 
     void Start() { Gui->Init(nlohmann::json()); }
 
-    TempDir Temp;
+    TemporaryFolder Temp;
     ScopedEnv Home{"LUMO_HOME", Temp.Path()};
     std::shared_ptr<Lumo::Context> Context;
     std::shared_ptr<Lumo::Config> Config;

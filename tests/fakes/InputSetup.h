@@ -2,7 +2,7 @@
 
 #include "fakes/FakeWindow.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
@@ -47,7 +47,7 @@ public:
         return file ? nlohmann::json::parse(file, nullptr, false) : nlohmann::json();
     }
 
-    TempDir Temp;
+    TemporaryFolder Temp;
     ScopedEnv Home{"LUMO_HOME", Temp.Path()};
     std::shared_ptr<Lumo::Context> Context;
     std::shared_ptr<Lumo::Config> Config;

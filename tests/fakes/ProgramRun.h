@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fakes/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,11 +9,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -119,8 +119,8 @@ public:
         return mStatus;
     }
 
-    std::string Out() const { return ReadAll(mFolder / "stdout.txt"); }
-    std::string Err() const { return ReadAll(mFolder / "stderr.txt"); }
+    std::string Out() const { return TemporaryFolder::Read(mFolder / "stdout.txt"); }
+    std::string Err() const { return TemporaryFolder::Read(mFolder / "stderr.txt"); }
 
     // Start, then wait.
     static std::optional<int> Run(ProgramRun& run, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
@@ -140,13 +140,6 @@ private:
             return true;
         }
         return false;
-    }
-
-    static std::string ReadAll(const std::filesystem::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
     std::filesystem::path mFolder;

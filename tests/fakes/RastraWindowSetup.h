@@ -9,7 +9,7 @@
 #include "fakes/RecordingControlDeck.h"
 #include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
@@ -99,7 +99,7 @@ public:
         Window->Init(nlohmann::json::object());
     }
 
-    Fakes::TempDir Temp;
+    Fakes::TemporaryFolder Temp;
     Fakes::ScopedEnv Home{"LUMO_HOME", Temp.Path()};
     std::shared_ptr<Lumo::Context> Context;
     std::shared_ptr<Lumo::Config> Config;

@@ -3,7 +3,7 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/thread/ThreadPool.h"
 
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -48,13 +48,13 @@ public:
     ResourceSetup& operator=(const ResourceSetup&) = delete;
 
     std::string Zip(const std::string& name, const std::vector<ZipEntry>& entries) {
-        const std::string path = Temp / name;
+        const std::string path = Temp.File(name);
         ZipWriter::WriteFile(path, entries);
         return path;
     }
 
     std::string Folder(const std::string& name, const std::vector<ZipEntry>& entries) {
-        const std::filesystem::path root = Temp / name;
+        const std::filesystem::path root = Temp.File(name);
         std::filesystem::create_directories(root);
         for (const auto& entry : entries) {
             const auto path = root / entry.Name;
@@ -69,7 +69,7 @@ public:
         Manager->Init(nlohmann::json{{"archivePaths", archivePaths}, {"validHashes", validHashes}});
     }
 
-    TempFolder Temp{"quenlow-resource"};
+    TemporaryFolder Temp{"quenlow-resource"};
     std::shared_ptr<Lumo::ThreadPool> Pool;
     std::shared_ptr<Lumo::ResourceManager> Manager;
 };

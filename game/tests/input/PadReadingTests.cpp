@@ -3,7 +3,7 @@
 #include "input/input.h"
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/os/os_pads.h"
 #include "port/os/port_os.h"
 
@@ -175,7 +175,7 @@ TEST(CrashScreenUnlock, WrongPressRestartsAndFramesWithoutPressesDoNot) {
 }
 
 TEST(ContEeprom, TransfersWholeBlocksAtTheOffsetsBlockAndRetriesFailures) {
-    Fakes::TempDir home;
+    Fakes::TemporaryFolder home;
     Fakes::ScopedEnv env("LUMO_HOME", home.Path());
     gEepromProbe = 0;
     u8 buffer[16] = {1, 2, 3, 4, 5};

@@ -3,7 +3,7 @@
 #include "lumo/config/ConsoleVariable.h"
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 namespace {
 using Json = nlohmann::json;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 using Lumo::ConsoleVariable;
 
@@ -35,7 +35,7 @@ protected:
         return store;
     }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mDir.Path()};
     std::string mPath = mDir.File("quenlow.cfg.json");
     std::shared_ptr<Config> mConfig;
@@ -100,7 +100,7 @@ TEST_F(ConsoleVariableBridge, EveryFunctionReachesTheRegisteredStore) {
 
     EXPECT_FALSE(std::filesystem::exists(mPath)) << "only CVarSave writes";
     CVarSave();
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath))["CVars"]["gA"], 3);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath))["CVars"]["gA"], 3);
 
     CVarSetInteger("gA", 4);
     CVarLoad();
@@ -110,7 +110,7 @@ TEST_F(ConsoleVariableBridge, EveryFunctionReachesTheRegisteredStore) {
     CVarSave();
     CVarClearBlock("gControllers");
     EXPECT_EQ(CVarGet("gControllers.Port1"), nullptr);
-    EXPECT_FALSE(Json::parse(TempDir::Read(mPath))["CVars"].contains("gControllers"));
+    EXPECT_FALSE(Json::parse(TemporaryFolder::Read(mPath))["CVars"].contains("gControllers"));
 }
 
 TEST_F(ConsoleVariableBridge, RegisteringAnEmptyStoreReturnsToDefaults) {

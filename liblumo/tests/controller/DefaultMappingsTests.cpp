@@ -7,7 +7,7 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/ButtonMappingFactory.h"
 
 #include "fakes/FakeWindow.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ protected:
             AxisDirectionMappingFactory::CreateDefaultSDLAxisDirectionMappings(0, stick, mCVars, mDeck));
     }
 
-    Fakes::TempDir mDir;
+    Fakes::TemporaryFolder mDir;
     std::shared_ptr<Config> mConfig = std::make_shared<Config>(mDir.File("quenlow.cfg.json"), nullptr);
     std::shared_ptr<ConsoleVariable> mCVars = std::make_shared<ConsoleVariable>(mConfig);
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(mConfig);

@@ -11,7 +11,7 @@
 
 #include "fakes/FakeWindow.h"
 #include "fakes/ImGuiHeadless.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,7 @@ protected:
     }
 
     Fakes::SdlGamepadSubsystem mSdl;
-    Fakes::TempDir mDir;
+    Fakes::TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
     Fakes::ImGuiHeadless mImGui;
 };

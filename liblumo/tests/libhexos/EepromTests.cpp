@@ -1,5 +1,5 @@
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/libhexos/os_eeprom.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ class Eeprom : public ::testing::Test {
 protected:
     Eeprom() : mHome("LUMO_HOME", mFolder.Path().string()) {}
 
-    std::string File() const { return mFolder / EEPROM_FILE_NAME; }
+    std::string File() const { return mFolder.File(EEPROM_FILE_NAME); }
     Bytes Contents() const {
         std::ifstream stream(File(), std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
@@ -28,7 +28,7 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
     Fakes::ScopedEnv mHome;
 };
 

@@ -1,5 +1,5 @@
 #include "fakes/ProgramRun.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -220,8 +220,8 @@ protected:
     }
 
     XDisplay mX;
-    Fakes::TempFolder mHome{"quenlow-home"};
-    Fakes::TempFolder mOutput{"quenlow-output"};
+    Fakes::TemporaryFolder mHome{"quenlow-home"};
+    Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
 
 TEST_F(Smoke, WithoutRomShowsTheWindowAndEndsCleanlyWhenClosed) {

@@ -1,24 +1,18 @@
 #include "fakes/ProgramRun.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+using Fakes::TemporaryFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // quenlow in a temporary application folder; no display, no message boxes.
 class Program : public ::testing::Test {
@@ -37,8 +31,8 @@ protected:
 
     fs::path Home(const std::string& name) const { return mHome.Path() / name; }
 
-    Fakes::TempFolder mHome{"quenlow-home"};
-    Fakes::TempFolder mOutput{"quenlow-output"};
+    TemporaryFolder mHome{"quenlow-home"};
+    TemporaryFolder mOutput{"quenlow-output"};
 };
 
 TEST_F(Program, HelpPrintsTheHelpText) {
@@ -52,7 +46,7 @@ TEST_F(Program, LegacyConfigurationIsRenamedFirst) {
     std::ofstream(Home("vorptarvel.cfg.json")) << R"({"old":true})";
     auto run = Make({"--help"});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 0);
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json")), R"({"old":true})");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), R"({"old":true})");
     EXPECT_FALSE(fs::exists(Home("vorptarvel.cfg.json")));
 }
 
@@ -82,7 +76,7 @@ TEST_F(Program, WrongRomGetsTheIdentityReportAndIsNeverWritten) {
                   std::string::npos)
             << err;
     }
-    EXPECT_EQ(ReadAll(rom), "hello");
+    EXPECT_EQ(TemporaryFolder::Read(rom), "hello");
     EXPECT_EQ(fs::last_write_time(rom), before);
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt"))) << "runs with a ROM never touch the marker";
 }
@@ -91,7 +85,7 @@ TEST_F(Program, InvalidConfigurationIsPreservedAndEndsTheRun) {
     std::ofstream(Home("quenlow.cfg.json")) << "[1, 2]";
     auto run = Make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json")), "[1, 2]");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), "[1, 2]");
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt")));
 }
 
@@ -100,8 +94,8 @@ TEST_F(Program, SafeModeCopiesEvenAnInvalidConfigurationInsteadOfCheckingIt) {
     auto run = Make({"--safe-mode"});
     // No display here: composition fails after the copy, and the marker stays for the next start.
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json.before-recovery-1")), "[1, 2]");
-    EXPECT_EQ(ReadAll(Home("launcher-session.txt")), "graphics\n");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json.before-recovery-1")), "[1, 2]");
+    EXPECT_EQ(TemporaryFolder::Read(Home("launcher-session.txt")), "graphics\n");
 }
 
 TEST_F(Program, SafeModeWithoutAFreeRecoveryNameChangesNothing) {
@@ -112,7 +106,7 @@ TEST_F(Program, SafeModeWithoutAFreeRecoveryNameChangesNothing) {
     auto run = Make({"--safe-mode"});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
     EXPECT_NE(run.Err().find("Cannot preserve config before recovery. No settings changed.\n"), std::string::npos);
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json")), "{}");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), "{}");
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt")));
 }
 
@@ -125,16 +119,16 @@ TEST_F(Program, StartAfterARunKilledDuringCompositionIsASafeModeStart) {
     EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; reopening settings.\n"),
               std::string::npos)
         << run.Err();
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json.before-recovery-2")), R"({"Window":{"Width":800}})");
-    EXPECT_EQ(ReadAll(Home("quenlow.cfg.json.before-recovery-1")), "older");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json.before-recovery-2")), R"({"Window":{"Width":800}})");
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json.before-recovery-1")), "older");
 }
 
 TEST_F(Program, FailedCompositionKeepsTheGraphicsMarker) {
     auto run = Make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
     EXPECT_NE(run.Err().find("Quenlow could not start: "), std::string::npos) << run.Err();
-    EXPECT_EQ(ReadAll(Home("launcher-session.txt")), "graphics\n");
-    EXPECT_EQ(ReadAll(Home("gamecontrollerdb.txt")).size(), 190u);
+    EXPECT_EQ(TemporaryFolder::Read(Home("launcher-session.txt")), "graphics\n");
+    EXPECT_EQ(TemporaryFolder::Read(Home("gamecontrollerdb.txt")).size(), 190u);
 }
 
 TEST_F(Program, ToolOptionsWithoutTheirLauncherSaySoAndFail) {

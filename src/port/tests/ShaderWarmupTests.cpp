@@ -11,7 +11,7 @@
 #include "fakes/BuiltinResources.h"
 #include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ protected:
     }
 
     std::vector<std::string> UserListLines() {
-        std::ifstream in(mTemp / "shaders.txt");
+        std::ifstream in(mTemp.File("shaders.txt"));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
@@ -104,8 +104,8 @@ protected:
         return keys.size();
     }
 
-    Fakes::TempFolder mTemp{"quenlow-warmup"};
-    Fakes::ScopedEnv mList{"PORT_SHADER_LIST", mTemp / "shaders.txt"};
+    Fakes::TemporaryFolder mTemp{"quenlow-warmup"};
+    Fakes::ScopedEnv mList{"PORT_SHADER_LIST", mTemp.File("shaders.txt")};
     Fakes::ScopedEnv mNoWarmup{"PORT_NO_SHADER_WARMUP", std::nullopt};
     Fakes::BuiltinResources mResources;
     Fakes::RecordingRenderingApi mApi;
@@ -132,7 +132,7 @@ TEST_F(ShaderWarmup, BuildsTheBuiltinAndUserListsBehindTheProgressScreen) {
     const size_t shipped = BuiltinCount();
     ASSERT_GT(shipped, 10u);
     {
-        std::ofstream user(mTemp / "shaders.txt");
+        std::ofstream user(mTemp.File("shaders.txt"));
         user << "0000000080008000 fffffffffffe0000\n"  // also shipped
              << "0000000000001000 fffffffffffe0000\n"; // the user's own
     }
@@ -141,7 +141,7 @@ TEST_F(ShaderWarmup, BuildsTheBuiltinAndUserListsBehindTheProgressScreen) {
     EXPECT_TRUE(Port::RunShaderWarmup());
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(err, HasSubstr("[shader] warm-up: " + std::to_string(shipped + 1) + " programs (" +
-                               std::to_string(shipped) + " shipped, 1 from " + (mTemp / "shaders.txt") + ")\n"));
+                               std::to_string(shipped) + " shipped, 1 from " + mTemp.File("shaders.txt") + ")\n"));
     EXPECT_THAT(err, HasSubstr("[shader] startup warm-up complete; starting intro\n"));
     EXPECT_EQ(mApi.Calls("CreateAndLoadNewShader").size(), shipped + 1);
     EXPECT_THAT(mWindows, ElementsAre("add", "remove Shader warm-up"));

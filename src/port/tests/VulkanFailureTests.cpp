@@ -4,7 +4,7 @@
 #include "lumo/config/ConsoleVariable.h"
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace {
 
 TEST(VulkanFailure, OpenGLIsStoredForTheNextLaunch) {
-    Fakes::TempFolder temp("quenlow-vkfail");
+    Fakes::TemporaryFolder temp("quenlow-vkfail");
     const std::string path = (temp.Path() / "quenlow.cfg.json").string();
     {
         auto config = std::make_shared<Lumo::Config>(path, nullptr);
@@ -42,7 +42,7 @@ TEST(VulkanFailure, TheMessageSaysWhatHappenedAndWhatComesNext) {
 
 TEST(VulkanFailureDeathTest, EndsWithStatusOneAndTellsTheUser) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Fakes::TempFolder temp("quenlow-vkfail");
+    Fakes::DeathTestFolder temp("quenlow-vkfail");
     Fakes::ScopedEnv noBox("PORT_NO_MESSAGEBOX", "1");
     const std::string path = (temp.Path() / "quenlow.cfg.json").string();
     EXPECT_EXIT(

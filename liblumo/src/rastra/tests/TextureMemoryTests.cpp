@@ -2,7 +2,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
 #include <gmock/gmock.h>
@@ -382,7 +382,7 @@ TEST_F(TextureMemory, DrawLogTracesTilesPalettesAndLoads) {
 }
 
 TEST_F(TextureMemory, TextureDumpWritesMatchingSixteenBitBlocks) {
-    Fakes::TempFolder folder("quenlow-texdump");
+    Fakes::TemporaryFolder folder("quenlow-texdump");
     Fakes::ScopedEnv dir("PORT_TEXDUMP", folder.Path().string());
     Fakes::ScopedEnv dxt("PORT_TEXDUMP_DXT", std::string("32"));
     Rastra::Env::ResetForTesting();

@@ -2,7 +2,7 @@
 
 #include "fakes/ArchiveResourceManager.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/resourcebridge.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +12,17 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using Fakes::TemporaryFolder;
 
 namespace {
-
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // LUMO_HOME points the application directory at a temp folder; an archive folder stands for the built-in archive.
 class AppFile : public ::testing::Test {
 protected:
     void SetUp() override {
         mHome = std::make_unique<Fakes::ScopedEnv>("LUMO_HOME", mAppDir.Path().string());
-        Write(mArchiveDir.Path() / "builtin" / "translations" / "ai.csv", "archived table");
-        Write(mArchiveDir.Path() / "builtin" / "fonts" / "title.ttf", "archived font");
+        TemporaryFolder::Write(mArchiveDir.Path() / "builtin" / "translations" / "ai.csv", "archived table");
+        TemporaryFolder::Write(mArchiveDir.Path() / "builtin" / "fonts" / "title.ttf", "archived font");
         mManager = Fakes::ArchiveResourceManager::Make();
         ASSERT_NE(mManager->GetArchiveManager()->AddArchive((mArchiveDir.Path() / "builtin").string()), nullptr);
         ResourceSetResourceManager(mManager);
@@ -38,16 +34,16 @@ protected:
         ResourceSetResourceManager(nullptr);
     }
 
-    Fakes::TempFolder mAppDir;
-    Fakes::TempFolder mArchiveDir;
-    Fakes::TempFolder mWorkDir;
+    TemporaryFolder mAppDir;
+    TemporaryFolder mArchiveDir;
+    TemporaryFolder mWorkDir;
     std::unique_ptr<Fakes::ScopedEnv> mHome;
     std::shared_ptr<Fakes::ArchiveResourceManager> mManager;
     fs::path mCwd;
 };
 
 TEST_F(AppFile, CopyInTheApplicationDirectoryWinsOverTheArchive) {
-    Write(mAppDir.Path() / "translations" / "ai.csv", "my own table");
+    TemporaryFolder::Write(mAppDir.Path() / "translations" / "ai.csv", "my own table");
     std::string out;
     std::string where;
     ASSERT_TRUE(Port::ReadAppFile("translations/ai.csv", out, &where));
@@ -64,14 +60,14 @@ TEST_F(AppFile, FileOnlyInTheArchiveIsMarkedBuiltIn) {
 }
 
 TEST_F(AppFile, EmptyFileInTheApplicationDirectoryIsReadAsEmpty) {
-    Write(mAppDir.Path() / "fonts" / "title.ttf", "");
+    TemporaryFolder::Write(mAppDir.Path() / "fonts" / "title.ttf", "");
     std::string out = "stale";
     ASSERT_TRUE(Port::ReadAppFile("fonts/title.ttf", out, nullptr));
     EXPECT_EQ(out, "");
 }
 
 TEST_F(AppFile, CurrentDirectoryIsNeverSearched) {
-    Write(mWorkDir.Path() / "translations" / "human.csv", "planted in the working folder");
+    TemporaryFolder::Write(mWorkDir.Path() / "translations" / "human.csv", "planted in the working folder");
     std::string out = "unchanged";
     std::string where;
     EXPECT_FALSE(Port::ReadAppFile("translations/human.csv", out, &where));

@@ -3,7 +3,7 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
 #include "fakes/StderrCapture.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/controllerbridge.h"
@@ -27,20 +27,14 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+using Fakes::TemporaryFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> ChildNames(const std::shared_ptr<Lumo::Context>& context) {
     std::vector<std::string> names;
@@ -72,10 +66,12 @@ protected:
         Port::SetCompositionSeams({});
     }
 
-    void WriteConfig(const std::string& json) { std::ofstream(mFolder / "quenlow.cfg.json") << json; }
-    nlohmann::json SavedConfig() { return nlohmann::json::parse(ReadAll(mFolder / "quenlow.cfg.json")); }
+    void WriteConfig(const std::string& json) { std::ofstream(mFolder.File("quenlow.cfg.json")) << json; }
+    nlohmann::json SavedConfig() {
+        return nlohmann::json::parse(TemporaryFolder::Read(mFolder.File("quenlow.cfg.json")));
+    }
 
-    Fakes::TempFolder mFolder;
+    TemporaryFolder mFolder;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mFolder.Path().string()};
     Fakes::ScopedEnv mSafe{"PORT_SAFE_MODE", std::nullopt};
     Fakes::ScopedEnv mBattleRes{"PORT_BATTLE_RES", std::nullopt};
@@ -102,14 +98,14 @@ TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
 
 TEST_F(Composition, CreatesTheControllerDatabaseOnlyWhenMissing) {
     ASSERT_TRUE(Port::Init());
-    const std::string header = ReadAll(mFolder / "gamecontrollerdb.txt");
+    const std::string header = TemporaryFolder::Read(mFolder.File("gamecontrollerdb.txt"));
     EXPECT_EQ(header, Lumo::ControllerDatabaseHeader());
     EXPECT_EQ(header.size(), 190u);
     Port::Shutdown();
 
-    std::ofstream(mFolder / "gamecontrollerdb.txt", std::ios::trunc) << "my mapping\n";
+    std::ofstream(mFolder.File("gamecontrollerdb.txt"), std::ios::trunc) << "my mapping\n";
     ASSERT_TRUE(Port::Init());
-    EXPECT_EQ(ReadAll(mFolder / "gamecontrollerdb.txt"), "my mapping\n");
+    EXPECT_EQ(TemporaryFolder::Read(mFolder.File("gamecontrollerdb.txt")), "my mapping\n");
 }
 
 TEST_F(Composition, FirstRunResolutionDependsOnTheOldInternalResolutionAndHappensOnce) {
@@ -141,7 +137,7 @@ TEST_F(Composition, BattleResolutionSetsTheWindowSizeOnlyWhenItReadsAsTwoPositiv
         int height;
     } cases[] = {{"800x600", 800, 600}, {"800x0", 0, 0}, {"wide", 0, 0}};
     for (const auto& c : cases) {
-        fs::remove(mFolder / "quenlow.cfg.json");
+        fs::remove(mFolder.File("quenlow.cfg.json"));
         Fakes::ScopedEnv res("PORT_BATTLE_RES", c.value);
         ASSERT_TRUE(Port::Init());
         const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();

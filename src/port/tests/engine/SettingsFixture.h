@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -16,13 +16,13 @@
 class SettingsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        mConfig = std::make_shared<Lumo::Config>(mFolder / "quenlow.cfg.json", nullptr);
+        mConfig = std::make_shared<Lumo::Config>(mFolder.File("quenlow.cfg.json"), nullptr);
         mCvars = std::make_shared<Lumo::ConsoleVariable>(mConfig);
         CVarSetConsoleVariable(mCvars);
     }
     void TearDown() override { CVarSetConsoleVariable(nullptr); }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
     Fakes::ScopedEnv mAspect{"PORT_ASPECT", std::nullopt};
     Fakes::ScopedEnv mResolution{"PORT_RESOLUTION", std::nullopt};
     Fakes::ScopedEnv mUpscale{"PORT_UPSCALE", std::nullopt};

@@ -1,44 +1,38 @@
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/entry/recovery.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+using Fakes::TemporaryFolder;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 TEST(Recovery, LegacyConfigurationMovesOnlyWhenTheCurrentOneIsMissing) {
-    Fakes::TempFolder folder;
-    const fs::path config = folder / Port::kConfigFileName;
-    const fs::path legacy = folder / Port::kLegacyConfigFileName;
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
+    const fs::path legacy = folder.File(Port::kLegacyConfigFileName);
     std::ofstream(legacy) << R"({"legacy":1})";
     Port::MigrateLegacyConfig(config, legacy);
-    EXPECT_EQ(ReadAll(config), R"({"legacy":1})");
+    EXPECT_EQ(TemporaryFolder::Read(config), R"({"legacy":1})");
     EXPECT_FALSE(fs::exists(legacy));
 
     std::ofstream(legacy) << R"({"legacy":2})";
     Port::MigrateLegacyConfig(config, legacy);
-    EXPECT_EQ(ReadAll(config), R"({"legacy":1})") << "an existing configuration is never replaced";
+    EXPECT_EQ(TemporaryFolder::Read(config), R"({"legacy":1})") << "an existing configuration is never replaced";
     EXPECT_TRUE(fs::exists(legacy));
 }
 
 TEST(Recovery, LegacyFolderIsNotMoved) {
-    Fakes::TempFolder folder;
-    fs::create_directory(folder / Port::kLegacyConfigFileName);
-    Port::MigrateLegacyConfig(folder / Port::kConfigFileName, folder / Port::kLegacyConfigFileName);
-    EXPECT_FALSE(fs::exists(folder / Port::kConfigFileName));
+    TemporaryFolder folder;
+    fs::create_directory(folder.File(Port::kLegacyConfigFileName));
+    Port::MigrateLegacyConfig(folder.File(Port::kConfigFileName), folder.File(Port::kLegacyConfigFileName));
+    EXPECT_FALSE(fs::exists(folder.File(Port::kConfigFileName)));
 }
 
 TEST(Recovery, MarkerVerdicts) {
@@ -61,33 +55,33 @@ TEST(Recovery, MarkerVerdicts) {
 }
 
 TEST(Recovery, MarkerHoldsOneWordAndReadsEmptyWhenMissing) {
-    Fakes::TempFolder folder;
-    const fs::path marker = folder / Port::kRecoveryMarkerName;
+    TemporaryFolder folder;
+    const fs::path marker = folder.File(Port::kRecoveryMarkerName);
     EXPECT_EQ(Port::ReadRecoveryMarker(marker), "");
     Port::WriteRecoveryMarker(marker, "graphics");
     Port::WriteRecoveryMarker(marker, "game");
-    EXPECT_EQ(ReadAll(marker), "game\n");
+    EXPECT_EQ(TemporaryFolder::Read(marker), "game\n");
     EXPECT_EQ(Port::ReadRecoveryMarker(marker), "game");
     Port::RemoveRecoveryMarker(marker);
     EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST(Recovery, CopyTakesTheFirstFreeNumber) {
-    Fakes::TempFolder folder;
-    const fs::path config = folder / Port::kConfigFileName;
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
     std::ofstream(config) << R"({"a":1})";
     std::ofstream(config.string() + ".before-recovery-1") << "older";
     std::ofstream(config.string() + ".before-recovery-3") << "older";
     const auto copy = Port::MakeRecoveryCopy(config);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->string(), config.string() + ".before-recovery-2");
-    EXPECT_EQ(ReadAll(*copy), R"({"a":1})");
-    EXPECT_EQ(ReadAll(config.string() + ".before-recovery-1"), "older");
+    EXPECT_EQ(TemporaryFolder::Read(*copy), R"({"a":1})");
+    EXPECT_EQ(TemporaryFolder::Read(config.string() + ".before-recovery-1"), "older");
 }
 
 TEST(Recovery, NoCopyWhenAllTenThousandNamesAreTaken) {
-    Fakes::TempFolder folder;
-    const fs::path config = folder / Port::kConfigFileName;
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
     std::ofstream(config) << "{}";
     for (int n = 1; n <= 10000; ++n) {
         std::ofstream(config.string() + ".before-recovery-" + std::to_string(n));
@@ -96,8 +90,8 @@ TEST(Recovery, NoCopyWhenAllTenThousandNamesAreTaken) {
 }
 
 TEST(Recovery, ConfigurationMustBeAJsonObject) {
-    Fakes::TempFolder folder;
-    const fs::path config = folder / Port::kConfigFileName;
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
     const struct {
         const char* text;
         bool valid;
@@ -111,7 +105,7 @@ TEST(Recovery, ConfigurationMustBeAJsonObject) {
     }
     std::ofstream(config, std::ios::trunc) << "[1]";
     EXPECT_EQ(Port::CheckConfigFile(config), "Config must be an object");
-    EXPECT_EQ(ReadAll(config), "[1]") << "the check only reads";
+    EXPECT_EQ(TemporaryFolder::Read(config), "[1]") << "the check only reads";
 }
 
 } // namespace

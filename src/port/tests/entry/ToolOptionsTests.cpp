@@ -1,4 +1,4 @@
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/entry/tool_options.h"
 #include "port/launcher/digest.h"
 #include "port/launcher/rom_check.h"
@@ -94,8 +94,8 @@ protected:
 
 TEST_F(ToolOptions, CheckLauncherTakesTheTenListedArguments) {
     InstallCheck({});
-    Fakes::TempFolder folder;
-    const std::string rom = folder / "rom.qzb";
+    Fakes::TemporaryFolder folder;
+    const std::string rom = folder.File("rom.qzb");
     std::ofstream(rom) << "rom";
     Port::SetSupportedRomForTesting(Port::Sha1Hex(reinterpret_cast<const uint8_t*>("rom"), 3), 3);
     auto args = Args(10, rom);
@@ -130,8 +130,8 @@ TEST_F(ToolOptions, CheckLauncherListsTheRomProblemFirstAndFailsOnErrorsOnly) {
     EXPECT_EQ(failing.out.rfind("Error: Tarvel ROM: ", 0), 0u) << failing.out;
     EXPECT_NE(failing.out.find("\nError: Save missing\nNotice: Slot 2 empty\n"), std::string::npos) << failing.out;
 
-    Fakes::TempFolder folder;
-    const std::string rom = folder / "rom.qzb";
+    Fakes::TemporaryFolder folder;
+    const std::string rom = folder.File("rom.qzb");
     std::ofstream(rom) << "rom";
     Port::SetSupportedRomForTesting(Port::Sha1Hex(reinterpret_cast<const uint8_t*>("rom"), 3), 3);
     InstallCheck({{}, {"Slot 2 empty"}});
@@ -203,7 +203,7 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
         return true;
     };
     Port::SetLauncherTools(tools);
-    Fakes::TempFolder folder;
+    Fakes::TemporaryFolder folder;
     const struct {
         const char* config;
         const char* renderer;
@@ -214,7 +214,7 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
         {"not json", "Unknown"},
     };
     for (const auto& c : cases) {
-        std::ofstream(folder / "quenlow.cfg.json", std::ios::trunc) << c.config;
+        std::ofstream(folder.File("quenlow.cfg.json"), std::ios::trunc) << c.config;
         const OptionRun run = RunOption(Port::EntryAction::Diagnostics, {}, folder.Path().string());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(sRenderer, c.renderer) << c.config;

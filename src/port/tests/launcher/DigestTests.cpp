@@ -1,4 +1,4 @@
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/launcher/digest.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +24,9 @@ TEST_P(Digest, MatchesThePublishedVectorsInLowerCase) {
     const Vector& v = GetParam();
     EXPECT_EQ(Port::Sha1Hex(Bytes(v.message), v.message.size()), v.sha1);
     EXPECT_EQ(Port::Md5Hex(Bytes(v.message), v.message.size()), v.md5);
-    Fakes::TempFolder folder;
-    std::ofstream(folder / "m", std::ios::binary) << v.message;
-    EXPECT_EQ(Port::Sha1HexFile(folder / "m"), v.sha1);
+    Fakes::TemporaryFolder folder;
+    std::ofstream(folder.File("m"), std::ios::binary) << v.message;
+    EXPECT_EQ(Port::Sha1HexFile(folder.File("m")), v.sha1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,14 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DigestFile, StreamsAcrossChunksAndIsEmptyForAMissingFile) {
-    Fakes::TempFolder folder;
+    Fakes::TemporaryFolder folder;
     std::string data(3 * 1048576 + 17, '\0');
     for (size_t i = 0; i < data.size(); i++) {
         data[i] = static_cast<char>(i * 31 + 7);
     }
-    std::ofstream(folder / "big", std::ios::binary) << data;
-    EXPECT_EQ(Port::Sha1HexFile(folder / "big"), Port::Sha1Hex(Bytes(data), data.size()));
-    EXPECT_EQ(Port::Sha1HexFile(folder / "missing"), "");
+    std::ofstream(folder.File("big"), std::ios::binary) << data;
+    EXPECT_EQ(Port::Sha1HexFile(folder.File("big")), Port::Sha1Hex(Bytes(data), data.size()));
+    EXPECT_EQ(Port::Sha1HexFile(folder.File("missing")), "");
     EXPECT_EQ(Port::Sha1HexFile(folder.Path().string()), ""); // a folder cannot be read
 }
 

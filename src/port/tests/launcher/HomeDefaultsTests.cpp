@@ -1,5 +1,5 @@
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/launcher/home_defaults.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ protected:
         return value != nullptr ? value : "<unset>";
     }
 
-    Fakes::TempFolder mHome;
+    Fakes::TemporaryFolder mHome;
     Fakes::ScopedEnv mLumoHome{"LUMO_HOME", mHome.Path().string()};
     Fakes::ScopedEnv mRecord{"PORT_RECORD", std::nullopt};
     Fakes::ScopedEnv mSram{"PORT_SRAM_FILE", std::nullopt};

@@ -1,4 +1,4 @@
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/launcher/protected_save.h"
 
 #include <gtest/gtest.h>
@@ -6,23 +6,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using Fakes::TemporaryFolder;
 
 namespace {
-
-std::string Read(const fs::path& path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -49,20 +39,20 @@ protected:
         return ok;
     }
 
-    Fakes::TempFolder mFolder;
+    TemporaryFolder mFolder;
 };
 
 TEST_F(ProtectedSave, FirstWriteOfARunBacksUpTheOldFileOnce) {
     const fs::path save = mFolder.Path() / "saves/tarvel.sra";
-    Write(save, "old");
+    TemporaryFolder::Write(save, "old");
     Save(save, "new");
-    EXPECT_EQ(Read(save), "new");
+    EXPECT_EQ(TemporaryFolder::Read(save), "new");
     const auto backups = Names(save.string() + ".backups");
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(fs::path(backups[0]).extension(), ".bak");
-    EXPECT_EQ(Read(fs::path(save.string() + ".backups") / backups[0]), "old");
+    EXPECT_EQ(TemporaryFolder::Read(fs::path(save.string() + ".backups") / backups[0]), "old");
     Save(save, "newer");
-    EXPECT_EQ(Read(save), "newer");
+    EXPECT_EQ(TemporaryFolder::Read(save), "newer");
     EXPECT_EQ(Names(save.string() + ".backups").size(), 1u);
     // Nothing but the save and its backup folder remains beside it.
     EXPECT_EQ(Names(save.parent_path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.backups"}));
@@ -72,18 +62,19 @@ TEST_F(ProtectedSave, NewSaveGetsNoBackupFolder) {
     const fs::path save = mFolder.Path() / "deep/er/save.sra";
     Save(save, "first");
     Save(save, "second");
-    EXPECT_EQ(Read(save), "second");
+    EXPECT_EQ(TemporaryFolder::Read(save), "second");
     EXPECT_FALSE(fs::exists(save.string() + ".backups"));
 }
 
 TEST_F(ProtectedSave, KeepsTheFiveNewestBackupsAndLeavesOtherFilesAlone) {
     const fs::path save = mFolder.Path() / "s.sra";
     const fs::path backups = save.string() + ".backups";
-    Write(save, "current");
+    TemporaryFolder::Write(save, "current");
     for (int i = 1; i <= 6; i++) {
-        Write(backups / ("100000000000000000" + std::to_string(i) + "-0.bak"), "old" + std::to_string(i));
+        TemporaryFolder::Write(backups / ("100000000000000000" + std::to_string(i) + "-0.bak"),
+                               "old" + std::to_string(i));
     }
-    Write(backups / "notes.txt", "mine");
+    TemporaryFolder::Write(backups / "notes.txt", "mine");
     fs::create_directories(backups / "folder.bak");
     Save(save, "next");
     const auto names = Names(backups);
@@ -100,22 +91,22 @@ TEST_F(ProtectedSave, KeepsTheFiveNewestBackupsAndLeavesOtherFilesAlone) {
 
 TEST_F(ProtectedSave, EmptyWriteAndRelativeSpellingsShareOneEntry) {
     const fs::path save = mFolder.Path() / "a/b.sra";
-    Write(save, "old");
+    TemporaryFolder::Write(save, "old");
     const fs::path before = fs::current_path();
     fs::current_path(mFolder.Path());
     Save("a/../a/b.sra", "");
     Save("./a/b.sra", "x");
     fs::current_path(before);
-    EXPECT_EQ(Read(save), "x");
+    EXPECT_EQ(TemporaryFolder::Read(save), "x");
     EXPECT_EQ(Names(save.string() + ".backups").size(), 1u);
 }
 
 TEST_F(ProtectedSave, FolderThatCannotBeMadeFailsAndLeavesNothing) {
-    Write(mFolder.Path() / "file", "i am a file");
+    TemporaryFolder::Write(mFolder.Path() / "file", "i am a file");
     std::string error;
     EXPECT_FALSE(Save(mFolder.Path() / "file/save.sra", "data", error));
     EXPECT_EQ(error.rfind("Cannot create save folder: ", 0), 0u) << error;
-    EXPECT_EQ(Read(mFolder.Path() / "file"), "i am a file");
+    EXPECT_EQ(TemporaryFolder::Read(mFolder.Path() / "file"), "i am a file");
 }
 
 TEST_F(ProtectedSave, FolderInTheSavesPlaceIsLeftAsItIsWithoutATemporary) {
@@ -133,12 +124,12 @@ TEST_F(ProtectedSave, FolderInTheSavesPlaceIsLeftAsItIsWithoutATemporary) {
 
 TEST_F(ProtectedSave, WriteNewNeverReplacesAnExistingFile) {
     const fs::path file = mFolder.Path() / "taken";
-    Write(file, "mine");
+    TemporaryFolder::Write(file, "mine");
     std::string error;
     const uint8_t byte = 1;
     EXPECT_FALSE(Port::WriteNew(file, &byte, 1, error));
     EXPECT_EQ(error, "Cannot create file: " + file.string());
-    EXPECT_EQ(Read(file), "mine");
+    EXPECT_EQ(TemporaryFolder::Read(file), "mine");
 }
 
 TEST_F(ProtectedSave, UniqueNamesNeverRepeatAndEndInTheSerial) {
@@ -169,7 +160,7 @@ class KilledWrite : public ProtectedSave, public ::testing::WithParamInterface<P
 TEST_P(KilledWrite, LeavesTheOldSaveIntact) {
     const fs::path save = mFolder.Path() / "saves/tarvel.sra";
     const std::string old(32768, 'O');
-    Write(save, old);
+    TemporaryFolder::Write(save, old);
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -180,10 +171,10 @@ TEST_P(KilledWrite, LeavesTheOldSaveIntact) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_EQ(Read(save), old);
+    EXPECT_EQ(TemporaryFolder::Read(save), old);
     // The next run writes over the same save without trouble.
     Save(save, "after");
-    EXPECT_EQ(Read(save), "after");
+    EXPECT_EQ(TemporaryFolder::Read(save), "after");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, KilledWrite,
@@ -212,7 +203,7 @@ TEST_F(ProtectedSave, FailureMailboxTellsEachDistinctFailureOnceUntilASaveSuccee
 
 TEST(SavePaths, PathTextIsTheNativeBytes) {
     EXPECT_EQ(Port::PathUtf8(fs::path("saves/t\xc3\xa4rvel.sra")), "saves/t\xc3\xa4rvel.sra");
-    Fakes::TempFolder folder;
+    TemporaryFolder folder;
     std::FILE* file = Port::OpenFileUtf8(folder.Path() / "x", "wb");
     ASSERT_NE(file, nullptr);
     std::fclose(file);

@@ -5,7 +5,7 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/gfx/gfx_services.h"
 #include "port/os/env_switch.h"
 #include "port/os/rom_image.h"
@@ -101,9 +101,9 @@ protected:
         // Overlay image 2: a container whose stream claims more bytes than the asset has room for.
         const auto bad = Fakes::PersSzp(Fakes::Kiv9Encode(overlay), 0x80, 0x10);
         std::copy(bad.begin(), bad.end(), rom.begin() + 0x3000);
-        std::ofstream(mFolder / "rom.qzb", std::ios::binary)
+        std::ofstream(mFolder.File("rom.qzb"), std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-        ASSERT_TRUE(Port::LoadRom((mFolder / "rom.qzb").c_str()));
+        ASSERT_TRUE(Port::LoadRom(mFolder.File("rom.qzb").c_str()));
         FLift_LoadImage(0);
     }
     void TearDown() override {
@@ -117,7 +117,7 @@ protected:
         return v;
     }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
 };
 
 TEST_F(Lift, ValuesOutsideConsoleMemoryComeBackUnchanged) {

@@ -1,4 +1,4 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "port/os/os_clock.h"
 #include "port/os/os_hooks.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/launcher/protected_save.h"
 #include "port/os/env_switch.h"
 #include "port/os/pi_bus.h"
@@ -97,8 +97,8 @@ protected:
         Port::SetProtectedSaveStageHookForTesting(&CountWrite);
     }
 
-    std::string SramFile() const { return mFolder / "saves/tarvel.sra"; }
-    std::string FlashFile() const { return mFolder / "quenlow.flash"; }
+    std::string SramFile() const { return mFolder.File("saves/tarvel.sra"); }
+    std::string FlashFile() const { return mFolder.File("quenlow.flash"); }
     std::string Backups(const std::string& save) const { return save + ".backups"; }
 
     static size_t FileCount(const std::string& folder) {
@@ -155,7 +155,7 @@ protected:
     // Protected writes made since the test began.
     static int Writes() { return sWrites.load(); }
 
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
 
 private:
     static void CountWrite(Port::ProtectedSaveStage stage) {

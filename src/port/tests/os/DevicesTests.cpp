@@ -1,9 +1,9 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/InputSetup.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/ScriptedMappings.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/controllerbridge.h"
 #include "liblumo/controller/ControlDeck.h"
 #include "liblumo/libhexos/os_cont.h"
@@ -147,7 +147,7 @@ struct DeckSetup {
 class Controllers : public OsTest {
 protected:
     // The controller start-up writes the controller database into the application directory.
-    Fakes::TempDir mAppDir;
+    Fakes::TemporaryFolder mAppDir;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mAppDir.File("")};
 
     void TearDown() override {

@@ -1,4 +1,4 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "liblumo/libhexos/os_mesg.h"
 

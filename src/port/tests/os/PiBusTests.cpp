@@ -16,8 +16,8 @@ protected:
     void SetUp() override {
         DeviceTest::SetUp();
         mRom = Pattern(kRomSize, 3);
-        WriteBytes(mFolder / "game.qzb", mRom);
-        ASSERT_TRUE(Port::LoadRom((mFolder / "game.qzb").c_str()));
+        WriteBytes(mFolder.File("game.qzb"), mRom);
+        ASSERT_TRUE(Port::LoadRom(mFolder.File("game.qzb").c_str()));
     }
 
     Bytes CartRead(u32 devAddr, size_t size, uint8_t fill = 0xEE) {
@@ -110,9 +110,9 @@ TEST_F(PiBus, RegistersOfEveryDeviceButTheFlashStatusReadZero) {
 
 TEST(RomImage, ReadWordsAreBigEndianAndZeroPastTheEnd) {
     Port::Os::ResetForTesting();
-    Fakes::TempFolder folder;
-    WriteBytes(folder / "rom.qzb", Bytes{0x12, 0x34, 0x56, 0x78, 0x9A});
-    ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+    Fakes::TemporaryFolder folder;
+    WriteBytes(folder.File("rom.qzb"), Bytes{0x12, 0x34, 0x56, 0x78, 0x9A});
+    ASSERT_TRUE(Port::LoadRom(folder.File("rom.qzb").c_str()));
     EXPECT_EQ(Port::RomSize(), 5u);
     EXPECT_EQ(port_rom_read_u32(0), 0x12345678u);
     EXPECT_EQ(port_rom_read_u32(1), 0x3456789Au);
@@ -123,8 +123,8 @@ TEST(RomImage, ReadWordsAreBigEndianAndZeroPastTheEnd) {
 
 TEST(RomImage, RefusesMissingFilesAndFolders) {
     Port::Os::ResetForTesting();
-    Fakes::TempFolder folder;
-    EXPECT_FALSE(Port::LoadRom((folder / "missing.qzb").c_str()));
+    Fakes::TemporaryFolder folder;
+    EXPECT_FALSE(Port::LoadRom(folder.File("missing.qzb").c_str()));
     EXPECT_FALSE(Port::LoadRom(folder.Path().c_str()));
     EXPECT_EQ(Port::RomSize(), 0u);
 }
@@ -135,16 +135,16 @@ int sExitStatus = -1;
 
 TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
     Port::Os::ResetForTesting();
-    Fakes::TempFolder folder;
+    Fakes::TemporaryFolder folder;
     const Bytes rom = Pattern(256);
-    WriteBytes(folder / "rom.qzb", rom);
+    WriteBytes(folder.File("rom.qzb"), rom);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(rom.data(), rom.size()), rom.size());
     sLifts = 0;
     Port::RomHooks hooks;
     hooks.liftResidentImage = [] { sLifts++; };
     hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
     Port::SetRomHooks(hooks);
-    ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+    ASSERT_TRUE(Port::LoadRom(folder.File("rom.qzb").c_str()));
     EXPECT_EQ(sLifts, 0) << "reading alone parses nothing";
     ASSERT_TRUE(Port::LiftRom());
     EXPECT_EQ(sLifts, 1);
@@ -169,7 +169,7 @@ TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
 // refused before either runs.
 TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
     Port::Os::ResetForTesting();
-    Fakes::TempFolder folder;
+    Fakes::TemporaryFolder folder;
     const Bytes supported = Pattern(256, 1);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(supported.data(), supported.size()), supported.size());
     Fakes::ScopedEnv dump("PORT_DUMP_MOVESETS", "moves.txt");
@@ -178,14 +178,14 @@ TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
     osHooks.exitProcess = [](int status) { throw status; };
     Port::SetOsHooks(osHooks);
     for (const Bytes& other : {Pattern(256, 2), Pattern(255, 1)}) {
-        WriteBytes(folder / "rom.qzb", other);
+        WriteBytes(folder.File("rom.qzb"), other);
         sLifts = 0;
         sDumpValue.clear();
         Port::RomHooks hooks;
         hooks.liftResidentImage = [] { sLifts++; };
         hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
         Port::SetRomHooks(hooks);
-        ASSERT_TRUE(Port::LoadRom((folder / "rom.qzb").c_str()));
+        ASSERT_TRUE(Port::LoadRom(folder.File("rom.qzb").c_str()));
         EXPECT_FALSE(Port::LiftRom());
         EXPECT_EQ(sLifts, 0);
         EXPECT_TRUE(sDumpValue.empty());

@@ -130,8 +130,8 @@ TEST_F(Sram, NestedBracketsWriteAtTheOutermostCloseAndStrayClosesDoNothing) {
 TEST_F(Sram, FailedWriteKeepsTheSaveInMemoryAndTheNextChangeWritesEverything) {
     // A file where the save folder should be makes every write fail.
     const std::string folder = std::filesystem::path(SramFile()).parent_path();
-    WriteBytes(mFolder / "blocker", {});
-    std::filesystem::rename(mFolder / "blocker", folder);
+    WriteBytes(mFolder.File("blocker"), {});
+    std::filesystem::rename(mFolder.File("blocker"), folder);
     StderrCapture err;
     SramWrite(0, Bytes{1, 2});
     EXPECT_TRUE(err.Contains("[sram] SAVE FAILED: Cannot create save folder: "));
@@ -149,8 +149,8 @@ TEST_F(Sram, FailedWriteKeepsTheSaveInMemoryAndTheNextChangeWritesEverything) {
 
 TEST_F(Sram, EachDistinctFailureIsToldOnceUntilASaveSucceeds) {
     const std::string folder = std::filesystem::path(SramFile()).parent_path();
-    WriteBytes(mFolder / "blocker", {});
-    std::filesystem::rename(mFolder / "blocker", folder);
+    WriteBytes(mFolder.File("blocker"), {});
+    std::filesystem::rename(mFolder.File("blocker"), folder);
     for (int i = 0; i < 5; i++) {
         SramWrite(0, Bytes{static_cast<uint8_t>(i + 1), 0});
     }
@@ -161,10 +161,10 @@ TEST_F(Sram, EachDistinctFailureIsToldOnceUntilASaveSucceeds) {
     SramWrite(0, Bytes{42, 0});
     EXPECT_TRUE(Port::TakeSaveFailure().empty());
     // After a success the failure is told again when it comes back.
-    std::filesystem::rename(SramFile(), mFolder / "kept.sra");
+    std::filesystem::rename(SramFile(), mFolder.File("kept.sra"));
     std::filesystem::remove_all(folder);
-    WriteBytes(mFolder / "blocker", {});
-    std::filesystem::rename(mFolder / "blocker", folder);
+    WriteBytes(mFolder.File("blocker"), {});
+    std::filesystem::rename(mFolder.File("blocker"), folder);
     SramWrite(0, Bytes{43, 0});
     EXPECT_FALSE(Port::TakeSaveFailure().empty());
 }

@@ -1,4 +1,4 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 #include "port/os/address_space.h"
 #include "port/os/env_switch.h"

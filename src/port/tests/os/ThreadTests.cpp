@@ -1,4 +1,4 @@
-#include "OsFixture.h"
+#include "fakes/ScriptedGameThreads.h"
 
 using namespace OsTesting;
 using ::testing::ElementsAre;

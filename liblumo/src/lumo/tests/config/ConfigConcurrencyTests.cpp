@@ -1,6 +1,6 @@
 #include "lumo/config/Config.h"
 
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +12,12 @@
 
 namespace {
 using Json = nlohmann::json;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 
 // Game threads and the main thread set, read and save at once; every save must still write a whole, valid file.
 TEST(ConfigConcurrency, SettersReadersAndSavesOnManyThreadsKeepEveryValue) {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::string path = dir.File("quenlow.cfg.json");
     Config config(path, nullptr);
     static constexpr int kRounds = 400;
@@ -44,7 +44,7 @@ TEST(ConfigConcurrency, SettersReadersAndSavesOnManyThreadsKeepEveryValue) {
         threads.emplace_back([&config, &path] {
             for (int i = 0; i < 20; i++) {
                 config.Save();
-                EXPECT_TRUE(Json::accept(TempDir::Read(path)));
+                EXPECT_TRUE(Json::accept(TemporaryFolder::Read(path)));
             }
         });
         for (auto& thread : threads) {
@@ -53,7 +53,7 @@ TEST(ConfigConcurrency, SettersReadersAndSavesOnManyThreadsKeepEveryValue) {
     }
 
     config.Save();
-    const Json saved = Json::parse(TempDir::Read(path));
+    const Json saved = Json::parse(TemporaryFolder::Read(path));
     for (int writer = 0; writer < 3; writer++) {
         const std::string block = "Thread" + std::to_string(writer);
         EXPECT_EQ(saved[block]["Count"], kRounds - 1);

@@ -4,7 +4,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace {
 using Json = nlohmann::json;
 using Fakes::LogCapture;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 
 class ConfigInContext : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         mContext->GetChildren().Add(mStore);
     }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mDir.Path()};
     std::string mPath = mDir.File("quenlow.cfg.json");
     std::shared_ptr<Lumo::Context> mContext;
@@ -57,14 +57,14 @@ TEST_F(ConfigInContext, TeardownSavesTheConfigurationLast) {
     mConfig.reset();
     mStore.reset();
     mContext.reset();
-    const Json saved = Json::parse(TempDir::Read(mPath));
+    const Json saved = Json::parse(TemporaryFolder::Read(mPath));
     EXPECT_EQ(saved["Window"]["Width"], 800);
     EXPECT_EQ(saved["CVars"]["gPort"]["ControlsVersion"], 1);
 }
 
 // A text that cannot be written as UTF-8 used to make the save throw out of the context's destructor.
 TEST_F(ConfigInContext, TeardownWithAnUnwritableTextKeepsTheOldFile) {
-    TempDir::Write(mPath, R"({"Old": 1})");
+    TemporaryFolder::Write(mPath, R"({"Old": 1})");
     Compose();
     mStore->SetString("gLauncher.RomPath", "/roms/\xff.qzb");
     mStore->Save();
@@ -72,7 +72,7 @@ TEST_F(ConfigInContext, TeardownWithAnUnwritableTextKeepsTheOldFile) {
     mStore.reset();
     LogCapture log;
     EXPECT_NO_THROW(mContext.reset());
-    EXPECT_EQ(TempDir::Read(mPath), R"({"Old": 1})");
+    EXPECT_EQ(TemporaryFolder::Read(mPath), R"({"Old": 1})");
     EXPECT_TRUE(log.Contains("[error] Failed to save config file " + mPath)) << log.Text();
     EXPECT_FALSE(log.Contains("Could not save the config")) << "the save itself must not throw";
 }

@@ -1,7 +1,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConfigVersionUpdater.h"
 
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 
 namespace {
 using Json = nlohmann::json;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 
 class ConfigReads : public ::testing::Test {
 protected:
     std::shared_ptr<Config> OpenWith(const std::string& text) {
-        TempDir::Write(mPath, text);
+        TemporaryFolder::Write(mPath, text);
         return std::make_shared<Config>(mPath, nullptr);
     }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
 };
 
@@ -86,7 +86,7 @@ TEST_F(ConfigReads, FloatsAreStoredWidenedAndReadBackExactly) {
     const auto config = OpenWith("{}");
     config->SetFloat("a.b", 0.1f);
     config->Save();
-    EXPECT_NE(TempDir::Read(mPath).find("\"b\": 0.10000000149011612"), std::string::npos);
+    EXPECT_NE(TemporaryFolder::Read(mPath).find("\"b\": 0.10000000149011612"), std::string::npos);
     config->Reload();
     EXPECT_EQ(config->GetFloat("a.b", 0.0f), 0.1f);
 
@@ -134,7 +134,7 @@ TEST_F(ConfigReads, ReadsSeeEveryKindOfChangeAtOnce) {
     config->EraseBlock("A");
     EXPECT_FALSE(config->Contains("A"));
     config->SetInt("C", 9);
-    TempDir::Write(mPath, R"({"C": 5})");
+    TemporaryFolder::Write(mPath, R"({"C": 5})");
     config->Reload();
     EXPECT_EQ(config->GetInt("C", 0), 5) << "Reload drops unsaved changes";
 }
@@ -148,21 +148,23 @@ TEST_F(ConfigReads, EraseRemovesOnlyLeavesWhileEraseBlockRemovesBlocksAndSaves) 
 
     config->EraseBlock("X.C");
     EXPECT_EQ(config->GetInt("A.C.D", 0), 2) << "every part must exist in sequence";
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"A": {"C": {"D": 2}}})")) << "saved all the same";
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": {"C": {"D": 2}}})"))
+        << "saved all the same";
     config->EraseBlock("A.C");
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"A": null})")) << "an emptied block becomes null";
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": null})"))
+        << "an emptied block becomes null";
 }
 
 TEST_F(ConfigReads, SetBlockPutsOnlyBelowExistingBlocksAndSaves) {
     const auto config = OpenWith(R"({"A": {"B": 1}})");
     config->SetBlock("X.Y", Json::parse(R"({"Z": 1})"));
     EXPECT_FALSE(config->Contains("X"));
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"A": {"B": 1}})")) << "saved all the same";
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": {"B": 1}})")) << "saved all the same";
 
     config->SetBlock("A.C", Json::parse(R"({"D": [1, 2], "E": "e"})"));
     EXPECT_EQ(config->GetString("A.C.E", ""), "e");
     config->SetBlock("T", 5);
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)),
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)),
               Json::parse(R"({"A": {"B": 1, "C": {"D": [1, 2], "E": "e"}}, "T": 5})"));
 }
 
@@ -172,7 +174,7 @@ TEST_F(ConfigReads, CopyDuplicatesLeavesOnlyAndDoesNotSave) {
     config->Copy("A", "Y");
     EXPECT_EQ(config->GetInt("Z", 0), 1);
     EXPECT_FALSE(config->Contains("Y"));
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"A": {"B": 1}})"));
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": {"B": 1}})"));
 }
 
 TEST_F(ConfigReads, GetNestedJsonShowsTheLastReadOrSave) {
@@ -211,7 +213,7 @@ TEST_F(ConfigReads, HandWrittenArraysAndOddNamesSurviveASave) {
     config->Save();
     Json expected = Json::parse(text);
     expected["E"] = nullptr; // an empty block is kept as a null leaf
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), expected);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), expected);
 }
 
 // A key that needs a block where another key holds a value cannot be stored; it must not cost the others.
@@ -222,11 +224,11 @@ TEST_F(ConfigReads, KeyThatCannotBeStoredIsDroppedAloneOnSave) {
     config->SetInt("Other", 3);
     EXPECT_EQ(config->GetInt("Other", 0), 3);
     EXPECT_NO_THROW(config->Save());
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"A": 1, "Other": 3})"));
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"A": 1, "Other": 3})"));
 }
 
 TEST(ConfigNoFile, PathNoneReadsAndWritesNothing) {
-    TempDir dir;
+    TemporaryFolder dir;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     {
@@ -264,7 +266,7 @@ TEST_F(ConfigReads, VersionUpdatesRunInOrderFromTheStoredVersionAndSaveOnce) {
         EXPECT_FALSE(config->RegisterVersionUpdater(nullptr));
         config->RunVersionUpdates();
         EXPECT_EQ(ran, (std::vector<uint32_t>{2, 3}));
-        EXPECT_EQ(Json::parse(TempDir::Read(mPath)),
+        EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)),
                   Json::parse(R"({"ConfigVersion": 3, "Updated2": 1, "Updated3": 1})"));
     }
     ran.clear();

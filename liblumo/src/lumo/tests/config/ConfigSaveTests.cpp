@@ -1,7 +1,7 @@
 #include "lumo/config/Config.h"
 
 #include "fakes/LogCapture.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Fakes::LogCapture;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 
 constexpr const char* sOldFile = "{\n    \"Old\": 1\n}";
 
 class ConfigSave : public ::testing::Test {
 protected:
-    TempDir mDir;
+    TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
     std::string mTempPath = mPath + ".tmp";
 };
@@ -61,26 +61,26 @@ TEST_F(ConfigSave, SavedFileMatchesTheExpectedBytes) {
                                  "        \"Width\": 640\n"
                                  "    }\n"
                                  "}";
-    EXPECT_EQ(TempDir::Read(mPath), expected);
+    EXPECT_EQ(TemporaryFolder::Read(mPath), expected);
     EXPECT_FALSE(fs::exists(mTempPath));
 }
 
 TEST_F(ConfigSave, EmptyConfigurationSavesAnEmptyObject) {
     Config config(mPath, nullptr);
     config.Save();
-    EXPECT_EQ(TempDir::Read(mPath), "{}");
+    EXPECT_EQ(TemporaryFolder::Read(mPath), "{}");
 }
 
 // The old file must be replaced, never rewritten: a second name for it still shows the old bytes.
 TEST_F(ConfigSave, ReplacesTheFileInsteadOfTruncatingIt) {
-    TempDir::Write(mPath, sOldFile);
+    TemporaryFolder::Write(mPath, sOldFile);
     const std::string secondName = mDir.File("hardlink");
     fs::create_hard_link(mPath, secondName);
     Config config(mPath, nullptr);
     config.SetInt("New", 2);
     config.Save();
-    EXPECT_EQ(TempDir::Read(secondName), sOldFile);
-    EXPECT_EQ(Json::parse(TempDir::Read(mPath)), Json::parse(R"({"New": 2, "Old": 1})"));
+    EXPECT_EQ(TemporaryFolder::Read(secondName), sOldFile);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath)), Json::parse(R"({"New": 2, "Old": 1})"));
 }
 
 struct SaveFailure {
@@ -98,7 +98,7 @@ void PrintTo(const SaveFailure& failure, std::ostream* out) {
 class ConfigSaveFailure : public ConfigSave, public ::testing::WithParamInterface<SaveFailure> {};
 
 TEST_P(ConfigSaveFailure, KeepsThePreviousFileAndSaysWhy) {
-    TempDir::Write(mPath, sOldFile);
+    TemporaryFolder::Write(mPath, sOldFile);
     Config config(mPath, nullptr);
     config.SetInt("New", 2);
     if (!GetParam().arrange(mPath, mTempPath, mDir.Path())) {
@@ -110,7 +110,7 @@ TEST_P(ConfigSaveFailure, KeepsThePreviousFileAndSaysWhy) {
         fmt::format(fmt::runtime(GetParam().logLine), fmt::arg("path", mPath), fmt::arg("temp", mTempPath));
     EXPECT_TRUE(log.Contains("[error] " + expectedLine)) << log.Text();
     if (fs::is_regular_file(mPath)) {
-        EXPECT_EQ(TempDir::Read(mPath), sOldFile);
+        EXPECT_EQ(TemporaryFolder::Read(mPath), sOldFile);
     }
     if (GetParam().tempMustBeGone) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(mTempPath))) << "a half-written temporary file is removed";
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       // A folder in the file's place cannot be replaced by a file.
                                       fs::remove(path);
                                       fs::create_directory(path);
-                                      TempDir::Write(path + "/inside", "x");
+                                      TemporaryFolder::Write(path + "/inside", "x");
                                       return true;
                                   },
                                   "Failed to save config file {path}: cannot replace it; the previous file was kept",
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Invalid UTF-8 makes the JSON library throw while writing; Save runs in the context's destructor and must not.
 TEST_F(ConfigSave, TextThatIsNotUtf8IsLoggedAndTheFileKept) {
-    TempDir::Write(mPath, sOldFile);
+    TemporaryFolder::Write(mPath, sOldFile);
     Config config(mPath, nullptr);
     config.SetString("Player.Name", "\xff\xfe");
     LogCapture log;
@@ -185,7 +185,7 @@ TEST_F(ConfigSave, TextThatIsNotUtf8IsLoggedAndTheFileKept) {
     EXPECT_FALSE(config.TrySave());
     EXPECT_TRUE(log.Contains("[error] Failed to save config file " + mPath + ": ")) << log.Text();
     EXPECT_TRUE(log.Contains("the previous file was kept")) << log.Text();
-    EXPECT_EQ(TempDir::Read(mPath), sOldFile);
+    EXPECT_EQ(TemporaryFolder::Read(mPath), sOldFile);
     EXPECT_FALSE(fs::exists(mTempPath));
 
     config.SetString("Player.Name", "Ana");
@@ -206,19 +206,19 @@ class ConfigBrokenFile : public ConfigSave, public ::testing::WithParamInterface
 // Whatever cannot be read is kept aside before anything can be saved over it.
 TEST_P(ConfigBrokenFile, IsKeptAsideAndTheConfigurationStartsEmpty) {
     const std::string broken = GetParam().text;
-    TempDir::Write(mPath, broken);
+    TemporaryFolder::Write(mPath, broken);
     LogCapture log;
     Config config(mPath, nullptr);
     EXPECT_TRUE(log.Contains("[error] Failed to parse config file " + mPath + ": ")) << log.Text();
     EXPECT_TRUE(log.Contains("Kept the unreadable config file " + mPath + " as " + mPath + ".broken-1")) << log.Text();
-    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), broken);
+    EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-1"), broken);
     EXPECT_EQ(config.GetNestedJson(), Json::object());
     EXPECT_FALSE(config.Contains("a"));
 
     config.SetInt("Fresh", 1);
     config.Save();
-    EXPECT_EQ(TempDir::Read(mPath), "{\n    \"Fresh\": 1\n}");
-    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), broken);
+    EXPECT_EQ(TemporaryFolder::Read(mPath), "{\n    \"Fresh\": 1\n}");
+    EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-1"), broken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConfigBrokenFile,
@@ -233,28 +233,28 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ConfigBrokenFile,
                          });
 
 TEST_F(ConfigSave, EachBrokenFileGetsTheNextFreeNumber) {
-    TempDir::Write(mPath + ".broken-1", "older");
-    TempDir::Write(mPath, "{");
+    TemporaryFolder::Write(mPath + ".broken-1", "older");
+    TemporaryFolder::Write(mPath, "{");
     Config config(mPath, nullptr);
-    EXPECT_EQ(TempDir::Read(mPath + ".broken-2"), "{");
-    TempDir::Write(mPath, "}");
+    EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-2"), "{");
+    TemporaryFolder::Write(mPath, "}");
     config.Reload();
-    EXPECT_EQ(TempDir::Read(mPath + ".broken-3"), "}");
-    EXPECT_EQ(TempDir::Read(mPath + ".broken-1"), "older");
+    EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-3"), "}");
+    EXPECT_EQ(TemporaryFolder::Read(mPath + ".broken-1"), "older");
 }
 
 // When a broken file cannot be moved aside it stays where it is, and saving must not replace it.
 TEST_F(ConfigSave, BrokenFileThatCannotBeMovedAsideIsNeverReplaced) {
     // The aside name is one byte longer than a file name may be.
     const std::string path = mDir.File(std::string(255 - std::string(".broken-1").size() + 1, 'c'));
-    TempDir::Write(path, "{ broken");
+    TemporaryFolder::Write(path, "{ broken");
     LogCapture log;
     Config config(path, nullptr);
     EXPECT_TRUE(log.Contains("Could not keep the unreadable config file " + path + " aside")) << log.Text();
     config.SetInt("New", 1);
     EXPECT_FALSE(config.TrySave());
     EXPECT_TRUE(log.Contains("[error] Failed to save config file " + path)) << log.Text();
-    EXPECT_EQ(TempDir::Read(path), "{ broken");
+    EXPECT_EQ(TemporaryFolder::Read(path), "{ broken");
 }
 
 // A file whose state cannot even be asked for may still hold the user's settings: it is never replaced.

@@ -2,7 +2,7 @@
 #include "lumo/config/ConsoleVariable.h"
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 using Json = nlohmann::json;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 using Lumo::ConsoleVariable;
 
@@ -31,7 +31,7 @@ bool IsOneOf(const char* text, const std::vector<std::string>& values) {
 // Game threads read while the main thread sets, clears, saves and reloads. Under the address sanitizer a text
 // pointer freed behind a reader's back would be caught here.
 TEST(ConsoleVariableConcurrency, ReadersNeverSeeFreedTextsOrTornValues) {
-    TempDir dir;
+    TemporaryFolder dir;
     Fakes::ScopedEnv home("LUMO_HOME", dir.Path());
     const auto config = std::make_shared<Config>(dir.File("quenlow.cfg.json"), nullptr);
     ConsoleVariable store(config);
@@ -78,7 +78,7 @@ TEST(ConsoleVariableConcurrency, ReadersNeverSeeFreedTextsOrTornValues) {
         }
     }
     store.Save();
-    EXPECT_EQ(Json::parse(TempDir::Read(config->GetPath()))["CVars"]["gCount"], 1999);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(config->GetPath()))["CVars"]["gCount"], 1999);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Fakes::LogCapture;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 using Lumo::ConsoleVariable;
 using Lumo::ConsoleVariableType;
@@ -28,7 +28,7 @@ protected:
         return std::make_shared<ConsoleVariable>(mConfig);
     }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mDir.Path()};
     std::string mConfigPath = mDir.File("quenlow.cfg.json");
     std::string mLegacyPath = mDir.File("cvars.cfg");
@@ -48,7 +48,7 @@ constexpr const char* sLegacyText = "gVol = 5\n"
                                     "gHuge = 99999999999\n";
 
 TEST_F(LegacyVariables, EveryKindOfLineIsMigrated) {
-    TempDir::Write(mLegacyPath, sLegacyText);
+    TemporaryFolder::Write(mLegacyPath, sLegacyText);
     const auto store = Open();
 
     EXPECT_EQ(store->Get("gVol")->Type, ConsoleVariableType::Integer);
@@ -69,33 +69,33 @@ TEST_F(LegacyVariables, EveryKindOfLineIsMigrated) {
 
 // The legacy file used to go before its values were saved anywhere, so a crash or a failed save lost them.
 TEST_F(LegacyVariables, ValuesAreSavedBeforeTheLegacyFileIsDeleted) {
-    TempDir::Write(mLegacyPath, "gVol = 5\ngName = \"Bob\"\n");
+    TemporaryFolder::Write(mLegacyPath, "gVol = 5\ngName = \"Bob\"\n");
     Open();
     EXPECT_FALSE(fs::exists(mLegacyPath));
-    const Json saved = Json::parse(TempDir::Read(mConfigPath));
+    const Json saved = Json::parse(TemporaryFolder::Read(mConfigPath));
     EXPECT_EQ(saved["CVars"]["gVol"], 5);
     EXPECT_EQ(saved["CVars"]["gName"], "Bob");
     EXPECT_EQ(Open()->GetInteger("gVol", 0), 5) << "the next start still has them";
 }
 
 TEST_F(LegacyVariables, LegacyFileStaysWhenTheSaveFails) {
-    TempDir::Write(mLegacyPath, "gVol = 5\n");
+    TemporaryFolder::Write(mLegacyPath, "gVol = 5\n");
     fs::create_directory(mConfigPath + ".tmp");
     LogCapture log;
     const auto store = Open();
     EXPECT_EQ(store->GetInteger("gVol", 0), 5);
-    EXPECT_EQ(TempDir::Read(mLegacyPath), "gVol = 5\n");
+    EXPECT_EQ(TemporaryFolder::Read(mLegacyPath), "gVol = 5\n");
     EXPECT_TRUE(log.Contains("Could not migrate the legacy console variables")) << log.Text();
 
     fs::remove(mConfigPath + ".tmp");
     store->Load();
     EXPECT_FALSE(fs::exists(mLegacyPath)) << "migrated at the next load that can save";
-    EXPECT_EQ(Json::parse(TempDir::Read(mConfigPath))["CVars"]["gVol"], 5);
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mConfigPath))["CVars"]["gVol"], 5);
 }
 
 TEST_F(LegacyVariables, LegacyValuesWinOverTheConfigurationOnce) {
-    TempDir::Write(mConfigPath, R"({"CVars": {"gVol": 1, "gOther": 2}})");
-    TempDir::Write(mLegacyPath, "gVol = 9\n");
+    TemporaryFolder::Write(mConfigPath, R"({"CVars": {"gVol": 1, "gOther": 2}})");
+    TemporaryFolder::Write(mLegacyPath, "gVol = 9\n");
     const auto store = Open();
     EXPECT_EQ(store->GetInteger("gVol", 0), 9);
     EXPECT_EQ(store->GetInteger("gOther", 0), 2);
@@ -108,7 +108,7 @@ TEST_F(LegacyVariables, LegacyValuesWinOverTheConfigurationOnce) {
 TEST_F(LegacyVariables, LoadLegacyMigratesIntoTheLiveTable) {
     const auto store = Open();
     store->SetInteger("gKeep", 1);
-    TempDir::Write(mLegacyPath, "gVol = 5\n");
+    TemporaryFolder::Write(mLegacyPath, "gVol = 5\n");
     store->LoadLegacy();
     EXPECT_EQ(store->GetInteger("gVol", 0), 5);
     EXPECT_EQ(store->GetInteger("gKeep", 0), 1);

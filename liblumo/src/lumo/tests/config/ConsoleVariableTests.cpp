@@ -3,7 +3,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Fakes::LogCapture;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Lumo::Config;
 using Lumo::ConsoleVariable;
 using Lumo::ConsoleVariableType;
@@ -37,13 +37,13 @@ protected:
     }
 
     std::shared_ptr<ConsoleVariable> OpenWith(const std::string& fileText) {
-        TempDir::Write(mConfigPath, fileText);
+        TemporaryFolder::Write(mConfigPath, fileText);
         return Open();
     }
 
-    Json SavedFile() const { return Json::parse(TempDir::Read(mConfigPath)); }
+    Json SavedFile() const { return Json::parse(TemporaryFolder::Read(mConfigPath)); }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     Fakes::ScopedEnv mHome{"LUMO_HOME", mDir.Path()};
     std::string mConfigPath = mDir.File("quenlow.cfg.json");
     std::string mLegacyPath = mDir.File("cvars.cfg");
@@ -91,7 +91,7 @@ TEST_F(ConsoleVariables, SavedFileMatchesTheExpectedBytes) {
                                  "        \"gVsyncEnabled\": 1\n"
                                  "    }\n"
                                  "}";
-    EXPECT_EQ(TempDir::Read(mConfigPath), expected);
+    EXPECT_EQ(TemporaryFolder::Read(mConfigPath), expected);
 
     const auto reloaded = Open();
     EXPECT_EQ(reloaded->GetInteger("gPort.Resolution.Mode", 0), 2);
@@ -178,7 +178,7 @@ TEST_F(ConsoleVariables, LoadingReadsBlocksBooleansAndIntegersAndSkipsTheRest) {
 }
 
 TEST_F(ConsoleVariables, ColourWithUnreadableChannelsIsSkippedAndKeptInTheFile) {
-    TempDir::Write(mConfigPath, R"({"CVars": {"gTint": {"R": 1, "G": "x", "B": 3, "A": 4, "Type": "RGBA"},
+    TemporaryFolder::Write(mConfigPath, R"({"CVars": {"gTint": {"R": 1, "G": "x", "B": 3, "A": 4, "Type": "RGBA"},
         "gOk": 1}})");
     LogCapture log;
     const auto store = Open();

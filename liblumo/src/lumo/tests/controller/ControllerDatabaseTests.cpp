@@ -1,6 +1,6 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
 
 #include <SDL2/SDL.h>
@@ -16,10 +16,10 @@ using Lumo::ControllerDatabaseHeader;
 using Lumo::CreateControllerDatabaseIfMissing;
 
 TEST(ControllerDatabase, MissingDatabaseIsCreatedWithItsTwoLineHeader) {
-    Fakes::TempDir dir;
+    Fakes::TemporaryFolder dir;
     const std::string path = dir.File("gamecontrollerdb.txt");
     EXPECT_TRUE(CreateControllerDatabaseIfMissing(path, dir.File("")));
-    const std::string text = Fakes::TempDir::Read(path);
+    const std::string text = Fakes::TemporaryFolder::Read(path);
     EXPECT_EQ(text, ControllerDatabaseHeader());
     EXPECT_EQ(text.size(), 190u);
     EXPECT_EQ(text.rfind("# SDL game controller mappings, one per line (", 0), 0u);
@@ -30,16 +30,16 @@ TEST(ControllerDatabase, MissingDatabaseIsCreatedWithItsTwoLineHeader) {
 }
 
 TEST(ControllerDatabase, ExistingDatabaseIsLeftAlone) {
-    Fakes::TempDir dir;
+    Fakes::TemporaryFolder dir;
     const std::string path = dir.File("gamecontrollerdb.txt");
     std::ofstream(path) << "# mine\n";
     EXPECT_FALSE(CreateControllerDatabaseIfMissing(path, dir.File("")));
-    EXPECT_EQ(Fakes::TempDir::Read(path), "# mine\n");
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "# mine\n");
 }
 
 TEST(ControllerDatabase, DatabaseFoundElsewhereIsNotShadowed) {
-    Fakes::TempDir other;
-    Fakes::TempDir app;
+    Fakes::TemporaryFolder other;
+    Fakes::TemporaryFolder app;
     const std::string found = other.File("gamecontrollerdb.txt");
     std::ofstream(found) << "# found\n";
     EXPECT_FALSE(CreateControllerDatabaseIfMissing(found, app.File("")));
@@ -47,14 +47,14 @@ TEST(ControllerDatabase, DatabaseFoundElsewhereIsNotShadowed) {
 }
 
 TEST(ControllerDatabase, UnwritableFolderIsSkippedQuietly) {
-    Fakes::TempDir dir;
+    Fakes::TemporaryFolder dir;
     const std::string folder = dir.File("missing-folder");
     EXPECT_FALSE(CreateControllerDatabaseIfMissing(folder + "/gamecontrollerdb.txt", folder));
 }
 
 TEST(ControllerDatabase, SdlLoadsTheHeaderAndTheLinesAddedBelowIt) {
     Fakes::SdlGamepadSubsystem sdl;
-    Fakes::TempDir dir;
+    Fakes::TemporaryFolder dir;
     const std::string path = dir.File("gamecontrollerdb.txt");
     ASSERT_TRUE(CreateControllerDatabaseIfMissing(path, dir.File("")));
     EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 0) << "comments only";

@@ -7,7 +7,7 @@
 
 #include "fakes/FakeWindow.h"
 #include "fakes/ImGuiHeadless.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
 #include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
 
@@ -42,7 +42,7 @@ protected:
     bool Has(const std::string& name) const { return mCVars->Get(name.c_str()) != nullptr; }
     // The "CVars" block of the file as it is on disk.
     nlohmann::json SavedCVars() const {
-        const auto file = nlohmann::json::parse(Fakes::TempDir::Read(mPath));
+        const auto file = nlohmann::json::parse(Fakes::TemporaryFolder::Read(mPath));
         return file.contains("CVars") ? file["CVars"] : nlohmann::json::object();
     }
 
@@ -53,7 +53,7 @@ protected:
         return cvars.contains(at) ? cvars.at(at) : nlohmann::json();
     }
 
-    Fakes::TempDir mDir;
+    Fakes::TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
     std::shared_ptr<Lumo::Config> mConfig = std::make_shared<Lumo::Config>(mPath, nullptr);
     std::shared_ptr<Lumo::ConsoleVariable> mCVars = std::make_shared<Lumo::ConsoleVariable>(mConfig);

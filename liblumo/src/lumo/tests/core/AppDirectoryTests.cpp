@@ -3,6 +3,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,26 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Fakes::ScopedEnv;
-
-// A fresh folder below the test temp folder, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::path(::testing::TempDir()) / "lumo-appdir-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        mPath = pattern;
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(mPath, error);
-    }
-    const fs::path& Path() const { return mPath; }
-
-private:
-    fs::path mPath;
-};
+using Fakes::TemporaryFolder;
 
 std::string Cwd() {
     return fs::current_path().string();
@@ -87,14 +69,14 @@ TEST(ResolveAppDirectory, FailsWithNothingToGoOn) {
 }
 
 TEST(ChooseWritableAppDirectory, KeepsAWritableFolder) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto choice = Lumo::ChooseWritableAppDirectory(folder.Path(), "/nowhere", "/nowhere");
     EXPECT_EQ(choice.Path, folder.Path());
     EXPECT_EQ(choice.Kind, Lumo::AppDirectoryKind::Resolved);
 }
 
 TEST(ChooseWritableAppDirectory, FallsBackToTheXdgDataFolderAndCreatesIt) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const fs::path missing = folder.Path() / "not-there";
     const fs::path xdg = folder.Path() / "xdg";
     const auto choice = Lumo::ChooseWritableAppDirectory(missing, xdg.string(), folder.Path() / "home");
@@ -104,7 +86,7 @@ TEST(ChooseWritableAppDirectory, FallsBackToTheXdgDataFolderAndCreatesIt) {
 }
 
 TEST(ChooseWritableAppDirectory, FallsBackToTheHomeWhenXdgIsUnsetOrRelative) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const fs::path missing = folder.Path() / "not-there";
     const fs::path home = folder.Path() / "home";
     for (const std::string xdg : {"", "relative/xdg"}) {
@@ -116,7 +98,7 @@ TEST(ChooseWritableAppDirectory, FallsBackToTheHomeWhenXdgIsUnsetOrRelative) {
 }
 
 TEST(ChooseWritableAppDirectory, KeepsTheFolderWhenNoUserFolderCanBeMade) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const fs::path missing = folder.Path() / "not-there";
     const auto noHome = Lumo::ChooseWritableAppDirectory(missing, "", "");
     EXPECT_EQ(noHome.Kind, Lumo::AppDirectoryKind::UnwritableNoFallback);
@@ -133,7 +115,7 @@ TEST(ChooseWritableAppDirectory, FallsBackFromAReadOnlyFolder) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "root can write into read-only folders";
     }
-    TempFolder folder;
+    TemporaryFolder folder;
     const fs::path readOnly = folder.Path() / "system";
     fs::create_directory(readOnly);
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
@@ -145,7 +127,7 @@ TEST(ChooseWritableAppDirectory, FallsBackFromAReadOnlyFolder) {
 // Runs with LUMO_HOME, HOME, USERPROFILE, APPIMAGE and XDG_DATA_HOME under the test's control.
 class AppDirectoryEnv : public ::testing::Test {
 protected:
-    TempFolder mFolder;
+    TemporaryFolder mFolder;
     ScopedEnv mLumoHome{"LUMO_HOME", std::nullopt};
     ScopedEnv mHome{"HOME", (mFolder.Path() / "home").string()};
     ScopedEnv mUserProfile{"USERPROFILE", std::nullopt};

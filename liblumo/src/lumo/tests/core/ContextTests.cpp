@@ -4,6 +4,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/PortComposition.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,8 @@ TEST(Context, TickableRemovedDuringAPassIsTickedInThatPassOnly) {
 }
 
 TEST(Context, DestructionSavesWindowFirstRemovesLoggerFirstAndSavesConfigLast) {
-    auto port = Fakes::ComposeLikePort(::testing::TempDir());
+    Fakes::TemporaryFolder home;
+    auto port = Fakes::ComposeLikePort(home.Path());
     const auto journal = port.Journal;
     port.Context.reset();
 
@@ -119,7 +121,8 @@ TEST(Context, DestructionSavesWindowFirstRemovesLoggerFirstAndSavesConfigLast) {
 }
 
 TEST(Context, ComposedComponentsShareTheContext) {
-    auto port = Fakes::ComposeLikePort(::testing::TempDir());
+    Fakes::TemporaryFolder home;
+    auto port = Fakes::ComposeLikePort(home.Path());
     EXPECT_EQ(port.Config->GetContext(), port.Context);
     EXPECT_EQ(port.Events->GetContext(), port.Context);
     EXPECT_EQ(port.Context->GetChildren().GetFirst<Lumo::Window>(), port.Window);
@@ -139,7 +142,8 @@ private:
 };
 
 TEST(Context, DestructionClearsTheBridgeBeforeAnythingElse) {
-    auto port = Fakes::ComposeLikePort(::testing::TempDir());
+    Fakes::TemporaryFolder home;
+    auto port = Fakes::ComposeLikePort(home.Path());
     port.Context->GetChildren().Add(std::make_shared<SpyBridge>(port.Journal));
     port.Context.reset();
     ASSERT_GE(port.Journal->Entries.size(), 2u);
@@ -155,10 +159,11 @@ public:
 
 TEST(Context, FailingWindowSaveStillTearsDownAndSavesTheConfig) {
     Fakes::LogCapture log;
+    Fakes::TemporaryFolder home;
     const auto journal = std::make_shared<Journal>();
     {
         const auto context = Lumo::Context::CreateInstance("Quenlow", "quenlow");
-        const auto config = std::make_shared<Fakes::SpyConfig>(journal, ::testing::TempDir() + "/quenlow.cfg.json");
+        const auto config = std::make_shared<Fakes::SpyConfig>(journal, home.File("quenlow.cfg.json"));
         context->GetChildren().Add(config);
         context->GetChildren().Add(std::make_shared<ThrowingWindow>(journal, config));
     }
@@ -168,14 +173,16 @@ TEST(Context, FailingWindowSaveStillTearsDownAndSavesTheConfig) {
 
 TEST(Context, TeardownWithoutADefaultLoggerIsQuiet) {
     Fakes::NoDefaultLogger noLogger;
-    auto port = Fakes::ComposeLikePort(::testing::TempDir());
+    Fakes::TemporaryFolder home;
+    auto port = Fakes::ComposeLikePort(home.Path());
     port.Context.reset();
     EXPECT_EQ(port.Journal->Entries.back(), "Save Config");
 }
 
 TEST(Context, TeardownTracesTheSkippedSyncOfItsChildren) {
     Fakes::LogCapture log;
-    auto port = Fakes::ComposeLikePort(::testing::TempDir());
+    Fakes::TemporaryFolder home;
+    auto port = Fakes::ComposeLikePort(home.Path());
     const auto contextId = port.Context->GetId();
     port.Context.reset();
     EXPECT_TRUE(log.Contains("[trace] destruct context\n"));

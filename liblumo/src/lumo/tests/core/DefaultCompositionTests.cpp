@@ -4,7 +4,7 @@
 #include "fakes/ResourceSetup.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/SignalStateGuard.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 #include "lumo/audio/Audio.h"
 #include "lumo/config/Config.h"
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+using Fakes::TemporaryFolder;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -86,7 +87,7 @@ protected:
         Fakes::ZipWriter::WriteFile(mHome.File(name), {{"version", {version.begin(), version.end()}}});
     }
 
-    std::string LogFile() { return Fakes::TempDir::Read(mHome.File("logs/Test.log")); }
+    std::string LogFile() { return TemporaryFolder::Read(mHome.File("logs/Test.log")); }
 
     std::vector<std::string> ArchivePaths(const std::shared_ptr<Lumo::Context>& context) {
         std::vector<std::string> paths;
@@ -100,7 +101,7 @@ protected:
 
     Fakes::LogCapture mLog; // puts the previous default logger back at the end
     Fakes::SignalStateGuard mSignals;
-    Fakes::TempDir mHome;
+    TemporaryFolder mHome;
     Fakes::ScopedEnv mHomeEnv{"LUMO_HOME", mHome.Path()};
     std::vector<std::string> mErrorBoxes;
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(nullptr);
@@ -161,7 +162,7 @@ TEST_F(DefaultCompositionTest, ComposesTheStandardComponents) {
         EXPECT_EQ(audio->GetAudioSettings().ChannelSetting, Lumo::audioMatrix51);
         EXPECT_EQ(audio->GetConfig(), list.GetFirst<Lumo::Config>());
         EXPECT_FALSE(mDeck->IsInitialized());
-        EXPECT_EQ(list.GetFirst<Lumo::Config>()->GetPath(), mHome.Path() + "/quenlow.cfg.json");
+        EXPECT_EQ(list.GetFirst<Lumo::Config>()->GetPath(), mHome.File("quenlow.cfg.json"));
         const auto manager = list.GetFirst<Lumo::ResourceManager>()->GetArchiveManager();
         EXPECT_TRUE(manager->IsGameVersionValid(7));
         EXPECT_TRUE(manager->IsGameVersionValid(9));
@@ -186,8 +187,8 @@ TEST_F(DefaultCompositionTest, WithoutAWindowNothingIsComposed) {
 TEST_F(DefaultCompositionTest, WithoutArchivesTheConfiguredOnesAreUsed) {
     WriteZip("main.zip");
     std::filesystem::create_directories(mHome.File("patches"));
-    Fakes::TempDir::Write(mHome.File("patches/version"), Fakes::VersionEntry(7));
-    Fakes::TempDir::Write(
+    TemporaryFolder::Write(mHome.File("patches/version"), Fakes::VersionEntry(7));
+    TemporaryFolder::Write(
         mHome.File("quenlow.cfg.json"),
         nlohmann::json{{"Game", {{"Main Archive", mHome.File("main.zip")}, {"Patches Archive", mHome.File("patches")}}}}
             .dump());

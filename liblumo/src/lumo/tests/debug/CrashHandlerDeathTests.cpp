@@ -11,12 +11,12 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
+#include "fakes/TemporaryFolder.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/debug/CrashReportFormat.h"
@@ -25,19 +25,13 @@
 // Every test here crashes or signals a child process; the parent only checks how it ended and what it left.
 
 namespace fs = std::filesystem;
+using Fakes::TemporaryFolder;
 using ::testing::AllOf;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The report's fixed part, as a POSIX extended regular expression.
 std::string ReportHeaderPattern(int sig) {
@@ -127,22 +121,15 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Never a message box under test, display or not.
         setenv("PORT_NO_MESSAGEBOX", "1", 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mDir = fs::path(::testing::TempDir()) / (std::string("crash_") + info->name());
-        mLogFile = mDir / "logs" / "quenlow.log";
-    }
-    void TearDown() override {
-        fs::remove_all(mDir);
     }
 
-    fs::path mDir;
-    fs::path mLogFile;
+    Fakes::DeathTestFolder mFolder{"quenlow-crash"};
+    const fs::path mLogFile = mFolder.Path() / "logs" / "quenlow.log";
 };
 
 } // namespace
 
 TEST_F(CrashHandlerDeathTest, SegmentationFaultIsReportedToStderrAndLogThenExitsWith1) {
-    fs::remove_all(mDir);
     EXPECT_EXIT(
         {
             StartProgram(mLogFile);
@@ -150,7 +137,7 @@ TEST_F(CrashHandlerDeathTest, SegmentationFaultIsReportedToStderrAndLogThenExits
         },
         ::testing::ExitedWithCode(1), ReportHeaderPattern(SIGSEGV));
 
-    const std::string log = ReadFile(mLogFile);
+    const std::string log = TemporaryFolder::Read(mLogFile);
     // Once as written straight from the handler, once through the logger at critical level.
     EXPECT_THAT(log, ContainsRegex("^" + ReportHeaderPattern(SIGSEGV)));
     EXPECT_THAT(log, ContainsRegex("\\[critical\\] " + ReportHeaderPattern(SIGSEGV)));
@@ -206,7 +193,7 @@ TEST_F(CrashHandlerDeathTest, SecondThreadFaultingDuringTheReportIsHeld) {
         },
         ::testing::ExitedWithCode(1), ContainsRegex("\n[0-9]+ [^\n]+\nheld threads: 1\n"));
     // The second thread's report never started; the held thread may be the logging one, so only the raw copy.
-    const std::string log = ReadFile(mLogFile);
+    const std::string log = TemporaryFolder::Read(mLogFile);
     EXPECT_THAT(log, HasSubstr("held threads: 1\n"));
     EXPECT_THAT(log, Not(HasSubstr("Signal: 8")));
 }
@@ -222,7 +209,7 @@ TEST_F(CrashHandlerDeathTest, CallbackAdditionIsLoggedAtCriticalLevel) {
             raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(1), HasSubstr("build: test\n"));
-    EXPECT_THAT(ReadFile(mLogFile), ContainsRegex("\\[critical\\] Signal: 11\n(.|\n)*build: test\n"));
+    EXPECT_THAT(TemporaryFolder::Read(mLogFile), ContainsRegex("\\[critical\\] Signal: 11\n(.|\n)*build: test\n"));
 }
 
 TEST_F(CrashHandlerDeathTest, FaultInsideTheReportEndsTheProcessOnce) {

@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <ucontext.h>
-#include <unistd.h>
 
 #include "fakes/SignalStateGuard.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/Logger.h"
@@ -20,13 +19,6 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class CrashHandlerTest : public ::testing::Test {
 protected:
@@ -158,8 +150,8 @@ TEST_F(CrashHandlerTest, ReadyOnConstructionAndNamedAfterItsClass) {
 }
 
 TEST_F(CrashHandlerTest, PrintCommonLogsTheReportWithWhatTheCallbackAdded) {
-    const fs::path dir = fs::path(::testing::TempDir()) / ("crash_common_" + std::to_string(getpid()));
-    fs::remove_all(dir);
+    Fakes::TemporaryFolder folder("quenlow-crash");
+    const fs::path dir = folder.Path();
     auto logger = std::make_unique<Lumo::Logger>("Quenlow", (dir / "quenlow.log").string());
     logger->Init(nlohmann::json::object());
 
@@ -171,6 +163,6 @@ TEST_F(CrashHandlerTest, PrintCommonLogsTheReportWithWhatTheCallbackAdded) {
     EXPECT_EQ(std::string(handler.GetReport()), "Signal: 11\nappended by the program\n");
 
     logger.reset();
-    EXPECT_THAT(ReadFile(dir / "quenlow.log"), HasSubstr("[critical] Signal: 11\nappended by the program\n"));
-    fs::remove_all(dir);
+    EXPECT_THAT(Fakes::TemporaryFolder::Read(dir / "quenlow.log"),
+                HasSubstr("[critical] Signal: 11\nappended by the program\n"));
 }

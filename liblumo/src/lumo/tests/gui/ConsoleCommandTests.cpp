@@ -16,7 +16,7 @@ namespace {
 
 class ConsoleCommandTest : public ::testing::Test, protected Fakes::ConsoleWindowSetup {
 protected:
-    std::string SavedFile() { return Fakes::TempDir::Read(Config->GetPath()); }
+    std::string SavedFile() { return Fakes::TemporaryFolder::Read(Config->GetPath()); }
 };
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+using Fakes::TemporaryFolder;
 using ::testing::HasSubstr;
 
 namespace {
@@ -102,8 +103,8 @@ TEST_F(GuiHostTest, InitialisationSetsUpImGui) {
     const ImGuiIO& io = ImGui::GetIO();
     EXPECT_NE(io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange, 0);
     EXPECT_EQ(io.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad, 0);
-    EXPECT_EQ(std::string(io.IniFilename), mSetup.Temp.Path() + "/imgui.ini");
-    EXPECT_EQ(std::string(io.LogFilename), mSetup.Temp.Path() + "/imgui_log.txt");
+    EXPECT_EQ(std::string(io.IniFilename), mSetup.Temp.File("imgui.ini"));
+    EXPECT_EQ(std::string(io.LogFilename), mSetup.Temp.File("imgui_log.txt"));
     EXPECT_FALSE(mSetup.Gui->SupportsViewports());
 
     const auto loader = mSetup.Resources->GetResourceLoader();
@@ -122,11 +123,9 @@ TEST_F(GuiHostTest, TheIconFontIsMergedIntoTheDefaultFont) {
 }
 
 TEST(GuiHostIconFont, AMissingOrBrokenIconFontLeavesTheDefaultFont) {
-    Fakes::TempDir archives;
-    std::filesystem::create_directories(archives.File("broken/fonts"));
-    Fakes::TempDir::Write(archives.File("broken/fonts/fontawesome-webfont.ttf"), "not a font at all");
-    std::filesystem::create_directories(archives.File("plain"));
-    Fakes::TempDir::Write(archives.File("plain/readme.txt"), "nothing");
+    TemporaryFolder archives;
+    TemporaryFolder::Write(archives.File("broken/fonts/fontawesome-webfont.ttf"), "not a font at all");
+    TemporaryFolder::Write(archives.File("plain/readme.txt"), "nothing");
     const std::pair<std::string, std::string> cases[] = {
         {archives.File("plain"), "[warning] Icon font fonts/fontawesome-webfont.ttf not found"},
         {archives.File("broken"), "[error] Icon font fonts/fontawesome-webfont.ttf is not a readable font"},
@@ -292,10 +291,10 @@ TEST_F(GuiHostTest, AVisibilityChangeIsSavedAtTheEndOfTheFrame) {
     mSetup.Gui->GetGuiWindow("Stats")->Show();
     EXPECT_TRUE(mSetup.Gui->NeedsConsoleVariableSave());
     mSetup.Gui->StartDraw();
-    EXPECT_THAT(Fakes::TempDir::Read(mSetup.Config->GetPath()), testing::Not(HasSubstr("gStatsEnabled")));
+    EXPECT_THAT(TemporaryFolder::Read(mSetup.Config->GetPath()), testing::Not(HasSubstr("gStatsEnabled")));
     mSetup.Gui->EndDraw();
     EXPECT_FALSE(mSetup.Gui->NeedsConsoleVariableSave());
-    EXPECT_THAT(Fakes::TempDir::Read(mSetup.Config->GetPath()), HasSubstr("\"gStatsEnabled\": 1"));
+    EXPECT_THAT(TemporaryFolder::Read(mSetup.Config->GetPath()), HasSubstr("\"gStatsEnabled\": 1"));
 }
 
 TEST_F(GuiHostTest, AFrameWithoutTheHostWindowDrawsNoHost) {
@@ -450,7 +449,7 @@ TEST(GuiHostShutdown, ShutdownStopsTheBackendsAndSavesTheLayout) {
         iniPath = setup.Gui->GetImGuiIniPath();
         setup.Gui->ShutDownImGui(setup.Window.get());
         EXPECT_EQ(setup.Gui->BackendShutdowns, 1);
-        EXPECT_THAT(Fakes::TempDir::Read(iniPath), HasSubstr("[Window][Stats]"));
+        EXPECT_THAT(TemporaryFolder::Read(iniPath), HasSubstr("[Window][Stats]"));
     }
     EXPECT_TRUE(log.Contains("[trace] destruct gui"));
 }

@@ -7,39 +7,25 @@
 #include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "fakes/TemporaryFolder.h"
 #include "lumo/log/Logger.h"
 
 namespace fs = std::filesystem;
+using Fakes::TemporaryFolder;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class LoggerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        mDir = fs::path(::testing::TempDir()) / ("logger_" + std::to_string(getpid()) + "_" + info->name());
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
     // The logger writes on its own thread; destroying it drains and joins that thread.
     static void Finish(std::unique_ptr<Lumo::Logger>& logger) { logger.reset(); }
 
-    fs::path mDir;
+    TemporaryFolder mFolder{"quenlow-logger"};
+    const fs::path mDir = mFolder.Path();
 };
 
 } // namespace
@@ -63,7 +49,7 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
     SPDLOG_CRITICAL("a critical one");
     Finish(logger);
     const std::string terminal = ::testing::internal::GetCapturedStdout();
-    const std::string text = ReadFile(file);
+    const std::string text = TemporaryFolder::Read(file);
 
     for (const std::string* out : {&text, &terminal}) {
         EXPECT_THAT(*out, Not(HasSubstr("trace line")));
@@ -117,7 +103,7 @@ TEST_F(LoggerTest, SecondLoggerOfTheSameNameFailsAndLeavesTheFirstWorking) {
     SPDLOG_WARN("after the failed second logger");
     EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), first.string().c_str());
     Finish(logger);
-    EXPECT_THAT(ReadFile(first), HasSubstr("[warning] after the failed second logger"));
+    EXPECT_THAT(TemporaryFolder::Read(first), HasSubstr("[warning] after the failed second logger"));
     EXPECT_FALSE(fs::exists(second));
 }
 
@@ -144,7 +130,7 @@ TEST_F(LoggerTest, LoggersOneAfterAnotherEachWriteTheirFile) {
         SPDLOG_WARN("written to {}", name);
         Finish(logger);
         EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), "");
-        EXPECT_THAT(ReadFile(file), HasSubstr(std::string("[warning] written to ") + name));
+        EXPECT_THAT(TemporaryFolder::Read(file), HasSubstr(std::string("[warning] written to ") + name));
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "fakes/ArchiveResourceManager.h"
 #include "fakes/LogCapture.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ public:
 class ArchiveManager : public ::testing::Test {
 protected:
     std::string Zip(const std::string& name, const std::vector<ZipEntry>& entries) {
-        const std::string path = mFolder / name;
+        const std::string path = mFolder.File(name);
         fs::create_directories(fs::path(path).parent_path());
         ZipWriter::WriteFile(path, entries);
         return path;
@@ -77,7 +77,7 @@ protected:
 
     Lumo::ArchiveManager& Manager() { return *mResources->GetArchiveManager(); }
 
-    Fakes::TempFolder mFolder{"archives"};
+    Fakes::TemporaryFolder mFolder{"archives"};
     Fakes::LogCapture mLog;
     std::shared_ptr<Fakes::ArchiveResourceManager> mResources = Fakes::ArchiveResourceManager::Make();
 };
@@ -177,7 +177,7 @@ TEST_F(ArchiveManager, DamagedArchivesAreSkippedAndTheRestStillOpen) {
     const auto before = Zip("1-before.kz2", {{"before.txt", "b"}});
     const auto shortVersion = Zip("2-short-version.kz2", {{"version", std::string("\x01\x00", 2)}, {"s.txt", "s"}});
     const auto brokenManifest = Zip("3-broken-manifest.kz2", {{"manifest.json", "{ not json"}, {"m.txt", "m"}});
-    const std::string corrupt = mFolder / "4-corrupt.zip";
+    const std::string corrupt = mFolder.File("4-corrupt.zip");
     ZipWriter::WriteBytes(corrupt, std::vector<char>(300, 'x'));
     const auto after = Folder("5-after", {{"after.txt", "a"}});
 

@@ -6,7 +6,7 @@
 
 #include "fakes/ArchiveResourceManager.h"
 #include "fakes/LogCapture.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +19,14 @@
 #include <string>
 #include <vector>
 
+using Fakes::TemporaryFolder;
+
 namespace {
 namespace fs = std::filesystem;
 using Fakes::ZipWriter;
 
 std::string Text(const std::shared_ptr<Lumo::File>& file) {
     return file ? std::string(file->Buffer->begin(), file->Buffer->end()) : std::string("<none>");
-}
-
-void Put(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& path) {
-    const auto bytes = ZipWriter::ReadBytes(path.string());
-    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> Sorted(const Lumo::Archive::FileIndex& index) {
@@ -55,16 +47,16 @@ protected:
         return archive;
     }
 
-    Fakes::TempFolder mFolder{"folder"};
+    TemporaryFolder mFolder{"folder"};
     Fakes::LogCapture mLog;
 };
 
 TEST_F(FolderArchive, IndexesFilesRelativeToItsFolder) {
     const fs::path pack = mFolder.Path() / "mods" / "pack";
-    Put(pack / "a" / "b.bin", "ab");
-    Put(pack / "top.txt", "top");
+    TemporaryFolder::Write(pack / "a" / "b.bin", "ab");
+    TemporaryFolder::Write(pack / "top.txt", "top");
     // The folder's own text again further inside must stay in the entry name.
-    Put(pack / "mods" / "pack" / "c.bin", "c");
+    TemporaryFolder::Write(pack / "mods" / "pack" / "c.bin", "c");
     fs::create_directories(pack / "empty");
     auto archive = Open(pack);
     ASSERT_TRUE(archive->IsInitialized());
@@ -90,8 +82,8 @@ TEST_F(FolderArchive, AMissingFolderOpensEmpty) {
 
 TEST_F(FolderArchive, ReadsMetadataAndAnEmptyFile) {
     const fs::path pack = mFolder.Path() / "meta";
-    Put(pack / "manifest.json", R"({"name": "Folder pack"})");
-    Put(pack / "empty.txt", "");
+    TemporaryFolder::Write(pack / "manifest.json", R"({"name": "Folder pack"})");
+    TemporaryFolder::Write(pack / "empty.txt", "");
     auto archive = Open(pack);
     EXPECT_EQ(archive->GetManifest().Name, "Folder pack");
     const auto empty = archive->LoadFile("empty.txt");
@@ -102,7 +94,7 @@ TEST_F(FolderArchive, ReadsMetadataAndAnEmptyFile) {
 
 TEST_F(FolderArchive, LoadsByHashThroughTheArchiveManager) {
     const auto resources = Fakes::ArchiveResourceManager::Make();
-    Put(mFolder.Path() / "h" / "x" / "y.bin", "hashed");
+    TemporaryFolder::Write(mFolder.Path() / "h" / "x" / "y.bin", "hashed");
     const auto archive = resources->GetArchiveManager()->AddArchive((mFolder.Path() / "h").string());
     ASSERT_NE(archive, nullptr);
     EXPECT_EQ(Text(archive->LoadFile(CRC64("x/y.bin"))), "hashed");
@@ -111,8 +103,8 @@ TEST_F(FolderArchive, LoadsByHashThroughTheArchiveManager) {
 
 TEST_F(FolderArchive, RefusesEntryNamesOutsideItsFolder) {
     const fs::path pack = mFolder.Path() / "pack";
-    Put(pack / "inside.txt", "inside");
-    Put(mFolder.Path() / "secret.txt", "secret");
+    TemporaryFolder::Write(pack / "inside.txt", "inside");
+    TemporaryFolder::Write(mFolder.Path() / "secret.txt", "secret");
     auto archive = Open(pack);
     const std::string outside = (mFolder.Path() / "secret.txt").string();
     const std::string names[] = {
@@ -124,7 +116,7 @@ TEST_F(FolderArchive, RefusesEntryNamesOutsideItsFolder) {
         EXPECT_FALSE(archive->WriteFile(name, {'x'})) << name;
         EXPECT_TRUE(mLog.Contains("[warning] Refusing entry")) << name;
     }
-    EXPECT_EQ(Read(mFolder.Path() / "secret.txt"), "secret");
+    EXPECT_EQ(TemporaryFolder::Read(mFolder.Path() / "secret.txt"), "secret");
     // Names that only look odd stay inside and work.
     for (const std::string name : {"a..b/c.txt", "./dot.txt", "x//y.txt", "...txt"}) {
         EXPECT_TRUE(archive->WriteFile(name, {'o', 'k'})) << name;
@@ -137,8 +129,8 @@ TEST_F(FolderArchive, RefusesEntryNamesOutsideItsFolder) {
 TEST_F(FolderArchive, NeverFollowsALinkOutOfItsFolder) {
     const fs::path pack = mFolder.Path() / "pack";
     const fs::path outside = mFolder.Path() / "outside";
-    Put(pack / "real.txt", "real");
-    Put(outside / "secret.txt", "secret");
+    TemporaryFolder::Write(pack / "real.txt", "real");
+    TemporaryFolder::Write(outside / "secret.txt", "secret");
     fs::create_symlink(outside / "secret.txt", pack / "file-link.txt");
     fs::create_directory_symlink(outside, pack / "dir-link");
     fs::create_symlink(pack / "real.txt", pack / "inner-link.txt");
@@ -151,17 +143,17 @@ TEST_F(FolderArchive, NeverFollowsALinkOutOfItsFolder) {
     EXPECT_FALSE(archive->WriteFile("dir-link/new.txt", {'x'}));
     EXPECT_FALSE(archive->WriteFile("file-link.txt", {'x'}));
     EXPECT_FALSE(fs::exists(outside / "new.txt"));
-    EXPECT_EQ(Read(outside / "secret.txt"), "secret");
+    EXPECT_EQ(TemporaryFolder::Read(outside / "secret.txt"), "secret");
 }
 
 TEST_F(FolderArchive, WritesThroughATemporaryFileAndCreatesMissingFolders) {
     const fs::path pack = mFolder.Path() / "pack";
-    Put(pack / "save.bin", "old contents that are longer");
+    TemporaryFolder::Write(pack / "save.bin", "old contents that are longer");
     auto archive = Open(pack);
     EXPECT_TRUE(archive->WriteFile("save.bin", {'n', 'e', 'w'}));
-    EXPECT_EQ(Read(pack / "save.bin"), "new");
+    EXPECT_EQ(TemporaryFolder::Read(pack / "save.bin"), "new");
     EXPECT_TRUE(archive->WriteFile("deep/er/file.bin", {'d'}));
-    EXPECT_EQ(Read(pack / "deep" / "er" / "file.bin"), "d");
+    EXPECT_EQ(TemporaryFolder::Read(pack / "deep" / "er" / "file.bin"), "d");
     EXPECT_TRUE(archive->WriteFile("zero.bin", {}));
     EXPECT_TRUE(fs::exists(pack / "zero.bin"));
     // The folder archive's index is not changed by a write; the archive manager records written files.
@@ -174,8 +166,8 @@ TEST_F(FolderArchive, WritesThroughATemporaryFileAndCreatesMissingFolders) {
 
 TEST_F(FolderArchive, AFailedWriteReportsFalseAndKeepsTheOldFile) {
     const fs::path pack = mFolder.Path() / "pack";
-    Put(pack / "keep.bin", "kept");
-    Put(pack / "blocker", "a file where a folder should be");
+    TemporaryFolder::Write(pack / "keep.bin", "kept");
+    TemporaryFolder::Write(pack / "blocker", "a file where a folder should be");
     fs::create_directories(pack / "a-folder" / "inside");
     auto archive = Open(pack);
     // A folder stands where the file would go: the rename fails.
@@ -184,8 +176,8 @@ TEST_F(FolderArchive, AFailedWriteReportsFalseAndKeepsTheOldFile) {
     // A file stands where a parent folder would go.
     EXPECT_FALSE(archive->WriteFile("blocker/child.bin", {'x'}));
     EXPECT_TRUE(mLog.Contains("[error] Failed to write file"));
-    EXPECT_EQ(Read(pack / "blocker"), "a file where a folder should be");
-    EXPECT_EQ(Read(pack / "keep.bin"), "kept");
+    EXPECT_EQ(TemporaryFolder::Read(pack / "blocker"), "a file where a folder should be");
+    EXPECT_EQ(TemporaryFolder::Read(pack / "keep.bin"), "kept");
     for (const auto& entry : fs::recursive_directory_iterator(pack)) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
     }
@@ -193,7 +185,7 @@ TEST_F(FolderArchive, AFailedWriteReportsFalseAndKeepsTheOldFile) {
 
 TEST_F(FolderArchive, AFileLargerThanTheEntryCapIsRefused) {
     const fs::path pack = mFolder.Path() / "pack";
-    Put(pack / "huge.bin", "");
+    TemporaryFolder::Write(pack / "huge.bin", "");
     // Sparse: no disk space is used.
     fs::resize_file(pack / "huge.bin", Lumo::MaxArchiveEntrySize + 1);
     auto archive = Open(pack);
@@ -211,9 +203,9 @@ TEST_F(FolderArchive, LogsItsDestruction) {
 }
 
 TEST(Directory, CreateDirectoryLogsInsteadOfThrowing) {
-    Fakes::TempFolder folder("directory");
+    TemporaryFolder folder("directory");
     Fakes::LogCapture log;
-    Put(folder.Path() / "file", "x");
+    TemporaryFolder::Write(folder.Path() / "file", "x");
     EXPECT_NO_THROW(Directory::CreateDirectory((folder.Path() / "file" / "sub").string()));
     EXPECT_TRUE(log.Contains("[error] Failed to create directory "));
     Directory::CreateDirectory((folder.Path() / "a" / "b").string());
@@ -222,9 +214,9 @@ TEST(Directory, CreateDirectoryLogsInsteadOfThrowing) {
 }
 
 TEST(FileHelper, ReadsWholeFilesAndGivesNothingForMissingOnes) {
-    Fakes::TempFolder folder("filehelper");
+    TemporaryFolder folder("filehelper");
     Fakes::LogCapture log;
-    Put(folder.Path() / "f.bin", std::string("a\0b", 3));
+    TemporaryFolder::Write(folder.Path() / "f.bin", std::string("a\0b", 3));
     EXPECT_EQ(Lumo::FileHelper::ReadAllBytes((folder.Path() / "f.bin").string()), (std::vector<char>{'a', 0, 'b'}));
     EXPECT_TRUE(Lumo::FileHelper::ReadAllBytes((folder.Path() / "none.bin").string()).empty());
     std::vector<char> bytes;

@@ -4,7 +4,7 @@
 
 #include "fakes/ArchiveResourceManager.h"
 #include "fakes/LogCapture.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 #include "fakes/ZipWriter.h"
 
@@ -49,12 +49,12 @@ struct FileSnapshot {
 class Kz2Archive : public ::testing::Test {
 protected:
     std::shared_ptr<Lumo::Kz2Archive> OnDisk(const std::string& name, const std::vector<ZipEntry>& entries) {
-        const std::string path = mFolder / name;
+        const std::string path = mFolder.File(name);
         ZipWriter::WriteFile(path, entries);
         return std::make_shared<Lumo::Kz2Archive>(path, nullptr, nullptr);
     }
 
-    Fakes::TempFolder mFolder{"kz2"};
+    Fakes::TemporaryFolder mFolder{"kz2"};
     Fakes::LogCapture mLog;
 };
 
@@ -101,7 +101,7 @@ TEST_F(Kz2Archive, MissingAndEmptyEntriesGiveNothing) {
 
 TEST_F(Kz2Archive, LoadsByHashThroughTheArchiveManagersNameTable) {
     const auto resources = Fakes::ArchiveResourceManager::Make();
-    const std::string path = mFolder / "h.kz2";
+    const std::string path = mFolder.File("h.kz2");
     ZipWriter::WriteFile(path, {{"a/b.bin", "hashed"}});
     const auto archive = resources->GetArchiveManager()->AddArchive(path);
     ASSERT_NE(archive, nullptr);
@@ -110,7 +110,7 @@ TEST_F(Kz2Archive, LoadsByHashThroughTheArchiveManagersNameTable) {
 }
 
 TEST_F(Kz2Archive, AMissingFileOpensAsAnEmptyArchiveAndIsNotCreated) {
-    const std::string path = mFolder / "new.kz2";
+    const std::string path = mFolder.File("new.kz2");
     {
         Lumo::Kz2Archive archive(path, nullptr, nullptr);
         archive.Load();
@@ -121,7 +121,7 @@ TEST_F(Kz2Archive, AMissingFileOpensAsAnEmptyArchiveAndIsNotCreated) {
     EXPECT_FALSE(fs::exists(path));
 
     // A valid zip without entries is left as it is too.
-    const std::string emptyZip = mFolder / "empty.zip";
+    const std::string emptyZip = mFolder.File("empty.zip");
     std::vector<char> endRecord(22, '\0');
     endRecord[0] = 'P';
     endRecord[1] = 'K';
@@ -140,7 +140,7 @@ TEST_F(Kz2Archive, AMissingFileOpensAsAnEmptyArchiveAndIsNotCreated) {
 }
 
 TEST_F(Kz2Archive, DamagedFilesAreRefusedAndNeverChanged) {
-    const std::string goodPath = mFolder / "good.kz2";
+    const std::string goodPath = mFolder.File("good.kz2");
     ZipWriter::WriteFile(goodPath, {{"a.bin", Pattern(4000, 'a')}, {"manifest.json", R"({"name": "x"})"}});
     const auto good = ZipWriter::ReadBytes(goodPath);
     struct Case {
@@ -156,7 +156,7 @@ TEST_F(Kz2Archive, DamagedFilesAreRefusedAndNeverChanged) {
     };
     for (const auto& c : cases) {
         mLog.Clear();
-        const std::string path = mFolder / (std::string(c.Name) + ".kz2");
+        const std::string path = mFolder.File(std::string(c.Name) + ".kz2");
         if (c.Bytes.empty()) {
             fs::create_directory(path);
         } else {
@@ -197,7 +197,7 @@ TEST_F(Kz2Archive, AFailedOrShortReadIsNotHandedOutAsContent) {
     for (const auto& c : cases) {
         auto bytes = ZipWriter::MakeImage({{"e.bin", data, c.Compression}, {"ok.bin", "fine"}});
         c.Damage(bytes);
-        const std::string path = mFolder / "damaged.zip";
+        const std::string path = mFolder.File("damaged.zip");
         ZipWriter::WriteBytes(path, bytes);
         const FileSnapshot before(path);
         for (const auto& archive :

@@ -7,7 +7,7 @@
 
 #include "fakes/FakeWindow.h"
 #include "fakes/LogCapture.h"
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,16 +21,16 @@
 namespace {
 using Fakes::FakeWindow;
 using Fakes::LogCapture;
-using Fakes::TempDir;
+using Fakes::TemporaryFolder;
 using Json = nlohmann::json;
 
 class WindowTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeWindow> MakeWindow() { return std::make_shared<FakeWindow>(mConfig); }
 
-    Json SavedFile() const { return Json::parse(TempDir::Read(mPath)); }
+    Json SavedFile() const { return Json::parse(TemporaryFolder::Read(mPath)); }
 
-    TempDir mDir;
+    TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
     std::shared_ptr<Lumo::Config> mConfig = std::make_shared<Lumo::Config>(mPath, nullptr);
 };

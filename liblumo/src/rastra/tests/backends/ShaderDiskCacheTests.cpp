@@ -2,7 +2,7 @@
 #include "rastra/backends/common/ShaderDiskCache.h"
 
 #include "fakes/ScopedEnv.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
         return n;
     }
 
-    Fakes::TempFolder mTemp{"quenlow-cache"};
+    Fakes::TemporaryFolder mTemp{"quenlow-cache"};
     Fakes::ScopedEnv mNoSwitch{"PORT_NO_SHADER_DISK_CACHE", std::nullopt};
     ShaderDiskCache mCache;
 };
