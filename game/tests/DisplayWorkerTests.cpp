@@ -207,6 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayWorkerHold,
 TEST_F(DisplayWorker, TwoBlankRequestsShowTheLastPictureOnceThenTheBlankLine) {
     GfxImage* image = nullptr;
     bool repeatAfterFirst = true;
+    bool repeatAfterSecond = false;
     RunGame([&] {
         image = Image();
         Display_ClearFramebufferLine(0xF801);
@@ -217,6 +218,8 @@ TEST_F(DisplayWorker, TwoBlankRequestsShowTheLastPictureOnceThenTheBlankLine) {
             repeatAfterFirst = Port::Os::gSwap.repeatLine;
         }
         Show(nullptr);
+        std::lock_guard lock(Port::Os::gSwapLock);
+        repeatAfterSecond = Port::Os::gSwap.repeatLine;
     });
     const void* blank = BlankLine();
     const std::vector<Event> swaps = Swaps();
@@ -224,8 +227,7 @@ TEST_F(DisplayWorker, TwoBlankRequestsShowTheLastPictureOnceThenTheBlankLine) {
     EXPECT_EQ(swaps[1].what, image->img_p);
     EXPECT_EQ(swaps[2].what, blank);
     EXPECT_FALSE(repeatAfterFirst) << "a picture is shown whole";
-    std::lock_guard lock(Port::Os::gSwapLock);
-    EXPECT_TRUE(Port::Os::gSwap.repeatLine) << "the blank line covers the screen";
+    EXPECT_TRUE(repeatAfterSecond) << "the blank line covers the screen";
     EXPECT_EQ(D_800870D0.blankLineImage->img_p[0], 0xF8);
 }
 

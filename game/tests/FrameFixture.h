@@ -117,7 +117,7 @@ protected:
     }
 
     // Runs body on the game-state thread once the storage thread, the scheduler, the display worker and the
-    // retrace clock run, and plays the main loop until it returns.
+    // retrace clock run, and plays the main loop until it returns; then every console thread ends.
     void RunGame(std::function<void()> body) {
         std::atomic<bool> done{false};
         Start(6, 20, [&] {
@@ -129,6 +129,16 @@ protected:
             done = true;
         });
         PumpUntil([&] { return done.load(); });
+        StopGame();
+    }
+
+    // Ends the game's threads with the body: run on, they would still reach the test's records. With the clock and
+    // the task pump stopped every console thread comes to rest in a blocking call, out of which the reset unwinds
+    // it; a thread still running at the reset would have its receives answered at once and never block again.
+    static void StopGame() {
+        Port::StopDevices();
+        OsTesting::Await([] { return port_ThreadsIdle() != 0; });
+        Port::Os::ResetForTesting();
     }
 
     // The main loop: queued tasks and swaps until cond holds.
