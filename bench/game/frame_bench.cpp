@@ -65,7 +65,12 @@ void FreshGame() {
     sDrawn = 0;
 }
 
+// Every console thread first comes to rest in a blocking call, out of which the reset unwinds it.
 void EndGame() {
+    Port::StopDevices();
+    while (port_ThreadsIdle() == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     Port::Os::ResetForTesting();
     unsetenv("PORT_SPEED");
     unsetenv("PORT_RENDER_EVERY");
