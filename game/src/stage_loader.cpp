@@ -15,6 +15,9 @@
 
 using namespace GfxWords;
 
+// Stages are taken from the pool in blocks of this size.
+static_assert(sizeof(StageContext) == 48);
+
 StageContext* stage = nullptr;
 DisplayFrame D_800AA170 = {};
 Mtx D_800AA188 = {};
