@@ -332,4 +332,6 @@ s32 Util_CheckStubMemArea(u64* area) {
     return n * 8;
 }
 
+void Util_DrawMemoryProfiler(Gfx** /*dlist*/) {}
+
 } // extern "C"

@@ -6,6 +6,7 @@
  * routines. Console threads run one at a time; the pools' locks are one-message queues. */
 
 #include "liblumo/libhexos/os_types.h"
+#include "port/memmap/gfx_types.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -108,6 +109,10 @@ void Util_Free(void* ptr);
 void Util_Memcpy(u32* dest, u32* src, int count);
 void Util_Memclear(u64* dest, u32 count);
 s32 Util_CheckStubMemArea(u64* area);
+
+/* ---- Debug bar ---- */
+/* The main pool's use as a bar under the profiler. Not built yet: draws nothing. */
+void Util_DrawMemoryProfiler(Gfx** dlist);
 
 /* ---- Byte strings ---- */
 char* Vyn_Strcpy(char* dest, const char* src);

@@ -2,6 +2,7 @@
 #include "input/crash_screen_combo.h"
 #include "input/input.h"
 
+#include "../MathTablesFixture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "port/os/os_pads.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -24,7 +26,11 @@ struct StickCase {
     s16 Angle;
 };
 
-class AnalogStick : public ::testing::TestWithParam<StickCase> {};
+// Stick angles come from the lifted arctangent table.
+class AnalogStick : public ::testing::TestWithParam<StickCase> {
+protected:
+    MathTesting::LiftedMathTables mTables;
+};
 
 // The game's pad records over the console OS's queue and published pads, one port plugged in.
 class PadReading : public ::testing::Test {
@@ -37,6 +43,8 @@ protected:
         Cont_InitControllers();
     }
     ~PadReading() override { Port::Os::ResetPadsForTesting(); }
+
+    MathTesting::LiftedMathTables mTables;
 
     // One frame: the main thread publishes, the retrace latches, the game reads.
     void Frame(u16 buttons, s8 stickX = 0, s8 stickY = 0) {
@@ -66,13 +74,15 @@ TEST_P(AnalogStick, LosesTheDeadZoneAndStaysWithinSixtyFour) {
     EXPECT_EQ(record.angle, c.Angle);
 }
 
-INSTANTIATE_TEST_SUITE_P(Raw, AnalogStick,
-                         ::testing::Values(StickCase{7, -7, 0.0f, 0.0f, 0.0f, 0x1234}, // centred: angle kept
-                                           StickCase{8, 0, 2.0f, 0.0f, 2.0f, 0x4000},
-                                           StickCase{127, 0, 64.0f, 0.0f, 64.0f, 0x4000},
-                                           StickCase{0, -80, 0.0f, -64.0f, 64.0f, 0},
-                                           StickCase{0, 30, 0.0f, 24.0f, 24.0f, -0x8000},
-                                           StickCase{-30, 0, -24.0f, 0.0f, 24.0f, -0x4000}));
+INSTANTIATE_TEST_SUITE_P(
+    Raw, AnalogStick,
+    ::testing::Values(StickCase{7, -7, 0.0f, 0.0f, 0.0f, 0x1234}, // centred: angle kept
+                      StickCase{8, 0, 2.0f, 0.0f, 2.0f, 0x4000}, StickCase{127, 0, 64.0f, 0.0f, 64.0f, 0x4000},
+                      StickCase{0, -80, 0.0f, -64.0f, 64.0f, 0}, StickCase{0, 30, 0.0f, 24.0f, 24.0f, -0x8000},
+                      StickCase{-30, 0, -24.0f, 0.0f, 24.0f, -0x4000},
+                      StickCase{40, -40, 34.0f, -34.0f, 34.0f * std::numbers::sqrt2_v<f32>,
+                                0x2000}, // atan(1): the table's last entry
+                      StickCase{-40, -40, -34.0f, -34.0f, 34.0f * std::numbers::sqrt2_v<f32>, -0x2000}));
 
 TEST_F(PadReading, PressAndReleaseAreReportedOnceEach) {
     Frame(0);

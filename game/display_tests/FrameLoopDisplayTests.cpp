@@ -1,0 +1,107 @@
+#include "FrameFixture.h"
+#include "GlHarness.h"
+
+#include <memory>
+#include <vector>
+
+using namespace FrameTesting;
+using namespace GlTest;
+
+namespace {
+
+constexpr u16 kBlue = 0x003F;
+constexpr u16 kGreen = 0x07C1;
+constexpr int kFrames = 60;
+constexpr int kFadeFrames = 6;
+
+// What the renderer made of one game frame.
+struct Picture {
+    uint64_t hash;
+    uint64_t tick;
+    Rgb5 inside;  // in the green rectangle
+    Rgb5 outside; // on the cleared background
+};
+
+// A synthetic screen on the real OS emulation, drawn each frame by the real interpreter into an OpenGL window.
+class FrameLoopDisplay : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        mSession = std::make_unique<GlSession>(320, 240);
+        REQUIRE_GL(*mSession);
+        sSelf = this;
+        Port::OsHooks hooks;
+        hooks.runGameFrame = [](void* dl, bool) { sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl)); };
+        Port::SetOsHooks(hooks);
+    }
+
+    void TearDown() override {
+        FrameTest::TearDown();
+        mSession.reset();
+        sSelf = nullptr;
+    }
+
+    // Main thread: runs the game's list and reads the picture back before the frame ends.
+    void Draw(Rastra::RastraGfx* dl) {
+        Rastra::Interpreter& gfx = *mSession->mGfx;
+        gfx.StartFrame();
+        gfx.Run(dl, mNoReplacements);
+        std::vector<uint16_t> pixels(320 * 240);
+        mSession->mApi.ReadFramebufferToCPU(gfx.mGameFb, 320, 240, pixels.data());
+        gfx.EndFrame();
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (uint16_t p : pixels) {
+            hash = (hash ^ p) * 0x100000001B3ull;
+        }
+        mPictures.push_back(
+            {hash, Port::Os::gTick.load(), Unpack(pixels[60 * 320 + 80]), Unpack(pixels[200 * 320 + 250])});
+    }
+
+    static inline FrameLoopDisplay* sSelf = nullptr;
+    Fakes::TempFolder mTemp{"quenlow-frame-gl"};
+    GlEnvironment mEnv{mTemp.Path()};
+    std::unique_ptr<GlSession> mSession;
+    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
+    std::vector<Picture> mPictures;
+};
+
+TEST_F(FrameLoopDisplay, ScreenFadesInThenHoldsAStablePictureTwoRetracesAFrame) {
+    uint64_t ticksAtEnd = 0;
+    uint64_t ticksAtStart = 0;
+    RunGame([&] {
+        Gfx_InitDisplayListBuffers(0x1000, MAIN_POOL_SIDE_LEFT);
+        StageContext* s = StageContext_Allocate(0, 1, 2, 0, 2, 1);
+        s->clearColor = kBlue;
+        StageContext_Activate(s);
+        StageFade_Start(kFadeFrames);
+        ticksAtStart = Port_ViTick();
+        for (int i = 0; i < kFrames; i++) {
+            StageLoader_FillFrame();
+            GfxImage_FillRectangle(&gDisplayListHead, 40, 30, 100, 80, kGreen);
+            BgStage_AdvanceFrame();
+        }
+        ticksAtEnd = Port_ViTick();
+    });
+    ASSERT_EQ(mPictures.size(), static_cast<size_t>(kFrames));
+
+    // The stage starts covered by its clear colour; the cover goes away over the fade.
+    EXPECT_TRUE(Near(mPictures[0].inside, 0, 0, 255));
+    EXPECT_TRUE(Near(mPictures[0].outside, 0, 0, 255));
+    for (int i = 1; i < kFadeFrames; i++) {
+        EXPECT_NE(mPictures[i].hash, mPictures[i - 1].hash) << "fade frame " << i;
+    }
+    for (int i = kFadeFrames; i < kFrames; i++) {
+        EXPECT_EQ(mPictures[i].hash, mPictures[kFadeFrames].hash) << "frame " << i;
+    }
+    EXPECT_TRUE(Near(mPictures.back().inside, 0, 255, 0));
+    EXPECT_TRUE(Near(mPictures.back().outside, 0, 0, 255));
+
+    // Each frame stays two retraces. The first two start early, while the blank line is still shown; from the third
+    // on each list is drawn two retraces after the one before it.
+    for (int i = 3; i < kFrames; i++) {
+        EXPECT_EQ(mPictures[i].tick - mPictures[i - 1].tick, 2u) << "frame " << i;
+    }
+    EXPECT_EQ(ticksAtEnd - ticksAtStart, 2u * kFrames);
+}
+
+} // namespace

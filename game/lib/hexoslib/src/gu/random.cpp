@@ -1,0 +1,27 @@
+#include "gu/gu.h"
+
+#include "port/xcheck/xcheck_hooks.h"
+
+namespace {
+
+// Console threads run one at a time, so the sequence needs no lock.
+u32 xseed = 174823885;
+
+} // namespace
+
+extern "C" {
+
+// Not inlined: the cross-check trace names the code that called it.
+__attribute__((noinline)) int guRandom(void) {
+    if (gPortXcheckTraceGuRandom != 0) {
+        Port_XcheckGuRandomCalled(__builtin_return_address(0));
+    }
+    xseed = ((4 * xseed + 3) * (4 * xseed + 2)) >> 2;
+    return static_cast<int>(xseed);
+}
+
+void Port_GuRandomSeed(u32 seed) {
+    xseed = seed;
+}
+
+} // extern "C"

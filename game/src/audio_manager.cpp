@@ -1,0 +1,3 @@
+#include "audio_manager.h"
+
+extern "C" void Audio_FadeOutForShutdown(void) {}

@@ -1,0 +1,103 @@
+#ifndef GAME_STAGE_LOADER_H
+#define GAME_STAGE_LOADER_H
+
+/* Stages: every screen draws through one. A stage says how large the picture is, which images it renders into in
+ * turn, how many retraces each picture stays, the colour that clears it and how far a fade to that colour has gone.
+ * Each frame the screen builds a list; the stage code closes it with a fixed trailer (2D projection, fade, queued
+ * text, subtitles, profiler), hands it to the display worker, waits until the worker has taken it and starts the
+ * next list in the other arena. One stage is current at a time. Game-state thread only. */
+
+#include "dp_intro.h"
+#include "gfx_rect.h"
+#include "gu/gu.h"
+#include "liblumo/libhexos/os_types.h"
+#include "port/memmap/gfx_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    STAGE_FADE_CLEAR = 0,  /* no fade drawn */
+    STAGE_FADE_OPAQUE = 1, /* covered by the clear colour */
+    STAGE_FADE_IN = 2,     /* cover going away */
+    STAGE_FADE_OUT = 3     /* cover coming */
+};
+
+typedef struct {
+    s16 width;
+    s16 height;
+    s16 clearLeft; /* the clear rectangle, inclusive */
+    s16 clearRight;
+    s16 clearTop;
+    s16 clearBottom;
+    s8 zoom; /* 1: 640 x 480, else 320 x 240 */
+    s8 antiAlias;
+    s8 renderTargetCount; /* 1 to 3 */
+    s8 hasDepthBuffer;    /* 1: one depth image shared by all targets */
+    s8 retracesPerFrame;
+    u8 fadeMode; /* STAGE_FADE_* */
+    u8 fadeDuration;
+    u8 fadeFrame;
+    u16 clearColor; /* RGBA 5-5-5-1 */
+    s8 renderTargetIndex;
+    u8 pad17;
+    GfxImage* renderTargets[3];
+} StageContext;
+
+/* Per-frame callback: draws the frame's content at gDisplayListHead; 0 to go on. */
+typedef s32 (*StageFrameCallback)(u8 fadeMode);
+
+#define STAGE_MAX_TARGETS 3
+
+extern StageContext* stage;
+extern DisplayFrame D_800AA170;
+extern Mtx D_800AA188;
+
+/* The game's data that the frame close draws with; the game's data image may replace them. */
+extern Mtx gStage2DModelView;
+extern Vp gStageViewport320;
+extern Vp gStageViewport640;
+extern Gfx gStageFadeQuadDL[];
+
+/* ---- Stages ---- */
+StageContext* StageContext_Allocate(s8 zoom, s8 antiAlias, s8 renderTargetCount, s8 hasDepthBuffer, s8 retracesPerFrame,
+                                    s32 allocateRenderTargets);
+void StageContext_Activate(StageContext* context);
+void StageContext_Deactivate(void);
+void StageContext_SaveAndSwitch(StageContext* context);
+StageContext* StageContext_GetCurrent(void);
+GfxImage* StageContext_GetCurrentImage(void);
+s32 StageContext_IsHighResolution(void);
+void StageContext_SetClearColor(u16 colour);
+
+/* ---- Frames ---- */
+void StageLoader_FillFrame(void);
+void BgStage_DrawFrame(void);
+void StageLoader_SetupFrame(void);
+void BgStage_AdvanceFrame(void);
+void StageLoader_RunFrames(s32 count);
+s32 BgStage_RunUntilCondition(u32 frames, StageFrameCallback callback);
+s32 BgStage_WaitForCondition(StageFrameCallback callback, s32 fadeInFrames, s32 fadeOutFrames);
+void StageLoader_BeginFrame(void);
+void StageLoader_WaitForRetrace(void);
+
+/* ---- Fades ---- */
+s32 StageFade_Start(s32 frames);
+s32 StageFade_StartFromOpaque(s32 frames);
+s32 StageFade_StartFromTransparent(s32 frames);
+void StageFade_Draw(void);
+
+/* ---- Lists and clipping ---- */
+s32 Stage_ClipRectToClearArea(s32* x1, s32* y1, s32* x2, s32* y2);
+void StageLoader_ResetGraphicsState(void);
+void StageLoader_UpdateSegments(void);
+void StageLoader_SwapDisplayListAndReset(void);
+void Gfx_SetDefaultRenderState(void);
+void Gfx_SetDefaultGeometryState(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

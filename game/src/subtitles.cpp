@@ -1,0 +1,3 @@
+#include "subtitles.h"
+
+extern "C" void Subtitles_Draw(void) {}

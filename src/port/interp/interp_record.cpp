@@ -1,0 +1,3 @@
+#include "port/interp/interp_record.h"
+
+extern "C" void Port_InterpBeginFrame(const void* /*dlStart*/) {}
