@@ -1,7 +1,7 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 // Hand-assembled handheld programs: opcode names for the bytes, and a made-up cartridge image to hold them.
@@ -101,7 +101,7 @@ inline std::vector<uint8_t> MakeRom(const std::vector<uint8_t>& program, uint32_
         rom[bank * 0x4000 + 1] = static_cast<uint8_t>(bank >> 8);
     }
     rom[0x147] = type;
-    std::memcpy(rom.data() + at, program.data(), program.size());
+    std::copy(program.begin(), program.end(), rom.begin() + at);
     return rom;
 }
 
