@@ -340,6 +340,44 @@ TEST_F(TobikCoreTest, EveryPrefixedOpcodeTakesItsPublishedCycles) {
     }
 }
 
+// B, C, D, E, H, L, (HL), A as the register fields number them.
+u8 Operand(int index) {
+    const TobikCoreState& g = Port::TobikCore::G;
+    const u8 registers[8] = {g.b, g.c, g.d, g.e, g.h, g.l, g.mem[(g.h << 8) | g.l], g.a};
+    return registers[index];
+}
+
+TEST_F(TobikCoreTest, RegisterLoadsDecodeBothFields) {
+    const u8 values[8] = {0x11, 0x22, 0x33, 0x44, 0xC1, 0x66, 0x77, 0x88};
+    for (int op = 0x40; op < 0x80; op++) {
+        const int destination = (op >> 3) & 7;
+        const int source = op & 7;
+        if (op == 0x76 || destination == source) {
+            continue;
+        }
+        Load({static_cast<u8>(op)});
+        TobikCoreState& g = G();
+        g.b = values[0];
+        g.c = values[1];
+        g.d = values[2];
+        g.e = values[3];
+        g.h = values[4];
+        g.l = values[5];
+        g.mem[0xC166] = values[6];
+        g.a = values[7];
+        Port::TobikCore::Step();
+        for (int r = 0; r < 8; r++) {
+            // A load into H or L moves (HL) elsewhere.
+            const bool movedHL = r == 6 && (destination == 4 || destination == 5);
+            if (r == destination) {
+                EXPECT_EQ(Operand(r), values[source]) << std::hex << op;
+            } else if (!movedHL) {
+                EXPECT_EQ(Operand(r), values[r]) << std::hex << op << " register " << r;
+            }
+        }
+    }
+}
+
 TEST_F(TobikCoreTest, HaltEndsWithTheNextInstructionFetchedOnce) {
     Load({0x76, 0x3C, 0x00}); // HALT; INC A; NOP
     G().mem[0xFFFF] = 0x04;
