@@ -58,7 +58,7 @@ protected:
     }
 
     static inline FrameLoopDisplay* sSelf = nullptr;
-    Fakes::TempFolder mTemp{"quenlow-frame-gl"};
+    Fakes::TemporaryFolder mTemp{"quenlow-frame-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;

@@ -5,7 +5,7 @@
 #include "vector_math.h"
 
 #include "fakes/Kiv9Encoder.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/rom_image.h"
@@ -79,7 +79,7 @@ public:
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
         Port::Lift::SetTablesForTesting(&mTables);
-        const std::string path = mFolder / "math.qzb";
+        const std::string path = mFolder.File("math.qzb");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
         EXPECT_TRUE(Port::LoadRom(path.c_str()));
@@ -118,7 +118,7 @@ private:
     FLiftSym mSyms[5] = {};
     Port::Lift::Tables mTables{};
     std::vector<u8> mRom;
-    Fakes::TempFolder mFolder;
+    Fakes::TemporaryFolder mFolder;
 };
 
 } // namespace MathTesting

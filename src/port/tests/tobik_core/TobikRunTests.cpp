@@ -2,7 +2,7 @@
 #include "port/tobik_core/tobik_core.h"
 
 #include "fakes/ProgramRun.h"
-#include "fakes/TempFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "fakes/TobikProgram.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ std::vector<u8> Concat(std::vector<u8> first, const std::vector<u8>& second) {
 class TobikRun : public ::testing::Test {
 protected:
     std::string WriteRom(const std::string& name, const std::vector<u8>& rom) {
-        const std::string path = mFolder / name;
+        const std::string path = mFolder.File(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
         return path;
@@ -56,8 +56,8 @@ protected:
         return "shades " + Port::Sha1Hex(zeros.data(), zeros.size()) + "\n";
     }
 
-    Fakes::TempFolder mFolder{"tobik-run"};
-    Fakes::TempFolder mOutput{"tobik-run-output"};
+    Fakes::TemporaryFolder mFolder{"tobik-run"};
+    Fakes::TemporaryFolder mOutput{"tobik-run-output"};
     std::unique_ptr<Fakes::ProgramRun> mRun;
 };
 
