@@ -4,7 +4,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/window/FileDrop.h"
 #include "lumo/window/KeyboardScancodes.h"
@@ -96,9 +96,7 @@ RastraWindow::RastraWindow(std::shared_ptr<Interpreter> interpreter)
       mFactory(DefaultRastraBackendFactory()) {}
 
 RastraWindow::~RastraWindow() {
-    if (Lumo::HasDefaultLogger()) {
-        SPDLOG_DEBUG("destruct rastrawindow");
-    }
+    LUMO_LOG(SPDLOG_DEBUG, "destruct rastrawindow");
     // The GUI's renderer back end frees its objects in the graphics context, so it stops before the window goes.
     if (GetGui()) {
         GetGui()->ShutDownImGui(this);

@@ -3,6 +3,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -70,7 +71,7 @@ void ExitAfterVulkanFailure(const std::string& reason) {
                                               std::getenv("PORT_NO_MESSAGEBOX"))) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
     }
-    if (auto logger = spdlog::default_logger()) {
+    if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }
     std::fflush(nullptr);

@@ -2,8 +2,8 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/core/Bridge.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/core/TickableComponent.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
 #include "lumo/window/Window.h"
 
@@ -66,21 +66,15 @@ Context::~Context() {
             bridge->ClearCaches();
         }
     } catch (const std::exception& e) {
-        if (HasDefaultLogger()) {
-            SPDLOG_ERROR("Could not clear the bridge caches: {}", e.what());
-        }
+        LUMO_LOG(SPDLOG_ERROR, "Could not clear the bridge caches: {}", e.what());
     }
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct context");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct context");
     try {
         if (const auto window = GetChildren().GetFirst<Window>()) {
             window->SaveWindowToConfig();
         }
     } catch (const std::exception& e) {
-        if (HasDefaultLogger()) {
-            SPDLOG_ERROR("Could not write the window geometry into the config: {}", e.what());
-        }
+        LUMO_LOG(SPDLOG_ERROR, "Could not write the window geometry into the config: {}", e.what());
     }
 
     // Held until the end: the config must outlive the other components to be saved last.
@@ -95,9 +89,7 @@ Context::~Context() {
         try {
             config->Save();
         } catch (const std::exception& e) {
-            if (HasDefaultLogger()) {
-                SPDLOG_ERROR("Could not save the config: {}", e.what());
-            }
+            LUMO_LOG(SPDLOG_ERROR, "Could not save the config: {}", e.what());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashReportFormat.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
 
 #include <SDL.h>
@@ -131,7 +132,7 @@ void CrashHandler::RunCallback() {
 }
 
 void CrashHandler::LogReport() {
-    if (auto* logger = spdlog::default_logger_raw()) {
+    if (auto* logger = DefaultLoggerOrNull()) {
         SPDLOG_LOGGER_CRITICAL(logger, "{}", mOutBuffer.get());
     }
 }
@@ -323,7 +324,7 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     // in the log file already.
     if (sHeldCrashes.load() == 0) {
         LogReport();
-        if (auto* logger = spdlog::default_logger_raw()) {
+        if (auto* logger = DefaultLoggerOrNull()) {
             logger->flush();
         }
         spdlog::shutdown();

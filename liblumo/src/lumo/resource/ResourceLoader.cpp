@@ -1,6 +1,6 @@
 #include "lumo/resource/ResourceLoader.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
@@ -44,9 +44,7 @@ ResourceLoader::ResourceLoader(std::shared_ptr<ResourceManager> resourceManager)
 }
 
 ResourceLoader::~ResourceLoader() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct resource loader");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct resource loader");
 }
 
 void ResourceLoader::RegisterGlobalResourceFactories() {

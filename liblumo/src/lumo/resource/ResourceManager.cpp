@@ -1,6 +1,6 @@
 #include "lumo/resource/ResourceManager.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/archive/ArchiveManager.h"
@@ -50,9 +50,7 @@ ResourceManager::ResourceManager(std::shared_ptr<ThreadPool> threadPool, std::sh
     : Component("ResourceManager"), mThreadPool(std::move(threadPool)), mKeystore(std::move(keystore)) {}
 
 ResourceManager::~ResourceManager() {
-    if (HasDefaultLogger()) {
-        SPDLOG_INFO("destruct ResourceManager");
-    }
+    LUMO_LOG(SPDLOG_INFO, "destruct ResourceManager");
     mResourceCache.clear();
     mResourceLoader.reset();
     mArchiveManager.reset();

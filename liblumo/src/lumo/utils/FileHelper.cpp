@@ -1,7 +1,7 @@
 #include "lumo/utils/FileHelper.h"
 
+#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Directory.h"
-#include "lumo/utils/GuardedLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/debug/Console.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <SDL_scancode.h>
@@ -23,9 +23,7 @@ ConsoleWindow::ConsoleWindow(std::shared_ptr<ConsoleVariable> consoleVariables, 
       mConsole(std::move(console)), mConsoleVariables(std::move(consoleVariables)) {}
 
 ConsoleWindow::~ConsoleWindow() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct console window");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct console window");
 }
 
 void ConsoleWindow::OnInit(const nlohmann::json& initArgs) {

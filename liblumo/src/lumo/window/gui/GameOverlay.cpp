@@ -2,7 +2,7 @@
 
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
@@ -41,9 +41,7 @@ GameOverlay::GameOverlay(std::shared_ptr<Context> context, std::shared_ptr<Resou
       mConsoleVariables(std::move(consoleVariables)), mWindow(window) {}
 
 GameOverlay::~GameOverlay() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct game overlay");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct game overlay");
 }
 
 void GameOverlay::OnInit(const nlohmann::json& initArgs) {

@@ -5,8 +5,8 @@
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/debug/Console.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
@@ -61,9 +61,7 @@ Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows)
 Gui::Gui() : Component("Gui", nullptr) {}
 
 Gui::~Gui() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct gui");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct gui");
     // Normally gone already through ShutDownImGui; a host that was never shut down must not leak its context.
     if (mImGuiContext != nullptr) {
         ImGui::DestroyContext(mImGuiContext);
