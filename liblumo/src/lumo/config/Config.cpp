@@ -1,9 +1,9 @@
 #include "lumo/config/Config.h"
 
-#include "lumo/config/AtomicFile.h"
 #include "lumo/config/ConfigTree.h"
 #include "lumo/config/ConfigVersionUpdater.h"
 #include "lumo/log/GuardedLog.h"
+#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <filesystem>
@@ -155,7 +155,7 @@ bool Config::TrySave() {
     }
 
     const std::string tempPath = mPath + ".tmp";
-    switch (AtomicFile::Write(mPath, tempPath, text)) {
+    switch (AtomicFile::Write(mPath, tempPath, text).Result) {
     case AtomicFile::WriteResult::Written:
         return true;
     case AtomicFile::WriteResult::CannotCreate:

@@ -3,6 +3,7 @@
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/core/Context.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -29,22 +30,8 @@ std::vector<char> ReadWhole(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The new file is complete on disk before it replaces the old one.
 bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-    }
-    return ok;
+    return Lumo::AtomicFile::Write(path, path + ".tmp", std::string_view(data.data(), data.size())).Written();
 }
 
 } // namespace
