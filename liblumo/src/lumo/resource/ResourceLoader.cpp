@@ -323,10 +323,8 @@ std::string ResourceLoader::DisplayPath(const ResourceIdentifier& identifier) co
     }
     const uint64_t hash = identifier.GetPathHash();
     if (auto manager = mResourceManager.lock()) {
-        if (auto archiveManager = manager->GetArchiveManager()) {
-            if (const auto* path = archiveManager->HashToString(hash)) {
-                return *path;
-            }
+        if (const auto* path = manager->PathOfHash(hash)) {
+            return *path;
         }
     }
     return std::to_string(hash);

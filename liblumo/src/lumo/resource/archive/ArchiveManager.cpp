@@ -289,11 +289,6 @@ const std::string* ArchiveManager::HashToString(uint64_t hash) const {
     return it != mHashes.end() ? &it->second : nullptr;
 }
 
-const char* ArchiveManager::HashToCString(uint64_t hash) const {
-    const std::string* path = HashToString(hash);
-    return path != nullptr ? path->c_str() : nullptr;
-}
-
 void ArchiveManager::ResetVirtualFileSystem() {
     const auto archives = mArchives;
     mArchives.clear();
