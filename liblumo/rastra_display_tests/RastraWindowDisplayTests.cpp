@@ -70,8 +70,6 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
 }
 
 TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThroughIt) {
-    Rastra::BackendEnv::ResetForTesting();
-    Rastra::VulkanEnv::ResetForTesting();
     Rastra::ResetVkRenderThreadForTesting();
     if (!VkTest::HaveVulkan()) {
         GTEST_SKIP() << "no Vulkan device";

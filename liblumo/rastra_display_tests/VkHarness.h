@@ -3,7 +3,6 @@
 #include "GlHarness.h"
 
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
-#include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,8 +43,6 @@ public:
         : mApiOwner(std::make_unique<Rastra::GfxRenderingAPIVK>(std::move(cvars), mResources.Manager())),
           mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)), mWindow(nullptr, nullptr, nullptr, mGui),
           mGfx(std::make_shared<Rastra::Interpreter>()) {
-        Rastra::BackendEnv::ResetForTesting();
-        Rastra::VulkanEnv::ResetForTesting();
         Rastra::ResetVkRenderThreadForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;

@@ -1,5 +1,7 @@
 #include "rastra/FrameTimeStats.h"
 
+#include "lumo/utils/Env.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,10 @@ std::mutex sGpuLabelLock;
 // Guarded by sGpuLabelLock.
 std::map<std::string, double> sGpuByLabel;
 
+// The trace mode, or null when the trace is off.
 const char* TraceSwitch() {
-    static const char* sValue = std::getenv("PORT_TRACE_FRAMETIME");
-    return sValue;
+    static constinit Lumo::EnvSwitch sTrace("PORT_TRACE_FRAMETIME");
+    return sTrace.CString();
 }
 
 FrameTimeStats& Stats() {

@@ -6,6 +6,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/FileDrop.h"
 #include "lumo/window/KeyboardScancodes.h"
 #include "lumo/window/MouseStateManager.h"
@@ -132,7 +133,8 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
 
     {
         std::ifstream osRelease(mOsReleasePath);
-        mGameMode = osRelease && IsGameMode(osRelease, std::getenv("XDG_CURRENT_DESKTOP"));
+        static constinit Lumo::EnvSwitch sDesktop("XDG_CURRENT_DESKTOP");
+        mGameMode = osRelease && IsGameMode(osRelease, sDesktop.CString());
     }
 
     const auto config = GetConfig();

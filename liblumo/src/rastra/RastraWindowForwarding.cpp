@@ -2,6 +2,7 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/MouseStateManager.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -83,8 +84,8 @@ void RastraWindow::EndFrame() {
 }
 
 bool RastraWindow::IsFrameReady() {
-    static const bool sAllowDrop = std::getenv("PORT_ALLOW_FRAME_DROP") != nullptr;
-    return !sAllowDrop || mWindowManagerApi->IsFrameReady();
+    static constinit Lumo::EnvSwitch sAllowDrop("PORT_ALLOW_FRAME_DROP");
+    return !sAllowDrop.IsSet() || mWindowManagerApi->IsFrameReady();
 }
 
 void RastraWindow::HandleEvents() {

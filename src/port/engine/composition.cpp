@@ -21,6 +21,7 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
@@ -66,22 +67,24 @@ CompositionSeams Seams() {
     return sSeams;
 }
 
-bool EnvSet(const char* name) {
-    return std::getenv(name) != nullptr;
-}
+constinit Lumo::EnvSwitch sBattleResolution("PORT_BATTLE_RES");
+constinit Lumo::EnvSwitch sSafeMode("PORT_SAFE_MODE");
+constinit Lumo::EnvSwitch sWindowOnTop("PORT_WINDOW_ON_TOP");
+constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+constinit Lumo::EnvSwitch sHeadless("PORT_HEADLESS");
 
 void ApplyBattleResolution(Lumo::Config& config) {
-    const char* res = std::getenv("PORT_BATTLE_RES");
     int width = 0;
     int height = 0;
-    if (res != nullptr && std::sscanf(res, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
+    if (sBattleResolution.IsSet() && std::sscanf(sBattleResolution.Text().c_str(), "%dx%d", &width, &height) == 2 &&
+        width > 0 && height > 0) {
         config.SetInt("Window.Width", width);
         config.SetInt("Window.Height", height);
     }
 }
 
 void ApplySafeMode(Lumo::Config& config, Lumo::ConsoleVariable& cvars) {
-    if (!EnvSet("PORT_SAFE_MODE")) {
+    if (!sSafeMode.IsSet()) {
         return;
     }
     config.SetInt("Window.Backend.Id", 2);
@@ -153,8 +156,8 @@ std::string OpenArchives(Lumo::ResourceManager& resources, const CompositionSeam
 }
 
 void ApplyWindowSwitches() {
-    const bool onTop = EnvSet("PORT_WINDOW_ON_TOP");
-    const bool hidden = EnvSet("PORT_HIDDEN_WINDOW") || EnvSet("PORT_HEADLESS");
+    const bool onTop = sWindowOnTop.IsSet();
+    const bool hidden = sHiddenWindow.IsSet() || sHeadless.IsSet();
     if (!onTop && !hidden) {
         return;
     }
@@ -247,8 +250,7 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
         seams.errorBox(title, text);
         return;
     }
-    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (Lumo::CrashHandler::MayShowMessageBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/windowbridge.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -19,9 +20,13 @@ namespace Port {
 
 namespace {
 
+constinit Lumo::EnvSwitch sAspect("PORT_ASPECT");
+constinit Lumo::EnvSwitch sResolution("PORT_RESOLUTION");
+constinit Lumo::EnvSwitch sUpscale("PORT_UPSCALE");
+
 bool Wide() {
-    if (const char* aspect = std::getenv("PORT_ASPECT")) {
-        return std::strcmp(aspect, "16:9") == 0;
+    if (sAspect.IsSet()) {
+        return sAspect.Text() == "16:9";
     }
     return CVarGetInteger("gPort.Aspect", 0) != 0;
 }
@@ -76,10 +81,10 @@ ResolutionSetting GetResolutionSetting() {
     setting.height = std::clamp(CVarGetInteger("gPort.Resolution.Height", 1080), 240, 4320);
     setting.scale = 1.0f;
     setting.upscale = std::clamp(CVarGetInteger("gPort.Resolution.Upscale", 2), 0, 2);
-    if (const char* resolution = std::getenv("PORT_RESOLUTION")) {
+    if (const char* resolution = sResolution.CString()) {
         ApplyResolutionOverride(resolution, setting);
     }
-    if (const char* upscale = std::getenv("PORT_UPSCALE")) {
+    if (const char* upscale = sUpscale.CString()) {
         setting.upscale = std::strcmp(upscale, "exact") == 0   ? kUpscaleExact
                           : std::strcmp(upscale, "sharp") == 0 ? kUpscaleSharp
                                                                : kUpscaleSmooth;

@@ -1,7 +1,7 @@
 #include "port/os/os_clock.h"
 
 #include "liblumo/libhexos/os.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
@@ -31,9 +31,9 @@ std::atomic<bool> gStop{false};
 
 namespace {
 
-EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
-EnvSwitch sTracePacing("PORT_TRACE_PACING");
-EnvSwitch sStopAt("PORT_STOP_AT");
+constinit Lumo::EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sStopAt("PORT_STOP_AT");
 
 struct VTimer {
     uint64_t due;
@@ -311,7 +311,7 @@ extern "C" void port_osCreateViManager(OSPri /*pri*/) {
             Port::Hooks().inputSetup();
         }
         if (sStopAt.IsSet()) {
-            Port::SetStopFrame(static_cast<uint64_t>(sStopAt.Int(0)));
+            Port::SetStopFrame(static_cast<uint64_t>(sStopAt.Integer(0)));
         }
         StartHostThread(LockstepClock);
     } else {

@@ -1,7 +1,7 @@
 #include "port/os/os_controller_bits.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 
 #include <atomic>
 #include <fstream>
@@ -10,8 +10,8 @@
 
 namespace {
 
-Port::EnvSwitch sControllers("PORT_CONTROLLERS");
-Port::EnvSwitch sReplay("PORT_REPLAY");
+constinit Lumo::EnvSwitch sControllers("PORT_CONTROLLERS");
+constinit Lumo::EnvSwitch sReplay("PORT_REPLAY");
 
 // -1 until computed.
 std::atomic<int> sControllerBits{-1};
@@ -55,10 +55,10 @@ int BitsFromSettings() {
 
 int ComputeControllerBits() {
     if (sControllers.IsSet()) {
-        return BitsFromDigits(sControllers.Value());
+        return BitsFromDigits(sControllers.Text());
     }
     if (sReplay.IsSet()) {
-        return BitsFromRecording(sReplay.Value());
+        return BitsFromRecording(sReplay.Text());
     }
     return BitsFromSettings();
 }

@@ -1,5 +1,6 @@
 #include "port/touch_controls/touch_controls.h"
 
+#include "lumo/utils/Env.h"
 #include "lumo/window/gui/Gui.h"
 
 #include <SDL2/SDL.h>
@@ -24,27 +25,13 @@ Clock::time_point SteadyNow() {
     return Clock::now();
 }
 std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
-
-std::optional<bool> sEnabled; // main thread
 // The GUI owns the window (nothing of it is left for the exit to destroy); it is looked up there by name.
 constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once
 
 bool Enabled() {
-    if (!sEnabled) {
-        const char* value = std::getenv("PORT_TOUCH_CONTROLS");
-        long parsed = -1;
-        if (value != nullptr) {
-            char* end = nullptr;
-            errno = 0;
-            parsed = std::strtol(value, &end, 10);
-            if (end == value || errno != 0) {
-                parsed = -1;
-            }
-        }
-        sEnabled = parsed > 0;
-    }
-    return *sEnabled;
+    static constinit Lumo::EnvSwitch sSwitch("PORT_TOUCH_CONTROLS");
+    return sSwitch.IntegerInRange(1, LLONG_MAX, 0) > 0;
 }
 
 const uint16_t* ClusterBits(const Control& control) {
@@ -192,7 +179,6 @@ void ResetForTesting() {
         SDL_DelEventWatch(&OnEvent, nullptr);
         sEventWatch = false;
     }
-    sEnabled.reset();
     gState.visible = false;
     gState.buttons = 0;
     gState.stickDx = gState.stickDy = 0.0f;

@@ -4,6 +4,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/GuardedLog.h"
+#include "lumo/utils/Env.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -66,9 +67,8 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     const std::string message = VulkanFailureMessage(reason, selected);
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
-    if (std::getenv("PORT_HIDDEN_WINDOW") == nullptr &&
-        Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+    if (!sHiddenWindow.IsSet() && Lumo::CrashHandler::MayShowMessageBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
     }
     if (auto* logger = Lumo::DefaultLoggerOrNull()) {

@@ -5,6 +5,7 @@
 #include "lumo/core/TickableComponent.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 
 #include <SDL.h>
@@ -22,10 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string EnvOrEmpty(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
+constinit EnvSwitch sHome("HOME");
+constinit EnvSwitch sUserProfile("USERPROFILE");
+constinit EnvSwitch sLumoHome("LUMO_HOME");
+constinit EnvSwitch sAppImage("APPIMAGE");
+constinit EnvSwitch sXdgDataHome("XDG_DATA_HOME");
 
 void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path& resolved) {
     static std::atomic<bool> sLogged{false};
@@ -121,13 +123,13 @@ std::string Context::GetAppDirectoryPath(const std::string& appName) {
         executableDirectory = basePath;
         SDL_free(basePath);
     }
-    std::string userHome = EnvOrEmpty("HOME");
+    std::string userHome = sHome.Text();
     if (userHome.empty()) {
-        userHome = EnvOrEmpty("USERPROFILE");
+        userHome = sUserProfile.Text();
     }
     const fs::path resolved =
-        ResolveAppDirectory(executableDirectory, EnvOrEmpty("LUMO_HOME"), userHome, EnvOrEmpty("APPIMAGE"), {}, false);
-    const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, EnvOrEmpty("XDG_DATA_HOME"), userHome);
+        ResolveAppDirectory(executableDirectory, sLumoHome.Text(), userHome, sAppImage.Text(), {}, false);
+    const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, sXdgDataHome.Text(), userHome);
     LogAppDirectoryChoiceOnce(choice, resolved);
     return choice.Path.string();
 }

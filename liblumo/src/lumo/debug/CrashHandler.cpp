@@ -4,6 +4,7 @@
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Env.h"
 
 #include <SDL.h>
 #include <cxxabi.h>
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int kMaxFrames = 4096;
 
+// Read when the handlers are installed, so that a handler takes no lock to read them.
+constinit EnvSwitch sDisplay("DISPLAY");
+constinit EnvSwitch sWaylandDisplay("WAYLAND_DISPLAY");
+constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
 // The signal handlers find the component through this; set by OnAdded.
 std::weak_ptr<CrashHandler> sCrashHandler;
 
@@ -198,6 +203,10 @@ bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDis
     return hasDisplay && !suppressed;
 }
 
+bool CrashHandler::MayShowMessageBox() noexcept {
+    return MayShowMessageBox(sDisplay.CString(), sWaylandDisplay.CString(), sNoMessageBox.CString());
+}
+
 std::string CrashHandler::CrashBoxTitle(const std::string& appName) {
     return appName + " has crashed";
 }
@@ -241,6 +250,7 @@ void CrashHandler::InstallSignalHandlers() {
     // kernel killing it with the signal blocked.
     error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&error.sa_mask);
+    MayShowMessageBox();
     for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         sigaction(sig, &error, nullptr);
     }
@@ -330,7 +340,7 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
         spdlog::shutdown();
     }
 
-    if (MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (MayShowMessageBox()) {
         // The user reads the box at leisure.
         alarm(0);
         const std::string appName = GetCrashAppName();

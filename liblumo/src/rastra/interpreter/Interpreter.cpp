@@ -9,6 +9,7 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
 
@@ -29,10 +30,13 @@ double MsSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-uint32_t ReadNativeSize(const char* name, uint32_t fallback) {
-    const long value = Env::ReadInt(name, static_cast<long>(fallback));
+constinit Lumo::EnvSwitch sNativeWidth("PORT_NATIVE_W");
+constinit Lumo::EnvSwitch sNativeHeight("PORT_NATIVE_H");
+
+uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
+    const long long value = size.Integer(fallback);
     if (value <= 0) {
-        SPDLOG_WARN("{} is not a positive number; using {}", name, fallback);
+        SPDLOG_WARN("{} is not a positive number; using {}", size.Name(), fallback);
         return fallback;
     }
     return static_cast<uint32_t>(value);
@@ -112,8 +116,8 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mGameFb = mRapi->CreateFramebuffer();
     mGameFbMsaaResolved = mRapi->CreateFramebuffer();
 
-    mNativeDimensions.width = ReadNativeSize("PORT_NATIVE_W", 320);
-    mNativeDimensions.height = ReadNativeSize("PORT_NATIVE_H", 240);
+    mNativeDimensions.width = ReadNativeSize(sNativeWidth, 320);
+    mNativeDimensions.height = ReadNativeSize(sNativeHeight, 240);
 
     std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
 

@@ -22,7 +22,7 @@ namespace Rastra {
 const RastraGfx* sLastCmd = nullptr;
 DlTrailEntry sDlTrail[16] = {};
 uint64_t sDlTrailPos = 0;
-bool sOpLog = Env::IsSet("PORT_OPLOG");
+bool sOpLog = Env::OpLog();
 uint32_t sOpHist[256] = {};
 int sOpFrames = 0;
 const RastraGfx* sLevelStart = nullptr;

@@ -408,7 +408,7 @@ void Interpreter::RttReadback() {
 void Port_GfxForgetRenderTargets(const void* start, size_t size) {
     int off = Rastra::sNoForget.load(std::memory_order_relaxed);
     if (off < 0) {
-        off = Rastra::Env::IsSet("PORT_NO_RTT_FORGET") ? 1 : 0;
+        off = Rastra::Env::NoRttForget() ? 1 : 0;
         Rastra::sNoForget.store(off, std::memory_order_relaxed);
     }
     if (off != 0) {

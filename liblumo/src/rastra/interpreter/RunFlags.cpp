@@ -16,7 +16,7 @@ bool sWidePattern = false;
 bool sLock43ThisRun = false;
 bool sFilledWideThisRun = false;
 bool sSeen3DThisRun = false;
-bool sNoWidePattern = Env::IsSet("PORT_NO_WIDE_PATTERN");
+bool sNoWidePattern = Env::NoWidePattern();
 
 bool sMarginsClearedThisRun = false;
 bool sBandClearThisRun = false;

@@ -4,6 +4,7 @@
 #include "fakes/ScopedEnv.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "rastra/interpreter/EnvSwitches.h"
 
 #include <gmock/gmock.h>
 
@@ -13,7 +14,6 @@ using ::testing::ElementsAre;
 namespace {
 
 TEST(InterpreterInit, OpensTheWindowThenSetsUpTheApi) {
-    Rastra::Env::ResetForTesting();
     Fakes::ScopedEnv w("PORT_NATIVE_W", std::nullopt);
     Fakes::ScopedEnv h("PORT_NATIVE_H", std::nullopt);
     Fakes::RecordingRenderingApi api;
@@ -88,10 +88,8 @@ TEST(RenderTiming, SpikeLimitParsesPositiveNumbersOnly) {
     };
     for (const Row row : {Row{"0", 50}, Row{"-3", 50}, Row{"abc", 50}, Row{"16.7", 16.7}}) {
         Fakes::ScopedEnv env("PORT_RENDER_SPIKE_MS", std::string(row.value));
-        Rastra::Env::ResetForTesting();
         EXPECT_DOUBLE_EQ(Rastra::Env::RenderSpikeLimitMs(), row.limit) << row.value;
     }
-    Rastra::Env::ResetForTesting();
 }
 
 class Lifecycle : public InterpreterTest {};

@@ -1,3 +1,4 @@
+#include "lumo/utils/Env.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ protected:
 #endif
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Never a message box under test, display or not.
-        setenv("PORT_NO_MESSAGEBOX", "1", 1);
+        Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         mDir = fs::path(::testing::TempDir()) / (std::string("crash_") + info->name());
         mLogFile = mDir / "logs" / "quenlow.log";

@@ -39,8 +39,7 @@ GfxWindowBackendSDL::GfxWindowBackendSDL(std::shared_ptr<Lumo::Config> config,
 GfxWindowBackendSDL::~GfxWindowBackendSDL() = default;
 
 bool GfxWindowBackendSDL::Fail(const std::string& reason) {
-    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (Lumo::CrashHandler::MayShowMessageBox()) {
         const std::string text = "The game window could not be opened.\n\n" + reason;
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", text.c_str(), nullptr);
     }

@@ -1,3 +1,4 @@
+#include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
@@ -50,7 +51,7 @@ void GfxRenderingAPIVK::LoadPipelineCache() {
     if (VulkanEnv::TraceWarmup()) {
         std::fprintf(stderr, "[vkcache] pipeline cache %s: %zu KB %s; SPIR-V cache %s\n", mPipelineCachePath.c_str(),
                      data.size() >> 10, VkRules::CacheFileStateText(state),
-                     std::getenv("PORT_NO_SHADER_DISK_CACHE") != nullptr ? "off" : "on");
+                     BackendEnv::NoShaderDiskCache() ? "off" : "on");
     }
     VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     info.initialDataSize = data.size();
