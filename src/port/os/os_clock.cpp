@@ -1,6 +1,7 @@
 #include "port/os/os_clock.h"
 
 #include "liblumo/libhexos/os.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_hooks.h"
@@ -98,7 +99,7 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
         }
         {
             std::unique_lock lock(gIdleLock);
-            gIdleCv.wait_for(lock, std::chrono::milliseconds(1), [&] { return gIdleEpoch != epoch || gStop.load(); });
+            Lumo::TheClock().WaitForNs(gIdleCv, lock, 1'000'000, [&] { return gIdleEpoch != epoch || gStop.load(); });
         }
         if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
             std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",

@@ -124,8 +124,8 @@ extern "C" void port_osViSwapBuffer(void* fb) {
     if (!Port_Lockstep()) {
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    gSwapDone.wait_until(lock, deadline, [] { return gSwap.pending == nullptr; });
+    // A guard against a display that stopped swapping, in real time whatever clock the console runs on.
+    gSwapDone.wait_for(lock, std::chrono::milliseconds(200), [] { return gSwap.pending == nullptr; });
 }
 
 extern "C" void* port_osViGetCurrentFramebuffer(void) {

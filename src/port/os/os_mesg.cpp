@@ -1,6 +1,7 @@
 #include "port/os/os_core.h"
 
 #include "liblumo/libhexos/os_mesg.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "port/os/port_os.h"
 
@@ -157,7 +158,7 @@ extern "C" s32 port_osRecvMesg(OSMesgQueue* mq, OSMesg* msg, s32 flag) {
             // Host threads never take the token: they poll without the lock, in real time whatever clock the
             // console runs on.
             lock.unlock();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            Lumo::HostClock().SleepForNs(200'000);
             lock.lock();
         }
     }

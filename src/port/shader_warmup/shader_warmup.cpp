@@ -8,6 +8,7 @@
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 
 #include <SDL.h>
@@ -188,7 +189,7 @@ bool RunShaderWarmup() {
         if (sHost.pause) {
             sHost.pause();
         } else {
-            SDL_Delay(1);
+            Lumo::TheClock().SleepForNs(1'000'000);
         }
     }
     return WindowRunning();

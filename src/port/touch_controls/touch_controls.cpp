@@ -21,10 +21,6 @@ std::vector<Tap> gTaps;
 namespace {
 constexpr float kStickGrab = 1.4f; // a finger this many stick radii from the centre takes the stick
 
-Clock::time_point SteadyNow() {
-    return Clock::now();
-}
-std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
 // The GUI owns the window (nothing of it is left for the exit to destroy); it is looked up there by name.
 constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once
@@ -97,7 +93,7 @@ uint16_t Hit(Point point) {
 
 int OnEvent(void* /*userdata*/, SDL_Event* event) {
     if (event->type == SDL_FINGERDOWN && gState.visible.load()) {
-        const Clock::time_point until = sNow.load()() + kTapLife;
+        const Clock::time_point until = Clock::now() + kTapLife;
         std::lock_guard lock(gTapLock);
         gTaps.push_back({event->tfinger.x, event->tfinger.y, until});
     }
@@ -170,10 +166,6 @@ void ApplyFingers(OSContPad* pad, float width, float height, const std::vector<F
     }
 }
 
-void SetClockForTesting(Clock::time_point (*now)()) {
-    sNow.store(now != nullptr ? now : &SteadyNow);
-}
-
 void ResetForTesting() {
     if (sEventWatch) {
         SDL_DelEventWatch(&OnEvent, nullptr);
@@ -226,5 +218,5 @@ void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& g
             }
         }
     }
-    ApplyFingers(pad, width, height, fingers, sNow.load()());
+    ApplyFingers(pad, width, height, fingers, Clock::now());
 }

@@ -5,6 +5,7 @@
 #include "lumo/core/TickableComponent.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 
@@ -57,8 +58,7 @@ std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const 
 }
 
 Context::Context(std::string name, std::string shortName)
-    : Component(std::move(name), nullptr), mShortName(std::move(shortName)),
-      mInitTime(std::chrono::steady_clock::now()) {}
+    : Component(std::move(name), nullptr), mShortName(std::move(shortName)), mInitTime(Lumo::MonotonicClock::now()) {}
 
 Context::~Context() {
     // A destructor must not throw, and one failing step must not keep the others (above all the config save) from
@@ -97,8 +97,7 @@ Context::~Context() {
 }
 
 void Context::UpdateElapsedTimeSeconds() {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mInitTime);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(MonotonicClock::now() - mInitTime);
     mElapsedTimeSeconds = static_cast<double>(elapsed.count()) / 1000000000.0;
 }
 

@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +34,9 @@ constexpr int kMaxFrames = 4096;
 constinit EnvSwitch sDisplay("DISPLAY");
 constinit EnvSwitch sWaylandDisplay("WAYLAND_DISPLAY");
 constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
+
+std::atomic<int64_t> sReportDeadlineMs{CrashHandler::kReportDeadline.count()};
+
 // The signal handlers find the component through this; set by OnAdded.
 std::weak_ptr<CrashHandler> sCrashHandler;
 
@@ -306,7 +310,11 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     deadline.sa_handler = [](int) { _exit(1); };
     sigemptyset(&deadline.sa_mask);
     sigaction(SIGALRM, &deadline, nullptr);
-    alarm(kReportDeadlineSeconds);
+    const int64_t deadlineMs = sReportDeadlineMs.load();
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(deadlineMs / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(deadlineMs % 1000 * 1000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
 
     const char* logPath = Logger::GetActiveLogFilePath();
     mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
@@ -342,7 +350,8 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
 
     if (MayShowMessageBox()) {
         // The user reads the box at leisure.
-        alarm(0);
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
         const std::string appName = GetCrashAppName();
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, CrashBoxTitle(appName).c_str(), CrashBoxText(appName).c_str(),
                                  nullptr);
@@ -371,6 +380,10 @@ bool CrashHandler::PushQuitEventIfRequested() {
     }
     sQuitEventPushed.store(true);
     return true;
+}
+
+void CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds deadline) {
+    sReportDeadlineMs.store(deadline.count());
 }
 
 int CrashHandler::GetHeldCrashCount() noexcept {

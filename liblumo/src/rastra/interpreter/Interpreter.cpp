@@ -9,6 +9,7 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
@@ -26,8 +27,8 @@ namespace {
 // are gone.
 std::weak_ptr<Interpreter>& mInstance = *new std::weak_ptr<Interpreter>();
 
-double MsSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+double MsSince(Lumo::MonotonicClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - t).count();
 }
 
 constinit Lumo::EnvSwitch sNativeWidth("PORT_NATIVE_W");
@@ -241,15 +242,15 @@ void Interpreter::StartFrame() {
 
 void Interpreter::EndFrame() {
     const bool timing = Env::TraceRenderTiming();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Lumo::MonotonicClock::now();
 
     gPortReplayFrame = mReplayPass && !mReplayReadback;
 
     mRapi->EndFrame();
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = Lumo::MonotonicClock::now();
     mWapi->SwapBuffersBegin();
     mRapi->FinishRender();
-    const auto t2 = std::chrono::steady_clock::now();
+    const auto t2 = Lumo::MonotonicClock::now();
     mWapi->SwapBuffersEnd();
 
     if (timing) {

@@ -12,6 +12,8 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -28,9 +30,9 @@ int sOpFrames = 0;
 const RastraGfx* sLevelStart = nullptr;
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using Clock = Lumo::MonotonicClock;
 
-std::chrono::steady_clock::time_point sPrevRunStart;
+Lumo::MonotonicClock::time_point sPrevRunStart;
 bool sHavePrevRun = false;
 
 double Ms(Clock::time_point from, Clock::time_point to) {

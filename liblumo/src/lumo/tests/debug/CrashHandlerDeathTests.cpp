@@ -237,9 +237,11 @@ TEST_F(CrashHandlerDeathTest, FaultInsideTheReportEndsTheProcessOnce) {
 }
 
 TEST_F(CrashHandlerDeathTest, ReportThatCannotFinishStillEndsTheProcessAfterItsDeadline) {
-    // A callback stuck for good, as the report is behind a lock that the faulting thread holds.
+    // A callback stuck for good, as the report is behind a lock that the faulting thread holds. The deadline is
+    // shortened so that the test does not wait the program's five seconds.
     EXPECT_EXIT(
         {
+            Lumo::CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds(200));
             StartProgram(mLogFile, [](char*, std::size_t*) {
                 for (;;) {
                     pause();

@@ -7,6 +7,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/Clock.h"
 
 #include <SDL_vulkan.h>
 #include <epoxy/gl.h>
@@ -424,7 +425,7 @@ void GfxWindowBackendSDL::SwapBuffersBegin() {
             SDL_RenderSetVSync(mRenderer, vsync ? 1 : 0);
         }
     }
-    previous_time = PaceFrame(previous_time, mTargetFps, SdlPacingClock());
+    previous_time = PaceFrame(previous_time, mTargetFps, Lumo::TheClock());
     if (mCtx != nullptr) {
         SDL_GL_SwapWindow(mWnd);
     }

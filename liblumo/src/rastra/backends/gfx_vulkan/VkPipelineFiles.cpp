@@ -5,6 +5,7 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/Clock.h"
 
 #include <spdlog/spdlog.h>
 
@@ -20,7 +21,7 @@ namespace Rastra {
 namespace {
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now().time_since_epoch()).count();
 }
 
 std::vector<char> ReadWhole(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Clock.h"
 
 #include <spdlog/spdlog.h>
 
@@ -20,8 +21,8 @@ extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 namespace {
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double MsSince(Lumo::MonotonicClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
 }
 
 } // namespace
@@ -82,7 +83,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
             finished.swap(mPrebuildThreads);
             const unsigned count =
                 VkRules::PrebuildWorkerCount(VulkanEnv::ShaderThreads(), std::thread::hardware_concurrency());
-            mPrebuildStart = std::chrono::steady_clock::now();
+            mPrebuildStart = Lumo::MonotonicClock::now();
             mPrebuildRunning = static_cast<int>(count);
             for (unsigned i = 0; i < count; i++) {
                 mPrebuildThreads.emplace_back([this] { PrebuildWorker(); });

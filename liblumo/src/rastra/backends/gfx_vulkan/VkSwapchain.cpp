@@ -3,6 +3,7 @@
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/Clock.h"
 
 #include <SDL.h>
 #include <SDL_vulkan.h>
@@ -232,7 +233,7 @@ void GfxRenderingAPIVK::NewFrame() {
     if (mDevice == VK_NULL_HANDLE) {
         return;
     }
-    using Clock = std::chrono::steady_clock;
+    using Clock = Lumo::MonotonicClock;
     FrameSlot& slot = mFrames[mFrameSlot];
     if (slot.fenceInFlight) {
         const auto start = Clock::now();
