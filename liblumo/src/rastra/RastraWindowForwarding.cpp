@@ -4,6 +4,7 @@
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/MouseStateManager.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -61,7 +62,7 @@ bool RastraWindow::MouseButtonUp(int button) {
 
 void RastraWindow::OnFullscreenChanged(bool isNowFullscreen) {
     if (const auto window = Interpreter::GetCurrentWindow()) {
-        window->GetConfig()->SetBool("Window.Fullscreen.Enabled", isNowFullscreen);
+        window->GetConfig()->Set(Lumo::kConfigFullscreenEnabled, isNowFullscreen);
     }
 }
 

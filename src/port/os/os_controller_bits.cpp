@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "port/cvar_keys.h"
 
 #include <atomic>
 #include <fstream>
@@ -45,7 +46,7 @@ int BitsFromRecording(const std::string& path) {
 int BitsFromSettings() {
     int bits = 1;
     for (int port = 2; port <= 4; port++) {
-        const std::string name = "gPort.Controller" + std::to_string(port) + ".PluggedIn";
+        const std::string name = Port::kCVarControllerPrefix + std::to_string(port) + ".PluggedIn";
         if (CVarGetInteger(name.c_str(), 0) != 0) {
             bits |= 1 << (port - 1);
         }

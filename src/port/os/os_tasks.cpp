@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "port/cvar_keys.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -74,8 +75,8 @@ uint64_t RenderEvery() {
 }
 
 bool CatchUpSkipWanted() {
-    return sPump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 &&
-           Port_Lockstep() && CVarGetInteger("gPort.FrameSkip", 1) != 0 && Port_ClockLagNs() >= 16'666'668;
+    return sPump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
+           CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
 void FinishTask() {

@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Env.h"
 #include "lumo/window/gui/Gui.h"
+#include "port/cvar_keys.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -186,7 +187,7 @@ void ResetForTesting() {
 void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& gui) {
     using namespace Port::Touch;
     if (gui && !gui->GetGuiWindow(kWindowName)) {
-        auto window = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", kWindowName);
+        auto window = std::make_shared<TouchControlsWindow>(Port::kCVarTouchControlsOpen.Name, kWindowName);
         gui->AddGuiWindow(window);
         window->Show();
         if (!sEventWatch) {

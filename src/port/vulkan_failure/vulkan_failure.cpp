@@ -5,6 +5,9 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "port/cvar_keys.h"
+#include "rastra/RastraBackendFactory.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -32,13 +35,13 @@ void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_
 
 bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
     if (cvars != nullptr) {
-        cvars->SetInteger("gLauncher.Renderer", 2);
+        cvars->Set(kCVarLauncherRenderer, Rastra::RASTRA_SDL_OPENGL);
     }
     if (config == nullptr) {
         return false;
     }
-    config->SetInt("Window.Backend.Id", 2);
-    config->SetString("Window.Backend.Name", "OpenGL");
+    config->Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
+    config->Set(Lumo::kConfigWindowBackendName, "OpenGL");
     if (cvars != nullptr) {
         cvars->Save();
     }

@@ -18,6 +18,8 @@ using Json = nlohmann::json;
 
 const std::string sNoFilePath = "None";
 const Json sNullJson;
+// The version of the file's layout, which the version updaters raise.
+constexpr const char* kVersionKey = "ConfigVersion";
 
 // Flattening an empty top level gives a member named "" (the root pointer); an empty object is simply empty.
 Json FlattenObject(const Json& tree) {
@@ -410,9 +412,9 @@ void Config::RunVersionUpdates() {
     }
     // No lock is held while an updater runs: it works through this configuration's own operations.
     for (const auto& updater : updaters) {
-        if (GetUInt("ConfigVersion", 0) < updater->GetVersion()) {
+        if (GetUInt(kVersionKey, 0) < updater->GetVersion()) {
             updater->Update(this);
-            SetUInt("ConfigVersion", updater->GetVersion());
+            SetUInt(kVersionKey, updater->GetVersion());
         }
     }
     Save();

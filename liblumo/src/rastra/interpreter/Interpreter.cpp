@@ -1,5 +1,6 @@
 #include "rastra/interpreter/Interpreter.h"
 
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/debug/GfxDebugger.h"
@@ -103,11 +104,11 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
 
     if (mConsoleVariable) {
-        mCurDimensions.internal_mul = mConsoleVariable->GetFloat("gInternalResolution", 1.0f);
-        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->GetInteger("gMSAAValue", 1));
+        mCurDimensions.internal_mul = mConsoleVariable->Get(kCVarInternalResolution);
+        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->Get(kCVarMsaaValue));
     } else {
-        mCurDimensions.internal_mul = PortCVarGetFloat("gInternalResolution", 1.0f);
-        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger("gMSAAValue", 1));
+        mCurDimensions.internal_mul = PortCVarGetFloat(kCVarInternalResolution.Name, kCVarInternalResolution.Default);
+        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger(kCVarMsaaValue.Name, kCVarMsaaValue.Default));
     }
     // Multisampling below one sample means none.
     mMsaaLevel = std::max<uint32_t>(mMsaaLevel, 1);

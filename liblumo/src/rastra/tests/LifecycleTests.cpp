@@ -1,4 +1,5 @@
 #include "InterpreterFixture.h"
+#include "rastra/CVarKeys.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
@@ -56,9 +57,11 @@ TEST(InterpreterInit, NativeSizeFromTheEnvironmentAndBadValuesFallBack) {
 TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
     Rastra::PortServices services;
     services.CVarGetFloat = [](const char* name, float def) {
-        return std::string(name) == "gInternalResolution" ? 2.0f : def;
+        return std::string(name) == Rastra::kCVarInternalResolution.Name ? 2.0f : def;
     };
-    services.CVarGetInteger = [](const char* name, int def) { return std::string(name) == "gMSAAValue" ? 4 : def; };
+    services.CVarGetInteger = [](const char* name, int def) {
+        return std::string(name) == Rastra::kCVarMsaaValue.Name ? 4 : def;
+    };
     Rastra::InstallServices(services);
     Fakes::RecordingRenderingApi api;
     Fakes::FakeWindowBackend window;
@@ -71,8 +74,8 @@ TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
 
 TEST(InterpreterInit, ReadsTheConsoleVariableComponentWhenGiven) {
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(nullptr);
-    cvars->SetFloat("gInternalResolution", 1.5f);
-    cvars->SetInteger("gMSAAValue", 0);
+    cvars->Set(Rastra::kCVarInternalResolution, 1.5f);
+    cvars->Set(Rastra::kCVarMsaaValue, 0);
     Fakes::RecordingRenderingApi api;
     Fakes::FakeWindowBackend window;
     Rastra::Interpreter gfx;

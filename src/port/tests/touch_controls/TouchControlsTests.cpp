@@ -1,3 +1,4 @@
+#include "port/cvar_keys.h"
 #include "port/touch_controls/touch_controls.h"
 
 #include "fakes/FakeClock.h"
@@ -200,7 +201,7 @@ TEST_F(TouchControls, VisibilityIsSafeToReadFromTheEventThread) {
 
 TEST_F(TouchControls, WindowDrawsOnlyWhileOn) {
     Fakes::ImGuiHeadless imgui;
-    TouchControlsWindow window("gTouchControlsOpen", "Touch controls");
+    TouchControlsWindow window(Port::kCVarTouchControlsOpen.Name, "Touch controls");
     const auto foregroundVertices = [&] {
         int count = 0;
         imgui.Frame([&] {

@@ -1,5 +1,6 @@
 #include "lumo/window/gui/ConsoleWindow.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/Console.h"
@@ -335,7 +336,7 @@ void ConsoleWindow::DrawAutocomplete(ImVec2 windowPos, ImVec2 windowSize) {
 }
 
 void ConsoleWindow::DrawChannelAndLevel() {
-    const bool sinkEnabled = mConsoleVariables && mConsoleVariables->GetInteger("gSinkEnabled", 0) != 0;
+    const bool sinkEnabled = mConsoleVariables && mConsoleVariables->Get(kCVarSinkEnabled) != 0;
     if (sinkEnabled) {
         ImGui::SameLine();
         ImGui::SetNextItemWidth(150.0f);

@@ -1,5 +1,6 @@
 #include "lumo/window/gui/GameOverlay.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
 #include "lumo/log/GuardedLog.h"
@@ -109,7 +110,7 @@ void GameOverlay::SetCurrentFont(const std::string& name) {
     }
     mCurrentFont = name;
     if (mConsoleVariables != nullptr) {
-        mConsoleVariables->SetString("gOverlayFont", name.c_str());
+        mConsoleVariables->Set(kCVarOverlayFont, name.c_str());
     }
     if (const auto window = mWindow.lock()) {
         if (const auto gui = window->GetGui()) {

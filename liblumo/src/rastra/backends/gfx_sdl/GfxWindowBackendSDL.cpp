@@ -1,5 +1,6 @@
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_sdl/FramePacing.h"
 #include "rastra/backends/gfx_sdl/KeyTables.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
@@ -8,6 +9,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Clock.h"
+#include "lumo/window/WindowConfigKeys.h"
 
 #include <SDL_vulkan.h>
 #include <epoxy/gl.h>
@@ -167,7 +169,7 @@ void GfxWindowBackendSDL::SetFullscreenImpl(bool on, bool callCallback) {
     }
     Uint32 fullscreenFlag = SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (on) {
-        const bool windowed = mConsoleVariable && mConsoleVariable->GetInteger("gSdlWindowedFullscreen", 0) != 0;
+        const bool windowed = mConsoleVariable && mConsoleVariable->Get(kCVarSdlWindowedFullscreen) != 0;
         if (!windowed) {
             SDL_DisplayMode desktop{};
             SDL_DisplayMode closest{};
@@ -191,10 +193,10 @@ void GfxWindowBackendSDL::SetFullscreenImpl(bool on, bool callCallback) {
         SPDLOG_ERROR("{}", SDL_GetError());
     }
     if (!on) {
-        mWindowWidth = mConfig ? mConfig->GetInt("Window.Width", 640) : 640;
-        mWindowHeight = mConfig ? mConfig->GetInt("Window.Height", 480) : 480;
-        int x = mConfig ? mConfig->GetInt("Window.PositionX", 100) : 100;
-        int y = mConfig ? mConfig->GetInt("Window.PositionY", 100) : 100;
+        mWindowWidth = mConfig ? mConfig->Get(Lumo::kConfigWindowWidth) : Lumo::kConfigWindowWidth.Default;
+        mWindowHeight = mConfig ? mConfig->Get(Lumo::kConfigWindowHeight) : Lumo::kConfigWindowHeight.Default;
+        int x = mConfig ? mConfig->Get(Lumo::kConfigWindowPositionX) : Lumo::kConfigWindowPositionX.Default;
+        int y = mConfig ? mConfig->Get(Lumo::kConfigWindowPositionY) : Lumo::kConfigWindowPositionY.Default;
         if (!foundDisplay) {
             x = 100;
             y = 100;
@@ -415,7 +417,7 @@ bool GfxWindowBackendSDL::IsFrameReady() {
 }
 
 void GfxWindowBackendSDL::SwapBuffersBegin() {
-    const bool vsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    const bool vsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
     if (vsync != mVsyncEnabled) {
         mVsyncEnabled = vsync;
         if (mCtx != nullptr) {

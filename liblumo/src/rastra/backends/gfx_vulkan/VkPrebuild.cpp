@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
@@ -51,7 +52,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
                 }
             }
         }
-        int msaa = mConsoleVariable ? mConsoleVariable->GetInteger("gMSAAValue", 1) : 1;
+        int msaa = mConsoleVariable ? mConsoleVariable->Get(kCVarMsaaValue) : kCVarMsaaValue.Default;
         mWarmMsaa = ClampMsaa(msaa < 2 ? 1u : static_cast<uint32_t>(msaa));
 
         std::set<std::pair<uint64_t, uint64_t>> queued;

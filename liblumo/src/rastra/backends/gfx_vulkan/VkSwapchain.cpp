@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
@@ -254,7 +255,7 @@ void GfxRenderingAPIVK::NewFrame() {
     mStagingOffset = 0;
     mUploadCmd = VK_NULL_HANDLE;
 
-    const bool vsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    const bool vsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
     if (vsync != mVsync) {
         mVsync = vsync;
         mSwapchainNeedsRecreate = true;
