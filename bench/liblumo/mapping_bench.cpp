@@ -1,8 +1,10 @@
 #include "liblumo/controller/ControlDeck.h"
 #include "liblumo/controller/ControllerDefaultMappings.h"
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
+#include "lumo/controller/controldevice/controller/mapping/MappingConfigKeys.h"
 
 #include "fakes/FakeWindow.h"
 #include "fakes/TemporaryFolder.h"
@@ -21,12 +23,12 @@ void WriteConfiguration(Lumo::ConsoleVariable& cvars, Lumo::ControlDeck& deck) {
     const uint16_t buttons[] = {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200,
                                 0x0100, 0x0020, 0x0010, 0x0008, 0x0004, 0x0002, 0x0001};
     for (int port = 0; port < 4; ++port) {
-        const std::string portKey = "gControllers.Port" + std::to_string(port + 1);
+        const std::string portKey = std::string(Lumo::kCVarControllersBlock) + ".Port" + std::to_string(port + 1);
         int key = 16;
         for (uint16_t bitmask : buttons) {
             const std::string id =
                 "P" + std::to_string(port) + "-B" + std::to_string(bitmask) + "-KB" + std::to_string(key);
-            const std::string record = "gControllers.ButtonMappings." + id;
+            const std::string record = Lumo::BUTTON_MAPPINGS_PREFIX + id;
             cvars.SetString((record + ".ButtonMappingClass").c_str(), "KeyboardKeyToButtonMapping");
             cvars.SetInteger((record + ".Bitmask").c_str(), bitmask);
             cvars.SetInteger((record + ".KeyboardScancode").c_str(), key++);
@@ -40,7 +42,7 @@ void WriteConfiguration(Lumo::ConsoleVariable& cvars, Lumo::ControlDeck& deck) {
                 const int axis = direction < 2 ? 0 : 1;
                 const std::string id = "P" + std::to_string(port) + "-S0-D" + std::to_string(direction) + "-SDLA" +
                                        std::to_string(axis) + (axisDirection > 0 ? "-ADP" : "-ADN");
-                const std::string record = "gControllers.AxisDirectionMappings." + id;
+                const std::string record = Lumo::AXIS_DIRECTION_MAPPINGS_PREFIX + id;
                 cvars.SetString((record + ".AxisDirectionMappingClass").c_str(),
                                 "SDLAxisDirectionToAxisDirectionMapping");
                 cvars.SetInteger((record + ".Direction").c_str(), direction);
@@ -52,15 +54,15 @@ void WriteConfiguration(Lumo::ConsoleVariable& cvars, Lumo::ControlDeck& deck) {
             }
         }
         const std::string id = "P" + std::to_string(port);
-        cvars.SetString(("gControllers.RumbleMappings." + id + ".RumbleMappingClass").c_str(), "SDLRumbleMapping");
-        cvars.SetInteger(("gControllers.RumbleMappings." + id + ".LowFrequencyIntensity").c_str(), 50);
-        cvars.SetInteger(("gControllers.RumbleMappings." + id + ".HighFrequencyIntensity").c_str(), 50);
+        cvars.SetString((Lumo::RUMBLE_MAPPINGS_PREFIX + id + ".RumbleMappingClass").c_str(), "SDLRumbleMapping");
+        cvars.SetInteger((Lumo::RUMBLE_MAPPINGS_PREFIX + id + ".LowFrequencyIntensity").c_str(), 50);
+        cvars.SetInteger((Lumo::RUMBLE_MAPPINGS_PREFIX + id + ".HighFrequencyIntensity").c_str(), 50);
         cvars.SetString((portKey + ".RumbleMappingIds").c_str(), (id + ",").c_str());
-        cvars.SetString(("gControllers.LEDMappings." + id + ".LEDMappingClass").c_str(), "SDLLEDMapping");
-        cvars.SetInteger(("gControllers.LEDMappings." + id + ".ColorSource").c_str(), 1);
+        cvars.SetString((Lumo::LED_MAPPINGS_PREFIX + id + ".LEDMappingClass").c_str(), "SDLLEDMapping");
+        cvars.SetInteger((Lumo::LED_MAPPINGS_PREFIX + id + ".ColorSource").c_str(), 1);
         cvars.SetString((portKey + ".LEDMappingIds").c_str(), (id + ",").c_str());
-        cvars.SetString(("gControllers.GyroMappings." + id + ".GyroMappingClass").c_str(), "SDLGyroMapping");
-        cvars.SetFloat(("gControllers.GyroMappings." + id + ".Sensitivity").c_str(), 1.0f);
+        cvars.SetString((Lumo::GYRO_MAPPINGS_PREFIX + id + ".GyroMappingClass").c_str(), "SDLGyroMapping");
+        cvars.SetFloat((Lumo::GYRO_MAPPINGS_PREFIX + id + ".Sensitivity").c_str(), 1.0f);
         cvars.SetString((portKey + ".Gyro.GyroMappingId").c_str(), id.c_str());
         cvars.SetInteger((portKey + ".HasConfig").c_str(), 1);
     }

@@ -2,6 +2,7 @@
 #include "fakes/GuiHostSetup.h"
 #include "fakes/HeadlessGui.h"
 #include "fakes/ImGuiHeadless.h"
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/Console.h"
@@ -53,8 +54,9 @@ void BM_ConsoleDrawsTenThousandLines(benchmark::State& state) {
     auto gui = std::make_shared<Lumo::Gui>();
     auto window = std::make_shared<Fakes::FakeWindow>(gui, nullptr);
     auto console = std::make_shared<Lumo::Console>();
-    auto consoleWindow = std::make_shared<Lumo::ConsoleWindow>(cvars, window, console, "gConsoleEnabled", "Console",
-                                                               ImVec2(520, 600), ImGuiWindowFlags_NoFocusOnAppearing);
+    auto consoleWindow =
+        std::make_shared<Lumo::ConsoleWindow>(cvars, window, console, Lumo::kCVarConsoleEnabled.Name, "Console",
+                                              ImVec2(520, 600), ImGuiWindowFlags_NoFocusOnAppearing);
     consoleWindow->Init(nlohmann::json::object());
     consoleWindow->Show();
     for (int i = 0; i < 10000; ++i) {

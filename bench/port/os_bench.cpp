@@ -1,5 +1,6 @@
 // Speed of the console OS emulation: token hand-overs, lockstep retraces and the task round trip.
 
+#include "lumo/utils/Env.h"
 #include "port/os/os_testing.h"
 #include "port/os/port_os.h"
 
@@ -82,7 +83,7 @@ void BM_LockstepRetraces(benchmark::State& state) {
     const bool listener = state.range(0) != 0;
     static OSMesgQueue vi;
     static OSMesg viSlot;
-    setenv("PORT_SPEED", "max", 1);
+    Lumo::Env::Set("PORT_SPEED", "max");
     for (auto _ : state) {
         Port::Os::ResetForTesting();
         Game game;
@@ -111,7 +112,7 @@ void BM_LockstepRetraces(benchmark::State& state) {
             benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
         Port::Os::ResetForTesting();
     }
-    unsetenv("PORT_SPEED");
+    Lumo::Env::Unset("PORT_SPEED");
 }
 BENCHMARK(BM_LockstepRetraces)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
+#include "lumo/utils/Env.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 
@@ -28,13 +29,13 @@ double ThreadCpuSeconds() {
 
 // Port::Init as the program runs it (the renderer window with its GUI), without a shader warm-up.
 void BM_PortInitWithoutWarmup(benchmark::State& state) {
-    if (std::getenv("DISPLAY") == nullptr) {
+    if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
         state.SkipWithError("needs a display (run under Xvfb)");
         return;
     }
     const Fakes::TemporaryFolder home("quenlow-bench");
-    ::setenv("LUMO_HOME", home.Path().c_str(), 1);
-    ::setenv("PORT_NO_MESSAGEBOX", "1", 1);
+    Lumo::Env::Set("LUMO_HOME", home.Path().string());
+    Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
     for (auto _ : state) {
         const bool composed = Port::Init();
         state.PauseTiming();

@@ -1,5 +1,4 @@
 #include "rastra/debug/GfxDebugger.h"
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"
@@ -35,7 +34,6 @@ struct Setup {
     std::vector<uint8_t> memory = std::vector<uint8_t>(size_t{4} << 20, 0);
 
     Setup() {
-        Rastra::Env::ResetForTesting();
         Rastra::ResetRunFlagsForTesting();
         Rastra::ResetRenderTargetsForTesting();
         Rastra::GfxSetInstance(gfx);

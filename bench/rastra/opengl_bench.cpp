@@ -1,4 +1,5 @@
 // The OpenGL backend on a real window (under Xvfb with Mesa llvmpipe in CI): figures are reported, not asserted.
+#include "lumo/utils/Env.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -42,10 +43,10 @@ struct Gl {
     bool ok = false;
 
     Gl() {
-        setenv("LUMO_HOME", home.c_str(), 1);
-        setenv("MESA_SHADER_CACHE_DIR", (home / "mesa").c_str(), 1);
-        setenv("PORT_NO_MESSAGEBOX", "1", 1);
-        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        Lumo::Env::Set("LUMO_HOME", home.string());
+        Lumo::Env::Set("MESA_SHADER_CACHE_DIR", (home / "mesa").string());
+        Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
+        if (!Lumo::EnvSwitch("DISPLAY").IsSet() && !Lumo::EnvSwitch("WAYLAND_DISPLAY").IsSet()) {
             return;
         }
         pool = std::make_shared<Lumo::ThreadPool>(1);

@@ -1,5 +1,4 @@
 #include "rastra/debug/GfxDebugger.h"
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/WordRanges.h"
@@ -20,7 +19,6 @@ struct TextureSetup {
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
 
     explicit TextureSetup(int maxTexture = 64) {
-        Rastra::Env::ResetForTesting();
         Rastra::ResetTexturesForTesting();
         api.mMaxTextureSize = maxTexture;
         Rastra::GfxSetInstance(gfx);

@@ -1,4 +1,5 @@
 // The Vulkan backend on a real window (under Xvfb with Mesa lavapipe in CI): figures are reported, not asserted.
+#include "lumo/utils/Env.h"
 #include "rastra/backends/GfxWindowGui.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
@@ -49,9 +50,9 @@ struct Vk {
 
     explicit Vk(const fs::path& folder) : home(folder) {
         fs::create_directories(home);
-        setenv("LUMO_HOME", home.c_str(), 1);
-        setenv("PORT_NO_MESSAGEBOX", "1", 1);
-        if (std::getenv("DISPLAY") == nullptr || !Rastra::Vulkan_IsSupported()) {
+        Lumo::Env::Set("LUMO_HOME", home.string());
+        Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
+        if (!Lumo::EnvSwitch("DISPLAY").IsSet() || !Rastra::Vulkan_IsSupported()) {
             return;
         }
         pool = std::make_shared<Lumo::ThreadPool>(1);

@@ -4,7 +4,7 @@
 
 #include "port/memmap/memmap.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 
 #include <array>
 #include <cstdio>
@@ -13,7 +13,7 @@
 
 namespace {
 
-Port::EnvSwitch sTraceBlob("PORT_TRACE_BLOB");
+constinit Lumo::EnvSwitch sTraceBlob("PORT_TRACE_BLOB");
 
 constexpr u32 kReturnAddress = 0xDEAD0000u;
 constexpr int kMaxSteps = 99999;

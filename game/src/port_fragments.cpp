@@ -1,8 +1,8 @@
 #include "port_fragments.h"
 
+#include "lumo/utils/Env.h"
 #include "memory_main.h"
 #include "port/lift/frist_lift.h"
-#include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 
 #include <cstdio>
@@ -17,10 +17,10 @@ namespace {
 const Tables kGenerated{gPortFragmentEntries, gPortSectBounds, gPortSectBoundCount, gPortFragSects, gPortFragSectCount};
 const Tables* sTables = &kGenerated;
 
-EnvSwitch sTraceFragments("PORT_TRACE_FRAGMENTS");
-EnvSwitch sNoReset("PORT_NO_FRAG_RESET");
-EnvSwitch sResetSkip("PORT_FRAG_RESET_SKIP");
-EnvSwitch sTraceReset("PORT_TRACE_FRAG_RESET");
+constinit Lumo::EnvSwitch sTraceFragments("PORT_TRACE_FRAGMENTS");
+constinit Lumo::EnvSwitch sNoReset("PORT_NO_FRAG_RESET");
+constinit Lumo::EnvSwitch sResetSkip("PORT_FRAG_RESET_SKIP");
+constinit Lumo::EnvSwitch sTraceReset("PORT_TRACE_FRAG_RESET");
 
 unsigned int sPortSlotRom[PORT_FRAGMENT_SLOTS] = {};
 unsigned int sPortFragmentRom[PORT_FRAGMENT_PAIRS] = {};
@@ -160,7 +160,7 @@ void Port_FragmentResetData(void* entry) {
     if (row == nullptr) {
         return;
     }
-    if (sResetSkip.IsSet() && row->data != nullptr && sResetSkip.Value().find(row->data) != std::string::npos) {
+    if (sResetSkip.IsSet() && row->data != nullptr && sResetSkip.Text().find(row->data) != std::string::npos) {
         return;
     }
     if (sTraceReset.IsSet()) {

@@ -2,7 +2,7 @@
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +52,10 @@ u8* Rom(uintptr_t offset) {
 
 class FragmentRuntime : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Port::ReloadEnvSwitchesForTesting();
-        Port::Fragments::SetTablesForTesting(&kTables);
-    }
-    void TearDown() override {
-        Port::Fragments::SetTablesForTesting(nullptr);
-        Port::ReloadEnvSwitchesForTesting();
-    }
+    void SetUp() override { Port::Fragments::SetTablesForTesting(&kTables); }
+    void TearDown() override { Port::Fragments::SetTablesForTesting(nullptr); }
     void Env(const std::string& name, const std::optional<std::string>& value) {
         mEnv.emplace_back(std::make_unique<Fakes::ScopedEnv>(name, value));
-        Port::ReloadEnvSwitchesForTesting();
     }
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
 };

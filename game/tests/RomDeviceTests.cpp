@@ -1,6 +1,6 @@
 #include "fakes/ScriptedGameThreads.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/pi_bus.h"
 #include "port/os/rom_image.h"
 #include "rom_device.h"
@@ -32,7 +32,6 @@ protected:
 
 TEST_F(RomDevice, ReadsInChunksOfSixteenKiBWaitingForEach) {
     Env("PORT_TRACE", "1");
-    Port::ReloadEnvSwitchesForTesting();
     Rom_InitDevice(0);
     std::vector<uint8_t> buffer(40000, 0);
     StderrCapture err;

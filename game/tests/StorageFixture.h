@@ -4,11 +4,11 @@
 
 #include "asset_archive.h"
 #include "dma.h"
+#include "lumo/utils/Env.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"
 #include "port/memmap/memmap.h"
-#include "port/os/env_switch.h"
 #include "port/os/rom_image.h"
 #include "port_fragments.h"
 #include "zsp.h"
@@ -32,7 +32,6 @@ protected:
     void SetUp() override {
         OsTest::SetUp();
         Env("PORT_SRAM_FILE", mFolder.File("tarvel.sra"));
-        Port::ReloadEnvSwitchesForTesting();
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
         Port::Lift::SetTablesForTesting(nullptr);

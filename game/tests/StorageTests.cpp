@@ -12,7 +12,6 @@ class Storage : public StorageTest {};
 TEST_F(Storage, LongRomReadIsServedInPiecesOfAtMost4096Bytes) {
     LoadRom();
     Env("PORT_TRACE", "1");
-    Port::ReloadEnvSwitchesForTesting();
     std::vector<uint8_t> buffer(10000, 0);
     OsTesting::StderrCapture err;
     RunGame([&] { EXPECT_EQ(Dma_WriteChunks(buffer.data(), 0x100, 0x100 + 10000, 0), 0); });
@@ -34,7 +33,6 @@ TEST_F(Storage, OneByteRangeReadsSixteenBytes) {
 TEST_F(Storage, UrgentRequestQueuedBehindOthersIsServedNext) {
     LoadRom();
     Env("PORT_TRACE", "1");
-    Port::ReloadEnvSwitchesForTesting();
     std::vector<uint8_t> buffer(64, 0);
     OsTesting::StderrCapture err;
     RunGame(
@@ -75,7 +73,6 @@ TEST_F(Storage, RequestWithoutReplyQueueIsServedAndFreed) {
 TEST_F(Storage, SaveRamWriteIsOneRequestBetweenTheSaveDevicesBeginAndEnd) {
     LoadRom();
     Env("PORT_TRACE", "1");
-    Port::ReloadEnvSwitchesForTesting();
     std::vector<uint8_t> record(0x560);
     for (size_t i = 0; i < record.size(); i++) {
         record[i] = static_cast<uint8_t>(i ^ 0x5A);

@@ -1,4 +1,5 @@
 #include "fakes/GuiHostSetup.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/gui/Gui.h"
 #include "lumo/window/gui/GuiWindow.h"
 
@@ -47,7 +48,7 @@ public:
 class GlWindow {
 public:
     GlWindow() {
-        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        if (!Lumo::EnvSwitch("DISPLAY").IsSet() && !Lumo::EnvSwitch("WAYLAND_DISPLAY").IsSet()) {
             mProblem = "no display";
             return;
         }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "lumo/utils/Env.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
-
-#include "rastra/backends/BackendEnv.h"
 
 #include "fakes/BuiltinResources.h"
 #include "fakes/GoldenImage.h"
@@ -47,7 +46,7 @@ private:
 };
 
 inline bool HaveDisplay() {
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    return Lumo::EnvSwitch("DISPLAY").IsSet() || Lumo::EnvSwitch("WAYLAND_DISPLAY").IsSet();
 }
 
 // A real SDL window with its OpenGL context, the OpenGL rendering API over the built-in archive, and the
@@ -57,7 +56,6 @@ public:
     explicit GlSession(uint32_t width = 320, uint32_t height = 240)
         : mGui(std::make_shared<SilentGui>()), mWindow(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, mGui),
           mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
-        Rastra::BackendEnv::ResetForTesting();
         Rastra::ResetDualSourceForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;

@@ -1,6 +1,8 @@
 #include "DisplayListScenes.h"
 #include "GlHarness.h"
 #include "VkHarness.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "rastra/CVarKeys.h"
 
 #include "fakes/RastraWindowSetup.h"
 #include "fakes/ScopedEnv.h"
@@ -49,7 +51,7 @@ protected:
 
 TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredResolution) {
     Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
-    mSetup->Cvars->SetInteger("gLowResMode", 1);
+    mSetup->Cvars->Set(Rastra::kCVarLowResMode, 1);
     mSetup->Start();
     auto& window = *mSetup->Window;
     EXPECT_EQ(window.GetWindowBackendName(), "OpenGL");
@@ -81,14 +83,12 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
 }
 
 TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThroughIt) {
-    Rastra::BackendEnv::ResetForTesting();
-    Rastra::VulkanEnv::ResetForTesting();
     Rastra::ResetVkRenderThreadForTesting();
     if (!VkTest::HaveVulkan()) {
         GTEST_SKIP() << "no Vulkan device";
     }
     Fakes::ScopedEnv mesaCache("MESA_SHADER_CACHE_DIR", mSetup->Temp.File("mesa"));
-    mSetup->Config->SetInt("Window.Backend.Id", Rastra::RASTRA_SDL_VULKAN);
+    mSetup->Config->Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_VULKAN);
     mSetup->Start();
     auto& window = *mSetup->Window;
     EXPECT_EQ(window.GetWindowBackend(), Rastra::RASTRA_SDL_VULKAN);

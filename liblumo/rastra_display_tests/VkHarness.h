@@ -3,7 +3,6 @@
 #include "GlHarness.h"
 
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
-#include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,8 +44,6 @@ public:
           mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)),
           mWindow(Rastra::SdlWindowKind::Vulkan, nullptr, nullptr, nullptr, mGui),
           mGfx(std::make_shared<Rastra::Interpreter>()) {
-        Rastra::BackendEnv::ResetForTesting();
-        Rastra::VulkanEnv::ResetForTesting();
         Rastra::ResetVkRenderThreadForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;

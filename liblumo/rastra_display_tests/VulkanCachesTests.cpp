@@ -167,11 +167,9 @@ TEST_F(VulkanCaches, AProgramTheRenderThreadBuiltFirstIsSkippedByTheWorkers) {
 TEST_F(VulkanCaches, PrebuildCanBeSwitchedOff) {
     REQUIRE_VULKAN(*mSession);
     Fakes::ScopedEnv off("PORT_VK_NO_PREBUILD", "1");
-    Rastra::VulkanEnv::ResetForTesting();
     EXPECT_FALSE(Api().PrebuildShadersAsync({{kInput1Id0, kNoCustomShader}}));
     EXPECT_EQ(Api().PrebuildThreadCount(), 0u);
     EXPECT_FLOAT_EQ(Api().ShaderPrebuildProgress(), 1.0f);
-    Rastra::VulkanEnv::ResetForTesting();
 }
 
 TEST_F(VulkanCaches, SpirvComesFromTheDiskCacheOnTheSecondStart) {

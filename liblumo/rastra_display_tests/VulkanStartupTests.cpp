@@ -63,11 +63,9 @@ TEST_F(VulkanStartup, ResizeRebuildsTheSwapchainAtTheNextFrame) {
 TEST(VulkanProbe, AnswersNoAtOnceWhenVulkanIsSwitchedOff) {
     Fakes::ScopedEnv off("PORT_NO_VULKAN", "1");
     Fakes::ScopedEnv selftest("PORT_VK_SELFTEST", "1");
-    Rastra::VulkanEnv::ResetForTesting();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Rastra::Vulkan_IsSupported());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    Rastra::VulkanEnv::ResetForTesting();
 }
 
 TEST(VulkanProbe, ReportsTheDriverCheckWithTheSelfTestSwitch) {
@@ -75,7 +73,6 @@ TEST(VulkanProbe, ReportsTheDriverCheckWithTheSelfTestSwitch) {
         GTEST_SKIP() << "no display";
     }
     Fakes::ScopedEnv selftest("PORT_VK_SELFTEST", "1");
-    Rastra::VulkanEnv::ResetForTesting();
     testing::internal::CaptureStderr();
     const bool available = Rastra::Vulkan_IsSupported();
     const std::string printed = testing::internal::GetCapturedStderr();
@@ -83,7 +80,6 @@ TEST(VulkanProbe, ReportsTheDriverCheckWithTheSelfTestSwitch) {
         printed.rfind(available ? "[vulkan] driver check: available (" : "[vulkan] driver check: not available (", 0),
         0u)
         << printed;
-    Rastra::VulkanEnv::ResetForTesting();
 }
 
 class VulkanSwitches : public ::testing::Test {

@@ -1,17 +1,20 @@
 #pragma once
 
-#include <cstdlib>
+#include "lumo/utils/Env.h"
+
 #include <optional>
 #include <string>
 
 namespace Fakes {
 
-// Sets or unsets one environment variable for its lifetime and restores the previous state afterwards.
+// Sets or unsets one environment variable for its lifetime and restores the previous state afterwards. Goes through
+// Lumo::Env, so every switch of the program sees the change at its next read.
 class ScopedEnv {
 public:
     ScopedEnv(std::string name, const std::optional<std::string>& value) : mName(std::move(name)) {
-        if (const char* previous = std::getenv(mName.c_str())) {
-            mPrevious = previous;
+        const Lumo::EnvSwitch current(mName.c_str());
+        if (current.IsSet()) {
+            mPrevious = current.Text();
         }
         Apply(value);
     }
@@ -24,9 +27,9 @@ public:
 private:
     void Apply(const std::optional<std::string>& value) {
         if (value) {
-            ::setenv(mName.c_str(), value->c_str(), 1);
+            Lumo::Env::Set(mName.c_str(), *value);
         } else {
-            ::unsetenv(mName.c_str());
+            Lumo::Env::Unset(mName.c_str());
         }
     }
 

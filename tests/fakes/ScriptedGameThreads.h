@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/FakeClock.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/Watchdog.h"
@@ -24,45 +25,6 @@
 #include <vector>
 
 namespace OsTesting {
-
-// A steady clock that moves only when someone sleeps on it or a test advances it.
-class FakeClock {
-public:
-    static void Install() {
-        sNow.store(1'000'000'000);
-        Port::SetSteadyClockForTesting(&kClock);
-    }
-    static void Uninstall() { Port::SetSteadyClockForTesting(nullptr); }
-    static int64_t Now() { return sNow.load(); }
-    static void Advance(int64_t ns) { sNow.fetch_add(ns); }
-
-    // Every sleep, as (start, target) pairs.
-    static std::vector<std::pair<int64_t, int64_t>> Sleeps() {
-        std::lock_guard lock(sLock);
-        return sSleeps;
-    }
-    static void ClearSleeps() {
-        std::lock_guard lock(sLock);
-        sSleeps.clear();
-    }
-
-private:
-    static int64_t NowFn() { return sNow.load(); }
-    static void SleepUntil(int64_t target) {
-        int64_t now = sNow.load();
-        {
-            std::lock_guard lock(sLock);
-            sSleeps.emplace_back(now, target);
-        }
-        while (now < target && !sNow.compare_exchange_weak(now, target)) {
-        }
-    }
-
-    static inline std::atomic<int64_t> sNow{1'000'000'000};
-    static inline std::mutex sLock;
-    static inline std::vector<std::pair<int64_t, int64_t>> sSleeps;
-    static inline const Port::SteadyClock kClock{NowFn, SleepUntil};
-};
 
 // An ordered journal written by console threads (one runs at a time) and read by the test.
 class Journal {
@@ -122,13 +84,12 @@ protected:
         mWatchdog = std::make_unique<Fakes::Watchdog>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
                                                       std::chrono::seconds(60));
         Port::Os::ResetForTesting();
-        FakeClock::Install();
-        FakeClock::ClearSleeps();
+        mClock = std::make_unique<Fakes::FakeClock>(Fakes::FakeClock::Mode::SleepersMoveTime);
     }
 
     void TearDown() override {
         Port::Os::ResetForTesting();
-        FakeClock::Uninstall();
+        mClock.reset();
         mThreads.clear();
         mWatchdog.reset();
     }
@@ -157,6 +118,8 @@ protected:
     }
 
     Journal mJournal;
+    // The process clock during the test: console time runs as fast as its sleepers ask.
+    std::unique_ptr<Fakes::FakeClock> mClock;
 
 private:
     static void* Trampoline(void* arg) {

@@ -1,5 +1,8 @@
 #include "rastra/FrameTimeStats.h"
 
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +21,10 @@ std::mutex sGpuLabelLock;
 // Guarded by sGpuLabelLock.
 std::map<std::string, double> sGpuByLabel;
 
+// The trace mode, or null when the trace is off.
 const char* TraceSwitch() {
-    static const char* sValue = std::getenv("PORT_TRACE_FRAMETIME");
-    return sValue;
+    static constinit Lumo::EnvSwitch sTrace("PORT_TRACE_FRAMETIME");
+    return sTrace.CString();
 }
 
 FrameTimeStats& Stats() {
@@ -28,7 +32,7 @@ FrameTimeStats& Stats() {
     return sStats;
 }
 
-float Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+float Ms(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_point b) {
     return std::chrono::duration<float, std::milli>(b - a).count();
 }
 
@@ -39,8 +43,7 @@ void PortGpuByLabel(const std::string& label, double seconds) {
     sGpuByLabel[label] += seconds;
 }
 
-std::string FrameTimeStats::Add(float wait, float run, float gui, float submit,
-                                std::chrono::steady_clock::time_point now) {
+std::string FrameTimeStats::Add(float wait, float run, float gui, float submit, Lumo::MonotonicClock::time_point now) {
     const float values[5] = {wait, run, gui, submit, run + gui + submit};
     for (size_t i = 0; i < seg.size(); ++i) {
         seg[i].push_back(values[i]);
@@ -94,13 +97,13 @@ std::string FrameTimeStats::Add(float wait, float run, float gui, float submit,
 
 FrameTimer::FrameTimer() : mOn(TraceSwitch() != nullptr) {
     if (mOn) {
-        mTimes[0] = std::chrono::steady_clock::now();
+        mTimes[0] = Lumo::MonotonicClock::now();
     }
 }
 
 void FrameTimer::Mark(int phase) {
     if (mOn) {
-        mTimes[static_cast<size_t>(phase)] = std::chrono::steady_clock::now();
+        mTimes[static_cast<size_t>(phase)] = Lumo::MonotonicClock::now();
     }
 }
 
@@ -108,7 +111,7 @@ void FrameTimer::Finish() {
     if (!mOn) {
         return;
     }
-    mTimes[4] = std::chrono::steady_clock::now();
+    mTimes[4] = Lumo::MonotonicClock::now();
     const std::string report = Stats().Add(Ms(mTimes[0], mTimes[1]), Ms(mTimes[1], mTimes[2]), Ms(mTimes[2], mTimes[3]),
                                            Ms(mTimes[3], mTimes[4]), mTimes[4]);
     if (!report.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/utils/Clock.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -19,13 +21,13 @@ void PortGpuByLabel(const std::string& label, double seconds);
 // per period of at least 2 seconds. Main thread only (the label table has its own lock).
 struct FrameTimeStats {
     std::array<std::vector<float>, 5> seg; // "wait", "run", "gui", "submit", "cpu"
-    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    Lumo::MonotonicClock::time_point since = Lumo::MonotonicClock::now();
     uint64_t gpuNs0 = 0;
     uint64_t gpuBuf0 = 0;
 
     // Adds one picture's phases; when the period is over, builds the report line and starts a new period.
     // Returns the line (empty when the period goes on).
-    std::string Add(float wait, float run, float gui, float submit, std::chrono::steady_clock::time_point now);
+    std::string Add(float wait, float run, float gui, float submit, Lumo::MonotonicClock::time_point now);
 };
 
 // Times one picture of the renderer window when PORT_TRACE_FRAMETIME is set; does nothing otherwise.
@@ -39,7 +41,7 @@ public:
 
 private:
     bool mOn;
-    std::array<std::chrono::steady_clock::time_point, 5> mTimes;
+    std::array<Lumo::MonotonicClock::time_point, 5> mTimes;
 };
 
 } // namespace Rastra

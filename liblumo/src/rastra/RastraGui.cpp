@@ -7,6 +7,7 @@
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/GameOverlay.h"
 #include "lumo/window/gui/resource/GuiTexture.h"
+#include "rastra/CVarKeys.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/Texture.h"
 #include "rastra/backends/GfxRenderingAPI.h"
@@ -121,7 +122,7 @@ void RastraGui::ImGuiWMInit() {
         return;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-    if (mConsoleVariable && mConsoleVariable->GetInteger("gAllowBackgroundInputs", 1) != 0) {
+    if (mConsoleVariable && mConsoleVariable->Get(kCVarAllowBackgroundInputs) != 0) {
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     }
     mPlatformStarted = id == kOpenGL ? ImGui_ImplSDL2_InitForOpenGL(mImpl.Window, mImpl.GlContext)

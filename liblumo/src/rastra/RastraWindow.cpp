@@ -4,11 +4,14 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/FileDrop.h"
 #include "lumo/window/KeyboardScancodes.h"
 #include "lumo/window/MouseStateManager.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "rastra/CVarKeys.h"
 #include "rastra/FrameTimeStats.h"
 #include "rastra/RastraGui.h"
 #include "rastra/RastraMouseStateManager.h"
@@ -96,9 +99,7 @@ RastraWindow::RastraWindow(std::shared_ptr<Interpreter> interpreter)
       mFactory(DefaultRastraBackendFactory()) {}
 
 RastraWindow::~RastraWindow() {
-    if (Lumo::HasDefaultLogger()) {
-        SPDLOG_DEBUG("destruct rastrawindow");
-    }
+    LUMO_LOG(SPDLOG_DEBUG, "destruct rastrawindow");
     // The GUI's renderer back end frees its objects in the graphics context, so it stops before the window goes.
     if (GetGui()) {
         GetGui()->ShutDownImGui(this);
@@ -134,21 +135,24 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
 
     {
         std::ifstream osRelease(mOsReleasePath);
-        mGameMode = osRelease && IsGameMode(osRelease, std::getenv("XDG_CURRENT_DESKTOP"));
+        static constinit Lumo::EnvSwitch sDesktop("XDG_CURRENT_DESKTOP");
+        mGameMode = osRelease && IsGameMode(osRelease, sDesktop.CString());
     }
 
     const auto config = GetConfig();
-    const bool isFullscreen = config->GetBool("Window.Fullscreen.Enabled", false);
-    const int32_t posX = config->GetInt("Window.PositionX", 100);
-    const int32_t posY = config->GetInt("Window.PositionY", 100);
+    const bool isFullscreen = config->Get(Lumo::kConfigFullscreenEnabled);
+    const int32_t posX = config->Get(Lumo::kConfigWindowPositionX);
+    const int32_t posY = config->Get(Lumo::kConfigWindowPositionY);
     uint32_t width = 0;
     uint32_t height = 0;
     if (mGameMode || isFullscreen) {
-        width = static_cast<uint32_t>(config->GetInt("Window.Fullscreen.Width", mGameMode ? 1280 : 1920));
-        height = static_cast<uint32_t>(config->GetInt("Window.Fullscreen.Height", mGameMode ? 800 : 1080));
+        width = static_cast<uint32_t>(mGameMode ? config->Get(Lumo::kConfigFullscreenWidth, 1280)
+                                                : config->Get(Lumo::kConfigFullscreenWidth));
+        height = static_cast<uint32_t>(mGameMode ? config->Get(Lumo::kConfigFullscreenHeight, 800)
+                                                 : config->Get(Lumo::kConfigFullscreenHeight));
     } else {
-        width = static_cast<uint32_t>(config->GetInt("Window.Width", 640));
-        height = static_cast<uint32_t>(config->GetInt("Window.Height", 480));
+        width = static_cast<uint32_t>(config->Get(Lumo::kConfigWindowWidth));
+        height = static_cast<uint32_t>(config->Get(Lumo::kConfigWindowHeight));
     }
     SetFullscreenScancode(config->GetInt("Shortcuts.Fullscreen", Lumo::VESSA_KB_F11));
     SetMouseCaptureScancode(config->GetInt("Shortcuts.MouseCapture", Lumo::VESSA_KB_F2));
@@ -171,13 +175,13 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
     mWindowManagerApi->SetKeyboardCallbacks(KeyDown, KeyUp, AllKeysUp);
     mWindowManagerApi->SetMouseCallbacks(MouseButtonDown, MouseButtonUp);
 
-    SetTextureFilter(static_cast<FilteringMode>(GetConsoleVariables()->GetInteger("gTextureFilter", 0)));
+    SetTextureFilter(static_cast<FilteringMode>(GetConsoleVariables()->Get(kCVarTextureFilter)));
 
     const auto gui = GetGui();
     if (gui && !gui->GetGuiWindow("Gfx Debugger")) {
         auto resourceManager = RequireDependency(FirstInContext<Lumo::ResourceManager>(context), "ResourceManager");
         gui->AddGuiWindow(std::make_shared<Vessa::GfxDebuggerWindow>(
-            "gGfxDebuggerEnabled", "Gfx Debugger", std::static_pointer_cast<RastraWindow>(GetSharedComponent()),
+            kCVarGfxDebuggerEnabled.Name, "Gfx Debugger", std::static_pointer_cast<RastraWindow>(GetSharedComponent()),
             mGfxDebugger, std::move(resourceManager)));
     }
 }
@@ -197,7 +201,7 @@ BackendParts RastraWindow::MakeBackendParts() {
 }
 
 void RastraWindow::InitWindowManager() {
-    if (GetConfig()->GetInt("Window.Backend.Id", -1) == RASTRA_SDL_VULKAN && mFactory.VulkanIsSupported &&
+    if (GetConfig()->Get(Lumo::kConfigWindowBackendId) == RASTRA_SDL_VULKAN && mFactory.VulkanIsSupported &&
         mFactory.VulkanIsSupported()) {
         AddAvailableWindowBackend(RASTRA_SDL_VULKAN);
     }

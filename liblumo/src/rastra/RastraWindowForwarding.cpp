@@ -2,7 +2,9 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/MouseStateManager.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -60,7 +62,7 @@ bool RastraWindow::MouseButtonUp(int button) {
 
 void RastraWindow::OnFullscreenChanged(bool isNowFullscreen) {
     if (const auto window = Interpreter::GetCurrentWindow()) {
-        window->GetConfig()->SetBool("Window.Fullscreen.Enabled", isNowFullscreen);
+        window->GetConfig()->Set(Lumo::kConfigFullscreenEnabled, isNowFullscreen);
     }
 }
 
@@ -83,8 +85,8 @@ void RastraWindow::EndFrame() {
 }
 
 bool RastraWindow::IsFrameReady() {
-    static const bool sAllowDrop = std::getenv("PORT_ALLOW_FRAME_DROP") != nullptr;
-    return !sAllowDrop || mWindowManagerApi->IsFrameReady();
+    static constinit Lumo::EnvSwitch sAllowDrop("PORT_ALLOW_FRAME_DROP");
+    return !sAllowDrop.IsSet() || mWindowManagerApi->IsFrameReady();
 }
 
 void RastraWindow::HandleEvents() {

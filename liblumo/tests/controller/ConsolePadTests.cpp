@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "liblumo/CVarKeys.h"
 
 #include "fakes/VirtualGamepad.h"
 #include "fakes/Watchdog.h"
@@ -119,7 +120,7 @@ TEST_P(InputLag, HoldsPressAndReleaseBackByFrames) {
     Init();
     Port(0)->ClearAllMappings();
     auto a = MapButton(0, Vessa::BTN_A, false);
-    S.Cvars->SetInteger("gSimulatedInputLag", GetParam().Lag);
+    S.Cvars->Set(Vessa::kCVarSimulatedInputLag, GetParam().Lag);
     std::vector<bool> held(24, false);
     std::fill(held.begin() + 8, held.begin() + 16, true);
     for (size_t frame = 0; frame < held.size(); frame++) {
@@ -136,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Frames, InputLag,
 TEST_F(ConsolePads, FirstReadShowsThePresentWhateverTheLag) {
     Port(0)->ClearAllMappings();
     MapButton(0, Vessa::BTN_START);
-    S.Cvars->SetInteger("gSimulatedInputLag", 3);
+    S.Cvars->Set(Vessa::kCVarSimulatedInputLag, 3);
     EXPECT_EQ(Pump()[0].button, Vessa::BTN_START);
 }
 
 TEST_F(ConsolePads, BlockedFramesLeaveThePadsAndTheLagQueueAlone) {
     Port(0)->ClearAllMappings();
     auto a = MapButton(0, Vessa::BTN_A, false);
-    S.Cvars->SetInteger("gSimulatedInputLag", 1);
+    S.Cvars->Set(Vessa::kCVarSimulatedInputLag, 1);
     Pump();
     a->Active = true;
     Pump();

@@ -1,4 +1,5 @@
 #include "DeckFixture.h"
+#include "lumo/config/CVarKeys.h"
 
 #include "fakes/ImGuiHeadless.h"
 #include "liblumo/bridge/controllerbridge.h"
@@ -107,7 +108,7 @@ TEST_F(ControlDeck, MenuWithGamepadNavigationBlocksTheGamepadButNotTheKeyboard) 
     Fakes::ImGuiHeadless imgui;
     S.Gui->SetMenu(std::make_shared<BlankWindow>("gOpenWindows.Menu", true, "Menu"));
     EXPECT_FALSE(Deck->GamepadGameInputBlocked()) << "gControlNav is off";
-    S.Cvars->SetInteger("gControlNav", 1);
+    S.Cvars->Set(Lumo::kCVarControlNav, 1);
     EXPECT_TRUE(Deck->GamepadGameInputBlocked());
     EXPECT_FALSE(Deck->KeyboardGameInputBlocked());
     S.Gui->GetMenu()->Hide();

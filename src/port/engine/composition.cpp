@@ -9,6 +9,7 @@
 #include "liblumo/bridge/windowbridge.h"
 #include "liblumo/controller/ControlDeck.h"
 #include "liblumo/controller/ControllerDefaultMappings.h"
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
@@ -21,7 +22,10 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
@@ -29,6 +33,8 @@
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
 #include "port/vulkan_failure/vulkan_failure.h"
+#include "rastra/CVarKeys.h"
+#include "rastra/RastraBackendFactory.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/bridge/GraphicsBridge.h"
 #include "rastra/interpreter/PortServices.h"
@@ -66,72 +72,75 @@ CompositionSeams Seams() {
     return sSeams;
 }
 
-bool EnvSet(const char* name) {
-    return std::getenv(name) != nullptr;
-}
+constinit Lumo::EnvSwitch sBattleResolution("PORT_BATTLE_RES");
+constinit Lumo::EnvSwitch sSafeMode("PORT_SAFE_MODE");
+constinit Lumo::EnvSwitch sWindowOnTop("PORT_WINDOW_ON_TOP");
+constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+constinit Lumo::EnvSwitch sHeadless("PORT_HEADLESS");
 
 void ApplyBattleResolution(Lumo::Config& config) {
-    const char* res = std::getenv("PORT_BATTLE_RES");
     int width = 0;
     int height = 0;
-    if (res != nullptr && std::sscanf(res, "%dx%d", &width, &height) == 2 && width > 0 && height > 0) {
-        config.SetInt("Window.Width", width);
-        config.SetInt("Window.Height", height);
+    if (sBattleResolution.IsSet() && std::sscanf(sBattleResolution.Text().c_str(), "%dx%d", &width, &height) == 2 &&
+        width > 0 && height > 0) {
+        config.Set(Lumo::kConfigWindowWidth, width);
+        config.Set(Lumo::kConfigWindowHeight, height);
     }
 }
 
 void ApplySafeMode(Lumo::Config& config, Lumo::ConsoleVariable& cvars) {
-    if (!EnvSet("PORT_SAFE_MODE")) {
+    if (!sSafeMode.IsSet()) {
         return;
     }
-    config.SetInt("Window.Backend.Id", 2);
-    config.SetString("Window.Backend.Name", "OpenGL");
-    cvars.SetInteger("gLauncher.Renderer", 2);
-    cvars.SetInteger("gLauncher.AutoPlay", 0);
+    config.Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
+    config.Set(Lumo::kConfigWindowBackendName, "OpenGL");
+    cvars.Set(kCVarLauncherRenderer, Rastra::RASTRA_SDL_OPENGL);
+    cvars.Set(kCVarLauncherAutoPlay, 0);
     cvars.Save();
 }
 
 void ApplyVsyncForSpeed(Lumo::ConsoleVariable& cvars) {
     const double speed = Port_Speed();
     if (speed > 1.0) {
-        if (cvars.GetInteger("gPort.VsyncOverridden", 0) == 0) {
-            cvars.SetInteger("gPort.VsyncSaved", cvars.GetInteger("gVsyncEnabled", 1));
-            cvars.SetInteger("gPort.VsyncOverridden", 1);
+        if (cvars.Get(kCVarVsyncOverridden) == 0) {
+            cvars.Set(kCVarVsyncSaved, cvars.Get(Rastra::kCVarVsyncEnabled));
+            cvars.Set(kCVarVsyncOverridden, 1);
         }
-        cvars.SetInteger("gVsyncEnabled", 0);
-    } else if (cvars.GetInteger("gPort.VsyncOverridden", 0) != 0) {
-        cvars.SetInteger("gVsyncEnabled", cvars.GetInteger("gPort.VsyncSaved", 1));
-        cvars.ClearVariable("gPort.VsyncOverridden");
-        cvars.ClearVariable("gPort.VsyncSaved");
+        cvars.Set(Rastra::kCVarVsyncEnabled, 0);
+    } else if (cvars.Get(kCVarVsyncOverridden) != 0) {
+        cvars.Set(Rastra::kCVarVsyncEnabled, cvars.Get(kCVarVsyncSaved));
+        cvars.Clear(kCVarVsyncOverridden);
+        cvars.Clear(kCVarVsyncSaved);
         cvars.Save();
     }
 }
 
 void ApplyFirstRunResolution(Lumo::ConsoleVariable& cvars) {
-    if (cvars.GetInteger("gPort.Resolution.Mode", -1) >= 0) {
+    // -1: the variable is missing, as before the first run.
+    if (cvars.Get(kCVarResolutionMode, -1) >= 0) {
         return;
     }
-    const float internal = cvars.GetFloat("gInternalResolution", 1.0f);
-    cvars.SetInteger("gPort.Resolution.Mode", internal > 0.0f && internal < 0.99f ? 1 : 0);
-    cvars.SetInteger("gPort.Resolution.Multiple", 2);
-    cvars.SetInteger("gPort.Resolution.Height", 1080);
-    cvars.SetInteger("gPort.Resolution.Upscale", 2);
-    cvars.SetFloat("gInternalResolution", 1.0f);
-    if (cvars.GetInteger("gMSAAValue", 0) == 0) {
-        cvars.SetInteger("gMSAAValue", 4);
+    const float internal = cvars.Get(Rastra::kCVarInternalResolution);
+    cvars.Set(kCVarResolutionMode, internal > 0.0f && internal < 0.99f ? 1 : 0);
+    cvars.Set(kCVarResolutionMultiple, 2);
+    cvars.Set(kCVarResolutionHeight, 1080);
+    cvars.Set(kCVarResolutionUpscale, 2);
+    cvars.Set(Rastra::kCVarInternalResolution, 1.0f);
+    if (cvars.Get(Rastra::kCVarMsaaValue, 0) == 0) {
+        cvars.Set(Rastra::kCVarMsaaValue, 4);
     }
-    if (cvars.GetInteger("gPort.Interpolate", -1) < 0) {
-        cvars.SetInteger("gPort.Interpolate", 1);
+    if (cvars.Get(kCVarInterpolate, -1) < 0) {
+        cvars.Set(kCVarInterpolate, 1);
     }
     cvars.Save();
 }
 
 void ResetOldControls(Lumo::ConsoleVariable& cvars) {
-    if (cvars.GetInteger("gPort.ControlsVersion", 0) >= kControlsVersion) {
+    if (cvars.Get(kCVarControlsVersion) >= kControlsVersion) {
         return;
     }
-    cvars.ClearBlock("gControllers");
-    cvars.SetInteger("gPort.ControlsVersion", kControlsVersion);
+    cvars.ClearBlock(Lumo::kCVarControllersBlock);
+    cvars.Set(kCVarControlsVersion, kControlsVersion);
     cvars.Save();
 }
 
@@ -153,8 +162,8 @@ std::string OpenArchives(Lumo::ResourceManager& resources, const CompositionSeam
 }
 
 void ApplyWindowSwitches() {
-    const bool onTop = EnvSet("PORT_WINDOW_ON_TOP");
-    const bool hidden = EnvSet("PORT_HIDDEN_WINDOW") || EnvSet("PORT_HEADLESS");
+    const bool onTop = sWindowOnTop.IsSet();
+    const bool hidden = sHiddenWindow.IsSet() || sHeadless.IsSet();
     if (!onTop && !hidden) {
         return;
     }
@@ -247,8 +256,7 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
         seams.errorBox(title, text);
         return;
     }
-    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (Lumo::CrashHandler::MayShowMessageBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
     }
 }
@@ -287,8 +295,8 @@ bool Init() {
     ApplySafeMode(*config, *cvars);
     ApplyVsyncForSpeed(*cvars);
     ApplyFirstRunResolution(*cvars);
-    cvars->SetInteger("gSdlWindowedFullscreen", 1);
-    cvars->SetInteger("gEnableMultiViewports", 0);
+    cvars->Set(Rastra::kCVarSdlWindowedFullscreen, 1);
+    cvars->Set(kCVarEnableMultiViewports, 0);
 
     if (seams.makeWindow) {
         sWindow = seams.makeWindow(config, cvars);

@@ -2,7 +2,10 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/bridge/windowbridge.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
+#include "port/cvar_keys.h"
+#include "rastra/CVarKeys.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -19,11 +22,15 @@ namespace Port {
 
 namespace {
 
+constinit Lumo::EnvSwitch sAspect("PORT_ASPECT");
+constinit Lumo::EnvSwitch sResolution("PORT_RESOLUTION");
+constinit Lumo::EnvSwitch sUpscale("PORT_UPSCALE");
+
 bool Wide() {
-    if (const char* aspect = std::getenv("PORT_ASPECT")) {
-        return std::strcmp(aspect, "16:9") == 0;
+    if (sAspect.IsSet()) {
+        return sAspect.Text() == "16:9";
     }
-    return CVarGetInteger("gPort.Aspect", 0) != 0;
+    return CVarGet(kCVarAspect) != 0;
 }
 
 // Nearest integer, halves away from zero.
@@ -71,15 +78,15 @@ int AspectSetting() {
 
 ResolutionSetting GetResolutionSetting() {
     ResolutionSetting setting;
-    setting.mode = std::clamp(CVarGetInteger("gPort.Resolution.Mode", 0), 0, 2);
-    setting.multiple = std::clamp(CVarGetInteger("gPort.Resolution.Multiple", 1), 1, 8);
-    setting.height = std::clamp(CVarGetInteger("gPort.Resolution.Height", 1080), 240, 4320);
+    setting.mode = std::clamp(CVarGet(kCVarResolutionMode), 0, 2);
+    setting.multiple = std::clamp(CVarGet(kCVarResolutionMultiple), 1, 8);
+    setting.height = std::clamp(CVarGet(kCVarResolutionHeight), 240, 4320);
     setting.scale = 1.0f;
-    setting.upscale = std::clamp(CVarGetInteger("gPort.Resolution.Upscale", 2), 0, 2);
-    if (const char* resolution = std::getenv("PORT_RESOLUTION")) {
+    setting.upscale = std::clamp(CVarGet(kCVarResolutionUpscale), 0, 2);
+    if (const char* resolution = sResolution.CString()) {
         ApplyResolutionOverride(resolution, setting);
     }
-    if (const char* upscale = std::getenv("PORT_UPSCALE")) {
+    if (const char* upscale = sUpscale.CString()) {
         setting.upscale = std::strcmp(upscale, "exact") == 0   ? kUpscaleExact
                           : std::strcmp(upscale, "sharp") == 0 ? kUpscaleSharp
                                                                : kUpscaleSmooth;
@@ -88,10 +95,10 @@ ResolutionSetting GetResolutionSetting() {
 }
 
 void SetResolutionSetting(const ResolutionSetting& setting) {
-    CVarSetInteger("gPort.Resolution.Mode", setting.mode);
-    CVarSetInteger("gPort.Resolution.Multiple", setting.multiple);
-    CVarSetInteger("gPort.Resolution.Height", setting.height);
-    CVarSetInteger("gPort.Resolution.Upscale", setting.upscale);
+    CVarSet(kCVarResolutionMode, setting.mode);
+    CVarSet(kCVarResolutionMultiple, setting.multiple);
+    CVarSet(kCVarResolutionHeight, setting.height);
+    CVarSet(kCVarResolutionUpscale, setting.upscale);
     ApplyAspect();
 }
 
@@ -140,12 +147,13 @@ void RenderSize(int& width, int& height) {
 void ApplyAspect() {
     const ResolutionSetting setting = GetResolutionSetting();
     const bool wide = Wide();
-    CVarSetInteger("gAdvancedResolution.Enabled", 1);
-    CVarSetInteger("gAdvancedResolution.IgnoreAspectCorrection", 0);
+    CVarSet(Rastra::kCVarAdvancedResolution, 1);
+    CVarSet(Rastra::kCVarIgnoreAspectCorrection, 0);
+    // The viewport reads these as floats and so never sees these integers (see rastra/CVarKeys.h).
     if (setting.mode == kResWindow) {
-        CVarSetInteger("gAdvancedResolution.AspectRatioX", wide ? 16 : 4);
-        CVarSetInteger("gAdvancedResolution.AspectRatioY", wide ? 9 : 3);
-        CVarSetInteger("gAdvancedResolution.VerticalResolutionToggle", 0);
+        CVarSetInteger(Rastra::kCVarAspectRatioX.Name, wide ? 16 : 4);
+        CVarSetInteger(Rastra::kCVarAspectRatioY.Name, wide ? 9 : 3);
+        CVarSet(Rastra::kCVarVerticalResolutionToggle, 0);
     } else {
         int lines = 0;
         int width = 0;
@@ -156,15 +164,15 @@ void ApplyAspect() {
             lines = setting.height;
             width = WidthForHeight(lines, wide);
         }
-        CVarSetInteger("gAdvancedResolution.AspectRatioX", width);
-        CVarSetInteger("gAdvancedResolution.AspectRatioY", lines);
-        CVarSetInteger("gAdvancedResolution.VerticalResolutionToggle", 1);
-        CVarSetInteger("gAdvancedResolution.VerticalPixelCount", lines);
+        CVarSetInteger(Rastra::kCVarAspectRatioX.Name, width);
+        CVarSetInteger(Rastra::kCVarAspectRatioY.Name, lines);
+        CVarSet(Rastra::kCVarVerticalResolutionToggle, 1);
+        CVarSet(Rastra::kCVarVerticalPixelCount, lines);
     }
     const bool fixed = setting.mode != kResWindow;
-    CVarSetInteger("gAdvancedResolution.PixelPerfectMode", fixed && setting.upscale == kUpscaleExact ? 1 : 0);
-    CVarSetInteger("gAdvancedResolution.NearestUpscale", fixed && setting.upscale != kUpscaleSmooth ? 1 : 0);
-    CVarSetInteger("gAdvancedResolution.MatchPixels", fixed ? 0 : 1);
+    CVarSet(Rastra::kCVarPixelPerfectMode, fixed && setting.upscale == kUpscaleExact ? 1 : 0);
+    CVarSet(Rastra::kCVarNearestUpscale, fixed && setting.upscale != kUpscaleSmooth ? 1 : 0);
+    CVarSet(Rastra::kCVarMatchPixels, fixed ? 0 : 1);
     if (const auto window = WindowGetWindowComponent()) {
         window->SetResolutionMultiplier(fixed ? 1.0f : setting.scale);
     }
@@ -172,14 +180,14 @@ void ApplyAspect() {
 
 void ApplySoundSettings() {
     SoundSettings settings;
-    settings.master = CVarGetInteger("gSound.Master", 100);
-    settings.music = CVarGetInteger("gSound.Music", 100);
-    settings.effects = CVarGetInteger("gSound.Effects", 100);
-    settings.voices = CVarGetInteger("gSound.Voices", 100);
-    settings.tobik = CVarGetInteger("gSound.Tobik", 100);
-    settings.on = CVarGetInteger("gSound.On", 1) != 0;
-    settings.muteInBackground = CVarGetInteger("gSound.MuteInBackground", 0) != 0;
-    settings.delay = CVarGetInteger("gSound.Delay", 0);
+    settings.master = CVarGet(kCVarSoundMaster);
+    settings.music = CVarGet(kCVarSoundMusic);
+    settings.effects = CVarGet(kCVarSoundEffects);
+    settings.voices = CVarGet(kCVarSoundVoices);
+    settings.tobik = CVarGet(kCVarSoundTobik);
+    settings.on = CVarGet(kCVarSoundOn) != 0;
+    settings.muteInBackground = CVarGet(kCVarSoundMuteInBackground) != 0;
+    settings.delay = CVarGet(kCVarSoundDelay);
     SetSoundSettings(settings);
 }
 

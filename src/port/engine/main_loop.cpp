@@ -5,13 +5,13 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/launcher/protected_save.h"
-#include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
 #include "port/touch_controls/touch_controls.h"
@@ -44,11 +44,11 @@ constexpr const char* kSaveFailedAdvice = "\n\nProgress could not be saved. Free
 constexpr SDL_Scancode kKeyTestCycle[] = {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
                                           SDL_SCANCODE_X};
 
-EnvSwitch sAutostart("PORT_AUTOSTART");
-EnvSwitch sAutoA("PORT_AUTOA");
-EnvSwitch sKeyTest("PORT_KEYTEST");
-EnvSwitch sTracePads("PORT_TRACE_PADS");
-EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sAutostart("PORT_AUTOSTART");
+constinit Lumo::EnvSwitch sAutoA("PORT_AUTOA");
+constinit Lumo::EnvSwitch sKeyTest("PORT_KEYTEST");
+constinit Lumo::EnvSwitch sTracePads("PORT_TRACE_PADS");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 
 // Main thread only.
 int64_t sLastPumpNs = 0;
@@ -86,8 +86,7 @@ void ShowSaveFailures() {
     }
     const std::string text = failure + kSaveFailedAdvice;
     std::fprintf(stderr, "%s\n", text.c_str());
-    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (Lumo::CrashHandler::MayShowMessageBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Save failed", text.c_str(), nullptr);
     }
 }
@@ -123,7 +122,7 @@ void ReadPads(OSContPad (&pads)[4]) {
         if (sAutostartFromNs < 0) {
             sAutostartFromNs = now;
         }
-        pads[0].button |= AutostartButtons(now - sAutostartFromNs, sAutostart.Int(0), sAutoA.IsSet());
+        pads[0].button |= AutostartButtons(now - sAutostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
     }
     if (sKeyTest.IsSet()) {
         PushKeyTestEvent();

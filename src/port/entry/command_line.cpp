@@ -1,5 +1,7 @@
 #include "port/entry/command_line.h"
 
+#include "lumo/utils/Env.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -84,13 +86,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 void ApplyCommandLineSwitches(const CommandLine& commandLine) {
     if (commandLine.forceLauncher) {
-        ::setenv("PORT_FORCE_LAUNCHER", "1", 1);
+        Lumo::Env::Set("PORT_FORCE_LAUNCHER", "1");
     }
     if (commandLine.safeMode) {
-        ::setenv("PORT_SAFE_MODE", "1", 1);
+        Lumo::Env::Set("PORT_SAFE_MODE", "1");
     }
     for (const auto& [envSwitch, value] : commandLine.battleSwitches) {
-        ::setenv(envSwitch.c_str(), value.c_str(), 1);
+        Lumo::Env::Set(envSwitch.c_str(), value);
     }
 }
 

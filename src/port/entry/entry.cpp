@@ -3,6 +3,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
@@ -105,9 +106,9 @@ bool ReadAndCheckRom(const std::string& path, bool withUsage) {
 void ReadMarkerAndMarkGraphics(const Run& run) {
     const RecoveryVerdict verdict = JudgeRecoveryMarker(ReadRecoveryMarker(run.marker));
     if (verdict.forceLauncher) {
-        ::setenv("PORT_FORCE_LAUNCHER", "1", 1);
+        Lumo::Env::Set("PORT_FORCE_LAUNCHER", "1");
         if (verdict.safeMode) {
-            ::setenv("PORT_SAFE_MODE", "1", 1);
+            Lumo::Env::Set("PORT_SAFE_MODE", "1");
         }
         std::fputs("[launcher] Previous launch did not close normally; reopening settings.\n", stderr);
     }
@@ -120,7 +121,8 @@ bool GuardConfiguration(const Run& run) {
     if (!fs::is_regular_file(run.config, error)) {
         return true;
     }
-    if (std::getenv("PORT_SAFE_MODE") != nullptr) {
+    static constinit Lumo::EnvSwitch sSafeMode("PORT_SAFE_MODE");
+    if (sSafeMode.IsSet()) {
         if (const auto copy = MakeRecoveryCopy(run.config)) {
             SPDLOG_INFO("Configuration kept as {} before recovery", copy->string());
             return true;
@@ -189,7 +191,7 @@ int RunGame(int argc, const char* const* argv) {
     InstallAltSignalStack();
     ApplyCommandLineSwitches(commandLine);
     InstallEntrySignalHandlers();
-    ::setenv("PORT_DRAW_FB_SELF_COPIES", "1", 0);
+    Lumo::Env::SetIfUnset("PORT_DRAW_FB_SELF_COPIES", "1");
     UseLumoHomeDefaults();
 
     if (!run.interactive && !ReadAndCheckRom(run.romPath, true)) {

@@ -1,11 +1,16 @@
 #include "port/entry/tool_options.h"
 
+#include "port/cvar_keys.h"
 #include "port/launcher/rom_check.h"
+
+#include "lumo/window/WindowConfigKeys.h"
 
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #ifndef QUENLOW_SOURCE_REVISION
 #define QUENLOW_SOURCE_REVISION "0000000000000000000000000000000000000000"
@@ -91,35 +96,46 @@ const char* RendererName(int backendId) {
     }
 }
 
+namespace {
+
+// The integer at a dotted key ("Window.Backend.Id") of a JSON document, where each dot is one nesting level.
+std::optional<int> IntegerAt(const nlohmann::json& root, std::string_view dotted) {
+    const nlohmann::json* node = &root;
+    while (true) {
+        const size_t dot = dotted.find('.');
+        const auto found = node->find(std::string(dotted.substr(0, dot)));
+        if (found == node->end()) {
+            return std::nullopt;
+        }
+        node = &*found;
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        if (!node->is_object()) {
+            return std::nullopt;
+        }
+        dotted.remove_prefix(dot + 1);
+    }
+    return node->is_number_integer() ? std::optional<int>(node->get<int>()) : std::nullopt;
+}
+
+} // namespace
+
 int ConfiguredRenderer(const std::string& configPath) {
     std::ifstream file(configPath);
     const auto config = nlohmann::json::parse(file, nullptr, false);
     if (!config.is_object()) {
         return 0;
     }
-    int id = 0;
-    const auto window = config.find("Window");
-    if (window != config.end() && window->is_object()) {
-        const auto backend = window->find("Backend");
-        if (backend != window->end() && backend->is_object()) {
-            const auto idValue = backend->find("Id");
-            if (idValue != backend->end() && idValue->is_number_integer()) {
-                id = idValue->get<int>();
-            }
-        }
-    }
+    int id = IntegerAt(config, Lumo::kConfigWindowBackendId.Name).value_or(0);
     const auto cvars = config.find("CVars");
     if (cvars != config.end() && cvars->is_object()) {
         // Written nested by dotted name; a flat key is read as well.
-        const auto flat = cvars->find("gLauncher.Renderer");
-        const auto launcher = cvars->find("gLauncher");
+        const auto flat = cvars->find(kCVarLauncherRenderer.Name);
         if (flat != cvars->end() && flat->is_number_integer()) {
             id = flat->get<int>();
-        } else if (launcher != cvars->end() && launcher->is_object()) {
-            const auto renderer = launcher->find("Renderer");
-            if (renderer != launcher->end() && renderer->is_number_integer()) {
-                id = renderer->get<int>();
-            }
+        } else if (const auto nested = IntegerAt(*cvars, kCVarLauncherRenderer.Name)) {
+            id = *nested;
         }
     }
     return id;

@@ -1,6 +1,6 @@
+#include "lumo/utils/Env.h"
 #include "port/gfx/gfx_translate_state.h"
 #include "port/memmap/memmap.h"
-#include "port/os/env_switch.h"
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/PortServices.h"
@@ -42,12 +42,12 @@ bool SlotIsDataBlob(uint32_t slot) {
 } // namespace
 
 bool ValidateDL() {
-    static EnvSwitch sSwitch("PORT_VALIDATE_DL");
+    static constinit Lumo::EnvSwitch sSwitch("PORT_VALIDATE_DL");
     return sSwitch.IsSet();
 }
 
 bool MtxLog() {
-    static EnvSwitch sSwitch("PORT_MTXLOG");
+    static constinit Lumo::EnvSwitch sSwitch("PORT_MTXLOG");
     return sSwitch.IsSet();
 }
 

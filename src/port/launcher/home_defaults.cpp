@@ -1,6 +1,7 @@
 #include "port/launcher/home_defaults.h"
 
 #include "lumo/core/Context.h"
+#include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
 
@@ -10,11 +11,17 @@
 
 namespace Port {
 
+namespace {
+constinit Lumo::EnvSwitch sRecord("PORT_RECORD");
+constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
+constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
+} // namespace
+
 void UseLumoHomeDefaults() {
-    if (std::getenv("PORT_RECORD") == nullptr) {
-        ::setenv("PORT_RECORD", Lumo::Context::GetPathRelativeToAppDirectory("last_input.rec").c_str(), 1);
+    if (!sRecord.IsSet()) {
+        Lumo::Env::Set(sRecord.Name(), Lumo::Context::GetPathRelativeToAppDirectory("last_input.rec"));
     }
-    if (std::getenv("PORT_SRAM_FILE") != nullptr || std::getenv("PORT_FLASH_FILE") != nullptr) {
+    if (sSramFile.IsSet() || sFlashFile.IsSet()) {
         return;
     }
     const std::filesystem::path save = Lumo::Context::GetPathRelativeToAppDirectory("saves/tarvel.sra");
@@ -24,7 +31,7 @@ void UseLumoHomeDefaults() {
         // The save writer creates the folder again when it first saves, and reports it if it still cannot.
         SPDLOG_WARN("Cannot create the save folder {}: {}", save.parent_path().string(), error.message());
     }
-    ::setenv("PORT_SRAM_FILE", save.c_str(), 1);
+    Lumo::Env::Set(sSramFile.Name(), save.string());
 }
 
 } // namespace Port

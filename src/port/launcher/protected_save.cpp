@@ -2,15 +2,15 @@
 
 #include "port/launcher/save_failure.h"
 
+#include "lumo/utils/AtomicFile.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,15 +32,6 @@ void AtStage(ProtectedSaveStage stage) {
 void RemoveQuietly(const fs::path& p) {
     std::error_code ignored;
     fs::remove(p, ignored);
-}
-
-// Makes a finished rename durable; failing here does not undo the save, so it is ignored.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Copies the save into its backup folder and keeps the newest five copies; false with error set.
@@ -92,21 +83,17 @@ std::FILE* OpenFileUtf8(const fs::path& path, const char* mode) {
 }
 
 bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& error) {
-    std::FILE* file = OpenFileUtf8(p, "wbx");
-    if (file == nullptr) {
+    const auto bytes = std::string_view(reinterpret_cast<const char*>(data), size);
+    switch (Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive).Result) {
+    case Lumo::AtomicFile::WriteResult::Written:
+        return true;
+    case Lumo::AtomicFile::WriteResult::CannotCreate:
         error = "Cannot create file: " + PathUtf8(p);
         return false;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = ok && ::fsync(fileno(file)) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        RemoveQuietly(p);
+    default:
         error = "Could not finish writing: " + PathUtf8(p);
         return false;
     }
-    return true;
 }
 
 bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error) {
@@ -141,12 +128,10 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         }
         AtStage(ProtectedSaveStage::BeforeRename);
 
-        if (::rename(temporary.c_str(), save.c_str()) != 0) {
-            RemoveQuietly(temporary);
+        if (!Lumo::AtomicFile::Replace(PathUtf8(temporary), PathUtf8(save)).Written()) {
             error = "Could not replace save; the previous file was preserved.";
             return false;
         }
-        SyncFolder(folder);
         sBackedUp.insert(save);
     }
     NoteSaveSucceeded();

@@ -20,9 +20,9 @@ const Tables kGenerated{gFLiftImages,    gFLiftImageCount, gFLiftSyms,    gFLift
                         gFLiftParts,     gFLiftPartCount,  gFLiftBounds,  gFLiftBoundCount, gFLiftGfxType};
 
 State sState;
-EnvSwitch sTrace("PORT_TRACE_LIFT");
-EnvSwitch sAudit("PORT_LIFT_AUDIT");
-EnvSwitch sNoWordArrays("PORT_NO_LIFT_WORD_ARRAYS");
+constinit Lumo::EnvSwitch sTrace("PORT_TRACE_LIFT");
+constinit Lumo::EnvSwitch sAudit("PORT_LIFT_AUDIT");
+constinit Lumo::EnvSwitch sNoWordArrays("PORT_NO_LIFT_WORD_ARRAYS");
 
 uint32_t Be32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -155,7 +155,7 @@ void ApplyType(int32_t type, const uint8_t* q, uint8_t* h) {
 
 // Registers every lifted array of plain 16- or 32-bit words with the renderer, which reads textures from them.
 void RegisterWordArrays() {
-    const std::string& value = sNoWordArrays.Value();
+    const std::string& value = sNoWordArrays.Text();
     if (sNoWordArrays.IsSet() && !value.empty() && value[0] != '0') {
         return;
     }
@@ -233,11 +233,11 @@ const Tables& T() {
     return *S().tables;
 }
 
-EnvSwitch& TraceSwitch() {
+const Lumo::EnvSwitch& TraceSwitch() {
     return sTrace;
 }
 
-EnvSwitch& AuditSwitch() {
+const Lumo::EnvSwitch& AuditSwitch() {
     return sAudit;
 }
 

@@ -2,8 +2,8 @@
 
 // State shared by the lifting's image, conversion and resolver files. No lock: see frist_lift.h.
 
+#include "lumo/utils/Env.h"
 #include "port/lift/frist_lift.h"
-#include "port/os/env_switch.h"
 
 #include <cstdint>
 #include <deque>
@@ -51,8 +51,8 @@ struct State {
 State& S();
 const Tables& T();
 
-EnvSwitch& TraceSwitch();
-EnvSwitch& AuditSwitch();
+const Lumo::EnvSwitch& TraceSwitch();
+const Lumo::EnvSwitch& AuditSwitch();
 
 // Image bytes (found or decompressed once) and where their data ends.
 const ImageBytes& Image(int image);

@@ -1,9 +1,9 @@
 #include "port/memmap/memmap.h"
 
+#include "lumo/utils/Env.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/address_space.h"
-#include "port/os/env_switch.h"
 #include "port/os/stubs.h"
 
 #include <spdlog/spdlog.h>
@@ -17,7 +17,7 @@ MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
 namespace {
 
 PortVBlob sVBlobs[PORT_VBLOB_COUNT] = {};
-Port::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
+constinit Lumo::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
 
 bool SegmentIdOk(u32 id, const char* what) {
     if (id < MEMMAP_SEGMENT_COUNT) {

@@ -1,4 +1,4 @@
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/save_devices.h"
 #include "port/os/save_file.h"
 
@@ -14,8 +14,8 @@
 namespace Port::Os {
 namespace {
 
-EnvSwitch sTraceFlash("PORT_TRACE_FLASH");
-EnvSwitch sFlashFile("PORT_FLASH_FILE");
+constinit Lumo::EnvSwitch sTraceFlash("PORT_TRACE_FLASH");
+constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
 
 // The chip identifier read in Id mode: two words in host order.
 constexpr u32 kFlashId[2] = {0x11118001u, 0x00C2001Eu};
@@ -45,7 +45,7 @@ bool TraceFlash() {
 }
 
 std::string FlashPath() {
-    return sFlashFile.IsSet() ? sFlashFile.Value() : std::string("quenlow.flash");
+    return sFlashFile.IsSet() ? sFlashFile.Text() : std::string("quenlow.flash");
 }
 
 void FlashLoad() {

@@ -1,7 +1,8 @@
 #include "port/os/os_clock.h"
 
 #include "liblumo/libhexos/os.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
@@ -31,9 +32,9 @@ std::atomic<bool> gStop{false};
 
 namespace {
 
-EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
-EnvSwitch sTracePacing("PORT_TRACE_PACING");
-EnvSwitch sStopAt("PORT_STOP_AT");
+constinit Lumo::EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sStopAt("PORT_STOP_AT");
 
 struct VTimer {
     uint64_t due;
@@ -98,7 +99,7 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
         }
         {
             std::unique_lock lock(gIdleLock);
-            gIdleCv.wait_for(lock, std::chrono::milliseconds(1), [&] { return gIdleEpoch != epoch || gStop.load(); });
+            Lumo::TheClock().WaitForNs(gIdleCv, lock, 1'000'000, [&] { return gIdleEpoch != epoch || gStop.load(); });
         }
         if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
             std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",
@@ -311,7 +312,7 @@ extern "C" void port_osCreateViManager(OSPri /*pri*/) {
             Port::Hooks().inputSetup();
         }
         if (sStopAt.IsSet()) {
-            Port::SetStopFrame(static_cast<uint64_t>(sStopAt.Int(0)));
+            Port::SetStopFrame(static_cast<uint64_t>(sStopAt.Integer(0)));
         }
         StartHostThread(LockstepClock);
     } else {

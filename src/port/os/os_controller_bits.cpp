@@ -1,7 +1,8 @@
 #include "port/os/os_controller_bits.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
+#include "port/cvar_keys.h"
 
 #include <atomic>
 #include <fstream>
@@ -10,8 +11,8 @@
 
 namespace {
 
-Port::EnvSwitch sControllers("PORT_CONTROLLERS");
-Port::EnvSwitch sReplay("PORT_REPLAY");
+constinit Lumo::EnvSwitch sControllers("PORT_CONTROLLERS");
+constinit Lumo::EnvSwitch sReplay("PORT_REPLAY");
 
 // -1 until computed.
 std::atomic<int> sControllerBits{-1};
@@ -45,7 +46,7 @@ int BitsFromRecording(const std::string& path) {
 int BitsFromSettings() {
     int bits = 1;
     for (int port = 2; port <= 4; port++) {
-        const std::string name = "gPort.Controller" + std::to_string(port) + ".PluggedIn";
+        const std::string name = Port::kCVarControllerPrefix + std::to_string(port) + ".PluggedIn";
         if (CVarGetInteger(name.c_str(), 0) != 0) {
             bits |= 1 << (port - 1);
         }
@@ -55,10 +56,10 @@ int BitsFromSettings() {
 
 int ComputeControllerBits() {
     if (sControllers.IsSet()) {
-        return BitsFromDigits(sControllers.Value());
+        return BitsFromDigits(sControllers.Text());
     }
     if (sReplay.IsSet()) {
-        return BitsFromRecording(sReplay.Value());
+        return BitsFromRecording(sReplay.Text());
     }
     return BitsFromSettings();
 }

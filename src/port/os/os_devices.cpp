@@ -1,7 +1,7 @@
 #include "port/os/os_devices.h"
 
 #include "liblumo/libhexos/os_cont.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/port_os.h"
 
 #include <chrono>
@@ -21,8 +21,8 @@ SwapState gSwap;
 
 namespace {
 
-EnvSwitch sRealtime("PORT_REALTIME");
-EnvSwitch sSpeed("PORT_SPEED");
+constinit Lumo::EnvSwitch sRealtime("PORT_REALTIME");
+constinit Lumo::EnvSwitch sSpeed("PORT_SPEED");
 
 std::mutex gViFbLock;
 std::unordered_set<uint64_t> gViFbs; // guarded by gViFbLock; only grows
@@ -40,7 +40,7 @@ double ParseSpeed() {
     if (!sSpeed.IsSet()) {
         return 1.0;
     }
-    const std::string& text = sSpeed.Value();
+    const std::string& text = sSpeed.Text();
     if (text == "max") {
         return 1'000'000.0;
     }
@@ -124,8 +124,8 @@ extern "C" void port_osViSwapBuffer(void* fb) {
     if (!Port_Lockstep()) {
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-    gSwapDone.wait_until(lock, deadline, [] { return gSwap.pending == nullptr; });
+    // A guard against a display that stopped swapping, in real time whatever clock the console runs on.
+    gSwapDone.wait_for(lock, std::chrono::milliseconds(200), [] { return gSwap.pending == nullptr; });
 }
 
 extern "C" void* port_osViGetCurrentFramebuffer(void) {

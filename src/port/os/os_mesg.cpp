@@ -1,7 +1,8 @@
 #include "port/os/os_core.h"
 
 #include "liblumo/libhexos/os_mesg.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
 #include "port/os/port_os.h"
 
 #include <execinfo.h>
@@ -16,8 +17,8 @@ namespace Port::Os {
 
 namespace {
 
-EnvSwitch sTrace("PORT_TRACE");
-EnvSwitch sTraceOps("PORT_TRACE_OPS");
+constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
+constinit Lumo::EnvSwitch sTraceOps("PORT_TRACE_OPS");
 
 int CallerId() {
     Thread* self = Self();
@@ -149,14 +150,15 @@ extern "C" s32 port_osRecvMesg(OSMesgQueue* mq, OSMesg* msg, s32 flag) {
                 std::fprintf(stderr, "[os] thread %d blocks on recv %p\n", self->id, static_cast<void*>(mq));
             }
             CaptureBlockedStack(self);
-            if (sTrace.IsSet() && sTrace.Value()[0] == '2') {
+            if (sTrace.IsSet() && sTrace.Text()[0] == '2') {
                 TraceStack(self);
             }
             Block(core, lock, self, mq, true);
         } else {
-            // Host threads never take the token: they poll without the lock.
+            // Host threads never take the token: they poll without the lock, in real time whatever clock the
+            // console runs on.
             lock.unlock();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            Lumo::HostClock().SleepForNs(200'000);
             lock.lock();
         }
     }

@@ -1,7 +1,8 @@
 #include "port/os/os_tasks.h"
 
 #include "liblumo/bridge/consolevariablebridge.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
+#include "port/cvar_keys.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -18,12 +19,12 @@ namespace Port::Os {
 
 namespace {
 
-EnvSwitch sTrace("PORT_TRACE");
-EnvSwitch sTracePacing("PORT_TRACE_PACING");
-EnvSwitch sJpegOnWindowThread("PORT_JPEG_ON_WINDOW_THREAD");
-EnvSwitch sAsyncTasks("PORT_ASYNC_TASKS");
-EnvSwitch sRenderEvery("PORT_RENDER_EVERY");
-EnvSwitch sNoFrameSkip("PORT_NO_FRAME_SKIP");
+constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sJpegOnWindowThread("PORT_JPEG_ON_WINDOW_THREAD");
+constinit Lumo::EnvSwitch sAsyncTasks("PORT_ASYNC_TASKS");
+constinit Lumo::EnvSwitch sRenderEvery("PORT_RENDER_EVERY");
+constinit Lumo::EnvSwitch sNoFrameSkip("PORT_NO_FRAME_SKIP");
 
 // A queued task keeps its own copy of what the pump reads: in real time (and with PORT_ASYNC_TASKS) the
 // submitter runs on and may refill or reuse its OSTask record while the main thread still works on the task.
@@ -66,7 +67,7 @@ PumpStats sPump;
 
 uint64_t RenderEvery() {
     if (sRenderEvery.IsSet()) {
-        const long long every = sRenderEvery.Int(1);
+        const long long every = sRenderEvery.Integer(1);
         return every < 2 ? 1 : static_cast<uint64_t>(every);
     }
     const double speed = std::min(Port_Speed(), 10.0);
@@ -74,8 +75,8 @@ uint64_t RenderEvery() {
 }
 
 bool CatchUpSkipWanted() {
-    return sPump.skipsInRow < 2 && !(sNoFrameSkip.IsSet() && sNoFrameSkip.Int(0) != 0) && Port_Speed() == 1.0 &&
-           Port_Lockstep() && CVarGetInteger("gPort.FrameSkip", 1) != 0 && Port_ClockLagNs() >= 16'666'668;
+    return sPump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
+           CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
 void FinishTask() {

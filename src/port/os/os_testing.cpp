@@ -2,7 +2,6 @@
 
 #include "liblumo/libhexos/os_mesg.h"
 #include "port/launcher/protected_save.h"
-#include "port/os/env_switch.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_core.h"
@@ -46,7 +45,6 @@ void ResetForTesting() {
     Port::ResetPacingForTesting();
     Port::ResumeSleeps();
     Port::SetOsHooks(OsHooks{});
-    Port::ReloadEnvSwitchesForTesting();
 }
 
 } // namespace Port::Os

@@ -1,6 +1,6 @@
 #include "port/os/os_core.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/host_threads.h"
 #include "port/os/port_os.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 thread_local Thread* tlsSelf = nullptr;
 
-EnvSwitch sTrace("PORT_TRACE");
+constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
 
 constexpr size_t kAltStackSize = 65536;
 

@@ -1,7 +1,7 @@
 #include "port/os/pi_bus.h"
 
+#include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
-#include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
 #include "port/os/save_devices.h"
@@ -22,7 +22,7 @@ u32 __osFlashID[4] = {};
 namespace Port::Os {
 namespace {
 
-EnvSwitch sTraceDma("PORT_TRACE");
+constinit Lumo::EnvSwitch sTraceDma("PORT_TRACE");
 
 // Requests with a buffer that is not a host pointer are reported this many times per run.
 constexpr int kBadBufferReports = 4;

@@ -1,5 +1,7 @@
 #include "port/os/stubs.h"
 
+#include "lumo/utils/Env.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,8 @@ extern "C" int _Printf(PrintfOut* prout, char* arg, const char* fmt, va_list arg
 
 extern "C" int rmonPrintf(const char* fmt, ...) {
     // Checked on every call, so it can be switched on in a debugger.
-    if (std::getenv("PORT_RMON") == nullptr) {
+    static constinit Lumo::EnvSwitch sRmon("PORT_RMON");
+    if (!sRmon.IsSetNow()) {
         return 0;
     }
     va_list args;

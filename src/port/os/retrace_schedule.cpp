@@ -1,6 +1,6 @@
 #include "port/os/retrace_schedule.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/os_clock.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
@@ -14,8 +14,8 @@ namespace Port::Os {
 
 namespace {
 
-EnvSwitch sDisplayPacing("PORT_DISPLAY_PACING");
-EnvSwitch sPacingLead("PORT_PACING_LEAD_US");
+constinit Lumo::EnvSwitch sDisplayPacing("PORT_DISPLAY_PACING");
+constinit Lumo::EnvSwitch sPacingLead("PORT_PACING_LEAD_US");
 
 constexpr double kRetraceNs = 16'666'666.67;
 constexpr int64_t kMs = 1'000'000;
@@ -33,8 +33,8 @@ void RetraceSchedule::Wait() {
     const int64_t now = Port_SteadyNs();
     const bool wasPaced = mPaced;
 
-    if (speed == 1.0 && !(sDisplayPacing.IsSet() && sDisplayPacing.Int(1) == 0)) {
-        const int64_t lead = sPacingLead.Int(500) * 1000;
+    if (speed == 1.0 && sDisplayPacing.Integer(1) != 0) {
+        const int64_t lead = sPacingLead.Integer(500) * 1000;
         int64_t period = 0;
         int64_t vblank = 0;
         if (!Port_DisplayVblank(&period, &vblank)) {

@@ -1,7 +1,7 @@
 #include "port/os/rom_image.h"
 
+#include "lumo/utils/Env.h"
 #include "port/launcher/rom_check.h"
-#include "port/os/env_switch.h"
 #include "port/os/os_hooks.h"
 
 #include <spdlog/spdlog.h>
@@ -15,7 +15,7 @@
 namespace Port {
 namespace {
 
-EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
+constinit Lumo::EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
 
 // Far above any console ROM (the supported one is 16 MiB): a bigger file is not read into memory.
 constexpr off_t kMaxRomBytes = off_t{512} << 20;
@@ -72,7 +72,7 @@ bool LiftRom() {
     }
     if (sDumpMovesets.IsSet()) {
         if (sRomHooks.dumpMovesets != nullptr) {
-            sRomHooks.dumpMovesets(sDumpMovesets.Value().c_str());
+            sRomHooks.dumpMovesets(sDumpMovesets.Text().c_str());
         }
         ExitProcessNow(0);
     }

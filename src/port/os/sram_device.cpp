@@ -1,4 +1,4 @@
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/save_devices.h"
 #include "port/os/save_file.h"
 #include "port/os/sram_codec.h"
@@ -15,8 +15,8 @@
 namespace Port::Os {
 namespace {
 
-EnvSwitch sSramFile("PORT_SRAM_FILE");
-EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
+constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
+constinit Lumo::EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
 
 // Lock order: gSramWriteLock before gSramLock; the save writer's own lock is taken only under gSramWriteLock.
 std::mutex gSramWriteLock; // serialises loading and file writes; guards gSramFile
@@ -38,9 +38,9 @@ bool BracketOpen() {
 
 std::string SramPath() {
     if (sSramFile.IsSet()) {
-        return sSramFile.Value();
+        return sSramFile.Text();
     }
-    std::string path = sFlashFileForSram.IsSet() ? sFlashFileForSram.Value() : std::string("quenlow.flash");
+    std::string path = sFlashFileForSram.IsSet() ? sFlashFileForSram.Text() : std::string("quenlow.flash");
     const size_t dot = path.rfind('.');
     const size_t separator = path.find_last_of("/\\");
     if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {

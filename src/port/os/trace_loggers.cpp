@@ -1,5 +1,5 @@
+#include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
-#include "port/os/env_switch.h"
 #include "port/os/port_os.h"
 #include "port/os/stubs.h"
 
@@ -10,11 +10,12 @@
 
 namespace {
 
-Port::EnvSwitch sMtxLog("PORT_MTXLOG");
-Port::EnvSwitch sAllocLog("PORT_ALLOCLOG");
-Port::EnvSwitch sAllocLogLo("PORT_ALLOCLOG_LO");
-Port::EnvSwitch sAllocLogHi("PORT_ALLOCLOG_HI");
-Port::EnvSwitch sTraceJpeg("PORT_TRACE_JPEG");
+constinit Lumo::EnvSwitch sMtxLog("PORT_MTXLOG");
+constinit Lumo::EnvSwitch sAllocLog("PORT_ALLOCLOG");
+constinit Lumo::EnvSwitch sAllocLogLo("PORT_ALLOCLOG_LO");
+constinit Lumo::EnvSwitch sAllocLogHi("PORT_ALLOCLOG_HI");
+constinit Lumo::EnvSwitch sTraceJpeg("PORT_TRACE_JPEG");
+constinit Lumo::EnvSwitch sTraceState("PORT_TRACE_STATE");
 
 constexpr int kF2LLines = 3001;
 constexpr int kAlloc64Lines = 401;
@@ -39,8 +40,8 @@ AllocWindow sWindow{};      // guarded by sWindowLock
 AllocWindow TheAllocWindow() {
     std::lock_guard lock(sWindowLock);
     if (!sWindowLoaded) {
-        sWindow.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Value().c_str(), nullptr, 16) : 0;
-        sWindow.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Value().c_str(), nullptr, 16) : 0xFFFFF;
+        sWindow.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
+        sWindow.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Text().c_str(), nullptr, 16) : 0xFFFFF;
         sWindowLoaded = true;
     }
     return sWindow;
@@ -60,7 +61,7 @@ void Port::ResetTraceLoggersForTesting() {
 extern "C" void Port_TraceState(int state) {
     const int previous = sLastState.exchange(state);
     // The switch is looked at only when the state changes, so it can be set mid-run.
-    if (state != previous && std::getenv("PORT_TRACE_STATE") != nullptr) {
+    if (state != previous && sTraceState.IsSetNow()) {
         std::fprintf(stderr, "[state] %d @frame %llu\n", state, static_cast<unsigned long long>(Port_ViTick()));
     }
 }
@@ -78,7 +79,7 @@ extern "C" void Port_LogAlloc(void* p, int n, void* caller) {
         return;
     }
     const unsigned long slide = static_cast<unsigned long>(Port::ProgramSlide());
-    if (sAllocLog.Value().rfind('a', 0) != 0) {
+    if (sAllocLog.Text().rfind('a', 0) != 0) {
         if (n == 64 && sAlloc64Count.fetch_add(1) < kAlloc64Lines) {
             std::fprintf(stderr, "[alloc] %p caller=%p slide=0x%lx\n", p, caller, slide);
         }

@@ -2,7 +2,7 @@
 
 #include "port/pacing/pacing_stats.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/port_os.h"
 
 #include <SDL.h>
@@ -33,7 +33,7 @@ struct Series {
     Stats total;
 };
 
-Port::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 
 std::mutex gStatsLock;
 // Guarded by gStatsLock.
@@ -106,7 +106,7 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
     Series& s = gSeries[kind];
     if (s.last != 0 && tNs > s.last) {
         const float ms = static_cast<float>(static_cast<double>(tNs - s.last) / 1'000'000.0);
-        if (sTracePacing.Value() == "2") {
+        if (sTracePacing.Text() == "2") {
             std::fprintf(stderr, "[pacing] %s %.2f phase %.2f at %.3f\n", s.name, static_cast<double>(ms), -1.0,
                          static_cast<double>(tNs) / 1'000'000.0);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The port's one time base and its pacing diagnostics: the steady clock behind every timing decision, the
+// The port's time base and its pacing diagnostics: the process clock (Lumo::TheClock) behind every timing decision, the
 // display-refresh hooks (they report nothing on this platform) and percentile statistics of the intervals
 // between retraces and drawn pictures, printed every 600 retraces with PORT_TRACE_PACING.
 
@@ -25,18 +25,10 @@ void Port_PacingNote(int32_t kind, int64_t tNs);
 
 namespace Port {
 
-// A replacement for the host's steady clock: now() in ns, and a sleep until an absolute time on that clock.
-struct SteadyClock {
-    int64_t (*now)();
-    void (*sleepUntil)(int64_t targetNs);
-};
-
-// Tests inject a clock of their own; null restores the host clock. Only while no port thread runs.
-void SetSteadyClockForTesting(const SteadyClock* clock);
 // Tests may report a display refresh (period and a vblank time in ns); null restores "nothing known".
 void SetDisplayVblankForTesting(bool (*source)(int64_t* period, int64_t* vblank));
 
-// Sleeps until the steady time targetNs, or until InterruptSleeps is called.
+// Sleeps until Port_SteadyNs reaches targetNs, or until InterruptSleeps is called.
 void SleepUntilNs(int64_t targetNs);
 // Wakes every sleeper of SleepUntilNs at once, and keeps later sleeps from waiting, until ResumeSleeps.
 void InterruptSleeps();

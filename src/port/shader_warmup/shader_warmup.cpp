@@ -8,6 +8,8 @@
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
 
 #include <SDL.h>
 
@@ -28,12 +30,13 @@ std::string sListPath;
 std::shared_ptr<ShaderWarmupWindow> sScreen;
 ShaderWarmupHost sHost;
 
-bool Env(const char* name) {
-    return std::getenv(name) != nullptr;
-}
+constinit Lumo::EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sNoWarmup("PORT_NO_SHADER_WARMUP");
+constinit Lumo::EnvSwitch sShaderList("PORT_SHADER_LIST");
 
 bool Tracing() {
-    return Env("PORT_TRACE_SHADERS") || Env("PORT_TRACE_PACING");
+    return sTraceShaders.IsSet() || sTracePacing.IsSet();
 }
 
 std::shared_ptr<Lumo::ResourceManager> Resources() {
@@ -114,8 +117,7 @@ void Record(uint64_t id0, uint64_t id1) {
 }
 
 void BeginShaderWarmup() {
-    const char* listEnv = std::getenv("PORT_SHADER_LIST");
-    sListPath = listEnv != nullptr ? std::string(listEnv) : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
+    sListPath = sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
 
     std::vector<ShaderKey> keys;
     if (auto resources = Resources()) {
@@ -131,7 +133,7 @@ void BeginShaderWarmup() {
 
     Rastra::gPortShaderCreated = RecordHook;
 
-    const bool off = Env("PORT_NO_SHADER_WARMUP");
+    const bool off = sNoWarmup.IsSet();
     if (Tracing()) {
         std::fprintf(stderr, "[shader] warm-up: %zu programs (%zu shipped, %zu from %s)%s\n", keys.size(), shipped,
                      keys.size() - shipped, sListPath.c_str(), off ? ", off" : "");
@@ -187,7 +189,7 @@ bool RunShaderWarmup() {
         if (sHost.pause) {
             sHost.pause();
         } else {
-            SDL_Delay(1);
+            Lumo::TheClock().SleepForNs(1'000'000);
         }
     }
     return WindowRunning();

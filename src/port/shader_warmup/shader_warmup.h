@@ -56,7 +56,7 @@ struct ShaderWarmupHost {
     std::function<void(const std::string& name)> removeWindow;
     // The resource manager whose archives hold the built-in list; the resource bridge's when empty.
     std::function<std::shared_ptr<Lumo::ResourceManager>()> resourceManager;
-    // The 1 ms pause between pumps; SDL_Delay when empty.
+    // The 1 ms pause between pumps; a sleep on the process clock when empty.
     std::function<void()> pause;
 };
 

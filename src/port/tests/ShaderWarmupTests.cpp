@@ -1,6 +1,5 @@
 #include "port/shader_warmup/shader_warmup.h"
 
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -42,7 +41,6 @@ class ShaderWarmup : public ::testing::Test {
 protected:
     void SetUp() override {
         Port::ResetShaderWarmupForTesting();
-        Rastra::Env::ResetForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;
         StartInterpreter(mApi);

@@ -1,3 +1,5 @@
+#include "lumo/window/WindowConfigKeys.h"
+#include "port/cvar_keys.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 
 #include "lumo/config/Config.h"
@@ -17,17 +19,17 @@ TEST(VulkanFailure, OpenGLIsStoredForTheNextLaunch) {
     const std::string path = (temp.Path() / "quenlow.cfg.json").string();
     {
         auto config = std::make_shared<Lumo::Config>(path, nullptr);
-        config->SetInt("Window.Backend.Id", 4);
-        config->SetString("Window.Backend.Name", "Vulkan");
+        config->Set(Lumo::kConfigWindowBackendId, 4);
+        config->Set(Lumo::kConfigWindowBackendName, "Vulkan");
         auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
-        cvars->SetInteger("gLauncher.Renderer", 4);
+        cvars->Set(Port::kCVarLauncherRenderer, 4);
         EXPECT_TRUE(Port::SelectOpenGLForNextLaunch(config.get(), cvars.get()));
     }
     auto reread = std::make_shared<Lumo::Config>(path, nullptr);
-    EXPECT_EQ(reread->GetInt("Window.Backend.Id", 0), 2);
-    EXPECT_EQ(reread->GetString("Window.Backend.Name"), "OpenGL");
+    EXPECT_EQ(reread->Get(Lumo::kConfigWindowBackendId, 0), 2);
+    EXPECT_EQ(reread->Get(Lumo::kConfigWindowBackendName), "OpenGL");
     Lumo::ConsoleVariable cvars(reread);
-    EXPECT_EQ(cvars.GetInteger("gLauncher.Renderer", 0), 2);
+    EXPECT_EQ(cvars.Get(Port::kCVarLauncherRenderer, 0), 2);
     EXPECT_FALSE(Port::SelectOpenGLForNextLaunch(nullptr, nullptr)) << "nothing to store it in";
 }
 

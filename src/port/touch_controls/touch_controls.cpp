@@ -1,6 +1,8 @@
 #include "port/touch_controls/touch_controls.h"
 
+#include "lumo/utils/Env.h"
 #include "lumo/window/gui/Gui.h"
+#include "port/cvar_keys.h"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -20,31 +22,13 @@ std::vector<Tap> gTaps;
 namespace {
 constexpr float kStickGrab = 1.4f; // a finger this many stick radii from the centre takes the stick
 
-Clock::time_point SteadyNow() {
-    return Clock::now();
-}
-std::atomic<Clock::time_point (*)()> sNow{&SteadyNow};
-
-std::optional<bool> sEnabled; // main thread
 // The GUI owns the window (nothing of it is left for the exit to destroy); it is looked up there by name.
 constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once
 
 bool Enabled() {
-    if (!sEnabled) {
-        const char* value = std::getenv("PORT_TOUCH_CONTROLS");
-        long parsed = -1;
-        if (value != nullptr) {
-            char* end = nullptr;
-            errno = 0;
-            parsed = std::strtol(value, &end, 10);
-            if (end == value || errno != 0) {
-                parsed = -1;
-            }
-        }
-        sEnabled = parsed > 0;
-    }
-    return *sEnabled;
+    static constinit Lumo::EnvSwitch sSwitch("PORT_TOUCH_CONTROLS");
+    return sSwitch.IntegerInRange(1, LLONG_MAX, 0) > 0;
 }
 
 const uint16_t* ClusterBits(const Control& control) {
@@ -110,7 +94,7 @@ uint16_t Hit(Point point) {
 
 int OnEvent(void* /*userdata*/, SDL_Event* event) {
     if (event->type == SDL_FINGERDOWN && gState.visible.load()) {
-        const Clock::time_point until = sNow.load()() + kTapLife;
+        const Clock::time_point until = Clock::now() + kTapLife;
         std::lock_guard lock(gTapLock);
         gTaps.push_back({event->tfinger.x, event->tfinger.y, until});
     }
@@ -183,16 +167,11 @@ void ApplyFingers(OSContPad* pad, float width, float height, const std::vector<F
     }
 }
 
-void SetClockForTesting(Clock::time_point (*now)()) {
-    sNow.store(now != nullptr ? now : &SteadyNow);
-}
-
 void ResetForTesting() {
     if (sEventWatch) {
         SDL_DelEventWatch(&OnEvent, nullptr);
         sEventWatch = false;
     }
-    sEnabled.reset();
     gState.visible = false;
     gState.buttons = 0;
     gState.stickDx = gState.stickDy = 0.0f;
@@ -208,7 +187,7 @@ void ResetForTesting() {
 void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& gui) {
     using namespace Port::Touch;
     if (gui && !gui->GetGuiWindow(kWindowName)) {
-        auto window = std::make_shared<TouchControlsWindow>("gTouchControlsOpen", kWindowName);
+        auto window = std::make_shared<TouchControlsWindow>(Port::kCVarTouchControlsOpen.Name, kWindowName);
         gui->AddGuiWindow(window);
         window->Show();
         if (!sEventWatch) {
@@ -240,5 +219,5 @@ void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& g
             }
         }
     }
-    ApplyFingers(pad, width, height, fingers, sNow.load()());
+    ApplyFingers(pad, width, height, fingers, Clock::now());
 }

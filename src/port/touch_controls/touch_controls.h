@@ -1,6 +1,7 @@
 #pragma once
 
 #include "liblumo/libhexos/os_types.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/window/gui/GuiWindow.h"
 
 #include <SDL2/SDL_events.h>
@@ -20,7 +21,7 @@ class Gui;
 // Off unless PORT_TOUCH_CONTROLS holds a positive integer.
 namespace Port::Touch {
 
-using Clock = std::chrono::steady_clock;
+using Clock = Lumo::MonotonicClock;
 
 enum class Shape : uint8_t { kRound = 0, kPill = 1 };
 
@@ -109,8 +110,7 @@ public:
     void UpdateElement() override {}
 };
 
-// Test hooks: the clock of the taps, and forgetting the switch, the window and the state between tests.
-void SetClockForTesting(Clock::time_point (*now)());
+// Test hook: forgets the window and the state between tests.
 void ResetForTesting();
 
 } // namespace Port::Touch

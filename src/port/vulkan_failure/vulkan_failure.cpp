@@ -3,6 +3,11 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/Env.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "port/cvar_keys.h"
+#include "rastra/RastraBackendFactory.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -30,13 +35,13 @@ void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_
 
 bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
     if (cvars != nullptr) {
-        cvars->SetInteger("gLauncher.Renderer", 2);
+        cvars->Set(kCVarLauncherRenderer, Rastra::RASTRA_SDL_OPENGL);
     }
     if (config == nullptr) {
         return false;
     }
-    config->SetInt("Window.Backend.Id", 2);
-    config->SetString("Window.Backend.Name", "OpenGL");
+    config->Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
+    config->Set(Lumo::kConfigWindowBackendName, "OpenGL");
     if (cvars != nullptr) {
         cvars->Save();
     }
@@ -65,12 +70,11 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     const std::string message = VulkanFailureMessage(reason, selected);
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
-    if (std::getenv("PORT_HIDDEN_WINDOW") == nullptr &&
-        Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+    if (!sHiddenWindow.IsSet() && Lumo::CrashHandler::MayShowMessageBox()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
     }
-    if (auto logger = spdlog::default_logger()) {
+    if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }
     std::fflush(nullptr);

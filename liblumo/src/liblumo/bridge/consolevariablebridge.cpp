@@ -55,6 +55,26 @@ std::shared_ptr<Lumo::CVar> CVarGet(const char* name) {
     return WithStore(std::shared_ptr<Lumo::CVar>(), [&](Lumo::ConsoleVariable& store) { return store.Get(name); });
 }
 
+int32_t CVarGet(const Lumo::CVarKey<int32_t>& key) {
+    return CVarGetInteger(key.Name, key.Default);
+}
+
+int32_t CVarGet(const Lumo::CVarKey<int32_t>& key, int32_t fallback) {
+    return CVarGetInteger(key.Name, fallback);
+}
+
+float CVarGet(const Lumo::CVarKey<float>& key) {
+    return CVarGetFloat(key.Name, key.Default);
+}
+
+void CVarSet(const Lumo::CVarKey<int32_t>& key, int32_t value) {
+    CVarSetInteger(key.Name, value);
+}
+
+void CVarSet(const Lumo::CVarKey<float>& key, float value) {
+    CVarSetFloat(key.Name, value);
+}
+
 extern "C" {
 
 int32_t CVarGetInteger(const char* name, int32_t defaultValue) {

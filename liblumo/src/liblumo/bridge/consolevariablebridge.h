@@ -15,6 +15,8 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#include "lumo/config/SettingKey.h"
+
 #include <memory>
 
 namespace Lumo {
@@ -26,6 +28,13 @@ struct CVar;
 void CVarSetConsoleVariable(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable);
 std::shared_ptr<Lumo::ConsoleVariable> CVarGetConsoleVariable();
 std::shared_ptr<Lumo::CVar> CVarGet(const char* name);
+
+/* Reads and writes through a key of a CVarKeys.h, whose type and default come with it (see SettingKey.h). */
+int32_t CVarGet(const Lumo::CVarKey<int32_t>& key);
+int32_t CVarGet(const Lumo::CVarKey<int32_t>& key, int32_t fallback);
+float CVarGet(const Lumo::CVarKey<float>& key);
+void CVarSet(const Lumo::CVarKey<int32_t>& key, int32_t value);
+void CVarSet(const Lumo::CVarKey<float>& key, float value);
 
 extern "C" {
 #endif

@@ -116,8 +116,9 @@ uint64_t ResourceGetCrcByName(const char* name) {
 }
 
 const char* ResourceGetNameByCrc(uint64_t crc) {
-    auto archiveManager = GetArchiveManager();
-    return archiveManager != nullptr ? archiveManager->HashToCString(crc) : nullptr;
+    auto manager = ResourceGetResourceManager();
+    const std::string* path = manager != nullptr ? manager->PathOfHash(crc) : nullptr;
+    return path != nullptr ? path->c_str() : nullptr;
 }
 
 size_t ResourceGetSizeByName(const char* name) {

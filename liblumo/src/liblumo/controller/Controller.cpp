@@ -1,5 +1,7 @@
 #include "liblumo/controller/Controller.h"
 
+#include "liblumo/CVarKeys.h"
+
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldevice/controller/ControllerButton.h"
 #include "lumo/controller/controldevice/controller/ControllerGyro.h"
@@ -38,7 +40,7 @@ void Controller::ReadToOSContPad(OSContPad* pad) {
     mPadBuffer.push_front(now);
 
     if (pad != nullptr) {
-        const int32_t lag = mConsoleVariable->GetInteger("gSimulatedInputLag", 0);
+        const int32_t lag = mConsoleVariable->Get(kCVarSimulatedInputLag);
         const size_t last = mPadBuffer.size() - 1;
         const size_t position = lag < 0 ? last : std::min(static_cast<size_t>(lag), last);
         const OSContPad& chosen = mPadBuffer[position];

@@ -11,7 +11,7 @@
 namespace Vessa {
 
 // The console's controller: fills one OSContPad from its buttons, sticks and gyro, held back by
-// "gSimulatedInputLag" frames when that is set. Main thread only.
+// kCVarSimulatedInputLag frames when that is set. Main thread only.
 class Controller : public Lumo::Controller {
 public:
     Controller(uint8_t portIndex, std::vector<uint16_t> bitmasks,

@@ -3,6 +3,7 @@
 #include "liblumo/bridge/controllerbridge.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>
@@ -46,7 +47,7 @@ extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus*
     SDL_SetHint(SDL_HINT_JOYSTICK_THREAD, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
         SPDLOG_ERROR("Failed to initialize SDL game controllers ({})", SDL_GetError());
-        if (auto logger = spdlog::default_logger()) {
+        if (auto* logger = Lumo::DefaultLoggerOrNull()) {
             logger->flush();
         }
         std::_Exit(1);

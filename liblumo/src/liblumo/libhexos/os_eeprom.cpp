@@ -1,7 +1,7 @@
 #include "liblumo/libhexos/os_eeprom.h"
 
-#include "lumo/config/AtomicFile.h"
 #include "lumo/core/Context.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -64,9 +64,9 @@ extern "C" s32 osEepromLongWrite(OSMesgQueue* mq, u8 address, u8* buffer, s32 le
     std::memcpy(contents + address * EEPROM_BLOCK_SIZE, buffer, static_cast<size_t>(length));
     // Replaced through a synced temporary file, never truncated in place.
     const std::string path = EepromPath();
-    const auto result = Lumo::AtomicFile::Write(
+    const auto outcome = Lumo::AtomicFile::Write(
         path, path + ".tmp", std::string_view(reinterpret_cast<const char*>(contents), sizeof contents));
-    if (result != Lumo::AtomicFile::WriteResult::Written) {
+    if (!outcome.Written()) {
         SPDLOG_ERROR("osEepromLongWrite: cannot write {}", path);
         return -1;
     }

@@ -1,9 +1,9 @@
 #include "lumo/config/Config.h"
 
-#include "lumo/config/AtomicFile.h"
 #include "lumo/config/ConfigTree.h"
 #include "lumo/config/ConfigVersionUpdater.h"
-#include "lumo/config/GuardedLog.h"
+#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <filesystem>
@@ -18,6 +18,8 @@ using Json = nlohmann::json;
 
 const std::string sNoFilePath = "None";
 const Json sNullJson;
+// The version of the file's layout, which the version updaters raise.
+constexpr const char* kVersionKey = "ConfigVersion";
 
 // Flattening an empty top level gives a member named "" (the root pointer); an empty object is simply empty.
 Json FlattenObject(const Json& tree) {
@@ -42,7 +44,7 @@ Config::Config(std::string path, std::shared_ptr<Window> window)
 }
 
 Config::~Config() {
-    CONFIG_LOG_TRACE("destruct config");
+    LUMO_LOG(SPDLOG_TRACE, "destruct config");
 }
 
 std::string Config::FormatNestedKey(std::string_view key) {
@@ -98,18 +100,18 @@ void Config::Reload() {
 
     bool keepFile = false;
     if (!parseError.empty()) {
-        CONFIG_LOG_ERROR("Failed to parse config file {}: {}", mPath, parseError);
+        LUMO_LOG(SPDLOG_ERROR, "Failed to parse config file {}: {}", mPath, parseError);
         // The next save would otherwise replace the user's file with the defaults.
         std::string moveError;
         if (auto aside = AtomicFile::MoveAside(mPath, ".broken-", moveError)) {
-            CONFIG_LOG_WARN("Kept the unreadable config file {} as {}", mPath, *aside);
+            LUMO_LOG(SPDLOG_WARN, "Kept the unreadable config file {} as {}", mPath, *aside);
         } else {
-            CONFIG_LOG_ERROR("Could not keep the unreadable config file {} aside ({}); it will not be replaced", mPath,
-                             moveError);
+            LUMO_LOG(SPDLOG_ERROR, "Could not keep the unreadable config file {} aside ({}); it will not be replaced",
+                     mPath, moveError);
             keepFile = true;
         }
     } else if (!otherError.empty()) {
-        CONFIG_LOG_ERROR("Unexpected error loading config file {}: {}", mPath, otherError);
+        LUMO_LOG(SPDLOG_ERROR, "Unexpected error loading config file {}: {}", mPath, otherError);
         keepFile = true;
     }
 
@@ -140,31 +142,32 @@ bool Config::TrySave() {
             return false;
         }
         if (mKeepFile) {
-            CONFIG_LOG_ERROR(
-                "Failed to save config file {}: it could not be read or kept aside; the previous file was kept", mPath);
+            LUMO_LOG(SPDLOG_ERROR,
+                     "Failed to save config file {}: it could not be read or kept aside; the previous file was kept",
+                     mPath);
             return false;
         }
         try {
             text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::strict);
         } catch (const Json::exception& e) {
             // Typically a text that is not valid UTF-8. Saving must never throw: it runs in the context's destructor.
-            CONFIG_LOG_ERROR("Failed to save config file {}: {}; the previous file was kept", mPath, e.what());
+            LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath, e.what());
             return false;
         }
     }
 
     const std::string tempPath = mPath + ".tmp";
-    switch (AtomicFile::Write(mPath, tempPath, text)) {
+    switch (AtomicFile::Write(mPath, tempPath, text).Result) {
     case AtomicFile::WriteResult::Written:
         return true;
     case AtomicFile::WriteResult::CannotCreate:
-        CONFIG_LOG_ERROR("Failed to save config file {}: cannot create {}", mPath, tempPath);
+        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot create {}", mPath, tempPath);
         return false;
     case AtomicFile::WriteResult::WriteFailed:
-        CONFIG_LOG_ERROR("Failed to save config file {}: write failed; the previous file was kept", mPath);
+        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: write failed; the previous file was kept", mPath);
         return false;
     case AtomicFile::WriteResult::CannotReplace:
-        CONFIG_LOG_ERROR("Failed to save config file {}: cannot replace it; the previous file was kept", mPath);
+        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot replace it; the previous file was kept", mPath);
         return false;
     }
     return false;
@@ -187,7 +190,8 @@ void Config::EnsureTreeLocked() const {
             continue;
         }
         if (!ConfigTree::PlaceLeaf(tree, it.key(), it.value()) && mReportedConflicts.insert(it.key()).second) {
-            CONFIG_LOG_WARN("Config key {} of {} cannot be stored beside the others and is ignored", it.key(), mPath);
+            LUMO_LOG(SPDLOG_WARN, "Config key {} of {} cannot be stored beside the others and is ignored", it.key(),
+                     mPath);
         }
     }
     mTree = std::move(tree);
@@ -408,9 +412,9 @@ void Config::RunVersionUpdates() {
     }
     // No lock is held while an updater runs: it works through this configuration's own operations.
     for (const auto& updater : updaters) {
-        if (GetUInt("ConfigVersion", 0) < updater->GetVersion()) {
+        if (GetUInt(kVersionKey, 0) < updater->GetVersion()) {
             updater->Update(this);
-            SetUInt("ConfigVersion", updater->GetVersion());
+            SetUInt(kVersionKey, updater->GetVersion());
         }
     }
     Save();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumo/config/SettingKey.h"
 #include "lumo/core/Component.h"
 
 #include <nlohmann/json.hpp>
@@ -56,6 +57,17 @@ public:
     void EraseBlock(std::string_view key);
     void SetBlock(std::string_view key, nlohmann::json block);
     void Copy(std::string_view fromKey, std::string_view toKey);
+
+    // Reads and writes through a key of ConfigKeys.h, whose type and default come with it. The two-argument reads
+    // take another fallback where the caller must tell a missing entry from the default.
+    int32_t Get(const ConfigKey<int32_t>& key) const { return GetInt(key.Name, key.Default); }
+    int32_t Get(const ConfigKey<int32_t>& key, int32_t fallback) const { return GetInt(key.Name, fallback); }
+    bool Get(const ConfigKey<bool>& key) const { return GetBool(key.Name, key.Default); }
+    bool Get(const ConfigKey<bool>& key, bool fallback) const { return GetBool(key.Name, fallback); }
+    std::string Get(const ConfigKey<const char*>& key) const { return GetString(key.Name, key.Default); }
+    void Set(const ConfigKey<int32_t>& key, int32_t value) { SetInt(key.Name, value); }
+    void Set(const ConfigKey<bool>& key, bool value) { SetBool(key.Name, value); }
+    void Set(const ConfigKey<const char*>& key, const std::string& value) { SetString(key.Name, value); }
 
     // Version upgrades
     bool RegisterVersionUpdater(std::shared_ptr<ConfigVersionUpdater> updater);

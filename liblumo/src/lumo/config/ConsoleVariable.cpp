@@ -3,7 +3,7 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/InternedText.h"
 
-#include "lumo/config/GuardedLog.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <utility>
 
@@ -19,7 +19,7 @@ ConsoleVariable::ConsoleVariable(std::shared_ptr<Config> config)
 }
 
 ConsoleVariable::~ConsoleVariable() {
-    CONFIG_LOG_TRACE("destruct console variables");
+    LUMO_LOG(SPDLOG_TRACE, "destruct console variables");
 }
 
 CVar& ConsoleVariable::Slot(VariableMap& table, std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "lumo/config/CVar.h"
 #include "lumo/config/ColorTypes.h"
+#include "lumo/config/SettingKey.h"
 #include "lumo/core/Component.h"
 
 #include <nlohmann/json.hpp>
@@ -58,6 +59,19 @@ public:
     void ClearVariable(const char* name);
     void ClearBlock(const char* name);
     void CopyVariable(const char* from, const char* to);
+
+    // Reads and writes through a key of a CVarKeys.h, whose type and default come with it. The two-argument reads
+    // take another fallback where the caller must tell a missing variable from the default.
+    template <typename T> T Get(const CVarKey<T>& key) const { return Get(key, key.Default); }
+    int32_t Get(const CVarKey<int32_t>& key, int32_t fallback) const { return GetInteger(key.Name, fallback); }
+    float Get(const CVarKey<float>& key, float fallback) const { return GetFloat(key.Name, fallback); }
+    const char* Get(const CVarKey<const char*>& key, const char* fallback) const {
+        return GetString(key.Name, fallback);
+    }
+    void Set(const CVarKey<int32_t>& key, int32_t value) { SetInteger(key.Name, value); }
+    void Set(const CVarKey<float>& key, float value) { SetFloat(key.Name, value); }
+    void Set(const CVarKey<const char*>& key, const char* value) { SetString(key.Name, value); }
+    template <typename T> void Clear(const CVarKey<T>& key) { ClearVariable(key.Name); }
 
     // Persistence
     void Save();

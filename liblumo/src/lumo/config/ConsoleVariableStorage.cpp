@@ -7,7 +7,7 @@
 #include "lumo/utils/Math.h"
 #include "lumo/utils/StringHelper.h"
 
-#include "lumo/config/GuardedLog.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <cerrno>
 #include <cmath>
@@ -73,7 +73,7 @@ std::optional<std::string> LegacyFilePath() {
     try {
         return Context::GetPathRelativeToAppDirectory(sLegacyFileName);
     } catch (const std::exception& e) {
-        CONFIG_LOG_ERROR("Cannot look for legacy console variables: {}", e.what());
+        LUMO_LOG(SPDLOG_ERROR, "Cannot look for legacy console variables: {}", e.what());
         return std::nullopt;
     }
 }
@@ -115,7 +115,7 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
                 if (LoadColour(colour, value, rgba)) {
                     Slot(table, name) = colour;
                 } else {
-                    CONFIG_LOG_WARN("Skipping console variable {}: its colour channels cannot be read", name);
+                    LUMO_LOG(SPDLOG_WARN, "Skipping console variable {}: its colour channels cannot be read", name);
                 }
             } else {
                 LoadInto(table, name, value);
@@ -216,7 +216,7 @@ void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
             }
         }
         if (!stored) {
-            CONFIG_LOG_WARN("Skipping legacy console variable {}: cannot read the value {}", name, value);
+            LUMO_LOG(SPDLOG_WARN, "Skipping legacy console variable {}: cannot read the value {}", name, value);
         }
     }
 }
@@ -224,15 +224,16 @@ void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
 void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath) {
     // The legacy file goes only once its values are safely in the configuration file.
     if (!SaveLocked()) {
-        CONFIG_LOG_ERROR("Could not migrate the legacy console variables: the configuration was not saved; {} was kept",
-                         legacyPath);
+        LUMO_LOG(SPDLOG_ERROR,
+                 "Could not migrate the legacy console variables: the configuration was not saved; {} was kept",
+                 legacyPath);
         return;
     }
     std::error_code error;
     std::filesystem::remove(legacyPath, error);
     if (error) {
-        CONFIG_LOG_ERROR("Migrated the legacy console variables but could not delete {}: {}", legacyPath,
-                         error.message());
+        LUMO_LOG(SPDLOG_ERROR, "Migrated the legacy console variables but could not delete {}: {}", legacyPath,
+                 error.message());
     }
 }
 

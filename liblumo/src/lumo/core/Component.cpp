@@ -1,8 +1,8 @@
 #include "lumo/core/Component.h"
 
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/core/Tickable.h"
 #include "lumo/core/TickableComponent.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 
@@ -15,15 +15,11 @@ Component::Component(std::string name, const std::shared_ptr<Context>& context)
     : Part(context), mName(std::move(name)), mParents(this, ComponentListRole::Parents),
       mChildren(this, ComponentListRole::Children) {
     // The dynamic type is still Component here, so the line always names the base class.
-    if (HasDefaultLogger()) {
-        SPDLOG_INFO("Constructing component {}", ToString());
-    }
+    LUMO_LOG(SPDLOG_INFO, "Constructing component {}", ToString());
 }
 
 Component::~Component() {
-    if (HasDefaultLogger()) {
-        SPDLOG_INFO("Destructing component {}", ToString());
-    }
+    LUMO_LOG(SPDLOG_INFO, "Destructing component {}", ToString());
 }
 
 void Component::Init(const nlohmann::json& initArgs) {

@@ -2,8 +2,8 @@
 
 #include "lumo/core/Component.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/core/TickableComponent.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 
@@ -110,9 +110,7 @@ template <typename StoredPtr> void BasicComponentList<StoredPtr>::Added(const St
     }
     const auto owner = LockOwner(component);
     if (!owner) {
-        if (HasDefaultLogger()) {
-            SPDLOG_TRACE("Skipping Added() reciprocal sync for owner id {} during teardown", mOwner->GetId());
-        }
+        LUMO_LOG(SPDLOG_TRACE, "Skipping Added() reciprocal sync for owner id {} during teardown", mOwner->GetId());
         return;
     }
     if (mRole == ComponentListRole::Parents) {
@@ -143,9 +141,7 @@ template <typename StoredPtr> void BasicComponentList<StoredPtr>::Removed(const 
     }
     const auto owner = LockOwner(component);
     if (!owner) {
-        if (HasDefaultLogger()) {
-            SPDLOG_TRACE("Skipping Removed() reciprocal sync for owner id {} during teardown", mOwner->GetId());
-        }
+        LUMO_LOG(SPDLOG_TRACE, "Skipping Removed() reciprocal sync for owner id {} during teardown", mOwner->GetId());
         return;
     }
     if (mRole == ComponentListRole::Parents) {

@@ -2,9 +2,11 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/core/Bridge.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/core/TickableComponent.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 
 #include <SDL.h>
@@ -22,10 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string EnvOrEmpty(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
+constinit EnvSwitch sHome("HOME");
+constinit EnvSwitch sUserProfile("USERPROFILE");
+constinit EnvSwitch sLumoHome("LUMO_HOME");
+constinit EnvSwitch sAppImage("APPIMAGE");
+constinit EnvSwitch sXdgDataHome("XDG_DATA_HOME");
 
 void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path& resolved) {
     static std::atomic<bool> sLogged{false};
@@ -55,8 +58,7 @@ std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const 
 }
 
 Context::Context(std::string name, std::string shortName)
-    : Component(std::move(name), nullptr), mShortName(std::move(shortName)),
-      mInitTime(std::chrono::steady_clock::now()) {}
+    : Component(std::move(name), nullptr), mShortName(std::move(shortName)), mInitTime(Lumo::MonotonicClock::now()) {}
 
 Context::~Context() {
     // A destructor must not throw, and one failing step must not keep the others (above all the config save) from
@@ -66,21 +68,15 @@ Context::~Context() {
             bridge->ClearCaches();
         }
     } catch (const std::exception& e) {
-        if (HasDefaultLogger()) {
-            SPDLOG_ERROR("Could not clear the bridge caches: {}", e.what());
-        }
+        LUMO_LOG(SPDLOG_ERROR, "Could not clear the bridge caches: {}", e.what());
     }
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct context");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct context");
     try {
         if (const auto window = GetChildren().GetFirst<Window>()) {
             window->SaveWindowToConfig();
         }
     } catch (const std::exception& e) {
-        if (HasDefaultLogger()) {
-            SPDLOG_ERROR("Could not write the window geometry into the config: {}", e.what());
-        }
+        LUMO_LOG(SPDLOG_ERROR, "Could not write the window geometry into the config: {}", e.what());
     }
 
     // Held until the end: the config must outlive the other components to be saved last.
@@ -95,16 +91,13 @@ Context::~Context() {
         try {
             config->Save();
         } catch (const std::exception& e) {
-            if (HasDefaultLogger()) {
-                SPDLOG_ERROR("Could not save the config: {}", e.what());
-            }
+            LUMO_LOG(SPDLOG_ERROR, "Could not save the config: {}", e.what());
         }
     }
 }
 
 void Context::UpdateElapsedTimeSeconds() {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - mInitTime);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(MonotonicClock::now() - mInitTime);
     mElapsedTimeSeconds = static_cast<double>(elapsed.count()) / 1000000000.0;
 }
 
@@ -129,13 +122,13 @@ std::string Context::GetAppDirectoryPath(const std::string& appName) {
         executableDirectory = basePath;
         SDL_free(basePath);
     }
-    std::string userHome = EnvOrEmpty("HOME");
+    std::string userHome = sHome.Text();
     if (userHome.empty()) {
-        userHome = EnvOrEmpty("USERPROFILE");
+        userHome = sUserProfile.Text();
     }
     const fs::path resolved =
-        ResolveAppDirectory(executableDirectory, EnvOrEmpty("LUMO_HOME"), userHome, EnvOrEmpty("APPIMAGE"), {}, false);
-    const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, EnvOrEmpty("XDG_DATA_HOME"), userHome);
+        ResolveAppDirectory(executableDirectory, sLumoHome.Text(), userHome, sAppImage.Text(), {}, false);
+    const AppDirectoryChoice choice = ChooseWritableAppDirectory(resolved, sXdgDataHome.Text(), userHome);
     LogAppDirectoryChoiceOnce(choice, resolved);
     return choice.Path.string();
 }

@@ -5,6 +5,7 @@
 #include "lumo/core/Component.h"
 #include "lumo/core/TickableList.h"
 #include "lumo/events/EventTypes.h"
+#include "lumo/utils/Clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -63,7 +64,7 @@ public:
 
 private:
     std::string mShortName;
-    std::chrono::steady_clock::time_point mInitTime;
+    Lumo::MonotonicClock::time_point mInitTime;
     double mElapsedTimeSeconds = 0.0;
     TickableList mTickableComponents;
 };

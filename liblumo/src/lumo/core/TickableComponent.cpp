@@ -2,7 +2,7 @@
 
 #include "lumo/actions/EventAction.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 
@@ -27,9 +27,7 @@ std::shared_ptr<TickableComponent> TickableComponent::GetSharedTickableComponent
 bool TickableComponent::RegisterWithContext() {
     const auto self = GetSharedTickableComponent();
     if (!self) {
-        if (HasDefaultLogger()) {
-            SPDLOG_WARN("RegisterWithContext failed for {}: shared self unavailable", ToString());
-        }
+        LUMO_LOG(SPDLOG_WARN, "RegisterWithContext failed for {}: shared self unavailable", ToString());
         return false;
     }
     for (const EventID eventId : mPendingEventIds) {

@@ -1,6 +1,6 @@
 #include "lumo/debug/Console.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <spdlog/spdlog.h>
@@ -12,9 +12,7 @@ namespace Lumo {
 Console::Console() : Component("Console", nullptr) {}
 
 Console::~Console() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct console");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct console");
 }
 
 void Console::OnInit(const nlohmann::json& initArgs) {}

@@ -2,7 +2,9 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashReportFormat.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Env.h"
 
 #include <SDL.h>
 #include <cxxabi.h>
@@ -12,6 +14,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,6 +29,13 @@ namespace Lumo {
 namespace {
 
 constexpr int kMaxFrames = 4096;
+
+// Read when the handlers are installed, so that a handler takes no lock to read them.
+constinit EnvSwitch sDisplay("DISPLAY");
+constinit EnvSwitch sWaylandDisplay("WAYLAND_DISPLAY");
+constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
+
+std::atomic<int64_t> sReportDeadlineMs{CrashHandler::kReportDeadline.count()};
 
 // The signal handlers find the component through this; set by OnAdded.
 std::weak_ptr<CrashHandler> sCrashHandler;
@@ -131,7 +141,7 @@ void CrashHandler::RunCallback() {
 }
 
 void CrashHandler::LogReport() {
-    if (auto* logger = spdlog::default_logger_raw()) {
+    if (auto* logger = DefaultLoggerOrNull()) {
         SPDLOG_LOGGER_CRITICAL(logger, "{}", mOutBuffer.get());
     }
 }
@@ -197,6 +207,10 @@ bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDis
     return hasDisplay && !suppressed;
 }
 
+bool CrashHandler::MayShowMessageBox() noexcept {
+    return MayShowMessageBox(sDisplay.CString(), sWaylandDisplay.CString(), sNoMessageBox.CString());
+}
+
 std::string CrashHandler::CrashBoxTitle(const std::string& appName) {
     return appName + " has crashed";
 }
@@ -240,6 +254,7 @@ void CrashHandler::InstallSignalHandlers() {
     // kernel killing it with the signal blocked.
     error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&error.sa_mask);
+    MayShowMessageBox();
     for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         sigaction(sig, &error, nullptr);
     }
@@ -295,7 +310,11 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     deadline.sa_handler = [](int) { _exit(1); };
     sigemptyset(&deadline.sa_mask);
     sigaction(SIGALRM, &deadline, nullptr);
-    alarm(kReportDeadlineSeconds);
+    const int64_t deadlineMs = sReportDeadlineMs.load();
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(deadlineMs / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(deadlineMs % 1000 * 1000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
 
     const char* logPath = Logger::GetActiveLogFilePath();
     mLogFd = *logPath != '\0' ? open(logPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644) : -1;
@@ -323,15 +342,16 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
     // in the log file already.
     if (sHeldCrashes.load() == 0) {
         LogReport();
-        if (auto* logger = spdlog::default_logger_raw()) {
+        if (auto* logger = DefaultLoggerOrNull()) {
             logger->flush();
         }
         spdlog::shutdown();
     }
 
-    if (MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (MayShowMessageBox()) {
         // The user reads the box at leisure.
-        alarm(0);
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
         const std::string appName = GetCrashAppName();
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, CrashBoxTitle(appName).c_str(), CrashBoxText(appName).c_str(),
                                  nullptr);
@@ -360,6 +380,10 @@ bool CrashHandler::PushQuitEventIfRequested() {
     }
     sQuitEventPushed.store(true);
     return true;
+}
+
+void CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds deadline) {
+    sReportDeadlineMs.store(deadline.count());
 }
 
 int CrashHandler::GetHeldCrashCount() noexcept {

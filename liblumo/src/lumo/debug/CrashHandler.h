@@ -2,6 +2,7 @@
 
 #include "lumo/core/Component.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <memory>
@@ -62,14 +63,19 @@ public:
     // Crash message box: only with a display (X11 or Wayland) and unless PORT_NO_MESSAGEBOX is set to a value
     // other than "0" (tests and headless runs).
     static bool MayShowMessageBox(const char* display, const char* waylandDisplay, const char* noMessageBox) noexcept;
+    // The same for this process's environment.
+    static bool MayShowMessageBox() noexcept;
     // The program's name in the box: the context's name, or "Application" without a context.
     std::string GetCrashAppName();
     // The message box texts for the given program name.
     static std::string CrashBoxTitle(const std::string& appName);
     static std::string CrashBoxText(const std::string& appName);
 
-    // Seconds the report may take before the process ends without the rest of it.
-    static constexpr unsigned kReportDeadlineSeconds = 5;
+    // How long the report may take before the process ends without the rest of it.
+    static constexpr std::chrono::milliseconds kReportDeadline{5000};
+    // Tests shorten the deadline so that a report that cannot finish does not hold them up; the program keeps
+    // kReportDeadline.
+    static void SetReportDeadlineForTesting(std::chrono::milliseconds deadline);
 
     // Threads that faulted while another thread was writing the report and are held until the process ends.
     static int GetHeldCrashCount() noexcept;

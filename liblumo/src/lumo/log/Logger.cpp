@@ -1,5 +1,7 @@
 #include "lumo/log/Logger.h"
 
+#include "lumo/log/GuardedLog.h"
+
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
@@ -40,11 +42,11 @@ Logger::Logger(std::string appName, std::string logFilePath)
 Logger::~Logger() {
     // A logger whose initialisation failed leaves the working one alone.
     if (mLogger) {
-        if (auto* current = spdlog::default_logger_raw()) {
+        if (auto* current = DefaultLoggerOrNull()) {
             SPDLOG_LOGGER_TRACE(current, "destruct logger");
         }
         WithdrawActivePath();
-        if (spdlog::default_logger_raw() != nullptr) {
+        if (DefaultLoggerOrNull() != nullptr) {
             // Drops every logger and joins the logging thread once it has written what is queued.
             spdlog::shutdown();
             InstallTerminalFallback();

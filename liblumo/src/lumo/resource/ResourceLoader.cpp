@@ -1,6 +1,6 @@
 #include "lumo/resource/ResourceLoader.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
@@ -44,9 +44,7 @@ ResourceLoader::ResourceLoader(std::shared_ptr<ResourceManager> resourceManager)
 }
 
 ResourceLoader::~ResourceLoader() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct resource loader");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct resource loader");
 }
 
 void ResourceLoader::RegisterGlobalResourceFactories() {
@@ -325,10 +323,8 @@ std::string ResourceLoader::DisplayPath(const ResourceIdentifier& identifier) co
     }
     const uint64_t hash = identifier.GetPathHash();
     if (auto manager = mResourceManager.lock()) {
-        if (auto archiveManager = manager->GetArchiveManager()) {
-            if (const auto* path = archiveManager->HashToString(hash)) {
-                return *path;
-            }
+        if (const auto* path = manager->PathOfHash(hash)) {
+            return *path;
         }
     }
     return std::to_string(hash);

@@ -1,6 +1,6 @@
 #include "lumo/resource/ResourceManager.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/archive/ArchiveManager.h"
@@ -50,9 +50,7 @@ ResourceManager::ResourceManager(std::shared_ptr<ThreadPool> threadPool, std::sh
     : Component("ResourceManager"), mThreadPool(std::move(threadPool)), mKeystore(std::move(keystore)) {}
 
 ResourceManager::~ResourceManager() {
-    if (HasDefaultLogger()) {
-        SPDLOG_INFO("destruct ResourceManager");
-    }
+    LUMO_LOG(SPDLOG_INFO, "destruct ResourceManager");
     mResourceCache.clear();
     mResourceLoader.reset();
     mArchiveManager.reset();
@@ -240,23 +238,27 @@ std::shared_ptr<File> ResourceManager::LoadFileProcess(uint64_t hash) {
     return file;
 }
 
+const std::string* ResourceManager::PathOfHash(uint64_t hash) const {
+    return mArchiveManager != nullptr ? mArchiveManager->HashToString(hash) : nullptr;
+}
+
+std::optional<std::string> ResourceManager::PathOf(const ResourceIdentifier& identifier) const {
+    if (!identifier.IsHash()) {
+        return identifier.GetPath();
+    }
+    const std::string* path = PathOfHash(identifier.GetPathHash());
+    return path != nullptr ? std::optional<std::string>(*path) : std::nullopt;
+}
+
 std::shared_ptr<ResourceInitData> ResourceManager::ResolveMetaAlias(const ResourceIdentifier& identifier) {
     if (mArchiveManager == nullptr || mResourceLoader == nullptr) {
         return nullptr;
     }
-    std::string path;
-    if (identifier.IsHash()) {
-        const auto* known = mArchiveManager->HashToString(identifier.GetPathHash());
-        if (known == nullptr) {
-            return nullptr;
-        }
-        path = *known;
-    } else {
-        path = identifier.GetPath();
-    }
-    if (path.empty()) {
+    const std::optional<std::string> found = PathOf(identifier);
+    if (!found || found->empty()) {
         return nullptr;
     }
+    const std::string& path = *found;
 
     auto metaFile = LoadFileProcess(ResourceIdentifier(path + ".meta", identifier.GetOwner(), identifier.GetParent()));
     if (metaFile == nullptr) {

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -96,6 +97,11 @@ public:
     std::shared_ptr<File> LoadFileProcess(const std::string& filePath);
     std::shared_ptr<File> LoadFileProcess(uint64_t hash);
     std::shared_ptr<ResourceInitData> ResolveMetaAlias(const ResourceIdentifier& identifier);
+    // The path registered under a 64-bit path hash; null when the hash is unknown or no archives are open. Stays
+    // valid until the archives change.
+    const std::string* PathOfHash(uint64_t hash) const;
+    // The identifier's own path, or the one its hash names; nothing when the hash is unknown.
+    std::optional<std::string> PathOf(const ResourceIdentifier& identifier) const;
 
     // Many resources at once. Bulk results hold one element per listed file, empty ones included.
     std::shared_ptr<ResourceVector> LoadResourcesProcess(const ResourceFilter& filter);

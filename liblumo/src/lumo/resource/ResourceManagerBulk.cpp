@@ -188,16 +188,11 @@ bool ResourceManager::WriteResource(const ResourceIdentifier& identifier, const 
     if (mArchiveManager == nullptr) {
         return false;
     }
-    std::string path;
-    if (identifier.IsHash()) {
-        const auto* known = mArchiveManager->HashToString(identifier.GetPathHash());
-        if (known == nullptr) {
-            return false;
-        }
-        path = *known;
-    } else {
-        path = identifier.GetPath();
+    const std::optional<std::string> found = PathOf(identifier);
+    if (!found) {
+        return false;
     }
+    const std::string& path = *found;
     auto archive =
         identifier.GetParent() != nullptr ? identifier.GetParent() : mArchiveManager->GetArchiveFromFile(path);
     if (archive == nullptr) {
@@ -214,7 +209,7 @@ bool ResourceManager::WriteResource(uint64_t hash, const std::vector<char>& data
     if (mArchiveManager == nullptr) {
         return false;
     }
-    const auto* path = mArchiveManager->HashToString(hash);
+    const auto* path = PathOfHash(hash);
     if (path == nullptr) {
         return false;
     }

@@ -1,9 +1,9 @@
 #include "lumo/utils/FileHelper.h"
 
+#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/Directory.h"
-#include "lumo/utils/GuardedLog.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,31 +15,6 @@
 #include <new>
 
 namespace Lumo {
-namespace {
-bool WriteFully(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Makes the rename itself durable.
-void SyncDirectory(const std::filesystem::path& directory) {
-    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-} // namespace
 
 std::vector<char> FileHelper::ReadAllBytes(const std::string& path) {
     std::vector<char> bytes;
@@ -89,27 +64,12 @@ bool FileHelper::WriteAllBytes(const std::string& path, const std::vector<char>&
 
     const std::string temporary =
         path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(sTemporaryCounter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        LUMO_LOG(SPDLOG_ERROR, "Failed to write file {}: {}", path, std::strerror(errno));
+    const AtomicFile::Outcome outcome =
+        AtomicFile::Write(path, temporary, std::string_view(bytes.data(), bytes.size()), AtomicFile::Create::Exclusive);
+    if (!outcome.Written()) {
+        LUMO_LOG(SPDLOG_ERROR, "Failed to write file {}: {}", path, std::strerror(outcome.Error));
         return false;
     }
-    bool ok = WriteFully(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        LUMO_LOG(SPDLOG_ERROR, "Failed to write file {}: {}", path, std::strerror(savedErrno));
-        return false;
-    }
-    SyncDirectory(parent);
     return true;
 }
 } // namespace Lumo

@@ -2,6 +2,7 @@
 
 #include "lumo/config/Config.h"
 #include "lumo/window/MouseStateManager.h"
+#include "lumo/window/WindowConfigKeys.h"
 
 #include <spdlog/spdlog.h>
 
@@ -86,16 +87,16 @@ float Window::GetCurrentAspectRatio() {
 void Window::SaveWindowToConfig() {
     const auto config = GetConfig();
     const bool isFullscreen = IsFullscreen();
-    config->SetBool("Window.Fullscreen.Enabled", isFullscreen);
+    config->Set(kConfigFullscreenEnabled, isFullscreen);
     // Each mode keeps its own geometry, so leaving fullscreen restores the windowed size and place.
     if (isFullscreen) {
-        config->SetInt("Window.Fullscreen.Width", static_cast<int32_t>(GetWidth()));
-        config->SetInt("Window.Fullscreen.Height", static_cast<int32_t>(GetHeight()));
+        config->Set(kConfigFullscreenWidth, static_cast<int32_t>(GetWidth()));
+        config->Set(kConfigFullscreenHeight, static_cast<int32_t>(GetHeight()));
     } else {
-        config->SetInt("Window.Width", static_cast<int32_t>(GetWidth()));
-        config->SetInt("Window.Height", static_cast<int32_t>(GetHeight()));
-        config->SetInt("Window.PositionX", GetPosX());
-        config->SetInt("Window.PositionY", GetPosY());
+        config->Set(kConfigWindowWidth, static_cast<int32_t>(GetWidth()));
+        config->Set(kConfigWindowHeight, static_cast<int32_t>(GetHeight()));
+        config->Set(kConfigWindowPositionX, GetPosX());
+        config->Set(kConfigWindowPositionY, GetPosY());
     }
 }
 
@@ -106,8 +107,8 @@ int32_t Window::GetWindowBackend() {
 void Window::SetWindowBackend(int32_t backendId) {
     mWindowBackend = backendId;
     const auto config = GetConfig();
-    config->SetInt("Window.Backend.Id", backendId);
-    config->SetString("Window.Backend.Name", GetWindowBackendName());
+    config->Set(kConfigWindowBackendId, backendId);
+    config->Set(kConfigWindowBackendName, GetWindowBackendName());
     config->Save();
 }
 
@@ -128,7 +129,7 @@ void Window::AddAvailableWindowBackend(int32_t backendId) {
 }
 
 int32_t Window::GetSavedWindowBackend() {
-    const int32_t id = GetConfig()->GetInt("Window.Backend.Id", WINDOW_BACKEND_NONE);
+    const int32_t id = GetConfig()->Get(kConfigWindowBackendId);
     if (IsAvailableWindowBackend(id)) {
         return id;
     }

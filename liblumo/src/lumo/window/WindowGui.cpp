@@ -1,6 +1,6 @@
 #include "lumo/window/Window.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/gui/Gui.h"
 #include "lumo/window/gui/GuiWindow.h"
@@ -19,9 +19,7 @@ Window::~Window() {
     if (mGui != nullptr) {
         mGui->ShutDownImGui(this);
     }
-    if (HasDefaultLogger()) {
-        SPDLOG_DEBUG("destruct window");
-    }
+    LUMO_LOG(SPDLOG_DEBUG, "destruct window");
 }
 
 void Window::OnInit(const nlohmann::json& initArgs) {

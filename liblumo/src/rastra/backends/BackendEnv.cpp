@@ -1,78 +1,44 @@
 #include "rastra/backends/BackendEnv.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
+#include "lumo/utils/Env.h"
 
 namespace Rastra::BackendEnv {
 
 namespace {
-
-enum Switch { kNoDual, kCheck, kFbLog, kNoFreshClear, kNoResizeKeep, kNoDiskCache, kTraceCache, kCount };
-
-constexpr const char* kNames[kCount] = {
-    "PORT_GL_NO_DUAL",         "PORT_GL_CHECK",       "PORT_GL_FBLOG",
-    "PORT_NO_FRESH_CLEAR",     "PORT_NO_RESIZE_KEEP", "PORT_NO_SHADER_DISK_CACHE",
-    "PORT_TRACE_SHADER_CACHE",
-};
-
-// -1 unread, else 0 or 1. Two threads reading the first time both read the same environment.
-std::atomic<int> sState[kCount] = {-1, -1, -1, -1, -1, -1, -1};
-
-std::mutex sDumpMutex; // guards sDumpRead and sDumpFolder
-bool sDumpRead = false;
-std::string sDumpFolder;
-
-bool Read(Switch which) {
-    int state = sState[which].load(std::memory_order_acquire);
-    if (state < 0) {
-        state = std::getenv(kNames[which]) != nullptr ? 1 : 0;
-        sState[which].store(state, std::memory_order_release);
-    }
-    return state == 1;
-}
-
+constinit Lumo::EnvSwitch sGlNoDual("PORT_GL_NO_DUAL");
+constinit Lumo::EnvSwitch sGlCheck("PORT_GL_CHECK");
+constinit Lumo::EnvSwitch sGlFbLog("PORT_GL_FBLOG");
+constinit Lumo::EnvSwitch sNoFreshClear("PORT_NO_FRESH_CLEAR");
+constinit Lumo::EnvSwitch sNoResizeKeep("PORT_NO_RESIZE_KEEP");
+constinit Lumo::EnvSwitch sNoShaderDiskCache("PORT_NO_SHADER_DISK_CACHE");
+constinit Lumo::EnvSwitch sTraceShaderCache("PORT_TRACE_SHADER_CACHE");
+constinit Lumo::EnvSwitch sGlDumpShaders("PORT_GL_DUMP_SHADERS");
 } // namespace
 
 bool GlNoDual() {
-    return Read(kNoDual);
+    return sGlNoDual.IsSet();
 }
 bool GlCheck() {
-    return Read(kCheck);
+    return sGlCheck.IsSet();
 }
 bool GlFbLog() {
-    return Read(kFbLog);
+    return sGlFbLog.IsSet();
 }
 bool NoFreshClear() {
-    return Read(kNoFreshClear);
+    return sNoFreshClear.IsSet();
 }
 bool NoResizeKeep() {
-    return Read(kNoResizeKeep);
+    return sNoResizeKeep.IsSet();
 }
 bool NoShaderDiskCache() {
-    return Read(kNoDiskCache);
+    return sNoShaderDiskCache.IsSet();
 }
 bool TraceShaderCache() {
-    return Read(kTraceCache);
+    return sTraceShaderCache.IsSet();
 }
 
 std::string GlDumpShaders() {
-    std::lock_guard lock(sDumpMutex);
-    if (!sDumpRead) {
-        const char* value = std::getenv("PORT_GL_DUMP_SHADERS");
-        sDumpFolder = value != nullptr ? value : "";
-        sDumpRead = true;
-    }
-    return sDumpFolder;
-}
-
-void ResetForTesting() {
-    for (auto& state : sState) {
-        state.store(-1);
-    }
-    std::lock_guard lock(sDumpMutex);
-    sDumpRead = false;
-    sDumpFolder.clear();
+    return sGlDumpShaders.Text();
 }
 
 } // namespace Rastra::BackendEnv

@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Environment switches of the graphics backends. Each is read once, at its first use, and only its presence counts
-// unless noted otherwise. Safe to call from any thread.
+// Environment switches of the graphics backends, read through Lumo::EnvSwitch. Only its presence counts unless
+// noted otherwise. Safe to call from any thread.
 namespace Rastra::BackendEnv {
 
 bool GlNoDual();             // PORT_GL_NO_DUAL
@@ -14,8 +14,5 @@ bool NoResizeKeep();         // PORT_NO_RESIZE_KEEP
 bool NoShaderDiskCache();    // PORT_NO_SHADER_DISK_CACHE
 bool TraceShaderCache();     // PORT_TRACE_SHADER_CACHE
 std::string GlDumpShaders(); // PORT_GL_DUMP_SHADERS: the folder named by its value, empty when unset
-
-// Lets tests re-read the switches after changing the environment.
-void ResetForTesting();
 
 } // namespace Rastra::BackendEnv

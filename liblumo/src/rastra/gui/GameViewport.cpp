@@ -1,5 +1,7 @@
 #include "rastra/gui/GameViewport.h"
 
+#include "rastra/CVarKeys.h"
+
 #include "lumo/config/ConsoleVariable.h"
 
 #include <algorithm>
@@ -23,20 +25,22 @@ int16_t Trunc16(float v) {
 GameViewportSettings ReadGameViewportSettings(const std::function<int(const char*, int)>& getInt,
                                               const std::function<float(const char*, float)>& getFloat) {
     GameViewportSettings s;
-    s.LowResMode = getInt("gLowResMode", 0);
-    s.Advanced = getInt("gAdvancedResolution.Enabled", 0) != 0;
-    s.MatchPixels = getInt("gAdvancedResolution.MatchPixels", 0) != 0;
-    s.AspectX = getFloat("gAdvancedResolution.AspectRatioX", 16.0f);
-    s.AspectY = getFloat("gAdvancedResolution.AspectRatioY", 9.0f);
-    s.VerticalToggle = getInt("gAdvancedResolution.VerticalResolutionToggle", 0) != 0;
-    s.VerticalPixels = static_cast<uint32_t>(getInt("gAdvancedResolution.VerticalPixelCount", 480));
-    s.PixelPerfect = getInt("gAdvancedResolution.PixelPerfectMode", 0) != 0;
-    s.IgnoreAspectCorrection = getInt("gAdvancedResolution.IgnoreAspectCorrection", 0) != 0;
-    s.NearestUpscale = getInt("gAdvancedResolution.NearestUpscale", 0) != 0;
-    s.FitAutomatically = getInt("gAdvancedResolution.IntegerScale.FitAutomatically", 0) != 0;
-    s.Factor = getInt("gAdvancedResolution.IntegerScale.Factor", 1);
-    s.NeverExceedBounds = getInt("gAdvancedResolution.IntegerScale.NeverExceedBounds", 1) != 0;
-    s.ExceedBoundsBy = getInt("gAdvancedResolution.IntegerScale.ExceedBoundsBy", 0);
+    const auto readInt = [&getInt](const Lumo::CVarKey<int32_t>& key) { return getInt(key.Name, key.Default); };
+    const auto readFloat = [&getFloat](const Lumo::CVarKey<float>& key) { return getFloat(key.Name, key.Default); };
+    s.LowResMode = readInt(kCVarLowResMode);
+    s.Advanced = readInt(kCVarAdvancedResolution) != 0;
+    s.MatchPixels = readInt(kCVarMatchPixels) != 0;
+    s.AspectX = readFloat(kCVarAspectRatioX);
+    s.AspectY = readFloat(kCVarAspectRatioY);
+    s.VerticalToggle = readInt(kCVarVerticalResolutionToggle) != 0;
+    s.VerticalPixels = static_cast<uint32_t>(readInt(kCVarVerticalPixelCount));
+    s.PixelPerfect = readInt(kCVarPixelPerfectMode) != 0;
+    s.IgnoreAspectCorrection = readInt(kCVarIgnoreAspectCorrection) != 0;
+    s.NearestUpscale = readInt(kCVarNearestUpscale) != 0;
+    s.FitAutomatically = readInt(kCVarFitAutomatically) != 0;
+    s.Factor = readInt(kCVarIntegerScaleFactor);
+    s.NeverExceedBounds = readInt(kCVarNeverExceedBounds) != 0;
+    s.ExceedBoundsBy = readInt(kCVarExceedBoundsBy);
     return s;
 }
 

@@ -6,6 +6,8 @@
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
@@ -247,7 +249,7 @@ void Interpreter::QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> p
     }
     mWarmupQueue = std::move(pairs);
     mWarmupNext = 0;
-    mWarmupStart = std::chrono::steady_clock::now();
+    mWarmupStart = Lumo::MonotonicClock::now();
     mWarmupBusyMs = 0.0;
 }
 
@@ -262,7 +264,7 @@ void Interpreter::WarmupStep() {
     if (mWarmupNext >= mWarmupQueue.size()) {
         return;
     }
-    using Clock = std::chrono::steady_clock;
+    using Clock = Lumo::MonotonicClock;
     const auto begin = Clock::now();
     mRapi->UnloadShader(mRenderingState.mShaderProgram);
     bool builtOne = false;

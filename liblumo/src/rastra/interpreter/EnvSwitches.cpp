@@ -1,197 +1,161 @@
 #include "rastra/interpreter/EnvSwitches.h"
 
+#include "lumo/utils/Env.h"
+
 #include <array>
-#include <cstdlib>
-#include <optional>
-#include <string>
 
 namespace Rastra::Env {
 
 namespace {
-struct Cache {
-    std::optional<bool> opLog, tile1Log, clearEachFrame, mtxLog, texLog, triLog, noHudAnchor, no3DSceneMark;
-    std::optional<bool> noBackdropStretch, no2DClip, noRectScissor43, noWidePattern, traceShaders;
-    std::optional<bool> traceTiming, traceSpikes;
-    std::optional<double> spikeLimit;
-    std::optional<bool> timgLogI8, drawLogSeq, badTimgCtx, tmemLog, noCiRaw, noAlphaBleed;
-    std::optional<std::string> texDumpDir; // empty: off
-    // Per Switch: -1 not read yet, else 0 or 1.
-    std::array<int8_t, static_cast<size_t>(Switch::Count)> on = Unread();
-    std::array<int8_t, static_cast<size_t>(Switch::Count)> zero = Unread();
+using Lumo::EnvSwitch;
 
-    static std::array<int8_t, static_cast<size_t>(Switch::Count)> Unread() {
-        std::array<int8_t, static_cast<size_t>(Switch::Count)> a{};
-        a.fill(-1);
-        return a;
-    }
+constinit EnvSwitch sOpLog("PORT_OPLOG");
+constinit EnvSwitch sTile1Log("PORT_TILE1LOG");
+constinit EnvSwitch sClearEachFrame("PORT_CLEAR_EACH_FRAME");
+constinit EnvSwitch sMtxLog("PORT_MTXLOG");
+constinit EnvSwitch sTexLog("PORT_TEXLOG");
+constinit EnvSwitch sTriLog("PORT_TRILOG");
+constinit EnvSwitch sNoHudAnchor("PORT_NO_HUD_ANCHOR");
+constinit EnvSwitch sNo3DSceneMark("PORT_NO_3D_SCENE_MARK");
+constinit EnvSwitch sNoBackdropStretch("PORT_NO_BACKDROP_STRETCH");
+constinit EnvSwitch sNo2DClip("PORT_NO_2D_CLIP");
+constinit EnvSwitch sNoRectScissor43("PORT_NO_RECT_SCISSOR_43");
+constinit EnvSwitch sNoWidePattern("PORT_NO_WIDE_PATTERN");
+constinit EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
+constinit EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit EnvSwitch sTraceTiming("PORT_TRACE_RENDER_TIMING");
+constinit EnvSwitch sTraceSpikes("PORT_TRACE_RENDER_SPIKES");
+constinit EnvSwitch sSpikeMs("PORT_RENDER_SPIKE_MS");
+constinit EnvSwitch sTimgLogI8("PORT_TIMGLOG_I8");
+constinit EnvSwitch sDrawLogSeq("PORT_DRAWLOG_SEQ");
+constinit EnvSwitch sBadTimgCtx("PORT_BADTIMG_CTX");
+constinit EnvSwitch sTmemLog("PORT_TMEMLOG");
+constinit EnvSwitch sNoCiRaw("PORT_NO_CI_RAW");
+constinit EnvSwitch sNoAlphaBleed("PORT_NO_ALPHA_BLEED");
+constinit EnvSwitch sTexDump("PORT_TEXDUMP");
+constinit EnvSwitch sTexDumpDxt("PORT_TEXDUMP_DXT");
+constinit EnvSwitch sNoRttForget("PORT_NO_RTT_FORGET");
+
+constinit EnvSwitch sSwitches[static_cast<size_t>(Switch::Count)] = {
+    EnvSwitch("PORT_NO_RTT"),
+    EnvSwitch("PORT_NO_RTT_SAMPLE"),
+    EnvSwitch("PORT_NO_VIFB_CHECK"),
+    EnvSwitch("PORT_NO_RTT_READBACK"),
+    EnvSwitch("PORT_RTT_READBACK_SYNC"),
+    EnvSwitch("PORT_NO_RTT_RESTAMP"),
+    EnvSwitch("PORT_RTT_INIT_ALL"),
+    EnvSwitch("PORT_TRACE_RTT_INIT"),
+    EnvSwitch("PORT_CHECK_RTT_INIT"),
+    EnvSwitch("PORT_NATIVE_W"),
+    EnvSwitch("PORT_NO_MARGIN_CLEAR"),
+    EnvSwitch("PORT_DRAW_FB_SELF_COPIES"),
+    EnvSwitch("PORT_NO_2D_LOCK"),
+    EnvSwitch("PORT_NO_RECT_CLAMP"),
+    EnvSwitch("PORT_NO_RTT_FILL_ALPHA"),
+    EnvSwitch("PORT_RECTLOG"),
+    EnvSwitch("PORT_SKIP_INCREMENTAL"),
+    EnvSwitch("PORT_TRACE_FILL"),
+    EnvSwitch("PORT_INTERP_INCREMENTAL"),
+    EnvSwitch("PORT_INTERP_2D"),
 };
 
-constexpr std::array<const char*, static_cast<size_t>(Switch::Count)> kSwitchNames = {
-    "PORT_NO_RTT",
-    "PORT_NO_RTT_SAMPLE",
-    "PORT_NO_VIFB_CHECK",
-    "PORT_NO_RTT_READBACK",
-    "PORT_RTT_READBACK_SYNC",
-    "PORT_NO_RTT_RESTAMP",
-    "PORT_RTT_INIT_ALL",
-    "PORT_TRACE_RTT_INIT",
-    "PORT_CHECK_RTT_INIT",
-    "PORT_NATIVE_W",
-    "PORT_NO_MARGIN_CLEAR",
-    "PORT_DRAW_FB_SELF_COPIES",
-    "PORT_NO_2D_LOCK",
-    "PORT_NO_RECT_CLAMP",
-    "PORT_NO_RTT_FILL_ALPHA",
-    "PORT_RECTLOG",
-    "PORT_SKIP_INCREMENTAL",
-    "PORT_TRACE_FILL",
-    "PORT_INTERP_INCREMENTAL",
-    "PORT_INTERP_2D",
-};
-
-Cache& TheCache() {
-    static Cache sCache;
-    return sCache;
-}
-
-bool Cached(std::optional<bool>& slot, const char* name) {
-    if (!slot) {
-        slot = IsSet(name);
-    }
-    return *slot;
+const EnvSwitch& Of(Switch s) {
+    return sSwitches[static_cast<size_t>(s)];
 }
 } // namespace
 
-bool IsSet(const char* name) {
-    return std::getenv(name) != nullptr;
-}
-
 bool OpLog() {
-    return Cached(TheCache().opLog, "PORT_OPLOG");
+    return sOpLog.IsSet();
 }
 bool Tile1Log() {
-    return Cached(TheCache().tile1Log, "PORT_TILE1LOG");
+    return sTile1Log.IsSet();
 }
 bool ClearEachFrame() {
-    return Cached(TheCache().clearEachFrame, "PORT_CLEAR_EACH_FRAME");
+    return sClearEachFrame.IsSet();
 }
 bool MtxLog() {
-    return Cached(TheCache().mtxLog, "PORT_MTXLOG");
+    return sMtxLog.IsSet();
 }
 bool TexLog() {
-    return Cached(TheCache().texLog, "PORT_TEXLOG");
+    return sTexLog.IsSet();
 }
 bool TriLog() {
-    return Cached(TheCache().triLog, "PORT_TRILOG");
+    return sTriLog.IsSet();
 }
 bool NoHudAnchor() {
-    return Cached(TheCache().noHudAnchor, "PORT_NO_HUD_ANCHOR");
+    return sNoHudAnchor.IsSet();
 }
 bool No3DSceneMark() {
-    return Cached(TheCache().no3DSceneMark, "PORT_NO_3D_SCENE_MARK");
+    return sNo3DSceneMark.IsSet();
 }
 bool NoBackdropStretch() {
-    return Cached(TheCache().noBackdropStretch, "PORT_NO_BACKDROP_STRETCH");
+    return sNoBackdropStretch.IsSet();
 }
 bool No2DClip() {
-    return Cached(TheCache().no2DClip, "PORT_NO_2D_CLIP");
+    return sNo2DClip.IsSet();
 }
 bool NoRectScissor43() {
-    return Cached(TheCache().noRectScissor43, "PORT_NO_RECT_SCISSOR_43");
+    return sNoRectScissor43.IsSet();
 }
 bool NoWidePattern() {
-    return Cached(TheCache().noWidePattern, "PORT_NO_WIDE_PATTERN");
+    return sNoWidePattern.IsSet();
 }
 
 bool TraceShaders() {
-    auto& slot = TheCache().traceShaders;
-    if (!slot) {
-        slot = IsSet("PORT_TRACE_SHADERS") || IsSet("PORT_TRACE_PACING");
-    }
-    return *slot;
+    return sTraceShaders.IsSet() || sTracePacing.IsSet();
 }
 
 bool TraceRenderTimingOnly() {
-    return Cached(TheCache().traceTiming, "PORT_TRACE_RENDER_TIMING");
+    return sTraceTiming.IsSet();
 }
 bool TraceRenderSpikes() {
-    return Cached(TheCache().traceSpikes, "PORT_TRACE_RENDER_SPIKES");
+    return sTraceSpikes.IsSet();
 }
 bool TraceRenderTiming() {
     return TraceRenderTimingOnly() || TraceRenderSpikes();
 }
 
 double RenderSpikeLimitMs() {
-    auto& slot = TheCache().spikeLimit;
-    if (!slot) {
-        double limit = 50.0;
-        if (const char* text = std::getenv("PORT_RENDER_SPIKE_MS")) {
-            char* end = nullptr;
-            const double value = std::strtod(text, &end);
-            if (end != text && value > 0.0) {
-                limit = value;
-            }
-        }
-        slot = limit;
-    }
-    return *slot;
+    const double limit = sSpikeMs.Real(50.0);
+    return limit > 0.0 ? limit : 50.0;
 }
 
 bool TimgLogI8() {
-    return Cached(TheCache().timgLogI8, "PORT_TIMGLOG_I8");
+    return sTimgLogI8.IsSet();
 }
 bool DrawLogSeq() {
-    return Cached(TheCache().drawLogSeq, "PORT_DRAWLOG_SEQ");
+    return sDrawLogSeq.IsSet();
 }
 bool BadTimgCtx() {
-    return Cached(TheCache().badTimgCtx, "PORT_BADTIMG_CTX");
+    return sBadTimgCtx.IsSet();
 }
 bool TmemLog() {
-    return Cached(TheCache().tmemLog, "PORT_TMEMLOG");
+    return sTmemLog.IsSet();
 }
 bool NoCiRaw() {
-    return Cached(TheCache().noCiRaw, "PORT_NO_CI_RAW");
+    return sNoCiRaw.IsSet();
 }
 bool NoAlphaBleed() {
-    return Cached(TheCache().noAlphaBleed, "PORT_NO_ALPHA_BLEED");
+    return sNoAlphaBleed.IsSet();
 }
 
 const char* TexDumpDir() {
-    auto& slot = TheCache().texDumpDir;
-    if (!slot) {
-        const char* dir = std::getenv("PORT_TEXDUMP");
-        slot = dir != nullptr ? dir : "";
-    }
-    return slot->empty() ? nullptr : slot->c_str();
+    const std::string& dir = sTexDump.Text();
+    return dir.empty() ? nullptr : dir.c_str();
+}
+long TexDumpDxt() {
+    return static_cast<long>(sTexDumpDxt.Integer(64));
+}
+bool NoRttForget() {
+    return sNoRttForget.IsSet();
 }
 
 bool On(Switch s) {
-    int8_t& slot = TheCache().on[static_cast<size_t>(s)];
-    if (slot < 0) {
-        slot = IsSet(kSwitchNames[static_cast<size_t>(s)]) ? 1 : 0;
-    }
-    return slot != 0;
+    return Of(s).IsSet();
 }
 
 bool SetToZero(Switch s) {
-    int8_t& slot = TheCache().zero[static_cast<size_t>(s)];
-    if (slot < 0) {
-        const char* name = kSwitchNames[static_cast<size_t>(s)];
-        slot = IsSet(name) && ReadInt(name, 1) == 0 ? 1 : 0;
-    }
-    return slot != 0;
-}
-
-long ReadInt(const char* name, long fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr) {
-        return fallback;
-    }
-    return std::strtol(text, nullptr, 10);
-}
-
-void ResetForTesting() {
-    TheCache() = Cache{};
+    return Of(s).Integer(1) == 0;
 }
 
 } // namespace Rastra::Env

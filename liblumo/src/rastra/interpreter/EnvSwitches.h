@@ -2,13 +2,10 @@
 
 #include <cstdint>
 
-// Environment switches of the renderer. Each is read once, at its first use; only its presence counts unless
-// noted otherwise.
+// Environment switches of the renderer, read through Lumo::EnvSwitch: each once, at its first use, and again after
+// the environment changed through Lumo::Env. Only its presence counts unless noted otherwise.
 namespace Rastra::Env {
 
-bool IsSet(const char* name);
-
-// Switches read at first use and cached for the process.
 bool OpLog();
 bool Tile1Log();
 bool ClearEachFrame();
@@ -36,8 +33,11 @@ bool NoCiRaw();
 bool NoAlphaBleed();
 // The texture dump directory, or null when dumping is off.
 const char* TexDumpDir();
+// PORT_TEXDUMP_DXT: the DXT value of the loads that are dumped (64 when unset).
+long TexDumpDxt();
+bool NoRttForget();
 
-// Switches of the render targets, rectangles, frame replay and 2D interpolation, read at first use and cached.
+// Switches of the render targets, rectangles, frame replay and 2D interpolation.
 enum class Switch : uint8_t {
     NoRtt,             // PORT_NO_RTT
     NoRttSample,       // PORT_NO_RTT_SAMPLE
@@ -65,11 +65,5 @@ enum class Switch : uint8_t {
 bool On(Switch s);
 // Whether the switch is set to a value whose integer reading is 0 ("0", "00", also text that is no number).
 bool SetToZero(Switch s);
-
-// Parses a base-10 integer as strtol does: text that is not a number gives 0; fallback when unset.
-long ReadInt(const char* name, long fallback);
-
-// Lets tests re-read the cached switches after changing the environment.
-void ResetForTesting();
 
 } // namespace Rastra::Env

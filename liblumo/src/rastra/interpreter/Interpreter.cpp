@@ -1,5 +1,6 @@
 #include "rastra/interpreter/Interpreter.h"
 
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/EnvSwitches.h"
@@ -8,6 +9,8 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
 
@@ -24,14 +27,17 @@ namespace {
 // are gone.
 std::weak_ptr<Interpreter>& mInstance = *new std::weak_ptr<Interpreter>();
 
-double MsSince(std::chrono::steady_clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+double MsSince(Lumo::MonotonicClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - t).count();
 }
 
-uint32_t ReadNativeSize(const char* name, uint32_t fallback) {
-    const long value = Env::ReadInt(name, static_cast<long>(fallback));
+constinit Lumo::EnvSwitch sNativeWidth("PORT_NATIVE_W");
+constinit Lumo::EnvSwitch sNativeHeight("PORT_NATIVE_H");
+
+uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
+    const long long value = size.Integer(fallback);
     if (value <= 0) {
-        SPDLOG_WARN("{} is not a positive number; using {}", name, fallback);
+        SPDLOG_WARN("{} is not a positive number; using {}", size.Name(), fallback);
         return fallback;
     }
     return static_cast<uint32_t>(value);
@@ -98,11 +104,11 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
 
     if (mConsoleVariable) {
-        mCurDimensions.internal_mul = mConsoleVariable->GetFloat("gInternalResolution", 1.0f);
-        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->GetInteger("gMSAAValue", 1));
+        mCurDimensions.internal_mul = mConsoleVariable->Get(kCVarInternalResolution);
+        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->Get(kCVarMsaaValue));
     } else {
-        mCurDimensions.internal_mul = PortCVarGetFloat("gInternalResolution", 1.0f);
-        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger("gMSAAValue", 1));
+        mCurDimensions.internal_mul = PortCVarGetFloat(kCVarInternalResolution.Name, kCVarInternalResolution.Default);
+        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger(kCVarMsaaValue.Name, kCVarMsaaValue.Default));
     }
     // Multisampling below one sample means none.
     mMsaaLevel = std::max<uint32_t>(mMsaaLevel, 1);
@@ -112,8 +118,8 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mGameFb = mRapi->CreateFramebuffer();
     mGameFbMsaaResolved = mRapi->CreateFramebuffer();
 
-    mNativeDimensions.width = ReadNativeSize("PORT_NATIVE_W", 320);
-    mNativeDimensions.height = ReadNativeSize("PORT_NATIVE_H", 240);
+    mNativeDimensions.width = ReadNativeSize(sNativeWidth, 320);
+    mNativeDimensions.height = ReadNativeSize(sNativeHeight, 240);
 
     std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
 
@@ -247,16 +253,16 @@ void Interpreter::StartFrame() {
 
 void Interpreter::EndFrame() {
     const bool timing = Env::TraceRenderTiming();
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Lumo::MonotonicClock::now();
 
     gPortReplayFrame = mReplayPass && !mReplayReadback;
     mRapi->SetReplayFrame(gPortReplayFrame);
 
     mRapi->EndFrame();
-    const auto t1 = std::chrono::steady_clock::now();
+    const auto t1 = Lumo::MonotonicClock::now();
     mWapi->SwapBuffersBegin();
     mRapi->FinishRender();
-    const auto t2 = std::chrono::steady_clock::now();
+    const auto t2 = Lumo::MonotonicClock::now();
     mWapi->SwapBuffersEnd();
 
     if (timing) {

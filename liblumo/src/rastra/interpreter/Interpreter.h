@@ -5,6 +5,8 @@
 #include "rastra/interpreter/RastraTypes.h"
 #include "rastra/interpreter/TextureCacheNode.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -263,7 +265,7 @@ public:
     // Shader warm-up
     std::vector<std::pair<uint64_t, uint64_t>> mWarmupQueue;
     size_t mWarmupNext = 0;
-    std::chrono::steady_clock::time_point mWarmupStart;
+    Lumo::MonotonicClock::time_point mWarmupStart;
     double mWarmupBusyMs = 0.0;
 
     // Dimensions

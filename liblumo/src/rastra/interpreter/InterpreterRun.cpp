@@ -12,6 +12,8 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -22,15 +24,15 @@ namespace Rastra {
 const RastraGfx* sLastCmd = nullptr;
 DlTrailEntry sDlTrail[16] = {};
 uint64_t sDlTrailPos = 0;
-bool sOpLog = Env::IsSet("PORT_OPLOG");
+bool sOpLog = Env::OpLog();
 uint32_t sOpHist[256] = {};
 int sOpFrames = 0;
 const RastraGfx* sLevelStart = nullptr;
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using Clock = Lumo::MonotonicClock;
 
-std::chrono::steady_clock::time_point sPrevRunStart;
+Lumo::MonotonicClock::time_point sPrevRunStart;
 bool sHavePrevRun = false;
 
 double Ms(Clock::time_point from, Clock::time_point to) {

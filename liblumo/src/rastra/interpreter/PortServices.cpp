@@ -1,7 +1,6 @@
 #include "rastra/interpreter/PortServices.h"
 
 #include "lumo/resource/ResourceManager.h"
-#include "lumo/resource/archive/ArchiveManager.h"
 
 #include <spdlog/spdlog.h>
 
@@ -89,11 +88,8 @@ const char* PortHashToPath(uint64_t hash) {
     if (Services().HashToPath) {
         return Services().HashToPath(hash);
     }
-    if (!sResourceManager) {
-        return nullptr;
-    }
-    const auto archives = sResourceManager->GetArchiveManager();
-    return archives != nullptr ? archives->HashToCString(hash) : nullptr;
+    const std::string* path = sResourceManager ? sResourceManager->PathOfHash(hash) : nullptr;
+    return path != nullptr ? path->c_str() : nullptr;
 }
 
 int PortCVarGetInteger(const char* name, int defaultValue) {

@@ -8,6 +8,8 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -337,7 +339,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
 }
 
 void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uint32_t height) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Lumo::MonotonicClock::now();
     const size_t pixels = size_t{width} * height;
     const size_t readable = RttOwnedBytes(address, width, height) / 2;
     const auto* src = static_cast<const uint8_t*>(address);
@@ -351,7 +353,7 @@ void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uin
     }
     mRapi->InitializeFramebuffer(id, width, height, rgba.data());
     if (Env::On(Env::Switch::TraceRttInit)) {
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
         std::fprintf(stderr, "[rtt-init] %ux%u %.3f ms\n", width, height, ms);
     }
     if (!Env::On(Env::Switch::CheckRttInit)) {
@@ -408,7 +410,7 @@ void Interpreter::RttReadback() {
 void Port_GfxForgetRenderTargets(const void* start, size_t size) {
     int off = Rastra::sNoForget.load(std::memory_order_relaxed);
     if (off < 0) {
-        off = Rastra::Env::IsSet("PORT_NO_RTT_FORGET") ? 1 : 0;
+        off = Rastra::Env::NoRttForget() ? 1 : 0;
         Rastra::sNoForget.store(off, std::memory_order_relaxed);
     }
     if (off != 0) {

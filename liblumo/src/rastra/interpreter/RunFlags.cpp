@@ -2,6 +2,8 @@
 
 #include "rastra/interpreter/EnvSwitches.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <chrono>
 
 namespace Rastra {
@@ -16,7 +18,7 @@ bool sWidePattern = false;
 bool sLock43ThisRun = false;
 bool sFilledWideThisRun = false;
 bool sSeen3DThisRun = false;
-bool sNoWidePattern = Env::IsSet("PORT_NO_WIDE_PATTERN");
+bool sNoWidePattern = Env::NoWidePattern();
 
 bool sMarginsClearedThisRun = false;
 bool sBandClearThisRun = false;
@@ -45,8 +47,7 @@ size_t sTriangleCount = 0;
 
 namespace {
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return Lumo::TheClock().NowNs();
 }
 } // namespace
 

@@ -43,7 +43,7 @@ uint32_t Saturate(uint64_t v) {
 
 void DumpTexture(const uint8_t* image, uint32_t dxt) {
     const char* dir = Env::TexDumpDir();
-    if (dir == nullptr || !IsHostAddress(image) || dxt != static_cast<uint32_t>(Env::ReadInt("PORT_TEXDUMP_DXT", 64))) {
+    if (dir == nullptr || !IsHostAddress(image) || dxt != static_cast<uint32_t>(Env::TexDumpDxt())) {
         return;
     }
     char path[4096];

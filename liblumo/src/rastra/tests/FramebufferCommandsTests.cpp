@@ -217,14 +217,12 @@ TEST_F(FramebufferCommands, WideWindowsClearBothMarginsOncePerRun) {
 
 TEST_F(FramebufferCommands, MarginClearCanBeSwitchedOff) {
     Fakes::ScopedEnv env("PORT_NO_MARGIN_CLEAR", std::string("1"));
-    Rastra::Env::ResetForTesting();
     Render(1280, 720);
     DisplayList dl;
     dl.Op(0xFF, (2u << 19) | 319, Addr(0));
     dl.End();
     Run(dl);
     EXPECT_THAT(mApi.mDrawTriangles, IsEmpty());
-    Rastra::Env::ResetForTesting();
 }
 
 TEST_F(FramebufferCommands, TexturesOfRegisteredAddressesComeFromTheirFramebuffer) {

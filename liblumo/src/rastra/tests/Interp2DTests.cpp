@@ -144,7 +144,6 @@ TEST_F(Interp2D, WholePicturesNeverMoveAnything) {
 
 TEST_F(Interp2D, SwitchedOffNothingIsRecordedOrMoved) {
     Fakes::ScopedEnv env("PORT_INTERP_2D", std::string("0"));
-    Rastra::Env::ResetForTesting();
     DisplayList first = Frame(400);
     Picture(first, 1.0f);
     EXPECT_TRUE(Rastra::sRectRec.empty());
@@ -154,7 +153,6 @@ TEST_F(Interp2D, SwitchedOffNothingIsRecordedOrMoved) {
     EXPECT_TRUE(Rastra::sRectMove.empty());
     Picture(second, 0.5f);
     EXPECT_EQ(IconX(), 480);
-    Rastra::Env::ResetForTesting();
 }
 
 TEST_F(Interp2D, PreparingLeavesTheInterpreterAsItWas) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "rastra/debug/GfxDebugger.h"
-#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/FrameReplay.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/Interp2D.h"
@@ -32,7 +31,6 @@ using Fakes::Vtx;
 class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Rastra::Env::ResetForTesting();
         Rastra::ResetRunFlagsForTesting();
         Rastra::ResetRenderTargetsForTesting();
         Rastra::ResetFrameReplayForTesting();

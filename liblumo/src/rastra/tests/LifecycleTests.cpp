@@ -1,9 +1,11 @@
 #include "InterpreterFixture.h"
+#include "rastra/CVarKeys.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "rastra/interpreter/EnvSwitches.h"
 
 #include <gmock/gmock.h>
 
@@ -13,7 +15,6 @@ using ::testing::ElementsAre;
 namespace {
 
 TEST(InterpreterInit, OpensTheWindowThenSetsUpTheApi) {
-    Rastra::Env::ResetForTesting();
     Fakes::ScopedEnv w("PORT_NATIVE_W", std::nullopt);
     Fakes::ScopedEnv h("PORT_NATIVE_H", std::nullopt);
     Fakes::RecordingRenderingApi api;
@@ -56,9 +57,11 @@ TEST(InterpreterInit, NativeSizeFromTheEnvironmentAndBadValuesFallBack) {
 TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
     Rastra::PortServices services;
     services.CVarGetFloat = [](const char* name, float def) {
-        return std::string(name) == "gInternalResolution" ? 2.0f : def;
+        return std::string(name) == Rastra::kCVarInternalResolution.Name ? 2.0f : def;
     };
-    services.CVarGetInteger = [](const char* name, int def) { return std::string(name) == "gMSAAValue" ? 4 : def; };
+    services.CVarGetInteger = [](const char* name, int def) {
+        return std::string(name) == Rastra::kCVarMsaaValue.Name ? 4 : def;
+    };
     Rastra::InstallServices(services);
     Fakes::RecordingRenderingApi api;
     Fakes::FakeWindowBackend window;
@@ -71,8 +74,8 @@ TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
 
 TEST(InterpreterInit, ReadsTheConsoleVariableComponentWhenGiven) {
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(nullptr);
-    cvars->SetFloat("gInternalResolution", 1.5f);
-    cvars->SetInteger("gMSAAValue", 0);
+    cvars->Set(Rastra::kCVarInternalResolution, 1.5f);
+    cvars->Set(Rastra::kCVarMsaaValue, 0);
     Fakes::RecordingRenderingApi api;
     Fakes::FakeWindowBackend window;
     Rastra::Interpreter gfx;
@@ -88,10 +91,8 @@ TEST(RenderTiming, SpikeLimitParsesPositiveNumbersOnly) {
     };
     for (const Row row : {Row{"0", 50}, Row{"-3", 50}, Row{"abc", 50}, Row{"16.7", 16.7}}) {
         Fakes::ScopedEnv env("PORT_RENDER_SPIKE_MS", std::string(row.value));
-        Rastra::Env::ResetForTesting();
         EXPECT_DOUBLE_EQ(Rastra::Env::RenderSpikeLimitMs(), row.limit) << row.value;
     }
-    Rastra::Env::ResetForTesting();
 }
 
 class Lifecycle : public InterpreterTest {};

@@ -1,7 +1,6 @@
 #include "rastra/RastraBackendFactory.h"
 
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
-#include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
@@ -49,9 +48,7 @@ TEST(DefaultRastraBackendFactory, GivesNoGuiHooksForARenderingApiThatIsNotVulkan
 
 TEST(DefaultRastraBackendFactory, CountsVulkanUnsupportedWhenItIsSwitchedOff) {
     Fakes::ScopedEnv off("PORT_NO_VULKAN", "1");
-    Rastra::VulkanEnv::ResetForTesting();
     EXPECT_FALSE(Rastra::DefaultRastraBackendFactory().VulkanIsSupported());
-    Rastra::VulkanEnv::ResetForTesting();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "fakes/RastraWindowSetup.h"
+#include "lumo/window/WindowConfigKeys.h"
 
 #include "fakes/ScopedEnv.h"
 #include "lumo/window/KeyboardScancodes.h"
@@ -54,7 +55,7 @@ TEST(RastraWindow, OpensWindowedAt640By480WithoutWindowKeys) {
 
 TEST(RastraWindow, OpensFullscreenAt1920By1080WhenConfigured) {
     RastraWindowSetup setup;
-    setup.Config->SetBool("Window.Fullscreen.Enabled", true);
+    setup.Config->Set(Lumo::kConfigFullscreenEnabled, true);
     setup.Start();
     EXPECT_THAT(setup.Backend->mLog.front(), ::testing::HasSubstr("true, 1920, 1080"));
 }
@@ -81,12 +82,12 @@ TEST(RastraWindow, ChoosesVulkanOnlyWhenConfiguredAndSupported) {
     };
     for (const auto& c : cases) {
         RastraWindowSetup setup;
-        setup.Config->SetInt("Window.Backend.Id", c.configured);
+        setup.Config->Set(Lumo::kConfigWindowBackendId, c.configured);
         setup.VulkanSupported = c.supported;
         setup.Start();
         EXPECT_EQ(setup.Window->GetWindowBackendName(), c.name) << c.configured << " " << c.supported;
         EXPECT_THAT(setup.ApiRequests, ElementsAre(c.api));
-        EXPECT_EQ(setup.Config->GetInt("Window.Backend.Id", -1), c.api);
+        EXPECT_EQ(setup.Config->Get(Lumo::kConfigWindowBackendId, -1), c.api);
         EXPECT_EQ(setup.Window->SupportsWindowedFullscreen(), c.api == 2);
     }
 }
@@ -132,7 +133,7 @@ TEST(RastraWindow, ShortcutKeysToggleFullscreenAndCaptureAndStillReachTheDeck) {
     EXPECT_EQ(mouse->Toggles, 1);
     EXPECT_THAT(setup.Deck->Events, ElementsAre("key 1 87", "key 1 60"));
     setup.Backend->FullscreenChanged(true);
-    EXPECT_TRUE(setup.Config->GetBool("Window.Fullscreen.Enabled", false));
+    EXPECT_TRUE(setup.Config->Get(Lumo::kConfigFullscreenEnabled, false));
 }
 
 TEST(RastraWindow, CallbacksWithoutAWindowDoNothing) {

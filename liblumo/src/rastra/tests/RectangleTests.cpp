@@ -242,10 +242,8 @@ TEST_F(Rectangles, CopiesOfTheScreenOntoItselfAreSkipped) {
     EXPECT_EQ(Triangles(), 2u) << "copied from elsewhere on the screen";
 
     Fakes::ScopedEnv env("PORT_DRAW_FB_SELF_COPIES", std::string("1"));
-    Rastra::Env::ResetForTesting();
     mApi.Clear();
     EXPECT_EQ(copyAt(20, 10), 2u);
-    Rastra::Env::ResetForTesting();
 }
 
 TEST_F(Rectangles, ARectangleInsideItsTileSamplesClampedAndPutsTheWrapBack) {
@@ -259,10 +257,8 @@ TEST_F(Rectangles, ARectangleInsideItsTileSamplesClampedAndPutsTheWrapBack) {
     EXPECT_EQ(Zdp().texture_tile[0].cmt, 0);
 
     Fakes::ScopedEnv env("PORT_NO_RECT_CLAMP", std::string("1"));
-    Rastra::Env::ResetForTesting();
     TexRect(0, 0, 128, 128);
     mGfx->Flush();
-    Rastra::Env::ResetForTesting();
     EXPECT_EQ(mApi.Calls("SetSamplerParameters").back(), "SetSamplerParameters(0, false, 0, 0)");
 }
 
@@ -289,14 +285,12 @@ TEST_F(Rectangles, ImageRectanglesRewriteTheirTile) {
 TEST_F(Rectangles, TextureRectangleTracesItsFields) {
     Fakes::ScopedEnv log("PORT_TEXLOG", std::string("1"));
     Fakes::ScopedEnv rect("PORT_RECTLOG", std::string("1"));
-    Rastra::Env::ResetForTesting();
     gPortDrawLog = true;
     testing::internal::CaptureStderr();
     TexRect(4, 8, 12, 16, 32, 64, 1024, 2048);
     mGfx->GfxDpFillRectangle(0, 0, 40, 40);
     const std::string text = testing::internal::GetCapturedStderr();
     gPortDrawLog = false;
-    Rastra::Env::ResetForTesting();
     EXPECT_THAT(text, HasSubstr("[rect] 4,8 - 12,16 tile=0 st=32,64 d=1024,2048 flip=0\n"));
     EXPECT_THAT(text, HasSubstr("[trect] 1,2-3,4 cc="));
     EXPECT_THAT(text, HasSubstr("[frect] 0,0-40,40 fill="));

@@ -44,7 +44,6 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Fakes::ScopedEnv env(row.env != nullptr ? row.env : "PORT_UNUSED_SWITCH", std::string("1"));
-        Rastra::Env::ResetForTesting();
         Rastra::ResetRunFlagsForTesting();
         Rastra::ResetRenderTargetsForTesting();
         mVi.shown.clear();
@@ -55,7 +54,6 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
         EXPECT_EQ(Rastra::sPendingOffscreenAddr, row.target ? Addr(row.offset) : 0u);
         EXPECT_EQ(Rastra::sMainFbs.contains(Addr(row.offset)), !row.target);
     }
-    Rastra::Env::ResetForTesting();
 }
 
 TEST_F(RenderTargets, TheNextScissorSizesTheAnnouncedTarget) {
@@ -187,11 +185,9 @@ TEST_F(RenderTargets, AGameWriteWhileTheReadIsInFlightWinsAndTheTargetGoesStale)
     testing::internal::CaptureStderr();
     {
         Fakes::ScopedEnv log("PORT_TEXLOG", std::string("1"));
-        Rastra::Env::ResetForTesting();
         Rastra::Interpreter::RttHit hit;
         EXPECT_FALSE(mGfx->RttLookup(At(4), &hit)) << "a texture there decodes console memory";
     }
-    Rastra::Env::ResetForTesting();
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("[rtt] dropped stale target at "));
     EXPECT_TRUE(Rastra::sOffscreenFbs.empty());
     EXPECT_THAT(Rastra::RttFreeFramebuffers(), ElementsAre(fb));
@@ -211,9 +207,7 @@ TEST_F(RenderTargets, LookupGivesTheTargetAndTheRowAndColumnOfTheAddress) {
     EXPECT_FALSE(mGfx->RttLookup(nullptr, &hit));
 
     Fakes::ScopedEnv env("PORT_NO_RTT_SAMPLE", std::string("1"));
-    Rastra::Env::ResetForTesting();
     EXPECT_FALSE(mGfx->RttLookup(At(0), &hit));
-    Rastra::Env::ResetForTesting();
 }
 
 // Triangles already batched with a target's framebuffer as their texture are drawn before that framebuffer is shrunk
@@ -380,12 +374,10 @@ TEST_F(RenderTargets, TheDepthImageAsAShownImageSelectsNoFramebuffer) {
 
 TEST_F(RenderTargets, ColourImageTraceNamesTheImage) {
     Fakes::ScopedEnv log("PORT_TEXLOG", std::string("1"));
-    Rastra::Env::ResetForTesting();
     testing::internal::CaptureStderr();
     ColorImage(64, At(0));
     Scissor(64, 2);
     const std::string text = testing::internal::GetCapturedStderr();
-    Rastra::Env::ResetForTesting();
     EXPECT_THAT(text, HasSubstr(fmt::format("[cimg] fmt=0 siz=2 w=63 addr={}\n", static_cast<void*>(At(0)))));
     EXPECT_THAT(text, HasSubstr("[rtt] created fb 3 for 64x2\n"));
 }

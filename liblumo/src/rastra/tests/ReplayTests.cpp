@@ -166,15 +166,12 @@ TEST_F(Replay, PicturesAreRestoredOnlyWhenTheGameDrawsIntoFramebuffers) {
     EXPECT_TRUE(mGfx->CanRestorePicture());
     {
         Fakes::ScopedEnv env("PORT_INTERP_INCREMENTAL", std::string("0"));
-        Rastra::Env::ResetForTesting();
         EXPECT_FALSE(mGfx->CanRestorePicture());
     }
     {
         Fakes::ScopedEnv env("PORT_INTERP_INCREMENTAL", std::string("1"));
-        Rastra::Env::ResetForTesting();
         EXPECT_TRUE(mGfx->CanRestorePicture());
     }
-    Rastra::Env::ResetForTesting();
     mGfx->mRendersToFb = false;
     EXPECT_FALSE(mGfx->CanRestorePicture());
 }
@@ -288,14 +285,11 @@ TEST_F(Replay, SegmentTrackingDrawsOnlyListsThatChanged) {
     FillCmd(other, 100, 100, 10, 10);
     other.End();
     Fakes::ScopedEnv env("PORT_SKIP_INCREMENTAL", std::string("1"));
-    Rastra::Env::ResetForTesting();
     EXPECT_FALSE(mGfx->TrackSegmentsOnly(other.Data()));
-    Rastra::Env::ResetForTesting();
 }
 
 TEST_F(Replay, FillTraceReportsEachFillAndTheVerdict) {
     Fakes::ScopedEnv env("PORT_TRACE_FILL", std::string("1"));
-    Rastra::Env::ResetForTesting();
     DisplayList dl;
     ColorImageCmd(dl, 320, At(0));
     FillCmd(dl, 319, 239);
@@ -303,7 +297,6 @@ TEST_F(Replay, FillTraceReportsEachFillAndTheVerdict) {
     testing::internal::CaptureStderr();
     mGfx->TrackSegmentsOnly(dl.Data());
     const std::string text = testing::internal::GetCapturedStderr();
-    Rastra::Env::ResetForTesting();
     EXPECT_EQ(text, "[fill] 0,0-319,239 cimgW=320 z=0\n[fill] frame full=1 draws=1 must=0\n");
 }
 

@@ -401,7 +401,6 @@ TEST_F(ResourceTextures, TextureImageTracesFollowTheDrawLog) {
 
 TEST_F(ResourceTextures, DrawLogSequenceShowsTheFollowingCommandsAndCalledLists) {
     Fakes::ScopedEnv seq("PORT_DRAWLOG_SEQ", std::string("1"));
-    Rastra::Env::ResetForTesting();
     const std::vector<uint8_t> image(64);
     TexList sub;
     sub.SetTile(2, 0, 2, 1, 0).End();

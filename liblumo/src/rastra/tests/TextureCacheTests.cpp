@@ -202,7 +202,6 @@ TEST_F(TextureCache, Ci8WithoutPaletteLookupDecodesAsIntensity) {
                 ElementsAre(0x40, 0x40, 0x40, 0x40));
 
     Fakes::ScopedEnv noRaw("PORT_NO_CI_RAW", std::string("1"));
-    Rastra::Env::ResetForTesting();
     mGfx->ImportTexture(0, 0, false);
     EXPECT_THAT(std::vector<uint8_t>(LastUpload().Texel(0, 0), LastUpload().Texel(0, 0) + 4),
                 ElementsAre(255, 0, 0, 255));

@@ -242,7 +242,6 @@ TEST_F(TextureDecoder, FilteredPicturesBleedIntoTransparentNeighbours) {
     EXPECT_EQ(At(u, 3, 0), (Texel{0, 0, 0, 0})); // two steps away
 
     Fakes::ScopedEnv off("PORT_NO_ALPHA_BLEED", std::string("1"));
-    Rastra::Env::ResetForTesting();
     image[(2 * 4 + 3) * 2 + 1] = 1; // another picture: one more opaque (black) texel, away from the red one
     const auto& plain = Decode(image, 0, 2, 4);
     EXPECT_EQ(At(plain, 0, 1), (Texel{0, 0, 0, 0}));
@@ -250,7 +249,6 @@ TEST_F(TextureDecoder, FilteredPicturesBleedIntoTransparentNeighbours) {
 }
 
 TEST(BleedTransparentTexels, AveragesOnlyOpaqueNeighboursAndSkipsHugePictures) {
-    Rastra::Env::ResetForTesting();
     std::vector<uint8_t> px = {10, 20, 30, 255, 0, 0, 0, 0, 30, 40, 50, 255};
     Rastra::BleedTransparentTexels(px.data(), 3, 1);
     EXPECT_THAT(px, ElementsAre(10, 20, 30, 255, 20, 30, 40, 0, 30, 40, 50, 255));
@@ -298,7 +296,6 @@ TEST_F(TextureDecoder, UploadBufferIsTakenAtTheFirstDecode) {
 
 TEST_F(TextureDecoder, UploadTimeIsCountedWhileRenderTimingIsTraced) {
     Fakes::ScopedEnv timing("PORT_TRACE_RENDER_TIMING", std::string("1"));
-    Rastra::Env::ResetForTesting();
     Rastra::sUploadTiming = {};
     Decode({0xF8, 0x01, 0x07, 0xC0}, 0, 2, 4);
     EXPECT_EQ(Rastra::sUploadTiming.calls, 1u);

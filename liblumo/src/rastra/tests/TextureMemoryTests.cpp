@@ -342,7 +342,6 @@ TEST(WordRanges, RegistrationWhileTheInterpreterLooksUpIsSafe) {
 
 TEST_F(TextureMemory, TexLogTracesEveryTextureCommand) {
     Fakes::ScopedEnv env("PORT_TEXLOG", std::string("1"));
-    Rastra::Env::ResetForTesting();
     const std::vector<uint8_t> image = Ramp(64);
     TexList dl;
     dl.SetTimg(0, 2, 4, image.data())
@@ -385,7 +384,6 @@ TEST_F(TextureMemory, TextureDumpWritesMatchingSixteenBitBlocks) {
     Fakes::TemporaryFolder folder("quenlow-texdump");
     Fakes::ScopedEnv dir("PORT_TEXDUMP", folder.Path().string());
     Fakes::ScopedEnv dxt("PORT_TEXDUMP_DXT", std::string("32"));
-    Rastra::Env::ResetForTesting();
     const std::vector<uint8_t> image = Ramp(4096);
     Timg(0, 2, 1, image.data());
     Tile(7, 0, 2, 0, 0);

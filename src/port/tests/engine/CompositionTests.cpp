@@ -15,12 +15,15 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "lumo/window/gui/Gui.h"
+#include "port/cvar_keys.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
 #include "port/shader_warmup/shader_warmup.h"
+#include "rastra/CVarKeys.h"
 #include "rastra/RastraWindow.h"
 
 #include <gtest/gtest.h>
@@ -116,16 +119,16 @@ TEST_F(Composition, FirstRunResolutionDependsOnTheOldInternalResolutionAndHappen
     for (const auto& c : cases) {
         WriteConfig(std::string(R"({"CVars":{"gInternalResolution":)") + c.internal + "}}");
         ASSERT_TRUE(Port::Init());
-        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Mode", -1), c.mode) << c.internal;
-        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Multiple", 0), 2);
-        EXPECT_EQ(CVarGetInteger("gMSAAValue", 0), 4);
-        EXPECT_EQ(CVarGetInteger("gPort.Interpolate", -1), 1);
+        EXPECT_EQ(CVarGet(Port::kCVarResolutionMode, -1), c.mode) << c.internal;
+        EXPECT_EQ(CVarGet(Port::kCVarResolutionMultiple, 0), 2);
+        EXPECT_EQ(CVarGet(Rastra::kCVarMsaaValue, 0), 4);
+        EXPECT_EQ(CVarGet(Port::kCVarInterpolate, -1), 1);
         // A second start leaves the user's later choices alone.
-        CVarSetInteger("gPort.Resolution.Multiple", 5);
+        CVarSet(Port::kCVarResolutionMultiple, 5);
         CVarSave();
         Port::Shutdown();
         ASSERT_TRUE(Port::Init());
-        EXPECT_EQ(CVarGetInteger("gPort.Resolution.Multiple", 0), 5) << c.internal;
+        EXPECT_EQ(CVarGet(Port::kCVarResolutionMultiple, 0), 5) << c.internal;
         Port::Shutdown();
     }
 }
@@ -141,8 +144,8 @@ TEST_F(Composition, BattleResolutionSetsTheWindowSizeOnlyWhenItReadsAsTwoPositiv
         Fakes::ScopedEnv res("PORT_BATTLE_RES", c.value);
         ASSERT_TRUE(Port::Init());
         const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
-        EXPECT_EQ(config->GetInt("Window.Width", 0), c.width) << c.value;
-        EXPECT_EQ(config->GetInt("Window.Height", 0), c.height) << c.value;
+        EXPECT_EQ(config->Get(Lumo::kConfigWindowWidth, 0), c.width) << c.value;
+        EXPECT_EQ(config->Get(Lumo::kConfigWindowHeight, 0), c.height) << c.value;
         Port::Shutdown();
     }
 }
@@ -152,17 +155,17 @@ TEST_F(Composition, SafeModeSelectsOpenGlWithoutAutoPlay) {
     Fakes::ScopedEnv safe("PORT_SAFE_MODE", "1");
     ASSERT_TRUE(Port::Init());
     const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
-    EXPECT_EQ(config->GetInt("Window.Backend.Id", 0), 2);
-    EXPECT_EQ(config->GetString("Window.Backend.Name", ""), "OpenGL");
-    EXPECT_EQ(CVarGetInteger("gLauncher.Renderer", 0), 2);
-    EXPECT_EQ(CVarGetInteger("gLauncher.AutoPlay", 1), 0);
+    EXPECT_EQ(config->Get(Lumo::kConfigWindowBackendId, 0), 2);
+    EXPECT_EQ(config->Get(Lumo::kConfigWindowBackendName), "OpenGL");
+    EXPECT_EQ(CVarGet(Port::kCVarLauncherRenderer, 0), 2);
+    EXPECT_EQ(CVarGet(Port::kCVarLauncherAutoPlay, 1), 0);
 }
 
 TEST_F(Composition, OldControlsAreDroppedOnce) {
     WriteConfig(R"({"CVars":{"gControllers":{"Port1":{"A":45}}}})");
     ASSERT_TRUE(Port::Init());
     EXPECT_EQ(CVarGetInteger("gControllers.Port1.A", -1), -1);
-    EXPECT_EQ(CVarGetInteger("gPort.ControlsVersion", 0), 1);
+    EXPECT_EQ(CVarGet(Port::kCVarControlsVersion, 0), 1);
     CVarSetInteger("gControllers.Port1.A", 44);
     CVarSave();
     Port::Shutdown();

@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
+#include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
+#include "rastra/CVarKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,14 @@ namespace {
 class DisplaySettings : public SettingsFixture {};
 
 TEST_F(DisplaySettings, EnvironmentAspectWinsOverTheVariable) {
-    CVarSetInteger("gPort.Aspect", 1);
+    CVarSet(Port::kCVarAspect, 1);
     EXPECT_EQ(Port::AspectSetting(), 1);
     {
         Fakes::ScopedEnv aspect("PORT_ASPECT", "4:3");
         EXPECT_EQ(Port::AspectSetting(), 0);
         EXPECT_EQ(Port_WideMarginQZX(), 0);
     }
-    CVarSetInteger("gPort.Aspect", 0);
+    CVarSet(Port::kCVarAspect, 0);
     Fakes::ScopedEnv aspect("PORT_ASPECT", "16:9");
     EXPECT_EQ(Port::AspectSetting(), 1);
     EXPECT_EQ(Port_WideMarginQZX(), 54);
@@ -46,9 +48,9 @@ TEST_F(DisplaySettings, ResolutionOverrides) {
         {"window:50", Port::kResWindow, 2, 720, 0.5f}, {"native", Port::kResQZX, 1, 720, 1.0f},
         {"x", Port::kResHeight, 2, 720, 1.0f},         {"huge", Port::kResHeight, 2, 720, 1.0f},
     };
-    CVarSetInteger("gPort.Resolution.Mode", 2);
-    CVarSetInteger("gPort.Resolution.Multiple", 2);
-    CVarSetInteger("gPort.Resolution.Height", 720);
+    CVarSet(Port::kCVarResolutionMode, 2);
+    CVarSet(Port::kCVarResolutionMultiple, 2);
+    CVarSet(Port::kCVarResolutionHeight, 720);
     for (const auto& c : cases) {
         Fakes::ScopedEnv resolution("PORT_RESOLUTION", c.value);
         const auto setting = Port::GetResolutionSetting();
@@ -60,10 +62,10 @@ TEST_F(DisplaySettings, ResolutionOverrides) {
 }
 
 TEST_F(DisplaySettings, OutOfRangeVariablesAreClamped) {
-    CVarSetInteger("gPort.Resolution.Mode", 7);
-    CVarSetInteger("gPort.Resolution.Multiple", 0);
-    CVarSetInteger("gPort.Resolution.Height", 100);
-    CVarSetInteger("gPort.Resolution.Upscale", -3);
+    CVarSet(Port::kCVarResolutionMode, 7);
+    CVarSet(Port::kCVarResolutionMultiple, 0);
+    CVarSet(Port::kCVarResolutionHeight, 100);
+    CVarSet(Port::kCVarResolutionUpscale, -3);
     const auto setting = Port::GetResolutionSetting();
     EXPECT_EQ(setting.mode, 2);
     EXPECT_EQ(setting.multiple, 1);
@@ -76,31 +78,31 @@ TEST_F(DisplaySettings, OutOfRangeVariablesAreClamped) {
 }
 
 TEST_F(DisplaySettings, WideDoubleMultipleLabelsAndAppliesItsSize) {
-    CVarSetInteger("gPort.Aspect", 1);
+    CVarSet(Port::kCVarAspect, 1);
     Port::ResolutionSetting setting;
     setting.mode = Port::kResQZX;
     setting.multiple = 2;
     setting.upscale = Port::kUpscaleExact;
     Port::SetResolutionSetting(setting);
     EXPECT_EQ(Port::ResolutionLabel(Port::kResQZX, 2), "2x 852 x 480");
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.AspectRatioX", 0), 852);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.AspectRatioY", 0), 480);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.VerticalPixelCount", 0), 480);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.VerticalResolutionToggle", 0), 1);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.PixelPerfectMode", 0), 1);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.NearestUpscale", 0), 1);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.MatchPixels", 1), 0);
+    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioX.Name, 0), 852);
+    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioY.Name, 0), 480);
+    EXPECT_EQ(CVarGet(Rastra::kCVarVerticalPixelCount, 0), 480);
+    EXPECT_EQ(CVarGet(Rastra::kCVarVerticalResolutionToggle, 0), 1);
+    EXPECT_EQ(CVarGet(Rastra::kCVarPixelPerfectMode, 0), 1);
+    EXPECT_EQ(CVarGet(Rastra::kCVarNearestUpscale, 0), 1);
+    EXPECT_EQ(CVarGet(Rastra::kCVarMatchPixels, 1), 0);
 }
 
 TEST_F(DisplaySettings, MatchWindowKeepsTheAspectOnly) {
     Port::ResolutionSetting setting;
     setting.mode = Port::kResWindow;
     Port::SetResolutionSetting(setting);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.AspectRatioX", 0), 4);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.AspectRatioY", 0), 3);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.VerticalResolutionToggle", 1), 0);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.MatchPixels", 0), 1);
-    EXPECT_EQ(CVarGetInteger("gAdvancedResolution.NearestUpscale", 1), 0);
+    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioX.Name, 0), 4);
+    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioY.Name, 0), 3);
+    EXPECT_EQ(CVarGet(Rastra::kCVarVerticalResolutionToggle, 1), 0);
+    EXPECT_EQ(CVarGet(Rastra::kCVarMatchPixels, 0), 1);
+    EXPECT_EQ(CVarGet(Rastra::kCVarNearestUpscale, 1), 0);
 }
 
 TEST_F(DisplaySettings, Labels) {
@@ -112,7 +114,7 @@ TEST_F(DisplaySettings, Labels) {
 TEST_F(DisplaySettings, WidescreenHelpersFollowTheAspect) {
     EXPECT_EQ(Port_WidenViewAngle(4096), 4096);
     EXPECT_FLOAT_EQ(Port_WidenViewSpan(3.0f), 3.0f);
-    CVarSetInteger("gPort.Aspect", 1);
+    CVarSet(Port::kCVarAspect, 1);
     EXPECT_EQ(Port_WidenViewAngle(0), 0);
     // 22.5 degrees widened by 4/3 in its tangent: atan(tan(22.5) * 4/3) is 28.9 degrees.
     EXPECT_EQ(Port_WidenViewAngle(4096), 5263);
@@ -121,9 +123,9 @@ TEST_F(DisplaySettings, WidescreenHelpersFollowTheAspect) {
 }
 
 TEST_F(DisplaySettings, SoundSettingsReachTheSink) {
-    CVarSetInteger("gSound.Music", 40);
-    CVarSetInteger("gSound.On", 0);
-    CVarSetInteger("gSound.MuteInBackground", 2);
+    CVarSet(Port::kCVarSoundMusic, 40);
+    CVarSet(Port::kCVarSoundOn, 0);
+    CVarSet(Port::kCVarSoundMuteInBackground, 2);
     Port::ApplySoundSettings();
     const auto sound = Port::LastSoundSettings();
     EXPECT_EQ(sound.master, 100);

@@ -1,3 +1,4 @@
+#include "fakes/FakeClock.h"
 #include "fakes/FakeWindow.h"
 #include "fakes/RastraWindowSetup.h"
 #include "liblumo/bridge/windowbridge.h"
@@ -81,21 +82,11 @@ public:
     bool IsFrameReady() override { return Ready; }
 };
 
-int64_t sNow = 0;
-int64_t FakeNow() {
-    return sNow;
-}
-void FakeSleep(int64_t target) {
-    sNow = target;
-}
-const Port::SteadyClock kFakeClock{&FakeNow, &FakeSleep};
-
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::SetSteadyClockForTesting(&kFakeClock);
+        mClock = std::make_unique<Fakes::FakeClock>(Fakes::FakeClock::Mode::SleepersMoveTime, 1'000 * kMs);
         Port::ResetMainLoopForTesting();
-        sNow = 1'000 * kMs;
         Port_GfxTranslateResetForTesting();
         mWindow = std::make_shared<CountingWindow>(std::make_shared<Lumo::Config>("", nullptr));
         WindowSetWindowComponent(mWindow);
@@ -103,19 +94,20 @@ protected:
     void TearDown() override {
         WindowSetWindowComponent(nullptr);
         Port::ResetMainLoopForTesting();
-        Port::SetSteadyClockForTesting(nullptr);
+        mClock.reset();
     }
 
+    std::unique_ptr<Fakes::FakeClock> mClock;
     std::shared_ptr<CountingWindow> mWindow;
 };
 
 TEST_F(MainLoop, PumpsEvery33MsWithoutRetraceTimes) {
     EXPECT_TRUE(Port::PumpFrame());
     EXPECT_EQ(mWindow->Events, 1);
-    sNow += 10 * kMs;
+    mClock->Advance(10 * kMs);
     EXPECT_TRUE(Port::PumpFrame());
     EXPECT_EQ(mWindow->Events, 1);
-    sNow += 23 * kMs;
+    mClock->Advance(23 * kMs);
     EXPECT_TRUE(Port::PumpFrame());
     EXPECT_EQ(mWindow->Events, 2);
 }

@@ -1,4 +1,5 @@
 #include "fakes/ScopedEnv.h"
+#include "lumo/utils/Env.h"
 #include "port/entry/command_line.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,10 @@ TEST(CommandLine, AppliesItsSwitchesToTheEnvironment) {
     Fakes::ScopedEnv safe("PORT_SAFE_MODE", std::nullopt);
     Fakes::ScopedEnv battle("PORT_BATTLE", std::nullopt);
     Port::ApplyCommandLineSwitches(Parse({"--safe-mode"}));
-    EXPECT_STREQ(std::getenv("PORT_FORCE_LAUNCHER"), "1");
-    EXPECT_STREQ(std::getenv("PORT_SAFE_MODE"), "1");
+    EXPECT_STREQ(Lumo::EnvSwitch("PORT_FORCE_LAUNCHER").CString(), "1");
+    EXPECT_STREQ(Lumo::EnvSwitch("PORT_SAFE_MODE").CString(), "1");
     Port::ApplyCommandLineSwitches(Parse({"rom.qzb", "--battle", "7"}));
-    EXPECT_STREQ(std::getenv("PORT_BATTLE"), "7");
+    EXPECT_STREQ(Lumo::EnvSwitch("PORT_BATTLE").CString(), "7");
 }
 
 TEST(CommandLine, HelpNamesOpenGlOnly) {

@@ -1,5 +1,6 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/Env.h"
 #include "port/launcher/home_defaults.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ namespace {
 class HomeDefaults : public ::testing::Test {
 protected:
     std::string Get(const char* name) const {
-        const char* value = std::getenv(name);
-        return value != nullptr ? value : "<unset>";
+        const Lumo::EnvSwitch value(name);
+        return value.IsSet() ? value.Text() : "<unset>";
     }
 
     Fakes::TemporaryFolder mHome;

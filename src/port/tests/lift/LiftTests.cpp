@@ -6,8 +6,8 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/Env.h"
 #include "port/gfx/gfx_services.h"
-#include "port/os/env_switch.h"
 #include "port/os/rom_image.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,6 @@ protected:
     void SetUp() override {
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
-        Port::ReloadEnvSwitchesForTesting();
         Port::Lift::SetTablesForTesting(&kTables);
         std::vector<uint8_t> rom(0x4000, 0);
         Be(rom, 0x100, 0x11223344);

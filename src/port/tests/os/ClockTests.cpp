@@ -183,15 +183,12 @@ TEST_F(LockstepClock, GameNeverIdleIsReportedOnceWithAThreadDump) {
     Await([&] { return running.load(); });
     // The clock notes its start time when its thread gets going: move time on until it has seen 3 s pass.
     Await([&] {
-        FakeClock::Advance(3'001'000'000);
+        mClock->Advance(3'001'000'000);
         return err.Contains("[threads] token: 7");
     });
-    FakeClock::Advance(10'000'000'000);
-    // Let the clock go round its 1 ms wait a few more times, then look again.
-    for (int i = 0; i < 5; i++) {
-        port_NotifyMaybeIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
+    mClock->Advance(10'000'000'000);
+    // Let the clock go round its wait a few more times, then look again.
+    mClock->AwaitWaits(mClock->WaitCount() + 5);
     EXPECT_EQ(err.Count("[clock] frame 0: game not idle for 3000 ms (tasks drained: 1)\n"), 1u) << err.Text();
     EXPECT_EQ(err.Count("[threads] token:"), 1u);
     release = true;
@@ -352,7 +349,7 @@ TEST_P(RealTimeTimer, SleepsTheCountdownDividedByTheSpeed) {
     OSMesg m{};
     ASSERT_EQ(port_osRecvMesg(&q, &m, OS_MESG_BLOCK), 0);
     EXPECT_EQ(m.data32, 3u);
-    const auto sleeps = FakeClock::Sleeps();
+    const auto sleeps = mClock->Sleeps();
     ASSERT_EQ(sleeps.size(), 1u);
     EXPECT_EQ(sleeps[0].second - sleeps[0].first, GetParam().sleepNs);
 }

@@ -3,8 +3,8 @@
 #include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/Env.h"
 #include "port/launcher/protected_save.h"
-#include "port/os/env_switch.h"
 #include "port/os/pi_bus.h"
 #include "port/os/save_devices.h"
 #include "port/os/sram_codec.h"
@@ -92,7 +92,6 @@ protected:
         Env("PORT_FLASH_FILE", FlashFile());
         Env("PORT_TRACE", std::nullopt);
         Env("PORT_TRACE_FLASH", std::nullopt);
-        Port::ReloadEnvSwitchesForTesting();
         sWrites.store(0);
         Port::SetProtectedSaveStageHookForTesting(&CountWrite);
     }

@@ -9,7 +9,7 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
 #include "lumo/controller/controldevice/controller/ControllerRumble.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/os/os_devices.h"
 
 #include <nlohmann/json.hpp>
@@ -120,7 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Values, SpeedSwitch,
 TEST_F(VideoInterface, LockstepUnlessRealTimeIsSet) {
     EXPECT_TRUE(Port_Lockstep());
     Env("PORT_REALTIME", "");
-    Port::ReloadEnvSwitchesForTesting();
     EXPECT_FALSE(Port_Lockstep());
 }
 

@@ -115,7 +115,6 @@ TEST_F(Flash, BracketHoldsSavesUntilItCloses) {
 TEST_F(Flash, TraceLinesNameCommandsReadsAndLoads) {
     WriteBytes(FlashFile(), Bytes(100, 0x00));
     Env("PORT_TRACE_FLASH", "1");
-    Port::ReloadEnvSwitchesForTesting();
     StderrCapture err;
     Command(0xD2000000);
     Status();

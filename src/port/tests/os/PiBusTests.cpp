@@ -72,7 +72,6 @@ TEST_F(PiBus, BufferBelowFourGiBMovesNothingAndIsReportedFourTimes) {
 
 TEST_F(PiBus, TraceLogsEveryTransferWhenSwitchedOn) {
     Env("PORT_TRACE", "1");
-    Port::ReloadEnvSwitchesForTesting();
     StderrCapture err;
     CartRead(0x40, 0x20);
     EXPECT_TRUE(err.Contains("[dma] dir=0 type=0 dev=0x40 dram=0x"));
@@ -151,7 +150,6 @@ TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
     EXPECT_TRUE(sDumpValue.empty());
 
     Fakes::ScopedEnv dump("PORT_DUMP_MOVESETS", "moves.txt");
-    Port::ReloadEnvSwitchesForTesting();
     Port::OsHooks osHooks;
     osHooks.exitProcess = [](int status) {
         sExitStatus = status;
@@ -173,7 +171,6 @@ TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
     const Bytes supported = Pattern(256, 1);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(supported.data(), supported.size()), supported.size());
     Fakes::ScopedEnv dump("PORT_DUMP_MOVESETS", "moves.txt");
-    Port::ReloadEnvSwitchesForTesting();
     Port::OsHooks osHooks;
     osHooks.exitProcess = [](int status) { throw status; };
     Port::SetOsHooks(osHooks);

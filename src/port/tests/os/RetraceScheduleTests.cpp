@@ -10,9 +10,9 @@ namespace {
 class Schedule : public OsTest {
 protected:
     int64_t WaitAndMeasure(Port::Os::RetraceSchedule& schedule) {
-        const int64_t before = FakeClock::Now();
+        const int64_t before = mClock->NowNs();
         schedule.Wait();
-        return FakeClock::Now() - before;
+        return mClock->NowNs() - before;
     }
 };
 
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FreeRunningPeriod,
 TEST_F(Schedule, AHostStallIsDroppedNotCaughtUp) {
     Port::Os::RetraceSchedule schedule;
     schedule.Wait();
-    FakeClock::Advance(1'000'000'000);
+    mClock->Advance(1'000'000'000);
     EXPECT_EQ(WaitAndMeasure(schedule), 0) << "late: the schedule restarts from now";
     EXPECT_EQ(Port::Os::gClockLagNs.load(), 0);
     EXPECT_EQ(WaitAndMeasure(schedule), 16'667'000) << "no burst of retraces afterwards";
@@ -48,7 +48,7 @@ TEST_F(Schedule, AHostStallIsDroppedNotCaughtUp) {
 TEST_F(Schedule, ASmallDelayIsCaughtUpAndReportedAsLag) {
     Port::Os::RetraceSchedule schedule;
     schedule.Wait();
-    FakeClock::Advance(50'000'000);
+    mClock->Advance(50'000'000);
     EXPECT_EQ(WaitAndMeasure(schedule), 0);
     EXPECT_EQ(Port::Os::gClockLagNs.load(), 50'000'000 - 16'667'000);
 }
@@ -77,10 +77,10 @@ TEST_F(DisplayPacing, SixtyHertzDisplayPacesRetracesAfterTheVblank) {
     Env("PORT_TRACE_PACING", "1");
     StderrCapture err;
     sPeriod = 16'666'667;
-    sVblank = FakeClock::Now() - 1'000'000;
+    sVblank = mClock->NowNs() - 1'000'000;
     Port::Os::RetraceSchedule schedule;
     schedule.Wait();
-    const int64_t first = FakeClock::Now();
+    const int64_t first = mClock->NowNs();
     EXPECT_EQ(first, sVblank + 500'000 + sPeriod);
     EXPECT_TRUE(Port_DisplayPaced());
     int64_t vblank = 0;
@@ -89,7 +89,7 @@ TEST_F(DisplayPacing, SixtyHertzDisplayPacesRetracesAfterTheVblank) {
     EXPECT_EQ(vblank, first - 500'000);
     EXPECT_EQ(period, sPeriod);
     schedule.Wait();
-    EXPECT_EQ(FakeClock::Now(), first + sPeriod);
+    EXPECT_EQ(mClock->NowNs(), first + sPeriod);
     EXPECT_EQ(err.Count("[pacing] retraces follow the display: 60.000 Hz, every 1 refresh(es), 0.5 ms after the "
                         "vblank\n"),
               1u)
@@ -100,7 +100,7 @@ TEST_F(DisplayPacing, DisplayNotAMultipleOfSixtyHertzFallsBackToTheFreeClock) {
     Env("PORT_TRACE_PACING", "1");
     StderrCapture err;
     sPeriod = 6'944'444; // 144 Hz
-    sVblank = FakeClock::Now();
+    sVblank = mClock->NowNs();
     Port::Os::RetraceSchedule schedule;
     EXPECT_EQ(WaitAndMeasure(schedule), 16'667'000);
     EXPECT_FALSE(Port_DisplayPaced());
@@ -112,7 +112,7 @@ TEST_F(DisplayPacing, DisplayNotAMultipleOfSixtyHertzFallsBackToTheFreeClock) {
 TEST_F(DisplayPacing, SwitchedOffByTheEnvironment) {
     Env("PORT_DISPLAY_PACING", "0");
     sPeriod = 16'666'667;
-    sVblank = FakeClock::Now();
+    sVblank = mClock->NowNs();
     Port::Os::RetraceSchedule schedule;
     EXPECT_EQ(WaitAndMeasure(schedule), 16'667'000);
     EXPECT_FALSE(Port_DisplayPaced());

@@ -285,7 +285,6 @@ class SramPathRule : public OsTest, public ::testing::WithParamInterface<PathCas
 TEST_P(SramPathRule, FollowsTheSwitchesOrTheFlashPath) {
     Env("PORT_SRAM_FILE", GetParam().sram);
     Env("PORT_FLASH_FILE", GetParam().flash);
-    Port::ReloadEnvSwitchesForTesting();
     EXPECT_EQ(Port::Os::SramPath(), GetParam().expected);
     EXPECT_STREQ(Port_SramFilePath(), GetParam().expected.c_str());
 }
@@ -303,7 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Paths, SramPathRule,
 TEST_F(DeviceTest, FlashPathDefaultsToTheWorkingDirectory) {
     EXPECT_EQ(Port::Os::FlashPath(), FlashFile());
     Env("PORT_FLASH_FILE", std::nullopt);
-    Port::ReloadEnvSwitchesForTesting();
     EXPECT_EQ(Port::Os::FlashPath(), "quenlow.flash");
 }
 

@@ -1,7 +1,7 @@
 #include "fakes/ScriptedGameThreads.h"
 
+#include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
-#include "port/os/env_switch.h"
 #include "port/os/stubs.h"
 
 #include <cfenv>
@@ -189,7 +189,6 @@ TEST_F(Stubs, StateTraceLogsOnlyChanges) {
 
 TEST_F(Stubs, MatrixLogStopsAfter3001Lines) {
     Env("PORT_MTXLOG", "1");
-    Port::ReloadEnvSwitchesForTesting();
     float mf[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {0, 0, 0, 0}, {9, 10, 11, 12}};
     StderrCapture err;
     for (int i = 0; i < 3100; i++) {
@@ -201,7 +200,6 @@ TEST_F(Stubs, MatrixLogStopsAfter3001Lines) {
 
 TEST_F(Stubs, AllocationLogCountsBlocksOfSixtyFourOrWatchesAWindow) {
     Env("PORT_ALLOCLOG", "1");
-    Port::ReloadEnvSwitchesForTesting();
     {
         StderrCapture err;
         for (int i = 0; i < 500; i++) {
@@ -214,7 +212,6 @@ TEST_F(Stubs, AllocationLogCountsBlocksOfSixtyFourOrWatchesAWindow) {
     Env("PORT_ALLOCLOG", "all");
     Env("PORT_ALLOCLOG_LO", "1000");
     Env("PORT_ALLOCLOG_HI", "2000");
-    Port::ReloadEnvSwitchesForTesting();
     Port::ResetTraceLoggersForTesting();
     StderrCapture err;
     Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F81}), 0x80, nullptr);  // ends just inside the window
@@ -230,7 +227,6 @@ TEST_F(Stubs, JpegTraceFollowsItsSwitch) {
     StderrCapture err;
     Port_TraceJpeg("block", 1, 2, 3);
     Env("PORT_TRACE_JPEG", "1");
-    Port::ReloadEnvSwitchesForTesting();
     Port_TraceJpeg("block", 1, 2, 3);
     EXPECT_EQ(err.Text(), "[jpeg] block 1 2 3\n");
 }

@@ -130,7 +130,10 @@ TEST_F(TaskPump, ConsoleSubmitterHoldsTheTokenAndTheClockStandsStillUntilTheTask
     Start(3, 90, [&] { otherRan = true; });
     port_osCreateViManager(150);
     Await([&] { return submitted.load() && Port_ZspTaskPending(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the clock gets every chance to move
+    // A second of console time passes and the clock looks at the game five more times: it must not move.
+    const uint64_t looks = mClock->WaitCount();
+    mClock->Advance(1'000'000'000);
+    mClock->AwaitWaits(looks + 5);
     EXPECT_FALSE(done.load());
     while (!done.load()) {
         Port::PumpZspTasks();

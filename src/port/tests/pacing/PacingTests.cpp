@@ -1,5 +1,5 @@
 #include "fakes/ScopedEnv.h"
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 #include "port/pacing/pacing.h"
 #include "port/pacing/pacing_stats.h"
 
@@ -12,14 +12,8 @@ using Port::Pacing::TotalsForTesting;
 
 class PacingNotes : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Port::ReloadEnvSwitchesForTesting();
-        Port::ResetPacingForTesting();
-    }
-    void TearDown() override {
-        Port::ResetPacingForTesting();
-        Port::ReloadEnvSwitchesForTesting();
-    }
+    void SetUp() override { Port::ResetPacingForTesting(); }
+    void TearDown() override { Port::ResetPacingForTesting(); }
     // Notes a drawn picture at t ms.
     static void DrawnAt(double ms) { Port_PacingNote(PORT_PACE_DRAWN, static_cast<int64_t>(ms * 1e6)); }
 
@@ -74,7 +68,6 @@ TEST_F(PacingNotes, ChangedRefreshCountIsARhythmBreakButNotAfterALongGap) {
 
 TEST_F(PacingNotes, NothingIsRecordedWithoutTheTraceSwitch) {
     Fakes::ScopedEnv off("PORT_TRACE_PACING", std::nullopt);
-    Port::ReloadEnvSwitchesForTesting();
     DrawnAt(1000);
     DrawnAt(1016.7);
     EXPECT_EQ(TotalsForTesting(PORT_PACE_DRAWN).count, 0u);

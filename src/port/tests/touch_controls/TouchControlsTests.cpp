@@ -1,5 +1,7 @@
+#include "port/cvar_keys.h"
 #include "port/touch_controls/touch_controls.h"
 
+#include "fakes/FakeClock.h"
 #include "fakes/ImGuiHeadless.h"
 #include "fakes/ScopedEnv.h"
 
@@ -21,22 +23,10 @@ using namespace Port::Touch;
 constexpr float kW = 1600.0f;
 constexpr float kH = 900.0f;
 
-Clock::time_point sFakeNow;
-Clock::time_point FakeNow() {
-    return sFakeNow;
-}
-
 class TouchControls : public ::testing::Test {
 protected:
-    TouchControls() {
-        ResetForTesting();
-        sFakeNow = Clock::time_point(std::chrono::seconds(100));
-        SetClockForTesting(&FakeNow);
-    }
-    ~TouchControls() override {
-        SetClockForTesting(nullptr);
-        ResetForTesting();
-    }
+    TouchControls() { ResetForTesting(); }
+    ~TouchControls() override { ResetForTesting(); }
 
     // A frame with the feature on and these fingers down (positions in display pixels).
     OSContPad Frame(const std::vector<Finger>& fingers, OSContPad pad = {}) {
@@ -45,7 +35,7 @@ protected:
         for (const Finger& finger : fingers) {
             normalised.push_back({finger.id, finger.x / kW, finger.y / kH});
         }
-        ApplyFingers(&pad, kW, kH, normalised, sFakeNow);
+        ApplyFingers(&pad, kW, kH, normalised, Clock::now());
         return pad;
     }
     static Point At(const char* label) {
@@ -71,6 +61,8 @@ protected:
         event.tfinger.y = y;
         return event;
     }
+
+    Fakes::FakeClock mClock{Fakes::FakeClock::Mode::Manual, 100'000'000'000};
 };
 
 struct SwitchCase {
@@ -174,9 +166,9 @@ TEST_F(TouchControls, ShortTapPressesItsButtonFor70Milliseconds) {
     SDL_Event tap = FingerDown(b.x / kW, b.y / kH);
     EXPECT_EQ(OnEvent(nullptr, &tap), 1);
     EXPECT_EQ(Frame({}).button, 0x4000);
-    sFakeNow += std::chrono::milliseconds(70);
+    mClock.Advance(70'000'000);
     EXPECT_EQ(Frame({}).button, 0x4000);
-    sFakeNow += std::chrono::milliseconds(1);
+    mClock.Advance(1'000'000);
     EXPECT_EQ(Frame({}).button, 0);
     std::lock_guard lock(gTapLock);
     EXPECT_TRUE(gTaps.empty());
@@ -209,7 +201,7 @@ TEST_F(TouchControls, VisibilityIsSafeToReadFromTheEventThread) {
 
 TEST_F(TouchControls, WindowDrawsOnlyWhileOn) {
     Fakes::ImGuiHeadless imgui;
-    TouchControlsWindow window("gTouchControlsOpen", "Touch controls");
+    TouchControlsWindow window(Port::kCVarTouchControlsOpen.Name, "Touch controls");
     const auto foregroundVertices = [&] {
         int count = 0;
         imgui.Frame([&] {

@@ -1,5 +1,6 @@
 #include "lumo/controller/controldeck/ControlDeck.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
 #include "lumo/controller/controldevice/controller/ControllerRumble.h"
@@ -122,7 +123,7 @@ bool ControlDeck::GamepadGameInputBlocked() {
         return true;
     }
     auto gui = window->GetGui();
-    return gui && gui->GetMenuOrMenubarVisible() && GetConsoleVariables()->GetInteger("gControlNav", 0) != 0;
+    return gui && gui->GetMenuOrMenubarVisible() && GetConsoleVariables()->Get(kCVarControlNav) != 0;
 }
 
 bool ControlDeck::KeyboardGameInputBlocked() {

@@ -1,6 +1,6 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 
-#include "lumo/config/AtomicFile.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -22,7 +22,7 @@ bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std
     if (std::filesystem::exists(path, error)) {
         return false;
     }
-    return AtomicFile::Write(path, path + ".tmp", ControllerDatabaseHeader()) == AtomicFile::WriteResult::Written;
+    return AtomicFile::Write(path, path + ".tmp", ControllerDatabaseHeader()).Written();
 }
 
 } // namespace Lumo

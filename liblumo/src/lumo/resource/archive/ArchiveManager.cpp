@@ -1,12 +1,12 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceIdentifier.h"
 #include "lumo/resource/archive/Archive.h"
 #include "lumo/resource/archive/FolderArchive.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/utils/Crc64.h"
 #include "lumo/utils/Glob.h"
-#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <algorithm>
@@ -287,11 +287,6 @@ bool ArchiveManager::WriteFile(std::shared_ptr<Archive> archive, const std::stri
 const std::string* ArchiveManager::HashToString(uint64_t hash) const {
     const auto it = mHashes.find(hash);
     return it != mHashes.end() ? &it->second : nullptr;
-}
-
-const char* ArchiveManager::HashToCString(uint64_t hash) const {
-    const std::string* path = HashToString(hash);
-    return path != nullptr ? path->c_str() : nullptr;
 }
 
 void ArchiveManager::ResetVirtualFileSystem() {

@@ -61,7 +61,6 @@ public:
 
     // Names of hashed paths; null when the hash is unknown.
     const std::string* HashToString(uint64_t hash) const;
-    const char* HashToCString(uint64_t hash) const;
 
     // Reloads every archive and rebuilds the tables in the archives' order; refused archives drop out.
     void ResetVirtualFileSystem();

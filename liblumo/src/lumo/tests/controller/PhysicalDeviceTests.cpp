@@ -1,3 +1,4 @@
+#include "lumo/config/CVarKeys.h"
 #include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
@@ -102,7 +103,7 @@ TEST_F(ConnectedGamepads, ClosingForgetsGamepadsButKeepsTheIgnoreSets) {
 }
 
 TEST_F(ConnectedGamepads, AddRemoveHandlerRefreshesOnSdlsDeviceEvents) {
-    SDLAddRemoveDeviceEventHandler handler(mCVars, mWindow, mDeck, "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+    SDLAddRemoveDeviceEventHandler handler(mCVars, mWindow, mDeck, Lumo::kCVarDeviceEventHandlerOpen.Name,
                                            "SDLAddRemoveDeviceEventHandler");
     EXPECT_EQ(handler.GetName(), "SDLAddRemoveDeviceEventHandler");
     EXPECT_FALSE(handler.IsVisible());
@@ -118,7 +119,7 @@ TEST_F(ConnectedGamepads, AddRemoveHandlerRefreshesOnSdlsDeviceEvents) {
 }
 
 TEST_F(ConnectedGamepads, AddRemoveHandlerWithoutADeckDropsTheEvents) {
-    SDLAddRemoveDeviceEventHandler handler(mCVars, mWindow, nullptr, "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+    SDLAddRemoveDeviceEventHandler handler(mCVars, mWindow, nullptr, Lumo::kCVarDeviceEventHandlerOpen.Name,
                                            "SDLAddRemoveDeviceEventHandler");
     VirtualGamepad pad;
     handler.Update();

@@ -1,3 +1,4 @@
+#include "lumo/utils/Env.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ protected:
 #endif
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         // Never a message box under test, display or not.
-        setenv("PORT_NO_MESSAGEBOX", "1", 1);
+        Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
     }
 
     Fakes::DeathTestFolder mFolder{"quenlow-crash"};
@@ -223,9 +224,11 @@ TEST_F(CrashHandlerDeathTest, FaultInsideTheReportEndsTheProcessOnce) {
 }
 
 TEST_F(CrashHandlerDeathTest, ReportThatCannotFinishStillEndsTheProcessAfterItsDeadline) {
-    // A callback stuck for good, as the report is behind a lock that the faulting thread holds.
+    // A callback stuck for good, as the report is behind a lock that the faulting thread holds. The deadline is
+    // shortened so that the test does not wait the program's five seconds.
     EXPECT_EXIT(
         {
+            Lumo::CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds(200));
             StartProgram(mLogFile, [](char*, std::size_t*) {
                 for (;;) {
                     pause();

@@ -1,5 +1,6 @@
 #include "fakes/ConsoleWindowSetup.h"
 #include "fakes/LogCapture.h"
+#include "lumo/config/CVarKeys.h"
 
 #include <SDL_scancode.h>
 #include <gmock/gmock.h>
@@ -39,7 +40,8 @@ protected:
 } // namespace
 
 TEST_F(ConsoleWindowTest, IsAHiddenWindowNamedConsoleWithItsCommandsRegistered) {
-    const Lumo::ConsoleWindow window(Cvars, Window, Console, "gConsoleEnabled", "Console", ImVec2(520, 600), 4096);
+    const Lumo::ConsoleWindow window(Cvars, Window, Console, Lumo::kCVarConsoleEnabled.Name, "Console",
+                                     ImVec2(520, 600), 4096);
     EXPECT_FALSE(window.IsVisible());
     EXPECT_EQ(window.GetName(), "Console");
     std::vector<std::string> names;
@@ -287,7 +289,7 @@ TEST_F(ConsoleWindowTest, WithoutSinksTheChannelIsConsoleAndEveryLevelShows) {
 }
 
 TEST_F(ConsoleWindowTest, TheLogsChannelHasNoInputRow) {
-    Cvars->SetInteger("gSinkEnabled", 1);
+    Cvars->Set(Lumo::kCVarSinkEnabled, 1);
     ConsoleWindow->Dispatch("help");
     ConsoleWindow->SetCurrentChannel("Logs");
     ConsoleWindow->SetLevelFilter(Level::warn);
@@ -301,7 +303,7 @@ TEST_F(ConsoleWindowTest, TheLogsChannelHasNoInputRow) {
 }
 
 TEST_F(ConsoleWindowTest, TheLevelFilterHidesLowerPriorities) {
-    Cvars->SetInteger("gSinkEnabled", 1);
+    Cvars->Set(Lumo::kCVarSinkEnabled, 1);
     ConsoleWindow->SetCurrentChannel("Logs");
     ConsoleWindow->Append("Logs", Level::info, "an info line");
     ConsoleWindow->Append("Logs", Level::err, "an error line");

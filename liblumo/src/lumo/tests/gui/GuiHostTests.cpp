@@ -2,6 +2,7 @@
 #include "fakes/HeadlessGui.h"
 #include "fakes/LogCapture.h"
 #include "fakes/NullControlDeck.h"
+#include "lumo/config/CVarKeys.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/resource/ResourceLoader.h"
@@ -75,7 +76,7 @@ TEST_F(GuiHostTest, InitialisationAddsTheStandardWindows) {
 
     const auto stats = std::dynamic_pointer_cast<Lumo::StatsWindow>(mSetup.Gui->GetGuiWindow("Stats"));
     ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->GetVisibilityConsoleVariable(), "gStatsEnabled");
+    EXPECT_EQ(stats->GetVisibilityConsoleVariable(), Lumo::kCVarStatsEnabled.Name);
     EXPECT_FALSE(stats->IsVisible());
     EXPECT_EQ(stats->GetOriginalSize().x, -1.0f);
     EXPECT_EQ(stats->GetWindow(), mSetup.Window);
@@ -83,13 +84,13 @@ TEST_F(GuiHostTest, InitialisationAddsTheStandardWindows) {
     const auto devices = std::dynamic_pointer_cast<Lumo::SDLAddRemoveDeviceEventHandler>(
         mSetup.Gui->GetGuiWindow("SDLAddRemoveDeviceEventHandler"));
     ASSERT_NE(devices, nullptr);
-    EXPECT_EQ(devices->GetVisibilityConsoleVariable(), "gOpenWindows.SDLAddRemoveDeviceEventHandler");
+    EXPECT_EQ(devices->GetVisibilityConsoleVariable(), Lumo::kCVarDeviceEventHandlerOpen.Name);
     EXPECT_EQ(devices->GetControlDeck(), deck);
     EXPECT_FALSE(devices->IsVisible());
 
     const auto console = ConsoleWindow();
     ASSERT_NE(console, nullptr);
-    EXPECT_EQ(console->GetVisibilityConsoleVariable(), "gConsoleEnabled");
+    EXPECT_EQ(console->GetVisibilityConsoleVariable(), Lumo::kCVarConsoleEnabled.Name);
     EXPECT_EQ(console->GetOriginalSize().x, 520.0f);
     EXPECT_EQ(console->GetOriginalSize().y, 600.0f);
     EXPECT_EQ(console->GetWindowFlags(), 4096u);
@@ -291,7 +292,7 @@ TEST_F(GuiHostTest, AVisibilityChangeIsSavedAtTheEndOfTheFrame) {
     mSetup.Gui->GetGuiWindow("Stats")->Show();
     EXPECT_TRUE(mSetup.Gui->NeedsConsoleVariableSave());
     mSetup.Gui->StartDraw();
-    EXPECT_THAT(TemporaryFolder::Read(mSetup.Config->GetPath()), testing::Not(HasSubstr("gStatsEnabled")));
+    EXPECT_THAT(TemporaryFolder::Read(mSetup.Config->GetPath()), testing::Not(HasSubstr(Lumo::kCVarStatsEnabled.Name)));
     mSetup.Gui->EndDraw();
     EXPECT_FALSE(mSetup.Gui->NeedsConsoleVariableSave());
     EXPECT_THAT(TemporaryFolder::Read(mSetup.Config->GetPath()), HasSubstr("\"gStatsEnabled\": 1"));
@@ -348,7 +349,7 @@ TEST_F(GuiHostTest, TheGamepadBackButtonNeedsControlNavigation) {
     EXPECT_FALSE(menu->IsVisible());
     EXPECT_EQ(mSetup.Window->MouseCaptureCalls, 0);
 
-    mSetup.Cvars->SetInteger("gControlNav", 1);
+    mSetup.Cvars->Set(Lumo::kCVarControlNav, 1);
     mSetup.Gui->GamepadBackDown = true;
     mSetup.Gui->Frame();
     mSetup.Gui->Frame(); // held: no second press
@@ -418,7 +419,7 @@ TEST_F(GuiHostTest, GamepadNavigationFollowsTheMenuAndTheSetting) {
     mSetup.Gui->SetMenu(menu);
     mSetup.Gui->UnblockGamepadNavigation();
     EXPECT_FALSE(mSetup.Gui->GamepadNavigationEnabled());
-    mSetup.Cvars->SetInteger("gControlNav", 1);
+    mSetup.Cvars->Set(Lumo::kCVarControlNav, 1);
     mSetup.Gui->UnblockGamepadNavigation();
     EXPECT_TRUE(mSetup.Gui->GamepadNavigationEnabled());
     menu->Hide();

@@ -1,6 +1,7 @@
 #include "fakes/FakeWindow.h"
 #include "fakes/ImGuiHeadless.h"
 #include "fakes/LogCapture.h"
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
@@ -263,8 +264,8 @@ TEST_F(GuiWindowTest, AnUnmatchedEndGroupPanelIsRefused) {
 TEST_F(GuiWindowTest, StatsWindowShowsPlatformAndFrameTime) {
     Fakes::LogCapture log;
     {
-        auto stats =
-            std::make_shared<CapturingStats>(mCvars, mWindow, "gStatsEnabled", true, "Stats", ImVec2(-1, -1), 0);
+        auto stats = std::make_shared<CapturingStats>(mCvars, mWindow, Lumo::kCVarStatsEnabled.Name, true, "Stats",
+                                                      ImVec2(-1, -1), 0);
         stats->Init(nlohmann::json::object());
         ImGui::GetIO().DeltaTime = 0.02f;
         mImGui.Frame([&] { stats->Draw(); });

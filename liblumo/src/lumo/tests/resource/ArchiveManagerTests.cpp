@@ -200,13 +200,28 @@ TEST_F(ArchiveManager, ASideFileNamesItsResourceWithoutServingIt) {
     EXPECT_TRUE(Manager().HasFile("tex/logo.png.meta"));
     ASSERT_NE(Manager().HashToString(CRC64("tex/logo.png")), nullptr);
     EXPECT_EQ(*Manager().HashToString(CRC64("tex/logo.png")), "tex/logo.png");
-    EXPECT_STREQ(Manager().HashToCString(CRC64("tex/logo.png")), "tex/logo.png");
     EXPECT_EQ(Manager().LoadFile("tex/logo.png"), nullptr);
     EXPECT_EQ(Manager().GetArchiveFromFile("tex/logo.png"), nullptr);
     EXPECT_NE(Manager().LoadFile("tex/logo.png.meta"), nullptr);
     EXPECT_EQ(Manager().HashToString(CRC64("nothing")), nullptr);
-    EXPECT_EQ(Manager().HashToCString(CRC64("nothing")), nullptr);
     EXPECT_EQ(Manager().LoadFile(""), nullptr);
+}
+
+TEST_F(ArchiveManager, TheResourceManagerNamesAHashedPathOnlyWhenAnArchiveHoldsIt) {
+    Manager().Init({Zip("names.kz2", {{"ui/button.png", "1"}})});
+    const std::string* path = mResources->PathOfHash(CRC64("ui/button.png"));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(*path, "ui/button.png");
+    EXPECT_EQ(mResources->PathOfHash(CRC64("ui/missing.png")), nullptr);
+    EXPECT_EQ(mResources->PathOf(Lumo::ResourceIdentifier(CRC64("ui/button.png"), 0, nullptr)), "ui/button.png");
+    EXPECT_EQ(mResources->PathOf(Lumo::ResourceIdentifier(CRC64("ui/missing.png"), 0, nullptr)), std::nullopt);
+    // A path is its own answer, whether an archive holds it or not.
+    EXPECT_EQ(mResources->PathOf(Lumo::ResourceIdentifier("ui/missing.png", 0, nullptr)), "ui/missing.png");
+}
+
+TEST(ResourcePaths, NoHashIsNamedBeforeTheArchivesAreOpen) {
+    Fakes::ArchiveResourceManager resources;
+    EXPECT_EQ(resources.PathOfHash(CRC64("ui/button.png")), nullptr);
 }
 
 TEST_F(ArchiveManager, ListsFilesAndDirectoriesByMask) {

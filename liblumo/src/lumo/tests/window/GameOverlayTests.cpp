@@ -1,3 +1,4 @@
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
 #include "lumo/resource/ResourceLoader.h"
@@ -301,7 +302,7 @@ TEST_F(GameOverlayTest, LoadsAFontChoosesItAndAsksForACvarSave) {
 
     mOverlay->SetCurrentFont("Proggy");
     EXPECT_EQ(mOverlay->GetCurrentFont(), "Proggy");
-    EXPECT_STREQ(mConsoleVariables->GetString("gOverlayFont", ""), "Proggy");
+    EXPECT_STREQ(mConsoleVariables->Get(Lumo::kCVarOverlayFont, ""), "Proggy");
     EXPECT_TRUE(mWindow->GetGui()->NeedsConsoleVariableSave());
 
     ImGuiHeadless::NewFrame();

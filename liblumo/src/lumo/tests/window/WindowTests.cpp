@@ -3,6 +3,7 @@
 #include "lumo/window/KeyboardScancodes.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "lumo/window/gui/Gui.h"
 
 #include "fakes/FakeWindow.h"
@@ -53,7 +54,7 @@ class SavedBackend : public WindowTest, public ::testing::WithParamInterface<Sav
 TEST_P(SavedBackend, ChoosesTheSavedIdOnlyWhenThisBuildCanRunIt) {
     const auto& param = GetParam();
     if (param.HasSavedId) {
-        mConfig->SetInt("Window.Backend.Id", param.SavedId);
+        mConfig->Set(Lumo::kConfigWindowBackendId, param.SavedId);
     }
     auto window = MakeWindow();
     for (const int32_t id : param.Available) {
@@ -120,26 +121,26 @@ TEST_F(WindowTest, SavingWhileFullscreenLeavesTheWindowedGeometryAlone) {
     window->SetCurrentDimensions(true, 1920, 1080);
     window->SaveWindowToConfig();
 
-    EXPECT_TRUE(mConfig->GetBool("Window.Fullscreen.Enabled"));
-    EXPECT_EQ(mConfig->GetInt("Window.Fullscreen.Width"), 1920);
-    EXPECT_EQ(mConfig->GetInt("Window.Fullscreen.Height"), 1080);
-    EXPECT_EQ(mConfig->GetInt("Window.Width"), 800);
-    EXPECT_EQ(mConfig->GetInt("Window.Height"), 600);
-    EXPECT_EQ(mConfig->GetInt("Window.PositionX"), 30);
-    EXPECT_EQ(mConfig->GetInt("Window.PositionY"), 40);
+    EXPECT_TRUE(mConfig->Get(Lumo::kConfigFullscreenEnabled));
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigFullscreenWidth, 0), 1920);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigFullscreenHeight, 0), 1080);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigWindowWidth, 0), 800);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigWindowHeight, 0), 600);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigWindowPositionX, 0), 30);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigWindowPositionY, 0), 40);
     // Only an explicit save writes the file.
     EXPECT_FALSE(std::filesystem::exists(mPath));
 }
 
 TEST_F(WindowTest, SavingWhileWindowedLeavesTheFullscreenSizeAlone) {
-    mConfig->SetInt("Window.Fullscreen.Width", 1280);
+    mConfig->Set(Lumo::kConfigFullscreenWidth, 1280);
     auto window = MakeWindow();
     window->SetCurrentDimensions(false, 640, 480, -20, 15);
     window->SaveWindowToConfig();
-    EXPECT_FALSE(mConfig->GetBool("Window.Fullscreen.Enabled", true));
-    EXPECT_EQ(mConfig->GetInt("Window.Fullscreen.Width"), 1280);
+    EXPECT_FALSE(mConfig->Get(Lumo::kConfigFullscreenEnabled, true));
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigFullscreenWidth, 0), 1280);
     EXPECT_FALSE(mConfig->GetNestedJson()["Window"]["Fullscreen"].contains("Height"));
-    EXPECT_EQ(mConfig->GetInt("Window.PositionX"), -20);
+    EXPECT_EQ(mConfig->Get(Lumo::kConfigWindowPositionX, 0), -20);
 }
 
 TEST_F(WindowTest, ConfigOperationsNeedAConfig) {

@@ -1,9 +1,10 @@
 #include "lumo/window/gui/ConsoleWindow.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/debug/Console.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <SDL_scancode.h>
@@ -23,9 +24,7 @@ ConsoleWindow::ConsoleWindow(std::shared_ptr<ConsoleVariable> consoleVariables, 
       mConsole(std::move(console)), mConsoleVariables(std::move(consoleVariables)) {}
 
 ConsoleWindow::~ConsoleWindow() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct console window");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct console window");
 }
 
 void ConsoleWindow::OnInit(const nlohmann::json& initArgs) {
@@ -337,7 +336,7 @@ void ConsoleWindow::DrawAutocomplete(ImVec2 windowPos, ImVec2 windowSize) {
 }
 
 void ConsoleWindow::DrawChannelAndLevel() {
-    const bool sinkEnabled = mConsoleVariables && mConsoleVariables->GetInteger("gSinkEnabled", 0) != 0;
+    const bool sinkEnabled = mConsoleVariables && mConsoleVariables->Get(kCVarSinkEnabled) != 0;
     if (sinkEnabled) {
         ImGui::SameLine();
         ImGui::SetNextItemWidth(150.0f);

@@ -1,8 +1,9 @@
 #include "lumo/window/gui/GameOverlay.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
@@ -41,9 +42,7 @@ GameOverlay::GameOverlay(std::shared_ptr<Context> context, std::shared_ptr<Resou
       mConsoleVariables(std::move(consoleVariables)), mWindow(window) {}
 
 GameOverlay::~GameOverlay() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct game overlay");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct game overlay");
 }
 
 void GameOverlay::OnInit(const nlohmann::json& initArgs) {
@@ -111,7 +110,7 @@ void GameOverlay::SetCurrentFont(const std::string& name) {
     }
     mCurrentFont = name;
     if (mConsoleVariables != nullptr) {
-        mConsoleVariables->SetString("gOverlayFont", name.c_str());
+        mConsoleVariables->Set(kCVarOverlayFont, name.c_str());
     }
     if (const auto window = mWindow.lock()) {
         if (const auto gui = window->GetGui()) {

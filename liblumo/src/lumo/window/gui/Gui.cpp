@@ -1,12 +1,13 @@
 #include "lumo/window/gui/Gui.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/HasDefaultLogger.h"
 #include "lumo/debug/Console.h"
+#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
@@ -61,9 +62,7 @@ Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows)
 Gui::Gui() : Component("Gui", nullptr) {}
 
 Gui::~Gui() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct gui");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct gui");
     // Normally gone already through ShutDownImGui; a host that was never shut down must not leak its context.
     if (mImGuiContext != nullptr) {
         ImGui::DestroyContext(mImGuiContext);
@@ -98,19 +97,20 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
     mResourceManager = RequireDependency(mResourceManager, "ResourceManager");
 
     if (!mGuiWindows.contains("Stats")) {
-        AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, window, "gStatsEnabled", false, "Stats",
-                                                   ImVec2(-1, -1), 0));
+        AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, window, kCVarStatsEnabled.Name,
+                                                   kCVarStatsEnabled.Default != 0, "Stats", ImVec2(-1, -1), 0));
     }
     if (!mGuiWindows.contains("SDLAddRemoveDeviceEventHandler")) {
         auto controlDeck = context ? context->GetChildren().GetFirst<ControlDeck>() : nullptr;
         AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(mConsoleVariable, window, std::move(controlDeck),
-                                                                      "gOpenWindows.SDLAddRemoveDeviceEventHandler",
+                                                                      kCVarDeviceEventHandlerOpen.Name,
                                                                       "SDLAddRemoveDeviceEventHandler"));
     }
     if (!mGuiWindows.contains("Console")) {
         auto console = RequireDependency(context ? context->GetChildren().GetFirst<Console>() : nullptr, "Console");
-        AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, window, std::move(console), "gConsoleEnabled",
-                                                     "Console", ImVec2(520, 600), ImGuiWindowFlags_NoFocusOnAppearing));
+        AddGuiWindow(std::make_shared<ConsoleWindow>(mConsoleVariable, window, std::move(console),
+                                                     kCVarConsoleEnabled.Name, "Console", ImVec2(520, 600),
+                                                     ImGuiWindowFlags_NoFocusOnAppearing));
     }
 
     SetUpImGui();
@@ -296,7 +296,7 @@ void Gui::DrawMenu() {
     const bool escape = ImGui::IsKeyPressed(SDL_SCANCODE_ESCAPE, false);
     // Read every frame so that a press is seen as a change, whatever gControlNav says.
     const bool backPressed = GamepadBackPressed();
-    const bool back = backPressed && mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0;
+    const bool back = backPressed && mConsoleVariable && mConsoleVariable->Get(kCVarControlNav) != 0;
     if (f1 || escape || back) {
         if ((escape || back) && mMenu) {
             mMenu->ToggleVisibility();
@@ -413,13 +413,13 @@ void Gui::BlockGamepadNavigation() {
 }
 
 void Gui::UnblockGamepadNavigation() {
-    if (mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0 && GetMenuOrMenubarVisible()) {
+    if (mConsoleVariable && mConsoleVariable->Get(kCVarControlNav) != 0 && GetMenuOrMenubarVisible()) {
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     }
 }
 
 void Gui::UpdateGamepadNavigation() {
-    if (mConsoleVariable && mConsoleVariable->GetInteger("gControlNav", 0) != 0 && GetMenuOrMenubarVisible()) {
+    if (mConsoleVariable && mConsoleVariable->Get(kCVarControlNav) != 0 && GetMenuOrMenubarVisible()) {
         ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
     } else {
         ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;

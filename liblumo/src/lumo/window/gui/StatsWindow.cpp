@@ -1,6 +1,6 @@
 #include "lumo/window/gui/StatsWindow.h"
 
-#include "lumo/core/HasDefaultLogger.h"
+#include "lumo/log/GuardedLog.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>
@@ -8,9 +8,7 @@
 namespace Lumo {
 
 StatsWindow::~StatsWindow() {
-    if (HasDefaultLogger()) {
-        SPDLOG_TRACE("destruct stats window");
-    }
+    LUMO_LOG(SPDLOG_TRACE, "destruct stats window");
 }
 
 void StatsWindow::OnInit(const nlohmann::json& initArgs) {

@@ -3,6 +3,7 @@
 #include "rastra/backends/BackendEnv.h"
 
 #include "lumo/core/Context.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -165,21 +166,9 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
     PutU64(header + 8, key);
     PutU64(header + 16, Hash({std::string_view(static_cast<const char*>(data), size)}));
 
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        return;
-    }
-    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    ok = ok && std::fwrite(data, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    std::error_code error;
-    if (!ok) {
-        fs::remove(temp, error);
-        return;
-    }
-    fs::rename(temp, target, error);
-    if (error) {
-        fs::remove(temp, error);
+    std::string entry(header, sizeof(header));
+    entry.append(static_cast<const char*>(data), size);
+    if (!Lumo::AtomicFile::Write(target.string(), temp.string(), entry).Written()) {
         return;
     }
     if (TraceCache()) {

@@ -11,8 +11,8 @@
 namespace Rastra {
 
 // Compiled shader artefacts kept on disk between runs, one file per 64-bit key in one directory per backend.
-// Entries are checked on load (magic, key, size, checksum) and written through a temporary file and a rename, so a
-// damaged or foreign file only ever costs a compile. Load and Store may run on several threads at once; Open and
+// Entries are checked on load (magic, key, size, checksum) and written through a synced temporary file and a rename, so
+// a damaged or foreign file only ever costs a compile. Load and Store may run on several threads at once; Open and
 // Prune run before the cache is shared.
 class ShaderDiskCache {
 public:

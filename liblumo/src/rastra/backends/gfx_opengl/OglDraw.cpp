@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 
@@ -286,7 +287,7 @@ void GfxRenderingAPIOGL::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size
     if (mCurrentZmodeDecal != mLastZmodeDecal) {
         mLastZmodeDecal = mCurrentZmodeDecal;
         if (mCurrentZmodeDecal) {
-            const int mode = mConsoleVariable ? mConsoleVariable->GetInteger("gZFightingMode", 0) : 0;
+            const int mode = mConsoleVariable ? mConsoleVariable->Get(kCVarZFightingMode) : kCVarZFightingMode.Default;
             float factor = -2.0f;
             if (mCurrentFrameBuffer < mFrameBuffers.size() && (mode == 1 || mode == 2)) {
                 const auto height = static_cast<float>(mFrameBuffers[mCurrentFrameBuffer].height);

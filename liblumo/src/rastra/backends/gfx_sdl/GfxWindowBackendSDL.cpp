@@ -1,11 +1,14 @@
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_sdl/FramePacing.h"
 #include "rastra/backends/gfx_sdl/KeyTables.h"
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/Clock.h"
+#include "lumo/window/WindowConfigKeys.h"
 
 #include <SDL_vulkan.h>
 #include <epoxy/gl.h>
@@ -38,8 +41,7 @@ GfxWindowBackendSDL::GfxWindowBackendSDL(SdlWindowKind kind, std::shared_ptr<Lum
 GfxWindowBackendSDL::~GfxWindowBackendSDL() = default;
 
 bool GfxWindowBackendSDL::Fail(const std::string& reason) {
-    if (Lumo::CrashHandler::MayShowMessageBox(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                                              std::getenv("PORT_NO_MESSAGEBOX"))) {
+    if (Lumo::CrashHandler::MayShowMessageBox()) {
         const std::string text = "The game window could not be opened.\n\n" + reason;
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", text.c_str(), nullptr);
     }
@@ -166,7 +168,7 @@ void GfxWindowBackendSDL::SetFullscreenImpl(bool on, bool callCallback) {
     }
     Uint32 fullscreenFlag = SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (on) {
-        const bool windowed = mConsoleVariable && mConsoleVariable->GetInteger("gSdlWindowedFullscreen", 0) != 0;
+        const bool windowed = mConsoleVariable && mConsoleVariable->Get(kCVarSdlWindowedFullscreen) != 0;
         if (!windowed) {
             SDL_DisplayMode desktop{};
             SDL_DisplayMode closest{};
@@ -190,10 +192,10 @@ void GfxWindowBackendSDL::SetFullscreenImpl(bool on, bool callCallback) {
         SPDLOG_ERROR("{}", SDL_GetError());
     }
     if (!on) {
-        mWindowWidth = mConfig ? mConfig->GetInt("Window.Width", 640) : 640;
-        mWindowHeight = mConfig ? mConfig->GetInt("Window.Height", 480) : 480;
-        int x = mConfig ? mConfig->GetInt("Window.PositionX", 100) : 100;
-        int y = mConfig ? mConfig->GetInt("Window.PositionY", 100) : 100;
+        mWindowWidth = mConfig ? mConfig->Get(Lumo::kConfigWindowWidth) : Lumo::kConfigWindowWidth.Default;
+        mWindowHeight = mConfig ? mConfig->Get(Lumo::kConfigWindowHeight) : Lumo::kConfigWindowHeight.Default;
+        int x = mConfig ? mConfig->Get(Lumo::kConfigWindowPositionX) : Lumo::kConfigWindowPositionX.Default;
+        int y = mConfig ? mConfig->Get(Lumo::kConfigWindowPositionY) : Lumo::kConfigWindowPositionY.Default;
         if (!foundDisplay) {
             x = 100;
             y = 100;
@@ -414,7 +416,7 @@ bool GfxWindowBackendSDL::IsFrameReady() {
 }
 
 void GfxWindowBackendSDL::SwapBuffersBegin() {
-    const bool vsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    const bool vsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
     if (vsync != mVsyncEnabled) {
         mVsyncEnabled = vsync;
         if (mCtx != nullptr) {
@@ -424,7 +426,7 @@ void GfxWindowBackendSDL::SwapBuffersBegin() {
             SDL_RenderSetVSync(mRenderer, vsync ? 1 : 0);
         }
     }
-    previous_time = PaceFrame(previous_time, mTargetFps, SdlPacingClock());
+    previous_time = PaceFrame(previous_time, mTargetFps, Lumo::TheClock());
     if (mCtx != nullptr) {
         SDL_GL_SwapWindow(mWnd);
     }

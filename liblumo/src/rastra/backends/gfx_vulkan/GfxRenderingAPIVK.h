@@ -6,6 +6,8 @@
 #include "rastra/backends/gfx_vulkan/ImGuiRendererVK.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -447,7 +449,7 @@ private:
     std::atomic<bool> mPrebuildStop{false};
     int mPrebuildRunning = 0;
     size_t mPrebuildBuilt = 0;
-    std::chrono::steady_clock::time_point mPrebuildStart;
+    Lumo::MonotonicClock::time_point mPrebuildStart;
 
     // Pipelines and their files
     std::map<std::pair<uint64_t, uint64_t>, std::vector<uint32_t>> mPipelineList;

@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
@@ -113,7 +114,7 @@ bool GfxRenderingAPIVK::VulkanInit(SDL_Window* window) {
     }
     CreateGuiSamplers();
 
-    mVsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    mVsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
     int width = 0;
     int height = 0;
     SDL_Vulkan_GetDrawableSize(window, &width, &height);

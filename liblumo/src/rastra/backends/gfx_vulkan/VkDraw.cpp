@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 
@@ -250,7 +251,7 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
             fb.mLastDepthState = word;
         }
     }
-    const int zMode = mConsoleVariable ? mConsoleVariable->GetInteger("gZFightingMode", 0) : 0;
+    const int zMode = mConsoleVariable ? mConsoleVariable->Get(kCVarZFightingMode) : kCVarZFightingMode.Default;
     const float slope = VkRules::DecalSlope(mCurrentZmodeDecal != 0, zMode, mRenderTargetHeight);
     if (Differs(slope, fb.mLastDepthBias)) {
         vkCmdSetDepthBias(cmd, 0.0f, 0.0f, slope);

@@ -1,6 +1,8 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -14,7 +16,7 @@ namespace {
 VkStats sStat;
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now().time_since_epoch()).count();
 }
 
 } // namespace

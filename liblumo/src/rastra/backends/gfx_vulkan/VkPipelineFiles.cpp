@@ -1,8 +1,11 @@
+#include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/core/Context.h"
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/Clock.h"
 
 #include <spdlog/spdlog.h>
 
@@ -18,7 +21,7 @@ namespace Rastra {
 namespace {
 
 double NowMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now().time_since_epoch()).count();
 }
 
 std::vector<char> ReadWhole(const std::string& path) {
@@ -29,22 +32,8 @@ std::vector<char> ReadWhole(const std::string& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The new file is complete on disk before it replaces the old one.
 bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
-    const std::string temp = path + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(::fileno(file)) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
-    }
-    return ok;
+    return Lumo::AtomicFile::Write(path, path + ".tmp", std::string_view(data.data(), data.size())).Written();
 }
 
 } // namespace
@@ -63,7 +52,7 @@ void GfxRenderingAPIVK::LoadPipelineCache() {
     if (VulkanEnv::TraceWarmup()) {
         std::fprintf(stderr, "[vkcache] pipeline cache %s: %zu KB %s; SPIR-V cache %s\n", mPipelineCachePath.c_str(),
                      data.size() >> 10, VkRules::CacheFileStateText(state),
-                     std::getenv("PORT_NO_SHADER_DISK_CACHE") != nullptr ? "off" : "on");
+                     BackendEnv::NoShaderDiskCache() ? "off" : "on");
     }
     VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     info.initialDataSize = data.size();

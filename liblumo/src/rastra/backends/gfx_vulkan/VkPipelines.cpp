@@ -3,6 +3,8 @@
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -111,10 +113,10 @@ VkPipeline GfxRenderingAPIVK::GetPipelineForState(ShaderProgramVK& program, cons
     if (const auto it = program.built.pipelines.find(slot); it != program.built.pipelines.end()) {
         pipeline = it->second;
     } else {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Lumo::MonotonicClock::now();
         pipeline = CreatePipeline(program.built, slot);
         program.built.pipelines[slot] = pipeline;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
         VkStat().pipelines++;
         VkStat().pipelineMs += ms;
         if (VulkanEnv::TraceWarmup()) {

@@ -1,3 +1,4 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
@@ -6,6 +7,7 @@
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Clock.h"
 
 #include <spdlog/spdlog.h>
 
@@ -20,8 +22,8 @@ extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 namespace {
 
-double MsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+double MsSince(Lumo::MonotonicClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
 }
 
 } // namespace
@@ -50,7 +52,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
                 }
             }
         }
-        int msaa = mConsoleVariable ? mConsoleVariable->GetInteger("gMSAAValue", 1) : 1;
+        int msaa = mConsoleVariable ? mConsoleVariable->Get(kCVarMsaaValue) : kCVarMsaaValue.Default;
         mWarmMsaa = ClampMsaa(msaa < 2 ? 1u : static_cast<uint32_t>(msaa));
 
         std::set<std::pair<uint64_t, uint64_t>> queued;
@@ -82,7 +84,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
             finished.swap(mPrebuildThreads);
             const unsigned count =
                 VkRules::PrebuildWorkerCount(VulkanEnv::ShaderThreads(), std::thread::hardware_concurrency());
-            mPrebuildStart = std::chrono::steady_clock::now();
+            mPrebuildStart = Lumo::MonotonicClock::now();
             mPrebuildRunning = static_cast<int>(count);
             for (unsigned i = 0; i < count; i++) {
                 mPrebuildThreads.emplace_back([this] { PrebuildWorker(); });

@@ -2,6 +2,8 @@
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -143,7 +145,7 @@ ShaderProgram* GfxRenderingAPIVK::LookupShader(uint64_t shader_id0, uint64_t sha
 }
 
 ShaderProgram* GfxRenderingAPIVK::CreateAndLoadNewShader(uint64_t shader_id0, uint64_t shader_id1) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Lumo::MonotonicClock::now();
     const bool threePoint = mCurrentFilterMode == FilteringMode::FILTER_THREE_POINT;
     const std::pair<uint64_t, uint64_t> ids{shader_id0, shader_id1};
     std::optional<BuiltProgramVK> prebuilt;
@@ -193,7 +195,7 @@ ShaderProgram* GfxRenderingAPIVK::CreateAndLoadNewShader(uint64_t shader_id0, ui
     if (usedPrebuilt) {
         stat.prebuiltPrograms++;
     }
-    stat.programMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stat.programMs += std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
     return reinterpret_cast<ShaderProgram*>(&program);
 }
 

@@ -1,6 +1,8 @@
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -8,7 +10,7 @@
 namespace Rastra {
 
 void GfxRenderingAPIVK::SubmitFramebufferAndWait(int fbId) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Lumo::MonotonicClock::now();
     FramebufferVK& fb = mFramebuffers[fbId];
     EndPass(fb);
     VK_CHECK(vkEndCommandBuffer(fb.mCommandBuffer));
@@ -28,7 +30,7 @@ void GfxRenderingAPIVK::SubmitFramebufferAndWait(int fbId) {
     VK_CHECK(vkWaitForFences(mDevice, 1, &mReadbackFence, VK_TRUE, UINT64_MAX));
     VK_CHECK(vkResetFences(mDevice, 1, &mReadbackFence));
     VkStat().syncSubmits++;
-    VkStat().syncMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    VkStat().syncMs += std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
     fb.mCommandBuffer = VK_NULL_HANDLE;
     fb.mPassActive = false;
     mDrawnFramebuffers.erase(std::remove(mDrawnFramebuffers.begin(), mDrawnFramebuffers.end(), fbId),

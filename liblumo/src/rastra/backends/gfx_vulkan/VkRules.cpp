@@ -1,9 +1,8 @@
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 
-#include "rastra/backends/gfx_vulkan/VulkanEnv.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 
@@ -292,7 +291,8 @@ const char* CacheFileStateText(CacheFileState state) {
 
 unsigned PrebuildWorkerCount(const std::string& envText, unsigned hardwareThreads) {
     if (!envText.empty()) {
-        const long n = VulkanEnv::ParseCount(envText.c_str());
+        // A decimal number; text that is none counts as 0.
+        const long n = std::strtol(envText.c_str(), nullptr, 10);
         return static_cast<unsigned>(std::clamp<long>(n, 1, 32));
     }
     const unsigned half = hardwareThreads / 2;

@@ -47,7 +47,7 @@ struct DepthState {
 DepthState DepthStateOf(uint32_t key);
 // The word the drawing code compares to skip repeated dynamic depth state.
 uint32_t DepthStateWord(const DepthState& state);
-// The slope factor of the decal depth bias: "gZFightingMode" 2 and 1 scale with the target's height.
+// The slope factor of the decal depth bias: kCVarZFightingMode 2 and 1 scale with the target's height.
 float DecalSlope(bool decal, int zFightingMode, float renderTargetHeight);
 
 // Samplers

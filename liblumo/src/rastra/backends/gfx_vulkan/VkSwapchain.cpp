@@ -1,8 +1,10 @@
+#include "rastra/CVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/Clock.h"
 
 #include <SDL.h>
 #include <SDL_vulkan.h>
@@ -232,7 +234,7 @@ void GfxRenderingAPIVK::NewFrame() {
     if (mDevice == VK_NULL_HANDLE) {
         return;
     }
-    using Clock = std::chrono::steady_clock;
+    using Clock = Lumo::MonotonicClock;
     FrameSlot& slot = mFrames[mFrameSlot];
     if (slot.fenceInFlight) {
         const auto start = Clock::now();
@@ -253,7 +255,7 @@ void GfxRenderingAPIVK::NewFrame() {
     mStagingOffset = 0;
     mUploadCmd = VK_NULL_HANDLE;
 
-    const bool vsync = mConsoleVariable ? mConsoleVariable->GetInteger("gVsyncEnabled", 1) != 0 : true;
+    const bool vsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
     if (vsync != mVsync) {
         mVsync = vsync;
         mSwapchainNeedsRecreate = true;

@@ -1,107 +1,56 @@
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
-#include <cstdlib>
-#include <mutex>
-#include <optional>
+#include "lumo/utils/Env.h"
 
 namespace Rastra::VulkanEnv {
 
 namespace {
-
-struct Values {
-    bool noVulkan = false;
-    bool selfTest = false;
-    bool validation = false;
-    bool noDynamicDepth = false;
-    bool stats = false;
-    bool traceWarmup = false;
-    bool noPrebuild = false;
-    std::string dumpShaders;
-    long debugOomAt = 0;
-    long failSwapchainAt = 0;
-    std::string shaderThreads;
-};
-
-std::mutex sMutex; // guards sValues
-std::optional<Values> sValues;
-
-bool Has(const char* name) {
-    return std::getenv(name) != nullptr;
-}
-
-std::string Text(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-const Values& Get() {
-    std::lock_guard lock(sMutex);
-    if (!sValues) {
-        Values v;
-        v.noVulkan = Has("PORT_NO_VULKAN");
-        v.selfTest = Has("PORT_VK_SELFTEST");
-        v.validation = Has("PORT_VK_VALIDATION");
-        v.noDynamicDepth = Has("PORT_VK_NO_DYNAMIC_DEPTH");
-        v.stats = Has("PORT_VK_STATS");
-        v.traceWarmup = v.stats || Has("PORT_TRACE_PACING") || Has("PORT_TRACE_SHADERS");
-        v.noPrebuild = Has("PORT_VK_NO_PREBUILD");
-        v.dumpShaders = Text("PORT_VK_DUMP_SHADERS");
-        v.debugOomAt = ParseCount(std::getenv("PORT_DEBUG_VK_OOM"));
-        v.failSwapchainAt = ParseCount(std::getenv("PORT_VK_FAIL_SWAPCHAIN_AT"));
-        v.shaderThreads = Text("PORT_SHADER_THREADS");
-        sValues = std::move(v);
-    }
-    return *sValues;
-}
-
+constinit Lumo::EnvSwitch sNoVulkan("PORT_NO_VULKAN");
+constinit Lumo::EnvSwitch sSelfTest("PORT_VK_SELFTEST");
+constinit Lumo::EnvSwitch sValidation("PORT_VK_VALIDATION");
+constinit Lumo::EnvSwitch sNoDynamicDepth("PORT_VK_NO_DYNAMIC_DEPTH");
+constinit Lumo::EnvSwitch sStats("PORT_VK_STATS");
+constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+constinit Lumo::EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
+constinit Lumo::EnvSwitch sNoPrebuild("PORT_VK_NO_PREBUILD");
+constinit Lumo::EnvSwitch sDumpShaders("PORT_VK_DUMP_SHADERS");
+constinit Lumo::EnvSwitch sDebugOomAt("PORT_DEBUG_VK_OOM");
+constinit Lumo::EnvSwitch sFailSwapchainAt("PORT_VK_FAIL_SWAPCHAIN_AT");
+constinit Lumo::EnvSwitch sShaderThreads("PORT_SHADER_THREADS");
 } // namespace
 
-long ParseCount(const char* text) {
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    return end == text ? 0 : value;
-}
-
 bool NoVulkan() {
-    return Get().noVulkan;
+    return sNoVulkan.IsSet();
 }
 bool SelfTest() {
-    return Get().selfTest;
+    return sSelfTest.IsSet();
 }
 bool Validation() {
-    return Get().validation;
+    return sValidation.IsSet();
 }
 bool NoDynamicDepth() {
-    return Get().noDynamicDepth;
+    return sNoDynamicDepth.IsSet();
 }
 bool Stats() {
-    return Get().stats;
+    return sStats.IsSet();
 }
 bool TraceWarmup() {
-    return Get().traceWarmup;
+    return sStats.IsSet() || sTracePacing.IsSet() || sTraceShaders.IsSet();
 }
 bool NoPrebuild() {
-    return Get().noPrebuild;
+    return sNoPrebuild.IsSet();
 }
 std::string DumpShaders() {
-    return Get().dumpShaders;
+    return sDumpShaders.Text();
 }
 long DebugOomAt() {
-    return Get().debugOomAt;
+    return static_cast<long>(sDebugOomAt.Integer(0));
 }
 long FailSwapchainAt() {
-    return Get().failSwapchainAt;
+    return static_cast<long>(sFailSwapchainAt.Integer(0));
 }
 std::string ShaderThreads() {
-    return Get().shaderThreads;
-}
-
-void ResetForTesting() {
-    std::lock_guard lock(sMutex);
-    sValues.reset();
+    return sShaderThreads.Text();
 }
 
 } // namespace Rastra::VulkanEnv

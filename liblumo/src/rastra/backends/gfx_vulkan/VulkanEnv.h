@@ -2,8 +2,8 @@
 
 #include <string>
 
-// Environment switches of the Vulkan backend. Each is read once, at its first use; only its presence counts unless
-// noted otherwise. Safe to call from any thread.
+// Environment switches of the Vulkan backend, read through Lumo::EnvSwitch. Only its presence counts unless noted
+// otherwise. Safe to call from any thread.
 namespace Rastra::VulkanEnv {
 
 bool NoVulkan();           // PORT_NO_VULKAN
@@ -20,11 +20,5 @@ long DebugOomAt();
 long FailSwapchainAt();
 // PORT_SHADER_THREADS: its text, or empty when unset.
 std::string ShaderThreads();
-
-// A decimal number, or 0 for text that is not one.
-long ParseCount(const char* text);
-
-// Lets tests re-read the switches after changing the environment.
-void ResetForTesting();
 
 } // namespace Rastra::VulkanEnv

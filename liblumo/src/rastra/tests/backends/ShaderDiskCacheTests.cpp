@@ -20,11 +20,9 @@ using Rastra::ShaderDiskCache;
 class DiskCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        Rastra::BackendEnv::ResetForTesting();
         mCache.OpenAt(mTemp.Path(), "opengl");
         ASSERT_TRUE(mCache.IsOpen());
     }
-    void TearDown() override { Rastra::BackendEnv::ResetForTesting(); }
 
     std::vector<char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -112,7 +110,6 @@ TEST_F(DiskCache, EmptyAndOversizedBlobsAreNeitherStoredNorLoaded) {
 
 TEST_F(DiskCache, SwitchKeepsTheCacheClosedAndMakesNoFolder) {
     Fakes::ScopedEnv off("PORT_NO_SHADER_DISK_CACHE", "1");
-    Rastra::BackendEnv::ResetForTesting();
     ShaderDiskCache cache;
     cache.OpenAt(mTemp.Path(), "vulkan-spirv");
     EXPECT_FALSE(cache.IsOpen());
@@ -165,7 +162,6 @@ TEST_F(DiskCache, LoadingAnEntryMakesItRecentlyUsed) {
 
 TEST_F(DiskCache, TraceLinesNameTheBackendAndTheKey) {
     Fakes::ScopedEnv trace("PORT_TRACE_SHADER_CACHE", "1");
-    Rastra::BackendEnv::ResetForTesting();
     ::testing::internal::CaptureStderr();
     Store(0xab, "xyz");
     mCache.Load(0xab);

@@ -1,4 +1,3 @@
-#include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/common/CombinerTemplateItems.h"
 #include "rastra/backends/common/ResizeKeep.h"
 #include "rastra/backends/common/ShaderFeatures.h"
@@ -23,13 +22,11 @@ constexpr uint64_t kNoCustom = ~uint64_t{0} << 17;
 class ShaderText : public ::testing::Test {
 protected:
     void SetUp() override {
-        BackendEnv::ResetForTesting();
         ResetDualSourceForTesting();
         SetOpenGLTemplateSource(mResources.Manager());
     }
     void TearDown() override {
         ReleaseOpenGLTemplateSource(mResources.Manager());
-        BackendEnv::ResetForTesting();
         ResetDualSourceForTesting();
     }
 
@@ -104,7 +101,6 @@ TEST_F(ShaderText, FragmentOutputsFollowDualSourceAndAlpha) {
 
     Fakes::ScopedEnv noDual("PORT_GL_NO_DUAL", "1");
     ResetDualSourceForTesting();
-    BackendEnv::ResetForTesting();
     const std::string single = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), true, false, nullptr);
     EXPECT_THAT(single, HasSubstr("gl_FragColor = texel;"));
     EXPECT_THAT(single, HasSubstr("gl_FragColor = fromLinear(gl_FragColor);"));

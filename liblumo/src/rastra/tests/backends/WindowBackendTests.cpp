@@ -3,6 +3,7 @@
 #include "rastra/backends/gfx_sdl/KeyTables.h"
 #include "rastra/interpreter/Interpreter.h"
 
+#include "fakes/FakeClock.h"
 #include "fakes/LogCapture.h"
 #include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
@@ -41,42 +42,23 @@ TEST(KeyTable, ExtendedKeysGetTheirOwnCodes) {
     }
 }
 
-// A clock that advances only when read or slept.
-struct FakeClock {
-    uint64_t now = 0;
-    std::vector<uint64_t> sleeps;
-    uint64_t lateBy = 0;
-
-    Rastra::PacingClock Clock() {
-        Rastra::PacingClock clock;
-        clock.counter = [this] { return now; };
-        clock.frequency = 10000000; // one count per 100 ns tick
-        clock.sleep = [this](uint64_t ns) {
-            sleeps.push_back(ns);
-            now += ns / 100 + lateBy;
-        };
-        return clock;
-    }
-};
-
 TEST(FramePacing, KeepsTheCadenceWhenWakingWithinAMillisecond) {
-    FakeClock clock;
-    clock.now = 5000000;
+    // Ticks are 100 ns: 5000000 ticks is half a second.
+    Fakes::FakeClock clock(Fakes::FakeClock::Mode::SleepersMoveTime, 500'000'000);
     // The first frame after start (previous 0) is long overdue: no sleep, the cadence starts now.
-    uint64_t previous = Rastra::PaceFrame(0, 60, clock.Clock());
-    EXPECT_TRUE(clock.sleeps.empty());
+    uint64_t previous = Rastra::PaceFrame(0, 60, clock);
+    EXPECT_TRUE(clock.Sleeps().empty());
     EXPECT_EQ(previous, 5000000u);
 
-    clock.lateBy = 5000; // 0.5 ms late
-    previous = Rastra::PaceFrame(previous, 60, clock.Clock());
-    EXPECT_THAT(clock.sleeps, ElementsAre(166666u * 100));
+    clock.SetOversleepNs(500'000); // 0.5 ms late
+    previous = Rastra::PaceFrame(previous, 60, clock);
+    ASSERT_EQ(clock.Sleeps().size(), 1u);
+    EXPECT_EQ(clock.Sleeps()[0].second - clock.Sleeps()[0].first, 166666 * 100);
     EXPECT_EQ(previous, 5000000u + 166666u);
 
-    clock.lateBy = 20000; // 2 ms late: restart from the wake-up
-    previous = Rastra::PaceFrame(previous, 60, clock.Clock());
-    EXPECT_EQ(previous, clock.now);
-    EXPECT_EQ(Rastra::qpc_to_100ns(3, 3), 10000000u);
-    EXPECT_EQ(Rastra::qpc_to_100ns(UINT64_MAX / 2, 1000000000), (UINT64_MAX / 2) / 100);
+    clock.SetOversleepNs(2'000'000); // 2 ms late: restart from the wake-up
+    previous = Rastra::PaceFrame(previous, 60, clock);
+    EXPECT_EQ(previous, static_cast<uint64_t>(clock.NowNs()) / 100);
     EXPECT_EQ(10000000u / 64u, 156250u);
 }
 

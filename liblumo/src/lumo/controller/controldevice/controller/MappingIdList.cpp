@@ -1,5 +1,6 @@
 #include "lumo/controller/controldevice/controller/MappingIdList.h"
 
+#include "lumo/config/CVarKeys.h"
 #include "lumo/config/ConsoleVariable.h"
 
 namespace Lumo {
@@ -28,7 +29,9 @@ void StoreMappingIdList(ConsoleVariable& consoleVariable, const std::string& key
 }
 
 std::string PortConfigKey(uint8_t portIndex, const std::string& rest) {
-    return "gControllers.Port" + std::to_string(portIndex + 1) + "." + rest;
+    std::string key(kCVarControllersBlock);
+    key.append(".Port").append(std::to_string(portIndex + 1)).append(".").append(rest);
+    return key;
 }
 
 void MarkPortConfigured(ConsoleVariable& consoleVariable, uint8_t portIndex) {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The one way files the user owns are replaced: the new bytes go to a temporary file in the same folder, are
+// written in full and synced to the disk, the temporary file is renamed over the target in one step, and the
+// folder is synced so that the rename itself survives a power cut. The target is therefore always either the old
+// complete version or the new one, never a truncated mix.
+namespace Lumo::AtomicFile {
+
+enum class WriteResult {
+    Written,       // the file now holds the new bytes
+    CannotCreate,  // the temporary file could not be opened; nothing changed
+    WriteFailed,   // writing, syncing or closing failed; the temporary file is gone, the file unchanged
+    CannotReplace, // the rename failed; the temporary file is gone, the file unchanged
+};
+
+struct Outcome {
+    WriteResult Result = WriteResult::Written;
+    // errno of the step that failed; with Written, that of a failed folder sync (0 when none failed).
+    int Error = 0;
+    // False when the file was replaced but its folder could not be synced: the rename may not be on the disk yet.
+    bool FolderSynced = true;
+
+    bool Written() const { return Result == WriteResult::Written; }
+};
+
+enum class Create {
+    Truncate,  // a leftover temporary file of the same name is overwritten
+    Exclusive, // the temporary file must not exist yet (CannotCreate otherwise; an existing file is left alone)
+};
+
+// Replaces the file at `path` with `bytes` through `tempPath`, which must lie in the same folder.
+Outcome Write(const std::string& path, const std::string& tempPath, std::string_view bytes,
+              Create create = Create::Truncate);
+
+// The two halves of Write, for callers that have work to do between them (a backup of the old file).
+// Writes `bytes` to `tempPath` and syncs them; on failure nothing of `tempPath` is left that this call made.
+Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Truncate);
+// Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed.
+Outcome Replace(const std::string& tempPath, const std::string& path);
+
+// Moves the file at `path` to the first free name `path` + `infix` + N (N from 1 to 10000) and returns that
+// name, or nothing when no name was free or the rename failed (`error` then says why).
+std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error);
+
+// Tests replace the fsync that files and folders are synced with (null restores the system's) to show what a
+// failing disk does. Only while no write runs.
+void SetSyncForTesting(int (*sync)(int fd));
+
+} // namespace Lumo::AtomicFile

@@ -1,0 +1,137 @@
+#include "lumo/utils/Env.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Lumo {
+
+struct EnvReading {
+    bool Set = false;
+    std::string Text;
+    long long Number = 0;
+    bool IsNumber = false;
+};
+
+namespace {
+
+// Bumped by every change of the environment; starts above the 0 of a switch that was never read.
+constinit std::atomic<unsigned> sGeneration{1};
+
+// Serialises loads and changes of the environment, and guards Readings().
+std::mutex sLoadLock;
+
+// Every reading ever made: a reading is never freed, so a reader holding one (or its text) stays safe while a
+// change of the environment makes a newer one. Never destroyed, so threads still running at exit may read too;
+// made at first use, as switches are read from static initialisers.
+std::vector<std::unique_ptr<EnvReading>>& Readings() {
+    static auto* sReadings = new std::vector<std::unique_ptr<EnvReading>>();
+    return *sReadings;
+}
+
+void Changed() {
+    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+} // namespace
+
+const EnvReading& EnvSwitch::Current() const {
+    if (mGeneration.load(std::memory_order_acquire) == sGeneration.load(std::memory_order_acquire)) {
+        return *mReading.load(std::memory_order_acquire);
+    }
+    return Load();
+}
+
+const EnvReading& EnvSwitch::Load() const {
+    std::lock_guard lock(sLoadLock);
+    const unsigned generation = sGeneration.load(std::memory_order_acquire);
+    if (mGeneration.load(std::memory_order_acquire) == generation) {
+        return *mReading.load(std::memory_order_acquire);
+    }
+    auto reading = std::make_unique<EnvReading>();
+    if (const char* value = std::getenv(mName)) {
+        reading->Set = true;
+        reading->Text = value;
+        char* end = nullptr;
+        errno = 0;
+        reading->Number = std::strtoll(value, &end, 10);
+        reading->IsNumber = end != value && errno == 0;
+    }
+    const EnvReading* published = reading.get();
+    Readings().push_back(std::move(reading));
+    mReading.store(published, std::memory_order_release);
+    mGeneration.store(generation, std::memory_order_release);
+    return *published;
+}
+
+bool EnvSwitch::IsSet() const {
+    return Current().Set;
+}
+
+bool EnvSwitch::IsSetNow() const {
+    std::lock_guard lock(sLoadLock);
+    return std::getenv(mName) != nullptr;
+}
+
+const std::string& EnvSwitch::Text() const {
+    return Current().Text;
+}
+
+const char* EnvSwitch::CString() const {
+    const EnvReading& reading = Current();
+    return reading.Set ? reading.Text.c_str() : nullptr;
+}
+
+std::filesystem::path EnvSwitch::Path() const {
+    return std::filesystem::path(Text());
+}
+
+long long EnvSwitch::Integer(long long fallback) const {
+    const EnvReading& reading = Current();
+    return reading.Set ? reading.Number : fallback;
+}
+
+long long EnvSwitch::IntegerInRange(long long min, long long max, long long fallback) const {
+    const EnvReading& reading = Current();
+    if (!reading.Set || !reading.IsNumber || reading.Number < min || reading.Number > max) {
+        return fallback;
+    }
+    return reading.Number;
+}
+
+double EnvSwitch::Real(double fallback) const {
+    const EnvReading& reading = Current();
+    if (!reading.Set) {
+        return fallback;
+    }
+    const char* text = reading.Text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end != text ? value : fallback;
+}
+
+namespace Env {
+
+void Set(const char* name, const std::string& value) {
+    std::lock_guard lock(sLoadLock);
+    ::setenv(name, value.c_str(), 1);
+    Changed();
+}
+
+void SetIfUnset(const char* name, const std::string& value) {
+    std::lock_guard lock(sLoadLock);
+    ::setenv(name, value.c_str(), 0);
+    Changed();
+}
+
+void Unset(const char* name) {
+    std::lock_guard lock(sLoadLock);
+    ::unsetenv(name);
+    Changed();
+}
+
+} // namespace Env
+
+} // namespace Lumo
