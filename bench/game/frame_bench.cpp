@@ -5,8 +5,8 @@
 
 #include "dp_intro.h"
 #include "gfx_buffer.h"
+#include "lumo/utils/Env.h"
 #include "memory_main.h"
-#include "port/os/env_switch.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_testing.h"
@@ -50,8 +50,8 @@ void LoadSyntheticRom() {
 
 // The OS emulation at full lockstep speed, every frame drawn, and fresh game state.
 void FreshGame() {
-    setenv("PORT_SPEED", "max", 1);
-    setenv("PORT_RENDER_EVERY", "1", 1);
+    Lumo::Env::Set("PORT_SPEED", "max");
+    Lumo::Env::Set("PORT_RENDER_EVERY", "1");
     Port::Os::ResetForTesting();
     std::memset(&D_800A9710, 0, sizeof D_800A9710);
     std::memset(&D_800870D0, 0, sizeof D_800870D0);
@@ -72,8 +72,8 @@ void EndGame() {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     Port::Os::ResetForTesting();
-    unsetenv("PORT_SPEED");
-    unsetenv("PORT_RENDER_EVERY");
+    Lumo::Env::Unset("PORT_SPEED");
+    Lumo::Env::Unset("PORT_RENDER_EVERY");
 }
 
 // Plays the main loop until done: queued tasks and swaps as soon as they come.

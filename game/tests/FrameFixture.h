@@ -95,7 +95,6 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         Env("PORT_NO_FRAME_SKIP", "1");
-        Port::ReloadEnvSwitchesForTesting();
         std::memset(&D_800A9710, 0, sizeof D_800A9710);
         std::memset(&D_800870D0, 0, sizeof D_800870D0);
         std::memset(&D_800AA158, 0, sizeof D_800AA158);

@@ -5,8 +5,8 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 
+#include "fakes/DeathTestFolder.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "port/tobik_core/tobik_core_internal.h"
 
-#include "port/os/env_switch.h"
+#include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
 
@@ -22,8 +22,8 @@ TobikCoreSeams gSeams;
 namespace {
 
 // The core's two switches, read here only.
-EnvSwitch sInputSwitch("PORT_TOBIK_INPUT");
-EnvSwitch sTraceSwitch("PORT_TRACE_TOBIK");
+constinit Lumo::EnvSwitch sInputSwitch("PORT_TOBIK_INPUT");
+constinit Lumo::EnvSwitch sTraceSwitch("PORT_TRACE_TOBIK");
 
 struct InputEntry {
     u64 frame;
@@ -148,7 +148,7 @@ void Port_TobikCoreReset(u8* mem, const u8* rom, u32 romSize, u8* sram, u32 sram
     G.sramSize = sramSize;
     G.mbc = -1;
     ResetBanks();
-    sScript = ParseScript(sInputSwitch.Value());
+    sScript = ParseScript(sInputSwitch.Text());
 
     QueueSoundWrite(0xFF26, 0x00, 0);
     QueueSoundWrite(0xFF26, 0x8F, 16);

@@ -2,7 +2,6 @@
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
-#include "port/os/env_switch.h"
 #include "port/os/stubs.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +121,6 @@ TEST(GuConvert, IdentityInFixedPoint) {
 
 TEST(GuConvert, ConversionGoesThroughTheMatrixLog) {
     Fakes::ScopedEnv log("PORT_MTXLOG", "1");
-    Port::ReloadEnvSwitchesForTesting();
     Port::ResetTraceLoggersForTesting();
     float mf[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {0, 0, 0, 0}, {9, 10, 11, 12}};
     Mtx m;
@@ -133,5 +131,4 @@ TEST(GuConvert, ConversionGoesThroughTheMatrixLog) {
         guMtxF2L(mf, &m);
         EXPECT_EQ(err.Text(), expected);
     }
-    Port::ReloadEnvSwitchesForTesting();
 }

@@ -1,7 +1,5 @@
 #include "TobikCoreFixture.h"
 
-#include "port/os/env_switch.h"
-
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 
@@ -61,7 +59,6 @@ TEST_F(TobikCoreTest, ButtonsOfTheCallReachTheProgramWithoutAnInterrupt) {
 
 TEST_F(TobikCoreTest, ScriptedInputHoldsEachEntryForSixCalls) {
     Fakes::ScopedEnv input("PORT_TOBIK_INPUT", "10:A+Start 30:Down");
-    Port::ReloadEnvSwitchesForTesting();
     Load({Op::JR, 0xFE});
     for (u32 call = 0; call < 40; call++) {
         ASSERT_EQ(RunFrame(kTobikSelect), kTobikRunFrame);
@@ -74,7 +71,6 @@ TEST_F(TobikCoreTest, ScriptedInputHoldsEachEntryForSixCalls) {
         }
         EXPECT_EQ(G().pad, expected) << call;
     }
-    Port::ReloadEnvSwitchesForTesting();
 }
 
 struct ScriptCase {
@@ -91,12 +87,10 @@ class InputScript : public ::testing::TestWithParam<ScriptCase> {};
 
 TEST_P(InputScript, ParsesUpToTheFirstBadEntry) {
     Fakes::ScopedEnv input("PORT_TOBIK_INPUT", GetParam().text);
-    Port::ReloadEnvSwitchesForTesting();
     auto mem = std::make_unique<TobikEmuMemory>();
     const auto rom = MakeRom({});
     Port_TobikCoreReset(mem->addressSpace, rom.data(), static_cast<u32>(rom.size()), nullptr, 0);
     EXPECT_EQ(Port::TobikCore::ScriptedInput(GetParam().call), GetParam().buttons);
-    Port::ReloadEnvSwitchesForTesting();
 }
 
 INSTANTIATE_TEST_SUITE_P(Tobik, InputScript,
@@ -213,7 +207,6 @@ TEST_F(TobikCoreTest, CodeRunsFromWorkRamHighRamAndBatteryRam) {
 
 TEST_F(TobikCoreTest, TraceLineEveryThirtiethCall) {
     Fakes::ScopedEnv trace("PORT_TRACE_TOBIK", "1");
-    Port::ReloadEnvSwitchesForTesting();
     Load({Op::JR, 0xFE});
     Fakes::StderrCapture err;
     for (int i = 0; i < 31; i++) {
@@ -223,12 +216,10 @@ TEST_F(TobikCoreTest, TraceLineEveryThirtiethCall) {
     EXPECT_TRUE(err.Contains("[tobik] frame 1 pc 0100 bank 1 lcdc 91 ly 144 ie 00 if 01 ime 0 halt 0 err 0\n"))
         << err.Text();
     EXPECT_TRUE(err.Contains("[tobik] frame 31 pc "));
-    Port::ReloadEnvSwitchesForTesting();
 }
 
 TEST_F(TobikCoreTest, NoTraceWithoutTheSwitch) {
     Fakes::ScopedEnv trace("PORT_TRACE_TOBIK", std::nullopt);
-    Port::ReloadEnvSwitchesForTesting();
     Load({Op::JR, 0xFE});
     Fakes::StderrCapture err;
     RunFrame();

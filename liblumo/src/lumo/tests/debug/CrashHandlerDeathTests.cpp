@@ -1,4 +1,3 @@
-#include "lumo/utils/Env.h"
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,11 +16,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "fakes/TemporaryFolder.h"
+#include "fakes/DeathTestFolder.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/Env.h"
 
 // Every test here crashes or signals a child process; the parent only checks how it ended and what it left.
 

@@ -1,4 +1,4 @@
-#include "fakes/TempDir.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/utils/AtomicFile.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +64,14 @@ protected:
     void SetUp() override {
         sFailing = FailingSync::None;
         Lumo::AtomicFile::SetSyncForTesting(&FaultySync);
-        Fakes::TempDir::Write(Target(), kOld);
+        Fakes::TemporaryFolder::Write(Target(), kOld);
     }
     void TearDown() override { Lumo::AtomicFile::SetSyncForTesting(nullptr); }
 
     std::string Target() const { return mFolder.File("settings.json"); }
     std::string Temporary() const { return mFolder.File("settings.json.tmp"); }
 
-    Fakes::TempDir mFolder;
+    Fakes::TemporaryFolder mFolder;
 };
 
 struct FailedWrite {
@@ -97,7 +97,7 @@ TEST_P(AtomicFileFailure, LeavesTheTargetAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(outcome.Result, GetParam().expected);
     EXPECT_FALSE(outcome.Written());
     EXPECT_NE(outcome.Error, 0);
-    EXPECT_EQ(Fakes::TempDir::Read(mFolder.File(GetParam().kept)), kOld);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(mFolder.File(GetParam().kept)), kOld);
     if (GetParam().expected != WriteResult::CannotCreate) {
         EXPECT_FALSE(fs::exists(temporary));
     }
@@ -109,16 +109,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWrite{"TemporaryInAMissingFolder",
                     [](const std::string& folder, std::string& temporary) { temporary = folder + "/gone/x.tmp"; },
                     Create::Truncate, WriteResult::CannotCreate},
-        FailedWrite{"ExclusiveTemporaryExists",
-                    [](const std::string&, std::string& temporary) { Fakes::TempDir::Write(temporary, "other"); },
-                    Create::Exclusive, WriteResult::CannotCreate},
+        FailedWrite{
+            "ExclusiveTemporaryExists",
+            [](const std::string&, std::string& temporary) { Fakes::TemporaryFolder::Write(temporary, "other"); },
+            Create::Exclusive, WriteResult::CannotCreate},
         FailedWrite{"FileSyncFails", [](const std::string&, std::string&) { sFailing = FailingSync::Files; },
                     Create::Truncate, WriteResult::WriteFailed},
         FailedWrite{"TargetIsAFolderInUse",
                     [](const std::string& folder, std::string&) {
                         fs::remove(folder + "/settings.json");
                         fs::create_directory(folder + "/settings.json");
-                        Fakes::TempDir::Write(folder + "/settings.json/inside", kOld);
+                        Fakes::TemporaryFolder::Write(folder + "/settings.json/inside", kOld);
                     },
                     Create::Truncate, WriteResult::CannotReplace, "settings.json/inside"}),
     [](const ::testing::TestParamInfo<FailedWrite>& param) { return std::string(param.param.name); });
@@ -128,7 +129,7 @@ TEST_F(AtomicFile, ReplacesTheTargetAndSyncsItsFolder) {
     EXPECT_TRUE(outcome.Written());
     EXPECT_TRUE(outcome.FolderSynced);
     EXPECT_EQ(outcome.Error, 0);
-    EXPECT_EQ(Fakes::TempDir::Read(Target()), kNew);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kNew);
     EXPECT_FALSE(fs::exists(Temporary()));
 }
 
@@ -140,7 +141,7 @@ TEST_F(AtomicFile, AWriteCutShortByTheDiskLeavesTheTargetAsItWas) {
         EXPECT_EQ(outcome.Result, WriteResult::WriteFailed);
         EXPECT_EQ(outcome.Error, EFBIG);
     }
-    EXPECT_EQ(Fakes::TempDir::Read(Target()), kOld);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
     EXPECT_FALSE(fs::exists(Temporary()));
 }
 
@@ -151,15 +152,15 @@ TEST_F(AtomicFile, ReportsAFolderThatCouldNotBeSynced) {
     EXPECT_TRUE(outcome.Written());
     EXPECT_FALSE(outcome.FolderSynced);
     EXPECT_EQ(outcome.Error, EIO);
-    EXPECT_EQ(Fakes::TempDir::Read(Target()), kNew);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kNew);
 }
 
 TEST_F(AtomicFile, TheSyncedTemporaryStaysUntilReplaceIsCalled) {
     ASSERT_TRUE(Lumo::AtomicFile::WriteSynced(Temporary(), kNew, Create::Exclusive).Written());
-    EXPECT_EQ(Fakes::TempDir::Read(Target()), kOld);
-    EXPECT_EQ(Fakes::TempDir::Read(Temporary()), kNew);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Temporary()), kNew);
     EXPECT_TRUE(Lumo::AtomicFile::Replace(Temporary(), Target()).Written());
-    EXPECT_EQ(Fakes::TempDir::Read(Target()), kNew);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kNew);
 }
 
 TEST_F(AtomicFile, AnEmptyTextIsWrittenAsAnEmptyFile) {
