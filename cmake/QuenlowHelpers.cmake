@@ -45,10 +45,36 @@ function(quenlow_set_warnings target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QUENLOW_WARNINGS}>)
 endfunction()
 
-# quenlow_library(NAME DIR <dir> [DEPS ...] [PRIVATE_DEPS ...])
-# A static library made of every .cpp below DIR except its tests/ folder.
+# quenlow_include_link(<spelling> <folder> <out-var>)
+# Sets <out-var> to an include root in the build tree that holds one link, <spelling> -> <folder>, so the headers
+# below <folder> are spelled "<spelling>/..." without exposing the folders beside it: lumo, liblumo and rastra share
+# a parent folder but each sees only the libraries below it.
+function(quenlow_include_link spelling folder outVar)
+    set(root ${CMAKE_BINARY_DIR}/include/${spelling})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${folder} ${root}/${spelling} SYMBOLIC)
+    set(${outVar} ${root} PARENT_SCOPE)
+endfunction()
+
+# Options that make __FILE__ and debug information name a header reached through quenlow_include_link by its
+# source path: the absolute form, and the relative one that ccache passes to the compiler under CCACHE_BASEDIR.
+function(quenlow_include_link_map spelling folder outVar)
+    set(link ${CMAKE_BINARY_DIR}/include/${spelling}/${spelling})
+    file(RELATIVE_PATH relativeLink ${CMAKE_BINARY_DIR} ${link})
+    file(RELATIVE_PATH relativeFolder ${CMAKE_BINARY_DIR} ${folder})
+    set(${outVar} -ffile-prefix-map=${link}=${folder} -ffile-prefix-map=${relativeLink}=${relativeFolder} PARENT_SCOPE)
+endfunction()
+
+# quenlow_library(NAME DIR <dir> (INCLUDE_ROOT <root> | INCLUDE_AS <spelling>) [DEPS ...] [PRIVATE_DEPS ...])
+# A static library made of every .cpp below DIR except its tests/ folder. Its headers are found below INCLUDE_ROOT,
+# or spelled "<INCLUDE_AS>/..." through a link to DIR in the build tree.
 function(quenlow_library name)
-    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;EXCLUDE" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;INCLUDE_AS;EXCLUDE" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+    set(prefixMap)
+    if(A_INCLUDE_AS)
+        quenlow_include_link(${A_INCLUDE_AS} ${A_DIR} A_INCLUDE_ROOT)
+        quenlow_include_link_map(${A_INCLUDE_AS} ${A_DIR} prefixMap)
+    endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/tests/")
     set(cSrcs ${srcs})
@@ -65,12 +91,14 @@ function(quenlow_library name)
         target_include_directories(${name} INTERFACE ${A_INCLUDE_ROOT})
         target_link_libraries(${name} INTERFACE ${A_DEPS} ${A_PRIVATE_DEPS})
         target_compile_definitions(${name} INTERFACE ${A_DEFINES})
+        target_compile_options(${name} INTERFACE ${prefixMap})
         return()
     endif()
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     target_compile_definitions(${name} PUBLIC ${A_DEFINES})
+    target_compile_options(${name} PUBLIC ${prefixMap})
     quenlow_set_warnings(${name})
     quenlow_precompile(${name} DEPS ${A_DEPS})
 endfunction()
