@@ -103,12 +103,16 @@ function(quenlow_library name)
     quenlow_precompile(${name} DEPS ${A_DEPS})
 endfunction()
 
-# quenlow_tests(NAME DIR <dir> DEPS ... [SANITIZE] [TSAN] [LABELS ...])
-# One GoogleTest executable from every .cpp below DIR, registered with CTest.
+# quenlow_tests(NAME DIR <dir> DEPS ... [SANITIZE] [TSAN] [LABELS ...] [SHARDS <n>] [TIMEOUT <s>] [PER_CASE]
+#               [ISOLATE <gtest pattern> <reason> ...])
+# One GoogleTest executable from every .cpp below DIR, registered with CTest as one entry that runs the whole suite in
+# one process, in shuffled order (gtest prints the seed; GTEST_RANDOM_SEED=<seed> repeats an order), or as SHARDS
+# entries that split it (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX). A case that cannot share a process runs in one of its
+# own: ISOLATE names it (gtest filter pattern) with the reason; PER_CASE does that for every case (display tests).
 # SANITIZE marks the suite for the AddressSanitizer build, TSAN for the ThreadSanitizer build;
 # in a sanitizer build only the suites marked for it are made.
 function(quenlow_tests name)
-    cmake_parse_arguments(A "SANITIZE;TSAN" "DIR" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(A "SANITIZE;TSAN;PER_CASE" "DIR;SHARDS;TIMEOUT" "DEPS;LABELS;ISOLATE" ${ARGN})
     if(NOT QUENLOW_BUILD_TESTS)
         return()
     endif()
@@ -136,13 +140,55 @@ function(quenlow_tests name)
         list(APPEND labels tsan)
         add_dependencies(tsan_tests ${name})
     endif()
-    # An empty LABELS value would vanish from the list and turn TIMEOUT into a label.
-    if(labels)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 LABELS "${labels}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 300)
     endif()
+    set(properties TIMEOUT ${A_TIMEOUT})
+    # An empty LABELS value would vanish from the list and turn the next property name into a label.
+    if(labels)
+        list(APPEND properties LABELS "${labels}")
+    endif()
+
+    set(isolated)
+    list(LENGTH A_ISOLATE isolateCount)
+    math(EXPR pairs "${isolateCount} / 2")
+    math(EXPR odd "${isolateCount} % 2")
+    if(odd)
+        message(FATAL_ERROR "${name}: ISOLATE takes a gtest pattern and the reason the cases need their own process")
+    endif()
+    foreach(i RANGE 1 ${pairs})
+        if(pairs EQUAL 0)
+            break()
+        endif()
+        math(EXPR at "(${i} - 1) * 2")
+        list(GET A_ISOLATE ${at} pattern)
+        list(APPEND isolated ${pattern})
+    endforeach()
+    list(JOIN isolated ":" isolatedFilter)
+
+    if(A_PER_CASE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+        return()
+    endif()
+    if(isolated)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${isolatedFilter}"
+            TEST_PREFIX "${name}:" PROPERTIES ${properties})
+        set(filter "--gtest_filter=-${isolatedFilter}")
+    else()
+        set(filter)
+    endif()
+    if(NOT A_SHARDS OR A_SHARDS LESS_EQUAL 1)
+        add_test(NAME ${name} COMMAND ${name} --gtest_shuffle ${filter})
+        set_tests_properties(${name} PROPERTIES ${properties})
+        return()
+    endif()
+    math(EXPR lastShard "${A_SHARDS} - 1")
+    foreach(shard RANGE ${lastShard})
+        set(test "${name}.shard${shard}")
+        add_test(NAME ${test} COMMAND ${name} --gtest_shuffle ${filter})
+        set_tests_properties(${test} PROPERTIES ${properties}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
 
 # quenlow_bench(NAME SOURCES ... DEPS ...)
