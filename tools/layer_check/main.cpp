@@ -36,7 +36,7 @@ std::vector<LayerCheck::SourceFile> ReadSources(const std::filesystem::path& roo
 }
 
 int Usage() {
-    std::cerr << "usage: layer_check <repository root> <exceptions file> [--list]\n"
+    std::cerr << "usage: quenlow_layer_check <repository root> <exceptions file> [--list]\n"
                  "  --list  print every violation found, in the exceptions file's format\n";
     return 2;
 }
