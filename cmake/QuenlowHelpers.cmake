@@ -13,49 +13,42 @@ elseif(QUENLOW_SANITIZE)
     message(FATAL_ERROR "QUENLOW_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# Headers that most files include, compiled once per target instead of once per file.
-option(QUENLOW_PCH "Precompile the common headers of each target" ON)
-set(QUENLOW_PCH_STD <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
-    <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
-    <unordered_map> <utility> <vector>)
-# Targets whose code sees the framework's logging (and so spdlog with its definitions).
-set(QUENLOW_LOGGING_DEPS spdlog::spdlog lumo liblumo rastra port game)
-
-# quenlow_precompile(TARGET [TESTS] DEPS ...)
-function(quenlow_precompile target)
-    cmake_parse_arguments(A "TESTS" "" "DEPS" ${ARGN})
-    if(NOT QUENLOW_PCH)
-        return()
-    endif()
-    set(headers ${QUENLOW_PCH_STD} <nlohmann/json.hpp>)
-    foreach(dep IN LISTS A_DEPS)
-        if(dep IN_LIST QUENLOW_LOGGING_DEPS)
-            list(APPEND headers <spdlog/spdlog.h>)
-            break()
-        endif()
-    endforeach()
-    if(A_TESTS)
-        list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
-    endif()
-    # C++ headers: a C file of the target opts out with SKIP_PRECOMPILE_HEADERS.
-    target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
-
 function(quenlow_set_warnings target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QUENLOW_WARNINGS}>)
 endfunction()
 
-# quenlow_library(NAME DIR <dir> [DEPS ...] [PRIVATE_DEPS ...])
-# A static library made of every .cpp below DIR except its tests/ folder.
+# quenlow_include_link(<spelling> <folder> <out-var>)
+# Sets <out-var> to an include root in the build tree that holds one link, <spelling> -> <folder>, so the headers
+# below <folder> are spelled "<spelling>/..." without exposing the folders beside it: lumo, liblumo and rastra share
+# a parent folder but each sees only the libraries below it.
+function(quenlow_include_link spelling folder outVar)
+    set(root ${CMAKE_BINARY_DIR}/include/${spelling})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${folder} ${root}/${spelling} SYMBOLIC)
+    set(${outVar} ${root} PARENT_SCOPE)
+endfunction()
+
+# Options that make __FILE__ and debug information name a header reached through quenlow_include_link by its
+# source path: the absolute form, and the relative one that ccache passes to the compiler under CCACHE_BASEDIR.
+function(quenlow_include_link_map spelling folder outVar)
+    set(link ${CMAKE_BINARY_DIR}/include/${spelling}/${spelling})
+    file(RELATIVE_PATH relativeLink ${CMAKE_BINARY_DIR} ${link})
+    file(RELATIVE_PATH relativeFolder ${CMAKE_BINARY_DIR} ${folder})
+    set(${outVar} -ffile-prefix-map=${link}=${folder} -ffile-prefix-map=${relativeLink}=${relativeFolder} PARENT_SCOPE)
+endfunction()
+
+# quenlow_library(NAME DIR <dir> (INCLUDE_ROOT <root> | INCLUDE_AS <spelling>) [DEPS ...] [PRIVATE_DEPS ...])
+# A static library made of every .cpp below DIR except its tests/ folder. Its headers are found below INCLUDE_ROOT,
+# or spelled "<INCLUDE_AS>/..." through a link to DIR in the build tree.
 function(quenlow_library name)
-    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;EXCLUDE" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+    cmake_parse_arguments(A "" "DIR;INCLUDE_ROOT;INCLUDE_AS;EXCLUDE" "DEPS;PRIVATE_DEPS;DEFINES" ${ARGN})
+    set(prefixMap)
+    if(A_INCLUDE_AS)
+        quenlow_include_link(${A_INCLUDE_AS} ${A_DIR} A_INCLUDE_ROOT)
+        quenlow_include_link_map(${A_INCLUDE_AS} ${A_DIR} prefixMap)
+    endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.c)
     list(FILTER srcs EXCLUDE REGEX "/tests/")
-    set(cSrcs ${srcs})
-    list(FILTER cSrcs INCLUDE REGEX "\\.c$")
-    if(cSrcs)
-        set_source_files_properties(${cSrcs} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
     if(A_EXCLUDE)
         list(FILTER srcs EXCLUDE REGEX "${A_EXCLUDE}")
     endif()
@@ -65,22 +58,27 @@ function(quenlow_library name)
         target_include_directories(${name} INTERFACE ${A_INCLUDE_ROOT})
         target_link_libraries(${name} INTERFACE ${A_DEPS} ${A_PRIVATE_DEPS})
         target_compile_definitions(${name} INTERFACE ${A_DEFINES})
+        target_compile_options(${name} INTERFACE ${prefixMap})
         return()
     endif()
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     target_compile_definitions(${name} PUBLIC ${A_DEFINES})
+    target_compile_options(${name} PUBLIC ${prefixMap})
     quenlow_set_warnings(${name})
-    quenlow_precompile(${name} DEPS ${A_DEPS})
 endfunction()
 
-# quenlow_tests(NAME DIR <dir> DEPS ... [SANITIZE] [TSAN] [LABELS ...])
-# One GoogleTest executable from every .cpp below DIR, registered with CTest.
+# quenlow_tests(NAME DIR <dir> DEPS ... [SANITIZE] [TSAN] [LABELS ...] [SHARDS <n>] [TIMEOUT <s>] [PER_CASE]
+#               [ISOLATE <gtest pattern> <reason> ...])
+# One GoogleTest executable from every .cpp below DIR, registered with CTest as one entry that runs the whole suite in
+# one process, in shuffled order (gtest prints the seed; GTEST_RANDOM_SEED=<seed> repeats an order), or as SHARDS
+# entries that split it (GTEST_TOTAL_SHARDS/GTEST_SHARD_INDEX). A case that cannot share a process runs in one of its
+# own: ISOLATE names it (gtest filter pattern) with the reason; PER_CASE does that for every case (display tests).
 # SANITIZE marks the suite for the AddressSanitizer build, TSAN for the ThreadSanitizer build;
 # in a sanitizer build only the suites marked for it are made.
 function(quenlow_tests name)
-    cmake_parse_arguments(A "SANITIZE;TSAN" "DIR" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(A "SANITIZE;TSAN;PER_CASE" "DIR;SHARDS;TIMEOUT" "DEPS;LABELS;ISOLATE" ${ARGN})
     if(NOT QUENLOW_BUILD_TESTS)
         return()
     endif()
@@ -98,7 +96,6 @@ function(quenlow_tests name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} quenlow_test_fakes GTest::gtest GTest::gtest_main GTest::gmock)
     quenlow_set_warnings(${name})
-    quenlow_precompile(${name} TESTS DEPS ${A_DEPS})
     set(labels ${A_LABELS})
     if(A_SANITIZE AND QUENLOW_SANITIZE STREQUAL "address")
         list(APPEND labels sanitize)
@@ -108,13 +105,55 @@ function(quenlow_tests name)
         list(APPEND labels tsan)
         add_dependencies(tsan_tests ${name})
     endif()
-    # An empty LABELS value would vanish from the list and turn TIMEOUT into a label.
-    if(labels)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 LABELS "${labels}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 300)
     endif()
+    set(properties TIMEOUT ${A_TIMEOUT})
+    # An empty LABELS value would vanish from the list and turn the next property name into a label.
+    if(labels)
+        list(APPEND properties LABELS "${labels}")
+    endif()
+
+    set(isolated)
+    list(LENGTH A_ISOLATE isolateCount)
+    math(EXPR pairs "${isolateCount} / 2")
+    math(EXPR odd "${isolateCount} % 2")
+    if(odd)
+        message(FATAL_ERROR "${name}: ISOLATE takes a gtest pattern and the reason the cases need their own process")
+    endif()
+    foreach(i RANGE 1 ${pairs})
+        if(pairs EQUAL 0)
+            break()
+        endif()
+        math(EXPR at "(${i} - 1) * 2")
+        list(GET A_ISOLATE ${at} pattern)
+        list(APPEND isolated ${pattern})
+    endforeach()
+    list(JOIN isolated ":" isolatedFilter)
+
+    if(A_PER_CASE)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+        return()
+    endif()
+    if(isolated)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${isolatedFilter}"
+            TEST_PREFIX "${name}:" PROPERTIES ${properties})
+        set(filter "--gtest_filter=-${isolatedFilter}")
+    else()
+        set(filter)
+    endif()
+    if(NOT A_SHARDS OR A_SHARDS LESS_EQUAL 1)
+        add_test(NAME ${name} COMMAND ${name} --gtest_shuffle ${filter})
+        set_tests_properties(${name} PROPERTIES ${properties})
+        return()
+    endif()
+    math(EXPR lastShard "${A_SHARDS} - 1")
+    foreach(shard RANGE ${lastShard})
+        set(test "${name}.shard${shard}")
+        add_test(NAME ${test} COMMAND ${name} --gtest_shuffle ${filter})
+        set_tests_properties(${test} PROPERTIES ${properties}
+            ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
 
 # quenlow_bench(NAME SOURCES ... DEPS ...)

@@ -6,8 +6,26 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-deps.sh"
 
-jobs=$(nproc)
+# QUENLOW_JOBS limits the build and the test run on a shared machine.
+jobs=${QUENLOW_JOBS:-$(nproc)}
 ctest_args=(--output-on-failure --timeout 600 -j "$jobs")
+
+# Formatting first, before the long build: every tracked source as the repository's .clang-format has it.
+format_log=$(mktemp)
+trap 'rm -f "$format_log"' EXIT
+if ! (cd "$root" && git ls-files -z -- '*.cpp' '*.h' '*.c' |
+    xargs -0 -r -n 50 -P "$jobs" clang-format --dry-run -Werror) >"$format_log" 2>&1; then
+    echo "Not formatted as .clang-format says (clang-format -i <file> fixes it):" >&2
+    sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*clang-format-violations.*/  \1/p' "$format_log" | sort -u >&2
+    grep -q 'clang-format-violations' "$format_log" || cat "$format_log" >&2
+    exit 1
+fi
+
+# Each suite runs in shuffled order, all with one seed so that an order that fails can be repeated:
+# QUENLOW_TEST_SEED=<seed> ./tools/test.sh, or GTEST_RANDOM_SEED=<seed> ctest -R <suite> in a build folder.
+seed=${QUENLOW_TEST_SEED:-$(((RANDOM * 32768 + RANDOM) % 99999 + 1))}
+export GTEST_RANDOM_SEED=$seed
+echo "Test order seed: $seed (repeat with QUENLOW_TEST_SEED=$seed)"
 
 # GUI and rendering tests need a display: bring up a private Xvfb when none is set.
 if [ -z "${DISPLAY:-}" ]; then
@@ -18,7 +36,7 @@ if [ -z "${DISPLAY:-}" ]; then
     # moment finds no display.
     Xvfb "$disp" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$format_log"' EXIT
     export DISPLAY="$disp"
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${disp#:}" ] && break; sleep 0.1; done
 fi
@@ -32,18 +50,18 @@ debug_info=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_
 main="$root/build/test"
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=ON \
     "${debug_info[@]}" >/dev/null
-cmake --build "$main"
+cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 
 asan="$root/build/asan"
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=address \
     "${debug_info[@]}" >/dev/null
-cmake --build "$asan" --target sanitized_tests
+cmake --build "$asan" --parallel "$jobs" --target sanitized_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest "${ctest_args[@]}" -L sanitize)
 
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=thread \
     "${debug_info[@]}" >/dev/null
-cmake --build "$tsan" --target tsan_tests
+cmake --build "$tsan" --parallel "$jobs" --target tsan_tests
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" ctest "${ctest_args[@]}" -L tsan)

@@ -1,5 +1,5 @@
-#include "FrameFixture.h"
-#include "GlHarness.h"
+#include "fakes/GameFrameFixture.h"
+#include "fakes/GlHarness.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "FrameFixture.h"
+#include "fakes/GameFrameFixture.h"
 
 #include "fakes/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "StorageFixture.h"
+#include "fakes/GameStorageFixture.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,5 +1,5 @@
 #include "DisplayListScenes.h"
-#include "GlHarness.h"
+#include "fakes/GlHarness.h"
 
 #include "fakes/DisplayListBuilder.h"
 

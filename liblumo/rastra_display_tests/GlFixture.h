@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiDraw.h"
-#include "GlHarness.h"
+#include "fakes/GlHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "DisplayListScenes.h"
-#include "GlHarness.h"
 #include "VkHarness.h"
+#include "fakes/GlHarness.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "rastra/CVarKeys.h"
 

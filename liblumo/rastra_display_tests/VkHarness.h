@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GlHarness.h"
+#include "fakes/GlHarness.h"
 
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 

@@ -1,6 +1,6 @@
 #include "DisplayListScenes.h"
-#include "GlHarness.h"
 #include "VkHarness.h"
+#include "fakes/GlHarness.h"
 
 #include <gtest/gtest.h>
 

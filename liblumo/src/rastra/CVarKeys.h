@@ -1,24 +1,16 @@
 #pragma once
 
+#include "rastra/backends/BackendCVarKeys.h"
+
 #include "lumo/config/SettingKey.h"
 
 #include <cstdint>
 
-// The renderer's console variables.
+// The renderer's console variables; those the backends read are in backends/BackendCVarKeys.h.
 namespace Rastra {
 
-// Presentation
-inline constexpr Lumo::CVarKey<int32_t> kCVarVsyncEnabled{"gVsyncEnabled", 1};
-inline constexpr Lumo::CVarKey<int32_t> kCVarSdlWindowedFullscreen{"gSdlWindowedFullscreen", 0};
-inline constexpr Lumo::CVarKey<int32_t> kCVarAllowBackgroundInputs{"gAllowBackgroundInputs", 1};
 // The GUI window of the display-list debugger: 1 while it is open.
 inline constexpr Lumo::CVarKey<int32_t> kCVarGfxDebuggerEnabled{"gGfxDebuggerEnabled", 0};
-
-// Rendering
-inline constexpr Lumo::CVarKey<float> kCVarInternalResolution{"gInternalResolution", 1.0f};
-inline constexpr Lumo::CVarKey<int32_t> kCVarMsaaValue{"gMSAAValue", 1};
-inline constexpr Lumo::CVarKey<int32_t> kCVarZFightingMode{"gZFightingMode", 0};
-inline constexpr Lumo::CVarKey<int32_t> kCVarTextureFilter{"gTextureFilter", 0};
 
 // The game viewport
 inline constexpr Lumo::CVarKey<int32_t> kCVarLowResMode{"gLowResMode", 0};

@@ -358,9 +358,8 @@ void Interpreter::PushShader(const char* kzrPath) {
 
 void Interpreter::PopShader() {
     if (mShaderStack.empty()) {
-        static bool sLogged = false;
-        if (!sLogged) {
-            sLogged = true;
+        if (!mEmptyShaderPopLogged) {
+            mEmptyShaderPopLogged = true;
             SPDLOG_ERROR("G_POP_SHADER with no pushed shader; ignored");
         }
         return;

@@ -329,6 +329,8 @@ public:
     // Custom shaders: names are copied, since the lists that register them do not outlive a frame.
     std::map<uint64_t, std::string> mShaders;
     std::stack<uint64_t> mShaderStack;
+    // One complaint per interpreter about popping an empty shader stack.
+    bool mEmptyShaderPopLogged = false;
     size_t mShadersIndex = 0;
 
     // Interpolation

@@ -48,6 +48,8 @@ protected:
     }
 
     void TearDown() override {
+        // A list may switch the command set, which is process-wide; Init restores it only for the next fixture.
+        Rastra::gfx_set_target_ucode(Rastra::ucode_rastraex2);
         Rastra::ResetRenderTargetsForTesting();
         Rastra::ResetFrameReplayForTesting();
         Rastra::ResetInterp2DForTesting();

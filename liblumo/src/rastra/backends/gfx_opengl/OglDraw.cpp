@@ -1,4 +1,4 @@
-#include "rastra/CVarKeys.h"
+#include "rastra/backends/BackendCVarKeys.h"
 #include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 

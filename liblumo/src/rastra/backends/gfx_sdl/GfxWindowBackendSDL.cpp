@@ -1,6 +1,6 @@
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 
-#include "rastra/CVarKeys.h"
+#include "rastra/backends/BackendCVarKeys.h"
 #include "rastra/backends/gfx_sdl/FramePacing.h"
 #include "rastra/backends/gfx_sdl/KeyTables.h"
 

@@ -1,4 +1,4 @@
-#include "rastra/CVarKeys.h"
+#include "rastra/backends/BackendCVarKeys.h"
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 

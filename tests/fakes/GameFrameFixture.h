@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StorageFixture.h"
+#include "fakes/GameStorageFixture.h"
 
 #include "dp_intro.h"
 #include "gfx_buffer.h"

@@ -1,0 +1,491 @@
+#include "LayerCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace LayerCheck {
+namespace {
+
+enum class UnitKind { Library, Suite, Bench, Fakes };
+
+// Every folder that belongs to a library, a test suite, a benchmark or the shared fakes; the longest match wins.
+struct Unit {
+    std::string_view Name;
+    std::string_view Folder;
+    UnitKind Kind;
+    // The library a suite or benchmark exercises; empty for suites that run the program as a child process.
+    std::string_view Subject;
+};
+
+constexpr Unit kUnits[] = {
+    {"lumo", "liblumo/src/lumo/", UnitKind::Library, ""},
+    {"liblumo", "liblumo/src/liblumo/", UnitKind::Library, ""},
+    {"rastra", "liblumo/src/rastra/", UnitKind::Library, ""},
+    {"shardel", "shardel/src/", UnitKind::Library, ""},
+    {"port", "src/port/", UnitKind::Library, ""},
+    // The tables generated from the game's build are linked above the game, not part of port.
+    {"generated", "src/port/generated/", UnitKind::Library, ""},
+    {"game", "game/src/", UnitKind::Library, ""},
+    {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
+    {"builtin", "assets/include/", UnitKind::Library, ""},
+    {"lumo_tests", "liblumo/src/lumo/tests/", UnitKind::Suite, "lumo"},
+    {"lumo_display_tests", "liblumo/display_tests/", UnitKind::Suite, "lumo"},
+    {"liblumo_tests", "liblumo/tests/", UnitKind::Suite, "liblumo"},
+    {"rastra_tests", "liblumo/src/rastra/tests/", UnitKind::Suite, "rastra"},
+    {"rastra_display_tests", "liblumo/rastra_display_tests/", UnitKind::Suite, "rastra"},
+    {"shardel_tests", "shardel/tests/", UnitKind::Suite, "shardel"},
+    {"port_tests", "src/port/tests/", UnitKind::Suite, "port"},
+    {"quenlow_program_tests", "src/port/program_tests/", UnitKind::Suite, ""},
+    {"quenlow_display_tests", "src/port/display_tests/", UnitKind::Suite, ""},
+    {"game_tests", "game/tests/", UnitKind::Suite, "game"},
+    {"game_display_tests", "game/display_tests/", UnitKind::Suite, "game"},
+    {"hexoslib_tests", "game/lib/hexoslib/tests/", UnitKind::Suite, "hexoslib"},
+    {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
+    {"lumo_bench", "bench/lumo/", UnitKind::Bench, "lumo"},
+    {"liblumo_bench", "bench/liblumo/", UnitKind::Bench, "liblumo"},
+    {"shardel_bench", "bench/shardel/", UnitKind::Bench, "shardel"},
+    {"rastra_bench", "bench/rastra/", UnitKind::Bench, "rastra"},
+    {"port_bench", "bench/port/", UnitKind::Bench, "port"},
+    {"game_bench", "bench/game/", UnitKind::Bench, "game"},
+};
+
+// The libraries directly below each library: lumo <- liblumo <- rastra <- port <- game, shardel alone; the console
+// SDK's graphics utilities (hexoslib) sit between port and game.
+const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
+    {"lumo", {}},
+    {"liblumo", {"lumo"}},
+    {"shardel", {}},
+    {"rastra", {"liblumo", "shardel"}},
+    {"port", {"rastra", "builtin"}},
+    {"hexoslib", {"port"}},
+    {"game", {"port", "hexoslib"}},
+    {"generated", {"game"}},
+    {"builtin", {}},
+};
+
+// Files below From never include the targets: a folder ("x/"), or a folder's own files only ("x/*").
+struct ForbiddenRule {
+    std::string_view From;
+    std::vector<std::string_view> To;
+    std::string_view Why;
+};
+
+const std::vector<ForbiddenRule> kForbidden = {
+    {"liblumo/src/rastra/backends/",
+     {"liblumo/src/rastra/interpreter/", "liblumo/src/rastra/debug/", "liblumo/src/rastra/gui/",
+      "liblumo/src/rastra/*"},
+     "a backend draws what it is given and knows nothing of the interpreter, the debugger, the GUI or rastra's "
+     "top-level files"},
+};
+
+// The subfolders of Parent (except Shared) never include one another.
+struct SiblingRule {
+    std::string_view Parent;
+    std::vector<std::string_view> Shared;
+    std::string_view Why;
+};
+
+const std::vector<SiblingRule> kSiblings = {
+    {"liblumo/src/rastra/backends/",
+     {"common"},
+     "one backend never includes another; shared backend code lives in backends/common or backends/"},
+};
+
+// No include cycle between the folders below Root (all of them, or only those listed).
+struct CycleRule {
+    std::string_view Root;
+    std::vector<std::string_view> Folders;
+    std::string_view Why;
+};
+
+const std::vector<CycleRule> kCycles = {
+    {"src/port/", {}, "port's folders include each other in one direction only"},
+    {"liblumo/src/rastra/", {"interpreter", "debug"}, "the interpreter and the debugger include each other"},
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+const Unit* UnitOf(std::string_view path) {
+    const Unit* best = nullptr;
+    for (const Unit& unit : kUnits) {
+        if (StartsWith(path, unit.Folder) && (best == nullptr || unit.Folder.size() > best->Folder.size())) {
+            best = &unit;
+        }
+    }
+    return best;
+}
+
+// The library itself and every library below it.
+std::set<std::string_view> Reachable(std::string_view library) {
+    std::set<std::string_view> seen;
+    std::vector<std::string_view> todo{library};
+    while (!todo.empty()) {
+        std::string_view next = todo.back();
+        todo.pop_back();
+        if (!seen.insert(next).second) {
+            continue;
+        }
+        if (auto it = kBelow.find(next); it != kBelow.end()) {
+            todo.insert(todo.end(), it->second.begin(), it->second.end());
+        }
+    }
+    return seen;
+}
+
+// Why an include from one unit into another is not allowed, or nothing when it is.
+std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
+    if (&from == &to) {
+        return std::nullopt;
+    }
+    switch (from.Kind) {
+    case UnitKind::Library:
+        if (Reachable(from.Name).count(to.Name) != 0) {
+            return std::nullopt;
+        }
+        return std::string(from.Name) + " includes " + std::string(to.Name) +
+               ", which is not below it (lumo <- liblumo <- rastra <- port <- game; shardel alone, used by rastra)";
+    case UnitKind::Fakes:
+        if (to.Kind == UnitKind::Library) {
+            return std::nullopt;
+        }
+        return std::string("the fakes include ") + std::string(to.Name) + "; they serve every suite and belong to none";
+    case UnitKind::Suite:
+    case UnitKind::Bench:
+        if (to.Kind == UnitKind::Fakes || to.Name == "builtin" ||
+            (!from.Subject.empty() && Reachable(from.Subject).count(to.Name) != 0)) {
+            return std::nullopt;
+        }
+        if (to.Kind == UnitKind::Suite || to.Kind == UnitKind::Bench) {
+            return std::string(from.Name) + " includes " + std::string(to.Name) +
+                   "'s files; shared fixtures live in tests/fakes";
+        }
+        return std::string(from.Name) + " includes " + std::string(to.Name) + "; it may include only " +
+               (from.Subject.empty() ? std::string("the fakes") : std::string(from.Subject) + ", what is below it") +
+               " and tests/fakes";
+    }
+    return std::nullopt;
+}
+
+bool Matches(std::string_view path, std::string_view target) {
+    if (target.ends_with('*')) {
+        std::string_view folder = target.substr(0, target.size() - 1);
+        return StartsWith(path, folder) && path.substr(folder.size()).find('/') == std::string_view::npos;
+    }
+    return StartsWith(path, target);
+}
+
+// The first folder below root that holds path ("" for root's own files).
+std::string FolderBelow(std::string_view root, std::string_view path) {
+    std::string_view rest = path.substr(root.size());
+    size_t slash = rest.find('/');
+    return slash == std::string_view::npos ? std::string() : std::string(rest.substr(0, slash));
+}
+
+std::optional<std::string> FolderRule(const std::string& from, const std::string& to) {
+    for (const ForbiddenRule& rule : kForbidden) {
+        if (StartsWith(from, rule.From)) {
+            for (std::string_view target : rule.To) {
+                if (Matches(to, target)) {
+                    return std::string(rule.Why);
+                }
+            }
+        }
+    }
+    for (const SiblingRule& rule : kSiblings) {
+        if (!StartsWith(from, rule.Parent) || !StartsWith(to, rule.Parent)) {
+            continue;
+        }
+        std::string a = FolderBelow(rule.Parent, from);
+        std::string b = FolderBelow(rule.Parent, to);
+        auto shared = [&](const std::string& folder) {
+            return folder.empty() ||
+                   std::find(rule.Shared.begin(), rule.Shared.end(), std::string_view(folder)) != rule.Shared.end();
+        };
+        if (a != b && !shared(a) && !shared(b)) {
+            return std::string(rule.Why);
+        }
+    }
+    return std::nullopt;
+}
+
+struct Include {
+    int Line;
+    std::string Spelling;
+    bool Quoted;
+};
+
+std::vector<Include> Includes(const std::string& text) {
+    std::vector<Include> result;
+    size_t pos = 0;
+    int line = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++line;
+        std::string_view s(text.data() + pos, end - pos);
+        auto skipSpace = [&] {
+            while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+                s.remove_prefix(1);
+            }
+        };
+        skipSpace();
+        if (StartsWith(s, "#")) {
+            s.remove_prefix(1);
+            skipSpace();
+            if (StartsWith(s, "include")) {
+                s.remove_prefix(7);
+                skipSpace();
+                if (!s.empty() && (s.front() == '"' || s.front() == '<')) {
+                    char close = s.front() == '"' ? '"' : '>';
+                    size_t stop = s.find(close, 1);
+                    if (stop != std::string_view::npos) {
+                        result.push_back({line, std::string(s.substr(1, stop - 1)), close == '"'});
+                    }
+                }
+            }
+        }
+        pos = end + 1;
+    }
+    return result;
+}
+
+std::string Normal(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
+
+std::string Parent(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+struct Edge {
+    std::string From;
+    std::string To;
+    int Line;
+    std::string Spelling;
+};
+
+std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
+    std::set<std::string> known;
+    for (const SourceFile& file : files) {
+        known.insert(file.Path);
+    }
+    std::vector<Edge> edges;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const SourceFile& file : files) {
+        for (const Include& include : Includes(file.Text)) {
+            std::optional<std::string> target;
+            if (include.Quoted) {
+                std::string beside = Normal(Parent(file.Path) + "/" + include.Spelling);
+                if (known.count(beside) != 0) {
+                    target = beside;
+                }
+            }
+            if (!target) {
+                std::vector<std::string> found;
+                for (const std::string& root : IncludeRoots()) {
+                    std::string candidate = Normal(root + "/" + include.Spelling);
+                    if (known.count(candidate) != 0) {
+                        found.push_back(candidate);
+                    }
+                }
+                if (found.size() > 1) {
+                    errors.push_back(file.Path + ":" + std::to_string(include.Line) + ": \"" + include.Spelling +
+                                     "\" names " + found[0] + " and " + found[1] + "; spell it so it names one file");
+                }
+                if (!found.empty()) {
+                    target = found.front();
+                }
+            }
+            if (!target && include.Quoted) {
+                // Found only through a folder a build file adds: the check cannot see such an include, so it is
+                // refused rather than passed unseen.
+                for (const std::string& path : known) {
+                    if (path.ends_with("/" + include.Spelling)) {
+                        errors.push_back(file.Path + ":" + std::to_string(include.Line) + ": \"" + include.Spelling +
+                                         "\" resolves only through an extra include folder (" + path +
+                                         "); spell it from an include root");
+                        break;
+                    }
+                }
+            }
+            if (target && seen.emplace(file.Path, *target).second) {
+                edges.push_back({file.Path, *target, include.Line, include.Spelling});
+            }
+        }
+    }
+    return edges;
+}
+
+// Edges between folders of one library that lie on a cycle of folders.
+std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std::vector<Edge>& edges) {
+    std::map<std::pair<std::string, std::string>, std::string> result;
+    for (const CycleRule& rule : kCycles) {
+        const Unit* library = UnitOf(rule.Root);
+        auto inScope = [&](const std::string& path, std::string& folder) {
+            if (UnitOf(path) != library) {
+                return false;
+            }
+            folder = FolderBelow(rule.Root, path);
+            return rule.Folders.empty() ||
+                   std::find(rule.Folders.begin(), rule.Folders.end(), std::string_view(folder)) != rule.Folders.end();
+        };
+        std::map<std::string, std::set<std::string>> graph;
+        std::vector<std::pair<const Edge*, std::pair<std::string, std::string>>> between;
+        for (const Edge& edge : edges) {
+            std::string a;
+            std::string b;
+            if (inScope(edge.From, a) && inScope(edge.To, b) && a != b) {
+                graph[a].insert(b);
+                between.push_back({&edge, {a, b}});
+            }
+        }
+        auto reaches = [&](const std::string& start, const std::string& goal) {
+            std::set<std::string> visited;
+            std::vector<std::string> todo{start};
+            while (!todo.empty()) {
+                std::string next = todo.back();
+                todo.pop_back();
+                if (next == goal) {
+                    return true;
+                }
+                if (visited.insert(next).second) {
+                    todo.insert(todo.end(), graph[next].begin(), graph[next].end());
+                }
+            }
+            return false;
+        };
+        for (const auto& [edge, folders] : between) {
+            if (reaches(folders.second, folders.first)) {
+                auto name = [](const std::string& folder) { return folder.empty() ? std::string("(top)") : folder; };
+                result[{edge->From, edge->To}] = std::string(rule.Why) + ": " + name(folders.first) + " -> " +
+                                                 name(folders.second) + " -> ... -> " + name(folders.first);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+const std::vector<std::string>& IncludeRoots() {
+    static const std::vector<std::string> roots = {"liblumo/src",           "shardel/src", "src",           "game/src",
+                                                   "game/lib/hexoslib/src", "tests",       "assets/include"};
+    return roots;
+}
+
+const std::vector<std::string>& SourceFolders() {
+    static const std::vector<std::string> folders = {"liblumo", "shardel", "src", "game", "tests", "bench", "assets"};
+    return folders;
+}
+
+std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors) {
+    std::vector<Exception> result;
+    std::set<std::pair<std::string, std::string>> seen;
+    int line = 0;
+    size_t pos = 0;
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+            s.remove_prefix(1);
+        }
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+            s.remove_suffix(1);
+        }
+        return s;
+    };
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        ++line;
+        std::string_view s = trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        if (s.empty() || s.front() == '#') {
+            continue;
+        }
+        size_t arrow = s.find(" -> ");
+        size_t colon = s.find(" : ");
+        if (arrow == std::string_view::npos || colon == std::string_view::npos || colon < arrow) {
+            errors.push_back("exceptions:" + std::to_string(line) + ": expected \"<from> -> <to> : <reason>\"");
+            continue;
+        }
+        Exception entry{std::string(trim(s.substr(0, arrow))),
+                        std::string(trim(s.substr(arrow + 4, colon - arrow - 4))),
+                        std::string(trim(s.substr(colon + 3))), line};
+        if (entry.From.empty() || entry.To.empty() || entry.Reason.empty()) {
+            errors.push_back("exceptions:" + std::to_string(line) + ": every exception needs both paths and a reason");
+            continue;
+        }
+        if (!seen.emplace(entry.From, entry.To).second) {
+            errors.push_back("exceptions:" + std::to_string(line) + ": " + entry.From + " -> " + entry.To +
+                             " is listed twice");
+            continue;
+        }
+        result.push_back(std::move(entry));
+    }
+    return result;
+}
+
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
+    std::vector<Edge> edges = Edges(files, errors);
+    std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(edges);
+    std::vector<Violation> result;
+    for (const Edge& edge : edges) {
+        const Unit* from = UnitOf(edge.From);
+        const Unit* to = UnitOf(edge.To);
+        if (from == nullptr || to == nullptr) {
+            continue;
+        }
+        std::optional<std::string> rule = LayerRule(*from, *to);
+        if (!rule) {
+            rule = FolderRule(edge.From, edge.To);
+        }
+        if (!rule) {
+            if (auto it = cycles.find({edge.From, edge.To}); it != cycles.end()) {
+                rule = it->second;
+            }
+        }
+        if (rule) {
+            result.push_back({edge.From, edge.Line, edge.Spelling, edge.To, *rule});
+        }
+    }
+    std::sort(result.begin(), result.end(),
+              [](const Violation& a, const Violation& b) { return std::tie(a.From, a.To) < std::tie(b.From, b.To); });
+    return result;
+}
+
+Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText) {
+    Report report;
+    std::vector<Exception> exceptions = ParseExceptions(exceptionsText, report.Errors);
+    std::vector<Violation> violations = FindViolations(files, report.Errors);
+    std::set<std::pair<std::string, std::string>> found;
+    for (const Violation& violation : violations) {
+        found.emplace(violation.From, violation.To);
+    }
+    std::set<std::pair<std::string, std::string>> listed;
+    for (const Exception& exception : exceptions) {
+        listed.emplace(exception.From, exception.To);
+        if (found.count({exception.From, exception.To}) == 0) {
+            report.Stale.push_back(exception);
+        }
+    }
+    for (const Violation& violation : violations) {
+        if (listed.count({violation.From, violation.To}) == 0) {
+            report.Unlisted.push_back(violation);
+        }
+    }
+    return report;
+}
+
+} // namespace LayerCheck

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Checks that #include lines follow the library layers and the folder rules inside libraries.
+namespace LayerCheck {
+
+// A source file with its path relative to the repository root ('/'-separated).
+struct SourceFile {
+    std::string Path;
+    std::string Text;
+};
+
+// One include that breaks a rule.
+struct Violation {
+    std::string From;
+    int Line = 0;
+    std::string Spelling;
+    std::string To;
+    std::string Rule;
+};
+
+// A known violation that is allowed for now; the list may only shrink.
+struct Exception {
+    std::string From;
+    std::string To;
+    std::string Reason;
+    int Line = 0;
+};
+
+struct Report {
+    std::vector<Violation> Unlisted;
+    std::vector<Exception> Stale;
+    std::vector<std::string> Errors;
+
+    bool Passed() const { return Unlisted.empty() && Stale.empty() && Errors.empty(); }
+};
+
+// Include roots (relative to the repository root) in the order the build searches them.
+const std::vector<std::string>& IncludeRoots();
+
+// Top-level folders that hold the sources the rules cover.
+const std::vector<std::string>& SourceFolders();
+
+// Lines "<from> -> <to> : <reason>"; '#' starts a comment line.
+std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors);
+
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors);
+
+Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText);
+
+} // namespace LayerCheck

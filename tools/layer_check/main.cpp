@@ -1,0 +1,91 @@
+#include "LayerCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<LayerCheck::SourceFile> ReadSources(const std::filesystem::path& root) {
+    static const std::vector<std::string> extensions = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"};
+    std::vector<LayerCheck::SourceFile> files;
+    for (const std::string& folder : LayerCheck::SourceFolders()) {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            const std::filesystem::path& path = it->path();
+            if (!it->is_regular_file() ||
+                std::find(extensions.begin(), extensions.end(), path.extension().string()) == extensions.end()) {
+                continue;
+            }
+            files.push_back({std::filesystem::relative(path, root).generic_string(), ReadFile(path)});
+        }
+    }
+    return files;
+}
+
+int Usage() {
+    std::cerr << "usage: quenlow_layer_check <repository root> <exceptions file> [--list]\n"
+                 "  --list  print every violation found, in the exceptions file's format\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "--list")) {
+        return Usage();
+    }
+    std::filesystem::path root = argv[1];
+    std::filesystem::path exceptionsPath = argv[2];
+    std::vector<LayerCheck::SourceFile> files = ReadSources(root);
+    if (files.empty()) {
+        std::cerr << "layer check: no sources below " << root << "\n";
+        return 2;
+    }
+    if (argc == 4) {
+        std::vector<std::string> errors;
+        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, errors)) {
+            std::cout << violation.From << " -> " << violation.To << " : " << violation.Rule << "\n";
+        }
+        for (const std::string& error : errors) {
+            std::cerr << error << "\n";
+        }
+        return errors.empty() ? 0 : 1;
+    }
+    if (!std::filesystem::exists(exceptionsPath)) {
+        std::cerr << "layer check: no exceptions file " << exceptionsPath << "\n";
+        return 2;
+    }
+    LayerCheck::Report report = LayerCheck::Check(files, ReadFile(exceptionsPath));
+    for (const std::string& error : report.Errors) {
+        std::cerr << error << "\n";
+    }
+    for (const LayerCheck::Violation& violation : report.Unlisted) {
+        std::cerr << violation.From << ":" << violation.Line << ": #include \"" << violation.Spelling << "\" ("
+                  << violation.To << "): " << violation.Rule << "\n";
+    }
+    for (const LayerCheck::Exception& exception : report.Stale) {
+        std::cerr << exceptionsPath.string() << ":" << exception.Line << ": " << exception.From << " -> "
+                  << exception.To << " no longer occurs: remove it from the list\n";
+    }
+    if (!report.Passed()) {
+        std::cerr << "layer check failed: " << report.Unlisted.size() << " new violation(s), " << report.Stale.size()
+                  << " stale exception(s), " << report.Errors.size() << " error(s)\n";
+        return 1;
+    }
+    std::cout << "layer check: " << files.size() << " files follow the layers (known exceptions: see "
+              << exceptionsPath.filename().string() << ")\n";
+    return 0;
+}

@@ -1,0 +1,220 @@
+#include "LayerCheck.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LayerCheck::SourceFile;
+
+// A file that includes one other file, and that other file.
+std::vector<SourceFile> Pair(const std::string& from, const std::string& spelling, const std::string& to) {
+    return {{from, "#pragma once\n#include \"" + spelling + "\"\n"}, {to, "#pragma once\n"}};
+}
+
+struct Case {
+    const char* From;
+    const char* Spelling;
+    const char* To;
+    bool Allowed;
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.From << " -> " << c.To << (c.Allowed ? " (allowed)" : " (refused)");
+}
+
+class IncludeRule : public ::testing::TestWithParam<Case> {};
+
+TEST_P(IncludeRule, FollowsLayersAndFolders) {
+    const Case& c = GetParam();
+    std::vector<std::string> errors;
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(Pair(c.From, c.Spelling, c.To), errors);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+    if (c.Allowed) {
+        EXPECT_THAT(found, ::testing::IsEmpty()) << found.front().Rule;
+    } else {
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].From, c.From);
+        EXPECT_EQ(found[0].To, c.To);
+        EXPECT_EQ(found[0].Line, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, IncludeRule,
+    ::testing::Values(Case{"liblumo/src/liblumo/a.cpp", "lumo/core/b.h", "liblumo/src/lumo/core/b.h", true},
+                      Case{"liblumo/src/lumo/core/a.cpp", "liblumo/b.h", "liblumo/src/liblumo/b.h", false},
+                      Case{"liblumo/src/lumo/core/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", false},
+                      Case{"liblumo/src/liblumo/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", false},
+                      Case{"liblumo/src/rastra/a.cpp", "shardel/b.h", "shardel/src/shardel/b.h", true},
+                      Case{"liblumo/src/lumo/a.cpp", "shardel/b.h", "shardel/src/shardel/b.h", false},
+                      Case{"shardel/src/shardel/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", false},
+                      Case{"src/port/os/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true},
+                      Case{"src/port/os/a.cpp", "b.h", "game/src/b.h", false},
+                      Case{"game/src/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
+                      Case{"src/port/os/a.cpp", "port/generated/b.h", "src/port/generated/b.h", false},
+                      Case{"src/port/generated/a.cpp", "port/lift/b.h", "src/port/lift/b.h", true},
+                      Case{"src/port/engine/a.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, IncludeRule,
+    ::testing::Values(
+        Case{"liblumo/tests/a.cpp", "liblumo/b.h", "liblumo/src/liblumo/b.h", true},
+        Case{"liblumo/tests/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true},
+        Case{"liblumo/tests/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", false},
+        Case{"liblumo/tests/a.cpp", "fakes/B.h", "tests/fakes/B.h", true},
+        Case{"game/tests/a.cpp", "../../src/port/tests/os/F.h", "src/port/tests/os/F.h", false},
+        Case{"liblumo/rastra_display_tests/a.cpp", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
+        Case{"liblumo/src/lumo/tests/config/a.cpp", "../core/F.h", "liblumo/src/lumo/tests/core/F.h", true},
+        Case{"tests/fakes/A.h", "rastra/b.h", "liblumo/src/rastra/b.h", true},
+        Case{"tests/fakes/A.h", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
+        Case{"src/port/program_tests/a.cpp", "port/os/b.h", "src/port/os/b.h", false},
+        Case{"bench/rastra/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
+        Case{"bench/liblumo/a.cpp", "port/b.h", "src/port/b.h", false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    RendererFolders, IncludeRule,
+    ::testing::Values(
+        Case{"liblumo/src/rastra/backends/gfx_opengl/a.cpp", "rastra/interpreter/b.h",
+             "liblumo/src/rastra/interpreter/b.h", false},
+        Case{"liblumo/src/rastra/backends/common/a.h", "rastra/debug/b.h", "liblumo/src/rastra/debug/b.h", false},
+        Case{"liblumo/src/rastra/backends/a.h", "rastra/Texture.h", "liblumo/src/rastra/Texture.h", false},
+        Case{"liblumo/src/rastra/backends/gfx_opengl/a.cpp", "rastra/backends/common/b.h",
+             "liblumo/src/rastra/backends/common/b.h", true},
+        Case{"liblumo/src/rastra/backends/gfx_opengl/a.cpp", "rastra/backends/b.h", "liblumo/src/rastra/backends/b.h",
+             true},
+        Case{"liblumo/src/rastra/backends/gfx_sdl/a.cpp", "rastra/backends/gfx_vulkan/b.h",
+             "liblumo/src/rastra/backends/gfx_vulkan/b.h", false},
+        Case{"liblumo/src/rastra/backends/gfx_vulkan/a.cpp", "rastra/backends/gfx_shader_cache/b.h",
+             "liblumo/src/rastra/backends/gfx_shader_cache/b.h", false},
+        Case{"liblumo/src/rastra/interpreter/a.cpp", "rastra/backends/gfx_opengl/b.h",
+             "liblumo/src/rastra/backends/gfx_opengl/b.h", true},
+        Case{"liblumo/src/rastra/interpreter/a.cpp", "rastra/debug/b.h", "liblumo/src/rastra/debug/b.h", true}));
+
+std::vector<std::string> ViolatingEdges(const std::vector<SourceFile>& files) {
+    std::vector<std::string> errors;
+    std::vector<std::string> edges;
+    for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, errors)) {
+        edges.push_back(violation.From + " -> " + violation.To);
+    }
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+    return edges;
+}
+
+TEST(LayerCheck, ReportsEveryEdgeOfAFolderCycleInPort) {
+    std::vector<SourceFile> files = {
+        {"src/port/os/clock.cpp", "#include \"port/pacing/pacing.h\"\n"},
+        {"src/port/pacing/pacing.h", ""},
+        {"src/port/pacing/pacing.cpp", "#include \"port/pacing/pacing.h\"\n#include \"port/gfx/g.h\"\n"},
+        {"src/port/gfx/g.h", "#include \"port/os/os.h\"\n"},
+        {"src/port/os/os.h", ""},
+        {"src/port/engine/loop.cpp", "#include \"port/os/os.h\"\n"},
+    };
+    EXPECT_THAT(ViolatingEdges(files),
+                ::testing::UnorderedElementsAre("src/port/os/clock.cpp -> src/port/pacing/pacing.h",
+                                                "src/port/pacing/pacing.cpp -> src/port/gfx/g.h",
+                                                "src/port/gfx/g.h -> src/port/os/os.h"));
+}
+
+TEST(LayerCheck, AllowsOneWayFoldersAndLeavesTestsOutOfThePortCycle) {
+    std::vector<SourceFile> files = {
+        {"src/port/os/clock.cpp", "#include \"port/pacing/pacing.h\"\n"},
+        {"src/port/pacing/pacing.h", ""},
+        {"src/port/tests/os/ClockTests.cpp", "#include \"port/pacing/pacing.h\"\n"},
+        {"src/port/tests/pacing/PacingTests.cpp", "#include \"../os/OsFixture.h\"\n"},
+        {"src/port/tests/os/OsFixture.h", "#include \"port/os/clock.h\"\n"},
+        {"src/port/os/clock.h", ""},
+    };
+    EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
+}
+
+TEST(LayerCheck, ReportsTheInterpreterAndDebuggerIncludingEachOther) {
+    std::vector<SourceFile> files = {
+        {"liblumo/src/rastra/interpreter/Interpreter.cpp", "#include \"rastra/debug/Debugger.h\"\n"},
+        {"liblumo/src/rastra/debug/Debugger.h", ""},
+        {"liblumo/src/rastra/debug/Debugger.cpp", "#include \"rastra/interpreter/Types.h\"\n"},
+        {"liblumo/src/rastra/interpreter/Types.h", ""},
+    };
+    EXPECT_THAT(ViolatingEdges(files),
+                ::testing::UnorderedElementsAre(
+                    "liblumo/src/rastra/interpreter/Interpreter.cpp -> liblumo/src/rastra/debug/Debugger.h",
+                    "liblumo/src/rastra/debug/Debugger.cpp -> liblumo/src/rastra/interpreter/Types.h"));
+}
+
+TEST(LayerCheck, RefusesASpellingThatNamesTwoFiles) {
+    std::vector<SourceFile> files = {
+        {"src/port/os/a.cpp", "#include \"port/x.h\"\n"},
+        {"src/port/x.h", ""},
+        {"game/src/port/x.h", ""},
+    };
+    std::vector<std::string> errors;
+    LayerCheck::FindViolations(files, errors);
+    EXPECT_THAT(errors, ::testing::ElementsAre(::testing::HasSubstr("src/port/os/a.cpp:1")));
+}
+
+TEST(LayerCheck, IgnoresIncludesOutsideTheTree) {
+    std::vector<SourceFile> files = {
+        {"liblumo/src/lumo/a.cpp", "#include \"imgui.h\"\n#include <spdlog/spdlog.h>\n// #include \"rastra/x.h\"\n"},
+        {"liblumo/src/rastra/x.h", ""},
+    };
+    EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
+}
+
+TEST(LayerCheck, SeesAngleIncludesOfTheTreesOwnHeaders) {
+    std::vector<SourceFile> files = {
+        {"liblumo/src/lumo/a.cpp", "  #  include <rastra/x.h>\n"},
+        {"liblumo/src/rastra/x.h", ""},
+    };
+    EXPECT_THAT(ViolatingEdges(files), ::testing::ElementsAre("liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h"));
+}
+
+const std::vector<SourceFile> kTwoViolations = {
+    {"liblumo/src/lumo/a.cpp", "#include \"rastra/x.h\"\n#include \"liblumo/y.h\"\n"},
+    {"liblumo/src/rastra/x.h", ""},
+    {"liblumo/src/liblumo/y.h", ""},
+};
+
+TEST(LayerCheck, PassesWhenEveryViolationIsListed) {
+    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, "# known\n"
+                                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : "
+                                                                  "moving\n"
+                                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : "
+                                                                  "moving\n");
+    EXPECT_TRUE(report.Passed());
+}
+
+TEST(LayerCheck, FailsOnAViolationThatIsNotListed) {
+    LayerCheck::Report report =
+        LayerCheck::Check(kTwoViolations, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : moving\n");
+    ASSERT_EQ(report.Unlisted.size(), 1u);
+    EXPECT_EQ(report.Unlisted[0].To, "liblumo/src/liblumo/y.h");
+    EXPECT_FALSE(report.Passed());
+}
+
+TEST(LayerCheck, FailsOnAListedExceptionThatNoLongerOccurs) {
+    LayerCheck::Report report =
+        LayerCheck::Check(kTwoViolations, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : a\n"
+                                          "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : b\n"
+                                          "liblumo/src/lumo/z.cpp -> liblumo/src/rastra/x.h : c\n");
+    ASSERT_EQ(report.Stale.size(), 1u);
+    EXPECT_EQ(report.Stale[0].Line, 3);
+    EXPECT_FALSE(report.Passed());
+}
+
+TEST(LayerCheck, RefusesMalformedAndRepeatedExceptions) {
+    std::vector<std::string> errors;
+    std::vector<LayerCheck::Exception> parsed = LayerCheck::ParseExceptions("a.cpp -> b.h : fine\n"
+                                                                            "a.cpp -> c.h\n"
+                                                                            "a.cpp -> d.h : \n"
+                                                                            "a.cpp -> b.h : again\n",
+                                                                            errors);
+    EXPECT_EQ(parsed.size(), 1u);
+    EXPECT_THAT(errors, ::testing::ElementsAre(::testing::HasSubstr(":2:"), ::testing::HasSubstr(":3:"),
+                                               ::testing::HasSubstr(":4:")));
+}
+
+} // namespace
