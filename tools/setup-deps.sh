@@ -12,6 +12,7 @@ PACKAGES=(
     libvulkan-dev libvulkan-volk-dev glslang-dev glslang-tools spirv-tools mesa-vulkan-drivers
     xvfb xauth
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
+    unifont fonts-noto-cjk fonttools
 )
 
 missing=()

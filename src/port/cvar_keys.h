@@ -41,4 +41,11 @@ inline constexpr Lumo::CVarKey<int32_t> kCVarSoundOn{"gSound.On", 1};
 inline constexpr Lumo::CVarKey<int32_t> kCVarSoundMuteInBackground{"gSound.MuteInBackground", 0};
 inline constexpr Lumo::CVarKey<int32_t> kCVarSoundDelay{"gSound.Delay", 0};
 
+// Text and fonts
+inline constexpr Lumo::CVarKey<int32_t> kCVarLanguage{"gPort.Language", 0};
+inline constexpr Lumo::CVarKey<int32_t> kCVarNameStyle{"gPort.NameStyle", 0};
+inline constexpr Lumo::CVarKey<int32_t> kCVarSubtitles{"gPort.Subtitles", 1};
+inline constexpr Lumo::CVarKey<int32_t> kCVarCatalonNameOrder{"gPort.CatalonNameOrder", 1};
+inline constexpr Lumo::CVarKey<int32_t> kCVarTextFont{"gPort.TextFont", 0};
+
 } // namespace Port

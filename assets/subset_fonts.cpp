@@ -1,0 +1,128 @@
+// Build step for the fonts of the built-in archive: the characters that translated text can need, and the subset of
+// GNU Unifont that draws them.
+//
+//   subset_fonts chars <out.txt> <text> <file>...            every character of the text and the files, as UTF-8
+//   subset_fonts hex <out.hex> <unifont.hex> <note> <text> <file>...
+//                                                           the Unifont lines of ASCII, Latin-1 (without the soft
+//                                                           hyphen), kana, CJK and full-width punctuation and of
+//                                                           every character of the text and the files
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "subset_fonts: cannot read %s\n", path);
+        std::exit(1);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void AddText(std::set<uint32_t>& cps, const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        int more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
+        uint32_t cp = more == 3 ? b0 & 0x07u : more == 2 ? b0 & 0x0Fu : more == 1 ? b0 & 0x1Fu : b0;
+        i++;
+        for (; more > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; more--, i++) {
+            cp = cp << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
+        }
+        if (cp >= 0x20) {
+            cps.insert(cp);
+        }
+    }
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void Write(const char* path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+        std::fprintf(stderr, "subset_fonts: cannot write %s\n", path);
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "chars") {
+        std::set<uint32_t> cps;
+        AddText(cps, argv[3]);
+        for (int i = 4; i < argc; i++) {
+            AddText(cps, ReadFile(argv[i]));
+        }
+        std::string out;
+        for (const uint32_t cp : cps) {
+            AppendUtf8(out, cp);
+        }
+        Write(argv[2], out);
+        return 0;
+    }
+    if (argc >= 6 && std::string(argv[1]) == "hex") {
+        std::set<uint32_t> cps;
+        const auto range = [&](uint32_t first, uint32_t last) {
+            for (uint32_t cp = first; cp <= last; cp++) {
+                cps.insert(cp);
+            }
+        };
+        range(0x20, 0x7E);
+        range(0xA0, 0xFF);
+        cps.erase(0xAD);
+        // What the game's own text becomes when it has no translation: kana, the sex signs, CJK punctuation and the
+        // full-width forms.
+        range(0x2640, 0x2642);
+        range(0x3000, 0x30FF);
+        range(0xFF00, 0xFFEF);
+        AddText(cps, argv[5]);
+        for (int i = 6; i < argc; i++) {
+            AddText(cps, ReadFile(argv[i]));
+        }
+        std::istringstream unifont(ReadFile(argv[3]));
+        std::string out = std::string("# ") + argv[4] + "\n";
+        std::string line;
+        size_t kept = 0;
+        while (std::getline(unifont, line)) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos || line.empty() || line[0] == '#') {
+                continue;
+            }
+            if (cps.count(static_cast<uint32_t>(std::stoul(line.substr(0, colon), nullptr, 16))) != 0) {
+                out += line + "\n";
+                kept++;
+            }
+        }
+        Write(argv[2], out);
+        return kept > 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: subset_fonts chars <out> <text> <file>... | hex <out> <unifont.hex> <note> <text> "
+                         "<file>...\n");
+    return 2;
+}

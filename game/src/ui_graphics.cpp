@@ -1,0 +1,8 @@
+#include "ui_graphics.h"
+
+extern "C" {
+
+void Ui_DrawGradientPanel(s32 /*x*/, s32 /*y*/, s32 /*w*/, s32 /*h*/, Color_RGB8* /*top*/, Color_RGB8* /*bottom*/) {}
+void Ui_DrawTextureMarker(s32 /*x*/, s32 /*y*/) {}
+
+} // extern "C"

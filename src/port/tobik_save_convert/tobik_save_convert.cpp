@@ -1,0 +1,5 @@
+#include "port/tobik_save_convert/tobik_save_convert.h"
+
+extern "C" const char* Port_TobikWesternDisplayName(const char* /*euc*/) {
+    return nullptr;
+}
