@@ -19,14 +19,6 @@ int Language() {
     return State().language.load(std::memory_order_relaxed);
 }
 
-// The text for a format argument or format: the translation, else the game's EUC-JP converted, else as it is.
-std::string Displayed(const char* s) {
-    if (const char* text = Port_Text_Lookup(s)) {
-        return text;
-    }
-    return HasHighByte(s) ? EucToUtf8(s) : std::string(s);
-}
-
 void StoreFormatted(const char* dst, std::string text) {
     TextState& state = State();
     std::lock_guard lock(state.mutex);
