@@ -160,19 +160,11 @@ std::vector<uint32_t> DecodeUtf8(const char* text) {
 }
 
 void Fit(float w, float a, float unit, Layout& l) {
-    l.sx = 1;
-    l.uniform = 1;
-    if (w > a) {
-        const float f = a / w;
-        if (f >= 0.75f) {
-            l.sx = f;
-        } else {
-            l.sx = 0.75f;
-            l.uniform = f / 0.75f;
-        }
-    }
-    l.uy = unit * l.uniform;
-    l.ux = l.uy * l.sx;
+    const Fitted f = FitWidth(w, a, unit);
+    l.ux = f.ux;
+    l.uy = f.uy;
+    l.sx = f.sx;
+    l.uniform = f.uniform;
 }
 
 bool LogOn() {

@@ -267,6 +267,22 @@ bool Extrude(const Shape& shape, float zFace, float zWall, float bevel, std::vec
     return true;
 }
 
+Fitted FitWidth(float natural, float available, float unit) {
+    Fitted f{0, 0, 1, 1};
+    if (natural > available) {
+        const float ratio = available / natural;
+        if (ratio >= 0.75f) {
+            f.sx = ratio;
+        } else {
+            f.sx = 0.75f;
+            f.uniform = ratio / 0.75f;
+        }
+    }
+    f.uy = unit * f.uniform;
+    f.ux = f.uy * f.sx;
+    return f;
+}
+
 std::unique_ptr<Built> Emit(const std::vector<MeshTri>& tris) {
     auto built = std::make_unique<Built>();
     built->vtx.reserve(tris.size() * 3);

@@ -51,6 +51,17 @@ void AddTri(std::vector<MeshTri>& out, V3 a, V3 b, V3 c, V3 n);
 // Appends one bevelled slab; false (out unchanged) when a cap cannot be triangulated.
 bool Extrude(const Shape& shape, float zFace, float zWall, float bevel, std::vector<MeshTri>& out);
 
+// ---- Layout ----
+// Scales for a word of natural width w given a width: narrowed alone down to three quarters, then also scaled both
+// ways, so that its ink is min(w, available) wide. unit converts font units into word space.
+struct Fitted {
+    float ux;
+    float uy;
+    float sx;      // narrowed
+    float uniform; // scaled
+};
+Fitted FitWidth(float natural, float available, float unit);
+
 // ---- Display list ----
 std::unique_ptr<Built> Emit(const std::vector<MeshTri>& tris);
 

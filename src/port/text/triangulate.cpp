@@ -81,7 +81,7 @@ public:
         return true;
     }
 
-    // Cuts ears until three points are left; false when no ear and no removable point remains.
+    // Cuts ears until three points are left; false when neither an ear nor a point without area remains.
     bool Clip(Node* start, std::vector<uint32_t>& indices) {
         size_t count = 1;
         for (Node* p = start->next; p != start; p = p->next) {
@@ -89,35 +89,36 @@ public:
         }
         Node* at = start;
         while (count > 3) {
-            Node* ear = nullptr;
-            Node* p = at;
-            for (size_t k = 0; k < count; k++, p = p->next) {
-                if (IsEar(p)) {
-                    ear = p;
-                    break;
-                }
-            }
-            if (ear != nullptr) {
-                indices.insert(indices.end(), {ear->prev->index, ear->index, ear->next->index});
-                at = ear->next;
-                Remove(ear);
-                count--;
-                continue;
-            }
-            // A point that adds no area (repeated or on a straight line) can go without a triangle.
+            // A point that adds no area (repeated, on a straight line or the tip of a spike) goes first, without a
+            // triangle.
             Node* flat = nullptr;
-            p = at;
+            Node* p = at;
             for (size_t k = 0; k < count; k++, p = p->next) {
                 if (Same(*p, *p->next) || Cross(*p->prev, *p, *p->next) == 0) {
                     flat = p;
                     break;
                 }
             }
-            if (flat == nullptr) {
+            if (flat != nullptr) {
+                at = flat->next;
+                Remove(flat);
+                count--;
+                continue;
+            }
+            Node* ear = nullptr;
+            p = at;
+            for (size_t k = 0; k < count; k++, p = p->next) {
+                if (IsEar(p)) {
+                    ear = p;
+                    break;
+                }
+            }
+            if (ear == nullptr) {
                 return false;
             }
-            at = flat->next;
-            Remove(flat);
+            indices.insert(indices.end(), {ear->prev->index, ear->index, ear->next->index});
+            at = ear->next;
+            Remove(ear);
             count--;
         }
         if (Cross(*at->prev, *at, *at->next) > 0) {

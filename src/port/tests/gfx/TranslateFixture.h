@@ -75,6 +75,11 @@ protected:
     static const RastraGfx* Translate(uint32_t addr) { return static_cast<const RastraGfx*>(Port_GfxPrepareDL(addr)); }
 
     static uint8_t Op(const RastraGfx& g) { return static_cast<uint8_t>(g.words.w0 >> 24); }
+
+public:
+    // For suites that build console lists without deriving from the fixture.
+    static void ResetAllPublic() { ResetAll(); }
+    static uint32_t MapBlobPublic(RawBytes& bytes) { return MapBlob(bytes); }
 };
 
 } // namespace GfxTranslateTest

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "fakes/ScopedEnv.h"
+#include "fakes/StderrCapture.h"
+#include "fakes/TemporaryFolder.h"
+#include "liblumo/bridge/consolevariablebridge.h"
+#include "liblumo/bridge/resourcebridge.h"
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "port/cvar_keys.h"
+#include "port/launcher/digest.h"
+#include "port/lift/frist_lift.h"
+#include "port/text/text3d.h"
+#include "port/text/text_format.h"
+#include "port/text/text_lookup.h"
+#include "port/text/text_state.h"
+#include "port/text/unicode_font.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TextTesting {
+
+inline std::string Md5Of(const std::string& s) {
+    return Port::Md5Hex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+// One CSV line of a table with the columns of ai.csv and human.csv (id, md5, addr, ja, en, es, de, pt, ko, fr, it).
+inline std::string Line(const std::string& id, const std::string& md5, const std::string& addr,
+                        const std::vector<std::string>& texts) {
+    std::string line = id + "," + md5 + "," + addr;
+    for (size_t i = 0; i < 8; i++) {
+        line += "," + (i < texts.size() ? texts[i] : std::string());
+    }
+    return line + ",\n";
+}
+
+inline const std::string kHeader = "id,md5,addr,ja,en,es,de,pt,ko,fr,it,note\n";
+inline const std::string kLocalizedHeader = "id,md5,addr,kana,ja,en,es,de,pt,ko,fr,it,note\n";
+
+// A fresh text layer over tables that a test writes into its own application directory, with a console-variable
+// store and no archive.
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAll();
+        mConfig = std::make_shared<Lumo::Config>(mHome.File("quenlow.cfg.json"), nullptr);
+        mCvars = std::make_shared<Lumo::ConsoleVariable>(mConfig);
+        CVarSetConsoleVariable(mCvars);
+        ResourceSetResourceManager(nullptr);
+    }
+    void TearDown() override {
+        ResetAll();
+        CVarSetConsoleVariable(nullptr);
+        Port::Lift::SetTablesForTesting(nullptr);
+    }
+
+    static void ResetAll() {
+        Port::Text::Reset();
+        Port::Font::Reset();
+        Port::Text3D::Reset();
+    }
+
+    void Table(const std::string& name, const std::string& csv) const {
+        Fakes::TemporaryFolder::Write(mHome.Path() / "translations" / name, csv);
+    }
+    void AppFile(const std::string& relPath, const std::string& bytes) const {
+        Fakes::TemporaryFolder::Write(mHome.Path() / relPath, bytes);
+    }
+    std::string ReadHome(const std::string& relPath) const {
+        return Fakes::TemporaryFolder::Read(mHome.Path() / relPath);
+    }
+
+    Fakes::TemporaryFolder mHome{"quenlow-text"};
+    Fakes::ScopedEnv mLumoHome{"LUMO_HOME", mHome.Path().string()};
+    Fakes::ScopedEnv mLanguage{"PORT_LANGUAGE", std::nullopt};
+    Fakes::ScopedEnv mNameStyle{"PORT_NAME_STYLE", std::nullopt};
+    Fakes::ScopedEnv mTextFont{"PORT_TEXT_FONT", std::nullopt};
+    Fakes::ScopedEnv mText3DLog{"PORT_TEXT3D_LOG", std::nullopt};
+    std::shared_ptr<Lumo::Config> mConfig;
+    std::shared_ptr<Lumo::ConsoleVariable> mCvars;
+};
+
+// EUC-JP strings of the game in lifted byte storage: each string's console address resolves to its host copy.
+class LiftedStrings {
+public:
+    void Add(uint32_t addr, const std::string& bytes) {
+        auto storage = std::make_unique<std::vector<char>>(bytes.begin(), bytes.end());
+        storage->resize(64, '\0');
+        mSyms.push_back({addr, 64, 64, 0, 0, 1, 0, storage->data()});
+        mStorage.push_back(std::move(storage));
+    }
+    void Install() {
+        std::sort(mSyms.begin(), mSyms.end(), [](const FLiftSym& a, const FLiftSym& b) { return a.addr < b.addr; });
+        mTables = {mImages,
+                   1,
+                   mSyms.data(),
+                   static_cast<uint32_t>(mSyms.size()),
+                   mTypes,
+                   1,
+                   mOps,
+                   1,
+                   nullptr,
+                   0,
+                   nullptr,
+                   0,
+                   nullptr,
+                   0,
+                   -1};
+        Port::Lift::SetTablesForTesting(&mTables);
+    }
+    const char* At(uint32_t addr) const { return reinterpret_cast<const char*>(FLift_Resolve(addr)); }
+
+private:
+    const FLiftImage mImages[1] = {{"resident", 0x80000000u, 0}};
+    const FLiftType mTypes[1] = {{1, 1, 0, 1}};
+    const FLiftOp mOps[1] = {{FLIFT_SCALAR, 0, 0, 1, 1, 1, 1, -1, 0, 0, 0, 0}};
+    std::vector<FLiftSym> mSyms;
+    std::vector<std::unique_ptr<std::vector<char>>> mStorage;
+    Port::Lift::Tables mTables{};
+};
+
+} // namespace TextTesting
