@@ -1,5 +1,7 @@
 #include "TextFixture.h"
 
+#include "port/text/selftest_run.h"
+
 #include <cstdio>
 #include <set>
 #include <unistd.h>
@@ -116,6 +118,25 @@ TEST_F(SelfTest, EmptyTablesFailEveryCheck) {
     EXPECT_NE(out.find("FAIL id GHOST_TYPE_NAME: (null)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("     80060A30 -> "), std::string::npos) << "the entry resolves but has no text";
     EXPECT_NE(out.find("FAIL SPECIES001_CATALON_ENTRY: (null)\n"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+// The program's option runs before the framework is composed: the shipped tables of the built-in archive are what it
+// checks (they are empty in the sources, so every check fails).
+TEST_F(SelfTest, OptionOpensTheBuiltInTablesWhenNothingIsComposedYet) {
+    std::filesystem::remove_all(mHome.Path() / "translations");
+    ResourceSetResourceManager(nullptr);
+    Fakes::StderrCapture err;
+    int status = -1;
+    const std::string out = CaptureStdout([&] { status = Port::RunTextSelfTest(); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("FAIL id GHOST_TYPE_NAME: (null)\n"), std::string::npos) << out;
+    EXPECT_TRUE(err.Contains("[text] ai.csv: 0 strings\n")) << err.Text();
+    EXPECT_FALSE(err.Contains("not found")) << err.Text();
+    EXPECT_EQ(ResourceGetResourceManager(), nullptr) << "the archive is closed again";
 }
 
 } // namespace
