@@ -1,4 +1,5 @@
 #include "TextFixture.h"
+#include "TinyFont.h"
 
 #include "../gfx/TranslateFixture.h"
 #include "fakes/BuiltinResources.h"
@@ -103,14 +104,10 @@ TEST(Text3DMesh, SlabHasTwoCapsAndSixTrianglesPerEdge) {
 
 // A letter whose cap cannot be triangulated keeps the game's letters: nothing half-built is handed out.
 TEST(Text3DMesh, SlabOfAnOutlineWithoutEarsIsRefused) {
-    const Port::Text3D::Shape crossed{{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {5, -5}, {5, 15}}, {}};
-    std::vector<MeshTri> tris;
-    std::vector<uint32_t> indices;
-    const bool triangulated = Port::Text3D::Triangulate({Port::Text3D::Inset(crossed.outer, 1)}, indices);
-    EXPECT_EQ(Port::Text3D::Extrude(crossed, 12, 10, 1, tris), triangulated);
-    if (!triangulated) {
-        EXPECT_TRUE(tris.empty());
-    }
+    const Port::Text3D::Shape tangled{{{7, 5}, {8, 10}, {2, 0}, {4, 8}, {9, 9}, {3, 7}}, {}};
+    std::vector<MeshTri> tris = FlatTris(1);
+    EXPECT_FALSE(Port::Text3D::Extrude(tangled, 12, 10, 0, tris));
+    EXPECT_EQ(tris.size(), 1u);
 }
 
 struct FitCase {
@@ -343,6 +340,26 @@ TEST_F(Text3DWords, MissingFontIsToldOnceAndNothingIsReplaced) {
     EXPECT_EQ(Replacement(part), nullptr);
     EXPECT_EQ(err.Text(), "[text3d] " + (mHome.Path() / "assets/font/text3d_subset.otf").string() +
                               " not found: 3D words stay in the original\n");
+}
+
+} // namespace
+
+namespace {
+
+// A letter whose outline crosses itself so that no ear is left: the word keeps the game's letters, with one line.
+TEST_F(Text3DWords, LetterThatCannotBeTriangulatedKeepsTheWholeWordWithOneLine) {
+    AppFile("assets/font/text3d_subset.otf",
+            TinyFont('X', {{700, 500}, {800, 1000}, {200, 0}, {400, 800}, {900, 900}, {300, 700}}, 1000));
+    Table("ai.csv", kHeader + Line("MODEL_TEXT_X", std::string(32, '5'), "", {"", "XX"}));
+    Port::Text::Reset();
+    Port_Text_SetLanguage(PORT_LANG_EN);
+    Part left({11, 12}), right({11, 12}); // a narrow bevel: the inset outline is still tangled
+    const Port3DTextSlot slots[] = {Slot(left, 0), Slot(right, 150)};
+    Fakes::StderrCapture err;
+    Port_Text3D_Build("MODEL_TEXT_X", slots, 2, 1, nullptr, 0);
+    EXPECT_EQ(Replacement(left), nullptr);
+    EXPECT_EQ(Replacement(right), nullptr);
+    EXPECT_EQ(err.Text(), "[text3d] MODEL_TEXT_X: a letter of \"XX\" cannot be triangulated, keeping the original\n");
 }
 
 } // namespace

@@ -132,6 +132,11 @@ TEST_P(DegenerateOutline, Ends) {
     }
 }
 
+TEST(Triangulate, TangledOutlineWithoutAnEarStops) {
+    std::vector<uint32_t> indices;
+    EXPECT_FALSE(Port::Text3D::Triangulate({{{7, 5}, {8, 10}, {2, 0}, {4, 8}, {9, 9}, {3, 7}}}, indices));
+}
+
 TEST(Triangulate, PointsOnOneLineGiveNoTriangle) {
     for (const Contour& ring : {Contour{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, Contour{{0, 0}, {5, 5}, {0, 0}, {5, 5}}}) {
         std::vector<uint32_t> indices;
