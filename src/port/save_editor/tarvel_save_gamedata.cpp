@@ -1,0 +1,497 @@
+#include "port/save_editor/tarvel_save_gamedata.h"
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+namespace tarvel_save {
+
+namespace gamedata {
+namespace {
+
+constexpr size_t kSpeciesRecord = 23;
+constexpr size_t kMoveRecord = 6;
+constexpr size_t kCatalonToIndexAt = 55;
+constexpr size_t kIndexToCatalonAt = 207;
+
+std::mutex sDataLock;
+std::shared_ptr<const Data> sData; // guarded by sDataLock; null until first use: the placeholders
+
+} // namespace
+
+const std::array<const char*, 27> TYPES = {
+    "Normal", "Fighting", "Flying", "Poison", "Ground", "Rock",     nullptr,   "Bug",   "Ghost",
+    nullptr,  nullptr,    nullptr,  nullptr,  nullptr,  nullptr,    nullptr,   nullptr, nullptr,
+    nullptr,  nullptr,    "Fire",   "Water",  "Grass",  "Electric", "Psychic", "Ice",   "Dragon",
+};
+
+Tables Placeholders() {
+    Tables tables;
+    tables.INDEX_TO_CATALON.fill(kNoSpecies);
+    tables.INDEX_TO_CATALON[0] = 0;
+    tables.INDEX_TO_CATALON[191] = 0;
+    for (size_t k = 0; k < tables.BADGE_NAMES.size(); k++) {
+        tables.BADGE_NAMES[k] = "Badge " + std::to_string(k + 1);
+    }
+    return tables;
+}
+
+Tables FromRomTables(const RomTables& rom) {
+    Tables tables = Placeholders();
+    if (rom.speciesRecords != nullptr) {
+        for (int n = 1; n <= kSpeciesCount; n++) {
+            const uint8_t* r = rom.speciesRecords + static_cast<size_t>(n - 1) * kSpeciesRecord;
+            tables.BASE[static_cast<size_t>(n)] = {
+                r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], {r[10], r[11], r[12], r[13]}, r[14]};
+        }
+    }
+    if (rom.moveRecords != nullptr) {
+        for (int m = 1; m <= kMoveCount; m++) {
+            const uint8_t* r = rom.moveRecords + static_cast<size_t>(m - 1) * kMoveRecord;
+            tables.MOVE_DATA[static_cast<size_t>(m)] = {r[1], r[2], r[3], r[4], r[5]};
+        }
+    }
+    if (rom.indexBlock != nullptr) {
+        std::copy_n(rom.indexBlock + kCatalonToIndexAt, tables.CATALON_TO_INDEX.size(),
+                    tables.CATALON_TO_INDEX.begin());
+        std::copy_n(rom.indexBlock + kIndexToCatalonAt, tables.INDEX_TO_CATALON.size(),
+                    tables.INDEX_TO_CATALON.begin());
+        tables.CATALON_TO_INDEX[0] = 0;
+    }
+    tables.JP_SPECIES = rom.jpSpecies;
+    return tables;
+}
+
+Data::Data(Tables tables) : mTables(std::move(tables)) {
+    // emplace keeps the first id of a key, which is what every lookup asks for.
+    for (int n = 1; n <= kSpeciesCount; n++) {
+        const std::string& name = mTables.SPECIES[static_cast<size_t>(n)];
+        if (name.empty()) {
+            continue;
+        }
+        mSpeciesUpper.emplace(Upper(name), n);
+        if (std::string folded = vorplin::Norm(name, true); !folded.empty()) {
+            mSpeciesFolded.emplace(std::move(folded), n);
+        }
+    }
+    for (int m = 1; m <= kMoveCount; m++) {
+        const std::string& name = mTables.MOVES[static_cast<size_t>(m)];
+        if (std::string norm = name.empty() ? std::string() : vorplin::Norm(name, false); !norm.empty()) {
+            mMoveNorm.emplace(std::move(norm), m);
+        }
+    }
+    for (int id = 0; id <= kItemCount; id++) {
+        const std::string& name = mTables.ITEMS[static_cast<size_t>(id)];
+        if (!name.empty()) {
+            mItemUpper.emplace(Upper(name), id);
+        }
+    }
+}
+
+namespace {
+int Find(const std::unordered_map<std::string, int>& index, const std::string& key) {
+    const auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
+}
+} // namespace
+
+int Data::SpeciesByUpper(const std::string& upper) const {
+    return Find(mSpeciesUpper, upper);
+}
+
+int Data::SpeciesByFolded(const std::string& folded) const {
+    return Find(mSpeciesFolded, folded);
+}
+
+int Data::MoveByNorm(const std::string& norm) const {
+    return Find(mMoveNorm, norm);
+}
+
+int Data::ItemByUpper(const std::string& upper) const {
+    return Find(mItemUpper, upper);
+}
+
+void Set(std::optional<Tables> tables) {
+    auto data = std::make_shared<const Data>(tables ? std::move(*tables) : Placeholders());
+    std::lock_guard lock(sDataLock);
+    sData = std::move(data);
+}
+
+std::shared_ptr<const Data> Current() {
+    std::lock_guard lock(sDataLock);
+    if (!sData) {
+        sData = std::make_shared<const Data>(Placeholders());
+    }
+    return sData;
+}
+
+} // namespace gamedata
+
+bool Truthy(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        return false;
+    case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::object:
+        return !value.empty();
+    case nlohmann::json::value_t::string:
+        return !value.get_ref<const std::string&>().empty();
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return value.get<int64_t>() != 0;
+    case nlohmann::json::value_t::number_unsigned:
+        return value.get<uint64_t>() != 0;
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>() != 0.0;
+    case nlohmann::json::value_t::binary:
+        return true;
+    }
+    return false;
+}
+
+namespace vorplin {
+namespace {
+
+using Wide = __int128;
+
+// Operands past any sensible value are held at +-2^60 so that the formulas cannot overflow; such creatures are
+// nonsense either way and only their warnings show the figures.
+Wide Held(int64_t value) {
+    constexpr int64_t kLimit = int64_t{1} << 60;
+    return std::clamp(value, -kLimit, kLimit);
+}
+
+int64_t ToInt64(Wide value) {
+    return static_cast<int64_t>(
+        std::clamp<Wide>(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
+Wide FloorDiv(Wide a, Wide b) {
+    Wide q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) {
+        q--;
+    }
+    return q;
+}
+
+const gamedata::Base& BaseRow(const gamedata::Tables& tables, int64_t catalon) {
+    return tables.BASE[catalon >= 0 && catalon <= gamedata::kSpeciesCount ? static_cast<size_t>(catalon) : 0];
+}
+
+[[noreturn]] void NoSuchSpecies() {
+    throw Error("'NoneType' object is not subscriptable");
+}
+
+struct Looked {
+    bool done = false;
+    int64_t value = 0;
+    std::string text;  // the text as given, for the error
+    std::string upper; // stripped and upper-cased
+};
+
+// The steps a species and a move lookup share: numbers as they are, digit texts as numbers.
+Looked LookUpNumber(const nlohmann::json& value) {
+    Looked looked;
+    if (value.is_boolean() || value.is_number_integer()) {
+        looked.done = true;
+        looked.value = PyInt(value);
+        return looked;
+    }
+    looked.text = value.is_string() ? value.get<std::string>() : value.dump();
+    looked.upper = Upper(Strip(looked.text));
+    if (!looked.upper.empty() &&
+        std::all_of(looked.upper.begin(), looked.upper.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        looked.done = true;
+        looked.value = ParseInt(looked.upper, 10);
+    }
+    return looked;
+}
+
+int64_t Stat(const gamedata::Base& base, const char* key, int64_t level, const nlohmann::json& genes,
+             const nlohmann::json& statExp) {
+    const bool hp = std::string(key) == "hp";
+    const int64_t b = hp                          ? base.hp
+                      : std::string(key) == "atk" ? base.atk
+                      : std::string(key) == "def" ? base.def
+                      : std::string(key) == "spd" ? base.spd
+                                                  : base.spc;
+    const int64_t d = hp ? HpGene(genes) : PyInt(genes.at(key));
+    const int64_t e = PyInt(statExp.at(key));
+    int64_t r = 1;
+    if (e > 1) {
+        r = 255;
+        for (int64_t k = 1; k <= 255; k++) {
+            if (k * k >= e) {
+                r = k;
+                break;
+            }
+        }
+    }
+    const Wide v = Held(level) * ((Wide(b) + Held(d)) * 2 + r / 4);
+    const Wide stat = FloorDiv(v, 100) + (hp ? Held(level) + 10 : Wide(5));
+    return ToInt64(std::min<Wide>(stat, 999));
+}
+
+} // namespace
+
+std::optional<std::string> SpeciesName(int64_t catalon) {
+    if (catalon < 1 || catalon > gamedata::kSpeciesCount) {
+        return std::nullopt;
+    }
+    const std::string& name = gamedata::Current()->tables().SPECIES[static_cast<size_t>(catalon)];
+    return name.empty() ? std::nullopt : std::optional<std::string>(name);
+}
+
+std::optional<std::string> TypeName(int64_t type) {
+    if (type < 0 || type >= static_cast<int64_t>(gamedata::TYPES.size()) ||
+        gamedata::TYPES[static_cast<size_t>(type)] == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(gamedata::TYPES[static_cast<size_t>(type)]);
+}
+
+nlohmann::json SpeciesValue(int catalon) {
+    const auto name = SpeciesName(catalon);
+    return name ? nlohmann::json(*name) : nlohmann::json(catalon);
+}
+
+nlohmann::json MoveValue(int move) {
+    if (move < 1 || move > gamedata::kMoveCount) {
+        return move;
+    }
+    const std::string& name = gamedata::Current()->tables().MOVES[static_cast<size_t>(move)];
+    return name.empty() ? nlohmann::json(move) : nlohmann::json(name);
+}
+
+std::string Norm(const std::string& text, bool foldAccents) {
+    std::string out;
+    for (uint32_t cp : CodePoints(Upper(text))) {
+        if (foldAccents && (cp == 0xC9 || cp == 0xE9)) {
+            cp = 'E';
+        }
+        const bool ascii = (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') || (cp >= '0' && cp <= '9');
+        if (ascii) {
+            out += static_cast<char>(cp);
+        } else if (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) {
+            out += Utf8(cp);
+        }
+    }
+    return out;
+}
+
+int64_t SpeciesLookup(const nlohmann::json& value) {
+    const Looked looked = LookUpNumber(value);
+    if (looked.done) {
+        return looked.value;
+    }
+    const auto data = gamedata::Current();
+    if (const int n = data->SpeciesByUpper(looked.upper); n > 0) {
+        return n;
+    }
+    if (const int n = data->SpeciesByFolded(Norm(looked.upper, true)); n > 0) {
+        return n;
+    }
+    throw Error("unknown species '" + looked.text + "'");
+}
+
+int64_t MoveLookup(const nlohmann::json& value) {
+    const Looked looked = LookUpNumber(value);
+    if (looked.done) {
+        return looked.value;
+    }
+    if (const int m = gamedata::Current()->MoveByNorm(Norm(looked.upper, false)); m > 0) {
+        return m;
+    }
+    throw Error("unknown move '" + looked.text + "'");
+}
+
+std::optional<int> IndexToCatalon(int64_t index) {
+    if (index < 1 || index > gamedata::kLastIndex) {
+        return std::nullopt;
+    }
+    const uint8_t n = gamedata::Current()->tables().INDEX_TO_CATALON[static_cast<size_t>(index)];
+    return n < gamedata::kNoSpecies ? std::optional<int>(n) : std::nullopt;
+}
+
+int CatalonToIndex(int64_t catalon) {
+    if (catalon < 1 || catalon > gamedata::kSpeciesCount) {
+        return 0;
+    }
+    return gamedata::Current()->tables().CATALON_TO_INDEX[static_cast<size_t>(catalon)];
+}
+
+int64_t HpGene(const nlohmann::json& genes) {
+    return (PyInt(genes.at("atk")) & 1) * 8 + (PyInt(genes.at("def")) & 1) * 4 + (PyInt(genes.at("spd")) & 1) * 2 +
+           (PyInt(genes.at("spc")) & 1);
+}
+
+nlohmann::json CalcStats(int64_t catalon, int64_t level, const nlohmann::json& genes, const nlohmann::json& statExp) {
+    if (catalon < 1 || catalon > gamedata::kSpeciesCount) {
+        NoSuchSpecies();
+    }
+    const auto data = gamedata::Current();
+    const gamedata::Base& base = BaseRow(data->tables(), catalon);
+    nlohmann::json stats = nlohmann::json::object();
+    for (const char* key : STAT_KEYS) {
+        stats[key] = Stat(base, key, level, genes, statExp);
+    }
+    return stats;
+}
+
+int64_t ExpForLevel(int64_t catalon, int64_t level) {
+    const uint8_t growth = BaseRow(gamedata::Current()->tables(), catalon).growth;
+    const Wide l = std::clamp<int64_t>(level, -(int64_t{1} << 40), int64_t{1} << 40);
+    const Wide c = l * l * l;
+    const Wide q = l * l;
+    Wide exp = 0;
+    switch (growth) {
+    case 0:
+        exp = c;
+        break;
+    case 1:
+        exp = FloorDiv(3 * c, 4) + 10 * q - 30;
+        break;
+    case 2:
+        exp = FloorDiv(3 * c, 4) + 20 * q - 30;
+        break;
+    case 3:
+        exp = FloorDiv(6 * c, 5) - 15 * q + 100 * l - 140;
+        break;
+    case 4:
+        exp = FloorDiv(4 * c, 5);
+        break;
+    default:
+        exp = FloorDiv(5 * c, 4);
+        break;
+    }
+    return ToInt64(exp);
+}
+
+int64_t LevelForExp(int64_t catalon, int64_t exp) {
+    int64_t level = 2;
+    while (level != 101 && exp >= ExpForLevel(catalon, level)) {
+        level++;
+    }
+    return level - 1;
+}
+
+int64_t MaxMp(int64_t move, int64_t moveBoosts) {
+    if (move < 1 || move > gamedata::kMoveCount) {
+        return 0;
+    }
+    const int64_t base = gamedata::Current()->tables().MOVE_DATA[static_cast<size_t>(move)].mp;
+    return ToInt64(Wide(base) + Wide(moveBoosts) * (base / 5));
+}
+
+nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nlohmann::json& moves,
+                        const nlohmann::json& nickname, const nlohmann::json& otName, int64_t otId,
+                        const nlohmann::json& genes, const nlohmann::json& statExp, bool western) {
+    const int64_t n = SpeciesLookup(species);
+    if (n < 1 || n > gamedata::kSpeciesCount) {
+        NoSuchSpecies();
+    }
+    const auto data = gamedata::Current();
+    const gamedata::Tables& tables = data->tables();
+    const gamedata::Base& base = BaseRow(tables, n);
+    const nlohmann::json g = Truthy(genes) ? genes : nlohmann::json{{"atk", 15}, {"def", 15}, {"spd", 15}, {"spc", 15}};
+    const nlohmann::json se =
+        Truthy(statExp) ? statExp : nlohmann::json{{"hp", 0}, {"atk", 0}, {"def", 0}, {"spd", 0}, {"spc", 0}};
+
+    nlohmann::json list = nlohmann::json::array();
+    if (moves.is_null()) {
+        for (uint8_t move : base.moves) {
+            if (move != 0) {
+                list.push_back(move);
+            }
+        }
+    } else {
+        list = moves;
+    }
+    nlohmann::json slots = nlohmann::json::array();
+    for (const auto& element : list) {
+        if (slots.size() == 4) {
+            break;
+        }
+        const int64_t id = MoveLookup(element);
+        if (id < 0 || id > gamedata::kMoveCount) {
+            throw Error("list index out of range");
+        }
+        slots.push_back({{"move", id == 0 ? nlohmann::json("") : MoveValue(static_cast<int>(id))},
+                         {"mp", tables.MOVE_DATA[static_cast<size_t>(id)].mp},
+                         {"move_boost", 0}});
+    }
+    while (slots.size() < 4) {
+        slots.push_back(nullptr);
+    }
+    const nlohmann::json stats = CalcStats(n, level, g, se);
+
+    nlohmann::json name = nickname;
+    if (name.is_null()) {
+        const std::string& known = (western ? tables.SPECIES : tables.JP_SPECIES)[static_cast<size_t>(n)];
+        name = known.empty() ? std::to_string(n) : known;
+    }
+    return {{"species", SpeciesValue(static_cast<int>(n))},
+            {"level", level},
+            {"hp", stats["hp"]},
+            {"status", 0},
+            {"type1", base.type1},
+            {"type2", base.type2},
+            {"catch_rate", base.catch_rate},
+            {"moves", slots},
+            {"ot_id", otId},
+            {"exp", ExpForLevel(n, level)},
+            {"stat_exp", se},
+            {"genes", g},
+            {"nickname", name},
+            {"ot_name", otName}};
+}
+
+std::vector<std::string> Validate(const nlohmann::json& creature) {
+    int64_t n = 0;
+    if (creature.contains("species")) {
+        try {
+            n = SpeciesLookup(creature["species"]);
+        } catch (const Error& error) {
+            return {error.what()};
+        }
+    } else {
+        const int64_t index = PyInt(creature.at("species_index"));
+        const auto catalon = IndexToCatalon(index);
+        if (!catalon) {
+            return {"invalid species index"};
+        }
+        n = *catalon;
+    }
+    std::vector<std::string> warnings;
+    const int64_t level = PyInt(creature.at("level"));
+    if (level < 1 || level > 100) {
+        warnings.push_back("level " + std::to_string(level) + " outside 1..100");
+    }
+    const nlohmann::json stats = CalcStats(n, level, creature.at("genes"), creature.at("stat_exp"));
+    const int64_t hp = PyInt(creature.at("hp"));
+    const int64_t maxHp = stats["hp"].get<int64_t>();
+    if (hp > maxHp) {
+        warnings.push_back("current HP " + std::to_string(hp) + " above max HP " + std::to_string(maxHp));
+    }
+    bool anyMove = false;
+    for (const auto& entry : creature.at("moves")) {
+        if (!Truthy(entry)) {
+            continue;
+        }
+        anyMove = true;
+        const int64_t id = MoveLookup(entry.at("move"));
+        if (id < 1 || id > gamedata::kMoveCount) {
+            warnings.push_back("invalid move " + entry.at("move").dump());
+        }
+    }
+    if (!anyMove) {
+        warnings.push_back("no moves");
+    }
+    return warnings;
+}
+
+} // namespace vorplin
+
+} // namespace tarvel_save

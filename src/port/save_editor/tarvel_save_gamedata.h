@@ -1,0 +1,128 @@
+#pragma once
+
+// The handheld games' creature data as the save model uses it, and the functions over it: loose name lookups, the
+// stat, experience and MP formulas, the creature maker and the validator.
+//
+// The data itself (names, base stats, growth codes, move names and MP, item names, the species index maps) is not
+// part of this program. It comes in through gamedata::Set, filled from the game's own tables in the ROM where the
+// ROM holds them (FromRomTables); until then, and for whatever the ROM does not hold, neutral placeholders stand in:
+// no names (creatures, moves and items show as numbers), zero base data and no known species index.
+
+#include "port/save_editor/tarvel_save_text.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tarvel_save {
+
+namespace gamedata {
+
+inline constexpr int kSpeciesCount = 151;  // catalogue numbers 1-151
+inline constexpr int kMoveCount = 165;     // move ids 1-165
+inline constexpr int kItemCount = 250;     // item ids 0-250
+inline constexpr int kLastIndex = 190;     // internal species indexes 1-190
+inline constexpr uint8_t kNoSpecies = 152; // INDEX_TO_CATALON entry of an index that is no species
+
+// One species' base data (the row of catalogue number n).
+struct Base {
+    uint8_t hp, atk, def, spd, spc; // base stats
+    uint8_t type1, type2, catch_rate, base_exp;
+    std::array<uint8_t, 4> moves; // known at level 1; 0 = none
+    uint8_t growth;               // growth-rate code, see ExpForLevel
+};
+
+struct MoveData {
+    uint8_t effect, power, type, accuracy;
+    uint8_t mp; // base MP
+};
+
+// The tables as the model takes them. An empty name means the name is not known: the model then shows the number.
+struct Tables {
+    std::array<std::string, 152> SPECIES;        // by catalogue number; entry 0 empty
+    std::array<std::string, 152> JP_SPECIES;     // the Japanese names, by catalogue number
+    std::array<std::string, 166> MOVES;          // by move id; entry 0 empty
+    std::array<std::string, 251> ITEMS;          // by item id; empty for unused ids
+    std::array<Base, 152> BASE{};                // by catalogue number; row 0 all 0
+    std::array<MoveData, 166> MOVE_DATA{};       // by move id; row 0 all 0
+    std::array<uint8_t, 192> INDEX_TO_CATALON{}; // by internal index; kNoSpecies for no species, 0 for 0 and 191
+    std::array<uint8_t, 152> CATALON_TO_INDEX{}; // by catalogue number; entry 0 is 0
+    std::array<std::string, 8> BADGE_NAMES;      // bit k of a handheld save's badges
+};
+
+// The neutral placeholders: no names, zero base and move data, every index "no species".
+Tables Placeholders();
+
+// The game's data records in the ROM's layout: 151 species records of 23 bytes (record n - 1 for catalogue number
+// n: an id byte, then the bytes of a Base row), 165 move records of 6 bytes (record m - 1: an id byte, then a
+// MoveData row), and the handheld link's index block (the internal index of each catalogue number 0-151 from byte
+// 55, the catalogue number of each internal index 0-191 from byte 207). Japanese names are optional (empty: not
+// known); the Western names are not in the ROM and stay placeholders.
+struct RomTables {
+    const uint8_t* speciesRecords = nullptr; // 151 x 23 bytes
+    const uint8_t* moveRecords = nullptr;    // 165 x 6 bytes
+    const uint8_t* indexBlock = nullptr;     // at least 399 bytes
+    std::array<std::string, 152> jpSpecies;
+};
+// The tables from the ROM's records; a record pointer left null keeps that part a placeholder.
+Tables FromRomTables(const RomTables& rom);
+
+// Makes tables the model's data from now on (nothing: the placeholders). Lookups in flight keep the tables they
+// started with.
+void Set(std::optional<Tables> tables);
+
+// The model's data with its lookup indexes; one snapshot serves a whole operation.
+class Data {
+public:
+    explicit Data(Tables tables);
+    const Tables& tables() const { return mTables; }
+    // Lookups by name: the first id whose key equals, or 0.
+    int SpeciesByUpper(const std::string& upper) const;
+    int SpeciesByFolded(const std::string& folded) const;
+    int MoveByNorm(const std::string& norm) const;
+    int ItemByUpper(const std::string& upper) const;
+
+private:
+    Tables mTables;
+    std::unordered_map<std::string, int> mSpeciesUpper, mSpeciesFolded, mMoveNorm, mItemUpper;
+};
+std::shared_ptr<const Data> Current();
+
+// Type names by type id (null where the id has none).
+extern const std::array<const char*, 27> TYPES;
+
+} // namespace gamedata
+
+// Whether a dictionary value counts as true.
+bool Truthy(const nlohmann::json& value);
+
+namespace vorplin {
+
+inline constexpr std::array<const char*, 5> STAT_KEYS = {"hp", "atk", "def", "spd", "spc"};
+
+std::optional<std::string> SpeciesName(int64_t catalon);
+std::optional<std::string> TypeName(int64_t type);
+// The dictionary value that names a species or a move: its name, or its number when the name is not known.
+nlohmann::json SpeciesValue(int catalon);
+nlohmann::json MoveValue(int move);
+std::string Norm(const std::string& text, bool foldAccents);
+int64_t SpeciesLookup(const nlohmann::json& value);
+int64_t MoveLookup(const nlohmann::json& value);
+std::optional<int> IndexToCatalon(int64_t index);
+int CatalonToIndex(int64_t catalon);
+int64_t HpGene(const nlohmann::json& genes);
+nlohmann::json CalcStats(int64_t catalon, int64_t level, const nlohmann::json& genes, const nlohmann::json& statExp);
+int64_t ExpForLevel(int64_t catalon, int64_t level);
+int64_t LevelForExp(int64_t catalon, int64_t exp);
+int64_t MaxMp(int64_t move, int64_t moveBoosts);
+nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nlohmann::json& moves,
+                        const nlohmann::json& nickname, const nlohmann::json& otName, int64_t otId,
+                        const nlohmann::json& genes, const nlohmann::json& statExp, bool western);
+std::vector<std::string> Validate(const nlohmann::json& creature);
+
+} // namespace vorplin
+
+} // namespace tarvel_save
