@@ -72,7 +72,9 @@ bool IsShared(uint32_t cp) {
 
 struct Charset {
     std::array<uint32_t, 256> toCp{};
-    std::map<uint32_t, uint8_t> fromCp;
+    std::vector<int16_t> fromCp = std::vector<int16_t>(0x10000, -1); // every character of the set is in the BMP
+
+    int Byte(uint32_t cp) const { return cp < fromCp.size() ? fromCp[cp] : -1; }
 };
 
 const Charset& TheCharset() {
@@ -101,14 +103,14 @@ const Charset& TheCharset() {
         }
         for (size_t b = 0; b < 256; b++) {
             if (c.toCp[b] != 0) {
-                c.fromCp.emplace(c.toCp[b], static_cast<uint8_t>(b));
+                c.fromCp.at(c.toCp[b]) = static_cast<int16_t>(b);
             }
         }
         // The katakana look-alikes share the hiragana codes; the ASCII space is the ideographic one.
         for (uint32_t shared : {0x3078u, 0x3079u, 0x307Au, 0x308Au}) {
-            c.fromCp.emplace(shared + kKatakanaShift, c.fromCp.at(shared));
+            c.fromCp.at(shared + kKatakanaShift) = c.fromCp.at(shared);
         }
-        c.fromCp.emplace(' ', 0x7F);
+        c.fromCp.at(' ') = 0x7F;
         return c;
     }();
     return charset;
@@ -314,11 +316,11 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
         if (cp == '-') {
             cp = kLongMark;
         }
-        const auto it = charset.fromCp.find(cp);
-        if (it == charset.fromCp.end()) {
+        const int code = charset.Byte(cp);
+        if (code < 0) {
             throw Error("'" + Utf8(cp) + "' is not in the Japanese Tobik character set");
         }
-        codes.push_back(it->second);
+        codes.push_back(static_cast<uint8_t>(code));
     }
     codes.push_back(kEnd);
     if (codes.size() > size) {

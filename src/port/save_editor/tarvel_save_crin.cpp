@@ -37,6 +37,16 @@ nlohmann::json TypeValue(uint8_t type) {
     return name ? nlohmann::json(*name) : nlohmann::json();
 }
 
+// object[key] when object is an object that has it, else fallback; no copies.
+const nlohmann::json& Member(const nlohmann::json& object, const char* key, const nlohmann::json& fallback) {
+    if (object.is_object()) {
+        if (const auto it = object.find(key); it != object.end()) {
+            return *it;
+        }
+    }
+    return fallback;
+}
+
 constexpr const char* kByteRange = "byte must be in range(0, 256)";
 constexpr const char* kTooBig = "int too big to convert";
 
@@ -55,12 +65,12 @@ std::optional<int> KnownSpecies(const gamedata::Tables& tables, uint8_t s) {
 } // namespace
 
 nlohmann::json CrinCodec::decode(const uint8_t* b) const {
-    const auto data = gamedata::Current();
-    const gamedata::Tables& tables = data->tables();
+    const auto snapshot = gamedata::Current();
+    const gamedata::Data& data = *snapshot;
     nlohmann::json crin = nlohmann::json::object();
-    const std::optional<int> species = KnownSpecies(tables, b[0]);
+    const std::optional<int> species = KnownSpecies(data.tables(), b[0]);
     if (species) {
-        crin["species"] = vorplin::SpeciesValue(*species);
+        crin["species"] = vorplin::SpeciesValue(data, *species);
     } else {
         crin["species_index"] = b[0];
     }
@@ -77,12 +87,13 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
         if (move == 0 && mp == 0) {
             moves.push_back(nullptr);
         } else {
-            moves.push_back({{"move", vorplin::MoveValue(move)}, {"mp", mp & 0x3F}, {"move_boost", mp >> 6}});
+            moves.push_back({{"move", vorplin::MoveValue(data, move)}, {"mp", mp & 0x3F}, {"move_boost", mp >> 6}});
         }
     }
     crin["moves"] = std::move(moves);
     crin["ot_id"] = Be(b + 12, 2);
-    crin["exp"] = Be(b + 14, 3);
+    const uint32_t exp = Be(b + 14, 3);
+    crin["exp"] = exp;
     crin["stat_exp"] = {{"hp", Be(b + 17, 2)},
                         {"atk", Be(b + 19, 2)},
                         {"def", Be(b + 21, 2)},
@@ -93,52 +104,68 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
     crin["ot_name"] = name->decode(b + otOff);
     // Derived figures for the editor, only where the species is known (the formulas need its row).
     if (species) {
-        const uint32_t exp = Be(b + 14, 3);
         int64_t level = 1;
-        while (level < 100 && exp >= vorplin::ExpForLevel(*species, level + 1)) {
+        while (level < 100 && exp >= vorplin::ExpForLevel(data, *species, level + 1)) {
             level++;
         }
-        crin["_info"] = {{"catalon", *species},
-                         {"hp_gene", vorplin::HpGene(crin["genes"])},
-                         {"stats", vorplin::CalcStats(*species, b[3], crin["genes"], crin["stat_exp"])},
-                         {"types", nlohmann::json::array({TypeValue(b[5]), TypeValue(b[6])})},
-                         {"level_from_exp", level}};
+        const std::array<int64_t, 4> genes = {b[27] >> 4, b[27] & 15, b[28] >> 4, b[28] & 15};
+        const std::array<int64_t, 5> statExp = {Be(b + 17, 2), Be(b + 19, 2), Be(b + 21, 2), Be(b + 23, 2),
+                                                Be(b + 25, 2)};
+        const std::array<int64_t, 5> values = vorplin::StatsOf(data, *species, b[3], genes, statExp);
+        nlohmann::json stats = nlohmann::json::object();
+        for (size_t k = 0; k < values.size(); k++) {
+            stats[vorplin::STAT_KEYS[k]] = values[k];
+        }
+        nlohmann::json info = nlohmann::json::object();
+        info["catalon"] = *species;
+        info["hp_gene"] = (genes[0] & 1) << 3 | (genes[1] & 1) << 2 | (genes[2] & 1) << 1 | (genes[3] & 1);
+        info["stats"] = std::move(stats);
+        info["types"] = nlohmann::json::array({TypeValue(b[5]), TypeValue(b[6])});
+        info["level_from_exp"] = level;
+        crin["_info"] = std::move(info);
     }
     return crin;
 }
 
 Bytes CrinCodec::encode(const nlohmann::json& v) const {
+    const auto snapshot = gamedata::Current();
+    const gamedata::Data& data = *snapshot;
+    static const nlohmann::json kZero = 0;
+    static const nlohmann::json kOne = 1;
+    const auto field = [&v](const char* key, const nlohmann::json& fallback) -> const nlohmann::json& {
+        return Member(v, key, fallback);
+    };
     Bytes out(size, 0);
     if (v.is_object() && v.contains("species_index")) {
         out[0] = static_cast<uint8_t>(InRange(v["species_index"], 255, kByteRange));
     } else {
-        const int64_t n = vorplin::SpeciesLookup(v.at("species"));
-        out[0] = static_cast<uint8_t>(n >= 1 && n <= gamedata::kSpeciesCount ? vorplin::CatalonToIndex(n) : 0);
+        const int64_t n = vorplin::SpeciesLookup(data, v.at("species"));
+        out[0] = n >= 1 && n <= gamedata::kSpeciesCount ? data.tables().CATALON_TO_INDEX[static_cast<size_t>(n)] : 0;
     }
-    PutBe(out, 1, static_cast<uint64_t>(InRange(Get(v, "hp", 0), 0xFFFF, kTooBig)), 2);
-    out[3] = static_cast<uint8_t>(InRange(Get(v, "level", 1), 255, kByteRange));
-    out[4] = static_cast<uint8_t>(InRange(Get(v, "status", 0), 255, kByteRange));
-    out[5] = static_cast<uint8_t>(InRange(Get(v, "type1", 0), 255, kByteRange));
-    out[6] = static_cast<uint8_t>(InRange(Get(v, "type2", 0), 255, kByteRange));
-    out[7] = static_cast<uint8_t>(InRange(Get(v, "catch_rate", 0), 255, kByteRange));
+    PutBe(out, 1, static_cast<uint64_t>(InRange(field("hp", kZero), 0xFFFF, kTooBig)), 2);
+    out[3] = static_cast<uint8_t>(InRange(field("level", kOne), 255, kByteRange));
+    out[4] = static_cast<uint8_t>(InRange(field("status", kZero), 255, kByteRange));
+    out[5] = static_cast<uint8_t>(InRange(field("type1", kZero), 255, kByteRange));
+    out[6] = static_cast<uint8_t>(InRange(field("type2", kZero), 255, kByteRange));
+    out[7] = static_cast<uint8_t>(InRange(field("catch_rate", kZero), 255, kByteRange));
 
-    const nlohmann::json moves = Get(v, "moves", nlohmann::json::array());
+    static const nlohmann::json kNoMoves = nlohmann::json::array();
+    const nlohmann::json& moves = field("moves", kNoMoves);
     for (size_t i = 0; i < 4 && i < moves.size(); i++) {
         const nlohmann::json& given = moves[i];
         if (given.is_null()) {
             continue;
         }
-        const nlohmann::json entry = given.is_object() ? given : nlohmann::json{{"move", given}};
-        const int64_t id = vorplin::MoveLookup(entry.at("move"));
-        const int64_t boosts = PyInt(Get(entry, "move_boost", 0));
+        const bool object = given.is_object();
+        const int64_t id = vorplin::MoveLookup(data, object ? given.at("move") : given);
+        const int64_t boosts = PyInt(object ? Member(given, "move_boost", kZero) : kZero);
         // Only the low six bits of the MP are stored, so the full MP is computed modulo 64.
         uint64_t mp = 0;
-        if (entry.contains("mp")) {
-            mp = static_cast<uint64_t>(PyInt(entry["mp"]));
+        if (object && given.contains("mp")) {
+            mp = static_cast<uint64_t>(PyInt(given["mp"]));
         } else {
-            const uint64_t base = id >= 1 && id <= gamedata::kMoveCount
-                                      ? gamedata::Current()->tables().MOVE_DATA[static_cast<size_t>(id)].mp
-                                      : 0;
+            const uint64_t base =
+                id >= 1 && id <= gamedata::kMoveCount ? data.tables().MOVE_DATA[static_cast<size_t>(id)].mp : 0;
             mp = base + static_cast<uint64_t>(boosts) * (base / 5);
         }
         if (id < 0 || id > 255) {
@@ -147,26 +174,28 @@ Bytes CrinCodec::encode(const nlohmann::json& v) const {
         out[8 + i] = static_cast<uint8_t>(id);
         out[29 + i] = static_cast<uint8_t>(((static_cast<uint64_t>(boosts) & 3) << 6) | (mp & 0x3F));
     }
-    PutBe(out, 12, static_cast<uint64_t>(InRange(Get(v, "ot_id", 0), 0xFFFF, kTooBig)), 2);
-    PutBe(out, 14, static_cast<uint64_t>(InRange(Get(v, "exp", 0), 0xFFFFFF, kTooBig)), 3);
-    const nlohmann::json statExp = Get(v, "stat_exp", nlohmann::json::object());
+    PutBe(out, 12, static_cast<uint64_t>(InRange(field("ot_id", kZero), 0xFFFF, kTooBig)), 2);
+    PutBe(out, 14, static_cast<uint64_t>(InRange(field("exp", kZero), 0xFFFFFF, kTooBig)), 3);
+    static const nlohmann::json kNone = nlohmann::json::object();
+    const nlohmann::json& statExp = field("stat_exp", kNone);
     size_t at = 17;
     for (const char* key : vorplin::STAT_KEYS) {
-        PutBe(out, at, static_cast<uint64_t>(InRange(Get(statExp, key, 0), 0xFFFF, kTooBig)), 2);
+        PutBe(out, at, static_cast<uint64_t>(InRange(Member(statExp, key, kZero), 0xFFFF, kTooBig)), 2);
         at += 2;
     }
-    const nlohmann::json genes = Get(v, "genes", nlohmann::json::object());
-    const int64_t atk = PyInt(Get(genes, "atk", 0));
-    const int64_t def = PyInt(Get(genes, "def", 0));
-    const int64_t spd = PyInt(Get(genes, "spd", 0));
-    const int64_t spc = PyInt(Get(genes, "spc", 0));
+    const nlohmann::json& genes = field("genes", kNone);
+    const int64_t atk = PyInt(Member(genes, "atk", kZero));
+    const int64_t def = PyInt(Member(genes, "def", kZero));
+    const int64_t spd = PyInt(Member(genes, "spd", kZero));
+    const int64_t spc = PyInt(Member(genes, "spc", kZero));
     // The word is built from the whole values: any part that reaches past 16 bits, or is negative, is refused.
     if (atk < 0 || def < 0 || spd < 0 || spc < 0 || atk > 0xF || def > 0xFF || spd > 0xFFF || spc > 0xFFFF) {
         throw Error(kTooBig);
     }
     PutBe(out, 27, static_cast<uint64_t>(atk << 12 | def << 8 | spd << 4 | spc), 2);
-    PlaceField(out, kNicknameOff, name->encode(Get(v, "nickname", "")), name->size);
-    PlaceField(out, otOff, name->encode(Get(v, "ot_name", "")), name->size);
+    static const nlohmann::json kEmpty = "";
+    PlaceField(out, kNicknameOff, name->encode(field("nickname", kEmpty)), name->size);
+    PlaceField(out, otOff, name->encode(field("ot_name", kEmpty)), name->size);
     return out;
 }
 

@@ -47,15 +47,20 @@ nlohmann::json SaveFile::DecodeRecord(const RecordRef& ref, bool backup) const {
 }
 
 Bytes SaveFile::EncodeRecord(const RecordRef& ref, const nlohmann::json& given) const {
-    nlohmann::json body = given;
-    if (IsContinue(ref) && body.is_object() && body.contains("vorplin") && body["vorplin"].is_array()) {
-        for (auto& entry : body["vorplin"]) {
+    // Only the continue record's creatures are rewritten before encoding; every other body is encoded as given.
+    nlohmann::json rewritten;
+    const bool creatures =
+        IsContinue(ref) && given.is_object() && given.contains("vorplin") && given["vorplin"].is_array();
+    if (creatures) {
+        rewritten = given;
+        for (auto& entry : rewritten["vorplin"]) {
             if (entry.is_object()) {
                 const Bytes raw = vorplin::Crin()->encode(entry);
                 entry = RawToJson(raw.data(), raw.size());
             }
         }
     }
+    const nlohmann::json& body = creatures ? rewritten : given;
     const size_t size = ref.size();
     Bytes bytes(size, 0);
     PlaceField(bytes, 0, ref.type->body->encode(body), ref.type->body->size);

@@ -1,6 +1,7 @@
 #include "port/save_editor/tarvel_save_gamedata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <mutex>
 
@@ -62,6 +63,13 @@ Tables FromRomTables(const RomTables& rom) {
     return tables;
 }
 
+namespace {
+int Find(const std::unordered_map<std::string, int>& index, const std::string& key) {
+    const auto it = index.find(key);
+    return it == index.end() ? -1 : it->second;
+}
+} // namespace
+
 Data::Data(Tables tables) : mTables(std::move(tables)) {
     // emplace keeps the first id of a key, which is what every lookup asks for.
     for (int n = 1; n <= kSpeciesCount; n++) {
@@ -80,6 +88,26 @@ Data::Data(Tables tables) : mTables(std::move(tables)) {
             mMoveNorm.emplace(std::move(norm), m);
         }
     }
+    // A name written exactly as the table has it is what most lookups see: its answer is kept ready. (A name of
+    // digits only would be read as a number and is left to the full lookup.)
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (int n = 1; n <= kSpeciesCount; n++) {
+        const std::string& name = mTables.SPECIES[static_cast<size_t>(n)];
+        const std::string upper = Upper(Strip(name));
+        if (!name.empty() && !digits(upper)) {
+            const int found = Find(mSpeciesUpper, upper);
+            mSpeciesText.emplace(name, found > 0 ? found : Find(mSpeciesFolded, vorplin::Norm(upper, true)));
+        }
+    }
+    for (int m = 1; m <= kMoveCount; m++) {
+        const std::string& name = mTables.MOVES[static_cast<size_t>(m)];
+        const std::string upper = Upper(Strip(name));
+        if (!name.empty() && !digits(upper)) {
+            mMoveText.emplace(name, Find(mMoveNorm, vorplin::Norm(upper, false)));
+        }
+    }
     for (int id = 0; id <= kItemCount; id++) {
         const std::string& name = mTables.ITEMS[static_cast<size_t>(id)];
         if (!name.empty()) {
@@ -88,12 +116,13 @@ Data::Data(Tables tables) : mTables(std::move(tables)) {
     }
 }
 
-namespace {
-int Find(const std::unordered_map<std::string, int>& index, const std::string& key) {
-    const auto it = index.find(key);
-    return it == index.end() ? -1 : it->second;
+int Data::SpeciesByText(const std::string& text) const {
+    return Find(mSpeciesText, text);
 }
-} // namespace
+
+int Data::MoveByText(const std::string& text) const {
+    return Find(mMoveText, text);
+}
 
 int Data::SpeciesByUpper(const std::string& upper) const {
     return Find(mSpeciesUpper, upper);
@@ -209,29 +238,28 @@ Looked LookUpNumber(const nlohmann::json& value) {
     return looked;
 }
 
-int64_t Stat(const gamedata::Base& base, const char* key, int64_t level, const nlohmann::json& genes,
-             const nlohmann::json& statExp) {
-    const bool hp = std::string(key) == "hp";
-    const int64_t b = hp                          ? base.hp
-                      : std::string(key) == "atk" ? base.atk
-                      : std::string(key) == "def" ? base.def
-                      : std::string(key) == "spd" ? base.spd
-                                                  : base.spc;
-    const int64_t d = hp ? HpGene(genes) : PyInt(genes.at(key));
-    const int64_t e = PyInt(statExp.at(key));
+// One stat from its base value, gene (the HP gene for HP) and stat experience.
+int64_t Stat(int64_t base, bool hp, int64_t level, int64_t gene, int64_t statExp) {
+    // The smallest r in 1..255 with r * r >= statExp, 255 when none.
     int64_t r = 1;
-    if (e > 1) {
+    if (statExp > 254 * 254) {
         r = 255;
-        for (int64_t k = 1; k <= 255; k++) {
-            if (k * k >= e) {
-                r = k;
-                break;
-            }
+    } else if (statExp > 1) {
+        r = static_cast<int64_t>(std::sqrt(static_cast<double>(statExp)));
+        while (r * r < statExp) {
+            r++;
+        }
+        while (r > 1 && (r - 1) * (r - 1) >= statExp) {
+            r--;
         }
     }
-    const Wide v = Held(level) * ((Wide(b) + Held(d)) * 2 + r / 4);
+    const Wide v = Held(level) * ((Wide(base) + Held(gene)) * 2 + r / 4);
     const Wide stat = FloorDiv(v, 100) + (hp ? Held(level) + 10 : Wide(5));
     return ToInt64(std::min<Wide>(stat, 999));
+}
+
+std::array<int64_t, 5> BaseStats(const gamedata::Base& base) {
+    return {base.hp, base.atk, base.def, base.spd, base.spc};
 }
 
 } // namespace
@@ -252,17 +280,28 @@ std::optional<std::string> TypeName(int64_t type) {
     return std::string(gamedata::TYPES[static_cast<size_t>(type)]);
 }
 
-nlohmann::json SpeciesValue(int catalon) {
-    const auto name = SpeciesName(catalon);
-    return name ? nlohmann::json(*name) : nlohmann::json(catalon);
+nlohmann::json SpeciesValue(const gamedata::Data& data, int catalon) {
+    if (catalon < 1 || catalon > gamedata::kSpeciesCount) {
+        return catalon;
+    }
+    const std::string& name = data.tables().SPECIES[static_cast<size_t>(catalon)];
+    return name.empty() ? nlohmann::json(catalon) : nlohmann::json(name);
 }
 
-nlohmann::json MoveValue(int move) {
+nlohmann::json SpeciesValue(int catalon) {
+    return SpeciesValue(*gamedata::Current(), catalon);
+}
+
+nlohmann::json MoveValue(const gamedata::Data& data, int move) {
     if (move < 1 || move > gamedata::kMoveCount) {
         return move;
     }
-    const std::string& name = gamedata::Current()->tables().MOVES[static_cast<size_t>(move)];
+    const std::string& name = data.tables().MOVES[static_cast<size_t>(move)];
     return name.empty() ? nlohmann::json(move) : nlohmann::json(name);
+}
+
+nlohmann::json MoveValue(int move) {
+    return MoveValue(*gamedata::Current(), move);
 }
 
 std::string Norm(const std::string& text, bool foldAccents) {
@@ -281,30 +320,47 @@ std::string Norm(const std::string& text, bool foldAccents) {
     return out;
 }
 
-int64_t SpeciesLookup(const nlohmann::json& value) {
+int64_t SpeciesLookup(const gamedata::Data& data, const nlohmann::json& value) {
+    if (value.is_string()) {
+        if (const int n = data.SpeciesByText(value.get_ref<const std::string&>()); n > 0) {
+            return n;
+        }
+    }
     const Looked looked = LookUpNumber(value);
     if (looked.done) {
         return looked.value;
     }
-    const auto data = gamedata::Current();
-    if (const int n = data->SpeciesByUpper(looked.upper); n > 0) {
+    if (const int n = data.SpeciesByUpper(looked.upper); n > 0) {
         return n;
     }
-    if (const int n = data->SpeciesByFolded(Norm(looked.upper, true)); n > 0) {
+    if (const int n = data.SpeciesByFolded(Norm(looked.upper, true)); n > 0) {
         return n;
     }
     throw Error("unknown species '" + looked.text + "'");
 }
 
-int64_t MoveLookup(const nlohmann::json& value) {
+int64_t SpeciesLookup(const nlohmann::json& value) {
+    return SpeciesLookup(*gamedata::Current(), value);
+}
+
+int64_t MoveLookup(const gamedata::Data& data, const nlohmann::json& value) {
+    if (value.is_string()) {
+        if (const int m = data.MoveByText(value.get_ref<const std::string&>()); m > 0) {
+            return m;
+        }
+    }
     const Looked looked = LookUpNumber(value);
     if (looked.done) {
         return looked.value;
     }
-    if (const int m = gamedata::Current()->MoveByNorm(Norm(looked.upper, false)); m > 0) {
+    if (const int m = data.MoveByNorm(Norm(looked.upper, false)); m > 0) {
         return m;
     }
     throw Error("unknown move '" + looked.text + "'");
+}
+
+int64_t MoveLookup(const nlohmann::json& value) {
+    return MoveLookup(*gamedata::Current(), value);
 }
 
 std::optional<int> IndexToCatalon(int64_t index) {
@@ -328,20 +384,41 @@ int64_t HpGene(const nlohmann::json& genes) {
 }
 
 nlohmann::json CalcStats(int64_t catalon, int64_t level, const nlohmann::json& genes, const nlohmann::json& statExp) {
+    return CalcStats(*gamedata::Current(), catalon, level, genes, statExp);
+}
+
+nlohmann::json CalcStats(const gamedata::Data& data, int64_t catalon, int64_t level, const nlohmann::json& genes,
+                         const nlohmann::json& statExp) {
     if (catalon < 1 || catalon > gamedata::kSpeciesCount) {
         NoSuchSpecies();
     }
-    const auto data = gamedata::Current();
-    const gamedata::Base& base = BaseRow(data->tables(), catalon);
+    const std::array<int64_t, 5> base = BaseStats(BaseRow(data.tables(), catalon));
     nlohmann::json stats = nlohmann::json::object();
-    for (const char* key : STAT_KEYS) {
-        stats[key] = Stat(base, key, level, genes, statExp);
+    for (size_t k = 0; k < STAT_KEYS.size(); k++) {
+        const char* key = STAT_KEYS[k];
+        const int64_t gene = k == 0 ? HpGene(genes) : PyInt(genes.at(key));
+        stats[key] = Stat(base[k], k == 0, level, gene, PyInt(statExp.at(key)));
+    }
+    return stats;
+}
+
+std::array<int64_t, 5> StatsOf(const gamedata::Data& data, int catalon, int64_t level,
+                               const std::array<int64_t, 4>& genes, const std::array<int64_t, 5>& statExp) {
+    const std::array<int64_t, 5> base = BaseStats(BaseRow(data.tables(), catalon));
+    const int64_t hpGene = (genes[0] & 1) * 8 + (genes[1] & 1) * 4 + (genes[2] & 1) * 2 + (genes[3] & 1);
+    std::array<int64_t, 5> stats{};
+    for (size_t k = 0; k < stats.size(); k++) {
+        stats[k] = Stat(base[k], k == 0, level, k == 0 ? hpGene : genes[k - 1], statExp[k]);
     }
     return stats;
 }
 
 int64_t ExpForLevel(int64_t catalon, int64_t level) {
-    const uint8_t growth = BaseRow(gamedata::Current()->tables(), catalon).growth;
+    return ExpForLevel(*gamedata::Current(), catalon, level);
+}
+
+int64_t ExpForLevel(const gamedata::Data& data, int64_t catalon, int64_t level) {
+    const uint8_t growth = BaseRow(data.tables(), catalon).growth;
     const Wide l = std::clamp<int64_t>(level, -(int64_t{1} << 40), int64_t{1} << 40);
     const Wide c = l * l * l;
     const Wide q = l * l;
@@ -370,8 +447,9 @@ int64_t ExpForLevel(int64_t catalon, int64_t level) {
 }
 
 int64_t LevelForExp(int64_t catalon, int64_t exp) {
+    const auto data = gamedata::Current();
     int64_t level = 2;
-    while (level != 101 && exp >= ExpForLevel(catalon, level)) {
+    while (level != 101 && exp >= ExpForLevel(*data, catalon, level)) {
         level++;
     }
     return level - 1;
@@ -388,11 +466,11 @@ int64_t MaxMp(int64_t move, int64_t moveBoosts) {
 nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nlohmann::json& moves,
                         const nlohmann::json& nickname, const nlohmann::json& otName, int64_t otId,
                         const nlohmann::json& genes, const nlohmann::json& statExp, bool western) {
-    const int64_t n = SpeciesLookup(species);
+    const auto data = gamedata::Current();
+    const int64_t n = SpeciesLookup(*data, species);
     if (n < 1 || n > gamedata::kSpeciesCount) {
         NoSuchSpecies();
     }
-    const auto data = gamedata::Current();
     const gamedata::Tables& tables = data->tables();
     const gamedata::Base& base = BaseRow(tables, n);
     const nlohmann::json g = Truthy(genes) ? genes : nlohmann::json{{"atk", 15}, {"def", 15}, {"spd", 15}, {"spc", 15}};
@@ -414,25 +492,25 @@ nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nloh
         if (slots.size() == 4) {
             break;
         }
-        const int64_t id = MoveLookup(element);
+        const int64_t id = MoveLookup(*data, element);
         if (id < 0 || id > gamedata::kMoveCount) {
             throw Error("list index out of range");
         }
-        slots.push_back({{"move", id == 0 ? nlohmann::json("") : MoveValue(static_cast<int>(id))},
+        slots.push_back({{"move", id == 0 ? nlohmann::json("") : MoveValue(*data, static_cast<int>(id))},
                          {"mp", tables.MOVE_DATA[static_cast<size_t>(id)].mp},
                          {"move_boost", 0}});
     }
     while (slots.size() < 4) {
         slots.push_back(nullptr);
     }
-    const nlohmann::json stats = CalcStats(n, level, g, se);
+    const nlohmann::json stats = CalcStats(*data, n, level, g, se);
 
     nlohmann::json name = nickname;
     if (name.is_null()) {
         const std::string& known = (western ? tables.SPECIES : tables.JP_SPECIES)[static_cast<size_t>(n)];
         name = known.empty() ? std::to_string(n) : known;
     }
-    return {{"species", SpeciesValue(static_cast<int>(n))},
+    return {{"species", SpeciesValue(*data, static_cast<int>(n))},
             {"level", level},
             {"hp", stats["hp"]},
             {"status", 0},
@@ -441,7 +519,7 @@ nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nloh
             {"catch_rate", base.catch_rate},
             {"moves", slots},
             {"ot_id", otId},
-            {"exp", ExpForLevel(n, level)},
+            {"exp", ExpForLevel(*data, n, level)},
             {"stat_exp", se},
             {"genes", g},
             {"nickname", name},

@@ -79,7 +79,9 @@ class Data {
 public:
     explicit Data(Tables tables);
     const Tables& tables() const { return mTables; }
-    // Lookups by name: the first id whose key equals, or 0.
+    // Lookups by name: the first id whose key equals, or a value below 1.
+    int SpeciesByText(const std::string& text) const; // a name exactly as the table writes it
+    int MoveByText(const std::string& text) const;
     int SpeciesByUpper(const std::string& upper) const;
     int SpeciesByFolded(const std::string& folded) const;
     int MoveByNorm(const std::string& norm) const;
@@ -87,7 +89,7 @@ public:
 
 private:
     Tables mTables;
-    std::unordered_map<std::string, int> mSpeciesUpper, mSpeciesFolded, mMoveNorm, mItemUpper;
+    std::unordered_map<std::string, int> mSpeciesUpper, mSpeciesFolded, mMoveNorm, mItemUpper, mSpeciesText, mMoveText;
 };
 std::shared_ptr<const Data> Current();
 
@@ -122,6 +124,19 @@ nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nloh
                         const nlohmann::json& nickname, const nlohmann::json& otName, int64_t otId,
                         const nlohmann::json& genes, const nlohmann::json& statExp, bool western);
 std::vector<std::string> Validate(const nlohmann::json& creature);
+
+// The same on one snapshot of the data, for callers that look up many things in one operation.
+nlohmann::json SpeciesValue(const gamedata::Data& data, int catalon);
+nlohmann::json MoveValue(const gamedata::Data& data, int move);
+int64_t SpeciesLookup(const gamedata::Data& data, const nlohmann::json& value);
+int64_t MoveLookup(const gamedata::Data& data, const nlohmann::json& value);
+int64_t ExpForLevel(const gamedata::Data& data, int64_t catalon, int64_t level);
+nlohmann::json CalcStats(const gamedata::Data& data, int64_t catalon, int64_t level, const nlohmann::json& genes,
+                         const nlohmann::json& statExp);
+// CalcStats on plain numbers (genes: atk, def, spd, spc; stat experience in STAT_KEYS order) of a catalogue number
+// 1-151; the stats in STAT_KEYS order.
+std::array<int64_t, 5> StatsOf(const gamedata::Data& data, int catalon, int64_t level,
+                               const std::array<int64_t, 4>& genes, const std::array<int64_t, 5>& statExp);
 
 } // namespace vorplin
 
