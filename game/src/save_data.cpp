@@ -82,6 +82,10 @@ SaveFooter& FooterOf(void* record, s32 size) {
     return *reinterpret_cast<SaveFooter*>(static_cast<u8*>(record) + size - 6);
 }
 
+const SaveFooter& FooterOf(const void* record, s32 size) {
+    return *reinterpret_cast<const SaveFooter*>(static_cast<const u8*>(record) + size - 6);
+}
+
 u32 ImageOffset(const void* at) {
     return static_cast<u32>(static_cast<const u8*>(at) - reinterpret_cast<const u8*>(gSaveBuffer));
 }
@@ -181,10 +185,6 @@ void ToRecord(const SaveCrinLink& link, BattleCrin* in, SaveCrinRecord* record) 
     std::memcpy(record->bytes + kCrinOtNameOff + 3, in->tobikOtNameTail, 3);
 }
 
-void RepairSlot(s32 kind, s32 slot) {
-    Save_LoadTypedRecordWithRepair(kind, slot);
-}
-
 } // namespace
 
 extern "C" {
@@ -215,15 +215,15 @@ s32 Save_LoadSram(void) {
     }
     Port_BeginSramWrite();
     for (s32 slot = 0; slot < 16; slot++) {
-        RepairSlot(SAVE_KIND_TEAM, slot);
+        Save_LoadTypedRecordWithRepair(SAVE_KIND_TEAM, slot);
     }
     for (s32 slot = 0; slot < 4; slot++) {
-        RepairSlot(SAVE_KIND_BOX, slot);
-        RepairSlot(SAVE_KIND_ITEM_BOX, slot);
+        Save_LoadTypedRecordWithRepair(SAVE_KIND_BOX, slot);
+        Save_LoadTypedRecordWithRepair(SAVE_KIND_ITEM_BOX, slot);
     }
-    RepairSlot(SAVE_KIND_LIST, 0);
-    RepairSlot(SAVE_KIND_OPTIONS, 0);
-    RepairSlot(SAVE_KIND_CONTINUE, 0);
+    Save_LoadTypedRecordWithRepair(SAVE_KIND_LIST, 0);
+    Save_LoadTypedRecordWithRepair(SAVE_KIND_OPTIONS, 0);
+    Save_LoadTypedRecordWithRepair(SAVE_KIND_CONTINUE, 0);
     Port_EndSramWrite();
     return 1;
 }
@@ -259,7 +259,7 @@ u16 Save_Checksum(const void* record, s32 size) {
 }
 
 s32 Save_RecordIsValid(const void* record, s32 size) {
-    const SaveFooter& footer = FooterOf(const_cast<void*>(record), size);
+    const SaveFooter& footer = FooterOf(record, size);
     return footer.magicHigh == kMagicHigh && footer.magicLow == kMagicLow &&
                    footer.checksum == Save_Checksum(record, size)
                ? 1
