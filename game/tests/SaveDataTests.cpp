@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RepairCase{"PrimaryPending", Fakes::Footer::Pending, Fakes::Footer::Valid, RepairCase::Backup},
                       RepairCase{"BothPending", Fakes::Footer::Pending, Fakes::Footer::Pending, RepairCase::Fresh},
                       RepairCase{"BothValid", Fakes::Footer::Valid, Fakes::Footer::Valid, RepairCase::AsTheyWere}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SaveData, ALoadedImageHoldsItsFieldsInHostOrder) {
     Bytes image = Fakes::FreshSram();
@@ -324,8 +324,8 @@ TEST_F(SaveData, EntriesAreReadAndAppendedWithinTheirCount) {
         EXPECT_EQ(Save_IsTypedRecordFlagSet(SAVE_KIND_TEAM, 0, SAVE_FLAG_DIRTY), 1);
         EXPECT_EQ(Deck_GetSaveEntryCount(SAVE_KIND_TEAM, 0), 0);
 
-        const SaveItemSlot potion = {20, 3};
-        EXPECT_EQ(Save_WriteTypedRecord(SAVE_KIND_ITEM_BOX, 1, 0, const_cast<SaveItemSlot*>(&potion)), 1);
+        const SaveItemSlot tonic = {20, 3};
+        EXPECT_EQ(Save_WriteTypedRecord(SAVE_KIND_ITEM_BOX, 1, 0, const_cast<SaveItemSlot*>(&tonic)), 1);
         SaveItemSlot item{};
         EXPECT_EQ(Deck_ReadSaveEntry(SAVE_KIND_ITEM_BOX, 1, 0, &item), 1);
         EXPECT_EQ(item.id, 20);

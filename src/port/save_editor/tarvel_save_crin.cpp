@@ -32,8 +32,8 @@ int64_t InRange(const nlohmann::json& value, int64_t high, const char* message) 
     return v;
 }
 
-nlohmann::json TypeValue(uint8_t type) {
-    const auto name = vorplin::TypeName(type);
+nlohmann::json TypeValue(const gamedata::Data& data, uint8_t type) {
+    const auto name = vorplin::TypeName(data, type);
     return name ? nlohmann::json(*name) : nlohmann::json();
 }
 
@@ -120,7 +120,7 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
         info["catalon"] = *species;
         info["hp_gene"] = (genes[0] & 1) << 3 | (genes[1] & 1) << 2 | (genes[2] & 1) << 1 | (genes[3] & 1);
         info["stats"] = std::move(stats);
-        info["types"] = nlohmann::json::array({TypeValue(b[5]), TypeValue(b[6])});
+        info["types"] = nlohmann::json::array({TypeValue(data, b[5]), TypeValue(data, b[6])});
         info["level_from_exp"] = level;
         crin["_info"] = std::move(info);
     }

@@ -10,56 +10,22 @@ namespace tarvel_save {
 namespace gamedata {
 namespace {
 
-constexpr size_t kSpeciesRecord = 23;
-constexpr size_t kMoveRecord = 6;
-constexpr size_t kCatalonToIndexAt = 55;
-constexpr size_t kIndexToCatalonAt = 207;
-
 std::mutex sDataLock;
 std::shared_ptr<const Data> sData; // guarded by sDataLock; null until first use: the placeholders
 
 } // namespace
-
-const std::array<const char*, 27> TYPES = {
-    "Normal", "Fighting", "Flying", "Poison", "Ground", "Rock",     nullptr,   "Bug",   "Ghost",
-    nullptr,  nullptr,    nullptr,  nullptr,  nullptr,  nullptr,    nullptr,   nullptr, nullptr,
-    nullptr,  nullptr,    "Fire",   "Water",  "Grass",  "Electric", "Psychic", "Ice",   "Dragon",
-};
 
 Tables Placeholders() {
     Tables tables;
     tables.INDEX_TO_CATALON.fill(kNoSpecies);
     tables.INDEX_TO_CATALON[0] = 0;
     tables.INDEX_TO_CATALON[191] = 0;
+    for (const int id : {0, 1, 2, 3, 4, 5, 7, 8, 20, 21, 22, 23, 24, 25, 26}) {
+        tables.TYPES[static_cast<size_t>(id)] = std::to_string(id);
+    }
     for (size_t k = 0; k < tables.BADGE_NAMES.size(); k++) {
         tables.BADGE_NAMES[k] = "Badge " + std::to_string(k + 1);
     }
-    return tables;
-}
-
-Tables FromRomTables(const RomTables& rom) {
-    Tables tables = Placeholders();
-    if (rom.speciesRecords != nullptr) {
-        for (int n = 1; n <= kSpeciesCount; n++) {
-            const uint8_t* r = rom.speciesRecords + static_cast<size_t>(n - 1) * kSpeciesRecord;
-            tables.BASE[static_cast<size_t>(n)] = {
-                r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], r[9], {r[10], r[11], r[12], r[13]}, r[14]};
-        }
-    }
-    if (rom.moveRecords != nullptr) {
-        for (int m = 1; m <= kMoveCount; m++) {
-            const uint8_t* r = rom.moveRecords + static_cast<size_t>(m - 1) * kMoveRecord;
-            tables.MOVE_DATA[static_cast<size_t>(m)] = {r[1], r[2], r[3], r[4], r[5]};
-        }
-    }
-    if (rom.indexBlock != nullptr) {
-        std::copy_n(rom.indexBlock + kCatalonToIndexAt, tables.CATALON_TO_INDEX.size(),
-                    tables.CATALON_TO_INDEX.begin());
-        std::copy_n(rom.indexBlock + kIndexToCatalonAt, tables.INDEX_TO_CATALON.size(),
-                    tables.INDEX_TO_CATALON.begin());
-        tables.CATALON_TO_INDEX[0] = 0;
-    }
-    tables.JP_SPECIES = rom.jpSpecies;
     return tables;
 }
 
@@ -183,7 +149,7 @@ bool Truthy(const nlohmann::json& value) {
 namespace vorplin {
 namespace {
 
-using Wide = __int128;
+__extension__ typedef __int128 Wide; // products of clamped 61-bit operands fit
 
 // Operands past any sensible value are held at +-2^60 so that the formulas cannot overflow; such creatures are
 // nonsense either way and only their warnings show the figures.
@@ -272,12 +238,16 @@ std::optional<std::string> SpeciesName(int64_t catalon) {
     return name.empty() ? std::nullopt : std::optional<std::string>(name);
 }
 
-std::optional<std::string> TypeName(int64_t type) {
-    if (type < 0 || type >= static_cast<int64_t>(gamedata::TYPES.size()) ||
-        gamedata::TYPES[static_cast<size_t>(type)] == nullptr) {
+std::optional<std::string> TypeName(const gamedata::Data& data, int64_t type) {
+    const auto& types = data.tables().TYPES;
+    if (type < 0 || type >= static_cast<int64_t>(types.size()) || types[static_cast<size_t>(type)].empty()) {
         return std::nullopt;
     }
-    return std::string(gamedata::TYPES[static_cast<size_t>(type)]);
+    return types[static_cast<size_t>(type)];
+}
+
+std::optional<std::string> TypeName(int64_t type) {
+    return TypeName(*gamedata::Current(), type);
 }
 
 nlohmann::json SpeciesValue(const gamedata::Data& data, int catalon) {

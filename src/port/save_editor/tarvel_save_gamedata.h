@@ -3,10 +3,11 @@
 // The handheld games' creature data as the save model uses it, and the functions over it: loose name lookups, the
 // stat, experience and MP formulas, the creature maker and the validator.
 //
-// The data itself (names, base stats, growth codes, move names and MP, item names, the species index maps) is not
-// part of this program. It comes in through gamedata::Set, filled from the game's own tables in the ROM where the
-// ROM holds them (FromRomTables); until then, and for whatever the ROM does not hold, neutral placeholders stand in:
-// no names (creatures, moves and items show as numbers), zero base data and no known species index.
+// The data itself (names, type names, base stats, growth codes, move names and MP, item names, the species index
+// maps) is not part of this program. It comes in through gamedata::Set from whoever holds it (the game's lifted
+// tables once their places are known, tests their own small tables); until then neutral placeholders stand in:
+// no names (creatures, moves and items show as numbers, types by their number), zero base data and no known
+// species index.
 
 #include "port/save_editor/tarvel_save_text.h"
 
@@ -46,6 +47,7 @@ struct Tables {
     std::array<std::string, 152> JP_SPECIES;     // the Japanese names, by catalogue number
     std::array<std::string, 166> MOVES;          // by move id; entry 0 empty
     std::array<std::string, 251> ITEMS;          // by item id; empty for unused ids
+    std::array<std::string, 27> TYPES;           // by type id; empty for an id without a name
     std::array<Base, 152> BASE{};                // by catalogue number; row 0 all 0
     std::array<MoveData, 166> MOVE_DATA{};       // by move id; row 0 all 0
     std::array<uint8_t, 192> INDEX_TO_CATALON{}; // by internal index; kNoSpecies for no species, 0 for 0 and 191
@@ -53,22 +55,9 @@ struct Tables {
     std::array<std::string, 8> BADGE_NAMES;      // bit k of a handheld save's badges
 };
 
-// The neutral placeholders: no names, zero base and move data, every index "no species".
+// The neutral placeholders: no names, zero base and move data, every index "no species"; the type ids that have a
+// name (0-5, 7, 8, 20-26) are named by their number.
 Tables Placeholders();
-
-// The game's data records in the ROM's layout: 151 species records of 23 bytes (record n - 1 for catalogue number
-// n: an id byte, then the bytes of a Base row), 165 move records of 6 bytes (record m - 1: an id byte, then a
-// MoveData row), and the handheld link's index block (the internal index of each catalogue number 0-151 from byte
-// 55, the catalogue number of each internal index 0-191 from byte 207). Japanese names are optional (empty: not
-// known); the Western names are not in the ROM and stay placeholders.
-struct RomTables {
-    const uint8_t* speciesRecords = nullptr; // 151 x 23 bytes
-    const uint8_t* moveRecords = nullptr;    // 165 x 6 bytes
-    const uint8_t* indexBlock = nullptr;     // at least 399 bytes
-    std::array<std::string, 152> jpSpecies;
-};
-// The tables from the ROM's records; a record pointer left null keeps that part a placeholder.
-Tables FromRomTables(const RomTables& rom);
 
 // Makes tables the model's data from now on (nothing: the placeholders). Lookups in flight keep the tables they
 // started with.
@@ -93,9 +82,6 @@ private:
 };
 std::shared_ptr<const Data> Current();
 
-// Type names by type id (null where the id has none).
-extern const std::array<const char*, 27> TYPES;
-
 } // namespace gamedata
 
 // Whether a dictionary value counts as true.
@@ -107,6 +93,7 @@ inline constexpr std::array<const char*, 5> STAT_KEYS = {"hp", "atk", "def", "sp
 
 std::optional<std::string> SpeciesName(int64_t catalon);
 std::optional<std::string> TypeName(int64_t type);
+std::optional<std::string> TypeName(const gamedata::Data& data, int64_t type);
 // The dictionary value that names a species or a move: its name, or its number when the name is not known.
 nlohmann::json SpeciesValue(int catalon);
 nlohmann::json MoveValue(int move);

@@ -162,8 +162,8 @@ TEST_F(CodecTree, ArraysAndByteArraysCountTheirElements) {
 
 TEST_F(CodecTree, ItemsAreNamedAndLookedUpByName) {
     const ts::ItemCodec items;
-    const uint8_t potion[2] = {20, 3};
-    EXPECT_EQ(items.decode(potion), (json{{"item", 20}, {"quantity", 3}, {"_name", "POTION"}}));
+    const uint8_t tonic[2] = {20, 3};
+    EXPECT_EQ(items.decode(tonic), (json{{"item", 20}, {"quantity", 3}, {"_name", "TONIC"}}));
     const uint8_t unnamed[2] = {251, 1};
     EXPECT_FALSE(items.decode(unnamed).contains("_name"));
     EXPECT_EQ(items.encode({{"item", "big orb"}, {"quantity", 9}}), (Bytes{2, 9}));

@@ -11,7 +11,7 @@ class CreatureData : public WithTestTables {};
 TEST_F(CreatureData, SpeciesLookupAcceptsLooselyWrittenNames) {
     const std::pair<json, int64_t> cases[] = {
         {" 25 ", 25}, {0, 0},        {999, 999},   {true, 1},    {"charlie", 3}, {"  cha-rlie! ", 3}, {"Sparky", 25},
-        {"ZAP", 29},  {"zap ♂", 29}, {"ZAP♂", 32}, {"pela", 11}, {"PÉLA", 10},   {"p é l a", 10},     {"OMEGA", 151},
+        {"ZAP", 40},  {"zap ♂", 40}, {"ZAP♂", 44}, {"pela", 11}, {"PÉLA", 10},   {"p é l a", 10},     {"OMEGA", 151},
     };
     for (const auto& [value, n] : cases) {
         EXPECT_EQ(vp::SpeciesLookup(value), n) << value.dump();
@@ -22,8 +22,8 @@ TEST_F(CreatureData, SpeciesLookupAcceptsLooselyWrittenNames) {
 }
 
 TEST_F(CreatureData, MoveLookupIgnoresSpacesAndPunctuation) {
-    EXPECT_EQ(vp::MoveLookup("karatechop"), 2);
-    EXPECT_EQ(vp::MoveLookup("Double Edge"), 3);
+    EXPECT_EQ(vp::MoveLookup("sideswipe"), 2);
+    EXPECT_EQ(vp::MoveLookup("Two Way"), 3);
     EXPECT_EQ(vp::MoveLookup("33"), 33);
     EXPECT_EQ(vp::MoveLookup(200), 200);
     EXPECT_EQ(ErrorOf([] { vp::MoveLookup(""); }), "unknown move ''");
@@ -37,12 +37,20 @@ TEST(Norm, KeepsLettersDigitsAndLatinCharacters) {
     EXPECT_EQ(vp::Norm("ソラト", false), "");
 }
 
-TEST(TypeName, NamesTheTypesThatHaveOne) {
-    EXPECT_EQ(vp::TypeName(0), "Normal");
-    EXPECT_EQ(vp::TypeName(26), "Dragon");
+// Without data the types that have a name are named by their number; the others have none either way.
+TEST(TypeName, NamesOnlyTheTypesThatHaveOne) {
+    ts::gamedata::Set(std::nullopt);
+    EXPECT_EQ(vp::TypeName(0), "0");
+    EXPECT_EQ(vp::TypeName(26), "26");
     for (int id : {6, 9, 19, 27, -1}) {
         EXPECT_FALSE(vp::TypeName(id).has_value()) << id;
     }
+}
+
+TEST_F(CreatureData, TypeNamesComeFromTheTables) {
+    EXPECT_EQ(vp::TypeName(21), "Zap");
+    EXPECT_EQ(vp::TypeName(20), "20");
+    EXPECT_FALSE(vp::TypeName(6).has_value());
 }
 
 TEST_F(CreatureData, IndexMapsAnswerOnlyForSpecies) {
@@ -58,9 +66,10 @@ TEST_F(CreatureData, IndexMapsAnswerOnlyForSpecies) {
 TEST_F(CreatureData, StatsFollowTheHandheldFormula) {
     const json genes = {{"atk", 15}, {"def", 14}, {"spd", 13}, {"spc", 12}};
     const json none = {{"hp", 0}, {"atk", 0}, {"def", 0}, {"spd", 0}, {"spc", 0}};
-    // HP gene 1010b = 10. HP: floor(50 * ((45 + 10) * 2 + 0) / 100) + 50 + 10 = 115.
+    // HP gene 1010b = 10. HP: floor(50 * ((40 + 10) * 2 + 0) / 100) + 50 + 10 = 110; attack: 50 * (52 + 15) * 2 / 100
+    // + 5 = 72.
     EXPECT_EQ(vp::CalcStats(1, 50, genes, none),
-              (json{{"hp", 115}, {"atk", 69}, {"def", 68}, {"spd", 63}, {"spc", 82}}));
+              (json{{"hp", 110}, {"atk", 72}, {"def", 66}, {"spd", 62}, {"spc", 78}}));
     // Stat experience 0 and 1 give the same root; 64516 gives 254 and 64517 and above 255 (both /4 = 63).
     const json one = {{"hp", 1}, {"atk", 1}, {"def", 1}, {"spd", 1}, {"spc", 1}};
     EXPECT_EQ(vp::CalcStats(1, 50, genes, one), vp::CalcStats(1, 50, genes, none));
@@ -78,7 +87,7 @@ TEST_F(CreatureData, StatsFollowTheHandheldFormula) {
     EXPECT_EQ(ErrorOf([&] { vp::CalcStats(152, 5, genes, none); }), "'NoneType' object is not subscriptable");
     // Genes are not masked: 31 counts as 31.
     const json big = {{"atk", 31}, {"def", 0}, {"spd", 0}, {"spc", 0}};
-    EXPECT_EQ(vp::CalcStats(1, 100, big, none)["atk"].get<int>(), (49 + 31) * 2 + 5);
+    EXPECT_EQ(vp::CalcStats(1, 100, big, none)["atk"].get<int>(), (52 + 31) * 2 + 5);
     // Absurd levels neither overflow nor crash.
     EXPECT_EQ(vp::CalcStats(1, INT64_MAX, genes, none)["atk"], 999);
     EXPECT_LT(vp::CalcStats(1, INT64_MIN, genes, none)["hp"].get<int64_t>(), 0);
@@ -124,12 +133,14 @@ TEST(Truthy, FollowsTheScriptLanguage) {
 TEST_F(CreatureData, MakeCrinFillsAWholeCreature) {
     const json crin = vp::MakeCrin("alpha", 5, nullptr, nullptr, "ソラト", 7, nullptr, nullptr, false);
     EXPECT_EQ(crin["species"], "ALPHA");
-    EXPECT_EQ(crin["moves"], json::parse(R"([{"move":"TACKLE","mp":35,"move_boost":0},null,null,null])"));
+    EXPECT_EQ(crin["moves"], json::parse(R"([{"move":"BUMP","mp":35,"move_boost":0},null,null,null])"));
     EXPECT_EQ(crin["nickname"], "アルファ");
     EXPECT_EQ(crin["genes"], (json{{"atk", 15}, {"def", 15}, {"spd", 15}, {"spc", 15}}));
     EXPECT_EQ(crin["exp"], vp::ExpForLevel(1, 5));
     EXPECT_EQ(crin["hp"], vp::CalcStats(1, 5, crin["genes"], crin["stat_exp"])["hp"]);
     EXPECT_EQ(crin["type1"], 22);
+    EXPECT_EQ(crin["type2"], 4);
+    EXPECT_EQ(crin["catch_rate"], 50);
     EXPECT_EQ(crin["ot_id"], 7);
 
     const json empty = vp::MakeCrin(25, 5, json::array(), "Zip", "TARVEL", 0, nullptr, nullptr, true);
@@ -172,41 +183,7 @@ TEST(Placeholders, ShowNumbersInsteadOfNames) {
     EXPECT_EQ(vp::MoveValue(33), 33);
     EXPECT_FALSE(vp::IndexToCatalon(21).has_value());
     EXPECT_EQ(vp::SpeciesLookup("25"), 25);
-    EXPECT_EQ(ErrorOf([] { vp::MoveLookup("TACKLE"); }), "unknown move 'TACKLE'");
-}
-
-TEST(RomTables, FillBaseMovesAndIndexMapsFromTheGamesRecords) {
-    std::vector<uint8_t> species(151 * 23, 0);
-    std::vector<uint8_t> moves(165 * 6, 0);
-    std::vector<uint8_t> block(1056, 0);
-    // Catalogue number 7: id, base stats, types, catch rate, base exp, four moves, growth, learnset, pad.
-    const uint8_t seven[23] = {7, 44, 48, 65, 43, 50, 21, 21, 45, 66, 33, 39, 0, 0, 3, 1, 2, 3, 4, 5, 6, 7, 0};
-    std::copy(seven, seven + 23, species.begin() + 6 * 23);
-    const uint8_t tackle[6] = {33, 0, 35, 0, 242, 35};
-    std::copy(tackle, tackle + 6, moves.begin() + 32 * 6);
-    block[55 + 7] = 177;  // catalogue 7 -> index 177
-    block[207 + 177] = 7; // index 177 -> catalogue 7
-    block[207 + 1] = 152;
-
-    const ts::gamedata::Tables t = ts::gamedata::FromRomTables({species.data(), moves.data(), block.data(), {}});
-    const ts::gamedata::Base& b = t.BASE[7];
-    EXPECT_EQ(b.hp, 44);
-    EXPECT_EQ(b.spc, 50);
-    EXPECT_EQ(b.type1, 21);
-    EXPECT_EQ(b.catch_rate, 45);
-    EXPECT_EQ(b.base_exp, 66);
-    EXPECT_EQ(b.moves, (std::array<uint8_t, 4>{33, 39, 0, 0}));
-    EXPECT_EQ(b.growth, 3);
-    EXPECT_EQ(t.MOVE_DATA[33].mp, 35);
-    EXPECT_EQ(t.MOVE_DATA[33].accuracy, 242);
-    EXPECT_EQ(t.CATALON_TO_INDEX[7], 177);
-    EXPECT_EQ(t.INDEX_TO_CATALON[177], 7);
-    EXPECT_TRUE(t.SPECIES[7].empty()); // the Western names are not in the ROM
-
-    // A part the caller does not have stays a placeholder.
-    const ts::gamedata::Tables partial = ts::gamedata::FromRomTables({nullptr, moves.data(), nullptr, {}});
-    EXPECT_EQ(partial.BASE[7].hp, 0);
-    EXPECT_EQ(partial.INDEX_TO_CATALON[177], ts::gamedata::kNoSpecies);
+    EXPECT_EQ(ErrorOf([] { vp::MoveLookup("BUMP"); }), "unknown move 'BUMP'");
 }
 
 } // namespace

@@ -18,11 +18,11 @@ protected:
         b[1] = 0x00;
         b[2] = 0x50; // hp 80
         b[3] = 30;   // level
-        b[5] = 23;   // Electric
-        b[6] = 23;
-        b[7] = 190;
-        b[8] = 1;     // POUND
-        b[9] = 40;    // MEGA DRAIN
+        b[5] = 21;   // Zap
+        b[6] = 21;
+        b[7] = 170;
+        b[8] = 1;     // TAP
+        b[9] = 40;    // BIG SIP
         b[12] = 0x12; // ot id
         b[13] = 0x34;
         b[14] = 0x00; // exp 0x006978
@@ -48,9 +48,9 @@ TEST_F(CrinCodec, DecodesEveryField) {
     EXPECT_FALSE(crin.contains("species_index"));
     EXPECT_EQ(crin["hp"], 80);
     EXPECT_EQ(crin["level"], 30);
-    EXPECT_EQ(crin["catch_rate"], 190);
-    EXPECT_EQ(crin["moves"], json::parse(R"([{"move":"POUND","mp":20,"move_boost":2},
-                                           {"move":"MEGA DRAIN","mp":40,"move_boost":0},null,null])"));
+    EXPECT_EQ(crin["catch_rate"], 170);
+    EXPECT_EQ(crin["moves"], json::parse(R"([{"move":"TAP","mp":20,"move_boost":2},
+                                           {"move":"BIG SIP","mp":40,"move_boost":0},null,null])"));
     EXPECT_EQ(crin["ot_id"], 0x1234);
     EXPECT_EQ(crin["exp"], 0x6978);
     EXPECT_EQ(crin["stat_exp"], (json{{"hp", 0x0102}, {"atk", 0}, {"def", 0}, {"spd", 0}, {"spc", 0}}));
@@ -60,7 +60,7 @@ TEST_F(CrinCodec, DecodesEveryField) {
     const json& info = crin["_info"];
     EXPECT_EQ(info["catalon"], 25);
     EXPECT_EQ(info["hp_gene"], 0b0101);
-    EXPECT_EQ(info["types"], json::parse(R"(["Electric","Electric"])"));
+    EXPECT_EQ(info["types"], json::parse(R"(["Zap","Zap"])"));
     EXPECT_EQ(info["stats"], vp::CalcStats(25, 30, crin["genes"], crin["stat_exp"]));
     EXPECT_EQ(info["level_from_exp"], vp::LevelForExp(25, 0x6978));
     EXPECT_EQ(Encode(crin), Sparky());
@@ -126,7 +126,7 @@ TEST_F(CrinCodec, OutOfRangeFieldsNameTheirLimit) {
 }
 
 TEST_F(CrinCodec, MovesTakeNamesNumbersAndFullMp) {
-    json crin = {{"species", "ALPHA"}, {"moves", {"tackle"}}};
+    json crin = {{"species", "ALPHA"}, {"moves", {"bump"}}};
     Bytes bytes = Encode(crin);
     EXPECT_EQ(bytes[8], 33);
     EXPECT_EQ(bytes[29], 35);
@@ -138,7 +138,7 @@ TEST_F(CrinCodec, MovesTakeNamesNumbersAndFullMp) {
     EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 12), (Bytes{1, 2, 3, 33}));
 
     // Three boosts on a 40-MP move: 40 + 3 x 8 = 64, whose low six bits are 0.
-    crin["moves"] = json::parse(R"([{"move":40,"move_boost":3}, {"move":"POUND","mp":70}, {"move":1,"move_boost":5}])");
+    crin["moves"] = json::parse(R"([{"move":40,"move_boost":3}, {"move":"TAP","mp":70}, {"move":1,"move_boost":5}])");
     bytes = Encode(crin);
     EXPECT_EQ(bytes[29], 0xC0);
     EXPECT_EQ(bytes[30], 70 & 0x3F);

@@ -169,7 +169,7 @@ TEST_F(DictionaryForm, ContinueCreaturesAreDecodedUpToTheirCount) {
 
 TEST_F(DictionaryForm, CreatureRequestsMakeCheckedCreatures) {
     const json made = ts::MakeCrinRequest(
-        {{"species", "sparky"}, {"level", 25}, {"moves", json::parse(R"([{"move":"POUND","move_boost":5},{},null])")}});
+        {{"species", "sparky"}, {"level", 25}, {"moves", json::parse(R"([{"move":"TAP","move_boost":5},{},null])")}});
     const json& crin = made["crin"];
     EXPECT_EQ(crin["species"], "SPARKY");
     EXPECT_EQ(crin["moves"][0]["move_boost"], 3);

@@ -139,7 +139,7 @@ TEST(Romaji, RomajiToKana) {
 }
 
 TEST(Romaji, NamesSurviveTheWayThroughRomaji) {
-    for (const std::string name : {"ソラト", "ぴかちゅう", "ガッツ", "しんいち", "ヘリコプ"}) {
+    for (const std::string name : {"ソラト", "みゅうじっく", "ガッツ", "しんいち", "ヘリコプ"}) {
         EXPECT_EQ(ts::RomajiToKana(ts::KanaToRomaji(name)), name);
     }
 }

@@ -60,7 +60,7 @@ protected:
     }
 
     static json Creature(const char* species, int level) {
-        return {{"species", species}, {"level", level},   {"moves", {"TACKLE"}},
+        return {{"species", species}, {"level", level},   {"moves", {"BUMP"}},
                 {"nickname", "ZED"},  {"ot_name", "RED"}, {"genes", {{"atk", 1}, {"def", 2}, {"spd", 3}, {"spc", 4}}}};
     }
 
