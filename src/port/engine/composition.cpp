@@ -29,6 +29,7 @@
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
+#include "port/frist_sram/frist_sram.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
@@ -268,6 +269,7 @@ void EnsureControllerDatabase() {
 
 bool Init() {
     const CompositionSeams seams = Seams();
+    SetSramCodec(FristSram::Codec());
     if (seams.addressResolver != nullptr) {
         Rastra::gPortAddressResolver = seams.addressResolver;
     }
