@@ -25,6 +25,8 @@
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/audio_hle/acmd.h"
+#include "port/audio_out/audio_out.h"
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
@@ -217,13 +219,16 @@ void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window
     SetShaderWarmupHost(std::move(host));
 }
 
-// The task pump's frames reach the renderer through the main loop's presentation. Until in-between pictures exist
-// every game frame is drawn exactly once.
+// The task pump's frames reach the renderer through the main loop's presentation (until in-between pictures exist
+// every game frame is drawn exactly once); its audio tasks go to the audio command-list interpreter.
 void InstallFrameHooks() {
     OsHooks hooks = Hooks();
     hooks.runGameFrame = [](void* displayList, bool) { RunFrame(displayList); };
     hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
     hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
+    hooks.runAudioTask = Port_RunAudioTask;
+    hooks.copyAudioTask = AudioHle::CopyTask;
+    hooks.runAudioTaskCopy = AudioHle::RunTaskCopy;
     SetOsHooks(hooks);
 }
 
@@ -232,6 +237,9 @@ void RemoveFrameHooks() {
     hooks.runGameFrame = nullptr;
     hooks.trackFrame = nullptr;
     hooks.runFrame = nullptr;
+    hooks.runAudioTask = nullptr;
+    hooks.copyAudioTask = nullptr;
+    hooks.runAudioTaskCopy = nullptr;
     SetOsHooks(hooks);
 }
 
@@ -315,6 +323,7 @@ bool Init() {
 
     ResetOldControls(*cvars);
     ApplyAspect();
+    SetSoundSettingsSink(&StoreSoundSettings);
     ApplySoundSettings();
 
     std::shared_ptr<Lumo::ControlDeck> deck;
@@ -376,6 +385,8 @@ std::shared_ptr<Lumo::Context> GetContext() {
 
 void Shutdown() {
     RemoveFrameHooks();
+    SetSoundSettingsSink(nullptr);
+    AudioOut::Shutdown();
     SetShaderWarmupHost({});
     GfxSetRastraWindow(nullptr);
     WindowSetWindowComponent(nullptr);
