@@ -34,6 +34,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
+#include "port/tobik_audio_out/tobik_audio_out.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/RastraBackendFactory.h"
@@ -324,6 +325,7 @@ bool Init() {
     ResetOldControls(*cvars);
     ApplyAspect();
     SetSoundSettingsSink(&StoreSoundSettings);
+    AudioOut::SetHandheldRateSink(&Port_TobikAudioSetFrequency);
     ApplySoundSettings();
 
     std::shared_ptr<Lumo::ControlDeck> deck;
@@ -386,6 +388,7 @@ std::shared_ptr<Lumo::Context> GetContext() {
 void Shutdown() {
     RemoveFrameHooks();
     SetSoundSettingsSink(nullptr);
+    TobikAudioOut::Shutdown();
     AudioOut::Shutdown();
     SetShaderWarmupHost({});
     GfxSetRastraWindow(nullptr);
