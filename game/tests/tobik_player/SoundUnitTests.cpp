@@ -295,6 +295,19 @@ TEST_F(SoundUnit, MoreWritesThanSamplesAreAllAppliedWhenDue) {
     EXPECT_EQ(out[3], 476);
 }
 
+TEST_F(SoundUnit, TimesSitOnTheRenderersScaleOf17784AFrame) {
+    // The CPU core stamps the end of a handheld frame 17,248; on the renderer's scale of 17,784 that is sample 775 of
+    // 800 (776 x 17784 / 800 = 17251.4), not the last sample.
+    PowerOn(0x22);
+    Write(0x16, 0x80);
+    Write(0x17, 0xF0);
+    Write(0x19, 0x80);
+    Queue(0x24, 0x73, 17248);
+    const std::vector<s16> out = Render(800);
+    EXPECT_EQ(out[774 * 2 + 1], 3810);
+    EXPECT_EQ(out[775 * 2 + 1], 762);
+}
+
 TEST_F(SoundUnit, AWriteThatRunsBackInTimeStartsTheNextFrame) {
     PowerOn(0x22);
     Queue(0x24, 0x77, 10);
