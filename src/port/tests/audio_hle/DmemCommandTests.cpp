@@ -59,7 +59,12 @@ TEST_F(AcmdInterpreter, LoadIgnoresTheLowBitsOfTheSourceAndOfTheDmemAddress) {
 }
 
 TEST_F(AcmdInterpreter, LoadAndSaveWithoutAnAddressWarnAndDoNothing) {
-    PutBytes(kBase, Pattern(8));
+    // Kept alive, so that the unregistered command below cannot sit where a registered one was.
+    std::vector<uint64_t> pattern(1);
+    std::memcpy(pattern.data(), Pattern(8).data(), 8);
+    AcmdList setup;
+    setup.Load(0, 8, pattern.data(), ACMD_KIND_BYTES);
+    setup.Run();
     Fakes::StderrCapture err;
     AcmdList list;
     list.Add(A_LOADBUFF << 24 | 8 << 12, 0);

@@ -1,0 +1,37 @@
+#ifndef GAME_AUDIO_STANDINS_H
+#define GAME_AUDIO_STANDINS_H
+
+/* What the audio thread and manager call of the sound data loader, the music and effect player and the battle
+ * announcer. Not built yet: the loader only starts the output and the synthesizer without a player (frames are
+ * silent), nothing plays, so nothing is busy and there is nothing to fade. */
+
+#include "liblumo/libhexos/ultratypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Sound data and music ---- */
+extern u32 D_80075C30; /* bit 31: wave data in host memory */
+extern s32 D_800FD68C; /* system sounds started this frame */
+void Audio_LoadSoundData(void);
+void Audio_SetChannelVolume(s32 groups, u32 level);
+void Audio_FadeCategoriesAndStreamsWithDuration(s32 frames);
+
+/* ---- The music and effect player ---- */
+s32 Audio_GetActivityScore(void);
+void Audio_FadeCategoriesAndStreams(s32 frames);
+void Audio_FadeCategoriesAndStreamsDefault(void);
+
+/* ---- The battle announcer ---- */
+extern s32 D_80077534; /* frames left of the move-call cooldown */
+void Audio_UpdateBattleAudioFrame(void);
+
+/* The heap and the values above back to program start. */
+void AudioStandins_ResetModule(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
