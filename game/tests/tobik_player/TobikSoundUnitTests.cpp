@@ -33,7 +33,7 @@ TobikApuTables MadeUpTables() {
     return tables;
 }
 
-class SoundUnit : public ::testing::Test {
+class TobikSoundUnit : public ::testing::Test {
 protected:
     void SetUp() override {
         TobikApu::Reset();
@@ -82,7 +82,7 @@ protected:
     std::vector<u8> mNoise;
 };
 
-TEST_F(SoundUnit, StepsAreSinglePrecisionAndTruncated) {
+TEST_F(TobikSoundUnit, StepsAreSinglePrecisionAndTruncated) {
     // (131072 / 64) / 1500 x 65536 = 89478.48; (65536 / 298) / 1500 x 65536 = 9608.3; f = 0 gives 2796.2.
     EXPECT_EQ(TobikApu_FreqToStep2x(1984), 89478u);
     EXPECT_EQ(TobikApu_FreqToStep2x(1750), 19216u);
@@ -91,7 +91,7 @@ TEST_F(SoundUnit, StepsAreSinglePrecisionAndTruncated) {
     EXPECT_EQ(TobikApu_FreqToStep(1750), 9608u);
 }
 
-TEST_F(SoundUnit, SquareTwoPlaysAHalfDutyToneOfTheComputedPeriod) {
+TEST_F(TobikSoundUnit, SquareTwoPlaysAHalfDutyToneOfTheComputedPeriod) {
     PowerOn(0x22, 0x73);
     StartSquare2();
     const std::vector<s16> out = Render(26);
@@ -105,7 +105,7 @@ TEST_F(SoundUnit, SquareTwoPlaysAHalfDutyToneOfTheComputedPeriod) {
     }
 }
 
-TEST_F(SoundUnit, TheWaveChannelSmoothsItsOwnOutput) {
+TEST_F(TobikSoundUnit, TheWaveChannelSmoothsItsOwnOutput) {
     PowerOn(0x44);
     for (int i = 0; i < 16; i++) {
         Write(static_cast<u8>(0x30 + i), static_cast<u8>((2 * i) << 4 | (2 * i + 1)) & 0xFF);
@@ -120,7 +120,7 @@ TEST_F(SoundUnit, TheWaveChannelSmoothsItsOwnOutput) {
     EXPECT_EQ(Left(out), (std::vector<s16>{0, 128, 320, 672}));
 }
 
-TEST_F(SoundUnit, NoiseLoopsBetweenItsLoopStartAndEnd) {
+TEST_F(TobikSoundUnit, NoiseLoopsBetweenItsLoopStartAndEnd) {
     mTables.noiseLoopStarts[0] = 1;
     TobikApu_SetTables(&mTables);
     TobikApu_SetNoiseLoopBounds(0, 4);
@@ -133,7 +133,7 @@ TEST_F(SoundUnit, NoiseLoopsBetweenItsLoopStartAndEnd) {
     EXPECT_EQ(Left(out), (std::vector<s16>{300, 600, 900, 1200, 600, 900, 1200, 600, 900}));
 }
 
-TEST_F(SoundUnit, MixingDividesByTheVolumeAndClampsEachSide) {
+TEST_F(TobikSoundUnit, MixingDividesByTheVolumeAndClampsEachSide) {
     mTables.levels[15] = 255;
     TobikApu_SetTables(&mTables);
     PowerOn(0x33, 0x70);
@@ -151,7 +151,7 @@ TEST_F(SoundUnit, MixingDividesByTheVolumeAndClampsEachSide) {
     EXPECT_EQ(out[1], 8096);
 }
 
-TEST_F(SoundUnit, WritesWhilePoweredOffChangeNothing) {
+TEST_F(TobikSoundUnit, WritesWhilePoweredOffChangeNothing) {
     for (int reg = 0x10; reg <= 0x23; reg++) {
         Write(static_cast<u8>(reg), 0xFF);
     }
@@ -168,7 +168,7 @@ TEST_F(SoundUnit, WritesWhilePoweredOffChangeNothing) {
     }
 }
 
-TEST_F(SoundUnit, ASquareTriggeredWithAZeroEnvelopeStaysSilent) {
+TEST_F(TobikSoundUnit, ASquareTriggeredWithAZeroEnvelopeStaysSilent) {
     PowerOn();
     Write(0x11, 0x80);
     Write(0x12, 0x00);
@@ -179,7 +179,7 @@ TEST_F(SoundUnit, ASquareTriggeredWithAZeroEnvelopeStaysSilent) {
     }
 }
 
-TEST_F(SoundUnit, AZeroEnvelopeStopsAPlayingSquareWhichThenFadesOut) {
+TEST_F(TobikSoundUnit, AZeroEnvelopeStopsAPlayingSquareWhichThenFadesOut) {
     PowerOn(0x22);
     Write(0x16, 0x40); // duty 1: high for the first 8 of 32 steps
     Write(0x17, 0xF0);
@@ -194,7 +194,7 @@ TEST_F(SoundUnit, AZeroEnvelopeStopsAPlayingSquareWhichThenFadesOut) {
     }
 }
 
-TEST_F(SoundUnit, AFallingSweepFrom1000Gives499) {
+TEST_F(TobikSoundUnit, AFallingSweepFrom1000Gives499) {
     PowerOn();
     Write(0x10, 0x19); // time 1, falling, shift 1
     Write(0x12, 0xF0);
@@ -207,7 +207,7 @@ TEST_F(SoundUnit, AFallingSweepFrom1000Gives499) {
     EXPECT_EQ(gTobikApuSquare1.step, TobikApu_FreqToStep2x(499));
 }
 
-TEST_F(SoundUnit, ARisingSweepPast2047StopsTheChannel) {
+TEST_F(TobikSoundUnit, ARisingSweepPast2047StopsTheChannel) {
     PowerOn();
     Write(0x10, 0x11); // time 1, rising, shift 1
     Write(0x12, 0xF0);
@@ -218,7 +218,7 @@ TEST_F(SoundUnit, ARisingSweepPast2047StopsTheChannel) {
     EXPECT_FALSE(gTobikApuSquare1.enabled);
 }
 
-TEST_F(SoundUnit, TheLengthCounterStopsTheChannel) {
+TEST_F(TobikSoundUnit, TheLengthCounterStopsTheChannel) {
     PowerOn();
     Write(0x16, 0x3F); // one length unit: 200 samples
     Write(0x17, 0xF0);
@@ -229,7 +229,7 @@ TEST_F(SoundUnit, TheLengthCounterStopsTheChannel) {
     EXPECT_FALSE(gTobikApuSquare2.enabled);
 }
 
-TEST_F(SoundUnit, TheNoiseEnvelopeTakesItsLevelHalfFromTheDirectionBit) {
+TEST_F(TobikSoundUnit, TheNoiseEnvelopeTakesItsLevelHalfFromTheDirectionBit) {
     PowerOn();
     Write(0x21, 0x81); // volume 8, falling, one step every 800 samples
     Write(0x22, 0x08); // width 1
@@ -240,7 +240,7 @@ TEST_F(SoundUnit, TheNoiseEnvelopeTakesItsLevelHalfFromTheDirectionBit) {
     EXPECT_EQ(gTobikApuNoise.targetLevel, 7) << "the envelope uses the direction bit: entry 0 + 7 + 20";
 }
 
-TEST_F(SoundUnit, PoweringOffClearsTheRegistersAndStopsEveryChannel) {
+TEST_F(TobikSoundUnit, PoweringOffClearsTheRegistersAndStopsEveryChannel) {
     PowerOn();
     StartSquare2();
     Write(0x1A, 0x80);
@@ -255,7 +255,7 @@ TEST_F(SoundUnit, PoweringOffClearsTheRegistersAndStopsEveryChannel) {
     EXPECT_EQ(TobikMem_ReadIoRegister(0xFF26), 0);
 }
 
-TEST_F(SoundUnit, WritesOfTimeZeroComeBeforeTheFirstSample) {
+TEST_F(TobikSoundUnit, WritesOfTimeZeroComeBeforeTheFirstSample) {
     Queue(0x26, 0x80, 0);
     Queue(0x24, 0x77, 0);
     Queue(0x25, 0x22, 0);
@@ -266,7 +266,7 @@ TEST_F(SoundUnit, WritesOfTimeZeroComeBeforeTheFirstSample) {
     EXPECT_EQ(out[0], 30 * 127);
 }
 
-TEST_F(SoundUnit, FewerWritesThanSamplesTakeOneSampleEach) {
+TEST_F(TobikSoundUnit, FewerWritesThanSamplesTakeOneSampleEach) {
     PowerOn(0x22);
     Write(0x16, 0x40);
     Write(0x17, 0xF0);
@@ -282,7 +282,7 @@ TEST_F(SoundUnit, FewerWritesThanSamplesTakeOneSampleEach) {
     EXPECT_EQ(out[7], 476);
 }
 
-TEST_F(SoundUnit, MoreWritesThanSamplesAreAllAppliedWhenDue) {
+TEST_F(TobikSoundUnit, MoreWritesThanSamplesAreAllAppliedWhenDue) {
     PowerOn(0x22);
     Write(0x16, 0x40);
     Write(0x17, 0xF0);
@@ -295,7 +295,7 @@ TEST_F(SoundUnit, MoreWritesThanSamplesAreAllAppliedWhenDue) {
     EXPECT_EQ(out[3], 476);
 }
 
-TEST_F(SoundUnit, TimesSitOnTheRenderersScaleOf17784AFrame) {
+TEST_F(TobikSoundUnit, TimesSitOnTheRenderersScaleOf17784AFrame) {
     // The CPU core stamps the end of a handheld frame 17,248; on the renderer's scale of 17,784 that is sample 775 of
     // 800 (776 x 17784 / 800 = 17251.4), not the last sample.
     PowerOn(0x22);
@@ -308,7 +308,7 @@ TEST_F(SoundUnit, TimesSitOnTheRenderersScaleOf17784AFrame) {
     EXPECT_EQ(out[775 * 2 + 1], 762);
 }
 
-TEST_F(SoundUnit, AWriteThatRunsBackInTimeStartsTheNextFrame) {
+TEST_F(TobikSoundUnit, AWriteThatRunsBackInTimeStartsTheNextFrame) {
     PowerOn(0x22);
     Queue(0x24, 0x77, 10);
     Queue(0x24, 0x73, 200);
@@ -319,7 +319,7 @@ TEST_F(SoundUnit, AWriteThatRunsBackInTimeStartsTheNextFrame) {
     EXPECT_EQ(TobikApu::gState.regs.rightVolume, 1);
 }
 
-TEST_F(SoundUnit, WithoutAnOlderFirstWriteTheWholeQueueIsOneFrame) {
+TEST_F(TobikSoundUnit, WithoutAnOlderFirstWriteTheWholeQueueIsOneFrame) {
     PowerOn(0x22);
     Queue(0x24, 0x77, 100);
     Queue(0x24, 0x73, 200);
@@ -328,7 +328,7 @@ TEST_F(SoundUnit, WithoutAnOlderFirstWriteTheWholeQueueIsOneFrame) {
     EXPECT_EQ(TobikApu::gState.regs.rightVolume, 1);
 }
 
-TEST_F(SoundUnit, AFullQueueDropsFurtherWritesWithALogLine) {
+TEST_F(TobikSoundUnit, AFullQueueDropsFurtherWritesWithALogLine) {
     Fakes::LogCapture log;
     PowerOn();
     for (int i = 0; i < TOBIK_APU_QUEUE_SIZE; i++) {
@@ -341,7 +341,7 @@ TEST_F(SoundUnit, AFullQueueDropsFurtherWritesWithALogLine) {
     EXPECT_NE(log.Text().find("1 register writes did not fit"), std::string::npos) << log.Text();
 }
 
-TEST_F(SoundUnit, Nr52ReadsQueuedTriggersAndStopsBeforeTheRender) {
+TEST_F(TobikSoundUnit, Nr52ReadsQueuedTriggersAndStopsBeforeTheRender) {
     PowerOn();
     Queue(0x19, 0x80, 0);
     EXPECT_EQ(TobikMem_ReadIoRegister(0xFF26), 0x82);
@@ -354,7 +354,7 @@ TEST_F(SoundUnit, Nr52ReadsQueuedTriggersAndStopsBeforeTheRender) {
     EXPECT_EQ(TobikMem_ReadIoRegister(0xFF26), 0x80) << "power off reads every channel off";
 }
 
-TEST_F(SoundUnit, NoiseReadsStayInsideTheWaveformData) {
+TEST_F(TobikSoundUnit, NoiseReadsStayInsideTheWaveformData) {
     // Waveform data followed by bytes that would show: with the loop bounds and the loop-start table out of
     // range, every byte read is still one of the last waveform's.
     std::vector<u8> guarded(TOBIK_APU_NOISE_BYTES + 65536, 0xFF);
@@ -375,7 +375,7 @@ TEST_F(SoundUnit, NoiseReadsStayInsideTheWaveformData) {
     }
 }
 
-TEST_F(SoundUnit, AHandheldProgramsWritesReachTheUnitThroughTheCore) {
+TEST_F(TobikSoundUnit, AHandheldProgramsWritesReachTheUnitThroughTheCore) {
     using namespace Fakes::Tobik;
     TobikCoreSeams seams;
     TobikApu_AttachToCore(&seams);

@@ -25,7 +25,7 @@ namespace {
 
 // The output thread's frame over a sound unit at rest, with host sound off: the game's interface and the handheld
 // stream count bytes without playing them (the handheld's as a virtual queue that the retrace count drains).
-class SoundOutput : public ::testing::Test {
+class TobikSoundOutput : public ::testing::Test {
 protected:
     void SetUp() override {
         Env("PORT_SPEED", "max");
@@ -70,7 +70,7 @@ protected:
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
 };
 
-TEST_F(SoundOutput, TheEngineSizesItsBuffersFromTheOutputRate) {
+TEST_F(TobikSoundOutput, TheEngineSizesItsBuffersFromTheOutputRate) {
     // 32000 / 60 = 533, + 15 and down to 16: 544 frames, with 16 either way.
     EXPECT_EQ(Out().outputRate, 32006);
     EXPECT_EQ(Out().frameSampleTarget, 544);
@@ -83,7 +83,7 @@ TEST_F(SoundOutput, TheEngineSizesItsBuffersFromTheOutputRate) {
     EXPECT_EQ(Out().aiBufferMaxLen, AUDIO_AI_BUFFER_FRAMES) << "(816 x 2 - 16) frames do not fit a buffer";
 }
 
-TEST_F(SoundOutput, AFrameSubmitsThePreviousBufferAndSizesTheNextByWhatIsQueued) {
+TEST_F(TobikSoundOutput, AFrameSubmitsThePreviousBufferAndSizesTheNextByWhatIsQueued) {
     ASSERT_EQ(TobikAudio_UpdateFrame(), 0);
     EXPECT_EQ(Out().frameCounter, 1);
     EXPECT_EQ(Out().taskToggle, 1);
@@ -103,7 +103,7 @@ TEST_F(SoundOutput, AFrameSubmitsThePreviousBufferAndSizesTheNextByWhatIsQueued)
     EXPECT_EQ(Port_TobikAudioQueuedBytes(), 2u * 560 * 4);
 }
 
-TEST_F(SoundOutput, AConsoleResetLetsSixteenMoreFramesRenderAndFifteenSubmit) {
+TEST_F(TobikSoundOutput, AConsoleResetLetsSixteenMoreFramesRenderAndFifteenSubmit) {
     AudioThread_PreNMIInternal();
     for (int i = 0; i < 20; i++) {
         TobikAudio_UpdateFrame();
@@ -113,7 +113,7 @@ TEST_F(SoundOutput, AConsoleResetLetsSixteenMoreFramesRenderAndFifteenSubmit) {
     EXPECT_EQ(Out().frameCounter, 20) << "the frame counter keeps counting";
 }
 
-TEST_F(SoundOutput, TheRandomValueFollowsTheFrameCounterAndTheConsoleCount) {
+TEST_F(TobikSoundOutput, TheRandomValueFollowsTheFrameCounterAndTheConsoleCount) {
     // In lockstep the console count moves 1000 a read; the silent buffers add 0.
     TobikAudio_UpdateFrame();
     EXPECT_EQ(Out().randomValue, (0u + 1) * 1000);
@@ -121,7 +121,7 @@ TEST_F(SoundOutput, TheRandomValueFollowsTheFrameCounterAndTheConsoleCount) {
     EXPECT_EQ(Out().randomValue, (1000u + 2) * 2000);
 }
 
-TEST_F(SoundOutput, MenuModeRendersTheMenuSounds) {
+TEST_F(TobikSoundOutput, MenuModeRendersTheMenuSounds) {
     SetSound(6, std::vector<s8>(1000, 3));
     TobikAudio_SetMenuSoundMode(1);
     TobikAudio_PlayMenuSound(6);
@@ -134,7 +134,7 @@ TEST_F(SoundOutput, MenuModeRendersTheMenuSounds) {
     EXPECT_EQ(Out().aiBuffers[2][0], 0) << "back to the sound unit, which is silent";
 }
 
-TEST_F(SoundOutput, TwoMenuSoundsInConsecutiveFramesPlayTogether) {
+TEST_F(TobikSoundOutput, TwoMenuSoundsInConsecutiveFramesPlayTogether) {
     SetSound(1, {10, 20, 30});
     SetSound(2, {1, 2, 3});
     std::vector<s16> out(2 * 3);
@@ -150,7 +150,7 @@ TEST_F(SoundOutput, TwoMenuSoundsInConsecutiveFramesPlayTogether) {
     EXPECT_EQ(out, std::vector<s16>(6, 0)) << "both ended";
 }
 
-TEST_F(SoundOutput, MenuSoundIdsOutsideTheTableAreSilent) {
+TEST_F(TobikSoundOutput, MenuSoundIdsOutsideTheTableAreSilent) {
     SetSound(8, {5});
     std::vector<s16> out(2);
     for (const s32 id : {9, 100, -3}) {
@@ -160,7 +160,7 @@ TEST_F(SoundOutput, MenuSoundIdsOutsideTheTableAreSilent) {
     }
 }
 
-TEST_F(SoundOutput, TheExitRampFallsFromTheLastSubmittedSamplesToZero) {
+TEST_F(TobikSoundOutput, TheExitRampFallsFromTheLastSubmittedSamplesToZero) {
     Fakes::TemporaryFolder folder;
     const std::string path = folder.File("tobik.raw");
     Env("PORT_TOBIK_WAV", path);
@@ -184,7 +184,7 @@ TEST_F(SoundOutput, TheExitRampFallsFromTheLastSubmittedSamplesToZero) {
     EXPECT_EQ(ramp[2 * 639 + 1], 0);
 }
 
-TEST_F(SoundOutput, TheInterfaceRegistersMakeUpForABufferEndingOnAn8KiBBoundary) {
+TEST_F(TobikSoundOutput, TheInterfaceRegistersMakeUpForABufferEndingOnAn8KiBBoundary) {
     std::vector<u8> memory(4 * 8192);
     const uintptr_t base = (reinterpret_cast<uintptr_t>(memory.data()) + 8191) & ~uintptr_t{8191};
     u8* endsOnBoundary = reinterpret_cast<u8*>(base + 8192 - 256);
