@@ -390,7 +390,8 @@ s32 Port_TobikCoreTakeBorder(u8* image, u8* palette) {
         return 0;
     }
     G.borderReady = 0;
-    std::memcpy(image, G.borderImage, sizeof(G.borderImage));
+    static_assert(sizeof(G.borderImage) == kVexaBorderBytes);
+    std::memcpy(image, G.borderImage, kVexaBorderBytes);
     for (int i = 0; i < 256; i++) {
         palette[i * 2] = static_cast<u8>(G.borderPal[i] >> 8);
         palette[i * 2 + 1] = static_cast<u8>(G.borderPal[i]);

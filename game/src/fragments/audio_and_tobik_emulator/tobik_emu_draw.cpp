@@ -10,6 +10,8 @@
 
 namespace {
 
+static_assert(TOBIK_FRAME_PICTURE_BYTES == kVexaBorderBytes, "a frame picture is a Vexa border's size");
+
 constexpr u8 kPhaseIdle = 0;
 constexpr u8 kPhaseFadeOut = 1;
 constexpr u8 kPhaseFadeIn = 2;
