@@ -91,6 +91,19 @@ TEST_F(TobikSoundUnit, StepsAreSinglePrecisionAndTruncated) {
     EXPECT_EQ(TobikApu_FreqToStep(1750), 9608u);
 }
 
+TEST_F(TobikSoundUnit, EachDutyIsHighOnItsOwnSteps) {
+    // Steps 4-7, 0-7, 0-15 and 8-31 of 32.
+    const std::string expected[4] = {"....####........................", "########........................",
+                                     "################................", "........########################"};
+    for (int duty = 0; duty < 4; duty++) {
+        std::string wave;
+        for (u32 step = 0; step < 32; step++) {
+            wave += TobikApu_GetWaveformSample(duty, step << 16) == 127 ? '#' : '.';
+        }
+        EXPECT_EQ(wave, expected[duty]) << "duty " << duty;
+    }
+}
+
 TEST_F(TobikSoundUnit, SquareTwoPlaysAHalfDutyToneOfTheComputedPeriod) {
     PowerOn(0x22, 0x73);
     StartSquare2();

@@ -153,9 +153,13 @@ int DrainQueue() {
     return count;
 }
 
+// Division by 8 - volume (1-8) as a multiplication: exact for every sum four channels can make (below 2^19).
+constexpr u64 kDivideBy[9] = {0,          1ull << 32, 0x80000000, 0x55555556, 0x40000000,
+                              0x33333334, 0x2AAAAAAB, 0x24924925, 0x20000000};
+
 u32 Mix(u32 sq1, u32 sq2, u32 wave, u32 noise, bool s1, bool s2, bool w, bool n, int volume) {
     const u32 sum = (n ? noise : 0) + (w ? wave : 0) + (s2 ? sq2 : 0) + (s1 ? sq1 : 0);
-    return std::min<u32>(sum / static_cast<u32>(8 - volume), 32767);
+    return std::min<u32>(static_cast<u32>((sum * kDivideBy[8 - volume]) >> 32), 32767);
 }
 
 void SilenceChannels() {
@@ -226,23 +230,7 @@ void TobikApu_ConfigureNoiseTable(u8 nr43) {
 }
 
 u32 TobikApu_GetWaveformSample(s32 duty, u32 position) {
-    const u32 p = (position >> 16) & 31;
-    bool high;
-    switch (duty & 3) {
-    case 0:
-        high = p >= 4 && p < 8;
-        break;
-    case 1:
-        high = p < 8;
-        break;
-    case 2:
-        high = p < 16;
-        break;
-    default:
-        high = p >= 8;
-        break;
-    }
-    return high ? 127 : 0;
+    return kDutyWaves[duty & 3][(position >> 16) & 31];
 }
 
 void TobikApu_WriteRegister(u16 reg, u8 value) {
@@ -422,14 +410,16 @@ void TobikApu_RenderBuffer(s32 num_samples, s16* out) {
     const bool manyWrites = count > num_samples;
     const TobikApuRegs& regs = gState.regs;
     for (s32 i = 0; i < num_samples; i++) {
-        const f32 time =
-            static_cast<f32>(i + 1) * static_cast<f32>(TOBIK_APU_FRAME_UNITS) / static_cast<f32>(num_samples);
-        if (manyWrites) {
-            while (applied < count && static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
+        if (applied < count) {
+            const f32 time =
+                static_cast<f32>(i + 1) * static_cast<f32>(TOBIK_APU_FRAME_UNITS) / static_cast<f32>(num_samples);
+            if (manyWrites) {
+                while (applied < count && static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
+                    ApplyWrite(gState.pending[applied++]);
+                }
+            } else if (static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
                 ApplyWrite(gState.pending[applied++]);
             }
-        } else if (applied < count && static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
-            ApplyWrite(gState.pending[applied++]);
         }
         const u32 sq1 = TobikApu_UpdateSquare1Channel();
         const u32 sq2 = TobikApu_UpdateSquare2Channel();

@@ -93,7 +93,7 @@ u32 Square(TobikApuChannel& channel, s32 duty, bool muted) {
     } else if (channel.enabled) {
         Approach(channel.level, channel.targetLevel);
     }
-    const u32 value = TobikApu_GetWaveformSample(duty, channel.position);
+    const u32 value = TobikApu::kDutyWaves[duty & 3][(channel.position >> 16) & 31];
     channel.position = (channel.position + channel.step) & kPhaseWrap;
     channel.prevStep = channel.step;
     return static_cast<u32>(channel.level) * value;

@@ -101,6 +101,34 @@ struct State {
 
 extern State gState;
 
+// The square waves by duty: 127 for the high steps of the 32 (duty 0: 4-7, 1: 0-7, 2: 0-15, 3: 8-31).
+constexpr u8 DutyStep(int duty, int step) {
+    switch (duty) {
+    case 0:
+        return step >= 4 && step < 8 ? 127 : 0;
+    case 1:
+        return step < 8 ? 127 : 0;
+    case 2:
+        return step < 16 ? 127 : 0;
+    default:
+        return step >= 8 ? 127 : 0;
+    }
+}
+
+struct DutyTable {
+    u8 steps[4][32];
+    constexpr DutyTable() : steps() {
+        for (int duty = 0; duty < 4; duty++) {
+            for (int step = 0; step < 32; step++) {
+                steps[duty][step] = DutyStep(duty, step);
+            }
+        }
+    }
+    constexpr const u8* operator[](int duty) const { return steps[duty]; }
+};
+
+inline constexpr DutyTable kDutyWaves;
+
 } // namespace TobikApu
 
 /* Per-sample channel output (tobik_apu_channels.cpp). */
