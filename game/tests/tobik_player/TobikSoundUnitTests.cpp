@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +388,78 @@ TEST_F(TobikSoundUnit, NoiseReadsStayInsideTheWaveformData) {
     for (const s16 sample : Left(Render(2000))) {
         ASSERT_EQ(sample, 2 * 31);
     }
+}
+
+// A buffer is rendered a channel at a time over each stretch between two writes; the samples must be those of
+// the four channels stepped together, one sample at a time, with every channel busy (sweep, envelopes, the wave's
+// start fade, the noise glide and its level pacing) and the stretch crossing those events.
+TEST_F(TobikSoundUnit, AStretchRenderedAChannelAtATimeMatchesSampleBySample) {
+    TobikApu_SetNoiseLoopBounds(3, 700);
+    PowerOn();
+    Write(0x10, 0x11);
+    Write(0x11, 0x40);
+    Write(0x12, 0xA1);
+    Write(0x13, 0x20);
+    Write(0x14, 0xC5);
+    StartSquare2();
+    Write(0x17, 0x3A);
+    Write(0x19, 0x87);
+    for (int i = 0; i < 16; i++) {
+        Write(static_cast<u8>(0x30 + i), static_cast<u8>(i * 0x23 + 0x51));
+    }
+    Write(0x1A, 0x80);
+    Write(0x1C, 0x40);
+    Write(0x1D, 0x80);
+    Write(0x1E, 0x86);
+    Write(0x21, 0x6F);
+    Write(0x22, 0x51);
+    Write(0x23, 0x80);
+    Render(40);
+    Write(0x22, 0x13); // a glide toward a new noise rate
+    Write(0x1D, 0x40);
+    Write(0x1E, 0x87); // the wave fades its note out before the new one
+
+    constexpr int kSamples = 2500;
+    const TobikApuChannel start[4] = {gTobikApuSquare1, gTobikApuSquare2, gTobikApuWave, gTobikApuNoise};
+    const u32 startCounter = TobikApu::gState.sampleCounter;
+    std::vector<u32> together;
+    for (int i = 0; i < kSamples; i++) {
+        together.push_back(TobikApu_UpdateSquare1Channel());
+        together.push_back(TobikApu_UpdateSquare2Channel());
+        together.push_back(TobikApu_UpdateWaveChannel());
+        together.push_back(TobikApu_UpdateNoiseChannel());
+    }
+    const TobikApuChannel end[4] = {gTobikApuSquare1, gTobikApuSquare2, gTobikApuWave, gTobikApuNoise};
+    const u32 endCounter = TobikApu::gState.sampleCounter;
+
+    gTobikApuSquare1 = start[0];
+    gTobikApuSquare2 = start[1];
+    gTobikApuWave = start[2];
+    gTobikApuNoise = start[3];
+    TobikApu::gState.sampleCounter = startCounter;
+    std::vector<u32> channels[4];
+    for (auto& channel : channels) {
+        channel.resize(kSamples);
+    }
+    TobikApu_RenderChannelSpan(kSamples, channels[0].data(), channels[1].data(), channels[2].data(),
+                               channels[3].data());
+    int differing = 0;
+    for (int i = 0; i < kSamples; i++) {
+        for (int c = 0; c < 4; c++) {
+            differing += channels[c][i] != together[i * 4 + c];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    int silent = 0;
+    for (int c = 0; c < 4; c++) {
+        silent += std::all_of(channels[c].begin(), channels[c].end(), [](u32 v) { return v == 0; });
+    }
+    EXPECT_EQ(silent, 0) << "every channel plays in the stretch";
+    EXPECT_EQ(std::memcmp(&gTobikApuSquare1, &end[0], sizeof(TobikApuChannel)), 0);
+    EXPECT_EQ(std::memcmp(&gTobikApuSquare2, &end[1], sizeof(TobikApuChannel)), 0);
+    EXPECT_EQ(std::memcmp(&gTobikApuWave, &end[2], sizeof(TobikApuChannel)), 0);
+    EXPECT_EQ(std::memcmp(&gTobikApuNoise, &end[3], sizeof(TobikApuChannel)), 0);
+    EXPECT_EQ(TobikApu::gState.sampleCounter, endCounter);
 }
 
 TEST_F(TobikSoundUnit, AHandheldProgramsWritesReachTheUnitThroughTheCore) {

@@ -157,9 +157,52 @@ int DrainQueue() {
 constexpr u64 kDivideBy[9] = {0,          1ull << 32, 0x80000000, 0x55555556, 0x40000000,
                               0x33333334, 0x2AAAAAAB, 0x24924925, 0x20000000};
 
-u32 Mix(u32 sq1, u32 sq2, u32 wave, u32 noise, bool s1, bool s2, bool w, bool n, int volume) {
-    const u32 sum = (n ? noise : 0) + (w ? wave : 0) + (s2 ? sq2 : 0) + (s1 ? sq1 : 0);
-    return std::min<u32>(static_cast<u32>((sum * kDivideBy[8 - volume]) >> 32), 32767);
+// One side of the mix as NR50 and NR51 set it: a mask per channel (all ones when routed) and the divisor.
+struct MixSide {
+    u32 sq1;
+    u32 sq2;
+    u32 wave;
+    u32 noise;
+    u64 divide;
+};
+
+constexpr u32 Routed(bool on) {
+    return on ? ~0u : 0u;
+}
+
+MixSide LeftSide(const TobikApuRegs& regs) {
+    return {Routed(regs.sq1Left), Routed(regs.sq2Left), Routed(regs.waveLeft), Routed(regs.noiseLeft),
+            kDivideBy[8 - regs.leftVolume]};
+}
+
+MixSide RightSide(const TobikApuRegs& regs) {
+    return {Routed(regs.sq1Right), Routed(regs.sq2Right), Routed(regs.waveRight), Routed(regs.noiseRight),
+            kDivideBy[8 - regs.rightVolume]};
+}
+
+s16 Mix(const MixSide& side, u32 sq1, u32 sq2, u32 wave, u32 noise) {
+    const u32 sum = (noise & side.noise) + (wave & side.wave) + (sq2 & side.sq2) + (sq1 & side.sq1);
+    return static_cast<s16>(std::min<u32>(static_cast<u32>((sum * side.divide) >> 32), 32767));
+}
+
+// Samples from..to-1 with the registers as they stand, in pieces the channel buffers hold.
+void RenderSpan(s32 from, s32 to, s16* out) {
+    constexpr s32 kPiece = 256;
+    u32 sq1[kPiece];
+    u32 sq2[kPiece];
+    u32 wave[kPiece];
+    u32 noise[kPiece];
+    const MixSide left = LeftSide(gState.regs);
+    const MixSide right = RightSide(gState.regs);
+    for (s32 start = from; start < to; start += kPiece) {
+        const s32 count = std::min(kPiece, to - start);
+        TobikApu_RenderChannelSpan(count, sq1, sq2, wave, noise);
+        s16* samples = out + start * 2;
+        for (s32 i = 0; i < count; i++) {
+            samples[i * 2] = Mix(left, sq1[i], sq2[i], wave[i], noise[i]);
+            samples[i * 2 + 1] = Mix(right, sq1[i], sq2[i], wave[i], noise[i]);
+        }
+    }
 }
 
 void SilenceChannels() {
@@ -408,27 +451,33 @@ void TobikApu_RenderBuffer(s32 num_samples, s16* out) {
         ApplyWrite(gState.pending[applied++]);
     }
     const bool manyWrites = count > num_samples;
-    const TobikApuRegs& regs = gState.regs;
-    for (s32 i = 0; i < num_samples; i++) {
+    const auto due = [&](s32 sample) {
+        const f32 time =
+            static_cast<f32>(sample + 1) * static_cast<f32>(TOBIK_APU_FRAME_UNITS) / static_cast<f32>(num_samples);
+        return static_cast<f32>(TimeOf(gState.pending[applied])) <= time;
+    };
+    s32 i = 0;
+    while (i < num_samples) {
         if (applied < count) {
-            const f32 time =
-                static_cast<f32>(i + 1) * static_cast<f32>(TOBIK_APU_FRAME_UNITS) / static_cast<f32>(num_samples);
             if (manyWrites) {
-                while (applied < count && static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
+                while (applied < count && due(i)) {
                     ApplyWrite(gState.pending[applied++]);
                 }
-            } else if (static_cast<f32>(TimeOf(gState.pending[applied])) <= time) {
+            } else if (due(i)) {
                 ApplyWrite(gState.pending[applied++]);
             }
         }
-        const u32 sq1 = TobikApu_UpdateSquare1Channel();
-        const u32 sq2 = TobikApu_UpdateSquare2Channel();
-        const u32 wave = TobikApu_UpdateWaveChannel();
-        const u32 noise = TobikApu_UpdateNoiseChannel();
-        out[i * 2] = static_cast<s16>(
-            Mix(sq1, sq2, wave, noise, regs.sq1Left, regs.sq2Left, regs.waveLeft, regs.noiseLeft, regs.leftVolume));
-        out[i * 2 + 1] = static_cast<s16>(Mix(sq1, sq2, wave, noise, regs.sq1Right, regs.sq2Right, regs.waveRight,
-                                              regs.noiseRight, regs.rightVolume));
+        // The registers hold until the sample before which the next write comes due.
+        s32 end = i + 1;
+        if (applied < count) {
+            while (end < num_samples && !due(end)) {
+                end++;
+            }
+        } else {
+            end = num_samples;
+        }
+        RenderSpan(i, end, out);
+        i = end;
     }
     while (applied < count) {
         ApplyWrite(gState.pending[applied++]);

@@ -99,10 +99,7 @@ u32 Square(TobikApuChannel& channel, s32 duty, bool muted) {
     return static_cast<u32>(channel.level) * value;
 }
 
-} // namespace
-
-u32 TobikApu_UpdateSquare1Channel(void) {
-    TobikApuChannel& channel = gTobikApuSquare1;
+u32 Square1Sample(TobikApuChannel& channel, s32 duty) {
     if (!channel.enabled && !FadeStopped(channel)) {
         return 0;
     }
@@ -112,11 +109,10 @@ u32 TobikApu_UpdateSquare1Channel(void) {
         StepLength(channel);
     }
     const bool rising = channel.sweepActive && !channel.sweepDir;
-    return Square(channel, gState.regs.duty1, channel.freq == 0 || (channel.freq >= 2047 && rising));
+    return Square(channel, duty, channel.freq == 0 || (channel.freq >= 2047 && rising));
 }
 
-u32 TobikApu_UpdateSquare2Channel(void) {
-    TobikApuChannel& channel = gTobikApuSquare2;
+u32 Square2Sample(TobikApuChannel& channel, s32 duty) {
     if (!channel.enabled && !FadeStopped(channel)) {
         return 0;
     }
@@ -124,11 +120,10 @@ u32 TobikApu_UpdateSquare2Channel(void) {
         StepSquareEnvelope(channel);
         StepLength(channel);
     }
-    return Square(channel, gState.regs.duty2, channel.freq >= 2047);
+    return Square(channel, duty, channel.freq >= 2047);
 }
 
-u32 TobikApu_UpdateWaveChannel(void) {
-    TobikApuChannel& channel = gTobikApuWave;
+u32 WaveSample(TobikApuChannel& channel, const u8 (&wave)[32]) {
     if (!channel.enabled && !FadeStopped(channel)) {
         return 0;
     }
@@ -152,7 +147,7 @@ u32 TobikApu_UpdateWaveChannel(void) {
     if (channel.enabled) {
         StepLength(channel);
     }
-    const u32 sample = gState.wave[(channel.position >> 16) & 31];
+    const u32 sample = wave[(channel.position >> 16) & 31];
     const u32 output = (static_cast<u32>(channel.level) * ((sample * 8) & 0xFF) + channel.lastOutput) >> 1;
     channel.lastOutput = output;
     channel.position = (channel.position + step) & kPhaseWrap;
@@ -160,9 +155,24 @@ u32 TobikApu_UpdateWaveChannel(void) {
     return output;
 }
 
-u32 TobikApu_UpdateNoiseChannel(void) {
-    TobikApuChannel& channel = gTobikApuNoise;
-    const bool counted = ++gState.sampleCounter % kNoiseLevelSamples == 0;
+// What the noise channel reads besides its record; none of it changes between two register writes.
+struct NoiseSource {
+    const u8* data; // the waveform in use, or null
+    s32 loopStart;
+    s32 loopEnd;
+    int levelBase; // where the envelope's levels start in the level table
+};
+
+NoiseSource CurrentNoiseSource() {
+    // The loop stays inside one waveform, so the byte read stays inside the noise data.
+    const s32 end = std::clamp(gState.loopEnd, 1, TOBIK_APU_NOISE_WAVEFORM_STEPS);
+    const s32 start = std::clamp(gState.loopStart, 0, end - 1);
+    return {gState.noise != nullptr ? gState.noise + gState.noiseOffset : nullptr, start, end,
+            gState.regs.envDir4 * 16 + kNoiseLevels};
+}
+
+u32 NoiseSample(TobikApuChannel& channel, const NoiseSource& source, u32& sampleCounter) {
+    const bool counted = ++sampleCounter % kNoiseLevelSamples == 0;
     if (!channel.enabled && !FadeStopped(channel)) {
         return 0;
     }
@@ -180,23 +190,71 @@ u32 TobikApu_UpdateNoiseChannel(void) {
                 channel.envIndex = 0;
                 channel.enabled = 0;
             }
-            channel.targetLevel = Level(gState.regs.envDir4 * 16 + channel.envIndex + kNoiseLevels);
+            channel.targetLevel = Level(source.levelBase + channel.envIndex);
         }
         StepLength(channel);
         if (counted) {
             Approach(channel.level, channel.targetLevel);
         }
     }
-    // The loop stays inside one waveform, so the byte read stays inside the noise data.
-    const s32 end = std::clamp(gState.loopEnd, 1, TOBIK_APU_NOISE_WAVEFORM_STEPS);
-    const s32 start = std::clamp(gState.loopStart, 0, end - 1);
-    if (static_cast<s32>(channel.position >> 16) >= end) {
-        const u32 span = static_cast<u32>(end - start) << 16;
-        channel.position =
-            (static_cast<u32>(start) << 16) + (channel.position - (static_cast<u32>(start) << 16)) % span;
+    if (static_cast<s32>(channel.position >> 16) >= source.loopEnd) {
+        const u32 start = static_cast<u32>(source.loopStart) << 16;
+        const u32 span = static_cast<u32>(source.loopEnd - source.loopStart) << 16;
+        channel.position = start + (channel.position - start) % span;
     }
-    const u32 value = gState.noise != nullptr ? gState.noise[gState.noiseOffset + (channel.position >> 16)] : 0;
+    const u32 value = source.data != nullptr ? source.data[channel.position >> 16] : 0;
     channel.position += channel.step;
     channel.prevStep = channel.step;
     return static_cast<u32>(channel.level) * ((value * 2) & 0xFF);
+}
+
+} // namespace
+
+u32 TobikApu_UpdateSquare1Channel(void) {
+    return Square1Sample(gTobikApuSquare1, gState.regs.duty1);
+}
+
+u32 TobikApu_UpdateSquare2Channel(void) {
+    return Square2Sample(gTobikApuSquare2, gState.regs.duty2);
+}
+
+u32 TobikApu_UpdateWaveChannel(void) {
+    return WaveSample(gTobikApuWave, gState.wave);
+}
+
+u32 TobikApu_UpdateNoiseChannel(void) {
+    return NoiseSample(gTobikApuNoise, CurrentNoiseSource(), gState.sampleCounter);
+}
+
+// Each channel runs over the whole span on a copy of its record, so its state stays in registers; the channels
+// never read one another, so running them one after the other gives the samples that interleaving would.
+void TobikApu_RenderChannelSpan(s32 count, u32* sq1, u32* sq2, u32* wave, u32* noise) {
+    TobikApuChannel channel = gTobikApuSquare1;
+    const s32 duty1 = gState.regs.duty1;
+    for (s32 i = 0; i < count; i++) {
+        sq1[i] = Square1Sample(channel, duty1);
+    }
+    gTobikApuSquare1 = channel;
+
+    channel = gTobikApuSquare2;
+    const s32 duty2 = gState.regs.duty2;
+    for (s32 i = 0; i < count; i++) {
+        sq2[i] = Square2Sample(channel, duty2);
+    }
+    gTobikApuSquare2 = channel;
+
+    channel = gTobikApuWave;
+    for (s32 i = 0; i < count; i++) {
+        wave[i] = WaveSample(channel, gState.wave);
+    }
+    gTobikApuWave = channel;
+
+    channel = gTobikApuNoise;
+    const NoiseSource source = CurrentNoiseSource();
+    u32 sampleCounter = gState.sampleCounter;
+    for (s32 i = 0; i < count; i++) {
+        noise[i] = NoiseSample(channel, source, sampleCounter);
+    }
+    gState.sampleCounter = sampleCounter;
+    gTobikApuNoise = channel;
 }

@@ -136,5 +136,8 @@ u32 TobikApu_UpdateSquare1Channel(void);
 u32 TobikApu_UpdateSquare2Channel(void);
 u32 TobikApu_UpdateWaveChannel(void);
 u32 TobikApu_UpdateNoiseChannel(void);
+/* `count` samples of each channel into its own buffer, as that many calls of the four above would give them;
+ * for a stretch of samples with no register write between them. */
+void TobikApu_RenderChannelSpan(s32 count, u32* sq1, u32* sq2, u32* wave, u32* noise);
 
 #endif
