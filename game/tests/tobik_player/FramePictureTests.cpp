@@ -157,7 +157,7 @@ TEST_F(FramePicture, ABorderSentDuringAChangeOverWaitsForTheNextOne) {
 
 struct CycleCase {
     const char* name;
-    u8 tier;
+    s32 tier;
     std::vector<u8> shown; // first byte of the shown picture after each press
 };
 
@@ -165,8 +165,8 @@ class FrameCycling : public FramePicture, public ::testing::WithParamInterface<C
 
 TEST_P(FrameCycling, StepsThroughTheUnlockedFrames) {
     const CycleCase& test = GetParam();
-    mEmu.unlockTier = test.tier;
-    mEmu.frameChoice = test.tier;
+    TobikEmu_SetUnlockedFrames(&mEmu, test.tier);
+    EXPECT_EQ(mEmu.frameChoice, mEmu.unlockTier) << "the emulator starts on the last unlocked frame";
     BorderArrives();
     ChangeOver();
     for (size_t i = 0; i < test.shown.size(); i++) {
@@ -180,7 +180,9 @@ TEST_P(FrameCycling, StepsThroughTheUnlockedFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Tobik, FrameCycling,
                          ::testing::Values(CycleCase{"OneUnlocked", 1, {0x4A, 0x20, 0x4A}},
-                                           CycleCase{"TwoUnlocked", 2, {0x4A, 0x20, 0x30, 0x4A}}),
+                                           CycleCase{"TwoUnlocked", 2, {0x4A, 0x20, 0x30, 0x4A}},
+                                           // Only two unlockable frames exist, whatever the launch asks for.
+                                           CycleCase{"MoreAskedForThanExist", 7, {0x4A, 0x20, 0x30, 0x4A}}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(FramePicture, CyclingNeedsAnUnlockedFrameAndARememberedBorder) {

@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,7 @@ constexpr u8 kFadeSwap = kFadeDarkening | 60;
 // colours stays black until a border arrives.
 constexpr size_t kResetColourBytes = 44;
 constexpr size_t kResetClearedBytes = 128;
+constexpr s32 kUnlockableFrames = sizeof(TobikEmuState::frameImages) / sizeof(TobikEmuState::frameImages[0]);
 
 void ShowChoice(TobikEmuState* emu, u8* image, u8* palette) {
     const u8* picture = emu->frameChoice == 0 ? emu->defaultFrameImage : emu->frameImages[emu->frameChoice - 1];
@@ -110,6 +112,12 @@ void TobikEmu_StepFrameChangeOver(TobikEmuState* emu) {
         SwapPictures(emu);
         mem.borderPhase = kPhaseFadeIn;
     }
+}
+
+void TobikEmu_SetUnlockedFrames(TobikEmuState* emu, s32 tier) {
+    // frameChoice indexes frameImages from 1, so the tier never names a frame past the last.
+    emu->unlockTier = static_cast<u8>(std::clamp<s32>(tier, 0, kUnlockableFrames));
+    emu->frameChoice = emu->unlockTier;
 }
 
 s32 TobikEmu_CycleFramePicture(TobikEmuState* emu) {

@@ -21,6 +21,9 @@ void TobikEmu_ResetFramePicture(TobikEmuState* emu);
 /* One frame of the change-over: takes a new cartridge border when idle, darkens the old picture over 60 frames,
  * swaps and brightens the new one over the next 60. */
 void TobikEmu_StepFrameChangeOver(TobikEmuState* emu);
+/* The emulator's start: `tier` unlockable frames are granted (held to the two that exist) and the last of them is
+ * the first choice. */
+void TobikEmu_SetUnlockedFrames(TobikEmuState* emu, s32 tier);
 /* The frame button: the next unlocked frame picture fades in. 0 (nothing happens) without unlocked frames,
  * during a change-over or before the first cartridge picture was remembered; else 1. */
 s32 TobikEmu_CycleFramePicture(TobikEmuState* emu);
