@@ -1,7 +1,10 @@
 #include "port/tobik_core/tobik_core.h"
 #include "port/tobik_core/tobik_core_internal.h"
 
+#include "port/tobik_core/tobik_present.h"
+
 #include "fakes/TobikProgram.h"
+#include "fakes/VexaPackets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -157,6 +160,40 @@ void BM_TobikCoreBusyFrame(benchmark::State& state) {
     state.counters["fewest objects/line"] = record.fewestObjects;
 }
 BENCHMARK(BM_TobikCoreBusyFrame)->Unit(benchmark::kMicrosecond);
+
+// A Vexa cartridge's frame: the busy cartridge clocks one attribute-block command through P1 (520 register
+// writes), runs its frame and the console picture is composed through a cell map of four palettes and a frame
+// picture. Goal: at most 0.3 ms.
+void BM_TobikVexaFrame(benchmark::State& state) {
+    Cartridge cart;
+    std::vector<u8> frame(256 * 224);
+    std::vector<u8> palette(512);
+    for (size_t i = 0; i < frame.size(); i++) {
+        frame[i] = static_cast<u8>(i * 7 + i / 256);
+    }
+    for (size_t i = 0; i < palette.size(); i++) {
+        palette[i] = static_cast<u8>(i * 13);
+    }
+    std::vector<u16> picture(320 * 240);
+    std::vector<u16> strip(320 * 16, 0x0F0F);
+    u8 corner = 0;
+    for (auto _ : state) {
+        // A rectangle that moves every frame: inside palette 1, edge 2, outside 3.
+        corner = static_cast<u8>((corner + 1) % 10);
+        const auto command = Fakes::Vexa::Command(
+            0x04, {1, 7, 0x39, corner, corner, static_cast<u8>(corner + 9), static_cast<u8>(corner + 7)});
+        for (const u8 value : Fakes::Vexa::CommandWrites(command)) {
+            Port::TobikCore::Write(0xFF00, value);
+        }
+        if (Port_TobikCoreRun(&cart.pc, 0) != kTobikRunFrame) {
+            state.SkipWithError("the program stopped");
+            break;
+        }
+        Port_TobikPlayerPresent(picture.data(), frame.data(), palette.data(), strip.data(), 209, 0x40 | 20);
+        benchmark::DoNotOptimize(picture.data());
+    }
+}
+BENCHMARK(BM_TobikVexaFrame)->Unit(benchmark::kMicrosecond);
 
 // Same-run reference: a table lookup per opcode over the frame's instruction stream.
 void BM_TobikInstructionStreamReference(benchmark::State& state) {

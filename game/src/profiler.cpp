@@ -4,6 +4,8 @@ extern "C" {
 
 void Profiler_LogThread5Time(ProfilerGameEvent /*event*/) {}
 
+void Profiler_LogThread4Time(void) {}
+
 void Profiler_LogGfxTime(ProfilerGfxEvent /*event*/) {}
 
 void Profiler_LogVblankTime(void) {}

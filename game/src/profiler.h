@@ -16,6 +16,7 @@ typedef enum { THREAD5_START = 0, UNK_EVENT_1 = 1, UNK_EVENT_2 = 2, THREAD5_END 
 typedef enum { TASKS_QUEUED = 0, ZSP_COMPLETE = 1, ZDP_COMPLETE = 2 } ProfilerGfxEvent;
 
 void Profiler_LogThread5Time(ProfilerGameEvent event);
+void Profiler_LogThread4Time(void);
 void Profiler_LogGfxTime(ProfilerGfxEvent event);
 void Profiler_LogVblankTime(void);
 void Profiler_Draw(s32 mode);

@@ -1,6 +1,6 @@
 #include "text_screen_calls.h"
 
-#include "audio_manager.h"
+#include "audio_standins.h"
 #include "font.h"
 #include "ui_graphics.h"
 

@@ -1,4 +1,4 @@
-#include "audio_manager.h"
+#include "audio_standins.h"
 #include "font.h"
 #include "stage_loader.h"
 #include "subtitles.h"

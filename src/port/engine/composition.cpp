@@ -25,6 +25,8 @@
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/audio_hle/acmd.h"
+#include "port/audio_out/audio_out.h"
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
@@ -33,6 +35,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
+#include "port/tobik_audio_out/tobik_audio_out.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/RastraBackendFactory.h"
@@ -218,13 +221,16 @@ void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window
     SetShaderWarmupHost(std::move(host));
 }
 
-// The task pump's frames reach the renderer through the main loop's presentation. Until in-between pictures exist
-// every game frame is drawn exactly once.
+// The task pump's frames reach the renderer through the main loop's presentation (until in-between pictures exist
+// every game frame is drawn exactly once); its audio tasks go to the audio command-list interpreter.
 void InstallFrameHooks() {
     OsHooks hooks = Hooks();
     hooks.runGameFrame = [](void* displayList, bool) { RunFrame(displayList); };
     hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
     hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
+    hooks.runAudioTask = Port_RunAudioTask;
+    hooks.copyAudioTask = AudioHle::CopyTask;
+    hooks.runAudioTaskCopy = AudioHle::RunTaskCopy;
     SetOsHooks(hooks);
 }
 
@@ -233,6 +239,9 @@ void RemoveFrameHooks() {
     hooks.runGameFrame = nullptr;
     hooks.trackFrame = nullptr;
     hooks.runFrame = nullptr;
+    hooks.runAudioTask = nullptr;
+    hooks.copyAudioTask = nullptr;
+    hooks.runAudioTaskCopy = nullptr;
     SetOsHooks(hooks);
 }
 
@@ -317,6 +326,8 @@ bool Init() {
 
     ResetOldControls(*cvars);
     ApplyAspect();
+    SetSoundSettingsSink(&StoreSoundSettings);
+    AudioOut::SetHandheldRateSink(&Port_TobikAudioSetFrequency);
     ApplySoundSettings();
 
     std::shared_ptr<Lumo::ControlDeck> deck;
@@ -378,6 +389,9 @@ std::shared_ptr<Lumo::Context> GetContext() {
 
 void Shutdown() {
     RemoveFrameHooks();
+    SetSoundSettingsSink(nullptr);
+    TobikAudioOut::Shutdown();
+    AudioOut::Shutdown();
     SetShaderWarmupHost({});
     GfxSetRastraWindow(nullptr);
     WindowSetWindowComponent(nullptr);

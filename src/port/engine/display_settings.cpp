@@ -68,7 +68,6 @@ void ApplyResolutionOverride(const char* text, ResolutionSetting& setting) {
 std::mutex sSoundLock;
 SoundSettingsSink sSoundSink = nullptr; // guarded by sSoundLock
 SoundSettings sLastSound;               // guarded by sSoundLock
-bool sFocused = true;                   // guarded by sSoundLock
 
 } // namespace
 
@@ -206,8 +205,7 @@ void SetSoundSettings(const SoundSettings& settings) {
 }
 
 void NoteSoundWindowFocus(bool focused) {
-    std::lock_guard guard(sSoundLock);
-    sFocused = focused;
+    StoreSoundWindowFocus(focused);
 }
 
 void SetSoundSettingsSink(SoundSettingsSink sink) {

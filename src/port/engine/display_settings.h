@@ -4,6 +4,8 @@
 // resolution variables, the launcher's labels, the widescreen helpers game code calls, and the sound settings
 // handed to the audio output. Nothing is cached: every call reads the console variables and the environment.
 
+#include "port/sound_settings/sound_settings.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,17 +26,6 @@ struct ResolutionSetting {
     int upscale = kUpscaleSmooth;
 };
 
-struct SoundSettings {
-    int master = 100;
-    int music = 100;
-    int effects = 100;
-    int voices = 100;
-    int tobik = 100;
-    bool on = true;
-    bool muteInBackground = false;
-    int delay = 0;
-};
-
 // Display
 int AspectSetting();
 ResolutionSetting GetResolutionSetting();
@@ -48,8 +39,9 @@ int WidthForHeight(int lines, bool wide);
 
 // Sound
 void ApplySoundSettings();
-// The audio output's side; until it exists the settings are only kept (and logged).
+// Keeps the settings and hands them to the sink (the audio output's StoreSoundSettings).
 void SetSoundSettings(const SoundSettings& settings);
+// The window's focus, for muting in the background (read with SoundWindowFocused).
 void NoteSoundWindowFocus(bool focused);
 using SoundSettingsSink = void (*)(const SoundSettings& settings);
 void SetSoundSettingsSink(SoundSettingsSink sink);

@@ -8,6 +8,7 @@
 #include "liblumo/libhexos/os_types.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Port {
 
@@ -15,6 +16,10 @@ struct OsHooks {
     // ---- Task pump ----
     // Port_RunAudioTask: interprets one audio command list (8 bytes a command) on the main thread.
     void (*runAudioTask)(const void* commands, uint32_t bytes) = nullptr;
+    // Port::AudioHle::CopyTask: a copy of an audio task's list, taken at submission, that the pump runs with
+    // runAudioTaskCopy instead of the list (which the game may be refilling by then). Empty: the list is run.
+    std::shared_ptr<const void> (*copyAudioTask)(const void* commands, uint32_t bytes) = nullptr;
+    void (*runAudioTaskCopy)(const void* copy) = nullptr;
     // Port_RunJpegTask: decodes one JPEG task (its data_ptr) on the calling thread.
     void (*runJpegTask)(void* data) = nullptr;
     // Port::RunGameFrame: draws a game frame (with in-between pictures); capture asks for an exact picture.

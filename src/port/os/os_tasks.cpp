@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace Port::Os {
@@ -38,7 +39,8 @@ struct QueuedTask {
     u32 flags;
     void* data;
     u32 size;
-    bool mustDraw; // submitted after Port_MustDrawThisFrame
+    bool mustDraw;                         // submitted after Port_MustDrawThisFrame
+    std::shared_ptr<const void> audioCopy; // an audio list as it was at submission (OsHooks::copyAudioTask)
 };
 
 std::mutex gTaskLock;
@@ -202,6 +204,12 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     }
     const bool lockstep = Port_Lockstep();
     const bool async = sAsyncTasks.IsSet();
+    // A submitter that does not wait for its task (real time, PORT_ASYNC_TASKS) refills its audio lists while the
+    // task waits for the pump: the copy keeps the list as it was submitted.
+    std::shared_ptr<const void> audioCopy;
+    if (task.type == M_AUDTASK && Port::Hooks().copyAudioTask) {
+        audioCopy = Port::Hooks().copyAudioTask(task.data, task.size);
+    }
     std::unique_lock lock(gTaskLock);
 
     if (task.type == M_NJPEGTASK && !sJpegOnWindowThread.IsSet() && !async && lockstep && gTasks.empty() &&
@@ -218,6 +226,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
 
     QueuedTask queued = task;
     queued.mustDraw = task.type == M_GFXTASK && gMustDrawPending.exchange(0) != 0;
+    queued.audioCopy = std::move(audioCopy);
     gTasks.push_back(queued);
     const uint64_t mine = ++gTasksSubmitted;
     gTaskQueuedCv.notify_one();
@@ -271,7 +280,9 @@ void Port::PumpZspTasks() {
                 hooks.runJpegTask(task.data);
             }
         } else if (task.type == M_AUDTASK) {
-            if (hooks.runAudioTask) {
+            if (task.audioCopy && hooks.runAudioTaskCopy) {
+                hooks.runAudioTaskCopy(task.audioCopy.get());
+            } else if (hooks.runAudioTask) {
                 hooks.runAudioTask(task.data, task.size);
             }
         }

@@ -217,6 +217,7 @@ s32 Port_TobikCoreRun(u16* pc, u16 buttons) {
             break;
         }
     }
+    FrameEnd();
     Trace(G.frameCount);
     if (pc != nullptr) {
         *pc = G.pc;

@@ -29,6 +29,13 @@ struct TobikEmuMemory {
     u8 sramState[32];
     // Per 256-byte battery-RAM block; the core writes kTobikBlockChanged on every battery-RAM write.
     u8 blockState[128];
+    // The emulator's frame-picture change-over; the core never touches these. Palettes are 256 big-endian
+    // RGBA5551 words: the shown picture's and the one being prepared.
+    u16 borderPalette[256];
+    u16 stagingPalette[256];
+    u8 borderPhase; // 0 idle, 1 fading the old picture out, 2 fading the new one in
+    u8 borderFade;  // bit 6 while the frame picture is darkened, bits 0-5 the amount
+    u8 borderSaved; // the first cartridge border has been remembered
 };
 
 // bankState / sramState entries.
@@ -56,6 +63,14 @@ constexpr s32 kTobikRunNotReset = 0x8000;
 
 constexpr int kTobikScreenWidth = 160;
 constexpr int kTobikScreenHeight = 144;
+// The adapter's 8x8 cell map over the screen, its attribute files and its border picture.
+constexpr int kVexaCellColumns = 20;
+constexpr int kVexaCellRows = 18;
+constexpr int kVexaAttrFiles = 45;
+constexpr int kVexaSysPalettes = 512;
+constexpr int kVexaBorderWidth = 256;
+constexpr int kVexaBorderHeight = 224;
+constexpr u32 kVexaBorderBytes = kVexaBorderWidth * kVexaBorderHeight;
 constexpr u32 kTobikFrameCycles = 70224;
 constexpr u32 kTobikInstructionCap = 200000;
 
@@ -107,9 +122,27 @@ struct TobikCoreState {
     u8 shades[kTobikScreenHeight][kTobikScreenWidth];
     u8 bgIndex[kTobikScreenWidth];
     u16 pad;
+    // The Vexa adapter: player selector, packet receiver, palettes, cell map, mask, border and pending transfer.
     int vexaPlayers;
     int vexaPlayer;
-    u8 lastP1;
+    u8 lastP1;    // select bits of the previous P1 write
+    int pktState; // 1 while a packet is coming in
+    int pktBits;
+    int pktCount; // packets received of the current command
+    int pktTotal;
+    u8 pkt[112];                         // up to seven 16-byte packets
+    u16 vexaSysPal[kVexaSysPalettes][4]; // BGR555
+    u8 vexaAttr[kVexaCellRows][kVexaCellColumns];
+    u8 vexaAttrFiles[kVexaAttrFiles][90]; // 360 cells of 2 bits, first cell in bits 7-6
+    int vexaMask;                         // 0 none, 1 freeze, 2 black, 3 colour 0
+    u8 vexaBorderTiles[8192];             // 256 tiles of 4 bit planes
+    u8 frozen[kTobikScreenHeight][kTobikScreenWidth];
+    int trnCmd;
+    int trnFrames;
+    u8 trnArg;
+    int borderReady;
+    u8 borderImage[kVexaBorderHeight][kVexaBorderWidth]; // palette << 4 | colour
+    u16 borderPal[256];                                  // RGBA5551, host order
     u32 frameCycles;
     int frameDone;
     int initialised;
@@ -121,6 +154,9 @@ struct TobikCoreState {
 void Port_TobikCoreReset(u8* mem, const u8* rom, u32 romSize, u8* sram, u32 sramSize);
 // Runs one handheld frame; *pc is the caller's copy of the program counter (taken when it differs).
 s32 Port_TobikCoreRun(u16* pc, u16 buttons);
+// A Vexa border built since the last call: copies its 57,344 picture bytes to `image` and its 256 palette words,
+// big-endian, to `palette`, and returns 1; otherwise 0 and nothing is copied.
+s32 Port_TobikCoreTakeBorder(u8* image, u8* palette);
 // Kept across resets.
 void Port_TobikCoreSetSeams(const TobikCoreSeams& seams);
 const TobikCoreState& Port_TobikCoreState();

@@ -111,6 +111,11 @@ void SetMode(u8 mode);
 void CheckLyc();
 void RenderLine(int ly);
 
+// The Vexa adapter (tobik_vexa.cpp): the packet receiver and player selector behind P1 writes, and the end of a
+// call, where a pending video-RAM transfer is counted down and carried out.
+void VexaWriteP1(u8 value);
+void FrameEnd();
+
 // Scripted input (tobik_core.cpp): the PORT_TOBIK_INPUT buttons held during call number `call`.
 u16 ScriptedInput(u32 call);
 

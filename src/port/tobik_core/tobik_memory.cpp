@@ -145,13 +145,6 @@ u8 ReadP1() {
     return static_cast<u8>(0xC0 | select | low);
 }
 
-// The adapter's packet protocol rides on these writes; the select bits are what the register keeps.
-void WriteP1(u8 value) {
-    const u8 select = value & 0x30;
-    G.io[P1] = select;
-    G.lastP1 = select;
-}
-
 } // namespace
 
 void ResetBanks() {
@@ -204,7 +197,7 @@ void QueueSoundWrite(u16 address, u8 value, u16 time) {
 void WriteIo(u8 index, u8 value) {
     switch (index) {
     case P1:
-        WriteP1(value);
+        VexaWriteP1(value);
         return;
     case SC:
         G.io[SC] = value;

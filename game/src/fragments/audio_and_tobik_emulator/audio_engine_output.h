@@ -1,0 +1,55 @@
+#ifndef GAME_AUDIO_ENGINE_OUTPUT_H
+#define GAME_AUDIO_ENGINE_OUTPUT_H
+
+/* The output side of the handheld player's sequence audio engine: its three output buffers, the frame counter
+ * and frame queue, the task parity, the random value its sequence player reads, the halt counter of a console
+ * reset and the buffer sizes that follow from the output rate. The rest of the engine (heap, loading, notes,
+ * scripts, synthesis) builds on this record; until it exists the Tobik Player's output frame needs only these. */
+
+#include "liblumo/libhexos/os_types.h"
+
+#define AUDIO_AI_BUFFER_FRAMES 1008 /* stereo frames of one output buffer (4032 bytes) */
+
+typedef struct AudioEngineOutput {
+    s16 aiBuffers[3][AUDIO_AI_BUFFER_FRAMES * 2];
+    s16 aiBufferSamples[3];
+    s32 aiBufferIndex;
+    s32 frameCounter;
+    s32 taskToggle;
+    u32 randomValue;
+    s32 haltCounter; /* 0 running; from 1 after a console reset, output stops above 15, rendering above 16 */
+    u16 sampleRate;
+    u16 outputRate;
+    s16 frameMultiplier;
+    s16 frameSampleTarget;
+    s16 aiBufferMaxLen;
+    s16 aiBufferMinLen;
+    s32 refreshRate;
+    OSMesgQueue frameQueue;
+    OSMesg frameQueueSlot;
+} AudioEngineOutput;
+
+extern AudioEngineOutput gAudioEngineOutput;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The rate and frame multiplier of the engine's audio spec (the engine's data), used by the next start. */
+void AudioLoad_SetOutputSpec(u32 frequency, u8 frameMultiplier);
+/* Starts the engine's output: zeroed state, the frame queue, the output rate through osAiSetFrequency and buffer
+ * sizes from it, three silent buffers of the largest size. */
+void AudioLoad_Init(void);
+/* A console reset is coming: the output runs 16 more frames. */
+void AudioThread_PreNMIInternal(void);
+
+#ifdef __cplusplus
+}
+
+namespace AudioEngine {
+/* Back to the state before the first start, with no spec. */
+void ResetOutput();
+} // namespace AudioEngine
+#endif
+
+#endif

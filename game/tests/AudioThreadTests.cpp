@@ -1,0 +1,117 @@
+#include "fakes/GameFrameFixture.h"
+
+#include "audio_manager.h"
+#include "audio_standins.h"
+#include "libnaudio/n_libaudio.h"
+#include "port/audio_hle/acmd.h"
+#include "port/audio_out/audio_out.h"
+#include "tobik_audio.h"
+#include "tobik_audio_render.h"
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The audio thread with the scheduler, the lockstep clock and the main thread's task pump running the real
+// interpreter; host sound stays off.
+class AudioThread : public FrameTesting::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        Env("PORT_SOUND", "0");
+        ResetAudio();
+        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
+        hooks.runAudioTask = Port_RunAudioTask;
+        hooks.copyAudioTask = Port::AudioHle::CopyTask;
+        hooks.runAudioTaskCopy = Port::AudioHle::RunTaskCopy;
+        Port::SetOsHooks(hooks);
+    }
+    void TearDown() override {
+        ResetAudio();
+        FrameTest::TearDown();
+    }
+
+    static void ResetAudio() {
+        AudioManager_ResetModule();
+        NAudio_ResetModule();
+        AudioStandins_ResetModule();
+        TobikMusic_ResetModule();
+        TobikAudioRender_ResetModule();
+        Port::AudioHle::Reset();
+        Port::AudioOut::Shutdown();
+    }
+
+    // Starts the audio thread as the idle thread does and waits `retraces` retraces.
+    u32 RunRetraces(int retraces) {
+        u32 frames = 0;
+        RunGame([&] {
+            osCreateThread(&mThread, 4, Audio_ThreadEntry, nullptr, nullptr, 80);
+            osStartThread(&mThread);
+            SchedClient client{};
+            port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
+            Sched_AddClient(&client);
+            for (int i = 0; i < retraces; i++) {
+                SchedClient_WaitMessage(&client);
+            }
+            Sched_RemoveClient(&client);
+            frames = audFrameCt;
+        });
+        return frames;
+    }
+
+    OSThread mThread{};
+};
+
+TEST_F(AudioThread, BuildsAFrameEachRetraceAndHandsTheSamplesToTheOutput) {
+    const std::string dump = mFolder.File("audio.raw");
+    Env("PORT_AUDIO_DUMP", dump);
+    const u32 frames = RunRetraces(30);
+    Port::AudioOut::Shutdown();
+
+    EXPECT_NEAR(static_cast<double>(frames), 30.0, 2.0);
+    std::istringstream lines(Fakes::TemporaryFolder::Read(dump + ".frames"));
+    int buffers = 0;
+    uint64_t samples = 0;
+    for (std::string line; std::getline(lines, line); buffers++) {
+        std::istringstream fields(line);
+        unsigned long long retrace = 0;
+        unsigned count = 0;
+        fields >> retrace >> count;
+        EXPECT_TRUE(count == 368 || count == 552) << line;
+        samples += count;
+    }
+    // Each frame's samples reach the output one frame later.
+    EXPECT_GE(buffers, static_cast<int>(frames) - 2);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(dump).size(), samples * 4);
+    EXPECT_EQ(D_800AAF3C, -1);
+    EXPECT_EQ(D_80075E00, 1) << "stereo";
+}
+
+TEST_F(AudioThread, WithoutAudioItOnlyWaitsForRetraces) {
+    Env("PORT_NO_AUDIO", "1");
+    EXPECT_EQ(RunRetraces(10), 0u);
+    EXPECT_EQ(__am.cmdLists[0], nullptr) << "no sound data, no manager";
+}
+
+TEST_F(AudioThread, StopsBuildingFramesTwentyRetracesAfterAResetRequest) {
+    // A reset request counts retraces from 1; from 21 on the thread builds no more frames.
+    RunGame([&] {
+        osCreateThread(&mThread, 4, Audio_ThreadEntry, nullptr, nullptr, 80);
+        osStartThread(&mThread);
+        SchedClient client{};
+        port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
+        Sched_AddClient(&client);
+        SchedClient_WaitMessage(&client);
+        D_800A9710.preNmiCounter = 21;
+        const u32 before = audFrameCt;
+        for (int i = 0; i < 5; i++) {
+            SchedClient_WaitMessage(&client);
+        }
+        EXPECT_LE(audFrameCt, before + 1);
+        D_800A9710.preNmiCounter = 0;
+        Sched_RemoveClient(&client);
+    });
+}
+
+} // namespace

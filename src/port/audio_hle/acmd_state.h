@@ -1,0 +1,73 @@
+#pragma once
+
+// The interpreter's state, shared by the files of the audio command-list interpreter.
+
+#include "port/audio_hle/acmd.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace Port::AudioHle {
+
+struct AddrEntry {
+    uintptr_t addr = 0;
+    int kind = ACMD_KIND_SAMPLES;
+};
+
+struct AcmdState {
+    // The registry: written by the audio thread, read by the main thread.
+    std::mutex gAddrLock;
+    std::unordered_map<const void*, AddrEntry> gAddr; // guarded by gAddrLock
+
+    // The main thread's own: DMEM and the registers kept between tasks.
+    alignas(16) uint8_t gDmem[kDmemSize] = {};
+    int16_t gTable[256] = {};
+    int16_t gLut[256] = {};
+    bool gLutLoaded = false;
+    uintptr_t gLoop = 0;
+    int16_t gVol = 0;
+    int16_t gDry = 0;
+    int16_t gWet = 0;
+    int16_t gTarget[2] = {};
+    int32_t gRate[2] = {};
+    uint64_t tasks = 0;
+    std::atomic<int> warnings{0};
+};
+
+AcmdState& State();
+
+// How a task finds the address registered for its commands: live from the registry, or from a copy.
+class AddrLookup {
+public:
+    virtual ~AddrLookup() = default;
+    // The entry registered for command `index` (at `cmd`); false when there is none.
+    virtual bool Find(size_t index, const Acmd* cmd, AddrEntry& entry) const = 0;
+};
+
+// "[audio] <text>: w0 w1", the first 8 of the run.
+void Warn(const char* text, const Acmd& cmd);
+
+// The commands that touch host memory or the registers (acmd_ops.cpp); DMEM-only ones are in acmd.cpp.
+void LoadBuffer(const Acmd& cmd, const AddrEntry* entry);
+void SaveBuffer(const Acmd& cmd, const AddrEntry* entry);
+void EnvMixer(const Acmd& cmd, const AddrEntry* entry);
+void Resample(const Acmd& cmd, const AddrEntry* entry);
+void AdpcmDecode(const Acmd& cmd, const AddrEntry* entry);
+
+// DMEM access; byte addresses wrap with 0xFFF, sample addresses with 0xFFE. Samples are big-endian.
+inline int16_t LoadSample(const uint8_t* dmem, uint32_t at) {
+    at &= 0xFFE;
+    return static_cast<int16_t>((dmem[at] << 8) | dmem[at + 1]);
+}
+inline void StoreSample(uint8_t* dmem, uint32_t at, int32_t value) {
+    at &= 0xFFE;
+    dmem[at] = static_cast<uint8_t>(value >> 8);
+    dmem[at + 1] = static_cast<uint8_t>(value);
+}
+inline int32_t Clamp16(int64_t value) {
+    return value < -32768 ? -32768 : value > 32767 ? 32767 : static_cast<int32_t>(value);
+}
+
+} // namespace Port::AudioHle
