@@ -155,6 +155,7 @@ void LoadBook(AcmdState& s, const Acmd& cmd, const AddrEntry* entry) {
     }
     const uint32_t count = std::min<uint32_t>((cmd.w0 & 0xFFFF) >> 1, 256);
     std::memcpy(s.gTable, reinterpret_cast<const void*>(entry->addr), count * sizeof(int16_t));
+    s.predictorsBuilt = 0;
 }
 
 void TraceCommand(uint32_t op, const Acmd& cmd, const AddrEntry* entry) {
@@ -276,6 +277,7 @@ void Reset() {
     }
     std::memset(s.gDmem, 0, sizeof s.gDmem);
     std::memset(s.gTable, 0, sizeof s.gTable);
+    s.predictorsBuilt = 0;
     std::memset(s.gLut, 0, sizeof s.gLut);
     s.gLutLoaded = false;
     s.gLoop = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -176,6 +177,55 @@ void DecodeHalf(const int16_t* book, int32_t prev2, int32_t prev1, const int32_t
         out[j] = static_cast<int16_t>(Clamp16(sums[j] >> 11));
     }
 }
+
+#if defined(__SSE2__)
+const int16_t (*Predictor(AcmdState& s, uint32_t p))[8] {
+    if ((s.predictorsBuilt & (1u << p)) == 0) {
+        const int16_t* b1 = &s.gTable[p * 16];
+        const int16_t* b2 = b1 + 8;
+        int16_t(*m)[8] = s.predictors[p];
+        int32_t peak = 2048;
+        for (uint32_t j = 0; j < 8; j++) {
+            m[0][j] = b1[j];
+            m[1][j] = b2[j];
+            for (uint32_t k = 0; k < 8; k++) {
+                m[2 + k][j] = k == j ? int16_t{2048} : k < j ? b2[j - 1 - k] : int16_t{0};
+            }
+            peak = std::max({peak, std::abs(int32_t{b1[j]}), std::abs(int32_t{b2[j]})});
+        }
+        s.predictorPeak[p] = peak;
+        s.predictorsBuilt |= static_cast<uint16_t>(1u << p);
+    }
+    return s.predictors[p];
+}
+
+// The same sums as DecodeHalf, eight at once, when no partial sum can leave 32 bits; false when one might.
+bool DecodeHalfWide(AcmdState& s, uint32_t predictor, int32_t prev2, int32_t prev1, const int32_t* r, int16_t* out) {
+    const int16_t(*m)[8] = Predictor(s, predictor);
+    int32_t inputs[10] = {prev2, prev1, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+    int64_t reach = 0;
+    for (const int32_t v : inputs) {
+        reach += std::abs(v);
+    }
+    if (reach * s.predictorPeak[predictor] >= int64_t{1} << 31) {
+        return false;
+    }
+    __m128i low = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    for (uint32_t i = 0; i < 10; i++) {
+        const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(m[i]));
+        const __m128i v = _mm_set1_epi16(static_cast<int16_t>(inputs[i]));
+        const __m128i lo = _mm_mullo_epi16(column, v);
+        const __m128i hi = _mm_mulhi_epi16(column, v);
+        low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo, hi));
+        high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo, hi));
+    }
+    // Saturating to 16 bits is the clamp.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packs_epi32(_mm_srai_epi32(low, 11), _mm_srai_epi32(high, 11)));
+    return true;
+}
+#endif
 
 void ReadSamples(uintptr_t addr, int16_t* out, int count) {
     std::memcpy(out, reinterpret_cast<const void*>(addr), static_cast<size_t>(count) * sizeof(int16_t));
@@ -390,8 +440,16 @@ void AdpcmDecode(const Acmd& cmd, const AddrEntry* entry) {
             ins[2 * b + 1] = ((static_cast<int8_t>(static_cast<uint8_t>(byte << 4)) >> 4) * 4096) >> shift;
         }
         in += 9;
-        DecodeHalf(book, last[14], last[15], ins, last);
-        DecodeHalf(book, last[6], last[7], ins + 8, last + 8);
+        for (uint32_t half = 0; half < 2; half++) {
+            const int32_t prev2 = half == 0 ? last[14] : last[6];
+            const int32_t prev1 = half == 0 ? last[15] : last[7];
+#if defined(__SSE2__)
+            if (DecodeHalfWide(s, header & 15, prev2, prev1, ins + 8 * half, last + 8 * half)) {
+                continue;
+            }
+#endif
+            DecodeHalf(book, prev2, prev1, ins + 8 * half, last + 8 * half);
+        }
         if ((out & 1) == 0 && Contiguous(out, 32)) {
             uint16_t* words = Words(out);
             for (uint32_t k = 0; k < 16; k++) {

@@ -25,6 +25,11 @@ struct AcmdState {
     // order (big-endian samples); byte access goes through Dmem().
     alignas(16) uint16_t gDmem[kDmemSize / 2] = {};
     int16_t gTable[256] = {};
+    // Each predictor of gTable as an 8 x 10 matrix over (sample two back, sample before, eight residuals), built
+    // at its first use after a book load (bit p of predictorsBuilt), with its largest coefficient.
+    alignas(16) int16_t predictors[16][10][8] = {};
+    int32_t predictorPeak[16] = {};
+    uint16_t predictorsBuilt = 0;
     int16_t gLut[256] = {};
     bool gLutLoaded = false;
     uintptr_t gLoop = 0;
