@@ -161,6 +161,22 @@ TEST_F(Adpcm, SecondHalfPredictsFromTheFirstHalfsLastTwoSamples) {
     EXPECT_EQ(Samples(kOutAbsolute + 32, 16), expected);
 }
 
+TEST_F(Adpcm, SumsBeyond32BitsAreExact) {
+    // Predictor 0 with both coefficients of every sample at -16.0, after two samples at the bottom: each sum is
+    // 2^31, so only exact arithmetic clamps it to the top instead of wrapping to the bottom.
+    LoadBook(std::vector<int16_t>(16, -32768));
+    mState[14] = -32768;
+    mState[15] = -32768;
+    PutBytes(kBase, Frames(1, 0x00, 0));
+    AcmdList list;
+    list.AddState(A_ADPCM, mState, DecodeWord(0, 32, 0, kOut));
+    list.Run();
+    // The second half starts from the first half's top samples: its sums lie far below, clamped to the bottom.
+    std::vector<int16_t> expected(8, 32767);
+    expected.resize(16, -32768);
+    EXPECT_EQ(Samples(kOutAbsolute + 32, 16), expected);
+}
+
 TEST_F(Adpcm, StateIsStoredEvenWhenNothingIsDecoded) {
     mState[0] = 99;
     AcmdList list;
