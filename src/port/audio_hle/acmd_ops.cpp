@@ -117,14 +117,13 @@ void StoreBe(uint16_t* at, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
 }
 
-// out = clamp16(out + ((gain x in) >> 15)) for eight samples.
+// out = clamp16(out + ((gain x in) >> 15)) for eight samples. The shifted product is 2 hi + b (hi the product's high
+// half, b bit 15 of its low half); hi and hi + b share a sign, so adding one after the other with saturation clamps
+// the same as one 32-bit sum.
 void MixEight(uint16_t* out, __m128i gain, __m128i in) {
-    const __m128i current = LoadBe(out);
-    const __m128i low = _mm_add_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(current, current), 16),
-                                      _mm_srai_epi32(Products(gain, in, false), 15));
-    const __m128i high = _mm_add_epi32(_mm_srai_epi32(_mm_unpackhi_epi16(current, current), 16),
-                                       _mm_srai_epi32(Products(gain, in, true), 15));
-    StoreBe(out, _mm_packs_epi32(low, high));
+    const __m128i hi = _mm_mulhi_epi16(gain, in);
+    const __m128i bit = _mm_srli_epi16(_mm_mullo_epi16(gain, in), 15);
+    StoreBe(out, _mm_adds_epi16(_mm_adds_epi16(LoadBe(out), hi), _mm_add_epi16(hi, bit)));
 }
 #endif
 
@@ -179,19 +178,28 @@ void DecodeHalf(const int16_t* book, int32_t prev2, int32_t prev1, const int32_t
 }
 
 #if defined(__SSE2__)
-const int16_t (*Predictor(AcmdState& s, uint32_t p))[8] {
+const int16_t (*Predictor(AcmdState& s, uint32_t p))[2][8] {
     if ((s.predictorsBuilt & (1u << p)) == 0) {
         const int16_t* b1 = &s.gTable[p * 16];
         const int16_t* b2 = b1 + 8;
-        int16_t(*m)[8] = s.predictors[p];
-        int32_t peak = 2048;
-        for (uint32_t j = 0; j < 8; j++) {
-            m[0][j] = b1[j];
-            m[1][j] = b2[j];
-            for (uint32_t k = 0; k < 8; k++) {
-                m[2 + k][j] = k == j ? int16_t{2048} : k < j ? b2[j - 1 - k] : int16_t{0};
+        // Row i of the matrix: the weights of input i in the eight outputs.
+        const auto weight = [&](uint32_t i, uint32_t j) -> int16_t {
+            if (i < 2) {
+                return i == 0 ? b1[j] : b2[j];
             }
-            peak = std::max({peak, std::abs(int32_t{b1[j]}), std::abs(int32_t{b2[j]})});
+            const uint32_t k = i - 2;
+            return k == j ? int16_t{2048} : k < j ? b2[j - 1 - k] : int16_t{0};
+        };
+        int16_t(*m)[2][8] = s.predictors[p];
+        for (uint32_t q = 0; q < 5; q++) {
+            for (uint32_t j = 0; j < 8; j++) {
+                m[q][j / 4][2 * (j % 4)] = weight(2 * q, j);
+                m[q][j / 4][2 * (j % 4) + 1] = weight(2 * q + 1, j);
+            }
+        }
+        int32_t peak = 2048;
+        for (uint32_t j = 0; j < 16; j++) {
+            peak = std::max(peak, std::abs(int32_t{b1[j]}));
         }
         s.predictorPeak[p] = peak;
         s.predictorsBuilt |= static_cast<uint16_t>(1u << p);
@@ -201,8 +209,8 @@ const int16_t (*Predictor(AcmdState& s, uint32_t p))[8] {
 
 // The same sums as DecodeHalf, eight at once, when no partial sum can leave 32 bits; false when one might.
 bool DecodeHalfWide(AcmdState& s, uint32_t predictor, int32_t prev2, int32_t prev1, const int32_t* r, int16_t* out) {
-    const int16_t(*m)[8] = Predictor(s, predictor);
-    int32_t inputs[10] = {prev2, prev1, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
+    const int16_t(*m)[2][8] = Predictor(s, predictor);
+    const int32_t inputs[10] = {prev2, prev1, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
     int64_t reach = 0;
     for (const int32_t v : inputs) {
         reach += std::abs(v);
@@ -212,13 +220,11 @@ bool DecodeHalfWide(AcmdState& s, uint32_t predictor, int32_t prev2, int32_t pre
     }
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
-    for (uint32_t i = 0; i < 10; i++) {
-        const __m128i column = _mm_load_si128(reinterpret_cast<const __m128i*>(m[i]));
-        const __m128i v = _mm_set1_epi16(static_cast<int16_t>(inputs[i]));
-        const __m128i lo = _mm_mullo_epi16(column, v);
-        const __m128i hi = _mm_mulhi_epi16(column, v);
-        low = _mm_add_epi32(low, _mm_unpacklo_epi16(lo, hi));
-        high = _mm_add_epi32(high, _mm_unpackhi_epi16(lo, hi));
+    for (uint32_t q = 0; q < 5; q++) {
+        const __m128i pair = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(inputs[2 * q]) |
+                                                                 static_cast<uint32_t>(inputs[2 * q + 1]) << 16));
+        low = _mm_add_epi32(low, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m[q][0])), pair));
+        high = _mm_add_epi32(high, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m[q][1])), pair));
     }
     // Saturating to 16 bits is the clamp.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),

@@ -26,8 +26,9 @@ struct AcmdState {
     alignas(16) uint16_t gDmem[kDmemSize / 2] = {};
     int16_t gTable[256] = {};
     // Each predictor of gTable as an 8 x 10 matrix over (sample two back, sample before, eight residuals), built
-    // at its first use after a book load (bit p of predictorsBuilt), with its largest coefficient.
-    alignas(16) int16_t predictors[16][10][8] = {};
+    // at its first use after a book load (bit p of predictorsBuilt), with its largest coefficient. The rows are
+    // kept in pairs, interleaved for outputs 0-3 and 4-7, so that one multiply-add takes two inputs at once.
+    alignas(16) int16_t predictors[16][5][2][8] = {};
     int32_t predictorPeak[16] = {};
     uint16_t predictorsBuilt = 0;
     int16_t gLut[256] = {};

@@ -1,5 +1,8 @@
 #include "AcmdFixture.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace AcmdTesting;
@@ -121,6 +124,45 @@ TEST_F(EnvMixer, MixSaturates) {
     list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
     list.Run();
     EXPECT_EQ(Samples(kDryLeft, 184), std::vector<int16_t>(184, 32767));
+}
+
+TEST_F(EnvMixer, MostNegativeVolumeOnTheMostNegativeSampleMixesExactly) {
+    // Volume -32768 at dry 32767 is the gain -32767; on the sample -32768 the product shifted is 32767, the largest
+    // one a mix can add.
+    PutSamples(kMain, std::vector<int16_t>(184, -32768));
+    PutSamples(kDryLeft, std::vector<int16_t>(184, -100));
+    AcmdList list;
+    Volumes(list, -32768, -32768, 0, 0, 0, 0x7FFF, 0);
+    list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
+    list.Run();
+    EXPECT_EQ(Samples(kDryLeft, 184), std::vector<int16_t>(184, 32667));
+}
+
+TEST_F(EnvMixer, SteadyVolumesMixEverySampleByTheRule) {
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    for (int round = 0; round < 20; round++) {
+        std::vector<int16_t> in(184);
+        std::vector<int16_t> before(184);
+        for (int k = 0; k < 184; k++) {
+            in[k] = static_cast<int16_t>(any(random));
+            before[k] = static_cast<int16_t>(any(random));
+        }
+        const auto left = static_cast<int16_t>(any(random));
+        const auto dry = static_cast<int16_t>(any(random));
+        PutSamples(kMain, in);
+        PutSamples(kDryLeft, before);
+        AcmdList list;
+        Volumes(list, left, left, 0, 0, 0, dry, 0);
+        list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
+        list.Run();
+        const int32_t gain = std::min((left * dry + 0x4000) >> 15, 0x7FFF);
+        std::vector<int16_t> expected;
+        for (int k = 0; k < 184; k++) {
+            expected.push_back(static_cast<int16_t>(std::clamp(before[k] + ((gain * in[k]) >> 15), -32768, 32767)));
+        }
+        EXPECT_EQ(Samples(kDryLeft, 184), expected) << "volume " << left << " dry " << dry;
+    }
 }
 
 } // namespace
