@@ -56,29 +56,36 @@ struct Ramp {
     int64_t step;
     int64_t target;
 
-    // The volumes of the next `count` samples, with the state advanced past them.
+    // The volumes of the next `count` samples, with the state advanced past them. Sample k of a moving ramp is
+    // value + (k + 1) step until that reaches the target, the target from then on.
     void Run(int32_t* volumes, uint32_t count) {
-        int64_t v = value;
-        if (step > 0) {
+        if (step == 0) {
+            value = value <= target ? target : value;
             for (uint32_t k = 0; k < count; k++) {
-                v = std::min(v + step, target);
-                volumes[k] = static_cast<int32_t>(v) >> 16;
+                volumes[k] = static_cast<int32_t>(value) >> 16;
             }
-        } else if (step < 0) {
-            for (uint32_t k = 0; k < count; k++) {
-                v = std::max(v + step, target);
-                volumes[k] = static_cast<int32_t>(v) >> 16;
-            }
-        } else {
-            v = v <= target ? target : v;
-            for (uint32_t k = 0; k < count; k++) {
-                volumes[k] = static_cast<int32_t>(v) >> 16;
-            }
+            return;
         }
-        if (v == target) {
+        const int64_t distance = step > 0 ? target - value : value - target;
+        const int64_t size = step > 0 ? step : -step;
+        const auto before =
+            distance <= 0 ? 0u : static_cast<uint32_t>(std::min<int64_t>((distance + size - 1) / size - 1, count));
+        // Before the target every value lies between the start and the target, so 32 bits (wrapping) hold it.
+        auto v = static_cast<uint32_t>(value);
+        const auto increment = static_cast<uint32_t>(step);
+        for (uint32_t k = 0; k < before; k++) {
+            v += increment;
+            volumes[k] = static_cast<int32_t>(v) >> 16;
+        }
+        for (uint32_t k = before; k < count; k++) {
+            volumes[k] = static_cast<int32_t>(target) >> 16;
+        }
+        if (before < count) {
+            value = target;
             step = 0;
+        } else {
+            value += int64_t{count} * step;
         }
-        value = v;
     }
 };
 
@@ -208,28 +215,62 @@ const int16_t (*Predictor(AcmdState& s, uint32_t p))[2][8] {
 }
 
 // The same sums as DecodeHalf, eight at once, when no partial sum can leave 32 bits; false when one might.
-bool DecodeHalfWide(AcmdState& s, uint32_t predictor, int32_t prev2, int32_t prev1, const int32_t* r, int16_t* out) {
+// `residuals` holds the half's eight residuals, `reach` the sum of their magnitudes.
+bool DecodeHalfWide(AcmdState& s, uint32_t predictor, int32_t prev2, int32_t prev1, __m128i residuals, int64_t reach,
+                    int16_t* out) {
     const int16_t(*m)[2][8] = Predictor(s, predictor);
-    const int32_t inputs[10] = {prev2, prev1, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]};
-    int64_t reach = 0;
-    for (const int32_t v : inputs) {
-        reach += std::abs(v);
-    }
+    reach += std::abs(prev2) + std::abs(prev1);
     if (reach * s.predictorPeak[predictor] >= int64_t{1} << 31) {
         return false;
     }
+    const auto load = [&](uint32_t q, uint32_t side) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(m[q][side]));
+    };
+    // Each 32-bit lane of a pair vector holds two inputs: the samples before, then the residuals two by two.
+    const __m128i pairs[5] = {
+        _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(prev2) | static_cast<uint32_t>(prev1) << 16)),
+        _mm_shuffle_epi32(residuals, 0x00), _mm_shuffle_epi32(residuals, 0x55), _mm_shuffle_epi32(residuals, 0xAA),
+        _mm_shuffle_epi32(residuals, 0xFF)};
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
     for (uint32_t q = 0; q < 5; q++) {
-        const __m128i pair = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint16_t>(inputs[2 * q]) |
-                                                                 static_cast<uint32_t>(inputs[2 * q + 1]) << 16));
-        low = _mm_add_epi32(low, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m[q][0])), pair));
-        high = _mm_add_epi32(high, _mm_madd_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(m[q][1])), pair));
+        low = _mm_add_epi32(low, _mm_madd_epi16(load(q, 0), pairs[q]));
+        high = _mm_add_epi32(high, _mm_madd_epi16(load(q, 1), pairs[q]));
     }
     // Saturating to 16 bits is the clamp.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_packs_epi32(_mm_srai_epi32(low, 11), _mm_srai_epi32(high, 11)));
     return true;
+}
+
+// One 9-byte frame whose residual bytes do not wrap around DMEM: the sixteen residuals are n << left for the
+// signed nibbles n, high nibble first, which 16 bits hold (-8 << 12 is the lowest).
+void DecodeFrameWide(AcmdState& s, uint8_t header, const uint8_t* bytes, int16_t* last) {
+    const int left = header < 0xC0 ? header >> 4 : 12;
+    const __m128i doubled = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+    const __m128i highNibbles = _mm_srai_epi16(doubled, 12);
+    const __m128i lowNibbles = _mm_srai_epi16(_mm_slli_epi16(doubled, 4), 12);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i magnitudes = _mm_add_epi16(_mm_max_epi16(highNibbles, _mm_sub_epi16(zero, highNibbles)),
+                                             _mm_max_epi16(lowNibbles, _mm_sub_epi16(zero, lowNibbles)));
+    alignas(16) int32_t byteSums[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(byteSums), _mm_madd_epi16(magnitudes, _mm_set1_epi16(1)));
+    const __m128i count = _mm_cvtsi32_si128(left);
+    const __m128i halves[2] = {_mm_sll_epi16(_mm_unpacklo_epi16(highNibbles, lowNibbles), count),
+                               _mm_sll_epi16(_mm_unpackhi_epi16(highNibbles, lowNibbles), count)};
+    for (uint32_t half = 0; half < 2; half++) {
+        const int32_t prev2 = half == 0 ? last[14] : last[6];
+        const int32_t prev1 = half == 0 ? last[15] : last[7];
+        const int64_t reach = int64_t{byteSums[2 * half] + byteSums[2 * half + 1]} << left;
+        if (!DecodeHalfWide(s, header & 15, prev2, prev1, halves[half], reach, last + 8 * half)) {
+            alignas(16) int16_t narrow[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(narrow), halves[half]);
+            const int32_t wide[8] = {narrow[0], narrow[1], narrow[2], narrow[3],
+                                     narrow[4], narrow[5], narrow[6], narrow[7]};
+            DecodeHalf(&s.gTable[(header & 15) * 16], prev2, prev1, wide, last + 8 * half);
+        }
+    }
 }
 #endif
 
@@ -239,6 +280,20 @@ void ReadSamples(uintptr_t addr, int16_t* out, int count) {
 
 void WriteSamples(uintptr_t addr, const int16_t* in, int count) {
     std::memcpy(reinterpret_cast<void*>(addr), in, static_cast<size_t>(count) * sizeof(int16_t));
+}
+
+// A decoded frame's sixteen samples, big-endian, at `out`.
+void StoreFrame(uint8_t* dmem, uint32_t out, const int16_t* samples) {
+    if ((out & 1) == 0 && Contiguous(out, 32)) {
+        uint16_t* words = Words(out);
+        for (uint32_t k = 0; k < 16; k++) {
+            words[k] = ToBe(samples[k]);
+        }
+    } else {
+        for (uint32_t k = 0; k < 16; k++) {
+            StoreSample(dmem, out + 2 * k, samples[k]);
+        }
+    }
 }
 
 } // namespace
@@ -437,6 +492,15 @@ void AdpcmDecode(const Acmd& cmd, const AddrEntry* entry) {
     uint32_t in = kBase + ((cmd.w1 >> 12) & 0xF);
     for (uint32_t done = 0; done < count; done += 32) {
         const uint8_t header = dmem[in & 0xFFF];
+#if defined(__SSE2__)
+        if (Contiguous(in + 1, 8)) {
+            DecodeFrameWide(s, header, dmem + ((in + 1) & 0xFFF), last);
+            in += 9;
+            StoreFrame(dmem, out, last);
+            out += 32;
+            continue;
+        }
+#endif
         const int shift = header < 0xC0 ? 12 - (header >> 4) : 0;
         const int16_t* book = &s.gTable[(header & 15) * 16];
         int32_t ins[16];
@@ -449,23 +513,9 @@ void AdpcmDecode(const Acmd& cmd, const AddrEntry* entry) {
         for (uint32_t half = 0; half < 2; half++) {
             const int32_t prev2 = half == 0 ? last[14] : last[6];
             const int32_t prev1 = half == 0 ? last[15] : last[7];
-#if defined(__SSE2__)
-            if (DecodeHalfWide(s, header & 15, prev2, prev1, ins + 8 * half, last + 8 * half)) {
-                continue;
-            }
-#endif
             DecodeHalf(book, prev2, prev1, ins + 8 * half, last + 8 * half);
         }
-        if ((out & 1) == 0 && Contiguous(out, 32)) {
-            uint16_t* words = Words(out);
-            for (uint32_t k = 0; k < 16; k++) {
-                words[k] = ToBe(last[k]);
-            }
-        } else {
-            for (uint32_t k = 0; k < 16; k++) {
-                StoreSample(dmem, out + 2 * k, last[k]);
-            }
-        }
+        StoreFrame(dmem, out, last);
         out += 32;
     }
     if (Usable(entry)) {
