@@ -122,7 +122,7 @@ PortSoundBank* BuildView(u8* bank, s32 count, uintptr_t waveRomBase) {
     return &sPort.views.back()->bank;
 }
 
-void SwapWords(u8* at, size_t words) {
+void Port_SwapWords(u8* at, size_t words) {
     for (size_t i = 0; i < words; i++, at += 4) {
         const u8 a = at[0];
         const u8 b = at[1];
@@ -133,7 +133,7 @@ void SwapWords(u8* at, size_t words) {
     }
 }
 
-void SwapHalves(u8* at, size_t halves) {
+void Port_SwapHalves(u8* at, size_t halves) {
     for (size_t i = 0; i < halves; i++, at += 2) {
         const u8 a = at[0];
         at[0] = at[1];
@@ -141,32 +141,24 @@ void SwapHalves(u8* at, size_t halves) {
     }
 }
 
-// Offsets already swapped in this pass; one that finds the list full is swapped but not remembered.
-class Swapped {
-public:
-    explicit Swapped(size_t room) : mRoom(room) {}
-    bool Marked(u32 offset) const {
-        for (const u32 seen : mSeen) {
-            if (seen == offset) {
-                return true;
-            }
-        }
-        return false;
-    }
-    void Mark(u32 offset) {
-        if (mSeen.size() < mRoom) {
-            mSeen.push_back(offset);
+// Remembers that the data at `offset` was swapped in this pass; false when it already was. An offset that finds the
+// list full is swapped but not remembered.
+bool MarkSwapped(std::vector<u32>& swapped, size_t room, u32 offset) {
+    for (const u32 seen : swapped) {
+        if (seen == offset) {
+            return false;
         }
     }
-
-private:
-    size_t mRoom;
-    std::vector<u32> mSeen;
-};
+    if (swapped.size() < room) {
+        swapped.push_back(offset);
+    }
+    return true;
+}
 
 // Turns the loops and codebooks of the bank's waves into host order. The wave records themselves stay big-endian.
 void SwapLoopsAndBooks(u8* bank, s32 count) {
-    Swapped swapped(2 * static_cast<size_t>(count));
+    const size_t room = 2 * static_cast<size_t>(count);
+    std::vector<u32> swapped;
     const u8* list = bank + Be32(bank + 44);
     for (s32 i = 0; i < count; i++) {
         const u32 offset = Be32(list + 4 * i);
@@ -175,27 +167,25 @@ void SwapLoopsAndBooks(u8* bank, s32 count) {
         }
         const u8* record = bank + offset;
         const u8 type = record[8];
-        if (const u32 loop = Be32(record + 12); loop != 0 && !swapped.Marked(loop)) {
-            SwapWords(bank + loop, 3);
+        if (const u32 loop = Be32(record + 12); loop != 0 && MarkSwapped(swapped, room, loop)) {
+            Port_SwapWords(bank + loop, 3);
             if (type == AL_ADPCM_WAVE) {
-                SwapHalves(bank + loop + 12, 16);
+                Port_SwapHalves(bank + loop + 12, 16);
             }
-            swapped.Mark(loop);
         }
         const u32 book = Be32(record + 16);
-        if (type != AL_ADPCM_WAVE || book == 0 || swapped.Marked(book)) {
+        if (type != AL_ADPCM_WAVE || book == 0 || !MarkSwapped(swapped, room, book)) {
             continue;
         }
         const s32 order = static_cast<s32>(Be32(bank + book));
         const s32 predictors = static_cast<s32>(Be32(bank + book + 4));
-        SwapWords(bank + book, 2);
+        Port_SwapWords(bank + book, 2);
         if (order >= 1 && order <= 16 && predictors >= 1 && predictors <= 16) {
-            SwapHalves(bank + book + 8, static_cast<size_t>(order * predictors * 8));
+            Port_SwapHalves(bank + book + 8, static_cast<size_t>(order * predictors * 8));
         } else {
             std::fprintf(stderr, "[audio] bank %p: odd ADPCM book %d x %d\n", static_cast<void*>(bank), order,
                          predictors);
         }
-        swapped.Mark(book);
     }
 }
 

@@ -43,7 +43,7 @@ void Append(N_PVoice* pv, ALParam* param) {
 }
 
 // One sub-frame of the voice: its samples pitch-converted to DMEM offset 0, then mixed into the four buses.
-Acmd* PullSubFrame(N_PVoice* pv, s32* position, s32 count, Acmd* p) {
+Acmd* _pullSubFrame(N_PVoice* pv, s32* position, s32 count, Acmd* p) {
     if (count <= 0 || pv->em_motion != 1) {
         return p;
     }
@@ -182,21 +182,21 @@ Acmd* n_alEnvmixerPull(N_PVoice* pv, s32 sampleOffset, Acmd* p) {
             break;
         }
         case AL_FILTER_SET_WAVETABLE:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             n_alLoadParam(pv, AL_FILTER_SET_WAVETABLE, param->data.p);
             break;
         case AL_FILTER_SET_PITCH:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             pv->rs_ratio = param->data.f;
             break;
         case AL_FILTER_SET_UNITY_PITCH:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             pv->rs_upitch = 1;
             break;
         case AL_FILTER_SET_VOLUME:
         case AL_FILTER_SET_PAN:
         case AL_FILTER_SET_FXAMT:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             UpdateVolumes(pv, samples);
             if (param->type == AL_FILTER_SET_VOLUME) {
                 const s32 volume = static_cast<s16>(param->data.i);
@@ -224,11 +224,11 @@ Acmd* n_alEnvmixerPull(N_PVoice* pv, s32 sampleOffset, Acmd* p) {
             break;
         }
         case AL_FILTER_STOP_VOICE:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             ResetVoice(pv, nullptr);
             break;
         default:
-            p = PullSubFrame(pv, &position, samples, p);
+            p = _pullSubFrame(pv, &position, samples, p);
             if (param->type == AL_FILTER_START) {
                 pv->em_motion = 1;
             } else if (param->type == AL_FILTER_RESET) {
@@ -248,7 +248,7 @@ Acmd* n_alEnvmixerPull(N_PVoice* pv, s32 sampleOffset, Acmd* p) {
         remaining -= samples;
         sampleOffset = due;
     }
-    p = PullSubFrame(pv, &position, remaining, p);
+    p = _pullSubFrame(pv, &position, remaining, p);
     if (pv->em_delta > pv->em_segEnd) {
         pv->em_delta = pv->em_segEnd;
     }

@@ -81,15 +81,15 @@ Acmd* Transfer(const ALFx* fx, u32 op, s16* at, u32 dmem, s32 count, Acmd* p) {
     return p;
 }
 
-Acmd* LoadBuffer(const ALFx* fx, s16* at, u32 dmem, s32 count, Acmd* p) {
+Acmd* _n_loadBuffer(const ALFx* fx, s16* at, u32 dmem, s32 count, Acmd* p) {
     return Transfer(fx, A_LOADBUFF, at, dmem, count, p);
 }
 
-Acmd* SaveBuffer(const ALFx* fx, s16* at, u32 dmem, Acmd* p) {
+Acmd* _n_saveBuffer(const ALFx* fx, s16* at, u32 dmem, Acmd* p) {
     return Transfer(fx, A_SAVEBUFF, at, dmem, N_AL_SUBFRAME, p);
 }
 
-Acmd* FilterBuffer(ALLowPass* lp, u32 buffer, Acmd* p) {
+Acmd* _n_filterBuffer(ALLowPass* lp, u32 buffer, Acmd* p) {
     p = NAudio::LoadAdpcmBook(p, 32, lp->fccoef);
     p = NAudio::PoleFilter(p, static_cast<u32>(lp->first), lp->fgain, buffer, lp->fstate);
     lp->first = 0;
@@ -97,9 +97,9 @@ Acmd* FilterBuffer(ALLowPass* lp, u32 buffer, Acmd* p) {
 }
 
 // The section's delayed output into `out`: straight from the line, or through its modulated resampler.
-Acmd* LoadOutputBuffer(ALFx* fx, ALDelay* d, u32 out, Acmd* p) {
+Acmd* _n_loadOutputBuffer(ALFx* fx, ALDelay* d, u32 out, Acmd* p) {
     if (d->rs == nullptr) {
-        return LoadBuffer(fx, fx->input - d->output, out, N_AL_SUBFRAME, p);
+        return _n_loadBuffer(fx, fx->input - d->output, out, N_AL_SUBFRAME, p);
     }
     const f32 m = _doModFunc(d, N_AL_SUBFRAME);
     const auto span = static_cast<s32>(d->output - d->input);
@@ -110,7 +110,7 @@ Acmd* LoadOutputBuffer(ALFx* fx, ALDelay* d, u32 out, Acmd* p) {
     d->rs->delta = x - static_cast<f32>(n);
     s16* at = Wrap(fx, fx->input + (d->rsdelta - static_cast<s32>(d->output)));
     const auto a = static_cast<s32>((reinterpret_cast<uintptr_t>(at) >> 1) & 3);
-    p = LoadBuffer(fx, at - a, kModulated, n + a, p);
+    p = _n_loadBuffer(fx, at - a, kModulated, n + a, p);
     const u32 pitch = static_cast<u32>(static_cast<s32>(ratio * 32768.0f)) & 0xFFFF;
     p = NAudio::Resample(p, d->rs->state,
                          static_cast<u32>(d->rs->first) << 30 | pitch << 14 |
@@ -239,7 +239,7 @@ Acmd* n_alFxPull(s32 sampleOffset, Acmd* p) {
     // Both wet channels into one: 0.7071 x (left + right).
     p = NAudio::Mix(p, static_cast<s16>(0xDA83), kWetLeft, kWetLeft);
     p = NAudio::Mix(p, 0x5A82, kWetRight, kWetLeft);
-    p = SaveBuffer(fx, fx->input, kWetLeft, p);
+    p = _n_saveBuffer(fx, fx->input, kWetLeft, p);
     p = NAudio::ClearBuffer(p, kWetRight, 2 * N_AL_SUBFRAME);
 
     u32 in = kWorkIn;
@@ -253,24 +253,24 @@ Acmd* n_alFxPull(s32 sampleOffset, Acmd* p) {
             in = out;
             out = swap;
         } else {
-            p = LoadBuffer(fx, fx->input - d->input, in, N_AL_SUBFRAME, p);
+            p = _n_loadBuffer(fx, fx->input - d->input, in, N_AL_SUBFRAME, p);
         }
-        p = LoadOutputBuffer(fx, d, out, p);
+        p = _n_loadOutputBuffer(fx, d, out, p);
         if (d->ffcoef != 0) {
             p = NAudio::Mix(p, d->ffcoef, in, out);
             if (d->rs == nullptr && d->lp == nullptr) {
-                p = SaveBuffer(fx, fx->input - d->output, out, p);
+                p = _n_saveBuffer(fx, fx->input - d->output, out, p);
             }
         }
         if (d->fbcoef != 0) {
             p = NAudio::Mix(p, d->fbcoef, out, in);
-            p = SaveBuffer(fx, fx->input - d->input, in, p);
+            p = _n_saveBuffer(fx, fx->input - d->input, in, p);
         }
         if (d->lp != nullptr) {
-            p = FilterBuffer(d->lp, out, p);
+            p = _n_filterBuffer(d->lp, out, p);
         }
         if (d->rs == nullptr) {
-            p = SaveBuffer(fx, fx->input - d->output, out, p);
+            p = _n_saveBuffer(fx, fx->input - d->output, out, p);
         }
         if (d->gain != 0) {
             p = NAudio::Mix(p, d->gain, out, kWetRight);

@@ -18,7 +18,7 @@ u32 AdpcmWord(u32 flags, s32 samples, uintptr_t source, s32 out) {
 
 // Fetches `bytes` compressed bytes from dc_memin into DMEM 0 (when there are any) and decodes `samples` of them to
 // `out`; flag 2 continues from the loop state.
-Acmd* DecodeChunk(N_PVoice* pv, s32 samples, s32 bytes, s32 out, u32 flags, Acmd* p) {
+Acmd* _decodeChunk(N_PVoice* pv, s32 samples, s32 bytes, s32 out, u32 flags, Acmd* p) {
     intptr_t source = 0;
     if (bytes > 0) {
         // Without a fetch routine the sample bytes are in host memory already.
@@ -152,7 +152,7 @@ Acmd* n_alAdpcmPull(N_PVoice* pv, s32* position, s32 count, Acmd* p) {
     s32 pos = *position;
 
     if (looped) {
-        p = DecodeChunk(pv, t, bytes, pos, static_cast<u32>(pv->dc_first), p);
+        p = _decodeChunk(pv, t, bytes, pos, static_cast<u32>(pv->dc_first), p);
         pos += pv->dc_lastsam != 0 ? 2 * pv->dc_lastsam : 32;
         *position = pos;
         const ALRawLoop& loop = pv->dc_loop;
@@ -173,7 +173,7 @@ Acmd* n_alAdpcmPull(N_PVoice* pv, s32* position, s32 count, Acmd* p) {
             const s32 out = (end + 32 * frames + 48) & ~31;
             end += 2 * previous;
             frames = (t + 15) >> 4;
-            p = DecodeChunk(pv, t, kFrameBytes * frames, out, static_cast<u32>(pv->dc_first) | A_LOOP, p);
+            p = _decodeChunk(pv, t, kFrameBytes * frames, out, static_cast<u32>(pv->dc_first) | A_LOOP, p);
             p = NAudio::DmemMove(p, static_cast<u32>(out + 2 * pv->dc_lastsam) & 0xFFFFFE, static_cast<u32>(end),
                                  static_cast<u32>(2 * n));
         }
@@ -193,7 +193,7 @@ Acmd* n_alAdpcmPull(N_PVoice* pv, s32* position, s32 count, Acmd* p) {
     }
     bool decoded = false;
     if ((overSamples & ~15) < count) {
-        p = DecodeChunk(pv, whole - overSamples, bytes - over, pos, static_cast<u32>(pv->dc_first), p);
+        p = _decodeChunk(pv, whole - overSamples, bytes - over, pos, static_cast<u32>(pv->dc_first), p);
         pos += pv->dc_lastsam != 0 ? 2 * pv->dc_lastsam : 32;
         pv->dc_lastsam = (pv->dc_lastsam + count) & 15;
         pv->dc_sample += count;

@@ -104,6 +104,15 @@ void Mixer(uint8_t* dmem, const Acmd& cmd) {
     const int32_t gain = static_cast<int16_t>(cmd.w0 & 0xFFFF);
     const uint32_t src = (cmd.w1 >> 16) + kBase;
     const uint32_t dst = (cmd.w1 & 0xFFFF) + kBase;
+    if ((src & 1) == 0 && (dst & 1) == 0 && Contiguous(src, kSubFrameBytes) && Contiguous(dst, kSubFrameBytes)) {
+        // Each sample is read before it is written, so an overlap gives what the sample-by-sample rule gives.
+        const uint16_t* in = Words(src);
+        uint16_t* out = Words(dst);
+        for (uint32_t k = 0; k < kSubFrame; k++) {
+            out[k] = ToBe(Clamp16(FromBe(out[k]) + ((FromBe(in[k]) * gain) >> 15)));
+        }
+        return;
+    }
     for (uint32_t k = 0; k < kSubFrame; k++) {
         const int32_t in = LoadSample(dmem, src + 2 * k);
         const int32_t out = LoadSample(dmem, dst + 2 * k);
@@ -146,6 +155,7 @@ void LoadBook(AcmdState& s, const Acmd& cmd, const AddrEntry* entry) {
     }
     const uint32_t count = std::min<uint32_t>((cmd.w0 & 0xFFFF) >> 1, 256);
     std::memcpy(s.gTable, reinterpret_cast<const void*>(entry->addr), count * sizeof(int16_t));
+    s.predictorsBuilt = 0;
 }
 
 void TraceCommand(uint32_t op, const Acmd& cmd, const AddrEntry* entry) {
@@ -161,6 +171,7 @@ void Run(const Acmd* commands, size_t count, const AddrLookup& lookup) {
         return;
     }
     AcmdState& s = State();
+    uint8_t* dmem = Dmem();
     const bool trace = sTrace.IsSet() && s.tasks < kTracedTasks;
     s.tasks++;
     for (size_t i = 0; i < count; i++) {
@@ -182,7 +193,7 @@ void Run(const Acmd* commands, size_t count, const AddrLookup& lookup) {
             AdpcmDecode(cmd, entry);
             break;
         case A_CLEARBUFF:
-            ClearDmem(s.gDmem, (cmd.w0 & 0xFFFF) + kBase, cmd.w1 & 0xFFF);
+            ClearDmem(dmem, (cmd.w0 & 0xFFFF) + kBase, cmd.w1 & 0xFFF);
             break;
         case A_ENVMIXER:
             EnvMixer(cmd, entry);
@@ -200,16 +211,16 @@ void Run(const Acmd* commands, size_t count, const AddrLookup& lookup) {
             SetVolume(s, cmd);
             break;
         case A_DMEMMOVE:
-            MoveDmem(s.gDmem, (cmd.w0 & 0xFFFF) + kBase, (cmd.w1 >> 16) + kBase, ((cmd.w1 & 0xFFFF) + 3) & 0xFFFC);
+            MoveDmem(dmem, (cmd.w0 & 0xFFFF) + kBase, (cmd.w1 >> 16) + kBase, ((cmd.w1 & 0xFFFF) + 3) & 0xFFFC);
             break;
         case A_LOADADPCM:
             LoadBook(s, cmd, entry);
             break;
         case A_MIXER:
-            Mixer(s.gDmem, cmd);
+            Mixer(dmem, cmd);
             break;
         case A_INTERLEAVE:
-            Interleave(s.gDmem);
+            Interleave(dmem);
             break;
         case A_SETLOOP:
             if (entry != nullptr) {
@@ -266,6 +277,7 @@ void Reset() {
     }
     std::memset(s.gDmem, 0, sizeof s.gDmem);
     std::memset(s.gTable, 0, sizeof s.gTable);
+    s.predictorsBuilt = 0;
     std::memset(s.gLut, 0, sizeof s.gLut);
     s.gLutLoaded = false;
     s.gLoop = 0;

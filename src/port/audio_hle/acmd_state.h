@@ -21,9 +21,16 @@ struct AcmdState {
     std::mutex gAddrLock;
     std::unordered_map<const void*, AddrEntry> gAddr; // guarded by gAddrLock
 
-    // The main thread's own: DMEM and the registers kept between tasks.
-    alignas(16) uint8_t gDmem[kDmemSize] = {};
+    // The main thread's own: DMEM and the registers kept between tasks. DMEM is held as 16-bit words in memory
+    // order (big-endian samples); byte access goes through Dmem().
+    alignas(16) uint16_t gDmem[kDmemSize / 2] = {};
     int16_t gTable[256] = {};
+    // Each predictor of gTable as an 8 x 10 matrix over (sample two back, sample before, eight residuals), built
+    // at its first use after a book load (bit p of predictorsBuilt), with its largest coefficient. The rows are
+    // kept in pairs, interleaved for outputs 0-3 and 4-7, so that one multiply-add takes two inputs at once.
+    alignas(16) int16_t predictors[16][5][2][8] = {};
+    int32_t predictorPeak[16] = {};
+    uint16_t predictorsBuilt = 0;
     int16_t gLut[256] = {};
     bool gLutLoaded = false;
     uintptr_t gLoop = 0;
@@ -37,6 +44,10 @@ struct AcmdState {
 };
 
 AcmdState& State();
+
+inline uint8_t* Dmem() {
+    return reinterpret_cast<uint8_t*>(State().gDmem);
+}
 
 // How a task finds the address registered for its commands: live from the registry, or from a copy.
 class AddrLookup {
@@ -68,6 +79,20 @@ inline void StoreSample(uint8_t* dmem, uint32_t at, int32_t value) {
 }
 inline int32_t Clamp16(int64_t value) {
     return value < -32768 ? -32768 : value > 32767 ? 32767 : static_cast<int32_t>(value);
+}
+
+// Fast paths for ranges that do not wrap: samples of DMEM as host-order values.
+inline bool Contiguous(uint32_t at, uint32_t bytes) {
+    return (at & 0xFFF) + bytes <= kDmemSize;
+}
+inline uint16_t* Words(uint32_t at) {
+    return State().gDmem + ((at & 0xFFE) >> 1);
+}
+inline int32_t FromBe(uint16_t word) {
+    return static_cast<int16_t>(__builtin_bswap16(word));
+}
+inline uint16_t ToBe(int32_t value) {
+    return __builtin_bswap16(static_cast<uint16_t>(value));
 }
 
 } // namespace Port::AudioHle

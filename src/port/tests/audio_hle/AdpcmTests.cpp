@@ -1,5 +1,8 @@
 #include "AcmdFixture.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace AcmdTesting;
@@ -161,6 +164,22 @@ TEST_F(Adpcm, SecondHalfPredictsFromTheFirstHalfsLastTwoSamples) {
     EXPECT_EQ(Samples(kOutAbsolute + 32, 16), expected);
 }
 
+TEST_F(Adpcm, SumsBeyond32BitsAreExact) {
+    // Predictor 0 with both coefficients of every sample at -16.0, after two samples at the bottom: each sum is
+    // 2^31, so only exact arithmetic clamps it to the top instead of wrapping to the bottom.
+    LoadBook(std::vector<int16_t>(16, -32768));
+    mState[14] = -32768;
+    mState[15] = -32768;
+    PutBytes(kBase, Frames(1, 0x00, 0));
+    AcmdList list;
+    list.AddState(A_ADPCM, mState, DecodeWord(0, 32, 0, kOut));
+    list.Run();
+    // The second half starts from the first half's top samples: its sums lie far below, clamped to the bottom.
+    std::vector<int16_t> expected(8, 32767);
+    expected.resize(16, -32768);
+    EXPECT_EQ(Samples(kOutAbsolute + 32, 16), expected);
+}
+
 TEST_F(Adpcm, StateIsStoredEvenWhenNothingIsDecoded) {
     mState[0] = 99;
     AcmdList list;
@@ -179,6 +198,65 @@ TEST_F(Adpcm, BookLoadStopsAt256Entries) {
     list.Run();
     // Predictor 15 is the book's last row, all 1.0: sample j sums residuals 0..j and b2[j] x 0.
     EXPECT_EQ(Samples(kOutAbsolute + 32, 4), (std::vector<int16_t>{1, 2, 3, 4}));
+}
+
+TEST_F(Adpcm, VariedBookAndFramesDecodeByTheRule) {
+    // Coefficients of the size real books have, every predictor, exponent and residual: each output sample is
+    // checked against the rule taken one sample at a time.
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> coefficient(-6000, 6000);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<int16_t> book(64);
+    for (int16_t& c : book) {
+        c = static_cast<int16_t>(coefficient(random));
+    }
+    LoadBook(book);
+    constexpr int kFrames = 8;
+    std::vector<uint8_t> frames;
+    for (int f = 0; f < kFrames; f++) {
+        frames.push_back(static_cast<uint8_t>((byte(random) % 13) << 4 | (f % 4)));
+        for (int b = 0; b < 8; b++) {
+            frames.push_back(static_cast<uint8_t>(byte(random)));
+        }
+    }
+    PutBytes(kBase, frames);
+    for (int k = 0; k < 16; k++) {
+        mState[k] = static_cast<int16_t>(coefficient(random));
+    }
+    std::vector<int16_t> last(mState, mState + 16);
+    AcmdList list;
+    list.AddState(A_ADPCM, mState, DecodeWord(0, 32 * kFrames, 0, kOut));
+    list.Run();
+
+    std::vector<int16_t> expected;
+    for (int f = 0; f < kFrames; f++) {
+        const uint8_t* frame = &frames[9 * f];
+        const int shift = frame[0] < 0xC0 ? 12 - (frame[0] >> 4) : 0;
+        const int16_t* b1 = &book[(frame[0] & 15) * 16];
+        const int16_t* b2 = b1 + 8;
+        int32_t ins[16];
+        for (int i = 0; i < 16; i++) {
+            const int nibble = i % 2 == 0 ? frame[1 + i / 2] >> 4 : frame[1 + i / 2] & 15;
+            ins[i] = ((nibble >= 8 ? nibble - 16 : nibble) * 4096) >> shift;
+        }
+        std::vector<int16_t> decoded(16);
+        for (int half = 0; half < 2; half++) {
+            const int64_t prev2 = half == 0 ? last[14] : decoded[6];
+            const int64_t prev1 = half == 0 ? last[15] : decoded[7];
+            const int32_t* r = ins + 8 * half;
+            for (int j = 0; j < 8; j++) {
+                int64_t sum = b1[j] * prev2 + b2[j] * prev1 + (int64_t{r[j]} << 11);
+                for (int k = 0; k < j; k++) {
+                    sum += int64_t{b2[j - 1 - k]} * r[k];
+                }
+                decoded[8 * half + j] = static_cast<int16_t>(std::clamp<int64_t>(sum >> 11, -32768, 32767));
+            }
+        }
+        expected.insert(expected.end(), decoded.begin(), decoded.end());
+        last = decoded;
+    }
+    EXPECT_EQ(Samples(kOutAbsolute + 32, 16 * kFrames), expected);
+    EXPECT_EQ(std::vector<int16_t>(mState, mState + 16), last);
 }
 
 } // namespace

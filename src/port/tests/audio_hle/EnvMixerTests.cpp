@@ -1,5 +1,8 @@
 #include "AcmdFixture.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace AcmdTesting;
@@ -121,6 +124,79 @@ TEST_F(EnvMixer, MixSaturates) {
     list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
     list.Run();
     EXPECT_EQ(Samples(kDryLeft, 184), std::vector<int16_t>(184, 32767));
+}
+
+TEST_F(EnvMixer, MostNegativeVolumeOnTheMostNegativeSampleMixesExactly) {
+    // Volume -32768 at dry 32767 is the gain -32767; on the sample -32768 the product shifted is 32767, the largest
+    // one a mix can add.
+    PutSamples(kMain, std::vector<int16_t>(184, -32768));
+    PutSamples(kDryLeft, std::vector<int16_t>(184, -100));
+    AcmdList list;
+    Volumes(list, -32768, -32768, 0, 0, 0, 0x7FFF, 0);
+    list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
+    list.Run();
+    EXPECT_EQ(Samples(kDryLeft, 184), std::vector<int16_t>(184, 32667));
+}
+
+TEST_F(EnvMixer, SteadyVolumesMixEverySampleByTheRule) {
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> any(-32768, 32767);
+    for (int round = 0; round < 20; round++) {
+        std::vector<int16_t> in(184);
+        std::vector<int16_t> before(184);
+        for (int k = 0; k < 184; k++) {
+            in[k] = static_cast<int16_t>(any(random));
+            before[k] = static_cast<int16_t>(any(random));
+        }
+        const auto left = static_cast<int16_t>(any(random));
+        const auto dry = static_cast<int16_t>(any(random));
+        PutSamples(kMain, in);
+        PutSamples(kDryLeft, before);
+        AcmdList list;
+        Volumes(list, left, left, 0, 0, 0, dry, 0);
+        list.Add(A_ENVMIXER << 24 | A_INIT << 16, 0);
+        list.Run();
+        const int32_t gain = std::min((left * dry + 0x4000) >> 15, 0x7FFF);
+        std::vector<int16_t> expected;
+        for (int k = 0; k < 184; k++) {
+            expected.push_back(static_cast<int16_t>(std::clamp(before[k] + ((gain * in[k]) >> 15), -32768, 32767)));
+        }
+        EXPECT_EQ(Samples(kDryLeft, 184), expected) << "volume " << left << " dry " << dry;
+    }
+}
+
+TEST_F(EnvMixer, RampsOfEveryDirectionAndSizeFollowTheRuleSampleBySample) {
+    std::mt19937 random(36);
+    std::uniform_int_distribution<int> volume(-32768, 32767);
+    std::uniform_int_distribution<int> rate(-(1 << 21), 1 << 21);
+    for (int round = 0; round < 40; round++) {
+        const auto start = static_cast<int16_t>(volume(random));
+        const auto target = static_cast<int16_t>(volume(random));
+        // Some ramps arrive within the sub-frame, some do not, some start beyond their target.
+        const int32_t ramp = round % 4 == 0 ? rate(random) * 64 : rate(random);
+        PutSamples(kDryLeft, std::vector<int16_t>(184, 0));
+        AcmdList list;
+        Volumes(list, start, target, ramp, 0, 0, 0x7FFF, 0);
+        list.AddAddress(A_ENVMIXER << 24 | A_INIT << 16, &mState);
+        list.Run();
+
+        int64_t v = int64_t{start} << 16;
+        int64_t step = ramp / 8;
+        const int64_t end = int64_t{target} << 16;
+        std::vector<int16_t> expected;
+        for (int k = 0; k < 184; k++) {
+            v += step;
+            if (step > 0 ? v >= end : v <= end) {
+                v = end;
+                step = 0;
+            }
+            const int32_t gain = std::min((static_cast<int32_t>(v >> 16) * 0x7FFF + 0x4000) >> 15, 0x7FFF);
+            expected.push_back(static_cast<int16_t>(std::clamp((gain * kInput) >> 15, -32768, 32767)));
+        }
+        EXPECT_EQ(Samples(kDryLeft, 184), expected) << "from " << start << " to " << target << " rate " << ramp;
+        EXPECT_EQ(mState.value0, static_cast<int32_t>(v)) << "from " << start << " to " << target << " rate " << ramp;
+        EXPECT_EQ(mState.step0, step) << "from " << start << " to " << target << " rate " << ramp;
+    }
 }
 
 } // namespace
