@@ -51,7 +51,7 @@ std::vector<uint8_t> MakeRawList(uint32_t base, size_t* dataOffset) {
 }
 
 void BM_TranslateRawList1000(benchmark::State& state) {
-    Memmap_ResetForTesting();
+    Port::AddressMap::Reset();
     Port_GfxTranslateResetForTesting();
     size_t dataOffset = 0;
     std::vector<uint8_t> bytes = MakeRawList(PORT_VBLOB_BASE, &dataOffset);
@@ -65,12 +65,12 @@ void BM_TranslateRawList1000(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 1000);
     Port_GfxTranslateResetForTesting();
-    Memmap_ResetForTesting();
+    Port::AddressMap::Reset();
 }
 BENCHMARK(BM_TranslateRawList1000);
 
 void BM_PrepareDLCached(benchmark::State& state) {
-    Memmap_ResetForTesting();
+    Port::AddressMap::Reset();
     Port_GfxTranslateResetForTesting();
     size_t dataOffset = 0;
     std::vector<uint8_t> bytes = MakeRawList(PORT_VBLOB_BASE, &dataOffset);
@@ -80,7 +80,7 @@ void BM_PrepareDLCached(benchmark::State& state) {
         benchmark::DoNotOptimize(Port_GfxPrepareDL(addr));
     }
     Port_GfxTranslateResetForTesting();
-    Memmap_ResetForTesting();
+    Port::AddressMap::Reset();
 }
 BENCHMARK(BM_PrepareDLCached);
 

@@ -2,11 +2,11 @@
 // SHA-1 of a 32 MiB image (goal: under 100 ms).
 
 #include "fakes/TemporaryFolder.h"
-#include "port/launcher/digest.h"
 #include "port/os/os_testing.h"
 #include "port/os/pi_bus.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
+#include "port/userfiles/digest.h"
 
 #include <benchmark/benchmark.h>
 

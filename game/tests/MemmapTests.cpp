@@ -15,12 +15,12 @@ namespace {
 class MemmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Memmap_ResetForTesting();
+        Port::AddressMap::Reset();
         Port::ResetGfxServicesForTesting();
         Port::Lift::SetTablesForTesting(nullptr);
     }
     void TearDown() override {
-        Memmap_ResetForTesting();
+        Port::AddressMap::Reset();
         Port::Lift::SetTablesForTesting(nullptr);
     }
 

@@ -36,7 +36,7 @@ protected:
         Port::ResetGfxServicesForTesting();
         Port::Lift::SetTablesForTesting(nullptr);
         Port::Fragments::SetTablesForTesting(nullptr);
-        Memmap_ResetForTesting();
+        Port::AddressMap::Reset();
         Asset_ResetForTesting();
         Memory_InitPools();
         mRom.assign(0x8000, 0);

@@ -6,7 +6,6 @@
 #include "fakes/Watchdog.h"
 #include "port/os/os_testing.h"
 #include "port/os/port_os.h"
-#include "port/pacing/pacing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

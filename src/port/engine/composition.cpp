@@ -31,6 +31,7 @@
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
+#include "port/pacing/pacing.h"
 #include "port/shader_warmup/shader_warmup.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/CVarKeys.h"
@@ -267,6 +268,7 @@ void EnsureControllerDatabase() {
 }
 
 bool Init() {
+    Pacing::SetRetraceCounter(&Port_ViTick);
     const CompositionSeams seams = Seams();
     if (seams.addressResolver != nullptr) {
         Rastra::gPortAddressResolver = seams.addressResolver;

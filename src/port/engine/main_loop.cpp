@@ -11,10 +11,11 @@
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/launcher/protected_save.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
+#include "port/time/steady_clock.h"
 #include "port/touch_controls/touch_controls.h"
+#include "port/userfiles/protected_save.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
 

@@ -12,13 +12,13 @@
 #include "port/entry/crash_signals.h"
 #include "port/entry/recovery.h"
 #include "port/entry/tool_options.h"
-#include "port/launcher/digest.h"
 #include "port/launcher/home_defaults.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
 #include "port/shader_warmup/shader_warmup.h"
+#include "port/userfiles/digest.h"
+#include "port/userfiles/rom_check.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <spdlog/spdlog.h>

@@ -1,7 +1,7 @@
 #include "port/entry/tool_options.h"
 
 #include "port/cvar_keys.h"
-#include "port/launcher/rom_check.h"
+#include "port/userfiles/rom_check.h"
 
 #include "lumo/window/WindowConfigKeys.h"
 

@@ -1,7 +1,6 @@
 #include "port/os/os_testing.h"
 
 #include "liblumo/libhexos/os_mesg.h"
-#include "port/launcher/protected_save.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_core.h"
@@ -17,6 +16,8 @@
 #include "port/os/stop_frame.h"
 #include "port/os/stubs.h"
 #include "port/pacing/pacing.h"
+#include "port/time/steady_clock.h"
+#include "port/userfiles/protected_save.h"
 
 #include <cstring>
 
@@ -42,8 +43,8 @@ void ResetForTesting() {
     Port::ResetTraceLoggersForTesting();
     Port::ResetProtectedSavesForTesting();
     Port::SetStopFrame(0);
-    Port::ResetPacingForTesting();
-    Port::ResumeSleeps();
+    Port::Pacing::Reset();
+    Port::Time::Reset();
     Port::SetOsHooks(OsHooks{});
 }
 

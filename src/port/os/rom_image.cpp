@@ -1,8 +1,8 @@
 #include "port/os/rom_image.h"
 
 #include "lumo/utils/Env.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
+#include "port/userfiles/rom_check.h"
 
 #include <spdlog/spdlog.h>
 

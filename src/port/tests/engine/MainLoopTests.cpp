@@ -6,7 +6,6 @@
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/pacing/pacing.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <gtest/gtest.h>

@@ -62,7 +62,7 @@ protected:
 
     static void ResetAll() {
         Rastra::InstallServices({});
-        Memmap_ResetForTesting();
+        Port::AddressMap::Reset();
         Port_GfxTranslateResetForTesting();
     }
 

@@ -1,9 +1,9 @@
 #include "DeviceFixture.h"
 
-#include "port/launcher/digest.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
+#include "port/userfiles/digest.h"
+#include "port/userfiles/rom_check.h"
 
 using namespace OsTesting;
 

@@ -1,5 +1,5 @@
 #include "fakes/TemporaryFolder.h"
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
 #include <gtest/gtest.h>
 

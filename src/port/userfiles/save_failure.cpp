@@ -1,6 +1,6 @@
-#include "port/launcher/save_failure.h"
+#include "port/userfiles/save_failure.h"
 
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
 #include <cctype>
 #include <deque>

@@ -1,6 +1,6 @@
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
-#include "port/launcher/save_failure.h"
+#include "port/userfiles/save_failure.h"
 
 #include "lumo/utils/AtomicFile.h"
 
