@@ -26,7 +26,7 @@ class Assets : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
-        Port::Fragments::SetTablesForTesting(&kFragmentTables);
+        Port::Fragments::SetTables(&kFragmentTables);
         // 0x1000: plain bytes.
         // 0x1800: an overlay whose header jumps into 0x81300000.
         std::vector<uint8_t> overlay(0x80, 0);

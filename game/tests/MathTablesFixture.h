@@ -78,7 +78,7 @@ public:
 
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(&mTables);
+        Port::Lift::SetTables(&mTables);
         const std::string path = mFolder.File("math.qzb");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
@@ -87,7 +87,7 @@ public:
     }
 
     ~LiftedMathTables() {
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Lift::Reset();
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
     }

@@ -17,11 +17,11 @@ protected:
     void SetUp() override {
         Port::AddressMap::Reset();
         Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Lift::Reset();
     }
     void TearDown() override {
         Port::AddressMap::Reset();
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Lift::Reset();
     }
 
     static uintptr_t Host(const void* p) { return reinterpret_cast<uintptr_t>(p); }
@@ -205,7 +205,7 @@ TEST_F(MemmapTest, ConversionResolvesLiftedConsoleMemory) {
     static const FLiftImage images[] = {{"resident", 0x80000400u, 0}};
     static const Port::Lift::Tables tables{images,  1, syms,    1, types,   1, ops, 1,
                                            nullptr, 0, nullptr, 0, nullptr, 0, -1};
-    Port::Lift::SetTablesForTesting(&tables);
+    Port::Lift::SetTables(&tables);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x80001004), storage + 4);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x00001004), storage + 4);
 }

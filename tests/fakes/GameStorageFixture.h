@@ -34,8 +34,8 @@ protected:
         Env("PORT_SRAM_FILE", mFolder.File("tarvel.sra"));
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(nullptr);
-        Port::Fragments::SetTablesForTesting(nullptr);
+        Port::Lift::Reset();
+        Port::Fragments::Reset();
         Port::AddressMap::Reset();
         Asset_ResetForTesting();
         Memory_InitPools();
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         OsTest::TearDown();
-        Port::Fragments::SetTablesForTesting(nullptr);
+        Port::Fragments::Reset();
         Port::ResetRomForTesting();
     }
 

@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         Port::ResetRomForTesting();
         Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(&kTables);
+        Port::Lift::SetTables(&kTables);
         std::vector<uint8_t> rom(0x4000, 0);
         Be(rom, 0x100, 0x11223344);
         Be(rom, 0x104, 0x55667788);
@@ -106,7 +106,7 @@ protected:
         FLift_LoadImage(0);
     }
     void TearDown() override {
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Lift::Reset();
         Port::ResetRomForTesting();
     }
 

@@ -1,11 +1,14 @@
 #include "port/entry/entry.h"
+#include "port/generated/generated_tables.h"
 #include "port/os/address_space.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
+// The composition root: the only place that links the port, the game and the tables generated from the game.
 int main(int argc, char** argv) {
     // Console addresses and host pointers are told apart by their size; refuse to run where that fails.
     Port::RequireHostAddressLayout();
+    Port::Generated::Install();
     try {
         return Port::RunGame(argc, argv);
     } catch (const Rastra::VulkanFatalError& error) {
