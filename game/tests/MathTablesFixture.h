@@ -76,8 +76,8 @@ public:
         std::memcpy(rom.data() + Rom(kMessageAddr), kMessage, std::strlen(kMessage));
         mRom = rom;
 
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
         Port::Lift::SetTables(&mTables);
         const std::string path = mFolder.File("math.qzb");
         std::ofstream(path, std::ios::binary)
@@ -88,8 +88,8 @@ public:
 
     ~LiftedMathTables() {
         Port::Lift::Reset();
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
     }
 
     LiftedMathTables(const LiftedMathTables&) = delete;

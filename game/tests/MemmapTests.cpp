@@ -16,7 +16,7 @@ class MemmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Port::AddressMap::Reset();
-        Port::ResetGfxServicesForTesting();
+        Port::GfxServices::Reset();
         Port::Lift::Reset();
     }
     void TearDown() override {

@@ -137,7 +137,7 @@ protected:
     static void StopGame() {
         Port::StopDevices();
         OsTesting::Await([] { return port_ThreadsIdle() != 0; });
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
     }
 
     // The main loop: queued tasks and swaps until cond holds.

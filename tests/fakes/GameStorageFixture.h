@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         OsTest::SetUp();
         Env("PORT_SRAM_FILE", mFolder.File("tarvel.sra"));
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
         Port::Lift::Reset();
         Port::Fragments::Reset();
         Port::AddressMap::Reset();
@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         OsTest::TearDown();
         Port::Fragments::Reset();
-        Port::ResetRomForTesting();
+        Port::RomImage::Reset();
     }
 
     void Put(size_t at, const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), mRom.begin() + at); }

@@ -52,7 +52,9 @@ std::shared_ptr<Rastra::RastraWindow> GetRastraWindow();
 std::shared_ptr<Lumo::Context> GetContext();
 // The application directory joined with the name.
 std::string AppPath(const std::string& name);
-// Drops the window, then the context (tests; the program ends without teardown).
+// Takes apart what Init composed, in the reverse order: the framework's bridges and components, the console
+// threads' end, then the runtime modules. The program ends without it once the game runs; tests and a failed start
+// use it.
 void Shutdown();
 
 // max(1, hardware threads - 4): workers for resource loading, leaving room for the game's and SDL's threads.

@@ -248,7 +248,7 @@ protected:
     }
     void TearDown() override {
         Composition::TearDown();
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
     }
 
     Fakes::RecordingRenderingApi* mApi = nullptr;

@@ -63,7 +63,7 @@ protected:
     static void ResetAll() {
         Rastra::InstallServices({});
         Port::AddressMap::Reset();
-        Port_GfxTranslateResetForTesting();
+        Port::GfxTranslate::Reset();
     }
 
     // Registers the bytes as a raw blob and returns the console address of their first byte.

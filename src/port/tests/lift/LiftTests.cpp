@@ -69,8 +69,8 @@ void Be(std::vector<uint8_t>& rom, size_t at, uint32_t v) {
 class Lift : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
         Port::Lift::SetTables(&kTables);
         std::vector<uint8_t> rom(0x4000, 0);
         Be(rom, 0x100, 0x11223344);
@@ -107,7 +107,7 @@ protected:
     }
     void TearDown() override {
         Port::Lift::Reset();
-        Port::ResetRomForTesting();
+        Port::RomImage::Reset();
     }
 
     template <typename T> static T At(const uint8_t* p, size_t off) {
