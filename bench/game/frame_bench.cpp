@@ -65,12 +65,8 @@ void FreshGame() {
     sDrawn = 0;
 }
 
-// Every console thread first comes to rest in a blocking call, out of which the reset unwinds it.
+// Every console thread leaves game code at its next blocking OS call, running or not.
 void EndGame() {
-    Port::StopDevices();
-    while (port_ThreadsIdle() == 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
     Port::ResetRuntime();
     Lumo::Env::Unset("PORT_SPEED");
     Lumo::Env::Unset("PORT_RENDER_EVERY");

@@ -131,14 +131,9 @@ protected:
         StopGame();
     }
 
-    // Ends the game's threads with the body: run on, they would still reach the test's records. With the clock and
-    // the task pump stopped every console thread comes to rest in a blocking call, out of which the reset unwinds
-    // it; a thread still running at the reset would have its receives answered at once and never block again.
-    static void StopGame() {
-        Port::StopDevices();
-        OsTesting::Await([] { return port_ThreadsIdle() != 0; });
-        Port::ResetRuntime();
-    }
+    // Ends the game's threads with the body: run on, they would still reach the test's records. Each leaves game code
+    // at its next blocking OS call, running or not.
+    static void StopGame() { Port::ResetRuntime(); }
 
     // The main loop: queued tasks and swaps until cond holds.
     static void PumpUntil(const std::function<bool()>& cond) {
