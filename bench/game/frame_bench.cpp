@@ -4,6 +4,7 @@
 // reference for one task through the pump alone.
 
 #include "dp_intro.h"
+#include "game_modules.h"
 #include "gfx_buffer.h"
 #include "lumo/utils/Env.h"
 #include "memory_main.h"
@@ -52,11 +53,7 @@ void LoadSyntheticRom() {
 void FreshGame() {
     Lumo::Env::Set("PORT_SPEED", "max");
     Lumo::Env::Set("PORT_RENDER_EVERY", "1");
-    Port::ResetRuntime();
-    std::memset(&D_800A9710, 0, sizeof D_800A9710);
-    std::memset(&D_800870D0, 0, sizeof D_800870D0);
-    std::memset(&D_800AA158, 0, sizeof D_800AA158);
-    stage = nullptr;
+    Game::Reset();
     Memory_InitPools();
     LoadSyntheticRom();
     Port::OsHooks hooks;

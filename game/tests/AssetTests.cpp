@@ -1,6 +1,8 @@
 #include "fakes/GameStorageFixture.h"
 
 #include "fakes/LogCapture.h"
+#include "port/memmap/memmap.h"
+#include "port_fragments.h"
 
 using namespace StorageTesting;
 
@@ -207,7 +209,7 @@ TEST_F(Assets, ArchiveDataBlobsAreRegisteredAndRelocated) {
 }
 
 TEST(Handles, NameTheirPointersAndRunOutCleanly) {
-    Asset_ResetForTesting();
+    AssetArchive::Reset();
     int a = 0;
     int b = 0;
     EXPECT_EQ(Port_PtrToHandle(nullptr), 0u);

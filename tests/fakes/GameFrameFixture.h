@@ -95,13 +95,6 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         Env("PORT_NO_FRAME_SKIP", "1");
-        std::memset(&D_800A9710, 0, sizeof D_800A9710);
-        std::memset(&D_800870D0, 0, sizeof D_800870D0);
-        std::memset(&D_800AA158, 0, sizeof D_800AA158);
-        std::memset(&D_800AA170, 0, sizeof D_800AA170);
-        gDisplayListHead = nullptr;
-        stage = nullptr;
-        GfxImage_ResetCurrent();
         Recorder::Instance().Clear();
         Port::SetOsHooks(Recorder::Hooks());
         for (uint32_t i = 0; i < DISPLAY_BOOT_UCODE_SIZE; i++) {
@@ -110,10 +103,7 @@ protected:
         LoadRom();
     }
 
-    void TearDown() override {
-        StorageTest::TearDown();
-        stage = nullptr;
-    }
+    void TearDown() override { StorageTest::TearDown(); }
 
     // Runs body on the game-state thread once the storage thread, the scheduler, the display worker and the
     // retrace clock run, and plays the main loop until it returns; then every console thread ends.
