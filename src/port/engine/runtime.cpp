@@ -26,6 +26,7 @@
 #include "port/touch_controls/touch_controls.h"
 #include "port/userfiles/protected_save.h"
 #include "port/userfiles/save_failure.h"
+#include "port/xcheck/xcheck_hooks.h"
 
 namespace Port {
 
@@ -55,6 +56,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("address map", &AddressMap::Reset);
     teardown.Add("display-list translator and renderer services", &GfxServices::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
+    teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);
     teardown.Add("display and sound settings", &DisplaySettings::Reset);
