@@ -1,7 +1,7 @@
 #include "memory_main.h"
 
 #include "fakes/LogCapture.h"
-#include "port/engine/runtime.h"
+#include "game_modules.h"
 #include "port/gfx/gfx_services.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ constexpr u32 kPoolBytes = 64 * 1024;
 class MainPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::ResetRuntime();
+        Game::Reset();
         mArea.assign(kPoolBytes + 64, 0);
         MainPool_Init(mArea.data(), mArea.data() + kPoolBytes);
         sJournal.clear();
@@ -293,7 +293,7 @@ TEST_F(BlockPoolTest, AnAreaTooSmallIsRefusedWithALogLine) {
 }
 
 TEST(MemoryPools, InitPoolsServesUtilMallocFromTheMainPool) {
-    Port::ResetRuntime();
+    Game::Reset();
     Memory_InitPools();
     void* p = Util_Malloc(40);
     ASSERT_NE(p, nullptr);
