@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <execinfo.h>
-#include <new>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -156,14 +155,8 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
 }
 
 bool InstallAltSignalStack() {
-    // Never freed: it stays the main thread's signal stack until the process ends.
-    static void* sStack = nullptr;
-    if (sStack == nullptr) {
-        sStack = ::operator new(kAltStackBytes, std::nothrow);
-        if (sStack == nullptr) {
-            return false;
-        }
-    }
+    // A plain static buffer: it stays the main thread's signal stack until the process ends.
+    alignas(16) static char sStack[kAltStackBytes];
     stack_t stack{};
     stack.ss_sp = sStack;
     stack.ss_size = kAltStackBytes;
