@@ -388,6 +388,9 @@ bool Init() {
     children.Add(events);
     EventSystemSetEvents(events);
     teardown.Add("event bridge", [] { EventSystemSetEvents(nullptr); });
+    if (seams.composeGame != nullptr) {
+        seams.composeGame(teardown);
+    }
     ComposeConsoleThreads(teardown);
     return true;
 }

@@ -1,3 +1,5 @@
+#include "game_modules.h"
+#include "port/engine/composition.h"
 #include "port/entry/entry.h"
 #include "port/generated/generated_tables.h"
 #include "port/os/address_space.h"
@@ -9,6 +11,7 @@ int main(int argc, char** argv) {
     // Console addresses and host pointers are told apart by their size; refuse to run where that fails.
     Port::RequireHostAddressLayout();
     Port::Generated::Install();
+    Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
     try {
         return Port::RunGame(argc, argv);
     } catch (const Rastra::VulkanFatalError& error) {
