@@ -139,6 +139,8 @@ TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
     WriteBytes(folder.File("rom.qzb"), rom);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(rom.data(), rom.size()), rom.size());
     sLifts = 0;
+    sDumpValue.clear();
+    sExitStatus = -1;
     Port::RomHooks hooks;
     hooks.liftResidentImage = [] { sLifts++; };
     hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
