@@ -113,6 +113,11 @@ function(quenlow_tests name)
     if(labels)
         list(APPEND properties LABELS "${labels}")
     endif()
+    # Display tests share one X server, where windows open at the same place and covered contents are lost: a
+    # test that reads its window back from the screen would read another test's window. One at a time.
+    if("display" IN_LIST labels)
+        list(APPEND properties RESOURCE_LOCK x_display)
+    endif()
 
     set(isolated)
     list(LENGTH A_ISOLATE isolateCount)

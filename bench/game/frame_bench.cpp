@@ -4,12 +4,13 @@
 // reference for one task through the pump alone.
 
 #include "dp_intro.h"
+#include "game_modules.h"
 #include "gfx_buffer.h"
 #include "lumo/utils/Env.h"
 #include "memory_main.h"
+#include "port/engine/runtime.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
-#include "port/os/os_testing.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
 #include "scheduler.h"
@@ -52,11 +53,7 @@ void LoadSyntheticRom() {
 void FreshGame() {
     Lumo::Env::Set("PORT_SPEED", "max");
     Lumo::Env::Set("PORT_RENDER_EVERY", "1");
-    Port::Os::ResetForTesting();
-    std::memset(&D_800A9710, 0, sizeof D_800A9710);
-    std::memset(&D_800870D0, 0, sizeof D_800870D0);
-    std::memset(&D_800AA158, 0, sizeof D_800AA158);
-    stage = nullptr;
+    Game::Reset();
     Memory_InitPools();
     LoadSyntheticRom();
     Port::OsHooks hooks;
@@ -65,13 +62,9 @@ void FreshGame() {
     sDrawn = 0;
 }
 
-// Every console thread first comes to rest in a blocking call, out of which the reset unwinds it.
+// Every console thread leaves game code at its next blocking OS call, running or not.
 void EndGame() {
-    Port::StopDevices();
-    while (port_ThreadsIdle() == 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     Lumo::Env::Unset("PORT_SPEED");
     Lumo::Env::Unset("PORT_RENDER_EVERY");
 }

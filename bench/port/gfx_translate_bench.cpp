@@ -51,8 +51,8 @@ std::vector<uint8_t> MakeRawList(uint32_t base, size_t* dataOffset) {
 }
 
 void BM_TranslateRawList1000(benchmark::State& state) {
-    Memmap_ResetForTesting();
-    Port_GfxTranslateResetForTesting();
+    Port::AddressMap::Reset();
+    Port::GfxTranslate::Reset();
     size_t dataOffset = 0;
     std::vector<uint8_t> bytes = MakeRawList(PORT_VBLOB_BASE, &dataOffset);
     const uint32_t addr = Port_VAlloc(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
@@ -64,14 +64,14 @@ void BM_TranslateRawList1000(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 1000);
-    Port_GfxTranslateResetForTesting();
-    Memmap_ResetForTesting();
+    Port::GfxTranslate::Reset();
+    Port::AddressMap::Reset();
 }
 BENCHMARK(BM_TranslateRawList1000);
 
 void BM_PrepareDLCached(benchmark::State& state) {
-    Memmap_ResetForTesting();
-    Port_GfxTranslateResetForTesting();
+    Port::AddressMap::Reset();
+    Port::GfxTranslate::Reset();
     size_t dataOffset = 0;
     std::vector<uint8_t> bytes = MakeRawList(PORT_VBLOB_BASE, &dataOffset);
     const uint32_t addr = Port_VAlloc(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
@@ -79,8 +79,8 @@ void BM_PrepareDLCached(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(Port_GfxPrepareDL(addr));
     }
-    Port_GfxTranslateResetForTesting();
-    Memmap_ResetForTesting();
+    Port::GfxTranslate::Reset();
+    Port::AddressMap::Reset();
 }
 BENCHMARK(BM_PrepareDLCached);
 

@@ -21,13 +21,13 @@ void BM_ResolveLiftedSymbol(benchmark::State& state) {
     static const FLiftImage images[] = {{"resident", 0x80000000u, 0}};
     const Port::Lift::Tables tables{images,  1, syms.data(), kSymbols, types,   1, ops, 2,
                                     nullptr, 0, nullptr,     0,        nullptr, 0, -1};
-    Port::Lift::SetTablesForTesting(&tables);
+    Port::Lift::SetTables(&tables);
     uint32_t i = 0;
     for (auto _ : state) {
         const uint32_t addr = 0x80100000u + (i++ % kSymbols) * 0x40 + 12;
         benchmark::DoNotOptimize(FLift_Resolve(addr));
     }
-    Port::Lift::SetTablesForTesting(nullptr);
+    Port::Lift::Reset();
 }
 BENCHMARK(BM_ResolveLiftedSymbol);
 

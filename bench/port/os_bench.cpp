@@ -1,7 +1,7 @@
 // Speed of the console OS emulation: token hand-overs, lockstep retraces and the task round trip.
 
 #include "lumo/utils/Env.h"
-#include "port/os/os_testing.h"
+#include "port/engine/runtime.h"
 #include "port/os/port_os.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +37,7 @@ void BM_SendReceiveHandOver(benchmark::State& state) {
     static OSMesg pongSlot;
     double total = 0;
     for (auto _ : state) {
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         port_osCreateMesgQueue(&ping, &pingSlot, 1);
         port_osCreateMesgQueue(&pong, &pongSlot, 1);
         Game game;
@@ -69,7 +69,7 @@ void BM_SendReceiveHandOver(benchmark::State& state) {
         const double seconds = Seconds(start);
         total += seconds;
         state.SetIterationTime(seconds);
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
     }
     const double handOvers = static_cast<double>(state.iterations()) * kRoundTrips * 2;
     state.SetItemsProcessed(static_cast<int64_t>(handOvers));
@@ -85,7 +85,7 @@ void BM_LockstepRetraces(benchmark::State& state) {
     static OSMesg viSlot;
     Lumo::Env::Set("PORT_SPEED", "max");
     for (auto _ : state) {
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         Game game;
         if (listener) {
             port_osCreateMesgQueue(&vi, &viSlot, 1);
@@ -110,7 +110,7 @@ void BM_LockstepRetraces(benchmark::State& state) {
         state.SetIterationTime(Seconds(start));
         state.counters["retraces_per_s"] =
             benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
     }
     Lumo::Env::Unset("PORT_SPEED");
 }
@@ -121,7 +121,7 @@ void BM_TaskRoundTrip(benchmark::State& state) {
     constexpr int kTasks = 20'000;
     static OSTask task;
     for (auto _ : state) {
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         task = OSTask{};
         task.t.type = M_GFXTASK;
         Game game;
@@ -145,7 +145,7 @@ void BM_TaskRoundTrip(benchmark::State& state) {
         const double seconds = Seconds(start);
         state.SetIterationTime(seconds);
         state.counters["us_per_task"] = seconds * 1e6 / kTasks;
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
     }
 }
 BENCHMARK(BM_TaskRoundTrip)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -2,11 +2,11 @@
 // SHA-1 of a 32 MiB image (goal: under 100 ms).
 
 #include "fakes/TemporaryFolder.h"
-#include "port/launcher/digest.h"
-#include "port/os/os_testing.h"
+#include "port/engine/runtime.h"
 #include "port/os/pi_bus.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
+#include "port/userfiles/digest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,7 @@ void LoadSyntheticRom() {
 }
 
 void BM_CartridgeDma16KiB(benchmark::State& state) {
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     LoadSyntheticRom();
     std::vector<uint8_t> buffer(kChunk);
     OSMesg slot[1];

@@ -7,12 +7,12 @@
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/launcher/digest.h"
 #include "port/memmap/memmap.h"
 #include "port/text/text3d.h"
 #include "port/text/text_lookup.h"
 #include "port/text/text_state.h"
 #include "port/text/unicode_font.h"
+#include "port/userfiles/digest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,8 +146,8 @@ void BM_BuildChampion(benchmark::State& state) {
     Fakes::TemporaryFolder::Write(home.Path() / "translations/ai.csv",
                                   "id,md5,en\nMODEL_TEXT_CHAMPION," + std::string(32, '0') + ",CHAMPION!\n");
     Port::Text::Reset();
-    Memmap_ResetForTesting();
-    Port_GfxTranslateResetForTesting();
+    Port::AddressMap::Reset();
+    Port::GfxTranslate::Reset();
     Port_Text_SetLanguage(PORT_LANG_EN);
 
     // Seven letter parts of the game, each a list of one vertex load: 24 vertices over 0..100 x 0..120, depth 12.
@@ -180,8 +180,8 @@ void BM_BuildChampion(benchmark::State& state) {
     }
     Port::Text3D::Reset();
     Port::Text::Reset();
-    Port_GfxTranslateResetForTesting();
-    Memmap_ResetForTesting();
+    Port::GfxTranslate::Reset();
+    Port::AddressMap::Reset();
     ResourceSetResourceManager(nullptr);
 }
 BENCHMARK(BM_BuildChampion)->Unit(benchmark::kMillisecond);

@@ -394,11 +394,11 @@ void* Port_HandleToPtr(u32 handle) {
     return handle != 0 && handle < sPortHandleCount ? sPortHandlePtrs[handle] : nullptr;
 }
 
-void Asset_ResetForTesting(void) {
+} // extern "C"
+
+void AssetArchive::Reset() {
     std::memset(sPortHandlePtrs, 0, sizeof sPortHandlePtrs);
     sPortHandleCount = 1;
     sJpegDecoder = nullptr;
     gPortRelocateDataBlob = 0;
 }
-
-} // extern "C"

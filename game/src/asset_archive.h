@@ -78,11 +78,17 @@ void* Kiv9_LoadDecompressedAsset(void* container, PERSSZP* header, s32 side);
 void* Jpeg_LoadDecodedImage(void* container, PRESJPEG* header, s32 side);
 void* Asset_CopyUncompressed(void* buffer, u32 offset, u32 size, s32 side);
 
-/* Handles and the JPEG decoder back to their start (tests only). */
-void Asset_ResetForTesting(void);
-
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+namespace AssetArchive {
+
+// No open file handles, no JPEG decoder and data-blob relocation off, as at program start.
+void Reset();
+
+} // namespace AssetArchive
 #endif
 
 #endif

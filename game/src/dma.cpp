@@ -12,7 +12,7 @@ OSMesgQueue gDmaCompletionQueue = {};
 
 namespace {
 
-OSMesg sCompletionMsgs[1];
+OSMesg sCompletionMsgs[1]; // the completion queue's buffer
 
 void WaitForCompletion() {
     OSMesg msg{};
@@ -70,3 +70,8 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write) {
 }
 
 } // extern "C"
+
+void Dma::Reset() {
+    gDmaCompletionQueue = OSMesgQueue{};
+    sCompletionMsgs[0] = OSMesg{};
+}

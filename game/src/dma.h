@@ -23,4 +23,13 @@ s32 Sram_TransferChunked(void* buffer, u32 sramOffset, s32 size, s32 write);
 }
 #endif
 
+#ifdef __cplusplus
+namespace Dma {
+
+// The completion queue forgotten, as at program start.
+void Reset();
+
+} // namespace Dma
+#endif
+
 #endif

@@ -302,3 +302,8 @@ void* DisplayWorker_ThreadMain(void* /*arg*/) {
 }
 
 } // extern "C"
+
+void DisplayWorker::Reset() {
+    D_800870D0 = DisplayWorkerState{};
+    sViMode = 0;
+}

@@ -86,4 +86,13 @@ void Display_ClearForReset(void);
 }
 #endif
 
+#ifdef __cplusplus
+namespace DisplayWorker {
+
+// The display worker's state (D_800870D0) and the video mode forgotten, as at program start.
+void Reset();
+
+} // namespace DisplayWorker
+#endif
+
 #endif

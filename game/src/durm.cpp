@@ -310,3 +310,16 @@ extern "C" s32 Durm_AcceptVorplinDiskDescriptor(DurmBootDescriptor* descriptor) 
 }
 
 extern "C" void Durm_UnusedStub(void) {}
+
+void DurmBoot::Reset() {
+    gDurmBootStorage = DurmBootStorage{NoDrive, CannotQueue, CannotQueue, CannotQueueTransfer};
+    gDurmBootState = DurmBootState{};
+    gDurmAcceptedDescriptor = DurmBootDescriptor{};
+    gDurmBootReplyQueue = OSMesgQueue{};
+    gDurmDiskId = DURMDiskID{};
+    std::memset(gDurmExpectedCompany, 0, sizeof gDurmExpectedCompany);
+    std::memset(gDurmExpectedGameCode, 0, sizeof gDurmExpectedGameCode);
+    gDurmBootInfoDiskId = durmBootID;
+    gDurmBootInfoMemSize = &osMemSize;
+    sReplyBuf[0] = OSMesg{};
+}

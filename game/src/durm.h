@@ -98,4 +98,13 @@ void Durm_UnusedStub(void);
 }
 #endif
 
+#ifdef __cplusplus
+namespace DurmBoot {
+
+// The boot machine, its storage seams and the expected disk forgotten, as at program start.
+void Reset();
+
+} // namespace DurmBoot
+#endif
+
 #endif

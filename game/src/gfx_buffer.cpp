@@ -81,3 +81,8 @@ void Gfx_DiscardDisplayList(void) {
 }
 
 } // extern "C"
+
+void GfxBuffer::Reset() {
+    D_800AA158 = DisplayListArenas{};
+    gDisplayListHead = nullptr;
+}

@@ -50,4 +50,13 @@ static inline void Gfx_Append(Gfx** list, uintptr_t w0, uintptr_t w1) {
 }
 #endif
 
+#ifdef __cplusplus
+namespace GfxBuffer {
+
+// The display-list arenas (D_800AA158) and the list head forgotten, as at program start.
+void Reset();
+
+} // namespace GfxBuffer
+#endif
+
 #endif

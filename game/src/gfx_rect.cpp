@@ -169,3 +169,7 @@ void Gfx_DrawTexturedRect(s32 x1, s32 y1, s32 x2, s32 y2, s32 stepX, s32 stepY, 
 }
 
 } // extern "C"
+
+void GfxRect::Reset() {
+    GfxImage_ResetCurrent();
+}

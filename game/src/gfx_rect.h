@@ -54,4 +54,13 @@ void Gfx_DrawTexturedRect(s32 x1, s32 y1, s32 x2, s32 y2, s32 stepX, s32 stepY, 
 }
 #endif
 
+#ifdef __cplusplus
+namespace GfxRect {
+
+// No current image, as at program start.
+void Reset();
+
+} // namespace GfxRect
+#endif
+
 #endif

@@ -223,8 +223,8 @@ void MemPool_Free(MemoryPool* pool, void* data) {
 }
 
 void Memory_InitPools(void) {
-    static const bool sExtentRegistered = (Port::AddBufferExtentProvider(PoolExtent), true);
-    (void)sExtentRegistered;
+    // Added once however often the pools start again; a reset of the host routines forgets it.
+    Port::AddBufferExtentProvider(PoolExtent);
     MainPool_Init(gPortHeap, gPortHeap + sizeof gPortHeap);
     Dma_InitializeCompletionQueue();
     gMainPool[0] = MemPool_TryInit(0x10000, MAIN_POOL_SIDE_LEFT);

@@ -335,3 +335,10 @@ s32 Util_CheckStubMemArea(u64* area) {
 void Util_DrawMemoryProfiler(Gfx** /*dlist*/) {}
 
 } // extern "C"
+
+void MemoryPools::Reset() {
+    sMemPool = MainPool{};
+    gMainPool[0] = nullptr;
+    gShowCPUProfiler = 0;
+    gShowMEMProfiler = 0;
+}

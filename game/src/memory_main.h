@@ -124,4 +124,14 @@ void* Vyn_Memset(void* dest, s32 value, s32 n);
 }
 #endif
 
+#ifdef __cplusplus
+namespace MemoryPools {
+
+// The main pool, the block pool over it and the profiler switches forgotten, as at program start (Memory_InitPools
+// builds them again).
+void Reset();
+
+} // namespace MemoryPools
+#endif
+
 #endif

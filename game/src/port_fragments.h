@@ -37,9 +37,12 @@ struct Tables {
     int sectCount;
 };
 
-// Uses these tables (null: the generated ones), forgets slot and pair records and takes the start-up copies of
-// their sections again. Tests only.
-void SetTablesForTesting(const Tables* tables);
+// Uses these tables (null: none), forgets slot and pair records and takes the start-up copies of their sections.
+// The generated tables sit above the game: the program's composition sets them before any game code runs, while
+// every section still holds its initial contents. Tests set small tables of their own.
+void SetTables(const Tables* tables);
+// No tables and no records, as at program start.
+void Reset();
 
 } // namespace Port::Fragments
 #endif

@@ -10,6 +10,7 @@ OSPiHandle* gRomDmaHandle = nullptr;
 OSMesgQueue gRomDmaQueue = {};
 
 namespace {
+// The transfer queue's buffer and the one request in flight; console threads read the ROM one at a time.
 OSMesg sRomDmaMsgBuf[1];
 OSIoMesg sRomDmaIoMesg;
 } // namespace
@@ -35,4 +36,11 @@ extern "C" void Rom_DmaRead(u32 dev_addr, uintptr_t dram_addr, u32 size) {
         dram_addr += chunk;
         size -= chunk;
     }
+}
+
+void RomDevice::Reset() {
+    gRomDmaHandle = nullptr;
+    gRomDmaQueue = OSMesgQueue{};
+    sRomDmaMsgBuf[0] = OSMesg{};
+    sRomDmaIoMesg = OSIoMesg{};
 }

@@ -25,4 +25,13 @@ void Rom_DmaRead(u32 dev_addr, uintptr_t dram_addr, u32 size);
 }
 #endif
 
+#ifdef __cplusplus
+namespace RomDevice {
+
+// No ROM handle and the transfer queue forgotten, as at program start.
+void Reset();
+
+} // namespace RomDevice
+#endif
+
 #endif

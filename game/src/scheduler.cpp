@@ -353,3 +353,7 @@ void* Sched_ThreadEntry(void* /*arg*/) {
 }
 
 } // extern "C"
+
+void Scheduler::Reset() {
+    D_800A9710 = SchedState{};
+}

@@ -112,4 +112,13 @@ void Sched_UnusedStub(void);
 }
 #endif
 
+#ifdef __cplusplus
+namespace Scheduler {
+
+// The scheduler's state (D_800A9710) cleared, as at program start.
+void Reset();
+
+} // namespace Scheduler
+#endif
+
 #endif

@@ -453,3 +453,9 @@ void Gfx_SetDefaultGeometryState(void) {
 }
 
 } // extern "C"
+
+void StageLoader::Reset() {
+    stage = nullptr;
+    D_800AA170 = DisplayFrame{};
+    D_800AA188 = Mtx{};
+}

@@ -100,4 +100,13 @@ void Gfx_SetDefaultGeometryState(void);
 }
 #endif
 
+#ifdef __cplusplus
+namespace StageLoader {
+
+// No stage, and the frame record (D_800AA170) and projection (D_800AA188) cleared, as at program start.
+void Reset();
+
+} // namespace StageLoader
+#endif
+
 #endif

@@ -17,12 +17,20 @@ DURMDiskID gStorageDiskId = {};
 
 namespace {
 
-OSMesg sRequestMsgs[16];
-OSMesg sReplyMsgs[1];
-OSMesg sDurmCmdBuf[8];
-OSPiHandle sSramHandle = {};
-bool sSramHandleLinked = false;
-s16 sDiskStatus = 0;
+// The storage thread's own; it and the threads that queue requests run one at a time.
+struct StorageState {
+    OSMesg requestMsgs[16];
+    OSMesg replyMsgs[1];
+    OSMesg durmCmdBuf[8];
+    OSPiHandle sramHandle = {};
+    bool sramHandleLinked = false;
+    s16 diskStatus = 0;
+};
+
+StorageState& State() {
+    static StorageState sState;
+    return sState;
+}
 
 StorageRequest* NewRequest(u8 command) {
     auto* request = static_cast<StorageRequest*>(Util_Malloc(sizeof(StorageRequest)));
@@ -157,9 +165,9 @@ s32 Storage_QueueRtcWrite(DURMDiskTime* clock, OSMesgQueue* replyQueue, s32 urge
 }
 
 void Storage_StartThread(void) {
-    port_osCreateMesgQueue(&gStorageRequestQueue, sRequestMsgs, 16);
-    port_osCreateMesgQueue(&gStorageReplyQueue, sReplyMsgs, 1);
-    func_80054AB0(STORAGE_DURM_PRI, nullptr, sDurmCmdBuf, 8);
+    port_osCreateMesgQueue(&gStorageRequestQueue, State().requestMsgs, 16);
+    port_osCreateMesgQueue(&gStorageReplyQueue, State().replyMsgs, 1);
+    func_80054AB0(STORAGE_DURM_PRI, nullptr, State().durmCmdBuf, 8);
     gDurmBootStorage.getDiskStatus = QueueDiskStatus;
     gDurmBootStorage.queueDiskIdRead = Storage_QueueDiskIdRead;
     gDurmBootStorage.queueDiskReset = Storage_QueueDiskReset;
@@ -190,34 +198,35 @@ void* Storage_ThreadEntry(void* /*arg*/) {
 }
 
 s16 Storage_GetDiskStatus(void) {
-    return sDiskStatus;
+    return State().diskStatus;
 }
 
 void Storage_ResetDisk(void) {
     DurmReset();
-    if (sDiskStatus != 0) {
-        sDiskStatus = 0;
+    if (State().diskStatus != 0) {
+        State().diskStatus = 0;
     }
 }
 
 void Storage_InitializeDurmManager(void) {
-    sDiskStatus = DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, sDurmCmdBuf, 8) == 0 ? 1 : 0;
+    State().diskStatus =
+        DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, State().durmCmdBuf, 8) == 0 ? 1 : 0;
 }
 
 OSPiHandle* Storage_GetSramHandle(void) {
-    if (!sSramHandleLinked) {
-        sSramHandle = OSPiHandle{};
-        sSramHandle.type = DEVICE_TYPE_SRAM;
-        sSramHandle.baseAddress = 0x08000000u;
-        sSramHandle.latency = 5;
-        sSramHandle.pageSize = 13;
-        sSramHandle.relDuration = 2;
-        sSramHandle.pulse = 12;
-        sSramHandle.domain = 1;
-        osEPiLinkHandle(&sSramHandle);
-        sSramHandleLinked = true;
+    if (!State().sramHandleLinked) {
+        State().sramHandle = OSPiHandle{};
+        State().sramHandle.type = DEVICE_TYPE_SRAM;
+        State().sramHandle.baseAddress = 0x08000000u;
+        State().sramHandle.latency = 5;
+        State().sramHandle.pageSize = 13;
+        State().sramHandle.relDuration = 2;
+        State().sramHandle.pulse = 12;
+        State().sramHandle.domain = 1;
+        osEPiLinkHandle(&State().sramHandle);
+        State().sramHandleLinked = true;
     }
-    return &sSramHandle;
+    return &State().sramHandle;
 }
 
 s32 Storage_ReadSram(StorageRequest* request) {
@@ -274,3 +283,11 @@ OSMesg Storage_WaitForIoMessage(void) {
 }
 
 } // extern "C"
+
+void Storage::Reset() {
+    gStorageThread = OSThread{};
+    gStorageRequestQueue = OSMesgQueue{};
+    gStorageReplyQueue = OSMesgQueue{};
+    gStorageDiskId = DURMDiskID{};
+    State() = StorageState{};
+}

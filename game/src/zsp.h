@@ -87,4 +87,13 @@ extern DURMDiskID gStorageDiskId;
 }
 #endif
 
+#ifdef __cplusplus
+namespace Storage {
+
+// The storage thread's record, queues and disk state forgotten and the SRAM handle unlinked, as at program start.
+void Reset();
+
+} // namespace Storage
+#endif
+
 #endif

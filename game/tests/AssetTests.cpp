@@ -1,6 +1,8 @@
 #include "fakes/GameStorageFixture.h"
 
 #include "fakes/LogCapture.h"
+#include "port/memmap/memmap.h"
+#include "port_fragments.h"
 
 using namespace StorageTesting;
 
@@ -26,7 +28,7 @@ class Assets : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
-        Port::Fragments::SetTablesForTesting(&kFragmentTables);
+        Port::Fragments::SetTables(&kFragmentTables);
         // 0x1000: plain bytes.
         // 0x1800: an overlay whose header jumps into 0x81300000.
         std::vector<uint8_t> overlay(0x80, 0);
@@ -207,7 +209,7 @@ TEST_F(Assets, ArchiveDataBlobsAreRegisteredAndRelocated) {
 }
 
 TEST(Handles, NameTheirPointersAndRunOutCleanly) {
-    Asset_ResetForTesting();
+    AssetArchive::Reset();
     int a = 0;
     int b = 0;
     EXPECT_EQ(Port_PtrToHandle(nullptr), 0u);

@@ -13,7 +13,7 @@ namespace {
 class BlobEntry : public ::testing::Test {
 protected:
     void SetUp() override {
-        Memmap_ResetForTesting();
+        Port::AddressMap::Reset();
         mBlob.assign(0x100, 0);
         Word(0, 0x08100008); // j 0x80400020
         std::memcpy(mBlob.data() + 8, "FRAGMENT", 8);
@@ -22,7 +22,7 @@ protected:
         Word(0x80, 0x11111111);
         Word(0x84, 0x22222222);
     }
-    void TearDown() override { Memmap_ResetForTesting(); }
+    void TearDown() override { Port::AddressMap::Reset(); }
 
     void Word(size_t at, u32 v) {
         v = __builtin_bswap32(v);

@@ -22,15 +22,8 @@ protected:
     }
 
     static void Reset() {
-        durmResetForTesting();
-        gDurmBootState = DurmBootState{};
-        gDurmAcceptedDescriptor = DurmBootDescriptor{};
-        gDurmBootReplyQueue = OSMesgQueue{};
-        std::memset(&gDurmDiskId, 0, sizeof gDurmDiskId);
-        std::memset(gDurmExpectedCompany, 0, sizeof gDurmExpectedCompany);
-        std::memset(gDurmExpectedGameCode, 0, sizeof gDurmExpectedGameCode);
-        static const DurmBootStorage sDefault = gDurmBootStorage; // taken before any test replaces it
-        gDurmBootStorage = sDefault;
+        DurmLibrary::Reset();
+        DurmBoot::Reset();
     }
 };
 

@@ -52,8 +52,8 @@ u8* Rom(uintptr_t offset) {
 
 class FragmentRuntime : public ::testing::Test {
 protected:
-    void SetUp() override { Port::Fragments::SetTablesForTesting(&kTables); }
-    void TearDown() override { Port::Fragments::SetTablesForTesting(nullptr); }
+    void SetUp() override { Port::Fragments::SetTables(&kTables); }
+    void TearDown() override { Port::Fragments::Reset(); }
     void Env(const std::string& name, const std::optional<std::string>& value) {
         mEnv.emplace_back(std::make_unique<Fakes::ScopedEnv>(name, value));
     }

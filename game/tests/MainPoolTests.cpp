@@ -1,8 +1,8 @@
 #include "memory_main.h"
 
 #include "fakes/LogCapture.h"
+#include "game_modules.h"
 #include "port/gfx/gfx_services.h"
-#include "port/os/os_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,7 @@ constexpr u32 kPoolBytes = 64 * 1024;
 class MainPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::Os::ResetForTesting();
-        Port::ResetGfxServicesForTesting();
+        Game::Reset();
         mArea.assign(kPoolBytes + 64, 0);
         MainPool_Init(mArea.data(), mArea.data() + kPoolBytes);
         sJournal.clear();
@@ -294,7 +293,7 @@ TEST_F(BlockPoolTest, AnAreaTooSmallIsRefusedWithALogLine) {
 }
 
 TEST(MemoryPools, InitPoolsServesUtilMallocFromTheMainPool) {
-    Port::Os::ResetForTesting();
+    Game::Reset();
     Memory_InitPools();
     void* p = Util_Malloc(40);
     ASSERT_NE(p, nullptr);

@@ -76,9 +76,9 @@ public:
         std::memcpy(rom.data() + Rom(kMessageAddr), kMessage, std::strlen(kMessage));
         mRom = rom;
 
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(&mTables);
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
+        Port::Lift::SetTables(&mTables);
         const std::string path = mFolder.File("math.qzb");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
@@ -87,9 +87,9 @@ public:
     }
 
     ~LiftedMathTables() {
-        Port::Lift::SetTablesForTesting(nullptr);
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
+        Port::Lift::Reset();
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
     }
 
     LiftedMathTables(const LiftedMathTables&) = delete;

@@ -15,13 +15,13 @@ namespace {
 class MemmapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Memmap_ResetForTesting();
-        Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::AddressMap::Reset();
+        Port::GfxServices::Reset();
+        Port::Lift::Reset();
     }
     void TearDown() override {
-        Memmap_ResetForTesting();
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::AddressMap::Reset();
+        Port::Lift::Reset();
     }
 
     static uintptr_t Host(const void* p) { return reinterpret_cast<uintptr_t>(p); }
@@ -205,7 +205,7 @@ TEST_F(MemmapTest, ConversionResolvesLiftedConsoleMemory) {
     static const FLiftImage images[] = {{"resident", 0x80000400u, 0}};
     static const Port::Lift::Tables tables{images,  1, syms,    1, types,   1, ops, 1,
                                            nullptr, 0, nullptr, 0, nullptr, 0, -1};
-    Port::Lift::SetTablesForTesting(&tables);
+    Port::Lift::SetTables(&tables);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x80001004), storage + 4);
     EXPECT_EQ(Util_ConvertAddrToVirtAddr(0x00001004), storage + 4);
 }

@@ -2,7 +2,7 @@
 
 #include "fakes/SramImages.h"
 #include "port/frist_sram/frist_sram.h"
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 #include "save_data.h"
 
 #include <cstring>

@@ -95,13 +95,6 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         Env("PORT_NO_FRAME_SKIP", "1");
-        std::memset(&D_800A9710, 0, sizeof D_800A9710);
-        std::memset(&D_800870D0, 0, sizeof D_800870D0);
-        std::memset(&D_800AA158, 0, sizeof D_800AA158);
-        std::memset(&D_800AA170, 0, sizeof D_800AA170);
-        gDisplayListHead = nullptr;
-        stage = nullptr;
-        GfxImage_ResetCurrent();
         Recorder::Instance().Clear();
         Port::SetOsHooks(Recorder::Hooks());
         for (uint32_t i = 0; i < DISPLAY_BOOT_UCODE_SIZE; i++) {
@@ -110,10 +103,7 @@ protected:
         LoadRom();
     }
 
-    void TearDown() override {
-        StorageTest::TearDown();
-        stage = nullptr;
-    }
+    void TearDown() override { StorageTest::TearDown(); }
 
     // Runs body on the game-state thread once the storage thread, the scheduler, the display worker and the
     // retrace clock run, and plays the main loop until it returns; then every console thread ends.
@@ -131,14 +121,9 @@ protected:
         StopGame();
     }
 
-    // Ends the game's threads with the body: run on, they would still reach the test's records. With the clock and
-    // the task pump stopped every console thread comes to rest in a blocking call, out of which the reset unwinds
-    // it; a thread still running at the reset would have its receives answered at once and never block again.
-    static void StopGame() {
-        Port::StopDevices();
-        OsTesting::Await([] { return port_ThreadsIdle() != 0; });
-        Port::Os::ResetForTesting();
-    }
+    // Ends the game's threads with the body: run on, they would still reach the test's records. Each leaves game code
+    // at its next blocking OS call, running or not.
+    static void StopGame() { Port::ResetRuntime(); }
 
     // The main loop: queued tasks and swaps until cond holds.
     static void PumpUntil(const std::function<bool()>& cond) {

@@ -4,13 +4,10 @@
 
 #include "asset_archive.h"
 #include "dma.h"
+#include "game_modules.h"
 #include "lumo/utils/Env.h"
 #include "memory_main.h"
-#include "port/gfx/gfx_services.h"
-#include "port/lift/frist_lift.h"
-#include "port/memmap/memmap.h"
 #include "port/os/rom_image.h"
-#include "port_fragments.h"
 #include "zsp.h"
 
 #include "fakes/Kiv9Encoder.h"
@@ -31,13 +28,8 @@ class StorageTest : public OsTesting::OsTest {
 protected:
     void SetUp() override {
         OsTest::SetUp();
+        Game::Reset();
         Env("PORT_SRAM_FILE", mFolder.File("tarvel.sra"));
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(nullptr);
-        Port::Fragments::SetTablesForTesting(nullptr);
-        Memmap_ResetForTesting();
-        Asset_ResetForTesting();
         Memory_InitPools();
         mRom.assign(0x8000, 0);
         for (size_t i = 0; i < mRom.size(); i++) {
@@ -45,9 +37,8 @@ protected:
         }
     }
     void TearDown() override {
+        Game::Reset();
         OsTest::TearDown();
-        Port::Fragments::SetTablesForTesting(nullptr);
-        Port::ResetRomForTesting();
     }
 
     void Put(size_t at, const std::vector<uint8_t>& bytes) { std::copy(bytes.begin(), bytes.end(), mRom.begin() + at); }

@@ -4,9 +4,8 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/Watchdog.h"
-#include "port/os/os_testing.h"
+#include "port/engine/runtime.h"
 #include "port/os/port_os.h"
-#include "port/pacing/pacing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,12 +82,12 @@ protected:
     void SetUp() override {
         mWatchdog = std::make_unique<Fakes::Watchdog>(::testing::UnitTest::GetInstance()->current_test_info()->name(),
                                                       std::chrono::seconds(60));
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         mClock = std::make_unique<Fakes::FakeClock>(Fakes::FakeClock::Mode::SleepersMoveTime);
     }
 
     void TearDown() override {
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         mClock.reset();
         mThreads.clear();
         mWatchdog.reset();

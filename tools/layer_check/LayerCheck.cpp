@@ -31,6 +31,8 @@ constexpr Unit kUnits[] = {
     {"port", "src/port/", UnitKind::Library, ""},
     // The tables generated from the game's build are linked above the game, not part of port.
     {"generated", "src/port/generated/", UnitKind::Library, ""},
+    // The program's entry composes everything, the generated tables included.
+    {"program", "src/port/program/", UnitKind::Library, ""},
     {"game", "game/src/", UnitKind::Library, ""},
     {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
     {"builtin", "assets/include/", UnitKind::Library, ""},
@@ -66,6 +68,7 @@ const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"hexoslib", {"port"}},
     {"game", {"port", "hexoslib"}},
     {"generated", {"game"}},
+    {"program", {"generated"}},
     {"builtin", {}},
 };
 

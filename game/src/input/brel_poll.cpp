@@ -1,16 +1,40 @@
 #include "input/brel_poll.h"
 
+#include <atomic>
+
 namespace {
-// The port the next poll looks at; only the game's reading thread polls.
-s32 sBrelPollPort = 0;
+
+struct BrelPollState {
+    s32 port = 0; // only the game's reading thread polls
+    // Set at composition or by a test while no console thread runs.
+    std::atomic<void (*)()> watch{nullptr};
+};
+
+BrelPollState& State() {
+    static BrelPollState sState;
+    return sState;
+}
+
 } // namespace
 
-// Weak: the handheld player's accessory watch, where it is built, takes its place.
-extern "C" __attribute__((weak)) void TobikPlayer_PollBrelConnection(void) {
+void BrelPoll::SetWatch(void (*watch)()) {
+    State().watch.store(watch);
+}
+
+void BrelPoll::Reset() {
+    State().port = 0;
+    State().watch.store(nullptr);
+}
+
+extern "C" void TobikPlayer_PollBrelConnection(void) {
+    if (const auto watch = State().watch.load()) {
+        watch();
+        return;
+    }
     // No accessory is watched on this host, so a poll only moves on to the next port.
-    sBrelPollPort = (sBrelPollPort + 1) % 4;
+    State().port = (State().port + 1) % 4;
 }
 
 extern "C" s32 TobikPlayer_GetBrelPollPort(void) {
-    return sBrelPollPort;
+    return State().port;
 }

@@ -14,6 +14,16 @@ s32 TobikPlayer_GetBrelPollPort(void);
 
 #ifdef __cplusplus
 }
+
+namespace BrelPoll {
+
+// The handheld player's accessory watch, where it is built, takes the poll's place: composition sets it. Null is
+// the host's own poll, which watches nothing and only moves on to the next port.
+void SetWatch(void (*watch)());
+// The host's own poll, starting at port 0 again.
+void Reset();
+
+} // namespace BrelPoll
 #endif
 
 #endif

@@ -147,3 +147,15 @@ extern "C" void Cont_BusyWaitMs(s32 ms) {
     while (port_osGetTime() < until) {
     }
 }
+
+void Controllers::Reset() {
+    std::memset(gControllers, 0, sizeof gControllers);
+    std::memset(gControllerStatuses, 0, sizeof gControllerStatuses);
+    std::memset(gControllerPads, 0, sizeof gControllerPads);
+    gSIEventMesgQueue = OSMesgQueue{};
+    gSIEventMesgBuf[0] = OSMesg{};
+    D_800AAFF8 = 0;
+    gEepromProbe = 0;
+    D_800AAFFA = 0;
+    gPlayer1Controller = &gControllers[0];
+}

@@ -70,4 +70,13 @@ void Cont_BusyWaitMs(s32 ms);
 }
 #endif
 
+#ifdef __cplusplus
+namespace Controllers {
+
+// The controller records, pads, status and the pad-event queue cleared, as at program start.
+void Reset();
+
+} // namespace Controllers
+#endif
+
 #endif

@@ -25,4 +25,13 @@ void Input_ResetRepeatState(void);
 }
 #endif
 
+#ifdef __cplusplus
+namespace InputRepeat {
+
+// No controller repeating and the countdown at 0, as at program start.
+void Reset();
+
+} // namespace InputRepeat
+#endif
+
 #endif

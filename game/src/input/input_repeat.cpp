@@ -44,3 +44,8 @@ extern "C" s32 Input_GetRepeatedDPad(void) {
 }
 
 extern "C" void Input_ResetRepeatState(void) {}
+
+void InputRepeat::Reset() {
+    D_800AB02C = 0;
+    D_800AB030 = nullptr;
+}

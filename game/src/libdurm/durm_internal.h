@@ -140,8 +140,8 @@ extern OSMesgQueue DURMc2ctl_que;
 extern OSThread DURMmain_thread;
 extern OSThread DURMinterrupt_thread;
 
-/* Test hook: puts the library back to its state at program start (not started, nothing queued). */
-void durmResetForTesting(void);
+/* The read and write steps' hand-over record cleared (durm_rw.cpp; part of the library's reset). */
+void durmForgetSteps(void);
 
 /* ---- Geometry, clock and code tables (filled from the game's lifted data) ---- */
 extern u16 DURMVZONE_TBL[DURM_DISK_TYPES][DURM_ZONES];
@@ -229,6 +229,15 @@ s32 durmIsBcd(u8 value);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+namespace DurmLibrary {
+
+// The library back to its state at program start: not started, nothing queued, no disk handle.
+void Reset();
+
+} // namespace DurmLibrary
 #endif
 
 #endif

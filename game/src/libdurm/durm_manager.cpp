@@ -209,7 +209,7 @@ extern "C" void* durmmain(void* /*arg*/) {
     }
 }
 
-extern "C" void durmResetForTesting(void) {
+void DurmLibrary::Reset() {
     __durmActive = 0;
     DURMdisk_type = 0;
     DURMunit_atten = DURM_ATTEN_MEDIUM;
@@ -224,5 +224,13 @@ extern "C" void durmResetForTesting(void) {
     std::memset(&DURMsystem_block, 0, sizeof DURMsystem_block);
     DURMhandle = nullptr;
     DURMcommand_que = nullptr;
+    for (OSMesgQueue* queue : {&DURMcontrol_que, &DURMevent_que, &DURMdma_que, &DURMaccess_que, &DURMpost_que,
+                               &DURMc2ctl_que, &sCommandQueue}) {
+        *queue = OSMesgQueue{};
+    }
+    DURMmain_thread = OSThread{};
+    DURMinterrupt_thread = OSThread{};
+    sDiskHandle = OSPiHandle{};
     sDiskHandleLinked = false;
+    durmForgetSteps();
 }

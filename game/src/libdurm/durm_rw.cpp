@@ -222,3 +222,8 @@ extern "C" void* durminterrupt(void* /*arg*/) {
         port_osSendMesg(&DURMcontrol_que, Word(sense == 0 ? DURM_MSG_DONE : sense), OS_MESG_BLOCK);
     }
 }
+
+extern "C" void durmForgetSteps(void) {
+    sStep = Step{};
+    sDmaMsg = OSIoMesg{};
+}

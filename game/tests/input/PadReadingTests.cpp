@@ -36,13 +36,13 @@ protected:
 class PadReading : public ::testing::Test {
 protected:
     PadReading() {
-        Port::Os::ResetPadsForTesting();
+        Port::Os::Pads::Reset();
         port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
         D_800AAFF8 = 1;
         D_800AAFFA = 0;
         Cont_InitControllers();
     }
-    ~PadReading() override { Port::Os::ResetPadsForTesting(); }
+    ~PadReading() override { Port::Os::Pads::Reset(); }
 
     MathTesting::LiftedMathTables mTables;
 

@@ -203,8 +203,8 @@ TEST_F(FramePicture, AStoppedCoreEndsTheRunWithOne) {
 
 class FramePictureDecoding : public ::testing::Test {
 protected:
-    void SetUp() override { Port::ResetHostRoutinesForTesting(); }
-    void TearDown() override { Port::ResetHostRoutinesForTesting(); }
+    void SetUp() override { Port::HostRoutines::Reset(); }
+    void TearDown() override { Port::HostRoutines::Reset(); }
 };
 
 TEST_F(FramePictureDecoding, DecodesExactlyOnePicture) {

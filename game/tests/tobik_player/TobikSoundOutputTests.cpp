@@ -43,7 +43,7 @@ protected:
         Port::TobikAudioOut::Shutdown();
         Port::AudioOut::Shutdown();
         Port::Os::gTick.store(0);
-        Port::Os::ResetClockForTesting();
+        Port::Os::Clock::Reset();
         AudioEngine::ResetOutput();
         TobikAudioFrame::Reset();
         TobikSetNextBuffer::Reset();

@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -15,10 +16,17 @@
 namespace Port {
 namespace {
 
-std::mutex sLock;
-std::vector<BufferExtent> sProviders;                    // guarded by sLock
-std::vector<std::pair<const uint8_t*, size_t>> sBuffers; // guarded by sLock
-std::atomic<bool> sModelCallbackReported{false};
+struct HostRoutinesState {
+    std::mutex lock;
+    std::vector<BufferExtent> providers;                    // guarded by lock
+    std::vector<std::pair<const uint8_t*, size_t>> buffers; // guarded by lock
+    std::atomic<bool> modelCallbackReported{false};
+};
+
+HostRoutinesState& State() {
+    static HostRoutinesState sState;
+    return sState;
+}
 
 size_t RomExtent(const void* address) {
     const auto* p = static_cast<const uint8_t*>(address);
@@ -29,13 +37,17 @@ size_t RomExtent(const void* address) {
 } // namespace
 
 void AddBufferExtentProvider(BufferExtent provider) {
-    std::lock_guard lock(sLock);
-    sProviders.push_back(provider);
+    HostRoutinesState& state = State();
+    std::lock_guard lock(state.lock);
+    if (std::find(state.providers.begin(), state.providers.end(), provider) == state.providers.end()) {
+        state.providers.push_back(provider);
+    }
 }
 
 void RegisterBuffer(const void* start, size_t size) {
-    std::lock_guard lock(sLock);
-    sBuffers.emplace_back(static_cast<const uint8_t*>(start), size);
+    HostRoutinesState& state = State();
+    std::lock_guard lock(state.lock);
+    state.buffers.emplace_back(static_cast<const uint8_t*>(start), size);
 }
 
 size_t BufferExtentOf(const void* address) {
@@ -50,14 +62,15 @@ size_t BufferExtentOf(const void* address) {
     }
     std::vector<BufferExtent> providers;
     {
-        std::lock_guard lock(sLock);
+        HostRoutinesState& state = State();
+        std::lock_guard lock(state.lock);
         const auto* p = static_cast<const uint8_t*>(address);
-        for (const auto& [start, size] : sBuffers) {
+        for (const auto& [start, size] : state.buffers) {
             if (p >= start && p < start + size) {
                 return static_cast<size_t>(start + size - p);
             }
         }
-        providers = sProviders;
+        providers = state.providers;
     }
     for (BufferExtent provider : providers) {
         if (const size_t n = provider(address)) {
@@ -67,14 +80,15 @@ size_t BufferExtentOf(const void* address) {
     return 0;
 }
 
-void ResetHostRoutinesForTesting() {
-    std::lock_guard lock(sLock);
-    sProviders.clear();
-    sBuffers.clear();
-    sModelCallbackReported.store(false);
-}
-
 } // namespace Port
+
+void Port::HostRoutines::Reset() {
+    HostRoutinesState& state = State();
+    std::lock_guard lock(state.lock);
+    state.providers.clear();
+    state.buffers.clear();
+    state.modelCallbackReported.store(false);
+}
 
 extern "C" {
 
@@ -120,7 +134,7 @@ void DurmBootGame(void* loadAddr) {
 }
 
 s32 func_81001CE0(s32 /*event*/, void* /*node*/) {
-    if (!Port::sModelCallbackReported.exchange(true)) {
+    if (!Port::State().modelCallbackReported.exchange(true)) {
         std::fprintf(stderr, "[port] func_81001CE0 (model callback) is not ported yet\n");
     }
     return 0;

@@ -32,14 +32,19 @@ namespace Port {
 
 // Bytes from the address to the end of the buffer that holds it, or 0 when this provider does not know it.
 using BufferExtent = size_t (*)(const void* address);
-// Adds a provider (the game's memory pools register theirs); the ROM image and the lifted data are known already.
+// Adds a provider once (the game's memory pools register theirs); the ROM image and the lifted data are known
+// already.
 void AddBufferExtentProvider(BufferExtent provider);
 // A buffer of the program's own (a static array) that decoders may read or write.
 void RegisterBuffer(const void* start, size_t size);
 // Bytes from the address to the end of the buffer that holds it, or 0.
 size_t BufferExtentOf(const void* address);
-// Forgets added providers and buffers and re-arms the one-time model-callback message (tests only).
-void ResetHostRoutinesForTesting();
-
 } // namespace Port
+
+namespace Port::HostRoutines {
+
+// No providers and no buffers, and the one-time model-callback message armed again, as at program start.
+void Reset();
+
+} // namespace Port::HostRoutines
 #endif

@@ -30,6 +30,8 @@
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
+#include "port/engine/module_teardown.h"
+#include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
 #include "port/os/os_hooks.h"
@@ -65,15 +67,23 @@ constexpr int kControlsVersion = 1;
 constexpr const char* kBuiltInArchiveName = "quenlow.kz2 (built in)";
 constexpr const char* kShaderList = "port/shader_warmup.txt";
 
-std::mutex sSeamsLock;
-CompositionSeams sSeams; // guarded by sSeamsLock
+struct CompositionState {
+    std::mutex seamsLock;
+    CompositionSeams seams; // guarded by seamsLock
+    // Main thread only.
+    std::shared_ptr<Lumo::Context> context;
+    std::shared_ptr<Lumo::Window> window;
+    ModuleTeardown teardown;
+};
 
-std::shared_ptr<Lumo::Context> sContext;
-std::shared_ptr<Lumo::Window> sWindow;
+CompositionState& State() {
+    static CompositionState sState;
+    return sState;
+}
 
 CompositionSeams Seams() {
-    std::lock_guard guard(sSeamsLock);
-    return sSeams;
+    std::lock_guard guard(State().seamsLock);
+    return State().seams;
 }
 
 constinit Lumo::EnvSwitch sBattleResolution("PORT_BATTLE_RES");
@@ -248,8 +258,8 @@ void RemoveFrameHooks() {
 } // namespace
 
 void SetCompositionSeams(CompositionSeams seams) {
-    std::lock_guard guard(sSeamsLock);
-    sSeams = std::move(seams);
+    std::lock_guard guard(State().seamsLock);
+    State().seams = std::move(seams);
 }
 
 unsigned ThreadPoolWorkers(unsigned hardwareThreads) {
@@ -277,15 +287,21 @@ void EnsureControllerDatabase() {
 }
 
 bool Init() {
+    CompositionState& state = State();
+    ModuleTeardown& teardown = state.teardown;
+    ComposeRuntime(teardown);
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     if (seams.addressResolver != nullptr) {
+        const Rastra::AddressResolver previous = Rastra::gPortAddressResolver;
         Rastra::gPortAddressResolver = seams.addressResolver;
+        teardown.Add("renderer's address resolver", [previous] { Rastra::gPortAddressResolver = previous; });
     }
 
-    sContext = Lumo::Context::CreateInstance("Quenlow", "quenlow");
-    sContext->Init(nlohmann::json::object());
-    auto& children = sContext->GetChildren();
+    state.context = Lumo::Context::CreateInstance("Quenlow", "quenlow");
+    teardown.Add("context", [] { State().context.reset(); });
+    state.context->Init(nlohmann::json::object());
+    auto& children = state.context->GetChildren();
 
     auto logger = std::make_shared<Lumo::Logger>("Quenlow", AppPath("logs/quenlow.log"));
     children.Add(logger);
@@ -299,7 +315,9 @@ bool Init() {
     auto cvars = std::make_shared<Lumo::ConsoleVariable>(config);
     children.Add(cvars);
     CVarSetConsoleVariable(cvars);
+    teardown.Add("console-variable bridge", [] { CVarSetConsoleVariable(nullptr); });
     SetVulkanFailureSettings(config, cvars);
+    teardown.Add("Vulkan failure settings", [] { SetVulkanFailureSettings(nullptr, nullptr); });
     // After the console variables, whose loading reads the file again: the run's window size is not saved.
     ApplyBattleResolution(*config);
 
@@ -310,12 +328,13 @@ bool Init() {
     cvars->Set(kCVarEnableMultiViewports, 0);
 
     if (seams.makeWindow) {
-        sWindow = seams.makeWindow(config, cvars);
+        state.window = seams.makeWindow(config, cvars);
     } else {
         // The deck comes later in the order; the window finds it in the context when it first needs it.
-        sWindow = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config, cvars,
-                                                         nullptr);
+        state.window = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config,
+                                                              cvars, nullptr);
     }
+    teardown.Add("window", [] { State().window.reset(); });
 
     const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();
     auto pool = std::make_shared<Lumo::ThreadPool>(ThreadPoolWorkers(hardware));
@@ -323,22 +342,29 @@ bool Init() {
     auto resources = std::make_shared<Lumo::ResourceManager>(pool, nullptr);
     children.Add(resources);
     ResourceSetResourceManager(resources);
+    teardown.Add("resource bridge", [] { ResourceSetResourceManager(nullptr); });
 
     ResetOldControls(*cvars);
     ApplyAspect();
     SetSoundSettingsSink(&StoreSoundSettings);
     AudioOut::SetHandheldRateSink(&Port_TobikAudioSetFrequency);
+    teardown.Add("audio output", [] {
+        SetSoundSettingsSink(nullptr);
+        TobikAudioOut::Shutdown();
+        AudioOut::Shutdown();
+    });
     ApplySoundSettings();
 
     std::shared_ptr<Lumo::ControlDeck> deck;
     if (seams.makeControlDeck) {
-        deck = seams.makeControlDeck(sWindow, cvars);
+        deck = seams.makeControlDeck(state.window, cvars);
     } else {
         deck = std::make_shared<Vessa::ControlDeck>(std::vector<uint16_t>{}, Vessa::CreateGameDefaultMappings(),
-                                                    Vessa::ControlDeck::ConsoleButtonNames(), sWindow, cvars);
+                                                    Vessa::ControlDeck::ConsoleButtonNames(), state.window, cvars);
     }
     children.Add(deck);
     ControllerSetControlDeck(deck);
+    teardown.Add("controller bridge", [] { ControllerSetControlDeck(nullptr); });
 
     if (const std::string error = OpenArchives(*resources, seams); !error.empty()) {
         const std::string message = "The game's resources could not be loaded (" + error + ").";
@@ -354,55 +380,53 @@ bool Init() {
     auto crashHandler = std::make_shared<Lumo::CrashHandler>();
     children.Add(crashHandler);
     CrashHandlerSetComponent(crashHandler);
+    teardown.Add("crash-handler bridge", [] { CrashHandlerSetComponent(nullptr); });
 
-    children.Add(sWindow);
-    WindowSetWindowComponent(sWindow);
-    const auto renderer = std::dynamic_pointer_cast<Rastra::RastraWindow>(sWindow);
+    children.Add(state.window);
+    WindowSetWindowComponent(state.window);
+    const auto renderer = std::dynamic_pointer_cast<Rastra::RastraWindow>(state.window);
     GfxSetRastraWindow(renderer);
-    sWindow->Init(nlohmann::json::object());
+    teardown.Add("window bridges", [] {
+        GfxSetRastraWindow(nullptr);
+        WindowSetWindowComponent(nullptr);
+    });
+    state.window->Init(nlohmann::json::object());
     ApplyAspect();
-    InstallShellGui(sWindow->GetGui());
+    InstallShellGui(state.window->GetGui());
     if (renderer) {
         InstallShaderWarmupHost(renderer);
+        teardown.Add("shader warm-up host", [] { SetShaderWarmupHost({}); });
     }
     InstallFrameHooks();
+    teardown.Add("frame hooks", &RemoveFrameHooks);
 
     ApplyWindowSwitches();
 
     auto events = std::make_shared<Lumo::Events>();
     children.Add(events);
     EventSystemSetEvents(events);
+    teardown.Add("event bridge", [] { EventSystemSetEvents(nullptr); });
+    if (seams.composeGame != nullptr) {
+        seams.composeGame(teardown);
+    }
+    ComposeConsoleThreads(teardown);
     return true;
 }
 
 std::shared_ptr<Lumo::Window> GetWindow() {
-    return sWindow;
+    return State().window;
 }
 
 std::shared_ptr<Rastra::RastraWindow> GetRastraWindow() {
-    return std::dynamic_pointer_cast<Rastra::RastraWindow>(sWindow);
+    return std::dynamic_pointer_cast<Rastra::RastraWindow>(State().window);
 }
 
 std::shared_ptr<Lumo::Context> GetContext() {
-    return sContext;
+    return State().context;
 }
 
 void Shutdown() {
-    RemoveFrameHooks();
-    SetSoundSettingsSink(nullptr);
-    TobikAudioOut::Shutdown();
-    AudioOut::Shutdown();
-    SetShaderWarmupHost({});
-    GfxSetRastraWindow(nullptr);
-    WindowSetWindowComponent(nullptr);
-    EventSystemSetEvents(nullptr);
-    CrashHandlerSetComponent(nullptr);
-    ControllerSetControlDeck(nullptr);
-    SetVulkanFailureSettings(nullptr, nullptr);
-    ResourceSetResourceManager(nullptr);
-    CVarSetConsoleVariable(nullptr);
-    sWindow.reset();
-    sContext.reset();
+    State().teardown.RunInReverse();
 }
 
 } // namespace Port

@@ -24,6 +24,8 @@ class RastraWindow;
 
 namespace Port {
 
+class ModuleTeardown;
+
 // Components whose owners come later than this shell, and the outside world's effects, as composition makes or
 // uses them. Empty entries take the defaults: the renderer window, the console's control deck with the game's
 // default mappings, an SDL message box and the archive linked into the program.
@@ -40,6 +42,9 @@ struct CompositionSeams {
     size_t builtInArchiveSize = 0;
     // Hardware threads as the pool sizes itself; 0 asks the machine.
     unsigned hardwareThreads = 0;
+    // Adds the game's modules, which lie above the port, to the teardown list: after the framework and before the
+    // console threads, so that they come apart after every console thread has ended and before the framework.
+    void (*composeGame)(ModuleTeardown& teardown) = nullptr;
 };
 void SetCompositionSeams(CompositionSeams seams);
 
@@ -52,7 +57,9 @@ std::shared_ptr<Rastra::RastraWindow> GetRastraWindow();
 std::shared_ptr<Lumo::Context> GetContext();
 // The application directory joined with the name.
 std::string AppPath(const std::string& name);
-// Drops the window, then the context (tests; the program ends without teardown).
+// Takes apart what Init composed, in the reverse order: the console threads' end, the game's modules, the
+// framework's bridges and components, then the runtime modules. The program ends without it once the game runs; tests
+// and a failed start use it.
 void Shutdown();
 
 // max(1, hardware threads - 4): workers for resource loading, leaving room for the game's and SDL's threads.

@@ -65,9 +65,16 @@ void ApplyResolutionOverride(const char* text, ResolutionSetting& setting) {
     }
 }
 
-std::mutex sSoundLock;
-SoundSettingsSink sSoundSink = nullptr; // guarded by sSoundLock
-SoundSettings sLastSound;               // guarded by sSoundLock
+struct SoundState {
+    std::mutex lock;
+    SoundSettingsSink sink = nullptr; // guarded by lock; set at composition by the audio output
+    SoundSettings last;               // guarded by lock
+};
+
+SoundState& Sound() {
+    static SoundState sState;
+    return sState;
+}
 
 } // namespace
 
@@ -193,9 +200,10 @@ void ApplySoundSettings() {
 void SetSoundSettings(const SoundSettings& settings) {
     SoundSettingsSink sink = nullptr;
     {
-        std::lock_guard guard(sSoundLock);
-        sLastSound = settings;
-        sink = sSoundSink;
+        SoundState& sound = Sound();
+        std::lock_guard guard(sound.lock);
+        sound.last = settings;
+        sink = sound.sink;
     }
     if (sink != nullptr) {
         sink(settings);
@@ -209,13 +217,22 @@ void NoteSoundWindowFocus(bool focused) {
 }
 
 void SetSoundSettingsSink(SoundSettingsSink sink) {
-    std::lock_guard guard(sSoundLock);
-    sSoundSink = sink;
+    SoundState& sound = Sound();
+    std::lock_guard guard(sound.lock);
+    sound.sink = sink;
 }
 
 SoundSettings LastSoundSettings() {
-    std::lock_guard guard(sSoundLock);
-    return sLastSound;
+    SoundState& sound = Sound();
+    std::lock_guard guard(sound.lock);
+    return sound.last;
+}
+
+void DisplaySettings::Reset() {
+    SoundState& sound = Sound();
+    std::lock_guard guard(sound.lock);
+    sound.sink = nullptr;
+    sound.last = SoundSettings{};
 }
 
 } // namespace Port

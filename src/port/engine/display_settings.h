@@ -55,3 +55,10 @@ float Port_WidenViewSpan(float span);
 float Port_WidenEffectGridX(float x);
 int Port_WideMarginQZX(void);
 }
+
+namespace Port::DisplaySettings {
+
+// No sound sink, the sound settings at their defaults and the window focused, as at program start.
+void Reset();
+
+} // namespace Port::DisplaySettings

@@ -11,10 +11,11 @@
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/launcher/protected_save.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
+#include "port/time/steady_clock.h"
 #include "port/touch_controls/touch_controls.h"
+#include "port/userfiles/protected_save.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -50,15 +51,23 @@ constinit Lumo::EnvSwitch sKeyTest("PORT_KEYTEST");
 constinit Lumo::EnvSwitch sTracePads("PORT_TRACE_PADS");
 constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 
-// Main thread only.
-int64_t sLastPumpNs = 0;
-int64_t sAutostartFromNs = -1;
-uint64_t sKeyTestCount = 0;
-int sLastTracedButtons = -1;
-int64_t sLastPresentNs = -1;
-TitleCounter sTitle;
+struct MainLoopState {
+    // Main thread only.
+    int64_t lastPumpNs = 0;
+    int64_t autostartFromNs = -1;
+    uint64_t keyTestCount = 0;
+    int lastTracedButtons = -1;
+    int64_t lastPresentNs = -1;
+    TitleCounter title;
 
-std::atomic<uint64_t> sFramesDrawn{0};
+    std::atomic<uint64_t> framesDrawn{0};
+};
+
+MainLoopState& State() {
+    static MainLoopState sState;
+    return sState;
+}
+
 const MatrixReplacements kNoReplacements;
 
 std::shared_ptr<Rastra::RastraWindow> Renderer(const std::shared_ptr<Lumo::Window>& window) {
@@ -92,7 +101,7 @@ void ShowSaveFailures() {
 }
 
 void PushKeyTestEvent() {
-    const uint64_t count = sKeyTestCount++;
+    const uint64_t count = State().keyTestCount++;
     const uint64_t phase = count % 120;
     if (phase != 60 && phase != 70) {
         return;
@@ -119,22 +128,22 @@ void ReadPads(OSContPad (&pads)[4]) {
     }
     if (sAutostart.IsSet() && !Port_Lockstep()) {
         const int64_t now = Port_SteadyNs();
-        if (sAutostartFromNs < 0) {
-            sAutostartFromNs = now;
+        if (State().autostartFromNs < 0) {
+            State().autostartFromNs = now;
         }
-        pads[0].button |= AutostartButtons(now - sAutostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
+        pads[0].button |= AutostartButtons(now - State().autostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
     }
     if (sKeyTest.IsSet()) {
         PushKeyTestEvent();
     }
-    if (sTracePads.IsSet() && static_cast<int>(pads[0].button) != sLastTracedButtons) {
-        sLastTracedButtons = pads[0].button;
+    if (sTracePads.IsSet() && static_cast<int>(pads[0].button) != State().lastTracedButtons) {
+        State().lastTracedButtons = pads[0].button;
         std::fprintf(stderr, "[pad] button 0x%04x\n", static_cast<unsigned>(pads[0].button));
     }
 }
 
 void UpdateTitle() {
-    const auto title = sTitle.Count(Port_SteadyNs());
+    const auto title = State().title.Count(Port_SteadyNs());
     if (!title) {
         return;
     }
@@ -146,7 +155,7 @@ void UpdateTitle() {
 }
 
 void CountPicture() {
-    sFramesDrawn.fetch_add(1);
+    State().framesDrawn.fetch_add(1);
     Port_PacingNote(PORT_PACE_DRAWN, Port_SteadyNs());
 }
 
@@ -166,13 +175,13 @@ void TracePresent(int64_t drawStartNs) {
     }
     const int64_t now = Port_SteadyNs();
     const double draw = static_cast<double>(now - drawStartNs) / 1e6;
-    const int64_t since = sLastPresentNs >= 0 ? sLastPresentNs : drawStartNs;
+    const int64_t since = State().lastPresentNs >= 0 ? State().lastPresentNs : drawStartNs;
     const double gap = static_cast<double>(now - since) / 1e6;
     if (draw > 20.0 || gap > 40.0) {
         std::fprintf(stderr, "[present] frame %llu: %.1f ms since the last present (draw %.1f ms)\n",
                      static_cast<unsigned long long>(Port_ViTick()), gap, draw);
     }
-    sLastPresentNs = now;
+    State().lastPresentNs = now;
 }
 
 } // namespace
@@ -231,10 +240,10 @@ bool PumpFrame() {
         return false;
     }
     const int64_t now = Port_SteadyNs();
-    if (!ShouldPump(now, sLastPumpNs, Port_NextRetraceNs(), Port_Speed())) {
+    if (!ShouldPump(now, State().lastPumpNs, Port_NextRetraceNs(), Port_Speed())) {
         return true;
     }
-    sLastPumpNs = now;
+    State().lastPumpNs = now;
     Port_ProcessControllerInitRequests();
     // A first SIGTERM or SIGINT reaches the window as an ordinary quit, so the run ends normally.
     Lumo::CrashHandler::PushQuitEventIfRequested();
@@ -334,16 +343,16 @@ bool PresentGuiFrame() {
 }
 
 uint64_t FramesDrawn() {
-    return sFramesDrawn.load();
+    return State().framesDrawn.load();
 }
 
 void RunMainLoop(bool guiOnly) {
     for (;;) {
-        const int64_t lastPump = sLastPumpNs;
+        const int64_t lastPump = State().lastPumpNs;
         if (!PumpFrame()) {
             return;
         }
-        if (guiOnly && sLastPumpNs != lastPump) {
+        if (guiOnly && State().lastPumpNs != lastPump) {
             PresentGuiFrame();
         }
         // Queued tasks for up to 4 ms; a 1 ms wait that finds none hands back to the pump (no spinning).
@@ -357,14 +366,15 @@ void RunMainLoop(bool guiOnly) {
     }
 }
 
-void ResetMainLoopForTesting() {
-    sLastPumpNs = 0;
-    sAutostartFromNs = -1;
-    sKeyTestCount = 0;
-    sLastTracedButtons = -1;
-    sLastPresentNs = -1;
-    sTitle = TitleCounter{};
-    sFramesDrawn.store(0);
+void MainLoop::Reset() {
+    MainLoopState& state = State();
+    state.lastPumpNs = 0;
+    state.autostartFromNs = -1;
+    state.keyTestCount = 0;
+    state.lastTracedButtons = -1;
+    state.lastPresentNs = -1;
+    state.title = TitleCounter{};
+    state.framesDrawn.store(0);
 }
 
 } // namespace Port

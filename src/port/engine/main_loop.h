@@ -51,7 +51,11 @@ private:
 // wait of 1 ms for a further task. With guiOnly the loop presents a GUI picture at every pump.
 void RunMainLoop(bool guiOnly);
 
-// Forgets the pump and title state and the picture count (tests only).
-void ResetMainLoopForTesting();
-
 } // namespace Port
+
+namespace Port::MainLoop {
+
+// The pump and title state and the picture count forgotten, as at program start.
+void Reset();
+
+} // namespace Port::MainLoop

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <execinfo.h>
-#include <new>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -19,10 +18,15 @@ constexpr size_t kAltStackBytes = 65'536;
 constexpr int kMaxFrames = 48;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL};
 
-std::atomic<SignalSafeHook> sInputFinish{nullptr};
-std::atomic<bool> sReporting{false};
-// Read once at installation: the handler must not look it up.
-std::atomic<unsigned long> sImageSlide{0};
+// Read by the signal handlers, so lock-free atomics only; trivially destructible, since a signal may come while
+// the process exits.
+struct CrashSignalsState {
+    std::atomic<SignalSafeHook> inputFinish{nullptr};
+    std::atomic<bool> reporting{false};
+    // Read once at installation: the handler must not look it up.
+    std::atomic<unsigned long> imageSlide{0};
+};
+constinit CrashSignalsState sState;
 
 // Appends to a fixed buffer, dropping what does not fit; no allocation, no locale, no stdio.
 class SafeText {
@@ -124,7 +128,7 @@ size_t FormatCrashReport(char* out, size_t capacity, int sig, const void* faultA
 }
 
 void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
-    if (sReporting.exchange(true)) {
+    if (sState.reporting.exchange(true)) {
         // A second fault, on this thread inside the report or on another: the first report ends the process.
         _exit(128 + sig);
     }
@@ -140,24 +144,19 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
 #endif
     char report[4096];
     const size_t length = FormatCrashReport(report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr,
-                                            sImageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
+                                            sState.imageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
                                             hasInstruction, instruction, frames, frameCount);
     // The report goes out first: whatever the recording hook does, it is on the terminal already.
     WriteAll(STDERR_FILENO, report, length);
-    if (const SignalSafeHook hook = sInputFinish.load()) {
+    if (const SignalSafeHook hook = sState.inputFinish.load()) {
         hook();
     }
     _exit(128 + sig);
 }
 
 bool InstallAltSignalStack() {
-    static void* sStack = nullptr;
-    if (sStack == nullptr) {
-        sStack = ::operator new(kAltStackBytes, std::nothrow);
-        if (sStack == nullptr) {
-            return false;
-        }
-    }
+    // A plain static buffer: it stays the main thread's signal stack until the process ends.
+    alignas(16) static char sStack[kAltStackBytes];
     stack_t stack{};
     stack.ss_sp = sStack;
     stack.ss_size = kAltStackBytes;
@@ -169,7 +168,7 @@ void InstallEntrySignalHandlers() {
     // backtrace loads its unwinder on first use, which allocates: do that now, not inside the handler.
     void* warmUp[1];
     ::backtrace(warmUp, 1);
-    sImageSlide.store(static_cast<unsigned long>(ProgramSlide()));
+    sState.imageSlide.store(static_cast<unsigned long>(ProgramSlide()));
 
     struct sigaction fatal {};
     fatal.sa_sigaction = &EntryCrashHandler;
@@ -184,7 +183,7 @@ void InstallEntrySignalHandlers() {
 }
 
 void SetCrashInputFinish(SignalSafeHook hook) {
-    sInputFinish.store(hook);
+    sState.inputFinish.store(hook);
 }
 
 } // namespace Port

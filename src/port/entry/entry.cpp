@@ -12,13 +12,13 @@
 #include "port/entry/crash_signals.h"
 #include "port/entry/recovery.h"
 #include "port/entry/tool_options.h"
-#include "port/launcher/digest.h"
 #include "port/launcher/home_defaults.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
 #include "port/shader_warmup/shader_warmup.h"
+#include "port/userfiles/digest.h"
+#include "port/userfiles/rom_check.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <spdlog/spdlog.h>
@@ -39,12 +39,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::mutex sHooksLock;
-GameEntryHooks sGameHooks; // guarded by sHooksLock
+// Set by the program's composition root before the run.
+struct EntryState {
+    std::mutex hooksLock;
+    GameEntryHooks gameHooks; // guarded by hooksLock
+};
+
+EntryState& State() {
+    static EntryState sState;
+    return sState;
+}
 
 GameEntryHooks GameHooks() {
-    std::lock_guard guard(sHooksLock);
-    return sGameHooks;
+    std::lock_guard guard(State().hooksLock);
+    return State().gameHooks;
 }
 
 // Run state of the entry, main thread only.
@@ -145,8 +153,8 @@ bool GuardConfiguration(const Run& run) {
 } // namespace
 
 void SetGameEntryHooks(const GameEntryHooks& hooks) {
-    std::lock_guard guard(sHooksLock);
-    sGameHooks = hooks;
+    std::lock_guard guard(State().hooksLock);
+    State().gameHooks = hooks;
 }
 
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size) {

@@ -1,7 +1,7 @@
 #include "port/entry/tool_options.h"
 
 #include "port/cvar_keys.h"
-#include "port/launcher/rom_check.h"
+#include "port/userfiles/rom_check.h"
 
 #include "lumo/window/WindowConfigKeys.h"
 
@@ -20,12 +20,20 @@ namespace Port {
 
 namespace {
 
-std::mutex sToolsLock;
-LauncherTools sTools; // guarded by sToolsLock
+// Set by the program's composition root once the launcher exists.
+struct ToolsState {
+    std::mutex lock;
+    LauncherTools tools; // guarded by lock
+};
+
+ToolsState& State() {
+    static ToolsState sState;
+    return sState;
+}
 
 LauncherTools Tools() {
-    std::lock_guard guard(sToolsLock);
-    return sTools;
+    std::lock_guard guard(State().lock);
+    return State().tools;
 }
 
 int NotBuilt(std::FILE* err, const char* option, const char* what) {
@@ -77,8 +85,8 @@ int CheckLauncher(const std::vector<std::string>& args, const std::string& appDi
 } // namespace
 
 void SetLauncherTools(const LauncherTools& tools) {
-    std::lock_guard guard(sToolsLock);
-    sTools = tools;
+    std::lock_guard guard(State().lock);
+    State().tools = tools;
 }
 
 const char* RendererName(int backendId) {

@@ -1,11 +1,7 @@
 #include "port/gfx/gfx_services.h"
 
-namespace Port {
-
-void ResetGfxServicesForTesting() {
+void Port::GfxServices::Reset() {
     Rastra::ResetRenderTargetsForTesting();
     Rastra::ClearWordRangesForTesting();
-    Port_GfxTranslateResetForTesting();
+    GfxTranslate::Reset();
 }
-
-} // namespace Port

@@ -9,9 +9,10 @@
 #include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/WordRanges.h"
 
-namespace Port {
+namespace Port::GfxServices {
 
-// Empties the renderer's queued forgets and word arrays and the translator's caches and counters (tests only).
-void ResetGfxServicesForTesting();
+// The renderer's queued forgets and word arrays and the translator's caches and counters forgotten, as at program
+// start.
+void Reset();
 
-} // namespace Port
+} // namespace Port::GfxServices

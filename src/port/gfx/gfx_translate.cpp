@@ -28,16 +28,18 @@ std::unordered_map<const void*, LiftedCopy> gLiftedVtxCopies;
 std::unordered_set<const void*> gLiftedCopySet;
 std::unordered_map<const void*, const uint8_t*> gLiftedRawCalls;
 std::unordered_map<const void*, uintptr_t> gLiftedHostCalls;
+uint64_t gFlushes = 0;
+
+ReportLimits& Reports() {
+    static ReportLimits sReports;
+    return sReports;
+}
 
 namespace {
 
 constexpr uint32_t kEndDL = 0xDF000000;
 
 // Counted over the run; guarded by gLock like everything they report on.
-Rastra::OccurrenceLimit sInvalidOpcode{4};
-Rastra::OccurrenceLimit sListOverrun{5};
-Rastra::OccurrenceLimit sCycle{5};
-Rastra::OccurrenceLimit sShortData{5};
 
 bool IsInvalidOpcode(uint8_t op) {
     return op >= 0x09 && op <= 0xD6;
@@ -60,7 +62,7 @@ void* ConvertBounded(const uint8_t* raw, size_t unit, size_t count, Convert&& co
     while (fits > 0 && !RawFits(raw, extent, unit * fits)) {
         fits = extent == kProbeExtent ? fits - 1 : std::min(fits - 1, extent / unit);
     }
-    if (fits < count && sShortData.Take()) {
+    if (fits < count && Reports().shortData.Take()) {
         SPDLOG_ERROR("Raw {} at {} holds {} of {} entries before its data ends; the rest is left zero", what,
                      static_cast<const void*>(raw), fits, count);
     }
@@ -77,7 +79,7 @@ RastraGfx* TranslateTarget(const uint8_t* target, const uint8_t* from, int depth
         return it->second;
     }
     if (gInProgress.contains(target) || depth >= kGfxMaxTranslateDepth) {
-        if (sCycle.Take()) {
+        if (Reports().cycle.Take()) {
             SPDLOG_ERROR("Display list at {} leads back into {} (or nests more than {} lists); the list ends there",
                          static_cast<const void*>(from), static_cast<const void*>(target), kGfxMaxTranslateDepth);
         }
@@ -179,7 +181,7 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
     for (;; ++i) {
         const uint8_t* cmd = raw + 8 * static_cast<size_t>(i);
         if (!RawFits(raw, extent, 8 * (static_cast<size_t>(i) + 1))) {
-            if (sListOverrun.Take()) {
+            if (Reports().listOverrun.Take()) {
                 SPDLOG_ERROR("Raw display list at {} reaches the end of its data after {} commands without an end "
                              "command; it ends there",
                              static_cast<const void*>(raw), i);
@@ -270,7 +272,7 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
         default:
             break;
         }
-        if (ValidateDL() && IsInvalidOpcode(op) && sInvalidOpcode.Take()) {
+        if (ValidateDL() && IsInvalidOpcode(op) && Reports().invalidOpcode.Take()) {
             std::fprintf(stderr, "[xlat] invalid opcode %02x at raw %p (cmd #%d) list start %p:", op,
                          static_cast<const void*>(cmd), i, static_cast<const void*>(raw));
             size_t dump = 48;

@@ -62,5 +62,8 @@ struct GfxTranslateStats {
     uint64_t flushes;
 };
 GfxTranslateStats Port_GfxTranslateStatsForTesting();
-// Frees everything, forgets the lifted copies and resets the counters.
-void Port_GfxTranslateResetForTesting();
+
+namespace Port::GfxTranslate {
+// Frees everything, forgets the lifted copies and restarts the counters and the diagnostics' report limits.
+void Reset();
+} // namespace Port::GfxTranslate

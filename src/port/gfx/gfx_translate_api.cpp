@@ -15,10 +15,6 @@ using namespace Port::GfxTranslate;
 
 namespace {
 
-Rastra::OccurrenceLimit sNullDl{3};
-Rastra::OccurrenceLimit sBadDl{3};
-Rastra::OccurrenceLimit sDescDump{8};
-
 uintptr_t Cut(uintptr_t v) {
     return v >= 0xFFFFFFFF00000000ULL ? (v & 0xFFFFFFFFULL) : v;
 }
@@ -66,7 +62,7 @@ void* ConvertDescLocked(void* link) {
         return it->second;
     }
     const size_t extent = RawExtent(entry);
-    if (ValidateDL() && sDescDump.Take()) {
+    if (ValidateDL() && Reports().descDump.Take()) {
         std::fprintf(stderr, "[desc] link=%p raw=%p:", link, static_cast<const void*>(entry));
         DumpBytes(entry, RawFits(entry, extent, 24) ? 24 : (RawFits(entry, extent, 12) ? 12 : 0));
     }
@@ -90,7 +86,7 @@ void* Port_GfxPrepareDL(uintptr_t dl) {
     if (dl == 0) {
         if (ValidateDL()) {
             std::lock_guard lock(gLock);
-            if (sNullDl.Take()) {
+            if (Reports().nullDl.Take()) {
                 std::fprintf(stderr, "@null-dl slide=0x%lx:", static_cast<unsigned long>(Slide()));
                 WriteReturnAddresses();
             }
@@ -110,7 +106,7 @@ void* Port_GfxPrepareDL(uintptr_t dl) {
     if (InRaw(list)) {
         std::memset(gListSegs, 0, sizeof(gListSegs));
         if (ValidateDL() && IsHostPointer(reinterpret_cast<uintptr_t>(list)) && list[0] >= 0x09 && list[0] <= 0xD6 &&
-            sBadDl.Take()) {
+            Reports().badDl.Take()) {
             std::fprintf(stderr, "@bad-dl raw=%p link=0x%lx slide=0x%lx:", static_cast<const void*>(list),
                          static_cast<unsigned long>(dl), static_cast<unsigned long>(Slide()));
             WriteReturnAddresses();
@@ -229,10 +225,6 @@ int Port_IsRawData(const void* p) {
     return InRaw(p) ? 1 : 0;
 }
 
-namespace {
-uint64_t gFlushes = 0; // guarded by gLock
-} // namespace
-
 void Port_GfxFlushCache() {
     if (const auto& s = Rastra::Services(); s.InterpMapsChanged) {
         s.InterpMapsChanged();
@@ -258,8 +250,12 @@ GfxTranslateStats Port_GfxTranslateStatsForTesting() {
     return {gArenaBytes, gRetired.size(), gFramesDone, gCache.size(), gFlushes};
 }
 
-void Port_GfxTranslateResetForTesting() {
+void Port::GfxTranslate::Reset() {
     std::lock_guard lock(gLock);
+    {
+        std::lock_guard diag(Reports().diagLock);
+        Reports().Restart();
+    }
     RetireArena();
     gRetired.clear();
     gFramesDone = 0;

@@ -1,6 +1,6 @@
 #include "lumo/utils/Env.h"
+#include "port/addrmap/addrmap.h"
 #include "port/gfx/gfx_translate_state.h"
-#include "port/memmap/memmap.h"
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/PortServices.h"
@@ -16,13 +16,6 @@ namespace {
 // Computed on first use from the lifted-symbol table, which is constant for the run. gLiftHi 0: not yet known.
 std::atomic<uintptr_t> gLiftLo{0};
 std::atomic<uintptr_t> gLiftHi{0};
-
-// Raw-decision and resolver diagnostics, counted over the run. Guarded by their own lock: Port_IsRawData runs
-// without gLock.
-std::mutex sDiagLock;
-Rastra::OccurrenceLimit sRejected{5};
-Rastra::OccurrenceLimit sRawSegment{6};
-Rastra::OccurrenceLimit sRawFragment{6};
 
 uintptr_t FLiftResolve(uintptr_t addr) {
     const auto& s = Rastra::Services();
@@ -94,8 +87,8 @@ const void* ResolveRaw(uint32_t addr, bool* resolved) {
         return nullptr;
     }
     if (!IsHostPointer(result)) {
-        std::lock_guard diag(sDiagLock);
-        if (sRejected.Take()) {
+        std::lock_guard diag(Reports().diagLock);
+        if (Reports().rejected.Take()) {
             std::fprintf(stderr, "[resolve] 0x%x -> %p rejected\n", addr, reinterpret_cast<void*>(result));
         }
         return nullptr;
@@ -126,8 +119,8 @@ size_t RawExtent(const void* p) {
         }
         if (addr < map.vaddr + extent) {
             if (ValidateDL()) {
-                std::lock_guard diag(sDiagLock);
-                if (sRawSegment.Take()) {
+                std::lock_guard diag(Reports().diagLock);
+                if (Reports().rawSegment.Take()) {
                     std::fprintf(stderr, "[raw] %p in segment %d base=%p size=0x%zx (map size 0x%zx)\n", p, segment,
                                  reinterpret_cast<void*>(map.vaddr), extent, map.size);
                 }
@@ -139,8 +132,8 @@ size_t RawExtent(const void* p) {
         const MemoryMap& map = gFragments[slot];
         if (map.vaddr != 0 && map.vaddr <= addr && addr < map.vaddr + map.size) {
             if (ValidateDL()) {
-                std::lock_guard diag(sDiagLock);
-                if (sRawFragment.Take()) {
+                std::lock_guard diag(Reports().diagLock);
+                if (Reports().rawFragment.Take()) {
                     std::fprintf(stderr, "[raw] %p in fragment slot %d base=%p size=0x%zx\n", p, slot,
                                  reinterpret_cast<void*>(map.vaddr), map.size);
                 }

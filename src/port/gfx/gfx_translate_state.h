@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstddef>
@@ -34,11 +35,38 @@ extern uint64_t gFramesDone;
 extern uintptr_t gListSegs[16];
 // Raw lists whose translation is under way: a call back into one of them is a cycle.
 extern std::unordered_set<const uint8_t*> gInProgress;
-// Lifted lists (live for the whole run). Guarded by gLock.
+// Lifted lists (live until the reset). Guarded by gLock.
 extern std::unordered_map<const void*, LiftedCopy> gLiftedVtxCopies;
 extern std::unordered_set<const void*> gLiftedCopySet;
 extern std::unordered_map<const void*, const uint8_t*> gLiftedRawCalls;
 extern std::unordered_map<const void*, uintptr_t> gLiftedHostCalls;
+extern uint64_t gFlushes;
+
+// How many times each diagnostic is reported in a run; the reset starts them again.
+struct ReportLimits {
+    // Guarded by gLock.
+    Rastra::OccurrenceLimit invalidOpcode{4};
+    Rastra::OccurrenceLimit listOverrun{5};
+    Rastra::OccurrenceLimit cycle{5};
+    Rastra::OccurrenceLimit shortData{5};
+    Rastra::OccurrenceLimit nullDl{3};
+    Rastra::OccurrenceLimit badDl{3};
+    Rastra::OccurrenceLimit descDump{8};
+    // The resolver's own, guarded by diagLock (taken after gLock): Port_IsRawData runs without gLock.
+    std::mutex diagLock;
+    Rastra::OccurrenceLimit rejected{5};
+    Rastra::OccurrenceLimit rawSegment{6};
+    Rastra::OccurrenceLimit rawFragment{6};
+
+    // Every limit counts from zero again; both locks held.
+    void Restart() {
+        for (Rastra::OccurrenceLimit* limit : {&invalidOpcode, &listOverrun, &cycle, &shortData, &nullDl, &badDl,
+                                               &descDump, &rejected, &rawSegment, &rawFragment}) {
+            limit->seen = 0;
+        }
+    }
+};
+ReportLimits& Reports();
 
 // A raw extent that is not known in bytes: raw lifted storage, probed command by command.
 constexpr size_t kProbeExtent = SIZE_MAX;

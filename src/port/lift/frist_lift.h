@@ -31,7 +31,7 @@ void FLift_AuditAll(void);
 
 namespace Port::Lift {
 
-// A set of tables; the program uses the generated ones, tests their own small ones.
+// A set of tables: the program's are generated from the game's build, tests make small ones of their own.
 struct Tables {
     const FLiftImage* images;
     uint32_t imageCount;
@@ -57,9 +57,12 @@ uint32_t PointerTails();
 size_t HostExtent(const void* host);
 size_t UnnamedBlockCount();
 
-// Uses these tables from now on (null: the generated ones) and forgets every lifted image, unnamed block, counter
-// and switch. Tests only.
-void SetTablesForTesting(const Tables* tables);
+// Uses these tables from now on and forgets every lifted image, unnamed block and counter. The generated tables
+// sit above the game, so the program's composition sets them; null means none: nothing is lifted and every console
+// address resolves to itself.
+void SetTables(const Tables* tables);
+// No tables and nothing lifted, as at program start.
+void Reset();
 
 } // namespace Port::Lift
 #endif

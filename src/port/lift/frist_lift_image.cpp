@@ -1,10 +1,10 @@
 // Image bytes, the conversion of console elements into host ones, and whole-image lifts.
 
-#include "port/gfx/gfx_services.h"
 #include "port/kiv9/kiv9.h"
 #include "port/lift/frist_lift_internal.h"
 #include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
+#include "rastra/interpreter/WordRanges.h"
 
 #include <spdlog/spdlog.h>
 
@@ -15,11 +15,8 @@
 namespace Port::Lift {
 namespace {
 
-const Tables kGenerated{gFLiftImages,    gFLiftImageCount, gFLiftSyms,    gFLiftSymCount,   gFLiftTypes,
-                        gFLiftTypeCount, gFLiftOps,        gFLiftOpCount, gFLiftFuncs,      gFLiftFuncCount,
-                        gFLiftParts,     gFLiftPartCount,  gFLiftBounds,  gFLiftBoundCount, gFLiftGfxType};
+const Tables kNoTables{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, -1};
 
-State sState;
 constinit Lumo::EnvSwitch sTrace("PORT_TRACE_LIFT");
 constinit Lumo::EnvSwitch sAudit("PORT_LIFT_AUDIT");
 constinit Lumo::EnvSwitch sNoWordArrays("PORT_NO_LIFT_WORD_ARRAYS");
@@ -223,14 +220,13 @@ void FindImage(int image, ImageBytes& out) {
 } // namespace
 
 State& S() {
-    if (sState.tables == nullptr) {
-        sState.tables = &kGenerated;
-    }
+    static State sState;
     return sState;
 }
 
 const Tables& T() {
-    return *S().tables;
+    const Tables* tables = S().tables;
+    return tables != nullptr ? *tables : kNoTables;
 }
 
 const Lumo::EnvSwitch& TraceSwitch() {
@@ -278,21 +274,13 @@ void LiftRange(const ImageBytes& img, uint32_t rom, uint32_t ext, uint8_t* host,
     }
 }
 
-void SetTablesForTesting(const Tables* tables) {
-    sState.tables = nullptr;
-    sState.images.clear();
-    sState.lazy.clear();
-    sState.bytesType.clear();
-    sState.pointerType.clear();
-    sState.symsByHost.clear();
-    sState.symsIndexed = false;
-    sState.funcByHost.clear();
-    sState.funcsIndexed = false;
-    sState.wordArraysDone = false;
-    sState.pointerTails = 0;
-    sState.warnedUnknown = 0;
-    sState.depth = 0;
-    sState.tables = tables != nullptr ? tables : &kGenerated;
+void SetTables(const Tables* tables) {
+    S() = State{};
+    S().tables = tables;
+}
+
+void Reset() {
+    SetTables(nullptr);
 }
 
 uint32_t PointerTails() {

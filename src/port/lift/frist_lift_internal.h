@@ -32,8 +32,9 @@ struct LazyBlock {
     uint32_t hostSize;
 };
 
+// The lifting's whole state; Reset (or SetTables) starts it afresh.
 struct State {
-    const Tables* tables = nullptr;
+    const Tables* tables = nullptr; // null: none (T() then reads empty tables)
     std::vector<ImageBytes> images;
     std::deque<LazyBlock> lazy;    // records never move once made
     std::vector<int8_t> bytesType; // memo: -1 unknown, 0 no, 1 yes

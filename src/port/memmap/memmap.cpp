@@ -11,21 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
-MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
-MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
-
 namespace {
 
-PortVBlob sVBlobs[PORT_VBLOB_COUNT] = {};
-constinit Lumo::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
+using Port::AddressMap::SegmentIdOk;
 
-bool SegmentIdOk(u32 id, const char* what) {
-    if (id < MEMMAP_SEGMENT_COUNT) {
-        return true;
-    }
-    SPDLOG_WARN("memmap: {} refused segment id {} (segments are 0 to 15)", what, id);
-    return false;
-}
+constinit Lumo::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
 
 bool SlotIdOk(u32 id) {
     if (id < MEMMAP_FRAGMENT_SLOTS) {
@@ -33,10 +23,6 @@ bool SlotIdOk(u32 id) {
     }
     std::fprintf(stderr, "[memmap] SetFragmentMap: bad slot id %d ignored\n", static_cast<int>(id));
     return false;
-}
-
-bool Inside(const MemoryMap& map, uintptr_t host) {
-    return map.vaddr != 0 && host >= map.vaddr && host - map.vaddr < map.size;
 }
 
 u32 ReadBe32(const void* p) {
@@ -78,25 +64,6 @@ void Memmap_SetSegmentMap(u32 id, uintptr_t vaddr, size_t size) {
     gSegments[id].size = size;
 }
 
-uintptr_t Memmap_GetSegmentBaseVaddr(u32 id) {
-    return SegmentIdOk(id, "GetSegmentBaseVaddr") ? gSegments[id].vaddr : 0;
-}
-
-uintptr_t Memmap_GetSegmentVaddr(uintptr_t segmented) {
-    if (segmented > 0x0FFFFFFFu) {
-        return segmented;
-    }
-    const MemoryMap& map = gSegments[(segmented >> 24) & 0xF];
-    return map.vaddr != 0 ? map.vaddr + (segmented & 0xFFFFFF) : segmented;
-}
-
-uintptr_t Memmap_GetSegmentVaddrMask(u32 id, uintptr_t host) {
-    if (!SegmentIdOk(id, "GetSegmentVaddrMask") || !Inside(gSegments[id], host)) {
-        return 0;
-    }
-    return (static_cast<uintptr_t>(id) << 24) + (host - gSegments[id].vaddr);
-}
-
 void Memmap_ClearSegmentMemmap(u32 id) {
     if (!SegmentIdOk(id, "ClearSegmentMemmap")) {
         return;
@@ -128,40 +95,12 @@ void Memmap_RelocateFragment(u32 id, Fragment* frag) {
     Memmap_SetFragmentMap(id, reinterpret_cast<uintptr_t>(frag), frag->sizeInRam);
 }
 
-uintptr_t Memmap_GetFragmentBaseVaddr(u32 id) {
-    return id < MEMMAP_FRAGMENT_SLOTS ? gFragments[id].vaddr : 0;
-}
-
-uintptr_t Memmap_GetFragmentVaddr(uintptr_t address) {
-    if (address < FRAGMENT_WINDOW_BASE || address > 0x8FFFFFFFu) {
-        return address;
-    }
-    const MemoryMap& map = gFragments[((address >> 20) & 0xFF) - 16];
-    return map.vaddr != 0 ? map.vaddr + (address & 0xFFFFF) : address;
-}
-
-uintptr_t Memmap_GetFragmentVaddrMask(u32 slot, uintptr_t host) {
-    if (slot >= MEMMAP_FRAGMENT_SLOTS || !Inside(gFragments[slot], host)) {
-        return 0;
-    }
-    return FRAGMENT_WINDOW_BASE + (static_cast<uintptr_t>(slot) << 20) + (host - gFragments[slot].vaddr);
-}
-
 void Memmap_ClearFragmentMemmap(u32 id) {
     if (id >= MEMMAP_FRAGMENT_SLOTS) {
         return;
     }
     Port_GfxFlushCache();
     gFragments[id] = MemoryMap{};
-}
-
-u32 Memmap_GetLoadedFragmentVaddr(uintptr_t host) {
-    for (u32 slot = 0; slot < MEMMAP_FRAGMENT_SLOTS; slot++) {
-        if (Inside(gFragments[slot], host)) {
-            return static_cast<u32>(Memmap_GetFragmentVaddrMask(slot, host));
-        }
-    }
-    return 0;
 }
 
 void Memmap_NormalizeFragmentHeader(Fragment* frag) {
@@ -179,10 +118,11 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
     if (size > PORT_VBLOB_WINDOW) {
         return 0;
     }
+    PortVBlob* blobs = Port::AddressMap::VBlobs();
     const auto lo = reinterpret_cast<uintptr_t>(host);
     bool freed = false;
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        PortVBlob& e = sVBlobs[n];
+        PortVBlob& e = blobs[n];
         const auto elo = reinterpret_cast<uintptr_t>(e.host);
         if (e.host != nullptr && elo < lo + size && lo < elo + e.size) {
             if (sTraceVBlob.IsSet()) {
@@ -196,8 +136,8 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
         Port_GfxFlushCache();
     }
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        if (sVBlobs[n].host == nullptr) {
-            sVBlobs[n] = PortVBlob{static_cast<u8*>(host), size, link};
+        if (blobs[n].host == nullptr) {
+            blobs[n] = PortVBlob{static_cast<u8*>(host), size, link};
             if (sTraceVBlob.IsSet()) {
                 std::fprintf(stderr, "[vblob] alloc slot %d host %p size 0x%x link 0x%08x\n", n, host, size, link);
             }
@@ -208,55 +148,16 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
 }
 
 void Port_VFree(void* host) {
+    PortVBlob* blobs = Port::AddressMap::VBlobs();
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        if (sVBlobs[n].host != nullptr && sVBlobs[n].host == host) {
+        if (blobs[n].host != nullptr && blobs[n].host == host) {
             if (sTraceVBlob.IsSet()) {
                 std::fprintf(stderr, "[vblob] free slot %d host %p\n", n, host);
             }
-            sVBlobs[n] = PortVBlob{};
+            blobs[n] = PortVBlob{};
         }
     }
     Port_GfxFlushCache();
-}
-
-void* Port_VResolve(u32 vaddr) {
-    if (vaddr < PORT_VBLOB_BASE || vaddr >= PORT_VBLOB_BASE + PORT_VBLOB_COUNT * PORT_VBLOB_WINDOW) {
-        return nullptr;
-    }
-    const PortVBlob& e = sVBlobs[(vaddr - PORT_VBLOB_BASE) >> 20];
-    const u32 offset = vaddr & 0xFFFFF;
-    return e.host != nullptr && offset < e.size ? e.host + offset : nullptr;
-}
-
-size_t Port_VRawExtent(const void* host) {
-    const auto p = reinterpret_cast<uintptr_t>(host);
-    for (const PortVBlob& e : sVBlobs) {
-        const auto lo = reinterpret_cast<uintptr_t>(e.host);
-        if (e.host != nullptr && p >= lo && p < lo + e.size) {
-            return lo + e.size - p;
-        }
-    }
-    return 0;
-}
-
-s32 Port_VIsRaw(const void* host) {
-    return Port_VRawExtent(host) != 0 ? 1 : 0;
-}
-
-u32 Port_VLinkOf(u32 vaddr) {
-    if (Port_VResolve(vaddr) == nullptr) {
-        return 0;
-    }
-    return sVBlobs[(vaddr - PORT_VBLOB_BASE) >> 20].link + (vaddr & 0xFFFFF);
-}
-
-u32 Port_VAddrOfLink(const void* host, u32 link) {
-    for (int n = PORT_VBLOB_COUNT - 1; n >= 0; n--) {
-        if (sVBlobs[n].host != nullptr && sVBlobs[n].host == host) {
-            return PORT_VBLOB_BASE + static_cast<u32>(n) * PORT_VBLOB_WINDOW + (link & 0xFFFFF);
-        }
-    }
-    return 0;
 }
 
 u32 Port_RelocateDataBlob(Fragment* frag) {
@@ -321,12 +222,6 @@ void* Util_ConvertAddrToVirtAddr(uintptr_t address) {
         return HostOrNull(Memmap_GetFragmentVaddr(a));
     }
     return nullptr;
-}
-
-void Memmap_ResetForTesting(void) {
-    std::memset(gSegments, 0, sizeof gSegments);
-    std::memset(gFragments, 0, sizeof gFragments);
-    std::memset(sVBlobs, 0, sizeof sVBlobs);
 }
 
 } // extern "C"

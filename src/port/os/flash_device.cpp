@@ -20,23 +20,32 @@ constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
 // The chip identifier read in Id mode: two words in host order.
 constexpr u32 kFlashId[2] = {0x11118001u, 0x00C2001Eu};
 
-// Lock order: gFlashWriteLock before gFlashLock; neither is held while the other device's locks are taken.
-std::mutex gFlashWriteLock; // serialises loading and file writes; guards gFlashFile
-SaveFileState gFlashFile{"flash", {}, {}};
-std::mutex gFlashLock; // guards everything below
-std::array<u8, kFlashSize> gFlash = [] {
+std::array<u8, kFlashSize> Erased() {
     std::array<u8, kFlashSize> erased;
     erased.fill(0xFF);
     return erased;
-}();
-bool gFlashLoaded = false;
-bool gFlashBankWrite = false;
-bool gFlashBankWriteDirty = false;
-FlashMode gFlashMode = FlashMode::Array;
-u32 gFlashStatus = 0;
-u8 gFlashWriteBuf[kFlashPage] = {};
-bool gFlashEraseChip = false;
-size_t gFlashEraseFirstPage = 0;
+}
+
+// Lock order: writeLock before lock; neither is held while the other device's locks are taken.
+struct FlashState {
+    std::mutex writeLock; // gFlashWriteLock: serialises loading and file writes; guards file
+    SaveFileState file{"flash", {}, {}};
+    std::mutex lock; // gFlashLock: guards everything below
+    std::array<u8, kFlashSize> chip = Erased();
+    bool loaded = false;
+    bool bankWrite = false;
+    bool bankWriteDirty = false;
+    FlashMode mode = FlashMode::Array;
+    u32 status = 0;
+    u8 writeBuf[kFlashPage] = {};
+    bool eraseChip = false;
+    size_t eraseFirstPage = 0;
+};
+
+FlashState& State() {
+    static FlashState sState;
+    return sState;
+}
 
 } // namespace
 
@@ -49,60 +58,60 @@ std::string FlashPath() {
 }
 
 void FlashLoad() {
-    std::lock_guard writeLock(gFlashWriteLock);
-    std::lock_guard lock(gFlashLock);
-    if (gFlashLoaded) {
+    std::lock_guard writeLock(State().writeLock);
+    std::lock_guard lock(State().lock);
+    if (State().loaded) {
         return;
     }
-    gFlashLoaded = true;
+    State().loaded = true;
     const std::string path = FlashPath();
     // One byte more than the chip, to recognise an oversized file, which must not be cut silently by a save.
     std::vector<u8> scratch(kFlashSize + 1);
     size_t got = 0;
-    if (ReadSaveFile(gFlashFile, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+    if (ReadSaveFile(State().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
         return;
     }
     // A missing file leaves the chip erased; a short one fills only its start.
-    std::copy_n(scratch.begin(), std::min(got, kFlashSize), gFlash.begin());
+    std::copy_n(scratch.begin(), std::min(got, kFlashSize), State().chip.begin());
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] loaded %zu bytes from %s\n", std::min(got, kFlashSize), path.c_str());
     }
     if (got > kFlashSize) {
-        gFlashFile.invalid = "it is larger than 131072 bytes";
-        SPDLOG_WARN("[flash] {}: {}; its first 128 KiB are used", path, gFlashFile.invalid);
+        State().file.invalid = "it is larger than 131072 bytes";
+        SPDLOG_WARN("[flash] {}: {}; its first 128 KiB are used", path, State().file.invalid);
     }
 }
 
 void FlashSave() {
-    std::lock_guard writeLock(gFlashWriteLock);
+    std::lock_guard writeLock(State().writeLock);
     std::vector<u8> snapshot;
     {
-        std::lock_guard lock(gFlashLock);
-        if (gFlashBankWrite) {
-            gFlashBankWriteDirty = true;
+        std::lock_guard lock(State().lock);
+        if (State().bankWrite) {
+            State().bankWriteDirty = true;
             return;
         }
-        snapshot.assign(gFlash.begin(), gFlash.end());
+        snapshot.assign(State().chip.begin(), State().chip.end());
     }
-    WriteSaveFile(gFlashFile, FlashPath(), snapshot.data(), snapshot.size());
+    WriteSaveFile(State().file, FlashPath(), snapshot.data(), snapshot.size());
 }
 
 void FlashDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
     FlashLoad();
-    std::lock_guard lock(gFlashLock);
+    std::lock_guard lock(State().lock);
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] dma dir=%d dev=0x%x size=0x%zx mode=%d\n", direction, devAddr, size,
-                     static_cast<int>(gFlashMode));
+                     static_cast<int>(State().mode));
     }
     if (direction == 1) {
         // Nothing reaches the chip until a program command.
-        std::memcpy(gFlashWriteBuf, buffer, std::min(size, kFlashPage));
-    } else if (gFlashMode == FlashMode::Id) {
+        std::memcpy(State().writeBuf, buffer, std::min(size, kFlashPage));
+    } else if (State().mode == FlashMode::Id) {
         std::memcpy(buffer, kFlashId, std::min(size, sizeof kFlashId));
     } else {
         const size_t offset = 2 * static_cast<size_t>(devAddr);
         if (offset < kFlashSize) {
-            std::memcpy(buffer, gFlash.data() + offset, std::min(size, kFlashSize - offset));
+            std::memcpy(buffer, State().chip.data() + offset, std::min(size, kFlashSize - offset));
         }
     }
 }
@@ -118,34 +127,34 @@ void FlashCommand(u32 devAddr, u32 data) {
     const size_t page = data & 0xFFFFu;
     bool save = false;
     {
-        std::lock_guard lock(gFlashLock);
+        std::lock_guard lock(State().lock);
         switch (data >> 24) {
         case 0xD2:
-            gFlashMode = FlashMode::Status;
+            State().mode = FlashMode::Status;
             break;
         case 0xE1:
-            gFlashMode = FlashMode::Id;
+            State().mode = FlashMode::Id;
             break;
         case 0xF0:
-            gFlashMode = FlashMode::Array;
+            State().mode = FlashMode::Array;
             break;
         case 0x3C:
-            gFlashEraseChip = true;
-            gFlashEraseFirstPage = 0;
+            State().eraseChip = true;
+            State().eraseFirstPage = 0;
             break;
         case 0x4B:
-            gFlashEraseChip = false;
-            gFlashEraseFirstPage = page;
+            State().eraseChip = false;
+            State().eraseFirstPage = page;
             break;
         case 0x78: {
-            const size_t start = gFlashEraseFirstPage * kFlashPage;
+            const size_t start = State().eraseFirstPage * kFlashPage;
             const size_t length = kFlashSectorPages * kFlashPage;
-            if (gFlashEraseChip) {
-                gFlash.fill(0xFF);
+            if (State().eraseChip) {
+                State().chip.fill(0xFF);
             } else if (start + length <= kFlashSize) {
-                std::fill_n(gFlash.begin() + static_cast<ptrdiff_t>(start), length, u8{0xFF});
+                std::fill_n(State().chip.begin() + static_cast<ptrdiff_t>(start), length, u8{0xFF});
             }
-            gFlashStatus = 8;
+            State().status = 8;
             save = true;
             break;
         }
@@ -154,10 +163,10 @@ void FlashCommand(u32 devAddr, u32 data) {
             if (start + kFlashPage <= kFlashSize) {
                 // Programming only clears bits.
                 for (size_t i = 0; i < kFlashPage; i++) {
-                    gFlash[start + i] &= gFlashWriteBuf[i];
+                    State().chip[start + i] &= State().writeBuf[i];
                 }
             }
-            gFlashStatus = 4;
+            State().status = 4;
             save = true;
             break;
         }
@@ -171,38 +180,39 @@ void FlashCommand(u32 devAddr, u32 data) {
 }
 
 u32 FlashRegisterRead() {
-    std::lock_guard lock(gFlashLock);
-    const u32 value = gFlashMode == FlashMode::Status ? gFlashStatus : 0;
+    std::lock_guard lock(State().lock);
+    const u32 value = State().mode == FlashMode::Status ? State().status : 0;
     if (TraceFlash()) {
-        std::fprintf(stderr, "[flash] status read -> 0x%x (mode %d)\n", value, static_cast<int>(gFlashMode));
+        std::fprintf(stderr, "[flash] status read -> 0x%x (mode %d)\n", value, static_cast<int>(State().mode));
     }
     return value;
 }
 
 FlashMode CurrentFlashMode() {
-    std::lock_guard lock(gFlashLock);
-    return gFlashMode;
+    std::lock_guard lock(State().lock);
+    return State().mode;
 }
 
 std::vector<uint8_t> FlashContentsForTesting() {
-    std::lock_guard lock(gFlashLock);
-    return {gFlash.begin(), gFlash.end()};
+    std::lock_guard lock(State().lock);
+    return {State().chip.begin(), State().chip.end()};
 }
 
-void ResetFlashForTesting() {
-    std::lock_guard writeLock(gFlashWriteLock);
-    std::lock_guard lock(gFlashLock);
-    gFlash.fill(0xFF);
-    gFlashLoaded = false;
-    gFlashBankWrite = false;
-    gFlashBankWriteDirty = false;
-    gFlashMode = FlashMode::Array;
-    gFlashStatus = 0;
-    std::memset(gFlashWriteBuf, 0, sizeof gFlashWriteBuf);
-    gFlashEraseChip = false;
-    gFlashEraseFirstPage = 0;
-    gFlashFile.unreadable.clear();
-    gFlashFile.invalid.clear();
+void Flash::Reset() {
+    FlashState& state = State();
+    std::lock_guard writeLock(state.writeLock);
+    std::lock_guard lock(state.lock);
+    state.chip.fill(0xFF);
+    state.loaded = false;
+    state.bankWrite = false;
+    state.bankWriteDirty = false;
+    state.mode = FlashMode::Array;
+    state.status = 0;
+    std::memset(state.writeBuf, 0, sizeof state.writeBuf);
+    state.eraseChip = false;
+    state.eraseFirstPage = 0;
+    state.file.unreadable.clear();
+    state.file.invalid.clear();
 }
 
 } // namespace Port::Os
@@ -210,18 +220,18 @@ void ResetFlashForTesting() {
 using namespace Port::Os;
 
 extern "C" void Port_BeginFlashBankWrite(void) {
-    std::lock_guard lock(gFlashLock);
-    gFlashBankWrite = true;
-    gFlashBankWriteDirty = false;
+    std::lock_guard lock(State().lock);
+    State().bankWrite = true;
+    State().bankWriteDirty = false;
 }
 
 extern "C" void Port_EndFlashBankWrite(void) {
     bool held = false;
     {
-        std::lock_guard lock(gFlashLock);
-        gFlashBankWrite = false;
-        held = gFlashBankWriteDirty;
-        gFlashBankWriteDirty = false;
+        std::lock_guard lock(State().lock);
+        State().bankWrite = false;
+        held = State().bankWriteDirty;
+        State().bankWriteDirty = false;
     }
     if (held) {
         FlashSave();

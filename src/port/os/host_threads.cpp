@@ -7,15 +7,24 @@
 namespace Port::Os {
 
 namespace {
-std::mutex sCountLock;
-std::condition_variable sAllEnded;
-int sRunning = 0; // guarded by sCountLock
+
+struct HostThreadsState {
+    std::mutex lock;
+    std::condition_variable allEnded;
+    int running = 0; // guarded by lock
+};
+
+HostThreadsState& State() {
+    static HostThreadsState sState;
+    return sState;
+}
+
 } // namespace
 
 void StartHostThread(std::function<void()> body) {
     {
-        std::lock_guard lock(sCountLock);
-        sRunning++;
+        std::lock_guard lock(State().lock);
+        State().running++;
     }
     std::thread([fn = std::move(body)]() mutable {
         {
@@ -23,16 +32,18 @@ void StartHostThread(std::function<void()> body) {
             auto run = std::move(fn);
             run();
         }
-        std::lock_guard lock(sCountLock);
-        if (--sRunning == 0) {
-            sAllEnded.notify_all();
+        HostThreadsState& state = State();
+        std::lock_guard lock(state.lock);
+        if (--state.running == 0) {
+            state.allEnded.notify_all();
         }
     }).detach();
 }
 
-void WaitForHostThreadsForTesting() {
-    std::unique_lock lock(sCountLock);
-    sAllEnded.wait(lock, [] { return sRunning == 0; });
+void WaitForHostThreads() {
+    HostThreadsState& state = State();
+    std::unique_lock lock(state.lock);
+    state.allEnded.wait(lock, [&state] { return state.running == 0; });
 }
 
 } // namespace Port::Os

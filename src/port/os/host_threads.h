@@ -4,11 +4,11 @@
 
 namespace Port::Os {
 
-// Starts a detached host thread (console thread, clock, retrace or timer thread). The process never joins
-// them: it ends by an immediate exit. Tests wait for all of them to end with WaitForHostThreadsForTesting.
+// Starts a detached host thread (console thread, clock, retrace or timer thread). The program ends by an immediate
+// exit while they run; Port::Shutdown and the tests end them and wait for them with WaitForHostThreads.
 void StartHostThread(std::function<void()> body);
 
 // Waits until every host thread started here has ended.
-void WaitForHostThreadsForTesting();
+void WaitForHostThreads();
 
 } // namespace Port::Os

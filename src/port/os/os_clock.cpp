@@ -11,6 +11,7 @@
 #include "port/os/retrace_schedule.h"
 #include "port/os/stop_frame.h"
 #include "port/pacing/pacing.h"
+#include "port/time/steady_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,34 +44,43 @@ struct VTimer {
     OSMesg msg;
 };
 
-std::mutex gClockLock;
-// Guarded by gClockLock.
-uint64_t gVTime = 0;
-uint64_t gCountBump = 0;
-std::vector<VTimer> gVTimers;
-uint64_t gTimerSeq = 0;
+// The clock's state beside the published facts above.
+struct ClockState {
+    std::mutex clockLock; // gClockLock
+    // Guarded by clockLock.
+    uint64_t vTime = 0;     // gVTime
+    uint64_t countBump = 0; // gCountBump
+    std::vector<VTimer> vTimers;
+    uint64_t timerSeq = 0;
 
-std::mutex gIdleLock;
-std::condition_variable gIdleCv;
-uint64_t gIdleEpoch = 0; // guarded by gIdleLock
+    std::mutex idleLock; // gIdleLock
+    std::condition_variable idleCv;
+    uint64_t idleEpoch = 0; // guarded by idleLock
 
-std::mutex gViLock;
-// Guarded by gViLock.
-OSMesgQueue* gViQueue = nullptr;
-OSMesg gViMsg{};
-uint32_t gViEvery = 1;
+    std::mutex viLock; // gViLock
+    // Guarded by viLock.
+    OSMesgQueue* viQueue = nullptr;
+    OSMesg viMsg{};
+    uint32_t viEvery = 1;
 
-std::atomic<bool> gViRunning{false};
+    std::atomic<bool> viRunning{false}; // the clock or the retrace thread was started
+};
+
+ClockState& State() {
+    static ClockState sState;
+    return sState;
+}
 
 void PostRetraceMessage(uint64_t retrace) {
     OSMesgQueue* queue;
     OSMesg msg;
     uint32_t every;
     {
-        std::lock_guard lock(gViLock);
-        queue = gViQueue;
-        msg = gViMsg;
-        every = gViEvery;
+        ClockState& state = State();
+        std::lock_guard lock(state.viLock);
+        queue = state.viQueue;
+        msg = state.viMsg;
+        every = state.viEvery;
     }
     if (queue != nullptr && retrace % every == 0) {
         port_PostMesgFromIrq(queue, msg);
@@ -83,12 +93,13 @@ double Ms(int64_t ns) {
 
 // Waits until no console thread can run and the task queue is drained; false when the clock must end.
 bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
+    ClockState& state = State();
     bool reported = false;
     for (;;) {
         uint64_t epoch;
         {
-            std::lock_guard lock(gIdleLock);
-            epoch = gIdleEpoch;
+            std::lock_guard lock(state.idleLock);
+            epoch = state.idleEpoch;
         }
         // Drained is read twice: a task may be queued between the first read and the idle test.
         if (TasksDrained() && port_ThreadsIdle() && TasksDrained()) {
@@ -98,8 +109,9 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
             return false;
         }
         {
-            std::unique_lock lock(gIdleLock);
-            Lumo::TheClock().WaitForNs(gIdleCv, lock, 1'000'000, [&] { return gIdleEpoch != epoch || gStop.load(); });
+            std::unique_lock lock(state.idleLock);
+            Lumo::TheClock().WaitForNs(state.idleCv, lock, 1'000'000,
+                                       [&] { return state.idleEpoch != epoch || gStop.load(); });
         }
         if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
             std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",
@@ -112,6 +124,7 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
 }
 
 void LockstepClock() {
+    ClockState& state = State();
     const double speed = Port_Speed();
     const int64_t periodUs = static_cast<int64_t>(16667.0 / speed);
     const double slowMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
@@ -130,19 +143,20 @@ void LockstepClock() {
 
         // Timer step: time stops at the earliest timer due by the next retrace; no retrace in this step.
         {
-            std::unique_lock lock(gClockLock);
-            auto due = gVTimers.end();
-            for (auto it = gVTimers.begin(); it != gVTimers.end(); ++it) {
+            std::unique_lock lock(state.clockLock);
+            auto& timers = state.vTimers;
+            auto due = timers.end();
+            for (auto it = timers.begin(); it != timers.end(); ++it) {
                 if (it->due <= nextVi &&
-                    (due == gVTimers.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq))) {
+                    (due == timers.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq))) {
                     due = it;
                 }
             }
-            if (due != gVTimers.end()) {
+            if (due != timers.end()) {
                 const VTimer timer = *due;
-                gVTimers.erase(due);
-                gVTime = std::max(gVTime + gCountBump, timer.due);
-                gCountBump = 0;
+                timers.erase(due);
+                state.vTime = std::max(state.vTime + state.countBump, timer.due);
+                state.countBump = 0;
                 lock.unlock();
                 port_PostMesgFromIrq(timer.mq, timer.msg);
                 waitStart = Port_SteadyNs();
@@ -162,9 +176,9 @@ void LockstepClock() {
         schedule.Wait();
         Port_PacingNote(PORT_PACE_RETRACE, Port_SteadyNs());
         {
-            std::lock_guard lock(gClockLock);
-            gVTime = std::max(gVTime + gCountBump, nextVi);
-            gCountBump = 0;
+            std::lock_guard lock(state.clockLock);
+            state.vTime = std::max(state.vTime + state.countBump, nextVi);
+            state.countBump = 0;
         }
         const uint64_t retrace = tick + 1;
         gTick.store(retrace);
@@ -212,32 +226,34 @@ void ReceiveTimer(uint64_t countdown) {
 } // namespace
 
 void BumpIdleEpoch() {
+    ClockState& state = State();
     {
-        std::lock_guard lock(gIdleLock);
-        gIdleEpoch++;
+        std::lock_guard lock(state.idleLock);
+        state.idleEpoch++;
     }
-    gIdleCv.notify_all();
+    state.idleCv.notify_all();
 }
 
-void ResetClockForTesting() {
+void Clock::Reset() {
+    ClockState& state = State();
     {
-        std::lock_guard lock(gClockLock);
-        gVTime = 0;
-        gCountBump = 0;
-        gVTimers.clear();
-        gTimerSeq = 0;
+        std::lock_guard lock(state.clockLock);
+        state.vTime = 0;
+        state.countBump = 0;
+        state.vTimers.clear();
+        state.timerSeq = 0;
     }
     {
-        std::lock_guard lock(gViLock);
-        gViQueue = nullptr;
-        gViMsg = OSMesg{};
-        gViEvery = 1;
+        std::lock_guard lock(state.viLock);
+        state.viQueue = nullptr;
+        state.viMsg = OSMesg{};
+        state.viEvery = 1;
     }
     {
-        std::lock_guard lock(gIdleLock);
-        gIdleEpoch = 0;
+        std::lock_guard lock(state.idleLock);
+        state.idleEpoch = 0;
     }
-    gViRunning.store(false);
+    state.viRunning.store(false);
     gTick.store(0);
     gLastRetraceNs.store(0);
     gClockLagNs.store(0);
@@ -255,9 +271,10 @@ extern "C" OSTime port_osGetTime(void) {
     if (!Port_Lockstep()) {
         return osGetTime();
     }
-    std::lock_guard lock(gClockLock);
-    gCountBump += 1000;
-    return gVTime + gCountBump;
+    ClockState& state = State();
+    std::lock_guard lock(state.clockLock);
+    state.countBump += 1000;
+    return state.vTime + state.countBump;
 }
 
 extern "C" u32 port_osGetCount(void) {
@@ -269,8 +286,10 @@ extern "C" u32 port_osGetCount(void) {
 
 extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*interval*/, OSMesgQueue* mq, OSMesg msg) {
     if (Port_Lockstep()) {
-        std::lock_guard lock(gClockLock);
-        gVTimers.push_back(VTimer{gVTime + gCountBump + std::max<OSTime>(countdown, 2000), ++gTimerSeq, mq, msg});
+        ClockState& state = State();
+        std::lock_guard lock(state.clockLock);
+        state.vTimers.push_back(
+            VTimer{state.vTime + state.countBump + std::max<OSTime>(countdown, 2000), ++state.timerSeq, mq, msg});
         if (sTraceTimers.IsSet()) {
             std::fprintf(stderr, "[timer] frame %llu countdown %llu\n", static_cast<unsigned long long>(gTick.load()),
                          static_cast<unsigned long long>(countdown));
@@ -291,14 +310,15 @@ extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*in
 }
 
 extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount) {
-    std::lock_guard lock(gViLock);
-    gViQueue = mq;
-    gViMsg = msg;
-    gViEvery = retraceCount == 0 ? 1 : retraceCount;
+    ClockState& state = State();
+    std::lock_guard lock(state.viLock);
+    state.viQueue = mq;
+    state.viMsg = msg;
+    state.viEvery = retraceCount == 0 ? 1 : retraceCount;
 }
 
 extern "C" void port_osCreateViManager(OSPri /*pri*/) {
-    if (gViRunning.exchange(true)) {
+    if (State().viRunning.exchange(true)) {
         return;
     }
     struct sigaction action {};

@@ -25,7 +25,12 @@ extern std::atomic<bool> gStop;
 // Wakes the clock's idle wait (also what port_NotifyMaybeIdle does).
 void BumpIdleEpoch();
 
-// Forgets time, timers and retrace settings; the clock thread must have ended (tests only).
-void ResetClockForTesting();
-
 } // namespace Port::Os
+
+namespace Port::Os::Clock {
+
+// Time, timers, retrace settings and the published facts forgotten, as at program start. The clock, retrace and
+// timer threads must have ended (the console threads' end waits for them).
+void Reset();
+
+} // namespace Port::Os::Clock

@@ -75,6 +75,6 @@ extern "C" int Port_ControllerBits(void) {
     return bits;
 }
 
-void Port::Os::ForgetControllerBitsForTesting() {
+void Port::Os::ControllerBits::Reset() {
     sControllerBits.store(-1, std::memory_order_release);
 }

@@ -8,7 +8,7 @@ extern "C" {
 int Port_ControllerBits(void);
 }
 
-namespace Port::Os {
-// The next Port_ControllerBits computes the mask again (tests only).
-void ForgetControllerBitsForTesting();
-} // namespace Port::Os
+namespace Port::Os::ControllerBits {
+// The next Port_ControllerBits computes the mask again, as at program start.
+void Reset();
+} // namespace Port::Os::ControllerBits

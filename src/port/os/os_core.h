@@ -42,14 +42,15 @@ struct QueueWaiters {
     std::vector<Thread*> send;
 };
 
-// Thrown out of a console thread's OS call once the threads are shut down, so that its host thread unwinds
-// out of game code and ends. Not a std::exception: game code never catches it by accident.
+// Thrown out of a console thread's blocking OS call once the threads are shut down, so that its host thread
+// unwinds out of game code and ends. Not a std::exception: game code never catches it by accident.
 struct ThreadShutdown {};
 
+// The threads' and message queues' whole state (the event table __osEventStateTab is guarded by its lock too).
 struct Core {
     std::mutex lock; // gLock: guards everything below and all message-queue state
     std::unordered_map<OSThread*, Thread*> threads;
-    std::vector<std::unique_ptr<Thread>> records; // every Thread ever made; none freed while the program runs
+    std::vector<std::unique_ptr<Thread>> records; // every Thread made since the last reset; none freed before it
     Thread* current = nullptr;                    // the token
     uint64_t seq = 0;
     bool shuttingDown = false;
@@ -70,6 +71,9 @@ uint64_t NextSeq(Core& core);
 void Reschedule(Core& core, bool force);
 // Waits until me holds the token; throws ThreadShutdown once the threads are shut down.
 void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
+// Called where a console thread is about to block: once the threads are shut down it throws ThreadShutdown, so
+// that the thread leaves game code instead of running on with a failed call. Nothing on a host thread.
+void LeaveIfShutDown(const Core& core);
 // Passes the token on only when no console thread holds it.
 void HostHandOver(Core& core);
 // The same, but the caller wakes the returned thread (or reports idle when it is null and idle is set) after
@@ -82,7 +86,7 @@ void AfterChange(Core& core, std::unique_lock<std::mutex>& lock);
 // parked (what it was about to wait for may have changed meanwhile).
 bool ParkIfStopped(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
 
-// Joins every console host thread after a shutdown and forgets every thread and queue (tests only).
-void ResetThreadsForTesting();
+// After every host thread has ended: forgets every thread, queue and event binding, as at program start.
+void ForgetThreads();
 
 } // namespace Port::Os

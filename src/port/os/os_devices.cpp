@@ -24,17 +24,33 @@ namespace {
 constinit Lumo::EnvSwitch sRealtime("PORT_REALTIME");
 constinit Lumo::EnvSwitch sSpeed("PORT_SPEED");
 
-std::mutex gViFbLock;
-std::unordered_set<uint64_t> gViFbs; // guarded by gViFbLock; only grows
-
 struct ControllerInitRequest {
     OSMesgQueue* mq;
     u8* bits;
     OSContStatus* status;
     std::promise<int> completion;
 };
-std::mutex gControllerInitLock;
-std::deque<std::shared_ptr<ControllerInitRequest>> gControllerInitRequests; // guarded by gControllerInitLock
+
+struct DevicesState {
+    std::mutex viFbLock;                // gViFbLock
+    std::unordered_set<uint64_t> viFbs; // guarded by viFbLock; only grows until the reset
+    std::mutex controllerInitLock;      // gControllerInitLock
+    // Guarded by controllerInitLock.
+    std::deque<std::shared_ptr<ControllerInitRequest>> controllerInitRequests;
+    bool refusing = false; // set at the console threads' end: requests are answered at once
+};
+
+DevicesState& State() {
+    static DevicesState sState;
+    return sState;
+}
+
+// Answers the requests taken out of the queue.
+void Refuse(std::deque<std::shared_ptr<ControllerInitRequest>>& requests) {
+    for (auto& request : requests) {
+        request->completion.set_value(-1);
+    }
+}
 
 double ParseSpeed() {
     if (!sSpeed.IsSet()) {
@@ -68,10 +84,24 @@ void TakePendingSwap() {
     gSwapDone.notify_all();
 }
 
-void ResetDevicesForTesting() {
+} // namespace Port::Os
+
+void Port::Os::Devices::RefuseControllerRequests() {
+    DevicesState& state = State();
+    std::deque<std::shared_ptr<ControllerInitRequest>> pending;
     {
-        std::lock_guard lock(gViFbLock);
-        gViFbs.clear();
+        std::lock_guard lock(state.controllerInitLock);
+        state.refusing = true;
+        pending.swap(state.controllerInitRequests);
+    }
+    Refuse(pending);
+}
+
+void Port::Os::Devices::Reset() {
+    DevicesState& state = State();
+    {
+        std::lock_guard lock(state.viFbLock);
+        state.viFbs.clear();
     }
     {
         std::lock_guard lock(gSwapLock);
@@ -80,15 +110,12 @@ void ResetDevicesForTesting() {
     gSwapDone.notify_all();
     std::deque<std::shared_ptr<ControllerInitRequest>> pending;
     {
-        std::lock_guard lock(gControllerInitLock);
-        pending.swap(gControllerInitRequests);
+        std::lock_guard lock(state.controllerInitLock);
+        state.refusing = false;
+        pending.swap(state.controllerInitRequests);
     }
-    for (auto& request : pending) {
-        request->completion.set_value(-1);
-    }
+    Refuse(pending);
 }
-
-} // namespace Port::Os
 
 using namespace Port::Os;
 
@@ -105,16 +132,18 @@ extern "C" void Port_NoteFrameBuffer(const void* fb) {
     if (fb == nullptr) {
         return;
     }
-    std::lock_guard lock(gViFbLock);
-    gViFbs.insert(reinterpret_cast<uint64_t>(fb));
+    DevicesState& state = State();
+    std::lock_guard lock(state.viFbLock);
+    state.viFbs.insert(reinterpret_cast<uint64_t>(fb));
 }
 
 extern "C" int Port_ViFrameBufferState(const void* addr) {
-    std::lock_guard lock(gViFbLock);
-    if (gViFbs.size() < 2) {
+    DevicesState& state = State();
+    std::lock_guard lock(state.viFbLock);
+    if (state.viFbs.size() < 2) {
         return -1;
     }
-    return gViFbs.count(reinterpret_cast<uint64_t>(addr)) ? 1 : 0;
+    return state.viFbs.count(reinterpret_cast<uint64_t>(addr)) ? 1 : 0;
 }
 
 extern "C" void port_osViSwapBuffer(void* fb) {
@@ -164,8 +193,12 @@ extern "C" s32 port_osContInit(OSMesgQueue* mq, u8* bits, OSContStatus* status) 
     request->status = status;
     std::future<int> result = request->completion.get_future();
     {
-        std::lock_guard lock(gControllerInitLock);
-        gControllerInitRequests.push_back(std::move(request));
+        DevicesState& state = State();
+        std::lock_guard lock(state.controllerInitLock);
+        if (state.refusing) {
+            return -1;
+        }
+        state.controllerInitRequests.push_back(std::move(request));
     }
     // The caller keeps the console token until the main thread has answered.
     return result.get();
@@ -175,12 +208,13 @@ extern "C" void Port_ProcessControllerInitRequests(void) {
     for (;;) {
         std::shared_ptr<ControllerInitRequest> request;
         {
-            std::lock_guard lock(gControllerInitLock);
-            if (gControllerInitRequests.empty()) {
+            DevicesState& state = State();
+            std::lock_guard lock(state.controllerInitLock);
+            if (state.controllerInitRequests.empty()) {
                 return;
             }
-            request = std::move(gControllerInitRequests.front());
-            gControllerInitRequests.pop_front();
+            request = std::move(state.controllerInitRequests.front());
+            state.controllerInitRequests.pop_front();
         }
         request->completion.set_value(osContInit(request->mq, request->bits, request->status));
     }

@@ -20,8 +20,14 @@ extern SwapState gSwap;
 // Display side: takes the pending buffer as the one shown and releases the swapping thread.
 void TakePendingSwap();
 
-// Run-mode answers are read again; frame buffers, swap state and controller requests are forgotten. Pending
-// controller requests are answered -1 (tests only).
-void ResetDevicesForTesting();
-
 } // namespace Port::Os
+
+namespace Port::Os::Devices {
+
+// Answers every waiting controller request with -1 and every later one at once, so that no console thread waits
+// for a main thread that no longer pumps (the console threads' end).
+void RefuseControllerRequests();
+// Frame buffers, swap state and controller requests forgotten (waiting requests answered -1), as at program start.
+void Reset();
+
+} // namespace Port::Os::Devices

@@ -85,9 +85,10 @@ s32 Put(OSMesgQueue* mq, OSMesg msg, s32 flag, bool jam) {
     std::unique_lock lock(core.lock);
     Thread* self = Self();
     while (mq->validCount >= mq->msgCount) {
-        if (flag == OS_MESG_NOBLOCK || self == nullptr || core.shuttingDown) {
+        if (flag == OS_MESG_NOBLOCK || self == nullptr) {
             return -1;
         }
+        LeaveIfShutDown(core);
         Block(core, lock, self, mq, false);
     }
     if (!jam && sTraceOps.IsSet()) {
@@ -142,8 +143,12 @@ extern "C" s32 port_osRecvMesg(OSMesgQueue* mq, OSMesg* msg, s32 flag) {
     std::unique_lock lock(core.lock);
     Thread* self = Self();
     while (mq->validCount == 0) {
-        if (flag == OS_MESG_NOBLOCK || core.shuttingDown) {
+        if (flag == OS_MESG_NOBLOCK) {
             return -1;
+        }
+        LeaveIfShutDown(core);
+        if (core.shuttingDown) {
+            return -1; // a host thread's poll ends with the threads
         }
         if (self != nullptr) {
             if (sTrace.IsSet()) {

@@ -9,40 +9,52 @@
 namespace Port::Os {
 
 namespace {
-std::mutex gPadLock;
-// Guarded by gPadLock.
-OSContPad gPadSnapshot[MAXCONTROLLERS] = {};
-OSContPad gPadLatched[MAXCONTROLLERS] = {};
+
+struct PadsState {
+    std::mutex padLock; // gPadLock
+    // Guarded by padLock.
+    OSContPad snapshot[MAXCONTROLLERS] = {}; // gPadSnapshot: the live pads the main thread published
+    OSContPad latched[MAXCONTROLLERS] = {};  // gPadLatched: what the game reads in lockstep
+};
+
+PadsState& State() {
+    static PadsState sState;
+    return sState;
+}
+
 } // namespace
 
 void LatchPads(uint64_t route) {
+    PadsState& state = State();
     OSContPad pads[MAXCONTROLLERS];
     {
-        std::lock_guard lock(gPadLock);
-        std::memcpy(pads, gPadSnapshot, sizeof pads);
+        std::lock_guard lock(state.padLock);
+        std::memcpy(pads, state.snapshot, sizeof pads);
     }
     if (Hooks().filterLatchedPads) {
         Hooks().filterLatchedPads(route, pads);
     }
-    std::lock_guard lock(gPadLock);
-    std::memcpy(gPadLatched, pads, sizeof pads);
+    std::lock_guard lock(state.padLock);
+    std::memcpy(state.latched, pads, sizeof pads);
 }
 
-void ResetPadsForTesting() {
-    std::lock_guard lock(gPadLock);
-    std::memset(gPadSnapshot, 0, sizeof gPadSnapshot);
-    std::memset(gPadLatched, 0, sizeof gPadLatched);
+void Pads::Reset() {
+    PadsState& state = State();
+    std::lock_guard lock(state.padLock);
+    std::memset(state.snapshot, 0, sizeof state.snapshot);
+    std::memset(state.latched, 0, sizeof state.latched);
 }
 
 } // namespace Port::Os
 
 void Port::PublishPads(const void* pads) {
-    std::lock_guard lock(Os::gPadLock);
-    std::memcpy(Os::gPadSnapshot, pads, sizeof Os::gPadSnapshot);
+    auto& state = Os::State();
+    std::lock_guard lock(state.padLock);
+    std::memcpy(state.snapshot, pads, sizeof state.snapshot);
 }
 
 extern "C" void port_osContGetReadData(OSContPad* pads) {
-    std::lock_guard lock(Port::Os::gPadLock);
-    std::memcpy(pads, Port_Lockstep() ? Port::Os::gPadLatched : Port::Os::gPadSnapshot,
-                sizeof(OSContPad) * MAXCONTROLLERS);
+    auto& state = Port::Os::State();
+    std::lock_guard lock(state.padLock);
+    std::memcpy(pads, Port_Lockstep() ? state.latched : state.snapshot, sizeof(OSContPad) * MAXCONTROLLERS);
 }

@@ -7,6 +7,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
+#include "port/time/steady_clock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,17 +44,6 @@ struct QueuedTask {
     std::shared_ptr<const void> audioCopy; // an audio list as it was at submission (OsHooks::copyAudioTask)
 };
 
-std::mutex gTaskLock;
-std::condition_variable gTaskQueuedCv;
-std::condition_variable gTaskDoneCv;
-// Guarded by gTaskLock.
-std::deque<QueuedTask> gTasks;
-uint64_t gTasksSubmitted = 0;
-uint64_t gTasksProcessed = 0;
-
-std::atomic<OSTask*> gLoaded{nullptr};
-std::atomic<int> gMustDrawPending{0};
-
 // Pump statistics: main thread only.
 struct PumpStats {
     uint64_t graphicsSeen = 0;
@@ -65,7 +55,25 @@ struct PumpStats {
     int typeCount[8] = {};
     uint64_t sumsTick = 0;
 };
-PumpStats sPump;
+
+struct TasksState {
+    std::mutex taskLock;              // gTaskLock
+    std::condition_variable queuedCv; // gTaskQueuedCv
+    std::condition_variable doneCv;   // gTaskDoneCv
+    // Guarded by taskLock.
+    std::deque<QueuedTask> tasks;
+    uint64_t submitted = 0;
+    uint64_t processed = 0;
+
+    std::atomic<OSTask*> loaded{nullptr};
+    std::atomic<int> mustDrawPending{0};
+    PumpStats pump;
+};
+
+TasksState& State() {
+    static TasksState sState;
+    return sState;
+}
 
 uint64_t RenderEvery() {
     if (sRenderEvery.IsSet()) {
@@ -77,27 +85,29 @@ uint64_t RenderEvery() {
 }
 
 bool CatchUpSkipWanted() {
-    return sPump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
+    return State().pump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
            CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
 void FinishTask() {
+    TasksState& state = State();
     {
-        std::lock_guard lock(gTaskLock);
-        gTasksProcessed++;
+        std::lock_guard lock(state.taskLock);
+        state.processed++;
     }
-    gTaskDoneCv.notify_all();
+    state.doneCv.notify_all();
     BumpIdleEpoch();
 }
 
 void RunGraphicsTask(const QueuedTask& task) {
+    PumpStats& pump = State().pump;
     const OsHooks& hooks = Hooks();
     bool stopFrame = false;
     bool shotFrame = false;
     if (hooks.checkCapture) {
         hooks.checkCapture(&stopFrame, &shotFrame);
     }
-    const bool regular = sPump.graphicsSeen++ % RenderEvery() == 0;
+    const bool regular = pump.graphicsSeen++ % RenderEvery() == 0;
     const bool catchUp = regular && CatchUpSkipWanted();
     const bool xcheckDraw = hooks.xcheckWantDraw && hooks.xcheckWantDraw();
 
@@ -118,22 +128,21 @@ void RunGraphicsTask(const QueuedTask& task) {
     }
 
     if (regular) {
-        sPump.skipsInRow = catchUp && skipped ? sPump.skipsInRow + 1 : 0;
-        (skipped ? sPump.skipped : sPump.drawn)++;
+        pump.skipsInRow = catchUp && skipped ? pump.skipsInRow + 1 : 0;
+        (skipped ? pump.skipped : pump.drawn)++;
         const uint64_t tick = gTick.load();
-        if (Port_PacingTrace() && tick - sPump.reportTick >= 600) {
-            if (sPump.skipped > 0) {
+        if (Port_PacingTrace() && tick - pump.reportTick >= 600) {
+            if (pump.skipped > 0) {
                 std::fprintf(stderr,
                              "[pace] last %llu retraces: %llu game frames drawn, %llu skipped to catch up (lag "
                              "now %.1f ms)\n",
-                             static_cast<unsigned long long>(tick - sPump.reportTick),
-                             static_cast<unsigned long long>(sPump.drawn),
-                             static_cast<unsigned long long>(sPump.skipped),
+                             static_cast<unsigned long long>(tick - pump.reportTick),
+                             static_cast<unsigned long long>(pump.drawn), static_cast<unsigned long long>(pump.skipped),
                              static_cast<double>(Port_ClockLagNs()) / 1e6);
             }
-            sPump.drawn = 0;
-            sPump.skipped = 0;
-            sPump.reportTick = tick;
+            pump.drawn = 0;
+            pump.skipped = 0;
+            pump.reportTick = tick;
         }
     }
 
@@ -146,41 +155,44 @@ void RunGraphicsTask(const QueuedTask& task) {
 }
 
 void NoteTaskTime(u32 type, int64_t startNs) {
+    PumpStats& pump = State().pump;
     const uint64_t tick = gTick.load();
-    if (tick != sPump.sumsTick) {
+    if (tick != pump.sumsTick) {
         for (int slot = 0; slot < 8; slot++) {
-            if (sPump.typeMs[slot] > 30.0 || sPump.typeCount[slot] > 20) {
+            if (pump.typeMs[slot] > 30.0 || pump.typeCount[slot] > 20) {
                 std::fprintf(stderr, "[task] frame %llu: %d tasks of type %d took %.1f ms\n",
-                             static_cast<unsigned long long>(sPump.sumsTick), sPump.typeCount[slot], slot,
-                             sPump.typeMs[slot]);
+                             static_cast<unsigned long long>(pump.sumsTick), pump.typeCount[slot], slot,
+                             pump.typeMs[slot]);
             }
-            sPump.typeMs[slot] = 0;
-            sPump.typeCount[slot] = 0;
+            pump.typeMs[slot] = 0;
+            pump.typeCount[slot] = 0;
         }
-        sPump.sumsTick = tick;
+        pump.sumsTick = tick;
     }
     const int slot = static_cast<int>(std::min<u32>(type, 7));
-    sPump.typeMs[slot] += static_cast<double>(Port_SteadyNs() - startNs) / 1e6;
-    sPump.typeCount[slot]++;
+    pump.typeMs[slot] += static_cast<double>(Port_SteadyNs() - startNs) / 1e6;
+    pump.typeCount[slot]++;
 }
 
 } // namespace
 
 bool TasksDrained() {
-    std::lock_guard lock(gTaskLock);
-    return gTasks.empty() && gTasksSubmitted == gTasksProcessed;
+    TasksState& state = State();
+    std::lock_guard lock(state.taskLock);
+    return state.tasks.empty() && state.submitted == state.processed;
 }
 
-void ResetTasksForTesting() {
+void Tasks::Reset() {
+    TasksState& state = State();
     {
-        std::lock_guard lock(gTaskLock);
-        gTasks.clear();
-        gTasksSubmitted = 0;
-        gTasksProcessed = 0;
+        std::lock_guard lock(state.taskLock);
+        state.tasks.clear();
+        state.submitted = 0;
+        state.processed = 0;
     }
-    gLoaded.store(nullptr);
-    gMustDrawPending.store(0);
-    sPump = PumpStats{};
+    state.loaded.store(nullptr);
+    state.mustDrawPending.store(0);
+    state.pump = PumpStats{};
 }
 
 } // namespace Port::Os
@@ -188,12 +200,13 @@ void ResetTasksForTesting() {
 using namespace Port::Os;
 
 extern "C" void osSpTaskLoad(OSTask* t) {
-    gLoaded.store(t);
+    State().loaded.store(t);
 }
 
 extern "C" void osSpTaskStartGo(OSTask* t) {
+    TasksState& state = State();
     if (t == nullptr) {
-        t = gLoaded.load();
+        t = state.loaded.load();
     }
     if (t == nullptr) {
         return;
@@ -210,11 +223,11 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     if (task.type == M_AUDTASK && Port::Hooks().copyAudioTask) {
         audioCopy = Port::Hooks().copyAudioTask(task.data, task.size);
     }
-    std::unique_lock lock(gTaskLock);
+    std::unique_lock lock(state.taskLock);
 
-    if (task.type == M_NJPEGTASK && !sJpegOnWindowThread.IsSet() && !async && lockstep && gTasks.empty() &&
-        gTasksSubmitted == gTasksProcessed) {
-        gTasksSubmitted++;
+    if (task.type == M_NJPEGTASK && !sJpegOnWindowThread.IsSet() && !async && lockstep && state.tasks.empty() &&
+        state.submitted == state.processed) {
+        state.submitted++;
         lock.unlock();
         if (Port::Hooks().runJpegTask) {
             Port::Hooks().runJpegTask(task.data);
@@ -225,20 +238,20 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     }
 
     QueuedTask queued = task;
-    queued.mustDraw = task.type == M_GFXTASK && gMustDrawPending.exchange(0) != 0;
+    queued.mustDraw = task.type == M_GFXTASK && state.mustDrawPending.exchange(0) != 0;
     queued.audioCopy = std::move(audioCopy);
-    gTasks.push_back(queued);
-    const uint64_t mine = ++gTasksSubmitted;
-    gTaskQueuedCv.notify_one();
+    state.tasks.push_back(queued);
+    const uint64_t mine = ++state.submitted;
+    state.queuedCv.notify_one();
 
     // The submitter keeps the console token while it waits: no other game thread runs meanwhile.
     if (lockstep) {
-        while (gTasksProcessed < mine && !gStop.load()) {
-            gTaskDoneCv.wait_for(lock, std::chrono::milliseconds(250));
+        while (state.processed < mine && !gStop.load()) {
+            state.doneCv.wait_for(lock, std::chrono::milliseconds(250));
         }
     } else if (!async) {
-        gTaskDoneCv.wait_for(lock, std::chrono::milliseconds(250),
-                             [&] { return gTasksProcessed >= mine || gStop.load(); });
+        state.doneCv.wait_for(lock, std::chrono::milliseconds(250),
+                              [&] { return state.processed >= mine || gStop.load(); });
     }
 }
 
@@ -249,15 +262,17 @@ extern "C" u32 osSpTaskYielded(OSTask* /*t*/) {
 }
 
 extern "C" bool Port_ZspTaskPending(void) {
-    std::lock_guard lock(gTaskLock);
-    return !gTasks.empty();
+    TasksState& state = State();
+    std::lock_guard lock(state.taskLock);
+    return !state.tasks.empty();
 }
 
 extern "C" void Port_MustDrawThisFrame(void) {
-    gMustDrawPending.store(1);
+    State().mustDrawPending.store(1);
 }
 
 void Port::PumpZspTasks() {
+    TasksState& state = State();
     const OsHooks& hooks = Hooks();
     if (hooks.tryPresentCpuFrame) {
         hooks.tryPresentCpuFrame();
@@ -265,12 +280,12 @@ void Port::PumpZspTasks() {
     for (;;) {
         QueuedTask task;
         {
-            std::lock_guard lock(gTaskLock);
-            if (gTasks.empty()) {
+            std::lock_guard lock(state.taskLock);
+            if (state.tasks.empty()) {
                 break;
             }
-            task = gTasks.front();
-            gTasks.pop_front();
+            task = state.tasks.front();
+            state.tasks.pop_front();
         }
         const int64_t start = Port_SteadyNs();
         if (task.type == M_GFXTASK) {
@@ -298,19 +313,22 @@ void Port::PumpZspTasks() {
 }
 
 bool Port::WaitForZspTasks(int timeoutMs) {
-    std::unique_lock lock(gTaskLock);
-    gTaskQueuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !gTasks.empty() || gStop.load(); });
-    return !gTasks.empty() && !gStop.load();
+    TasksState& state = State();
+    std::unique_lock lock(state.taskLock);
+    state.queuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&state] { return !state.tasks.empty() || gStop.load(); });
+    return !state.tasks.empty() && !gStop.load();
 }
 
 void Port::StopDevices() {
+    TasksState& state = State();
     gStop.store(true);
     {
         // Taken so that a waiter between its test and its wait cannot miss the wake-up.
-        std::lock_guard lock(gTaskLock);
+        std::lock_guard lock(state.taskLock);
     }
-    gTaskQueuedCv.notify_all();
-    gTaskDoneCv.notify_all();
+    state.queuedCv.notify_all();
+    state.doneCv.notify_all();
     BumpIdleEpoch();
     InterruptSleeps();
 }

@@ -5,7 +5,11 @@ namespace Port::Os {
 // No task is queued and every submitted task has been processed (the lockstep clock's "drained").
 bool TasksDrained();
 
-// Forgets queued tasks, counts and the pump's statistics (tests only).
-void ResetTasksForTesting();
-
 } // namespace Port::Os
+
+namespace Port::Os::Tasks {
+
+// Queued tasks, counts and the pump's statistics forgotten, as at program start.
+void Reset();
+
+} // namespace Port::Os::Tasks

@@ -1,5 +1,6 @@
 #include "port/os/os_core.h"
 
+#include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Env.h"
 #include "port/os/host_threads.h"
 #include "port/os/port_os.h"
@@ -7,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Port::Os {
 
@@ -79,9 +81,10 @@ int CallerId() {
 } // namespace
 
 Core& TheCore() {
-    // Never destroyed: console host threads may still run while the process exits.
-    static Core* sCore = new Core();
-    return *sCore;
+    // Destroyed only by a normal exit, which comes after every host thread has been joined: the program itself ends
+    // with an immediate exit while its threads run.
+    static Core sCore;
+    return sCore;
 }
 
 Thread* Self() {
@@ -140,6 +143,12 @@ void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
         me->cv.wait(lock);
     }
     if (core.shuttingDown) {
+        throw ThreadShutdown{};
+    }
+}
+
+void LeaveIfShutDown(const Core& core) {
+    if (core.shuttingDown && Self() != nullptr) {
         throw ThreadShutdown{};
     }
 }
@@ -363,9 +372,7 @@ extern "C" void port_ShutdownThreads(void) {
 
 namespace Port::Os {
 
-void ResetThreadsForTesting() {
-    port_ShutdownThreads();
-    WaitForHostThreadsForTesting();
+void ForgetThreads() {
     Core& core = TheCore();
     std::lock_guard lock(core.lock);
     core.threads.clear();
@@ -375,6 +382,7 @@ void ResetThreadsForTesting() {
     core.shuttingDown = false;
     core.waiters.clear();
     core.queueStorage.clear();
+    std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
 }
 
 } // namespace Port::Os

@@ -27,9 +27,17 @@ constinit Lumo::EnvSwitch sTraceDma("PORT_TRACE");
 // Requests with a buffer that is not a host pointer are reported this many times per run.
 constexpr int kBadBufferReports = 4;
 
-OSPiHandle gCartHandle = {};
-OSPiHandle gDriveHandle = {};
-std::atomic<int> sBadBufferCount{0};
+// Game threads call the bus one at a time; the report count is shared with host threads.
+struct PiBusState {
+    OSPiHandle cartHandle = {};  // gCartHandle
+    OSPiHandle driveHandle = {}; // gDriveHandle
+    std::atomic<int> badBufferCount{0};
+};
+
+PiBusState& State() {
+    static PiBusState sState;
+    return sState;
+}
 
 void CartRead(u32 devAddr, u8* buffer, size_t size) {
     // A plain ROM offset and its bus address 0x10000000 + offset reach the same byte.
@@ -42,11 +50,17 @@ void CartRead(u32 devAddr, u8* buffer, size_t size) {
 
 } // namespace
 
-void ResetPiBusForTesting() {
-    gCartHandle = OSPiHandle{};
-    gDriveHandle = OSPiHandle{};
+void PiBus::Reset() {
+    State().cartHandle = OSPiHandle{};
+    State().driveHandle = OSPiHandle{};
+    State().badBufferCount.store(0);
     __osPiTable = nullptr;
-    sBadBufferCount.store(0);
+    __osFlashHandler = OSPiHandle{};
+    __osFlashMsg = OSIoMesg{};
+    __osFlashMessageQ = OSMesgQueue{};
+    __osFlashMsgBuf = OSMesg{};
+    __osFlashVersion = 0;
+    std::memset(__osFlashID, 0, sizeof __osFlashID);
 }
 
 } // namespace Port::Os
@@ -54,17 +68,19 @@ void ResetPiBusForTesting() {
 using namespace Port::Os;
 
 extern "C" OSPiHandle* port_osCartRomInit(void) {
-    gCartHandle.type = DEVICE_TYPE_CART;
-    gCartHandle.baseAddress = 0xB0000000u;
-    gCartHandle.domain = 0;
-    return &gCartHandle;
+    OSPiHandle& handle = State().cartHandle;
+    handle.type = DEVICE_TYPE_CART;
+    handle.baseAddress = 0xB0000000u;
+    handle.domain = 0;
+    return &handle;
 }
 
 extern "C" OSPiHandle* osDriveRomInit(void) {
-    gDriveHandle.type = DEVICE_TYPE_BULK;
-    gDriveHandle.baseAddress = 0xA6000000u;
-    gDriveHandle.domain = 0;
-    return &gDriveHandle;
+    OSPiHandle& handle = State().driveHandle;
+    handle.type = DEVICE_TYPE_BULK;
+    handle.baseAddress = 0xA6000000u;
+    handle.domain = 0;
+    return &handle;
 }
 
 extern "C" s32 osEPiLinkHandle(OSPiHandle* handle) {
@@ -82,7 +98,7 @@ extern "C" s32 port_osEPiStartDma(OSPiHandle* handle, OSIoMesg* mb, s32 directio
     u8* buffer = static_cast<u8*>(mb->dramAddr);
     if ((static_cast<uint64_t>(dram) >> 32) == 0) {
         // A console address that was never made a host pointer, or null: nothing moves.
-        if (sBadBufferCount.fetch_add(1) < kBadBufferReports) {
+        if (State().badBufferCount.fetch_add(1) < kBadBufferReports) {
             std::fprintf(stderr, "[dma-bad] dram=%p dev=0x%x size=0x%x caller=%p slide=0x%lx\n", mb->dramAddr,
                          mb->devAddr, static_cast<unsigned>(mb->size), __builtin_return_address(0),
                          static_cast<unsigned long>(Port::ProgramSlide()));

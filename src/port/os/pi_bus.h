@@ -30,7 +30,7 @@ bool IsFlash(OSPiHandle* handle);
 
 } // extern "C"
 
-namespace Port::Os {
-// Handles back to all 0, the handle list empty and the bad-buffer report count at 0 (tests only).
-void ResetPiBusForTesting();
-} // namespace Port::Os
+namespace Port::Os::PiBus {
+// Handles back to all 0, the handle list empty and the bad-buffer report count at 0, as at program start.
+void Reset();
+} // namespace Port::Os::PiBus

@@ -1,8 +1,8 @@
 #include "port/os/rom_image.h"
 
 #include "lumo/utils/Env.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
+#include "port/userfiles/rom_check.h"
 
 #include <spdlog/spdlog.h>
 
@@ -20,8 +20,15 @@ constinit Lumo::EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
 // Far above any console ROM (the supported one is 16 MiB): a bigger file is not read into memory.
 constexpr off_t kMaxRomBytes = off_t{512} << 20;
 
-std::vector<uint8_t> gRom; // filled once before the game starts, then only read
-RomHooks sRomHooks;
+struct RomState {
+    std::vector<uint8_t> rom; // gRom: filled once before the game starts, then only read
+    RomHooks hooks;           // set at composition
+};
+
+RomState& State() {
+    static RomState sState;
+    return sState;
+}
 
 bool ReadWhole(std::FILE* file, const char* path) {
     struct stat info {};
@@ -40,8 +47,9 @@ bool ReadWhole(std::FILE* file, const char* path) {
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         return false;
     }
-    gRom.resize(static_cast<size_t>(length));
-    if (std::fread(gRom.data(), 1, gRom.size(), file) != gRom.size()) {
+    std::vector<uint8_t>& rom = State().rom;
+    rom.resize(static_cast<size_t>(length));
+    if (std::fread(rom.data(), 1, rom.size(), file) != rom.size()) {
         SPDLOG_ERROR("ROM {}: short read", path);
         return false;
     }
@@ -63,16 +71,17 @@ bool LoadRom(const char* path) {
 
 bool LiftRom() {
     // The lifting and the dump read tables at fixed offsets: any other file would be misread.
-    if (!CheckRomDump(gRom.data(), gRom.size()).empty()) {
+    const RomState& state = State();
+    if (!CheckRomDump(state.rom.data(), state.rom.size()).empty()) {
         SPDLOG_ERROR("The loaded ROM is not the supported dump; it is not lifted");
         return false;
     }
-    if (sRomHooks.liftResidentImage != nullptr) {
-        sRomHooks.liftResidentImage();
+    if (state.hooks.liftResidentImage != nullptr) {
+        state.hooks.liftResidentImage();
     }
     if (sDumpMovesets.IsSet()) {
-        if (sRomHooks.dumpMovesets != nullptr) {
-            sRomHooks.dumpMovesets(sDumpMovesets.Text().c_str());
+        if (state.hooks.dumpMovesets != nullptr) {
+            state.hooks.dumpMovesets(sDumpMovesets.Text().c_str());
         }
         ExitProcessNow(0);
     }
@@ -80,20 +89,20 @@ bool LiftRom() {
 }
 
 const uint8_t* RomData() {
-    return gRom.data();
+    return State().rom.data();
 }
 
 size_t RomSize() {
-    return gRom.size();
+    return State().rom.size();
 }
 
 void SetRomHooks(const RomHooks& hooks) {
-    sRomHooks = hooks;
+    State().hooks = hooks;
 }
 
-void ResetRomForTesting() {
-    std::vector<uint8_t>().swap(gRom);
-    sRomHooks = RomHooks{};
+void RomImage::Reset() {
+    std::vector<uint8_t>().swap(State().rom);
+    State().hooks = RomHooks{};
 }
 
 } // namespace Port

@@ -28,10 +28,14 @@ struct RomHooks {
 };
 void SetRomHooks(const RomHooks& hooks);
 
-// Forgets the image and the hooks (tests only).
-void ResetRomForTesting();
-
 } // namespace Port
+
+namespace Port::RomImage {
+
+// No image and no hooks, as at program start.
+void Reset();
+
+} // namespace Port::RomImage
 
 extern "C" {
 // Big-endian word at a ROM offset; 0 when it would pass the end.

@@ -47,12 +47,18 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size);
 // ---- Tests ----
 std::vector<uint8_t> FlashContentsForTesting();
 std::vector<uint8_t> SramContentsForTesting();
-// Buffers back to their start-up state (flash erased, SRAM 0), files unread, brackets closed.
-void ResetSaveDevicesForTesting();
-void ResetFlashForTesting();
-void ResetSramForTesting();
 
 } // namespace Port::Os
+
+namespace Port::Os::Flash {
+// The chip erased, its file unread and no bank write open, as at program start.
+void Reset();
+} // namespace Port::Os::Flash
+
+namespace Port::Os::Sram {
+// The SRAM cleared, its file unread and no write bracket open, as at program start.
+void Reset();
+} // namespace Port::Os::Sram
 
 extern "C" {
 void Port_BeginFlashBankWrite(void);

@@ -1,7 +1,7 @@
 #include "port/os/save_file.h"
 
-#include "port/launcher/protected_save.h"
 #include "port/os/save_devices.h"
+#include "port/userfiles/protected_save.h"
 
 #include <spdlog/spdlog.h>
 

@@ -18,20 +18,26 @@ namespace {
 constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
 constinit Lumo::EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
 
-// Lock order: gSramWriteLock before gSramLock; the save writer's own lock is taken only under gSramWriteLock.
-std::mutex gSramWriteLock; // serialises loading and file writes; guards gSramFile
-SaveFileState gSramFile{"sram", {}, {}};
-std::mutex gSramLock;              // guards gSram and gSramLoaded
-std::array<u8, kSramSize> gSram{}; // always in QZX byte order
-bool gSramLoaded = false;
-std::atomic<int> gSramBracket{0};
-std::atomic<bool> gSramBracketDirty{false};
+// Lock order: writeLock before lock; the save writer's own lock is taken only under writeLock.
+struct SramState {
+    std::mutex writeLock; // gSramWriteLock: serialises loading and file writes; guards file
+    SaveFileState file{"sram", {}, {}};
+    std::mutex lock;                  // gSramLock: guards sram and loaded
+    std::array<u8, kSramSize> sram{}; // always in QZX byte order
+    bool loaded = false;
+    std::atomic<int> bracket{0};
+    std::atomic<bool> bracketDirty{false};
+    std::mutex pathTextLock; // guards pathText
+    std::string pathText;    // storage of Port_SramFilePath's answer
+};
 
-std::mutex gSramPathTextLock; // guards gSramPathText
-std::string gSramPathText;    // storage of Port_SramFilePath's answer
+SramState& State() {
+    static SramState sState;
+    return sState;
+}
 
 bool BracketOpen() {
-    return gSramBracket.load() > 0;
+    return State().bracket.load() > 0;
 }
 
 } // namespace
@@ -52,17 +58,17 @@ std::string SramPath() {
 void SramLoad() {
     bool rewrite = false;
     {
-        std::lock_guard writeLock(gSramWriteLock);
-        std::lock_guard lock(gSramLock);
-        if (gSramLoaded) {
+        std::lock_guard writeLock(State().writeLock);
+        std::lock_guard lock(State().lock);
+        if (State().loaded) {
             return;
         }
-        gSramLoaded = true; // a failed load is not retried
+        State().loaded = true; // a failed load is not retried
         const std::string path = SramPath();
         // One byte more than the SRAM, to recognise an oversized file.
         std::vector<u8> scratch(kSramSize + 1, 0);
         size_t got = 0;
-        if (ReadSaveFile(gSramFile, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+        if (ReadSaveFile(State().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
             return;
         }
         if (TraceFlash()) {
@@ -75,7 +81,7 @@ void SramLoad() {
             SramOrder order = SramOrder::QZX;
             std::string error;
             if (codec.normalize(scratch, normalized, &order, error) && normalized.size() == kSramSize) {
-                std::copy(normalized.begin(), normalized.end(), gSram.begin());
+                std::copy(normalized.begin(), normalized.end(), State().sram.begin());
                 if (order != SramOrder::QZX && order != SramOrder::Blank) {
                     const char* name = codec.orderName != nullptr ? codec.orderName(order) : "another byte order";
                     std::fprintf(stderr, "[sram] %s was in %s; rewriting it in QZX byte order\n", path.c_str(), name);
@@ -83,18 +89,18 @@ void SramLoad() {
                 }
             } else {
                 std::fprintf(stderr, "[sram] %s: %s\n", path.c_str(), error.c_str());
-                std::copy_n(scratch.begin(), kSramSize, gSram.begin());
-                gSramFile.invalid = error.empty() ? std::string("its byte order was not recognised") : error;
+                std::copy_n(scratch.begin(), kSramSize, State().sram.begin());
+                State().file.invalid = error.empty() ? std::string("its byte order was not recognised") : error;
             }
         } else {
-            std::copy_n(scratch.begin(), std::min(got, kSramSize), gSram.begin());
+            std::copy_n(scratch.begin(), std::min(got, kSramSize), State().sram.begin());
             if (got > kSramSize) {
-                gSramFile.invalid = "it is larger than 32768 bytes";
+                State().file.invalid = "it is larger than 32768 bytes";
             } else if (got != kSramSize && got > 0) {
-                gSramFile.invalid = "it holds " + std::to_string(got) + " bytes instead of 32768";
+                State().file.invalid = "it holds " + std::to_string(got) + " bytes instead of 32768";
             }
-            if (!gSramFile.invalid.empty()) {
-                SPDLOG_WARN("[sram] {}: {}; its first bytes are used as they are", path, gSramFile.invalid);
+            if (!State().file.invalid.empty()) {
+                SPDLOG_WARN("[sram] {}: {}; its first bytes are used as they are", path, State().file.invalid);
             }
         }
     }
@@ -105,20 +111,20 @@ void SramLoad() {
 
 void SramSave() {
     if (BracketOpen()) {
-        gSramBracketDirty.store(true);
+        State().bracketDirty.store(true);
         return;
     }
     SramWriteFile();
 }
 
 void SramWriteFile() {
-    std::lock_guard writeLock(gSramWriteLock);
+    std::lock_guard writeLock(State().writeLock);
     std::array<u8, kSramSize> snapshot;
     {
-        std::lock_guard lock(gSramLock);
-        snapshot = gSram;
+        std::lock_guard lock(State().lock);
+        snapshot = State().sram;
     }
-    WriteSaveFile(gSramFile, SramPath(), snapshot.data(), snapshot.size());
+    WriteSaveFile(State().file, SramPath(), snapshot.data(), snapshot.size());
 }
 
 void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
@@ -134,9 +140,9 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         }
         bool changed = false;
         {
-            std::lock_guard lock(gSramLock);
-            if (std::memcmp(gSram.data() + offset, converted.data(), count) != 0) {
-                std::memcpy(gSram.data() + offset, converted.data(), count);
+            std::lock_guard lock(State().lock);
+            if (std::memcmp(State().sram.data() + offset, converted.data(), count) != 0) {
+                std::memcpy(State().sram.data() + offset, converted.data(), count);
                 changed = true;
             }
         }
@@ -146,8 +152,8 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         return;
     }
     {
-        std::lock_guard lock(gSramLock);
-        std::memcpy(buffer, gSram.data() + offset, count);
+        std::lock_guard lock(State().lock);
+        std::memcpy(buffer, State().sram.data() + offset, count);
     }
     if (codec.toHost != nullptr) {
         codec.toHost(buffer, offset, count);
@@ -155,24 +161,20 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
 }
 
 std::vector<uint8_t> SramContentsForTesting() {
-    std::lock_guard lock(gSramLock);
-    return {gSram.begin(), gSram.end()};
+    std::lock_guard lock(State().lock);
+    return {State().sram.begin(), State().sram.end()};
 }
 
-void ResetSramForTesting() {
-    std::lock_guard writeLock(gSramWriteLock);
-    std::lock_guard lock(gSramLock);
-    gSram.fill(0);
-    gSramLoaded = false;
-    gSramBracket.store(0);
-    gSramBracketDirty.store(false);
-    gSramFile.unreadable.clear();
-    gSramFile.invalid.clear();
-}
-
-void ResetSaveDevicesForTesting() {
-    ResetFlashForTesting();
-    ResetSramForTesting();
+void Sram::Reset() {
+    SramState& state = State();
+    std::lock_guard writeLock(state.writeLock);
+    std::lock_guard lock(state.lock);
+    state.sram.fill(0);
+    state.loaded = false;
+    state.bracket.store(0);
+    state.bracketDirty.store(false);
+    state.file.unreadable.clear();
+    state.file.invalid.clear();
 }
 
 } // namespace Port::Os
@@ -180,23 +182,23 @@ void ResetSaveDevicesForTesting() {
 using namespace Port::Os;
 
 extern "C" const char* Port_SramFilePath(void) {
-    std::lock_guard lock(gSramPathTextLock);
-    gSramPathText = SramPath();
-    return gSramPathText.c_str();
+    std::lock_guard lock(State().pathTextLock);
+    State().pathText = SramPath();
+    return State().pathText.c_str();
 }
 
 extern "C" void Port_BeginSramWrite(void) {
-    gSramBracket.fetch_add(1);
+    State().bracket.fetch_add(1);
 }
 
 extern "C" void Port_EndSramWrite(void) {
-    int open = gSramBracket.load();
+    int open = State().bracket.load();
     do {
         if (open <= 0) {
             return; // an end without a begin closes nothing
         }
-    } while (!gSramBracket.compare_exchange_weak(open, open - 1));
-    if (open == 1 && gSramBracketDirty.exchange(false)) {
+    } while (!State().bracket.compare_exchange_weak(open, open - 1));
+    if (open == 1 && State().bracketDirty.exchange(false)) {
         SramWriteFile();
     }
 }

@@ -125,7 +125,11 @@ namespace Port {
 using Kiv9Decompressor = s32 (*)(const void* src, void* dst);
 void SetKiv9Decompressor(Kiv9Decompressor decompressor);
 
-// Call counters and remembered state of the trace loggers back to program start (tests only).
-void ResetTraceLoggersForTesting();
-
 } // namespace Port
+
+namespace Port::TraceLoggers {
+
+// Call counters and remembered state of the trace loggers back to program start.
+void Reset();
+
+} // namespace Port::TraceLoggers

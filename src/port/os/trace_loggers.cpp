@@ -21,45 +21,54 @@ constexpr int kF2LLines = 3001;
 constexpr int kAlloc64Lines = 401;
 constexpr long kAllocAllCalls = 2000001;
 
-// Counters of concurrent callers may miscount by one now and then, which is fine for a trace.
-std::atomic<int> sLastState{-1};
-std::atomic<int> sF2LCalls{0};
-std::atomic<int> sAlloc64Count{0};
-std::atomic<long> sAllocCalls{0};
-
 struct AllocWindow {
     unsigned long lo;
     unsigned long hi;
 };
 
-std::mutex sWindowLock;
-bool sWindowLoaded = false; // guarded by sWindowLock
-AllocWindow sWindow{};      // guarded by sWindowLock
+struct TraceLoggersState {
+    // Counters of concurrent callers may miscount by one now and then, which is fine for a trace.
+    std::atomic<int> lastState{-1};
+    std::atomic<int> f2lCalls{0};
+    std::atomic<int> alloc64Count{0};
+    std::atomic<long> allocCalls{0};
+
+    std::mutex windowLock;
+    bool windowLoaded = false; // guarded by windowLock
+    AllocWindow window{};      // guarded by windowLock
+};
+
+TraceLoggersState& State() {
+    static TraceLoggersState sState;
+    return sState;
+}
 
 // The window is read from its switches on first use.
 AllocWindow TheAllocWindow() {
-    std::lock_guard lock(sWindowLock);
-    if (!sWindowLoaded) {
-        sWindow.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
-        sWindow.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Text().c_str(), nullptr, 16) : 0xFFFFF;
-        sWindowLoaded = true;
+    TraceLoggersState& state = State();
+    std::lock_guard lock(state.windowLock);
+    if (!state.windowLoaded) {
+        state.window.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
+        state.window.hi = sAllocLogHi.IsSet() ? std::strtoul(sAllocLogHi.Text().c_str(), nullptr, 16) : 0xFFFFF;
+        state.windowLoaded = true;
     }
-    return sWindow;
+    return state.window;
 }
 
 } // namespace
 
-void Port::ResetTraceLoggersForTesting() {
-    sLastState.store(-1);
-    sF2LCalls.store(0);
-    sAlloc64Count.store(0);
-    sAllocCalls.store(0);
-    std::lock_guard lock(sWindowLock);
-    sWindowLoaded = false;
+void Port::TraceLoggers::Reset() {
+    TraceLoggersState& state = State();
+    state.lastState.store(-1);
+    state.f2lCalls.store(0);
+    state.alloc64Count.store(0);
+    state.allocCalls.store(0);
+    std::lock_guard lock(state.windowLock);
+    state.windowLoaded = false;
 }
 
 extern "C" void Port_TraceState(int state) {
-    const int previous = sLastState.exchange(state);
+    const int previous = State().lastState.exchange(state);
     // The switch is looked at only when the state changes, so it can be set mid-run.
     if (state != previous && sTraceState.IsSetNow()) {
         std::fprintf(stderr, "[state] %d @frame %llu\n", state, static_cast<unsigned long long>(Port_ViTick()));
@@ -67,7 +76,7 @@ extern "C" void Port_TraceState(int state) {
 }
 
 extern "C" void Port_LogF2L(float mf[4][4], void* m) {
-    if (!sMtxLog.IsSet() || sF2LCalls.fetch_add(1) >= kF2LLines) {
+    if (!sMtxLog.IsSet() || State().f2lCalls.fetch_add(1) >= kF2LLines) {
         return;
     }
     std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1], mf[0][2],
@@ -80,12 +89,12 @@ extern "C" void Port_LogAlloc(void* p, int n, void* caller) {
     }
     const unsigned long slide = static_cast<unsigned long>(Port::ProgramSlide());
     if (sAllocLog.Text().rfind('a', 0) != 0) {
-        if (n == 64 && sAlloc64Count.fetch_add(1) < kAlloc64Lines) {
+        if (n == 64 && State().alloc64Count.fetch_add(1) < kAlloc64Lines) {
             std::fprintf(stderr, "[alloc] %p caller=%p slide=0x%lx\n", p, caller, slide);
         }
         return;
     }
-    if (sAllocCalls.fetch_add(1) >= kAllocAllCalls) {
+    if (State().allocCalls.fetch_add(1) >= kAllocAllCalls) {
         return;
     }
     const AllocWindow window = TheAllocWindow();

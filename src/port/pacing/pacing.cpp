@@ -3,11 +3,12 @@
 #include "port/pacing/pacing_stats.h"
 
 #include "lumo/utils/Env.h"
-#include "port/os/port_os.h"
+#include "port/time/steady_clock.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -35,12 +36,30 @@ struct Series {
 
 constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 
-std::mutex gStatsLock;
-// Guarded by gStatsLock.
-Series gSeries[PORT_PACE_KINDS] = {{"retrace"}, {"drawn"}, {"shown"}};
-uint64_t gRetraces = 0;
+struct PacingState {
+    std::mutex statsLock; // gStatsLock
+    // Guarded by statsLock.
+    Series series[PORT_PACE_KINDS] = {{"retrace"}, {"drawn"}, {"shown"}};
+    uint64_t retraces = 0;
 
-bool (*sVblankSource)(int64_t*, int64_t*) = nullptr;
+    // Main thread only (Port_DisplayFollowWindow).
+    int64_t nextDisplayCheck = 0;
+    int lastDisplay = -1;
+
+    // Set at composition or by a test while no clock thread runs.
+    std::atomic<uint64_t (*)()> retraceCounter{nullptr};
+    std::atomic<bool (*)(int64_t*, int64_t*)> vblankSource{nullptr};
+};
+
+PacingState& State() {
+    static PacingState sState;
+    return sState;
+}
+
+uint64_t RetraceCount() {
+    const auto counter = State().retraceCounter.load();
+    return counter != nullptr ? counter() : 0;
+}
 
 void Add(Stats& s, float ms, int frames, bool off, bool brk) {
     s.ms.push_back(ms);
@@ -63,7 +82,8 @@ void Print(const char* scope, const Series& series, const Stats& stats) {
 
 extern "C" bool Port_DisplayVblank(int64_t* period, int64_t* vblank) {
     // This platform learns nothing about the display's refresh; tests may stand in for one.
-    return sVblankSource != nullptr && sVblankSource(period, vblank);
+    const auto source = State().vblankSource.load();
+    return source != nullptr && source(period, vblank);
 }
 
 extern "C" void Port_BeforePresent(void) {}
@@ -71,18 +91,17 @@ extern "C" void Port_BeforePresent(void) {}
 extern "C" void Port_PreciseTimingThread(void) {}
 
 extern "C" void Port_DisplayFollowWindow(void* sdlWindow) {
-    static int64_t sNextCheck = 0;
-    static int sLastDisplay = -1;
+    PacingState& state = State();
     const int64_t now = Port_SteadyNs();
-    if (sdlWindow == nullptr || now < sNextCheck) {
+    if (sdlWindow == nullptr || now < state.nextDisplayCheck) {
         return;
     }
-    sNextCheck = now + 500'000'000;
+    state.nextDisplayCheck = now + 500'000'000;
     const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(sdlWindow));
-    if (display < 0 || display == sLastDisplay) {
+    if (display < 0 || display == state.lastDisplay) {
         return;
     }
-    sLastDisplay = display;
+    state.lastDisplay = display;
     SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(display, &mode) != 0) {
         return;
@@ -102,8 +121,9 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
     if (!sTracePacing.IsSet() || kind < 0 || kind >= PORT_PACE_KINDS) {
         return;
     }
-    std::lock_guard lock(gStatsLock);
-    Series& s = gSeries[kind];
+    PacingState& state = State();
+    std::lock_guard lock(state.statsLock);
+    Series& s = state.series[kind];
     if (s.last != 0 && tNs > s.last) {
         const float ms = static_cast<float>(static_cast<double>(tNs - s.last) / 1'000'000.0);
         if (sTracePacing.Text() == "2") {
@@ -125,44 +145,52 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
         s.last = tNs;
     }
     if (kind == PORT_PACE_RETRACE) {
-        gRetraces += 1;
-        if (gRetraces % 600 == 0) {
-            std::fprintf(stderr, "[pacing] frame %llu:\n", static_cast<unsigned long long>(Port_ViTick()));
-            for (Series& each : gSeries) {
+        state.retraces += 1;
+        if (state.retraces % 600 == 0) {
+            std::fprintf(stderr, "[pacing] frame %llu:\n", static_cast<unsigned long long>(RetraceCount()));
+            for (Series& each : state.series) {
                 Print("10s", each, each.window);
                 each.window = Stats{};
             }
-            for (const Series& each : gSeries) {
+            for (const Series& each : state.series) {
                 Print("total", each, each.total);
             }
         }
     }
 }
 
-namespace Port {
-
-void SetDisplayVblankForTesting(bool (*source)(int64_t* period, int64_t* vblank)) {
-    sVblankSource = source;
+void Port::SetDisplayVblankForTesting(bool (*source)(int64_t* period, int64_t* vblank)) {
+    State().vblankSource.store(source);
 }
-
-void ResetPacingForTesting() {
-    std::lock_guard lock(gStatsLock);
-    for (Series& s : gSeries) {
-        s.last = 0;
-        s.lastFrames = -1;
-        s.window = Stats{};
-        s.total = Stats{};
-    }
-    gRetraces = 0;
-}
-
-} // namespace Port
 
 namespace Port::Pacing {
 
+void SetRetraceCounter(uint64_t (*counter)()) {
+    State().retraceCounter.store(counter);
+}
+
+void Reset() {
+    PacingState& state = State();
+    {
+        std::lock_guard lock(state.statsLock);
+        for (Series& s : state.series) {
+            s.last = 0;
+            s.lastFrames = -1;
+            s.window = Stats{};
+            s.total = Stats{};
+        }
+        state.retraces = 0;
+    }
+    state.nextDisplayCheck = 0;
+    state.lastDisplay = -1;
+    state.retraceCounter.store(nullptr);
+    state.vblankSource.store(nullptr);
+}
+
 Totals TotalsForTesting(int kind) {
-    std::lock_guard lock(gStatsLock);
-    const Stats& stats = gSeries[kind].total;
+    PacingState& state = State();
+    std::lock_guard lock(state.statsLock);
+    const Stats& stats = state.series[kind].total;
     Totals totals;
     totals.count = stats.ms.size();
     totals.offGrid = stats.offGrid;

@@ -1,8 +1,8 @@
 #pragma once
 
-// The port's time base and its pacing diagnostics: the process clock (Lumo::TheClock) behind every timing decision, the
-// display-refresh hooks (they report nothing on this platform) and percentile statistics of the intervals
-// between retraces and drawn pictures, printed every 600 retraces with PORT_TRACE_PACING.
+// The port's pacing diagnostics: the display-refresh hooks (they report nothing on this platform) and percentile
+// statistics of the intervals between retraces and drawn pictures, printed every 600 retraces with PORT_TRACE_PACING.
+// Its time base is port/time/steady_clock.h.
 
 #include <cstdint>
 
@@ -14,7 +14,6 @@ enum PortPaceKind : int32_t {
 };
 
 extern "C" {
-int64_t Port_SteadyNs(void);
 bool Port_DisplayVblank(int64_t* period, int64_t* vblank);
 void Port_BeforePresent(void);
 void Port_PreciseTimingThread(void);
@@ -28,13 +27,15 @@ namespace Port {
 // Tests may report a display refresh (period and a vblank time in ns); null restores "nothing known".
 void SetDisplayVblankForTesting(bool (*source)(int64_t* period, int64_t* vblank));
 
-// Sleeps until Port_SteadyNs reaches targetNs, or until InterruptSleeps is called.
-void SleepUntilNs(int64_t targetNs);
-// Wakes every sleeper of SleepUntilNs at once, and keeps later sleeps from waiting, until ResumeSleeps.
-void InterruptSleeps();
-void ResumeSleeps();
-
-// Forgets every pacing note, as at program start.
-void ResetPacingForTesting();
-
 } // namespace Port
+
+namespace Port::Pacing {
+
+// The retrace count that the periodic report names as its frame: the OS emulation's Port_ViTick, which sits above
+// pacing, set at composition. Without it the report names frame 0.
+void SetRetraceCounter(uint64_t (*counter)());
+
+// Forgets every note, the display followed, the retrace counter and a test's display refresh, as at program start.
+void Reset();
+
+} // namespace Port::Pacing

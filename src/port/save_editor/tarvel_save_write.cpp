@@ -2,7 +2,7 @@
 
 #include "lumo/utils/AtomicFile.h"
 #include "port/frist_sram/frist_sram.h"
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
 #include <spdlog/spdlog.h>
 

@@ -25,10 +25,18 @@ namespace {
 
 constexpr const char* kBuiltinList = "port/shader_warmup.txt";
 
-std::set<ShaderKey> sKnown;
-std::string sListPath;
-std::shared_ptr<ShaderWarmupWindow> sScreen;
-ShaderWarmupHost sHost;
+// Main thread only.
+struct ShaderWarmupState {
+    std::set<ShaderKey> known;
+    std::string listPath;
+    std::shared_ptr<ShaderWarmupWindow> screen;
+    ShaderWarmupHost host; // set at composition
+};
+
+ShaderWarmupState& State() {
+    static ShaderWarmupState sState;
+    return sState;
+}
 
 constinit Lumo::EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
 constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
@@ -40,15 +48,15 @@ bool Tracing() {
 }
 
 std::shared_ptr<Lumo::ResourceManager> Resources() {
-    return sHost.resourceManager ? sHost.resourceManager() : ResourceGetResourceManager();
+    return State().host.resourceManager ? State().host.resourceManager() : ResourceGetResourceManager();
 }
 
 std::shared_ptr<Rastra::Interpreter> TheInterpreter() {
-    return sHost.interpreter ? sHost.interpreter() : nullptr;
+    return State().host.interpreter ? State().host.interpreter() : nullptr;
 }
 
 bool WindowRunning() {
-    return sHost.isRunning ? sHost.isRunning() : false;
+    return State().host.isRunning ? State().host.isRunning() : false;
 }
 
 void RecordHook(uint64_t id0, uint64_t id1) {
@@ -58,21 +66,19 @@ void RecordHook(uint64_t id0, uint64_t id1) {
 } // namespace
 
 void SetShaderWarmupHost(ShaderWarmupHost host) {
-    sHost = std::move(host);
+    State().host = std::move(host);
 }
 
-void ResetShaderWarmupForTesting() {
-    sKnown.clear();
-    sListPath.clear();
-    sScreen.reset();
+void ShaderWarmup::Reset() {
+    State() = ShaderWarmupState{};
 }
 
 std::shared_ptr<ShaderWarmupWindow> ShaderWarmupScreen() {
-    return sScreen;
+    return State().screen;
 }
 
 const std::string& ShaderListPath() {
-    return sListPath;
+    return State().listPath;
 }
 
 std::string ReadText(const std::string& path) {
@@ -100,24 +106,25 @@ void Parse(const std::string& text, std::vector<ShaderKey>& out) {
             continue;
         }
         const ShaderKey key{id0, id1};
-        if (sKnown.insert(key).second) {
+        if (State().known.insert(key).second) {
             out.push_back(key);
         }
     }
 }
 
 void Record(uint64_t id0, uint64_t id1) {
-    if (!sKnown.insert({id0, id1}).second) {
+    if (!State().known.insert({id0, id1}).second) {
         return;
     }
-    if (std::FILE* file = std::fopen(sListPath.c_str(), "a")) {
+    if (std::FILE* file = std::fopen(State().listPath.c_str(), "a")) {
         std::fprintf(file, "%016" PRIx64 " %016" PRIx64 "\n", id0, id1);
         std::fclose(file);
     }
 }
 
 void BeginShaderWarmup() {
-    sListPath = sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
+    State().listPath =
+        sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
 
     std::vector<ShaderKey> keys;
     if (auto resources = Resources()) {
@@ -129,14 +136,14 @@ void BeginShaderWarmup() {
         }
     }
     const size_t shipped = keys.size();
-    Parse(ReadText(sListPath), keys);
+    Parse(ReadText(State().listPath), keys);
 
     Rastra::gPortShaderCreated = RecordHook;
 
     const bool off = sNoWarmup.IsSet();
     if (Tracing()) {
         std::fprintf(stderr, "[shader] warm-up: %zu programs (%zu shipped, %zu from %s)%s\n", keys.size(), shipped,
-                     keys.size() - shipped, sListPath.c_str(), off ? ", off" : "");
+                     keys.size() - shipped, State().listPath.c_str(), off ? ", off" : "");
     }
     if (off) {
         return;
@@ -149,34 +156,34 @@ void BeginShaderWarmup() {
     if (gfx->ShaderWarmupProgress() >= 1.0f) {
         return;
     }
-    sScreen = std::make_shared<ShaderWarmupWindow>();
-    if (sHost.addWindow) {
-        sHost.addWindow(sScreen);
+    State().screen = std::make_shared<ShaderWarmupWindow>();
+    if (State().host.addWindow) {
+        State().host.addWindow(State().screen);
     }
 }
 
 bool PumpShaderWarmup() {
-    if (!sScreen) {
+    if (!State().screen) {
         return false;
     }
     auto gfx = TheInterpreter();
     if (gfx && WindowRunning()) {
-        if (sHost.handleEvents) {
-            sHost.handleEvents();
+        if (State().host.handleEvents) {
+            State().host.handleEvents();
         }
         if (WindowRunning()) {
-            sScreen->progress = gfx->ShaderWarmupProgress();
+            State().screen->progress = gfx->ShaderWarmupProgress();
             Rastra::RastraGfx endOfList[1] = {{{0xDF000000u, 0}}};
-            const bool drawn = sHost.drawFrame ? sHost.drawFrame(endOfList) : false;
-            if (!drawn || sScreen->progress < 1.0f) {
+            const bool drawn = State().host.drawFrame ? State().host.drawFrame(endOfList) : false;
+            if (!drawn || State().screen->progress < 1.0f) {
                 return true;
             }
         }
     }
-    if (sHost.removeWindow) {
-        sHost.removeWindow(ShaderWarmupWindow::kName);
+    if (State().host.removeWindow) {
+        State().host.removeWindow(ShaderWarmupWindow::kName);
     }
-    sScreen.reset();
+    State().screen.reset();
     if (WindowRunning() && Tracing()) {
         std::fprintf(stderr, "[shader] startup warm-up complete; starting intro\n");
     }
@@ -186,8 +193,8 @@ bool PumpShaderWarmup() {
 bool RunShaderWarmup() {
     BeginShaderWarmup();
     while (PumpShaderWarmup()) {
-        if (sHost.pause) {
-            sHost.pause();
+        if (State().host.pause) {
+            State().host.pause();
         } else {
             Lumo::TheClock().SleepForNs(1'000'000);
         }

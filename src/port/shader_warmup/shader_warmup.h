@@ -74,9 +74,14 @@ void Parse(const std::string& text, std::vector<ShaderKey>& out);
 void Record(uint64_t id0, uint64_t id1);
 std::string ReadText(const std::string& path);
 
-// Forgets the known keys, the list path and the progress window (tests start each case afresh).
-void ResetShaderWarmupForTesting();
 std::shared_ptr<ShaderWarmupWindow> ShaderWarmupScreen();
 const std::string& ShaderListPath();
 
 } // namespace Port
+
+namespace Port::ShaderWarmup {
+
+// No known keys, list path, progress window or host, as at program start.
+void Reset();
+
+} // namespace Port::ShaderWarmup

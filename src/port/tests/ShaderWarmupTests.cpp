@@ -40,7 +40,7 @@ public:
 class ShaderWarmup : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;
         StartInterpreter(mApi);
@@ -49,7 +49,7 @@ protected:
 
     void TearDown() override {
         Port::SetShaderWarmupHost({});
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
         Rastra::gPortShaderCreated = nullptr;
         Rastra::GfxSetInstance(nullptr);
         Rastra::sResourceManager.reset();
@@ -95,10 +95,11 @@ protected:
 
     size_t BuiltinCount() {
         std::vector<ShaderKey> keys;
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
         auto file = mResources.Manager()->GetArchiveManager()->LoadFile("port/shader_warmup.txt");
         Port::Parse(std::string(file->Buffer->begin(), file->Buffer->end()), keys);
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
+        Port::SetShaderWarmupHost(Host());
         return keys.size();
     }
 

@@ -5,10 +5,10 @@
 #include "lumo/utils/Env.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
-#include "port/launcher/digest.h"
 #include "port/lift/frist_lift.h"
 #include "port/text/text_csv.h"
 #include "port/text/text_state.h"
+#include "port/userfiles/digest.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -311,24 +311,9 @@ void Call(u16 target) {
     G.pc = target;
 }
 
-u32 Execute(u8 op) {
-    if (op >= 0x40 && op < 0x80) {
-        if (op == 0x76) {
-            G.halted = 1;
-            return 4;
-        }
-        const int destination = (op >> 3) & 7;
-        const int source = op & 7;
-        if (destination == source) {
-            return Trap();
-        }
-        SetR(destination, GetR(source));
-        return destination == 6 || source == 6 ? 8 : 4;
-    }
-    if (op >= 0x80 && op < 0xC0) {
-        Alu((op >> 3) & 7, GetR(op & 7));
-        return (op & 7) == 6 ? 8 : 4;
-    }
+// 0x00-0x3F: 16-bit loads, loads and stores through a register pair, increments and decrements, immediate loads,
+// the accumulator's rotates, relative jumps and the flag operations.
+u32 ExecLoadsAndSteps(u8 op) {
     switch (op) {
     case 0x00:
         return 4;
@@ -457,6 +442,87 @@ u32 Execute(u8 op) {
     case 0x3F:
         G.f = static_cast<u8>((G.f & kFlagZ) | (Carry() ? 0 : kFlagC));
         return 4;
+    default:
+        return Trap(); // STOP
+    }
+}
+
+// 0x40-0x7F: register-to-register loads, and HALT in the place of LD (HL),(HL).
+u32 ExecRegisterLoad(u8 op) {
+    if (op == 0x76) {
+        G.halted = 1;
+        return 4;
+    }
+    const int destination = (op >> 3) & 7;
+    const int source = op & 7;
+    if (destination == source) {
+        return Trap();
+    }
+    SetR(destination, GetR(source));
+    return destination == 6 || source == 6 ? 8 : 4;
+}
+
+// 0xC0-0xFF, the I/O page and the rest: immediate arithmetic, high-page and absolute loads and stores, the stack
+// pointer's loads, the jump through HL and the interrupt switch.
+u32 ExecHighPage(u8 op) {
+    switch (op) {
+    case 0xC6:
+    case 0xCE:
+    case 0xD6:
+    case 0xDE:
+    case 0xE6:
+    case 0xEE:
+    case 0xF6:
+    case 0xFE:
+        Alu((op >> 3) & 7, Fetch());
+        return 8;
+    case 0xE0:
+        Write(static_cast<u16>(0xFF00 + Fetch()), G.a);
+        return 12;
+    case 0xF0:
+        G.a = Read(static_cast<u16>(0xFF00 + Fetch()));
+        return 12;
+    case 0xE2:
+        Write(static_cast<u16>(0xFF00 + G.c), G.a);
+        return 8;
+    case 0xF2:
+        G.a = Read(static_cast<u16>(0xFF00 + G.c));
+        return 8;
+    case 0xEA:
+        Write(Fetch16(), G.a);
+        return 16;
+    case 0xFA:
+        G.a = Read(Fetch16());
+        return 16;
+    case 0xE8:
+        G.sp = SpPlusOffset();
+        return 16;
+    case 0xF8:
+        SetHL(SpPlusOffset());
+        return 12;
+    case 0xF9:
+        G.sp = HL();
+        return 8;
+    case 0xE9:
+        Jump(HL());
+        return 4;
+    case 0xF3:
+        G.ime = 0;
+        G.imeDelay = 0;
+        return 4;
+    case 0xFB:
+        G.imeDelay = 1;
+        return 4;
+    default:
+        // STOP, RST 0x00-0x30 and the unassigned opcodes.
+        return Trap();
+    }
+}
+
+// 0xC0-0xFF: returns, pops and pushes, jumps and calls, the prefixed opcodes and RST 0x38; the rest of the block
+// goes to ExecHighPage.
+u32 ExecControlFlow(u8 op) {
+    switch (op) {
     case 0xC0:
     case 0xC8:
     case 0xD0:
@@ -520,62 +586,28 @@ u32 Execute(u8 op) {
     case 0xCD:
         Call(Fetch16());
         return 24;
-    case 0xC6:
-    case 0xCE:
-    case 0xD6:
-    case 0xDE:
-    case 0xE6:
-    case 0xEE:
-    case 0xF6:
-    case 0xFE:
-        Alu((op >> 3) & 7, Fetch());
-        return 8;
     case 0xCB:
         return ExecCB();
     case 0xFF:
         Call(0x38);
         return 16;
-    case 0xE0:
-        Write(static_cast<u16>(0xFF00 + Fetch()), G.a);
-        return 12;
-    case 0xF0:
-        G.a = Read(static_cast<u16>(0xFF00 + Fetch()));
-        return 12;
-    case 0xE2:
-        Write(static_cast<u16>(0xFF00 + G.c), G.a);
-        return 8;
-    case 0xF2:
-        G.a = Read(static_cast<u16>(0xFF00 + G.c));
-        return 8;
-    case 0xEA:
-        Write(Fetch16(), G.a);
-        return 16;
-    case 0xFA:
-        G.a = Read(Fetch16());
-        return 16;
-    case 0xE8:
-        G.sp = SpPlusOffset();
-        return 16;
-    case 0xF8:
-        SetHL(SpPlusOffset());
-        return 12;
-    case 0xF9:
-        G.sp = HL();
-        return 8;
-    case 0xE9:
-        Jump(HL());
-        return 4;
-    case 0xF3:
-        G.ime = 0;
-        G.imeDelay = 0;
-        return 4;
-    case 0xFB:
-        G.imeDelay = 1;
-        return 4;
     default:
-        // STOP, RST 0x00-0x30 and the unassigned opcodes.
-        return Trap();
+        return ExecHighPage(op);
     }
+}
+
+u32 Execute(u8 op) {
+    if (op < 0x40) {
+        return ExecLoadsAndSteps(op);
+    }
+    if (op < 0x80) {
+        return ExecRegisterLoad(op);
+    }
+    if (op < 0xC0) {
+        Alu((op >> 3) & 7, GetR(op & 7));
+        return (op & 7) == 6 ? 8 : 4;
+    }
+    return ExecControlFlow(op);
 }
 
 // Execution from video RAM, echo RAM, OAM or the I/O page means the program has run wild.

@@ -2,8 +2,8 @@
 // program sent through the serial port and a SHA-1 of the final picture's shades. Test programs report through
 // the serial port, so this is how they are run outside the game.
 
-#include "port/launcher/digest.h"
 #include "port/tobik_core/tobik_core.h"
+#include "port/userfiles/digest.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -167,7 +167,7 @@ void ApplyFingers(OSContPad* pad, float width, float height, const std::vector<F
     }
 }
 
-void ResetForTesting() {
+void Reset() {
     if (sEventWatch) {
         SDL_DelEventWatch(&OnEvent, nullptr);
         sEventWatch = false;

@@ -110,8 +110,8 @@ public:
     void UpdateElement() override {}
 };
 
-// Test hook: forgets the window and the state between tests.
-void ResetForTesting();
+// The event watch removed and the state and taps forgotten, as at program start.
+void Reset();
 
 } // namespace Port::Touch
 

@@ -21,16 +21,25 @@ namespace Port {
 
 namespace {
 
-std::mutex sMutex; // guards sConfig and sCvars
-std::shared_ptr<Lumo::Config> sConfig;
-std::shared_ptr<Lumo::ConsoleVariable> sCvars;
+// Handed over at composition; a fatal Vulkan failure may read them from any thread.
+struct VulkanFailureState {
+    std::mutex lock; // guards config and cvars
+    std::shared_ptr<Lumo::Config> config;
+    std::shared_ptr<Lumo::ConsoleVariable> cvars;
+};
+
+VulkanFailureState& State() {
+    static VulkanFailureState sState;
+    return sState;
+}
 
 } // namespace
 
 void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
-    std::lock_guard lock(sMutex);
-    sConfig = std::move(config);
-    sCvars = std::move(cvars);
+    VulkanFailureState& state = State();
+    std::lock_guard lock(state.lock);
+    state.config = std::move(config);
+    state.cvars = std::move(cvars);
 }
 
 bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
@@ -62,9 +71,10 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     std::shared_ptr<Lumo::Config> config;
     std::shared_ptr<Lumo::ConsoleVariable> cvars;
     {
-        std::lock_guard lock(sMutex);
-        config = sConfig;
-        cvars = sCvars;
+        VulkanFailureState& state = State();
+        std::lock_guard lock(state.lock);
+        config = state.config;
+        cvars = state.cvars;
     }
     const bool selected = SelectOpenGLForNextLaunch(config.get(), cvars.get());
     const std::string message = VulkanFailureMessage(reason, selected);

@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"game/src/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
                       Case{"src/port/os/a.cpp", "port/generated/b.h", "src/port/generated/b.h", false},
                       Case{"src/port/generated/a.cpp", "port/lift/b.h", "src/port/lift/b.h", true},
+                      Case{"src/port/program/a.cpp", "port/generated/b.h", "src/port/generated/b.h", true},
+                      Case{"src/port/program/a.cpp", "b.h", "game/src/b.h", true},
+                      Case{"src/port/entry/a.cpp", "port/program/b.h", "src/port/program/b.h", false},
                       Case{"src/port/engine/a.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", true}));
 
 INSTANTIATE_TEST_SUITE_P(

@@ -121,7 +121,7 @@ TEST(GuConvert, IdentityInFixedPoint) {
 
 TEST(GuConvert, ConversionGoesThroughTheMatrixLog) {
     Fakes::ScopedEnv log("PORT_MTXLOG", "1");
-    Port::ResetTraceLoggersForTesting();
+    Port::TraceLoggers::Reset();
     float mf[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {0, 0, 0, 0}, {9, 10, 11, 12}};
     Mtx m;
     char expected[96];

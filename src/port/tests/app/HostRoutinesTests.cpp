@@ -12,8 +12,8 @@ namespace {
 
 class HostRoutines : public ::testing::Test {
 protected:
-    void SetUp() override { Port::ResetHostRoutinesForTesting(); }
-    void TearDown() override { Port::ResetHostRoutinesForTesting(); }
+    void SetUp() override { Port::HostRoutines::Reset(); }
+    void TearDown() override { Port::HostRoutines::Reset(); }
 };
 
 TEST_F(HostRoutines, ModelCallbackSaysOnceThatItIsNotPorted) {

@@ -25,13 +25,13 @@ class AcmdTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Port::AudioHle::Reset();
-        Port::ResetRomForTesting();
+        Port::RomImage::Reset();
         Env("PORT_AUDIO_HLE", std::nullopt);
         Env("PORT_TRACE_ACMD", std::nullopt);
     }
     void TearDown() override {
         Port::AudioHle::Reset();
-        Port::ResetRomForTesting();
+        Port::RomImage::Reset();
     }
 
     void Env(const std::string& name, const std::optional<std::string>& value) {

@@ -1,7 +1,7 @@
 #include "AcmdFixture.h"
 
+#include "port/engine/runtime.h"
 #include "port/os/os_hooks.h"
-#include "port/os/os_testing.h"
 #include "port/os/port_os.h"
 
 namespace {
@@ -12,10 +12,10 @@ class TaskCopy : public AcmdTest {
 protected:
     void SetUp() override {
         AcmdTest::SetUp();
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
     }
     void TearDown() override {
-        Port::Os::ResetForTesting();
+        Port::ResetRuntime();
         AcmdTest::TearDown();
     }
 

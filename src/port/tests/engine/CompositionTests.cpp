@@ -20,6 +20,7 @@
 #include "port/cvar_keys.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
+#include "port/engine/module_teardown.h"
 #include "port/engine/shell_gui.h"
 #include "port/os/os_hooks.h"
 #include "port/shader_warmup/shader_warmup.h"
@@ -55,14 +56,13 @@ class Composition : public ::testing::Test {
 protected:
     void SetUp() override {
         sBoxes.clear();
-        Port::CompositionSeams seams;
-        seams.makeWindow = [](std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable>) {
+        mSeams.makeWindow = [](std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable>) {
             return std::static_pointer_cast<Lumo::Window>(std::make_shared<Fakes::FakeWindow>(config));
         };
-        seams.errorBox = [](const std::string& title, const std::string& text) { sBoxes.emplace_back(title, text); };
-        seams.builtInArchive = mArchive.empty() ? nullptr : mArchive.data();
-        seams.builtInArchiveSize = mArchive.size();
-        Port::SetCompositionSeams(seams);
+        mSeams.errorBox = [](const std::string& title, const std::string& text) { sBoxes.emplace_back(title, text); };
+        mSeams.builtInArchive = mArchive.empty() ? nullptr : mArchive.data();
+        mSeams.builtInArchiveSize = mArchive.size();
+        Port::SetCompositionSeams(mSeams);
     }
     void TearDown() override {
         Port::Shutdown();
@@ -80,6 +80,7 @@ protected:
     Fakes::ScopedEnv mBattleRes{"PORT_BATTLE_RES", std::nullopt};
     Fakes::SignalStateGuard mSignals;
     std::vector<char> mArchive;
+    Port::CompositionSeams mSeams;
 };
 
 TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
@@ -97,6 +98,30 @@ TEST_F(Composition, ComposesInTheShellsOrderAndRegistersEveryBridge) {
     EXPECT_TRUE(EventSystemGetEvents());
     EXPECT_TRUE(WindowIsRunning());
     EXPECT_TRUE(sBoxes.empty());
+}
+
+// Stands in for the game's modules: records when they are composed and what they still find when they come apart.
+std::vector<std::string> sGameModules;
+
+void ComposeGameModules(Port::ModuleTeardown& teardown) {
+    sGameModules.push_back("composed");
+    teardown.Add("game", [] {
+        const bool framework = EventSystemGetEvents() && CVarGetConsoleVariable() && ResourceGetResourceManager();
+        sGameModules.push_back(framework ? "reset with the framework there" : "reset without the framework");
+    });
+}
+
+TEST_F(Composition, TheGameModulesComeApartOnceAndBeforeTheFrameworkTheyUse) {
+    sGameModules.clear();
+    mSeams.composeGame = &ComposeGameModules;
+    Port::SetCompositionSeams(mSeams);
+    ASSERT_TRUE(Port::Init());
+    EXPECT_EQ(sGameModules, std::vector<std::string>{"composed"});
+
+    Port::Shutdown();
+    Port::Shutdown();
+    EXPECT_EQ(sGameModules, (std::vector<std::string>{"composed", "reset with the framework there"}));
+    EXPECT_FALSE(EventSystemGetEvents());
 }
 
 TEST_F(Composition, CreatesTheControllerDatabaseOnlyWhenMissing) {
@@ -248,7 +273,7 @@ protected:
     }
     void TearDown() override {
         Composition::TearDown();
-        Port::ResetShaderWarmupForTesting();
+        Port::ShaderWarmup::Reset();
     }
 
     Fakes::RecordingRenderingApi* mApi = nullptr;

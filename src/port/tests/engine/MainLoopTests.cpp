@@ -6,7 +6,6 @@
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/pacing/pacing.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +85,14 @@ class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         mClock = std::make_unique<Fakes::FakeClock>(Fakes::FakeClock::Mode::SleepersMoveTime, 1'000 * kMs);
-        Port::ResetMainLoopForTesting();
-        Port_GfxTranslateResetForTesting();
+        Port::MainLoop::Reset();
+        Port::GfxTranslate::Reset();
         mWindow = std::make_shared<CountingWindow>(std::make_shared<Lumo::Config>("", nullptr));
         WindowSetWindowComponent(mWindow);
     }
     void TearDown() override {
         WindowSetWindowComponent(nullptr);
-        Port::ResetMainLoopForTesting();
+        Port::MainLoop::Reset();
         mClock.reset();
     }
 

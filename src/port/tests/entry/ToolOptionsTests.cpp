@@ -1,7 +1,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "port/entry/tool_options.h"
-#include "port/launcher/digest.h"
-#include "port/launcher/rom_check.h"
+#include "port/userfiles/digest.h"
+#include "port/userfiles/rom_check.h"
 
 #include <gtest/gtest.h>
 

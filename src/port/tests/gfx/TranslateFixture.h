@@ -62,8 +62,8 @@ protected:
 
     static void ResetAll() {
         Rastra::InstallServices({});
-        Memmap_ResetForTesting();
-        Port_GfxTranslateResetForTesting();
+        Port::AddressMap::Reset();
+        Port::GfxTranslate::Reset();
     }
 
     // Registers the bytes as a raw blob and returns the console address of their first byte.

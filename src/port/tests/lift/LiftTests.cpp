@@ -69,9 +69,9 @@ void Be(std::vector<uint8_t>& rom, size_t at, uint32_t v) {
 class Lift : public ::testing::Test {
 protected:
     void SetUp() override {
-        Port::ResetRomForTesting();
-        Port::ResetGfxServicesForTesting();
-        Port::Lift::SetTablesForTesting(&kTables);
+        Port::RomImage::Reset();
+        Port::GfxServices::Reset();
+        Port::Lift::SetTables(&kTables);
         std::vector<uint8_t> rom(0x4000, 0);
         Be(rom, 0x100, 0x11223344);
         Be(rom, 0x104, 0x55667788);
@@ -106,8 +106,8 @@ protected:
         FLift_LoadImage(0);
     }
     void TearDown() override {
-        Port::Lift::SetTablesForTesting(nullptr);
-        Port::ResetRomForTesting();
+        Port::Lift::Reset();
+        Port::RomImage::Reset();
     }
 
     template <typename T> static T At(const uint8_t* p, size_t off) {

@@ -4,10 +4,10 @@
 
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/Env.h"
-#include "port/launcher/protected_save.h"
 #include "port/os/pi_bus.h"
 #include "port/os/save_devices.h"
 #include "port/os/sram_codec.h"
+#include "port/userfiles/protected_save.h"
 
 #include <atomic>
 #include <cstring>

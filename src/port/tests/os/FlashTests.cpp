@@ -28,7 +28,8 @@ protected:
 
 TEST_F(Flash, AMissingFileReadsErasedAndShortFilesFillTheStart) {
     EXPECT_EQ(Read(0, 8), Bytes(8, 0xFF));
-    Port::Os::ResetSaveDevicesForTesting();
+    Port::Os::Flash::Reset();
+    Port::Os::Sram::Reset();
     WriteBytes(FlashFile(), Bytes{1, 2, 3});
     EXPECT_EQ(Read(0, 6), (Bytes{1, 2, 3, 0xFF, 0xFF, 0xFF}));
 }

@@ -1,9 +1,9 @@
 #include "DeviceFixture.h"
 
-#include "port/launcher/digest.h"
-#include "port/launcher/rom_check.h"
 #include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
+#include "port/userfiles/digest.h"
+#include "port/userfiles/rom_check.h"
 
 using namespace OsTesting;
 
@@ -108,7 +108,7 @@ TEST_F(PiBus, RegistersOfEveryDeviceButTheFlashStatusReadZero) {
 }
 
 TEST(RomImage, ReadWordsAreBigEndianAndZeroPastTheEnd) {
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     Fakes::TemporaryFolder folder;
     WriteBytes(folder.File("rom.qzb"), Bytes{0x12, 0x34, 0x56, 0x78, 0x9A});
     ASSERT_TRUE(Port::LoadRom(folder.File("rom.qzb").c_str()));
@@ -117,11 +117,11 @@ TEST(RomImage, ReadWordsAreBigEndianAndZeroPastTheEnd) {
     EXPECT_EQ(port_rom_read_u32(1), 0x3456789Au);
     EXPECT_EQ(port_rom_read_u32(2), 0u);
     EXPECT_EQ(port_rom_read_u32(0xFFFFFFFFu), 0u);
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
 }
 
 TEST(RomImage, RefusesMissingFilesAndFolders) {
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     Fakes::TemporaryFolder folder;
     EXPECT_FALSE(Port::LoadRom(folder.File("missing.qzb").c_str()));
     EXPECT_FALSE(Port::LoadRom(folder.Path().c_str()));
@@ -133,12 +133,14 @@ std::string sDumpValue;
 int sExitStatus = -1;
 
 TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     Fakes::TemporaryFolder folder;
     const Bytes rom = Pattern(256);
     WriteBytes(folder.File("rom.qzb"), rom);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(rom.data(), rom.size()), rom.size());
     sLifts = 0;
+    sDumpValue.clear();
+    sExitStatus = -1;
     Port::RomHooks hooks;
     hooks.liftResidentImage = [] { sLifts++; };
     hooks.dumpMovesets = [](const char* value) { sDumpValue = value; };
@@ -160,13 +162,13 @@ TEST(RomImage, LiftsTheResidentImageAndDumpsMovesetsOnRequest) {
     EXPECT_EQ(sDumpValue, "moves.txt");
     EXPECT_EQ(sExitStatus, 0);
     Port::SetSupportedRomForTesting("", 0);
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
 }
 
 // Lifting and the moveset dump read tables at fixed offsets: another file (even one of the right size) must be
 // refused before either runs.
 TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
     Fakes::TemporaryFolder folder;
     const Bytes supported = Pattern(256, 1);
     Port::SetSupportedRomForTesting(Port::Sha1Hex(supported.data(), supported.size()), supported.size());
@@ -188,7 +190,7 @@ TEST(RomImage, NeverLiftsOrDumpsAnImageThatIsNotTheSupportedDump) {
         EXPECT_TRUE(sDumpValue.empty());
     }
     Port::SetSupportedRomForTesting("", 0);
-    Port::Os::ResetForTesting();
+    Port::ResetRuntime();
 }
 
 } // namespace

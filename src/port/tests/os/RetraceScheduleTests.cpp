@@ -2,6 +2,7 @@
 
 #include "port/os/os_clock.h"
 #include "port/os/retrace_schedule.h"
+#include "port/pacing/pacing.h"
 
 using namespace OsTesting;
 

@@ -212,7 +212,7 @@ TEST_F(Stubs, AllocationLogCountsBlocksOfSixtyFourOrWatchesAWindow) {
     Env("PORT_ALLOCLOG", "all");
     Env("PORT_ALLOCLOG_LO", "1000");
     Env("PORT_ALLOCLOG_HI", "2000");
-    Port::ResetTraceLoggersForTesting();
+    Port::TraceLoggers::Reset();
     StderrCapture err;
     Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F81}), 0x80, nullptr);  // ends just inside the window
     Port_LogAlloc(reinterpret_cast<void*>(uintptr_t{0x300F00}), 0x100, nullptr); // ends at its start

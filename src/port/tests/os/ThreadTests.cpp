@@ -1,4 +1,5 @@
 #include "fakes/ScriptedGameThreads.h"
+#include "port/os/host_threads.h"
 
 using namespace OsTesting;
 using ::testing::ElementsAre;
@@ -326,6 +327,74 @@ TEST_F(ConsoleThreads, DumpListsTokenThreadsAndQueues) {
     EXPECT_NE(err.find("  id=4 pri=12 state=2 dead=0 waitingOn="), std::string::npos) << err;
     EXPECT_NE(err.find(" (queue 0/1) blocks=1\n"), std::string::npos) << err;
     EXPECT_NE(err.find("@stack thread=4 slide=0x0:"), std::string::npos) << err;
+}
+
+// After the shutdown, a thread that still held the token must leave game code at its next blocking call: were the
+// call answered -1, a game loop that ignores the answer (the scheduler's) would spin and the end would never come.
+struct BlockingCall {
+    const char* name;
+    bool full; // the queue holds a message before the thread runs
+    s32 (*call)(OSMesgQueue* q);
+};
+
+void PrintTo(const BlockingCall& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BlockingCallAfterShutdown : public OsTest, public ::testing::WithParamInterface<BlockingCall> {};
+
+TEST_P(BlockingCallAfterShutdown, UnwindsTheThreadInsteadOfFailing) {
+    OSMesgQueue q;
+    OSMesg slot;
+    port_osCreateMesgQueue(&q, &slot, 1);
+    if (GetParam().full) {
+        ASSERT_EQ(port_osSendMesg(&q, Msg(1), OS_MESG_NOBLOCK), 0);
+    }
+    std::atomic<bool> running{false};
+    std::atomic<bool> shutDown{false};
+    std::atomic<int> failed{0};
+    Start(2, 10, [&] {
+        running = true;
+        Await([&] { return shutDown.load(); }); // still inside game code, holding the token
+        for (int i = 0; i < 100; i++) {
+            if (GetParam().call(&q) == -1) {
+                failed++;
+            }
+        }
+        mJournal.Add("ran on after the shutdown");
+    });
+    Await([&] { return running.load(); });
+    port_ShutdownThreads();
+    shutDown = true;
+    Port::Os::WaitForHostThreads();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(mJournal.Size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, BlockingCallAfterShutdown,
+    ::testing::Values(BlockingCall{"ReceiveFromAnEmptyQueue", false,
+                                   [](OSMesgQueue* q) { return port_osRecvMesg(q, nullptr, OS_MESG_BLOCK); }},
+                      BlockingCall{"SendToAFullQueue", true,
+                                   [](OSMesgQueue* q) { return port_osSendMesg(q, Msg(2), OS_MESG_BLOCK); }}),
+    CaseName<BlockingCall>);
+
+TEST_F(ConsoleThreads, NonBlockingReceiveAfterTheShutdownStillAnswersAtOnce) {
+    OSMesgQueue q;
+    OSMesg slot;
+    port_osCreateMesgQueue(&q, &slot, 1);
+    std::atomic<bool> running{false};
+    std::atomic<bool> shutDown{false};
+    Start(2, 10, [&] {
+        running = true;
+        Await([&] { return shutDown.load(); });
+        mJournal.Add(port_osRecvMesg(&q, nullptr, OS_MESG_NOBLOCK) == -1 ? "failed" : "received");
+    });
+    Await([&] { return running.load(); });
+    port_ShutdownThreads();
+    shutDown = true;
+    Port::Os::WaitForHostThreads();
+    EXPECT_THAT(mJournal.Entries(), ElementsAre("failed"));
 }
 
 } // namespace

@@ -12,8 +12,8 @@ using Port::Pacing::TotalsForTesting;
 
 class PacingNotes : public ::testing::Test {
 protected:
-    void SetUp() override { Port::ResetPacingForTesting(); }
-    void TearDown() override { Port::ResetPacingForTesting(); }
+    void SetUp() override { Port::Pacing::Reset(); }
+    void TearDown() override { Port::Pacing::Reset(); }
     // Notes a drawn picture at t ms.
     static void DrawnAt(double ms) { Port_PacingNote(PORT_PACE_DRAWN, static_cast<int64_t>(ms * 1e6)); }
 

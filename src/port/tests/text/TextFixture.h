@@ -8,13 +8,13 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "port/cvar_keys.h"
-#include "port/launcher/digest.h"
 #include "port/lift/frist_lift.h"
 #include "port/text/text3d.h"
 #include "port/text/text_format.h"
 #include "port/text/text_lookup.h"
 #include "port/text/text_state.h"
 #include "port/text/unicode_font.h"
+#include "port/userfiles/digest.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         ResetAll();
         CVarSetConsoleVariable(nullptr);
-        Port::Lift::SetTablesForTesting(nullptr);
+        Port::Lift::SetTables(nullptr);
     }
 
     static void ResetAll() {
@@ -112,7 +112,7 @@ public:
                    nullptr,
                    0,
                    -1};
-        Port::Lift::SetTablesForTesting(&mTables);
+        Port::Lift::SetTables(&mTables);
     }
     const char* At(uint32_t addr) const { return reinterpret_cast<const char*>(FLift_Resolve(addr)); }
 

@@ -1,5 +1,5 @@
-#include "port/launcher/digest.h"
 #include "port/tobik_core/tobik_core.h"
+#include "port/userfiles/digest.h"
 
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"

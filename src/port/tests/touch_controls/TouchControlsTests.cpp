@@ -25,8 +25,8 @@ constexpr float kH = 900.0f;
 
 class TouchControls : public ::testing::Test {
 protected:
-    TouchControls() { ResetForTesting(); }
-    ~TouchControls() override { ResetForTesting(); }
+    TouchControls() { Reset(); }
+    ~TouchControls() override { Reset(); }
 
     // A frame with the feature on and these fingers down (positions in display pixels).
     OSContPad Frame(const std::vector<Finger>& fingers, OSContPad pad = {}) {

@@ -107,4 +107,13 @@ void Port_GuRandomSeed(u32 seed);
 }
 #endif
 
+#ifdef __cplusplus
+namespace GuRandom {
+
+// guRandom's sequence from its first seed again, as at program start.
+void Reset();
+
+} // namespace GuRandom
+#endif
+
 #endif

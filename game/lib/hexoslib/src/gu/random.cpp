@@ -4,8 +4,10 @@
 
 namespace {
 
+constexpr u32 kFirstSeed = 174823885;
+
 // Console threads run one at a time, so the sequence needs no lock.
-u32 xseed = 174823885;
+u32 xseed = kFirstSeed;
 
 } // namespace
 
@@ -25,3 +27,7 @@ void Port_GuRandomSeed(u32 seed) {
 }
 
 } // extern "C"
+
+void GuRandom::Reset() {
+    xseed = kFirstSeed;
+}

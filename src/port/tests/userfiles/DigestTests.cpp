@@ -1,5 +1,5 @@
 #include "fakes/TemporaryFolder.h"
-#include "port/launcher/digest.h"
+#include "port/userfiles/digest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "port/launcher/save_failure.h"
+#include "port/userfiles/save_failure.h"
 
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
 #include <cctype>
 #include <deque>
@@ -15,9 +15,16 @@ namespace {
 // Waiting failures are few in practice; the cap only keeps a pathological run bounded.
 constexpr size_t kMaxWaiting = 32;
 
-std::mutex sFailureMutex;
-std::deque<std::string> sWaiting; // guarded by sFailureMutex: not yet taken by the main loop, oldest first
-std::set<std::string> sTold;      // guarded by sFailureMutex: keys of failures queued since the last success
+struct MailboxState {
+    std::mutex lock;
+    std::deque<std::string> waiting; // guarded by lock: not yet taken by the main loop, oldest first
+    std::set<std::string> told;      // guarded by lock: keys of failures queued since the last success
+};
+
+MailboxState& State() {
+    static MailboxState sState;
+    return sState;
+}
 
 // Two reports of the same failure differ only in the temporary file's unique name, which is left out.
 std::string FailureKey(const std::string& message) {
@@ -42,32 +49,36 @@ std::string FailureKey(const std::string& message) {
 } // namespace
 
 void ReportSaveFailure(const std::string& message) {
-    std::lock_guard lock(sFailureMutex);
-    if (!sTold.insert(FailureKey(message)).second || sWaiting.size() >= kMaxWaiting) {
+    MailboxState& state = State();
+    std::lock_guard lock(state.lock);
+    if (!state.told.insert(FailureKey(message)).second || state.waiting.size() >= kMaxWaiting) {
         return;
     }
-    sWaiting.push_back(message);
+    state.waiting.push_back(message);
 }
 
 std::string TakeSaveFailure() {
-    std::lock_guard lock(sFailureMutex);
-    if (sWaiting.empty()) {
+    MailboxState& state = State();
+    std::lock_guard lock(state.lock);
+    if (state.waiting.empty()) {
         return {};
     }
-    std::string message = std::move(sWaiting.front());
-    sWaiting.pop_front();
+    std::string message = std::move(state.waiting.front());
+    state.waiting.pop_front();
     return message;
 }
 
 void NoteSaveSucceeded() {
-    std::lock_guard lock(sFailureMutex);
-    sTold.clear();
+    MailboxState& state = State();
+    std::lock_guard lock(state.lock);
+    state.told.clear();
 }
 
-void ResetSaveFailuresForTesting() {
-    std::lock_guard lock(sFailureMutex);
-    sWaiting.clear();
-    sTold.clear();
+void SaveFailures::Reset() {
+    MailboxState& state = State();
+    std::lock_guard lock(state.lock);
+    state.waiting.clear();
+    state.told.clear();
 }
 
 } // namespace Port

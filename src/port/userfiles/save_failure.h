@@ -6,7 +6,12 @@ namespace Port {
 
 // A save succeeded: every failure may be told again should it come back.
 void NoteSaveSucceeded();
-// Empties the mailbox and forgets the failures told (tests only).
-void ResetSaveFailuresForTesting();
 
 } // namespace Port
+
+namespace Port::SaveFailures {
+
+// The mailbox empty and no failure told, as at program start.
+void Reset();
+
+} // namespace Port::SaveFailures

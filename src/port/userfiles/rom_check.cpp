@@ -1,6 +1,6 @@
-#include "port/launcher/rom_check.h"
+#include "port/userfiles/rom_check.h"
 
-#include "port/launcher/digest.h"
+#include "port/userfiles/digest.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "port/launcher/digest.h"
+#include "port/userfiles/digest.h"
 
 #include <openssl/evp.h>
 

@@ -42,7 +42,13 @@ enum class ProtectedSaveStage {
 };
 // Called at each stage of every protected write (a test may end the process there).
 void SetProtectedSaveStageHookForTesting(void (*hook)(ProtectedSaveStage stage));
-// Forgets which saves were backed up in this run and every queued or shown failure.
-void ResetProtectedSavesForTesting();
 
 } // namespace Port
+
+namespace Port::ProtectedSaves {
+
+// No save backed up yet in this run and no stage hook, as at program start. (The failure mailbox has a reset of its
+// own, Port::SaveFailures::Reset.)
+void Reset();
+
+} // namespace Port::ProtectedSaves

@@ -1,6 +1,6 @@
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
 
-#include "port/launcher/save_failure.h"
+#include "port/userfiles/save_failure.h"
 
 #include "lumo/utils/AtomicFile.h"
 
@@ -18,13 +18,21 @@ namespace fs = std::filesystem;
 namespace Port {
 namespace {
 
-std::mutex sSaveMutex;        // held by every protected write from start to end
-std::set<fs::path> sBackedUp; // guarded by sSaveMutex: saves already backed up in this run
-std::atomic<uint32_t> sSerial{0};
-std::atomic<void (*)(ProtectedSaveStage)> sStageHook{nullptr};
+struct ProtectedSavesState {
+    std::mutex saveLock;         // held by every protected write from start to end
+    std::set<fs::path> backedUp; // guarded by saveLock: saves already backed up in this run
+    // Not reset: the names made with it never repeat within a run.
+    std::atomic<uint32_t> serial{0};
+    std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
+};
+
+ProtectedSavesState& State() {
+    static ProtectedSavesState sState;
+    return sState;
+}
 
 void AtStage(ProtectedSaveStage stage) {
-    if (auto hook = sStageHook.load()) {
+    if (auto hook = State().stageHook.load()) {
         hook(stage);
     }
 }
@@ -71,7 +79,7 @@ std::string Unique() {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return std::to_string(static_cast<long long>(ns)) + "-" + std::to_string(sSerial.fetch_add(1));
+    return std::to_string(static_cast<long long>(ns)) + "-" + std::to_string(State().serial.fetch_add(1));
 }
 
 std::string PathUtf8(const fs::path& path) {
@@ -98,7 +106,8 @@ bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& 
 
 bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error) {
     {
-        std::lock_guard lock(sSaveMutex);
+        ProtectedSavesState& state = State();
+        std::lock_guard lock(state.saveLock);
         std::error_code ec;
         fs::path save = fs::absolute(source, ec);
         if (ec) {
@@ -118,7 +127,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         }
         AtStage(ProtectedSaveStage::TemporaryWritten);
 
-        if (sBackedUp.count(save) == 0) {
+        if (state.backedUp.count(save) == 0) {
             std::error_code statusError;
             const fs::file_status status = fs::status(save, statusError);
             if (!statusError && fs::exists(status) && !BackUp(save, error)) {
@@ -132,23 +141,23 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             error = "Could not replace save; the previous file was preserved.";
             return false;
         }
-        sBackedUp.insert(save);
+        state.backedUp.insert(save);
     }
     NoteSaveSucceeded();
     return true;
 }
 
 void SetProtectedSaveStageHookForTesting(void (*hook)(ProtectedSaveStage stage)) {
-    sStageHook.store(hook);
-}
-
-void ResetProtectedSavesForTesting() {
-    {
-        std::lock_guard lock(sSaveMutex);
-        sBackedUp.clear();
-    }
-    sStageHook.store(nullptr);
-    ResetSaveFailuresForTesting();
+    State().stageHook.store(hook);
 }
 
 } // namespace Port
+
+void Port::ProtectedSaves::Reset() {
+    ProtectedSavesState& state = State();
+    {
+        std::lock_guard lock(state.saveLock);
+        state.backedUp.clear();
+    }
+    state.stageHook.store(nullptr);
+}

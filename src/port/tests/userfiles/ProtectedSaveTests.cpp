@@ -1,5 +1,6 @@
 #include "fakes/TemporaryFolder.h"
-#include "port/launcher/protected_save.h"
+#include "port/userfiles/protected_save.h"
+#include "port/userfiles/save_failure.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,13 @@ std::vector<std::string> Names(const fs::path& folder) {
 
 class ProtectedSave : public ::testing::Test {
 protected:
-    void SetUp() override { Port::ResetProtectedSavesForTesting(); }
-    void TearDown() override { Port::ResetProtectedSavesForTesting(); }
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset() {
+        Port::ProtectedSaves::Reset();
+        Port::SaveFailures::Reset();
+    }
 
     bool Save(const fs::path& path, const std::string& text, std::string& error) {
         return Port::WriteProtectedSave(path, reinterpret_cast<const uint8_t*>(text.data()), text.size(), error);

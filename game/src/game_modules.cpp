@@ -1,0 +1,68 @@
+#include "game_modules.h"
+
+#include "asset_archive.h"
+#include "audio_manager.h"
+#include "audio_port.h"
+#include "audio_standins.h"
+#include "dma.h"
+#include "dp_intro.h"
+#include "durm.h"
+#include "gfx_buffer.h"
+#include "gfx_rect.h"
+#include "gu/gu.h"
+#include "input/brel_poll.h"
+#include "input/controller.h"
+#include "input/input.h"
+#include "libdurm/durm_internal.h"
+#include "libnaudio/n_libaudio.h"
+#include "memory_main.h"
+#include "port/engine/runtime.h"
+#include "port_fragments.h"
+#include "rom_device.h"
+#include "save_data.h"
+#include "scheduler.h"
+#include "stage_loader.h"
+#include "subtitles.h"
+#include "tobik_audio.h"
+#include "tobik_audio_render.h"
+#include "zsp.h"
+
+namespace Game {
+
+void ComposeModules(Port::ModuleTeardown& teardown) {
+    teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
+    teardown.Add("fragment runtime", &Port::Fragments::Reset);
+    teardown.Add("memory pools", &MemoryPools::Reset);
+    teardown.Add("DMA completion", &Dma::Reset);
+    teardown.Add("ROM device", &RomDevice::Reset);
+    teardown.Add("disk-drive library", &DurmLibrary::Reset);
+    teardown.Add("storage thread", &Storage::Reset);
+    teardown.Add("disk boot", &DurmBoot::Reset);
+    teardown.Add("asset archive", &AssetArchive::Reset);
+    teardown.Add("scheduler", &Scheduler::Reset);
+    teardown.Add("display-list arenas", &GfxBuffer::Reset);
+    teardown.Add("display worker", &DisplayWorker::Reset);
+    teardown.Add("image rectangles", &GfxRect::Reset);
+    teardown.Add("stage loader", &StageLoader::Reset);
+    teardown.Add("controllers", &Controllers::Reset);
+    teardown.Add("input repeat", &InputRepeat::Reset);
+    teardown.Add("accessory poll", &BrelPoll::Reset);
+    teardown.Add("save data", &Save_Reset);
+    teardown.Add("synthesizer", &NAudio_ResetModule);
+    teardown.Add("sound stand-ins", &AudioStandins_ResetModule);
+    teardown.Add("handheld music", &TobikMusic_ResetModule);
+    teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);
+    teardown.Add("audio manager", &AudioManager_ResetModule);
+    teardown.Add("audio port", &AudioPort_ResetModule);
+    teardown.Add("subtitles", &Subtitles::Reset);
+}
+
+void Reset() {
+    Port::ModuleTeardown teardown;
+    Port::ComposeRuntime(teardown);
+    ComposeModules(teardown);
+    Port::ComposeConsoleThreads(teardown);
+    teardown.RunInReverse();
+}
+
+} // namespace Game

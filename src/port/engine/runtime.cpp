@@ -1,0 +1,81 @@
+#include "port/engine/runtime.h"
+
+#include "port/addrmap/addrmap.h"
+#include "port/app/host_routines.h"
+#include "port/audio_hle/acmd.h"
+#include "port/engine/display_settings.h"
+#include "port/engine/main_loop.h"
+#include "port/gfx/gfx_services.h"
+#include "port/lift/frist_lift.h"
+#include "port/os/console_threads.h"
+#include "port/os/os_clock.h"
+#include "port/os/os_controller_bits.h"
+#include "port/os/os_devices.h"
+#include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
+#include "port/os/os_tasks.h"
+#include "port/os/pi_bus.h"
+#include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+#include "port/os/save_devices.h"
+#include "port/os/sram_codec.h"
+#include "port/os/stop_frame.h"
+#include "port/os/stubs.h"
+#include "port/pacing/pacing.h"
+#include "port/shader_warmup/shader_warmup.h"
+#include "port/sound_settings/sound_settings.h"
+#include "port/time/steady_clock.h"
+#include "port/touch_controls/touch_controls.h"
+#include "port/userfiles/protected_save.h"
+#include "port/userfiles/save_failure.h"
+#include "port/xcheck/xcheck_hooks.h"
+
+namespace Port {
+
+void ComposeRuntime(ModuleTeardown& teardown) {
+    teardown.Add("steady clock", &Time::Reset);
+    teardown.Add("pacing", &Pacing::Reset);
+    Pacing::SetRetraceCounter(&Port_ViTick);
+    teardown.Add("protected saves", &ProtectedSaves::Reset);
+    teardown.Add("save-failure mailbox", &SaveFailures::Reset);
+    teardown.Add("sound settings", &ResetSoundSettings);
+
+    teardown.Add("OS hooks", [] { SetOsHooks(OsHooks{}); });
+    teardown.Add("stop frame", [] { SetStopFrame(0); });
+    teardown.Add("trace loggers", &TraceLoggers::Reset);
+    teardown.Add("SDK stubs", [] { SetKiv9Decompressor(nullptr); });
+    teardown.Add("controller bits", &Os::ControllerBits::Reset);
+    teardown.Add("ROM image", &RomImage::Reset);
+    teardown.Add("SRAM byte order", [] { SetSramCodec(SramCodec{}); });
+    teardown.Add("flash", &Os::Flash::Reset);
+    teardown.Add("SRAM", &Os::Sram::Reset);
+    teardown.Add("peripheral bus", &Os::PiBus::Reset);
+    teardown.Add("pads", &Os::Pads::Reset);
+    teardown.Add("video interface and controllers", &Os::Devices::Reset);
+    teardown.Add("console time and retrace clock", &Os::Clock::Reset);
+    teardown.Add("task pump", &Os::Tasks::Reset);
+    teardown.Add("audio command lists", &AudioHle::Reset);
+
+    teardown.Add("data lifting", &Lift::Reset);
+    teardown.Add("address map", &AddressMap::Reset);
+    teardown.Add("display-list translator and renderer services", &GfxServices::Reset);
+    teardown.Add("host routines", &HostRoutines::Reset);
+    teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
+    teardown.Add("touch controls", &Touch::Reset);
+    teardown.Add("shader warm-up", &ShaderWarmup::Reset);
+    teardown.Add("display and sound settings", &DisplaySettings::Reset);
+    teardown.Add("main loop", &MainLoop::Reset);
+}
+
+void ComposeConsoleThreads(ModuleTeardown& teardown) {
+    teardown.Add("console threads", &Os::EndConsoleThreads);
+}
+
+void ResetRuntime() {
+    ModuleTeardown teardown;
+    ComposeRuntime(teardown);
+    ComposeConsoleThreads(teardown);
+    teardown.RunInReverse();
+}
+
+} // namespace Port

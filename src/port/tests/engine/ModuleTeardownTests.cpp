@@ -1,0 +1,96 @@
+#include "fakes/ScriptedGameThreads.h"
+#include "port/engine/module_teardown.h"
+#include "port/engine/runtime.h"
+#include "port/os/port_os.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace OsTesting;
+using ::testing::ElementsAre;
+
+namespace {
+
+TEST(ModuleTeardown, RunsTheShutdownsLastAddedFirstAndOnlyOnce) {
+    std::vector<std::string> ran;
+    Port::ModuleTeardown teardown;
+    teardown.Add("lowest", [&] { ran.push_back("lowest"); });
+    teardown.Add("middle", [&] { ran.push_back("middle"); });
+    teardown.Add("highest", [&] { ran.push_back("highest"); });
+    EXPECT_THAT(teardown.Names(), ElementsAre("lowest", "middle", "highest"));
+
+    teardown.RunInReverse();
+    teardown.RunInReverse();
+    EXPECT_THAT(ran, ElementsAre("highest", "middle", "lowest"));
+    EXPECT_TRUE(teardown.Names().empty());
+}
+
+TEST(ModuleTeardown, AShutdownMayComposeAgainWithoutRunningWhatItAdds) {
+    std::vector<std::string> ran;
+    Port::ModuleTeardown teardown;
+    teardown.Add("first", [&] {
+        ran.push_back("first");
+        teardown.Add("again", [&] { ran.push_back("again"); });
+    });
+    teardown.RunInReverse();
+    EXPECT_THAT(ran, ElementsAre("first"));
+    EXPECT_THAT(teardown.Names(), ElementsAre("again"));
+}
+
+// Wherever a console thread is when the runtime is taken apart, it ends first, before any module is reset under it:
+// the reset never waits on a thread that runs on.
+struct Place {
+    const char* name;
+    void (*body)(std::atomic<bool>& arrived);
+};
+
+void PrintTo(const Place& place, std::ostream* out) {
+    *out << place.name;
+}
+
+// A game loop that ignores a failed receive, as the scheduler's does.
+void ReceiveForever() {
+    OSMesgQueue q;
+    OSMesg slot;
+    port_osCreateMesgQueue(&q, &slot, 1);
+    for (;;) {
+        port_osRecvMesg(&q, nullptr, OS_MESG_BLOCK);
+    }
+}
+
+class RuntimeReset : public OsTest, public ::testing::WithParamInterface<Place> {};
+
+TEST_P(RuntimeReset, EndsTheConsoleThreadsFirstWhereverTheyAre) {
+    std::atomic<bool> arrived{false};
+    Start(2, 10, [&] {
+        GetParam().body(arrived);
+        ReceiveForever();
+    });
+    Await([&] { return arrived.load(); });
+    Port::ResetRuntime();
+    EXPECT_TRUE(port_ThreadsIdle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, RuntimeReset,
+                         ::testing::Values(Place{"WaitingForAControllerRequest",
+                                                 [](std::atomic<bool>& arrived) {
+                                                     u8 bits = 0;
+                                                     OSContStatus status[4] = {};
+                                                     arrived = true;
+                                                     port_osContInit(nullptr, &bits, status);
+                                                 }},
+                                           Place{"WaitingForATask",
+                                                 [](std::atomic<bool>& arrived) {
+                                                     OSTask task{};
+                                                     task.t.type = M_GFXTASK;
+                                                     arrived = true;
+                                                     osSpTaskStartGo(&task);
+                                                 }},
+                                           Place{"BlockedOnAQueue",
+                                                 [](std::atomic<bool>& arrived) { arrived = true; }}),
+                         CaseName<Place>);
+
+} // namespace
