@@ -155,10 +155,10 @@ void ApplyAspect() {
     const bool wide = Wide();
     CVarSet(Rastra::kCVarAdvancedResolution, 1);
     CVarSet(Rastra::kCVarIgnoreAspectCorrection, 0);
-    // The viewport reads these as floats and so never sees these integers (see rastra/CVarKeys.h).
+    // The viewport reads the aspect terms as floats: an integer there would read as the default 16:9.
     if (setting.mode == kResWindow) {
-        CVarSetInteger(Rastra::kCVarAspectRatioX.Name, wide ? 16 : 4);
-        CVarSetInteger(Rastra::kCVarAspectRatioY.Name, wide ? 9 : 3);
+        CVarSet(Rastra::kCVarAspectRatioX, wide ? 16.0f : 4.0f);
+        CVarSet(Rastra::kCVarAspectRatioY, wide ? 9.0f : 3.0f);
         CVarSet(Rastra::kCVarVerticalResolutionToggle, 0);
     } else {
         int lines = 0;
@@ -170,8 +170,8 @@ void ApplyAspect() {
             lines = setting.height;
             width = WidthForHeight(lines, wide);
         }
-        CVarSetInteger(Rastra::kCVarAspectRatioX.Name, width);
-        CVarSetInteger(Rastra::kCVarAspectRatioY.Name, lines);
+        CVarSet(Rastra::kCVarAspectRatioX, static_cast<float>(width));
+        CVarSet(Rastra::kCVarAspectRatioY, static_cast<float>(lines));
         CVarSet(Rastra::kCVarVerticalResolutionToggle, 1);
         CVarSet(Rastra::kCVarVerticalPixelCount, lines);
     }

@@ -2,6 +2,7 @@
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "rastra/CVarKeys.h"
+#include "rastra/gui/GameViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,15 @@
 
 namespace {
 
-class DisplaySettings : public SettingsFixture {};
+class DisplaySettings : public SettingsFixture {
+protected:
+    // What the game viewport reads of the variables the settings wrote.
+    static Rastra::GameViewportSettings ViewportSettings() {
+        return Rastra::ReadGameViewportSettings(
+            [](const char* name, int def) { return static_cast<int>(CVarGetInteger(name, def)); },
+            [](const char* name, float def) { return CVarGetFloat(name, def); });
+    }
+};
 
 TEST_F(DisplaySettings, EnvironmentAspectWinsOverTheVariable) {
     CVarSet(Port::kCVarAspect, 1);
@@ -85,8 +94,9 @@ TEST_F(DisplaySettings, WideDoubleMultipleLabelsAndAppliesItsSize) {
     setting.upscale = Port::kUpscaleExact;
     Port::SetResolutionSetting(setting);
     EXPECT_EQ(Port::ResolutionLabel(Port::kResQZX, 2), "2x 852 x 480");
-    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioX.Name, 0), 852);
-    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioY.Name, 0), 480);
+    const Rastra::GameViewportSettings viewport = ViewportSettings();
+    EXPECT_EQ(viewport.AspectX, 852.0f);
+    EXPECT_EQ(viewport.AspectY, 480.0f);
     EXPECT_EQ(CVarGet(Rastra::kCVarVerticalPixelCount, 0), 480);
     EXPECT_EQ(CVarGet(Rastra::kCVarVerticalResolutionToggle, 0), 1);
     EXPECT_EQ(CVarGet(Rastra::kCVarPixelPerfectMode, 0), 1);
@@ -98,8 +108,9 @@ TEST_F(DisplaySettings, MatchWindowKeepsTheAspectOnly) {
     Port::ResolutionSetting setting;
     setting.mode = Port::kResWindow;
     Port::SetResolutionSetting(setting);
-    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioX.Name, 0), 4);
-    EXPECT_EQ(CVarGetInteger(Rastra::kCVarAspectRatioY.Name, 0), 3);
+    const Rastra::GameViewportSettings viewport = ViewportSettings();
+    EXPECT_EQ(viewport.AspectX, 4.0f);
+    EXPECT_EQ(viewport.AspectY, 3.0f);
     EXPECT_EQ(CVarGet(Rastra::kCVarVerticalResolutionToggle, 1), 0);
     EXPECT_EQ(CVarGet(Rastra::kCVarMatchPixels, 0), 1);
     EXPECT_EQ(CVarGet(Rastra::kCVarNearestUpscale, 1), 0);
