@@ -148,6 +148,11 @@ struct VkStats {
 std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex);
 int SpirvCacheHits();
 int SpirvCompiles();
+// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
+extern std::atomic<int> sSpirvCacheHits;
+extern std::atomic<int> sSpirvCompiles;
+// The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
+extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 // The Vulkan rendering API. Every operation runs on the render thread (the one that called Init); the prebuild
 // workers build programs and pipelines beside it.
@@ -517,5 +522,6 @@ VkStats& VkStat();
 // Ids of framebuffers whose colour image was made anew and has not been cleared yet.
 bool IsFreshColorVK(int fbId);
 void EraseFreshColorVK(int fbId);
+void ClearFreshColorVK();
 
 } // namespace Rastra

@@ -31,6 +31,10 @@ void EraseFreshColorVK(int fbId) {
     sFreshColorFbs.erase(fbId);
 }
 
+void ClearFreshColorVK() {
+    sFreshColorFbs.clear();
+}
+
 void GfxRenderingAPIVK::DestroyFramebufferImages(FramebufferVK& fb) {
     auto destroy = [&](VkImage& image, VkDeviceMemory& memory, VkImageView& view) {
         if (view != VK_NULL_HANDLE) {
