@@ -380,6 +380,11 @@ private:
     void RemoveGuiSets(TextureDataVK& texture);
     void OnColorFormatChanged();
     void DestroyFramebufferImages(FramebufferVK& fb);
+    // The depth and multisampled images of a framebuffer of that size, made anew; recorded into `cmd`.
+    void MakeFramebufferImages(VkCommandBuffer cmd, FramebufferVK& fb, uint32_t width, uint32_t height,
+                               uint32_t samples, bool hasDepth);
+    // The render pass and framebuffer of a render target, for its size, sample count and depth (none otherwise).
+    void MakeFramebufferPass(FramebufferVK& fb, const TextureDataVK& texture);
     void CopyWholeImage(VkCommandBuffer cmd, VkImage src, VkImage dst, uint32_t w, uint32_t h);
 
     // Full-screen helper passes for multisampled targets (VkMultisample.cpp); each returns a descriptor set to free
