@@ -1,8 +1,8 @@
+#include "rastra/ProcessState.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"
-#include "rastra/interpreter/RunFlags.h"
 
 #include "fakes/RecordingRenderingApi.h"
 
@@ -34,17 +34,13 @@ struct Setup {
     std::vector<uint8_t> memory = std::vector<uint8_t>(size_t{4} << 20, 0);
 
     Setup() {
-        Rastra::ResetRunFlagsForTesting();
-        Rastra::ResetRenderTargetsForTesting();
+        Rastra::ResetProcessState();
         Rastra::GfxSetInstance(gfx);
         gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
         gfx->Init(&window, &api, "Bench", false, 640, 480, 0, 0, nullptr, nullptr);
         gfx->StartFrame();
     }
-    ~Setup() {
-        Rastra::ResetRenderTargetsForTesting();
-        Rastra::InstallServices({});
-    }
+    ~Setup() { Rastra::ResetProcessState(); }
 
     uint8_t* At(size_t offset) { return memory.data() + offset; }
 

@@ -67,8 +67,7 @@ struct Gl {
             gfx->Destroy();
         }
         api.reset();
-        Rastra::GfxSetInstance(nullptr);
-        Rastra::sResourceManager.reset();
+        Rastra::InstanceHandle::Reset();
     }
 
     std::vector<std::pair<uint64_t, uint64_t>> WarmupList() {

@@ -1,6 +1,6 @@
+#include "rastra/ProcessState.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"
-#include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/WordRanges.h"
 
 #include "fakes/RecordingRenderingApi.h"
@@ -19,13 +19,13 @@ struct TextureSetup {
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
 
     explicit TextureSetup(int maxTexture = 64) {
-        Rastra::ResetTexturesForTesting();
+        Rastra::ResetProcessState();
         api.mMaxTextureSize = maxTexture;
         Rastra::GfxSetInstance(gfx);
         gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
         gfx->Init(&window, &api, "Bench", false, 640, 480, 0, 0, nullptr, nullptr);
     }
-    ~TextureSetup() { Rastra::ResetTexturesForTesting(); }
+    ~TextureSetup() { Rastra::ResetProcessState(); }
 
     // Block-loads `image` (`width` texels of `siz` per row) into TMEM word 0 and points tile 0 at it.
     void Load(const std::vector<uint8_t>& image, uint8_t fmt, uint32_t siz, uint32_t width, uint32_t height) {

@@ -78,8 +78,7 @@ struct Vk {
         if (gfx) {
             gfx->Destroy();
         }
-        Rastra::GfxSetInstance(nullptr);
-        Rastra::sResourceManager.reset();
+        Rastra::InstanceHandle::Reset();
     }
 };
 

@@ -83,7 +83,7 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
 }
 
 TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThroughIt) {
-    Rastra::ResetVkRenderThreadForTesting();
+    Rastra::Vulkan::Reset();
     if (!VkTest::HaveVulkan()) {
         GTEST_SKIP() << "no Vulkan device";
     }
@@ -106,7 +106,7 @@ TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThr
     EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
     // The device work runs on this thread; later sessions register their own.
     mSetup.reset();
-    Rastra::ResetVkRenderThreadForTesting();
+    Rastra::Vulkan::Reset();
 }
 
 TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {

@@ -44,7 +44,6 @@ public:
           mApi(*mApiOwner), mGui(std::make_shared<VulkanGui>(&mApi)),
           mWindow(Rastra::SdlWindowKind::Vulkan, nullptr, nullptr, nullptr, mGui),
           mGfx(std::make_shared<Rastra::Interpreter>()) {
-        Rastra::ResetVkRenderThreadForTesting();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;
         Rastra::GfxSetInstance(mGfx);
@@ -69,9 +68,8 @@ public:
         if (mGui->mWindow != nullptr) {
             mGfx->Destroy();
         }
-        Rastra::GfxSetInstance(nullptr);
-        Rastra::sResourceManager.reset();
-        Rastra::ResetVkRenderThreadForTesting();
+        Rastra::InstanceHandle::Reset();
+        Rastra::Vulkan::Reset();
     }
 
     VkSession(const VkSession&) = delete;

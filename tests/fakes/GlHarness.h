@@ -56,7 +56,7 @@ public:
     explicit GlSession(uint32_t width = 320, uint32_t height = 240)
         : mGui(std::make_shared<SilentGui>()), mWindow(Rastra::SdlWindowKind::OpenGL, nullptr, nullptr, nullptr, mGui),
           mApi(nullptr, mResources.Manager()), mGfx(std::make_shared<Rastra::Interpreter>()) {
-        Rastra::ResetDualSourceForTesting();
+        Rastra::OpenGL::Reset();
         Rastra::InstallServices({});
         Rastra::gPortShaderCreated = nullptr;
         Rastra::GfxSetInstance(mGfx);
@@ -68,8 +68,7 @@ public:
         if (mStarted) {
             mGfx->Destroy();
         }
-        Rastra::GfxSetInstance(nullptr);
-        Rastra::sResourceManager.reset();
+        Rastra::InstanceHandle::Reset();
     }
 
     GlSession(const GlSession&) = delete;

@@ -38,6 +38,14 @@ float Ms(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_point b)
 
 } // namespace
 
+void FrameTiming::Reset() {
+    Stats() = FrameTimeStats{};
+    gPortGpuBusyNs = 0;
+    gPortGpuBuffers = 0;
+    std::lock_guard lock(sGpuLabelLock);
+    sGpuByLabel.clear();
+}
+
 void PortGpuByLabel(const std::string& label, double seconds) {
     std::lock_guard lock(sGpuLabelLock);
     sGpuByLabel[label] += seconds;

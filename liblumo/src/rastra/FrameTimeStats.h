@@ -30,6 +30,11 @@ struct FrameTimeStats {
     std::string Add(float wait, float run, float gui, float submit, Lumo::MonotonicClock::time_point now);
 };
 
+namespace FrameTiming {
+// Forgets the report's samples, the GPU figures and the label table.
+void Reset();
+} // namespace FrameTiming
+
 // Times one picture of the renderer window when PORT_TRACE_FRAMETIME is set; does nothing otherwise.
 class FrameTimer {
 public:

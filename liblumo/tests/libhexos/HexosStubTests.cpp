@@ -1,5 +1,6 @@
 #include "liblumo/libhexos/os_ai.h"
 #include "liblumo/libhexos/os_cache.h"
+#include "liblumo/libhexos/os_cont.h"
 #include "liblumo/libhexos/os_mesg.h"
 #include "liblumo/libhexos/os_pi.h"
 #include "liblumo/libhexos/os_timer.h"
@@ -7,8 +8,6 @@
 #include "liblumo/libhexos/os_vm.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST(HexosStubs, FrameworkDevicesAreInert) {
 }
 
 TEST(HexosStubs, ViTimerPostsTheBoundEventWithoutBlocking) {
-    std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
+    LibHexos::Reset();
     EXPECT_EQ(__vessaViCallback(16, nullptr), 16u); // nothing bound: nothing posted, timer repeats
     OSMesg slot[1];
     OSMesgQueue queue{};
@@ -63,7 +62,7 @@ TEST(HexosStubs, ViTimerPostsTheBoundEventWithoutBlocking) {
     OSMesg got{};
     ASSERT_EQ(osRecvMesg(&queue, &got, OS_MESG_NOBLOCK), 0);
     EXPECT_EQ(got.data32, 0x56545245u);
-    std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
+    LibHexos::Reset();
 }
 
 } // namespace

@@ -3,25 +3,24 @@
 #include "lumo/config/ConsoleVariable.h"
 
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace {
 // The registered store. Guarded by a lock, so that game threads may call in while the main thread registers or
-// replaces it. Never destroyed: game threads may still call in while the program's static objects are torn down.
+// replaces it. Trivially destructible: game threads may still call in while the program's static objects are torn
+// down, so the store's owner lives on the heap from its registration to the next one.
 struct Registration {
-    std::mutex Mutex; // guards Store
-    std::shared_ptr<Lumo::ConsoleVariable> Store;
+    std::mutex Mutex;                                        // guards Store
+    std::shared_ptr<Lumo::ConsoleVariable>* Store = nullptr; // null while none is registered
 };
+static_assert(std::is_trivially_destructible_v<Registration>);
 
-Registration& TheRegistration() {
-    static Registration* sConsoleVariable = new Registration();
-    return *sConsoleVariable;
-}
+constinit Registration sConsoleVariable;
 
 std::shared_ptr<Lumo::ConsoleVariable> LoadStore() {
-    Registration& registration = TheRegistration();
-    std::lock_guard lock(registration.Mutex);
-    return registration.Store;
+    std::lock_guard lock(sConsoleVariable.Mutex);
+    return sConsoleVariable.Store != nullptr ? *sConsoleVariable.Store : nullptr;
 }
 
 // Each call works on its own strong copy, which keeps the store alive for the call even if it is replaced.
@@ -39,12 +38,14 @@ template <typename Call> void WithStore(Call call) {
 } // namespace
 
 void CVarSetConsoleVariable(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable) {
-    Registration& registration = TheRegistration();
+    auto* next = consoleVariable ? new std::shared_ptr<Lumo::ConsoleVariable>(std::move(consoleVariable)) : nullptr;
+    std::shared_ptr<Lumo::ConsoleVariable>* previous = nullptr;
     {
-        std::lock_guard lock(registration.Mutex);
-        registration.Store.swap(consoleVariable);
+        std::lock_guard lock(sConsoleVariable.Mutex);
+        previous = std::exchange(sConsoleVariable.Store, next);
     }
     // The previous store, if this was its last owner, goes here, outside the lock.
+    delete previous;
 }
 
 std::shared_ptr<Lumo::ConsoleVariable> CVarGetConsoleVariable() {

@@ -1,6 +1,8 @@
 #include "liblumo/libhexos/os_cont.h"
 
 #include "liblumo/bridge/controllerbridge.h"
+#include "liblumo/libhexos/os.h"
+#include "liblumo/libhexos/os_mesg.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
 #include "lumo/log/GuardedLog.h"
@@ -24,6 +26,18 @@ std::shared_ptr<Lumo::ControlDeck> KeptDeck() {
     return sControlDeck;
 }
 } // namespace
+
+void LibHexos::Reset() {
+    std::shared_ptr<Lumo::ControlDeck> deck;
+    {
+        std::lock_guard lock(sDeckLock);
+        deck = std::move(sControlDeck);
+    }
+    __osMaxControllers = MAXCONTROLLERS;
+    __osCurrentTime = 0;
+    std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);
+    // The deck, if this was its last owner, goes here, outside the lock.
+}
 
 void LibHexos::ForgetControlDeckForTesting() {
     std::lock_guard lock(sDeckLock);

@@ -22,7 +22,10 @@ s32 __osMotorAccess(OSPfs* pfs, u32 vibrate);
 }
 
 namespace LibHexos {
-// Drops the control deck that osContInit kept, so a test starts without one.
+// Everything the SDK layer keeps for the process back to its program-start value: the control deck osContInit kept,
+// the controller count, the time base of osSetTime and the event table.
+void Reset();
+// Drops only the control deck; the port's tests still call it. Reset does this and more.
 void ForgetControlDeckForTesting();
 } // namespace LibHexos
 #endif

@@ -38,4 +38,9 @@ AppDirectoryChoice ChooseWritableAppDirectory(const std::filesystem::path& resol
 // The text before the last "/", or the whole text when it has none.
 std::string StripLastPathElement(std::string_view path);
 
+namespace AppDirectory {
+// Lets the next choice of the application directory be logged again.
+void Reset();
+} // namespace AppDirectory
+
 } // namespace Lumo

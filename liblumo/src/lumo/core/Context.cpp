@@ -1,6 +1,7 @@
 #include "lumo/core/Context.h"
 
 #include "lumo/config/Config.h"
+#include "lumo/core/AppDirectory.h"
 #include "lumo/core/Bridge.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/log/GuardedLog.h"
@@ -30,9 +31,18 @@ constinit EnvSwitch sLumoHome("LUMO_HOME");
 constinit EnvSwitch sAppImage("APPIMAGE");
 constinit EnvSwitch sXdgDataHome("XDG_DATA_HOME");
 
+struct AppDirectoryState {
+    // The choice is logged once: the folder is looked up again for every file.
+    std::atomic<bool> choiceLogged{false};
+};
+
+AppDirectoryState& AppDirectoryRecord() {
+    static AppDirectoryState sState;
+    return sState;
+}
+
 void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path& resolved) {
-    static std::atomic<bool> sLogged{false};
-    if (!HasDefaultLogger() || sLogged.exchange(true)) {
+    if (!HasDefaultLogger() || AppDirectoryRecord().choiceLogged.exchange(true)) {
         return;
     }
     switch (choice.Kind) {
@@ -50,6 +60,10 @@ void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path&
 }
 
 } // namespace
+
+void AppDirectory::Reset() {
+    AppDirectoryRecord().choiceLogged = false;
+}
 
 std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const std::string& shortName) {
     auto context = std::make_shared<Context>(name, shortName);

@@ -2,9 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
-#include <vector>
+#include <type_traits>
 
 namespace Lumo {
 
@@ -13,44 +12,46 @@ struct EnvReading {
     std::string Text;
     long long Number = 0;
     bool IsNumber = false;
+    const EnvReading* Older = nullptr; // the reading made before this one
 };
 
 namespace {
 
-// Bumped by every change of the environment; starts above the 0 of a switch that was never read.
-constinit std::atomic<unsigned> sGeneration{1};
+// The environment's process-wide state. Trivially destructible, so that threads still running at exit may read.
+struct EnvState {
+    // Bumped by every change of the environment; starts above the 0 of a switch that was never read.
+    std::atomic<unsigned> generation{1};
+    // Serialises loads and changes of the environment.
+    std::mutex loadLock;
+    // Every reading made, newest first (guarded by loadLock). A reading stays for the run, so a reader holding one
+    // (or its text) stays safe while a change of the environment makes a newer one.
+    const EnvReading* newest = nullptr;
+};
+static_assert(std::is_trivially_destructible_v<EnvState>);
 
-// Serialises loads and changes of the environment, and guards Readings().
-std::mutex sLoadLock;
-
-// Every reading ever made: a reading is never freed, so a reader holding one (or its text) stays safe while a
-// change of the environment makes a newer one. Never destroyed, so threads still running at exit may read too;
-// made at first use, as switches are read from static initialisers.
-std::vector<std::unique_ptr<EnvReading>>& Readings() {
-    static auto* sReadings = new std::vector<std::unique_ptr<EnvReading>>();
-    return *sReadings;
-}
+// Constant-initialised: switches are read from static initialisers.
+constinit EnvState sEnv;
 
 void Changed() {
-    sGeneration.fetch_add(1, std::memory_order_acq_rel);
+    sEnv.generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace
 
 const EnvReading& EnvSwitch::Current() const {
-    if (mGeneration.load(std::memory_order_acquire) == sGeneration.load(std::memory_order_acquire)) {
+    if (mGeneration.load(std::memory_order_acquire) == sEnv.generation.load(std::memory_order_acquire)) {
         return *mReading.load(std::memory_order_acquire);
     }
     return Load();
 }
 
 const EnvReading& EnvSwitch::Load() const {
-    std::lock_guard lock(sLoadLock);
-    const unsigned generation = sGeneration.load(std::memory_order_acquire);
+    std::lock_guard lock(sEnv.loadLock);
+    const unsigned generation = sEnv.generation.load(std::memory_order_acquire);
     if (mGeneration.load(std::memory_order_acquire) == generation) {
         return *mReading.load(std::memory_order_acquire);
     }
-    auto reading = std::make_unique<EnvReading>();
+    auto* reading = new EnvReading();
     if (const char* value = std::getenv(mName)) {
         reading->Set = true;
         reading->Text = value;
@@ -59,11 +60,11 @@ const EnvReading& EnvSwitch::Load() const {
         reading->Number = std::strtoll(value, &end, 10);
         reading->IsNumber = end != value && errno == 0;
     }
-    const EnvReading* published = reading.get();
-    Readings().push_back(std::move(reading));
-    mReading.store(published, std::memory_order_release);
+    reading->Older = sEnv.newest;
+    sEnv.newest = reading;
+    mReading.store(reading, std::memory_order_release);
     mGeneration.store(generation, std::memory_order_release);
-    return *published;
+    return *reading;
 }
 
 bool EnvSwitch::IsSet() const {
@@ -71,7 +72,7 @@ bool EnvSwitch::IsSet() const {
 }
 
 bool EnvSwitch::IsSetNow() const {
-    std::lock_guard lock(sLoadLock);
+    std::lock_guard lock(sEnv.loadLock);
     return std::getenv(mName) != nullptr;
 }
 
@@ -115,19 +116,19 @@ double EnvSwitch::Real(double fallback) const {
 namespace Env {
 
 void Set(const char* name, const std::string& value) {
-    std::lock_guard lock(sLoadLock);
+    std::lock_guard lock(sEnv.loadLock);
     ::setenv(name, value.c_str(), 1);
     Changed();
 }
 
 void SetIfUnset(const char* name, const std::string& value) {
-    std::lock_guard lock(sLoadLock);
+    std::lock_guard lock(sEnv.loadLock);
     ::setenv(name, value.c_str(), 0);
     Changed();
 }
 
 void Unset(const char* name) {
-    std::lock_guard lock(sLoadLock);
+    std::lock_guard lock(sEnv.loadLock);
     ::unsetenv(name);
     Changed();
 }

@@ -8,7 +8,21 @@
 
 namespace Lumo {
 
-Coords MouseStateManager::sPreviousMousePos = {0, 0};
+namespace {
+struct MousePositionState {
+    // Shared by every manager and both ticking operations. Main thread only.
+    Coords previous = {0, 0};
+};
+
+MousePositionState& MousePositionRecord() {
+    static MousePositionState sState;
+    return sState;
+}
+} // namespace
+
+void MousePosition::Reset() {
+    MousePositionRecord() = MousePositionState{};
+}
 
 MouseStateManager::MouseStateManager() = default;
 
@@ -36,8 +50,9 @@ void MouseStateManager::CursorVisibilityTimeoutTick() {
     }
 
     const Coords mousePos = window->GetMousePos();
-    const bool moved = mousePos.x != sPreviousMousePos.x || mousePos.y != sPreviousMousePos.y;
-    sPreviousMousePos = mousePos;
+    Coords& previous = MousePositionRecord().previous;
+    const bool moved = mousePos.x != previous.x || mousePos.y != previous.y;
+    previous = mousePos;
 
     if (moved) {
         window->SetCursorVisibility(true);

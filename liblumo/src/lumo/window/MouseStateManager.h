@@ -48,10 +48,11 @@ protected:
     bool mForceCursorVisibility = false;
     uint32_t mCursorVisibleTicks = 180;
     uint32_t mCursorVisibleTicksCounter = 180;
-
-private:
-    // Shared by every manager and both ticking operations; main thread only.
-    static Coords sPreviousMousePos;
 };
+
+namespace MousePosition {
+// Takes the mouse position that every manager compares against back to (0, 0), its value at program start.
+void Reset();
+} // namespace MousePosition
 
 } // namespace Lumo

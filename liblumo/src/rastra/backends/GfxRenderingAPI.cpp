@@ -6,6 +6,12 @@ std::vector<uint8_t> gPortScreenBgra;
 int gPortScreenW = 0;
 int gPortScreenH = 0;
 
+void ScreenPicture::Reset() {
+    gPortScreenBgra.clear();
+    gPortScreenW = 0;
+    gPortScreenH = 0;
+}
+
 bool GfxRenderingAPI::PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids) {
     return false;
 }

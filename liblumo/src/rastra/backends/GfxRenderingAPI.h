@@ -49,6 +49,11 @@ extern std::vector<uint8_t> gPortScreenBgra;
 extern int gPortScreenW;
 extern int gPortScreenH;
 
+namespace ScreenPicture {
+// Forgets the last picture read back.
+void Reset();
+} // namespace ScreenPicture
+
 // What a rendering API asks of the renderer that draws through it. The renderer fills it in when it takes the API and
 // owns it; the API holds it weakly, so an API that outlives its renderer (or never had one) acts on its own.
 struct RendererHooks {

@@ -2,6 +2,8 @@
 
 #include "rastra/interpreter/RastraTypes.h"
 
+#include "lumo/utils/Clock.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,8 +26,22 @@ extern bool sOpLog;
 extern uint32_t sOpHist[256];
 extern int sOpFrames;
 
-// The first command the dispatcher executed in the current list; context dumps never reach before it.
-extern const RastraGfx* sLevelStart;
+namespace Dispatch {
+
+struct DispatchState {
+    // The first command the dispatcher executed in the current list; context dumps never reach before it.
+    const RastraGfx* levelStart = nullptr;
+    // Start of the previous run, for the gap the render timing trace shows.
+    Lumo::MonotonicClock::time_point prevRunStart{};
+    bool havePrevRun = false;
+};
+DispatchState& State();
+
+// The dispatcher's diagnostic state, the display-list stack and the command set back to their program-start values;
+// PORT_OPLOG is read again.
+void Reset();
+
+} // namespace Dispatch
 
 // Prints the records from up to six before `cmd` (never before the current list's start) to `cmd` itself.
 void DumpContext(const RastraGfx* cmd, const char* lineFormat);

@@ -31,8 +31,12 @@ extern std::unique_ptr<ReplayState> sReplay;
 // Series number of each main-image address within the current replay, in order of first use.
 extern std::unordered_map<uint64_t, uint64_t> sSnapSeries;
 
-// Empties the replay state, the snapshot series and the scans' draw counts (tests).
-void ResetFrameReplayForTesting();
-void ResetListScansForTesting();
+// The draw count of the last list scanned for each main image (the scans that decide whether a list is drawn).
+extern std::unordered_map<uint64_t, uint32_t> sLastDrawsPerBuffer;
+
+namespace FrameReplay {
+// Empties the replay state, the snapshot series and the scans' draw counts.
+void Reset();
+} // namespace FrameReplay
 
 } // namespace Rastra

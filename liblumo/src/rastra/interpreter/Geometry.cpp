@@ -241,8 +241,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
         return;
     }
     if (n_vertices > kConsoleVertexCount || dest_index > kConsoleVertexCount - n_vertices) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (mDiagnostics.vertexLoadPastTable.Take()) {
             SPDLOG_ERROR("Vertex load of {} vertices into slot {} reaches past slot 63; ignored", n_vertices,
                          dest_index);
         }
@@ -331,8 +330,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
 
 void Interpreter::GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t val) {
     if (vtx_idx >= kLoadedVertexCount) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (mDiagnostics.modifiedVertexSlot.Take()) {
             SPDLOG_ERROR("G_MODIFYVTX names vertex slot {}, outside the vertex table; ignored", vtx_idx);
         }
         return;
@@ -373,10 +371,9 @@ void Interpreter::GfxSpMovememRastra(uint8_t index, uint8_t offset, const void* 
 }
 
 namespace {
-uint8_t ClampLightCount(uintptr_t count) {
+uint8_t ClampLightCount(InterpreterDiagnostics& diagnostics, uintptr_t count) {
     if (count > kMaxLights) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (diagnostics.lightCount.Take()) {
             SPDLOG_ERROR("Light count {} is above {}; clamped", count, kMaxLights);
         }
         return static_cast<uint8_t>(kMaxLights);
@@ -384,12 +381,11 @@ uint8_t ClampLightCount(uintptr_t count) {
     return static_cast<uint8_t>(count);
 }
 
-bool SegmentInTable(uint32_t segment) {
+bool SegmentInTable(InterpreterDiagnostics& diagnostics, uint32_t segment) {
     if (segment < Interpreter::MAX_SEGMENT_POINTERS) {
         return true;
     }
-    static OccurrenceLimit sOnce{1};
-    if (sOnce.Take()) {
+    if (diagnostics.moveWordSegment.Take()) {
         SPDLOG_ERROR("Move word names segment {}, outside the segment table; ignored", segment);
     }
     return false;
@@ -400,11 +396,11 @@ void Interpreter::GfxSpMovewordRastraex2(uint8_t index, uint16_t offset, uintptr
     ZSP& zsp = *mZsp;
     switch (index) {
     case 2:
-        zsp.current_num_lights = ClampLightCount(data / 24 + 1);
+        zsp.current_num_lights = ClampLightCount(mDiagnostics, data / 24 + 1);
         zsp.lights_changed = true;
         break;
     case 6:
-        if (SegmentInTable(offset / 4u)) {
+        if (SegmentInTable(mDiagnostics, offset / 4u)) {
             mSegmentPointers[offset / 4] = data;
             if (offset / 4 == 15 && Env::TexLog()) {
                 std::fprintf(stderr, "[seg] 15 = 0x%lx\n", static_cast<unsigned long>(data));
@@ -429,11 +425,11 @@ void Interpreter::GfxSpMovewordRastra(uint8_t index, uint16_t offset, uintptr_t 
     ZSP& zsp = *mZsp;
     switch (index) {
     case 2:
-        zsp.current_num_lights = ClampLightCount((data >> 5) & 0xFF);
+        zsp.current_num_lights = ClampLightCount(mDiagnostics, (data >> 5) & 0xFF);
         zsp.lights_changed = true;
         break;
     case 6:
-        if (SegmentInTable(offset / 4u)) {
+        if (SegmentInTable(mDiagnostics, offset / 4u)) {
             mSegmentPointers[offset / 4] = data;
         }
         break;

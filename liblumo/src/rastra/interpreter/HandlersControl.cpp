@@ -86,8 +86,7 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
     const uintptr_t offset = uintptr_t{packed & 0xFFFFFF} * 16;
     uintptr_t target = 0;
     if (segment >= Interpreter::MAX_SEGMENT_POINTERS) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (G().mDiagnostics.displayListIndexSegment.Take()) {
             SPDLOG_ERROR("G_DL_INDEX names segment {}, outside the segment table; ignored", segment);
         }
     } else if (G().mSegmentPointers[segment] != 0) {
@@ -110,8 +109,7 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
 namespace {
 const LoadedVertex* BranchVertex(uint32_t index) {
     if (index >= kLoadedVertexCount) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (G().mDiagnostics.branchVertex.Take()) {
             SPDLOG_ERROR("Depth branch names vertex slot {}, outside the vertex table; no branch", index);
         }
         return nullptr;

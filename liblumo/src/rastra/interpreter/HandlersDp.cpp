@@ -1,5 +1,4 @@
 #include "rastra/backends/GfxRenderingAPI.h"
-#include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/HandlerUtil.h"
 #include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/PortServices.h"

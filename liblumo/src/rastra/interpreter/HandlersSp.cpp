@@ -39,8 +39,9 @@ void TraceMatrixThatLooksLikeCommand(const RastraGfx* self, const int32_t* mtx) 
                  static_cast<const void*>(self), static_cast<unsigned long>(self->words.w1),
                  static_cast<const void*>(mtx));
     int first_index = 0;
-    if (sLevelStart != nullptr && sLevelStart <= self) {
-        first_index = -static_cast<int>(std::min<ptrdiff_t>(self - sLevelStart, 6));
+    const RastraGfx* levelStart = Dispatch::State().levelStart;
+    if (levelStart != nullptr && levelStart <= self) {
+        first_index = -static_cast<int>(std::min<ptrdiff_t>(self - levelStart, 6));
     }
     for (int i = first_index; i <= 0; i++) {
         std::fprintf(stderr, " [%d]%08x/%lx", i, static_cast<uint32_t>(self[i].words.w0),
@@ -51,8 +52,7 @@ void TraceMatrixThatLooksLikeCommand(const RastraGfx* self, const int32_t* mtx) 
 
 void Vertices(uint32_t n, uint32_t end, uintptr_t address) {
     if (end < n) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (G().mDiagnostics.vertexCommandEnd.Take()) {
             SPDLOG_ERROR("G_VTX ends at slot {} before its {} vertices; ignored", end, n);
         }
         return;
@@ -131,11 +131,10 @@ bool gfx_pop_mtx_handler_rastra(RastraGfx** cmd) {
 // Vertices
 
 bool gfx_vtx_handler_rastraex2(RastraGfx** cmd) {
-    static OccurrenceLimit sBadVtx{4};
     const RastraGfx* self = *cmd;
     const uintptr_t address = G().SegAddr(self->words.w1);
     if (address < (uintptr_t{1} << 32) || address >= (uintptr_t{1} << 48)) {
-        if (sBadVtx.Take()) {
+        if (G().mDiagnostics.badVertexAddress.Take()) {
             std::fprintf(stderr, "[badvtx] w1=%016lx -> %p, cmd=%p, context:\n",
                          static_cast<unsigned long>(self->words.w1), reinterpret_cast<void*>(address),
                          static_cast<const void*>(self));

@@ -293,7 +293,7 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     Interp2DPair(cur, order, last, sRectMove);
 }
 
-void ResetInterp2DForTesting() {
+void Interp2D::Reset() {
     sRectRec.clear();
     sRectLast.clear();
     sRectSeen.clear();

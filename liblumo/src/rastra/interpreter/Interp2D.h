@@ -44,6 +44,9 @@ void RectRecordsRunStart(bool lastRunExact);
 void Interp2DPair(const Interp2DRects& cur, const std::vector<Interp2DKey>& order, const Interp2DRects& last,
                   Interp2DRects& moves);
 
-void ResetInterp2DForTesting();
+namespace Interp2D {
+// Forgets every recorded rectangle and movement.
+void Reset();
+} // namespace Interp2D
 
 } // namespace Rastra

@@ -21,11 +21,17 @@
 namespace Rastra {
 
 Interpreter* sInstance = nullptr;
+std::shared_ptr<Lumo::ResourceManager> sResourceManager;
 
 namespace {
-// Never destroyed: a window that a static owner lets go of during exit still clears it after this file's statics
-// are gone.
-std::weak_ptr<Interpreter>& mInstance = *new std::weak_ptr<Interpreter>();
+std::weak_ptr<Interpreter> mInstance;
+
+// Set when the handles above are destroyed at exit (this guard is defined after them, so it goes first): a window
+// that a static owner still holds on an exit that skipped the program's shutdown must leave them alone.
+constinit bool sHandlesGone = false;
+struct HandlesGuard {
+    ~HandlesGuard() { sHandlesGone = true; }
+} sHandlesGuard;
 
 double MsSince(Lumo::MonotonicClock::time_point t) {
     return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - t).count();
@@ -46,7 +52,17 @@ uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
 
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx) {
     sInstance = gfx.get();
-    mInstance = gfx;
+    if (!sHandlesGone) {
+        mInstance = gfx;
+    }
+}
+
+void InstanceHandle::Reset() {
+    sInstance = nullptr;
+    if (!sHandlesGone) {
+        mInstance.reset();
+        sResourceManager.reset();
+    }
 }
 
 Interpreter* GfxGetInstance() {
@@ -64,7 +80,7 @@ Interpreter::~Interpreter() {
         sInstance = nullptr;
     }
     // The process-wide handle would otherwise keep the manager until exit, past the logger it reports to.
-    if (mResourceManager && sResourceManager == mResourceManager) {
+    if (!sHandlesGone && mResourceManager && sResourceManager == mResourceManager) {
         sResourceManager.reset();
     }
 }
@@ -82,7 +98,7 @@ void Interpreter::SetRastraWindow(std::shared_ptr<RastraWindow> window) {
 }
 
 std::shared_ptr<RastraWindow> Interpreter::GetCurrentWindow() {
-    auto instance = mInstance.lock();
+    auto instance = sHandlesGone ? nullptr : mInstance.lock();
     return instance ? instance->mRastraWindow.lock() : nullptr;
 }
 

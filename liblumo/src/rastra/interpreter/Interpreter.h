@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rastra/interpreter/Combiner.h"
+#include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/ProcessorState.h"
 #include "rastra/interpreter/RastraTypes.h"
 #include "rastra/interpreter/TextureCacheNode.h"
@@ -341,6 +342,9 @@ public:
     // The target of a conditional depth branch, carried by the half-word command before it.
     uintptr_t mRdpHalf1 = 0;
 
+    // Diagnostics reported only their first few times, and the triangle trace counts.
+    InterpreterDiagnostics mDiagnostics;
+
 private:
     // Frame cycle (Interpreter.cpp, InterpreterRun.cpp)
     std::shared_ptr<const RendererHooks> MakeRendererHooks();
@@ -411,6 +415,14 @@ private:
 extern Interpreter* sInstance;
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx);
 Interpreter* GfxGetInstance();
+// The instance's resource manager, through which the handlers find lists, matrices, vertices and textures named by
+// path or hash when no resource service is installed. Set by Interpreter::Init.
+extern std::shared_ptr<Lumo::ResourceManager> sResourceManager;
+
+namespace InstanceHandle {
+// Forgets the process-wide instance and its resource manager (the interpreter itself is left alone).
+void Reset();
+} // namespace InstanceHandle
 
 // Custom shader name by id, of the process-wide instance; null when none.
 const char* gfx_get_shader(int16_t id);

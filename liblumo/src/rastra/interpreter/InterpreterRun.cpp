@@ -16,8 +16,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 namespace Rastra {
 
@@ -27,13 +29,9 @@ uint64_t sDlTrailPos = 0;
 bool sOpLog = Env::OpLog();
 uint32_t sOpHist[256] = {};
 int sOpFrames = 0;
-const RastraGfx* sLevelStart = nullptr;
 
 namespace {
 using Clock = Lumo::MonotonicClock;
-
-Lumo::MonotonicClock::time_point sPrevRunStart;
-bool sHavePrevRun = false;
 
 double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -51,12 +49,30 @@ void DumpBadOp(const RastraGfx* cmd) {
 }
 } // namespace
 
+Dispatch::DispatchState& Dispatch::State() {
+    static DispatchState sState;
+    return sState;
+}
+
+void Dispatch::Reset() {
+    sLastCmd = nullptr;
+    std::fill(std::begin(sDlTrail), std::end(sDlTrail), DlTrailEntry{});
+    sDlTrailPos = 0;
+    sOpLog = Env::OpLog();
+    std::fill(std::begin(sOpHist), std::end(sOpHist), 0);
+    sOpFrames = 0;
+    State() = DispatchState{};
+    g_exec_stack = GfxExecStack{};
+    ucode_handler_index = ucode_rastraex2;
+}
+
 void DumpContext(const RastraGfx* cmd, const char* lineFormat) {
     // Only records the dispatcher has already walked in this list are shown: earlier memory may not belong to it.
+    const RastraGfx* levelStart = Dispatch::State().levelStart;
     int first = -6;
-    if (sLevelStart != nullptr && sLevelStart <= cmd && cmd - sLevelStart < 6) {
-        first = -static_cast<int>(cmd - sLevelStart);
-    } else if (sLevelStart == nullptr || sLevelStart > cmd) {
+    if (levelStart != nullptr && levelStart <= cmd && cmd - levelStart < 6) {
+        first = -static_cast<int>(cmd - levelStart);
+    } else if (levelStart == nullptr || levelStart > cmd) {
         first = 0;
     }
     for (int i = first; i <= 0; i++) {
@@ -85,8 +101,7 @@ uintptr_t Interpreter::SegAddr(uintptr_t w1) {
         if (addr > 0xFFFFFFFFULL) {
             return addr; // an odd host pointer, not a marked address
         }
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (mDiagnostics.markedSegment.Take()) {
             SPDLOG_ERROR("Marked segment address 0x{:X} names segment {}, outside the segment table; ignored", addr,
                          segment);
         }
@@ -101,9 +116,10 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     double gapMs = 0.0;
     if (timing) {
         runStart = Clock::now();
-        gapMs = sHavePrevRun ? Ms(sPrevRunStart, runStart) : 0.0;
-        sPrevRunStart = runStart;
-        sHavePrevRun = true;
+        Dispatch::DispatchState& dispatch = Dispatch::State();
+        gapMs = dispatch.havePrevRun ? Ms(dispatch.prevRunStart, runStart) : 0.0;
+        dispatch.prevRunStart = runStart;
+        dispatch.havePrevRun = true;
         sTriangleCount = 0;
         sUploadTiming = sDrawTiming = sShaderTiming = RenderTiming{};
     }
@@ -217,12 +233,11 @@ void Interpreter::FinishRenderTargets() {
 }
 
 void Interpreter::DispatchLoop() {
-    static OccurrenceLimit sBadCmd{5};
-    static OccurrenceLimit sBadOpDump{2};
     auto& stack = g_exec_stack.cmd_stack;
     mCommandsThisRun = 0;
     size_t levelDepth = 0;
-    sLevelStart = nullptr;
+    const RastraGfx*& levelStart = Dispatch::State().levelStart;
+    levelStart = nullptr;
 
     while (!stack.empty()) {
         RastraGfx* p = stack.top();
@@ -231,7 +246,7 @@ void Interpreter::DispatchLoop() {
             continue;
         }
         if (reinterpret_cast<uintptr_t>(p) <= 0xFFFFFFFFULL) {
-            if (sBadCmd.Take()) {
+            if (mDiagnostics.badCommand.Take()) {
                 std::fprintf(stderr, "[badcmd] cmd=%p depth=%zu prev op=%08x\n", static_cast<void*>(p), stack.size(),
                              sLastCmd != nullptr ? static_cast<uint32_t>(sLastCmd->words.w0) : 0u);
                 if (sLastCmd != nullptr) {
@@ -252,7 +267,7 @@ void Interpreter::DispatchLoop() {
         mCommandsThisRun++;
         if (stack.size() != levelDepth) {
             levelDepth = stack.size();
-            sLevelStart = p;
+            levelStart = p;
         }
         sLastCmd = p;
 
@@ -304,7 +319,7 @@ void Interpreter::DispatchLoop() {
             handler = ucode_handlers[ucode_handler_index]->at(op).second;
         } else {
             SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
-            if (sBadOpDump.Take()) {
+            if (mDiagnostics.badOpcodeDump.Take()) {
                 DumpBadOp(p);
             }
             g_exec_stack.ret();
@@ -315,7 +330,7 @@ void Interpreter::DispatchLoop() {
         if (!handler(entry)) {
             (*entry)++;
         } else if (stack.size() == depthBefore && !stack.empty()) {
-            sLevelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
+            levelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
         }
     }
 }

@@ -16,12 +16,12 @@
 // due to be shown has to be drawn anyway.
 namespace Rastra {
 
+std::unordered_map<uint64_t, uint32_t> sLastDrawsPerBuffer;
+
 namespace {
 constexpr uint8_t kSetOtherModeH = 0xE3;
 constexpr uint8_t kSetOtherModes = 0xEF;
 constexpr uint8_t kFillRect = 0xF6;
-
-std::unordered_map<uint64_t, uint32_t> sLastDrawsPerBuffer;
 
 struct FillRect {
     uint32_t ulx, uly, lrx, lry; // whole pixels
@@ -156,10 +156,6 @@ bool Interpreter::TrackSegmentsOnly(const RastraGfx* commands) {
         std::fprintf(stderr, "[fill] frame full=%d draws=%u must=%d\n", full ? 1 : 0, draws, must ? 1 : 0);
     }
     return must;
-}
-
-void ResetListScansForTesting() {
-    sLastDrawsPerBuffer.clear();
 }
 
 } // namespace Rastra

@@ -1,5 +1,7 @@
 #include "rastra/interpreter/PortServices.h"
 
+#include "rastra/interpreter/Interpreter.h"
+
 #include "lumo/resource/ResourceManager.h"
 
 #include <spdlog/spdlog.h>
@@ -17,9 +19,6 @@ AddressResolver gPortAddressResolver = nullptr;
 ShaderCreatedHook gPortShaderCreated = nullptr;
 bool gPortReplayFrame = false;
 
-// Never destroyed, like the interpreter handle: an interpreter let go of during exit still clears it.
-std::shared_ptr<Lumo::ResourceManager>& sResourceManager = *new std::shared_ptr<Lumo::ResourceManager>();
-
 PortServices& Services() {
     static PortServices sServices;
     return sServices;
@@ -27,6 +26,14 @@ PortServices& Services() {
 
 void InstallServices(PortServices services) {
     Services() = std::move(services);
+}
+
+void PortServices::Reset() {
+    Services() = PortServices{};
+    gPortAddressResolver = nullptr;
+    gPortShaderCreated = nullptr;
+    gPortReplayFrame = false;
+    gPortDrawLog = false;
 }
 
 uint64_t PortViTick() {

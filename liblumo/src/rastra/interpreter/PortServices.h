@@ -51,13 +51,13 @@ struct PortServices {
     // Console variables
     std::function<int(const char* name, int defaultValue)> CVarGetInteger;
     std::function<float(const char* name, float defaultValue)> CVarGetFloat;
+
+    // Uninstalls every service, the address resolver and the shader hook, and clears gPortReplayFrame and
+    // gPortDrawLog.
+    static void Reset();
 };
 
 PortServices& Services();
-
-// The interpreter's resource manager, through which the handlers find lists, matrices, vertices and textures named
-// by path or hash when no resource service is installed. Set by Interpreter::Init.
-extern std::shared_ptr<Lumo::ResourceManager>& sResourceManager;
 void InstallServices(PortServices services);
 
 // Convenience wrappers that fall back to "nothing found" when a service is missing.

@@ -35,17 +35,25 @@ constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x
 
 std::mutex sRttForgetLock;
 std::vector<std::pair<uint64_t, uint64_t>> sRttForgetPending; // guarded by sRttForgetLock
-// Set with the queue under sRttForgetLock; lets the per-triangle lookup skip the lock while nothing is queued.
-std::atomic<bool> sRttForgetQueued{false};
 
-// Released framebuffers of forgotten and stale targets, shrunk to 1 × 1 until a new target takes one.
-std::vector<int> sFreeFbs;
+struct RenderTargetsState {
+    // Set with the queue under sRttForgetLock; lets the per-triangle lookup skip the lock while nothing is queued.
+    std::atomic<bool> forgetQueued{false};
+    // PORT_NO_RTT_FORGET, read by game threads: -1 until read.
+    std::atomic<int> noForget{-1};
 
-// PORT_NO_RTT_FORGET, read by game threads: -1 until read.
-std::atomic<int> sNoForget{-1};
+    // Main thread only.
+    // Released framebuffers of forgotten and stale targets, shrunk to 1 × 1 until a new target takes one.
+    std::vector<int> freeFbs;
+    // The read-back conversion buffer, reused by every read.
+    std::vector<uint16_t> readbackBuffer;
+    OccurrenceLimit boundedTargets{3};
+};
 
-std::vector<uint16_t> sReadbackBuffer;
-OccurrenceLimit sBoundedTargets{3};
+RenderTargetsState& State() {
+    static RenderTargetsState sState;
+    return sState;
+}
 
 bool Overlaps(uint64_t aStart, uint64_t aEnd, uint64_t bStart, uint64_t bEnd) {
     return aStart < bEnd && bStart < aEnd;
@@ -73,7 +81,7 @@ void ReleaseFramebuffer(int fb) {
     if (it != gfx->mFrameBuffers.end()) {
         it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
     }
-    sFreeFbs.push_back(fb);
+    State().freeFbs.push_back(fb);
 }
 
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
@@ -127,11 +135,12 @@ void RttFinishReadbacks() {
     }
     std::vector<RttPendingRead> reads;
     reads.swap(sRttPending);
+    std::vector<uint16_t>& readbackBuffer = State().readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
-        sReadbackBuffer.assign(pixels, 0);
+        readbackBuffer.assign(pixels, 0);
         if (sRttPendingApi != nullptr) {
-            sRttPendingApi->FinishReadFramebuffer(read.token, sReadbackBuffer.data());
+            sRttPendingApi->FinishReadFramebuffer(read.token, readbackBuffer.data());
         }
         auto* dst = reinterpret_cast<uint8_t*>(read.addr);
         if (read.bytes < kRttStampBytes || std::memcmp(dst, read.stamp, kRttStampBytes) != 0) {
@@ -140,7 +149,7 @@ void RttFinishReadbacks() {
         if (Env::TexLog()) {
             size_t coloured = 0;
             size_t opaque = 0;
-            for (const uint16_t px : sReadbackBuffer) {
+            for (const uint16_t px : readbackBuffer) {
                 coloured += px > 1 ? 1 : 0;
                 opaque += px & 1;
             }
@@ -148,7 +157,7 @@ void RttFinishReadbacks() {
                          read.w, read.h, coloured, opaque);
         }
         const size_t stored = std::min(pixels, read.bytes / 2);
-        const uint16_t* src = sReadbackBuffer.data();
+        const uint16_t* src = readbackBuffer.data();
         for (size_t i = 0; i < stored; i++) {
             uint16_t bigEndian = src[i];
             if constexpr (std::endian::native == std::endian::little) {
@@ -198,7 +207,7 @@ void RttForgetOverlapping(uint64_t start, uint64_t end) {
 }
 
 bool RttForgetsQueued() {
-    return sRttForgetQueued.load(std::memory_order_acquire);
+    return State().forgetQueued.load(std::memory_order_acquire);
 }
 
 void RttApplyForgets() {
@@ -209,7 +218,7 @@ void RttApplyForgets() {
     {
         std::lock_guard lock(sRttForgetLock);
         ranges.swap(sRttForgetPending);
-        sRttForgetQueued.store(false, std::memory_order_release);
+        State().forgetQueued.store(false, std::memory_order_release);
     }
     for (const auto& [start, end] : ranges) {
         RttForgetOverlapping(start, end);
@@ -218,18 +227,19 @@ void RttApplyForgets() {
 
 int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
     Interpreter& gfx = *sInstance;
-    if (sFreeFbs.empty()) {
+    std::vector<int>& freeFbs = State().freeFbs;
+    if (freeFbs.empty()) {
         return gfx.CreateFrameBuffer(w, h, w, h, 0, false);
     }
-    const int id = sFreeFbs.back();
-    sFreeFbs.pop_back();
+    const int id = freeFbs.back();
+    freeFbs.pop_back();
     gfx.mRapi->UpdateFramebufferParameters(id, w, h, 1, true, true, true, true);
     gfx.mFrameBuffers[id] = FBInfo{w, h, w, h, w, h, false, false};
     return id;
 }
 
 const std::vector<int>& RttFreeFramebuffers() {
-    return sFreeFbs;
+    return State().freeFbs;
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
@@ -237,20 +247,25 @@ std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
     return sRttForgetPending;
 }
 
-void ResetRenderTargetsForTesting() {
+void RenderTargets::Reset() {
     sOffscreenFbs.clear();
     sRttPending.clear();
     sRttPendingApi = nullptr;
     sPendingOffscreenWidth = 0;
     sPendingOffscreenPreserve = false;
     sCurOffscreenAddr = 0;
-    sFreeFbs.clear();
-    sReadbackBuffer.clear();
-    sBoundedTargets = {3};
-    sNoForget.store(-1);
+    RenderTargetsState& state = State();
+    state.freeFbs.clear();
+    state.readbackBuffer.clear();
+    state.boundedTargets = {3};
+    state.noForget.store(-1);
     std::lock_guard lock(sRttForgetLock);
     sRttForgetPending.clear();
-    sRttForgetQueued.store(false, std::memory_order_release);
+    state.forgetQueued.store(false, std::memory_order_release);
+}
+
+void ResetRenderTargetsForTesting() {
+    RenderTargets::Reset();
 }
 
 bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
@@ -307,7 +322,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     const size_t owner = IsHostAddress(image) ? PortPoolBlockSize(image) : 0;
     if (owner != 0 && owner < size_t{w} * h * 2) {
         const auto rows = static_cast<uint32_t>(std::max<size_t>(owner / (size_t{w} * 2), 1));
-        if (sBoundedTargets.Take()) {
+        if (State().boundedTargets.Take()) {
             SPDLOG_WARN("Render target at {} is {} x {}, but its memory holds {} bytes: kept to {} rows", image, w, h,
                         owner, rows);
         }
@@ -408,10 +423,11 @@ void Interpreter::RttReadback() {
 } // namespace Rastra
 
 void Port_GfxForgetRenderTargets(const void* start, size_t size) {
-    int off = Rastra::sNoForget.load(std::memory_order_relaxed);
+    Rastra::RenderTargetsState& state = Rastra::State();
+    int off = state.noForget.load(std::memory_order_relaxed);
     if (off < 0) {
         off = Rastra::Env::NoRttForget() ? 1 : 0;
-        Rastra::sNoForget.store(off, std::memory_order_relaxed);
+        state.noForget.store(off, std::memory_order_relaxed);
     }
     if (off != 0) {
         return;
@@ -419,5 +435,5 @@ void Port_GfxForgetRenderTargets(const void* start, size_t size) {
     const auto first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
     std::lock_guard lock(Rastra::sRttForgetLock);
     Rastra::sRttForgetPending.emplace_back(first, first + size);
-    Rastra::sRttForgetQueued.store(true, std::memory_order_release);
+    state.forgetQueued.store(true, std::memory_order_release);
 }

@@ -78,7 +78,12 @@ size_t RttOwnedBytes(const void* addr, uint32_t w, uint32_t h);
 // The framebuffers given back by forgotten and stale targets, waiting for reuse (tests, diagnostics).
 const std::vector<int>& RttFreeFramebuffers();
 
-// Forgets every target, pending read and queued range without touching the rendering API (tests).
+namespace RenderTargets {
+// Forgets every target, pending read, free framebuffer and queued range without touching the rendering API.
+void Reset();
+} // namespace RenderTargets
+
+// Same as RenderTargets::Reset; the port's services still call it by this name.
 void ResetRenderTargetsForTesting();
 
 // The ranges [start, end) queued by Port_GfxForgetRenderTargets and not yet applied (tests).

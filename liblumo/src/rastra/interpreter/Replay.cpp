@@ -134,10 +134,10 @@ void Interpreter::SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const u
     mZdp->textures_changed[1] = true;
 }
 
-void ResetFrameReplayForTesting() {
+void FrameReplay::Reset() {
     sReplay.reset();
     sSnapSeries.clear();
-    ResetListScansForTesting();
+    sLastDrawsPerBuffer.clear();
 }
 
 } // namespace Rastra

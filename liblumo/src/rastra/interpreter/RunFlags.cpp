@@ -60,10 +60,11 @@ TimeRenderCall::~TimeRenderCall() {
     }
 }
 
-void ResetRunFlagsForTesting() {
+void RunFlags::Reset() {
     sAnchor = sAppliedAnchor = 0;
     sAppliedRectScissor43 = sLastClip43 = sWideFade = sWideRects = sWidePattern = false;
     sLock43ThisRun = sFilledWideThisRun = sSeen3DThisRun = false;
+    sNoWidePattern = Env::NoWidePattern();
     sMarginsClearedThisRun = sBandClearThisRun = false;
     s2DRectArea = 0.0f;
     sPreserveNextColorImage = false;

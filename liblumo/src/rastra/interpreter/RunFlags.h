@@ -77,7 +77,9 @@ private:
     int64_t start;
 };
 
-// Resets every flag above to its program-start value (tests).
-void ResetRunFlagsForTesting();
+namespace RunFlags {
+// Every flag above back to its program-start value; PORT_NO_WIDE_PATTERN is read again.
+void Reset();
+} // namespace RunFlags
 
 } // namespace Rastra

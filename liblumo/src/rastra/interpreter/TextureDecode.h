@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Shared between texture import and the format decoders. Main thread only.
 namespace Rastra {
@@ -26,10 +27,20 @@ extern int sCi4RawPalette;
 // colour of invisible texels. One pass; alpha is left as it is.
 void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height);
 
-// Program-start state of every process-wide texture value: texture memory, word ranges, palette scratch, trace
-// counters (tests).
-void ResetTexturesForTesting();
-void ResetTextureDecodersForTesting();
-void ResetTextureImageCommandForTesting();
+namespace TextureDecode {
+
+// The process-wide scratch of the texture loads and decoders besides the palette copy and sCi4RawPalette.
+struct DecodeState {
+    // The bleeding pass's copy of the picture, reused and resized by each call.
+    std::vector<uint8_t> bleedScratch;
+    // Texture loads written with PORT_TEXDUMP; the files are numbered round 40.
+    unsigned texDumpCount = 0;
+};
+DecodeState& State();
+
+// Palette copy, palette number, scratch and dump count back to their program-start values.
+void Reset();
+
+} // namespace TextureDecode
 
 } // namespace Rastra

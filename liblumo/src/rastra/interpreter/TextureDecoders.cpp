@@ -154,16 +154,15 @@ template <TexelFormat F> void DecodeRows(const DecodeArgs& a) {
         }
     }
 }
-
-std::vector<uint8_t> sBleedScratch;
 } // namespace
 
 void BleedTransparentTexels(uint8_t* rgba, uint32_t width, uint32_t height) {
     if (width == 0 || height == 0 || uint64_t{width} * height > 0x100000 || Env::NoAlphaBleed()) {
         return;
     }
-    sBleedScratch.assign(rgba, rgba + size_t{width} * height * 4);
-    const uint8_t* in = sBleedScratch.data();
+    std::vector<uint8_t>& scratch = TextureDecode::State().bleedScratch;
+    scratch.assign(rgba, rgba + size_t{width} * height * 4);
+    const uint8_t* in = scratch.data();
     for (uint32_t y = 0; y < height; y++) {
         for (uint32_t x = 0; x < width; x++) {
             const size_t at = (size_t{y} * width + x) * 4;
@@ -319,10 +318,5 @@ RASTRA_DECODER(ImportTextureCi4, Ci4)
 RASTRA_DECODER(ImportTextureCi8, Ci8)
 
 #undef RASTRA_DECODER
-
-void ResetTextureDecodersForTesting() {
-    sCi4RawPalette = -1;
-    sBleedScratch.clear();
-}
 
 } // namespace Rastra

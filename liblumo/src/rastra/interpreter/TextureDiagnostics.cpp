@@ -75,7 +75,7 @@ const char* SymbolOf(const void* p, unsigned long* offset) {
     return "?";
 }
 
-void ResetTextureDiagnosticsForTesting() {
+void TextureDiagnostics::Reset() {
     sLastTimgCmd = {};
 }
 

@@ -39,6 +39,9 @@ inline bool IsHostAddress(const void* p) {
     return a >= (uintptr_t{1} << 32) && a < (uintptr_t{1} << 48);
 }
 
-void ResetTextureDiagnosticsForTesting();
+namespace TextureDiagnostics {
+// Forgets the last texture-image command.
+void Reset();
+} // namespace TextureDiagnostics
 
 } // namespace Rastra

@@ -23,13 +23,6 @@ namespace {
 constexpr uintptr_t kFirstHostAddress = uintptr_t{1} << 32;
 constexpr const char* kContextLine = "    %+3d: %08x %016lx\n";
 
-OccurrenceLimit sBadTimg{4};
-OccurrenceLimit sDetailTimg{3};
-OccurrenceLimit sTimg8{40};
-OccurrenceLimit sSubDump{1};
-OccurrenceLimit sBadCtx{2};
-OccurrenceLimit sBadAddress{5};
-
 void PrintCommand(const char* format, int index, const RastraGfx* c) {
     std::fprintf(stderr, format, index, static_cast<unsigned>(c->words.w0 & 0xFFFFFFFFu),
                  static_cast<unsigned long>(c->words.w1));
@@ -63,7 +56,7 @@ void TraceDrawLog(RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt, u
             }
         }
     }
-    if (after >= 1 && sSubDump.Take()) {
+    if (after >= 1 && gfx.mDiagnostics.subListDump.Take()) {
         for (int i : {1, 4}) {
             if (i > after) {
                 break;
@@ -78,17 +71,18 @@ void TraceDrawLog(RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt, u
     }
 }
 
-void TraceTextureImage(RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt, uint32_t siz) {
-    if ((addr >> 32) == 0xFFFFFFFFu && (addr & 0xFFFFFFFFu) >= 0xa0000000u && sBadTimg.Take()) {
+void TraceTextureImage(InterpreterDiagnostics& diagnostics, RastraGfx* self, uintptr_t w1, uintptr_t addr, uint32_t fmt,
+                       uint32_t siz) {
+    if ((addr >> 32) == 0xFFFFFFFFu && (addr & 0xFFFFFFFFu) >= 0xa0000000u && diagnostics.badTextureImage.Take()) {
         std::fprintf(stderr, "[badtimg] w1=0x%lx list %p:\n", static_cast<unsigned long>(w1), static_cast<void*>(self));
-        DumpCommandWindow(self, sLevelStart, -6, 4, kContextLine);
+        DumpCommandWindow(self, Dispatch::State().levelStart, -6, 4, kContextLine);
     }
-    if (Env::Tile1Log() && fmt == 4 && siz == 2 && sDetailTimg.Take()) {
+    if (Env::Tile1Log() && fmt == 4 && siz == 2 && diagnostics.detailTextureImage.Take()) {
         std::fprintf(stderr, "[detail] settimg w1=0x%lx -> %p list %p\n", static_cast<unsigned long>(w1),
                      reinterpret_cast<void*>(addr), static_cast<void*>(self));
-        DumpCommandWindow(self, sLevelStart, -8, 8, kContextLine);
+        DumpCommandWindow(self, Dispatch::State().levelStart, -8, 8, kContextLine);
     }
-    if (Env::TimgLogI8() && fmt == 4 && siz == 1 && sTimg8.Take()) {
+    if (Env::TimgLogI8() && fmt == 4 && siz == 1 && diagnostics.intensity8TextureImage.Take()) {
         std::fprintf(stderr, "[timg8] w1=0x%lx -> %p list %p\n", static_cast<unsigned long>(w1),
                      reinterpret_cast<void*>(addr), static_cast<void*>(self));
     }
@@ -154,19 +148,19 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     RastraGfx* self = *cmd;
     const uintptr_t w1 = self->words.w1;
     const uintptr_t addr = gfx.SegAddr(w1);
-    sLastTimgCmd = {self, sLevelStart, sHostFrameNo};
+    sLastTimgCmd = {self, Dispatch::State().levelStart, sHostFrameNo};
     const uint32_t fmt = C0(self, 21, 3);
     const uint32_t siz = C0(self, 19, 2);
-    TraceTextureImage(self, w1, addr, fmt, siz);
+    TraceTextureImage(gfx.mDiagnostics, self, w1, addr, fmt, siz);
 
     if (addr == 0) {
         return false;
     }
     if (addr < kFirstHostAddress) {
-        if (Env::BadTimgCtx() && sBadCtx.Take()) {
-            DumpCommandWindow(self, sLevelStart, -12, 4, "  [badctx] %+3d: %08x %016lx\n");
+        if (Env::BadTimgCtx() && gfx.mDiagnostics.badTextureImageContext.Take()) {
+            DumpCommandWindow(self, Dispatch::State().levelStart, -12, 4, "  [badctx] %+3d: %08x %016lx\n");
         }
-        if (sBadAddress.Take()) {
+        if (gfx.mDiagnostics.badTextureImageAddress.Take()) {
             std::fprintf(stderr, "[timg] bad address 0x%lx from w1=0x%lx\n", static_cast<unsigned long>(addr),
                          static_cast<unsigned long>(w1));
         }
@@ -191,15 +185,6 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     }
     gfx.GfxDpSetTextureImage(fmt, siz, C0(self, 0, 12) + 1, nullptr, flags, std::move(meta), image);
     return false;
-}
-
-void ResetTextureImageCommandForTesting() {
-    sBadTimg = {4};
-    sDetailTimg = {3};
-    sTimg8 = {40};
-    sSubDump = {1};
-    sBadCtx = {2};
-    sBadAddress = {5};
 }
 
 } // namespace Rastra

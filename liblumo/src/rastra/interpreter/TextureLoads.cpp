@@ -26,8 +26,6 @@ constexpr size_t kRttLoadSpan = 0x100000;
 constexpr uint32_t kTlutCopyBytes = 512;
 
 uint8_t sTlutCopy[kTlutCopyBytes];
-unsigned sTexDumpCount = 0;
-OccurrenceLimit sTile1Tiles{400};
 
 bool Unscaled(const RawTexMetadata& meta) {
     return meta.h_byte_scale == 1.0f && meta.v_pixel_scale == 1.0f;
@@ -47,7 +45,8 @@ void DumpTexture(const uint8_t* image, uint32_t dxt) {
         return;
     }
     char path[4096];
-    std::snprintf(path, sizeof(path), "%s/tex_%02d.bin", dir, static_cast<int>(sTexDumpCount++ % 40));
+    std::snprintf(path, sizeof(path), "%s/tex_%02d.bin", dir,
+                  static_cast<int>(TextureDecode::State().texDumpCount++ % 40));
     if (FILE* f = std::fopen(path, "wb")) {
         std::fwrite(image, 1, 4096, f);
         std::fclose(f);
@@ -96,7 +95,7 @@ void Interpreter::GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_
     if (gPortDrawLog) {
         std::fprintf(stderr, "[seq] settile %u fmt=%u siz=%u line=%u tmem=%u\n", tile, fmt, siz, line, tmem);
     }
-    if (Env::Tile1Log() && (tmem != 0 || tile == 1) && sTile1Tiles.Take()) {
+    if (Env::Tile1Log() && (tmem != 0 || tile == 1) && mDiagnostics.tile1Tiles.Take()) {
         std::fprintf(stderr, "[tile1] settile %u fmt=%u siz=%u line=%u tmem=%u\n", tile, fmt, siz, line, tmem);
     }
     // Wrapping without a mask cannot repeat anything: the console clamps.
@@ -333,15 +332,15 @@ void Interpreter::GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32
     zdp.textures_changed[slotIndex] = true;
 }
 
-void ResetTexturesForTesting() {
+TextureDecode::DecodeState& TextureDecode::State() {
+    static DecodeState sState;
+    return sState;
+}
+
+void TextureDecode::Reset() {
     std::memset(sTlutCopy, 0, sizeof(sTlutCopy));
-    sTexDumpCount = 0;
-    sTile1Tiles = {400};
-    ResetTextureMemoryForTesting();
-    ResetTextureDiagnosticsForTesting();
-    ResetTextureDecodersForTesting();
-    ResetTextureImageCommandForTesting();
-    ClearWordRangesForTesting();
+    sCi4RawPalette = -1;
+    State() = DecodeState{};
 }
 
 } // namespace Rastra

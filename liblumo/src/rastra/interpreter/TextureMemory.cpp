@@ -17,12 +17,21 @@ namespace Rastra {
 TmemRegionList sTmemRegions;
 
 namespace {
-OccurrenceLimit sTile1Loads{100000};
-OccurrenceLimit sDetailLoads{2};
-OccurrenceLimit sTmemLoads{300};
-OccurrenceLimit sBadLoads{3};
+// The load traces, each shown for its first few loads.
+struct TextureMemoryState {
+    OccurrenceLimit tile1Loads{100000};
+    OccurrenceLimit detailLoads{2};
+    OccurrenceLimit tmemLoads{300};
+    OccurrenceLimit badLoads{3};
+};
+
+TextureMemoryState& State() {
+    static TextureMemoryState sState;
+    return sState;
+}
 
 void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32_t rows, uint64_t len) {
+    TextureMemoryState& state = State();
     const uint32_t start = tmemWord * 8;
     const auto len32 = static_cast<uint32_t>(len);
     if (gPortDrawLog || Env::Tile1Log()) {
@@ -32,21 +41,21 @@ void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32
             std::fprintf(stderr, "[seq] load tmem=%u len=%u src=%p (%s+0x%lx)\n", start, len32,
                          static_cast<const void*>(src), sym, off);
         }
-        if (Env::Tile1Log() && (tmemWord != 0 || len > 2048) && sTile1Loads.Take()) {
+        if (Env::Tile1Log() && (tmemWord != 0 || len > 2048) && state.tile1Loads.Take()) {
             std::fprintf(stderr, "[tile1] load tmem=%u len=%u src=%p (%s+0x%lx)\n", start, len32,
                          static_cast<const void*>(src), sym, off);
         }
     }
     const RastraGfx* timg = LastTimgThisFrame();
-    if (Env::Tile1Log() && tmemWord == 256 && timg != nullptr && sDetailLoads.Take()) {
+    if (Env::Tile1Log() && tmemWord == 256 && timg != nullptr && state.detailLoads.Take()) {
         std::fprintf(stderr, "[detail] settimg at %p:\n", static_cast<const void*>(timg));
         DumpCommandWindow(timg, sLastTimgCmd.levelStart, -10, 6, "    %+3d: %08x %016lx\n");
     }
-    if (Env::TmemLog() && tmemWord <= 256 && start + (len == 0 ? 8 : len) > 2048 && sTmemLoads.Take()) {
+    if (Env::TmemLog() && tmemWord <= 256 && start + (len == 0 ? 8 : len) > 2048 && state.tmemLoads.Take()) {
         std::fprintf(stderr, "[tmem] load start=%u len=%u src=%p (line %u x %u)\n", start, len32,
                      static_cast<const void*>(src), lineBytes, rows);
     }
-    if (reinterpret_cast<uintptr_t>(src) >= 0xffffffff00000000ULL && timg != nullptr && sBadLoads.Take()) {
+    if (reinterpret_cast<uintptr_t>(src) >= 0xffffffff00000000ULL && timg != nullptr && state.badLoads.Take()) {
         std::fprintf(stderr, "[badload] src=%p tmem=%u len=%u, last settimg at %p:\n", static_cast<const void*>(src),
                      start, len32, static_cast<const void*>(timg));
         DumpCommandWindow(timg, sLastTimgCmd.levelStart, -6, 4, "    %+3d: %08x %016lx\n");
@@ -161,12 +170,9 @@ bool TmemBytesFrom(const uint8_t* p, size_t* avail) {
     return false;
 }
 
-void ResetTextureMemoryForTesting() {
+void TextureMemory::Reset() {
     sTmemRegions.clear();
-    sTile1Loads = {100000};
-    sDetailLoads = {2};
-    sTmemLoads = {300};
-    sBadLoads = {3};
+    State() = TextureMemoryState{};
 }
 
 } // namespace Rastra

@@ -43,7 +43,9 @@ bool TmemBytesFrom(const uint8_t* p, size_t* avail);
 // The texture log switch PORT_TEXLOG.
 bool PortTexLog();
 
-// Empties the regions and the load counters of the traces (tests).
-void ResetTextureMemoryForTesting();
+namespace TextureMemory {
+// Empties the regions and the load counters of the traces.
+void Reset();
+} // namespace TextureMemory
 
 } // namespace Rastra

@@ -56,9 +56,9 @@ float ShiftCoord(float c, uint8_t shift) {
     return c;
 }
 
-[[gnu::cold, gnu::noinline]] void ReportBadVertexSlots(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
-    static OccurrenceLimit sOnce{1};
-    if (sOnce.Take()) {
+[[gnu::cold, gnu::noinline]] void ReportBadVertexSlots(InterpreterDiagnostics& diagnostics, uint8_t vtx1_idx,
+                                                       uint8_t vtx2_idx, uint8_t vtx3_idx) {
+    if (diagnostics.triangleSlots.Take()) {
         SPDLOG_ERROR("Triangle names vertex slots {}, {}, {}, outside the vertex table; ignored", vtx1_idx, vtx2_idx,
                      vtx3_idx);
     }
@@ -500,7 +500,7 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
 
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
     if (vtx1_idx >= kLoadedVertexCount || vtx2_idx >= kLoadedVertexCount || vtx3_idx >= kLoadedVertexCount) {
-        ReportBadVertexSlots(vtx1_idx, vtx2_idx, vtx3_idx);
+        ReportBadVertexSlots(mDiagnostics, vtx1_idx, vtx2_idx, vtx3_idx);
         return;
     }
     ZSP& zsp = *mZsp;
@@ -517,7 +517,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     const bool rejected = (v1->clip_rej & v2->clip_rej & v3->clip_rej) != 0;
     if (Env::TriLog()) {
-        TriangleTrace::CountTriangle(v1, rejected);
+        TriangleTrace::CountTriangle(mDiagnostics, v1, rejected);
     }
     if (rejected) {
         return;
@@ -544,7 +544,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
     ColorCombiner* comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
     if (Env::Tile1Log()) {
-        TriangleTrace::Tile1(zdp);
+        TriangleTrace::Tile1(mDiagnostics, zdp);
     }
 
     const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;

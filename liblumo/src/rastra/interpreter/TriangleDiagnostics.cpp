@@ -14,9 +14,6 @@
 namespace Rastra::TriangleTrace {
 
 namespace {
-int sTotal = 0;
-int sClipped = 0;
-
 // Which texture-memory region holds a tile's bytes; texture memory fills this in with its region list.
 const char* RegionName(const TileState& tile) {
     return "none";
@@ -37,22 +34,20 @@ bool IsFloorCombiner(uint64_t cc) {
 }
 } // namespace
 
-void CountTriangle(const LoadedVertex* v1, bool rejected) {
-    sTotal++;
+void CountTriangle(InterpreterDiagnostics& diagnostics, const LoadedVertex* v1, bool rejected) {
+    diagnostics.trianglesTotal++;
     if (rejected) {
-        sClipped++;
+        diagnostics.trianglesClipped++;
     }
-    if (sTotal % 50 == 0) {
-        std::fprintf(stderr, "[tri] total=%d clipped=%d v1=(%.1f %.1f %.1f w=%.1f) rej=%x\n", sTotal, sClipped, v1->x,
-                     v1->y, v1->z, v1->w, v1->clip_rej);
+    if (diagnostics.trianglesTotal % 50 == 0) {
+        std::fprintf(stderr, "[tri] total=%d clipped=%d v1=(%.1f %.1f %.1f w=%.1f) rej=%x\n",
+                     diagnostics.trianglesTotal, diagnostics.trianglesClipped, v1->x, v1->y, v1->z, v1->w,
+                     v1->clip_rej);
     }
 }
 
 void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) {
-    static OccurrenceLimit sBigTri{12};
-    static OccurrenceLimit sOffDraw{40};
-    static std::unordered_set<uint64_t> sSeenDraw;
-    static std::unordered_set<uint64_t> sSeenTex1;
+    InterpreterDiagnostics& diagnostics = gfx.mDiagnostics;
     const ZDP& zdp = *gfx.mZdp;
     const ZSP& zsp = *gfx.mZsp;
     const uint8_t first = zdp.first_tile_index & 7;
@@ -66,7 +61,7 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
     for (int i = 0; i < 3; i++) {
         extent = std::fmax(extent, std::fmax(std::fabs(v[i]->x / v[i]->w), std::fabs(v[i]->y / v[i]->w)));
     }
-    if (extent > 4 && sBigTri.Take()) {
+    if (extent > 4 && diagnostics.bigTriangle.Take()) {
         std::fprintf(stderr,
                      "[bigtri] ext=%.1f tex=%p v=(%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f) (%.0f %.0f %.0f %.1f)\n",
                      extent, static_cast<const void*>(tex0.addr), v[0]->x, v[0]->y, v[0]->z, v[0]->w, v[1]->x, v[1]->y,
@@ -76,7 +71,7 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
     const bool offscreen76 = gfx.mFbActive && gfx.mActiveFrameBuffer != gfx.mFrameBuffers.end() &&
                              gfx.mActiveFrameBuffer->second.orig_width == 76;
     if (offscreen76) {
-        if (sOffDraw.Take()) {
+        if (diagnostics.offscreenDraw.Take()) {
             const XYWidthHeight& vp = gfx.mRenderingState.viewport;
             const XYWidthHeight& sc = gfx.mRenderingState.scissor;
             std::fprintf(
@@ -91,7 +86,7 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
     } else {
         const uint64_t key = zdp.combine_mode ^ (uint64_t{zdp.other_mode_l} << 7) ^ (uint64_t{zdp.other_mode_h} << 29) ^
                              (uint64_t{zsp.geometry_mode} << 37) ^ reinterpret_cast<uintptr_t>(tex0.addr) * 31;
-        if (sSeenDraw.insert(key).second) {
+        if (diagnostics.drawsSeen.insert(key).second) {
             const RGBA& c = v[0]->color;
             std::fprintf(stderr,
                          "[draw] cc=%016llx oml=%08x omh=%08x geo=%08x dec=%d tex=%p fmt=%d siz=%d "
@@ -129,7 +124,7 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
                      tile1.line_size_bytes, RegionName(tile1), 0u, 0u, static_cast<const void*>(nullptr), v[0]->u,
                      v[0]->v);
     }
-    if (usesTexel1 && sSeenTex1.insert(zdp.combine_mode ^ (uint64_t{tile1.tmem} << 48)).second) {
+    if (usesTexel1 && diagnostics.texel1Seen.insert(zdp.combine_mode ^ (uint64_t{tile1.tmem} << 48)).second) {
         std::fprintf(stderr,
                      "[tex1] cc=%016llx comb=%08x%08x tile%u tmem=%u fmt=%u siz=%u line=%u region=%s start=%u len=%u "
                      "raw=%p tile0 tmem=%u v=(%.0f,%.0f)\n",
@@ -151,9 +146,8 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
     }
 }
 
-void Tile1(const ZDP& zdp) {
-    static OccurrenceLimit sTile1{100000};
-    if (IsFloorCombiner(zdp.combine_mode) && sTile1.Take()) {
+void Tile1(InterpreterDiagnostics& diagnostics, const ZDP& zdp) {
+    if (IsFloorCombiner(zdp.combine_mode) && diagnostics.floorTriangles.Take()) {
         std::fprintf(stderr, "[tile1] FLOOR region=%d\n", -1);
     }
 }

@@ -5,11 +5,12 @@
 namespace Rastra {
 
 class Interpreter;
+struct InterpreterDiagnostics;
 
 // Draw-log and trace lines of the triangle path (PORT_TRILOG, PORT_DRAWLOG, PORT_TILE1LOG, PORT_TEXLOG).
 namespace TriangleTrace {
-void CountTriangle(const LoadedVertex* v1, bool rejected);
-void Tile1(const ZDP& zdp);
+void CountTriangle(InterpreterDiagnostics& diagnostics, const LoadedVertex* v1, bool rejected);
+void Tile1(InterpreterDiagnostics& diagnostics, const ZDP& zdp);
 void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1);
 } // namespace TriangleTrace
 

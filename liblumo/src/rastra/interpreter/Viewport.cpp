@@ -147,8 +147,7 @@ void Interpreter::CalcAndSetViewport(const RastraVp_t* viewport) {
 
 void Interpreter::GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry) {
     if (lrx < ulx || lry < uly) {
-        static OccurrenceLimit sOnce{1};
-        if (sOnce.Take()) {
+        if (mDiagnostics.invertedScissor.Take()) {
             SPDLOG_ERROR("Scissor ({}, {})-({}, {}) has its corners inverted; ignored", ulx, uly, lrx, lry);
         }
         return;

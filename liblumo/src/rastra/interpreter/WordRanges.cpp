@@ -11,28 +11,39 @@ namespace Rastra {
 namespace {
 // Registrations come from the data lifter and game threads while the interpreter looks ranges up on the main
 // thread.
-std::mutex sWordRangesMutex;
-std::vector<PortWordRange> sWordRanges; // guarded by sWordRangesMutex
-bool sWordRangesSorted = true;          // guarded by sWordRangesMutex
+struct WordArraysState {
+    std::mutex lock;
+    std::vector<PortWordRange> ranges; // guarded by lock
+};
+
+WordArraysState& State() {
+    static WordArraysState sState;
+    return sState;
+}
+
+bool sWordRangesSorted = true; // guarded by State().lock
 } // namespace
 
 std::vector<PortWordRange> WordRanges() {
-    std::lock_guard lock(sWordRangesMutex);
-    return sWordRanges;
+    WordArraysState& state = State();
+    std::lock_guard lock(state.lock);
+    return state.ranges;
 }
 
 int WordArrayAt(const uint8_t* src, size_t* offset) {
     const auto p = reinterpret_cast<uintptr_t>(src);
-    std::lock_guard lock(sWordRangesMutex);
+    WordArraysState& state = State();
+    std::lock_guard lock(state.lock);
+    std::vector<PortWordRange>& ranges = state.ranges;
     if (!sWordRangesSorted) {
-        std::stable_sort(sWordRanges.begin(), sWordRanges.end(),
+        std::stable_sort(ranges.begin(), ranges.end(),
                          [](const PortWordRange& a, const PortWordRange& b) { return a.start < b.start; });
         sWordRangesSorted = true;
     }
     // The last range that starts at or before p.
-    auto it = std::upper_bound(sWordRanges.begin(), sWordRanges.end(), p,
+    auto it = std::upper_bound(ranges.begin(), ranges.end(), p,
                                [](uintptr_t value, const PortWordRange& r) { return value < r.start; });
-    if (it == sWordRanges.begin()) {
+    if (it == ranges.begin()) {
         return 0;
     }
     --it;
@@ -53,10 +64,15 @@ void SwapWordsFrom(uint8_t* data, size_t len, int size, size_t offset) {
     }
 }
 
-void ClearWordRangesForTesting() {
-    std::lock_guard lock(sWordRangesMutex);
-    sWordRanges.clear();
+void WordArrays::Reset() {
+    WordArraysState& state = State();
+    std::lock_guard lock(state.lock);
+    state.ranges.clear();
     sWordRangesSorted = true;
+}
+
+void ClearWordRangesForTesting() {
+    WordArrays::Reset();
 }
 
 } // namespace Rastra
@@ -67,7 +83,8 @@ void Port_RegisterWordArray(const void* start, size_t bytes, int wordSize) {
         SPDLOG_WARN("Port_RegisterWordArray: ignored range {} + {} with word size {}", start, bytes, wordSize);
         return;
     }
-    std::lock_guard lock(Rastra::sWordRangesMutex);
-    Rastra::sWordRanges.push_back({begin, begin + bytes, wordSize});
+    Rastra::WordArraysState& state = Rastra::State();
+    std::lock_guard lock(state.lock);
+    state.ranges.push_back({begin, begin + bytes, wordSize});
     Rastra::sWordRangesSorted = false;
 }

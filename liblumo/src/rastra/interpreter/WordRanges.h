@@ -25,6 +25,12 @@ int WordArrayAt(const uint8_t* src, size_t* offset);
 // words. Bytes before the first word boundary and a partial word at the end stay as they are.
 void SwapWordsFrom(uint8_t* data, size_t len, int size, size_t offset);
 
+namespace WordArrays {
+// Forgets every registered range.
+void Reset();
+} // namespace WordArrays
+
+// Same as WordArrays::Reset; the port's services still call it by this name.
 void ClearWordRangesForTesting();
 
 } // namespace Rastra

@@ -135,14 +135,17 @@ TEST(CommandTables, EveryOpcodeCarriesItsName) {
     EXPECT_EQ(Rastra::ucode_handlers[3], &Rastra::rastraexHandlers);
 }
 
+using G = Rastra::Interpreter;
+using A = Fakes::RecordingRenderingApi;
+
 struct Row {
     const char* name;
     uint32_t set;
     uint64_t w0;
     uint64_t w1;
     int payloads;
-    std::function<void(Rastra::Interpreter&, Fakes::RecordingRenderingApi&)> check;
-    std::function<void(Rastra::Interpreter&)> before = nullptr;
+    std::function<void(G&, A&)> check;
+    std::function<void(G&)> before = nullptr;
 };
 
 Rastra::RastraVtx sVerts[4] = {Vtx(10, 20, 0), Vtx(30, 40, 0), Vtx(-5, 7, 0), Vtx(1, 2, 3)};
@@ -214,6 +217,15 @@ protected:
         Rastra::ucode_handler_index = 4;
     }
 
+    template <size_t N> void RunRows(const Row (&rows)[N]) {
+        Fakes::LogCapture quiet;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            mApi.mTrianglesDrawn = 0;
+            RunRow(row);
+        }
+    }
+
     Rastra::MtxS mIdentity{};
 };
 
@@ -221,16 +233,16 @@ uint64_t Op(uint8_t op, uint32_t low = 0) {
     return (uint64_t{op} << 24) | low;
 }
 
-TEST_F(CommandWords, EveryCommandDecodesItsWords) {
-    using G = Rastra::Interpreter;
-    using A = Fakes::RecordingRenderingApi;
+TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
     const Row rows[] = {
-        // RastraEX2
         {"EX2 G_NOOP anchor", 4, Op(0x00, 0x52 << 16 | 3), 0, 0, [](G&, A&) { EXPECT_EQ(Rastra::sAnchor, 2); }},
         {"EX2 G_VTX", 4, Op(0x01, 2 << 12 | 4 << 1), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].y, 40.0f); }},
         {"EX2 G_MODIFYVTX", 4, Op(0x02, 0x14 << 16 | 5 << 1), 0x00100020, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[5].u, 16.0f); EXPECT_EQ(g.mZsp->loaded_vertices[5].v, 32.0f); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZsp->loaded_vertices[5].u, 16.0f);
+             EXPECT_EQ(g.mZsp->loaded_vertices[5].v, 32.0f);
+         }},
         {"EX2 G_CULLDL", 4, Op(0x03), 0, 0, nullptr},
         {"EX2 G_BRANCH_Z", 4, Op(0x04, 0), 0, 0, nullptr},
         {"EX2 G_TRI1", 4, Op(0x05, 0 << 17 | 1 << 9 | 2 << 1), 0, 0,
@@ -250,7 +262,10 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"EX2 G_MTX", 4, Op(0xDA, (0x4 | 0x2) ^ 1), Ptr(&sDouble), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->P_matrix[0][0], 2.0f); }},
         {"EX2 G_MOVEWORD fog", 4, Op(0xDB, 8 << 16), 0x00050006, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZsp->fog_mul, 5); EXPECT_EQ(g.mZsp->fog_offset, 6); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZsp->fog_mul, 5);
+             EXPECT_EQ(g.mZsp->fog_offset, 6);
+         }},
         {"EX2 G_MOVEMEM light", 4, Op(0xDC, 6 << 8 | 10), Ptr(&sLight), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->current_lights[0].l.col[0], 99); }},
         {"EX2 G_SPNOOP preserve", 4, Op(0xE0, 0x51 << 16 | 1), 0, 0,
@@ -262,30 +277,44 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"EX2 G_SETOTHERMODE_H", 4, Op(0xE3, 10 << 8 | 1), 1 << 20, 0,
          [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_h, 0x00100000u | 0x3000u); },
          [](G& g) { g.mZdp->other_mode_h = 0x00303000; }},
-        // Rastra
+    };
+    RunRows(rows);
+}
+
+TEST_F(CommandWords, EveryRastraCommandDecodesItsWords) {
+    const Row rows[] = {
         {"R G_SPNOOP", 1, Op(0x00), 0, 0, nullptr},
-        {"R G_MTX", 1, Op(0x01, 0x3 << 16), Ptr(&sDouble), 0, [](G& g, A&) { EXPECT_EQ(g.mZsp->P_matrix[1][1], 2.0f); }},
+        {"R G_MTX", 1, Op(0x01, 0x3 << 16), Ptr(&sDouble), 0,
+         [](G& g, A&) { EXPECT_EQ(g.mZsp->P_matrix[1][1], 2.0f); }},
         {"R G_POPMEM look-at", 1, Op(0x03, 0x82 << 16), Ptr(&sLight), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->lookat[0].col[0], 99); }},
         {"R G_VTX", 1, Op(0x04, 4 << 16 | 32), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[5].x, 30.0f * 1.0f); }},
         {"R G_TRI2", 1, Op(0xB1, 0 << 17 | 1 << 9 | 2 << 1), 2 << 17 | 1 << 9, 0,
          [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 2u); }},
-        {"R G_MODIFYVTX", 1, Op(0xB2, 7 << 1), 0x00030004, 0, [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[7].u, 3.0f); }},
+        {"R G_MODIFYVTX", 1, Op(0xB2, 7 << 1), 0x00030004, 0,
+         [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[7].u, 3.0f); }},
         {"R mZdpHALF_1", 1, Op(0xB4), 0, 0, nullptr},
         {"R G_CLEARGEOMETRYMODE", 1, Op(0xB6), 0x10, 0, [](G& g, A&) { EXPECT_EQ(g.mZsp->geometry_mode & 0x10, 0u); },
          [](G& g) { g.mZsp->geometry_mode = 0x10; }},
         {"R G_SETGEOMETRYMODE", 1, Op(0xB7), 0x40, 0, [](G& g, A&) { EXPECT_NE(g.mZsp->geometry_mode & 0x40, 0u); }},
-        {"R G_SETOTHERMODE_L", 1, Op(0xB9, 3 << 8 | 2), 0x8, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_l, 0x8u); }},
+        {"R G_SETOTHERMODE_L", 1, Op(0xB9, 3 << 8 | 2), 0x8, 0,
+         [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_l, 0x8u); }},
         {"R G_SETOTHERMODE_H", 1, Op(0xBA, 20 << 8 | 2), 0x200000, 0,
          [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_h, 0x200000u); }, [](G& g) { g.mZdp->other_mode_h = 0x300000; }},
-        {"R G_TEXTURE", 1, Op(0xBB, 1 << 8 | 1), 0xFFFF0001, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->first_tile_index, 1); }},
+        {"R G_TEXTURE", 1, Op(0xBB, 1 << 8 | 1), 0xFFFF0001, 0,
+         [](G& g, A&) { EXPECT_EQ(g.mZdp->first_tile_index, 1); }},
         {"R G_MOVEWORD lights", 1, Op(0xBC, 2), 3 << 5, 0, [](G& g, A&) { EXPECT_EQ(g.mZsp->current_num_lights, 3); }},
         {"R G_POPMTX", 1, Op(0xBD), 0, 0, [](G& g, A&) { EXPECT_EQ(g.mZsp->modelview_matrix_stack_size, 0); }},
         {"R G_CULLDL", 1, Op(0xBE), 0, 0, nullptr},
         {"R G_TRI1", 1, Op(0xBF), 10 << 16 | 20 << 8 | 0, 0, [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 1u); }},
         {"R G_NOOP", 1, Op(0xC0), 0, 0, nullptr},
-        // RastraEX
+    };
+    RunRows(rows);
+}
+
+TEST_F(CommandWords, EveryRastraExAndSpriteCommandDecodesItsWords) {
+    const Row rows[] = {
         {"EX G_VTX", 2, Op(0x04, 2 << 17 | 2 << 10), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].x, 30.0f); }},
         {"EX G_QUAD", 2, Op(0xB5), 0u << 17 | 1u << 9 | 2u << 1 | 3u << 25, 0,
@@ -297,7 +326,12 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"S G_BG_COPY", 5, Op(0x0A), 0, 0, nullptr},
         {"S G_OBJ_RENDERMODE", 5, Op(0x0B), 0, 0, nullptr},
         {"S G_OBJ_RECTANGLE_R", 5, Op(0xDA), 0, 0, nullptr},
-        // Display processor
+    };
+    RunRows(rows);
+}
+
+TEST_F(CommandWords, EveryDisplayProcessorCommandDecodesItsWords) {
+    const Row rows[] = {
         {"G_SETTILESIZE_INTERP", 4, Op(0x45), 0, 2, nullptr},
         {"G_SETTARGETINTERPINDEX", 4, Op(0x46), 3, 0, [](G& g, A&) { EXPECT_EQ(g.mInterpolationIndexTarget, 3); }},
         {"G_SETTILESIZE_LERP", 4, Op(0x4A), 0, 4, nullptr},
@@ -308,9 +342,15 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"mZdpTILESYNC", 4, Op(0xE8), 0, 0, nullptr},
         {"mZdpFULLSYNC", 4, Op(0xE9), 0, 0, nullptr},
         {"G_SETKEYGB", 4, Op(0xEA), 0x11223344, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZdp->key_center.g, 0x11); EXPECT_EQ(g.mZdp->key_scale.b, 0x44); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZdp->key_center.g, 0x11);
+             EXPECT_EQ(g.mZdp->key_scale.b, 0x44);
+         }},
         {"G_SETKEYR", 4, Op(0xEB), 0x5566, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZdp->key_center.r, 0x55); EXPECT_EQ(g.mZdp->key_scale.r, 0x66); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZdp->key_center.r, 0x55);
+             EXPECT_EQ(g.mZdp->key_scale.r, 0x66);
+         }},
         {"G_SETCONVERT", 4, Op(0xEC, 0x100 << 13 | 0x0FF << 4 | 0x8), 0x100, 0,
          [](G& g, A&) {
              EXPECT_EQ(g.mZdp->convert_k[0], -256);
@@ -318,11 +358,13 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
              EXPECT_EQ(g.mZdp->convert_k[2], -256);
              EXPECT_EQ(g.mZdp->convert_k[5], -256);
          }},
-        {"G_SETSCISSOR", 4, Op(0xED, 0), 1280 << 12 | 960, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZdp->scissor.width, 640u); }},
+        {"G_SETSCISSOR", 4, Op(0xED, 0), 1280 << 12 | 960, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->scissor.width, 640u); }},
         {"G_SETPRIMDEPTH", 4, Op(0xEE), 0xFFFF0000, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->prim_depth, 0x7FFF); }},
         {"mZdpSETOTHERMODE", 4, Op(0xEF, 0x123456), 0x89ABCDEF, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZdp->other_mode_h, 0xEF123456u & 0xFFFFFF); EXPECT_EQ(g.mZdp->other_mode_l, 0x89ABCDEFu); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZdp->other_mode_h, 0xEF123456u & 0xFFFFFF);
+             EXPECT_EQ(g.mZdp->other_mode_l, 0x89ABCDEFu);
+         }},
         {"G_LOADTLUT", 4, Op(0xF0), 0, 0, nullptr},
         {"G_SETTILESIZE", 4, Op(0xF2, 4 << 12 | 8), 3u << 24 | 124 << 12 | 60, 0,
          [](G& g, A&) {
@@ -332,7 +374,8 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
          }},
         {"G_LOADBLOCK", 4, Op(0xF3), 0, 0, nullptr},
         {"G_LOADTILE", 4, Op(0xF4), 0, 0, nullptr},
-        {"G_SETTILE", 4, Op(0xF5, 2 << 21 | 1 << 19 | 4 << 9 | 256), 5u << 24 | 3 << 20 | 1 << 18 | 5 << 14 | 2 << 10 | 0 << 8 | 0 << 4 | 1, 0,
+        {"G_SETTILE", 4, Op(0xF5, 2 << 21 | 1 << 19 | 4 << 9 | 256),
+         5u << 24 | 3 << 20 | 1 << 18 | 5 << 14 | 2 << 10 | 0 << 8 | 0 << 4 | 1, 0,
          [](G& g, A&) {
              const Rastra::TileState& t = g.mZdp->texture_tile[5];
              EXPECT_EQ(t.fmt, 2);
@@ -352,7 +395,10 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"G_SETFOGCOLOR", 4, Op(0xF8), 0x01020304, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->fog_color.g, 2); }},
         {"G_SETBLENDCOLOR", 4, Op(0xF9), 0x01020304, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->blend_color.b, 3); }},
         {"G_SETPRIMCOLOR", 4, Op(0xFA, 0x0580), 0x01020304, 0,
-         [](G& g, A&) { EXPECT_EQ(g.mZdp->prim_lod_fraction, 0x80); EXPECT_EQ(g.mZdp->prim_color.a, 4); }},
+         [](G& g, A&) {
+             EXPECT_EQ(g.mZdp->prim_lod_fraction, 0x80);
+             EXPECT_EQ(g.mZdp->prim_color.a, 4);
+         }},
         {"G_SETENVCOLOR", 4, Op(0xFB), 0x01020304, 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->env_color.r, 1); }},
         {"G_SETCOMBINE", 4, 0xFCFFFFFF, 0xFFFE793C, 0,
          [](G& g, A&) { EXPECT_EQ(g.mZdp->combine_mode, 0x9ff9fff9ff9fffULL); }},
@@ -364,7 +410,12 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
          }},
         {"G_SETZIMG", 4, Op(0xFE), Ptr(sVerts), 0, [](G& g, A&) { EXPECT_EQ(g.mZdp->z_buf_address, sVerts); }},
         {"G_SETCIMG", 4, Op(0xFF), Ptr(sVerts), 0, nullptr},
-        // Extension commands
+    };
+    RunRows(rows);
+}
+
+TEST_F(CommandWords, EveryExtensionCommandDecodesItsWords) {
+    const Row rows[] = {
         {"G_SETTIMG_KZR_HASH", 4, Op(0x20), 0, 1, nullptr},
         {"G_SETFB", 4, Op(0x21), 1, 0, nullptr},
         {"G_RESETFB", 4, Op(0x22), 0, 0, nullptr},
@@ -398,14 +449,10 @@ TEST_F(CommandWords, EveryCommandDecodesItsWords) {
         {"G_LOADBLOCK_WIDE", 4, Op(0x47), 0, 1, nullptr},
         {"G_VTX_WIDE", 4, Op(0x48, 1 << 12 | 1 << 1), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[0].x, 10.0f); }},
-        {"G_TRI1_WIDE", 4, Op(0x49, 0 << 17 | 1 << 9 | 2 << 1), 0, 0, [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 1u); }},
+        {"G_TRI1_WIDE", 4, Op(0x49, 0 << 17 | 1 << 9 | 2 << 1), 0, 0,
+         [](G&, A& a) { EXPECT_EQ(a.mTrianglesDrawn, 1u); }},
     };
-    Fakes::LogCapture quiet;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        mApi.mTrianglesDrawn = 0;
-        RunRow(row);
-    }
+    RunRows(rows);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ TEST_F(Geometry, SegmentWordOutsideTheTableIsRejectedOnce) {
     EXPECT_EQ(mGfx->mSegmentPointers[15], 0x1234u);
     mGfx->GfxSpMovewordRastraex2(6, 16 * 4, 0x5678);
     mGfx->GfxSpMovewordRastra(6, 200 * 4, 0x5678);
-    EXPECT_LE(log.Count("outside the segment table"), 1u);
+    EXPECT_EQ(log.Count("outside the segment table"), 1u);
     for (uintptr_t seg : mGfx->mSegmentPointers) {
         EXPECT_NE(seg, 0x5678u);
     }

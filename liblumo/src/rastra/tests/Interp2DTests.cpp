@@ -88,7 +88,6 @@ class Interp2D : public FramebufferTest {
 protected:
     void SetUp() override {
         FramebufferTest::SetUp();
-        Rastra::ResetInterp2DForTesting();
         mGfx->mCurDimensions.width = 640;
         mGfx->mCurDimensions.height = 480;
         mGfx->mGameWindowViewport = {0, 0, 640, 480};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rastra/ProcessState.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/FrameReplay.h"
 #include "rastra/interpreter/GfxExecStack.h"
@@ -31,15 +32,7 @@ using Fakes::Vtx;
 class InterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Rastra::ResetRunFlagsForTesting();
-        Rastra::ResetRenderTargetsForTesting();
-        Rastra::ResetFrameReplayForTesting();
-        Rastra::ResetInterp2DForTesting();
-        Rastra::InstallServices({});
-        Rastra::gPortAddressResolver = nullptr;
-        Rastra::gPortShaderCreated = nullptr;
-        gPortDrawLog = false;
-        Rastra::g_exec_stack.stop();
+        Rastra::ResetProcessState();
         mGfx = std::make_shared<Rastra::Interpreter>();
         Rastra::GfxSetInstance(mGfx);
         mGfx->SetGfxDebugger(mDebugger);
@@ -47,16 +40,8 @@ protected:
         mApi.Clear();
     }
 
-    void TearDown() override {
-        // A list may switch the command set, which is process-wide; Init restores it only for the next fixture.
-        Rastra::gfx_set_target_ucode(Rastra::ucode_rastraex2);
-        Rastra::ResetRenderTargetsForTesting();
-        Rastra::ResetFrameReplayForTesting();
-        Rastra::ResetInterp2DForTesting();
-        Rastra::InstallServices({});
-        Rastra::gPortAddressResolver = nullptr;
-        Rastra::g_exec_stack.stop();
-    }
+    // A list may switch the command set or queue render targets, which are process-wide.
+    void TearDown() override { Rastra::ResetProcessState(); }
 
     void Run(DisplayList& dl) { mGfx->Run(dl.Data(), mNoReplacements); }
 

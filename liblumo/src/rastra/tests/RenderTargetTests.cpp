@@ -44,8 +44,8 @@ TEST_F(RenderTargets, ImagesAreClassifiedByWidthAndByWhatTheVideoInterfaceShows)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Fakes::ScopedEnv env(row.env != nullptr ? row.env : "PORT_UNUSED_SWITCH", std::string("1"));
-        Rastra::ResetRunFlagsForTesting();
-        Rastra::ResetRenderTargetsForTesting();
+        Rastra::RunFlags::Reset();
+        Rastra::RenderTargets::Reset();
         mVi.shown.clear();
         if (row.shownFramebuffers == 2) {
             mVi.shown = {Addr(0), Addr(0x40000)};
@@ -63,7 +63,7 @@ TEST_F(RenderTargets, TheNextScissorSizesTheAnnouncedTarget) {
     };
     for (const Row row : {Row{32, 8}, Row{0, 16}, Row{3, 16}, Row{4, 1}}) {
         SCOPED_TRACE(row.lry);
-        Rastra::ResetRenderTargetsForTesting();
+        Rastra::RenderTargets::Reset();
         mApi.Clear();
         ColorImage(64, At(0));
         mGfx->GfxDpSetScissor(0, 0, 0, 64 * 4, row.lry);
@@ -127,7 +127,7 @@ TEST_F(RenderTargets, ForgottenTargetsGiveTheirFramebufferToTheNextTarget) {
 
 TEST_F(RenderTargets, ForgettingCanBeSwitchedOff) {
     Fakes::ScopedEnv env("PORT_NO_RTT_FORGET", std::string("1"));
-    Rastra::ResetRenderTargetsForTesting();
+    Rastra::RenderTargets::Reset();
     Target(0, 64, 8);
     Port_GfxForgetRenderTargets(At(0), 16);
     EXPECT_FALSE(Rastra::RttForgetsQueued());

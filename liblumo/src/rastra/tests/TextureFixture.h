@@ -82,7 +82,6 @@ class TextureTest : public InterpreterTest {
 protected:
     void SetUp() override {
         InterpreterTest::SetUp();
-        Rastra::ResetTexturesForTesting();
         Rastra::PortServices services;
         services.LoadResourceProcess = [this](const char* path) -> std::shared_ptr<Lumo::IResource> {
             std::string name = path;
@@ -98,11 +97,6 @@ protected:
             return it != mHashes.end() ? it->second.c_str() : nullptr;
         };
         Rastra::InstallServices(std::move(services));
-    }
-
-    void TearDown() override {
-        InterpreterTest::TearDown();
-        Rastra::ResetTexturesForTesting();
     }
 
     // Direct operations, for tests that look at one step.

@@ -314,7 +314,7 @@ TEST_F(TextureMemory, WordArrayOfAnotherWordSizeIsRefused) {
 }
 
 TEST(WordRanges, RegistrationWhileTheInterpreterLooksUpIsSafe) {
-    Rastra::ClearWordRangesForTesting();
+    Rastra::WordArrays::Reset();
     Fakes::Watchdog watchdog("word-range registration");
     constexpr int kArrays = 2000;
     std::vector<std::vector<uint8_t>> arrays(kArrays, std::vector<uint8_t>(16));
@@ -337,7 +337,7 @@ TEST(WordRanges, RegistrationWhileTheInterpreterLooksUpIsSafe) {
         EXPECT_EQ(offset, 4u);
     }
     EXPECT_EQ(Rastra::WordRanges().size(), size_t{kArrays});
-    Rastra::ClearWordRangesForTesting();
+    Rastra::WordArrays::Reset();
 }
 
 TEST_F(TextureMemory, TexLogTracesEveryTextureCommand) {

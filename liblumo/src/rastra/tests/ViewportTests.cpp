@@ -54,7 +54,17 @@ TEST_F(Viewport, InvertedScissorIsRejectedOnce) {
     mGfx->GfxDpSetScissor(0, 100, 100, 40, 400);
     mGfx->GfxDpSetScissor(0, 0, 100, 40, 40);
     EXPECT_EQ(Zdp().scissor, before);
-    EXPECT_LE(log.Count("corners inverted"), 1u);
+    EXPECT_EQ(log.Count("corners inverted"), 1u);
+}
+
+TEST_F(Viewport, EachInterpreterReportsItsOwnFirstInvertedScissor) {
+    Fakes::LogCapture log;
+    mGfx->GfxDpSetScissor(0, 100, 100, 40, 400);
+    Rastra::Interpreter other;
+    other.GfxDpSetScissor(0, 100, 100, 40, 400);
+    other.GfxDpSetScissor(0, 100, 100, 40, 400);
+    mGfx->GfxDpSetScissor(0, 100, 100, 40, 400);
+    EXPECT_EQ(log.Count("corners inverted"), 2u) << "once for each interpreter, whatever ran before";
 }
 
 TEST_F(Viewport, ViewportFromTheConsoleRecord) {

@@ -178,13 +178,14 @@ TEST_F(AppDirectoryEnv, ExecutableFolderKeepsItsSeparator) {
     EXPECT_EQ(Lumo::Context::GetPathRelativeToAppDirectory("a.json"), executableDirectory + "/a.json");
 }
 
-TEST_F(AppDirectoryEnv, ChoiceIsLoggedAtMostOncePerProcess) {
+TEST_F(AppDirectoryEnv, ChoiceIsLoggedOnce) {
     Fakes::LogCapture log;
+    Lumo::AppDirectory::Reset();
     ScopedEnv lumoHome("LUMO_HOME", mFolder.Path().string());
     for (int i = 0; i < 3; ++i) {
         Lumo::Context::GetAppDirectoryPath();
     }
-    EXPECT_LE(log.Count("for logs, config and saves"), 1u);
+    EXPECT_EQ(log.Count("for logs, config and saves"), 1u);
 }
 
 TEST_F(AppDirectoryEnv, LocateFilePrefersTheAppFolderThenTheExecutableFolder) {

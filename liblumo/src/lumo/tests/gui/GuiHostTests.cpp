@@ -403,10 +403,8 @@ TEST_F(GuiHostTest, WhileTheMouseIsCapturedOnlyTheGameAndOverlayTakeIt) {
 }
 
 TEST_F(GuiHostTest, TheGameWindowIdIsFoundOnceItExists) {
+    Lumo::MainGameWindow::Reset();
     mSetup.Start();
-    if (mSetup.Gui->GetMainGameWindowID() != 0) {
-        GTEST_SKIP() << "cached by an earlier test in this process";
-    }
     EXPECT_EQ(mSetup.Gui->GetMainGameWindowID(), 0u);
     mSetup.Gui->Frame();
     const ImGuiID id = mSetup.Gui->GetMainGameWindowID();

@@ -33,9 +33,8 @@ protected:
     MouseStateManagerTest() {
         mWindow->SetMouseCaptureScancode(Lumo::VESSA_KB_F2);
         mManager->SetWindow(mWindow);
-        // The previous position is shared by every manager: start each test from a known one.
-        mWindow->MousePos = {-7, -7};
-        mManager->StartFrame();
+        // The previous position is shared by every manager: start each test from the program-start one, then move.
+        Lumo::MousePosition::Reset();
         mWindow->MousePos = {5, 5};
         mManager->StartFrame();
         mManager->Resets = 0;
@@ -52,6 +51,27 @@ protected:
     std::shared_ptr<FakeWindow> mWindow = std::make_shared<FakeWindow>(
         std::shared_ptr<Lumo::Gui>(std::make_shared<Lumo::Gui>()), mManager, std::shared_ptr<Lumo::Config>());
 };
+
+TEST_F(MouseStateManagerTest, EveryManagerComparesWithTheSamePreviousPosition) {
+    // The fixture's manager saw the mouse reach (5, 5); another one that first looks finds it has not moved since.
+    auto other = std::make_shared<InspectableMouseStateManager>();
+    other->SetWindow(mWindow);
+    other->CursorVisibilityTimeoutTick();
+    EXPECT_EQ(other->Resets, 0);
+    EXPECT_EQ(other->Counter(), 179u);
+
+    mWindow->MousePos = {6, 5};
+    other->CursorVisibilityTimeoutTick();
+    EXPECT_EQ(other->Resets, 1);
+}
+
+TEST_F(MouseStateManagerTest, AfterAResetAMouseAtTheOriginHasNotMoved) {
+    Lumo::MousePosition::Reset();
+    mWindow->MousePos = {0, 0};
+    StillTicks(1);
+    EXPECT_EQ(mManager->Resets, 0);
+    EXPECT_EQ(mManager->Counter(), 179u);
+}
 
 TEST_F(MouseStateManagerTest, StartsWithTheDocumentedValues) {
     Lumo::MouseStateManager manager;

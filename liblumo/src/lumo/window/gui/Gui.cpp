@@ -38,9 +38,21 @@ constexpr float kIconFontSize = 13.0f * 2.0f / 3.0f;
 constexpr ImWchar kIconRanges[] = {0xF000, 0xF2E0, 0};
 constexpr uint32_t kGuiTextureType = 0x47544558; // "GTEX"
 
-ImGuiID sMainGameWindowId = 0;
+struct MainGameWindowState {
+    // Found once per run: the window keeps its id for as long as the GUI lives. Main thread only.
+    ImGuiID id = 0;
+};
+
+MainGameWindowState& MainGameWindowRecord() {
+    static MainGameWindowState sState;
+    return sState;
+}
 
 } // namespace
+
+void MainGameWindow::Reset() {
+    MainGameWindowRecord() = MainGameWindowState{};
+}
 
 Gui::Gui(std::vector<std::shared_ptr<GuiWindow>> guiWindows, const std::shared_ptr<Context>& context,
          std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<Window> window,
@@ -379,16 +391,17 @@ void Gui::CheckSaveCvars() {
 // Input blocking
 
 ImGuiID Gui::GetMainGameWindowID() {
-    if (sMainGameWindowId != 0) {
-        return sMainGameWindowId;
+    MainGameWindowState& state = MainGameWindowRecord();
+    if (state.id != 0) {
+        return state.id;
     }
     if (ImGui::GetCurrentContext() == nullptr) {
         return 0;
     }
     if (const ImGuiWindow* window = ImGui::FindWindowByName("Main Game")) {
-        sMainGameWindowId = window->ID;
+        state.id = window->ID;
     }
-    return sMainGameWindowId;
+    return state.id;
 }
 
 bool Gui::IsMouseOverAnyGuiItem() {

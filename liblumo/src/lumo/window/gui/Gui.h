@@ -134,4 +134,9 @@ private:
     bool mGamepadBackWasDown = false;
 };
 
+namespace MainGameWindow {
+// Forgets the id of the "Main Game" window that GetMainGameWindowID found, so that the next GUI looks it up again.
+void Reset();
+} // namespace MainGameWindow
+
 } // namespace Lumo

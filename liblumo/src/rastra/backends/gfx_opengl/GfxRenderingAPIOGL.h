@@ -188,6 +188,8 @@ private:
     int8_t mLastScissorEnabled = -1;
     GLuint mOpenglVbo = 0;
     uint32_t mFrameCount = 0;
+    // GL errors printed with PORT_GL_CHECK by this API.
+    int mGlErrorsPrinted = 0;
     FilteringMode mCurrentFilterMode = FilteringMode::FILTER_THREE_POINT;
 
     // Framebuffers
@@ -211,6 +213,9 @@ private:
     size_t mPixelDepthRbSize = 0;
 };
 
+// Render targets whose colour storage was just allocated and holds no picture yet (OglFramebuffers.cpp).
+extern std::set<int> sFreshColorFbs;
+
 // Shader text (OglShaderText.cpp). Expansions use the file-level vertex float counter, so they must not overlap.
 extern size_t numFloats;
 void SetOpenGLTemplateSource(std::shared_ptr<Lumo::ResourceManager> resourceManager);
@@ -223,7 +228,12 @@ std::optional<std::string> opengl_include_fs(const std::string& path);
 // Dual-source blending: wanted unless PORT_GL_NO_DUAL is set, and offered by the driver (told by Init).
 bool DualSource();
 void SetDriverDualSource(bool supported);
-void ResetDualSourceForTesting();
+
+namespace OpenGL {
+// The backend's process-wide state back to its program-start value: the driver's dual-source support, the template
+// source, the vertex float counter and the fresh colour framebuffers. No API may be alive.
+void Reset();
+} // namespace OpenGL
 
 // GL helpers shared by the drawing and framebuffer halves (OglDraw.cpp).
 void RebindCachedTexture(const GLuint* lastBound, int8_t activeUnit);

@@ -14,8 +14,6 @@ namespace Rastra {
 
 namespace {
 
-// GL errors printed with PORT_GL_CHECK over the whole run.
-int sGlErrorsPrinted = 0;
 constexpr int kMaxGlErrorLines = 20;
 
 void ActivateUnit(int8_t& lastActive, int tile) {
@@ -337,9 +335,9 @@ void GfxRenderingAPIOGL::EndFrame() {
         // Bounded: a lost context keeps reporting an error.
         int taken = 0;
         for (GLenum error = glGetError(); error != GL_NO_ERROR && taken < 1024; error = glGetError(), taken++) {
-            if (sGlErrorsPrinted < kMaxGlErrorLines) {
+            if (mGlErrorsPrinted < kMaxGlErrorLines) {
                 std::fprintf(stderr, "[gl] error 0x%04x\n", error);
-                sGlErrorsPrinted++;
+                mGlErrorsPrinted++;
             }
         }
     }

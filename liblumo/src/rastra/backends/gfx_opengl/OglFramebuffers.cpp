@@ -10,12 +10,7 @@
 
 namespace Rastra {
 
-namespace {
-
-// Render targets whose colour storage was just allocated and holds no picture yet.
 std::set<int> sFreshColorFbs;
-
-} // namespace
 
 bool GfxRenderingAPIOGL::IsFreshColor(int fb_id) {
     return sFreshColorFbs.count(fb_id) != 0;

@@ -23,9 +23,15 @@ namespace {
 
 std::shared_ptr<Lumo::ResourceManager> sOGLResourceManager;
 
-// -1 unread; dual-source blending also needs the driver's support, which Init reports.
-std::atomic<int> sDualSource{-1};
-std::atomic<bool> sDriverDualSource{true};
+struct OpenGLState {
+    // Dual-source blending also needs the driver's support, which Init reports.
+    std::atomic<bool> driverDualSource{true};
+};
+
+OpenGLState& State() {
+    static OpenGLState sState;
+    return sState;
+}
 
 constexpr const char* kDefaultTemplate = "shaders/opengl/default.shader.glsl";
 
@@ -85,21 +91,18 @@ void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& r
 }
 
 void SetDriverDualSource(bool supported) {
-    sDriverDualSource = supported;
+    State().driverDualSource = supported;
 }
 
 bool DualSource() {
-    int state = sDualSource.load();
-    if (state < 0) {
-        state = BackendEnv::GlNoDual() ? 0 : 1;
-        sDualSource.store(state);
-    }
-    return state == 1 && sDriverDualSource.load();
+    return !BackendEnv::GlNoDual() && State().driverDualSource.load();
 }
 
-void ResetDualSourceForTesting() {
-    sDualSource.store(-1);
-    sDriverDualSource.store(true);
+void OpenGL::Reset() {
+    State().driverDualSource = true;
+    numFloats = 0;
+    sOGLResourceManager.reset();
+    sFreshColorFbs.clear();
 }
 
 std::optional<std::string> opengl_include_fs(const std::string& path) {

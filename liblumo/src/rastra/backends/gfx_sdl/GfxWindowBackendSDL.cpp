@@ -25,6 +25,14 @@ namespace {
 // Time of the last paced frame, in 100-nanosecond ticks; one per process.
 uint64_t previous_time = 0;
 
+} // namespace
+
+void SdlWindow::Reset() {
+    previous_time = 0;
+}
+
+namespace {
+
 constexpr Uint32 kOpenGlFlags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 constexpr Uint32 kVulkanFlags = SDL_WINDOW_VULKAN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 constexpr int kRequiredGlVersion = 30;

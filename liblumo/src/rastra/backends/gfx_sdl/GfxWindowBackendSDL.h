@@ -21,6 +21,11 @@ enum class SdlWindowKind {
     Vulkan, // a window a Vulkan rendering API makes its surface on
 };
 
+namespace SdlWindow {
+// Forgets the time of the last paced frame.
+void Reset();
+} // namespace SdlWindow
+
 // The SDL window for both rendering APIs: an OpenGL 3.0 compatibility context (24-bit depth, 8-bit stencil, double
 // buffered) or a Vulkan-capable window, its events, key translation, fullscreen and frame pacing. Main thread only.
 class GfxWindowBackendSDL : public GfxWindowBackend {

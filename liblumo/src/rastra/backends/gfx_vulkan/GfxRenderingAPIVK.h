@@ -148,6 +148,11 @@ struct VkStats {
 std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex);
 int SpirvCacheHits();
 int SpirvCompiles();
+// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
+extern std::atomic<int> sSpirvCacheHits;
+extern std::atomic<int> sSpirvCompiles;
+// The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
+extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 // The Vulkan rendering API. Every operation runs on the render thread (the one that called Init); the prebuild
 // workers build programs and pipelines beside it.
@@ -375,6 +380,11 @@ private:
     void RemoveGuiSets(TextureDataVK& texture);
     void OnColorFormatChanged();
     void DestroyFramebufferImages(FramebufferVK& fb);
+    // The depth and multisampled images of a framebuffer of that size, made anew; recorded into `cmd`.
+    void MakeFramebufferImages(VkCommandBuffer cmd, FramebufferVK& fb, uint32_t width, uint32_t height,
+                               uint32_t samples, bool hasDepth);
+    // The render pass and framebuffer of a render target, for its size, sample count and depth (none otherwise).
+    void MakeFramebufferPass(FramebufferVK& fb, const TextureDataVK& texture);
     void CopyWholeImage(VkCommandBuffer cmd, VkImage src, VkImage dst, uint32_t w, uint32_t h);
 
     // Full-screen helper passes for multisampled targets (VkMultisample.cpp); each returns a descriptor set to free
@@ -517,5 +527,6 @@ VkStats& VkStat();
 // Ids of framebuffers whose colour image was made anew and has not been cleared yet.
 bool IsFreshColorVK(int fbId);
 void EraseFreshColorVK(int fbId);
+void ClearFreshColorVK();
 
 } // namespace Rastra

@@ -4,6 +4,8 @@
 // build for the whole library).
 #include <volk.h>
 
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -31,7 +33,23 @@ void CheckSwapchainResult(VkResult result, const char* operation);
 // The render thread: the thread that ran Init. Checked calls throw only there.
 void SetVkRenderThread();
 bool OnVkRenderThread();
-void ResetVkRenderThreadForTesting();
+
+// Process-wide state of the backend besides its named statics (VkProcessState.cpp).
+struct VulkanState {
+    std::mutex renderThreadLock; // guards the render thread's id
+    // Fault injection (PORT_DEBUG_VK_OOM, PORT_VK_FAIL_SWAPCHAIN_AT) counts over the process.
+    std::atomic<long> commandBufferAcquisitions{0};
+    std::atomic<long> swapchainCreations{0};
+    // Custom shaders are drawn with the default one; said once.
+    std::atomic<bool> customShaderWarned{false};
+};
+VulkanState& VulkanRecord();
+
+namespace Vulkan {
+// The backend's process-wide state back to its program-start value: render thread, statistics, fresh colour images,
+// SPIR-V counts, fault-injection counts and template source. No API may be alive.
+void Reset();
+} // namespace Vulkan
 
 // The user-facing text of a fatal result of a call (exposed for tests).
 std::string VkFatalMessage(VkResult res, const char* expr);

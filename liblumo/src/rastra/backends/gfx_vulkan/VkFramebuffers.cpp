@@ -31,6 +31,10 @@ void EraseFreshColorVK(int fbId) {
     sFreshColorFbs.erase(fbId);
 }
 
+void ClearFreshColorVK() {
+    sFreshColorFbs.clear();
+}
+
 void GfxRenderingAPIVK::DestroyFramebufferImages(FramebufferVK& fb) {
     auto destroy = [&](VkImage& image, VkDeviceMemory& memory, VkImageView& view) {
         if (view != VK_NULL_HANDLE) {
@@ -125,31 +129,7 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
         FullBarrier(cmd);
     }
 
-    DestroyFramebufferImages(fb);
-    if (has_depth_buffer) {
-        // Depth is read back from here: with multisampling the resolve pass writes it.
-        CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_D32_SFLOAT,
-                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, fb.mDepthImage,
-                    fb.mDepthMemory);
-        fb.mDepthView = CreateImageView(fb.mDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
-        TransitionToGeneral(cmd, fb.mDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
-    }
-    if (samples > 1) {
-        // Transfer usage (not transient): copies between multisampled targets read and write these images.
-        CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), mSwapchainFormat,
-                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
-                        VK_IMAGE_USAGE_TRANSFER_DST_BIT,
-                    fb.mMsaaImage, fb.mMsaaMemory);
-        fb.mMsaaView = CreateImageView(fb.mMsaaImage, mSwapchainFormat, VK_IMAGE_ASPECT_COLOR_BIT);
-        TransitionToGeneral(cmd, fb.mMsaaImage, VK_IMAGE_ASPECT_COLOR_BIT);
-        if (has_depth_buffer) {
-            CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), VK_FORMAT_D32_SFLOAT,
-                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, fb.mMsaaDepthImage,
-                        fb.mMsaaDepthMemory);
-            fb.mMsaaDepthView = CreateImageView(fb.mMsaaDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
-            TransitionToGeneral(cmd, fb.mMsaaDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
-        }
-    }
+    MakeFramebufferImages(cmd, fb, width, height, samples, has_depth_buffer);
     fb.mWidth = width;
     fb.mHeight = height;
     fb.mMsaaLevel = samples;
@@ -170,40 +150,74 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
         vkFreeMemory(mDevice, old.memory, nullptr);
     }
 
+    MakeFramebufferPass(fb, texture);
+}
+
+void GfxRenderingAPIVK::MakeFramebufferImages(VkCommandBuffer cmd, FramebufferVK& fb, uint32_t width, uint32_t height,
+                                              uint32_t samples, bool hasDepth) {
+    DestroyFramebufferImages(fb);
+    if (hasDepth) {
+        // Depth is read back from here: with multisampling the resolve pass writes it.
+        CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_D32_SFLOAT,
+                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, fb.mDepthImage,
+                    fb.mDepthMemory);
+        fb.mDepthView = CreateImageView(fb.mDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
+        TransitionToGeneral(cmd, fb.mDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
+    }
+    if (samples > 1) {
+        // Transfer usage (not transient): copies between multisampled targets read and write these images.
+        CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), mSwapchainFormat,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                        VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                    fb.mMsaaImage, fb.mMsaaMemory);
+        fb.mMsaaView = CreateImageView(fb.mMsaaImage, mSwapchainFormat, VK_IMAGE_ASPECT_COLOR_BIT);
+        TransitionToGeneral(cmd, fb.mMsaaImage, VK_IMAGE_ASPECT_COLOR_BIT);
+        if (hasDepth) {
+            CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), VK_FORMAT_D32_SFLOAT,
+                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, fb.mMsaaDepthImage,
+                        fb.mMsaaDepthMemory);
+            fb.mMsaaDepthView = CreateImageView(fb.mMsaaDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
+            TransitionToGeneral(cmd, fb.mMsaaDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
+        }
+    }
+}
+
+void GfxRenderingAPIVK::MakeFramebufferPass(FramebufferVK& fb, const TextureDataVK& texture) {
     if (fb.mFramebuffer != VK_NULL_HANDLE) {
         vkDestroyFramebuffer(mDevice, fb.mFramebuffer, nullptr);
         fb.mFramebuffer = VK_NULL_HANDLE;
     }
     fb.mRenderPass = VK_NULL_HANDLE;
-    if (render_target) {
-        fb.mRenderPass = GetRenderPass(samples, has_depth_buffer);
-        std::vector<VkImageView> attachments;
-        if (samples == 1) {
-            attachments.push_back(texture.view);
-            if (has_depth_buffer) {
-                attachments.push_back(fb.mDepthView);
-            }
-        } else {
-            attachments.push_back(fb.mMsaaView);
-            attachments.push_back(texture.view);
-            if (has_depth_buffer) {
-                attachments.push_back(fb.mMsaaDepthView);
-            }
-        }
-        if (std::find(attachments.begin(), attachments.end(), VK_NULL_HANDLE) != attachments.end()) {
-            // An image could not be made (already logged): no pass, so its draws are dropped.
-            fb.mRenderPass = VK_NULL_HANDLE;
-            return;
-        }
-        VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-        info.renderPass = fb.mRenderPass;
-        info.attachmentCount = static_cast<uint32_t>(attachments.size());
-        info.pAttachments = attachments.data();
-        info.width = width;
-        info.height = height;
-        info.layers = 1;
-        VK_CHECK(vkCreateFramebuffer(mDevice, &info, nullptr, &fb.mFramebuffer));
+    if (!fb.mRenderTarget) {
+        return;
     }
+    fb.mRenderPass = GetRenderPass(fb.mMsaaLevel, fb.mHasDepthBuffer);
+    std::vector<VkImageView> attachments;
+    if (fb.mMsaaLevel == 1) {
+        attachments.push_back(texture.view);
+        if (fb.mHasDepthBuffer) {
+            attachments.push_back(fb.mDepthView);
+        }
+    } else {
+        attachments.push_back(fb.mMsaaView);
+        attachments.push_back(texture.view);
+        if (fb.mHasDepthBuffer) {
+            attachments.push_back(fb.mMsaaDepthView);
+        }
+    }
+    if (std::find(attachments.begin(), attachments.end(), VK_NULL_HANDLE) != attachments.end()) {
+        // An image could not be made (already logged): no pass, so its draws are dropped.
+        fb.mRenderPass = VK_NULL_HANDLE;
+        return;
+    }
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = fb.mRenderPass;
+    info.attachmentCount = static_cast<uint32_t>(attachments.size());
+    info.pAttachments = attachments.data();
+    info.width = fb.mWidth;
+    info.height = fb.mHeight;
+    info.layers = 1;
+    VK_CHECK(vkCreateFramebuffer(mDevice, &info, nullptr, &fb.mFramebuffer));
 }
 
 void GfxRenderingAPIVK::OnColorFormatChanged() {

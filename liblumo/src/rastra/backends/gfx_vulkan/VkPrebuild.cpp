@@ -18,8 +18,6 @@
 
 namespace Rastra {
 
-extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
-
 namespace {
 
 double MsSince(Lumo::MonotonicClock::time_point start) {

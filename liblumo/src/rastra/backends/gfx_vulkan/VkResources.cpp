@@ -6,13 +6,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace Rastra {
 
 namespace {
-
-std::atomic<long> sAcquisitions{0};
 
 constexpr VkAccessFlags kAllMemory = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
 
@@ -116,7 +113,7 @@ void GfxRenderingAPIVK::FullBarrier(VkCommandBuffer cmd) {
 VkCommandBuffer GfxRenderingAPIVK::AcquireCommandBuffer() {
     VkStat().commandBuffers++;
     const long limit = VulkanEnv::DebugOomAt();
-    if (limit > 0 && ++sAcquisitions == limit) {
+    if (limit > 0 && ++VulkanRecord().commandBufferAcquisitions == limit) {
         VkCheckFailed(VK_ERROR_OUT_OF_HOST_MEMORY, "vkAllocateCommandBuffers (PORT_DEBUG_VK_OOM)", __LINE__);
     }
     FrameSlot& slot = mFrames[mFrameSlot];

@@ -22,17 +22,14 @@
 
 namespace Rastra {
 
-extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
+std::atomic<int> sSpirvCacheHits{0};
+std::atomic<int> sSpirvCompiles{0};
 
 namespace {
 
 constexpr const char* kTemplate = "shaders/vulkan/default.shader.glsl";
 constexpr const char* kProfileTag = "vulkan1.1-spv1.3-default-v1";
 constexpr uint32_t kSpirvMagic = 0x07230203;
-
-std::atomic<int> sSpirvCacheHits{0};
-std::atomic<int> sSpirvCompiles{0};
-bool sCustomShaderWarned = false;
 
 const int kLocTex[2] = {1, 4};
 const int kLocClamp[2][2] = {{2, 3}, {5, 6}};
@@ -135,8 +132,7 @@ std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool verte
         {"single_out", std::int32_t{dualOut ? 0 : 1}},
     };
     AddCombinerTemplateItems(items, f, threePoint, srgb);
-    if (CustomShaderName(f.shader_id) != nullptr && !sCustomShaderWarned) {
-        sCustomShaderWarned = true;
+    if (CustomShaderName(f.shader_id) != nullptr && !VulkanRecord().customShaderWarned.exchange(true)) {
         SPDLOG_WARN("Vulkan: custom shaders are not supported, drawing with the default shader");
     }
     std::shared_ptr<Lumo::Shader> resource;

@@ -10,16 +10,9 @@
 #include <SDL_vulkan.h>
 #include <spdlog/spdlog.h>
 
-#include <atomic>
 #include <cstdio>
 
 namespace Rastra {
-
-namespace {
-
-std::atomic<long> sSwapchainCreations{0};
-
-} // namespace
 
 void GfxRenderingAPIVK::DestroySwapchainViews() {
     for (VkFramebuffer fb : mSwapchainFramebuffers) {
@@ -115,7 +108,7 @@ void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     VkResult result = VK_SUCCESS;
     const long failAt = VulkanEnv::FailSwapchainAt();
-    if (failAt != 0 && ++sSwapchainCreations == failAt) {
+    if (failAt != 0 && ++VulkanRecord().swapchainCreations == failAt) {
         result = VK_ERROR_OUT_OF_HOST_MEMORY;
     } else {
         result = vkCreateSwapchainKHR(mDevice, &info, nullptr, &swapchain);

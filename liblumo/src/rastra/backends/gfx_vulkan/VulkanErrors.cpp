@@ -2,19 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include <atomic>
 #include <cctype>
 #include <cstring>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace Rastra {
 
 namespace {
-
-std::mutex sRenderThreadMutex; // guards sVkRenderThread
-std::optional<std::thread::id> sVkRenderThread;
 
 const char* FatalReason(VkResult res) {
     switch (res) {
@@ -48,21 +41,6 @@ std::string CallName(const char* expr) {
 
 VulkanFatalError::~VulkanFatalError() = default;
 VulkanSwapchainError::~VulkanSwapchainError() = default;
-
-void SetVkRenderThread() {
-    std::lock_guard lock(sRenderThreadMutex);
-    sVkRenderThread = std::this_thread::get_id();
-}
-
-bool OnVkRenderThread() {
-    std::lock_guard lock(sRenderThreadMutex);
-    return sVkRenderThread.has_value() && *sVkRenderThread == std::this_thread::get_id();
-}
-
-void ResetVkRenderThreadForTesting() {
-    std::lock_guard lock(sRenderThreadMutex);
-    sVkRenderThread.reset();
-}
 
 std::string VkFatalMessage(VkResult res, const char* expr) {
     const char* reason = FatalReason(res);

@@ -22,12 +22,12 @@ constexpr uint64_t kNoCustom = ~uint64_t{0} << 17;
 class ShaderText : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetDualSourceForTesting();
+        OpenGL::Reset();
         SetOpenGLTemplateSource(mResources.Manager());
     }
     void TearDown() override {
         ReleaseOpenGLTemplateSource(mResources.Manager());
-        ResetDualSourceForTesting();
+        OpenGL::Reset();
     }
 
     static CCFeatures Features(uint64_t id0, uint64_t id1) {
@@ -100,7 +100,6 @@ TEST_F(ShaderText, FragmentOutputsFollowDualSourceAndAlpha) {
     EXPECT_THAT(opaque, Not(HasSubstr("vOutColor")));
 
     Fakes::ScopedEnv noDual("PORT_GL_NO_DUAL", "1");
-    ResetDualSourceForTesting();
     const std::string single = BuildFsShaderText(Features(id0, kNoCustom | OptBit(ALPHA)), true, false, nullptr);
     EXPECT_THAT(single, HasSubstr("gl_FragColor = texel;"));
     EXPECT_THAT(single, HasSubstr("gl_FragColor = fromLinear(gl_FragColor);"));

@@ -246,7 +246,7 @@ TEST(VulkanFrameCounter, RunsThroughOneHundredFiftyOneValues) {
 }
 
 TEST(VulkanErrors, OnlyTheFourFatalResultsOnTheRenderThreadThrow) {
-    ResetVkRenderThreadForTesting();
+    Vulkan::Reset();
     EXPECT_NO_THROW(VkCheckFailed(VK_ERROR_DEVICE_LOST, "vkWaitForFences(device)", 1)) << "no render thread yet";
     SetVkRenderThread();
     try {
@@ -270,7 +270,7 @@ TEST(VulkanErrors, OnlyTheFourFatalResultsOnTheRenderThreadThrow) {
     } catch (const VulkanSwapchainError& error) {
         EXPECT_STREQ(error.what(), "vkCreateSwapchainKHR failed (Vulkan error 1000001003).");
     }
-    ResetVkRenderThreadForTesting();
+    Vulkan::Reset();
 }
 
 VkPhysicalDeviceMemoryProperties MemoryTypes(const std::vector<VkMemoryPropertyFlags>& flags) {
@@ -306,13 +306,13 @@ TEST(VulkanFrameCycle, OnlyALostSurfaceOrDeviceEndsTheRun) {
 
 TEST(VulkanStart, InitWithoutADeviceIsAStartUpFailure) {
     Fakes::LogCapture log;
-    ResetVkRenderThreadForTesting();
+    Vulkan::Reset();
     GfxRenderingAPIVK api(nullptr, nullptr);
     EXPECT_THROW(api.Init(), VulkanFatalError);
     EXPECT_TRUE(log.Contains("[critical] Vulkan: the device could not be created (see the errors above)"));
     EXPECT_FALSE(api.PrebuildShadersAsync({{1, 2}})) << "no device, no prebuild";
     EXPECT_FLOAT_EQ(api.ShaderPrebuildProgress(), 1.0f);
-    ResetVkRenderThreadForTesting();
+    Vulkan::Reset();
 }
 
 } // namespace
