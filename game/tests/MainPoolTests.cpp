@@ -193,7 +193,7 @@ TEST_F(MainPoolTest, SearchNamesTheBlockAndItsArgumentOnEitherSide) {
 }
 
 TEST_F(MainPoolTest, HandedOutMemoryIsReportedToTheRenderer) {
-    Rastra::ResetRenderTargetsForTesting();
+    Rastra::RenderTargets::Reset();
     void* block = MainPool_Alloc(100, 0);
     const auto ranges = Rastra::RttQueuedForgetsForTesting();
     ASSERT_EQ(ranges.size(), 1u);

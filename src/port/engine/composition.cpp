@@ -9,12 +9,14 @@
 #include "liblumo/bridge/windowbridge.h"
 #include "liblumo/controller/ControlDeck.h"
 #include "liblumo/controller/ControllerDefaultMappings.h"
+#include "liblumo/libhexos/os_cont.h"
 #include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
+#include "lumo/core/ProcessState.h"
 #include "lumo/debug/Console.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/events/Events.h"
@@ -40,6 +42,7 @@
 #include "port/tobik_audio_out/tobik_audio_out.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/CVarKeys.h"
+#include "rastra/ProcessState.h"
 #include "rastra/RastraBackendFactory.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/bridge/GraphicsBridge.h"
@@ -298,6 +301,9 @@ bool Init() {
         teardown.Add("renderer's address resolver", [previous] { Rastra::gPortAddressResolver = previous; });
     }
 
+    // The libraries' own process state goes last, once no window, renderer or context is left alive.
+    teardown.Add("framework's process state", &Lumo::ResetProcessState);
+    teardown.Add("renderer's process state", &Rastra::ResetProcessState);
     state.context = Lumo::Context::CreateInstance("Quenlow", "quenlow");
     teardown.Add("context", [] { State().context.reset(); });
     state.context->Init(nlohmann::json::object());
@@ -363,6 +369,7 @@ bool Init() {
                                                     Vessa::ControlDeck::ConsoleButtonNames(), state.window, cvars);
     }
     children.Add(deck);
+    teardown.Add("console SDK layer", &LibHexos::Reset);
     ControllerSetControlDeck(deck);
     teardown.Add("controller bridge", [] { ControllerSetControlDeck(nullptr); });
 

@@ -1,7 +1,7 @@
 #include "port/gfx/gfx_services.h"
 
 void Port::GfxServices::Reset() {
-    Rastra::ResetRenderTargetsForTesting();
-    Rastra::ClearWordRangesForTesting();
+    Rastra::RenderTargets::Reset();
+    Rastra::WordArrays::Reset();
     GfxTranslate::Reset();
 }

@@ -39,11 +39,6 @@ void LibHexos::Reset() {
     // The deck, if this was its last owner, goes here, outside the lock.
 }
 
-void LibHexos::ForgetControlDeckForTesting() {
-    std::lock_guard lock(sDeckLock);
-    sControlDeck.reset();
-}
-
 extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus* status) {
     *controllerBits = 0;
     status[0].status |= 1;

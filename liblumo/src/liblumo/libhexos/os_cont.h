@@ -25,8 +25,6 @@ namespace LibHexos {
 // Everything the SDK layer keeps for the process back to its program-start value: the control deck osContInit kept,
 // the controller count, the time base of osSetTime and the event table.
 void Reset();
-// Drops only the control deck; the port's tests still call it. Reset does this and more.
-void ForgetControlDeckForTesting();
 } // namespace LibHexos
 #endif
 

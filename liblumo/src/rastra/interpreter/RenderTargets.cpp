@@ -264,10 +264,6 @@ void RenderTargets::Reset() {
     state.forgetQueued.store(false, std::memory_order_release);
 }
 
-void ResetRenderTargetsForTesting() {
-    RenderTargets::Reset();
-}
-
 bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     if (addr != nullptr) {
         RttFinishIfPending(addr, 1);

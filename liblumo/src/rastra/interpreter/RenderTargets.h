@@ -83,9 +83,6 @@ namespace RenderTargets {
 void Reset();
 } // namespace RenderTargets
 
-// Same as RenderTargets::Reset; the port's services still call it by this name.
-void ResetRenderTargetsForTesting();
-
 // The ranges [start, end) queued by Port_GfxForgetRenderTargets and not yet applied (tests).
 std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting();
 

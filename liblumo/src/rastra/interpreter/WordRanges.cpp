@@ -71,10 +71,6 @@ void WordArrays::Reset() {
     sWordRangesSorted = true;
 }
 
-void ClearWordRangesForTesting() {
-    WordArrays::Reset();
-}
-
 } // namespace Rastra
 
 void Port_RegisterWordArray(const void* start, size_t bytes, int wordSize) {

@@ -30,9 +30,6 @@ namespace WordArrays {
 void Reset();
 } // namespace WordArrays
 
-// Same as WordArrays::Reset; the port's services still call it by this name.
-void ClearWordRangesForTesting();
-
 } // namespace Rastra
 
 // Registers a lifted array of 2- or 4-byte words. Callable from any thread, also while display lists run.

@@ -152,13 +152,13 @@ protected:
     void TearDown() override {
         OsTest::TearDown();
         ControllerSetControlDeck(nullptr);
-        LibHexos::ForgetControlDeckForTesting();
+        LibHexos::Reset();
     }
 };
 
 TEST_F(Controllers, InitRequestsCrossToTheMainThreadInOrderEachWithItsOwnResult) {
     ControllerSetControlDeck(nullptr);
-    LibHexos::ForgetControlDeckForTesting();
+    LibHexos::Reset();
     std::vector<s32> results;
     std::atomic<int> answered{0};
     std::atomic<bool> deckReady{false};
