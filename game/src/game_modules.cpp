@@ -13,6 +13,7 @@
 #include "input/brel_poll.h"
 #include "input/controller.h"
 #include "input/input.h"
+#include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
 #include "memory_main.h"
@@ -55,6 +56,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("audio manager", &AudioManager_ResetModule);
     teardown.Add("audio port", &AudioPort_ResetModule);
     teardown.Add("subtitles", &Subtitles::Reset);
+    teardown.Add("language screen", &LanguageSelect::Reset);
 }
 
 void Reset() {

@@ -25,13 +25,18 @@ constexpr u16 kButtonCLeft = 0x0002;
 const char sLanguagePrompt[] = "Press C◀ for AI translations";
 const char sLanguageAiNote[] = "AI translation";
 
-s32 sLanguageCursor;
-s32 sLanguageUnlocked;
-s32 sLanguageDone;
+// The screen's state between frames; game-state thread only.
+struct LanguageScreenState {
+    s32 cursor = 0;
+    s32 unlocked = 0;
+    s32 done = 0;
+    s32 stickHeld = 0; // the stick's direction at the last read, so that a tilt counts once
+};
+
+LanguageScreenState sScreen;
 
 // Newly pressed buttons of all four controllers, with the stick counted once per change of direction.
 u16 LanguageSelect_ReadButtons() {
-    static s32 sStickHeld = 0;
     Cont_StartReadInputs();
     Cont_ReadInputs();
     s32 direction = 0;
@@ -44,8 +49,8 @@ u16 LanguageSelect_ReadButtons() {
         }
         pressed |= controller.buttonPressed;
     }
-    if (direction != sStickHeld) {
-        sStickHeld = direction;
+    if (direction != sScreen.stickHeld) {
+        sScreen.stickHeld = direction;
         pressed |= static_cast<u16>(direction);
     }
     return pressed;
@@ -59,22 +64,22 @@ void PrintCentred(const TextScreenCalls& calls, s32 y, const char* text) {
 
 extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     const TextScreenCalls& calls = *TextScreen_Calls();
-    s32 count = sLanguageUnlocked != 0 ? PORT_LANG_COUNT : 1;
-    if (sLanguageDone == 0) {
+    s32 count = sScreen.unlocked != 0 ? PORT_LANG_COUNT : 1;
+    if (sScreen.done == 0) {
         const u16 pressed = LanguageSelect_ReadButtons();
-        if ((pressed & kButtonCLeft) != 0 && sLanguageUnlocked == 0) {
-            sLanguageUnlocked = 1;
+        if ((pressed & kButtonCLeft) != 0 && sScreen.unlocked == 0) {
+            sScreen.unlocked = 1;
             count = PORT_LANG_COUNT;
             calls.playSystemSound(2);
         } else if ((pressed & (kButtonA | kButtonStart)) != 0) {
             calls.playSystemSound(2);
-            sLanguageDone = 1;
+            sScreen.done = 1;
         } else if ((pressed & kDirUp) != 0) {
             calls.playSystemSound(1);
-            sLanguageCursor = (sLanguageCursor + count - 1) % count;
+            sScreen.cursor = (sScreen.cursor + count - 1) % count;
         } else if ((pressed & kDirDown) != 0) {
             calls.playSystemSound(1);
-            sLanguageCursor = (sLanguageCursor + 1) % count;
+            sScreen.cursor = (sScreen.cursor + 1) % count;
         }
     }
 
@@ -85,12 +90,12 @@ extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     Color_RGB8 top = {0x30, 0x48, 0xA0};
     Color_RGB8 bottom = {0x10, 0x18, 0x50};
     calls.gradientPanel(144, 216 - k, 352, listHeight + 88, &top, &bottom);
-    calls.textureMarker(184, 244 + kItemHeight * sLanguageCursor - k);
+    calls.textureMarker(184, 244 + kItemHeight * sScreen.cursor - k);
 
     calls.beginText();
     calls.fontSetActive(16, 0);
     for (s32 i = 0; i < count; i++) {
-        if (i == sLanguageCursor) {
+        if (i == sScreen.cursor) {
             calls.setEnvColor(255, 255, 0, 255);
         } else {
             calls.setEnvColor(255, 255, 255, 255);
@@ -100,23 +105,23 @@ extern "C" s32 LanguageSelect_DrawFrame(u8 /*fade_mode*/) {
     calls.fontSetActive(8, 0);
     calls.setEnvColor(176, 200, 255, 255);
     const s32 noteY = 254 + listHeight - k;
-    if (sLanguageUnlocked == 0) {
+    if (sScreen.unlocked == 0) {
         PrintCentred(calls, noteY, sLanguagePrompt);
-    } else if (sLanguageCursor != 0) {
+    } else if (sScreen.cursor != 0) {
         PrintCentred(calls, noteY, sLanguageAiNote);
     }
     calls.setEnvColor(255, 255, 255, 255);
     calls.endText();
-    return sLanguageDone;
+    return sScreen.done;
 }
 
 extern "C" void Port_RunLanguageSelect(void) {
     if (Port_Text_LanguageForced() != 0) {
         return;
     }
-    sLanguageCursor = Port_Text_SavedLanguage();
-    sLanguageUnlocked = sLanguageCursor != 0 ? 1 : 0;
-    sLanguageDone = 0;
+    sScreen.cursor = Port_Text_SavedLanguage();
+    sScreen.unlocked = sScreen.cursor != 0 ? 1 : 0;
+    sScreen.done = 0;
 
     MainPool_PushState(kLangTag);
     TextScreen_Calls()->fontInit(24, 0);
@@ -134,6 +139,10 @@ extern "C" void Port_RunLanguageSelect(void) {
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kLangTag);
 
-    Port_Text_SetLanguage(sLanguageCursor);
-    Port_Text_SaveLanguage(sLanguageCursor);
+    Port_Text_SetLanguage(sScreen.cursor);
+    Port_Text_SaveLanguage(sScreen.cursor);
+}
+
+void LanguageSelect::Reset() {
+    sScreen = LanguageScreenState{};
 }

@@ -18,6 +18,11 @@ s32 LanguageSelect_DrawFrame(u8 fade_mode);
 
 #ifdef __cplusplus
 }
+
+namespace LanguageSelect {
+/* The screen's state back to program start. */
+void Reset();
+} // namespace LanguageSelect
 #endif
 
 #endif

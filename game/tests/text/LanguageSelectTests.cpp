@@ -64,6 +64,9 @@ protected:
             D_800AAFFA = 0;
             Cont_InitControllers();
             Port_RunLanguageSelect();
+            // Read here: stopping the game takes the text modules back to their start.
+            mLanguage = Port_Text_GetLanguage();
+            mSavedLanguage = Port_Text_SavedLanguage();
             done = true;
         });
         while (!done.load()) {
@@ -114,6 +117,8 @@ protected:
     Fakes::RecordingTextScreen mScreen;
     std::shared_ptr<Lumo::Config> mConfig;
     std::shared_ptr<Lumo::ConsoleVariable> mCvars;
+    s32 mLanguage = -1;
+    s32 mSavedLanguage = -1;
 };
 
 TEST_F(LanguageScreen, FirstRunListsTheGamesOwnTextAndStartKeepsIt) {
@@ -124,7 +129,7 @@ TEST_F(LanguageScreen, FirstRunListsTheGamesOwnTextAndStartKeepsIt) {
                                "print 180,251 Press C◀ for AI translations", "color 255,255,255,255", "end"}));
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"sound 2"}));
     EXPECT_EQ(mScreen.Calls().front(), "fontInit 24,0");
-    EXPECT_EQ(Port_Text_GetLanguage(), PORT_LANG_ORIGINAL);
+    EXPECT_EQ(mLanguage, PORT_LANG_ORIGINAL);
     EXPECT_EQ(CVarGet(Port::kCVarLanguage, -1), 0) << "the choice is stored";
 }
 
@@ -135,8 +140,8 @@ TEST_F(LanguageScreen, CLeftListsAllNineAndTheStickMovesOneItemPerTilt) {
                        {20, 22, {0, 80}}, // up
                        {24, 40, {kA, 0}}}));
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"sound 2", "sound 1", "sound 1", "sound 1", "sound 2"}));
-    EXPECT_EQ(Port_Text_GetLanguage(), PORT_LANG_JA);
-    EXPECT_EQ(Port_Text_SavedLanguage(), PORT_LANG_JA);
+    EXPECT_EQ(mLanguage, PORT_LANG_JA);
+    EXPECT_EQ(mSavedLanguage, PORT_LANG_JA);
     const auto frame = LastFrame();
     EXPECT_EQ(frame[0], "panel 144,43,352,394,48,72,160,16,24,80");
     EXPECT_EQ(frame[1], "marker 184,105");
@@ -162,7 +167,7 @@ TEST_F(LanguageScreen, SavedLanguageOpensTheListOnItAndUpWrapsAround) {
     EXPECT_EQ(*(first - 1), "color 255,255,0,255") << "the cursor starts on the saved language";
     EXPECT_EQ(*std::find(first, calls.end(), "color 176,200,255,255"), "color 176,200,255,255");
     EXPECT_EQ(*(std::find(first, calls.end(), "color 176,200,255,255") + 1), "print 250,387 AI translation");
-    EXPECT_EQ(Port_Text_GetLanguage(), PORT_LANG_PT - 6 + PORT_LANG_COUNT) << "five up to 0, the sixth wraps to 8";
+    EXPECT_EQ(mLanguage, PORT_LANG_PT - 6 + PORT_LANG_COUNT) << "five up to 0, the sixth wraps to 8";
 }
 
 TEST_F(LanguageScreen, ForcedLanguageShowsNothingAndStoresNothing) {
@@ -172,7 +177,7 @@ TEST_F(LanguageScreen, ForcedLanguageShowsNothingAndStoresNothing) {
     EXPECT_TRUE(mScreen.Calls().empty());
     EXPECT_EQ(Draws().size(), 0u);
     EXPECT_EQ(CVarGet(Port::kCVarLanguage, -1), 3);
-    EXPECT_EQ(Port_Text_GetLanguage(), PORT_LANG_FR);
+    EXPECT_EQ(mLanguage, PORT_LANG_FR);
 }
 
 } // namespace

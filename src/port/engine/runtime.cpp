@@ -24,6 +24,9 @@
 #include "port/pacing/pacing.h"
 #include "port/shader_warmup/shader_warmup.h"
 #include "port/sound_settings/sound_settings.h"
+#include "port/text/text3d.h"
+#include "port/text/text_state.h"
+#include "port/text/unicode_font.h"
 #include "port/time/steady_clock.h"
 #include "port/touch_controls/touch_controls.h"
 #include "port/userfiles/protected_save.h"
@@ -59,6 +62,9 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("data lifting", &Lift::Reset);
     teardown.Add("address map", &AddressMap::Reset);
     teardown.Add("display-list translator and renderer services", &GfxServices::Reset);
+    teardown.Add("text tables", &Text::Reset);
+    teardown.Add("text fonts", &Font::Reset);
+    teardown.Add("3D words", &Text3D::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
     teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);
