@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -171,6 +172,217 @@ bool LogOn() {
     return sLogSwitch.IsSet();
 }
 
+// The word being replaced: its id and translated text, and the parts of the game's model that draw it.
+struct Word {
+    const char* id;
+    const char* text;
+    const Port3DTextSlot* slots;
+    int count;
+};
+
+// Every part's glyph list must be readable; their extents together make the word's.
+bool ReadProfiles(const Word& word, std::vector<Profile>& profiles, Extent& extent) {
+    profiles.assign(static_cast<size_t>(word.count), Profile{});
+    for (int i = 0; i < word.count; i++) {
+        profiles[i] = ReadProfile(word.slots[i].dl);
+        if (!profiles[i].ok) {
+            std::fprintf(stderr, "[text3d] %s: glyph list 0x%08X not readable, keeping the original\n", word.id,
+                         word.slots[i].dl);
+            return false;
+        }
+        Widen(extent, word.slots[i], profiles[i]);
+    }
+    return true;
+}
+
+// The translated text's glyph outlines, set side by side in font units.
+std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
+    const stbtt_fontinfo& info = s.font.info;
+    const float em = s.font.unitsPerEm;
+    const float track = 0.06f * em;
+    std::vector<Placed> placed;
+    float pen = 0;
+    for (const uint32_t cp : DecodeUtf8(word.text)) {
+        const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        int advance = 0;
+        int bearing = 0;
+        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+        if (glyph == 0 && cp != 0x20) {
+            std::fprintf(stderr, "[text3d] %s: U+%04X is not in text3d_subset.otf\n", word.id, cp);
+        }
+        if (glyph != 0) {
+            std::vector<Contour> contours = GlyphContours(info, glyph);
+            std::erase_if(contours, [](Contour& c) { return !CleanContour(c); });
+            if (!contours.empty()) {
+                Placed p{{}, 1e9f, -1e9f, 1e9f, -1e9f};
+                for (Contour& c : contours) {
+                    for (Vec2& v : c) {
+                        v.x += pen;
+                        p.x0 = std::min(p.x0, v.x);
+                        p.x1 = std::max(p.x1, v.x);
+                        p.y0 = std::min(p.y0, v.y);
+                        p.y1 = std::max(p.y1, v.y);
+                    }
+                }
+                p.shapes = ToShapes(std::move(contours));
+                placed.push_back(std::move(p));
+            }
+        }
+        pen += static_cast<float>(static_cast<int16_t>(advance)) + (cp < 0x2E80 ? track : 0);
+    }
+    return placed;
+}
+
+// Where and how large the text goes: centred on the word alone, or as one line with the parts that follow it
+// (which then move aside). None when the followers cannot be read or moved.
+std::optional<Layout> LayOut(const Text3DState& s, const Word& word, const std::vector<Placed>& placed,
+                             const Extent& extent, float maxGrow, const Port3DTextSlot* followers, int followerCount) {
+    const float em = s.font.unitsPerEm;
+    float inkL = 1e9f, inkR = -1e9f, inkB = 1e9f, inkT = -1e9f;
+    for (const Placed& p : placed) {
+        inkL = std::min(inkL, p.x0);
+        inkR = std::max(inkR, p.x1);
+        inkB = std::min(inkB, p.y0);
+        inkT = std::max(inkT, p.y1);
+    }
+
+    Layout l{};
+    if (followerCount < 1) {
+        const float unit = extent.height / 0.88f / em;
+        l.width = (inkR - inkL) * unit;
+        l.avail = (extent.right - extent.left) * maxGrow;
+        Fit(l.width, l.avail, unit, l);
+        l.originX = (extent.left + extent.right) / 2 - (inkL + inkR) / 2 * l.ux;
+        l.baseline = (extent.bottom + extent.top) / 2 - 0.38f * em * l.uy;
+        l.followerShift = 0;
+        return l;
+    }
+    Extent tail;
+    for (int i = 0; i < followerCount; i++) {
+        const Profile p = ReadProfile(followers[i].dl);
+        if (!p.ok) {
+            std::fprintf(stderr, "[text3d] %s: list 0x%08X not readable, keeping the original\n", word.id,
+                         followers[i].dl);
+            return std::nullopt;
+        }
+        Widen(tail, followers[i], p);
+    }
+    const float unit = tail.height / (inkT - inkB);
+    const float w = (inkR - inkL) * unit;
+    const float gap = tail.left - extent.right;
+    const float fw = tail.right - tail.left;
+    l.avail = (tail.right - extent.left) * maxGrow - gap - fw;
+    Fit(w, l.avail, unit, l);
+    l.width = std::min(w, l.avail);
+    const float lineLeft = (extent.left + tail.right) / 2 - (l.width + gap + fw) / 2;
+    l.originX = lineLeft - inkL * l.ux;
+    l.baseline = (tail.bottom + tail.top) / 2 - (inkB + inkT) / 2 * l.uy;
+    l.followerShift = lineLeft + l.width + gap - tail.left;
+    if (l.followerShift != 0 && s.translate == nullptr) {
+        std::fprintf(stderr, "[text3d] %s: no way to move the parts beside the word, keeping the original\n", word.id);
+        return std::nullopt;
+    }
+    return l;
+}
+
+// Each glyph goes to the part whose centre is nearest to its own (the lower part on a tie).
+std::vector<std::vector<const Placed*>> AssignToParts(const Word& word, const std::vector<Profile>& profiles,
+                                                      const std::vector<Placed>& placed, const Layout& l) {
+    std::vector<std::vector<const Placed*>> owned(static_cast<size_t>(word.count));
+    for (const Placed& p : placed) {
+        const float centre = (p.x0 + p.x1) / 2 * l.ux + l.originX;
+        int best = 0;
+        float bestDistance = 0;
+        for (int i = 0; i < word.count; i++) {
+            const float slotCentre = (profiles[i].x0 + profiles[i].x1) / 2 * word.slots[i].scaleX + word.slots[i].x;
+            const float distance = std::abs(slotCentre - centre);
+            if (i == 0 || distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        owned[static_cast<size_t>(best)].push_back(&p);
+    }
+    return owned;
+}
+
+// Every mesh is built before any is registered: a letter that cannot be triangulated keeps the whole word as the
+// game drew it.
+bool BuildMeshes(const Word& word, const std::vector<Profile>& profiles,
+                 const std::vector<std::vector<const Placed*>>& owned, const Layout& l,
+                 std::vector<std::unique_ptr<Built>>& meshes, std::vector<std::pair<size_t, size_t>>& stats) {
+    for (int i = 0; i < word.count; i++) {
+        const Port3DTextSlot& slot = word.slots[i];
+        const Profile& profile = profiles[i];
+        const float bevel = (profile.zFace - profile.zWall) * std::min(1.0f, l.uniform);
+        std::vector<MeshTri> tris;
+        for (const Placed* p : owned[static_cast<size_t>(i)]) {
+            for (Shape shape : p->shapes) {
+                const auto place = [&](Contour& c) {
+                    for (Vec2& v : c) {
+                        v = {(v.x * l.ux + l.originX - slot.x) / slot.scaleX,
+                             (v.y * l.uy + l.baseline - slot.y) / slot.scaleY};
+                    }
+                };
+                place(shape.outer);
+                for (Contour& hole : shape.holes) {
+                    place(hole);
+                }
+                if (!Extrude(shape, profile.zFace, profile.zWall, bevel, tris)) {
+                    std::fprintf(stderr,
+                                 "[text3d] %s: a letter of \"%s\" cannot be triangulated, keeping the original\n",
+                                 word.id, word.text);
+                    return false;
+                }
+            }
+        }
+        stats.emplace_back(owned[static_cast<size_t>(i)].size(), tris.size());
+        meshes.push_back(Emit(tris));
+    }
+    return true;
+}
+
+// The meshes replace the parts' glyph lists, and the followers are moved aside by a matrix of their own.
+void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std::unique_ptr<Built>> meshes,
+              const std::vector<std::pair<size_t, size_t>>& stats, const Port3DTextSlot* followers, int followerCount) {
+    const bool log = LogOn();
+    size_t total = 0;
+    for (int i = 0; i < word.count; i++) {
+        const Port3DTextSlot& slot = word.slots[i];
+        Built* mesh = meshes[static_cast<size_t>(i)].get();
+        s.replacements[slot.dl] = mesh->gfx.data();
+        s.live.push_back(std::move(meshes[static_cast<size_t>(i)]));
+        s.any = true;
+        total += stats[static_cast<size_t>(i)].second;
+        if (log) {
+            std::fprintf(stderr, "[text3d] %s part %d (0x%08X at %.0f,%.0f): %zu glyphs, %zu triangles\n", word.id, i,
+                         slot.dl, static_cast<double>(slot.x), static_cast<double>(slot.y),
+                         stats[static_cast<size_t>(i)].first, stats[static_cast<size_t>(i)].second);
+        }
+    }
+    if (followerCount >= 1 && l.followerShift != 0) {
+        for (int i = 0; i < followerCount; i++) {
+            auto record = std::make_unique<Follower>();
+            s.translate(record->mtx, l.followerShift / followers[i].scaleX, 0, 0);
+            record->gfx[0] = {0xDA380000, reinterpret_cast<uintptr_t>(record->mtx)};
+            record->gfx[1] = {0xDE000000, 0};
+            record->gfx[2] = {0xD8380002, 64};
+            record->gfx[3] = {0xDF000000, 0};
+            record->link = followers[i].dl;
+            s.followerOf[followers[i].dl] = record.get();
+            s.replacements[followers[i].dl] = record->gfx;
+            s.followers.push_back(std::move(record));
+            s.any = true;
+        }
+    }
+    if (log) {
+        std::fprintf(stderr,
+                     "[text3d] %s \"%s\": %zu triangles, width %.0f of %.0f, narrowed %.2f, scaled %.2f, shift %.0f\n",
+                     word.id, word.text, total, static_cast<double>(l.width), static_cast<double>(l.avail),
+                     static_cast<double>(l.sx), static_cast<double>(l.uniform), static_cast<double>(l.followerShift));
+    }
+}
+
 } // namespace
 
 void Reset() {
@@ -209,184 +421,27 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
         s.retiredFollowers.clear();
     }
 
-    std::vector<Profile> profiles(static_cast<size_t>(count));
-    Extent word;
-    for (int i = 0; i < count; i++) {
-        profiles[i] = ReadProfile(slots[i].dl);
-        if (!profiles[i].ok) {
-            std::fprintf(stderr, "[text3d] %s: glyph list 0x%08X not readable, keeping the original\n", id,
-                         slots[i].dl);
-            return;
-        }
-        Widen(word, slots[i], profiles[i]);
+    const Word word{id, text, slots, count};
+    std::vector<Profile> profiles;
+    Extent extent;
+    if (!ReadProfiles(word, profiles, extent)) {
+        return;
     }
-
-    const stbtt_fontinfo& info = s.font.info;
-    const float em = s.font.unitsPerEm;
-    const float track = 0.06f * em;
-    std::vector<Placed> placed;
-    float pen = 0;
-    for (const uint32_t cp : DecodeUtf8(text)) {
-        const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
-        int advance = 0;
-        int bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
-        if (glyph == 0 && cp != 0x20) {
-            std::fprintf(stderr, "[text3d] %s: U+%04X is not in text3d_subset.otf\n", id, cp);
-        }
-        if (glyph != 0) {
-            std::vector<Contour> contours = GlyphContours(info, glyph);
-            std::erase_if(contours, [](Contour& c) { return !CleanContour(c); });
-            if (!contours.empty()) {
-                Placed p{{}, 1e9f, -1e9f, 1e9f, -1e9f};
-                for (Contour& c : contours) {
-                    for (Vec2& v : c) {
-                        v.x += pen;
-                        p.x0 = std::min(p.x0, v.x);
-                        p.x1 = std::max(p.x1, v.x);
-                        p.y0 = std::min(p.y0, v.y);
-                        p.y1 = std::max(p.y1, v.y);
-                    }
-                }
-                p.shapes = ToShapes(std::move(contours));
-                placed.push_back(std::move(p));
-            }
-        }
-        pen += static_cast<float>(static_cast<int16_t>(advance)) + (cp < 0x2E80 ? track : 0);
-    }
+    const std::vector<Placed> placed = PlaceGlyphs(s, word);
     if (placed.empty()) {
         return;
     }
-    float inkL = 1e9f, inkR = -1e9f, inkB = 1e9f, inkT = -1e9f;
-    for (const Placed& p : placed) {
-        inkL = std::min(inkL, p.x0);
-        inkR = std::max(inkR, p.x1);
-        inkB = std::min(inkB, p.y0);
-        inkT = std::max(inkT, p.y1);
+    const std::optional<Layout> layout = LayOut(s, word, placed, extent, maxGrow, followers, followerCount);
+    if (!layout) {
+        return;
     }
-
-    Layout l{};
-    if (followerCount < 1) {
-        const float unit = word.height / 0.88f / em;
-        l.width = (inkR - inkL) * unit;
-        l.avail = (word.right - word.left) * maxGrow;
-        Fit(l.width, l.avail, unit, l);
-        l.originX = (word.left + word.right) / 2 - (inkL + inkR) / 2 * l.ux;
-        l.baseline = (word.bottom + word.top) / 2 - 0.38f * em * l.uy;
-        l.followerShift = 0;
-    } else {
-        Extent tail;
-        for (int i = 0; i < followerCount; i++) {
-            const Profile p = ReadProfile(followers[i].dl);
-            if (!p.ok) {
-                std::fprintf(stderr, "[text3d] %s: list 0x%08X not readable, keeping the original\n", id,
-                             followers[i].dl);
-                return;
-            }
-            Widen(tail, followers[i], p);
-        }
-        const float unit = tail.height / (inkT - inkB);
-        const float w = (inkR - inkL) * unit;
-        const float gap = tail.left - word.right;
-        const float fw = tail.right - tail.left;
-        l.avail = (tail.right - word.left) * maxGrow - gap - fw;
-        Fit(w, l.avail, unit, l);
-        l.width = std::min(w, l.avail);
-        const float lineLeft = (word.left + tail.right) / 2 - (l.width + gap + fw) / 2;
-        l.originX = lineLeft - inkL * l.ux;
-        l.baseline = (tail.bottom + tail.top) / 2 - (inkB + inkT) / 2 * l.uy;
-        l.followerShift = lineLeft + l.width + gap - tail.left;
-        if (l.followerShift != 0 && s.translate == nullptr) {
-            std::fprintf(stderr, "[text3d] %s: no way to move the parts beside the word, keeping the original\n", id);
-            return;
-        }
-    }
-
-    // Each glyph goes to the part whose centre is nearest to its own (the lower part on a tie).
-    std::vector<std::vector<const Placed*>> owned(static_cast<size_t>(count));
-    for (const Placed& p : placed) {
-        const float centre = (p.x0 + p.x1) / 2 * l.ux + l.originX;
-        int best = 0;
-        float bestDistance = 0;
-        for (int i = 0; i < count; i++) {
-            const float slotCentre = (profiles[i].x0 + profiles[i].x1) / 2 * slots[i].scaleX + slots[i].x;
-            const float distance = std::abs(slotCentre - centre);
-            if (i == 0 || distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        owned[static_cast<size_t>(best)].push_back(&p);
-    }
-
-    // Every mesh is built before any is registered: a letter that cannot be triangulated keeps the whole word as
-    // the game drew it.
+    const std::vector<std::vector<const Placed*>> owned = AssignToParts(word, profiles, placed, *layout);
     std::vector<std::unique_ptr<Built>> meshes;
     std::vector<std::pair<size_t, size_t>> stats; // glyphs, triangles
-    size_t total = 0;
-    for (int i = 0; i < count; i++) {
-        const Port3DTextSlot& slot = slots[i];
-        const Profile& profile = profiles[i];
-        const float bevel = (profile.zFace - profile.zWall) * std::min(1.0f, l.uniform);
-        std::vector<MeshTri> tris;
-        for (const Placed* p : owned[static_cast<size_t>(i)]) {
-            for (Shape shape : p->shapes) {
-                const auto place = [&](Contour& c) {
-                    for (Vec2& v : c) {
-                        v = {(v.x * l.ux + l.originX - slot.x) / slot.scaleX,
-                             (v.y * l.uy + l.baseline - slot.y) / slot.scaleY};
-                    }
-                };
-                place(shape.outer);
-                for (Contour& hole : shape.holes) {
-                    place(hole);
-                }
-                if (!Extrude(shape, profile.zFace, profile.zWall, bevel, tris)) {
-                    std::fprintf(stderr,
-                                 "[text3d] %s: a letter of \"%s\" cannot be triangulated, keeping the original\n", id,
-                                 text);
-                    return;
-                }
-            }
-        }
-        total += tris.size();
-        stats.emplace_back(owned[static_cast<size_t>(i)].size(), tris.size());
-        meshes.push_back(Emit(tris));
+    if (!BuildMeshes(word, profiles, owned, *layout, meshes, stats)) {
+        return;
     }
-
-    const bool log = LogOn();
-    for (int i = 0; i < count; i++) {
-        Built* mesh = meshes[static_cast<size_t>(i)].get();
-        s.replacements[slots[i].dl] = mesh->gfx.data();
-        s.live.push_back(std::move(meshes[static_cast<size_t>(i)]));
-        s.any = true;
-        if (log) {
-            std::fprintf(stderr, "[text3d] %s part %d (0x%08X at %.0f,%.0f): %zu glyphs, %zu triangles\n", id, i,
-                         slots[i].dl, static_cast<double>(slots[i].x), static_cast<double>(slots[i].y),
-                         stats[static_cast<size_t>(i)].first, stats[static_cast<size_t>(i)].second);
-        }
-    }
-    if (followerCount >= 1 && l.followerShift != 0) {
-        for (int i = 0; i < followerCount; i++) {
-            auto record = std::make_unique<Follower>();
-            s.translate(record->mtx, l.followerShift / followers[i].scaleX, 0, 0);
-            record->gfx[0] = {0xDA380000, reinterpret_cast<uintptr_t>(record->mtx)};
-            record->gfx[1] = {0xDE000000, 0};
-            record->gfx[2] = {0xD8380002, 64};
-            record->gfx[3] = {0xDF000000, 0};
-            record->link = followers[i].dl;
-            s.followerOf[followers[i].dl] = record.get();
-            s.replacements[followers[i].dl] = record->gfx;
-            s.followers.push_back(std::move(record));
-            s.any = true;
-        }
-    }
-    if (log) {
-        std::fprintf(stderr,
-                     "[text3d] %s \"%s\": %zu triangles, width %.0f of %.0f, narrowed %.2f, scaled %.2f, shift %.0f\n",
-                     id, text, total, static_cast<double>(l.width), static_cast<double>(l.avail),
-                     static_cast<double>(l.sx), static_cast<double>(l.uniform), static_cast<double>(l.followerShift));
-    }
+    Register(s, word, *layout, std::move(meshes), stats, followers, followerCount);
 }
 
 void* Port_Text3D_Replacement(uintptr_t dl) {
