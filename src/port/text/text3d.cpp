@@ -65,7 +65,7 @@ struct Text3DState {
     Port3DTranslateMatrix translate = nullptr;
 };
 
-Text3DState& State() {
+Text3DState& TheText3DState() {
     static Text3DState state;
     return state;
 }
@@ -174,7 +174,7 @@ bool LogOn() {
 } // namespace
 
 void Reset() {
-    State() = Text3DState{};
+    TheText3DState() = Text3DState{};
 }
 
 } // namespace Port::Text3D
@@ -188,7 +188,7 @@ int Port_Text3D_Enabled(void) {
 }
 
 void Port_Text3D_SetTranslateMatrix(Port3DTranslateMatrix make) {
-    State().translate = make;
+    TheText3DState().translate = make;
 }
 
 void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, float maxGrow,
@@ -200,7 +200,7 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
     if (text == nullptr || *text == '\0') {
         return;
     }
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     if (!FontReady(s)) {
         return;
     }
@@ -390,7 +390,7 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
 }
 
 void* Port_Text3D_Replacement(uintptr_t dl) {
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     if (dl >= kHostAddressFloor || !s.any) {
         return nullptr;
     }
@@ -409,7 +409,7 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
 }
 
 void Port_Text3D_Clear(void) {
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     s.replacements.clear();
     s.followerOf.clear();
     s.any = false;
