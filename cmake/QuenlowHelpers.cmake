@@ -2,6 +2,11 @@
 
 set(QUENLOW_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-unused-parameter -Wno-missing-field-initializers)
+if(QUENLOW_UNITY_BUILD)
+    # GCC warns when a class in an included file derives from one in an anonymous namespace, as a test case does
+    # from its file's fixture. A unity batch includes every source, so the warning would fire for each such test.
+    list(APPEND QUENLOW_WARNINGS -Wno-subobject-linkage)
+endif()
 
 if(QUENLOW_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -15,6 +20,13 @@ endif()
 
 function(quenlow_set_warnings target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QUENLOW_WARNINGS}>)
+endfunction()
+
+# Test code compiles at -Og whatever the build type: it is built far more often than it runs, and -Og compiles it
+# fastest while keeping it debuggable. The libraries under test keep the configured level, since that is what the
+# tests check.
+function(quenlow_test_code_options target)
+    target_compile_options(${target} PRIVATE -Og)
 endfunction()
 
 # quenlow_include_link(<spelling> <folder> <out-var>)
@@ -96,6 +108,7 @@ function(quenlow_tests name)
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_DEPS} quenlow_test_fakes GTest::gtest GTest::gtest_main GTest::gmock)
     quenlow_set_warnings(${name})
+    quenlow_test_code_options(${name})
     set(labels ${A_LABELS})
     if(A_SANITIZE AND QUENLOW_SANITIZE STREQUAL "address")
         list(APPEND labels sanitize)

@@ -15,7 +15,7 @@ struct IEvent {
 namespace {
 
 // Components log their construction at info level; keep the benchmark output readable.
-const bool sQuiet = (spdlog::set_level(spdlog::level::warn), true);
+const bool sQuietCore = (spdlog::set_level(spdlog::level::warn), true);
 
 class Wanted : public Lumo::Component {
 public:

@@ -16,7 +16,7 @@
 
 namespace {
 
-const bool sQuiet = (spdlog::set_level(spdlog::level::warn), true);
+const bool sQuietResources = (spdlog::set_level(spdlog::level::warn), true);
 
 // A manager over a folder archive holding one shader, loaded once so that every further load is a cache hit.
 class CachedShader {

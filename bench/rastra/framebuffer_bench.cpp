@@ -26,21 +26,21 @@ public:
     }
 };
 
-struct Setup {
+struct FramebufferSetup {
     PictureApi api;
     Fakes::FakeWindowBackend window;
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
     std::vector<uint8_t> memory = std::vector<uint8_t>(size_t{4} << 20, 0);
 
-    Setup() {
+    FramebufferSetup() {
         Rastra::ResetProcessState();
         Rastra::GfxSetInstance(gfx);
         gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
         gfx->Init(&window, &api, "Bench", false, 640, 480, 0, 0, nullptr, nullptr);
         gfx->StartFrame();
     }
-    ~Setup() { Rastra::ResetProcessState(); }
+    ~FramebufferSetup() { Rastra::ResetProcessState(); }
 
     uint8_t* At(size_t offset) { return memory.data() + offset; }
 
@@ -52,7 +52,7 @@ struct Setup {
 
 // Looking a texture address up among 64 render targets, as every textured triangle does.
 void BM_RenderTargetLookupAmong64(benchmark::State& state) {
-    Setup s;
+    FramebufferSetup s;
     constexpr size_t kSpan = 0x10000;
     for (size_t i = 0; i < 64; i++) {
         s.Target(i * kSpan, 64, 32);
@@ -72,7 +72,7 @@ BENCHMARK(BM_RenderTargetLookupAmong64);
 
 // Writing a finished 320 x 240 read-back into console memory in big-endian 5-5-5-1.
 void BM_ReadbackConversion320x240(benchmark::State& state) {
-    Setup s;
+    FramebufferSetup s;
     s.api.mPicture.resize(320 * 240);
     for (size_t i = 0; i < s.api.mPicture.size(); i++) {
         s.api.mPicture[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
@@ -95,7 +95,7 @@ BENCHMARK(BM_ReadbackConversion320x240)->Unit(benchmark::kMicrosecond);
 
 // One run drawing 2,000 glyphs of 8 x 8 pixels from one font texture, as a text screen does.
 void BM_GlyphRectangles2000(benchmark::State& state) {
-    Setup s;
+    FramebufferSetup s;
     std::vector<uint8_t> font(128 * 64 * 2, 0x5A);
     std::vector<Rastra::RastraGfx> list;
     auto add = [&](uint64_t w0, uint64_t w1) {

@@ -14,13 +14,13 @@
 
 namespace {
 
-struct Setup {
+struct InterpreterSetup {
     Fakes::NullRenderingApi api;
     Fakes::FakeWindowBackend window;
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
 
-    Setup() {
+    InterpreterSetup() {
         Rastra::GfxSetInstance(gfx);
         gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
         gfx->Init(&window, &api, "Bench", false, 640, 480, 0, 0, nullptr, nullptr);
@@ -35,7 +35,7 @@ Rastra::RastraGfx Cmd(uint64_t w0, uint64_t w1) {
 
 // 100,000 mode-setting commands through the dispatcher (goal: 30 M commands/s).
 void BM_DispatchModeCommands(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     std::vector<Rastra::RastraGfx> list;
     for (int i = 0; i < 100000; i++) {
         switch (i % 4) {
@@ -63,7 +63,7 @@ BENCHMARK(BM_DispatchModeCommands)->Unit(benchmark::kMillisecond);
 
 // 32 lit vertices with two lights and fog.
 void BM_LitFoggedVertices(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     const float persp[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.01f}, {0, 0, 0, 1}};
     Rastra::MtxS m{};
     for (int e = 0; e < 16; e += 2) {
@@ -102,7 +102,7 @@ BENCHMARK(BM_LitFoggedVertices);
 
 // Triangles of unchanged state into the batch (goal: 10 M triangles/s).
 void BM_TrianglesIntoTheBatch(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     s.gfx->mZdp->combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
     for (int i = 0; i < 3; i++) {
         Rastra::LoadedVertex& v = s.gfx->mZsp->loaded_vertices[i];
@@ -125,7 +125,7 @@ BENCHMARK(BM_TrianglesIntoTheBatch);
 // Textured, fogged, blended triangles of unchanged state into the batch: a clamped 32 x 32 tile, three colour
 // inputs and the fog colour per vertex, as most of a 3D scene's triangles are.
 void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     Rastra::ZDP& zdp = *s.gfx->mZdp;
     // (TEXEL0 - ENV) * SHADE + PRIM, alpha TEXEL0 * SHADE.
     zdp.combine_mode = 1 | 5 << 4 | 4 << 8 | 3 << 13 | uint64_t{1 | 7 << 3 | 4 << 6 | 7 << 9} << 16;
@@ -166,7 +166,7 @@ void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
 BENCHMARK(BM_TexturedFoggedTrianglesIntoTheBatch);
 
 void BM_CombinerKeyHit(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     const Rastra::ColorCombinerKey a{0x9ff9fff9ff9fffULL, ~uint64_t{0} << 17, 0};
     const Rastra::ColorCombinerKey b{0x9ff9fff9ff9ffeULL, ~uint64_t{0} << 17, 0};
     s.gfx->LookupOrCreateColorCombiner(a);
@@ -181,7 +181,7 @@ void BM_CombinerKeyHit(benchmark::State& state) {
 BENCHMARK(BM_CombinerKeyHit)->Arg(0)->Arg(1);
 
 void BM_CombinerKeyMiss(benchmark::State& state) {
-    Setup s;
+    InterpreterSetup s;
     uint64_t n = 0;
     for (auto _ : state) {
         // Bits 56-63 are no selector: every key is new and decodes like the shade combiner.

@@ -21,13 +21,13 @@ void* sPortHandlePtrs[PORT_HANDLE_COUNT] = {};
 u32 sPortHandleCount = 1;
 AssetJpegDecoder sJpegDecoder = nullptr;
 
-u32 Be32(const void* p) {
+u32 LoadBe32(const void* p) {
     u32 v;
     std::memcpy(&v, p, 4);
     return __builtin_bswap32(v);
 }
 
-void Swap32(u32* p) {
+void Swap32InPlace(u32* p) {
     *p = __builtin_bswap32(*p);
 }
 
@@ -41,7 +41,7 @@ BinArchiveFile* Files(BinArchive* archive) {
 
 // The slot an overlay names itself: a jump whose link window lies in the fragment range.
 s32 SlotFromHeader(const Fragment* frag, s32 slot) {
-    const u32 word = Be32(&frag->inst[0]);
+    const u32 word = LoadBe32(&frag->inst[0]);
     const u32 link = 0x80000000u | (((word & 0x03FFFFFFu) << 2) & 0x0FF00000u);
     if ((word >> 26) == 2 && link >= kSlotArg) {
         return static_cast<s32>((link >> 20) & 0xFF) - 16;
@@ -55,9 +55,9 @@ BinArchive* ConvertArchive(void* block, uintptr_t romStart) {
     const size_t have = MainPool_GetBlockDist(block);
     archive->flags = __builtin_bswap16(archive->flags);
     archive->fragmentId = __builtin_bswap16(archive->fragmentId);
-    Swap32(&archive->source);
-    Swap32(&archive->total_size);
-    Swap32(&archive->num_files);
+    Swap32InPlace(&archive->source);
+    Swap32InPlace(&archive->total_size);
+    Swap32InPlace(&archive->num_files);
     if (archive->num_files > (have - sizeof(BinArchive)) / sizeof(BinArchiveFile)) {
         SPDLOG_ERROR("file archive at ROM 0x{:X}: {} files do not fit its {} bytes", static_cast<u32>(romStart),
                      archive->num_files, have);
@@ -66,9 +66,9 @@ BinArchive* ConvertArchive(void* block, uintptr_t romStart) {
     }
     for (u32 i = 0; i < archive->num_files; i++) {
         BinArchiveFile& f = Files(archive)[i];
-        Swap32(&f.offset);
-        Swap32(&f.size);
-        Swap32(&f.cached);
+        Swap32InPlace(&f.offset);
+        Swap32InPlace(&f.size);
+        Swap32InPlace(&f.cached);
     }
     archive->source = static_cast<u32>(romStart);
     return archive;
@@ -79,7 +79,7 @@ BinArchive* OpenTable(uintptr_t romStart, s32 side) {
     if (head == nullptr) {
         return nullptr;
     }
-    const u32 count = Be32(static_cast<u8*>(head) + 12);
+    const u32 count = LoadBe32(static_cast<u8*>(head) + 12);
     MainPool_TryFree(head);
     if (count > (0xFFFFFFF0u - sizeof(BinArchive)) / sizeof(BinArchiveFile)) {
         SPDLOG_ERROR("file archive at ROM 0x{:X}: refused a table of {} files", static_cast<u32>(romStart), count);
@@ -122,15 +122,15 @@ s32 Kiv9_DecompressAndRelocate(const PERSSZP* container, void* destination) {
 }
 
 void Port_FixPersHeader(PERSSZP* header) {
-    Swap32(&header->header_size);
-    Swap32(&header->decompressed_size1);
-    Swap32(&header->decompressed_size2);
-    Swap32(&header->relocCount);
+    Swap32InPlace(&header->header_size);
+    Swap32InPlace(&header->decompressed_size1);
+    Swap32InPlace(&header->decompressed_size2);
+    Swap32InPlace(&header->relocCount);
 }
 
 void Port_FixPresJpegHeader(PRESJPEG* header) {
-    Swap32(&header->dataOffset);
-    Swap32(&header->decodedSize);
+    Swap32InPlace(&header->dataOffset);
+    Swap32InPlace(&header->decodedSize);
 }
 
 void* Kiv9_LoadDecompressedAsset(void* container, PERSSZP* header, s32 side) {

@@ -43,7 +43,7 @@ constexpr uintptr_t kHostAddresses = 0xFFFFFFFFu;
 constexpr u32 kWaveDataInHost = 0x80000000u;
 
 // The dummy microcode blocks of an audio task record; nothing reads them.
-u64 sBootUcode[40 / 8];
+u64 sAudioBootUcode[40 / 8];
 u64 sAudioUcode[600 / 8];
 u64 sAudioUcodeData[688 / 8];
 
@@ -222,8 +222,8 @@ OSTask* __amHandleFrame(OSTask* task) {
     OSTask_t& t = task->t;
     std::memset(&t, 0, sizeof t);
     t.type = M_AUDTASK;
-    t.ucode_boot = sBootUcode;
-    t.ucode_boot_size = sizeof sBootUcode;
+    t.ucode_boot = sAudioBootUcode;
+    t.ucode_boot_size = sizeof sAudioBootUcode;
     t.ucode = sAudioUcode;
     t.ucode_size = sizeof sAudioUcode;
     t.ucode_data = sAudioUcodeData;

@@ -38,12 +38,6 @@ constexpr s32 kLastFrameAfterReset = 20;
 constexpr s32 kForcedFadeAfter = 1000000;
 constexpr s32 kCryTailFrames = 31;
 
-OSMesg Word(u32 value) {
-    OSMesg msg{};
-    msg.data32 = value;
-    return msg;
-}
-
 } // namespace
 
 extern "C" {
@@ -56,7 +50,7 @@ void* Audio_ThreadEntry(void* /*arg*/) {
     D_800AAF38 = 0;
     for (SchedTask& task : D_800AAE68) {
         port_osCreateMesgQueue(&task.queue, &task.mesg, 1);
-        port_osSendMesg(&task.queue, Word(SCHED_MESG_DONE), OS_MESG_NOBLOCK);
+        port_osSendMesg(&task.queue, Port::WordMesg(SCHED_MESG_DONE), OS_MESG_NOBLOCK);
     }
     if (sNoAudio.IsSet()) {
         // No sound data is loaded, so every play request finds the player not ready.

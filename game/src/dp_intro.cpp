@@ -18,7 +18,7 @@ u8 gDisplayViModes[2][2] = {{0, 2}, {9, 11}};
 
 namespace {
 
-constexpr u32 kFpcsr = 0x01000F00;
+constexpr u32 kDisplayWorkerFpcsr = 0x01000F00;
 constexpr s32 kBlankLineWidth = 640;
 constexpr u16 kOpaqueBlack = 0x0001;
 constexpr s16 kResetBands = 15;
@@ -272,7 +272,7 @@ void Display_ClearForReset(void) {
 }
 
 void* DisplayWorker_ThreadMain(void* /*arg*/) {
-    __osSetFpcCsr(kFpcsr);
+    __osSetFpcCsr(kDisplayWorkerFpcsr);
     DisplayWorkerState& w = W();
     w.shownFrame = kNoFrame;
     w.curFrame = kNoFrame;

@@ -43,7 +43,7 @@ struct SaveDataState {
     bool hasLink = false;
     bool toldNoLink = false;
 };
-SaveDataState sState; // set at composition, before any console thread runs; read by game threads afterwards
+SaveDataState sSaveData; // set at composition, before any console thread runs; read by game threads afterwards
 
 struct Record {
     u8* primary = nullptr;
@@ -131,11 +131,11 @@ bool HasNames(s32 kind) {
 
 // The creature conversions live in the handheld link; without it no creature is read or written.
 const SaveCrinLink* Link() {
-    if (sState.hasLink) {
-        return &sState.link;
+    if (sSaveData.hasLink) {
+        return &sSaveData.link;
     }
-    if (!sState.toldNoLink) {
-        sState.toldNoLink = true;
+    if (!sSaveData.toldNoLink) {
+        sSaveData.toldNoLink = true;
         SPDLOG_WARN("[sram] the handheld link's creature conversions are not there: creature entries are left alone");
     }
     return nullptr;
@@ -190,9 +190,9 @@ void ToRecord(const SaveCrinLink& link, BattleCrin* in, SaveCrinRecord* record) 
 extern "C" {
 
 void Save_SetCrinLink(const SaveCrinLink* link) {
-    sState.hasLink = link != nullptr;
-    sState.link = link != nullptr ? *link : SaveCrinLink{};
-    sState.toldNoLink = false;
+    sSaveData.hasLink = link != nullptr;
+    sSaveData.link = link != nullptr ? *link : SaveCrinLink{};
+    sSaveData.toldNoLink = false;
 }
 
 s32 Save_LoadSram(void) {
@@ -243,7 +243,7 @@ SaveSram* Save_GetBuffer(void) {
 void Save_Reset(void) {
     gSaveBuffer = nullptr;
     gSaveBufferLoaded = 0;
-    sState = SaveDataState{};
+    sSaveData = SaveDataState{};
 }
 
 u16 Save_Checksum(const void* record, s32 size) {

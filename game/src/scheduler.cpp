@@ -20,25 +20,19 @@ SchedState& S() {
     return D_800A9710;
 }
 
-OSMesg Word(u32 value) {
-    OSMesg msg{};
-    msg.data32 = value;
-    return msg;
-}
-
 bool IsGfxOrJpeg(const SchedTask* task) {
     return task->task.t.type == M_GFXTASK || task->task.t.type == M_NJPEGTASK;
 }
 
 void SendDone(SchedTask* task) {
-    port_osSendMesg(&task->queue, Word(SCHED_MESG_DONE), OS_MESG_NOBLOCK);
+    port_osSendMesg(&task->queue, Port::WordMesg(SCHED_MESG_DONE), OS_MESG_NOBLOCK);
 }
 
 // Makes the task current when no graphics or JPEG task is, and tells the scheduler it may start.
 void MakeCurrent(SchedTask* task) {
     S().curGfxTask = task;
     S().nextGfxTask = nullptr;
-    port_osSendMesg(&S().queue, Word(SCHED_EVENT_NEW_TASK), OS_MESG_NOBLOCK);
+    port_osSendMesg(&S().queue, Port::WordMesg(SCHED_EVENT_NEW_TASK), OS_MESG_NOBLOCK);
 }
 
 } // namespace
@@ -91,7 +85,7 @@ s32 SchedClient_PollMessage(SchedClient* client) {
 
 void Sched_BroadcastMessage(s32 message) {
     for (SchedClient* client = S().clients; client != nullptr; client = client->next) {
-        port_osSendMesg(&client->queue, Word(static_cast<u32>(message)), OS_MESG_NOBLOCK);
+        port_osSendMesg(&client->queue, Port::WordMesg(static_cast<u32>(message)), OS_MESG_NOBLOCK);
     }
 }
 
@@ -323,10 +317,10 @@ void* Sched_ThreadEntry(void* /*arg*/) {
     __osSetFpcCsr(kFpcsr);
     SchedState& s = S();
     port_osCreateMesgQueue(&s.queue, s.mesgBuf, 16);
-    port_osViSetEvent(&s.queue, Word(SCHED_EVENT_RETRACE), 1);
-    port_osSetEventMesg(OS_EVENT_SP, &s.queue, Word(SCHED_EVENT_ZSP_DONE));
-    port_osSetEventMesg(OS_EVENT_DP, &s.queue, Word(SCHED_EVENT_ZDP_DONE));
-    port_osSetEventMesg(OS_EVENT_PRENMI, &s.queue, Word(SCHED_EVENT_PRE_NMI));
+    port_osViSetEvent(&s.queue, Port::WordMesg(SCHED_EVENT_RETRACE), 1);
+    port_osSetEventMesg(OS_EVENT_SP, &s.queue, Port::WordMesg(SCHED_EVENT_ZSP_DONE));
+    port_osSetEventMesg(OS_EVENT_DP, &s.queue, Port::WordMesg(SCHED_EVENT_ZDP_DONE));
+    port_osSetEventMesg(OS_EVENT_PRENMI, &s.queue, Port::WordMesg(SCHED_EVENT_PRE_NMI));
     for (;;) {
         u32 event = 0;
         port_osRecvMesgSz(&s.queue, &event, OS_MESG_BLOCK, 4);

@@ -69,7 +69,7 @@ struct EngineState {
 // The audio thread's own.
 EngineState sEngine;
 
-void Queue(u32 reg, u8 value) {
+void QueueRegisterWrite(u32 reg, u8 value) {
     TobikAudio_QueueRegisterWrite(reg, value, 0);
 }
 
@@ -176,7 +176,7 @@ void Decode(s32 ch) {
                 D_800B3FD8[7] = 0;
             }
         } else if (b == 0xF0) {
-            Queue(0xFF24, TobikMusic_ReadStreamByte(ch));
+            QueueRegisterWrite(0xFF24, TobikMusic_ReadStreamByte(ch));
         } else if (b == 0xF8) {
             D_800B3FF0[ch] |= 1;
         } else if (b == 0xFC) {
@@ -218,10 +218,10 @@ void Decode(s32 ch) {
         } else if (b == 0x10 && (D_800B3FF0[ch] & 1) == 0) {
             if (IsMusic(ch)) {
                 TobikMusic_ScheduleNote(ch, b);
-                Queue(0xFF10, TobikMusic_ReadStreamByte(ch));
+                QueueRegisterWrite(0xFF10, TobikMusic_ReadStreamByte(ch));
                 return;
             }
-            Queue(0xFF10, TobikMusic_ReadStreamByte(ch));
+            QueueRegisterWrite(0xFF10, TobikMusic_ReadStreamByte(ch));
         } else {
             TobikMusic_TriggerNoteFromByte(ch, b);
             return;
@@ -287,7 +287,7 @@ void TobikMusic_ResetApu(void) {
     const u32 regs[] = {0xFF26, 0xFF1A, 0xFF25, 0xFF1C, 0xFF10, 0xFF12, 0xFF17, 0xFF21, 0xFF14, 0xFF19, 0xFF23, 0xFF24};
     const u8 values[] = {0x80, 0x80, 0x00, 0x00, 0x08, 0x08, 0x08, 0x08, 0x40, 0x40, 0x40, 0x77};
     for (size_t i = 0; i < sizeof regs / sizeof regs[0]; i++) {
-        Queue(regs[i], values[i]);
+        QueueRegisterWrite(regs[i], values[i]);
     }
     D_800B3FF8 = 0;
     D_80075FCC = 0;
@@ -336,7 +336,7 @@ void TobikMusic_BindSequenceTracks(u8 seq) {
         D_800B40D8[6] = D_80075FD0;
         if (sEngine.savedMasterVolume == 0) {
             sEngine.savedMasterVolume = TobikAudio_GetRegisterValue(0xFF24);
-            Queue(0xFF24, 0x77);
+            QueueRegisterWrite(0xFF24, 0x77);
         }
     }
 }
@@ -349,7 +349,7 @@ void TobikMusic_StartSfx(u8 seq) {
             return;
         }
         ClearChannel(ch);
-        Queue(0xFF10, 0x08);
+        QueueRegisterWrite(0xFF10, 0x08);
     }
     TobikMusic_BindSequenceTracks(seq);
 }
@@ -364,7 +364,7 @@ void TobikMusic_StartMusic(u8 seq) {
     const u32 regs[] = {0xFF24, 0xFF10, 0xFF25, 0xFF1A, 0xFF1A, 0xFF24};
     const u8 values[] = {0x00, 0x08, 0x00, 0x00, 0x80, 0x77};
     for (size_t i = 0; i < sizeof regs / sizeof regs[0]; i++) {
-        Queue(regs[i], values[i]);
+        QueueRegisterWrite(regs[i], values[i]);
     }
     TobikMusic_BindSequenceTracks(seq);
 }
@@ -418,7 +418,7 @@ void TobikMusic_RotateChannelDuty(s32 ch) {
     const u8 old = D_800B40A8[ch];
     D_800B40A8[ch] = static_cast<u8>(old << 2 | old >> 6);
     const u32 reg = TobikMusic_GetChannelRegister(ch, 1);
-    Queue(reg, static_cast<u8>((TobikAudio_GetRegisterValue(reg) & 0x3F) | (old & 0xC0)));
+    QueueRegisterWrite(reg, static_cast<u8>((TobikAudio_GetRegisterValue(reg) & 0x3F) | (old & 0xC0)));
 }
 
 void TobikMusic_AdvancePitchSlide(s32 ch) {
@@ -430,8 +430,8 @@ void TobikMusic_AdvancePitchSlide(s32 ch) {
         return;
     }
     const auto f = static_cast<u32>(static_cast<s32>(slide.current));
-    Queue(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(f & 0xFF));
-    Queue(TobikMusic_GetChannelRegister(ch, 4), static_cast<u8>((f >> 8) & 0xFF));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(f & 0xFF));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 4), static_cast<u8>((f >> 8) & 0xFF));
 }
 
 void TobikMusic_StartPitchSlide(s32 ch, f32 start) {
@@ -489,7 +489,7 @@ void TobikMusic_UpdateChannel(s32 ch) {
         low = v.frequencyLow + (v.vibratoExtent >> 4);
         low = low > 0xFF ? 0xFF : low;
     }
-    Queue(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(low));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(low));
 }
 
 void TobikMusic_DecodeChannelCommands(s32 ch) {
@@ -532,10 +532,10 @@ void TobikMusic_ScheduleNote(s32 ch, u8 b) {
             return;
         }
         if (IsWave(ch)) {
-            Queue(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) | gTobikPanMasks[ch]));
+            QueueRegisterWrite(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) | gTobikPanMasks[ch]));
         } else {
-            Queue(TobikMusic_GetChannelRegister(ch, 2), 0x08);
-            Queue(TobikMusic_GetChannelRegister(ch, 4), 0x80);
+            QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), 0x08);
+            QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 4), 0x80);
         }
         return;
     }
@@ -548,7 +548,7 @@ void TobikMusic_TriggerChannelNote(s32 ch) {
         return;
     }
     const u8 note = sEngine.note[ch];
-    Queue(TobikMusic_GetChannelRegister(ch, 2), D_800B40B8[ch]);
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), D_800B40B8[ch]);
     TobikMusic_WriteChannelDutyLength(ch);
     TobikMusic_UpdateChannelPanning(ch);
     const u16 f = static_cast<u16>(TobikMusic_GetNoteFrequency(note, D_800B40C8[ch]) + (D_800B3FE8[ch] & kRaise));
@@ -559,7 +559,7 @@ void TobikMusic_TriggerChannelNote(s32 ch) {
 void TobikMusic_WriteChannelDutyLength(s32 ch) {
     const u8 countdown = D_800B3FE0[ch];
     const u8 value = IsWave(ch) ? countdown : static_cast<u8>((countdown & 0x3F) | D_800B40B0[ch]);
-    Queue(TobikMusic_GetChannelRegister(ch, 1), value);
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), value);
 }
 
 void TobikMusic_UpdateChannelPanning(s32 ch) {
@@ -570,7 +570,7 @@ void TobikMusic_UpdateChannelPanning(s32 ch) {
     } else {
         value = static_cast<u8>(current | gTobikPanBits[ch]);
     }
-    Queue(0xFF25, value);
+    QueueRegisterWrite(0xFF25, value);
 }
 
 void TobikMusic_WriteTransposedFrequency(u16 value, u32 reg) {
@@ -578,18 +578,18 @@ void TobikMusic_WriteTransposedFrequency(u16 value, u32 reg) {
         return;
     }
     const u16 g = static_cast<u16>(value + D_800B415C);
-    Queue(reg, static_cast<u8>(g & 0xFF));
-    Queue(reg + 1, static_cast<u8>(g >> 8));
+    QueueRegisterWrite(reg, static_cast<u8>(g & 0xFF));
+    QueueRegisterWrite(reg + 1, static_cast<u8>(g >> 8));
 }
 
 void TobikMusic_WriteChannelFrequency(s32 ch, u16 f) {
     if (IsWave(ch)) {
-        Queue(0xFF1A, 0);
+        QueueRegisterWrite(0xFF1A, 0);
         return;
     }
     const u8 high = static_cast<u8>(0x80 | ((f >> 8) & 0x47));
-    Queue(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(f & 0xFF));
-    Queue(TobikMusic_GetChannelRegister(ch, 4), high);
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 3), static_cast<u8>(f & 0xFF));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 4), high);
     // A cry is transposed: on the noise channel that shifts the noise parameter too.
     TobikMusic_WriteTransposedFrequency(static_cast<u16>(high << 8 | (f & 0xFF)), TobikMusic_GetChannelRegister(ch, 3));
 }
@@ -597,12 +597,12 @@ void TobikMusic_WriteChannelFrequency(s32 ch, u16 f) {
 void TobikMusic_CmdPlayNoteWithDuty(s32 ch, u8 b) {
     TimeNoteByte(ch, b);
     const u8 countdown = D_800B3FE0[ch];
-    Queue(TobikMusic_GetChannelRegister(ch, 1), static_cast<u8>(countdown | D_800B40B0[ch]));
-    Queue(TobikMusic_GetChannelRegister(ch, 2), TobikMusic_ReadStreamByte(ch));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), static_cast<u8>(countdown | D_800B40B0[ch]));
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 2), TobikMusic_ReadStreamByte(ch));
     const u8 lo = TobikMusic_ReadStreamByte(ch);
     const u8 hi = (ch & 3) != 3 ? TobikMusic_ReadStreamByte(ch) : 0;
     const u8 dutyLength = ch == 6 ? countdown : static_cast<u8>((countdown & 0x3F) | D_800B40B0[ch]);
-    Queue(TobikMusic_GetChannelRegister(ch, 1), dutyLength);
+    QueueRegisterWrite(TobikMusic_GetChannelRegister(ch, 1), dutyLength);
     TobikMusic_UpdateChannelPanning(ch);
     D_800B4000[ch].frequencyLow = lo;
     TobikMusic_WriteChannelFrequency(ch, static_cast<u16>(lo | hi << 8));
@@ -618,16 +618,16 @@ s32 TobikMusic_CmdEndOrReturn(s32 ch) {
         D_800B3FE8[ch] &= static_cast<u8>(~(kInCall | kEffectStyle));
         D_800B3FF0[ch] = 0;
         if (ch == 6) {
-            Queue(0xFF1A, 0);
-            Queue(0xFF1A, 0x80);
+            QueueRegisterWrite(0xFF1A, 0);
+            QueueRegisterWrite(0xFF1A, 0x80);
         }
         D_800B3FF8 = 0;
-        Queue(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) & gTobikPanMasks[ch]));
+        QueueRegisterWrite(0xFF25, static_cast<u8>(TobikAudio_GetRegisterValue(0xFF25) & gTobikPanMasks[ch]));
     }
     D_800B3FD8[ch] = 0;
     if (TobikMusic_IsSfxActive() != 0) {
         if (ch == 4) {
-            Queue(0xFF24, sEngine.savedMasterVolume);
+            QueueRegisterWrite(0xFF24, sEngine.savedMasterVolume);
             sEngine.savedMasterVolume = 0;
         } else if (D_800B40D8[ch] != nullptr) {
             D_800B40D8[ch]--;

@@ -59,7 +59,7 @@ struct SoundUnitState {
 // The audio thread's own.
 SoundUnitState sUnit;
 
-TobikSoundReg& Reg(u32 address) {
+TobikSoundReg& SoundReg(u32 address) {
     return D_800FD7E8[(address - TOBIK_REG_FIRST) % TOBIK_REG_COUNT];
 }
 
@@ -71,14 +71,14 @@ bool ValidRegister(u32 address) {
 bool TakeChanged(u32 first, u32 count) {
     bool changed = false;
     for (u32 r = first; r < first + count; r++) {
-        changed |= Reg(r).changed != 0;
-        Reg(r).changed = 0;
+        changed |= SoundReg(r).changed != 0;
+        SoundReg(r).changed = 0;
     }
     return changed;
 }
 
 void SetStatus(u8 bit, bool on) {
-    TobikSoundReg& power = Reg(kPower);
+    TobikSoundReg& power = SoundReg(kPower);
     power.value = on ? static_cast<u8>(power.value | bit) : static_cast<u8>(power.value & ~bit);
 }
 
@@ -121,10 +121,10 @@ void PulseOff(TobikPulseChannel& ch, u8 statusBit) {
 // Registers base+0 .. base+3: duty/length, envelope, frequency low, frequency high and control.
 void SetUpPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
     const u32 half = D_800FD7E4;
-    const u8 dutyLength = Reg(base).value;
-    const u8 envelope = Reg(base + 1).value;
-    TobikSoundReg& control = Reg(base + 3);
-    const u32 f = static_cast<u32>(control.value & 7) << 8 | Reg(base + 2).value;
+    const u8 dutyLength = SoundReg(base).value;
+    const u8 envelope = SoundReg(base + 1).value;
+    TobikSoundReg& control = SoundReg(base + 3);
+    const u32 f = static_cast<u32>(control.value & 7) << 8 | SoundReg(base + 2).value;
     const u8 duty = dutyLength >> 6;
     SetPulseFrequency(ch, f, duty);
     if (envelope <= 8) {
@@ -144,7 +144,7 @@ void SetUpPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
     ch.volumeStep = (envelope & 7) == 0 ? 0 : (envelope & 8) != 0 ? kPulseVolumeStep : -kPulseVolumeStep;
     ch.envelopePeriod = (envelope & 7) == 0 ? kNever : (envelope & 7) * half;
     ch.nextEnvelope = ch.envelopePeriod;
-    const u32 sweepTime = (Reg(kSweep).value >> 4) & 7;
+    const u32 sweepTime = (SoundReg(kSweep).value >> 4) & 7;
     ch.sweepPeriod = !sweep || sweepTime < 2 ? kNever : sweepTime * half / 2;
     ch.lengthEnd = (control.value & 0x40) != 0 ? half * (64 - (dutyLength & 0x3F)) / 4 : kNever;
     control.value &= 0x7F;
@@ -163,12 +163,12 @@ s16 RenderPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
         return 0;
     }
     if (sweep && ch.sweepPeriod != kNever && ch.sweepPeriod - ch.timer % ch.sweepPeriod <= kPulseStep) {
-        const u8 sweepReg = Reg(kSweep).value;
+        const u8 sweepReg = SoundReg(kSweep).value;
         const u32 d = ch.frequency >> (sweepReg & 7);
         if ((sweepReg & 8) != 0) {
             const u32 f = static_cast<u32>(ch.frequency) - d;
             if (f <= 0x7FF) {
-                SetPulseFrequency(ch, f, Reg(base).value >> 6);
+                SetPulseFrequency(ch, f, SoundReg(base).value >> 6);
             }
         } else {
             const u32 f = ch.frequency + d;
@@ -176,7 +176,7 @@ s16 RenderPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
                 PulseOff(ch, statusBit);
                 return 0;
             }
-            SetPulseFrequency(ch, f, Reg(base).value >> 6);
+            SetPulseFrequency(ch, f, SoundReg(base).value >> 6);
         }
     }
     if (ch.nextEnvelope < ch.timer) {
@@ -187,7 +187,7 @@ s16 RenderPulse(TobikPulseChannel& ch, u32 base, u8 statusBit, bool sweep) {
         ch.phase ^= 1;
         ch.nextPhase += ch.phaseLength[ch.phase];
     }
-    if ((Reg(base + 1).value & 8) == 0 && ch.volume < 0) {
+    if ((SoundReg(base + 1).value & 8) == 0 && ch.volume < 0) {
         PulseOff(ch, statusBit);
         return 0;
     }
@@ -222,10 +222,10 @@ void LoadNoiseSample(TobikNoiseChannel& ch, u32 id) {
 
 void SetUpNoise(TobikNoiseChannel& ch) {
     const u32 half = D_800FD7E4;
-    const u8 length = Reg(kNoise).value;
-    const u8 envelope = Reg(kNoise + 1).value;
-    const u8 parameter = Reg(kNoise + 2).value;
-    TobikSoundReg& control = Reg(kNoise + 3);
+    const u8 length = SoundReg(kNoise).value;
+    const u8 envelope = SoundReg(kNoise + 1).value;
+    const u8 parameter = SoundReg(kNoise + 2).value;
+    TobikSoundReg& control = SoundReg(kNoise + 3);
     const TobikNoiseEntry& entry = gTobikNoiseTable[parameter & 7][parameter >> 4];
     if (entry.sampleId == 255) {
         NoiseOff(ch);
@@ -259,7 +259,7 @@ void SetUpNoise(TobikNoiseChannel& ch) {
     control.value &= 0x7F;
 }
 
-s16 NoiseSample(TobikNoiseChannel& ch) {
+s16 NoiseChannelSample(TobikNoiseChannel& ch) {
     if (sUnit.noiseSamples == 0) {
         return 0;
     }
@@ -290,16 +290,16 @@ void TobikAudio_Reset(s32 rate, s32 echoLevel, s32 echoDelay) {
     for (TobikSoundReg& reg : D_800FD7E8) {
         reg.changed = 1;
     }
-    Reg(0xFF10).value = 0x08;
+    SoundReg(0xFF10).value = 0x08;
     for (const u32 r : {0xFF14u, 0xFF19u, 0xFF1Eu, 0xFF23u}) {
-        Reg(r).value = 0x40;
+        SoundReg(r).value = 0x40;
     }
     for (const u32 r : {0xFF11u, 0xFF12u, 0xFF13u, 0xFF16u, 0xFF17u, 0xFF18u, 0xFF1Au, 0xFF1Bu, 0xFF1Cu, 0xFF1Du,
                         0xFF20u, 0xFF21u, 0xFF22u, 0xFF24u, 0xFF25u, 0xFF26u}) {
-        Reg(r).value = 0;
+        SoundReg(r).value = 0;
     }
     for (u32 r = 0xFF30; r <= 0xFF3F; r++) {
-        Reg(r).value = 0;
+        SoundReg(r).value = 0;
     }
     sUnit.writeIndex = 0;
     sUnit.readIndex = 0;
@@ -330,7 +330,7 @@ void TobikAudio_QueueRegisterWrite(u32 reg, u8 value, s32 delay) {
     sUnit.sPortTobikRegShadow[address] = value;
     const u32 full = 0xFF00 | address;
     TobikSoundRegWrite& entry = sUnit.sPortTobikRegWrites[sUnit.writeIndex];
-    entry.reg = ValidRegister(full) ? &Reg(full).value : nullptr;
+    entry.reg = ValidRegister(full) ? &SoundReg(full).value : nullptr;
     entry.value = value;
     entry.time = static_cast<u32>(delay) + 1;
     sUnit.writeIndex = (sUnit.writeIndex + 1) % TOBIK_WRITE_RING;
@@ -379,7 +379,7 @@ s16 TobikAudio_RenderNoise(void) {
         ch.nextEnvelope += ch.envelopePeriod;
         ch.volume += ch.volumeStep;
     }
-    const s16 sample = NoiseSample(ch);
+    const s16 sample = NoiseChannelSample(ch);
     ch.stepAccumulator += 1.0f;
     if (ch.stepAccumulator >= ch.sampleStep) {
         ch.samplePosition++;
@@ -388,7 +388,7 @@ s16 TobikAudio_RenderNoise(void) {
         }
         ch.stepAccumulator -= ch.sampleStep;
     }
-    if ((Reg(kNoise + 1).value & 8) == 0 && ch.volume < 0.0f) {
+    if ((SoundReg(kNoise + 1).value & 8) == 0 && ch.volume < 0.0f) {
         NoiseOff(ch);
         return 0;
     }
@@ -412,9 +412,9 @@ void TobikAudio_RenderSamples(s32 count) {
             TobikAudio_ApplyQueuedWrites(1);
         }
         s32 mix = 0;
-        const u8 power = Reg(kPower).value;
+        const u8 power = SoundReg(kPower).value;
         if ((power & 0x80) != 0) {
-            TobikSoundReg& master = Reg(kMasterVolume);
+            TobikSoundReg& master = SoundReg(kMasterVolume);
             if (master.changed != 0) {
                 D_800FDEC0[0] = master.value & 7;
                 D_800FDEC0[1] = (master.value >> 4) & 7;
@@ -423,7 +423,7 @@ void TobikAudio_RenderSamples(s32 count) {
             const s32 p1 = TobikAudio_RenderPulse1();
             const s32 p2 = TobikAudio_RenderPulse2();
             const s32 nz = TobikAudio_RenderNoise();
-            const u8 routing = Reg(kRouting).value;
+            const u8 routing = SoundReg(kRouting).value;
             const s32 s = ((routing & 1) != 0 ? p1 : 0) + ((routing & 2) != 0 ? p2 : 0) + ((routing & 8) != 0 ? nz : 0);
             mix = static_cast<s16>((s >> 5) * (D_800FDEC0[0] + 1));
         }

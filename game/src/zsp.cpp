@@ -27,7 +27,7 @@ struct StorageState {
     s16 diskStatus = 0;
 };
 
-StorageState& State() {
+StorageState& TheStorageState() {
     static StorageState sState;
     return sState;
 }
@@ -41,7 +41,7 @@ StorageRequest* NewRequest(u8 command) {
     return request;
 }
 
-s32 Queue(u8 command, s32 devAddr, void* buffer, s32 size, OSMesgQueue* replyQueue, s32 urgent) {
+s32 QueueStorageCommand(u8 command, s32 devAddr, void* buffer, s32 size, OSMesgQueue* replyQueue, s32 urgent) {
     StorageRequest* request = NewRequest(command);
     if (request == nullptr) {
         return 1;
@@ -125,49 +125,49 @@ s32 Storage_QueueRequest(StorageRequest* request, s32 urgent) {
 }
 
 s32 Storage_QueueRomRead(s32 device, void* buffer, u32 romOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(device == 0 ? STORAGE_CMD_ROM_READ : STORAGE_CMD_DRIVE_ROM_READ, static_cast<s32>(romOffset), buffer,
-                 size, replyQueue, urgent);
+    return QueueStorageCommand(device == 0 ? STORAGE_CMD_ROM_READ : STORAGE_CMD_DRIVE_ROM_READ,
+                               static_cast<s32>(romOffset), buffer, size, replyQueue, urgent);
 }
 
 s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(write == 0 ? STORAGE_CMD_SRAM_READ : STORAGE_CMD_SRAM_WRITE, static_cast<s32>(sramOffset), buffer,
-                 size, replyQueue, urgent);
+    return QueueStorageCommand(write == 0 ? STORAGE_CMD_SRAM_READ : STORAGE_CMD_SRAM_WRITE,
+                               static_cast<s32>(sramOffset), buffer, size, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskTransfer(s32 write, void* buffer, s32 firstBlock, s32 blockCount, OSMesgQueue* replyQueue,
                               s32 urgent) {
-    return Queue(write == 0 ? STORAGE_CMD_DISK_READ : STORAGE_CMD_DISK_WRITE, firstBlock, buffer, blockCount,
-                 replyQueue, urgent);
+    return QueueStorageCommand(write == 0 ? STORAGE_CMD_DISK_READ : STORAGE_CMD_DISK_WRITE, firstBlock, buffer,
+                               blockCount, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskIdRead(OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_DISK_ID, 0, &gStorageDiskId, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_DISK_ID, 0, &gStorageDiskId, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskSeek(s32 block, OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_DISK_SEEK, block, nullptr, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_DISK_SEEK, block, nullptr, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskMotorOff(OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_DISK_MOTOR, 0, nullptr, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_DISK_MOTOR, 0, nullptr, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueDiskReset(OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_DISK_MOTOR, 4, nullptr, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_DISK_MOTOR, 4, nullptr, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueRtcRead(DURMDiskTime* clock, OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_RTC_READ, 0, clock, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_RTC_READ, 0, clock, 0, replyQueue, urgent);
 }
 
 s32 Storage_QueueRtcWrite(DURMDiskTime* clock, OSMesgQueue* replyQueue, s32 urgent) {
-    return Queue(STORAGE_CMD_RTC_WRITE, 0, clock, 0, replyQueue, urgent);
+    return QueueStorageCommand(STORAGE_CMD_RTC_WRITE, 0, clock, 0, replyQueue, urgent);
 }
 
 void Storage_StartThread(void) {
-    port_osCreateMesgQueue(&gStorageRequestQueue, State().requestMsgs, 16);
-    port_osCreateMesgQueue(&gStorageReplyQueue, State().replyMsgs, 1);
-    func_80054AB0(STORAGE_DURM_PRI, nullptr, State().durmCmdBuf, 8);
+    port_osCreateMesgQueue(&gStorageRequestQueue, TheStorageState().requestMsgs, 16);
+    port_osCreateMesgQueue(&gStorageReplyQueue, TheStorageState().replyMsgs, 1);
+    func_80054AB0(STORAGE_DURM_PRI, nullptr, TheStorageState().durmCmdBuf, 8);
     gDurmBootStorage.getDiskStatus = QueueDiskStatus;
     gDurmBootStorage.queueDiskIdRead = Storage_QueueDiskIdRead;
     gDurmBootStorage.queueDiskReset = Storage_QueueDiskReset;
@@ -198,35 +198,35 @@ void* Storage_ThreadEntry(void* /*arg*/) {
 }
 
 s16 Storage_GetDiskStatus(void) {
-    return State().diskStatus;
+    return TheStorageState().diskStatus;
 }
 
 void Storage_ResetDisk(void) {
     DurmReset();
-    if (State().diskStatus != 0) {
-        State().diskStatus = 0;
+    if (TheStorageState().diskStatus != 0) {
+        TheStorageState().diskStatus = 0;
     }
 }
 
 void Storage_InitializeDurmManager(void) {
-    State().diskStatus =
-        DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, State().durmCmdBuf, 8) == 0 ? 1 : 0;
+    TheStorageState().diskStatus =
+        DurmCJCreateDurmManager(STORAGE_DURM_PRI, STORAGE_DURM_PRI + 1, TheStorageState().durmCmdBuf, 8) == 0 ? 1 : 0;
 }
 
 OSPiHandle* Storage_GetSramHandle(void) {
-    if (!State().sramHandleLinked) {
-        State().sramHandle = OSPiHandle{};
-        State().sramHandle.type = DEVICE_TYPE_SRAM;
-        State().sramHandle.baseAddress = 0x08000000u;
-        State().sramHandle.latency = 5;
-        State().sramHandle.pageSize = 13;
-        State().sramHandle.relDuration = 2;
-        State().sramHandle.pulse = 12;
-        State().sramHandle.domain = 1;
-        osEPiLinkHandle(&State().sramHandle);
-        State().sramHandleLinked = true;
+    if (!TheStorageState().sramHandleLinked) {
+        TheStorageState().sramHandle = OSPiHandle{};
+        TheStorageState().sramHandle.type = DEVICE_TYPE_SRAM;
+        TheStorageState().sramHandle.baseAddress = 0x08000000u;
+        TheStorageState().sramHandle.latency = 5;
+        TheStorageState().sramHandle.pageSize = 13;
+        TheStorageState().sramHandle.relDuration = 2;
+        TheStorageState().sramHandle.pulse = 12;
+        TheStorageState().sramHandle.domain = 1;
+        osEPiLinkHandle(&TheStorageState().sramHandle);
+        TheStorageState().sramHandleLinked = true;
     }
-    return &State().sramHandle;
+    return &TheStorageState().sramHandle;
 }
 
 s32 Storage_ReadSram(StorageRequest* request) {
@@ -289,5 +289,5 @@ void Storage::Reset() {
     gStorageRequestQueue = OSMesgQueue{};
     gStorageReplyQueue = OSMesgQueue{};
     gStorageDiskId = DURMDiskID{};
-    State() = StorageState{};
+    TheStorageState() = StorageState{};
 }

@@ -12,9 +12,9 @@ s32 OverlayEntry(s32 arg, intptr_t) {
     return arg + 1;
 }
 
-const PortFragmentEntry kEntries[] = {{0x1800, 0x81300000, reinterpret_cast<void*>(&OverlayEntry), "fragment000"},
-                                      {0, 0, nullptr, nullptr}};
-const Port::Fragments::Tables kFragmentTables{kEntries, nullptr, 0, nullptr, 0};
+const PortFragmentEntry kOverlayEntries[] = {
+    {0x1800, 0x81300000, reinterpret_cast<void*>(&OverlayEntry), "fragment000"}, {0, 0, nullptr, nullptr}};
+const Port::Fragments::Tables kFragmentTables{kOverlayEntries, nullptr, 0, nullptr, 0};
 
 s32 FakeJpeg(const u8* jpeg, u32 size, u8* out, u32 outSize) {
     if (size < 4 || std::memcmp(jpeg, "jpeg", 4) != 0 || outSize < 40) {

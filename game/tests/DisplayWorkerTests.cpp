@@ -128,16 +128,16 @@ TEST_F(DisplayWorker, EachPictureGoesOnScreenOneRequestAfterItsListWasSubmitted)
     }
 }
 
-struct StartCase {
+struct FrameStartCase {
     const char* name;
     u8 targets;
     bool drawnBeforeTheSwapBeforeIt;
 };
 
-class DisplayWorkerStart : public DisplayWorker, public ::testing::WithParamInterface<StartCase> {};
+class DisplayWorkerStart : public DisplayWorker, public ::testing::WithParamInterface<FrameStartCase> {};
 
 TEST_P(DisplayWorkerStart, FrameStartsEarlyOnlyWhenItsTargetIsNotOnScreen) {
-    const StartCase& c = GetParam();
+    const FrameStartCase& c = GetParam();
     std::vector<Frame*> frames;
     GfxImage* images[3] = {};
     RunGame([&] {
@@ -173,9 +173,9 @@ TEST_P(DisplayWorkerStart, FrameStartsEarlyOnlyWhenItsTargetIsNotOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DisplayWorkerStart,
-                         ::testing::Values(StartCase{"TwoTargetsStartLate", 2, false},
-                                           StartCase{"ThreeTargetsStartEarly", 3, true}),
-                         OsTesting::CaseName<StartCase>);
+                         ::testing::Values(FrameStartCase{"TwoTargetsStartLate", 2, false},
+                                           FrameStartCase{"ThreeTargetsStartEarly", 3, true}),
+                         OsTesting::CaseName<FrameStartCase>);
 
 struct HoldCase {
     const char* name;

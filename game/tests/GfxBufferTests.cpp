@@ -15,34 +15,35 @@ void PrintTo(const Gfx& g, std::ostream* os) {
 
 namespace {
 
-constexpr u32 kUnits = 0x100; // 2 KiB arenas
+constexpr u32 kBufferArenaUnits = 0x100; // 2 KiB arenas
 
 // Arenas, images and render-target helpers on the test thread: no console thread is needed.
 class GfxBuffers : public FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
-        Gfx_InitDisplayListBuffers(kUnits, MAIN_POOL_SIDE_LEFT);
+        Gfx_InitDisplayListBuffers(kBufferArenaUnits, MAIN_POOL_SIDE_LEFT);
     }
 
     static std::vector<Gfx> Appended(const Gfx* from) {
         return std::vector<Gfx>(from, static_cast<const Gfx*>(gDisplayListHead));
     }
 
-    static u8* ArenaEnd(int index) { return reinterpret_cast<u8*>(D_800AA158.buffers[index]) + kUnits * 8; }
+    static u8* ArenaEnd(int index) { return reinterpret_cast<u8*>(D_800AA158.buffers[index]) + kBufferArenaUnits * 8; }
 };
 
 TEST_F(GfxBuffers, SecondArenaIsCurrentAfterSetUpAndEverySwapGivesTheOtherOneWhole) {
     EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[1]);
-    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kUnits * 8));
+    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8));
     Gfx_AllocDisplayList(64);
     gDisplayListHead += 3;
     Gfx_SwapDisplayListBuffer();
     EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[0]);
-    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kUnits * 8));
+    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8));
     Gfx_SwapDisplayListBuffer();
     EXPECT_EQ(gDisplayListHead, D_800AA158.buffers[1]);
-    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kUnits * 8)) << "the frame's data was given up";
+    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8))
+        << "the frame's data was given up";
 }
 
 struct AllocCase {
@@ -63,14 +64,14 @@ TEST_P(GfxBufferAlloc, FrameDataComesFromTheTopInWholeEightByteUnits) {
         return;
     }
     EXPECT_EQ(block, topBefore - c.taken);
-    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kUnits * 8) - c.taken);
+    EXPECT_EQ(Gfx_GetDisplayListRemaining(), static_cast<s32>(kBufferArenaUnits * 8) - c.taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GfxBufferAlloc,
                          ::testing::Values(AllocCase{"OneByteTakesEight", 1, 8}, AllocCase{"NothingTakesNothing", 0, 0},
                                            AllocCase{"ThirteenTakeSixteen", 13, 16},
-                                           AllocCase{"TheWholeArena", kUnits * 8, kUnits * 8},
-                                           AllocCase{"MoreThanTheArena", kUnits * 8 + 1, -1},
+                                           AllocCase{"TheWholeArena", kBufferArenaUnits * 8, kBufferArenaUnits * 8},
+                                           AllocCase{"MoreThanTheArena", kBufferArenaUnits * 8 + 1, -1},
                                            AllocCase{"Negative", -8, -1}),
                          OsTesting::CaseName<AllocCase>);
 
@@ -95,8 +96,8 @@ TEST_F(GfxBuffers, ListRangeIsTheCurrentArenasStartAndTheBytesWritten) {
 TEST_F(GfxBuffers, FreeingTheArenasGivesTheirMemoryBack) {
     Gfx_FreeDisplayListBuffers();
     const s32 available = MainPool_GetAvailable();
-    Gfx_InitDisplayListBuffers(kUnits, MAIN_POOL_SIDE_RIGHT);
-    EXPECT_LT(MainPool_GetAvailable(), available - static_cast<s32>(2 * kUnits * 8));
+    Gfx_InitDisplayListBuffers(kBufferArenaUnits, MAIN_POOL_SIDE_RIGHT);
+    EXPECT_LT(MainPool_GetAvailable(), available - static_cast<s32>(2 * kBufferArenaUnits * 8));
     Gfx_FreeDisplayListBuffers();
     EXPECT_EQ(MainPool_GetAvailable(), available);
 }
@@ -169,13 +170,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, GfxImageDepth,
                                            DepthCase{"ThirtyTwoBit", IMAGE_SIZE_BITS_32, 32, 24, false}),
                          OsTesting::CaseName<DepthCase>);
 
-struct TargetCase {
+struct SetTargetCase {
     const char* name;
     bool depth;
     std::vector<Gfx> setTarget; // null pixel addresses stand for the images'
 };
 
-class GfxRenderTarget : public GfxBuffers, public ::testing::WithParamInterface<TargetCase> {
+class GfxRenderTarget : public GfxBuffers, public ::testing::WithParamInterface<SetTargetCase> {
 protected:
     // The commands with the images' pixel addresses put in.
     static std::vector<Gfx> Resolve(std::vector<Gfx> commands, const GfxImage* image) {
@@ -191,7 +192,7 @@ protected:
 };
 
 TEST_P(GfxRenderTarget, ImageBecomesTheColourImageWithItsDepthAndAWholeScissor) {
-    const TargetCase& c = GetParam();
+    const SetTargetCase& c = GetParam();
     GfxImage* image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_RIGHT);
     if (c.depth) {
         GfxImage_AttachDepthBuffer(image, GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_LEFT));
@@ -208,9 +209,9 @@ const Gfx kScissor = {0xED000000, 320u << 14 | 240u << 2};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GfxRenderTarget,
-    ::testing::Values(TargetCase{"WithoutDepth", false, {kSync, kColour, kScissor}},
-                      TargetCase{"WithDepth", true, {kSync, {0xE2001D00, 0}, {0xFE000000, 0}, kColour, kScissor}}),
-    OsTesting::CaseName<TargetCase>);
+    ::testing::Values(SetTargetCase{"WithoutDepth", false, {kSync, kColour, kScissor}},
+                      SetTargetCase{"WithDepth", true, {kSync, {0xE2001D00, 0}, {0xFE000000, 0}, kColour, kScissor}}),
+    OsTesting::CaseName<SetTargetCase>);
 
 TEST_F(GfxBuffers, FillsDrawNothingWithoutARenderTarget) {
     GfxImage_ResetCurrent();

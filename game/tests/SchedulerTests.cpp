@@ -92,16 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         SubmitCase{"NullTaskIsIgnored", M_GFXTASK, 1, false, true, SubmitCase::Nowhere, false}),
     OsTesting::CaseName<SubmitCase>);
 
-struct StartCase {
+struct TaskStartCase {
     const char* name;
     s32 startNow;
     uint64_t drawnAfterRetrace;
 };
 
-class SchedulerStart : public Scheduler, public ::testing::WithParamInterface<StartCase> {};
+class SchedulerStart : public Scheduler, public ::testing::WithParamInterface<TaskStartCase> {};
 
 TEST_P(SchedulerStart, GraphicsTaskStartsAtOnceOnlyWhenAskedTo) {
-    const StartCase& c = GetParam();
+    const TaskStartCase& c = GetParam();
     SchedTask task = MakeTask(M_GFXTASK, 0x1000);
     RunGame([&] {
         Sched_SubmitTask(&task, c.startNow);
@@ -115,9 +115,9 @@ TEST_P(SchedulerStart, GraphicsTaskStartsAtOnceOnlyWhenAskedTo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SchedulerStart,
-                         ::testing::Values(StartCase{"StartNowOnAnIdleProcessor", 1, 0},
-                                           StartCase{"WithoutStartNowEvenOnAnIdleProcessor", 0, 1}),
-                         OsTesting::CaseName<StartCase>);
+                         ::testing::Values(TaskStartCase{"StartNowOnAnIdleProcessor", 1, 0},
+                                           TaskStartCase{"WithoutStartNowEvenOnAnIdleProcessor", 0, 1}),
+                         OsTesting::CaseName<TaskStartCase>);
 
 TEST_F(Scheduler, AudioTaskWaitingAtARetraceRunsBeforeTheGraphicsTask) {
     SchedTask gfx = MakeTask(M_GFXTASK, 0x1000);

@@ -9,7 +9,7 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-constexpr u32 kUnits = 0x800; // 16 KiB arenas
+constexpr u32 kFrameArenaUnits = 0x800; // 16 KiB arenas
 
 // Screens on the whole frame machinery: frames built on the game-state thread, shown by the display worker.
 class StageFrames : public FrameTest {
@@ -17,7 +17,7 @@ protected:
     // Sets up arenas and an active stage on the game-state thread, then runs body there.
     void RunScreen(s8 targets, const std::function<void(StageContext*)>& body) {
         RunGame([&] {
-            Gfx_InitDisplayListBuffers(kUnits, MAIN_POOL_SIDE_LEFT);
+            Gfx_InitDisplayListBuffers(kFrameArenaUnits, MAIN_POOL_SIDE_LEFT);
             StageContext* s = StageContext_Allocate(0, 1, targets, 0, 2, 1);
             ASSERT_NE(s, nullptr);
             StageContext_Activate(s);
@@ -47,7 +47,7 @@ TEST_F(StageFrames, ActivationShowsABlankFrameAndStartsTheFirstListInTheFirstAre
     Gfx* arena = nullptr;
     u16 line = 0;
     RunGame([&] {
-        Gfx_InitDisplayListBuffers(kUnits, MAIN_POOL_SIDE_LEFT);
+        Gfx_InitDisplayListBuffers(kFrameArenaUnits, MAIN_POOL_SIDE_LEFT);
         StageContext* s = StageContext_Allocate(0, 1, 2, 0, 2, 1);
         s->clearColor = 0x07C1;
         StageContext_Activate(s);
@@ -64,16 +64,16 @@ TEST_F(StageFrames, ActivationShowsABlankFrameAndStartsTheFirstListInTheFirstAre
     EXPECT_EQ(draws[0].what, arena);
 }
 
-struct TargetCase {
+struct FrameTargetCase {
     const char* name;
     s8 targets;
     std::vector<u8> indexes;
 };
 
-class StageTargets : public StageFrames, public ::testing::WithParamInterface<TargetCase> {};
+class StageTargets : public StageFrames, public ::testing::WithParamInterface<FrameTargetCase> {};
 
 TEST_P(StageTargets, FramesRenderIntoTheTargetsInTurn) {
-    const TargetCase& c = GetParam();
+    const FrameTargetCase& c = GetParam();
     std::vector<u8> indexes;
     std::vector<bool> imagesMatch;
     std::vector<const void*> lists;
@@ -93,9 +93,10 @@ TEST_P(StageTargets, FramesRenderIntoTheTargetsInTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StageTargets,
-                         ::testing::Values(TargetCase{"One", 1, {0, 0, 0, 0}}, TargetCase{"Two", 2, {0, 1, 0, 1}},
-                                           TargetCase{"Three", 3, {0, 1, 2, 0}}),
-                         OsTesting::CaseName<TargetCase>);
+                         ::testing::Values(FrameTargetCase{"One", 1, {0, 0, 0, 0}},
+                                           FrameTargetCase{"Two", 2, {0, 1, 0, 1}},
+                                           FrameTargetCase{"Three", 3, {0, 1, 2, 0}}),
+                         OsTesting::CaseName<FrameTargetCase>);
 
 struct UntilCase {
     const char* name;

@@ -9,7 +9,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr u32 kUnits = 0x400; // 8 KiB arenas
+constexpr u32 kStageArenaUnits = 0x400; // 8 KiB arenas
 
 // Stage records, fades, clipping and the frame close on the test thread: nothing is submitted.
 class Stage : public FrameTest {
@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         mAvailableAtStart = MainPool_GetAvailable();
-        Gfx_InitDisplayListBuffers(kUnits, MAIN_POOL_SIDE_LEFT);
+        Gfx_InitDisplayListBuffers(kStageArenaUnits, MAIN_POOL_SIDE_LEFT);
         D_800870D0.blankLineImage = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 640, 1, MAIN_POOL_SIDE_RIGHT);
         Display_ClearFramebufferLine(0x0001);
     }
@@ -301,7 +301,7 @@ TEST_P(StageOverflow, ListThatRunsOutOfItsArenaIsShownClearedAndLeavesThePoolWho
     const size_t bytes = reinterpret_cast<uintptr_t>(D_800AA170.dlistSize);
     ASSERT_EQ(bytes % sizeof(Gfx), 0u);
     const size_t count = bytes / sizeof(Gfx);
-    EXPECT_LE(bytes, kUnits * 8) << "the list handed on fits its arena";
+    EXPECT_LE(bytes, kStageArenaUnits * 8) << "the list handed on fits its arena";
     EXPECT_EQ(list[count - 1].w0, 0xDF000000u);
     EXPECT_EQ(list[count - 2].w0, 0xE9000000u);
     size_t fills = 0;

@@ -23,16 +23,16 @@ void PrintTo(const PositionCase& c, std::ostream* os) {
     *os << testing::Printable(c.body);
 }
 
-std::map<std::string, std::string> sFiles = {
+std::map<std::string, std::string> sErrorFiles = {
     {"inc", "@shardel(type=x)\n\nok\n  @{nope}\n"},
     {"three", "@shardel(type=x)\none\ntwo\nthree\n"},
     {"open", "@shardel(type=x)\n@if(1)\n"},
     {"nested", "@shardel(type=x)\nn\n@include(\"inc\")\n"},
 };
 
-std::optional<std::string> Load(const std::string& path) {
-    auto found = sFiles.find(path);
-    return found == sFiles.end() ? std::nullopt : std::optional<std::string>(found->second);
+std::optional<std::string> LoadErrorFile(const std::string& path) {
+    auto found = sErrorFiles.find(path);
+    return found == sErrorFiles.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 ContextTypes TwoInts(Processor&, std::span<const ContextTypes>) {
@@ -48,7 +48,7 @@ TEST_P(ErrorPositions, NameLineAndColumn) {
     processor.populate({{"arr", MTDArray<int>{reinterpret_cast<std::uintptr_t>(data), {2}}},
                         {"two", HostFunction(TwoInts, {ValueKind::Integer, ValueKind::Integer})},
                         {"one", std::int32_t{1}}});
-    processor.bind_include_loader(Load);
+    processor.bind_include_loader(LoadErrorFile);
     std::string message;
     SourcePosition position;
     std::string source;
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ErrorPositions, WhatCarriesMessageAndPlace) {
     Processor processor;
-    processor.bind_include_loader(Load);
+    processor.bind_include_loader(LoadErrorFile);
     auto error = testing::Catch<SyntaxError>([&] { testing::Expand(processor, "@include(\"inc\")\n"); });
     EXPECT_STREQ(error.what(), "Unknown variable nope (line 4, column 5 in \"inc\")");
     auto plain = testing::Catch<SyntaxError>([&] { testing::Expand(processor, "\n@end\n"); });

@@ -9,11 +9,9 @@
 namespace shardel {
 namespace {
 
-using testing::Eval;
+using testing::Address;
 
-std::uintptr_t Address(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+using testing::Eval;
 
 // A context with host arrays of every element type and values of every kind.
 class EvaluatorTest : public ::testing::Test {

@@ -1,3 +1,4 @@
+#include "ShardelTestSupport.h"
 #include "shardel/MTDArray.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@
 namespace shardel {
 namespace {
 
-std::uintptr_t Address(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+using testing::Address;
 
 TEST(MTDArray, BoolTwoByTwoReadsRowMajor) {
     bool data[2][2] = {{false, false}, {true, false}};

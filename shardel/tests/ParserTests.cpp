@@ -9,7 +9,19 @@
 namespace shardel {
 namespace {
 
-using namespace ast;
+using ast::AddNode;
+using ast::AndNode;
+using ast::ArrayAccessNode;
+using ast::AssignNode;
+using ast::ASTPtr;
+using ast::EqualNode;
+using ast::FloatNode;
+using ast::FunctionCallNode;
+using ast::InNode;
+using ast::IntegerNode;
+using ast::NotNode;
+using ast::QuoteNode;
+using ast::RangeNode;
 using testing::ParseExpression;
 
 template <typename K> const K& As(const ASTPtr& node) {

@@ -8,11 +8,9 @@
 namespace shardel {
 namespace {
 
-using testing::Expand;
+using testing::Address;
 
-std::uintptr_t Address(const void* p) {
-    return reinterpret_cast<std::uintptr_t>(p);
-}
+using testing::Expand;
 
 struct OutputCase {
     std::string body;

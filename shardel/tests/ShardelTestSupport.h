@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
 namespace shardel::testing {
+
+// A host array's address as templates receive it.
+inline std::uintptr_t Address(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 inline ast::ASTPtr ParseExpression(const std::string& text) {
     lexer::Lexer lexer(text);

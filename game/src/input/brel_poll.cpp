@@ -10,7 +10,7 @@ struct BrelPollState {
     std::atomic<void (*)()> watch{nullptr};
 };
 
-BrelPollState& State() {
+BrelPollState& TheBrelPollState() {
     static BrelPollState sState;
     return sState;
 }
@@ -18,23 +18,23 @@ BrelPollState& State() {
 } // namespace
 
 void BrelPoll::SetWatch(void (*watch)()) {
-    State().watch.store(watch);
+    TheBrelPollState().watch.store(watch);
 }
 
 void BrelPoll::Reset() {
-    State().port = 0;
-    State().watch.store(nullptr);
+    TheBrelPollState().port = 0;
+    TheBrelPollState().watch.store(nullptr);
 }
 
 extern "C" void TobikPlayer_PollBrelConnection(void) {
-    if (const auto watch = State().watch.load()) {
+    if (const auto watch = TheBrelPollState().watch.load()) {
         watch();
         return;
     }
     // No accessory is watched on this host, so a poll only moves on to the next port.
-    State().port = (State().port + 1) % 4;
+    TheBrelPollState().port = (TheBrelPollState().port + 1) % 4;
 }
 
 extern "C" s32 TobikPlayer_GetBrelPollPort(void) {
-    return State().port;
+    return TheBrelPollState().port;
 }

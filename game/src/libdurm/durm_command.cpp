@@ -10,19 +10,13 @@ s32 __durmActive = 0;
 
 namespace {
 
-OSMesg Word(u32 value) {
-    OSMesg msg{};
-    msg.data32 = value;
-    return msg;
-}
-
 void Reply(DURMCmdHeader* header, u8 sense) {
     if ((header->control & DURM_CONTROL_POST) != 0 && header->post != nullptr) {
-        port_osSendMesg(header->post, Word(sense), OS_MESG_NOBLOCK);
+        port_osSendMesg(header->post, Port::WordMesg(sense), OS_MESG_NOBLOCK);
     }
 }
 
-void Fail(DURMCmdHeader* header, u8 sense) {
+void FailCommand(DURMCmdHeader* header, u8 sense) {
     header->status = DURM_STATUS_CHECK_CONDITION;
     header->sense = sense;
     Reply(header, sense);
@@ -40,10 +34,6 @@ void Prepare(DURMCmdHeader* header, u8 command, u8 control, OSMesgQueue* mq) {
     }
 }
 
-u8 Bcd(u8 value) {
-    return static_cast<u8>((value >> 4) * 10 + (value & 0x0F));
-}
-
 DURMCmd sResetBlock;      // the manager's cue to reset the drive (code 0)
 DURMCmd sResetClearBlock; // the internal reset-clear command (code 15)
 
@@ -53,7 +43,7 @@ extern "C" void durmClrQueue(void) {
     OSMesg msg{};
     while (port_osRecvMesg(DURMcommand_que, &msg, OS_MESG_NOBLOCK) == 0) {
         auto* header = static_cast<DURMCmdHeader*>(msg.ptr);
-        Fail(header, DURM_SENSE_COMMAND_TERMINATED);
+        FailCommand(header, DURM_SENSE_COMMAND_TERMINATED);
     }
 }
 
@@ -68,7 +58,7 @@ extern "C" void durmCommand(void* cmdBlock) {
         header->status = DURM_STATUS_GOOD;
         Reply(header, DURM_SENSE_NO_ERROR);
     } else if (code == 0 || code > DURM_COMMAND_SET_TIMER) {
-        Fail(header, DURM_SENSE_INVALID_COMMAND);
+        FailCommand(header, DURM_SENSE_INVALID_COMMAND);
     } else {
         if (code == DURM_COMMAND_READ || code == DURM_COMMAND_WRITE) {
             static_cast<DURMCmd*>(cmdBlock)->data.readwrite.rw_bytes = 0;
@@ -76,7 +66,7 @@ extern "C" void durmCommand(void* cmdBlock) {
         OSMesg msg{};
         msg.ptr = cmdBlock;
         if (port_osSendMesg(DURMcommand_que, msg, OS_MESG_NOBLOCK) != 0) {
-            Fail(header, DURM_SENSE_QUEUE_FULL);
+            FailCommand(header, DURM_SENSE_QUEUE_FULL);
         }
     }
     port_osSendMesg(&DURMaccess_que, token, OS_MESG_NOBLOCK);
@@ -121,7 +111,7 @@ extern "C" s32 durmVerifyRTC(u8 yearhi, u8 yearlo) {
             return 1;
         }
     }
-    const int year = Bcd(yearhi) * 100 + Bcd(yearlo);
+    const int year = DurmLibrary::FromBcd(yearhi) * 100 + DurmLibrary::FromBcd(yearlo);
     return year < 1996 || year > 2095 ? 1 : 0;
 }
 
@@ -131,7 +121,7 @@ extern "C" s32 DurmSetRTC(DURMCmd* cmdBlock, DURMDiskTime* RTCdata, OSMesgQueue*
     }
     if (durmVerifyRTC(RTCdata->yearhi, RTCdata->yearlo) != 0) {
         if (mq != nullptr) {
-            port_osSendMesg(mq, Word(DURM_SENSE_ILLEGAL_TIMER_VALUE), OS_MESG_BLOCK);
+            port_osSendMesg(mq, Port::WordMesg(DURM_SENSE_ILLEGAL_TIMER_VALUE), OS_MESG_BLOCK);
         }
         return 0;
     }
@@ -245,7 +235,7 @@ extern "C" s32 DurmReset(void) {
     durmClrQueue();
     OSMesg pending{};
     port_osRecvMesg(&DURMevent_que, &pending, OS_MESG_NOBLOCK);
-    port_osSendMesg(&DURMevent_que, Word(DURM_MSG_RESET), OS_MESG_NOBLOCK);
+    port_osSendMesg(&DURMevent_que, Port::WordMesg(DURM_MSG_RESET), OS_MESG_NOBLOCK);
     std::memset(&sResetBlock, 0, sizeof sResetBlock);
     OSMesg msg{};
     msg.ptr = &sResetBlock;
@@ -269,7 +259,7 @@ extern "C" s32 DurmResetClear(void) {
     OSMesg msg{};
     msg.ptr = &sResetClearBlock;
     if (port_osSendMesg(DURMcommand_que, msg, OS_MESG_NOBLOCK) != 0) {
-        Fail(&sResetClearBlock.header, DURM_SENSE_QUEUE_FULL);
+        FailCommand(&sResetClearBlock.header, DURM_SENSE_QUEUE_FULL);
     }
     port_osSendMesg(&DURMaccess_que, token, OS_MESG_NOBLOCK);
     OSMesg reply{};

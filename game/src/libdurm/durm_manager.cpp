@@ -49,12 +49,6 @@ u8 NullHandler() {
     return DURM_SENSE_INVALID_COMMAND;
 }
 
-OSMesg Word(u32 value) {
-    OSMesg msg{};
-    msg.data32 = value;
-    return msg;
-}
-
 bool In(u8 code, std::initializer_list<u8> codes) {
     for (const u8 c : codes) {
         if (c == code) {
@@ -119,7 +113,7 @@ void RunCommand(DURMCmd* cmd) {
     cmd->header.sense = sense;
     cmd->header.status = sense == 0 ? DURM_STATUS_GOOD : DURM_STATUS_CHECK_CONDITION;
     if ((cmd->header.control & DURM_CONTROL_POST) != 0 && cmd->header.post != nullptr) {
-        port_osSendMesg(cmd->header.post, Word(sense), OS_MESG_BLOCK);
+        port_osSendMesg(cmd->header.post, Port::WordMesg(sense), OS_MESG_BLOCK);
     }
     DURMcur_command = nullptr;
 }
@@ -167,7 +161,7 @@ extern "C" s32 DurmCJCreateDurmManager(OSPri comPri, OSPri intPri, OSMesg* cmdBu
     port_osCreateMesgQueue(&DURMc2ctl_que, sC2ctlBuf, 1);
     osCreateThread(&DURMmain_thread, kManagerThreadId, durmmain, nullptr, nullptr, comPri);
     osCreateThread(&DURMinterrupt_thread, kInterruptThreadId, durminterrupt, nullptr, nullptr, intPri);
-    port_osSetEventMesg(OS_EVENT_CART, &DURMevent_que, Word(DURM_MSG_INTERRUPT));
+    port_osSetEventMesg(OS_EVENT_CART, &DURMevent_que, Port::WordMesg(DURM_MSG_INTERRUPT));
     port_osSendMesg(&DURMaccess_que, OSMesg{}, OS_MESG_NOBLOCK);
     osStartThread(&DURMinterrupt_thread);
     osStartThread(&DURMmain_thread);

@@ -4,10 +4,6 @@ namespace {
 
 enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond };
 
-u8 Bcd(u8 value) {
-    return static_cast<u8>((value >> 4) * 10 + (value & 0x0F));
-}
-
 u8 ReadPair(u32 command, u8* high, u8* low) {
     const u8 sense = durmSendAsicCmd(command, 0);
     if (sense != 0) {
@@ -33,8 +29,8 @@ bool Valid(const DURMDiskTime* time) {
     if (time->month == 0 || time->day == 0) {
         return false;
     }
-    const u8 monthDays = ymdupper[6 + Bcd(time->month) - 1];
-    const bool leapDay = time->month == 0x02 && time->day == 0x29 && Bcd(time->yearlo) % 4 == 0;
+    const u8 monthDays = ymdupper[6 + DurmLibrary::FromBcd(time->month) - 1];
+    const bool leapDay = time->month == 0x02 && time->day == 0x29 && DurmLibrary::FromBcd(time->yearlo) % 4 == 0;
     return time->day <= monthDays || leapDay;
 }
 

@@ -34,12 +34,6 @@ u8 sParity[2][DURM_PARITY_SECTORS * kMaxSectorBytes];
 u8 sSystemSector[kMaxSectorBytes];
 OSIoMesg sDmaMsg = {};
 
-OSMesg Word(u32 value) {
-    OSMesg msg{};
-    msg.data32 = value;
-    return msg;
-}
-
 void Dma(s32 direction, u32 devAddr, void* dram, size_t size) {
     sDmaMsg.hdr.pri = OS_MESG_PRI_NORMAL;
     sDmaMsg.hdr.retQueue = &DURMdma_que;
@@ -115,7 +109,7 @@ u8 TransferStep() {
             if (info.C1ErrNum > 0) {
                 // The manager corrects the block before the next one is read.
                 sStep.c2Block = b;
-                port_osSendMesg(&DURMcontrol_que, Word(DURM_MSG_C2_NEEDED), OS_MESG_BLOCK);
+                port_osSendMesg(&DURMcontrol_que, Port::WordMesg(DURM_MSG_C2_NEEDED), OS_MESG_BLOCK);
                 OSMesg done{};
                 port_osRecvMesg(&DURMc2ctl_que, &done, OS_MESG_BLOCK);
             }
@@ -127,7 +121,7 @@ u8 TransferStep() {
 // Manager: starts one step on the interrupt thread and serves its C2 requests until it reports.
 u8 RunStep(u8* buffer, u32 blocks, bool write, bool system) {
     sStep = Step{buffer, blocks, DURMtgt_param.sec_bytes, DURMtgt_param.blk_bytes, write, system, 0};
-    port_osSendMesg(&DURMc2ctl_que, Word(kStartMessage), OS_MESG_BLOCK);
+    port_osSendMesg(&DURMc2ctl_que, Port::WordMesg(kStartMessage), OS_MESG_BLOCK);
     for (;;) {
         OSMesg msg{};
         port_osRecvMesg(&DURMcontrol_que, &msg, OS_MESG_BLOCK);
@@ -142,7 +136,7 @@ u8 RunStep(u8* buffer, u32 blocks, bool write, bool system) {
         durmC2_Correction(static_cast<u8*>(info.dramAddr), info.sectorSize, static_cast<const u8*>(info.C2Addr),
                           info.C1ErrSector, info.C1ErrNum, sParity[sStep.c2Block]);
         DURMrw_flags &= static_cast<u16>(~DURM_RW_C2_PENDING);
-        port_osSendMesg(&DURMc2ctl_que, Word(kC2DoneMessage), OS_MESG_BLOCK);
+        port_osSendMesg(&DURMc2ctl_que, Port::WordMesg(kC2DoneMessage), OS_MESG_BLOCK);
     }
 }
 
@@ -219,7 +213,7 @@ extern "C" void* durminterrupt(void* /*arg*/) {
         OSMesg start{};
         port_osRecvMesg(&DURMc2ctl_que, &start, OS_MESG_BLOCK);
         const u8 sense = TransferStep();
-        port_osSendMesg(&DURMcontrol_que, Word(sense == 0 ? DURM_MSG_DONE : sense), OS_MESG_BLOCK);
+        port_osSendMesg(&DURMcontrol_que, Port::WordMesg(sense == 0 ? DURM_MSG_DONE : sense), OS_MESG_BLOCK);
     }
 }
 

@@ -24,7 +24,7 @@ constexpr s32 kCryRingSamples = 2944;
 
 // Allocations of the driver are checked: a heap too small for the configuration leaves a smaller synthesizer (fewer
 // voices or parameters, no effect) instead of one built over null pointers.
-void* Alloc(ALHeap* heap, s32 count, s32 size) {
+void* AllocOrReport(ALHeap* heap, s32 count, s32 size) {
     void* block = alHeapAlloc(heap, count, size);
     if (block == nullptr) {
         std::fprintf(stderr, "[audio] audio heap full: %d x %d bytes not allocated\n", count, size);
@@ -75,9 +75,9 @@ void n_alSynNew(ALSynConfig* config) {
     syn->pAllocList.next = syn->pAllocList.prev = nullptr;
     syn->pLameList.next = syn->pLameList.prev = nullptr;
 
-    syn->auxBus = static_cast<N_ALAuxBus*>(Alloc(heap, 1, sizeof(N_ALAuxBus)));
-    syn->mainBus = static_cast<N_ALMainBus*>(Alloc(heap, 1, sizeof(N_ALMainBus)));
-    N_PVoice** sources = static_cast<N_PVoice**>(Alloc(heap, config->maxPVoices, sizeof(N_PVoice*)));
+    syn->auxBus = static_cast<N_ALAuxBus*>(AllocOrReport(heap, 1, sizeof(N_ALAuxBus)));
+    syn->mainBus = static_cast<N_ALMainBus*>(AllocOrReport(heap, 1, sizeof(N_ALMainBus)));
+    N_PVoice** sources = static_cast<N_PVoice**>(AllocOrReport(heap, config->maxPVoices, sizeof(N_PVoice*)));
     if (syn->auxBus == nullptr || syn->mainBus == nullptr || sources == nullptr) {
         // Nothing can be mixed: n_alAudioFrame writes no commands.
         syn->auxBus = nullptr;
@@ -100,7 +100,7 @@ void n_alSynNew(ALSynConfig* config) {
 
     s32 built = 0;
     for (s32 i = 0; i < config->maxPVoices; i++) {
-        auto* pv = static_cast<N_PVoice*>(Alloc(heap, 1, sizeof(N_PVoice)));
+        auto* pv = static_cast<N_PVoice*>(AllocOrReport(heap, 1, sizeof(N_PVoice)));
         if (pv == nullptr) {
             break;
         }
@@ -115,7 +115,7 @@ void n_alSynNew(ALSynConfig* config) {
     }
     syn->numPVoices = built;
 
-    auto* params = static_cast<ALParam*>(Alloc(heap, config->maxUpdates, sizeof(ALParam)));
+    auto* params = static_cast<ALParam*>(AllocOrReport(heap, config->maxUpdates, sizeof(ALParam)));
     if (params != nullptr) {
         for (s32 i = 0; i < config->maxUpdates; i++) {
             params[i].next = syn->paramList;

@@ -9,7 +9,28 @@
 
 namespace shardel {
 
-using namespace ast;
+// Names, not the whole namespace: ast's IfNode and ElseIfNode would hide the template nodes of the same name.
+using ast::AddNode;
+using ast::AndNode;
+using ast::ArrayAccessNode;
+using ast::AssignNode;
+using ast::ASTList;
+using ast::ASTNode;
+using ast::ASTPtr;
+using ast::ASTTypes;
+using ast::BinaryNode;
+using ast::DivNode;
+using ast::EqualNode;
+using ast::FloatNode;
+using ast::FunctionCallNode;
+using ast::InNode;
+using ast::IntegerNode;
+using ast::MulNode;
+using ast::NotNode;
+using ast::OrNode;
+using ast::QuoteNode;
+using ast::RangeNode;
+using ast::SubNode;
 
 namespace {
 

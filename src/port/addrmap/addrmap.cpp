@@ -15,7 +15,7 @@ struct AddressMapState {
     PortVBlob vblobs[PORT_VBLOB_COUNT] = {}; // sVBlobs
 };
 
-AddressMapState& State() {
+AddressMapState& TheAddressMapState() {
     static AddressMapState sState;
     return sState;
 }
@@ -27,7 +27,7 @@ bool Inside(const MemoryMap& map, uintptr_t host) {
 } // namespace
 
 PortVBlob* VBlobs() {
-    return State().vblobs;
+    return TheAddressMapState().vblobs;
 }
 
 bool SegmentIdOk(u32 id, const char* what) {
@@ -41,7 +41,7 @@ bool SegmentIdOk(u32 id, const char* what) {
 void Reset() {
     std::memset(gSegments, 0, sizeof gSegments);
     std::memset(gFragments, 0, sizeof gFragments);
-    std::memset(State().vblobs, 0, sizeof State().vblobs);
+    std::memset(TheAddressMapState().vblobs, 0, sizeof TheAddressMapState().vblobs);
 }
 
 } // namespace Port::AddressMap

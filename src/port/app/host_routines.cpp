@@ -23,7 +23,7 @@ struct HostRoutinesState {
     std::atomic<bool> modelCallbackReported{false};
 };
 
-HostRoutinesState& State() {
+HostRoutinesState& TheHostRoutinesState() {
     static HostRoutinesState sState;
     return sState;
 }
@@ -37,7 +37,7 @@ size_t RomExtent(const void* address) {
 } // namespace
 
 void AddBufferExtentProvider(BufferExtent provider) {
-    HostRoutinesState& state = State();
+    HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
     if (std::find(state.providers.begin(), state.providers.end(), provider) == state.providers.end()) {
         state.providers.push_back(provider);
@@ -45,7 +45,7 @@ void AddBufferExtentProvider(BufferExtent provider) {
 }
 
 void RegisterBuffer(const void* start, size_t size) {
-    HostRoutinesState& state = State();
+    HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
     state.buffers.emplace_back(static_cast<const uint8_t*>(start), size);
 }
@@ -62,7 +62,7 @@ size_t BufferExtentOf(const void* address) {
     }
     std::vector<BufferExtent> providers;
     {
-        HostRoutinesState& state = State();
+        HostRoutinesState& state = TheHostRoutinesState();
         std::lock_guard lock(state.lock);
         const auto* p = static_cast<const uint8_t*>(address);
         for (const auto& [start, size] : state.buffers) {
@@ -83,7 +83,7 @@ size_t BufferExtentOf(const void* address) {
 } // namespace Port
 
 void Port::HostRoutines::Reset() {
-    HostRoutinesState& state = State();
+    HostRoutinesState& state = TheHostRoutinesState();
     std::lock_guard lock(state.lock);
     state.providers.clear();
     state.buffers.clear();
@@ -134,7 +134,7 @@ void DurmBootGame(void* loadAddr) {
 }
 
 s32 func_81001CE0(s32 /*event*/, void* /*node*/) {
-    if (!Port::State().modelCallbackReported.exchange(true)) {
+    if (!Port::TheHostRoutinesState().modelCallbackReported.exchange(true)) {
         std::fprintf(stderr, "[port] func_81001CE0 (model callback) is not ported yet\n");
     }
     return 0;

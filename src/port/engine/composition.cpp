@@ -79,14 +79,14 @@ struct CompositionState {
     ModuleTeardown teardown;
 };
 
-CompositionState& State() {
+CompositionState& TheCompositionState() {
     static CompositionState sState;
     return sState;
 }
 
 CompositionSeams Seams() {
-    std::lock_guard guard(State().seamsLock);
-    return State().seams;
+    std::lock_guard guard(TheCompositionState().seamsLock);
+    return TheCompositionState().seams;
 }
 
 constinit Lumo::EnvSwitch sBattleResolution("PORT_BATTLE_RES");
@@ -199,8 +199,6 @@ void ApplyWindowSwitches() {
     }
 }
 
-const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> kNoReplacements;
-
 // The warm-up draws its progress screen through the renderer window and its GUI.
 void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window) {
     const std::weak_ptr<Rastra::RastraWindow> weak = window;
@@ -217,7 +215,7 @@ void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window
     };
     host.drawFrame = [weak](Rastra::RastraGfx* displayList) {
         const auto w = weak.lock();
-        return w && w->DrawAndRunGraphicsCommands(displayList, kNoReplacements);
+        return w && w->DrawAndRunGraphicsCommands(displayList, kNoMatrixReplacements);
     };
     host.addWindow = [weak](std::shared_ptr<ShaderWarmupWindow> screen) {
         const auto w = weak.lock();
@@ -261,8 +259,8 @@ void RemoveFrameHooks() {
 } // namespace
 
 void SetCompositionSeams(CompositionSeams seams) {
-    std::lock_guard guard(State().seamsLock);
-    State().seams = std::move(seams);
+    std::lock_guard guard(TheCompositionState().seamsLock);
+    TheCompositionState().seams = std::move(seams);
 }
 
 unsigned ThreadPoolWorkers(unsigned hardwareThreads) {
@@ -290,7 +288,7 @@ void EnsureControllerDatabase() {
 }
 
 bool Init() {
-    CompositionState& state = State();
+    CompositionState& state = TheCompositionState();
     ModuleTeardown& teardown = state.teardown;
     ComposeRuntime(teardown);
     const CompositionSeams seams = Seams();
@@ -305,7 +303,7 @@ bool Init() {
     teardown.Add("framework's process state", &Lumo::ResetProcessState);
     teardown.Add("renderer's process state", &Rastra::ResetProcessState);
     state.context = Lumo::Context::CreateInstance("Quenlow", "quenlow");
-    teardown.Add("context", [] { State().context.reset(); });
+    teardown.Add("context", [] { TheCompositionState().context.reset(); });
     state.context->Init(nlohmann::json::object());
     auto& children = state.context->GetChildren();
 
@@ -340,7 +338,7 @@ bool Init() {
         state.window = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config,
                                                               cvars, nullptr);
     }
-    teardown.Add("window", [] { State().window.reset(); });
+    teardown.Add("window", [] { TheCompositionState().window.reset(); });
 
     const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();
     auto pool = std::make_shared<Lumo::ThreadPool>(ThreadPoolWorkers(hardware));
@@ -421,19 +419,19 @@ bool Init() {
 }
 
 std::shared_ptr<Lumo::Window> GetWindow() {
-    return State().window;
+    return TheCompositionState().window;
 }
 
 std::shared_ptr<Rastra::RastraWindow> GetRastraWindow() {
-    return std::dynamic_pointer_cast<Rastra::RastraWindow>(State().window);
+    return std::dynamic_pointer_cast<Rastra::RastraWindow>(TheCompositionState().window);
 }
 
 std::shared_ptr<Lumo::Context> GetContext() {
-    return State().context;
+    return TheCompositionState().context;
 }
 
 void Shutdown() {
-    State().teardown.RunInReverse();
+    TheCompositionState().teardown.RunInReverse();
 }
 
 } // namespace Port

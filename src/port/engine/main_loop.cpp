@@ -11,6 +11,7 @@
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
 #include "port/time/steady_clock.h"
@@ -49,8 +50,6 @@ constinit Lumo::EnvSwitch sAutostart("PORT_AUTOSTART");
 constinit Lumo::EnvSwitch sAutoA("PORT_AUTOA");
 constinit Lumo::EnvSwitch sKeyTest("PORT_KEYTEST");
 constinit Lumo::EnvSwitch sTracePads("PORT_TRACE_PADS");
-constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
-
 struct MainLoopState {
     // Main thread only.
     int64_t lastPumpNs = 0;
@@ -63,12 +62,10 @@ struct MainLoopState {
     std::atomic<uint64_t> framesDrawn{0};
 };
 
-MainLoopState& State() {
+MainLoopState& TheMainLoopState() {
     static MainLoopState sState;
     return sState;
 }
-
-const MatrixReplacements kNoReplacements;
 
 std::shared_ptr<Rastra::RastraWindow> Renderer(const std::shared_ptr<Lumo::Window>& window) {
     return std::dynamic_pointer_cast<Rastra::RastraWindow>(window);
@@ -101,7 +98,7 @@ void ShowSaveFailures() {
 }
 
 void PushKeyTestEvent() {
-    const uint64_t count = State().keyTestCount++;
+    const uint64_t count = TheMainLoopState().keyTestCount++;
     const uint64_t phase = count % 120;
     if (phase != 60 && phase != 70) {
         return;
@@ -128,22 +125,23 @@ void ReadPads(OSContPad (&pads)[4]) {
     }
     if (sAutostart.IsSet() && !Port_Lockstep()) {
         const int64_t now = Port_SteadyNs();
-        if (State().autostartFromNs < 0) {
-            State().autostartFromNs = now;
+        if (TheMainLoopState().autostartFromNs < 0) {
+            TheMainLoopState().autostartFromNs = now;
         }
-        pads[0].button |= AutostartButtons(now - State().autostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
+        pads[0].button |=
+            AutostartButtons(now - TheMainLoopState().autostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
     }
     if (sKeyTest.IsSet()) {
         PushKeyTestEvent();
     }
-    if (sTracePads.IsSet() && static_cast<int>(pads[0].button) != State().lastTracedButtons) {
-        State().lastTracedButtons = pads[0].button;
+    if (sTracePads.IsSet() && static_cast<int>(pads[0].button) != TheMainLoopState().lastTracedButtons) {
+        TheMainLoopState().lastTracedButtons = pads[0].button;
         std::fprintf(stderr, "[pad] button 0x%04x\n", static_cast<unsigned>(pads[0].button));
     }
 }
 
 void UpdateTitle() {
-    const auto title = State().title.Count(Port_SteadyNs());
+    const auto title = TheMainLoopState().title.Count(Port_SteadyNs());
     if (!title) {
         return;
     }
@@ -155,7 +153,7 @@ void UpdateTitle() {
 }
 
 void CountPicture() {
-    State().framesDrawn.fetch_add(1);
+    TheMainLoopState().framesDrawn.fetch_add(1);
     Port_PacingNote(PORT_PACE_DRAWN, Port_SteadyNs());
 }
 
@@ -170,18 +168,18 @@ int TargetFps(bool interpolated) {
 }
 
 void TracePresent(int64_t drawStartNs) {
-    if (!sTracePacing.IsSet()) {
+    if (!Port::sPortTracePacing.IsSet()) {
         return;
     }
     const int64_t now = Port_SteadyNs();
     const double draw = static_cast<double>(now - drawStartNs) / 1e6;
-    const int64_t since = State().lastPresentNs >= 0 ? State().lastPresentNs : drawStartNs;
+    const int64_t since = TheMainLoopState().lastPresentNs >= 0 ? TheMainLoopState().lastPresentNs : drawStartNs;
     const double gap = static_cast<double>(now - since) / 1e6;
     if (draw > 20.0 || gap > 40.0) {
         std::fprintf(stderr, "[present] frame %llu: %.1f ms since the last present (draw %.1f ms)\n",
                      static_cast<unsigned long long>(Port_ViTick()), gap, draw);
     }
-    State().lastPresentNs = now;
+    TheMainLoopState().lastPresentNs = now;
 }
 
 } // namespace
@@ -240,10 +238,10 @@ bool PumpFrame() {
         return false;
     }
     const int64_t now = Port_SteadyNs();
-    if (!ShouldPump(now, State().lastPumpNs, Port_NextRetraceNs(), Port_Speed())) {
+    if (!ShouldPump(now, TheMainLoopState().lastPumpNs, Port_NextRetraceNs(), Port_Speed())) {
         return true;
     }
-    State().lastPumpNs = now;
+    TheMainLoopState().lastPumpNs = now;
     Port_ProcessControllerInitRequests();
     // A first SIGTERM or SIGINT reaches the window as an ordinary quit, so the run ends normally.
     Lumo::CrashHandler::PushQuitEventIfRequested();
@@ -279,7 +277,7 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
     }
     const auto renderer = Renderer(window);
     auto* commands = static_cast<Rastra::RastraGfx*>(displayList);
-    const MatrixReplacements& mtx = replacements != nullptr ? *replacements : kNoReplacements;
+    const MatrixReplacements& mtx = replacements != nullptr ? *replacements : kNoMatrixReplacements;
     if (subFrame) {
         const auto gfx = InterpreterOf(renderer);
         if (!gfx) {
@@ -343,16 +341,16 @@ bool PresentGuiFrame() {
 }
 
 uint64_t FramesDrawn() {
-    return State().framesDrawn.load();
+    return TheMainLoopState().framesDrawn.load();
 }
 
 void RunMainLoop(bool guiOnly) {
     for (;;) {
-        const int64_t lastPump = State().lastPumpNs;
+        const int64_t lastPump = TheMainLoopState().lastPumpNs;
         if (!PumpFrame()) {
             return;
         }
-        if (guiOnly && State().lastPumpNs != lastPump) {
+        if (guiOnly && TheMainLoopState().lastPumpNs != lastPump) {
             PresentGuiFrame();
         }
         // Queued tasks for up to 4 ms; a 1 ms wait that finds none hands back to the pump (no spinning).
@@ -367,7 +365,7 @@ void RunMainLoop(bool guiOnly) {
 }
 
 void MainLoop::Reset() {
-    MainLoopState& state = State();
+    MainLoopState& state = TheMainLoopState();
     state.lastPumpNs = 0;
     state.autostartFromNs = -1;
     state.keyTestCount = 0;

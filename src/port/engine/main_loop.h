@@ -27,6 +27,8 @@ uint16_t AutostartButtons(int64_t elapsedNs, long long periodMs, bool autoA);
 // ---- Presentation ----
 // Console matrix address -> float matrix used in its place while a list is drawn (in-between pictures).
 using MatrixReplacements = std::unordered_map<Rastra::MtxS*, Rastra::MtxF>;
+// None: every matrix as the display list has it.
+inline const MatrixReplacements kNoMatrixReplacements;
 
 // Through the renderer window; without one nothing is drawn.
 bool RunFrame(void* displayList);

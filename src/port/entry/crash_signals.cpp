@@ -26,7 +26,7 @@ struct CrashSignalsState {
     // Read once at installation: the handler must not look it up.
     std::atomic<unsigned long> imageSlide{0};
 };
-constinit CrashSignalsState sState;
+constinit CrashSignalsState sCrashSignals;
 
 // Appends to a fixed buffer, dropping what does not fit; no allocation, no locale, no stdio.
 class SafeText {
@@ -128,7 +128,7 @@ size_t FormatCrashReport(char* out, size_t capacity, int sig, const void* faultA
 }
 
 void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
-    if (sState.reporting.exchange(true)) {
+    if (sCrashSignals.reporting.exchange(true)) {
         // A second fault, on this thread inside the report or on another: the first report ends the process.
         _exit(128 + sig);
     }
@@ -143,12 +143,12 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
     }
 #endif
     char report[4096];
-    const size_t length = FormatCrashReport(report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr,
-                                            sState.imageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
-                                            hasInstruction, instruction, frames, frameCount);
+    const size_t length = FormatCrashReport(
+        report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr, sCrashSignals.imageSlide.load(),
+        static_cast<unsigned long long>(Port_ViTick()), hasInstruction, instruction, frames, frameCount);
     // The report goes out first: whatever the recording hook does, it is on the terminal already.
     WriteAll(STDERR_FILENO, report, length);
-    if (const SignalSafeHook hook = sState.inputFinish.load()) {
+    if (const SignalSafeHook hook = sCrashSignals.inputFinish.load()) {
         hook();
     }
     _exit(128 + sig);
@@ -168,7 +168,7 @@ void InstallEntrySignalHandlers() {
     // backtrace loads its unwinder on first use, which allocates: do that now, not inside the handler.
     void* warmUp[1];
     ::backtrace(warmUp, 1);
-    sState.imageSlide.store(static_cast<unsigned long>(ProgramSlide()));
+    sCrashSignals.imageSlide.store(static_cast<unsigned long>(ProgramSlide()));
 
     struct sigaction fatal {};
     fatal.sa_sigaction = &EntryCrashHandler;
@@ -183,7 +183,7 @@ void InstallEntrySignalHandlers() {
 }
 
 void SetCrashInputFinish(SignalSafeHook hook) {
-    sState.inputFinish.store(hook);
+    sCrashSignals.inputFinish.store(hook);
 }
 
 } // namespace Port

@@ -45,14 +45,14 @@ struct EntryState {
     GameEntryHooks gameHooks; // guarded by hooksLock
 };
 
-EntryState& State() {
+EntryState& TheEntryState() {
     static EntryState sState;
     return sState;
 }
 
 GameEntryHooks GameHooks() {
-    std::lock_guard guard(State().hooksLock);
-    return State().gameHooks;
+    std::lock_guard guard(TheEntryState().hooksLock);
+    return TheEntryState().gameHooks;
 }
 
 // Run state of the entry, main thread only.
@@ -153,8 +153,8 @@ bool GuardConfiguration(const Run& run) {
 } // namespace
 
 void SetGameEntryHooks(const GameEntryHooks& hooks) {
-    std::lock_guard guard(State().hooksLock);
-    State().gameHooks = hooks;
+    std::lock_guard guard(TheEntryState().hooksLock);
+    TheEntryState().gameHooks = hooks;
 }
 
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size) {

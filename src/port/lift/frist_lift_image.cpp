@@ -29,10 +29,6 @@ void Store64(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
 
-bool ValidType(int32_t type) {
-    return type >= 0 && static_cast<uint32_t>(type) < T().typeCount;
-}
-
 // A MAYBEPTR word: small values are numbers, larger ones are looked up and kept as they are when nothing knows them.
 uint64_t MaybePointer(uint32_t v) {
     if (v < 0x80000000u) {

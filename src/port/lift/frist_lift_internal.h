@@ -52,6 +52,10 @@ struct State {
 State& S();
 const Tables& T();
 
+inline bool ValidType(int32_t type) {
+    return type >= 0 && static_cast<uint32_t>(type) < T().typeCount;
+}
+
 const Lumo::EnvSwitch& TraceSwitch();
 const Lumo::EnvSwitch& AuditSwitch();
 

@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint32_t kWarnLimit = 20;
 
-bool ValidType(int32_t type) {
-    return type >= 0 && static_cast<uint32_t>(type) < T().typeCount;
-}
-
 int8_t Memo(std::vector<int8_t>& memo, int32_t type) {
     if (memo.size() != T().typeCount) {
         memo.assign(T().typeCount, -1);

@@ -42,7 +42,7 @@ struct FlashState {
     size_t eraseFirstPage = 0;
 };
 
-FlashState& State() {
+FlashState& TheFlashState() {
     static FlashState sState;
     return sState;
 }
@@ -58,60 +58,60 @@ std::string FlashPath() {
 }
 
 void FlashLoad() {
-    std::lock_guard writeLock(State().writeLock);
-    std::lock_guard lock(State().lock);
-    if (State().loaded) {
+    std::lock_guard writeLock(TheFlashState().writeLock);
+    std::lock_guard lock(TheFlashState().lock);
+    if (TheFlashState().loaded) {
         return;
     }
-    State().loaded = true;
+    TheFlashState().loaded = true;
     const std::string path = FlashPath();
     // One byte more than the chip, to recognise an oversized file, which must not be cut silently by a save.
     std::vector<u8> scratch(kFlashSize + 1);
     size_t got = 0;
-    if (ReadSaveFile(State().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+    if (ReadSaveFile(TheFlashState().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
         return;
     }
     // A missing file leaves the chip erased; a short one fills only its start.
-    std::copy_n(scratch.begin(), std::min(got, kFlashSize), State().chip.begin());
+    std::copy_n(scratch.begin(), std::min(got, kFlashSize), TheFlashState().chip.begin());
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] loaded %zu bytes from %s\n", std::min(got, kFlashSize), path.c_str());
     }
     if (got > kFlashSize) {
-        State().file.invalid = "it is larger than 131072 bytes";
-        SPDLOG_WARN("[flash] {}: {}; its first 128 KiB are used", path, State().file.invalid);
+        TheFlashState().file.invalid = "it is larger than 131072 bytes";
+        SPDLOG_WARN("[flash] {}: {}; its first 128 KiB are used", path, TheFlashState().file.invalid);
     }
 }
 
 void FlashSave() {
-    std::lock_guard writeLock(State().writeLock);
+    std::lock_guard writeLock(TheFlashState().writeLock);
     std::vector<u8> snapshot;
     {
-        std::lock_guard lock(State().lock);
-        if (State().bankWrite) {
-            State().bankWriteDirty = true;
+        std::lock_guard lock(TheFlashState().lock);
+        if (TheFlashState().bankWrite) {
+            TheFlashState().bankWriteDirty = true;
             return;
         }
-        snapshot.assign(State().chip.begin(), State().chip.end());
+        snapshot.assign(TheFlashState().chip.begin(), TheFlashState().chip.end());
     }
-    WriteSaveFile(State().file, FlashPath(), snapshot.data(), snapshot.size());
+    WriteSaveFile(TheFlashState().file, FlashPath(), snapshot.data(), snapshot.size());
 }
 
 void FlashDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
     FlashLoad();
-    std::lock_guard lock(State().lock);
+    std::lock_guard lock(TheFlashState().lock);
     if (TraceFlash()) {
         std::fprintf(stderr, "[flash] dma dir=%d dev=0x%x size=0x%zx mode=%d\n", direction, devAddr, size,
-                     static_cast<int>(State().mode));
+                     static_cast<int>(TheFlashState().mode));
     }
     if (direction == 1) {
         // Nothing reaches the chip until a program command.
-        std::memcpy(State().writeBuf, buffer, std::min(size, kFlashPage));
-    } else if (State().mode == FlashMode::Id) {
+        std::memcpy(TheFlashState().writeBuf, buffer, std::min(size, kFlashPage));
+    } else if (TheFlashState().mode == FlashMode::Id) {
         std::memcpy(buffer, kFlashId, std::min(size, sizeof kFlashId));
     } else {
         const size_t offset = 2 * static_cast<size_t>(devAddr);
         if (offset < kFlashSize) {
-            std::memcpy(buffer, State().chip.data() + offset, std::min(size, kFlashSize - offset));
+            std::memcpy(buffer, TheFlashState().chip.data() + offset, std::min(size, kFlashSize - offset));
         }
     }
 }
@@ -127,34 +127,34 @@ void FlashCommand(u32 devAddr, u32 data) {
     const size_t page = data & 0xFFFFu;
     bool save = false;
     {
-        std::lock_guard lock(State().lock);
+        std::lock_guard lock(TheFlashState().lock);
         switch (data >> 24) {
         case 0xD2:
-            State().mode = FlashMode::Status;
+            TheFlashState().mode = FlashMode::Status;
             break;
         case 0xE1:
-            State().mode = FlashMode::Id;
+            TheFlashState().mode = FlashMode::Id;
             break;
         case 0xF0:
-            State().mode = FlashMode::Array;
+            TheFlashState().mode = FlashMode::Array;
             break;
         case 0x3C:
-            State().eraseChip = true;
-            State().eraseFirstPage = 0;
+            TheFlashState().eraseChip = true;
+            TheFlashState().eraseFirstPage = 0;
             break;
         case 0x4B:
-            State().eraseChip = false;
-            State().eraseFirstPage = page;
+            TheFlashState().eraseChip = false;
+            TheFlashState().eraseFirstPage = page;
             break;
         case 0x78: {
-            const size_t start = State().eraseFirstPage * kFlashPage;
+            const size_t start = TheFlashState().eraseFirstPage * kFlashPage;
             const size_t length = kFlashSectorPages * kFlashPage;
-            if (State().eraseChip) {
-                State().chip.fill(0xFF);
+            if (TheFlashState().eraseChip) {
+                TheFlashState().chip.fill(0xFF);
             } else if (start + length <= kFlashSize) {
-                std::fill_n(State().chip.begin() + static_cast<ptrdiff_t>(start), length, u8{0xFF});
+                std::fill_n(TheFlashState().chip.begin() + static_cast<ptrdiff_t>(start), length, u8{0xFF});
             }
-            State().status = 8;
+            TheFlashState().status = 8;
             save = true;
             break;
         }
@@ -163,10 +163,10 @@ void FlashCommand(u32 devAddr, u32 data) {
             if (start + kFlashPage <= kFlashSize) {
                 // Programming only clears bits.
                 for (size_t i = 0; i < kFlashPage; i++) {
-                    State().chip[start + i] &= State().writeBuf[i];
+                    TheFlashState().chip[start + i] &= TheFlashState().writeBuf[i];
                 }
             }
-            State().status = 4;
+            TheFlashState().status = 4;
             save = true;
             break;
         }
@@ -180,26 +180,26 @@ void FlashCommand(u32 devAddr, u32 data) {
 }
 
 u32 FlashRegisterRead() {
-    std::lock_guard lock(State().lock);
-    const u32 value = State().mode == FlashMode::Status ? State().status : 0;
+    std::lock_guard lock(TheFlashState().lock);
+    const u32 value = TheFlashState().mode == FlashMode::Status ? TheFlashState().status : 0;
     if (TraceFlash()) {
-        std::fprintf(stderr, "[flash] status read -> 0x%x (mode %d)\n", value, static_cast<int>(State().mode));
+        std::fprintf(stderr, "[flash] status read -> 0x%x (mode %d)\n", value, static_cast<int>(TheFlashState().mode));
     }
     return value;
 }
 
 FlashMode CurrentFlashMode() {
-    std::lock_guard lock(State().lock);
-    return State().mode;
+    std::lock_guard lock(TheFlashState().lock);
+    return TheFlashState().mode;
 }
 
 std::vector<uint8_t> FlashContentsForTesting() {
-    std::lock_guard lock(State().lock);
-    return {State().chip.begin(), State().chip.end()};
+    std::lock_guard lock(TheFlashState().lock);
+    return {TheFlashState().chip.begin(), TheFlashState().chip.end()};
 }
 
 void Flash::Reset() {
-    FlashState& state = State();
+    FlashState& state = TheFlashState();
     std::lock_guard writeLock(state.writeLock);
     std::lock_guard lock(state.lock);
     state.chip.fill(0xFF);
@@ -220,18 +220,18 @@ void Flash::Reset() {
 using namespace Port::Os;
 
 extern "C" void Port_BeginFlashBankWrite(void) {
-    std::lock_guard lock(State().lock);
-    State().bankWrite = true;
-    State().bankWriteDirty = false;
+    std::lock_guard lock(TheFlashState().lock);
+    TheFlashState().bankWrite = true;
+    TheFlashState().bankWriteDirty = false;
 }
 
 extern "C" void Port_EndFlashBankWrite(void) {
     bool held = false;
     {
-        std::lock_guard lock(State().lock);
-        State().bankWrite = false;
-        held = State().bankWriteDirty;
-        State().bankWriteDirty = false;
+        std::lock_guard lock(TheFlashState().lock);
+        TheFlashState().bankWrite = false;
+        held = TheFlashState().bankWriteDirty;
+        TheFlashState().bankWriteDirty = false;
     }
     if (held) {
         FlashSave();

@@ -14,7 +14,7 @@ struct HostThreadsState {
     int running = 0; // guarded by lock
 };
 
-HostThreadsState& State() {
+HostThreadsState& TheHostThreadsState() {
     static HostThreadsState sState;
     return sState;
 }
@@ -23,8 +23,8 @@ HostThreadsState& State() {
 
 void StartHostThread(std::function<void()> body) {
     {
-        std::lock_guard lock(State().lock);
-        State().running++;
+        std::lock_guard lock(TheHostThreadsState().lock);
+        TheHostThreadsState().running++;
     }
     std::thread([fn = std::move(body)]() mutable {
         {
@@ -32,7 +32,7 @@ void StartHostThread(std::function<void()> body) {
             auto run = std::move(fn);
             run();
         }
-        HostThreadsState& state = State();
+        HostThreadsState& state = TheHostThreadsState();
         std::lock_guard lock(state.lock);
         if (--state.running == 0) {
             state.allEnded.notify_all();
@@ -41,7 +41,7 @@ void StartHostThread(std::function<void()> body) {
 }
 
 void WaitForHostThreads() {
-    HostThreadsState& state = State();
+    HostThreadsState& state = TheHostThreadsState();
     std::unique_lock lock(state.lock);
     state.allEnded.wait(lock, [&state] { return state.running == 0; });
 }

@@ -3,6 +3,7 @@
 #include "liblumo/libhexos/os.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
@@ -34,7 +35,6 @@ std::atomic<bool> gStop{false};
 namespace {
 
 constinit Lumo::EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
-constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 constinit Lumo::EnvSwitch sStopAt("PORT_STOP_AT");
 
 struct VTimer {
@@ -66,7 +66,7 @@ struct ClockState {
     std::atomic<bool> viRunning{false}; // the clock or the retrace thread was started
 };
 
-ClockState& State() {
+ClockState& TheClockState() {
     static ClockState sState;
     return sState;
 }
@@ -76,7 +76,7 @@ void PostRetraceMessage(uint64_t retrace) {
     OSMesg msg;
     uint32_t every;
     {
-        ClockState& state = State();
+        ClockState& state = TheClockState();
         std::lock_guard lock(state.viLock);
         queue = state.viQueue;
         msg = state.viMsg;
@@ -93,7 +93,7 @@ double Ms(int64_t ns) {
 
 // Waits until no console thread can run and the task queue is drained; false when the clock must end.
 bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     bool reported = false;
     for (;;) {
         uint64_t epoch;
@@ -124,14 +124,14 @@ bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
 }
 
 void LockstepClock() {
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     const double speed = Port_Speed();
     const int64_t periodUs = static_cast<int64_t>(16667.0 / speed);
     const double slowMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
     if (speed == 1.0) {
         Port_PreciseTimingThread();
     }
-    const int64_t reportAfterMs = sTracePacing.IsSet() ? 150 : 3000;
+    const int64_t reportAfterMs = Port::sPortTracePacing.IsSet() ? 150 : 3000;
     RetraceSchedule schedule;
     int64_t waitStart = Port_SteadyNs();
     for (;;) {
@@ -165,7 +165,7 @@ void LockstepClock() {
         }
 
         // Retrace step.
-        if (sTracePacing.IsSet()) {
+        if (Port::sPortTracePacing.IsSet()) {
             const int64_t now = Port_SteadyNs();
             const int64_t last = gLastRetraceNs.load();
             if (last != 0 && Ms(now - last) > slowMs) {
@@ -226,7 +226,7 @@ void ReceiveTimer(uint64_t countdown) {
 } // namespace
 
 void BumpIdleEpoch() {
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     {
         std::lock_guard lock(state.idleLock);
         state.idleEpoch++;
@@ -235,7 +235,7 @@ void BumpIdleEpoch() {
 }
 
 void Clock::Reset() {
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     {
         std::lock_guard lock(state.clockLock);
         state.vTime = 0;
@@ -271,7 +271,7 @@ extern "C" OSTime port_osGetTime(void) {
     if (!Port_Lockstep()) {
         return osGetTime();
     }
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     std::lock_guard lock(state.clockLock);
     state.countBump += 1000;
     return state.vTime + state.countBump;
@@ -286,7 +286,7 @@ extern "C" u32 port_osGetCount(void) {
 
 extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*interval*/, OSMesgQueue* mq, OSMesg msg) {
     if (Port_Lockstep()) {
-        ClockState& state = State();
+        ClockState& state = TheClockState();
         std::lock_guard lock(state.clockLock);
         state.vTimers.push_back(
             VTimer{state.vTime + state.countBump + std::max<OSTime>(countdown, 2000), ++state.timerSeq, mq, msg});
@@ -310,7 +310,7 @@ extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*in
 }
 
 extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount) {
-    ClockState& state = State();
+    ClockState& state = TheClockState();
     std::lock_guard lock(state.viLock);
     state.viQueue = mq;
     state.viMsg = msg;
@@ -318,7 +318,7 @@ extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount)
 }
 
 extern "C" void port_osCreateViManager(OSPri /*pri*/) {
-    if (State().viRunning.exchange(true)) {
+    if (TheClockState().viRunning.exchange(true)) {
         return;
     }
     struct sigaction action {};

@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
 #include "port/cvar_keys.h"
+#include "port/os/env_switches.h"
 
 #include <atomic>
 #include <fstream>
@@ -12,8 +13,6 @@
 namespace {
 
 constinit Lumo::EnvSwitch sControllers("PORT_CONTROLLERS");
-constinit Lumo::EnvSwitch sReplay("PORT_REPLAY");
-
 // -1 until computed.
 std::atomic<int> sControllerBits{-1};
 
@@ -58,8 +57,8 @@ int ComputeControllerBits() {
     if (sControllers.IsSet()) {
         return BitsFromDigits(sControllers.Text());
     }
-    if (sReplay.IsSet()) {
-        return BitsFromRecording(sReplay.Text());
+    if (Port::sPortReplay.IsSet()) {
+        return BitsFromRecording(Port::sPortReplay.Text());
     }
     return BitsFromSettings();
 }

@@ -62,6 +62,11 @@ Core& TheCore();
 
 // The console thread running on this host thread, or null on a host thread.
 Thread* Self();
+// The id of the console thread running on this host thread, or -1 on a host thread.
+inline int CallerId() {
+    Thread* self = Self();
+    return self ? self->id : -1;
+}
 void SetSelf(Thread* self);
 
 // ---- With the core's lock held ----

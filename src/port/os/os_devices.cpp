@@ -2,6 +2,7 @@
 
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 
 #include <chrono>
@@ -22,8 +23,6 @@ SwapState gSwap;
 namespace {
 
 constinit Lumo::EnvSwitch sRealtime("PORT_REALTIME");
-constinit Lumo::EnvSwitch sSpeed("PORT_SPEED");
-
 struct ControllerInitRequest {
     OSMesgQueue* mq;
     u8* bits;
@@ -40,7 +39,7 @@ struct DevicesState {
     bool refusing = false; // set at the console threads' end: requests are answered at once
 };
 
-DevicesState& State() {
+DevicesState& TheDevicesState() {
     static DevicesState sState;
     return sState;
 }
@@ -53,10 +52,10 @@ void Refuse(std::deque<std::shared_ptr<ControllerInitRequest>>& requests) {
 }
 
 double ParseSpeed() {
-    if (!sSpeed.IsSet()) {
+    if (!Port::sPortSpeed.IsSet()) {
         return 1.0;
     }
-    const std::string& text = sSpeed.Text();
+    const std::string& text = Port::sPortSpeed.Text();
     if (text == "max") {
         return 1'000'000.0;
     }
@@ -87,7 +86,7 @@ void TakePendingSwap() {
 } // namespace Port::Os
 
 void Port::Os::Devices::RefuseControllerRequests() {
-    DevicesState& state = State();
+    DevicesState& state = TheDevicesState();
     std::deque<std::shared_ptr<ControllerInitRequest>> pending;
     {
         std::lock_guard lock(state.controllerInitLock);
@@ -98,7 +97,7 @@ void Port::Os::Devices::RefuseControllerRequests() {
 }
 
 void Port::Os::Devices::Reset() {
-    DevicesState& state = State();
+    DevicesState& state = TheDevicesState();
     {
         std::lock_guard lock(state.viFbLock);
         state.viFbs.clear();
@@ -132,13 +131,13 @@ extern "C" void Port_NoteFrameBuffer(const void* fb) {
     if (fb == nullptr) {
         return;
     }
-    DevicesState& state = State();
+    DevicesState& state = TheDevicesState();
     std::lock_guard lock(state.viFbLock);
     state.viFbs.insert(reinterpret_cast<uint64_t>(fb));
 }
 
 extern "C" int Port_ViFrameBufferState(const void* addr) {
-    DevicesState& state = State();
+    DevicesState& state = TheDevicesState();
     std::lock_guard lock(state.viFbLock);
     if (state.viFbs.size() < 2) {
         return -1;
@@ -193,7 +192,7 @@ extern "C" s32 port_osContInit(OSMesgQueue* mq, u8* bits, OSContStatus* status) 
     request->status = status;
     std::future<int> result = request->completion.get_future();
     {
-        DevicesState& state = State();
+        DevicesState& state = TheDevicesState();
         std::lock_guard lock(state.controllerInitLock);
         if (state.refusing) {
             return -1;
@@ -208,7 +207,7 @@ extern "C" void Port_ProcessControllerInitRequests(void) {
     for (;;) {
         std::shared_ptr<ControllerInitRequest> request;
         {
-            DevicesState& state = State();
+            DevicesState& state = TheDevicesState();
             std::lock_guard lock(state.controllerInitLock);
             if (state.controllerInitRequests.empty()) {
                 return;

@@ -3,6 +3,7 @@
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 
 #include <execinfo.h>
@@ -17,13 +18,7 @@ namespace Port::Os {
 
 namespace {
 
-constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
 constinit Lumo::EnvSwitch sTraceOps("PORT_TRACE_OPS");
-
-int CallerId() {
-    Thread* self = Self();
-    return self ? self->id : -1;
-}
 
 void Remove(std::vector<Thread*>& list, Thread* thread) {
     list.erase(std::remove(list.begin(), list.end(), thread), list.end());
@@ -151,11 +146,11 @@ extern "C" s32 port_osRecvMesg(OSMesgQueue* mq, OSMesg* msg, s32 flag) {
             return -1; // a host thread's poll ends with the threads
         }
         if (self != nullptr) {
-            if (sTrace.IsSet()) {
+            if (Port::sPortTrace.IsSet()) {
                 std::fprintf(stderr, "[os] thread %d blocks on recv %p\n", self->id, static_cast<void*>(mq));
             }
             CaptureBlockedStack(self);
-            if (sTrace.IsSet() && sTrace.Text()[0] == '2') {
+            if (Port::sPortTrace.IsSet() && Port::sPortTrace.Text()[0] == '2') {
                 TraceStack(self);
             }
             Block(core, lock, self, mq, true);

@@ -17,7 +17,7 @@ struct PadsState {
     OSContPad latched[MAXCONTROLLERS] = {};  // gPadLatched: what the game reads in lockstep
 };
 
-PadsState& State() {
+PadsState& ThePadsState() {
     static PadsState sState;
     return sState;
 }
@@ -25,7 +25,7 @@ PadsState& State() {
 } // namespace
 
 void LatchPads(uint64_t route) {
-    PadsState& state = State();
+    PadsState& state = ThePadsState();
     OSContPad pads[MAXCONTROLLERS];
     {
         std::lock_guard lock(state.padLock);
@@ -39,7 +39,7 @@ void LatchPads(uint64_t route) {
 }
 
 void Pads::Reset() {
-    PadsState& state = State();
+    PadsState& state = ThePadsState();
     std::lock_guard lock(state.padLock);
     std::memset(state.snapshot, 0, sizeof state.snapshot);
     std::memset(state.latched, 0, sizeof state.latched);
@@ -48,13 +48,13 @@ void Pads::Reset() {
 } // namespace Port::Os
 
 void Port::PublishPads(const void* pads) {
-    auto& state = Os::State();
+    auto& state = Os::ThePadsState();
     std::lock_guard lock(state.padLock);
     std::memcpy(state.snapshot, pads, sizeof state.snapshot);
 }
 
 extern "C" void port_osContGetReadData(OSContPad* pads) {
-    auto& state = Port::Os::State();
+    auto& state = Port::Os::ThePadsState();
     std::lock_guard lock(state.padLock);
     std::memcpy(pads, Port_Lockstep() ? state.latched : state.snapshot, sizeof(OSContPad) * MAXCONTROLLERS);
 }

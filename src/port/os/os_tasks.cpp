@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
 #include "port/cvar_keys.h"
+#include "port/os/env_switches.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -21,8 +22,6 @@ namespace Port::Os {
 
 namespace {
 
-constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
-constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 constinit Lumo::EnvSwitch sJpegOnWindowThread("PORT_JPEG_ON_WINDOW_THREAD");
 constinit Lumo::EnvSwitch sAsyncTasks("PORT_ASYNC_TASKS");
 constinit Lumo::EnvSwitch sRenderEvery("PORT_RENDER_EVERY");
@@ -70,7 +69,7 @@ struct TasksState {
     PumpStats pump;
 };
 
-TasksState& State() {
+TasksState& TheTasksState() {
     static TasksState sState;
     return sState;
 }
@@ -85,12 +84,12 @@ uint64_t RenderEvery() {
 }
 
 bool CatchUpSkipWanted() {
-    return State().pump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
+    return TheTasksState().pump.skipsInRow < 2 && !sNoFrameSkip.Flag() && Port_Speed() == 1.0 && Port_Lockstep() &&
            CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
 void FinishTask() {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
         state.processed++;
@@ -100,7 +99,7 @@ void FinishTask() {
 }
 
 void RunGraphicsTask(const QueuedTask& task) {
-    PumpStats& pump = State().pump;
+    PumpStats& pump = TheTasksState().pump;
     const OsHooks& hooks = Hooks();
     bool stopFrame = false;
     bool shotFrame = false;
@@ -155,7 +154,7 @@ void RunGraphicsTask(const QueuedTask& task) {
 }
 
 void NoteTaskTime(u32 type, int64_t startNs) {
-    PumpStats& pump = State().pump;
+    PumpStats& pump = TheTasksState().pump;
     const uint64_t tick = gTick.load();
     if (tick != pump.sumsTick) {
         for (int slot = 0; slot < 8; slot++) {
@@ -177,13 +176,13 @@ void NoteTaskTime(u32 type, int64_t startNs) {
 } // namespace
 
 bool TasksDrained() {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     std::lock_guard lock(state.taskLock);
     return state.tasks.empty() && state.submitted == state.processed;
 }
 
 void Tasks::Reset() {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
         state.tasks.clear();
@@ -200,11 +199,11 @@ void Tasks::Reset() {
 using namespace Port::Os;
 
 extern "C" void osSpTaskLoad(OSTask* t) {
-    State().loaded.store(t);
+    TheTasksState().loaded.store(t);
 }
 
 extern "C" void osSpTaskStartGo(OSTask* t) {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     if (t == nullptr) {
         t = state.loaded.load();
     }
@@ -212,7 +211,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
         return;
     }
     const QueuedTask task{t->t.type, t->t.flags, t->t.data_ptr, t->t.data_size, false};
-    if (sTrace.IsSet()) {
+    if (Port::sPortTrace.IsSet()) {
         std::fprintf(stderr, "[sp] task type=%u flags=0x%x data=%p\n", task.type, task.flags, task.data);
     }
     const bool lockstep = Port_Lockstep();
@@ -262,17 +261,17 @@ extern "C" u32 osSpTaskYielded(OSTask* /*t*/) {
 }
 
 extern "C" bool Port_ZspTaskPending(void) {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     std::lock_guard lock(state.taskLock);
     return !state.tasks.empty();
 }
 
 extern "C" void Port_MustDrawThisFrame(void) {
-    State().mustDrawPending.store(1);
+    TheTasksState().mustDrawPending.store(1);
 }
 
 void Port::PumpZspTasks() {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     const OsHooks& hooks = Hooks();
     if (hooks.tryPresentCpuFrame) {
         hooks.tryPresentCpuFrame();
@@ -301,7 +300,7 @@ void Port::PumpZspTasks() {
                 hooks.runAudioTask(task.data, task.size);
             }
         }
-        if (sTracePacing.IsSet()) {
+        if (Port::sPortTracePacing.IsSet()) {
             NoteTaskTime(task.type, start);
         }
         port_PostEvent(OS_EVENT_SP);
@@ -313,7 +312,7 @@ void Port::PumpZspTasks() {
 }
 
 bool Port::WaitForZspTasks(int timeoutMs) {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     std::unique_lock lock(state.taskLock);
     state.queuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&state] { return !state.tasks.empty() || gStop.load(); });
@@ -321,7 +320,7 @@ bool Port::WaitForZspTasks(int timeoutMs) {
 }
 
 void Port::StopDevices() {
-    TasksState& state = State();
+    TasksState& state = TheTasksState();
     gStop.store(true);
     {
         // Taken so that a waiter between its test and its wait cannot miss the wake-up.

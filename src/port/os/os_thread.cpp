@@ -2,6 +2,7 @@
 
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/port_os.h"
 
@@ -15,8 +16,6 @@ namespace Port::Os {
 namespace {
 
 thread_local Thread* tlsSelf = nullptr;
-
-constinit Lumo::EnvSwitch sTrace("PORT_TRACE");
 
 constexpr size_t kAltStackSize = 65536;
 
@@ -71,11 +70,6 @@ void ThreadMain(Thread* self) {
     }
     HostHandOver(core);
     SetSelf(nullptr);
-}
-
-int CallerId() {
-    Thread* self = Self();
-    return self ? self->id : -1;
 }
 
 } // namespace
@@ -214,7 +208,7 @@ extern "C" void osCreateThread(OSThread* t, OSId id, void* (*entry)(void*), void
     t->state = 1;
     core.threads[t] = record.get();
     core.records.push_back(std::move(record));
-    if (sTrace.IsSet()) {
+    if (Port::sPortTrace.IsSet()) {
         std::fprintf(stderr, "[os] create thread id=%d pri=%d\n", id, pri);
     }
 }
@@ -226,7 +220,7 @@ extern "C" void osStartThread(OSThread* t) {
     if (thread == nullptr || thread->dead) {
         return;
     }
-    if (sTrace.IsSet()) {
+    if (Port::sPortTrace.IsSet()) {
         std::fprintf(stderr, "[os] start thread id=%d (from %d)\n", thread->id, CallerId());
     }
     thread->state = State::Runnable;

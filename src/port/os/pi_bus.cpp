@@ -34,7 +34,7 @@ struct PiBusState {
     std::atomic<int> badBufferCount{0};
 };
 
-PiBusState& State() {
+PiBusState& ThePiBusState() {
     static PiBusState sState;
     return sState;
 }
@@ -51,9 +51,9 @@ void CartRead(u32 devAddr, u8* buffer, size_t size) {
 } // namespace
 
 void PiBus::Reset() {
-    State().cartHandle = OSPiHandle{};
-    State().driveHandle = OSPiHandle{};
-    State().badBufferCount.store(0);
+    ThePiBusState().cartHandle = OSPiHandle{};
+    ThePiBusState().driveHandle = OSPiHandle{};
+    ThePiBusState().badBufferCount.store(0);
     __osPiTable = nullptr;
     __osFlashHandler = OSPiHandle{};
     __osFlashMsg = OSIoMesg{};
@@ -68,7 +68,7 @@ void PiBus::Reset() {
 using namespace Port::Os;
 
 extern "C" OSPiHandle* port_osCartRomInit(void) {
-    OSPiHandle& handle = State().cartHandle;
+    OSPiHandle& handle = ThePiBusState().cartHandle;
     handle.type = DEVICE_TYPE_CART;
     handle.baseAddress = 0xB0000000u;
     handle.domain = 0;
@@ -76,7 +76,7 @@ extern "C" OSPiHandle* port_osCartRomInit(void) {
 }
 
 extern "C" OSPiHandle* osDriveRomInit(void) {
-    OSPiHandle& handle = State().driveHandle;
+    OSPiHandle& handle = ThePiBusState().driveHandle;
     handle.type = DEVICE_TYPE_BULK;
     handle.baseAddress = 0xA6000000u;
     handle.domain = 0;
@@ -98,7 +98,7 @@ extern "C" s32 port_osEPiStartDma(OSPiHandle* handle, OSIoMesg* mb, s32 directio
     u8* buffer = static_cast<u8*>(mb->dramAddr);
     if ((static_cast<uint64_t>(dram) >> 32) == 0) {
         // A console address that was never made a host pointer, or null: nothing moves.
-        if (State().badBufferCount.fetch_add(1) < kBadBufferReports) {
+        if (ThePiBusState().badBufferCount.fetch_add(1) < kBadBufferReports) {
             std::fprintf(stderr, "[dma-bad] dram=%p dev=0x%x size=0x%x caller=%p slide=0x%lx\n", mb->dramAddr,
                          mb->devAddr, static_cast<unsigned>(mb->size), __builtin_return_address(0),
                          static_cast<unsigned long>(Port::ProgramSlide()));

@@ -94,6 +94,13 @@ inline s32 Vessa_osContStartReadData(OSMesgQueue* mq) {
 
 namespace Port {
 
+// A message carrying one 32-bit word (counts, commands, results).
+inline OSMesg WordMesg(u32 value) {
+    OSMesg msg{};
+    msg.data32 = value;
+    return msg;
+}
+
 // Main thread: runs every queued signal-processor task in order (draws or skips graphics tasks, posts events).
 void PumpZspTasks();
 // Main thread: waits up to timeoutMs for a queued task; false on time-out or after StopDevices.

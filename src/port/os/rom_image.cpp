@@ -25,12 +25,12 @@ struct RomState {
     RomHooks hooks;           // set at composition
 };
 
-RomState& State() {
+RomState& TheRomState() {
     static RomState sState;
     return sState;
 }
 
-bool ReadWhole(std::FILE* file, const char* path) {
+bool ReadWholeRom(std::FILE* file, const char* path) {
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         SPDLOG_ERROR("ROM {} is not a regular file", path);
@@ -47,7 +47,7 @@ bool ReadWhole(std::FILE* file, const char* path) {
     if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         return false;
     }
-    std::vector<uint8_t>& rom = State().rom;
+    std::vector<uint8_t>& rom = TheRomState().rom;
     rom.resize(static_cast<size_t>(length));
     if (std::fread(rom.data(), 1, rom.size(), file) != rom.size()) {
         SPDLOG_ERROR("ROM {}: short read", path);
@@ -64,14 +64,14 @@ bool LoadRom(const char* path) {
         SPDLOG_ERROR("Cannot open ROM {}: {}", path, std::strerror(errno));
         return false;
     }
-    const bool read = ReadWhole(file, path);
+    const bool read = ReadWholeRom(file, path);
     std::fclose(file);
     return read;
 }
 
 bool LiftRom() {
     // The lifting and the dump read tables at fixed offsets: any other file would be misread.
-    const RomState& state = State();
+    const RomState& state = TheRomState();
     if (!CheckRomDump(state.rom.data(), state.rom.size()).empty()) {
         SPDLOG_ERROR("The loaded ROM is not the supported dump; it is not lifted");
         return false;
@@ -89,20 +89,20 @@ bool LiftRom() {
 }
 
 const uint8_t* RomData() {
-    return State().rom.data();
+    return TheRomState().rom.data();
 }
 
 size_t RomSize() {
-    return State().rom.size();
+    return TheRomState().rom.size();
 }
 
 void SetRomHooks(const RomHooks& hooks) {
-    State().hooks = hooks;
+    TheRomState().hooks = hooks;
 }
 
 void RomImage::Reset() {
-    std::vector<uint8_t>().swap(State().rom);
-    State().hooks = RomHooks{};
+    std::vector<uint8_t>().swap(TheRomState().rom);
+    TheRomState().hooks = RomHooks{};
 }
 
 } // namespace Port

@@ -31,13 +31,13 @@ struct SramState {
     std::string pathText;    // storage of Port_SramFilePath's answer
 };
 
-SramState& State() {
+SramState& TheSramState() {
     static SramState sState;
     return sState;
 }
 
 bool BracketOpen() {
-    return State().bracket.load() > 0;
+    return TheSramState().bracket.load() > 0;
 }
 
 } // namespace
@@ -58,17 +58,17 @@ std::string SramPath() {
 void SramLoad() {
     bool rewrite = false;
     {
-        std::lock_guard writeLock(State().writeLock);
-        std::lock_guard lock(State().lock);
-        if (State().loaded) {
+        std::lock_guard writeLock(TheSramState().writeLock);
+        std::lock_guard lock(TheSramState().lock);
+        if (TheSramState().loaded) {
             return;
         }
-        State().loaded = true; // a failed load is not retried
+        TheSramState().loaded = true; // a failed load is not retried
         const std::string path = SramPath();
         // One byte more than the SRAM, to recognise an oversized file.
         std::vector<u8> scratch(kSramSize + 1, 0);
         size_t got = 0;
-        if (ReadSaveFile(State().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+        if (ReadSaveFile(TheSramState().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
             return;
         }
         if (TraceFlash()) {
@@ -81,7 +81,7 @@ void SramLoad() {
             SramOrder order = SramOrder::QZX;
             std::string error;
             if (codec.normalize(scratch, normalized, &order, error) && normalized.size() == kSramSize) {
-                std::copy(normalized.begin(), normalized.end(), State().sram.begin());
+                std::copy(normalized.begin(), normalized.end(), TheSramState().sram.begin());
                 if (order != SramOrder::QZX && order != SramOrder::Blank) {
                     const char* name = codec.orderName != nullptr ? codec.orderName(order) : "another byte order";
                     std::fprintf(stderr, "[sram] %s was in %s; rewriting it in QZX byte order\n", path.c_str(), name);
@@ -89,18 +89,18 @@ void SramLoad() {
                 }
             } else {
                 std::fprintf(stderr, "[sram] %s: %s\n", path.c_str(), error.c_str());
-                std::copy_n(scratch.begin(), kSramSize, State().sram.begin());
-                State().file.invalid = error.empty() ? std::string("its byte order was not recognised") : error;
+                std::copy_n(scratch.begin(), kSramSize, TheSramState().sram.begin());
+                TheSramState().file.invalid = error.empty() ? std::string("its byte order was not recognised") : error;
             }
         } else {
-            std::copy_n(scratch.begin(), std::min(got, kSramSize), State().sram.begin());
+            std::copy_n(scratch.begin(), std::min(got, kSramSize), TheSramState().sram.begin());
             if (got > kSramSize) {
-                State().file.invalid = "it is larger than 32768 bytes";
+                TheSramState().file.invalid = "it is larger than 32768 bytes";
             } else if (got != kSramSize && got > 0) {
-                State().file.invalid = "it holds " + std::to_string(got) + " bytes instead of 32768";
+                TheSramState().file.invalid = "it holds " + std::to_string(got) + " bytes instead of 32768";
             }
-            if (!State().file.invalid.empty()) {
-                SPDLOG_WARN("[sram] {}: {}; its first bytes are used as they are", path, State().file.invalid);
+            if (!TheSramState().file.invalid.empty()) {
+                SPDLOG_WARN("[sram] {}: {}; its first bytes are used as they are", path, TheSramState().file.invalid);
             }
         }
     }
@@ -111,20 +111,20 @@ void SramLoad() {
 
 void SramSave() {
     if (BracketOpen()) {
-        State().bracketDirty.store(true);
+        TheSramState().bracketDirty.store(true);
         return;
     }
     SramWriteFile();
 }
 
 void SramWriteFile() {
-    std::lock_guard writeLock(State().writeLock);
+    std::lock_guard writeLock(TheSramState().writeLock);
     std::array<u8, kSramSize> snapshot;
     {
-        std::lock_guard lock(State().lock);
-        snapshot = State().sram;
+        std::lock_guard lock(TheSramState().lock);
+        snapshot = TheSramState().sram;
     }
-    WriteSaveFile(State().file, SramPath(), snapshot.data(), snapshot.size());
+    WriteSaveFile(TheSramState().file, SramPath(), snapshot.data(), snapshot.size());
 }
 
 void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
@@ -140,9 +140,9 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         }
         bool changed = false;
         {
-            std::lock_guard lock(State().lock);
-            if (std::memcmp(State().sram.data() + offset, converted.data(), count) != 0) {
-                std::memcpy(State().sram.data() + offset, converted.data(), count);
+            std::lock_guard lock(TheSramState().lock);
+            if (std::memcmp(TheSramState().sram.data() + offset, converted.data(), count) != 0) {
+                std::memcpy(TheSramState().sram.data() + offset, converted.data(), count);
                 changed = true;
             }
         }
@@ -152,8 +152,8 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
         return;
     }
     {
-        std::lock_guard lock(State().lock);
-        std::memcpy(buffer, State().sram.data() + offset, count);
+        std::lock_guard lock(TheSramState().lock);
+        std::memcpy(buffer, TheSramState().sram.data() + offset, count);
     }
     if (codec.toHost != nullptr) {
         codec.toHost(buffer, offset, count);
@@ -161,12 +161,12 @@ void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
 }
 
 std::vector<uint8_t> SramContentsForTesting() {
-    std::lock_guard lock(State().lock);
-    return {State().sram.begin(), State().sram.end()};
+    std::lock_guard lock(TheSramState().lock);
+    return {TheSramState().sram.begin(), TheSramState().sram.end()};
 }
 
 void Sram::Reset() {
-    SramState& state = State();
+    SramState& state = TheSramState();
     std::lock_guard writeLock(state.writeLock);
     std::lock_guard lock(state.lock);
     state.sram.fill(0);
@@ -182,23 +182,23 @@ void Sram::Reset() {
 using namespace Port::Os;
 
 extern "C" const char* Port_SramFilePath(void) {
-    std::lock_guard lock(State().pathTextLock);
-    State().pathText = SramPath();
-    return State().pathText.c_str();
+    std::lock_guard lock(TheSramState().pathTextLock);
+    TheSramState().pathText = SramPath();
+    return TheSramState().pathText.c_str();
 }
 
 extern "C" void Port_BeginSramWrite(void) {
-    State().bracket.fetch_add(1);
+    TheSramState().bracket.fetch_add(1);
 }
 
 extern "C" void Port_EndSramWrite(void) {
-    int open = State().bracket.load();
+    int open = TheSramState().bracket.load();
     do {
         if (open <= 0) {
             return; // an end without a begin closes nothing
         }
-    } while (!State().bracket.compare_exchange_weak(open, open - 1));
-    if (open == 1 && State().bracketDirty.exchange(false)) {
+    } while (!TheSramState().bracket.compare_exchange_weak(open, open - 1));
+    if (open == 1 && TheSramState().bracketDirty.exchange(false)) {
         SramWriteFile();
     }
 }

@@ -38,14 +38,14 @@ struct TraceLoggersState {
     AllocWindow window{};      // guarded by windowLock
 };
 
-TraceLoggersState& State() {
+TraceLoggersState& TheTraceLoggersState() {
     static TraceLoggersState sState;
     return sState;
 }
 
 // The window is read from its switches on first use.
 AllocWindow TheAllocWindow() {
-    TraceLoggersState& state = State();
+    TraceLoggersState& state = TheTraceLoggersState();
     std::lock_guard lock(state.windowLock);
     if (!state.windowLoaded) {
         state.window.lo = sAllocLogLo.IsSet() ? std::strtoul(sAllocLogLo.Text().c_str(), nullptr, 16) : 0;
@@ -58,7 +58,7 @@ AllocWindow TheAllocWindow() {
 } // namespace
 
 void Port::TraceLoggers::Reset() {
-    TraceLoggersState& state = State();
+    TraceLoggersState& state = TheTraceLoggersState();
     state.lastState.store(-1);
     state.f2lCalls.store(0);
     state.alloc64Count.store(0);
@@ -68,7 +68,7 @@ void Port::TraceLoggers::Reset() {
 }
 
 extern "C" void Port_TraceState(int state) {
-    const int previous = State().lastState.exchange(state);
+    const int previous = TheTraceLoggersState().lastState.exchange(state);
     // The switch is looked at only when the state changes, so it can be set mid-run.
     if (state != previous && sTraceState.IsSetNow()) {
         std::fprintf(stderr, "[state] %d @frame %llu\n", state, static_cast<unsigned long long>(Port_ViTick()));
@@ -76,7 +76,7 @@ extern "C" void Port_TraceState(int state) {
 }
 
 extern "C" void Port_LogF2L(float mf[4][4], void* m) {
-    if (!sMtxLog.IsSet() || State().f2lCalls.fetch_add(1) >= kF2LLines) {
+    if (!sMtxLog.IsSet() || TheTraceLoggersState().f2lCalls.fetch_add(1) >= kF2LLines) {
         return;
     }
     std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1], mf[0][2],
@@ -89,12 +89,12 @@ extern "C" void Port_LogAlloc(void* p, int n, void* caller) {
     }
     const unsigned long slide = static_cast<unsigned long>(Port::ProgramSlide());
     if (sAllocLog.Text().rfind('a', 0) != 0) {
-        if (n == 64 && State().alloc64Count.fetch_add(1) < kAlloc64Lines) {
+        if (n == 64 && TheTraceLoggersState().alloc64Count.fetch_add(1) < kAlloc64Lines) {
             std::fprintf(stderr, "[alloc] %p caller=%p slide=0x%lx\n", p, caller, slide);
         }
         return;
     }
-    if (State().allocCalls.fetch_add(1) >= kAllocAllCalls) {
+    if (TheTraceLoggersState().allocCalls.fetch_add(1) >= kAllocAllCalls) {
         return;
     }
     const AllocWindow window = TheAllocWindow();

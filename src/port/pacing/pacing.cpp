@@ -51,13 +51,13 @@ struct PacingState {
     std::atomic<bool (*)(int64_t*, int64_t*)> vblankSource{nullptr};
 };
 
-PacingState& State() {
+PacingState& ThePacingState() {
     static PacingState sState;
     return sState;
 }
 
 uint64_t RetraceCount() {
-    const auto counter = State().retraceCounter.load();
+    const auto counter = ThePacingState().retraceCounter.load();
     return counter != nullptr ? counter() : 0;
 }
 
@@ -82,7 +82,7 @@ void Print(const char* scope, const Series& series, const Stats& stats) {
 
 extern "C" bool Port_DisplayVblank(int64_t* period, int64_t* vblank) {
     // This platform learns nothing about the display's refresh; tests may stand in for one.
-    const auto source = State().vblankSource.load();
+    const auto source = ThePacingState().vblankSource.load();
     return source != nullptr && source(period, vblank);
 }
 
@@ -91,7 +91,7 @@ extern "C" void Port_BeforePresent(void) {}
 extern "C" void Port_PreciseTimingThread(void) {}
 
 extern "C" void Port_DisplayFollowWindow(void* sdlWindow) {
-    PacingState& state = State();
+    PacingState& state = ThePacingState();
     const int64_t now = Port_SteadyNs();
     if (sdlWindow == nullptr || now < state.nextDisplayCheck) {
         return;
@@ -121,7 +121,7 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
     if (!sTracePacing.IsSet() || kind < 0 || kind >= PORT_PACE_KINDS) {
         return;
     }
-    PacingState& state = State();
+    PacingState& state = ThePacingState();
     std::lock_guard lock(state.statsLock);
     Series& s = state.series[kind];
     if (s.last != 0 && tNs > s.last) {
@@ -160,17 +160,17 @@ extern "C" void Port_PacingNote(int32_t kind, int64_t tNs) {
 }
 
 void Port::SetDisplayVblankForTesting(bool (*source)(int64_t* period, int64_t* vblank)) {
-    State().vblankSource.store(source);
+    ThePacingState().vblankSource.store(source);
 }
 
 namespace Port::Pacing {
 
 void SetRetraceCounter(uint64_t (*counter)()) {
-    State().retraceCounter.store(counter);
+    ThePacingState().retraceCounter.store(counter);
 }
 
 void Reset() {
-    PacingState& state = State();
+    PacingState& state = ThePacingState();
     {
         std::lock_guard lock(state.statsLock);
         for (Series& s : state.series) {
@@ -188,7 +188,7 @@ void Reset() {
 }
 
 Totals TotalsForTesting(int kind) {
-    PacingState& state = State();
+    PacingState& state = ThePacingState();
     std::lock_guard lock(state.statsLock);
     const Stats& stats = state.series[kind].total;
     Totals totals;

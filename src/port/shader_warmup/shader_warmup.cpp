@@ -10,6 +10,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 
 #include <SDL.h>
 
@@ -33,30 +34,30 @@ struct ShaderWarmupState {
     ShaderWarmupHost host; // set at composition
 };
 
-ShaderWarmupState& State() {
+ShaderWarmupState& TheShaderWarmupState() {
     static ShaderWarmupState sState;
     return sState;
 }
 
 constinit Lumo::EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
-constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
 constinit Lumo::EnvSwitch sNoWarmup("PORT_NO_SHADER_WARMUP");
 constinit Lumo::EnvSwitch sShaderList("PORT_SHADER_LIST");
 
 bool Tracing() {
-    return sTraceShaders.IsSet() || sTracePacing.IsSet();
+    return sTraceShaders.IsSet() || Port::sPortTracePacing.IsSet();
 }
 
 std::shared_ptr<Lumo::ResourceManager> Resources() {
-    return State().host.resourceManager ? State().host.resourceManager() : ResourceGetResourceManager();
+    return TheShaderWarmupState().host.resourceManager ? TheShaderWarmupState().host.resourceManager()
+                                                       : ResourceGetResourceManager();
 }
 
 std::shared_ptr<Rastra::Interpreter> TheInterpreter() {
-    return State().host.interpreter ? State().host.interpreter() : nullptr;
+    return TheShaderWarmupState().host.interpreter ? TheShaderWarmupState().host.interpreter() : nullptr;
 }
 
 bool WindowRunning() {
-    return State().host.isRunning ? State().host.isRunning() : false;
+    return TheShaderWarmupState().host.isRunning ? TheShaderWarmupState().host.isRunning() : false;
 }
 
 void RecordHook(uint64_t id0, uint64_t id1) {
@@ -66,19 +67,19 @@ void RecordHook(uint64_t id0, uint64_t id1) {
 } // namespace
 
 void SetShaderWarmupHost(ShaderWarmupHost host) {
-    State().host = std::move(host);
+    TheShaderWarmupState().host = std::move(host);
 }
 
 void ShaderWarmup::Reset() {
-    State() = ShaderWarmupState{};
+    TheShaderWarmupState() = ShaderWarmupState{};
 }
 
 std::shared_ptr<ShaderWarmupWindow> ShaderWarmupScreen() {
-    return State().screen;
+    return TheShaderWarmupState().screen;
 }
 
 const std::string& ShaderListPath() {
-    return State().listPath;
+    return TheShaderWarmupState().listPath;
 }
 
 std::string ReadText(const std::string& path) {
@@ -106,24 +107,24 @@ void Parse(const std::string& text, std::vector<ShaderKey>& out) {
             continue;
         }
         const ShaderKey key{id0, id1};
-        if (State().known.insert(key).second) {
+        if (TheShaderWarmupState().known.insert(key).second) {
             out.push_back(key);
         }
     }
 }
 
 void Record(uint64_t id0, uint64_t id1) {
-    if (!State().known.insert({id0, id1}).second) {
+    if (!TheShaderWarmupState().known.insert({id0, id1}).second) {
         return;
     }
-    if (std::FILE* file = std::fopen(State().listPath.c_str(), "a")) {
+    if (std::FILE* file = std::fopen(TheShaderWarmupState().listPath.c_str(), "a")) {
         std::fprintf(file, "%016" PRIx64 " %016" PRIx64 "\n", id0, id1);
         std::fclose(file);
     }
 }
 
 void BeginShaderWarmup() {
-    State().listPath =
+    TheShaderWarmupState().listPath =
         sShaderList.IsSet() ? sShaderList.Text() : Lumo::Context::GetPathRelativeToAppDirectory("shaders.txt");
 
     std::vector<ShaderKey> keys;
@@ -136,14 +137,14 @@ void BeginShaderWarmup() {
         }
     }
     const size_t shipped = keys.size();
-    Parse(ReadText(State().listPath), keys);
+    Parse(ReadText(TheShaderWarmupState().listPath), keys);
 
     Rastra::gPortShaderCreated = RecordHook;
 
     const bool off = sNoWarmup.IsSet();
     if (Tracing()) {
         std::fprintf(stderr, "[shader] warm-up: %zu programs (%zu shipped, %zu from %s)%s\n", keys.size(), shipped,
-                     keys.size() - shipped, State().listPath.c_str(), off ? ", off" : "");
+                     keys.size() - shipped, TheShaderWarmupState().listPath.c_str(), off ? ", off" : "");
     }
     if (off) {
         return;
@@ -156,34 +157,35 @@ void BeginShaderWarmup() {
     if (gfx->ShaderWarmupProgress() >= 1.0f) {
         return;
     }
-    State().screen = std::make_shared<ShaderWarmupWindow>();
-    if (State().host.addWindow) {
-        State().host.addWindow(State().screen);
+    TheShaderWarmupState().screen = std::make_shared<ShaderWarmupWindow>();
+    if (TheShaderWarmupState().host.addWindow) {
+        TheShaderWarmupState().host.addWindow(TheShaderWarmupState().screen);
     }
 }
 
 bool PumpShaderWarmup() {
-    if (!State().screen) {
+    if (!TheShaderWarmupState().screen) {
         return false;
     }
     auto gfx = TheInterpreter();
     if (gfx && WindowRunning()) {
-        if (State().host.handleEvents) {
-            State().host.handleEvents();
+        if (TheShaderWarmupState().host.handleEvents) {
+            TheShaderWarmupState().host.handleEvents();
         }
         if (WindowRunning()) {
-            State().screen->progress = gfx->ShaderWarmupProgress();
+            TheShaderWarmupState().screen->progress = gfx->ShaderWarmupProgress();
             Rastra::RastraGfx endOfList[1] = {{{0xDF000000u, 0}}};
-            const bool drawn = State().host.drawFrame ? State().host.drawFrame(endOfList) : false;
-            if (!drawn || State().screen->progress < 1.0f) {
+            const bool drawn =
+                TheShaderWarmupState().host.drawFrame ? TheShaderWarmupState().host.drawFrame(endOfList) : false;
+            if (!drawn || TheShaderWarmupState().screen->progress < 1.0f) {
                 return true;
             }
         }
     }
-    if (State().host.removeWindow) {
-        State().host.removeWindow(ShaderWarmupWindow::kName);
+    if (TheShaderWarmupState().host.removeWindow) {
+        TheShaderWarmupState().host.removeWindow(ShaderWarmupWindow::kName);
     }
-    State().screen.reset();
+    TheShaderWarmupState().screen.reset();
     if (WindowRunning() && Tracing()) {
         std::fprintf(stderr, "[shader] startup warm-up complete; starting intro\n");
     }
@@ -193,8 +195,8 @@ bool PumpShaderWarmup() {
 bool RunShaderWarmup() {
     BeginShaderWarmup();
     while (PumpShaderWarmup()) {
-        if (State().host.pause) {
-            State().host.pause();
+        if (TheShaderWarmupState().host.pause) {
+            TheShaderWarmupState().host.pause();
         } else {
             Lumo::TheClock().SleepForNs(1'000'000);
         }

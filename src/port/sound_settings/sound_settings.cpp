@@ -21,7 +21,7 @@ struct SoundSettingsState {
 };
 
 // Trivially destructible in effect (atomics of plain values): safe to read during static destruction.
-SoundSettingsState sState;
+SoundSettingsState sSoundSettings;
 
 int Percent(int value) {
     return std::clamp(value, 0, 100);
@@ -30,50 +30,50 @@ int Percent(int value) {
 } // namespace
 
 void StoreSoundSettings(const SoundSettings& settings) {
-    sState.gMaster.store(Percent(settings.master));
-    sState.gMusic.store(Percent(settings.music));
-    sState.gEffects.store(Percent(settings.effects));
-    sState.gVoices.store(Percent(settings.voices));
-    sState.gTobik.store(Percent(settings.tobik));
-    sState.gOn.store(settings.on);
-    sState.gMuteInBackground.store(settings.muteInBackground);
-    sState.gDelay.store(std::clamp(settings.delay, kSoundDelayAutomatic, kSoundDelaySafe));
+    sSoundSettings.gMaster.store(Percent(settings.master));
+    sSoundSettings.gMusic.store(Percent(settings.music));
+    sSoundSettings.gEffects.store(Percent(settings.effects));
+    sSoundSettings.gVoices.store(Percent(settings.voices));
+    sSoundSettings.gTobik.store(Percent(settings.tobik));
+    sSoundSettings.gOn.store(settings.on);
+    sSoundSettings.gMuteInBackground.store(settings.muteInBackground);
+    sSoundSettings.gDelay.store(std::clamp(settings.delay, kSoundDelayAutomatic, kSoundDelaySafe));
 }
 
 SoundSettings GetSoundSettings() {
     SoundSettings settings;
-    settings.master = sState.gMaster.load();
-    settings.music = sState.gMusic.load();
-    settings.effects = sState.gEffects.load();
-    settings.voices = sState.gVoices.load();
-    settings.tobik = sState.gTobik.load();
-    settings.on = sState.gOn.load();
-    settings.muteInBackground = sState.gMuteInBackground.load();
-    settings.delay = sState.gDelay.load();
+    settings.master = sSoundSettings.gMaster.load();
+    settings.music = sSoundSettings.gMusic.load();
+    settings.effects = sSoundSettings.gEffects.load();
+    settings.voices = sSoundSettings.gVoices.load();
+    settings.tobik = sSoundSettings.gTobik.load();
+    settings.on = sSoundSettings.gOn.load();
+    settings.muteInBackground = sSoundSettings.gMuteInBackground.load();
+    settings.delay = sSoundSettings.gDelay.load();
     return settings;
 }
 
 void StoreSoundWindowFocus(bool focused) {
-    sState.gFocused.store(focused);
+    sSoundSettings.gFocused.store(focused);
 }
 
 bool SoundWindowFocused() {
-    return sState.gFocused.load();
+    return sSoundSettings.gFocused.load();
 }
 
 float SoundOutputGain(bool tobik) {
-    if (!sState.gOn.load() || (sState.gMuteInBackground.load() && !sState.gFocused.load())) {
+    if (!sSoundSettings.gOn.load() || (sSoundSettings.gMuteInBackground.load() && !sSoundSettings.gFocused.load())) {
         return 0.0f;
     }
-    float m = static_cast<float>(sState.gMaster.load()) / 100.0f;
+    float m = static_cast<float>(sSoundSettings.gMaster.load()) / 100.0f;
     if (tobik) {
-        m *= static_cast<float>(sState.gTobik.load()) / 100.0f;
+        m *= static_cast<float>(sSoundSettings.gTobik.load()) / 100.0f;
     }
     return m * m;
 }
 
 double SoundQueueTarget(double autoTarget) {
-    switch (sState.gDelay.load()) {
+    switch (sSoundSettings.gDelay.load()) {
     case kSoundDelaySafe:
         return std::max(autoTarget, 0.12);
     case kSoundDelayLow:
@@ -94,13 +94,13 @@ extern "C" int Port_SoundPartGainQ15(int part) {
     int volume = 100;
     switch (part) {
     case 0:
-        volume = Port::sState.gMusic.load();
+        volume = Port::sSoundSettings.gMusic.load();
         break;
     case 1:
-        volume = Port::sState.gEffects.load();
+        volume = Port::sSoundSettings.gEffects.load();
         break;
     case 2:
-        volume = Port::sState.gVoices.load();
+        volume = Port::sSoundSettings.gVoices.load();
         break;
     default:
         break;

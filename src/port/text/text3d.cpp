@@ -66,7 +66,7 @@ struct Text3DState {
     Port3DTranslateMatrix translate = nullptr;
 };
 
-Text3DState& State() {
+Text3DState& TheText3DState() {
     static Text3DState state;
     return state;
 }
@@ -386,7 +386,7 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
 } // namespace
 
 void Reset() {
-    State() = Text3DState{};
+    TheText3DState() = Text3DState{};
 }
 
 } // namespace Port::Text3D
@@ -400,7 +400,7 @@ int Port_Text3D_Enabled(void) {
 }
 
 void Port_Text3D_SetTranslateMatrix(Port3DTranslateMatrix make) {
-    State().translate = make;
+    TheText3DState().translate = make;
 }
 
 void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, float maxGrow,
@@ -412,7 +412,7 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
     if (text == nullptr || *text == '\0') {
         return;
     }
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     if (!FontReady(s)) {
         return;
     }
@@ -445,7 +445,7 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
 }
 
 void* Port_Text3D_Replacement(uintptr_t dl) {
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     if (dl >= kHostAddressFloor || !s.any) {
         return nullptr;
     }
@@ -464,7 +464,7 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
 }
 
 void Port_Text3D_Clear(void) {
-    Text3DState& s = State();
+    Text3DState& s = TheText3DState();
     s.replacements.clear();
     s.followerOf.clear();
     s.any = false;

@@ -67,7 +67,7 @@ struct FontState {
     int popChoice = -2; // guarded by mutex: -2 switch not read, -1 console variable decides, 0 Unifont, 1 Pop
 };
 
-FontState& State() {
+FontState& TheFontState() {
     static FontState state;
     return state;
 }
@@ -326,7 +326,7 @@ const unsigned char* Hand(const Glyph& glyph, int* texWidth, int* drawWidth, int
 } // namespace
 
 void Reset() {
-    FontState& s = State();
+    FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
     s.unifont = UnifontSet{};
     s.pop.glyphs.clear();
@@ -342,7 +342,7 @@ using namespace Port::Font;
 extern "C" {
 
 int Port_Font_HasGlyph(uint32_t cp) {
-    FontState& s = State();
+    FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
     if (UnifontLocked(s).bitmaps.count(cp) != 0) {
         return 1;
@@ -357,7 +357,7 @@ int Port_Font_HasGlyph(uint32_t cp) {
 }
 
 const unsigned char* Port_Font_Glyph(uint32_t cp, int height, int* tex_width, int* draw_width, int* advance) {
-    FontState& s = State();
+    FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
     const bool heightOk = height >= 1 && height <= kMaxHeight;
     if (UsePopLocked(s)) {

@@ -3,6 +3,7 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
 #include "port/audio_out/host_stream.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 #include "port/sound_settings/sound_settings.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constinit Lumo::EnvSwitch sTobikSound("PORT_TOBIK_SOUND");
 constinit Lumo::EnvSwitch sSound("PORT_SOUND");
-constinit Lumo::EnvSwitch sReplay("PORT_REPLAY");
-constinit Lumo::EnvSwitch sSpeed("PORT_SPEED");
 constinit Lumo::EnvSwitch sWav("PORT_TOBIK_WAV");
 
 constexpr int kDefaultRate = 48000;
@@ -61,7 +60,7 @@ bool Enabled(TobikAudioOutState& s) {
         } else if (sSound.IsSet()) {
             s.gEnabled = sSound.Flag() ? 1 : 0;
         } else {
-            s.gEnabled = sReplay.IsSet() || sSpeed.Text() == "max" ? 0 : 1;
+            s.gEnabled = Port::sPortReplay.IsSet() || Port::sPortSpeed.Text() == "max" ? 0 : 1;
         }
     }
     return s.gEnabled == 1;

@@ -94,11 +94,6 @@ void Trace(u32 call) {
                  call, G.pc, G.romBank, G.io[LCDC], G.io[LY], G.mem[kIeAddress], G.io[IF], G.ime, G.halted, G.error);
 }
 
-void StoreBe16(u16& word, u16 value) {
-    const u8 bytes[2] = {static_cast<u8>(value >> 8), static_cast<u8>(value)};
-    std::memcpy(&word, bytes, 2);
-}
-
 bool CheckBuffers(const u8* mem, const u8* rom, u32 romSize, const u8* sram, u32 sramSize) {
     if (mem == nullptr) {
         SPDLOG_ERROR("Tobik core: no memory block; the core stays unset");

@@ -5,10 +5,6 @@
 namespace Port::TobikCore {
 namespace {
 
-TobikEmuMemory& Block() {
-    return *reinterpret_cast<TobikEmuMemory*>(G.mem);
-}
-
 u32 RomBanks() {
     return G.romSize / 0x4000;
 }

@@ -39,19 +39,10 @@ enum Command : int {
     kMaskEn = 0x17,
 };
 
-TobikEmuMemory& Block() {
-    return *reinterpret_cast<TobikEmuMemory*>(G.mem);
-}
-
 u16 LoadBe16(const u16& word) {
     u8 bytes[2];
     std::memcpy(bytes, &word, 2);
     return static_cast<u16>((bytes[0] << 8) | bytes[1]);
-}
-
-void StoreBe16(u16& word, u16 value) {
-    const u8 bytes[2] = {static_cast<u8>(value >> 8), static_cast<u8>(value)};
-    std::memcpy(&word, bytes, 2);
 }
 
 u16 Le16(const u8* bytes) {

@@ -26,13 +26,13 @@ struct ProtectedSavesState {
     std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
 };
 
-ProtectedSavesState& State() {
+ProtectedSavesState& TheProtectedSavesState() {
     static ProtectedSavesState sState;
     return sState;
 }
 
 void AtStage(ProtectedSaveStage stage) {
-    if (auto hook = State().stageHook.load()) {
+    if (auto hook = TheProtectedSavesState().stageHook.load()) {
         hook(stage);
     }
 }
@@ -79,7 +79,8 @@ std::string Unique() {
     const auto ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return std::to_string(static_cast<long long>(ns)) + "-" + std::to_string(State().serial.fetch_add(1));
+    return std::to_string(static_cast<long long>(ns)) + "-" +
+           std::to_string(TheProtectedSavesState().serial.fetch_add(1));
 }
 
 std::string PathUtf8(const fs::path& path) {
@@ -106,7 +107,7 @@ bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& 
 
 bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error) {
     {
-        ProtectedSavesState& state = State();
+        ProtectedSavesState& state = TheProtectedSavesState();
         std::lock_guard lock(state.saveLock);
         std::error_code ec;
         fs::path save = fs::absolute(source, ec);
@@ -148,13 +149,13 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
 }
 
 void SetProtectedSaveStageHookForTesting(void (*hook)(ProtectedSaveStage stage)) {
-    State().stageHook.store(hook);
+    TheProtectedSavesState().stageHook.store(hook);
 }
 
 } // namespace Port
 
 void Port::ProtectedSaves::Reset() {
-    ProtectedSavesState& state = State();
+    ProtectedSavesState& state = TheProtectedSavesState();
     {
         std::lock_guard lock(state.saveLock);
         state.backedUp.clear();

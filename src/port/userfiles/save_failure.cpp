@@ -21,7 +21,7 @@ struct MailboxState {
     std::set<std::string> told;      // guarded by lock: keys of failures queued since the last success
 };
 
-MailboxState& State() {
+MailboxState& TheMailboxState() {
     static MailboxState sState;
     return sState;
 }
@@ -49,7 +49,7 @@ std::string FailureKey(const std::string& message) {
 } // namespace
 
 void ReportSaveFailure(const std::string& message) {
-    MailboxState& state = State();
+    MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
     if (!state.told.insert(FailureKey(message)).second || state.waiting.size() >= kMaxWaiting) {
         return;
@@ -58,7 +58,7 @@ void ReportSaveFailure(const std::string& message) {
 }
 
 std::string TakeSaveFailure() {
-    MailboxState& state = State();
+    MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
     if (state.waiting.empty()) {
         return {};
@@ -69,13 +69,13 @@ std::string TakeSaveFailure() {
 }
 
 void NoteSaveSucceeded() {
-    MailboxState& state = State();
+    MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
     state.told.clear();
 }
 
 void SaveFailures::Reset() {
-    MailboxState& state = State();
+    MailboxState& state = TheMailboxState();
     std::lock_guard lock(state.lock);
     state.waiting.clear();
     state.told.clear();

@@ -28,7 +28,7 @@ struct VulkanFailureState {
     std::shared_ptr<Lumo::ConsoleVariable> cvars;
 };
 
-VulkanFailureState& State() {
+VulkanFailureState& TheVulkanFailureState() {
     static VulkanFailureState sState;
     return sState;
 }
@@ -36,7 +36,7 @@ VulkanFailureState& State() {
 } // namespace
 
 void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
-    VulkanFailureState& state = State();
+    VulkanFailureState& state = TheVulkanFailureState();
     std::lock_guard lock(state.lock);
     state.config = std::move(config);
     state.cvars = std::move(cvars);
@@ -71,7 +71,7 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     std::shared_ptr<Lumo::Config> config;
     std::shared_ptr<Lumo::ConsoleVariable> cvars;
     {
-        VulkanFailureState& state = State();
+        VulkanFailureState& state = TheVulkanFailureState();
         std::lock_guard lock(state.lock);
         config = state.config;
         cvars = state.cvars;

@@ -16,7 +16,7 @@ namespace {
 
 using Words = std::array<u32, 16>;
 
-Words WordsOf(const Mtx& m) {
+Words WordArrayOf(const Mtx& m) {
     Words words{};
     for (int k = 0; k < 16; k++) {
         words[static_cast<size_t>(k)] = static_cast<u32>(m.m[k / 4][k % 4]);
@@ -32,7 +32,7 @@ struct Halves {
 };
 
 Halves HalvesOf(const Mtx& m, int element) {
-    const Words words = WordsOf(m);
+    const Words words = WordArrayOf(m);
     const int shift = element % 2 == 0 ? 16 : 0;
     return {static_cast<u16>(words[static_cast<size_t>(element / 2)] >> shift),
             static_cast<u16>(words[static_cast<size_t>(element / 2 + 8)] >> shift)};
@@ -61,7 +61,7 @@ TEST(GuConvert, FixedPointWordsHoldIntegerHalvesFirstThenFractionHalves) {
     const Words expected = {0x0001FFFE, 0x00000002, 0xFFFF0003, 0x0000FFFF, 0x00000000, 0x00010000,
                             0x0064FF9B, 0x00000001, 0x80008000, 0x40000000, 0xC0000000, 0x00000000,
                             0x80000000, 0x00000000, 0x00008000, 0xC0000000};
-    EXPECT_EQ(WordsOf(m), expected);
+    EXPECT_EQ(WordArrayOf(m), expected);
 }
 
 TEST_P(FloatToFixed, EvenAndOddElementsGiveTheSameHalves) {
@@ -116,7 +116,7 @@ TEST(GuConvert, IdentityInFixedPoint) {
     Mtx m;
     guMtxIdent(&m);
     const Words expected = {0x00010000, 0, 0x00000001, 0, 0, 0x00010000, 0, 0x00000001, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(WordsOf(m), expected);
+    EXPECT_EQ(WordArrayOf(m), expected);
 }
 
 TEST(GuConvert, ConversionGoesThroughTheMatrixLog) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "gu/gu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace GuTesting {
 
@@ -22,6 +25,15 @@ inline void ExpectMatrixEq(const Rows& actual, const Rows& expected, const std::
             EXPECT_EQ(actual[i][j], expected[i][j]) << what << " [" << i << "][" << j << "]";
         }
     }
+}
+
+// A fixed-point matrix's sixteen words in memory order.
+inline std::vector<u32> WordsOf(const Mtx& m) {
+    std::vector<u32> words;
+    for (int k = 0; k < 16; k++) {
+        words.push_back(static_cast<u32>(m.m[k / 4][k % 4]));
+    }
+    return words;
 }
 
 } // namespace GuTesting

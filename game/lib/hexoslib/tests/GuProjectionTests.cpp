@@ -9,16 +9,9 @@
 
 using GuTesting::ExpectMatrixEq;
 using GuTesting::ExpectMatrixNear;
+using GuTesting::WordsOf;
 
 namespace {
-
-std::vector<u32> WordsOf(const Mtx& m) {
-    std::vector<u32> words;
-    for (int k = 0; k < 16; k++) {
-        words.push_back(static_cast<u32>(m.m[k / 4][k % 4]));
-    }
-    return words;
-}
 
 std::vector<u32> FixedOf(float mf[4][4]) {
     Mtx m;

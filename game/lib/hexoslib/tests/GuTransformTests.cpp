@@ -8,18 +8,7 @@
 
 using GuTesting::ExpectMatrixEq;
 using GuTesting::ExpectMatrixNear;
-
-namespace {
-
-std::vector<u32> WordsOf(const Mtx& m) {
-    std::vector<u32> words;
-    for (int k = 0; k < 16; k++) {
-        words.push_back(static_cast<u32>(m.m[k / 4][k % 4]));
-    }
-    return words;
-}
-
-} // namespace
+using GuTesting::WordsOf;
 
 TEST(GuTransform, RotationAxisNeedNotBeUnitLength) {
     float longAxis[4][4];

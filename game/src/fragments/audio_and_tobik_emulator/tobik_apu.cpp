@@ -29,8 +29,6 @@ constexpr s32 kSweepSamples = 400;
 constexpr s32 kWaveStartSamples = 320;
 // The wave levels and the noise levels in the level table.
 constexpr int kWaveLevels = 16;
-constexpr int kNoiseLevels = 20;
-
 enum Reg : u8 {
     NR10 = 0x10,
     NR11 = 0x11,
@@ -58,10 +56,6 @@ enum Reg : u8 {
 
 u8& RegByte(u8 reg) {
     return reinterpret_cast<u8*>(&gState.regs)[reg - NR10];
-}
-
-s32 Level(int index) {
-    return gState.tables.levels[index];
 }
 
 // The trigger of a square channel: NR12 or NR22 is the envelope register `envelope`.

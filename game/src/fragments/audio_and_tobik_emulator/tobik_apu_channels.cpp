@@ -7,6 +7,8 @@
 #include <algorithm>
 
 using TobikApu::gState;
+using TobikApu::kNoiseLevels;
+using TobikApu::Level;
 
 namespace {
 
@@ -14,12 +16,6 @@ constexpr u32 kPhaseWrap = 0x1FFFFF; // 32 steps of 16.16
 constexpr s32 kNoiseLevelSamples = 95;
 constexpr s32 kWaveFadeSamples = 8;
 constexpr s32 kWaveFadeEnd = 33;
-constexpr int kNoiseLevels = 20;
-
-s32 Level(int index) {
-    return gState.tables.levels[index];
-}
-
 void Approach(s32& level, s32 target) {
     if (level < target) {
         level++;

@@ -101,6 +101,13 @@ struct State {
 
 extern State gState;
 
+// The noise levels' place in the level table, after the wave levels.
+constexpr int kNoiseLevels = 20;
+
+inline s32 Level(int index) {
+    return gState.tables.levels[index];
+}
+
 // The square waves by duty: 127 for the high steps of the 32 (duty 0: 4-7, 1: 0-7, 2: 0-15, 3: 8-31).
 constexpr u8 DutyStep(int duty, int step) {
     switch (duty) {

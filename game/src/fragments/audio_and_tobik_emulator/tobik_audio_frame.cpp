@@ -34,16 +34,16 @@ struct TobikAudioFrameState {
     u32 lengths[TOBIK_MENU_SOUNDS] = {};
 };
 
-TobikAudioFrameState sState;
+TobikAudioFrameState sAudioFrame;
 
 // The voice's next sample; false once it has ended (or when it names no sound).
 bool NextSample(Voice& voice, s32& sample) {
-    if (voice.id <= 0 || voice.id >= TOBIK_MENU_SOUNDS || sState.sounds[voice.id] == nullptr ||
-        voice.position >= sState.lengths[voice.id]) {
+    if (voice.id <= 0 || voice.id >= TOBIK_MENU_SOUNDS || sAudioFrame.sounds[voice.id] == nullptr ||
+        voice.position >= sAudioFrame.lengths[voice.id]) {
         sample = 0;
         return false;
     }
-    sample = sState.sounds[voice.id][voice.position++];
+    sample = sAudioFrame.sounds[voice.id][voice.position++];
     return true;
 }
 
@@ -55,8 +55,8 @@ void SubmitPrevious(AudioEngineOutput& out) {
     }
     s16* buffer = out.aiBuffers[previous];
     if (osTobikSetNextBuffer(buffer, static_cast<u32>(count) * 4) == 0) {
-        sState.lastLeft = buffer[(count - 1) * 2];
-        sState.lastRight = buffer[(count - 1) * 2 + 1];
+        sAudioFrame.lastLeft = buffer[(count - 1) * 2];
+        sAudioFrame.lastRight = buffer[(count - 1) * 2 + 1];
     }
 }
 
@@ -65,14 +65,14 @@ void SubmitPrevious(AudioEngineOutput& out) {
 namespace TobikAudioFrame {
 
 void Reset() {
-    sState.lastLeft = 0;
-    sState.lastRight = 0;
-    sState.menuMode.store(0);
-    sState.pendingSound.store(0);
-    sState.main = Voice{};
-    sState.second = Voice{};
-    std::fill(std::begin(sState.sounds), std::end(sState.sounds), nullptr);
-    std::fill(std::begin(sState.lengths), std::end(sState.lengths), 0u);
+    sAudioFrame.lastLeft = 0;
+    sAudioFrame.lastRight = 0;
+    sAudioFrame.menuMode.store(0);
+    sAudioFrame.pendingSound.store(0);
+    sAudioFrame.main = Voice{};
+    sAudioFrame.second = Voice{};
+    std::fill(std::begin(sAudioFrame.sounds), std::end(sAudioFrame.sounds), nullptr);
+    std::fill(std::begin(sAudioFrame.lengths), std::end(sAudioFrame.lengths), 0u);
 }
 
 } // namespace TobikAudioFrame
@@ -103,7 +103,7 @@ s32 TobikAudio_UpdateFrame(void) {
         std::clamp(std::clamp(wanted, s32{out.aiBufferMinLen}, s32{out.aiBufferMaxLen}), 0, AUDIO_AI_BUFFER_FRAMES);
     out.aiBufferSamples[out.aiBufferIndex] = static_cast<s16>(count);
     s16* buffer = out.aiBuffers[out.aiBufferIndex];
-    if (sState.menuMode.load(std::memory_order_relaxed)) {
+    if (sAudioFrame.menuMode.load(std::memory_order_relaxed)) {
         TobikAudio_RenderMenuSounds(count, buffer);
     } else {
         TobikApu_RenderBuffer(count, buffer);
@@ -114,26 +114,26 @@ s32 TobikAudio_UpdateFrame(void) {
 }
 
 void TobikAudio_SetMenuSoundMode(s32 on) {
-    sState.menuMode.store(on, std::memory_order_relaxed);
+    sAudioFrame.menuMode.store(on, std::memory_order_relaxed);
 }
 
 void TobikAudio_PlayMenuSound(s32 id) {
-    sState.pendingSound.store(id, std::memory_order_relaxed);
+    sAudioFrame.pendingSound.store(id, std::memory_order_relaxed);
 }
 
 void TobikAudio_RenderMenuSounds(s32 n, s16* out) {
-    const s32 request = sState.pendingSound.exchange(0, std::memory_order_relaxed);
+    const s32 request = sAudioFrame.pendingSound.exchange(0, std::memory_order_relaxed);
     if (request != 0) {
-        sState.second = sState.main;
-        sState.main = Voice{request, 0};
+        sAudioFrame.second = sAudioFrame.main;
+        sAudioFrame.main = Voice{request, 0};
     }
     for (s32 i = 0; i < n; i++) {
         s32 main;
         s32 second;
-        if (!NextSample(sState.main, main)) {
-            sState.main.id = 0;
+        if (!NextSample(sAudioFrame.main, main)) {
+            sAudioFrame.main.id = 0;
         }
-        NextSample(sState.second, second);
+        NextSample(sAudioFrame.second, second);
         out[i * 2] = static_cast<s16>((main + second) * 64);
         out[i * 2 + 1] = static_cast<s16>((main - second) * 64);
     }
@@ -142,11 +142,12 @@ void TobikAudio_RenderMenuSounds(s32 n, s16* out) {
 void TobikAudio_RampToSilence(void) {
     TobikApu_ResetChannels();
     s16 ramp[TOBIK_RAMP_SAMPLES * 2];
-    const f32 stepLeft = static_cast<f32>(sState.lastLeft) / TOBIK_RAMP_SAMPLES;
-    const f32 stepRight = static_cast<f32>(sState.lastRight) / TOBIK_RAMP_SAMPLES;
+    const f32 stepLeft = static_cast<f32>(sAudioFrame.lastLeft) / TOBIK_RAMP_SAMPLES;
+    const f32 stepRight = static_cast<f32>(sAudioFrame.lastRight) / TOBIK_RAMP_SAMPLES;
     for (int i = 0; i < TOBIK_RAMP_SAMPLES; i++) {
-        ramp[i * 2] = static_cast<s16>(static_cast<f32>(sState.lastLeft) - stepLeft * static_cast<f32>(i + 1));
-        ramp[i * 2 + 1] = static_cast<s16>(static_cast<f32>(sState.lastRight) - stepRight * static_cast<f32>(i + 1));
+        ramp[i * 2] = static_cast<s16>(static_cast<f32>(sAudioFrame.lastLeft) - stepLeft * static_cast<f32>(i + 1));
+        ramp[i * 2 + 1] =
+            static_cast<s16>(static_cast<f32>(sAudioFrame.lastRight) - stepRight * static_cast<f32>(i + 1));
     }
     for (int wait = 0; wait < kRampWaits && (osAiGetStatus() & kAiFull) != 0; wait++) {
         Port_SpinWait();
@@ -156,8 +157,8 @@ void TobikAudio_RampToSilence(void) {
 
 void TobikAudio_SetMenuSounds(const s8* const* samples, const u32* lengths) {
     for (int id = 0; id < TOBIK_MENU_SOUNDS; id++) {
-        sState.sounds[id] = samples != nullptr ? samples[id] : nullptr;
-        sState.lengths[id] = samples != nullptr && lengths != nullptr ? lengths[id] : 0;
+        sAudioFrame.sounds[id] = samples != nullptr ? samples[id] : nullptr;
+        sAudioFrame.lengths[id] = samples != nullptr && lengths != nullptr ? lengths[id] : 0;
     }
 }
 

@@ -56,7 +56,7 @@ TEST_P(EveryOrder, ComesBackInTheConsolesOrderAndNamesTheOrderItFound) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, EveryOrder,
                          ::testing::Values(Order::QZX, Order::WordSwapped, Order::HalfSwapped, Order::HostFields),
-                         [](const auto& info) { return std::string(kOrderNames[static_cast<int>(info.param)]); });
+                         [](const auto& order) { return std::string(kOrderNames[static_cast<int>(order.param)]); });
 
 TEST(Normalize, BlankFilesPassAsTheyAre) {
     for (uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {

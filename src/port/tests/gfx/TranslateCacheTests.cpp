@@ -6,8 +6,6 @@
 namespace GfxTranslateTest {
 namespace {
 
-constexpr uint32_t kEnd = 0xDF000000;
-
 class TranslateCache : public TranslateFixture {};
 
 TEST_F(TranslateCache, SameListTwiceIsOneTranslationUntilAFlush) {

@@ -15,6 +15,11 @@
 
 namespace GfxTranslateTest {
 
+// The end-of-list command word.
+constexpr uint32_t kEnd = 0xDF000000;
+// A console address inside a blob the tests map.
+constexpr uint32_t kBlob = 0x30000000;
+
 using Rastra::RastraGfx;
 
 // Raw console bytes, big-endian, in a heap block of exactly the size written (so a read past it is a fault the

@@ -7,9 +7,6 @@
 namespace GfxTranslateTest {
 namespace {
 
-constexpr uint32_t kEnd = 0xDF000000;
-constexpr uint32_t kBlob = 0x30000000;
-
 class TranslateList : public TranslateFixture {};
 
 TEST_F(TranslateList, NullAndUnknownAddressesComeBackAsTheyAre) {

@@ -9,8 +9,6 @@
 namespace GfxTranslateTest {
 namespace {
 
-constexpr uint32_t kEnd = 0xDF000000;
-constexpr uint32_t kBlob = 0x30000000;
 constexpr int kThreads = 4;
 
 class TranslateThreads : public TranslateFixture {};

@@ -40,12 +40,12 @@ TEST_F(VideoInterface, FrameBufferStateIsUndecidedUntilTwoBuffersAreKnown) {
     EXPECT_EQ(Port_ViFrameBufferState(&other), 0);
 }
 
-struct ScaleCase {
+struct DeviceScaleCase {
     float scale;
     float stored;
 };
 
-class XScale : public OsTest, public ::testing::WithParamInterface<ScaleCase> {};
+class XScale : public OsTest, public ::testing::WithParamInterface<DeviceScaleCase> {};
 
 TEST_P(XScale, KeepsOnlyScalesStrictlyBetweenATenthAndOne) {
     port_osViSetXScale(GetParam().scale);
@@ -54,8 +54,9 @@ TEST_P(XScale, KeepsOnlyScalesStrictlyBetweenATenthAndOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, XScale,
-                         ::testing::Values(ScaleCase{0.5f, 0.5f}, ScaleCase{0.1f, 1.0f}, ScaleCase{1.0f, 1.0f},
-                                           ScaleCase{1.5f, 1.0f}, ScaleCase{-0.5f, 1.0f}, ScaleCase{0.99f, 0.99f}));
+                         ::testing::Values(DeviceScaleCase{0.5f, 0.5f}, DeviceScaleCase{0.1f, 1.0f},
+                                           DeviceScaleCase{1.0f, 1.0f}, DeviceScaleCase{1.5f, 1.0f},
+                                           DeviceScaleCase{-0.5f, 1.0f}, DeviceScaleCase{0.99f, 0.99f}));
 
 TEST_F(VideoInterface, SetModeClearsLineRepeatAndBlackIsRecorded) {
     port_osViRepeatLine(1);

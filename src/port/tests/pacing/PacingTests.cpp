@@ -30,13 +30,13 @@ TEST_F(PacingNotes, FirstNoteOnlySetsTheTimeAndANoteNotAfterItCountsNothing) {
     EXPECT_EQ(TotalsForTesting(PORT_PACE_DRAWN).count, 1u) << "the earlier note did not move the time back";
 }
 
-struct IntervalCase {
+struct PacingIntervalCase {
     double ms;
     bool offGrid;
     int bin; // -1: no bin
 };
 
-class IntervalClass : public PacingNotes, public ::testing::WithParamInterface<IntervalCase> {};
+class IntervalClass : public PacingNotes, public ::testing::WithParamInterface<PacingIntervalCase> {};
 
 TEST_P(IntervalClass, CountsRefreshesAndGrid) {
     DrawnAt(1000);
@@ -50,9 +50,9 @@ TEST_P(IntervalClass, CountsRefreshesAndGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Intervals, IntervalClass,
-                         ::testing::Values(IntervalCase{33.4, false, 1}, IntervalCase{25.0, true, 1},
-                                           IntervalCase{5.0, true, -1}, IntervalCase{16.7, false, 0},
-                                           IntervalCase{120.0, true, 4}));
+                         ::testing::Values(PacingIntervalCase{33.4, false, 1}, PacingIntervalCase{25.0, true, 1},
+                                           PacingIntervalCase{5.0, true, -1}, PacingIntervalCase{16.7, false, 0},
+                                           PacingIntervalCase{120.0, true, 4}));
 
 TEST_F(PacingNotes, ChangedRefreshCountIsARhythmBreakButNotAfterALongGap) {
     DrawnAt(0.001);

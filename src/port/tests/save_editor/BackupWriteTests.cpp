@@ -23,7 +23,7 @@ std::string Text(const Bytes& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-std::vector<std::string> Names(const fs::path& folder) {
+std::vector<std::string> SortedNames(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -54,7 +54,7 @@ TEST_F(BackupWrite, ANewSaveGetsNoBackup) {
     const Bytes save = Fakes::FreshSram();
     ts::WriteWithBackup(Save(), save);
     EXPECT_EQ(TemporaryFolder::Read(Save()), Text(save));
-    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{"tarvel.sra"});
+    EXPECT_EQ(SortedNames(mFolder.Path()), std::vector<std::string>{"tarvel.sra"});
 }
 
 TEST_F(BackupWrite, ThePreviousFileBecomesTheBackup) {
@@ -66,7 +66,7 @@ TEST_F(BackupWrite, ThePreviousFileBecomesTheBackup) {
     EXPECT_EQ(TemporaryFolder::Read(Save()), Text(next));
     EXPECT_EQ(TemporaryFolder::Read(Save() + ".bak"), Text(old));
     EXPECT_EQ(notice, "");
-    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
+    EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
 // The new bytes used to be renamed over the save unsynced: after a power cut the save could be empty.
@@ -94,7 +94,7 @@ TEST_F(BackupWrite, AFailedBackupLeavesTheOldBackupAndTheSaveAlone) {
     EXPECT_EQ(ErrorOf([&] { ts::WriteWithBackup(Save(), Fakes::VariedSram(2)); }), "cannot write " + Save() + ".bak");
     EXPECT_EQ(TemporaryFolder::Read(Save() + ".bak"), "previous backup");
     EXPECT_EQ(TemporaryFolder::Read(Save()), Text(Fakes::VariedSram(1)));
-    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
+    EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
 TEST_F(BackupWrite, AFailedTemporaryWriteLeavesTheSaveAsItWas) {
@@ -146,7 +146,7 @@ TEST_F(BackupWrite, AnUnrecognisedSaveIsCopiedAsideBeforeItIsReplaced) {
     ts::WriteWithBackup(Save(), file.data, &notice);
     ts::WriteWithBackup(Save(), file.data);
     std::vector<std::string> copies;
-    for (const std::string& name : Names(mFolder.Path())) {
+    for (const std::string& name : SortedNames(mFolder.Path())) {
         if (name.rfind("tarvel.sra.invalid-", 0) == 0) {
             copies.push_back(name);
         }
@@ -164,7 +164,7 @@ TEST_F(BackupWrite, BlankAndRecognisedSavesNeedNoCopy) {
         TemporaryFolder::Write(Save(), Text(old));
         ts::WriteWithBackup(Save(), Fakes::FreshSram());
     }
-    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
+    EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
 // Runs only as the child of KilledBetweenTheTemporaryWriteAndTheRename: writes the save and is killed once the
@@ -201,7 +201,7 @@ TEST_F(BackupWrite, KilledBetweenTheTemporaryWriteAndTheRenameLeavesTheOldSaveRe
     // The next write goes through as if nothing had happened.
     ts::WriteWithBackup(Save(), Fakes::FreshSram());
     EXPECT_EQ(TemporaryFolder::Read(Save()), Text(Fakes::FreshSram()));
-    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
+    EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
 } // namespace

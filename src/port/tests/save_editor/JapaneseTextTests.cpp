@@ -7,14 +7,6 @@ namespace ts = tarvel_save;
 
 namespace {
 
-Bytes B(std::initializer_list<int> values) {
-    Bytes bytes;
-    for (int v : values) {
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    return bytes;
-}
-
 std::string Decode(const Bytes& bytes) {
     return ts::DecodeJp(bytes.data(), bytes.size());
 }

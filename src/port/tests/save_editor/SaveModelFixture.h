@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace SaveModelTesting {
 
 using nlohmann::json;
@@ -68,6 +70,15 @@ template <typename Body> std::string ErrorOf(Body&& body) {
         return error.what();
     }
     return "";
+}
+
+// Bytes written as a list of numbers.
+inline Bytes B(std::initializer_list<int> values) {
+    Bytes bytes;
+    for (int v : values) {
+        bytes.push_back(static_cast<uint8_t>(v));
+    }
+    return bytes;
 }
 
 } // namespace SaveModelTesting

@@ -7,14 +7,6 @@ namespace ts = tarvel_save;
 
 namespace {
 
-Bytes B(std::initializer_list<int> values) {
-    Bytes bytes;
-    for (int v : values) {
-        bytes.push_back(static_cast<uint8_t>(v));
-    }
-    return bytes;
-}
-
 TEST(RawForms, AllEqualBytesUseTheFillFormOthersHex) {
     const struct {
         Bytes bytes;

@@ -64,7 +64,7 @@ TEST_F(SoundSettings, PartGainsAreQ15) {
     }
 }
 
-struct GainCase {
+struct SettingGainCase {
     const char* name;
     int master;
     int tobik;
@@ -76,7 +76,7 @@ struct GainCase {
 };
 
 TEST_F(SoundSettings, OutputGainIsTheSquareOfTheVolume) {
-    const GainCase cases[] = {
+    const SettingGainCase cases[] = {
         {"full", 100, 100, true, false, true, false, 1.0f},
         {"half master", 50, 100, true, false, true, false, 0.25f},
         {"half master unfocused, muted in background", 50, 100, true, true, false, false, 0.0f},
@@ -85,7 +85,7 @@ TEST_F(SoundSettings, OutputGainIsTheSquareOfTheVolume) {
         {"handheld volume applies to the handheld", 50, 50, true, false, true, true, 0.0625f},
         {"handheld volume spares the game", 50, 50, true, false, true, false, 0.25f},
     };
-    for (const GainCase& c : cases) {
+    for (const SettingGainCase& c : cases) {
         Port::SoundSettings settings;
         settings.master = c.master;
         settings.tobik = c.tobik;

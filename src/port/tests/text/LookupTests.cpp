@@ -7,7 +7,6 @@ using namespace TextTesting;
 namespace {
 
 // EUC-JP bytes of the game's strings used below.
-const std::string kGhostBytes = "\xa5\xb4\xa1\xbc\xa5\xb9\xa5\xc8"; // the same bytes name a species and a type
 const std::string kHello = "\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf";
 const std::string kTrainer = "\xa5\xb5\xa5\xc8\xa5\xb7";
 

@@ -10,7 +10,6 @@ using namespace TextTesting;
 
 namespace {
 
-const std::string kGhostBytes = "\xa5\xb4\xa1\xbc\xa5\xb9\xa5\xc8";
 const std::string kEntryBytes = "\xa4\xa2\xa4\xa4";
 
 // Standard output of a call, through a temporary file.

@@ -26,6 +26,9 @@
 
 namespace TextTesting {
 
+// The same bytes name a species and a type.
+inline const std::string kGhostBytes = "\xa5\xb4\xa1\xbc\xa5\xb9\xa5\xc8";
+
 inline std::string Md5Of(const std::string& s) {
     return Port::Md5Hex(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }

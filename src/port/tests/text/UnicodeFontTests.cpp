@@ -20,17 +20,17 @@ protected:
     }
 };
 
-struct SizeCase {
+struct FontSizeCase {
     int height;
     int narrow[3]; // draw width, texture width, advance of an 8-pixel glyph
     int wide[3];
 };
 
-class UnifontSizes : public UnicodeFont, public ::testing::WithParamInterface<SizeCase> {};
+class UnifontSizes : public UnicodeFont, public ::testing::WithParamInterface<FontSizeCase> {};
 
 TEST_P(UnifontSizes, KeepTheOutlinedCellScaledToTheHeight) {
     UseHex(kHexA + kHexBox);
-    const SizeCase& c = GetParam();
+    const FontSizeCase& c = GetParam();
     int tw = 0, dw = 0, adv = 0;
     ASSERT_NE(Port_Font_Glyph('A', c.height, &tw, &dw, &adv), nullptr);
     EXPECT_EQ((std::vector<int>{dw, tw, adv}), (std::vector<int>{c.narrow[0], c.narrow[1], c.narrow[2]}));
@@ -40,11 +40,11 @@ TEST_P(UnifontSizes, KeepTheOutlinedCellScaledToTheHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Heights, UnifontSizes,
-    ::testing::Values(SizeCase{1, {1, 8, 1}, {1, 8, 1}}, SizeCase{8, {4, 8, 4}, {8, 8, 8}},
-                      SizeCase{12, {7, 8, 6}, {12, 16, 11}}, SizeCase{16, {9, 16, 8}, {16, 16, 15}},
-                      SizeCase{18, {10, 16, 9}, {18, 24, 17}}, SizeCase{24, {13, 16, 12}, {24, 24, 23}},
-                      SizeCase{32, {18, 24, 16}, {32, 32, 30}}, SizeCase{64, {36, 40, 32}, {64, 64, 60}}),
-    [](const ::testing::TestParamInfo<SizeCase>& p) { return "Height" + std::to_string(p.param.height); });
+    ::testing::Values(FontSizeCase{1, {1, 8, 1}, {1, 8, 1}}, FontSizeCase{8, {4, 8, 4}, {8, 8, 8}},
+                      FontSizeCase{12, {7, 8, 6}, {12, 16, 11}}, FontSizeCase{16, {9, 16, 8}, {16, 16, 15}},
+                      FontSizeCase{18, {10, 16, 9}, {18, 24, 17}}, FontSizeCase{24, {13, 16, 12}, {24, 24, 23}},
+                      FontSizeCase{32, {18, 24, 16}, {32, 32, 30}}, FontSizeCase{64, {36, 40, 32}, {64, 64, 60}}),
+    [](const ::testing::TestParamInfo<FontSizeCase>& p) { return "Height" + std::to_string(p.param.height); });
 
 TEST_F(UnicodeFont, AtEighteenPixelsInkIsWhiteAndTheOutlineBlackOnePixelAround) {
     UseHex(kHexA);

@@ -51,7 +51,7 @@ protected:
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
 };
 
-struct SwitchCase {
+struct AudioSwitchCase {
     const char* name;
     const char* tobikSound;
     const char* sound;
@@ -60,10 +60,10 @@ struct SwitchCase {
     bool plays;
 };
 
-class TobikAudioSwitches : public TobikAudioOut, public ::testing::WithParamInterface<SwitchCase> {};
+class TobikAudioSwitches : public TobikAudioOut, public ::testing::WithParamInterface<AudioSwitchCase> {};
 
 TEST_P(TobikAudioSwitches, DecideWhetherTheHostPlays) {
-    const SwitchCase& test = GetParam();
+    const AudioSwitchCase& test = GetParam();
     const auto set = [&](const char* name, const char* value) {
         Env(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
     };
@@ -76,17 +76,17 @@ TEST_P(TobikAudioSwitches, DecideWhetherTheHostPlays) {
     EXPECT_EQ(mHost->log->putBytes, test.plays ? 3200u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tobik, TobikAudioSwitches,
-                         ::testing::Values(SwitchCase{"Default", nullptr, nullptr, nullptr, nullptr, true},
-                                           SwitchCase{"SpeedMax", nullptr, nullptr, nullptr, "max", false},
-                                           SwitchCase{"SpeedTwo", nullptr, nullptr, nullptr, "2", true},
-                                           SwitchCase{"Replay", nullptr, nullptr, "last_input.rec", nullptr, false},
-                                           SwitchCase{"SoundOff", nullptr, "0", nullptr, nullptr, false},
-                                           SwitchCase{"SoundOnAtSpeedMax", nullptr, "1", nullptr, "max", true},
-                                           SwitchCase{"TobikSoundOffOverSoundOn", "0", "1", nullptr, nullptr, false},
-                                           SwitchCase{"TobikSoundOnInAReplay", "7", nullptr, "last_input.rec", nullptr,
-                                                      true}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tobik, TobikAudioSwitches,
+    ::testing::Values(AudioSwitchCase{"Default", nullptr, nullptr, nullptr, nullptr, true},
+                      AudioSwitchCase{"SpeedMax", nullptr, nullptr, nullptr, "max", false},
+                      AudioSwitchCase{"SpeedTwo", nullptr, nullptr, nullptr, "2", true},
+                      AudioSwitchCase{"Replay", nullptr, nullptr, "last_input.rec", nullptr, false},
+                      AudioSwitchCase{"SoundOff", nullptr, "0", nullptr, nullptr, false},
+                      AudioSwitchCase{"SoundOnAtSpeedMax", nullptr, "1", nullptr, "max", true},
+                      AudioSwitchCase{"TobikSoundOffOverSoundOn", "0", "1", nullptr, nullptr, false},
+                      AudioSwitchCase{"TobikSoundOnInAReplay", "7", nullptr, "last_input.rec", nullptr, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(TobikAudioOut, WithoutHostSoundTheQueueDrainsAtTheEmulatedRate) {
     Env("PORT_SPEED", "max");

@@ -12,7 +12,7 @@ using namespace Fakes::Tobik;
 
 // The handheld's default shades after reset, lightest first, as the picture shows them: their alpha bit is clear
 // and the picture sets it.
-constexpr u16 kDefaultShades[4] = {0xFFF5, 0xAE25, 0x5451, 0x0241};
+constexpr u16 kDefaultShadePixels[4] = {0xFFF5, 0xAE25, 0x5451, 0x0241};
 constexpr u16 kBlack = 0x0001;
 
 // Console coordinates of frame-picture and screen pixels.
@@ -100,10 +100,10 @@ TEST_F(Present, DrawsTheScreenThroughEachCellsPalette) {
     G().shades[9][17] = 3;
     G().vexaAttr[1][2] = 2;
     Compose();
-    EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), kDefaultShades[1]);
-    EXPECT_EQ(Pixel(ScreenX(159), ScreenY(143)), kDefaultShades[3]);
+    EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), kDefaultShadePixels[1]);
+    EXPECT_EQ(Pixel(ScreenX(159), ScreenY(143)), kDefaultShadePixels[3]);
     EXPECT_EQ(Pixel(ScreenX(17), ScreenY(9)), 0x1235) << "cell (2, 1) uses palette 2, alpha forced";
-    EXPECT_EQ(Pixel(ScreenX(1), ScreenY(0)), kDefaultShades[0]);
+    EXPECT_EQ(Pixel(ScreenX(1), ScreenY(0)), kDefaultShadePixels[0]);
 }
 
 TEST_F(Present, WithoutAPictureOrPaletteTheFrameIsOpaqueBlack) {
@@ -111,7 +111,7 @@ TEST_F(Present, WithoutAPictureOrPaletteTheFrameIsOpaqueBlack) {
     Compose(0, nullptr, 0, false);
     EXPECT_EQ(Pixel(FrameX(0), FrameY(0)), kBlack);
     EXPECT_EQ(Pixel(FrameX(255), FrameY(223)), kBlack);
-    EXPECT_EQ(Pixel(ScreenX(5), ScreenY(5)), kDefaultShades[2]);
+    EXPECT_EQ(Pixel(ScreenX(5), ScreenY(5)), kDefaultShadePixels[2]);
     EXPECT_EQ(Pixel(13, 100), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(Present, WithTheDisplayOffEachCellShowsColourZeroOfItsPalette) {
     G().shades[0][8] = 3;
     G().io[0x40] = 0x11;
     Compose();
-    EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), kDefaultShades[0]);
+    EXPECT_EQ(Pixel(ScreenX(0), ScreenY(0)), kDefaultShadePixels[0]);
     EXPECT_EQ(Pixel(ScreenX(8), ScreenY(0)), 0x4243);
 }
 
@@ -146,7 +146,7 @@ TEST_P(PresentMask, ShowsWhatTheMaskSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tobik, PresentMask,
-                         ::testing::Values(MaskCase{"None", 0, kDefaultShades[1]}, MaskCase{"Frozen", 1, 0x2223},
+                         ::testing::Values(MaskCase{"None", 0, kDefaultShadePixels[1]}, MaskCase{"Frozen", 1, 0x2223},
                                            MaskCase{"Black", 2, kBlack}, MaskCase{"ColourZero", 3, 0x7771}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 

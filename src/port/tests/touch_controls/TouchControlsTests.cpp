@@ -65,12 +65,12 @@ protected:
     Fakes::FakeClock mClock{Fakes::FakeClock::Mode::Manual, 100'000'000'000};
 };
 
-struct SwitchCase {
+struct TouchSwitchCase {
     const char* Name;
     std::optional<std::string> Value;
 };
 
-class TouchSwitch : public TouchControls, public ::testing::WithParamInterface<SwitchCase> {};
+class TouchSwitch : public TouchControls, public ::testing::WithParamInterface<TouchSwitchCase> {};
 
 TEST_P(TouchSwitch, OffLeavesThePadAlone) {
     Fakes::ScopedEnv env("PORT_TOUCH_CONTROLS", GetParam().Value);
@@ -88,8 +88,8 @@ TEST_P(TouchSwitch, OffLeavesThePadAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TouchSwitch,
-                         ::testing::Values(SwitchCase{"Unset", std::nullopt}, SwitchCase{"Zero", "0"},
-                                           SwitchCase{"Negative", "-2"}, SwitchCase{"Text", "yes"}),
+                         ::testing::Values(TouchSwitchCase{"Unset", std::nullopt}, TouchSwitchCase{"Zero", "0"},
+                                           TouchSwitchCase{"Negative", "-2"}, TouchSwitchCase{"Text", "yes"}),
                          [](const auto& testCase) { return std::string(testCase.param.Name); });
 
 TEST_F(TouchControls, PositiveSwitchTurnsThemOn) {

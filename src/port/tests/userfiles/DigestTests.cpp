@@ -16,14 +16,14 @@ struct Vector {
 
 class Digest : public ::testing::TestWithParam<Vector> {};
 
-const uint8_t* Bytes(const std::string& text) {
+const uint8_t* BytesOf(const std::string& text) {
     return reinterpret_cast<const uint8_t*>(text.data());
 }
 
 TEST_P(Digest, MatchesThePublishedVectorsInLowerCase) {
     const Vector& v = GetParam();
-    EXPECT_EQ(Port::Sha1Hex(Bytes(v.message), v.message.size()), v.sha1);
-    EXPECT_EQ(Port::Md5Hex(Bytes(v.message), v.message.size()), v.md5);
+    EXPECT_EQ(Port::Sha1Hex(BytesOf(v.message), v.message.size()), v.sha1);
+    EXPECT_EQ(Port::Md5Hex(BytesOf(v.message), v.message.size()), v.md5);
     Fakes::TemporaryFolder folder;
     std::ofstream(folder.File("m"), std::ios::binary) << v.message;
     EXPECT_EQ(Port::Sha1HexFile(folder.File("m")), v.sha1);
@@ -47,7 +47,7 @@ TEST(DigestFile, StreamsAcrossChunksAndIsEmptyForAMissingFile) {
         data[i] = static_cast<char>(i * 31 + 7);
     }
     std::ofstream(folder.File("big"), std::ios::binary) << data;
-    EXPECT_EQ(Port::Sha1HexFile(folder.File("big")), Port::Sha1Hex(Bytes(data), data.size()));
+    EXPECT_EQ(Port::Sha1HexFile(folder.File("big")), Port::Sha1Hex(BytesOf(data), data.size()));
     EXPECT_EQ(Port::Sha1HexFile(folder.File("missing")), "");
     EXPECT_EQ(Port::Sha1HexFile(folder.Path().string()), ""); // a folder cannot be read
 }
