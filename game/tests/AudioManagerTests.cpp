@@ -2,6 +2,7 @@
 
 #include "fakes/GameStorageFixture.h"
 
+#include "AudioReset.h"
 #include "audio_manager.h"
 #include "audio_standins.h"
 #include "libnaudio/n_libaudio.h"
@@ -20,21 +21,11 @@ protected:
         StorageTest::SetUp();
         Env("PORT_SOUND", "0");
         LoadRom();
-        ResetAudio();
+        ResetAudioModules();
     }
     void TearDown() override {
-        ResetAudio();
+        ResetAudioModules();
         StorageTest::TearDown();
-    }
-
-    static void ResetAudio() {
-        AudioManager_ResetModule();
-        NAudio_ResetModule();
-        AudioStandins_ResetModule();
-        TobikMusic_ResetModule();
-        TobikAudioRender_ResetModule();
-        Port::AudioHle::Reset();
-        Port::AudioOut::Shutdown();
     }
 
     // The manager as the player's start-up builds it, with `buffers` DMA buffers of 1280 bytes.
@@ -70,7 +61,7 @@ struct SizeCase {
 TEST_F(AudioManager, FrameSizesAreWholeSubFramesAroundTheRetraceShare) {
     const SizeCase cases[] = {{32006, 60, 368, 552, 840}, {32006, 50, 552, 736, 1024}, {22047, 60, 368, 552, 840}};
     for (const SizeCase& c : cases) {
-        ResetAudio();
+        ResetAudioModules();
         Create(48, 1 << 19, c.rate, c.hz);
         EXPECT_EQ(minFrameSize, c.min) << c.rate << " Hz at " << c.hz;
         EXPECT_EQ(frameSize, c.full) << c.rate << " Hz at " << c.hz;

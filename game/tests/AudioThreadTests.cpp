@@ -1,5 +1,6 @@
 #include "fakes/GameFrameFixture.h"
 
+#include "AudioReset.h"
 #include "audio_manager.h"
 #include "audio_standins.h"
 #include "libnaudio/n_libaudio.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         FrameTest::SetUp();
         Env("PORT_SOUND", "0");
-        ResetAudio();
+        ResetAudioModules();
         Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
         hooks.runAudioTask = Port_RunAudioTask;
         hooks.copyAudioTask = Port::AudioHle::CopyTask;
@@ -28,18 +29,8 @@ protected:
         Port::SetOsHooks(hooks);
     }
     void TearDown() override {
-        ResetAudio();
+        ResetAudioModules();
         FrameTest::TearDown();
-    }
-
-    static void ResetAudio() {
-        AudioManager_ResetModule();
-        NAudio_ResetModule();
-        AudioStandins_ResetModule();
-        TobikMusic_ResetModule();
-        TobikAudioRender_ResetModule();
-        Port::AudioHle::Reset();
-        Port::AudioOut::Shutdown();
     }
 
     // Starts the audio thread as the idle thread does and waits `retraces` retraces.

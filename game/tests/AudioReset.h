@@ -1,0 +1,20 @@
+#pragma once
+
+#include "audio_manager.h"
+#include "audio_standins.h"
+#include "libnaudio/n_libaudio.h"
+#include "port/audio_hle/acmd.h"
+#include "port/audio_out/audio_out.h"
+#include "tobik_audio.h"
+#include "tobik_audio_render.h"
+
+// The audio modules back to program start, output closed: what the audio tests start and end with.
+inline void ResetAudioModules() {
+    AudioManager_ResetModule();
+    NAudio_ResetModule();
+    AudioStandins_ResetModule();
+    TobikMusic_ResetModule();
+    TobikAudioRender_ResetModule();
+    Port::AudioHle::Reset();
+    Port::AudioOut::Shutdown();
+}
