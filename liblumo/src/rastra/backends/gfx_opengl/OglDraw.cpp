@@ -23,10 +23,6 @@ void ActivateUnit(int8_t& lastActive, int tile) {
     }
 }
 
-bool Differs(float a, float b) {
-    return a != b || std::isnan(a) || std::isnan(b);
-}
-
 } // namespace
 
 GfxRenderingAPIOGL::GfxRenderingAPIOGL(std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
@@ -263,7 +259,7 @@ void GfxRenderingAPIOGL::SetUseAlpha(bool use_alpha) {
 }
 
 void GfxRenderingAPIOGL::SetCurrentPrimDepth(float depth) {
-    if (Differs(depth, mCurrentPrimDepth)) {
+    if (FloatStateDiffers(depth, mCurrentPrimDepth)) {
         mCurrentPrimDepth = depth;
         mPrimDepthDirty = true;
     }
