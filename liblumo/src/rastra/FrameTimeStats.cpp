@@ -32,7 +32,7 @@ FrameTimeStats& Stats() {
     return sStats;
 }
 
-float Ms(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_point b) {
+float MsBetween(Lumo::MonotonicClock::time_point a, Lumo::MonotonicClock::time_point b) {
     return std::chrono::duration<float, std::milli>(b - a).count();
 }
 
@@ -120,8 +120,8 @@ void FrameTimer::Finish() {
         return;
     }
     mTimes[4] = Lumo::MonotonicClock::now();
-    const std::string report = Stats().Add(Ms(mTimes[0], mTimes[1]), Ms(mTimes[1], mTimes[2]), Ms(mTimes[2], mTimes[3]),
-                                           Ms(mTimes[3], mTimes[4]), mTimes[4]);
+    const std::string report = Stats().Add(MsBetween(mTimes[0], mTimes[1]), MsBetween(mTimes[1], mTimes[2]),
+                                           MsBetween(mTimes[2], mTimes[3]), MsBetween(mTimes[3], mTimes[4]), mTimes[4]);
     if (!report.empty()) {
         std::fputs(report.c_str(), stderr);
     }

@@ -10,13 +10,13 @@ namespace {
 // The registered store. Guarded by a lock, so that game threads may call in while the main thread registers or
 // replaces it. Trivially destructible: game threads may still call in while the program's static objects are torn
 // down, so the store's owner lives on the heap from its registration to the next one.
-struct Registration {
+struct ConsoleVariableRegistration {
     std::mutex Mutex;                                        // guards Store
     std::shared_ptr<Lumo::ConsoleVariable>* Store = nullptr; // null while none is registered
 };
-static_assert(std::is_trivially_destructible_v<Registration>);
+static_assert(std::is_trivially_destructible_v<ConsoleVariableRegistration>);
 
-constinit Registration sConsoleVariable;
+constinit ConsoleVariableRegistration sConsoleVariable;
 
 std::shared_ptr<Lumo::ConsoleVariable> LoadStore() {
     std::lock_guard lock(sConsoleVariable.Mutex);

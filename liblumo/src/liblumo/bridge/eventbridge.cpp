@@ -18,7 +18,7 @@ struct EventsSlot {
 };
 
 // The process-wide bus of the bridge.
-EventsSlot& Slot() {
+EventsSlot& TheEventsSlot() {
     static EventsSlot sEvents;
     return sEvents;
 }
@@ -28,15 +28,15 @@ EventsSlot& Slot() {
 void EventSystemSetEvents(std::shared_ptr<Lumo::Events> events) {
     std::shared_ptr<Lumo::Events> previous;
     {
-        std::lock_guard lock(Slot().Mutex);
-        previous = std::exchange(Slot().Pointer, std::move(events));
+        std::lock_guard lock(TheEventsSlot().Mutex);
+        previous = std::exchange(TheEventsSlot().Pointer, std::move(events));
     }
     // The old bus may go here, outside the lock: its destruction logs.
 }
 
 std::shared_ptr<Lumo::Events> EventSystemGetEvents() {
-    std::lock_guard lock(Slot().Mutex);
-    return Slot().Pointer;
+    std::lock_guard lock(TheEventsSlot().Mutex);
+    return TheEventsSlot().Pointer;
 }
 
 extern "C" {

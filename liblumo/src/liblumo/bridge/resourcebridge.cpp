@@ -25,7 +25,7 @@ struct ManagerSlot {
     std::shared_ptr<Lumo::ResourceManager> Pointer; // guarded by Mutex
 };
 
-ManagerSlot& Slot() {
+ManagerSlot& TheManagerSlot() {
     static ManagerSlot sResourceManager;
     return sResourceManager;
 }
@@ -90,15 +90,15 @@ size_t TextureSize(std::shared_ptr<Lumo::IResource> resource) {
 void ResourceSetResourceManager(std::shared_ptr<Lumo::ResourceManager> resourceManager) {
     std::shared_ptr<Lumo::ResourceManager> previous;
     {
-        std::lock_guard lock(Slot().Mutex);
-        previous = std::exchange(Slot().Pointer, std::move(resourceManager));
+        std::lock_guard lock(TheManagerSlot().Mutex);
+        previous = std::exchange(TheManagerSlot().Pointer, std::move(resourceManager));
     }
     // The old manager may go here, outside the lock: its destruction logs.
 }
 
 std::shared_ptr<Lumo::ResourceManager> ResourceGetResourceManager() {
-    std::lock_guard lock(Slot().Mutex);
-    return Slot().Pointer;
+    std::lock_guard lock(TheManagerSlot().Mutex);
+    return TheManagerSlot().Pointer;
 }
 
 std::shared_ptr<Lumo::IResource> ResourceLoad(const char* name) {

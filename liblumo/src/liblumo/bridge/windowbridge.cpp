@@ -7,19 +7,19 @@
 
 namespace {
 // The registered window, released at program exit.
-struct Registration {
+struct WindowRegistration {
     std::mutex Mutex; // guards Window
     std::shared_ptr<Lumo::Window> Window;
 };
 
-Registration& TheRegistration() {
-    static Registration sWindow;
+WindowRegistration& TheWindowRegistration() {
+    static WindowRegistration sWindow;
     return sWindow;
 }
 
 // Each call works on its own strong copy, which keeps the window alive for the call even if it is replaced.
 std::shared_ptr<Lumo::Window> LoadWindow() {
-    Registration& registration = TheRegistration();
+    WindowRegistration& registration = TheWindowRegistration();
     std::lock_guard lock(registration.Mutex);
     return registration.Window;
 }
@@ -33,7 +33,7 @@ template <typename Result, typename Call> Result WithWindow(Result defaultValue,
 void WindowSetWindowComponent(std::shared_ptr<Lumo::Window> window) {
     std::shared_ptr<Lumo::Window> previous;
     {
-        Registration& registration = TheRegistration();
+        WindowRegistration& registration = TheWindowRegistration();
         std::lock_guard lock(registration.Mutex);
         previous = std::exchange(registration.Window, std::move(window));
     }

@@ -18,20 +18,20 @@
 u8 __osMaxControllers = MAXCONTROLLERS;
 
 namespace {
-std::mutex sDeckLock;
-std::shared_ptr<Lumo::ControlDeck> sControlDeck; // guarded by sDeckLock; empty until osContInit has run
+std::mutex sKeptDeckLock;
+std::shared_ptr<Lumo::ControlDeck> sKeptDeck; // guarded by sKeptDeckLock; empty until osContInit has run
 
 std::shared_ptr<Lumo::ControlDeck> KeptDeck() {
-    std::lock_guard lock(sDeckLock);
-    return sControlDeck;
+    std::lock_guard lock(sKeptDeckLock);
+    return sKeptDeck;
 }
 } // namespace
 
 void LibHexos::Reset() {
     std::shared_ptr<Lumo::ControlDeck> deck;
     {
-        std::lock_guard lock(sDeckLock);
-        deck = std::move(sControlDeck);
+        std::lock_guard lock(sKeptDeckLock);
+        deck = std::move(sKeptDeck);
     }
     __osMaxControllers = MAXCONTROLLERS;
     __osCurrentTime = 0;
@@ -68,8 +68,8 @@ extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus*
         return -1;
     }
     {
-        std::lock_guard lock(sDeckLock);
-        sControlDeck = deck;
+        std::lock_guard lock(sKeptDeckLock);
+        sKeptDeck = deck;
     }
     deck->Init(controllerBits);
     return 0;

@@ -8,10 +8,6 @@
 #include <utility>
 
 namespace Lumo {
-namespace {
-constexpr const char* sColourParts[] = {"A", "B", "G", "R", "Type"};
-} // namespace
-
 ConsoleVariable::ConsoleVariable(std::shared_ptr<Config> config)
     : Component("ConsoleVariables"), mConfig(std::move(config)) {
     Load();

@@ -86,6 +86,9 @@ private:
     };
     using VariableMap = std::unordered_map<std::string, std::shared_ptr<CVar>, NameHash, std::equal_to<>>;
 
+    // The entries a colour's block holds in the configuration, under the colour's own key.
+    static constexpr const char* sColourParts[] = {"R", "G", "B", "A", "Type"};
+
     template <typename Read> auto ReadRecord(const char* name, Read read) const;
     template <typename Write> void WriteRecord(const char* name, bool onlyWhenAbsent, Write write);
 

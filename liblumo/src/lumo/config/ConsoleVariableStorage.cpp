@@ -23,7 +23,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* sLegacyFileName = "cvars.cfg";
-constexpr const char* sColourParts[] = {"R", "G", "B", "A", "Type"};
 
 // A colour channel: an integer gives its low 8 bits, a float is truncated toward 0 first, a boolean gives 0 or 1.
 std::optional<uint8_t> ReadChannel(const Json& colour, const char* channel) {

@@ -53,7 +53,7 @@ void* sFrames[kMaxFrames];
 
 thread_local bool tAltStackInstalled = false;
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+void WriteAllBestEffort(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);
         if (written < 0) {
@@ -184,9 +184,9 @@ void CrashHandler::EmitRaw(std::size_t from) {
     if (from >= mOutBuffersize) {
         return;
     }
-    WriteAll(STDERR_FILENO, mOutBuffer.get() + from, mOutBuffersize - from);
+    WriteAllBestEffort(STDERR_FILENO, mOutBuffer.get() + from, mOutBuffersize - from);
     if (mLogFd >= 0) {
-        WriteAll(mLogFd, mOutBuffer.get() + from, mOutBuffersize - from);
+        WriteAllBestEffort(mLogFd, mOutBuffer.get() + from, mOutBuffersize - from);
     }
 }
 

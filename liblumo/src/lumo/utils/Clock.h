@@ -54,4 +54,13 @@ struct MonotonicClock {
     static time_point now() noexcept { return time_point(duration(TheClock().NowNs())); }
 };
 
+// Milliseconds on TheClock(), for timing logs and statistics.
+inline double NowMs() {
+    return std::chrono::duration<double, std::milli>(MonotonicClock::now().time_since_epoch()).count();
+}
+
+inline double MsSince(MonotonicClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(MonotonicClock::now() - start).count();
+}
+
 } // namespace Lumo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,12 @@ struct DeferredRead {
     uint32_t width;
     uint32_t height;
 };
+
+// Whether a cached float state must be set again: NaN never compares equal, so either side being NaN counts as a
+// change.
+inline bool FloatStateDiffers(float a, float b) {
+    return a != b || std::isnan(a) || std::isnan(b);
+}
 
 struct hash_pair_ff {
     size_t operator()(const std::pair<float, float>& p) const noexcept {

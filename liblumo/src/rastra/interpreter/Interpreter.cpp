@@ -33,10 +33,6 @@ struct HandlesGuard {
     ~HandlesGuard() { sHandlesGone = true; }
 } sHandlesGuard;
 
-double MsSince(Lumo::MonotonicClock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - t).count();
-}
-
 constinit Lumo::EnvSwitch sNativeWidth("PORT_NATIVE_W");
 constinit Lumo::EnvSwitch sNativeHeight("PORT_NATIVE_H");
 
@@ -283,8 +279,8 @@ void Interpreter::EndFrame() {
 
     if (timing) {
         const double submit = std::chrono::duration<double, std::milli>(t1 - t0).count();
-        const double present = MsSince(t1);
-        const double swapWait = MsSince(t2);
+        const double present = Lumo::MsSince(t1);
+        const double swapWait = Lumo::MsSince(t2);
         const auto frame = static_cast<unsigned long long>(PortViTick());
         if (Env::TraceRenderTimingOnly()) {
             std::fprintf(stderr, "[render-end] frame %llu submit=%.2f present=%.2f swap_wait=%.2f\n", frame, submit,

@@ -50,7 +50,7 @@ struct RenderTargetsState {
     OccurrenceLimit boundedTargets{3};
 };
 
-RenderTargetsState& State() {
+RenderTargetsState& TheRenderTargetsState() {
     static RenderTargetsState sState;
     return sState;
 }
@@ -81,7 +81,7 @@ void ReleaseFramebuffer(int fb) {
     if (it != gfx->mFrameBuffers.end()) {
         it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
     }
-    State().freeFbs.push_back(fb);
+    TheRenderTargetsState().freeFbs.push_back(fb);
 }
 
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
@@ -135,7 +135,7 @@ void RttFinishReadbacks() {
     }
     std::vector<RttPendingRead> reads;
     reads.swap(sRttPending);
-    std::vector<uint16_t>& readbackBuffer = State().readbackBuffer;
+    std::vector<uint16_t>& readbackBuffer = TheRenderTargetsState().readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
         readbackBuffer.assign(pixels, 0);
@@ -207,7 +207,7 @@ void RttForgetOverlapping(uint64_t start, uint64_t end) {
 }
 
 bool RttForgetsQueued() {
-    return State().forgetQueued.load(std::memory_order_acquire);
+    return TheRenderTargetsState().forgetQueued.load(std::memory_order_acquire);
 }
 
 void RttApplyForgets() {
@@ -218,7 +218,7 @@ void RttApplyForgets() {
     {
         std::lock_guard lock(sRttForgetLock);
         ranges.swap(sRttForgetPending);
-        State().forgetQueued.store(false, std::memory_order_release);
+        TheRenderTargetsState().forgetQueued.store(false, std::memory_order_release);
     }
     for (const auto& [start, end] : ranges) {
         RttForgetOverlapping(start, end);
@@ -227,7 +227,7 @@ void RttApplyForgets() {
 
 int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
     Interpreter& gfx = *sInstance;
-    std::vector<int>& freeFbs = State().freeFbs;
+    std::vector<int>& freeFbs = TheRenderTargetsState().freeFbs;
     if (freeFbs.empty()) {
         return gfx.CreateFrameBuffer(w, h, w, h, 0, false);
     }
@@ -239,7 +239,7 @@ int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
 }
 
 const std::vector<int>& RttFreeFramebuffers() {
-    return State().freeFbs;
+    return TheRenderTargetsState().freeFbs;
 }
 
 std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
@@ -254,7 +254,7 @@ void RenderTargets::Reset() {
     sPendingOffscreenWidth = 0;
     sPendingOffscreenPreserve = false;
     sCurOffscreenAddr = 0;
-    RenderTargetsState& state = State();
+    RenderTargetsState& state = TheRenderTargetsState();
     state.freeFbs.clear();
     state.readbackBuffer.clear();
     state.boundedTargets = {3};
@@ -318,7 +318,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     const size_t owner = IsHostAddress(image) ? PortPoolBlockSize(image) : 0;
     if (owner != 0 && owner < size_t{w} * h * 2) {
         const auto rows = static_cast<uint32_t>(std::max<size_t>(owner / (size_t{w} * 2), 1));
-        if (State().boundedTargets.Take()) {
+        if (TheRenderTargetsState().boundedTargets.Take()) {
             SPDLOG_WARN("Render target at {} is {} x {}, but its memory holds {} bytes: kept to {} rows", image, w, h,
                         owner, rows);
         }
@@ -419,7 +419,7 @@ void Interpreter::RttReadback() {
 } // namespace Rastra
 
 void Port_GfxForgetRenderTargets(const void* start, size_t size) {
-    Rastra::RenderTargetsState& state = Rastra::State();
+    Rastra::RenderTargetsState& state = Rastra::TheRenderTargetsState();
     int off = state.noForget.load(std::memory_order_relaxed);
     if (off < 0) {
         off = Rastra::Env::NoRttForget() ? 1 : 0;

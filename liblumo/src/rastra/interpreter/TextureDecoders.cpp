@@ -110,7 +110,7 @@ struct DecodeArgs {
     int ciRaw;
 };
 
-uint8_t Nibble(const uint8_t* row, uint32_t x) {
+uint8_t TexelNibble(const uint8_t* row, uint32_t x) {
     return (x & 1) == 0 ? row[x / 2] >> 4 : row[x / 2] & 15;
 }
 
@@ -132,20 +132,20 @@ template <TexelFormat F> void DecodeRows(const DecodeArgs& a) {
                 o[2] = row[4 * x + 2];
                 o[3] = row[4 * x + 3];
             } else if constexpr (F == TexelFormat::IA4) {
-                const uint8_t v = Nibble(row, x);
+                const uint8_t v = TexelNibble(row, x);
                 Grey(o, static_cast<uint8_t>(((v >> 1) & 7) * 36), (v & 1) != 0 ? 255 : 0);
             } else if constexpr (F == TexelFormat::IA8) {
                 Grey(o, static_cast<uint8_t>((row[x] >> 4) * 17), static_cast<uint8_t>((row[x] & 15) * 17));
             } else if constexpr (F == TexelFormat::IA16) {
                 Grey(o, row[2 * x], row[2 * x + 1]);
             } else if constexpr (F == TexelFormat::I4) {
-                const uint8_t v = Nibble(row, x);
+                const uint8_t v = TexelNibble(row, x);
                 const auto i = static_cast<uint8_t>(a.ciRaw >= 0 ? (a.ciRaw << 4) | v : v * 17);
                 Grey(o, i, i);
             } else if constexpr (F == TexelFormat::I8) {
                 Grey(o, row[x], row[x]);
             } else if constexpr (F == TexelFormat::Ci4) {
-                const uint8_t* e = ci4 + Nibble(row, x) * 2;
+                const uint8_t* e = ci4 + TexelNibble(row, x) * 2;
                 Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
             } else {
                 const uint8_t* e = a.pal[row[x] / 128] + (row[x] % 128) * 2;

@@ -25,11 +25,11 @@ int sCi4RawPalette = -1;
 
 namespace {
 constexpr uint64_t kHashSeed = 0x14650fb0739d0383ULL;
-constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+constexpr uint64_t kMixWordPrime = 0x100000001b3ULL;
 constexpr size_t kMaxHashedBytes = 0x100000;
 
 uint64_t MixWord(uint64_t h, uint64_t v) {
-    return (h ^ v) * kFnvPrime;
+    return (h ^ v) * kMixWordPrime;
 }
 
 uint64_t FloatBits(float f) {

@@ -25,13 +25,13 @@ struct TextureMemoryState {
     OccurrenceLimit badLoads{3};
 };
 
-TextureMemoryState& State() {
+TextureMemoryState& TheTextureMemoryState() {
     static TextureMemoryState sState;
     return sState;
 }
 
 void TraceLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineBytes, uint32_t rows, uint64_t len) {
-    TextureMemoryState& state = State();
+    TextureMemoryState& state = TheTextureMemoryState();
     const uint32_t start = tmemWord * 8;
     const auto len32 = static_cast<uint32_t>(len);
     if (gPortDrawLog || Env::Tile1Log()) {
@@ -172,7 +172,7 @@ bool TmemBytesFrom(const uint8_t* p, size_t* avail) {
 
 void TextureMemory::Reset() {
     sTmemRegions.clear();
-    State() = TextureMemoryState{};
+    TheTextureMemoryState() = TextureMemoryState{};
 }
 
 } // namespace Rastra

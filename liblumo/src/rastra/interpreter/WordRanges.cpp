@@ -16,23 +16,23 @@ struct WordArraysState {
     std::vector<PortWordRange> ranges; // guarded by lock
 };
 
-WordArraysState& State() {
+WordArraysState& TheWordArraysState() {
     static WordArraysState sState;
     return sState;
 }
 
-bool sWordRangesSorted = true; // guarded by State().lock
+bool sWordRangesSorted = true; // guarded by TheWordArraysState().lock
 } // namespace
 
 std::vector<PortWordRange> WordRanges() {
-    WordArraysState& state = State();
+    WordArraysState& state = TheWordArraysState();
     std::lock_guard lock(state.lock);
     return state.ranges;
 }
 
 int WordArrayAt(const uint8_t* src, size_t* offset) {
     const auto p = reinterpret_cast<uintptr_t>(src);
-    WordArraysState& state = State();
+    WordArraysState& state = TheWordArraysState();
     std::lock_guard lock(state.lock);
     std::vector<PortWordRange>& ranges = state.ranges;
     if (!sWordRangesSorted) {
@@ -65,7 +65,7 @@ void SwapWordsFrom(uint8_t* data, size_t len, int size, size_t offset) {
 }
 
 void WordArrays::Reset() {
-    WordArraysState& state = State();
+    WordArraysState& state = TheWordArraysState();
     std::lock_guard lock(state.lock);
     state.ranges.clear();
     sWordRangesSorted = true;
@@ -79,7 +79,7 @@ void Port_RegisterWordArray(const void* start, size_t bytes, int wordSize) {
         SPDLOG_WARN("Port_RegisterWordArray: ignored range {} + {} with word size {}", start, bytes, wordSize);
         return;
     }
-    Rastra::WordArraysState& state = Rastra::State();
+    Rastra::WordArraysState& state = Rastra::TheWordArraysState();
     std::lock_guard lock(state.lock);
     state.ranges.push_back({begin, begin + bytes, wordSize});
     Rastra::sWordRangesSorted = false;

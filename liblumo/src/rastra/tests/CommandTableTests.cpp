@@ -138,7 +138,7 @@ TEST(CommandTables, EveryOpcodeCarriesItsName) {
 using G = Rastra::Interpreter;
 using A = Fakes::RecordingRenderingApi;
 
-struct Row {
+struct CommandRow {
     const char* name;
     uint32_t set;
     uint64_t w0;
@@ -153,10 +153,6 @@ Rastra::MtxS sDouble;
 Rastra::RastraLight sLight;
 const char sShaderPath[] = "__KZR__shaders/table";
 const char sResourcePath[] = "some/resource";
-uint64_t Ptr(const void* p) {
-    return reinterpret_cast<uintptr_t>(p);
-}
-
 class CommandWords : public InterpreterTest {
 protected:
     void SetUp() override {
@@ -171,7 +167,7 @@ protected:
     }
 
     // Runs [command, payloads..., mark, end]; a payload run as a command would set bit 20.
-    void RunRow(const Row& row) {
+    void RunRow(const CommandRow& row) {
         for (int i = 0; i < 4; i++) {
             Rastra::LoadedVertex& v = Zsp().loaded_vertices[i];
             v = {};
@@ -217,9 +213,9 @@ protected:
         Rastra::ucode_handler_index = 4;
     }
 
-    template <size_t N> void RunRows(const Row (&rows)[N]) {
+    template <size_t N> void RunRows(const CommandRow (&rows)[N]) {
         Fakes::LogCapture quiet;
-        for (const Row& row : rows) {
+        for (const CommandRow& row : rows) {
             SCOPED_TRACE(row.name);
             mApi.mTrianglesDrawn = 0;
             RunRow(row);
@@ -234,7 +230,7 @@ uint64_t Op(uint8_t op, uint32_t low = 0) {
 }
 
 TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"EX2 G_NOOP anchor", 4, Op(0x00, 0x52 << 16 | 3), 0, 0, [](G&, A&) { EXPECT_EQ(Rastra::sAnchor, 2); }},
         {"EX2 G_VTX", 4, Op(0x01, 2 << 12 | 4 << 1), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].y, 40.0f); }},
@@ -282,7 +278,7 @@ TEST_F(CommandWords, EveryRastraEx2CommandDecodesItsWords) {
 }
 
 TEST_F(CommandWords, EveryRastraCommandDecodesItsWords) {
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"R G_SPNOOP", 1, Op(0x00), 0, 0, nullptr},
         {"R G_MTX", 1, Op(0x01, 0x3 << 16), Ptr(&sDouble), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->P_matrix[1][1], 2.0f); }},
@@ -314,7 +310,7 @@ TEST_F(CommandWords, EveryRastraCommandDecodesItsWords) {
 }
 
 TEST_F(CommandWords, EveryRastraExAndSpriteCommandDecodesItsWords) {
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"EX G_VTX", 2, Op(0x04, 2 << 17 | 2 << 10), Ptr(sVerts), 0,
          [](G& g, A&) { EXPECT_EQ(g.mZsp->loaded_vertices[3].x, 30.0f); }},
         {"EX G_QUAD", 2, Op(0xB5), 0u << 17 | 1u << 9 | 2u << 1 | 3u << 25, 0,
@@ -331,7 +327,7 @@ TEST_F(CommandWords, EveryRastraExAndSpriteCommandDecodesItsWords) {
 }
 
 TEST_F(CommandWords, EveryDisplayProcessorCommandDecodesItsWords) {
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"G_SETTILESIZE_INTERP", 4, Op(0x45), 0, 2, nullptr},
         {"G_SETTARGETINTERPINDEX", 4, Op(0x46), 3, 0, [](G& g, A&) { EXPECT_EQ(g.mInterpolationIndexTarget, 3); }},
         {"G_SETTILESIZE_LERP", 4, Op(0x4A), 0, 4, nullptr},
@@ -415,7 +411,7 @@ TEST_F(CommandWords, EveryDisplayProcessorCommandDecodesItsWords) {
 }
 
 TEST_F(CommandWords, EveryExtensionCommandDecodesItsWords) {
-    const Row rows[] = {
+    const CommandRow rows[] = {
         {"G_SETTIMG_KZR_HASH", 4, Op(0x20), 0, 1, nullptr},
         {"G_SETFB", 4, Op(0x21), 1, 0, nullptr},
         {"G_RESETFB", 4, Op(0x22), 0, 0, nullptr},

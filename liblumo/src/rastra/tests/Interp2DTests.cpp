@@ -16,8 +16,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
-
 Interp2DKey Key(int32_t w, uint32_t extra = 0) {
     return Interp2DKey{nullptr, w, 40, extra};
 }

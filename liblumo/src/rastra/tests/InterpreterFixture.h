@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -27,6 +28,18 @@ using Fakes::DisplayList;
 using Fakes::Identity;
 using Fakes::ToMtx;
 using Fakes::Vtx;
+
+// Colour and alpha both the shade (vertex) colour: one numbered input.
+inline constexpr uint64_t kShadeCombine =
+    0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+// Colour and alpha both texel 0.
+inline constexpr uint64_t kTexelCombine =
+    0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
+
+// An address as the word a display-list command carries.
+inline uint64_t Ptr(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 // An initialised interpreter drawing into a recording API, with every process-wide flag reset.
 class InterpreterTest : public ::testing::Test {

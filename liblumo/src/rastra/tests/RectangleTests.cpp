@@ -15,7 +15,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
 constexpr uint32_t kCycle1 = 0;
 constexpr uint32_t kCopy = 2u << 20;
 constexpr uint32_t kFill = 3u << 20;

@@ -13,10 +13,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-uint64_t Ptr(const void* p) {
-    return reinterpret_cast<uintptr_t>(p);
-}
-
 // Native list builders for the scans.
 void ColorImageCmd(DisplayList& dl, uint32_t pixelWidth, const void* addr) {
     dl.Op(0xFF, (2u << 19) | (pixelWidth - 1), Ptr(addr));

@@ -17,9 +17,6 @@ using ::testing::SizeIs;
 
 namespace {
 
-// Colour and alpha both texel 0.
-constexpr uint64_t kTexelCombine = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
-
 class TextureCache : public TextureTest {
 protected:
     // Block-loads a texture of `width` x `height` texels at TMEM word `tmem` and points tile 0 at it.

@@ -11,11 +11,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// Colour and alpha both the shade (vertex) colour: one numbered input.
-constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
-// Colour and alpha both texel 0.
-constexpr uint64_t kTexelCombine = 0xF | 0xF << 4 | 0x1F << 8 | 1 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 1 << 9} << 16;
-
 class Triangles : public InterpreterTest {
 protected:
     void SetUp() override {

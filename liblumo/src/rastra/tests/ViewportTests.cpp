@@ -11,8 +11,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr uint64_t kShadeCombine = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
-
 class Viewport : public InterpreterTest {
 protected:
     void Render(uint32_t w, uint32_t h) {

@@ -25,7 +25,7 @@ struct Harness {
 
 Harness* sHarness = nullptr;
 
-template <int N> void Listener(IEvent* event) {
+template <int N> void RecordingListener(IEvent* event) {
     sHarness->Calls.push_back(std::to_string(N) + ":" + event->Name);
     if (sHarness->Also) {
         sHarness->Also(std::to_string(N), event);
@@ -63,10 +63,10 @@ TEST_F(EventsTest, InternalEventsCountDownFromMinusTwo) {
 
 TEST_F(EventsTest, UserEventsComeIntoBeingOnFirstUse) {
     EXPECT_EQ(Bus().GetEventRegistration(5), nullptr);
-    EXPECT_EQ(Bus().RegisterListener(5, &Listener<1>, EVENT_PRIORITY_NORMAL, "f.cpp", 10), 0);
+    EXPECT_EQ(Bus().RegisterListener(5, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, "f.cpp", 10), 0);
     EXPECT_STREQ(Bus().GetEventRegistration(5)->Name, "UserDefined");
-    EXPECT_EQ(Bus().RegisterListener(5, &Listener<2>, EVENT_PRIORITY_NORMAL, "f.cpp", 11), 1);
-    EXPECT_EQ(Bus().RegisterListener(6, &Listener<3>, EVENT_PRIORITY_NORMAL, "f.cpp", 12), 0);
+    EXPECT_EQ(Bus().RegisterListener(5, &RecordingListener<2>, EVENT_PRIORITY_NORMAL, "f.cpp", 11), 1);
+    EXPECT_EQ(Bus().RegisterListener(6, &RecordingListener<3>, EVENT_PRIORITY_NORMAL, "f.cpp", 12), 0);
 
     const auto& listener = Bus().GetEventRegistration(5)->Listeners.at(1);
     EXPECT_STREQ(listener->GetMetadata().Path, "f.cpp");
@@ -77,7 +77,7 @@ TEST_F(EventsTest, UserEventsComeIntoBeingOnFirstUse) {
 TEST_F(EventsTest, RefusesListenersForInvalidOrUnknownInternalEvents) {
     for (EventID id : {-1, -2, -40}) {
         try {
-            Bus().RegisterListener(id, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+            Bus().RegisterListener(id, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
             FAIL() << id;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Trying to register listener for an invalid or unregistered event");
@@ -88,10 +88,10 @@ TEST_F(EventsTest, RefusesListenersForInvalidOrUnknownInternalEvents) {
 
 TEST_F(EventsTest, ListenersRunLowNormalNormalHigh) {
     const EventID id = Bus().RegisterEvent("Order");
-    Bus().RegisterListener(id, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
-    Bus().RegisterListener(id, &Listener<2>, EVENT_PRIORITY_HIGH, nullptr, 0);
-    Bus().RegisterListener(id, &Listener<3>, EVENT_PRIORITY_LOW, nullptr, 0);
-    Bus().RegisterListener(id, &Listener<4>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(id, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(id, &RecordingListener<2>, EVENT_PRIORITY_HIGH, nullptr, 0);
+    Bus().RegisterListener(id, &RecordingListener<3>, EVENT_PRIORITY_LOW, nullptr, 0);
+    Bus().RegisterListener(id, &RecordingListener<4>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     IEvent event{"e"};
     Call(id, &event);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"3:e", "1:e", "4:e", "2:e"}));
@@ -99,7 +99,7 @@ TEST_F(EventsTest, ListenersRunLowNormalNormalHigh) {
 }
 
 TEST_F(EventsTest, CallsThatRunNothing) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     Call(0, nullptr);
     Call(-1, nullptr);
     IEvent event{"e"};
@@ -118,8 +118,8 @@ TEST_F(EventsTest, NullListenerFunctionIsHarmless) {
 }
 
 TEST_F(EventsTest, UnregisteringTheNextListenerDuringACallSkipsIt) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_LOW, nullptr, 0);
-    const ListenerID second = Bus().RegisterListener(0, &Listener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_LOW, nullptr, 0);
+    const ListenerID second = Bus().RegisterListener(0, &RecordingListener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     mHarness.Also = [&](const std::string& who, IEvent*) {
         if (who == "1") {
             Bus().UnregisterListener(0, second);
@@ -133,11 +133,11 @@ TEST_F(EventsTest, UnregisteringTheNextListenerDuringACallSkipsIt) {
 }
 
 TEST_F(EventsTest, ListenerThatUnregistersItselfHasRunAndRegistrationsWaitForTheNextCall) {
-    const ListenerID self = Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    const ListenerID self = Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     mHarness.Also = [&](const std::string& who, IEvent*) {
         if (who == "1") {
             Bus().UnregisterListener(0, self);
-            Bus().RegisterListener(0, &Listener<2>, EVENT_PRIORITY_HIGH, nullptr, 0);
+            Bus().RegisterListener(0, &RecordingListener<2>, EVENT_PRIORITY_HIGH, nullptr, 0);
         }
     };
     IEvent event{"e"};
@@ -148,9 +148,9 @@ TEST_F(EventsTest, ListenerThatUnregistersItselfHasRunAndRegistrationsWaitForThe
 }
 
 TEST_F(EventsTest, NestedCallsSeeTheirOwnDispatchContext) {
-    Bus().RegisterListener(1, &Listener<1>, EVENT_PRIORITY_LOW, nullptr, 0);
-    Bus().RegisterListener(1, &Listener<3>, EVENT_PRIORITY_HIGH, nullptr, 0);
-    Bus().RegisterListener(2, &Listener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(1, &RecordingListener<1>, EVENT_PRIORITY_LOW, nullptr, 0);
+    Bus().RegisterListener(1, &RecordingListener<3>, EVENT_PRIORITY_HIGH, nullptr, 0);
+    Bus().RegisterListener(2, &RecordingListener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     IEvent outer{"outer"};
     IEvent inner{"inner"};
     const Lumo::Events::DispatchContext* outerContext = nullptr;
@@ -171,7 +171,7 @@ TEST_F(EventsTest, NestedCallsSeeTheirOwnDispatchContext) {
 }
 
 TEST_F(EventsTest, DispatchContextIsPoppedWhenAListenerThrows) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     mHarness.Also = [](const std::string&, IEvent*) { throw std::runtime_error("listener failed"); };
     IEvent event{"e"};
     EXPECT_THROW(Call(0, &event), std::runtime_error);
@@ -180,28 +180,29 @@ TEST_F(EventsTest, DispatchContextIsPoppedWhenAListenerThrows) {
 
 TEST_F(EventsTest, RemovedInternalEventTakesNoListenersOrCalls) {
     const EventID id = Bus().RegisterEvent("Gone");
-    Bus().RegisterListener(id, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(id, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     const auto listener = Bus().GetEventRegistration(id)->Listeners.at(0);
     Bus().RemoveEvent(id);
     EXPECT_FALSE(listener->IsRunning());
     EXPECT_FALSE(Bus().GetActionList().Has(std::shared_ptr<Lumo::Action>(listener)));
-    EXPECT_THROW(Bus().RegisterListener(id, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0), std::runtime_error);
+    EXPECT_THROW(Bus().RegisterListener(id, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0),
+                 std::runtime_error);
     IEvent event{"e"};
     Call(id, &event);
     EXPECT_TRUE(Calls().empty());
 }
 
 TEST_F(EventsTest, RemovedUserEventComesBackFresh) {
-    Bus().RegisterListener(3, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(3, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     Bus().RemoveEvent(3);
-    EXPECT_EQ(Bus().RegisterListener(3, &Listener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0), 0);
+    EXPECT_EQ(Bus().RegisterListener(3, &RecordingListener<2>, EVENT_PRIORITY_NORMAL, nullptr, 0), 0);
     IEvent event{"e"};
     Call(3, &event);
     EXPECT_EQ(Calls(), std::vector<std::string>{"2:e"});
 }
 
 TEST_F(EventsTest, UnregisterIgnoresWhatIsNotThere) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     Bus().UnregisterListener(0, -1);
     Bus().UnregisterListener(-1, 0);
     Bus().UnregisterListener(0, 99);
@@ -213,7 +214,7 @@ TEST_F(EventsTest, UnregisterIgnoresWhatIsNotThere) {
 }
 
 TEST_F(EventsTest, StoppedBusRunsNoListener) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     Bus().Stop();
     IEvent event{"e"};
     Call(0, &event);
@@ -221,7 +222,7 @@ TEST_F(EventsTest, StoppedBusRunsNoListener) {
 }
 
 TEST_F(EventsTest, ListenerOutlivingItsBusRunsNothing) {
-    Bus().RegisterListener(0, &Listener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
+    Bus().RegisterListener(0, &RecordingListener<1>, EVENT_PRIORITY_NORMAL, nullptr, 0);
     const auto listener = Bus().GetEventRegistration(0)->Listeners.at(0);
     mHarness.Bus.reset();
     EXPECT_FALSE(listener->Run());

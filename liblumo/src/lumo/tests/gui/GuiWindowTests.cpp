@@ -19,7 +19,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-class CountingWindow : public Lumo::GuiWindow {
+class TextRecordingWindow : public Lumo::GuiWindow {
 public:
     using Lumo::GuiWindow::GuiWindow;
 
@@ -49,8 +49,9 @@ public:
 // A window component with a GUI host, and console variables without a file.
 class GuiWindowTest : public ::testing::Test {
 protected:
-    std::shared_ptr<CountingWindow> Make(bool visible, ImVec2 size = ImVec2(-1, -1), const std::string& cvar = "gWin") {
-        auto window = std::make_shared<CountingWindow>(mCvars, mWindow, cvar, visible, "Test Window", size, 0);
+    std::shared_ptr<TextRecordingWindow> Make(bool visible, ImVec2 size = ImVec2(-1, -1),
+                                              const std::string& cvar = "gWin") {
+        auto window = std::make_shared<TextRecordingWindow>(mCvars, mWindow, cvar, visible, "Test Window", size, 0);
         window->Init(nlohmann::json::object());
         mGui->CheckSaveCvars();
         return window;
@@ -72,16 +73,16 @@ protected:
 } // namespace
 
 TEST_F(GuiWindowTest, ShortConstructorsFillTheDefaults) {
-    const CountingWindow a("gA", true, "A");
+    const TextRecordingWindow a("gA", true, "A");
     EXPECT_TRUE(a.IsVisible());
     EXPECT_EQ(a.GetOriginalSize().x, -1.0f);
     EXPECT_EQ(a.GetOriginalSize().y, -1.0f);
     EXPECT_EQ(a.GetWindowFlags(), 0u);
-    const CountingWindow b("gB", "B", ImVec2(10, 20), ImGuiWindowFlags_NoTitleBar);
+    const TextRecordingWindow b("gB", "B", ImVec2(10, 20), ImGuiWindowFlags_NoTitleBar);
     EXPECT_FALSE(b.IsVisible());
     EXPECT_EQ(b.GetOriginalSize().y, 20.0f);
     EXPECT_EQ(b.GetWindowFlags(), static_cast<uint32_t>(ImGuiWindowFlags_NoTitleBar));
-    const CountingWindow c("gC", "C");
+    const TextRecordingWindow c("gC", "C");
     EXPECT_FALSE(c.IsVisible());
     EXPECT_EQ(c.GetName(), "C");
     EXPECT_EQ(c.GetVisibilityConsoleVariable(), "gC");
@@ -145,11 +146,11 @@ TEST_F(GuiWindowTest, InitialisationRestoresTheSavedVisibility) {
 }
 
 TEST_F(GuiWindowTest, WithoutVariableStoreWindowOrNameNothingIsMirrored) {
-    CountingWindow noName(mCvars, mWindow, "", false, "N", ImVec2(-1, -1), 0);
+    TextRecordingWindow noName(mCvars, mWindow, "", false, "N", ImVec2(-1, -1), 0);
     noName.Show();
-    CountingWindow noStore(nullptr, mWindow, "gWin", false, "S", ImVec2(-1, -1), 0);
+    TextRecordingWindow noStore(nullptr, mWindow, "gWin", false, "S", ImVec2(-1, -1), 0);
     noStore.Show();
-    CountingWindow noWindow(mCvars, nullptr, "gWin", false, "W", ImVec2(-1, -1), 0);
+    TextRecordingWindow noWindow(mCvars, nullptr, "gWin", false, "W", ImVec2(-1, -1), 0);
     noWindow.Show();
     EXPECT_EQ(mCvars->Get("gWin"), nullptr);
     EXPECT_FALSE(mGui->NeedsConsoleVariableSave());
@@ -159,7 +160,7 @@ TEST_F(GuiWindowTest, InitialisationFindsItsServicesInTheContext) {
     auto context = Lumo::Context::CreateInstance("Test", "test");
     context->GetChildren().Add(mCvars);
     context->GetChildren().Add(mWindow);
-    auto window = std::make_shared<CountingWindow>("gWin", true, "Found");
+    auto window = std::make_shared<TextRecordingWindow>("gWin", true, "Found");
     context->GetChildren().Add(window);
     window->Init(nlohmann::json::object());
     EXPECT_EQ(window->GetWindow(), mWindow);

@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/ResourceIdentifier.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/FolderArchive.h"
@@ -6,6 +8,7 @@
 
 #include "fakes/ArchiveResourceManager.h"
 #include "fakes/LogCapture.h"
+#include "fakes/ResourceSetup.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 
@@ -21,24 +24,14 @@
 
 namespace {
 namespace fs = std::filesystem;
+using Fakes::VersionEntry;
 using Fakes::ZipEntry;
 using Fakes::ZipWriter;
-
-std::string Text(const std::shared_ptr<Lumo::File>& file) {
-    return file ? std::string(file->Buffer->begin(), file->Buffer->end()) : std::string("<none>");
-}
+using ResourceTesting::Text;
 
 std::vector<std::string> Sorted(std::vector<std::string> list) {
     std::sort(list.begin(), list.end());
     return list;
-}
-
-std::string VersionEntry(uint32_t version) {
-    std::string bytes(1, '\0');
-    for (int i = 0; i < 4; i++) {
-        bytes.push_back(static_cast<char>((version >> (8 * i)) & 0xFF));
-    }
-    return bytes;
 }
 
 // An archive whose opening fails with an exception, as a folder that cannot be walked does.

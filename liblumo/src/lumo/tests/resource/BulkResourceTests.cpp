@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/type/Json.h"
@@ -20,21 +22,10 @@ using Lumo::IResource;
 using Lumo::ResourceFilter;
 using Lumo::ResourceIdentifier;
 using Lumo::ResourceManager;
-using LoadError = Lumo::ResourceManager::ResourceLoadError;
-
-std::string JsonFile(const std::string& text, bool isCustom = false) {
-    return Fakes::Text(Fakes::MakeBinaryResource(0, Fakes::kJsonType, 0, 1, text, isCustom));
-}
-
-bool HoldsError(const ResourceManager::CacheLine& line, LoadError error) {
-    const auto* held = std::get_if<LoadError>(&line);
-    return held != nullptr && *held == error;
-}
-
-std::shared_ptr<IResource> HeldResource(const ResourceManager::CacheLine& line) {
-    const auto* held = std::get_if<std::shared_ptr<IResource>>(&line);
-    return held != nullptr ? *held : nullptr;
-}
+using ResourceTesting::HeldResource;
+using ResourceTesting::HoldsError;
+using ResourceTesting::JsonFile;
+using ResourceTesting::LoadError;
 
 class BulkResourceTest : public ::testing::TestWithParam<size_t> {
 protected:

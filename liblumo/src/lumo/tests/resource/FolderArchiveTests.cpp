@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/FolderArchive.h"
 #include "lumo/utils/Crc64.h"
@@ -24,12 +26,9 @@ using Fakes::TemporaryFolder;
 namespace {
 namespace fs = std::filesystem;
 using Fakes::ZipWriter;
+using ResourceTesting::Text;
 
-std::string Text(const std::shared_ptr<Lumo::File>& file) {
-    return file ? std::string(file->Buffer->begin(), file->Buffer->end()) : std::string("<none>");
-}
-
-std::vector<std::string> Sorted(const Lumo::Archive::FileIndex& index) {
+std::vector<std::string> SortedPaths(const Lumo::Archive::FileIndex& index) {
     std::vector<std::string> paths;
     for (const auto& [hash, path] : index) {
         EXPECT_EQ(hash, CRC64(path.c_str()));
@@ -60,7 +59,7 @@ TEST_F(FolderArchive, IndexesFilesRelativeToItsFolder) {
     fs::create_directories(pack / "empty");
     auto archive = Open(pack);
     ASSERT_TRUE(archive->IsInitialized());
-    EXPECT_EQ(Sorted(*archive->ListFiles()), (std::vector<std::string>{"a/b.bin", "mods/pack/c.bin", "top.txt"}));
+    EXPECT_EQ(SortedPaths(*archive->ListFiles()), (std::vector<std::string>{"a/b.bin", "mods/pack/c.bin", "top.txt"}));
     EXPECT_EQ(Text(archive->LoadFile("a/b.bin")), "ab");
     EXPECT_EQ(Text(archive->LoadFile("mods/pack/c.bin")), "c");
     EXPECT_EQ(archive->LoadFile("missing.bin"), nullptr);
@@ -69,7 +68,7 @@ TEST_F(FolderArchive, IndexesFilesRelativeToItsFolder) {
     // The path keeps its own spelling; a trailing separator changes nothing else.
     auto withSlash = Open(pack.string() + "/");
     EXPECT_EQ(withSlash->GetPath(), pack.string() + "/");
-    EXPECT_EQ(Sorted(*withSlash->ListFiles()), Sorted(*archive->ListFiles()));
+    EXPECT_EQ(SortedPaths(*withSlash->ListFiles()), SortedPaths(*archive->ListFiles()));
     EXPECT_EQ(Text(withSlash->LoadFile("top.txt")), "top");
 }
 
@@ -135,7 +134,7 @@ TEST_F(FolderArchive, NeverFollowsALinkOutOfItsFolder) {
     fs::create_directory_symlink(outside, pack / "dir-link");
     fs::create_symlink(pack / "real.txt", pack / "inner-link.txt");
     auto archive = Open(pack);
-    EXPECT_EQ(Sorted(*archive->ListFiles()), (std::vector<std::string>{"inner-link.txt", "real.txt"}));
+    EXPECT_EQ(SortedPaths(*archive->ListFiles()), (std::vector<std::string>{"inner-link.txt", "real.txt"}));
     EXPECT_TRUE(mLog.Contains("it links outside"));
     EXPECT_EQ(Text(archive->LoadFile("inner-link.txt")), "real");
     EXPECT_EQ(archive->LoadFile("file-link.txt"), nullptr);

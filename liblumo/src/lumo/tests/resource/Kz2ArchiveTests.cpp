@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/utils/Crc64.h"
@@ -23,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Fakes::ZipEntry;
 using Fakes::ZipWriter;
-
-std::string Text(const std::shared_ptr<Lumo::File>& file) {
-    return file ? std::string(file->Buffer->begin(), file->Buffer->end()) : std::string("<none>");
-}
+using ResourceTesting::Text;
 
 std::string Pattern(size_t size, char seed) {
     std::string data(size, '\0');

@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
@@ -21,13 +23,7 @@ namespace {
 using Lumo::Endianness;
 using Lumo::File;
 using Lumo::ResourceLoader;
-
-std::shared_ptr<File> MakeFile(std::vector<char> bytes) {
-    auto file = std::make_shared<File>();
-    file->Buffer = std::make_shared<std::vector<char>>(std::move(bytes));
-    file->IsLoaded = true;
-    return file;
-}
+using ResourceTesting::MakeFile;
 
 struct HeaderCase {
     const char* Name;

@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
@@ -21,20 +23,8 @@ namespace {
 using Lumo::File;
 using Lumo::ResourceIdentifier;
 using Lumo::ResourceLoader;
-
-std::shared_ptr<File> MakeFile(std::vector<char> bytes) {
-    auto file = std::make_shared<File>();
-    file->Buffer = std::make_shared<std::vector<char>>(std::move(bytes));
-    file->IsLoaded = true;
-    return file;
-}
-
-std::shared_ptr<Lumo::ResourceInitData> CallerHeader(uint32_t type, int32_t version = 0) {
-    auto header = ResourceLoader::CreateDefaultResourceInitData();
-    header->Type = type;
-    header->ResourceVersion = version;
-    return header;
-}
+using ResourceTesting::CallerHeader;
+using ResourceTesting::MakeFile;
 
 TEST(FactoryRegistry, RegistersJsonAndShaderAtConstruction) {
     ResourceLoader loader(nullptr);

@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/factory/JsonFactory.h"
@@ -19,20 +21,8 @@ namespace {
 
 using Lumo::File;
 using Lumo::ResourceLoader;
-
-std::shared_ptr<File> MakeFile(std::vector<char> bytes) {
-    auto file = std::make_shared<File>();
-    file->Buffer = std::make_shared<std::vector<char>>(std::move(bytes));
-    file->IsLoaded = true;
-    return file;
-}
-
-std::shared_ptr<Lumo::ResourceInitData> CallerHeader(uint32_t type) {
-    auto header = ResourceLoader::CreateDefaultResourceInitData();
-    header->Type = type;
-    header->ResourceVersion = 0;
-    return header;
-}
+using ResourceTesting::CallerHeader;
+using ResourceTesting::MakeFile;
 
 std::shared_ptr<Lumo::Json> LoadJson(ResourceLoader& loader, std::vector<char> bytes) {
     return std::dynamic_pointer_cast<Lumo::Json>(

@@ -1,3 +1,5 @@
+#include "ResourceTestSupport.h"
+
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/Archive.h"
@@ -25,24 +27,13 @@ namespace {
 using Lumo::IResource;
 using Lumo::ResourceIdentifier;
 using Lumo::ResourceManager;
-using LoadError = Lumo::ResourceManager::ResourceLoadError;
-
-std::string JsonFile(const std::string& text, bool isCustom = false) {
-    return Fakes::Text(Fakes::MakeBinaryResource(0, Fakes::kJsonType, 0, 1, text, isCustom));
-}
+using ResourceTesting::HeldResource;
+using ResourceTesting::HoldsError;
+using ResourceTesting::JsonFile;
+using ResourceTesting::LoadError;
 
 std::string ShaderFile(const std::string& text) {
     return Fakes::Text(Fakes::MakeBinaryResource(1, Fakes::kShaderType, 0, 2, text));
-}
-
-bool HoldsError(const ResourceManager::CacheLine& line, LoadError error) {
-    const auto* held = std::get_if<LoadError>(&line);
-    return held != nullptr && *held == error;
-}
-
-std::shared_ptr<IResource> HeldResource(const ResourceManager::CacheLine& line) {
-    const auto* held = std::get_if<std::shared_ptr<IResource>>(&line);
-    return held != nullptr ? *held : nullptr;
 }
 
 nlohmann::json DataOf(const std::shared_ptr<IResource>& resource) {

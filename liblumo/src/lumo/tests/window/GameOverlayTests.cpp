@@ -28,8 +28,8 @@ using Fakes::ImGuiHeadless;
 using Fakes::LogCapture;
 using Lumo::GameOverlay;
 
-constexpr float kWidth = 800.0f;
-constexpr float kHeight = 600.0f;
+constexpr float kScreenWidth = 800.0f;
+constexpr float kScreenHeight = 600.0f;
 
 uint8_t AlphaOf(ImU32 color) {
     return static_cast<uint8_t>(color >> IM_COL32_A_SHIFT);
@@ -91,7 +91,7 @@ protected:
     }
 
     Fakes::Watchdog mWatchdog{"game overlay test"};
-    ImGuiHeadless mGui{kWidth, kHeight};
+    ImGuiHeadless mGui{kScreenWidth, kScreenHeight};
     std::vector<char> mFontFile = ImGuiHeadless::DefaultFontFile();
     Fakes::ResourceSetup mResources{1};
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariables = std::make_shared<Lumo::ConsoleVariable>(nullptr);
@@ -187,17 +187,17 @@ TEST_F(GameOverlayTest, LiveNotificationsStackUpFromTheBottomInPostingOrder) {
     ASSERT_FALSE(older.empty());
     ASSERT_FALSE(newer.empty());
     const float lineHeight = ImGui::GetFontSize();
-    EXPECT_GE(MinY(older), kHeight - 40.0f);
-    EXPECT_LT(MinY(older), kHeight - 40.0f + lineHeight);
-    EXPECT_GE(MinY(newer), kHeight - 70.0f);
-    EXPECT_LT(MinY(newer), kHeight - 70.0f + lineHeight);
+    EXPECT_GE(MinY(older), kScreenHeight - 40.0f);
+    EXPECT_LT(MinY(older), kScreenHeight - 40.0f + lineHeight);
+    EXPECT_GE(MinY(newer), kScreenHeight - 70.0f);
+    EXPECT_LT(MinY(newer), kScreenHeight - 70.0f + lineHeight);
     // Right-aligned 40 pixels from the edge.
     float right = 0.0f;
     for (const auto& vertex : newer) {
         right = std::max(right, vertex.pos.x);
     }
-    EXPECT_LE(right, kWidth - 40.0f);
-    EXPECT_GT(right, kWidth - 40.0f - 8.0f);
+    EXPECT_LE(right, kScreenWidth - 40.0f);
+    EXPECT_GT(right, kScreenWidth - 40.0f - 8.0f);
 }
 
 TEST_F(GameOverlayTest, NotificationsPostedInOneFrameAllKeepTheirOwnEntry) {
@@ -275,8 +275,8 @@ TEST_F(GameOverlayTest, MeasuresWithTheGuiLibrarysRules) {
     EXPECT_EQ(mOverlay->CalculateTextSize(text, text).y, ImGui::GetFontSize());
     EXPECT_EQ(mOverlay->CalculateTextSize(text, nullptr, true).x, ImGui::CalcTextSize("abc").x);
     EXPECT_GT(mOverlay->CalculateTextSize(text).x, ImGui::CalcTextSize("abc").x);
-    EXPECT_EQ(mOverlay->GetScreenWidth(), kWidth);
-    EXPECT_EQ(mOverlay->GetScreenHeight(), kHeight);
+    EXPECT_EQ(mOverlay->GetScreenWidth(), kScreenWidth);
+    EXPECT_EQ(mOverlay->GetScreenHeight(), kScreenHeight);
     ImGuiHeadless::Render();
 }
 

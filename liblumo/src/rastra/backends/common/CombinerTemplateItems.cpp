@@ -34,16 +34,12 @@ shardel::ContextTypes HostAppendFormula(shardel::Processor&, std::span<const sha
     return AppendFormula(c, flag(1), flag(2), flag(3), flag(4), flag(5), flag(6), flag(7));
 }
 
-template <typename T> shardel::MTDArray<T> View(const T* first, std::vector<std::uint64_t> dimensions) {
-    return shardel::MTDArray<T>{reinterpret_cast<std::uintptr_t>(first), std::move(dimensions)};
-}
-
 } // namespace
 
 void AddCombinerTemplateItems(shardel::ContextItems& items, const CCFeatures& f, bool threePoint, bool srgb) {
     using shardel::ValueKind;
     const shardel::ContextItems shared = {
-        {"o_c", View(&f.c[0][0][0], {2, 2, 4})},
+        {"o_c", TemplateArrayView(&f.c[0][0][0], {2, 2, 4})},
         {"o_alpha", std::int32_t{f.opt_alpha}},
         {"o_fog", std::int32_t{f.opt_fog}},
         {"o_texture_edge", std::int32_t{f.opt_texture_edge}},
@@ -53,15 +49,15 @@ void AddCombinerTemplateItems(shardel::ContextItems& items, const CCFeatures& f,
         {"o_invisible", std::int32_t{f.opt_invisible}},
         {"o_grayscale", std::int32_t{f.opt_grayscale}},
         {"o_prim_depth", std::int32_t{f.opt_prim_depth}},
-        {"o_textures", View(&f.usedTextures[0], {2})},
-        {"o_masks", View(&f.used_masks[0], {2})},
-        {"o_blend", View(&f.used_blend[0], {2})},
-        {"o_clamp", View(&f.clamp[0][0], {2, 2})},
+        {"o_textures", TemplateArrayView(&f.usedTextures[0], {2})},
+        {"o_masks", TemplateArrayView(&f.used_masks[0], {2})},
+        {"o_blend", TemplateArrayView(&f.used_blend[0], {2})},
+        {"o_clamp", TemplateArrayView(&f.clamp[0][0], {2, 2})},
         {"o_inputs", std::int32_t{f.numInputs}},
-        {"o_do_mix", View(&f.do_mix[0][0], {2, 2})},
-        {"o_do_single", View(&f.do_single[0][0], {2, 2})},
-        {"o_do_multiply", View(&f.do_multiply[0][0], {2, 2})},
-        {"o_color_alpha_same", View(&f.color_alpha_same[0], {2})},
+        {"o_do_mix", TemplateArrayView(&f.do_mix[0][0], {2, 2})},
+        {"o_do_single", TemplateArrayView(&f.do_single[0][0], {2, 2})},
+        {"o_do_multiply", TemplateArrayView(&f.do_multiply[0][0], {2, 2})},
+        {"o_color_alpha_same", TemplateArrayView(&f.color_alpha_same[0], {2})},
         {"o_three_point_filtering", std::int32_t{threePoint ? 1 : 0}},
         {"FILTER_THREE_POINT", std::int32_t{0}},
         {"FILTER_LINEAR", std::int32_t{1}},

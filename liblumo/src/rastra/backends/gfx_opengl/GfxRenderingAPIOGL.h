@@ -214,7 +214,7 @@ private:
 };
 
 // Render targets whose colour storage was just allocated and holds no picture yet (OglFramebuffers.cpp).
-extern std::set<int> sFreshColorFbs;
+extern std::set<int> sOglFreshColorFbs;
 
 // Shader text (OglShaderText.cpp). Expansions use the file-level vertex float counter, so they must not overlap.
 extern size_t numFloats;

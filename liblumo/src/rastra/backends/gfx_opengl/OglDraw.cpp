@@ -7,7 +7,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace Rastra {
@@ -21,10 +20,6 @@ void ActivateUnit(int8_t& lastActive, int tile) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(tile));
         lastActive = static_cast<int8_t>(tile);
     }
-}
-
-bool Differs(float a, float b) {
-    return a != b || std::isnan(a) || std::isnan(b);
 }
 
 } // namespace
@@ -263,7 +258,7 @@ void GfxRenderingAPIOGL::SetUseAlpha(bool use_alpha) {
 }
 
 void GfxRenderingAPIOGL::SetCurrentPrimDepth(float depth) {
-    if (Differs(depth, mCurrentPrimDepth)) {
+    if (FloatStateDiffers(depth, mCurrentPrimDepth)) {
         mCurrentPrimDepth = depth;
         mPrimDepthDirty = true;
     }

@@ -10,10 +10,10 @@
 
 namespace Rastra {
 
-std::set<int> sFreshColorFbs;
+std::set<int> sOglFreshColorFbs;
 
 bool GfxRenderingAPIOGL::IsFreshColor(int fb_id) {
-    return sFreshColorFbs.count(fb_id) != 0;
+    return sOglFreshColorFbs.count(fb_id) != 0;
 }
 
 void GfxRenderingAPIOGL::ScissorOff() {
@@ -144,7 +144,7 @@ void GfxRenderingAPIOGL::ResizeKeepFinish(int fb_id, uint32_t ow, uint32_t oh, u
     if (scissorWasOn) {
         ScissorOn();
     }
-    sFreshColorFbs.erase(fb_id);
+    sOglFreshColorFbs.erase(fb_id);
 }
 
 void GfxRenderingAPIOGL::UpdateFramebufferParameters(int fb_id, uint32_t width, uint32_t height, uint32_t msaa_level,
@@ -187,7 +187,7 @@ void GfxRenderingAPIOGL::UpdateFramebufferParameters(int fb_id, uint32_t width, 
                 RebindCachedTexture(mLastBoundTextures, mLastActiveTexture);
                 glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fb.clrbuf, 0);
                 if (render_target && !keeping) {
-                    sFreshColorFbs.insert(fb_id);
+                    sOglFreshColorFbs.insert(fb_id);
                 }
             }
         }
@@ -239,7 +239,7 @@ void GfxRenderingAPIOGL::StartDrawToFramebuffer(int fb_id, float noise_scale) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, mFrameBuffers[static_cast<size_t>(fb_id)].fbo);
     mCurrentFrameBuffer = static_cast<size_t>(fb_id);
-    if (sFreshColorFbs.erase(fb_id) != 0 && !BackendEnv::NoFreshClear()) {
+    if (sOglFreshColorFbs.erase(fb_id) != 0 && !BackendEnv::NoFreshClear()) {
         ClearFramebuffer(true, false);
     }
 }
@@ -461,7 +461,7 @@ void GfxRenderingAPIOGL::InitializeFramebuffer(int fbId, uint32_t width, uint32_
     if (fb.msaa_level >= 2) {
         SeedMultisampled(fb);
     }
-    sFreshColorFbs.erase(fbId);
+    sOglFreshColorFbs.erase(fbId);
 }
 
 void GfxRenderingAPIOGL::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_t height, uint16_t* rgba16_buf) {

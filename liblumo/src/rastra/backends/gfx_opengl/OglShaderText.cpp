@@ -28,7 +28,7 @@ struct OpenGLState {
     std::atomic<bool> driverDualSource{true};
 };
 
-OpenGLState& State() {
+OpenGLState& TheOpenGLState() {
     static OpenGLState sState;
     return sState;
 }
@@ -59,10 +59,6 @@ shardel::ContextTypes UpdateFloats(shardel::Processor&, std::span<const shardel:
     return shardel::Void{};
 }
 
-template <typename T> shardel::MTDArray<T> View(const T* first, std::vector<std::uint64_t> dimensions) {
-    return shardel::MTDArray<T>{reinterpret_cast<std::uintptr_t>(first), std::move(dimensions)};
-}
-
 std::string Expand(const char* customShader, const shardel::ContextItems& items, bool vertex) {
     const std::string path = customShader != nullptr ? std::string(customShader) + ".glsl" : kDefaultTemplate;
     auto resource = LoadShaderResource(path);
@@ -91,18 +87,18 @@ void ReleaseOpenGLTemplateSource(const std::shared_ptr<Lumo::ResourceManager>& r
 }
 
 void SetDriverDualSource(bool supported) {
-    State().driverDualSource = supported;
+    TheOpenGLState().driverDualSource = supported;
 }
 
 bool DualSource() {
-    return !BackendEnv::GlNoDual() && State().driverDualSource.load();
+    return !BackendEnv::GlNoDual() && TheOpenGLState().driverDualSource.load();
 }
 
 void OpenGL::Reset() {
-    State().driverDualSource = true;
+    TheOpenGLState().driverDualSource = true;
     numFloats = 0;
     sOGLResourceManager.reset();
-    sFreshColorFbs.clear();
+    sOglFreshColorFbs.clear();
 }
 
 std::optional<std::string> opengl_include_fs(const std::string& path) {
@@ -137,8 +133,8 @@ std::string BuildVsShader(const CCFeatures& f, const char* customShader) {
     numFloats = 4;
     shardel::ContextItems items = {
         {"VERTEX_SHADER", std::int32_t{1}},
-        {"o_textures", View(&f.usedTextures[0], {2})},
-        {"o_clamp", View(&f.clamp[0][0], {2, 2})},
+        {"o_textures", TemplateArrayView(&f.usedTextures[0], {2})},
+        {"o_clamp", TemplateArrayView(&f.clamp[0][0], {2, 2})},
         {"o_fog", std::int32_t{f.opt_fog}},
         {"o_grayscale", std::int32_t{f.opt_grayscale}},
         {"o_alpha", std::int32_t{f.opt_alpha}},

@@ -7,18 +7,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace Rastra {
-
-namespace {
-
-bool Differs(float a, float b) {
-    return a != b || std::isnan(a) || std::isnan(b);
-}
-
-} // namespace
 
 uint32_t GfxRenderingAPIVK::NewTexture() {
     mTextures.emplace_back();
@@ -188,7 +179,7 @@ void GfxRenderingAPIVK::SetZmodeDecal(bool zmode_decal) {
 }
 
 void GfxRenderingAPIVK::SetCurrentPrimDepth(float depth) {
-    if (Differs(depth, mCurrentPrimDepth)) {
+    if (FloatStateDiffers(depth, mCurrentPrimDepth)) {
         mCurrentPrimDepth = depth;
         mPrimDepthDirty = true;
     }
@@ -253,7 +244,7 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
     }
     const int zMode = mConsoleVariable ? mConsoleVariable->Get(kCVarZFightingMode) : kCVarZFightingMode.Default;
     const float slope = VkRules::DecalSlope(mCurrentZmodeDecal != 0, zMode, mRenderTargetHeight);
-    if (Differs(slope, fb.mLastDepthBias)) {
+    if (FloatStateDiffers(slope, fb.mLastDepthBias)) {
         vkCmdSetDepthBias(cmd, 0.0f, 0.0f, slope);
         fb.mLastDepthBias = slope;
     }

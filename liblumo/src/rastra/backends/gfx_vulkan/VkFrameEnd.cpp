@@ -15,10 +15,6 @@ namespace {
 
 VkStats sStat;
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now().time_since_epoch()).count();
-}
-
 } // namespace
 
 VkStats& VkStat() {
@@ -180,7 +176,7 @@ void GfxRenderingAPIVK::EndFrame() {
     mFrameActive = false;
     mFrameSlot = (mFrameSlot + 1) % VK_FRAMES_IN_FLIGHT;
 
-    if (mPipelineCacheDirty && NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
+    if (mPipelineCacheDirty && Lumo::NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
         int running = 0;
         {
             std::lock_guard lock(mPrebuildMutex);

@@ -13,7 +13,7 @@ namespace Rastra {
 
 namespace {
 
-std::set<int> sFreshColorFbs;
+std::set<int> sVkFreshColorFbs;
 
 struct ImageSet {
     VkImage image = VK_NULL_HANDLE;
@@ -24,15 +24,15 @@ struct ImageSet {
 } // namespace
 
 bool IsFreshColorVK(int fbId) {
-    return sFreshColorFbs.count(fbId) != 0;
+    return sVkFreshColorFbs.count(fbId) != 0;
 }
 
 void EraseFreshColorVK(int fbId) {
-    sFreshColorFbs.erase(fbId);
+    sVkFreshColorFbs.erase(fbId);
 }
 
 void ClearFreshColorVK() {
-    sFreshColorFbs.clear();
+    sVkFreshColorFbs.clear();
 }
 
 void GfxRenderingAPIVK::DestroyFramebufferImages(FramebufferVK& fb) {
@@ -99,9 +99,9 @@ void GfxRenderingAPIVK::UpdateFramebufferParameters(int fb_id, uint32_t width, u
     texture.width = width;
     texture.height = height;
     if (render_target && !keep) {
-        sFreshColorFbs.insert(fb_id);
+        sVkFreshColorFbs.insert(fb_id);
     } else if (keep) {
-        sFreshColorFbs.erase(fb_id);
+        sVkFreshColorFbs.erase(fb_id);
     }
 
     VkCommandBuffer cmd = BeginOneShot();
@@ -270,7 +270,7 @@ void GfxRenderingAPIVK::StartDrawToFramebuffer(int fb_id, float noise_scale) {
         return;
     }
     EnsurePassActive(fb_id);
-    const bool fresh = sFreshColorFbs.erase(fb_id) != 0;
+    const bool fresh = sVkFreshColorFbs.erase(fb_id) != 0;
     if (fresh && !BackendEnv::NoFreshClear() && fb.mPassActive) {
         VkClearAttachment clear{};
         clear.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;

@@ -20,10 +20,6 @@ namespace Rastra {
 
 namespace {
 
-double NowMs() {
-    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now().time_since_epoch()).count();
-}
-
 std::vector<char> ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -64,7 +60,7 @@ void GfxRenderingAPIVK::LoadPipelineCache() {
         info.pInitialData = nullptr;
         VK_CHECK(vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache));
     }
-    mPipelineCacheSavedMs = NowMs();
+    mPipelineCacheSavedMs = Lumo::NowMs();
     LoadPipelineList();
 }
 
@@ -100,7 +96,7 @@ void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
     if (mPipelineCache == VK_NULL_HANDLE || !mPipelineCacheDirty.exchange(false)) {
         return;
     }
-    mPipelineCacheSavedMs = NowMs();
+    mPipelineCacheSavedMs = Lumo::NowMs();
     std::vector<char> data;
     bool ok = false;
     for (int fetches = 0; fetches < 4; fetches++) {
@@ -135,7 +131,7 @@ void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
 }
 
 void GfxRenderingAPIVK::MaybeSavePipelineCache() {
-    if (mPipelineCacheDirty && NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
+    if (mPipelineCacheDirty && Lumo::NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
         SavePipelineCache(false);
     }
 }

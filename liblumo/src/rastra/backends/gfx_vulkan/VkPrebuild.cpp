@@ -18,14 +18,6 @@
 
 namespace Rastra {
 
-namespace {
-
-double MsSince(Lumo::MonotonicClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
-}
-
-} // namespace
-
 bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids) {
     if (mDevice == VK_NULL_HANDLE || VulkanEnv::NoPrebuild()) {
         return false;
@@ -138,7 +130,7 @@ void GfxRenderingAPIVK::PrebuildWorker() {
         mPrebuildQueue[index].done = true;
         if (index < mPrebuildBlocking && ++mPrebuildBlockingDone == mPrebuildBlocking && VulkanEnv::TraceWarmup()) {
             std::fprintf(stderr, "[vkcache] warm-up: start-up part (%zu programs) done in %.0f ms\n", mPrebuildBlocking,
-                         MsSince(mPrebuildStart));
+                         Lumo::MsSince(mPrebuildStart));
         }
         mPrebuildCond.notify_all();
         lock.unlock();
@@ -148,7 +140,7 @@ void GfxRenderingAPIVK::PrebuildWorker() {
     if (--mPrebuildRunning == 0) {
         const size_t queued = mPrebuildQueue.size();
         const size_t built = mPrebuildBuilt;
-        const double ms = MsSince(mPrebuildStart);
+        const double ms = Lumo::MsSince(mPrebuildStart);
         lock.unlock();
         SavePipelineCache(true);
         if (VulkanEnv::TraceWarmup()) {

@@ -14,8 +14,8 @@ namespace Rastra {
 
 namespace {
 
-constexpr VkFormat kFormats[5] = {VK_FORMAT_UNDEFINED, VK_FORMAT_R32_SFLOAT, VK_FORMAT_R32G32_SFLOAT,
-                                  VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_R32G32B32A32_SFLOAT};
+constexpr VkFormat kAttributeFormats[5] = {VK_FORMAT_UNDEFINED, VK_FORMAT_R32_SFLOAT, VK_FORMAT_R32G32_SFLOAT,
+                                           VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_R32G32B32A32_SFLOAT};
 
 void DumpSources(uint64_t id0, uint64_t id1, const std::string& vs, const std::string& fs) {
     const std::string folder = VulkanEnv::DumpShaders();
@@ -42,7 +42,7 @@ BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t sha
     BuiltProgramVK built;
     uint32_t offset = 0;
     auto attrib = [&](uint32_t location, uint32_t components) {
-        built.attribs[built.attribCount++] = {location, 0, kFormats[components], offset};
+        built.attribs[built.attribCount++] = {location, 0, kAttributeFormats[components], offset};
         offset += components * 4;
     };
     attrib(0, 4);

@@ -34,10 +34,6 @@ constexpr uint32_t kSpirvMagic = 0x07230203;
 const int kLocTex[2] = {1, 4};
 const int kLocClamp[2][2] = {{2, 3}, {5, 6}};
 
-shardel::MTDArray<int> View(const int* first, std::vector<std::uint64_t> dimensions) {
-    return shardel::MTDArray<int>{reinterpret_cast<std::uintptr_t>(first), std::move(dimensions)};
-}
-
 std::string GlslangVersion() {
     return std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
            std::to_string(GLSLANG_VERSION_PATCH) + GLSLANG_VERSION_FLAVOR;
@@ -127,8 +123,10 @@ std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std
 std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint, bool srgb) const {
     const bool dualOut = mHasDualSrcBlend && f.opt_alpha;
     shardel::ContextItems items = {
-        {"VERTEX_SHADER", std::int32_t{vertex ? 1 : 0}}, {"loc_tex", View(&kLocTex[0], {2})},
-        {"loc_clamp", View(&kLocClamp[0][0], {2, 2})},   {"dual_out", std::int32_t{dualOut ? 1 : 0}},
+        {"VERTEX_SHADER", std::int32_t{vertex ? 1 : 0}},
+        {"loc_tex", TemplateArrayView(&kLocTex[0], {2})},
+        {"loc_clamp", TemplateArrayView(&kLocClamp[0][0], {2, 2})},
+        {"dual_out", std::int32_t{dualOut ? 1 : 0}},
         {"single_out", std::int32_t{dualOut ? 0 : 1}},
     };
     AddCombinerTemplateItems(items, f, threePoint, srgb);

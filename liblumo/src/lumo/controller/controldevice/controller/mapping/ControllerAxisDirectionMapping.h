@@ -37,7 +37,10 @@ public:
                                    Direction direction, std::shared_ptr<ControlDeck> controlDeck);
     ~ControllerAxisDirectionMapping() override;
 
-    // 0 for no deflection up to 85 (the full deflection of one stick direction).
+    // The value of one stick direction pushed all the way.
+    static constexpr float FULL_DEFLECTION = 85.0f;
+
+    // 0 for no deflection up to FULL_DEFLECTION.
     virtual float GetNormalizedAxisDirectionValue() = 0;
     virtual int8_t GetMappingType();
     virtual std::string GetAxisDirectionMappingId() = 0;

@@ -2,10 +2,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr uint8_t DEFAULT_INTENSITY_PERCENTAGE = 50;
-} // namespace
-
 ControllerRumbleMapping::ControllerRumbleMapping(PhysicalDeviceType physicalDeviceType, uint8_t portIndex,
                                                  uint8_t lowFrequencyIntensityPercentage,
                                                  uint8_t highFrequencyIntensityPercentage)

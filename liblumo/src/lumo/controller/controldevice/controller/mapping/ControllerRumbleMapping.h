@@ -10,6 +10,9 @@ namespace Lumo {
 // Role base of the mapping that rumbles the gamepads of one port.
 class ControllerRumbleMapping : public ControllerMapping {
 public:
+    // The strength of both motors until the user sets another.
+    static constexpr uint8_t DEFAULT_INTENSITY_PERCENTAGE = 50;
+
     ControllerRumbleMapping(PhysicalDeviceType physicalDeviceType, uint8_t portIndex,
                             uint8_t lowFrequencyIntensityPercentage, uint8_t highFrequencyIntensityPercentage);
     ~ControllerRumbleMapping() override;

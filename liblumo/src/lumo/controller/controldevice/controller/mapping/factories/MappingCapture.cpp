@@ -8,7 +8,6 @@ namespace Lumo {
 
 namespace {
 constexpr float CAPTURE_THRESHOLD = 0.7f;
-constexpr float AXIS_MAX = 32767.0f;
 } // namespace
 
 std::optional<CapturedSDLInput> CaptureSDLInput(ControlDeck& controlDeck, uint8_t portIndex,
@@ -31,7 +30,7 @@ std::optional<CapturedSDLInput> CaptureSDLInput(ControlDeck& controlDeck, uint8_
         for (int32_t axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
             const float value =
                 static_cast<float>(SDL_GameControllerGetAxis(gamepad, static_cast<SDL_GameControllerAxis>(axis))) /
-                AXIS_MAX;
+                SDL_JOYSTICK_AXIS_MAX;
             if (value < -CAPTURE_THRESHOLD) {
                 result = CapturedSDLInput{false, axis, -1};
                 break;

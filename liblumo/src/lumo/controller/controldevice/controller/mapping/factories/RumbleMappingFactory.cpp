@@ -10,7 +10,6 @@ namespace Lumo {
 
 namespace {
 constexpr uint32_t MAX_INTENSITY_PERCENTAGE = 100;
-constexpr uint8_t DEFAULT_INTENSITY_PERCENTAGE = 50;
 } // namespace
 
 std::shared_ptr<ControllerRumbleMapping>
@@ -43,8 +42,9 @@ RumbleMappingFactory::CreateDefaultSDLRumbleMappings(PhysicalDeviceType physical
     if (physicalDeviceType != PhysicalDeviceType::SDLGamepad) {
         return mappings;
     }
-    mappings.push_back(std::make_shared<SDLRumbleMapping>(portIndex, DEFAULT_INTENSITY_PERCENTAGE,
-                                                          DEFAULT_INTENSITY_PERCENTAGE, controlDeck, consoleVariable));
+    mappings.push_back(std::make_shared<SDLRumbleMapping>(
+        portIndex, ControllerRumbleMapping::DEFAULT_INTENSITY_PERCENTAGE,
+        ControllerRumbleMapping::DEFAULT_INTENSITY_PERCENTAGE, controlDeck, consoleVariable));
     return mappings;
 }
 
@@ -56,8 +56,9 @@ std::shared_ptr<ControllerRumbleMapping> RumbleMappingFactory::CreateRumbleMappi
     if (!input) {
         return nullptr;
     }
-    return std::make_shared<SDLRumbleMapping>(portIndex, DEFAULT_INTENSITY_PERCENTAGE, DEFAULT_INTENSITY_PERCENTAGE,
-                                              controlDeck, consoleVariable);
+    return std::make_shared<SDLRumbleMapping>(portIndex, ControllerRumbleMapping::DEFAULT_INTENSITY_PERCENTAGE,
+                                              ControllerRumbleMapping::DEFAULT_INTENSITY_PERCENTAGE, controlDeck,
+                                              consoleVariable);
 }
 
 } // namespace Lumo

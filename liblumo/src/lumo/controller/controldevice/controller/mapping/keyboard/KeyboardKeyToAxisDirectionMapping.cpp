@@ -8,10 +8,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr float FULL_DEFLECTION = 85.0f;
-} // namespace
-
 KeyboardKeyToAxisDirectionMapping::KeyboardKeyToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex,
                                                                      Direction direction, KbScancode scancode,
                                                                      std::shared_ptr<ControlDeck> controlDeck,

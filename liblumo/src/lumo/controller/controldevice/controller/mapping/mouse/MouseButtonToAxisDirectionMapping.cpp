@@ -8,10 +8,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr float FULL_DEFLECTION = 85.0f;
-} // namespace
-
 MouseButtonToAxisDirectionMapping::MouseButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex,
                                                                      Direction direction, MouseBtn button,
                                                                      std::shared_ptr<ControlDeck> controlDeck,

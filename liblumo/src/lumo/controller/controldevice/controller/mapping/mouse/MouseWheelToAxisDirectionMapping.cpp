@@ -9,10 +9,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr float FULL_DEFLECTION = 85.0f;
-} // namespace
-
 MouseWheelToAxisDirectionMapping::MouseWheelToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex,
                                                                    Direction direction, WheelDirection wheelDirection,
                                                                    std::shared_ptr<ControlDeck> controlDeck,

@@ -14,11 +14,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr float FULL_DEFLECTION = 85.0f;
-constexpr float AXIS_MAX = 32767.0f;
-} // namespace
-
 SDLAxisDirectionToAxisDirectionMapping::SDLAxisDirectionToAxisDirectionMapping(
     uint8_t portIndex, StickIndex stickIndex, Direction direction, int32_t sdlControllerAxis, int32_t axisDirection,
     std::shared_ptr<ControlDeck> controlDeck, std::shared_ptr<ConsoleVariable> consoleVariable)
@@ -42,7 +37,7 @@ float SDLAxisDirectionToAxisDirectionMapping::GetNormalizedAxisDirectionValue() 
         if ((mAxisDirection == POSITIVE && value < 0) || (mAxisDirection == NEGATIVE && value > 0)) {
             continue;
         }
-        largest = std::max(largest, std::fabs(value * FULL_DEFLECTION / AXIS_MAX));
+        largest = std::max(largest, std::fabs(value * FULL_DEFLECTION / SDL_JOYSTICK_AXIS_MAX));
     }
     return largest;
 }

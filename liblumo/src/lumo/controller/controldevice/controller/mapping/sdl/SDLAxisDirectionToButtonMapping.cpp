@@ -14,7 +14,6 @@ namespace Lumo {
 
 namespace {
 constexpr int32_t FALLBACK_THRESHOLD_PERCENTAGE = 25;
-constexpr float AXIS_MAX = 32767.0f;
 } // namespace
 
 SDLAxisDirectionToButtonMapping::SDLAxisDirectionToButtonMapping(uint8_t portIndex, uint16_t bitmask,
@@ -38,7 +37,7 @@ void SDLAxisDirectionToButtonMapping::UpdatePad(uint16_t& padButtons) {
     } else if (AxisIsTrigger()) {
         percentage = mControlDeck->GetGlobalSDLDeviceSettings()->GetTriggerAxisThresholdPercentage();
     }
-    const float threshold = static_cast<float>(percentage) / 100.0f * AXIS_MAX;
+    const float threshold = static_cast<float>(percentage) / 100.0f * SDL_JOYSTICK_AXIS_MAX;
 
     // An axis SDL does not have reads as resting.
     if (!AxisIsInRange()) {

@@ -11,10 +11,6 @@
 
 namespace Lumo {
 
-namespace {
-constexpr float FULL_DEFLECTION = 85.0f;
-} // namespace
-
 SDLButtonToAxisDirectionMapping::SDLButtonToAxisDirectionMapping(uint8_t portIndex, StickIndex stickIndex,
                                                                  Direction direction, int32_t sdlControllerButton,
                                                                  std::shared_ptr<ControlDeck> controlDeck,
