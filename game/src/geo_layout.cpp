@@ -135,7 +135,8 @@ void CmdEnd() {
     const uintptr_t saved = gGeoLayoutStack[at - 1];
     const auto returnIndex = static_cast<s16>(saved & 0xFFFF);
     const auto level = static_cast<s16>((saved >> 16) & 0xFFFF);
-    if (returnIndex < 2 || returnIndex > GEO_LAYOUT_STACK || level < 0 || level >= GEO_LAYOUT_LEVELS) {
+    // The top frame holds 0: the run ends at position null.
+    if (returnIndex < 0 || returnIndex > GEO_LAYOUT_STACK || level < 0 || level >= GEO_LAYOUT_LEVELS) {
         Stop("layout stack holds no frame to end");
         return;
     }

@@ -19,30 +19,30 @@ struct LayoutWord {
     bool isAddress = false;
 };
 
-LayoutWord A(uintptr_t address) {
+LayoutWord LayoutAddr(uintptr_t address) {
     return {static_cast<u32>(address), address, true};
 }
 
-using Command = std::vector<LayoutWord>;
+using LayoutCommand = std::vector<LayoutWord>;
 
-enum class Form { Host, Raw, Lifted };
+enum class LayoutForm { Host, Raw, Lifted };
 
-const char* FormName(Form f) {
-    return f == Form::Host ? "host" : f == Form::Raw ? "raw" : "lifted";
+const char* LayoutFormName(LayoutForm f) {
+    return f == LayoutForm::Host ? "host" : f == LayoutForm::Raw ? "raw" : "lifted";
 }
 
 // A layout stream written out in one of the three forms, kept registered where its form needs it.
 class LayoutStream {
 public:
-    LayoutStream(Form form, std::initializer_list<Command> commands) : mForm(form) {
-        for (const Command& c : commands) {
+    LayoutStream(LayoutForm form, std::initializer_list<LayoutCommand> commands) : mForm(form) {
+        for (const LayoutCommand& c : commands) {
             for (const LayoutWord& w : c) {
                 Put(w);
             }
         }
-        if (form == Form::Raw) {
+        if (form == LayoutForm::Raw) {
             Port_VAlloc(mBytes.data(), static_cast<u32>(mBytes.size()), 0x80200000u);
-        } else if (form == Form::Lifted) {
+        } else if (form == LayoutForm::Lifted) {
             mSym = {0x80100000u,  static_cast<u32>(mBytes.size()), static_cast<u32>(mBytes.size() / 4), 0, 0, 0, 0,
                     mBytes.data()};
             mTables = {mImages, 1, &mSym, 1, mTypes, 1, mOps, 1, nullptr, 0, nullptr, 0, nullptr, 0, -1};
@@ -50,9 +50,9 @@ public:
         }
     }
     ~LayoutStream() {
-        if (mForm == Form::Raw) {
+        if (mForm == LayoutForm::Raw) {
             Port_VFree(mBytes.data());
-        } else if (mForm == Form::Lifted) {
+        } else if (mForm == LayoutForm::Lifted) {
             Port::Lift::Reset();
         }
     }
@@ -64,12 +64,12 @@ public:
 
 private:
     void Put(const LayoutWord& w) {
-        if (mForm == Form::Host) {
+        if (mForm == LayoutForm::Host) {
             const u64 slot = w.isAddress ? static_cast<u64>(w.address) : w.value;
             Append(&slot, 8);
         } else {
             u32 v = w.value;
-            if (mForm == Form::Raw) {
+            if (mForm == LayoutForm::Raw) {
                 v = __builtin_bswap32(v);
             }
             Append(&v, 4);
@@ -80,7 +80,7 @@ private:
         mBytes.insert(mBytes.end(), b, b + n);
     }
 
-    Form mForm;
+    LayoutForm mForm;
     std::vector<u8> mBytes;
     const FLiftImage mImages[1] = {{"layouts", 0x80100000u, 0}};
     const FLiftType mTypes[1] = {{4, 4, 0, 1}};
@@ -89,25 +89,25 @@ private:
     Port::Lift::Tables mTables{};
 };
 
-const Command kOpen = {{0x05000000}};
-const Command kClose = {{0x06000000}};
-const Command kEnd = {{0x01000000}};
-const Command kContainer = {{0x09000000}};
+const LayoutCommand kLayoutOpen = {{0x05000000}};
+const LayoutCommand kLayoutClose = {{0x06000000}};
+const LayoutCommand kLayoutEnd = {{0x01000000}};
+const LayoutCommand kLayoutContainer = {{0x09000000}};
 
-class GeoLayoutForms : public SceneTest, public ::testing::WithParamInterface<Form> {};
+class GeoLayoutForms : public SceneTest, public ::testing::WithParamInterface<LayoutForm> {};
 
 TEST_P(GeoLayoutForms, CameraWithChildrenReadsTheSameInEveryForm) {
     // A camera at (0, 0) 320 x 240 with a 30-degree view, target (10, 20, 30), pitch 0, yaw 90, distance 100.
     LayoutStream stream(GetParam(),
                         {{{0x0B00001E}, {0x00000000}, {0x014000F0}, {0x000A0014}, {0x001E0000}, {0x005A0064}},
-                         kOpen,
-                         kContainer,
+                         kLayoutOpen,
+                         kLayoutContainer,
                          {{0x1400FF4C}, {0x002D0001}, {0xC8640032}},
-                         {{0x22030000}, A(0x06001234)},
-                         kClose,
-                         kEnd});
+                         {{0x22030000}, LayoutAddr(0x06001234)},
+                         kLayoutClose,
+                         kLayoutEnd});
     auto* camera = reinterpret_cast<CameraNode*>(GeoLayout_Process(mNodes, stream.Address()));
-    ASSERT_NE(camera, nullptr) << FormName(GetParam());
+    ASSERT_NE(camera, nullptr) << LayoutFormName(GetParam());
     EXPECT_EQ(GeoLayout_DetectForm(reinterpret_cast<void*>(stream.Address())), static_cast<int>(GetParam()));
     EXPECT_EQ(camera->node.type, GEO_NODE_CAMERA);
     EXPECT_EQ(camera->viewport.width, 320);
@@ -129,30 +129,31 @@ TEST_P(GeoLayoutForms, CameraWithChildrenReadsTheSameInEveryForm) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(list->displayList), 0x06001234u) << "list addresses stay unconverted";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllForms, GeoLayoutForms, ::testing::Values(Form::Host, Form::Raw, Form::Lifted),
-                         [](const auto& info) { return std::string(FormName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(AllForms, GeoLayoutForms,
+                         ::testing::Values(LayoutForm::Host, LayoutForm::Raw, LayoutForm::Lifted),
+                         [](const auto& info) { return std::string(LayoutFormName(info.param)); });
 
-class GeoLayout : public SceneTest {};
+class GeoLayoutTest : public SceneTest {};
 
-TEST_F(GeoLayout, CameraTakesFortyEightBytesInHostFormAndTwentyFourPacked) {
-    const Command camera = {{0x0B00001E}, {0}, {0x014000F0}, {0}, {0}, {0}};
-    LayoutStream host(Form::Host, {camera});
-    LayoutStream raw(Form::Raw, {camera});
+TEST_F(GeoLayoutTest, CameraTakesFortyEightBytesInHostFormAndTwentyFourPacked) {
+    const LayoutCommand camera = {{0x0B00001E}, {0}, {0x014000F0}, {0}, {0}, {0}};
+    LayoutStream host(LayoutForm::Host, {camera});
+    LayoutStream raw(LayoutForm::Raw, {camera});
     EXPECT_EQ(host.Size(), 48u);
     EXPECT_EQ(raw.Size(), 24u);
 }
 
-struct AngleCase {
+struct GeoAngleCase {
     s16 degrees;
     s16 binary;
 };
 
-class GeoLayoutAngles : public SceneTest, public ::testing::WithParamInterface<AngleCase> {};
+class GeoLayoutAngles : public SceneTest, public ::testing::WithParamInterface<GeoAngleCase> {};
 
 TEST_P(GeoLayoutAngles, LightDegreesBecomeTruncatedBinaryAngles) {
-    const AngleCase c = GetParam();
+    const GeoAngleCase c = GetParam();
     const u32 w1 = static_cast<u32>(static_cast<u16>(c.degrees)) << 16 | static_cast<u16>(c.degrees);
-    LayoutStream stream(Form::Host, {{{0x14000000}, {w1}, {0xFFFFFF64}}, kEnd});
+    LayoutStream stream(LayoutForm::Host, {{{0x14000000}, {w1}, {0xFFFFFF64}}, kLayoutEnd});
     auto* light = reinterpret_cast<GeoLightNode*>(GeoLayout_Process(mNodes, stream.Address()));
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(light->rotationX, c.binary);
@@ -160,21 +161,21 @@ TEST_P(GeoLayoutAngles, LightDegreesBecomeTruncatedBinaryAngles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Degrees, GeoLayoutAngles,
-                         ::testing::Values(AngleCase{-90, -16384}, AngleCase{45, 8192}, AngleCase{1, 182},
-                                           AngleCase{-1, -182}, AngleCase{180, -32768}));
+                         ::testing::Values(GeoAngleCase{-90, -16384}, GeoAngleCase{45, 8192}, GeoAngleCase{1, 182},
+                                           GeoAngleCase{-1, -182}, GeoAngleCase{180, -32768}));
 
-struct PartModeCase {
+struct GeoPartModeCase {
     u32 bits;
     u8 mode;
 };
 
-class GeoLayoutPartModes : public SceneTest, public ::testing::WithParamInterface<PartModeCase> {};
+class GeoLayoutPartModes : public SceneTest, public ::testing::WithParamInterface<GeoPartModeCase> {};
 
 TEST_P(GeoLayoutPartModes, AnimatedPartModeComesFromBitsEightAndNine) {
     LayoutStream stream(
-        Form::Host,
+        LayoutForm::Host,
         {{{0x1D050007 | GetParam().bits}, {0x00010002}, {0x00030004}, {0x00050006}, {0x10000}, {0x20000}, {0x8000}},
-         kEnd});
+         kLayoutEnd});
     auto* part = reinterpret_cast<GeoAnimatedPartNode*>(GeoLayout_Process(mNodes, stream.Address()));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->transformMode, GetParam().mode);
@@ -187,14 +188,15 @@ TEST_P(GeoLayoutPartModes, AnimatedPartModeComesFromBitsEightAndNine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, GeoLayoutPartModes,
-                         ::testing::Values(PartModeCase{0x000, 1}, PartModeCase{0x100, 0}, PartModeCase{0x300, 2},
-                                           PartModeCase{0x200, 3}));
+                         ::testing::Values(GeoPartModeCase{0x000, 1}, GeoPartModeCase{0x100, 0},
+                                           GeoPartModeCase{0x300, 2}, GeoPartModeCase{0x200, 3}));
 
-TEST_F(GeoLayout, TextFontArgumentIsSignedAndTextIsConverted) {
+TEST_F(GeoLayoutTest, TextFontArgumentIsSignedAndTextIsConverted) {
     static const char kText[] = "HELLO";
     LayoutStream stream(
-        Form::Host,
-        {{{0x26020AFF}, {0x00100020}, {0x00300040}, A(reinterpret_cast<uintptr_t>(kText)), {0x11223344}}, kEnd});
+        LayoutForm::Host,
+        {{{0x26020AFF}, {0x00100020}, {0x00300040}, LayoutAddr(reinterpret_cast<uintptr_t>(kText)), {0x11223344}},
+         kLayoutEnd});
     auto* text = reinterpret_cast<GeoTextNode*>(GeoLayout_Process(mNodes, stream.Address()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->fontArg, -1);
@@ -205,10 +207,15 @@ TEST_F(GeoLayout, TextFontArgumentIsSignedAndTextIsConverted) {
     EXPECT_EQ(text->color, 0x11223344u);
 }
 
-TEST_F(GeoLayout, BranchAndLinkEndRestoresTheCallersLevel) {
+TEST_F(GeoLayoutTest, BranchAndLinkEndRestoresTheCallersLevel) {
     // The sub-layout opens two levels and ends without closing them.
-    LayoutStream sub(Form::Host, {kOpen, kContainer, kOpen, kContainer, kEnd});
-    LayoutStream main(Form::Host, {kContainer, kOpen, {{0x00000000}, A(sub.Address())}, kContainer, kClose, kEnd});
+    LayoutStream sub(LayoutForm::Host, {kLayoutOpen, kLayoutContainer, kLayoutOpen, kLayoutContainer, kLayoutEnd});
+    LayoutStream main(LayoutForm::Host, {kLayoutContainer,
+                                         kLayoutOpen,
+                                         {{0x00000000}, LayoutAddr(sub.Address())},
+                                         kLayoutContainer,
+                                         kLayoutClose,
+                                         kLayoutEnd});
     GraphNode* root = GeoLayout_Process(mNodes, main.Address());
     ASSERT_NE(root, nullptr);
     const std::vector<GraphNode*> kids = Children(root);
@@ -216,30 +223,32 @@ TEST_F(GeoLayout, BranchAndLinkEndRestoresTheCallersLevel) {
     EXPECT_EQ(Children(kids[0]).size(), 1u);
 }
 
-TEST_F(GeoLayout, BranchReturnsAfterItselfWithTheLevelTheSubLayoutLeft) {
-    LayoutStream sub(Form::Host, {kOpen, kContainer, {{0x04000000}}});
-    LayoutStream main(Form::Host, {kContainer, {{0x03000000}, A(sub.Address())}, kContainer, kEnd});
+TEST_F(GeoLayoutTest, BranchReturnsAfterItselfWithTheLevelTheSubLayoutLeft) {
+    LayoutStream sub(LayoutForm::Host, {kLayoutOpen, kLayoutContainer, {{0x04000000}}});
+    LayoutStream main(LayoutForm::Host,
+                      {kLayoutContainer, {{0x03000000}, LayoutAddr(sub.Address())}, kLayoutContainer, kLayoutEnd});
     GraphNode* root = GeoLayout_Process(mNodes, main.Address());
     ASSERT_NE(root, nullptr);
     const std::vector<GraphNode*> kids = Children(root);
     ASSERT_EQ(kids.size(), 2u) << "the level opened in the sub-layout is still open";
 }
 
-TEST_F(GeoLayout, OpcodeAboveTheTableIsReportedAndStopsTheRun) {
+TEST_F(GeoLayoutTest, OpcodeAboveTheTableIsReportedAndStopsTheRun) {
     Fakes::StderrCapture err;
-    LayoutStream stream(Form::Host, {{{0x27000000}}, kContainer, kEnd});
+    LayoutStream stream(LayoutForm::Host, {{{0x27000000}}, kLayoutContainer, kLayoutEnd});
     EXPECT_EQ(GeoLayout_Process(mNodes, stream.Address()), nullptr);
     EXPECT_TRUE(err.Contains("[geo] bad command 0x27 at ")) << err.Text();
 }
 
-TEST_F(GeoLayout, NoopCommandAdvancesOneWord) {
-    LayoutStream stream(Form::Raw, {{{0x12000000}}, kContainer, kOpen, kContainer, kClose, kEnd});
+TEST_F(GeoLayoutTest, NoopCommandAdvancesOneWord) {
+    LayoutStream stream(LayoutForm::Raw,
+                        {{{0x12000000}}, kLayoutContainer, kLayoutOpen, kLayoutContainer, kLayoutClose, kLayoutEnd});
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Children(root).size(), 1u);
 }
 
-TEST_F(GeoLayout, NestingPastThirtyTwoLevelsIsReportedAndStops) {
+TEST_F(GeoLayoutTest, NestingPastThirtyTwoLevelsIsReportedAndStops) {
     // 40 opens in a row, each followed by a container.
     std::vector<u64> words = {0x09000000};
     for (int i = 0; i < 40; i++) {
@@ -258,7 +267,7 @@ TEST_F(GeoLayout, NestingPastThirtyTwoLevelsIsReportedAndStops) {
     EXPECT_EQ(depth, GEO_LAYOUT_LEVELS - 1);
 }
 
-TEST_F(GeoLayout, BranchLoopOverflowingTheStackIsReportedAndStops) {
+TEST_F(GeoLayoutTest, BranchLoopOverflowingTheStackIsReportedAndStops) {
     std::vector<u64> words = {0x09000000, 0x03000000, 0};
     words[2] = reinterpret_cast<uintptr_t>(&words[1]); // a branch onto itself
     Fakes::StderrCapture err;
@@ -266,18 +275,22 @@ TEST_F(GeoLayout, BranchLoopOverflowingTheStackIsReportedAndStops) {
     EXPECT_TRUE(err.Contains("[geo] layout stack overflows its 16 entries")) << err.Text();
 }
 
-TEST_F(GeoLayout, EndAtTopLevelWithoutFrameStopsCleanly) {
-    LayoutStream stream(Form::Host, {kContainer, kEnd, kContainer});
+TEST_F(GeoLayoutTest, EndAtTopLevelWithoutFrameStopsCleanly) {
+    LayoutStream stream(LayoutForm::Host, {kLayoutContainer, kLayoutEnd, kLayoutContainer});
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(gGeoLayoutCommand, nullptr);
 }
 
-TEST_F(GeoLayout, ExhaustedPoolConsumesCommandsWithoutNodes) {
+TEST_F(GeoLayoutTest, ExhaustedPoolConsumesCommandsWithoutNodes) {
     MainPoolState* tiny = MainPool_AllocState(sizeof(MainPoolState) + sizeof(CameraNode) / 2, MAIN_POOL_SIDE_LEFT);
     ASSERT_NE(tiny, nullptr);
-    LayoutStream stream(
-        Form::Host, {kContainer, kOpen, {{0x0B00001E}, {0}, {0x014000F0}, {0}, {0}, {0}}, kContainer, kClose, kEnd});
+    LayoutStream stream(LayoutForm::Host, {kLayoutContainer,
+                                           kLayoutOpen,
+                                           {{0x0B00001E}, {0}, {0x014000F0}, {0}, {0}, {0}},
+                                           kLayoutContainer,
+                                           kLayoutClose,
+                                           kLayoutEnd});
     GraphNode* root = GeoLayout_Process(tiny, stream.Address());
     ASSERT_NE(root, nullptr);
     const std::vector<GraphNode*> kids = Children(root);
@@ -285,7 +298,7 @@ TEST_F(GeoLayout, ExhaustedPoolConsumesCommandsWithoutNodes) {
     EXPECT_EQ(kids[0]->type, GEO_NODE_CONTAINER);
 }
 
-TEST_F(GeoLayout, CallbackArgumentAndInstallCode) {
+TEST_F(GeoLayoutTest, CallbackArgumentAndInstallCode) {
     static int sCalls = 0;
     static s32 sCode = -1;
     sCalls = 0;
@@ -296,8 +309,10 @@ TEST_F(GeoLayout, CallbackArgumentAndInstallCode) {
     };
     static int sArg;
     LayoutStream stream(
-        Form::Host,
-        {kContainer, {{0x08000000}, A(reinterpret_cast<uintptr_t>(cb)), A(reinterpret_cast<uintptr_t>(&sArg))}, kEnd});
+        LayoutForm::Host,
+        {kLayoutContainer,
+         {{0x08000000}, LayoutAddr(reinterpret_cast<uintptr_t>(cb)), LayoutAddr(reinterpret_cast<uintptr_t>(&sArg))},
+         kLayoutEnd});
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(sCalls, 1);
@@ -305,8 +320,8 @@ TEST_F(GeoLayout, CallbackArgumentAndInstallCode) {
     EXPECT_EQ(root->callbackArg, &sArg);
 }
 
-TEST_F(GeoLayout, LaterTopLevelNodesAreNotAttached) {
-    LayoutStream stream(Form::Host, {kContainer, kContainer, kEnd});
+TEST_F(GeoLayoutTest, LaterTopLevelNodesAreNotAttached) {
+    LayoutStream stream(LayoutForm::Host, {kLayoutContainer, kLayoutContainer, kLayoutEnd});
     GraphNode* root = GeoLayout_Process(mNodes, stream.Address());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->children, nullptr);
