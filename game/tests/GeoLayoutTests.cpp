@@ -1,4 +1,4 @@
-#include "SceneGraphFixture.h"
+#include "fakes/SceneGraphFixture.h"
 
 #include "fakes/StderrCapture.h"
 #include "port/lift/frist_lift.h"
@@ -131,7 +131,7 @@ TEST_P(GeoLayoutForms, CameraWithChildrenReadsTheSameInEveryForm) {
 
 INSTANTIATE_TEST_SUITE_P(AllForms, GeoLayoutForms,
                          ::testing::Values(LayoutForm::Host, LayoutForm::Raw, LayoutForm::Lifted),
-                         [](const auto& info) { return std::string(LayoutFormName(info.param)); });
+                         [](const auto& form) { return std::string(LayoutFormName(form.param)); });
 
 class GeoLayoutTest : public SceneTest {};
 

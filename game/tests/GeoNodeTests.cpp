@@ -1,4 +1,4 @@
-#include "SceneGraphFixture.h"
+#include "fakes/SceneGraphFixture.h"
 
 #include "fakes/StderrCapture.h"
 

@@ -1,4 +1,4 @@
-#include "SceneGraphFixture.h"
+#include "fakes/SceneGraphFixture.h"
 
 #include "fakes/StderrCapture.h"
 
@@ -541,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeoCullSides,
                          ::testing::Values(GeoSidesCase{"Left", {-5, -3}, 1}, GeoSidesCase{"Right", {5, 2}, 2},
                                            GeoSidesCase{"BothSidesNoneInside", {-5, 5}, 3},
                                            GeoSidesCase{"Inside", {-5, 0, 5}, 7}, GeoSidesCase{"NoVertices", {}, 32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& sides) { return std::string(sides.param.name); });
 
 TEST_F(GeoRenderTest, VertexBehindTheEyeCountsAsInside) {
     Vtx v = {};
