@@ -82,7 +82,8 @@ void AdvanceCommand(int words) {
 // ---- Moving the position ----
 
 void MoveTo(uintptr_t address) {
-    gGeoLayoutCommand = static_cast<const u8*>(Util_ConvertAddrToVirtAddr(address));
+    // 0 is the top frame's return position and ends the run; converted, it would be looked up as console RAM.
+    gGeoLayoutCommand = address != 0 ? static_cast<const u8*>(Util_ConvertAddrToVirtAddr(address)) : nullptr;
     gGeoPacked = GeoLayout_DetectForm(gGeoLayoutCommand);
 }
 

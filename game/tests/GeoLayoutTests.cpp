@@ -223,6 +223,15 @@ TEST_F(GeoLayoutTest, BranchAndLinkEndRestoresTheCallersLevel) {
     EXPECT_EQ(Children(kids[0]).size(), 1u);
 }
 
+// The top frame's return position is 0, which ends the run; it is no console address to look up (address 0 would
+// be console RAM, and asking the lifted data about it is reported on standard error).
+TEST_F(GeoLayoutTest, EndOfTheTopLevelStopsWithoutLookingUpAddressZero) {
+    Fakes::StderrCapture err;
+    LayoutStream stream(LayoutForm::Host, {kLayoutContainer, kLayoutOpen, kLayoutContainer, kLayoutClose, kLayoutEnd});
+    EXPECT_NE(GeoLayout_Process(mNodes, stream.Address()), nullptr);
+    EXPECT_EQ(err.Text(), "");
+}
+
 TEST_F(GeoLayoutTest, BranchReturnsAfterItselfWithTheLevelTheSubLayoutLeft) {
     LayoutStream sub(LayoutForm::Host, {kLayoutOpen, kLayoutContainer, {{0x04000000}}});
     LayoutStream main(LayoutForm::Host,
