@@ -2,6 +2,7 @@
 #include "fakes/SceneGraphFixture.h"
 
 #include "gfx_rect.h"
+#include "port/memmap/memmap.h"
 #include "stage_loader.h"
 
 #include <algorithm>
@@ -251,6 +252,37 @@ TEST_F(SceneGraphDisplay, FadeToAColourBlendsOverTheSceneThenCoversItAlone) {
     for (const auto& [x, y] : {std::pair{2u, 2u}, {kW - 3, kH - 3}, {nearColumn, kH / 2}}) {
         EXPECT_TRUE(Near(frames[3].At(x, y), 200, 120, 40)) << "solid at " << x << ", " << y;
     }
+}
+
+// The wipe's texture comes from the game's data at segment 1; a see-through one (every texel alpha 0) leaves a
+// clean hole. Step 1 of 10 from size 0 to 200 is a half size of 20 units (pixels here), turned 45 degrees.
+TEST_F(SceneGraphDisplay, WipeCoversAllButATurnedSquareHole) {
+    GraphNode* root = Build();
+    ASSERT_NE(root, nullptr);
+    Find(root, GEO_NODE_FOG)->flags &= ~GEO_FLAG_ENABLED;
+    std::vector<u8> segment(0x800 + 64 * 64, 0);
+    Memmap_SetSegmentMap(1, reinterpret_cast<uintptr_t>(segment.data()), segment.size());
+    CameraNode* camera = CameraOf(root);
+    GeoCamera_SetBackground(camera, 5, 10, 200, 120, 40);
+    GeoCamera_SetBackgroundTexture(camera, 0, 200);
+    ASSERT_EQ(camera->overlay.texture, segment.data() + 0x800);
+    camera->overlay.angle = 0x2000;
+    const GlTest::Picture picture = Draw(root);
+
+    const uint32_t cx = kW / 2;
+    const uint32_t cy = kH / 2;
+    // Inside the turned square (|dx| + |dy| under 28), between the cubes: the scene's background.
+    for (const auto& [x, y] : {std::pair{cx, cy}, {cx, cy + 24}, {cx, cy - 24}}) {
+        EXPECT_TRUE(Near(picture.At(x, y), kBackR, kBackG, kBackB)) << "hole at " << x << ", " << y;
+    }
+    // Inside the unturned square's corners but outside the turned one, and far out: the wipe's colour.
+    for (const auto& [x, y] : {std::pair{cx + 17, cy + 17},
+                               {cx - 17, cy - 17},
+                               {4u, 4u},
+                               {static_cast<uint32_t>(Column(kNearX, kEyeDistance - kHalf)), cy}}) {
+        EXPECT_TRUE(Near(picture.At(x, y), 200, 120, 40)) << "cover at " << x << ", " << y;
+    }
+    EXPECT_EQ(camera->overlay.stepIndex, 2);
 }
 
 } // namespace
