@@ -15,6 +15,10 @@ void Port_Font_PrintUtf8(s32 /*x*/, s32 /*y*/, const char* /*utf8*/) {}
 s32 Port_Font_MeasureUtf8(const char* /*utf8*/) {
     return 0;
 }
+Gfx* Font_PrintfToDisplayList(s32 /*x*/, s32 /*y*/, s32 /*w*/, s32 /*h*/, Color_RGBA8_u32 /*color*/,
+                              const char* /*text*/) {
+    return nullptr;
+}
 void Font_BeginTranslucentTextRendering(void) {}
 void Font_EndTexturedTextRendering(void) {}
 void Gfx_SetEnvColor(s32 /*r*/, s32 /*g*/, s32 /*b*/, s32 /*a*/) {}

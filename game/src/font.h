@@ -4,7 +4,9 @@
 /* The bitmap fonts and the translated UTF-8 printing of the 2D text layer. Not built yet: no context is allocated
  * (D_800AD200 stays null), and printing, measuring and the render-state calls draw nothing. */
 
+#include "color.h"
 #include "liblumo/libhexos/ultratypes.h"
+#include "port/memmap/gfx_types.h"
 
 #include <stdint.h>
 
@@ -44,6 +46,9 @@ void Port_Font_SetHeight(s32 height);
 /* ---- Drawing into the current display list ---- */
 void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8);
 s32 Port_Font_MeasureUtf8(const char* utf8);
+
+/* A display list that prints the text in the box, for the scene graph's text nodes; null when nothing is drawn. */
+Gfx* Font_PrintfToDisplayList(s32 x, s32 y, s32 w, s32 h, Color_RGBA8_u32 color, const char* text);
 
 /* ---- Render state ---- */
 void Font_BeginTranslucentTextRendering(void);

@@ -7,6 +7,8 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "geo_layout.h"
+#include "geo_render.h"
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
@@ -45,6 +47,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("display worker", &DisplayWorker::Reset);
     teardown.Add("image rectangles", &GfxRect::Reset);
     teardown.Add("stage loader", &StageLoader::Reset);
+    teardown.Add("layout interpreter", &GeoLayout::Reset);
+    teardown.Add("scene-graph renderer", &GeoRender::Reset);
     teardown.Add("controllers", &Controllers::Reset);
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);

@@ -72,6 +72,7 @@ f32 AngleDegrees(s16 angle) {
 extern "C" {
 
 Vec3f D_80060450;
+Mtx gIdentityMtx = {{{0x00010000, 0, 1, 0}, {0, 0x00010000, 0, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
 
 void MtxF_Copy(MtxF* dest, MtxF* src) {
     if (dest == src) {

@@ -28,6 +28,8 @@ typedef union {
 
 /* The local offset that billboard compositions add ahead of the billboard (lifted from the ROM image). */
 extern Vec3f D_80060450;
+/* The console fixed-point identity, for lists that load a fixed matrix. */
+extern Mtx gIdentityMtx;
 
 /* ---- Float matrices ---- */
 

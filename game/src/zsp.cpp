@@ -140,6 +140,37 @@ s32 Storage_QueueDiskTransfer(s32 write, void* buffer, s32 firstBlock, s32 block
                                blockCount, replyQueue, urgent);
 }
 
+s32 Storage_SetByteRange(StorageLbaRange* range, s32 firstBlock, s32 offset, s32 size) {
+    if (offset < 0 || size < 0) {
+        return DURM_SENSE_LBA_OUT_OF_RANGE;
+    }
+    // Blocks differ in size from zone to zone, so the disk library measures them.
+    s32 throughFirstByte = 0;
+    s32 result = DurmByteToLBA(firstBlock, static_cast<u32>(offset) + 1, &throughFirstByte);
+    if (result != 0) {
+        return result;
+    }
+    const s32 start = firstBlock + throughFirstByte - 1;
+    s32 before = 0;
+    result = DurmLBAToByte(firstBlock, static_cast<u32>(throughFirstByte - 1), &before);
+    if (result != 0) {
+        return result;
+    }
+    const s32 dataOffset = offset - before;
+    s32 count = 0;
+    if (size > 0) {
+        result = DurmByteToLBA(start, static_cast<u32>(dataOffset + size), &count);
+        if (result != 0) {
+            return result;
+        }
+    }
+    range->startLba = static_cast<u16>(start);
+    range->lbaCount = static_cast<u16>(count);
+    range->dataOffset = dataOffset;
+    range->size = size;
+    return 0;
+}
+
 s32 Storage_QueueDiskIdRead(OSMesgQueue* replyQueue, s32 urgent) {
     return QueueStorageCommand(STORAGE_CMD_DISK_ID, 0, &gStorageDiskId, 0, replyQueue, urgent);
 }

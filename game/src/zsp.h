@@ -44,6 +44,14 @@ typedef struct {
     OSMesgQueue* replyQueue;
 } StorageRequest;
 
+/* A file's bytes on the disk: the whole blocks that hold them and where they start in the first. */
+typedef struct {
+    u16 startLba;
+    u16 lbaCount;
+    s32 dataOffset;
+    s32 size;
+} StorageLbaRange;
+
 extern OSThread gStorageThread;
 extern OSMesgQueue gStorageRequestQueue;
 extern OSMesgQueue gStorageReplyQueue;
@@ -54,6 +62,9 @@ s32 Storage_QueueRomRead(s32 device, void* buffer, u32 romOffset, s32 size, OSMe
 s32 Storage_QueueSramTransfer(s32 write, void* buffer, u32 sramOffset, s32 size, OSMesgQueue* replyQueue, s32 urgent);
 s32 Storage_QueueDiskTransfer(s32 write, void* buffer, s32 firstBlock, s32 blockCount, OSMesgQueue* replyQueue,
                               s32 urgent);
+/* The blocks that hold `size` bytes at `offset` of a file starting at `firstBlock`; 0, or the disk library's
+ * code when the blocks cannot be measured (the range is then left as it was). */
+s32 Storage_SetByteRange(StorageLbaRange* range, s32 firstBlock, s32 offset, s32 size);
 s32 Storage_QueueDiskIdRead(OSMesgQueue* replyQueue, s32 urgent);
 s32 Storage_QueueDiskSeek(s32 block, OSMesgQueue* replyQueue, s32 urgent);
 s32 Storage_QueueDiskMotorOff(OSMesgQueue* replyQueue, s32 urgent);

@@ -1,6 +1,7 @@
 #include "DurmFixture.h"
 
 #include "liblumo/libhexos/os_mesg.h"
+#include "zsp.h"
 
 #include <array>
 #include <functional>
@@ -257,6 +258,45 @@ TEST_F(DurmGeometry, BytesAddUpAcrossZonesAndStopAtTheDisksEnd) {
     EXPECT_EQ(DurmByteToLBA(0, 8501, &lbas), 0);
     EXPECT_EQ(lbas, 2);
     EXPECT_EQ(DurmByteToLBA(4291, 20000, &lbas), DURM_SENSE_LBA_OUT_OF_RANGE);
+}
+
+// A file's byte range as whole blocks: zone 0 blocks hold 8,500 bytes, from user LBA 976 on they hold 8,585.
+TEST_F(DurmGeometry, ByteRangeCoversItsBytesWithTheBlocksOfTheirZones) {
+    struct Case {
+        s32 firstBlock, offset, size;
+        u16 startLba, lbaCount;
+        s32 dataOffset;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 0, 1, 0},
+        {0, 8499, 2, 0, 2, 8499},
+        {0, 8500, 8500, 1, 1, 0},
+        {10, 20000, 100, 12, 1, 3000},
+        {0, 10, 0, 0, 0, 10},
+        {975, 8500, 8585, 976, 1, 0},
+        {975, 100, 8500, 975, 2, 100},
+        {974, 17000 + 8584, 1, 976, 1, 8584},
+        {974, 17000 + 8585, 1, 977, 1, 0},
+    };
+    for (const Case& c : cases) {
+        StorageLbaRange range{};
+        ASSERT_EQ(Storage_SetByteRange(&range, c.firstBlock, c.offset, c.size), 0);
+        EXPECT_EQ(range.startLba, c.startLba) << c.firstBlock << "+" << c.offset;
+        EXPECT_EQ(range.lbaCount, c.lbaCount) << c.firstBlock << "+" << c.offset;
+        EXPECT_EQ(range.dataOffset, c.dataOffset) << c.firstBlock << "+" << c.offset;
+        EXPECT_EQ(range.size, c.size);
+    }
+}
+
+TEST_F(DurmGeometry, ByteRangeBeyondTheDiskOrWithoutTheLibraryLeavesTheRangeAlone) {
+    const StorageLbaRange untouched{7, 7, 7, 7};
+    StorageLbaRange range = untouched;
+    EXPECT_EQ(Storage_SetByteRange(&range, 4291, 100000, 1), DURM_SENSE_LBA_OUT_OF_RANGE);
+    EXPECT_EQ(Storage_SetByteRange(&range, 4291, 0, 100000), DURM_SENSE_LBA_OUT_OF_RANGE);
+    EXPECT_EQ(Storage_SetByteRange(&range, 0, -1, 1), DURM_SENSE_LBA_OUT_OF_RANGE);
+    __durmActive = 0;
+    EXPECT_EQ(Storage_SetByteRange(&range, 0, 0, 1), -1);
+    EXPECT_EQ(std::memcmp(&range, &untouched, sizeof range), 0);
 }
 
 TEST_F(DurmGeometry, FirstTwelveLbasUseTheSmallBlocksWhenTheRegionWordIsZero) {

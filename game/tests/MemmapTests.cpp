@@ -124,6 +124,68 @@ TEST_F(MemmapTest, VirtualAddressesResolveInsideTheBlobOnly) {
     EXPECT_EQ(Port_VAddrOfLink(base, 0x80500044), 0u);
 }
 
+// What the raw-extent lookup answered when it searched the whole table: the first blob holding the pointer.
+size_t ExtentByTableSearch(const void* host) {
+    const auto p = reinterpret_cast<uintptr_t>(host);
+    const PortVBlob* blobs = Port::AddressMap::VBlobs();
+    for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
+        const auto lo = reinterpret_cast<uintptr_t>(blobs[n].host);
+        if (blobs[n].host != nullptr && p >= lo && p < lo + blobs[n].size) {
+            return lo + blobs[n].size - p;
+        }
+    }
+    return 0;
+}
+
+// Blobs come and go (overlapping ones replaced, empty ones, a full table, frees) and the indexed lookup answers
+// every pointer as the table search does: at both ends of each blob, just past them and in the gaps.
+TEST_F(MemmapTest, RawExtentLookupAnswersAsTheTableDoesWhileBlobsChange) {
+    std::vector<u8> area(8u << 20);
+    u8* const base = area.data();
+    u32 seed = 12345;
+    const auto next = [&seed](u32 bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    std::vector<u8*> placed;
+    size_t refused = 0;
+    for (int step = 0; step < 3000; step++) {
+        const u32 roll = next(10);
+        if (roll < 7) {
+            u8* at = base + next(static_cast<u32>(area.size()) - 0x800);
+            const u32 size = roll == 0 ? 0 : 1 + next(0x7FF);
+            if (Port_VAlloc(at, size, 0x80000000u) == 0) {
+                refused++;
+            }
+            placed.push_back(at);
+        } else if (!placed.empty()) {
+            const size_t pick = next(static_cast<u32>(placed.size()));
+            Port_VFree(placed[pick]);
+            placed.erase(placed.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        if (step % 50 != 0) {
+            continue;
+        }
+        for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
+            const PortVBlob& blob = Port::AddressMap::VBlobs()[n];
+            if (blob.host == nullptr) {
+                continue;
+            }
+            for (const u8* p : {blob.host - 1, blob.host, blob.host + blob.size / 2, blob.host + blob.size - 1,
+                                blob.host + blob.size}) {
+                ASSERT_EQ(Port_VRawExtent(p), ExtentByTableSearch(p)) << "step " << step << " slot " << n;
+            }
+        }
+        for (int probe = 0; probe < 64; probe++) {
+            const u8* p = base + next(static_cast<u32>(area.size()));
+            ASSERT_EQ(Port_VRawExtent(p), ExtentByTableSearch(p)) << "step " << step;
+        }
+    }
+    EXPECT_GT(refused, 0u) << "the table never filled up";
+    Port::AddressMap::Reset();
+    EXPECT_EQ(Port_VRawExtent(base + 0x100), 0u);
+}
+
 void PutBe(u8* p, u32 v) {
     v = __builtin_bswap32(v);
     std::memcpy(p, &v, 4);

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstring>
 
 MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
@@ -10,9 +11,22 @@ MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
 namespace Port::AddressMap {
 namespace {
 
-// Console threads change and read the tables one at a time: no lock.
+// One blob of the sorted index: its host bytes [lo, end) and its slot.
+struct VBlobSpan {
+    uintptr_t lo;
+    uintptr_t end;
+    int slot;
+};
+
+// Console threads change and read the tables one at a time: no lock. The index changes with the table, so the
+// same holds for it.
 struct AddressMapState {
     PortVBlob vblobs[PORT_VBLOB_COUNT] = {}; // sVBlobs
+    // The blobs that hold bytes, sorted by host address: the display-list translator asks for every pointer it
+    // meets whether it lies in one, and a search of the whole table each time was most of a scene's render.
+    // Blobs never overlap (a new one frees those it overlaps), so a pointer lies in at most one span.
+    VBlobSpan spans[PORT_VBLOB_COUNT] = {};
+    int spanCount = 0;
 };
 
 AddressMapState& TheAddressMapState() {
@@ -24,10 +38,43 @@ bool Inside(const MemoryMap& map, uintptr_t host) {
     return map.vaddr != 0 && host >= map.vaddr && host - map.vaddr < map.size;
 }
 
+void Unindex(int slot) {
+    AddressMapState& state = TheAddressMapState();
+    VBlobSpan* const end = state.spans + state.spanCount;
+    VBlobSpan* const at = std::find_if(state.spans, end, [slot](const VBlobSpan& s) { return s.slot == slot; });
+    if (at != end) {
+        std::copy(at + 1, end, at);
+        state.spanCount--;
+    }
+}
+
+void Index(int slot, const PortVBlob& blob) {
+    if (blob.host == nullptr || blob.size == 0) {
+        return;
+    }
+    AddressMapState& state = TheAddressMapState();
+    const auto lo = reinterpret_cast<uintptr_t>(blob.host);
+    VBlobSpan* const end = state.spans + state.spanCount;
+    VBlobSpan* const at =
+        std::upper_bound(state.spans, end, lo, [](uintptr_t p, const VBlobSpan& s) { return p < s.lo; });
+    std::copy_backward(at, end, end + 1);
+    *at = VBlobSpan{lo, lo + blob.size, slot};
+    state.spanCount++;
+}
+
 } // namespace
 
-PortVBlob* VBlobs() {
+const PortVBlob* VBlobs() {
     return TheAddressMapState().vblobs;
+}
+
+void SetVBlob(int slot, const PortVBlob& blob) {
+    if (slot < 0 || slot >= PORT_VBLOB_COUNT) {
+        return;
+    }
+    Unindex(slot);
+    TheAddressMapState().vblobs[slot] = blob;
+    Index(slot, blob);
 }
 
 bool SegmentIdOk(u32 id, const char* what) {
@@ -42,6 +89,7 @@ void Reset() {
     std::memset(gSegments, 0, sizeof gSegments);
     std::memset(gFragments, 0, sizeof gFragments);
     std::memset(TheAddressMapState().vblobs, 0, sizeof TheAddressMapState().vblobs);
+    TheAddressMapState().spanCount = 0;
 }
 
 } // namespace Port::AddressMap
@@ -110,15 +158,15 @@ void* Port_VResolve(u32 vaddr) {
 
 size_t Port_VRawExtent(const void* host) {
     const auto p = reinterpret_cast<uintptr_t>(host);
-    const PortVBlob* blobs = VBlobs();
-    for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        const PortVBlob& e = blobs[n];
-        const auto lo = reinterpret_cast<uintptr_t>(e.host);
-        if (e.host != nullptr && p >= lo && p < lo + e.size) {
-            return lo + e.size - p;
-        }
+    const Port::AddressMap::AddressMapState& state = Port::AddressMap::TheAddressMapState();
+    const auto* const end = state.spans + state.spanCount;
+    // The last span that starts at or below p is the only one that can hold it.
+    const auto* const after = std::upper_bound(
+        state.spans, end, p, [](uintptr_t q, const Port::AddressMap::VBlobSpan& s) { return q < s.lo; });
+    if (after == state.spans || p >= after[-1].end) {
+        return 0;
     }
-    return 0;
+    return after[-1].end - p;
 }
 
 s32 Port_VIsRaw(const void* host) {

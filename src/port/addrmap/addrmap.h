@@ -60,8 +60,9 @@ u32 Port_VAddrOfLink(const void* host, u32 link);
 
 namespace Port::AddressMap {
 
-// The virtual-blob table, which memmap.cpp fills and empties.
-PortVBlob* VBlobs();
+// The virtual-blob table, which memmap.cpp fills and empties through SetVBlob (which keeps the lookup index).
+const PortVBlob* VBlobs();
+void SetVBlob(int slot, const PortVBlob& blob);
 // True for a segment id of the table; other ids are logged with what refused them.
 bool SegmentIdOk(u32 id, const char* what);
 // Every table empty again, as at program start.

@@ -118,17 +118,17 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
     if (size > PORT_VBLOB_WINDOW) {
         return 0;
     }
-    PortVBlob* blobs = Port::AddressMap::VBlobs();
+    const PortVBlob* blobs = Port::AddressMap::VBlobs();
     const auto lo = reinterpret_cast<uintptr_t>(host);
     bool freed = false;
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        PortVBlob& e = blobs[n];
+        const PortVBlob& e = blobs[n];
         const auto elo = reinterpret_cast<uintptr_t>(e.host);
         if (e.host != nullptr && elo < lo + size && lo < elo + e.size) {
             if (sTraceVBlob.IsSet()) {
                 std::fprintf(stderr, "[vblob] free slot %d host %p\n", n, static_cast<void*>(e.host));
             }
-            e = PortVBlob{};
+            Port::AddressMap::SetVBlob(n, PortVBlob{});
             freed = true;
         }
     }
@@ -137,7 +137,7 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
     }
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
         if (blobs[n].host == nullptr) {
-            blobs[n] = PortVBlob{static_cast<u8*>(host), size, link};
+            Port::AddressMap::SetVBlob(n, PortVBlob{static_cast<u8*>(host), size, link});
             if (sTraceVBlob.IsSet()) {
                 std::fprintf(stderr, "[vblob] alloc slot %d host %p size 0x%x link 0x%08x\n", n, host, size, link);
             }
@@ -148,13 +148,13 @@ u32 Port_VAlloc(void* host, u32 size, u32 link) {
 }
 
 void Port_VFree(void* host) {
-    PortVBlob* blobs = Port::AddressMap::VBlobs();
+    const PortVBlob* blobs = Port::AddressMap::VBlobs();
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
         if (blobs[n].host != nullptr && blobs[n].host == host) {
             if (sTraceVBlob.IsSet()) {
                 std::fprintf(stderr, "[vblob] free slot %d host %p\n", n, host);
             }
-            blobs[n] = PortVBlob{};
+            Port::AddressMap::SetVBlob(n, PortVBlob{});
         }
     }
     Port_GfxFlushCache();

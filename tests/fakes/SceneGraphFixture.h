@@ -1,0 +1,70 @@
+#pragma once
+
+#include "game_modules.h"
+#include "geo_layout.h"
+#include "geo_node.h"
+#include "geo_render.h"
+#include "gfx_buffer.h"
+#include "memory_main.h"
+#include "vector_math.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+namespace SceneTesting {
+
+using Words = std::pair<uintptr_t, uintptr_t>;
+
+// A main pool of the test's own, a frame's display-list arena, a sine table from the host's sin and a node arena:
+// everything the scene graph takes from the runtime, without a console thread.
+class SceneTest : public ::testing::Test {
+protected:
+    static constexpr u32 kPoolBytes = 1u << 20;
+    static constexpr u32 kArenaUnits = 0x4000; // 128 KiB of list and frame data
+    static constexpr u32 kNodeBytes = 64 * 1024;
+
+    void SetUp() override {
+        Game::Reset();
+        mArea.assign(kPoolBytes + 64, 0);
+        MainPool_Init(mArea.data(), mArea.data() + kPoolBytes);
+        for (int i = 0; i < 5120; i++) {
+            gSineTable[i] = static_cast<f32>(std::sin(2.0 * std::numbers::pi * i / 4096.0));
+        }
+        Gfx_InitDisplayListBuffers(kArenaUnits, MAIN_POOL_SIDE_RIGHT);
+        mNodes = MainPool_AllocState(kNodeBytes, MAIN_POOL_SIDE_LEFT);
+        ASSERT_NE(mNodes, nullptr);
+    }
+
+    void TearDown() override { Game::Reset(); }
+
+    // The commands appended since `from`, as (w0, w1) pairs.
+    static std::vector<Words> Since(const Gfx* from) {
+        std::vector<Words> out;
+        for (const Gfx* g = from; g < gDisplayListHead; g++) {
+            out.emplace_back(g->w0, g->w1);
+        }
+        return out;
+    }
+
+    static std::vector<GraphNode*> Children(GraphNode* parent) {
+        std::vector<GraphNode*> out;
+        if (GraphNode* first = parent->children) {
+            GraphNode* n = first;
+            do {
+                out.push_back(n);
+                n = n->nextSibling;
+            } while (n != first);
+        }
+        return out;
+    }
+
+    std::vector<u8> mArea;
+    MainPoolState* mNodes = nullptr;
+};
+
+} // namespace SceneTesting
