@@ -10,9 +10,11 @@
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
+#include "image_grid.h"
 #include "input/brel_poll.h"
 #include "input/controller.h"
 #include "input/input.h"
+#include "jpeg_decoder.h"
 #include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
@@ -22,6 +24,7 @@
 #include "rom_device.h"
 #include "save_data.h"
 #include "scheduler.h"
+#include "session_context.h"
 #include "stage_loader.h"
 #include "subtitles.h"
 #include "tobik_audio.h"
@@ -57,6 +60,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("audio port", &AudioPort_ResetModule);
     teardown.Add("subtitles", &Subtitles::Reset);
     teardown.Add("language screen", &LanguageSelect::Reset);
+    teardown.Add("session context", &Session_Reset);
+    teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("JPEG decoder", &Jpeg_Reset);
 }
 
 void Reset() {
