@@ -4,9 +4,11 @@
 #include "audio_manager.h"
 #include "audio_port.h"
 #include "audio_standins.h"
+#include "crash_screen.h"
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "game_state.h"
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
@@ -18,9 +20,11 @@
 #include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
+#include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
 #include "port_fragments.h"
+#include "profiler.h"
 #include "rom_device.h"
 #include "save_data.h"
 #include "scheduler.h"
@@ -63,6 +67,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("session context", &Session_Reset);
     teardown.Add("image grid", &ImageGrid_Reset);
     teardown.Add("JPEG decoder", &Jpeg_Reset);
+    teardown.Add("crash screen", &CrashScreenState::Reset);
+    teardown.Add("profiler", &Profiler::Reset);
+    teardown.Add("game-state loop", &GameState::Reset);
+    teardown.Add("game entry", &GameEntry::Reset);
 }
 
 void Reset() {
