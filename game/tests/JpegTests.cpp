@@ -1,4 +1,5 @@
 #include "fakes/GameFrameFixture.h"
+#include "fakes/JpegDirectDecode.h"
 #include "fakes/JpegFiles.h"
 
 #include "jpeg_decoder.h"
@@ -12,49 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The stream half without the scheduler: the picture's macroblocks decoded one at a time and each handed to the
-// task at once, as the task queue does for a JPEG task submitted alone.
-struct DirectDecode {
-    JpegStreamInfo info{};
-    JpegQuantizationTable quant[2]{};
-    JpegHuffmanTable huffman[4]{};
-    JpegDecoder decoder{};
-    JpegDecoderState state{};
-    JpegTaskParams params{};
-
-    // The pixel slots, or empty when a step refuses the stream.
-    std::vector<uint8_t> Run(const std::vector<uint8_t>& file) {
-        if (Jpeg_ParseStreamMarkers(&info, file.data(), static_cast<u32>(file.size())) != 0) {
-            return {};
-        }
-        u8 lengths[272];
-        u16 codes[264];
-        if (JpegUtils_ProcessQuantizationTable(info.quantization_table, quant, 2, info.end) != 0 ||
-            JpegUtils_ProcessHuffmanTable(info.huffman_table, huffman, lengths, codes, 4, info.end) != 0) {
-            return {};
-        }
-        Jpeg_BuildDspInput(&decoder, huffman, &info);
-        Jpeg_BuildDspOutput(&params, quant, &info);
-        const int bandLines = info.mode == 0 ? 8 : 16;
-        const int slot = info.mode == 0 ? 256 : 512;
-        std::vector<uint8_t> out;
-        std::vector<uint8_t> buffer(JPEG_COEFFICIENT_ROOM);
-        int following = 0;
-        for (int line = 0; line < info.height; line += bandLines) {
-            for (int column = 0; column < info.width; column += 16) {
-                if (Jpeg_DecodeMcus(&decoder, reinterpret_cast<s16*>(buffer.data()), 1, following, &state) != 0) {
-                    return {};
-                }
-                following = 1;
-                params.address = reinterpret_cast<uintptr_t>(buffer.data());
-                Port_RunJpegTask(&params);
-                out.insert(out.end(), buffer.begin(), buffer.begin() + slot);
-            }
-        }
-        return out;
-    }
-};
 
 struct Rgb5 {
     int r, g, b;
@@ -100,7 +58,7 @@ TEST_P(JpegPicture, MatchesLibjpegWithinOneStep) {
     const PictureCase c = GetParam();
     const auto file =
         JpegFiles::Encode(JpegFiles::SyntheticRgb(c.width, c.height), c.width, c.height, c.quality, c.twoLumaBlocks);
-    DirectDecode decode;
+    JpegFiles::DirectDecode decode;
     const std::vector<uint8_t> slots = decode.Run(file);
     ASSERT_FALSE(slots.empty());
     const int rows = c.twoLumaBlocks ? 8 : 16;
@@ -259,7 +217,7 @@ TEST(JpegStream, AnAcRunPastTheLastCoefficientFailsThePicture) {
     // DC "0", then symbol 0xF1 (run 15, one bit) four times: the fourth run passes coefficient 63.
     // Bits: 0 | 0000 1 | 0000 1 | 0000 1 | 0000 1 ...
     const auto file = HandMadeStream({0xF1, 0x00}, {0x04, 0x21, 0x08, 0x40, 0x00, 0x00, 0x00, 0x00});
-    DirectDecode decode;
+    JpegFiles::DirectDecode decode;
     EXPECT_TRUE(decode.Run(file).empty());
 }
 
@@ -394,7 +352,7 @@ TEST(JpegStream, DataEndingBeforeTheLastMacroblockFailsThePicture) {
     auto file = JpegFiles::Encode(JpegFiles::SyntheticRgb(64, 64), 64, 64, 90);
     file.resize(file.size() - file.size() / 4);
     file.insert(file.end(), {0xFF, 0xD9});
-    DirectDecode decode;
+    JpegFiles::DirectDecode decode;
     EXPECT_TRUE(decode.Run(file).empty());
 }
 
@@ -426,7 +384,7 @@ TEST_F(JpegDecode, PictureThroughTheTaskQueueMatchesTheDirectDecode) {
     });
     EXPECT_EQ(written, 1024);
     EXPECT_EQ(tooSmall, 0) << "the last macroblock needs room for its coefficients";
-    DirectDecode direct;
+    JpegFiles::DirectDecode direct;
     const auto expected = direct.Run(file);
     ASSERT_EQ(expected.size(), 1024u);
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));

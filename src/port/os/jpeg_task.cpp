@@ -52,12 +52,23 @@ uint32_t Channel(float v) {
 
 void Idct8x8(const int16_t* block, const uint16_t* q, float* out) {
     const CosineTable& k = Cosines();
-    float f[64];
+    float f[64] = {};
+    bool rowUsed[8] = {};
     for (int i = 0; i < 64; i++) {
-        f[kZigzag[i]] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
+        if (block[i] != 0) {
+            f[kZigzag[i]] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
+            rowUsed[kZigzag[i] / 8] = true;
+        }
     }
+    // Most frequency rows of a picture's blocks are empty; their terms add exact zeros, so they are skipped.
     float t[64];
+    int used[8];
+    int usedCount = 0;
     for (int v = 0; v < 8; v++) {
+        if (!rowUsed[v]) {
+            continue;
+        }
+        used[usedCount++] = v;
         for (int x = 0; x < 8; x++) {
             float sum = 0.0f;
             for (int u = 0; u < 8; u++) {
@@ -69,8 +80,8 @@ void Idct8x8(const int16_t* block, const uint16_t* q, float* out) {
     for (int y = 0; y < 8; y++) {
         for (int x = 0; x < 8; x++) {
             float sum = 0.0f;
-            for (int v = 0; v < 8; v++) {
-                sum += k[y][v] * t[v * 8 + x];
+            for (int i = 0; i < usedCount; i++) {
+                sum += k[y][used[i]] * t[used[i] * 8 + x];
             }
             out[y * 8 + x] = sum + 128.0f;
         }
