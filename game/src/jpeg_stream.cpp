@@ -148,8 +148,10 @@ u16 Jpeg_ReadBits(u8 n) {
 }
 
 s32 Jpeg_DecodeHuffmanSymbol(const JpegHuffmanTable* table, s16* coefficient, s16* zeroCount) {
+    // One look at the next 16 bits serves every code length.
+    const u32 window = Peek(16);
     for (u8 length = 1; length <= 16; length++) {
-        const u32 number = Peek(length);
+        const u32 number = window >> (16 - length);
         const u16 last = table->codesB[length - 1];
         if (last == 0xFFFF || last < number) {
             continue;
