@@ -30,6 +30,7 @@
 #include "scheduler.h"
 #include "session_context.h"
 #include "stage_loader.h"
+#include "state_overlays.h"
 #include "subtitles.h"
 #include "tobik_audio.h"
 #include "tobik_audio_render.h"
@@ -70,6 +71,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("crash screen", &CrashScreenState::Reset);
     teardown.Add("profiler", &Profiler::Reset);
     teardown.Add("game-state loop", &GameState::Reset);
+    teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
 }
 

@@ -73,24 +73,6 @@ void Bar(s32 x0, s32 x1, s32 y, u16 colour) {
     Gfx_Append(&gDisplayListHead, kFillRect | Corner(x1 * s - 1, (y + 2) * s - 1), Corner(x0 * s, y * s));
 }
 
-void KeepMax(Peak& peak, s32 x, s32 y) {
-    peak.calls++;
-    if (peak.calls > kPeakResetCalls || x > peak.x) {
-        peak.x = x;
-        peak.calls = 0;
-    }
-    if (peak.x > kLeft) {
-        Bar(std::max(peak.x, 34) - 4, peak.x, y, kPeakColour);
-    }
-}
-
-void ReferenceBars() {
-    const u16 colours[4] = {kReferenceColour, kGameColour, kRenderColour, kAudioColour};
-    for (s32 i = 0; i < 4; i++) {
-        Bar(kLeft + 49 * i, kLeft + 49 * (i + 1), 220, colours[i]);
-    }
-}
-
 // Total of the (start, end) pairs among the first count stamps.
 OSTime PairTotal(const OSTime* stamps, s32 count) {
     OSTime total = 0;
@@ -124,7 +106,7 @@ void BarView(ProfilerFrameData& g, ProfilerFrameData& x) {
     Bar(kLeft, X(audio), 212, kAudioColour);
     Bar(X(audio), X(audio + game), 212, kGameColour);
     Bar(X(audio + game), X(audio + game + render), 212, kRenderColour);
-    KeepMax(sProfilerExtras.peaks[0], X(audio + game + render), 212);
+    Profiler_DrawBarCpuKeepMax(0, X(audio + game + render), 212);
 
     const OSTime whole = x.gfxTimes[2] - x.gfxTimes[0];
     const s32 ends[3] = {X(whole), X(x.gfxTimes[1] - x.gfxTimes[0]),
@@ -135,7 +117,7 @@ void BarView(ProfilerFrameData& g, ProfilerFrameData& x) {
             Bar(kLeft, ends[i], 216, colours[i]);
         }
     }
-    KeepMax(sProfilerExtras.peaks[1], X(whole), 216);
+    Profiler_DrawBarCpuKeepMax(1, X(whole), 216);
 }
 
 void TimeLineView(const ProfilerFrameData& g, const ProfilerFrameData& x) {
@@ -221,6 +203,28 @@ void Profiler_SetDisplayModes(u32 cpu, u32 mem) {
     }
 }
 
+void Profiler_DrawBarCpuKeepMax(s32 row, s32 x, s32 y) {
+    if (row < 0 || row > 1) {
+        return;
+    }
+    Peak& peak = sProfilerExtras.peaks[row];
+    peak.calls++;
+    if (peak.calls > kPeakResetCalls || x > peak.x) {
+        peak.x = x;
+        peak.calls = 0;
+    }
+    if (peak.x > kLeft) {
+        Bar(std::max(peak.x, 34) - 4, peak.x, y, kPeakColour);
+    }
+}
+
+void Profiler_DrawReferenceBars(void) {
+    const u16 colours[4] = {kReferenceColour, kGameColour, kRenderColour, kAudioColour};
+    for (s32 i = 0; i < 4; i++) {
+        Bar(kLeft + 49 * i, kLeft + 49 * (i + 1), 220, colours[i]);
+    }
+}
+
 void Profiler_Draw(s32 mode) {
     if (gDisplayListHead == nullptr) {
         return;
@@ -239,7 +243,7 @@ void Profiler_Draw(s32 mode) {
     } else {
         TimeLineView(g, x);
     }
-    ReferenceBars();
+    Profiler_DrawReferenceBars();
 }
 
 void Profiler_PrintMetrics(void) {

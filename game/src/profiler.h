@@ -50,6 +50,10 @@ void Profiler_SetDisplayModes(u32 cpu, u32 mem);
 /* mode 0: bar view, 1: time-line view; into the current display list. */
 void Profiler_Draw(s32 mode);
 void Profiler_PrintMetrics(void);
+/* The peak mark of bar-view row 0 (y 212) or 1 (y 216): each row keeps its peak for up to 15 calls. */
+void Profiler_DrawBarCpuKeepMax(s32 row, s32 x, s32 y);
+/* The row of four frame lengths at y 220. */
+void Profiler_DrawReferenceBars(void);
 
 /* ---- Debug prints ---- */
 void Debug_PrintMtx(s32* m);
