@@ -129,8 +129,8 @@ void ImageGrid_Clear(void) {
     sPortImageGridDisplayList = nullptr;
 }
 
-void ImageGrid_GeoCallback(s32 stage, GeoDisplayListNode* node) {
-    if (stage == kEnabledStage && gImageGridInstalled != 0 && node != nullptr) {
+void ImageGrid_GeoCallback(s32 callStage, GeoDisplayListNode* node) {
+    if (callStage == kEnabledStage && gImageGridInstalled != 0 && node != nullptr) {
         node->displayList = sPortImageGridDisplayList;
     }
 }

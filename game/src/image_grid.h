@@ -27,7 +27,7 @@ extern Gfx* sPortImageGridDisplayList;
 Gfx* ImageGrid_Create(s16 x, s16 y, s16 z, void* texture, s16 width, s16 height);
 Gfx* ImageGrid_BuildDisplayList(s16 x, s16 y, s16 z, Vtx* vertices, Gfx* list, void* texture, s16 width, s16 height);
 void ImageGrid_Clear(void);
-void ImageGrid_GeoCallback(s32 stage, GeoDisplayListNode* node);
+void ImageGrid_GeoCallback(s32 callStage, GeoDisplayListNode* node);
 
 /* A key of a path: n steps to the next key (0 ends the path), the key's point a and its tangent b. */
 typedef struct {
