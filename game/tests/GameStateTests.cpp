@@ -3,6 +3,7 @@
 
 #include "game_service_calls.h"
 #include "game_state.h"
+#include "memory_main.h"
 #include "port_fragments.h"
 #include "session_context.h"
 
@@ -72,6 +73,11 @@ s32 MainMenu(s32 arg, intptr_t) {
     return NextResult(sMenuResults);
 }
 
+s32 FatalError(s32 port, intptr_t messageId) {
+    sOverlayCalls.push_back("fatal(" + std::to_string(port) + "," + std::to_string(messageId) + ")");
+    return 0;
+}
+
 PortFragmentEntry OverlayEntry(const GameOverlay& o, s32 (*entry)(s32, intptr_t), const char* name) {
     return {o.romStart, 0x81000000u + (static_cast<u32>(o.slot) << 20), reinterpret_cast<void*>(entry), name};
 }
@@ -85,6 +91,7 @@ const PortFragmentEntry kStateOverlayEntries[] = {
     OverlayEntry(kOverlayBattle, Battle, "fragment012"),
     OverlayEntry(kOverlayVsScene, VsScene, "fragment013"),
     OverlayEntry(kOverlayMainMenu, MainMenu, "fragment014"),
+    OverlayEntry(kOverlayFatalError, FatalError, "fragment025"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kStateOverlayTables{kStateOverlayEntries, nullptr, 0, nullptr, 0};
@@ -217,6 +224,31 @@ TEST_F(GameStateLoop, AStateWithoutHandlerIsReportedOnceAndGivesTheOthersTheirTu
     EXPECT_EQ(err.Count("no handler for game state 0x1234"), 1u);
     // Each read waits for the next retrace; the first may already be due.
     EXPECT_GE(waited, 2u);
+}
+
+TEST_F(GameStateLoop, ShutdownShowsTheFatalErrorScreenOnlyWithAPortAndMessageItHas) {
+    mServices.audioFadeOutForShutdown = [] {};
+    struct Case {
+        s32 port, message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 2, "fatal(3,2)"},  {0, 0, "fatal(0,0)"}, {4, 1, "fatal(0,1)"},
+        {-1, 3, "fatal(0,3)"}, {2, 4, "fatal(2,0)"}, {1, -7, "fatal(1,0)"},
+    };
+    Fakes::StderrCapture err;
+    RunGame([&] {
+        for (const Case& c : cases) {
+            MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+            Game_ShutdownAndLoadFragment(c.port, c.message);
+        }
+    });
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        expected.push_back(c.shown);
+    }
+    EXPECT_EQ(sOverlayCalls, expected);
+    EXPECT_EQ(err.Count("out of range"), 4u);
 }
 
 } // namespace
