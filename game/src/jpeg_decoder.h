@@ -45,12 +45,17 @@ typedef struct {
     u16 table[64]; /* stream (zig-zag) order */
 } JpegQuantizationTable;
 
+#define JPEG_LOOKAHEAD_BITS 9
+
 typedef struct {
     u8 codeOffs[16]; /* index of the first symbol of each code length 1 to 16 */
     u16 codesA[16];  /* first code of each length */
     u16 codesB[16];  /* last code of each length, 0xFFFF for none */
     const u8* symbols;
     u16 symbolCount;
+    /* The code that the next JPEG_LOOKAHEAD_BITS bits start with, as length << 8 | symbol, found as the search by
+     * length would find it; 0 when the code is longer (or refused): the search then decides. */
+    u16 lookahead[1 << JPEG_LOOKAHEAD_BITS];
 } JpegHuffmanTable;
 
 /* The older per-symbol form, built but not used by the decoder. */

@@ -18,7 +18,7 @@ struct Reader {
 };
 Reader sReader;
 
-u8 NextByte() {
+u8 NextByteSlow() {
     JpegDecoderState& s = *sReader.state;
     for (;;) {
         const u8* at = sReader.data + s.byteIdx;
@@ -37,6 +37,17 @@ u8 NextByte() {
         s.dontSkip = b == 0xFF ? 1 : 0;
         return b;
     }
+}
+
+// Most bytes are neither 0xFF, nor the zero stuffed after one, nor past the end.
+inline u8 NextByte() {
+    JpegDecoderState& s = *sReader.state;
+    const u8* at = sReader.data + s.byteIdx;
+    if (at < sReader.end && s.dontSkip == 0 && *at != 0xFF) {
+        s.byteIdx++;
+        return *at;
+    }
+    return NextByteSlow();
 }
 
 void Fill(u8 n) {
@@ -148,26 +159,37 @@ u16 Jpeg_ReadBits(u8 n) {
 }
 
 s32 Jpeg_DecodeHuffmanSymbol(const JpegHuffmanTable* table, s16* coefficient, s16* zeroCount) {
-    // One look at the next 16 bits serves every code length.
+    // One look at the next 16 bits serves every code length; most codes are found in the lookahead at once.
     const u32 window = Peek(16);
-    for (u8 length = 1; length <= 16; length++) {
-        const u32 number = window >> (16 - length);
-        const u16 last = table->codesB[length - 1];
-        if (last == 0xFFFF || last < number) {
-            continue;
+    u32 symbol = 0;
+    const u16 known = table->lookahead[window >> (16 - JPEG_LOOKAHEAD_BITS)];
+    if (known != 0) {
+        Skip(static_cast<u8>(known >> 8));
+        symbol = known & 0xFF;
+    } else {
+        u8 length = 1;
+        for (; length <= 16; length++) {
+            const u32 number = window >> (16 - length);
+            const u16 last = table->codesB[length - 1];
+            if (last == 0xFFFF || last < number) {
+                continue;
+            }
+            const s32 index = table->codeOffs[length - 1] + static_cast<s32>(number) - table->codesA[length - 1];
+            if (index < 0 || index >= table->symbolCount) {
+                return 1;
+            }
+            symbol = table->symbols[index];
+            break;
         }
-        const s32 index = table->codeOffs[length - 1] + static_cast<s32>(number) - table->codesA[length - 1];
-        if (index < 0 || index >= table->symbolCount) {
+        if (length > 16) {
             return 1;
         }
         Skip(length);
-        const u8 symbol = table->symbols[index];
-        const u32 bits = symbol & 0x0F;
-        *zeroCount = static_cast<s16>(symbol >> 4);
-        *coefficient = bits == 0 ? 0 : static_cast<s16>(Extend(Jpeg_ReadBits(static_cast<u8>(bits)), bits));
-        return 0;
     }
-    return 1;
+    const u32 bits = symbol & 0x0F;
+    *zeroCount = static_cast<s16>(symbol >> 4);
+    *coefficient = bits == 0 ? 0 : static_cast<s16>(Extend(Jpeg_ReadBits(static_cast<u8>(bits)), bits));
+    return 0;
 }
 
 s32 Jpeg_DecodeBlock(const JpegHuffmanTable* dcTable, const JpegHuffmanTable* acTable, s16* block, s16* dcPred) {

@@ -25,6 +25,28 @@ bool FitsItsLength(const u8* codeLengths, s32 count) {
     return true;
 }
 
+// For every bit string of the lookahead's width, the first code length that the symbol search takes (the same
+// test, lengths 1 up), when that length fits the width and its symbol index is in range.
+void BuildLookahead(JpegHuffmanTable* table) {
+    constexpr u32 kBits = JPEG_LOOKAHEAD_BITS;
+    for (u32 bits = 0; bits < (1u << kBits); bits++) {
+        u16 entry = 0;
+        for (u32 length = 1; length <= kBits; length++) {
+            const u32 number = bits >> (kBits - length);
+            const u16 last = table->codesB[length - 1];
+            if (last == 0xFFFF || last < number) {
+                continue;
+            }
+            const s32 index = table->codeOffs[length - 1] + static_cast<s32>(number) - table->codesA[length - 1];
+            if (index >= 0 && index < table->symbolCount) {
+                entry = static_cast<u16>(length << 8 | table->symbols[index]);
+            }
+            break;
+        }
+        table->lookahead[bits] = entry;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -85,6 +107,7 @@ void JpegUtils_SetHuffmanTable(JpegHuffmanTable* table, const u8* codeLengths, c
     }
     table->symbols = symbols;
     table->symbolCount = static_cast<u16>(count);
+    BuildLookahead(table);
 }
 
 s32 JpegUtils_ProcessHuffmanTableImpl(const u8* dht, JpegHuffmanTable* table, u8* codeLengths, u16* codes,

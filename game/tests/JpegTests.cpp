@@ -259,6 +259,52 @@ std::array<s16, 6 * 64> FirstMacroblock(const std::vector<uint8_t>& file, s32* r
     return blocks;
 }
 
+// Every coefficient of a picture's macroblocks, decoded with the tables as built and with their lookahead cleared
+// (every code then found by the search by length alone); empty when a macroblock fails.
+std::vector<s16> AllCoefficients(const std::vector<uint8_t>& file, bool withLookahead) {
+    JpegStreamInfo info{};
+    JpegHuffmanTable huffman[4]{};
+    u8 lengths[272];
+    u16 codes[264];
+    if (Jpeg_ParseStreamMarkers(&info, file.data(), static_cast<u32>(file.size())) != 0 ||
+        JpegUtils_ProcessHuffmanTable(info.huffman_table, huffman, lengths, codes, 4, info.end) != 0) {
+        return {};
+    }
+    if (!withLookahead) {
+        for (JpegHuffmanTable& table : huffman) {
+            std::memset(table.lookahead, 0, sizeof table.lookahead);
+        }
+    }
+    JpegDecoder decoder{};
+    Jpeg_BuildDspInput(&decoder, huffman, &info);
+    JpegDecoderState state{};
+    const int bandLines = info.mode == 0 ? 8 : 16;
+    const int blocks = info.mode == 0 ? 4 : 6;
+    std::vector<s16> all;
+    for (int line = 0; line < info.height; line += bandLines) {
+        for (int column = 0; column < info.width; column += 16) {
+            std::vector<s16> mcu(static_cast<size_t>(blocks) * 64);
+            if (Jpeg_DecodeMcus(&decoder, mcu.data(), 1, all.empty() ? 0 : 1, &state) != 0) {
+                return {};
+            }
+            all.insert(all.end(), mcu.begin(), mcu.end());
+        }
+    }
+    return all;
+}
+
+TEST(JpegStream, LookaheadFindsTheCodesTheSearchFinds) {
+    // From flat pictures with few long codes to noisy ones that use the AC tables' codes up to 16 bits.
+    for (int quality : {20, 75, 100}) {
+        for (bool twoLuma : {false, true}) {
+            const auto file = JpegFiles::Encode(JpegFiles::SyntheticRgb(96, 64, 11), 96, 64, quality, twoLuma);
+            const std::vector<s16> searched = AllCoefficients(file, false);
+            ASSERT_FALSE(searched.empty()) << quality;
+            EXPECT_EQ(AllCoefficients(file, true), searched) << quality << (twoLuma ? " 2x1" : " 2x2");
+        }
+    }
+}
+
 TEST(JpegStream, SixteenZerosAndEndOfBlockFillTheBlock) {
     // AC codes 0000: 0x01, 0001: 0xF0 (16 zeros), 0010: 0x00 (end of block). Each block: DC "0", 16 zeros, a
     // coefficient 1 at position 17, end of block.

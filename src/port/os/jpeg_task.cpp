@@ -2,7 +2,6 @@
 
 #include "lumo/utils/Env.h"
 
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -20,71 +19,122 @@ constexpr int kTracedCalls = 5;
 constinit Lumo::EnvSwitch sTrace("PORT_TRACE_JPEG");
 std::atomic<int> sTraced{0};
 
-using CosineTable = std::array<std::array<float, 8>, 8>;
+// Four lanes of samples; a row of eight is two of them. Each lane adds its products in the same order as a plain
+// loop over that lane would, and nothing is fused, so the samples are the same to the bit; the lanes only run side
+// by side.
+using Quad = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+using Half4 = uint16_t __attribute__((vector_size(8)));
 
-// K[x][u]; built once, before any thread can read it (the tasks of several threads may start together).
-const CosineTable& Cosines() {
-    static const CosineTable table = [] {
-        CosineTable k{};
+struct Row {
+    Quad left;  // x 0 to 3
+    Quad right; // x 4 to 7
+};
+
+struct Cosines {
+    float k[8][8]; // K[x][u]
+    Row byFreq[8]; // byFreq[u] holds K[x][u] for x 0 to 7
+};
+
+// Built once, before any thread can read it (the tasks of several threads may start together).
+const Cosines& TheCosines() {
+    static const Cosines table = [] {
+        Cosines c{};
         constexpr float kPi = 3.1415927f;
         for (int x = 0; x < 8; x++) {
-            k[x][0] = 1.0f / (2.0f * std::sqrt(2.0f));
+            c.k[x][0] = 1.0f / (2.0f * std::sqrt(2.0f));
             for (int u = 1; u < 8; u++) {
-                k[x][u] = 0.5f * std::cos(static_cast<float>((2 * x + 1) * u) * kPi / 16.0f);
+                c.k[x][u] = 0.5f * std::cos(static_cast<float>((2 * x + 1) * u) * kPi / 16.0f);
             }
         }
-        return k;
+        for (int u = 0; u < 8; u++) {
+            for (int x = 0; x < 4; x++) {
+                c.byFreq[u].left[x] = c.k[x][u];
+                c.byFreq[u].right[x] = c.k[x + 4][u];
+            }
+        }
+        return c;
     }();
     return table;
 }
 
-uint32_t Channel(float v) {
-    if (v < 0.0f) {
-        return 0;
+// One block into eight rows of samples, +128 and unclamped. Zero coefficients add nothing but the sign of a zero
+// sum, which the +128 drops, so they are skipped; most rows of a picture's blocks are empty.
+void TransformBlock(const int16_t* block, const uint16_t* q, Row* rows) {
+    const Cosines& c = TheCosines();
+    float f[64] = {};
+    uint8_t usedColumns[8] = {};
+    for (int group = 0; group < 64; group += 8) {
+        // Eight coefficients at a time: the later ones of a block are mostly all zero.
+        uint64_t words[2];
+        std::memcpy(words, block + group, sizeof words);
+        if ((words[0] | words[1]) == 0) {
+            continue;
+        }
+        for (int i = group; i < group + 8; i++) {
+            if (block[i] != 0) {
+                const int n = kZigzag[i];
+                f[n] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
+                usedColumns[n / 8] = static_cast<uint8_t>(usedColumns[n / 8] | 1u << (n % 8));
+            }
+        }
     }
-    if (v > 255.0f) {
-        return 255;
+    Row t[8];
+    float weights[8][8]; // weights[y][i] = K[y][used[i]]
+    int usedCount = 0;
+    for (int v = 0; v < 8; v++) {
+        if (usedColumns[v] == 0) {
+            continue;
+        }
+        Quad left = {};
+        Quad right = {};
+        for (unsigned bits = usedColumns[v]; bits != 0; bits &= bits - 1) {
+            const int u = __builtin_ctz(bits);
+            left += c.byFreq[u].left * f[v * 8 + u];
+            right += c.byFreq[u].right * f[v * 8 + u];
+        }
+        for (int y = 0; y < 8; y++) {
+            weights[y][usedCount] = c.k[y][v];
+        }
+        t[usedCount++] = {left, right};
     }
-    return static_cast<uint32_t>(v + 0.5f);
+    for (int y = 0; y < 8; y++) {
+        Quad left = {};
+        Quad right = {};
+        for (int i = 0; i < usedCount; i++) {
+            left += weights[y][i] * t[i].left;
+            right += weights[y][i] * t[i].right;
+        }
+        rows[y] = {left + 128.0f, right + 128.0f};
+    }
+}
+
+// Below 0 gives 0, above 255 gives 255, else the value rounded half up.
+Int4 Channels(Quad v) {
+    v = v < 0.0f ? Quad{} : v;
+    v = v > 255.0f ? Quad{} + 255.0f : v;
+    return __builtin_convertvector(v + 0.5f, Int4);
+}
+
+// Lanes `first` and `first` + 1 of chroma, each twice: one chroma sample covers two pixels of a row.
+Quad WidenChroma(Quad chroma, int first) {
+    return first == 0 ? __builtin_shufflevector(chroma, chroma, 0, 0, 1, 1)
+                      : __builtin_shufflevector(chroma, chroma, 2, 2, 3, 3);
+}
+
+// Lanes 0 to 3 or 4 to 7 of a row.
+Quad Half(const Row& row, int second) {
+    return second == 0 ? row.left : row.right;
 }
 
 } // namespace
 
 void Idct8x8(const int16_t* block, const uint16_t* q, float* out) {
-    const CosineTable& k = Cosines();
-    float f[64] = {};
-    bool rowUsed[8] = {};
-    for (int i = 0; i < 64; i++) {
-        if (block[i] != 0) {
-            f[kZigzag[i]] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
-            rowUsed[kZigzag[i] / 8] = true;
-        }
-    }
-    // Most frequency rows of a picture's blocks are empty; their terms add exact zeros, so they are skipped.
-    float t[64];
-    int used[8];
-    int usedCount = 0;
-    for (int v = 0; v < 8; v++) {
-        if (!rowUsed[v]) {
-            continue;
-        }
-        used[usedCount++] = v;
-        for (int x = 0; x < 8; x++) {
-            float sum = 0.0f;
-            for (int u = 0; u < 8; u++) {
-                sum += k[x][u] * f[v * 8 + u];
-            }
-            t[v * 8 + x] = sum;
-        }
-    }
+    Row rows[8];
+    TransformBlock(block, q, rows);
     for (int y = 0; y < 8; y++) {
-        for (int x = 0; x < 8; x++) {
-            float sum = 0.0f;
-            for (int i = 0; i < usedCount; i++) {
-                sum += k[y][used[i]] * t[used[i] * 8 + x];
-            }
-            out[y * 8 + x] = sum + 128.0f;
-        }
+        std::memcpy(out + 8 * y, &rows[y].left, sizeof(Quad));
+        std::memcpy(out + 8 * y + 4, &rows[y].right, sizeof(Quad));
     }
 }
 
@@ -120,29 +170,32 @@ extern "C" void Port_RunJpegTask(void* data) {
     const auto* coefficients = reinterpret_cast<const int16_t*>(buffer);
     const auto* qY = reinterpret_cast<const uint16_t*>(task->qY);
 
-    float luma[4][64];
-    float cb[64];
-    float cr[64];
+    Row luma[4][8];
+    Row cb[8];
+    Row cr[8];
     for (int b = 0; b < lumaBlocks; b++) {
-        Idct8x8(coefficients + 64 * b, qY, luma[b]);
+        TransformBlock(coefficients + 64 * b, qY, luma[b]);
     }
-    Idct8x8(coefficients + 64 * lumaBlocks, reinterpret_cast<const uint16_t*>(task->qU), cb);
-    Idct8x8(coefficients + 64 * (lumaBlocks + 1), reinterpret_cast<const uint16_t*>(task->qV), cr);
+    TransformBlock(coefficients + 64 * lumaBlocks, reinterpret_cast<const uint16_t*>(task->qU), cb);
+    TransformBlock(coefficients + 64 * (lumaBlocks + 1), reinterpret_cast<const uint16_t*>(task->qV), cr);
 
     uint8_t pixels[512];
     for (int py = 0; py < rows; py++) {
         const int chromaRow = half ? py : py / 2;
-        for (int px = 0; px < 16; px++) {
-            const float y = luma[(py / 8) * 2 + px / 8][(py % 8) * 8 + px % 8];
-            const float u = cb[chromaRow * 8 + px / 2] - 128.0f;
-            const float v = cr[chromaRow * 8 + px / 2] - 128.0f;
-            const uint32_t r = Channel(y + 1.402f * v);
-            const uint32_t g = Channel(y - 0.344136f * u - 0.714136f * v);
-            const uint32_t b = Channel(y + 1.772f * u);
-            const uint32_t pixel = (r / 8) << 11 | (g / 8) << 6 | (b / 8) << 1 | 1;
-            uint8_t* at = pixels + (py * 16 + px) * 2;
-            at[0] = static_cast<uint8_t>(pixel >> 8);
-            at[1] = static_cast<uint8_t>(pixel);
+        for (int q = 0; q < 4; q++) {
+            // Pixels 4q to 4q + 3 of the row: luminance block q / 2, chroma samples 2q and 2q + 1.
+            const Quad u = Half(cb[chromaRow], q / 2) - 128.0f;
+            const Quad v = Half(cr[chromaRow], q / 2) - 128.0f;
+            const Quad red = WidenChroma(1.402f * v, q % 2 * 2);
+            const Quad greenU = WidenChroma(0.344136f * u, q % 2 * 2);
+            const Quad greenV = WidenChroma(0.714136f * v, q % 2 * 2);
+            const Quad blue = WidenChroma(1.772f * u, q % 2 * 2);
+            const Quad y = Half(luma[(py / 8) * 2 + q / 2][py % 8], q % 2);
+            const Int4 pixel = (Channels(y + red) >> 3) << 11 | (Channels(y - greenU - greenV) >> 3) << 6 |
+                               (Channels(y + blue) >> 3) << 1 | 1;
+            // High byte first.
+            const Half4 stored = __builtin_convertvector((pixel >> 8 | pixel << 8) & 0xFFFF, Half4);
+            std::memcpy(pixels + (py * 16 + q * 4) * 2, &stored, sizeof stored);
         }
     }
     std::memcpy(buffer, pixels, OutputBytes(task->mode));
