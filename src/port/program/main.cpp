@@ -1,7 +1,6 @@
 #include "main.h"
-#include "asset_archive.h"
+#include "game_composition.h"
 #include "game_modules.h"
-#include "jpeg_decoder.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
 #include "port/generated/generated_tables.h"
@@ -15,7 +14,7 @@ namespace {
 
 // The game runs only when this build carries its overlays; the placeholder tables leave the start screen up.
 void StartGame() {
-    Asset_SetJpegDecoder(Jpeg_DecodeAsset);
+    Program::InstallGameServices();
     Main();
 }
 
@@ -28,6 +27,7 @@ int main(int argc, char** argv) {
     Port::SetGameEntryHooks(
         {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
+    Program::InstallRomHooks();
     Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
     try {
         return Port::RunGame(argc, argv);
