@@ -251,4 +251,42 @@ TEST_F(GameStateLoop, ShutdownShowsTheFatalErrorScreenOnlyWithAPortAndMessageItH
     EXPECT_EQ(err.Count("out of range"), 4u);
 }
 
+// A cartridge whose first box set-up is never written (a read-only save) gets the report screen between tries, then
+// the fatal-error screen, instead of being asked for forever.
+TEST_F(GameStateLoop, BoxSetUpThatKeepsFailingEndsOnTheFatalErrorScreen) {
+    static int sWrites;
+    static int sReportPolls;
+    sWrites = 0;
+    sReportPolls = 0;
+    mServices.tobikGetSaveState = [](s32) -> u8 { return 0; };
+    mServices.tobikLoadPort = [](s32) { return 1; };
+    mServices.tobikGetBoxCount = [](s32) { return 0; };
+    mServices.tobikValidateBeforeWrite = [](s32) {};
+    mServices.tobikInitializeBoxesAndWrite = [](s32) {
+        sWrites++;
+        return 0;
+    };
+    mServices.tobikPollCartRemoval = [](s32) {
+        sReportPolls++;
+        return 2; // the same cartridge is back at once
+    };
+    mServices.tobikRequireBrelPresent = [](s32) {};
+    mServices.fontInit = [](s32, s32) { return 0; };
+    mServices.fontFree = [] {};
+    mServices.audioFadeOutForShutdown = [] {};
+    Fakes::StderrCapture err;
+    RunGame([] {
+        MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+        D_800AF988 = 1;
+        gActiveTobikPort = 0;
+        gNextGameState = GAME_STATE_MAIN_MENU;
+        Game_RunState();
+    });
+    EXPECT_EQ(sWrites, 3);
+    EXPECT_EQ(sReportPolls, 2) << "the report screen runs between tries only";
+    ASSERT_FALSE(sOverlayCalls.empty());
+    EXPECT_EQ(sOverlayCalls.front(), "fatal(0,3)");
+    EXPECT_EQ(err.Count("refuses its box set-up"), 1u);
+}
+
 } // namespace
