@@ -436,4 +436,24 @@ TEST_F(JpegDecode, PictureThroughTheTaskQueueMatchesTheDirectDecode) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
 }
 
+// Waiting for the display to be free gives the other threads their turn: the graphics task it waits for starts only
+// at the next retrace, which the lockstep clock gives once every game thread is idle.
+TEST_F(JpegDecode, WaitForTheDisplayLetsThePendingGraphicsTaskFinish) {
+    static SchedTask graphics;
+    s32 pendingBefore = -1;
+    s32 pendingAfter = -1;
+    RunGame([&] {
+        graphics = SchedTask{};
+        graphics.task.t.type = M_GFXTASK;
+        port_osCreateMesgQueue(&graphics.queue, &graphics.mesg, 1);
+        Sched_SubmitTask(&graphics, 0);
+        pendingBefore = Sched_IsGfxTaskPending();
+        Jpeg_WaitForControllerReady();
+        pendingAfter = Sched_IsGfxTaskPending();
+        Sched_WaitForTaskMessage(&graphics);
+    });
+    EXPECT_EQ(pendingBefore, 1);
+    EXPECT_EQ(pendingAfter, 0);
+}
+
 } // namespace
