@@ -13,6 +13,7 @@ PACKAGES=(
     xvfb xauth
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
     unifont fonts-noto-cjk fonttools
+    libjpeg62-turbo-dev
 )
 
 missing=()

@@ -1,18 +1,28 @@
 // Speed of the game's frame machinery on the OS emulation, with a renderer that only counts the lists it is given.
 // Goals: the scheduler, display worker and task pump carry at least 2,000 frames a second (lockstep clock at full
 // speed, two retraces a frame); closing a frame takes under 10 us. port_bench's BM_TaskRoundTrip is the same-run
-// reference for one task through the pump alone.
+// reference for one task through the pump alone. The game from its entry to the title, with overlays that return at
+// once, in under 1 s at speed "max"; a 320 x 240 JPEG picture decoded through the scheduler's task queue in at most
+// 3 ms (BM_JpegDecodeGame in jpeg_bench is the same picture without the queue).
+
+#include "fakes/JpegFiles.h"
 
 #include "dp_intro.h"
 #include "game_modules.h"
+#include "game_state.h"
 #include "gfx_buffer.h"
+#include "jpeg_decoder.h"
 #include "lumo/utils/Env.h"
+#include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
+#include "port/lift/fragment_tables.h"
+#include "port/os/jpeg_task.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
+#include "port_fragments.h"
 #include "scheduler.h"
 #include "stage_loader.h"
 #include "zsp.h"
@@ -27,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,11 +48,12 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// A synthetic cartridge image for the worker's boot microcode read.
-void LoadSyntheticRom() {
+// A synthetic cartridge image for the worker's boot microcode read and the overlays' ROM ranges.
+void LoadSyntheticRom(size_t size = 0x2000) {
     const auto path = std::filesystem::temp_directory_path() / "quenlow-frame-bench.qzb";
-    std::vector<char> bytes(0x2000);
-    for (size_t i = 0; i < bytes.size(); i++) {
+    // Past the boot microcode the overlays' ROM ranges stay zero: their headers then name no sections.
+    std::vector<char> bytes(size);
+    for (size_t i = 0; i < bytes.size() && i < 0x2000; i++) {
         bytes[i] = static_cast<char>(i * 7);
     }
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -69,9 +81,10 @@ void EndGame() {
     Lumo::Env::Unset("PORT_RENDER_EVERY");
 }
 
-// Plays the main loop until done: queued tasks and swaps as soon as they come.
+// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come.
 void MainLoopUntil(const std::atomic<bool>& done) {
     while (!done.load()) {
+        Port_ProcessControllerInitRequests();
         Port::PumpZspTasks();
         bool swapped = false;
         {
@@ -186,5 +199,93 @@ void BM_StageFrameClose(benchmark::State& state) {
     Gfx_FreeDisplayListBuffers();
 }
 BENCHMARK(BM_StageFrameClose);
+
+} // namespace
+
+namespace {
+
+std::atomic<bool> sTitleReached{false};
+
+s32 BenchOverlayReturns(s32 /*arg*/, intptr_t /*session*/) {
+    return 0;
+}
+
+// The title holds the game-state thread until the run is torn down.
+s32 BenchTitle(s32 /*arg*/, intptr_t /*session*/) {
+    sTitleReached = true;
+    for (;;) {
+        Port_SpinWait();
+    }
+}
+
+PortFragmentEntry BenchOverlay(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name) {
+    return {overlay.romStart, 0x80000000u + (static_cast<u32>(overlay.slot + 16) << 20), reinterpret_cast<void*>(entry),
+            name};
+}
+
+const PortFragmentEntry kBenchBootOverlays[] = {
+    BenchOverlay(kOverlayTitleScreen, BenchTitle, "fragment002"),
+    BenchOverlay(kOverlayLogo, BenchOverlayReturns, "fragment003"),
+    BenchOverlay(kOverlayBattle, BenchOverlayReturns, "fragment012"),
+    {0, 0, nullptr, nullptr},
+};
+const Port::Fragments::Tables kBenchBootTables{kBenchBootOverlays, nullptr, 0, nullptr, 0};
+
+// The whole start: the entry, the idle thread starting every thread in order, the game-state loop's set-up, the boot
+// state with the logo and the opening battle (the overlays' ROM ranges are copied as for real), then the title.
+void BM_BootToTitle(benchmark::State& state) {
+    // The controllers' set-up leaves the user a controller database in the application folder: a folder of its own.
+    const auto home = std::filesystem::temp_directory_path() / ("quenlow-boot-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    Lumo::Env::Set("LUMO_HOME", home.string());
+    for (auto _ : state) {
+        FreshGame();
+        Lumo::Env::Set("PORT_LANGUAGE", "2");
+        LoadSyntheticRom(0x240000);
+        Port::Fragments::SetTables(&kBenchBootTables);
+        sTitleReached = false;
+        const auto start = std::chrono::steady_clock::now();
+        Main();
+        MainLoopUntil(sTitleReached);
+        state.SetIterationTime(Seconds(start));
+        EndGame();
+        Port::Fragments::SetTables(nullptr);
+        Lumo::Env::Unset("PORT_LANGUAGE");
+    }
+    Lumo::Env::Unset("LUMO_HOME");
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_BootToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A 320 x 240 baseline picture as the game decodes it: each of its 300 macroblocks submitted to the scheduler as a
+// JPEG task and waited for. BM_SchedulerTaskRoundTrip is the same-run reference for one task's round trip.
+void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
+    constexpr int kPictures = 50;
+    static const std::vector<uint8_t> file = JpegFiles::Encode(JpegFiles::SyntheticRgb(320, 240, 7), 320, 240, 85);
+    std::vector<uint8_t> out(320 * 240 * 2 + 1024);
+    for (auto _ : state) {
+        FreshGame();
+        Port::OsHooks hooks = Port::Hooks();
+        hooks.runJpegTask = Port_RunJpegTask;
+        Port::SetOsHooks(hooks);
+        GameThread game;
+        std::chrono::steady_clock::time_point start;
+        s32 written = 0;
+        game.body = [&] {
+            start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kPictures; i++) {
+                written = Jpeg_DecodeImage(out.data(), static_cast<s32>(out.size()), file.data(),
+                                           static_cast<u32>(file.size()));
+            }
+        };
+        StartGame(game);
+        MainLoopUntil(game.done);
+        const double seconds = Seconds(start);
+        state.SetIterationTime(seconds / kPictures);
+        state.counters["bytes"] = written;
+        EndGame();
+    }
+}
+BENCHMARK(BM_JpegDecodeThroughTaskQueue)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@ void Font_Free(void) {}
 void Font_SetActive(s32 /*mask*/, s32 /*spacing*/) {}
 void Font_SetLineHeight(s32 /*pixels*/) {}
 void Port_Font_SetHeight(s32 /*height*/) {}
+void Font_Printf(s32 /*x*/, s32 /*y*/, const char* /*fmt*/, ...) {}
 void Port_Font_PrintUtf8(s32 /*x*/, s32 /*y*/, const char* /*utf8*/) {}
 s32 Port_Font_MeasureUtf8(const char* /*utf8*/) {
     return 0;

@@ -42,6 +42,8 @@ void Font_Free(void);
 void Font_SetActive(s32 mask, s32 spacing);
 void Font_SetLineHeight(s32 pixels);
 void Port_Font_SetHeight(s32 height);
+/* Formats and draws text in the active glyph set (game texts are translated on the way). */
+void Font_Printf(s32 x, s32 y, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 /* ---- Drawing into the current display list ---- */
 void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8);

@@ -4,27 +4,35 @@
 #include "audio_manager.h"
 #include "audio_port.h"
 #include "audio_standins.h"
+#include "crash_screen.h"
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
+#include "image_grid.h"
 #include "input/brel_poll.h"
 #include "input/controller.h"
 #include "input/input.h"
+#include "jpeg_decoder.h"
 #include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
+#include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
 #include "port_fragments.h"
+#include "profiler.h"
 #include "rom_device.h"
 #include "save_data.h"
 #include "scheduler.h"
+#include "session_context.h"
 #include "stage_loader.h"
+#include "state_overlays.h"
 #include "subtitles.h"
 #include "tobik_audio.h"
 #include "tobik_audio_render.h"
@@ -61,6 +69,14 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("audio port", &AudioPort_ResetModule);
     teardown.Add("subtitles", &Subtitles::Reset);
     teardown.Add("language screen", &LanguageSelect::Reset);
+    teardown.Add("session context", &Session_Reset);
+    teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("JPEG decoder", &Jpeg_Reset);
+    teardown.Add("crash screen", &CrashScreenState::Reset);
+    teardown.Add("profiler", &Profiler::Reset);
+    teardown.Add("game-state loop", &GameState::Reset);
+    teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
+    teardown.Add("game entry", &GameEntry::Reset);
 }
 
 void Reset() {

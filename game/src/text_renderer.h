@@ -13,6 +13,8 @@ extern "C" {
 
 /* size 0: small glyphs, 1: large glyphs (coordinates doubled for 640 x 480). */
 void TextRenderer_FlushQueuedStrings(Gfx** list, s32 size);
+/* Queues formatted text at (x, y) for the next flush; the formatted length. */
+s32 Vyn_Printf(s16 x, s16 y, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 #ifdef __cplusplus
 }

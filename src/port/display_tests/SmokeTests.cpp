@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +278,74 @@ TEST_F(Smoke, ConfiguredVulkanDrawsTheWindowThroughVulkan) {
     ExpectBannerOnly(window);
     mX.RequestClose(window);
     ExpectCleanEnd(run);
+}
+
+} // namespace
+
+namespace {
+
+bool IsGreen(uint32_t p) {
+    return (p >> 8 & 0xFF) > 200 && (p >> 16 & 0xFF) < 60 && (p & 0xFF) < 60;
+}
+
+bool IsBlue(uint32_t p) {
+    return (p & 0xFF) > 200 && (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60;
+}
+
+// The program with two overlays of its own boots from the game's entry through the game-state loop to the screen
+// its title overlay draws: a green rectangle (a twelfth of the picture) on blue.
+TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
+    const fs::path rom = mOutput.Path() / "scene.rom";
+    {
+        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+        write.Start();
+        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+    }
+    const fs::path work = mOutput.Path() / "work";
+    fs::create_directories(work);
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {rom.string()},
+                          {{"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", "1"},
+                           {"PORT_LANGUAGE", "2"},
+                           {"PORT_SKIP_OPENING", "1"},
+                           {"PORT_FLASH_FILE", (work / "scene.flash").string()},
+                           {"PORT_SAFE_MODE", std::nullopt},
+                           {"PORT_FORCE_LAUNCHER", std::nullopt},
+                           {"PORT_HIDDEN_WINDOW", std::nullopt},
+                           {"PORT_HEADLESS", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+
+    size_t green = 0;
+    size_t blue = 0;
+    size_t total = 1;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(100ms);
+        int width = 0;
+        int height = 0;
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        total = pixels.size();
+        green = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsGreen));
+        blue = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsBlue));
+    } while ((green < total / 20 || blue < total / 2) && std::chrono::steady_clock::now() < until);
+    EXPECT_GT(green, total / 20) << run.Err();
+    EXPECT_LT(green, total / 8);
+    EXPECT_GT(blue, total / 2);
+    EXPECT_EQ(run.Err().find("no overlay at ROM"), std::string::npos) << run.Err();
+
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+    EXPECT_TRUE(fs::is_empty(work)) << "the title screen touches no save";
+    const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs", "saves", "shadercache"};
+    for (const auto& entry : fs::directory_iterator(mHome.Path())) {
+        EXPECT_TRUE(kept.contains(entry.path().filename().string())) << entry.path();
+    }
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
+#include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
@@ -240,6 +241,7 @@ void InstallFrameHooks() {
     hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
     hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
     hooks.runAudioTask = Port_RunAudioTask;
+    hooks.runJpegTask = Port_RunJpegTask;
     hooks.copyAudioTask = AudioHle::CopyTask;
     hooks.runAudioTaskCopy = AudioHle::RunTaskCopy;
     SetOsHooks(hooks);
@@ -251,6 +253,7 @@ void RemoveFrameHooks() {
     hooks.trackFrame = nullptr;
     hooks.runFrame = nullptr;
     hooks.runAudioTask = nullptr;
+    hooks.runJpegTask = nullptr;
     hooks.copyAudioTask = nullptr;
     hooks.runAudioTaskCopy = nullptr;
     SetOsHooks(hooks);

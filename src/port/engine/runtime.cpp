@@ -8,6 +8,7 @@
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/console_threads.h"
+#include "port/os/jpeg_task.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/os_devices.h"
@@ -57,6 +58,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("video interface and controllers", &Os::Devices::Reset);
     teardown.Add("console time and retrace clock", &Os::Clock::Reset);
     teardown.Add("task pump", &Os::Tasks::Reset);
+    teardown.Add("JPEG task trace", &Jpeg::Reset);
     teardown.Add("audio command lists", &AudioHle::Reset);
 
     teardown.Add("data lifting", &Lift::Reset);

@@ -1,18 +1,33 @@
+#include "main.h"
+#include "game_composition.h"
 #include "game_modules.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
 #include "port/generated/generated_tables.h"
+#include "port/lift/fragment_tables.h"
 #include "port/os/address_space.h"
 #include "port/text/selftest_run.h"
 #include "port/vulkan_failure/vulkan_failure.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
+namespace {
+
+// The game runs only when this build carries its overlays; the placeholder tables leave the start screen up.
+void StartGame() {
+    Program::InstallGameServices();
+    Main();
+}
+
+} // namespace
+
 // The composition root: the only place that links the port, the game and the tables generated from the game.
 int main(int argc, char** argv) {
     // Console addresses and host pointers are told apart by their size; refuse to run where that fails.
     Port::RequireHostAddressLayout();
-    Port::SetGameEntryHooks({.startGame = nullptr, .textSelfTest = Port::RunTextSelfTest});
+    Port::SetGameEntryHooks(
+        {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
+    Program::InstallRomHooks();
     Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
     try {
         return Port::RunGame(argc, argv);

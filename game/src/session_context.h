@@ -1,0 +1,160 @@
+#ifndef GAME_SESSION_CONTEXT_H
+#define GAME_SESSION_CONTEXT_H
+
+/* The session record that every overlay receives or reads: the mode and rules being played, the four trainer
+ * slots and their rosters, the two battle sides, the opponents a tournament has met and how screens hand over to
+ * each other. Here too: the two-trainer set-ups of demos and bonus battles, the default creature, the continue
+ * record of a suspended tournament, the active cartridge-link port and the snapshot of that cartridge's party.
+ * Game-state thread only. */
+
+#include "battle_crin.h"
+#include "input/controller.h"
+#include "liblumo/libhexos/ultratypes.h"
+#include "save_data.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct ExtendedRosterInfo {
+    u16 unk_000;
+    u8 numberOfVorplinCanBePicked;
+    u8 trainerIndex;
+    char title[16];
+    char fullName[20];
+    BattleCrin battleCrin[6];
+} ExtendedRosterInfo;
+
+typedef struct TeamRoster {
+    u8 isHuman;
+    u8 controllerPort;
+    u8 numberOfVorplinBrought;
+    Controller* controller;
+    char trainerName[16];
+    s32 trainerId;
+    BattleCrin vorplinPicked[6];
+    ExtendedRosterInfo* rosterInfo;
+    u8 unk200[4];
+} TeamRoster;
+
+struct ModelLoadContext;
+
+typedef struct BattleSide {
+    u8 modelFlags;
+    u8 tagTeamSize;
+    s16 displayModel;
+    BattleCrin* displayCrin;
+    TeamRoster* teamMember[2];
+    struct ModelLoadContext* modelLoadContext;
+    void* loadedModel;
+    void* unk_18;
+    u8 unk_1C;
+    u8 backgroundLoadFlags;
+    u8 unk_1E;
+    s16* backgroundFileList;
+    void* background;
+} BattleSide;
+
+typedef struct SessionContext {
+    s8 mode; /* SESSION_MODE_* or a menu's mode */
+    s8 ruleCategory;
+    s8 modeSelection;
+    s8 roundOrDemoId;
+    TeamRoster trainerSlots[4];
+    ExtendedRosterInfo rosterInfo[4];
+    BattleSide battleSides[2];
+    u8 opponentHistory[2][4];
+    u8 aiDifficulty;
+    u8 timeLimitsEnabled;
+    u8 battleLimitMinutes;
+    u8 moveLimitSeconds;
+    u8 tobikStarterChoice;
+    u8 unk1091;
+    u8 inRound2;
+    u8 continueCount;
+    u8 teamTobikPort;    /* 255: none */
+    u8 sessionFlags;     /* SESSION_FLAG_* */
+    u16 transitionFlags; /* SESSION_TRANSITION_* */
+} SessionContext;
+
+enum {
+    SESSION_MODE_FREE_BATTLE = 0,
+    SESSION_MODE_START = 1,
+    SESSION_MODE_CUP_CLEAR = 4,
+    SESSION_MODE_OPENING_DEMO = 5,
+    SESSION_MODE_BONUS_BATTLE = 6
+};
+
+enum { SESSION_FLAG_CONTINUE_LOADED = 0x1, SESSION_FLAG_CONTINUING = 0x2 };
+
+enum {
+    SESSION_TRANSITION_SERIES_OVER = 0x1,
+    SESSION_TRANSITION_CUP_CLEARED = 0x2,
+    SESSION_TRANSITION_BONUS_BATTLE = 0x4,
+    SESSION_TRANSITION_BONUS_REWARD = 0x20,
+    SESSION_TRANSITION_TO_TITLE = 0x40,
+    SESSION_TRANSITION_MENU_DIRECT = 0x100
+};
+
+#define SESSION_NO_PORT 255
+#define SESSION_DEFAULT_LEVEL 50
+
+/* The battle data image's species table: 151 records of 23 bytes, species n at n - 1. */
+typedef struct SpeciesData {
+    u8 speciesId;
+    u8 baseHitPoints;
+    u8 baseAttack;
+    u8 baseDefense;
+    u8 baseSpeed;
+    u8 baseSpecial;
+    u8 type1;
+    u8 type2;
+    u8 catchRate;
+    u8 baseExperience;
+    u8 startingMoves[4];
+    u8 growthRate;
+    u8 discLearnset[7];
+    u8 padding;
+} SpeciesData;
+
+#define SPECIES_COUNT 151
+
+extern SpeciesData gSpeciesData[SPECIES_COUNT];
+extern SessionContext gSessionContext;
+extern SaveContinueSession gContinueSession;
+extern TobikSavePortSnapshot gSessionTobikSnapshot;
+extern s16 gActiveTobikPort;
+extern s16 gActiveTobikPortChanged;
+
+/* Fixed texts of the game's data: the default creature's owner name, a set-up trainer's name, and the name and
+ * roster title of a continuing trainer without a cartridge. */
+extern u8 gDefaultOtName[5];
+extern char gSetupTrainerName[5];
+extern char gContinueTrainerName[3];
+extern char gContinueRosterTitle[11];
+
+void Vorplin_CreateDefault(BattleCrin* crin, s32 species);
+void Session_InitHumanTrainer(s32 port, TeamRoster* roster, ExtendedRosterInfo* info, s32 species);
+void BattleSide_InitSingleTrainer(BattleSide* side, TeamRoster* roster);
+void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2);
+void Session_LoadPortSnapshot(s32 port);
+void Tournament_SaveContinueData(void);
+s32 Tournament_LoadContinueData(void);
+void Session_RestoreContinueSession(void);
+void Session_InitContinueTrainer(s32 isTobikTeam);
+TeamRoster* Trainer_GetSlots(void);
+s32 TobikSave_GetActivePort(void);
+void TobikSave_SetActivePort(s32 port);
+
+/* The session, the continue record and the active port back to program start. */
+void Session_Reset(void);
+
+#ifdef __cplusplus
+}
+static_assert(sizeof(BattleCrin) == 80);
+static_assert(sizeof(ExtendedRosterInfo) == 520);
+static_assert(sizeof(SpeciesData) == 23);
+static_assert(sizeof(SessionContext) == 4416, "the session record every overlay is handed is 4416 bytes");
+#endif
+
+#endif

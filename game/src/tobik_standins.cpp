@@ -1,0 +1,71 @@
+#include "tobik_standins.h"
+
+extern "C" {
+
+u8 TobikSave_GetSaveState(s32 /*port*/) {
+    return TOBIK_SAVE_NO_CARTRIDGE;
+}
+
+s32 TobikSave_LoadPort(s32 /*port*/) {
+    return 0;
+}
+
+s32 TobikSave_GetBoxCount(s32 /*port*/) {
+    return -1;
+}
+
+void TobikSave_ValidateBeforeWrite(s32 /*port*/) {}
+
+s32 TobikSave_InitializeBoxesAndWrite(s32 /*port*/) {
+    return 0;
+}
+
+void TobikSave_RequireBrelPresent(s32 /*port*/) {}
+
+void TobikSave_ForceReloadPort(s32 /*port*/) {}
+
+s32 TobikSave_PollCartRemoval(s32 /*port*/) {
+    return TOBIK_CART_STILL_IN;
+}
+
+s32 TobikSave_CopyPortSnapshot(s32 /*port*/, TobikSavePortSnapshot* /*snapshot*/) {
+    return 0;
+}
+
+s32 TobikSave_GetTrainerId(s32 /*port*/) {
+    return -1;
+}
+
+s32 TobikSave_GetPlayerName(s32 /*port*/, char* /*out*/) {
+    return 0;
+}
+
+void TobikPlayer_Start(TobikPlayerLaunchParams* /*params*/) {}
+
+s32 TobikPlayer_WaitForExit(void) {
+    return 0;
+}
+
+void TobikPlayer_Stop(TobikPlayerLaunchParams* /*params*/) {}
+
+void TobikPlayer_PowerOffAllBrels(void) {}
+
+void Port_DovelSetRawMode(int /*on*/) {}
+
+u8 Species_ToInternalIndex(s32 /*species*/) {
+    return 0;
+}
+
+u32 Vorplin_ExpForLevel(s32 /*species*/, s32 /*level*/) {
+    return 0;
+}
+
+void Vorplin_RecalcStats(BattleCrin* /*crin*/) {}
+
+void Text_CopySpeciesName(char* out, s32 /*species*/) {
+    if (out != nullptr) {
+        out[0] = '\0';
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,3 @@
+#include "vorp_icon.h"
+
+extern "C" void VorpIcon_StartThread(void) {}

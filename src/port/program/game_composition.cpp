@@ -1,0 +1,38 @@
+#include "game_composition.h"
+
+#include "asset_archive.h"
+#include "jpeg_decoder.h"
+#include "memory_main.h"
+#include "port/lift/frist_lift.h"
+#include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+#include "port_fragments.h"
+#include "rastra/interpreter/PortServices.h"
+
+#include <utility>
+
+namespace Program {
+
+void InstallRomHooks() {
+    Port::SetRomHooks({.liftResidentImage =
+                           [] {
+                               FLift_LoadImage(0);
+                               FLift_AuditAll();
+                           },
+                       .dumpMovesets = nullptr});
+}
+
+void InstallGameServices() {
+    Rastra::PortServices services = Rastra::Services();
+    services.ViTick = [] { return Port_ViTick(); };
+    services.FLiftResolve = [](uintptr_t addr) { return FLift_Resolve(static_cast<uint32_t>(addr)); };
+    services.FLiftIsRaw = [](const void* p) { return FLift_IsRaw(p); };
+    services.FLiftIsLifted = [](const void* p) { return FLift_IsLifted(p); };
+    services.FLiftQZXAddr = [](const void* p) { return FLift_QZXAddr(p); };
+    services.SlotIsDataBlob = [](uint32_t slot) { return static_cast<int>(Port_SlotIsDataBlob(slot)); };
+    services.PoolBlockSize = [](const void* p) { return Port_PoolBlockSize(p); };
+    Rastra::InstallServices(std::move(services));
+    Asset_SetJpegDecoder(Jpeg_DecodeAsset);
+}
+
+} // namespace Program
