@@ -2,7 +2,7 @@
 
 #include "audio_manager.h"
 #include "font.h"
-#include "graph_node.h"
+#include "geo_render.h"
 #include "language_select.h"
 #include "text_renderer.h"
 #include "ui_graphics.h"

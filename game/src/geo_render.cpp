@@ -201,6 +201,10 @@ MtxF& CurrentCameraView() {
 
 extern "C" {
 
+MtxF* GeoRender_GetCurrentViewMatrix(void) {
+    return D_80060488 != nullptr ? &D_80060488->view.floatMatrix : nullptr;
+}
+
 void Geo_RenderRootNode(GraphNode* root) {
     if (root != nullptr && (root->flags & GEO_FLAG_ENABLED) != 0) {
         GeoWalk::ResetReports();

@@ -82,6 +82,8 @@ void GeoRender_PushScale(Vec3f* v);
 /* ---- Handlers by node kind ---- */
 void Geo_NodeReference(GraphNode* node);
 void Geo_NodeCamera(GraphNode* node);
+/* The float view matrix of the camera being drawn; null while no camera is. */
+MtxF* GeoRender_GetCurrentViewMatrix(void);
 void Geo_NodeType3Pass(GraphNode* node);
 void Geo_NodeModelRoot(GraphNode* node);
 void Geo_NodeOrtho(GraphNode* node);

@@ -6,7 +6,7 @@
  * display node picks the list up through a callback. The Bezier path moves a point along a chain of cubic
  * segments, one step a frame, with linear or smoothstep timing. Game-state thread only. */
 
-#include "graph_node.h"
+#include "geo_node.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "port/memmap/gfx_types.h"
 #include "vector_math.h"
