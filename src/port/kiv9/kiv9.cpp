@@ -1,6 +1,7 @@
 #include "port/kiv9/kiv9.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Port::Kiv9 {
@@ -20,10 +21,20 @@ Result Refuse(size_t written, const char* error) {
     return Result{false, written, error};
 }
 
-// Copies a back-reference inside the output; overlapping copies repeat the bytes just written.
-void CopyBack(uint8_t* out, size_t distance, size_t length) {
+// Copies a back-reference inside the output; overlapping copies repeat the bytes just written. room is how many
+// bytes past out may be written: with 16 to spare, far references go in whole 8- or 16-byte words, each read from
+// bytes already written, and the spill past length is overwritten by what follows.
+void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
     const uint8_t* from = out - distance;
-    if (distance >= length) {
+    if (distance >= 16 && room >= length + 16) {
+        for (size_t i = 0; i < length; i += 16) {
+            std::memcpy(out + i, from + i, 16);
+        }
+    } else if (distance >= 8 && room >= length + 8) {
+        for (size_t i = 0; i < length; i += 8) {
+            std::memcpy(out + i, from + i, 8);
+        }
+    } else if (distance >= length) {
         std::memcpy(out, from, length);
     } else if (distance == 1) {
         std::memset(out, *from, length);
@@ -93,10 +104,18 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
         flags <<= 1;
         bits--;
         if (literal) {
-            if (bytePos >= srcSize) {
+            // A run of literal flags is one copy, bounded by the flag word, the output and the byte stream.
+            const size_t run = std::min<size_t>(
+                {static_cast<size_t>(std::countl_one(flags)) + 1, static_cast<size_t>(bits) + 1, total - out});
+            const size_t available = std::min(run, srcSize - std::min(bytePos, srcSize));
+            std::memcpy(dst + out, src + bytePos, available);
+            out += available;
+            bytePos += available;
+            if (available < run) {
                 return Refuse(out, "the Kiv9 byte stream ends early");
             }
-            dst[out++] = src[bytePos++];
+            flags <<= run - 1;
+            bits -= static_cast<int>(run - 1);
             continue;
         }
         if (srcSize - refPos < 2) {
@@ -119,7 +138,7 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
             return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
         }
         length = std::min(length, total - out);
-        CopyBack(dst + out, distance, length);
+        CopyBack(dst + out, distance, length, total - out);
         out += length;
     }
     return Result{true, out, nullptr};
