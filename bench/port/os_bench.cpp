@@ -77,13 +77,16 @@ void BM_SendReceiveHandOver(benchmark::State& state) {
 }
 BENCHMARK(BM_SendReceiveHandOver)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The lockstep clock at maximum speed: a game thread that only waits for the retrace message.
+// The lockstep clock at maximum speed: a game thread that only waits for the retrace message. The rate is
+// retraces per second of wall time over every iteration together.
 void BM_LockstepRetraces(benchmark::State& state) {
     constexpr int kRetraces = 20'000;
     const bool listener = state.range(0) != 0;
     static OSMesgQueue vi;
     static OSMesg viSlot;
     Lumo::Env::Set("PORT_SPEED", "max");
+    double retraces = 0;
+    double seconds = 0;
     for (auto _ : state) {
         Port::ResetRuntime();
         Game game;
@@ -93,8 +96,8 @@ void BM_LockstepRetraces(benchmark::State& state) {
             osCreateThread(
                 &game.threads[0], 2,
                 [](void*) -> void* {
-                    while (true) {
-                        port_osRecvMesg(&vi, nullptr, OS_MESG_BLOCK);
+                    // -1 comes once the threads are shut down: spinning on it would hold up the reset.
+                    while (port_osRecvMesg(&vi, nullptr, OS_MESG_BLOCK) != -1) {
                     }
                     return nullptr;
                 },
@@ -107,12 +110,14 @@ void BM_LockstepRetraces(benchmark::State& state) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const uint64_t reached = Port_ViTick();
-        state.SetIterationTime(Seconds(start));
-        state.counters["retraces_per_s"] =
-            benchmark::Counter(static_cast<double>(reached), benchmark::Counter::kIsRate);
+        const double elapsed = Seconds(start);
+        state.SetIterationTime(elapsed);
+        retraces += static_cast<double>(reached);
+        seconds += elapsed;
         Port::ResetRuntime();
     }
     Lumo::Env::Unset("PORT_SPEED");
+    state.counters["retraces_per_s"] = seconds > 0 ? retraces / seconds : 0;
 }
 BENCHMARK(BM_LockstepRetraces)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
