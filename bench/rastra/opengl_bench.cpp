@@ -113,7 +113,7 @@ void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
     state.counters["triangles/s"] =
         benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Looking up an existing program by its id pair, as every triangle's combiner does on a miss of its own cache.
 void BM_OpenGLProgramLookup(benchmark::State& state) {
@@ -151,6 +151,13 @@ void BM_OpenGLWarmupList(benchmark::State& state) {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(cache, error)) {
                 fs::remove(entry.path(), error);
+            }
+            // Mesa keeps compiled shaders of its own on disk: cold means without those too. Its folders stay,
+            // since it made them at start and does not make them again.
+            for (const auto& entry : fs::recursive_directory_iterator(Session().home / "mesa", error)) {
+                if (entry.is_regular_file(error) && entry.path().filename() != "index") {
+                    fs::remove(entry.path(), error);
+                }
             }
         }
         state.ResumeTiming();
