@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,13 +141,12 @@ struct Sample {
 };
 
 const Sample& SampleOf(size_t n) {
-    static std::vector<std::pair<size_t, Sample>> samples;
-    for (const auto& [size, sample] : samples) {
-        if (size == n) {
-            return sample;
-        }
+    static std::map<size_t, Sample> sSamples;
+    const auto found = sSamples.find(n);
+    if (found != sSamples.end()) {
+        return found->second;
     }
-    Sample s;
+    Sample& s = sSamples[n];
     s.data = GameLikeData(n);
     s.kiv9 = Fakes::Kiv9Encode(s.data);
     s.lz4.resize(static_cast<size_t>(LZ4_compressBound(static_cast<int>(n))));
@@ -154,8 +154,7 @@ const Sample& SampleOf(size_t n) {
         LZ4_compress_default(reinterpret_cast<const char*>(s.data.data()), reinterpret_cast<char*>(s.lz4.data()),
                              static_cast<int>(n), static_cast<int>(s.lz4.size()));
     s.lz4.resize(static_cast<size_t>(packed > 0 ? packed : 0));
-    samples.emplace_back(n, std::move(s));
-    return samples.back().second;
+    return s;
 }
 
 void SetRatio(benchmark::State& state, const Sample& s, size_t packed) {

@@ -38,6 +38,17 @@ void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
         std::memcpy(out, from, length);
     } else if (distance == 1) {
         std::memset(out, *from, length);
+    } else if (room >= length + 8) {
+        // A short repeating pattern: after its first 8 bytes, each word comes from a whole number of periods back,
+        // at least 8 bytes, so it is already written.
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        size_t i = 0;
+        for (; i < 8; i++) {
+            out[i] = from[i];
+        }
+        for (; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
     } else {
         for (size_t i = 0; i < length; i++) {
             out[i] = from[i];

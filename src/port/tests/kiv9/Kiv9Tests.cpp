@@ -270,7 +270,8 @@ TEST_P(Kiv9Reference, CopiesEachByteFromDistanceBackAndStopsAtTheSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Kiv9Reference,
-                         ::testing::Values(ReferenceCase{2, 273, 0}, ReferenceCase{7, 40, 0}, ReferenceCase{7, 40, 20},
+                         ::testing::Values(ReferenceCase{2, 273, 0}, ReferenceCase{2, 100, 8},
+                                           ReferenceCase{3, 100, 12}, ReferenceCase{7, 40, 0}, ReferenceCase{7, 40, 20},
                                            ReferenceCase{8, 17, 0}, ReferenceCase{8, 200, 30}, ReferenceCase{12, 18, 0},
                                            ReferenceCase{15, 100, 5}, ReferenceCase{16, 16, 0},
                                            ReferenceCase{16, 273, 40}, ReferenceCase{17, 3, 0},
