@@ -56,6 +56,80 @@ void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
     }
 }
 
+// Whole flag words are decoded without a bound check per token while a word cannot reach any end: it writes at
+// most 32 references of 273 bytes plus the spill of a wild copy, reads at most 32 bytes of the byte stream (plus a
+// 32-byte wild read) and 64 bytes of the back-reference table.
+constexpr size_t kWordMaxOut = 32 * 273 + 32;
+constexpr size_t kWordMaxBytes = 64;
+constexpr size_t kWordMaxRefs = 64;
+
+struct Cursor {
+    size_t flagPos;
+    size_t refPos;
+    size_t bytePos;
+    size_t out;
+};
+
+// Copies a back-reference with room for a 16-byte spill past its end.
+inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= 16) {
+        std::memcpy(out, from, 16);
+        for (size_t i = 16; i < length; i += 16) {
+            std::memcpy(out + i, from + i, 16);
+        }
+    } else if (distance >= 8) {
+        for (size_t i = 0; i < length; i += 8) {
+            std::memcpy(out + i, from + i, 8);
+        }
+    } else if (distance == 1) {
+        std::memset(out, *from, length < 16 ? 16 : length);
+    } else {
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        for (size_t i = 0; i < 8; i++) {
+            out[i] = from[i];
+        }
+        for (size_t i = 8; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
+    }
+}
+
+// Decodes whole flag words while the bounds above hold; false when a back-reference reaches before the output.
+bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Cursor& c) {
+    while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
+           srcSize - c.bytePos >= kWordMaxBytes) {
+        uint32_t flags = Be32(src + c.flagPos);
+        c.flagPos += 4;
+        int left = 32;
+        while (left > 0) {
+            if ((flags & 0x80000000u) != 0) {
+                // Zeros are shifted in, so the run never passes the word's last flag.
+                const int run = std::countl_one(flags);
+                std::memcpy(dst + c.out, src + c.bytePos, 32);
+                c.out += static_cast<size_t>(run);
+                c.bytePos += static_cast<size_t>(run);
+                flags = static_cast<uint32_t>(uint64_t{flags} << run);
+                left -= run;
+                continue;
+            }
+            const uint8_t b0 = src[c.refPos];
+            const uint8_t b1 = src[c.refPos + 1];
+            c.refPos += 2;
+            const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+            const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
+            if (distance > c.out) {
+                return false;
+            }
+            CopyBackWide(dst + c.out, distance, length);
+            c.out += length;
+            flags <<= 1;
+            left--;
+        }
+    }
+    return true;
+}
+
 bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
     auto fail = [error](const char* why) {
         if (error != nullptr) {
@@ -104,6 +178,18 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     size_t out = 0;
     while (out < total) {
         if (bits == 0) {
+            Cursor cursor{flagPos, refPos, bytePos, out};
+            const bool inside = DecodeWords(src, srcSize, dst, total, cursor);
+            flagPos = cursor.flagPos;
+            refPos = cursor.refPos;
+            bytePos = cursor.bytePos;
+            out = cursor.out;
+            if (!inside) {
+                return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+            }
+            if (out >= total) {
+                break;
+            }
             if (srcSize - flagPos < 4) {
                 return Refuse(out, "the Kiv9 flag words end early");
             }
