@@ -4,6 +4,7 @@
 #include "lumo/utils/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
+#include "port/os/os_clock.h"
 #include "port/os/port_os.h"
 
 #include <csignal>
@@ -138,7 +139,9 @@ void NotifyPendingIdle(Core& core, std::unique_lock<std::mutex>& lock) {
     }
     core.idlePending = false;
     lock.unlock();
-    port_NotifyMaybeIdle();
+    if (!StepFromIdleThread()) {
+        port_NotifyMaybeIdle();
+    }
     lock.lock();
 }
 
