@@ -11,6 +11,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
+#include "battle_frame.h"
 #include "fakes/TemporaryFolder.h"
 #include "triangles_frame.h"
 
@@ -114,6 +115,37 @@ void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
         benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A battle-size frame (about 4,000 commands, 4,500 triangles with clipping, culling, texture and combiner changes
+// and render-target passes) through the real interpreter into OpenGL, finished. Goal: at least 60 frames a second
+// on llvmpipe at 640 x 480. Reference: the same list on the null rendering API in rastra_bench's interpreter set.
+void BM_OpenGLBattleFrame(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Rastra::Interpreter& gfx = *Session().gfx;
+    BenchScene::BattleFrame frame;
+    const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
+    gfx.mRendersToFb = true;
+    // The first frames compile the frame's programs and upload its textures: not what a frame costs later.
+    for (int i = 0; i < 3; i++) {
+        gfx.StartFrame();
+        gfx.Run(frame.Data(), none);
+        gfx.EndFrame();
+    }
+    glFinish();
+    for (auto _ : state) {
+        gfx.StartFrame();
+        gfx.Run(frame.Data(), none);
+        gfx.EndFrame();
+        glFinish();
+    }
+    gfx.mRendersToFb = false;
+    state.counters["commands"] = static_cast<double>(frame.Commands());
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenGLBattleFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Looking up an existing program by its id pair, as every triangle's combiner does on a miss of its own cache.
 void BM_OpenGLProgramLookup(benchmark::State& state) {
