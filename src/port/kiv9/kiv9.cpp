@@ -63,32 +63,50 @@ constexpr size_t kWordMaxOut = 32 * 273 + 32;
 constexpr size_t kWordMaxBytes = 64;
 constexpr size_t kWordMaxRefs = 64;
 
-struct Cursor {
+struct Kiv9Cursor {
     size_t flagPos;
     size_t refPos;
     size_t bytePos;
     size_t out;
 };
 
-// Copies a back-reference with room for a 16-byte spill past its end.
+// Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
+// the same two word copies whatever the distance, so the copy seldom has to guess.
 inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
     const uint8_t* from = out - distance;
-    if (distance >= 16) {
-        std::memcpy(out, from, 16);
-        for (size_t i = 16; i < length; i += 16) {
-            std::memcpy(out + i, from + i, 16);
-        }
-    } else if (distance >= 8) {
-        for (size_t i = 0; i < length; i += 8) {
-            std::memcpy(out + i, from + i, 8);
+    if (distance >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        if (length > 16) {
+            if (distance >= 16) {
+                for (size_t i = 16; i < length; i += 16) {
+                    std::memcpy(out + i, from + i, 16);
+                }
+            } else {
+                for (size_t i = 16; i < length; i += 8) {
+                    std::memcpy(out + i, from + i, 8);
+                }
+            }
         }
     } else if (distance == 1) {
         std::memset(out, *from, length < 16 ? 16 : length);
     } else {
-        const size_t step = distance * ((8 + distance - 1) / distance);
+        // The first 8 bytes read only the distance's bytes already written, so no store waits for the one before.
+        static constexpr uint8_t kPeriodIndex[8][8] = {
+            {},
+            {},
+            {0, 1, 0, 1, 0, 1, 0, 1},
+            {0, 1, 2, 0, 1, 2, 0, 1},
+            {0, 1, 2, 3, 0, 1, 2, 3},
+            {0, 1, 2, 3, 4, 0, 1, 2},
+            {0, 1, 2, 3, 4, 5, 0, 1},
+            {0, 1, 2, 3, 4, 5, 6, 0},
+        };
+        const uint8_t* index = kPeriodIndex[distance];
         for (size_t i = 0; i < 8; i++) {
-            out[i] = from[i];
+            out[i] = from[index[i]];
         }
+        const size_t step = distance * ((8 + distance - 1) / distance);
         for (size_t i = 8; i < length; i += 8) {
             std::memcpy(out + i, out + i - step, 8);
         }
@@ -96,23 +114,26 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
 }
 
 // Decodes whole flag words while the bounds above hold; false when a back-reference reaches before the output.
-bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Cursor& c) {
+// Each step is the run of literals before a reference (often none, copied all the same) and then the reference,
+// so there is no guess between the two kinds of token.
+bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
     while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
            srcSize - c.bytePos >= kWordMaxBytes) {
         uint32_t flags = Be32(src + c.flagPos);
         c.flagPos += 4;
         int left = 32;
-        while (left > 0) {
-            if ((flags & 0x80000000u) != 0) {
-                // Zeros are shifted in, so the run never passes the word's last flag.
-                const int run = std::countl_one(flags);
-                std::memcpy(dst + c.out, src + c.bytePos, 32);
-                c.out += static_cast<size_t>(run);
-                c.bytePos += static_cast<size_t>(run);
-                flags = static_cast<uint32_t>(uint64_t{flags} << run);
-                left -= run;
-                continue;
+        for (;;) {
+            // Zeros are shifted in, so the run never passes the word's last flag.
+            const int run = std::countl_one(flags);
+            std::memcpy(dst + c.out, src + c.bytePos, 32);
+            c.out += static_cast<size_t>(run);
+            c.bytePos += static_cast<size_t>(run);
+            left -= run;
+            if (left == 0) {
+                break;
             }
+            flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
+            left--;
             const uint8_t b0 = src[c.refPos];
             const uint8_t b1 = src[c.refPos + 1];
             c.refPos += 2;
@@ -123,8 +144,9 @@ bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total,
             }
             CopyBackWide(dst + c.out, distance, length);
             c.out += length;
-            flags <<= 1;
-            left--;
+            if (left == 0) {
+                break;
+            }
         }
     }
     return true;
@@ -178,7 +200,7 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     size_t out = 0;
     while (out < total) {
         if (bits == 0) {
-            Cursor cursor{flagPos, refPos, bytePos, out};
+            Kiv9Cursor cursor{flagPos, refPos, bytePos, out};
             const bool inside = DecodeWords(src, srcSize, dst, total, cursor);
             flagPos = cursor.flagPos;
             refPos = cursor.refPos;
