@@ -8,7 +8,7 @@ PACKAGES=(
     libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
-    libepoxy-dev libxxhash-dev libssl-dev
+    libepoxy-dev libxxhash-dev libssl-dev liblz4-dev
     libvulkan-dev libvulkan-volk-dev glslang-dev glslang-tools spirv-tools mesa-vulkan-drivers
     xvfb xauth
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,8 @@ void WriteConfiguration(Lumo::ConsoleVariable& cvars, Lumo::ControlDeck& deck) {
     cvars.Save();
 }
 
+// Rebuilding the four ports' mappings from a configuration of 100 records. Goal: under 2 ms, and no file written
+// (the configuration's own file is saved only when a value changed).
 void BM_RebuildFourPortsFromConfiguration(benchmark::State& state) {
     Fakes::TemporaryFolder dir;
     auto config = std::make_shared<Lumo::Config>(dir.File("quenlow.cfg.json"), nullptr);
@@ -81,12 +84,23 @@ void BM_RebuildFourPortsFromConfiguration(benchmark::State& state) {
     uint8_t bits = 0;
     deck->Init(&bits);
     size_t mappings = 0;
+    // The first rebuild may settle values (defaults written back); every later one must leave the file alone.
+    for (uint8_t port = 0; port < 4; ++port) {
+        deck->GetControllerByPort(port)->ReloadAllMappingsFromConfig();
+    }
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(config->GetPath(), error);
+    const auto text = Fakes::TemporaryFolder::Read(config->GetPath());
     for (auto _ : state) {
         for (uint8_t port = 0; port < 4; ++port) {
             auto controller = deck->GetControllerByPort(port);
             controller->ReloadAllMappingsFromConfig();
             mappings += controller->GetAllMappings().size();
         }
+    }
+    if (std::filesystem::last_write_time(config->GetPath(), error) != written ||
+        Fakes::TemporaryFolder::Read(config->GetPath()) != text) {
+        state.SkipWithError("a rebuild wrote the configuration file");
     }
     state.counters["mappings"] = benchmark::Counter(static_cast<double>(mappings) / state.iterations());
 }

@@ -59,7 +59,8 @@ void BM_CachedLoadResourceHit(benchmark::State& state) {
 }
 BENCHMARK(BM_CachedLoadResourceHit);
 
-// The asynchronous form of the same hit: an already completed future.
+// The asynchronous form of the same hit: an already completed future. Goal: at most about twice the synchronous
+// hit above, the same-run reference.
 void BM_CachedLoadResourceAsyncHit(benchmark::State& state) {
     CachedShader cached;
     for (auto _ : state) {

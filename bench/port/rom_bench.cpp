@@ -1,5 +1,5 @@
 // Speed of the ROM path: cartridge DMA in the 16 KiB chunks the game reads with (goal: memcpy speed) and the
-// SHA-1 of a 32 MiB image (goal: under 100 ms).
+// SHA-1 of a 32 MiB image (goal: within 10 % of OpenSSL's own one-call SHA-1 on the same image in the same run).
 
 #include "fakes/TemporaryFolder.h"
 #include "port/engine/runtime.h"
@@ -9,6 +9,7 @@
 #include "port/userfiles/digest.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
@@ -92,5 +93,18 @@ void BM_Sha1Of32MiB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }
 BENCHMARK(BM_Sha1Of32MiB)->Unit(benchmark::kMillisecond);
+
+// Reference: OpenSSL's SHA-1 in one call, without the hex text or the streaming context.
+void BM_OpenSslSha1Reference(benchmark::State& state) {
+    const auto image = SyntheticImage(32 * 1024 * 1024);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EVP_Digest(image.data(), image.size(), digest, &length, EVP_sha1(), nullptr));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(BM_OpenSslSha1Reference)->Unit(benchmark::kMillisecond);
 
 } // namespace

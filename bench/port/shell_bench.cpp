@@ -9,6 +9,7 @@
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -50,6 +52,87 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PortInitWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Resident memory of the process in MiB, from the kernel's own count.
+double ResidentMiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+bool ComposeForBench(benchmark::State& state, const Fakes::TemporaryFolder& home) {
+    if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
+        state.SkipWithError("needs a display (run under Xvfb)");
+        return false;
+    }
+    Lumo::Env::Set("LUMO_HOME", home.Path().string());
+    Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
+    if (!Port::Init()) {
+        state.SkipWithError("composition failed");
+        return false;
+    }
+    return true;
+}
+
+// Resident memory once Port::Init has composed the framework on the real window, beside the process's own before
+// it. Goal: at most 256 MiB after Init, so that the game's 96 MiB pool and its assets fit well within 1 GiB.
+void BM_ResidentMemoryAfterPortInit(benchmark::State& state) {
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    const double before = ResidentMiB();
+    double after = 0.0;
+    for (auto _ : state) {
+        if (!ComposeForBench(state, home)) {
+            return;
+        }
+        after = ResidentMiB();
+        state.PauseTiming();
+        Port::Shutdown();
+        state.ResumeTiming();
+    }
+    state.counters["rss_before_MiB"] = before;
+    state.counters["rss_after_init_MiB"] = after;
+}
+BENCHMARK(BM_ResidentMemoryAfterPortInit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main loop with no game on the real window, drawing a GUI-only picture at every pump, for two seconds; a
+// quit event from another thread ends it. Goals: a picture at every pump (about 30 a second without retraces) and
+// at most 25 % of a core on the main thread with software OpenGL. Reference: the pictures a second the pumps allow.
+void BM_IdleMainLoopGuiOnlyOnTheRealWindow(benchmark::State& state) {
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    if (!ComposeForBench(state, home)) {
+        return;
+    }
+    double cpu = 0.0;
+    double wall = 0.0;
+    uint64_t pictures = 0;
+    for (auto _ : state) {
+        const uint64_t drawnBefore = Port::FramesDrawn();
+        std::thread closer([] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        Port::RunMainLoop(true);
+        cpu += ThreadCpuSeconds() - cpuStart;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wall += seconds;
+        pictures += Port::FramesDrawn() - drawnBefore;
+        state.SetIterationTime(seconds);
+        closer.join();
+    }
+    Port::Shutdown();
+    state.counters["cpu_percent_of_a_core"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["pictures_per_s"] = wall > 0.0 ? static_cast<double>(pictures) / wall : 0.0;
+    state.counters["pumps_per_s_reference"] = 1.0 / 0.033;
+}
+BENCHMARK(BM_IdleMainLoopGuiOnlyOnTheRealWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A window that draws nothing and closes when told from another thread.
 class IdleWindow : public Fakes::FakeWindow {

@@ -4,6 +4,8 @@
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 
+#include "battle_frame.h"
+#include "fakes/DisplayListBuilder.h"
 #include "fakes/RecordingRenderingApi.h"
 
 #include <benchmark/benchmark.h>
@@ -164,6 +166,70 @@ void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TexturedFoggedTrianglesIntoTheBatch);
+
+// Vertices that move every frame through the whole pipeline: 32 vertices transformed by a perspective projection,
+// then 30 strip triangles of alternating winding, three in 8 cut by the near plane, half culled, and the
+// batch flushed to the rendering API each frame. Goal: at least 2 M triangles a second, so that a battle frame's
+// 4,500 triangles cost under 2.5 ms. Reference: the pre-transformed triangles into the batch above.
+void BM_ChangingTrianglesClippedCulledAndFlushed(benchmark::State& state) {
+    InterpreterSetup s;
+    s.gfx->mZdp->combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
+    // Looking down -z with the near plane at 1: w = -z, z' = -1.02 z - 2.02.
+    const float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -2.02f, 0}};
+    const float scale[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
+    const Rastra::MtxS p = Fakes::ToMtx(projection);
+    const Rastra::MtxS m = Fakes::ToMtx(scale);
+    s.gfx->GfxSpMatrix(0x4 | 0x2, p.m);
+    s.gfx->GfxSpMatrix(0x2, m.m);
+    s.gfx->GfxSpGeometryMode(0, 0x400);
+    std::vector<Rastra::RastraVtx> vtx(32);
+    int64_t triangles = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 32; i++) {
+            // A strip of two rows that wobbles from frame to frame; one vertex in 8 lies behind the near plane, the
+            // others between 2 and 30 units away.
+            const int wobble = (frame + i * 7) % 23 - 11;
+            const auto x = static_cast<int16_t>((i / 2) * 20 - 160 + wobble);
+            const auto y = static_cast<int16_t>((i % 2) * 50 - 25 - wobble);
+            const auto z = static_cast<int16_t>(i % 8 == 3 ? -50 : -200 - (i * 97 + frame) % 2800);
+            vtx[i] = Fakes::Vtx(x, y, z, 0, 0, static_cast<uint8_t>(i * 8), 128, 64, 255);
+        }
+        s.gfx->GfxSpVertex(32, 0, vtx.data());
+        for (uint8_t i = 0; i < 30; i++) {
+            s.gfx->GfxSpTri1(i, static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i + 2), false);
+        }
+        s.gfx->Flush();
+        triangles += 30;
+        frame++;
+    }
+    state.SetItemsProcessed(triangles);
+    state.counters["drawn_per_frame"] =
+        benchmark::Counter(static_cast<double>(s.api.mTrianglesDrawn) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_ChangingTrianglesClippedCulledAndFlushed);
+
+// A whole battle-size frame through the interpreter on the null rendering API: what the interpreter alone costs.
+// Goal: under 4 ms a frame (a quarter of a 60 Hz frame), so that the rendering API has the rest.
+void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
+    InterpreterSetup s;
+    s.gfx->mRendersToFb = true;
+    BenchScene::BattleFrame frame;
+    size_t drawnBefore = s.api.mTrianglesDrawn;
+    for (auto _ : state) {
+        s.gfx->StartFrame();
+        s.gfx->Run(frame.Data(), s.none);
+        s.gfx->EndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.Commands()));
+    state.counters["commands"] = static_cast<double>(frame.Commands());
+    state.counters["triangles_sent"] = BenchScene::BattleFrame::Triangles();
+    state.counters["triangles_drawn"] =
+        static_cast<double>(s.api.mTrianglesDrawn - drawnBefore) / static_cast<double>(state.iterations());
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BattleFrameOnTheNullApi)->Unit(benchmark::kMillisecond);
 
 void BM_CombinerKeyHit(benchmark::State& state) {
     InterpreterSetup s;

@@ -11,6 +11,7 @@
 #include "lumo/thread/ThreadPool.h"
 
 #include "BuiltinArchive.h"
+#include "battle_frame.h"
 #include "fakes/TemporaryFolder.h"
 #include "triangles_frame.h"
 
@@ -113,7 +114,38 @@ void BM_OpenGLFrame5000TexturedTriangles(benchmark::State& state) {
     state.counters["triangles/s"] =
         benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenGLFrame5000TexturedTriangles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A battle-size frame (about 4,000 commands, 4,500 triangles with clipping, culling, texture and combiner changes
+// and render-target passes) through the real interpreter into OpenGL, finished. Goal: at least 60 frames a second
+// on llvmpipe at 640 x 480. Reference: the same list on the null rendering API in rastra_bench's interpreter set.
+void BM_OpenGLBattleFrame(benchmark::State& state) {
+    if (!Ready(state)) {
+        return;
+    }
+    Rastra::Interpreter& gfx = *Session().gfx;
+    BenchScene::BattleFrame frame;
+    const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
+    gfx.mRendersToFb = true;
+    // The first frames compile the frame's programs and upload its textures: not what a frame costs later.
+    for (int i = 0; i < 3; i++) {
+        gfx.StartFrame();
+        gfx.Run(frame.Data(), none);
+        gfx.EndFrame();
+    }
+    glFinish();
+    for (auto _ : state) {
+        gfx.StartFrame();
+        gfx.Run(frame.Data(), none);
+        gfx.EndFrame();
+        glFinish();
+    }
+    gfx.mRendersToFb = false;
+    state.counters["commands"] = static_cast<double>(frame.Commands());
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenGLBattleFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Looking up an existing program by its id pair, as every triangle's combiner does on a miss of its own cache.
 void BM_OpenGLProgramLookup(benchmark::State& state) {
@@ -151,6 +183,13 @@ void BM_OpenGLWarmupList(benchmark::State& state) {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(cache, error)) {
                 fs::remove(entry.path(), error);
+            }
+            // Mesa keeps compiled shaders of its own on disk: cold means without those too. Its folders stay,
+            // since it made them at start and does not make them again.
+            for (const auto& entry : fs::recursive_directory_iterator(Session().home / "mesa", error)) {
+                if (entry.is_regular_file(error) && entry.path().filename() != "index") {
+                    fs::remove(entry.path(), error);
+                }
             }
         }
         state.ResumeTiming();

@@ -51,6 +51,8 @@ struct Vk {
     explicit Vk(const fs::path& folder) : home(folder) {
         fs::create_directories(home);
         Lumo::Env::Set("LUMO_HOME", home.string());
+        // Mesa's compiled shaders stay with the folder, so that a fresh folder starts without them.
+        Lumo::Env::Set("MESA_SHADER_CACHE_DIR", (home / "mesa").string());
         Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
         if (!Lumo::EnvSwitch("DISPLAY").IsSet() || !Rastra::Vulkan_IsSupported()) {
             return;
@@ -108,10 +110,11 @@ void BM_VulkanFrame5000TexturedTriangles(benchmark::State& state) {
     state.counters["triangles/s"] =
         benchmark::Counter(5000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_VulkanFrame5000TexturedTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VulkanFrame5000TexturedTriangles)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Making the pipelines of the built-in warm-up list's first programs for four render states, with an empty
-// pipeline cache (cold) or with the cache file a previous start saved (warm).
+// Making the pipelines of the built-in warm-up list's first programs for four render states on a fresh start of
+// the backend in each iteration: with no pipeline cache file and an empty Mesa shader cache (cold), or with both as
+// a previous start left them (warm).
 void BM_VulkanPipelineCreation(benchmark::State& state) {
     const bool warm = state.range(0) == 1;
     const fs::path home = BenchHome() / (warm ? "warm" : "cold");
@@ -121,47 +124,64 @@ void BM_VulkanPipelineCreation(benchmark::State& state) {
         {kTexel0Id0, kNoCustomShader | 2},
         {uint64_t{1} << 12 | uint64_t{1} << 28, kNoCustomShader}};
     const uint32_t keys[4] = {0x11, 0x31, 0x71, 0xF1};
-    if (warm) {
-        // A first start fills the cache file.
-        Vk seed(home);
-        if (seed.ok) {
-            for (const auto& [a, b] : programs) {
-                auto* prg = seed.api->CreateAndLoadNewShader(a, b);
-                auto* program = reinterpret_cast<Rastra::ShaderProgramVK*>(prg);
-                for (uint32_t key : keys) {
-                    seed.api->CreatePipeline(program->built, key);
-                }
-            }
-            seed.api->AddRecordedPipeline(programs[0].first, programs[0].second, 0x11);
-            seed.api->RecordPipeline(programs[0].first, programs[0].second, 0x11);
-        }
-    }
-    Vk vk(home);
-    if (!vk.ok) {
-        state.SkipWithError("no display or no Vulkan device");
-        return;
-    }
-    std::vector<Rastra::BuiltProgramVK*> built;
-    for (const auto& [a, b] : programs) {
-        built.push_back(&reinterpret_cast<Rastra::ShaderProgramVK*>(vk.api->CreateAndLoadNewShader(a, b))->built);
-    }
-    for (auto _ : state) {
+    auto makeAll = [&](Vk& vk, std::vector<Rastra::BuiltProgramVK*>& built) {
         std::vector<VkPipeline> made;
         for (Rastra::BuiltProgramVK* program : built) {
             for (uint32_t key : keys) {
                 made.push_back(vk.api->CreatePipeline(*program, key));
             }
         }
+        return made;
+    };
+    auto buildPrograms = [&](Vk& vk) {
+        std::vector<Rastra::BuiltProgramVK*> built;
+        for (const auto& [a, b] : programs) {
+            built.push_back(&reinterpret_cast<Rastra::ShaderProgramVK*>(vk.api->CreateAndLoadNewShader(a, b))->built);
+        }
+        return built;
+    };
+    if (warm) {
+        // A first start fills the cache file and Mesa's cache; its end saves the file.
+        Vk seed(home);
+        if (seed.ok) {
+            auto built = buildPrograms(seed);
+            for (VkPipeline p : makeAll(seed, built)) {
+                vkDestroyPipeline(volkGetLoadedDevice(), p, nullptr);
+            }
+            // Marks the cache for saving; the pipeline list it also writes would start a prebuild beside the
+            // measurement, so it goes.
+            seed.api->RecordPipeline(programs[0].first, programs[0].second, keys[0]);
+        }
+    }
+    std::error_code listError;
+    fs::remove(home / "vulkan_pipelines.txt", listError);
+    double loadedBytes = 0;
+    size_t pipelines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!warm) {
+            std::error_code error;
+            fs::remove_all(home, error);
+        }
+        Vk vk(home);
+        if (!vk.ok) {
+            state.SkipWithError("no display or no Vulkan device");
+            return;
+        }
+        auto built = buildPrograms(vk);
+        state.ResumeTiming();
+        const std::vector<VkPipeline> made = makeAll(vk, built);
         state.PauseTiming();
         for (VkPipeline p : made) {
             vkDestroyPipeline(volkGetLoadedDevice(), p, nullptr);
         }
+        pipelines = made.size();
+        loadedBytes = static_cast<double>(vk.api->PipelineCacheLoadedBytes());
         state.ResumeTiming();
     }
-    state.counters["pipelines"] = static_cast<double>(built.size() * 4);
-    state.counters["cache bytes loaded"] = static_cast<double>(vk.api->PipelineCacheLoadedBytes());
-    state.counters["cache hits"] = vk.api->PipelineCacheHits();
+    state.counters["pipelines"] = static_cast<double>(pipelines);
+    state.counters["cache bytes loaded"] = loadedBytes;
 }
-BENCHMARK(BM_VulkanPipelineCreation)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VulkanPipelineCreation)->Arg(0)->Arg(1)->ArgNames({"warm"})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Expanding a combiner-style shader template for many feature sets, as the rendering backends do when they build
-// shader programs: one processor per shader source, populated, loaded and processed once.
+// shader programs: one processor per shader source, populated, loaded and processed once. The language alone, on a
+// template of its own; the shipped templates with the backends' own items are measured in rastra_bench.
 #include "shardel/Processor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 #include "port/kiv9/kiv9.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Port::Kiv9 {
@@ -20,18 +21,135 @@ Result Refuse(size_t written, const char* error) {
     return Result{false, written, error};
 }
 
-// Copies a back-reference inside the output; overlapping copies repeat the bytes just written.
-void CopyBack(uint8_t* out, size_t distance, size_t length) {
+// Copies a back-reference inside the output; overlapping copies repeat the bytes just written. room is how many
+// bytes past out may be written: with 16 to spare, far references go in whole 8- or 16-byte words, each read from
+// bytes already written, and the spill past length is overwritten by what follows.
+void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
     const uint8_t* from = out - distance;
-    if (distance >= length) {
+    if (distance >= 16 && room >= length + 16) {
+        for (size_t i = 0; i < length; i += 16) {
+            std::memcpy(out + i, from + i, 16);
+        }
+    } else if (distance >= 8 && room >= length + 8) {
+        for (size_t i = 0; i < length; i += 8) {
+            std::memcpy(out + i, from + i, 8);
+        }
+    } else if (distance >= length) {
         std::memcpy(out, from, length);
     } else if (distance == 1) {
         std::memset(out, *from, length);
+    } else if (room >= length + 8) {
+        // A short repeating pattern: after its first 8 bytes, each word comes from a whole number of periods back,
+        // at least 8 bytes, so it is already written.
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        size_t i = 0;
+        for (; i < 8; i++) {
+            out[i] = from[i];
+        }
+        for (; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
     } else {
         for (size_t i = 0; i < length; i++) {
             out[i] = from[i];
         }
     }
+}
+
+// Whole flag words are decoded without a bound check per token while a word cannot reach any end: it writes at
+// most 32 references of 273 bytes plus the spill of a wild copy, reads at most 32 bytes of the byte stream (plus a
+// 32-byte wild read) and 64 bytes of the back-reference table.
+constexpr size_t kWordMaxOut = 32 * 273 + 32;
+constexpr size_t kWordMaxBytes = 64;
+constexpr size_t kWordMaxRefs = 64;
+
+struct Kiv9Cursor {
+    size_t flagPos;
+    size_t refPos;
+    size_t bytePos;
+    size_t out;
+};
+
+// Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
+// the same two word copies whatever the distance, so the copy seldom has to guess.
+inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        if (length > 16) {
+            if (distance >= 16) {
+                for (size_t i = 16; i < length; i += 16) {
+                    std::memcpy(out + i, from + i, 16);
+                }
+            } else {
+                for (size_t i = 16; i < length; i += 8) {
+                    std::memcpy(out + i, from + i, 8);
+                }
+            }
+        }
+    } else if (distance == 1) {
+        std::memset(out, *from, length < 16 ? 16 : length);
+    } else {
+        // The first 8 bytes read only the distance's bytes already written, so no store waits for the one before.
+        static constexpr uint8_t kPeriodIndex[8][8] = {
+            {},
+            {},
+            {0, 1, 0, 1, 0, 1, 0, 1},
+            {0, 1, 2, 0, 1, 2, 0, 1},
+            {0, 1, 2, 3, 0, 1, 2, 3},
+            {0, 1, 2, 3, 4, 0, 1, 2},
+            {0, 1, 2, 3, 4, 5, 0, 1},
+            {0, 1, 2, 3, 4, 5, 6, 0},
+        };
+        const uint8_t* index = kPeriodIndex[distance];
+        for (size_t i = 0; i < 8; i++) {
+            out[i] = from[index[i]];
+        }
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        for (size_t i = 8; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
+    }
+}
+
+// Decodes whole flag words while the bounds above hold; false when a back-reference reaches before the output.
+// Each step is the run of literals before a reference (often none, copied all the same) and then the reference,
+// so there is no guess between the two kinds of token.
+bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+    while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
+           srcSize - c.bytePos >= kWordMaxBytes) {
+        uint32_t flags = Be32(src + c.flagPos);
+        c.flagPos += 4;
+        int left = 32;
+        for (;;) {
+            // Zeros are shifted in, so the run never passes the word's last flag.
+            const int run = std::countl_one(flags);
+            std::memcpy(dst + c.out, src + c.bytePos, 32);
+            c.out += static_cast<size_t>(run);
+            c.bytePos += static_cast<size_t>(run);
+            left -= run;
+            if (left == 0) {
+                break;
+            }
+            flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
+            left--;
+            const uint8_t b0 = src[c.refPos];
+            const uint8_t b1 = src[c.refPos + 1];
+            c.refPos += 2;
+            const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+            const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
+            if (distance > c.out) {
+                return false;
+            }
+            CopyBackWide(dst + c.out, distance, length);
+            c.out += length;
+            if (left == 0) {
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
@@ -82,6 +200,18 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     size_t out = 0;
     while (out < total) {
         if (bits == 0) {
+            Kiv9Cursor cursor{flagPos, refPos, bytePos, out};
+            const bool inside = DecodeWords(src, srcSize, dst, total, cursor);
+            flagPos = cursor.flagPos;
+            refPos = cursor.refPos;
+            bytePos = cursor.bytePos;
+            out = cursor.out;
+            if (!inside) {
+                return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+            }
+            if (out >= total) {
+                break;
+            }
             if (srcSize - flagPos < 4) {
                 return Refuse(out, "the Kiv9 flag words end early");
             }
@@ -93,10 +223,18 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
         flags <<= 1;
         bits--;
         if (literal) {
-            if (bytePos >= srcSize) {
+            // A run of literal flags is one copy, bounded by the flag word, the output and the byte stream.
+            const size_t run = std::min<size_t>(
+                {static_cast<size_t>(std::countl_one(flags)) + 1, static_cast<size_t>(bits) + 1, total - out});
+            const size_t available = std::min(run, srcSize - std::min(bytePos, srcSize));
+            std::memcpy(dst + out, src + bytePos, available);
+            out += available;
+            bytePos += available;
+            if (available < run) {
                 return Refuse(out, "the Kiv9 byte stream ends early");
             }
-            dst[out++] = src[bytePos++];
+            flags <<= run - 1;
+            bits -= static_cast<int>(run - 1);
             continue;
         }
         if (srcSize - refPos < 2) {
@@ -119,7 +257,7 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
             return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
         }
         length = std::min(length, total - out);
-        CopyBack(dst + out, distance, length);
+        CopyBack(dst + out, distance, length, total - out);
         out += length;
     }
     return Result{true, out, nullptr};

@@ -5,6 +5,7 @@
 #include "lumo/utils/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
+#include "port/os/os_core.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
 #include "port/os/os_tasks.h"
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Port::Os {
@@ -64,6 +66,17 @@ struct ClockState {
     uint32_t viEvery = 1;
 
     std::atomic<bool> viRunning{false}; // the clock or the retrace thread was started
+
+    // One lockstep step at a time: the clock thread's, or one that a console thread takes as it leaves the game
+    // idle, so that the retrace or timer message goes straight to its receiver without waking the clock first.
+    std::mutex stepLock;
+    // Guarded by stepLock; made when the lockstep clock starts.
+    std::optional<RetraceSchedule> schedule;
+    double slowRetraceMs = 0;
+
+    std::atomic<bool> lockstepRunning{false}; // console threads may take steps
+    std::atomic<int64_t> waitStartNs{0};      // when the last step set the game going
+    std::atomic<uint64_t> steps{0};
 };
 
 ClockState& TheClockState() {
@@ -91,109 +104,123 @@ double Ms(int64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
-// Waits until no console thread can run and the task queue is drained; false when the clock must end.
-bool WaitForIdle(int64_t waitStart, int64_t reportAfterMs) {
+// No console thread can run and the task queue is drained. Drained is read twice: a task may be queued between
+// the first read and the idle test.
+bool ClockSeesGameIdle() {
+    return TasksDrained() && port_ThreadsIdle() && TasksDrained();
+}
+
+// One step of the lockstep clock, with the step lock held and the game idle: the earliest timer due by the next
+// retrace fires (time stops at it; no retrace in this step), or else the next retrace comes.
+void StepClock(ClockState& state) {
+    const uint64_t tick = gTick.load();
+    const uint64_t nextVi = (tick + 1) * kTicksPerRetrace;
+    {
+        std::unique_lock lock(state.clockLock);
+        auto& timers = state.vTimers;
+        auto due = timers.end();
+        for (auto it = timers.begin(); it != timers.end(); ++it) {
+            if (it->due <= nextVi &&
+                (due == timers.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq))) {
+                due = it;
+            }
+        }
+        if (due != timers.end()) {
+            const VTimer timer = *due;
+            timers.erase(due);
+            state.vTime = std::max(state.vTime + state.countBump, timer.due);
+            state.countBump = 0;
+            lock.unlock();
+            port_PostMesgFromIrq(timer.mq, timer.msg);
+            state.waitStartNs.store(Port_SteadyNs());
+            state.steps.fetch_add(1);
+            return;
+        }
+    }
+
+    if (Port::sPortTracePacing.IsSet()) {
+        const int64_t now = Port_SteadyNs();
+        const int64_t last = gLastRetraceNs.load();
+        if (last != 0 && Ms(now - last) > state.slowRetraceMs) {
+            std::fprintf(stderr, "[pace] frame %llu: %.1f ms since the last retrace (game busy %.1f ms)\n",
+                         static_cast<unsigned long long>(tick), Ms(now - last), Ms(now - state.waitStartNs.load()));
+        }
+    }
+    state.schedule->Wait();
+    Port_PacingNote(PORT_PACE_RETRACE, Port_SteadyNs());
+    {
+        std::lock_guard lock(state.clockLock);
+        state.vTime = std::max(state.vTime + state.countBump, nextVi);
+        state.countBump = 0;
+    }
+    const uint64_t retrace = tick + 1;
+    gTick.store(retrace);
+    gLastRetraceNs.store(Port_SteadyNs());
+
+    const OsHooks& hooks = Hooks();
+    if (hooks.syncAndPlanner) {
+        hooks.syncAndPlanner(retrace);
+    }
+    LatchPads(RouteTick());
+    if (hooks.freezeCheck && hooks.freezeCheckEnabled && hooks.freezeCheckEnabled()) {
+        hooks.freezeCheck(retrace);
+    }
+    PostRetraceMessage(retrace);
+    state.waitStartNs.store(Port_SteadyNs());
+    state.steps.fetch_add(1);
+}
+
+void LockstepClock() {
     ClockState& state = TheClockState();
+    const double speed = Port_Speed();
+    if (speed == 1.0) {
+        Port_PreciseTimingThread();
+    }
+    const int64_t reportAfterMs = Port::sPortTracePacing.IsSet() ? 150 : 3000;
+    {
+        std::lock_guard step(state.stepLock);
+        const auto periodUs = static_cast<int64_t>(16667.0 / speed);
+        state.slowRetraceMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
+        state.schedule.emplace();
+    }
+    state.waitStartNs.store(Port_SteadyNs());
+    state.lockstepRunning.store(true);
+    // The game not idle for reportAfterMs since the last step is reported once per wait; a step by a console
+    // thread starts a new wait.
     bool reported = false;
+    uint64_t stepsSeen = state.steps.load();
     for (;;) {
         uint64_t epoch;
         {
             std::lock_guard lock(state.idleLock);
             epoch = state.idleEpoch;
         }
-        // Drained is read twice: a task may be queued between the first read and the idle test.
-        if (TasksDrained() && port_ThreadsIdle() && TasksDrained()) {
-            return true;
-        }
-        if (gStop.load()) {
-            return false;
+        {
+            std::lock_guard step(state.stepLock);
+            if (gStop.load()) {
+                return;
+            }
+            if (ClockSeesGameIdle()) {
+                StepClock(state);
+                continue;
+            }
         }
         {
             std::unique_lock lock(state.idleLock);
             Lumo::TheClock().WaitForNs(state.idleCv, lock, 1'000'000,
                                        [&] { return state.idleEpoch != epoch || gStop.load(); });
         }
-        if (!reported && Port_SteadyNs() - waitStart > reportAfterMs * 1'000'000) {
+        if (const uint64_t steps = state.steps.load(); steps != stepsSeen) {
+            stepsSeen = steps;
+            reported = false;
+        }
+        if (!reported && Port_SteadyNs() - state.waitStartNs.load() > reportAfterMs * 1'000'000) {
             std::fprintf(stderr, "[clock] frame %llu: game not idle for %lld ms (tasks drained: %d)\n",
                          static_cast<unsigned long long>(gTick.load()), static_cast<long long>(reportAfterMs),
                          TasksDrained() ? 1 : 0);
             port_DumpThreads();
             reported = true;
         }
-    }
-}
-
-void LockstepClock() {
-    ClockState& state = TheClockState();
-    const double speed = Port_Speed();
-    const int64_t periodUs = static_cast<int64_t>(16667.0 / speed);
-    const double slowMs = static_cast<double>(periodUs) / 1000.0 * 1.5 + 2.0;
-    if (speed == 1.0) {
-        Port_PreciseTimingThread();
-    }
-    const int64_t reportAfterMs = Port::sPortTracePacing.IsSet() ? 150 : 3000;
-    RetraceSchedule schedule;
-    int64_t waitStart = Port_SteadyNs();
-    for (;;) {
-        if (!WaitForIdle(waitStart, reportAfterMs) || gStop.load()) {
-            return;
-        }
-        const uint64_t tick = gTick.load();
-        const uint64_t nextVi = (tick + 1) * kTicksPerRetrace;
-
-        // Timer step: time stops at the earliest timer due by the next retrace; no retrace in this step.
-        {
-            std::unique_lock lock(state.clockLock);
-            auto& timers = state.vTimers;
-            auto due = timers.end();
-            for (auto it = timers.begin(); it != timers.end(); ++it) {
-                if (it->due <= nextVi &&
-                    (due == timers.end() || it->due < due->due || (it->due == due->due && it->seq < due->seq))) {
-                    due = it;
-                }
-            }
-            if (due != timers.end()) {
-                const VTimer timer = *due;
-                timers.erase(due);
-                state.vTime = std::max(state.vTime + state.countBump, timer.due);
-                state.countBump = 0;
-                lock.unlock();
-                port_PostMesgFromIrq(timer.mq, timer.msg);
-                waitStart = Port_SteadyNs();
-                continue;
-            }
-        }
-
-        // Retrace step.
-        if (Port::sPortTracePacing.IsSet()) {
-            const int64_t now = Port_SteadyNs();
-            const int64_t last = gLastRetraceNs.load();
-            if (last != 0 && Ms(now - last) > slowMs) {
-                std::fprintf(stderr, "[pace] frame %llu: %.1f ms since the last retrace (game busy %.1f ms)\n",
-                             static_cast<unsigned long long>(tick), Ms(now - last), Ms(now - waitStart));
-            }
-        }
-        schedule.Wait();
-        Port_PacingNote(PORT_PACE_RETRACE, Port_SteadyNs());
-        {
-            std::lock_guard lock(state.clockLock);
-            state.vTime = std::max(state.vTime + state.countBump, nextVi);
-            state.countBump = 0;
-        }
-        const uint64_t retrace = tick + 1;
-        gTick.store(retrace);
-        gLastRetraceNs.store(Port_SteadyNs());
-
-        const OsHooks& hooks = Hooks();
-        if (hooks.syncAndPlanner) {
-            hooks.syncAndPlanner(retrace);
-        }
-        LatchPads(RouteTick());
-        if (hooks.freezeCheck && hooks.freezeCheckEnabled && hooks.freezeCheckEnabled()) {
-            hooks.freezeCheck(retrace);
-        }
-        PostRetraceMessage(retrace);
-        waitStart = Port_SteadyNs();
     }
 }
 
@@ -234,8 +261,44 @@ void BumpIdleEpoch() {
     state.idleCv.notify_all();
 }
 
+bool StepFromIdleThread() {
+    ClockState& state = TheClockState();
+    if (!state.lockstepRunning.load()) {
+        return false;
+    }
+    std::unique_lock step(state.stepLock, std::try_to_lock);
+    if (!step.owns_lock() || gStop.load() || !ClockSeesGameIdle()) {
+        return false;
+    }
+    // The step runs as the clock would: on a host thread, which never waits for the token.
+    struct AsHostThread {
+        Thread* self = Self();
+        AsHostThread() { SetSelf(nullptr); }
+        ~AsHostThread() { SetSelf(self); }
+        AsHostThread(const AsHostThread&) = delete;
+        AsHostThread& operator=(const AsHostThread&) = delete;
+    };
+    {
+        const AsHostThread asHost;
+        StepClock(state);
+    }
+    // A step that woke nobody leaves the next one to the clock thread.
+    if (ClockSeesGameIdle()) {
+        step.unlock();
+        BumpIdleEpoch();
+    }
+    return true;
+}
+
 void Clock::Reset() {
     ClockState& state = TheClockState();
+    {
+        std::lock_guard step(state.stepLock);
+        state.schedule.reset();
+    }
+    state.lockstepRunning.store(false);
+    state.waitStartNs.store(0);
+    state.steps.store(0);
     {
         std::lock_guard lock(state.clockLock);
         state.vTime = 0;

@@ -25,6 +25,10 @@ extern std::atomic<bool> gStop;
 // Wakes the clock's idle wait (also what port_NotifyMaybeIdle does).
 void BumpIdleEpoch();
 
+// Called by a console thread that has just left the game idle, with no lock held: takes the lockstep clock's step
+// itself when the game is still idle and no other step is under way. False when the clock thread must be told.
+bool StepFromIdleThread();
+
 } // namespace Port::Os
 
 namespace Port::Os::Clock {

@@ -54,6 +54,9 @@ struct Core {
     Thread* current = nullptr;                    // the token
     uint64_t seq = 0;
     bool shuttingDown = false;
+    // Reschedule found nobody to run: the console thread that goes to wait tells the clock once it has let go of
+    // the lock, so the clock does not wake straight into it.
+    bool idlePending = false;
     std::unordered_map<OSMesgQueue*, QueueWaiters> waiters;
     std::unordered_map<OSMesgQueue*, std::unique_ptr<OSMesg[]>> queueStorage;
 };
@@ -76,6 +79,8 @@ uint64_t NextSeq(Core& core);
 void Reschedule(Core& core, bool force);
 // Waits until me holds the token; throws ThreadShutdown once the threads are shut down.
 void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me);
+// Sends the idle notification a reschedule left pending, with the lock released meanwhile.
+void NotifyPendingIdle(Core& core, std::unique_lock<std::mutex>& lock);
 // Called where a console thread is about to block: once the threads are shut down it throws ThreadShutdown, so
 // that the thread leaves game code instead of running on with a failed call. Nothing on a host thread.
 void LeaveIfShutDown(const Core& core);

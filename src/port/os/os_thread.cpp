@@ -4,6 +4,7 @@
 #include "lumo/utils/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
+#include "port/os/os_clock.h"
 #include "port/os/port_os.h"
 
 #include <csignal>
@@ -122,7 +123,7 @@ void Reschedule(Core& core, bool force) {
         if (best) {
             best->cv.notify_one();
         } else {
-            port_NotifyMaybeIdle();
+            core.idlePending = true;
         }
         return;
     }
@@ -132,7 +133,20 @@ void Reschedule(Core& core, bool force) {
     }
 }
 
+void NotifyPendingIdle(Core& core, std::unique_lock<std::mutex>& lock) {
+    if (!core.idlePending) {
+        return;
+    }
+    core.idlePending = false;
+    lock.unlock();
+    if (!StepFromIdleThread()) {
+        port_NotifyMaybeIdle();
+    }
+    lock.lock();
+}
+
 void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+    NotifyPendingIdle(core, lock);
     while (core.current != me && !core.shuttingDown) {
         me->cv.wait(lock);
     }
@@ -297,6 +311,7 @@ extern "C" void osSetThreadPri(OSThread* t, OSPri pri) {
         // The game's idle thread lowers itself for good: it never runs game code again.
         self->state = State::Stopped;
         Reschedule(core, true);
+        NotifyPendingIdle(core, lock);
         while (!core.shuttingDown) {
             self->cv.wait(lock);
         }
@@ -374,6 +389,7 @@ void ForgetThreads() {
     core.current = nullptr;
     core.seq = 0;
     core.shuttingDown = false;
+    core.idlePending = false;
     core.waiters.clear();
     core.queueStorage.clear();
     std::memset(__osEventStateTab, 0, sizeof __osEventStateTab);

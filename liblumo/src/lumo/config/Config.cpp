@@ -58,7 +58,7 @@ std::string Config::FormatNestedKey(std::string_view key) {
 }
 
 void Config::Reload() {
-    std::lock_guard saveLock(saveMutex);
+    std::lock_guard fileLock(mFileMutex);
     const auto noFile = [this] {
         std::lock_guard lock(mMutex);
         mIsNewInstance = true;
@@ -71,48 +71,54 @@ void Config::Reload() {
         return;
     }
 
-    std::error_code statusError;
-    const auto status = std::filesystem::status(mPath, statusError);
-    if (status.type() == std::filesystem::file_type::not_found ||
-        (!statusError && status.type() != std::filesystem::file_type::regular)) {
-        noFile();
-        return;
-    }
-
     Json parsed;
     std::string parseError;
     std::string otherError;
-    if (statusError) {
-        otherError = statusError.message();
-    } else {
-        try {
-            std::ifstream stream(mPath, std::ios::binary);
-            parsed = Json::parse(stream, nullptr, true, false);
-            if (!parsed.is_object()) {
-                parseError = "the top level is not an object";
-            }
-        } catch (const Json::exception& e) {
-            parseError = e.what();
-        } catch (const std::exception& e) {
-            otherError = e.what();
-        }
-    }
-
     bool keepFile = false;
-    if (!parseError.empty()) {
-        LUMO_LOG(SPDLOG_ERROR, "Failed to parse config file {}: {}", mPath, parseError);
-        // The next save would otherwise replace the user's file with the defaults.
-        std::string moveError;
-        if (auto aside = AtomicFile::MoveAside(mPath, ".broken-", moveError)) {
-            LUMO_LOG(SPDLOG_WARN, "Kept the unreadable config file {} as {}", mPath, *aside);
+    bool missing = false;
+    {
+        std::lock_guard saveLock(saveMutex);
+        std::error_code statusError;
+        const auto status = std::filesystem::status(mPath, statusError);
+        if (status.type() == std::filesystem::file_type::not_found ||
+            (!statusError && status.type() != std::filesystem::file_type::regular)) {
+            missing = true;
+        } else if (statusError) {
+            otherError = statusError.message();
         } else {
-            LUMO_LOG(SPDLOG_ERROR, "Could not keep the unreadable config file {} aside ({}); it will not be replaced",
-                     mPath, moveError);
+            try {
+                std::ifstream stream(mPath, std::ios::binary);
+                parsed = Json::parse(stream, nullptr, true, false);
+                if (!parsed.is_object()) {
+                    parseError = "the top level is not an object";
+                }
+            } catch (const Json::exception& e) {
+                parseError = e.what();
+            } catch (const std::exception& e) {
+                otherError = e.what();
+            }
+        }
+
+        if (!parseError.empty()) {
+            LUMO_LOG(SPDLOG_ERROR, "Failed to parse config file {}: {}", mPath, parseError);
+            // The next save would otherwise replace the user's file with the defaults.
+            std::string moveError;
+            if (auto aside = AtomicFile::MoveAside(mPath, ".broken-", moveError)) {
+                LUMO_LOG(SPDLOG_WARN, "Kept the unreadable config file {} as {}", mPath, *aside);
+            } else {
+                LUMO_LOG(SPDLOG_ERROR,
+                         "Could not keep the unreadable config file {} aside ({}); it will not be replaced", mPath,
+                         moveError);
+                keepFile = true;
+            }
+        } else if (!otherError.empty()) {
+            LUMO_LOG(SPDLOG_ERROR, "Unexpected error loading config file {}: {}", mPath, otherError);
             keepFile = true;
         }
-    } else if (!otherError.empty()) {
-        LUMO_LOG(SPDLOG_ERROR, "Unexpected error loading config file {}: {}", mPath, otherError);
-        keepFile = true;
+    }
+    if (missing) {
+        noFile();
+        return;
     }
 
     std::lock_guard lock(mMutex);
@@ -132,7 +138,7 @@ void Config::Save() {
 }
 
 bool Config::TrySave() {
-    std::lock_guard saveLock(saveMutex);
+    std::lock_guard fileLock(mFileMutex);
     std::string text;
     {
         std::lock_guard lock(mMutex);
@@ -157,6 +163,7 @@ bool Config::TrySave() {
     }
 
     const std::string tempPath = mPath + ".tmp";
+    std::lock_guard saveLock(saveMutex);
     switch (AtomicFile::Write(mPath, tempPath, text).Result) {
     case AtomicFile::WriteResult::Written:
         return true;

@@ -83,7 +83,10 @@ private:
     void EnsureTreeLocked() const;
     const nlohmann::json& FindLocked(std::string_view key) const;
 
-    // Serialises every save and reload of every configuration file.
+    // One reload or save of this configuration at a time, from the file's read or the tree's snapshot to the end.
+    // Taken first, so that saveMutex and mMutex are each held alone, never one inside the other.
+    std::mutex mFileMutex;
+    // Serialises the reads and writes of every configuration file.
     static std::mutex saveMutex;
 
     mutable std::mutex mMutex; // guards every member below except mPath and mWindow

@@ -5,9 +5,32 @@
 
 #include "lumo/log/GuardedLog.h"
 
+#include <cstring>
 #include <utility>
 
 namespace Lumo {
+namespace {
+bool SameCVarValue(const CVar& a, const CVar& b) {
+    if (a.Type != b.Type) {
+        return false;
+    }
+    switch (a.Type) {
+    case ConsoleVariableType::Integer:
+        return a.Integer == b.Integer;
+    case ConsoleVariableType::Float:
+        return std::memcmp(&a.Float, &b.Float, sizeof a.Float) == 0;
+    case ConsoleVariableType::String:
+        return a.String == b.String ||
+               (a.String != nullptr && b.String != nullptr && std::strcmp(a.String, b.String) == 0);
+    case ConsoleVariableType::Color:
+        return a.Color.r == b.Color.r && a.Color.g == b.Color.g && a.Color.b == b.Color.b && a.Color.a == b.Color.a;
+    case ConsoleVariableType::Color24:
+        return a.Color24.r == b.Color24.r && a.Color24.g == b.Color24.g && a.Color24.b == b.Color24.b;
+    }
+    return false;
+}
+} // namespace
+
 ConsoleVariable::ConsoleVariable(std::shared_ptr<Config> config)
     : Component("ConsoleVariables"), mConfig(std::move(config)) {
     Load();
@@ -40,11 +63,16 @@ template <typename Write> void ConsoleVariable::WriteRecord(const char* name, bo
     const auto it = mVariables.find(std::string_view(name));
     if (it != mVariables.end()) {
         if (!onlyWhenAbsent) {
+            const CVar before = *it->second;
             write(*it->second);
+            if (!SameCVarValue(before, *it->second)) {
+                mChanges.fetch_add(1);
+            }
         }
         return;
     }
     write(Slot(mVariables, name));
+    mChanges.fetch_add(1);
 }
 
 std::shared_ptr<CVar> ConsoleVariable::Get(const char* name) const {
@@ -216,6 +244,7 @@ void ConsoleVariable::ClearVariable(const char* name) {
             // A text is interned, not owned by the record, so there is nothing to release: a holder of the record
             // keeps reading its last text.
             mVariables.erase(variable);
+            mChanges.fetch_add(1);
         }
     }
     for (const std::string& key : configKeys) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,22 @@ public:
 
     // Persistence
     void Save();
+    // While one lives, Save on its thread only notes the request; when it ends, one save is made, and only when a
+    // variable was changed, added or removed meanwhile. A reload that writes back what it read writes no file.
+    class SaveHold {
+    public:
+        explicit SaveHold(ConsoleVariable& variables);
+        ~SaveHold();
+        SaveHold(const SaveHold&) = delete;
+        SaveHold& operator=(const SaveHold&) = delete;
+
+    private:
+        friend class ConsoleVariable;
+        ConsoleVariable& mVariables;
+        SaveHold* mOuter;
+        uint64_t mChangesAtStart;
+        bool mSaveAsked = false;
+    };
     void Load();
     void LoadFromPath(const std::string& path, const nlohmann::json& items);
     void LoadLegacy();
@@ -104,6 +121,8 @@ private:
     std::mutex mPersistMutex;
     mutable std::shared_mutex mVariablesMutex; // guards mVariables and every field of the records in it
     VariableMap mVariables;
+    // Writes that changed a value, added or removed a variable; read by SaveHold.
+    std::atomic<uint64_t> mChanges{0};
     const std::shared_ptr<Config> mConfig;
 };
 

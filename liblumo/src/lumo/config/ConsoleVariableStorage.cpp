@@ -283,9 +283,32 @@ void ConsoleVariable::LoadLocked() {
     }
 }
 
+namespace {
+// The innermost save hold of this thread, whichever console variables it holds.
+thread_local ConsoleVariable::SaveHold* tlsSaveHold = nullptr;
+} // namespace
+
 void ConsoleVariable::Save() {
+    for (SaveHold* hold = tlsSaveHold; hold != nullptr; hold = hold->mOuter) {
+        if (&hold->mVariables == this) {
+            hold->mSaveAsked = true;
+            return;
+        }
+    }
     std::lock_guard persistLock(mPersistMutex);
     SaveLocked();
+}
+
+ConsoleVariable::SaveHold::SaveHold(ConsoleVariable& variables)
+    : mVariables(variables), mOuter(tlsSaveHold), mChangesAtStart(variables.mChanges.load()) {
+    tlsSaveHold = this;
+}
+
+ConsoleVariable::SaveHold::~SaveHold() {
+    tlsSaveHold = mOuter;
+    if (mSaveAsked && mVariables.mChanges.load() != mChangesAtStart) {
+        mVariables.Save();
+    }
 }
 
 bool ConsoleVariable::SaveLocked() {

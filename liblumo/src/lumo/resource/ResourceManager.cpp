@@ -51,6 +51,7 @@ ResourceManager::ResourceManager(std::shared_ptr<ThreadPool> threadPool, std::sh
 
 ResourceManager::~ResourceManager() {
     LUMO_LOG(SPDLOG_INFO, "destruct ResourceManager");
+    mReadyFutures.clear();
     mResourceCache.clear();
     mResourceLoader.reset();
     mArchiveManager.reset();
@@ -150,12 +151,52 @@ bool ResourceManager::RunsOnOwnPool() const {
 
 void ResourceManager::SetCacheLine(const ResourceIdentifier& identifier, CacheLine value) {
     CacheLine previous;
+    std::shared_future<std::shared_ptr<IResource>> previousFuture;
     {
         std::lock_guard lock(mMutex);
         auto& line = mResourceCache[identifier];
         previous = std::exchange(line, std::move(value));
+        previousFuture = TakeReadyFuture(previous);
     }
     // The replaced resource may die here, outside the lock, where its destructor can log freely.
+}
+
+std::shared_future<std::shared_ptr<IResource>> ResourceManager::TakeReadyFuture(const CacheLine& line) {
+    const auto* resource = std::get_if<std::shared_ptr<IResource>>(&line);
+    if (resource == nullptr || *resource == nullptr) {
+        return {};
+    }
+    const auto found = mReadyFutures.find(resource->get());
+    if (found == mReadyFutures.end()) {
+        return {};
+    }
+    auto future = std::move(found->second);
+    mReadyFutures.erase(found);
+    return future;
+}
+
+std::shared_future<std::shared_ptr<IResource>> ResourceManager::ReadyFutureOf(const ResourceIdentifier& identifier,
+                                                                              std::shared_ptr<IResource> resource) {
+    {
+        std::lock_guard lock(mMutex);
+        const auto found = mReadyFutures.find(resource.get());
+        if (found != mReadyFutures.end()) {
+            return found->second;
+        }
+    }
+    // The first asynchronous hit: the resource came from its own line or from its alternative's.
+    const ResourceIdentifier alt(IResource::gAltAssetPrefix + identifier.GetPath(), identifier.GetOwner(),
+                                 identifier.GetParent());
+    auto future = ReadyFuture(resource);
+    std::lock_guard lock(mMutex);
+    for (const ResourceIdentifier* at : {&identifier, &alt}) {
+        const auto line = mResourceCache.find(*at);
+        if (line != mResourceCache.end() && GetCachedResource(line->second) == resource) {
+            // Kept only while a line holds the resource, so that the future never outlives it in the cache.
+            return mReadyFutures.emplace(resource.get(), std::move(future)).first->second;
+        }
+    }
+    return future;
 }
 
 // --- The cache ---
@@ -341,6 +382,7 @@ std::shared_ptr<IResource> ResourceManager::LoadResourceProcess(const ResourceId
     auto cached = GetCachedResource(identifier, true);
     // Whatever the new entry replaces is released after the lock.
     CacheLine previous;
+    std::shared_future<std::shared_ptr<IResource>> previousFuture;
     {
         std::lock_guard lock(mMutex);
         // Another load of the same identifier that finished first wins, so every caller shares one object.
@@ -349,6 +391,10 @@ std::shared_ptr<IResource> ResourceManager::LoadResourceProcess(const ResourceId
         }
         auto& line = mResourceCache[identifier];
         previous = std::exchange(line, result != nullptr ? CacheLine(result) : CacheLine(ResourceLoadError::NotFound));
+        const auto* held = std::get_if<std::shared_ptr<IResource>>(&previous);
+        if (held == nullptr || *held != result) {
+            previousFuture = TakeReadyFuture(previous);
+        }
     }
 
     if (result != nullptr) {
@@ -373,7 +419,7 @@ ResourceManager::LoadResourceAsync(const ResourceIdentifier& identifier, bool lo
                                  loadExact, priority, nullptr);
     }
     if (auto cached = GetCachedResource(identifier, loadExact)) {
-        return ReadyFuture(std::move(cached));
+        return ReadyFutureOf(identifier, std::move(cached));
     }
     // After a failed initialisation the pool is paused: a queued load would never run.
     if (!IsReadyToLoad(Describe(identifier))) {

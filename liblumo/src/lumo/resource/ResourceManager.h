@@ -156,9 +156,17 @@ private:
     template <typename R, typename Work>
     static R RunOnPoolAndWait(Poolix::thread_pool& pool, Poolix::priority_t priority, Work work);
     void SetCacheLine(const ResourceIdentifier& identifier, CacheLine value);
+    std::shared_future<std::shared_ptr<IResource>> ReadyFutureOf(const ResourceIdentifier& identifier,
+                                                                 std::shared_ptr<IResource> resource);
+    // With mMutex held: takes the ready future of the resource a replaced or removed line held, for the caller to
+    // release after the lock.
+    std::shared_future<std::shared_ptr<IResource>> TakeReadyFuture(const CacheLine& line);
 
     std::mutex mMutex;
     std::unordered_map<ResourceIdentifier, CacheLine, ResourceIdentifierHash> mResourceCache; // guarded by mMutex
+    // The ready future handed out for each cached resource, made once: a promise per asynchronous hit costs twenty
+    // times the look-up. An entry goes with its resource's cache line. Guarded by mMutex.
+    std::unordered_map<const IResource*, std::shared_future<std::shared_ptr<IResource>>> mReadyFutures;
     std::shared_ptr<ResourceLoader> mResourceLoader;
 
 protected:

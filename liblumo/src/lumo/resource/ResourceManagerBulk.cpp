@@ -165,12 +165,14 @@ void ResourceManager::UnloadResourcesAsync(const std::string& searchMask, Poolix
 
 size_t ResourceManager::UnloadResource(const ResourceIdentifier& identifier) {
     CacheLine removed;
+    std::shared_future<std::shared_ptr<IResource>> removedFuture;
     {
         std::lock_guard lock(mMutex);
         const auto found = mResourceCache.find(identifier);
         if (found != mResourceCache.end()) {
             removed = std::move(found->second);
             mResourceCache.erase(found);
+            removedFuture = TakeReadyFuture(removed);
         }
     }
     // The removed resource may die here, outside the lock.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,4 +232,138 @@ TEST(Kiv9Container, DestinationSmallerThanTheAssetIsRefused) {
     EXPECT_FALSE(DecodeContainer(container.data(), container.size(), header, out.data(), out.size()).ok);
 }
 
+// Distinct leading bytes, one reference, then a few literals or none: the output follows the reference rule byte by
+// byte, and nothing past the declared size changes, however much room the destination has.
+struct ReferenceCase {
+    size_t distance;
+    size_t length;
+    size_t trailingLiterals;
+};
+
+class Kiv9Reference : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(Kiv9Reference, CopiesEachByteFromDistanceBackAndStopsAtTheSize) {
+    const auto& c = GetParam();
+    Fakes::Kiv9Tokens tokens;
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < 4096; i++) {
+        expected.push_back(static_cast<uint8_t>(i * 131 + i / 256));
+        tokens.Literal(expected.back());
+    }
+    tokens.Reference(c.distance, c.length);
+    for (size_t i = 0; i < c.length; i++) {
+        expected.push_back(expected[expected.size() - c.distance]);
+    }
+    for (size_t i = 0; i < c.trailingLiterals; i++) {
+        expected.push_back(static_cast<uint8_t>(0xA0 + i));
+        tokens.Literal(expected.back());
+    }
+    const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
+    std::vector<uint8_t> out(expected.size() + 64, 0xEE);
+    const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.written, expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+    for (size_t i = expected.size(); i < out.size(); i++) {
+        ASSERT_EQ(out[i], 0xEE) << "wrote past the declared size at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, Kiv9Reference,
+                         ::testing::Values(ReferenceCase{2, 273, 0}, ReferenceCase{2, 100, 8},
+                                           ReferenceCase{3, 100, 12}, ReferenceCase{7, 40, 0}, ReferenceCase{7, 40, 20},
+                                           ReferenceCase{8, 17, 0}, ReferenceCase{8, 200, 30}, ReferenceCase{12, 18, 0},
+                                           ReferenceCase{15, 100, 5}, ReferenceCase{16, 16, 0},
+                                           ReferenceCase{16, 273, 40}, ReferenceCase{17, 3, 0},
+                                           ReferenceCase{100, 250, 0}, ReferenceCase{4096, 273, 16}));
+
+TEST(Kiv9, LiteralRunCutByTheByteStreamKeepsEveryByteItHad) {
+    Fakes::Kiv9Tokens tokens;
+    for (int i = 0; i < 70; i++) {
+        tokens.Literal(static_cast<uint8_t>(i + 1));
+    }
+    const auto stream = Truncated(tokens.Layout(70), 16 + 12 + 45);
+    std::vector<uint8_t> out(70, 0);
+    const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.written, 45u);
+    for (size_t i = 0; i < 45; i++) {
+        ASSERT_EQ(out[i], i + 1) << i;
+    }
+    EXPECT_EQ(out[45], 0);
+}
+
 } // namespace
+
+// Long streams of mixed tokens, so whole flag words are decoded on the unchecked path: every length with distances
+// of each copy width, literal runs of every length, and a reference before the output's start late in the stream.
+struct MixCase {
+    std::string name;
+    std::vector<size_t> distances;
+};
+
+class Kiv9LongMix : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
+    std::mt19937 rng(11);
+    Fakes::Kiv9Tokens tokens;
+    std::vector<uint8_t> expected;
+    auto literal = [&](uint8_t b) {
+        expected.push_back(b);
+        tokens.Literal(b);
+    };
+    for (size_t i = 0; i < 4096; i++) {
+        literal(static_cast<uint8_t>(rng()));
+    }
+    const auto& distances = GetParam().distances;
+    for (size_t length = 3; length <= 273; length++) {
+        for (size_t distance : distances) {
+            tokens.Reference(distance, length);
+            for (size_t i = 0; i < length; i++) {
+                expected.push_back(expected[expected.size() - distance]);
+            }
+            const size_t run = rng() % 40;
+            for (size_t i = 0; i < run; i++) {
+                literal(static_cast<uint8_t>(rng()));
+            }
+        }
+    }
+    const auto stream = tokens.Layout(static_cast<uint32_t>(expected.size()));
+    std::vector<uint8_t> out(expected.size() + 64, 0xEE);
+    const auto r = Decode(stream.data(), stream.size(), out.data(), out.size());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.written, expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(out[i], expected[i]) << "at " << i;
+    }
+    for (size_t i = expected.size(); i < out.size(); i++) {
+        ASSERT_EQ(out[i], 0xEE) << "wrote past the declared size at " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, Kiv9LongMix,
+                         ::testing::Values(MixCase{"Byte", {1, 2, 3, 5, 7}}, MixCase{"Word", {8, 9, 12, 15}},
+                                           MixCase{"Wide", {16, 17, 31, 100, 4095, 4096}},
+                                           MixCase{"Mixed", {1, 4, 8, 16, 300}}),
+                         [](const auto& p) { return p.param.name; });
+
+TEST(Kiv9, ReferenceBeforeTheStartIsRefusedOnTheWordPath) {
+    Fakes::Kiv9Tokens tokens;
+    for (size_t i = 0; i < 20; i++) {
+        tokens.Literal(static_cast<uint8_t>(i));
+    }
+    tokens.Reference(21, 10);
+    // Enough tokens after it that the tables are long enough for the word path.
+    for (size_t i = 0; i < 100; i++) {
+        tokens.Reference(1, 3);
+        tokens.Literal(static_cast<uint8_t>(i));
+    }
+    const auto stream = tokens.Layout(20000);
+    std::vector<uint8_t> out(20000 + 64, 0xEE);
+    const auto r = Decode(stream.data(), stream.size(), out.data(), 20000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.written, 20u);
+    for (size_t i = 20000; i < out.size(); i++) {
+        ASSERT_EQ(out[i], 0xEE) << "wrote past the destination at " << i;
+    }
+}

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,26 @@ TEST(ConsoleVariableConcurrency, ReadersNeverSeeFreedTextsOrTornValues) {
     }
     store.Save();
     EXPECT_EQ(Json::parse(TemporaryFolder::Read(config->GetPath()))["CVars"]["gCount"], 1999);
+}
+
+// The thread sanitizer does not see a plain mutex end, so a mutex made later at the same address inherits the
+// lock order of the old one. A configuration's locks and the console variables' locks must form no cycle even
+// then: each configuration is made where the console variables are made next, at every alignment.
+TEST(ConsoleVariableConcurrency, LockOrderHasNoCycleWhenObjectsReuseMemory) {
+    TemporaryFolder dir;
+    Fakes::ScopedEnv home("LUMO_HOME", dir.Path());
+    const std::string path = dir.File("quenlow.cfg.json");
+    TemporaryFolder::Write(path, R"({"CVars": {"gCount": 3}})");
+    constexpr size_t kVariablesAt = 1024;
+    static_assert(alignof(Config) <= alignof(std::mutex) && alignof(ConsoleVariable) <= alignof(std::mutex));
+    alignas(std::max_align_t) static unsigned char sArena[kVariablesAt + sizeof(ConsoleVariable) + sizeof(Config)];
+    for (size_t at = 0; at <= kVariablesAt + sizeof(ConsoleVariable); at += alignof(std::mutex)) {
+        auto* config = new (sArena + at) Config(path, nullptr);
+        config->~Config();
+        auto* store = new (sArena + kVariablesAt) ConsoleVariable(std::make_shared<Config>(path, nullptr));
+        EXPECT_EQ(store->GetInteger("gCount", 0), 3);
+        store->~ConsoleVariable();
+    }
 }
 
 } // namespace

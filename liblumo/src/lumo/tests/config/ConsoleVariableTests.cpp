@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 namespace fs = std::filesystem;
@@ -242,3 +243,59 @@ TEST_F(ConsoleVariables, WithoutConfigurationNothingIsLoadedSavedOrCleared) {
 }
 
 } // namespace
+
+namespace {
+
+struct HoldCase {
+    const char* name;
+    void (*change)(ConsoleVariable& store);
+    bool fileWritten;
+};
+
+class ConsoleVariableSaveHold : public ConsoleVariables, public ::testing::WithParamInterface<HoldCase> {};
+
+} // namespace
+
+// Inside a hold the saves asked for become one at its end, made only when a variable changed meanwhile.
+TEST_P(ConsoleVariableSaveHold, SavesOnceAtTheEndOnlyAfterAChange) {
+    const auto store = Open();
+    store->SetInteger("gNumber", 3);
+    store->SetFloat("gRatio", 0.5f);
+    store->SetString("gName", "Tarvel");
+    store->Save();
+    fs::remove(mConfigPath);
+    {
+        ConsoleVariable::SaveHold hold(*store);
+        GetParam().change(*store);
+        store->Save();
+        store->Save();
+        EXPECT_FALSE(fs::exists(mConfigPath)) << "saved inside the hold";
+    }
+    EXPECT_EQ(fs::exists(mConfigPath), GetParam().fileWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, ConsoleVariableSaveHold,
+    ::testing::Values(HoldCase{"SameValuesAgain",
+                               [](ConsoleVariable& s) {
+                                   s.SetInteger("gNumber", 3);
+                                   s.SetFloat("gRatio", 0.5f);
+                                   s.SetString("gName", "Tarvel");
+                               },
+                               false},
+                      HoldCase{"ClearingAnAbsentName", [](ConsoleVariable& s) { s.ClearVariable("gAbsent"); }, false},
+                      HoldCase{"NewValue", [](ConsoleVariable& s) { s.SetInteger("gNumber", 4); }, true},
+                      HoldCase{"OtherType", [](ConsoleVariable& s) { s.SetFloat("gNumber", 3.0f); }, true},
+                      HoldCase{"NewText", [](ConsoleVariable& s) { s.SetString("gName", "Vorplin"); }, true},
+                      HoldCase{"NewName", [](ConsoleVariable& s) { s.SetInteger("gOther", 3); }, true},
+                      HoldCase{"Removal", [](ConsoleVariable& s) { s.ClearVariable("gRatio"); }, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ConsoleVariables, SaveOnAnotherThreadIsNotHeld) {
+    const auto store = Open();
+    store->SetInteger("gNumber", 3);
+    fs::remove(mConfigPath);
+    ConsoleVariable::SaveHold hold(*store);
+    std::thread([&] { store->Save(); }).join();
+    EXPECT_TRUE(fs::exists(mConfigPath));
+}

@@ -113,6 +113,39 @@ TEST_P(ResourceManagerTest, CachedHitNeedsNoPoolWorker) {
     mSetup.Pool->Unpause();
 }
 
+// Asynchronous hits share one ready answer per cached resource, which goes with the resource's cache line: after
+// an unload, a replacement or a reload of a dirty resource the next hit answers with what the cache holds now, and
+// the old object dies with its last holder.
+TEST_P(ResourceManagerTest, AsynchronousHitsFollowTheCacheLine) {
+    InitWithDefaultArchive();
+    auto first = Manager().LoadResource("cfg/a.json");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Manager().LoadResourceAsync("cfg/a.json").get(), first);
+    EXPECT_EQ(Manager().LoadResourceAsync("cfg/a.json").get(), first);
+    std::weak_ptr<IResource> unloaded = first;
+    first.reset();
+    Manager().UnloadResource("cfg/a.json");
+    EXPECT_TRUE(unloaded.expired()) << "a ready answer kept an unloaded resource alive";
+
+    auto second = Manager().LoadResource("cfg/a.json");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Manager().LoadResourceAsync("cfg/a.json").get(), second);
+    second->Dirty();
+    auto third = Manager().LoadResource("cfg/a.json");
+    ASSERT_NE(third, second);
+    EXPECT_EQ(Manager().LoadResourceAsync("cfg/a.json").get(), third);
+    std::weak_ptr<IResource> dirty = second;
+    second.reset();
+    EXPECT_TRUE(dirty.expired()) << "a ready answer kept a replaced dirty resource alive";
+
+    auto external = std::make_shared<Lumo::Shader>(Lumo::ResourceLoader::CreateDefaultResourceInitData());
+    Manager().CacheExternalResource("cfg/a.json", external);
+    EXPECT_EQ(Manager().LoadResourceAsync("cfg/a.json").get(), external);
+    std::weak_ptr<IResource> replaced = third;
+    third.reset();
+    EXPECT_TRUE(replaced.expired()) << "a ready answer kept a replaced resource alive";
+}
+
 TEST_P(ResourceManagerTest, KzrPrefixIsStrippedAndTheStrippedPathCached) {
     InitWithDefaultArchive();
     auto resource = Manager().LoadResource("__KZR__cfg/a.json");

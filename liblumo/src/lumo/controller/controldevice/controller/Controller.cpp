@@ -59,6 +59,9 @@ bool Controller::HasConfig() {
 }
 
 void Controller::ReloadAllMappingsFromConfig() {
+    // The parts write back what they read, each with a save of its own: one save at the end, and none at all when
+    // the configuration already held every value.
+    ConsoleVariable::SaveHold hold(*mConsoleVariable);
     for (const auto& [bitmask, button] : GetAllButtons()) {
         button->ReloadAllMappingsFromConfig();
     }
