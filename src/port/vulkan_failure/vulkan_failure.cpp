@@ -6,6 +6,7 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/app/modal_box.h"
 #include "port/cvar_keys.h"
 #include "rastra/RastraBackendFactory.h"
 
@@ -81,14 +82,14 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
     static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
-    if (!sHiddenWindow.IsSet() && Lumo::CrashHandler::MayShowMessageBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
-    }
+    // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
+    const bool interrupted =
+        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: graphics error", message) == BoxEnd::Interrupted;
     if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }
     std::fflush(nullptr);
-    ::_exit(1);
+    ::_exit(interrupted ? 0 : 1);
 }
 
 } // namespace Port
