@@ -59,13 +59,9 @@ bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvar
 }
 
 std::string VulkanFailureMessage(const std::string& reason, bool openGlSelected) {
-    std::string text = "The Vulkan renderer stopped working.";
-    if (!reason.empty()) {
-        text += " " + reason;
-    }
-    text += openGlSelected ? " OpenGL has been selected for the next launch."
-                           : " OpenGL could not be selected for the next launch; choose it in the launcher's settings.";
-    return text;
+    return "The Vulkan renderer stopped working.\n\n" + reason +
+           (openGlSelected ? "\n\nOpenGL has been selected for the next launch. Please restart the game."
+                           : "\n\nPlease select OpenGL or DirectX 11 in quenlow.cfg.json before restarting.");
 }
 
 void ExitAfterVulkanFailure(const std::string& reason) {
@@ -84,7 +80,7 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
     // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
     const bool interrupted =
-        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: graphics error", message) == BoxEnd::Interrupted;
+        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
     if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }
