@@ -5,22 +5,22 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git clang-format
-    libsdl2-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+    libsdl2-dev libx11-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libzip-dev zlib1g-dev libbz2-dev libtinyxml2-dev
     libepoxy-dev libxxhash-dev libssl-dev liblz4-dev
     libvulkan-dev libvulkan-volk-dev glslang-dev glslang-tools spirv-tools mesa-vulkan-drivers
-    xvfb xauth
+    xvfb xauth xfonts-base
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
     unifont fonts-noto-cjk fonttools
     libjpeg62-turbo-dev
 )
 
+# One query for all of them: this runs before every build.
 missing=()
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | sed -n 's/:.*//; s/ install ok installed$//p' || true)
 for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$p")
-    fi
+    grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

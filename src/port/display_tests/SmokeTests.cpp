@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -99,12 +100,14 @@ private:
         }
         Window found = 0;
         for (unsigned i = 0; i < count && found == 0; ++i) {
-            char* name = nullptr;
-            if (XFetchName(mDisplay, children[i], &name) != 0 && name != nullptr) {
-                if (std::string(name).rfind(prefix, 0) == 0 && OwnedBy(children[i])) {
+            // Any encoding of the title: a message box sets it as UTF-8, which XFetchName does not read.
+            XTextProperty name{};
+            if (XGetWMName(mDisplay, children[i], &name) != 0 && name.value != nullptr) {
+                const std::string title(reinterpret_cast<const char*>(name.value), name.nitems);
+                if (title.rfind(prefix, 0) == 0 && OwnedBy(children[i])) {
                     found = children[i];
                 }
-                XFree(name);
+                XFree(name.value);
             }
             if (found == 0) {
                 found = Find(children[i], prefix);
@@ -117,6 +120,9 @@ private:
     }
 
     bool OwnedBy(Window window) {
+        if (mPid == 0) {
+            return true;
+        }
         Atom type = 0;
         int format = 0;
         unsigned long count = 0;
@@ -148,15 +154,15 @@ protected:
         }
     }
 
-    Fakes::ProgramRun Make() {
-        return Fakes::ProgramRun(QUENLOW_BINARY, {},
-                                 {{"LUMO_HOME", mHome.Path().string()},
-                                  {"PORT_NO_MESSAGEBOX", "1"},
-                                  {"PORT_SAFE_MODE", std::nullopt},
-                                  {"PORT_FORCE_LAUNCHER", std::nullopt},
-                                  {"PORT_HIDDEN_WINDOW", std::nullopt},
-                                  {"PORT_HEADLESS", std::nullopt}},
-                                 mOutput.Path());
+    Fakes::ProgramRun Make(std::vector<std::string> args = {}, Fakes::ProgramRun::Env env = {}) {
+        env.emplace("LUMO_HOME", mHome.Path().string());
+        env.emplace("PORT_NO_MESSAGEBOX", "1");
+        env.emplace("PORT_SAFE_MODE", std::nullopt);
+        env.emplace("PORT_FORCE_LAUNCHER", std::nullopt);
+        env.emplace("PORT_HIDDEN_WINDOW", std::nullopt);
+        env.emplace("PORT_HEADLESS", std::nullopt);
+        env.emplace("SDL_VIDEODRIVER", std::nullopt);
+        return Fakes::ProgramRun(QUENLOW_BINARY, std::move(args), std::move(env), mOutput.Path());
     }
 
     // The title shows a picture rate only after pictures have been presented for half a second.
@@ -241,6 +247,90 @@ TEST_F(Smoke, WithoutRomShowsTheWindowAndEndsCleanlyWhenClosed) {
     ExpectCleanEnd(run);
 }
 
+// The console open from the start, in the default 640 x 480 window: it ends inside the window, and the banner
+// and the menu bar (hidden until F1) leave the top rows dark.
+TEST_F(Smoke, FirstScreenKeepsTheConsoleInsideAndTheBannerOffIt) {
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << R"({"CVars": {"gConsoleEnabled": 1}})";
+    auto run = Make();
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    const auto at = [&](int x, int y) {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(100ms);
+        pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+    } while (at(300, 300) == 0 && std::chrono::steady_clock::now() < until);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    EXPECT_NE(at(300, 300), 0u) << "the console covers the middle";
+    EXPECT_EQ(at(300, height - 1), 0u) << "the console reaches the bottom edge";
+    size_t whiteOnTop = 0;
+    for (int y = 0; y < 56; ++y) {
+        for (int x = 0; x < width; ++x) {
+            whiteOnTop += at(x, y) == 0xFFFFFF ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(whiteOnTop, 0u) << "banner or menu bar text above the console";
+    mX.RequestClose(window);
+    ExpectCleanEnd(run);
+}
+
+// A first SIGTERM while an error box waits for the user ends the run normally and takes the box away.
+TEST_F(Smoke, FirstSignalDuringTheWrongRomBoxEndsTheRunAndTheBox) {
+    const fs::path rom = mHome.Path() / "other.qzb";
+    std::ofstream(rom, std::ios::binary) << "hello";
+    auto run = Make({rom.string()}, {{"PORT_NO_MESSAGEBOX", std::nullopt}});
+    run.Start();
+    Window box = 0;
+    // The box runs in a child process of the program; a box of another program has no such parent.
+    const auto hasChild = [&] {
+        std::ifstream children("/proc/" + std::to_string(run.Pid()) + "/task/" + std::to_string(run.Pid()) +
+                               "/children");
+        std::string first;
+        return static_cast<bool>(children >> first);
+    };
+    ASSERT_TRUE(run.WaitFor(
+        [&] {
+            box = mX.FindByTitlePrefix("Quenlow: wrong ROM", 0);
+            return box != 0 && hasChild();
+        },
+        60s))
+        << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(10s), 0) << run.Err();
+    Window left = 0;
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    do {
+        std::this_thread::sleep_for(50ms);
+        left = mX.FindByTitlePrefix("Quenlow: wrong ROM", 0);
+    } while (left != 0 && std::chrono::steady_clock::now() < until);
+    EXPECT_EQ(left, 0u) << "the box outlived the run";
+}
+
+// Vulkan chosen, no driver to be found: the run says so and ends, and the next start uses OpenGL.
+TEST_F(Smoke, ConfiguredVulkanWithoutADriverSaysSo) {
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << R"({"Window": {"Backend": {"Id": 4, "Name": "Vulkan"}}})";
+    auto run = Make({}, {{"VK_ICD_FILENAMES", "/nonexistent/icd.json"}, {"VK_DRIVER_FILES", "/nonexistent/icd.json"}});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run, 60s), 1) << run.Err();
+    EXPECT_NE(run.Err().find("The Vulkan renderer stopped working."), std::string::npos) << run.Err();
+    EXPECT_NE(run.Err().find("No Vulkan driver with a device was found."), std::string::npos) << run.Err();
+    std::ifstream file(mHome.Path() / "quenlow.cfg.json");
+    const auto config = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(config.is_object());
+    EXPECT_EQ(config["Window"]["Backend"]["Id"], 2) << config.dump();
+    std::ifstream log(mHome.Path() / "logs" / "quenlow.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("no Vulkan driver with a device was found"), std::string::npos) << text;
+}
+
 TEST_F(Smoke, FirstTerminationSignalEndsTheRunNormally) {
     auto run = Make();
     run.Start();
@@ -269,12 +359,11 @@ TEST_F(Smoke, ConfiguredVulkanDrawsTheWindowThroughVulkan) {
     auto run = Make();
     run.Start();
     const Window window = WaitForPresentedFrames(run);
-    ASSERT_NE(window, 0u) << run.Err();
-    if (!MapsLibrary(run.Pid(), "libvulkan")) {
-        mX.RequestClose(window);
-        run.Wait(30s);
-        GTEST_SKIP() << "no Vulkan driver here: the window fell back to OpenGL";
+    if (window == 0 && run.Wait(30s) == 1 && run.Err().find("No Vulkan driver") != std::string::npos) {
+        GTEST_SKIP() << "no Vulkan driver here";
     }
+    ASSERT_NE(window, 0u) << run.Err();
+    ASSERT_TRUE(MapsLibrary(run.Pid(), "libvulkan"));
     ExpectBannerOnly(window);
     mX.RequestClose(window);
     ExpectCleanEnd(run);

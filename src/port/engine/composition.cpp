@@ -27,6 +27,7 @@
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/app/modal_box.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"
 #include "port/cvar_keys.h"
@@ -46,6 +47,7 @@
 #include "rastra/ProcessState.h"
 #include "rastra/RastraBackendFactory.h"
 #include "rastra/RastraWindow.h"
+#include "rastra/backends/gfx_vulkan/VkCommon.h"
 #include "rastra/bridge/GraphicsBridge.h"
 #include "rastra/interpreter/PortServices.h"
 
@@ -280,9 +282,7 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
         seams.errorBox(title, text);
         return;
     }
-    if (Lumo::CrashHandler::MayShowMessageBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
-    }
+    ShowModalErrorBox(title, text);
 }
 
 void EnsureControllerDatabase() {
@@ -311,6 +311,8 @@ bool Init() {
     auto& children = state.context->GetChildren();
 
     auto logger = std::make_shared<Lumo::Logger>("Quenlow", AppPath("logs/quenlow.log"));
+    // The run's info lines (folders, renderer, ROM verdict) belong in the file; the terminal keeps to warnings.
+    logger->SetFileLevel(spdlog::level::info);
     children.Add(logger);
     logger->Init(nlohmann::json::object());
 
@@ -398,7 +400,13 @@ bool Init() {
         GfxSetRastraWindow(nullptr);
         WindowSetWindowComponent(nullptr);
     });
+    const int32_t configuredBackend = config->Get(Lumo::kConfigWindowBackendId);
     state.window->Init(nlohmann::json::object());
+    if (configuredBackend == Rastra::RASTRA_SDL_VULKAN && state.window->GetWindowBackend() != configuredBackend) {
+        // The window fell back to OpenGL; the user chose Vulkan and is told why it is not running.
+        SPDLOG_ERROR("Vulkan was selected, but no Vulkan driver with a device was found");
+        throw Rastra::VulkanFatalError("No Vulkan driver with a device was found.");
+    }
     ApplyAspect();
     InstallShellGui(state.window->GetGui());
     if (renderer) {

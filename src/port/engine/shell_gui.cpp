@@ -14,14 +14,17 @@ namespace {
 constexpr ImU32 kBannerColour = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 kShadowColour = IM_COL32(0, 0, 0, 255);
 constexpr float kBannerInset = 16.0f;
+// The windows the View menu opens, by the names they show.
+constexpr const char* kViewWindows[] = {"Console", "Stats"};
 
-void ToggleItem(Lumo::Gui& gui, const char* label, const char* windowName) {
+// The item bears the name the window shows in its title bar.
+void ToggleItem(Lumo::Gui& gui, const char* windowName) {
     const auto window = gui.GetGuiWindow(windowName);
     if (!window) {
         return;
     }
     bool visible = window->IsVisible();
-    if (ImGui::MenuItem(label, nullptr, &visible)) {
+    if (ImGui::MenuItem(windowName, nullptr, &visible)) {
         window->SetVisibility(visible);
     }
 }
@@ -46,8 +49,9 @@ std::shared_ptr<BannerWindow> Banner() {
 
 } // namespace
 
+// Hidden at first, as the banner says: F1 shows it.
 ShellMenuBar::ShellMenuBar(std::weak_ptr<Lumo::Gui> gui)
-    : Lumo::GuiMenuBar("ShellMenuBar", true), mGui(std::move(gui)) {}
+    : Lumo::GuiMenuBar("ShellMenuBar", false), mGui(std::move(gui)) {}
 
 void ShellMenuBar::Draw() {
     if (IsVisible()) {
@@ -61,8 +65,9 @@ void ShellMenuBar::DrawElement() {
         return;
     }
     if (ImGui::BeginMenu("View")) {
-        ToggleItem(*gui, "Console", "Console");
-        ToggleItem(*gui, "Statistics", "Stats");
+        for (const char* name : kViewWindows) {
+            ToggleItem(*gui, name);
+        }
         ImGui::EndMenu();
     }
     ImGui::EndMenuBar();
@@ -71,7 +76,9 @@ void ShellMenuBar::DrawElement() {
 BannerWindow::BannerWindow() : Lumo::GuiWindow("", true, kName) {}
 
 void BannerWindow::Draw() {
-    if (mText.empty()) {
+    // Painted above everything, so it steps aside while a menu or another window is open.
+    if (mText.empty() || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+        OtherWindowIsOpen()) {
         return;
     }
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -79,6 +86,20 @@ void BannerWindow::Draw() {
     ImDrawList* list = ImGui::GetForegroundDrawList();
     list->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), kShadowColour, mText.c_str());
     list->AddText(at, kBannerColour, mText.c_str());
+}
+
+bool BannerWindow::OtherWindowIsOpen() const {
+    const auto window = WindowGetWindowComponent();
+    const auto gui = window ? window->GetGui() : nullptr;
+    if (!gui) {
+        return false;
+    }
+    for (const char* name : kViewWindows) {
+        if (const auto other = gui->GetGuiWindow(name); other && other->IsVisible()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ShaderWarmupGuiWindow::ShaderWarmupGuiWindow(std::shared_ptr<ShaderWarmupWindow> screen)

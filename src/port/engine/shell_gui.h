@@ -43,6 +43,8 @@ public:
     const std::string& GetText() const { return mText; }
 
 private:
+    bool OtherWindowIsOpen() const;
+
     std::string mText;
 };
 

@@ -12,6 +12,14 @@ const char* const kHelpText = "quenlow [ROM.qzb]\n"
                               "--safe-mode: bypass Auto-play and select OpenGL\n"
                               "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
 
+const char* const kHelpTextWithoutLauncher =
+    "quenlow [ROM.qzb]\n"
+    "    Checks the ROM and starts it; without a ROM the window says how to start one.\n"
+    "quenlow ROM.qzb --text-selftest\n"
+    "    Checks the translation tables and fonts, then ends.\n"
+    "--safe-mode: select OpenGL for this and later runs, after keeping a copy of quenlow.cfg.json\n"
+    "-h, --help: this text";
+
 namespace {
 
 struct BattlePair {
@@ -30,8 +38,11 @@ struct ToolOption {
 };
 
 constexpr ToolOption kToolOptions[] = {
-    {"--check-launcher", EntryAction::CheckLauncher},     {"--export-tarvel-save", EntryAction::ExportSave},
-    {"--launcher-diagnostics", EntryAction::Diagnostics}, {"--help", EntryAction::Help},
+    {"--check-launcher", EntryAction::CheckLauncher},
+    {"--export-tarvel-save", EntryAction::ExportSave},
+    {"--launcher-diagnostics", EntryAction::Diagnostics},
+    {"--help", EntryAction::Help},
+    {"-h", EntryAction::Help},
     {"--import-tarvel-save", EntryAction::ImportSave},
 };
 
@@ -68,6 +79,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             commandLine.toolArguments.assign(argv + 2, argv + argc);
             return commandLine;
         }
+    }
+    // A path that starts with '-' can still be given as "./-name".
+    if (first[0] == '-') {
+        commandLine.action = EntryAction::UnknownOption;
+        commandLine.toolArguments.emplace_back(first);
+        return commandLine;
     }
     commandLine.romPath = first;
     if (argc > 2 && std::strcmp(argv[2], "--text-selftest") == 0) {

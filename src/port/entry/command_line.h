@@ -16,6 +16,8 @@ enum class EntryAction : int {
     ImportSave = 3,
     Diagnostics = 4,
     Help = 5,
+    // A first argument that starts with '-' but names no option.
+    UnknownOption = 6,
 };
 
 struct CommandLine {
@@ -28,7 +30,7 @@ struct CommandLine {
     bool textSelfTest = false;
     // Environment switches to set from the battle-boot pairs, in order: (switch, value).
     std::vector<std::pair<std::string, std::string>> battleSwitches;
-    // Tool options: every argument after the option.
+    // Tool options: every argument after the option; UnknownOption: the word itself.
     std::vector<std::string> toolArguments;
 };
 
@@ -37,7 +39,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // Sets PORT_FORCE_LAUNCHER / PORT_SAFE_MODE and the battle-boot switches the command line asks for.
 void ApplyCommandLineSwitches(const CommandLine& commandLine);
 
-// Printed by "--help", followed by a newline.
+// Printed by "--help", followed by a newline, once the launcher is built.
 extern const char* const kHelpText;
+// Printed by "--help" while the launcher is not built: only what this build does.
+extern const char* const kHelpTextWithoutLauncher;
 
 } // namespace Port

@@ -3,14 +3,20 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
+#include "lumo/debug/CrashHandler.h"
+#include "lumo/log/LogText.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
+#include "lumo/window/WindowConfigKeys.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shell_gui.h"
 #include "port/entry/command_line.h"
 #include "port/entry/crash_signals.h"
+#include "port/entry/display_check.h"
 #include "port/entry/recovery.h"
+#include "port/entry/run_lock.h"
+#include "port/entry/startup_log.h"
 #include "port/entry/tool_options.h"
 #include "port/launcher/home_defaults.h"
 #include "port/os/os_hooks.h"
@@ -28,12 +34,13 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 
 namespace Port {
 
 const char* const kNoRomBanner = "No ROM was given. Start Quenlow with the path to your Pellaroo Tarvel (Japan) ROM:\n"
                                  "    quenlow path/to/tarvel.qzb\n"
-                                 "F1 shows the menu bar: View > Console, View > Statistics.";
+                                 "F1 shows the menu bar: View > Console, View > Stats.";
 
 namespace {
 
@@ -100,6 +107,7 @@ void SaveBeforeExit() {
 
 bool ReadAndCheckRom(const std::string& path, bool withUsage) {
     if (!LoadRom(path.c_str())) {
+        SPDLOG_ERROR("Could not read ROM {}", path);
         std::fprintf(stderr,
                      withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
                                : "Could not read ROM '%s'\n",
@@ -118,7 +126,13 @@ void ReadMarkerAndMarkGraphics(const Run& run) {
         if (verdict.safeMode) {
             Lumo::Env::Set("PORT_SAFE_MODE", "1");
         }
-        std::fputs("[launcher] Previous launch did not close normally; reopening settings.\n", stderr);
+        // This build has no settings screen to reopen: say what the next start does instead.
+        const char* message = verdict.safeMode
+                                  ? "[launcher] Previous launch did not close normally; starting in safe mode "
+                                    "(OpenGL, and a copy of quenlow.cfg.json is kept first).\n"
+                                  : "[launcher] Previous launch did not close normally; starting as usual.\n";
+        std::fputs(message, stderr);
+        SPDLOG_WARN("{}", std::string_view(message).substr(0, std::string_view(message).size() - 1));
     }
     WriteRecoveryMarker(run.marker, "graphics");
 }
@@ -140,7 +154,10 @@ bool GuardConfiguration(const Run& run) {
         return false;
     }
     if (const std::string problem = CheckConfigFile(run.config); !problem.empty()) {
-        SPDLOG_ERROR("Configuration {}: {}", run.config.string(), problem);
+        const std::string line =
+            "Cannot read launcher settings: " + run.config.string() + ": " + Lumo::EscapeForLog(problem);
+        SPDLOG_ERROR("{}", line);
+        std::fprintf(stderr, "%s\n", line.c_str());
         ShowErrorBox("Cannot read launcher settings",
                      "The config JSON is invalid and has been preserved. Start with --safe-mode to create working "
                      "settings and keep a recovery copy.");
@@ -148,6 +165,15 @@ bool GuardConfiguration(const Run& run) {
         return false;
     }
     return true;
+}
+
+void LogChosenRenderer() {
+    const auto context = GetContext();
+    const auto config = context ? context->GetChildren().GetFirst<Lumo::Config>() : nullptr;
+    if (config) {
+        SPDLOG_INFO("Renderer: {} (backend {})", config->Get(Lumo::kConfigWindowBackendName),
+                    config->Get(Lumo::kConfigWindowBackendId));
+    }
 }
 
 } // namespace
@@ -160,18 +186,27 @@ void SetGameEntryHooks(const GameEntryHooks& hooks) {
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size) {
     const std::string expected = SupportedRomSha1();
     char report[1024];
+    if (expected.empty()) {
+        // Without the digest no ROM can be recognised: the user has to build again, not look for another dump.
+        std::snprintf(report, sizeof(report),
+                      "%s cannot be checked: this build was configured without the supported dump's SHA-1: build "
+                      "it again with QUENLOW_ROM_SHA1 set to the 40 hex digits of your dump's SHA-1 (see the "
+                      "README).\n\nSHA-1 %s (%zu bytes)",
+                      path.c_str(), sha1.c_str(), size);
+        return report;
+    }
     std::snprintf(report, sizeof(report),
                   "%s is not the original Pellaroo Tarvel (Japan) ROM.\n\nSHA-1 %s (%zu bytes)\nexpected %s (%zu "
                   "bytes, .qzb)\n\nA different revision, a patched or translated ROM or a damaged dump does not work "
                   "with the port.",
-                  path.c_str(), sha1.c_str(), size, expected.empty() ? "(not set in this build)" : expected.c_str(),
-                  SupportedRomSize());
+                  path.c_str(), sha1.c_str(), size, expected.c_str(), SupportedRomSize());
     return report;
 }
 
 bool RomIsOriginal(const std::string& path) {
     const std::string problem = CheckRomDump(RomData(), RomSize());
     if (problem.empty()) {
+        SPDLOG_INFO("ROM {}: the supported dump", path);
         return true;
     }
     SPDLOG_ERROR("ROM {}: {}", path, problem);
@@ -181,7 +216,9 @@ bool RomIsOriginal(const std::string& path) {
     return false;
 }
 
-int RunGame(int argc, const char* const* argv) {
+namespace {
+
+int RunGameSteps(int argc, const char* const* argv) {
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
     spdlog::set_level(spdlog::level::warn);
     Run run;
@@ -195,6 +232,9 @@ int RunGame(int argc, const char* const* argv) {
     }
     run.romPath = commandLine.romPath;
     run.interactive = run.romPath.empty();
+    // The log file gets the start-up's lines and any error that ends it before the logger is composed.
+    OpenStartupLog(AppPath(kLogFileName));
+    SPDLOG_INFO("Quenlow {} starting; application directory {}", VersionText(), Lumo::Context::GetAppDirectoryPath(""));
 
     InstallAltSignalStack();
     ApplyCommandLineSwitches(commandLine);
@@ -213,6 +253,22 @@ int RunGame(int argc, const char* const* argv) {
             return 1;
         }
         return hooks.textSelfTest();
+    }
+    if (const DisplayChoice display = ChooseDisplay(); !display.problem.empty()) {
+        SPDLOG_ERROR("{}", display.problem);
+        std::fprintf(stderr, "%s\n", display.problem.c_str());
+        return 1;
+    } else if (!display.driver.empty()) {
+        // Never a driver that shows nothing: SDL would otherwise fall back to one when the display fails.
+        Lumo::Env::Set("SDL_VIDEODRIVER", display.driver);
+    }
+    // One run per application folder: a second one would take the first for a run that did not end normally.
+    if (!TakeRunLock(AppPath(kRunLockName))) {
+        const std::string message = "Quenlow is already running with the folder " +
+                                    Lumo::Context::GetAppDirectoryPath("") + "; this copy ends.";
+        SPDLOG_ERROR("{}", message);
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return 1;
     }
     if (run.interactive) {
         ReadMarkerAndMarkGraphics(run);
@@ -242,6 +298,7 @@ int RunGame(int argc, const char* const* argv) {
     if (run.interactive) {
         WriteRecoveryMarker(run.marker, "game");
     }
+    LogChosenRenderer();
     // The framework's crash handler put its own handlers in place during composition.
     InstallEntrySignalHandlers();
 
@@ -266,6 +323,18 @@ int RunGame(int argc, const char* const* argv) {
     }
     RunMainLoop(run.interactive || hooks.startGame == nullptr);
     EndNormally(run);
+}
+
+} // namespace
+
+int RunGame(int argc, const char* const* argv) {
+    const int status = RunGameSteps(argc, argv);
+    // A first SIGTERM or SIGINT while an error box was up took the box down: that is a normal end.
+    if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
+        std::fflush(nullptr);
+        return 0;
+    }
+    return status;
 }
 
 } // namespace Port

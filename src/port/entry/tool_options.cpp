@@ -41,6 +41,12 @@ int NotBuilt(std::FILE* err, const char* option, const char* what) {
     return 1;
 }
 
+// The help names the launcher's options only when the launcher is there.
+bool LauncherIsBuilt(const LauncherTools& tools) {
+    return tools.checkLauncherFiles != nullptr || tools.exportFristSave != nullptr ||
+           tools.importFristSave != nullptr || tools.exportLauncherDiagnostics != nullptr;
+}
+
 int Report(bool ok, const std::string& message, const std::string& error, std::FILE* out, std::FILE* err) {
     if (!ok) {
         std::fprintf(err, "%s\n", error.c_str());
@@ -52,13 +58,13 @@ int Report(bool ok, const std::string& message, const std::string& error, std::F
 
 int CheckLauncher(const std::vector<std::string>& args, const std::string& appDir, std::FILE* out, std::FILE* err) {
     // The ROM and the save, then the ROM and save of each of the four slots.
-    if (args.size() != 10) {
-        std::fputs("Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n", err);
-        return 1;
-    }
     const auto tools = Tools();
     if (tools.checkLauncherFiles == nullptr) {
         return NotBuilt(err, "--check-launcher", "setup check");
+    }
+    if (args.size() != 10) {
+        std::fputs("Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n", err);
+        return 1;
     }
     LauncherSlot slots[4];
     for (size_t k = 0; k < 4; ++k) {
@@ -167,33 +173,37 @@ int RunToolOption(const CommandLine& commandLine, const std::string& appDir, std
     std::string error;
     switch (commandLine.action) {
     case EntryAction::Help:
-        std::fprintf(out, "%s\n", kHelpText);
+        std::fprintf(out, "%s\n", LauncherIsBuilt(tools) ? kHelpText : kHelpTextWithoutLauncher);
         return 0;
+    case EntryAction::UnknownOption:
+        std::fprintf(err, "quenlow: Unknown option '%s'\n%s\n", args.empty() ? "" : args[0].c_str(),
+                     LauncherIsBuilt(tools) ? kHelpText : kHelpTextWithoutLauncher);
+        return 1;
     case EntryAction::CheckLauncher:
         return CheckLauncher(args, appDir, out, err);
     case EntryAction::ExportSave:
-        if (args.size() != 1) {
-            return 1;
-        }
         if (tools.exportFristSave == nullptr) {
             return NotBuilt(err, "--export-tarvel-save", "save export");
         }
+        if (args.size() != 1) {
+            return 1;
+        }
         return Report(tools.exportFristSave(args[0], appDir, message, error), message, error, out, err);
     case EntryAction::ImportSave:
+        if (tools.importFristSave == nullptr) {
+            return NotBuilt(err, "--import-tarvel-save", "save import");
+        }
         if (args.size() != 1) {
             std::fputs("Usage: quenlow --import-tarvel-save <raw 32 KiB SRAM save (.sra)>\n", err);
             return 1;
         }
-        if (tools.importFristSave == nullptr) {
-            return NotBuilt(err, "--import-tarvel-save", "save import");
-        }
         return Report(tools.importFristSave(args[0], appDir, message, error), message, error, out, err);
     case EntryAction::Diagnostics: {
-        if (!args.empty()) {
-            return 1;
-        }
         if (tools.exportLauncherDiagnostics == nullptr) {
             return NotBuilt(err, "--launcher-diagnostics", "diagnostics report");
+        }
+        if (!args.empty()) {
+            return 1;
         }
         const std::string renderer = RendererName(ConfiguredRenderer(appDir + "/quenlow.cfg.json"));
         const bool ok = tools.exportLauncherDiagnostics(

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 using Fakes::TemporaryFolder;
@@ -35,11 +40,48 @@ protected:
     TemporaryFolder mOutput{"quenlow-output"};
 };
 
-TEST_F(Program, HelpPrintsTheHelpText) {
-    auto run = Make({"--help"});
-    EXPECT_EQ(Fakes::ProgramRun::Run(run), 0);
-    EXPECT_EQ(run.Out(), "quenlow [ROM.qzb]\n--launcher: bypass Auto-play\n--safe-mode: bypass Auto-play and select "
-                         "OpenGL\nLauncher Files & help: check setup, open folders, export saves and diagnostics.\n");
+TEST_F(Program, HelpListsOnlyWhatThisBuildDoes) {
+    for (const char* option : {"--help", "-h"}) {
+        auto run = Make({option, "ignored"});
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 0) << option;
+        const std::string out = run.Out();
+        EXPECT_EQ(out.rfind("quenlow [ROM.qzb]\n", 0), 0u) << out;
+        EXPECT_NE(out.find("--safe-mode"), std::string::npos) << out;
+        EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
+        // The launcher and its tools are not built.
+        EXPECT_EQ(out.find("--launcher"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Auto-play"), std::string::npos) << out;
+        EXPECT_TRUE(run.Err().empty()) << run.Err();
+        EXPECT_FALSE(fs::exists(Home("logs"))) << "the help writes no files";
+    }
+}
+
+TEST_F(Program, UnknownOptionIsRefusedNotTakenForARom) {
+    for (const char* option : {"--fullscreen", "-v", "--Help"}) {
+        auto run = Make({option});
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << option;
+        EXPECT_EQ(run.Err().rfind("quenlow: Unknown option '" + std::string(option) + "'\nquenlow [ROM.qzb]\n", 0), 0u)
+            << run.Err();
+        EXPECT_EQ(run.Err().find("Could not read ROM"), std::string::npos) << run.Err();
+        EXPECT_FALSE(fs::exists(Home("launcher-session.txt")));
+    }
+}
+
+TEST_F(Program, ToolOptionsThatAreNotBuiltSaySoWhateverTheirArguments) {
+    const std::vector<std::vector<std::string>> lines = {
+        {"--export-tarvel-save"},   {"--export-tarvel-save", "a", "b"},   {"--export-tarvel-save", "save.sra"},
+        {"--import-tarvel-save"},   {"--import-tarvel-save", "save.sra"}, {"--launcher-diagnostics", "x"},
+        {"--launcher-diagnostics"}, {"--check-launcher", "only-one"},
+    };
+    for (const auto& line : lines) {
+        auto run = Make(line);
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << line[0];
+        const std::string err = run.Err();
+        EXPECT_EQ(err.rfind("quenlow: " + line[0] + " is not available yet: ", 0), 0u) << err;
+        EXPECT_NE(err.find("is not part of this build.\n"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(run.Out().empty());
+    }
 }
 
 TEST_F(Program, LegacyConfigurationIsRenamedFirst) {
@@ -67,15 +109,33 @@ TEST_F(Program, WrongRomGetsTheIdentityReportAndIsNeverWritten) {
         auto run = Make(args);
         EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
         const std::string err = run.Err();
-        EXPECT_NE(err.find(rom.string() + " is not the original Pellaroo Tarvel (Japan) ROM.\n\n"
-                                          "SHA-1 aaf4c61ddcc5e8a2dabede0f3b482cd9aea9434d (5 bytes)\nexpected "),
-                  std::string::npos)
-            << err;
-        EXPECT_NE(err.find("(16777216 bytes, .qzb)\n\nA different revision, a patched or translated ROM or a damaged "
-                           "dump does not work with the port.\n"),
-                  std::string::npos)
-            << err;
+        if (QUENLOW_ROM_SHA1_CONFIGURED) {
+            EXPECT_NE(err.find(rom.string() + " is not the original Pellaroo Tarvel (Japan) ROM.\n\n"
+                                              "SHA-1 aaf4c61ddcc5e8a2dabede0f3b482cd9aea9434d (5 bytes)\nexpected "),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find("(16777216 bytes, .qzb)\n\nA different revision, a patched or translated ROM or a "
+                               "damaged dump does not work with the port.\n"),
+                      std::string::npos)
+                << err;
+        } else {
+            // The build cannot tell: the report says so rather than blame the dump.
+            EXPECT_NE(err.find(rom.string() + " cannot be checked: this build was configured without the supported "
+                                              "dump's SHA-1: "),
+                      std::string::npos)
+                << err;
+            EXPECT_NE(err.find("\n\nSHA-1 aaf4c61ddcc5e8a2dabede0f3b482cd9aea9434d (5 bytes)\n"), std::string::npos)
+                << err;
+            EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+        }
     }
+    // The log file has the start, the folder and the verdict, with source files named within the checkout.
+    const std::string log = TemporaryFolder::Read(Home("logs/quenlow.log"));
+    EXPECT_NE(log.find("[info] Quenlow 0.0.1 (Linux, "), std::string::npos) << log;
+    EXPECT_NE(log.find("application directory " + mHome.Path().string()), std::string::npos) << log;
+    EXPECT_NE(log.find("[error] ROM " + rom.string() + ": "), std::string::npos) << log;
+    EXPECT_NE(log.find("] [src/port/entry/entry.cpp:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("] [/"), std::string::npos) << log;
     EXPECT_EQ(TemporaryFolder::Read(rom), "hello");
     EXPECT_EQ(fs::last_write_time(rom), before);
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt"))) << "runs with a ROM never touch the marker";
@@ -87,6 +147,24 @@ TEST_F(Program, InvalidConfigurationIsPreservedAndEndsTheRun) {
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
     EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), "[1, 2]");
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt")));
+    EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log")).find("Config must be an object"), std::string::npos);
+}
+
+TEST_F(Program, BrokenConfigurationBytesAreNotEchoedRaw) {
+    // A byte that is no UTF-8 and a terminal escape where a value should be.
+    const std::string bytes = "{\"Window\": \xff\x1b]0;owned\x07}";
+    std::ofstream(Home("quenlow.cfg.json"), std::ios::binary) << bytes;
+    auto run = Make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+    const std::string log = TemporaryFolder::Read(Home("logs/quenlow.log"));
+    for (const std::string& text : {run.Out(), run.Err(), log}) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\xff'), std::string::npos) << text;
+    }
+    EXPECT_NE(run.Err().find("Cannot read launcher settings: "), std::string::npos) << run.Err();
+    EXPECT_NE(run.Err().find("\\xff"), std::string::npos) << run.Err();
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), bytes);
 }
 
 TEST_F(Program, SafeModeCopiesEvenAnInvalidConfigurationInsteadOfCheckingIt) {
@@ -116,7 +194,8 @@ TEST_F(Program, StartAfterARunKilledDuringCompositionIsASafeModeStart) {
     std::ofstream(Home("launcher-session.txt")) << "graphics\n";
     auto run = Make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; reopening settings.\n"),
+    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; starting in safe mode (OpenGL, and "
+                             "a copy of quenlow.cfg.json is kept first).\n"),
               std::string::npos)
         << run.Err();
     EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json.before-recovery-2")), R"({"Window":{"Width":800}})");
@@ -129,6 +208,68 @@ TEST_F(Program, FailedCompositionKeepsTheGraphicsMarker) {
     EXPECT_NE(run.Err().find("Quenlow could not start: "), std::string::npos) << run.Err();
     EXPECT_EQ(TemporaryFolder::Read(Home("launcher-session.txt")), "graphics\n");
     EXPECT_EQ(TemporaryFolder::Read(Home("gamecontrollerdb.txt")).size(), 190u);
+    // The error that ended the start-up is in the log file too.
+    EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log")).find("[critical] Quenlow could not start: "),
+              std::string::npos);
+}
+
+TEST_F(Program, AfterAnUncleanGameEndTheMessageSaysWhatThisBuildDoes) {
+    std::ofstream(Home("launcher-session.txt")) << "game\n";
+    auto run = Make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; starting as usual.\n"),
+              std::string::npos)
+        << run.Err();
+    EXPECT_EQ(run.Err().find("reopening settings"), std::string::npos) << run.Err();
+}
+
+TEST_F(Program, SecondCopyIsToldThatOneIsRunning) {
+    std::ofstream(Home("launcher-session.txt")) << "game\n";
+    // This process holds the lock as a running copy would.
+    const int held = ::open(Home("quenlow.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    auto second = Make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(second), 1);
+    EXPECT_NE(second.Err().find("Quenlow is already running with the folder " + mHome.Path().string()),
+              std::string::npos)
+        << second.Err();
+    EXPECT_EQ(second.Err().find("did not close normally"), std::string::npos) << second.Err();
+    EXPECT_EQ(TemporaryFolder::Read(Home("launcher-session.txt")), "game\n") << "the running copy's marker stays";
+    ::close(held);
+
+    // The file left behind holds no lock: the next start goes on (and meets the unclean end).
+    auto next = Make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(next), 1);
+    EXPECT_EQ(next.Err().find("already running"), std::string::npos) << next.Err();
+    EXPECT_NE(next.Err().find("did not close normally"), std::string::npos) << next.Err();
+}
+
+// Without a display the program ends at once: no driver that draws nowhere, no marker for the next start.
+TEST_F(Program, WithoutADisplayEndsAtOnceWithOneLine) {
+    struct Case {
+        const char* name;
+        Fakes::ProgramRun::Env env;
+    };
+    const Case cases[] = {
+        {"nothing set", {{"SDL_VIDEODRIVER", std::nullopt}}},
+        {"no server on the display", {{"SDL_VIDEODRIVER", std::nullopt}, {"DISPLAY", ":299"}}},
+        {"no Wayland socket",
+         {{"SDL_VIDEODRIVER", std::nullopt}, {"WAYLAND_DISPLAY", "quenlow-none"}, {"XDG_RUNTIME_DIR", "/nonexistent"}}},
+    };
+    for (const auto& c : cases) {
+        auto run = Make({}, c.env);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Fakes::ProgramRun::Run(run, std::chrono::seconds(20)), 1) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.name;
+        const std::string err = run.Err();
+        EXPECT_EQ(err.rfind("quenlow: no display: ", 0), 0u) << c.name << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+        EXPECT_FALSE(fs::exists(Home("launcher-session.txt"))) << c.name;
+        EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log")).find("[error] quenlow: no display: "),
+                  std::string::npos)
+            << c.name;
+    }
 }
 
 TEST_F(Program, ToolOptionsWithoutTheirLauncherSaySoAndFail) {
@@ -141,7 +282,7 @@ TEST_F(Program, ToolOptionsWithoutTheirLauncherSaySoAndFail) {
     check.push_back("eleventh");
     auto tooMany = Make(check);
     EXPECT_EQ(Fakes::ProgramRun::Run(tooMany), 1);
-    EXPECT_EQ(tooMany.Err(), "Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n");
+    EXPECT_NE(tooMany.Err().find("--check-launcher is not available yet"), std::string::npos) << tooMany.Err();
 }
 
 } // namespace

@@ -37,9 +37,10 @@ TEST(VulkanFailure, TheMessageSaysWhatHappenedAndWhatComesNext) {
     EXPECT_EQ(Port::VulkanFailureMessage("vkQueueSubmit failed: the graphics driver stopped responding "
                                          "(VK_ERROR_DEVICE_LOST).",
                                          true),
-              "The Vulkan renderer stopped working. vkQueueSubmit failed: the graphics driver stopped responding "
-              "(VK_ERROR_DEVICE_LOST). OpenGL has been selected for the next launch.");
-    EXPECT_NE(Port::VulkanFailureMessage("x", false).find("could not be selected"), std::string::npos);
+              "The Vulkan renderer stopped working.\n\nvkQueueSubmit failed: the graphics driver stopped responding "
+              "(VK_ERROR_DEVICE_LOST).\n\nOpenGL has been selected for the next launch. Please restart the game.");
+    EXPECT_EQ(Port::VulkanFailureMessage("x", false), "The Vulkan renderer stopped working.\n\nx\n\nPlease select "
+                                                      "OpenGL or DirectX 11 in quenlow.cfg.json before restarting.");
 }
 
 TEST(VulkanFailureDeathTest, EndsWithStatusOneAndTellsTheUser) {
@@ -54,7 +55,8 @@ TEST(VulkanFailureDeathTest, EndsWithStatusOneAndTellsTheUser) {
             Port::ExitAfterVulkanFailure("The Vulkan swapchain could not be made.");
         },
         ::testing::ExitedWithCode(1),
-        "The Vulkan renderer stopped working. The Vulkan swapchain could not be made. OpenGL has been selected");
+        "The Vulkan renderer stopped working\\.\n\nThe Vulkan swapchain could not be made\\.\n\nOpenGL has been "
+        "selected");
 }
 
 } // namespace

@@ -8,13 +8,7 @@
 #include <mutex>
 #include <system_error>
 
-#ifndef QUENLOW_ROM_SHA1
-#define QUENLOW_ROM_SHA1 ""
-#endif
-
 namespace Port {
-
-const char* const kRomSha1 = QUENLOW_ROM_SHA1;
 
 namespace {
 

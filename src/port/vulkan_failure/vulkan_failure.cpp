@@ -6,6 +6,7 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
+#include "port/app/modal_box.h"
 #include "port/cvar_keys.h"
 #include "rastra/RastraBackendFactory.h"
 
@@ -58,13 +59,9 @@ bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvar
 }
 
 std::string VulkanFailureMessage(const std::string& reason, bool openGlSelected) {
-    std::string text = "The Vulkan renderer stopped working.";
-    if (!reason.empty()) {
-        text += " " + reason;
-    }
-    text += openGlSelected ? " OpenGL has been selected for the next launch."
-                           : " OpenGL could not be selected for the next launch; choose it in the launcher's settings.";
-    return text;
+    return "The Vulkan renderer stopped working.\n\n" + reason +
+           (openGlSelected ? "\n\nOpenGL has been selected for the next launch. Please restart the game."
+                           : "\n\nPlease select OpenGL or DirectX 11 in quenlow.cfg.json before restarting.");
 }
 
 void ExitAfterVulkanFailure(const std::string& reason) {
@@ -81,14 +78,14 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
     static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
-    if (!sHiddenWindow.IsSet() && Lumo::CrashHandler::MayShowMessageBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", message.c_str(), nullptr);
-    }
+    // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
+    const bool interrupted =
+        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
     if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }
     std::fflush(nullptr);
-    ::_exit(1);
+    ::_exit(interrupted ? 0 : 1);
 }
 
 } // namespace Port

@@ -3,6 +3,7 @@
 #include "lumo/config/ConfigTree.h"
 #include "lumo/config/ConfigVersionUpdater.h"
 #include "lumo/log/GuardedLog.h"
+#include "lumo/log/LogText.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/StringHelper.h"
 
@@ -100,7 +101,7 @@ void Config::Reload() {
         }
 
         if (!parseError.empty()) {
-            LUMO_LOG(SPDLOG_ERROR, "Failed to parse config file {}: {}", mPath, parseError);
+            LUMO_LOG(SPDLOG_ERROR, "Failed to parse config file {}: {}", mPath, EscapeForLog(parseError));
             // The next save would otherwise replace the user's file with the defaults.
             std::string moveError;
             if (auto aside = AtomicFile::MoveAside(mPath, ".broken-", moveError)) {

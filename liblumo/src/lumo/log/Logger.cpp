@@ -5,14 +5,17 @@
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
 #include <spdlog/details/thread_pool.h>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 namespace Lumo {
@@ -30,11 +33,46 @@ void InstallTerminalFallback() {
     auto fallback = std::make_shared<spdlog::logger>("", std::move(sink));
     fallback->set_level(spdlog::level::warn);
     fallback->flush_on(spdlog::level::info);
-    fallback->set_pattern(Logger::kPattern, spdlog::pattern_time_type::local);
+    fallback->set_formatter(Logger::MakeFormatter());
     spdlog::set_default_logger(std::move(fallback));
 }
 
+// The checkout's root as this file was compiled: its own path minus where it sits in the tree.
+std::string_view SourceRoot() {
+    constexpr std::string_view kSelf = __FILE__;
+    constexpr std::string_view kInTree = "liblumo/src/lumo/log/Logger.cpp";
+    return kSelf.size() >= kInTree.size() && kSelf.substr(kSelf.size() - kInTree.size()) == kInTree
+               ? kSelf.substr(0, kSelf.size() - kInTree.size())
+               : std::string_view();
+}
+
+// "%@" as file:line with the file relative to the checkout, so log lines do not carry the build machine's paths.
+class TreeRelativeSource final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+        if (msg.source.empty()) {
+            return;
+        }
+        std::string_view file = msg.source.filename;
+        const std::string_view root = SourceRoot();
+        if (!root.empty() && file.substr(0, root.size()) == root) {
+            file.remove_prefix(root.size());
+        }
+        dest.append(file.data(), file.data() + file.size());
+        dest.push_back(':');
+        const std::string line = std::to_string(msg.source.line);
+        dest.append(line.data(), line.data() + line.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<TreeRelativeSource>(); }
+};
+
 } // namespace
+
+std::unique_ptr<spdlog::formatter> Logger::MakeFormatter() {
+    auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local);
+    formatter->add_flag<TreeRelativeSource>('@').set_pattern(kPattern);
+    return formatter;
+}
 
 Logger::Logger(std::string appName, std::string logFilePath)
     : Component("Logger", nullptr), mAppName(std::move(appName)), mLogFilePath(std::move(logFilePath)) {}
@@ -68,6 +106,7 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
 
         std::vector<spdlog::sink_ptr> sinks;
         sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::automatic));
+        sinks.back()->set_level(spdlog::level::warn);
 
         // A log file that cannot be written must not keep the program from starting.
         std::error_code ec;
@@ -81,6 +120,7 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
             try {
                 sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(mLogFilePath, kMaxFileSize,
                                                                                        kRotatedFiles, false));
+                sinks.back()->set_level(std::min(mFileLevel, spdlog::level::warn));
             } catch (const spdlog::spdlog_ex& e) {
                 fileProblem = e.what();
             }
@@ -89,9 +129,9 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
 
         auto logger = std::make_shared<spdlog::async_logger>(
             mAppName, sinks.begin(), sinks.end(), spdlog::thread_pool(), spdlog::async_overflow_policy::block);
-        logger->set_level(spdlog::level::warn);
+        logger->set_level(std::min(mFileLevel, spdlog::level::warn));
         logger->flush_on(spdlog::level::info);
-        logger->set_pattern(kPattern, spdlog::pattern_time_type::local);
+        logger->set_formatter(MakeFormatter());
         spdlog::register_logger(logger);
         spdlog::set_default_logger(logger);
         mLogger = std::move(logger);

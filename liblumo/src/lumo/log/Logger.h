@@ -2,6 +2,7 @@
 
 #include "lumo/core/Component.h"
 
+#include <spdlog/formatter.h>
 #include <spdlog/logger.h>
 
 #include <cstddef>
@@ -21,8 +22,14 @@ public:
     static constexpr std::size_t kRotatedFiles = 9;
     static constexpr const char* kPattern = "[%Y-%m-%d %H:%M:%S.%e] [%@] [%l] %v";
 
+    // kPattern, with the source file given relative to the checkout.
+    static std::unique_ptr<spdlog::formatter> MakeFormatter();
+
     Logger(std::string appName, std::string logFilePath);
     ~Logger() override;
+
+    // Before Init: the lowest level the file receives (warning unless set); the terminal stays at warning.
+    void SetFileLevel(spdlog::level::level_enum level) { mFileLevel = level; }
 
     // The asynchronous logger; empty before OnInit.
     std::shared_ptr<spdlog::logger> Get() { return mLogger; }
@@ -45,6 +52,7 @@ private:
     std::string mLogFilePath;
     std::shared_ptr<spdlog::logger> mLogger;
     bool mHasLogFile = false;
+    spdlog::level::level_enum mFileLevel = spdlog::level::warn;
 };
 
 } // namespace Lumo

@@ -22,10 +22,12 @@
 #include "port/engine/main_loop.h"
 #include "port/engine/module_teardown.h"
 #include "port/engine/shell_gui.h"
+#include "port/entry/entry.h"
 #include "port/os/os_hooks.h"
 #include "port/shader_warmup/shader_warmup.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/RastraWindow.h"
+#include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +314,22 @@ TEST_F(CompositionWithRenderer, WindowThatCannotOpenThrowsAndTheFrameworkStillCo
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "The game window could not be opened with OpenGL");
     }
+    Port::Shutdown();
+}
+
+TEST_F(CompositionWithRenderer, ChosenVulkanWithoutADriverIsAVulkanFailureNotASilentFallback) {
+    WriteConfig(R"({"Window":{"Backend":{"Id":4,"Name":"Vulkan"}}})");
+    EXPECT_THROW(Port::Init(), Rastra::VulkanFatalError);
+    Port::Shutdown();
+}
+
+TEST_F(CompositionWithRenderer, MenuBarStartsHiddenAsTheBannerSays) {
+    ASSERT_TRUE(Port::Init());
+    const auto gui = Port::GetWindow()->GetGui();
+    ASSERT_TRUE(gui);
+    ASSERT_TRUE(gui->GetMenuBar());
+    EXPECT_FALSE(gui->GetMenuBar()->IsVisible());
+    EXPECT_NE(std::string(Port::kNoRomBanner).find("F1 shows the menu bar"), std::string::npos);
     Port::Shutdown();
 }
 

@@ -29,6 +29,12 @@ TEST(CommandLine, FirstArgumentAloneNamesTheOption) {
         {{"--export-tarvel-save", "save.sra"}, Port::EntryAction::ExportSave, {"save.sra"}},
         {{"--import-tarvel-save", "save.sra"}, Port::EntryAction::ImportSave, {"save.sra"}},
         {{"--launcher-diagnostics"}, Port::EntryAction::Diagnostics, {}},
+        {{"-h"}, Port::EntryAction::Help, {}},
+        // A word that looks like an option is never taken for a ROM path.
+        {{"--hlep", "rom.qzb"}, Port::EntryAction::UnknownOption, {"--hlep"}},
+        {{"-v"}, Port::EntryAction::UnknownOption, {"-v"}},
+        {{"-"}, Port::EntryAction::UnknownOption, {"-"}},
+        {{"--Help"}, Port::EntryAction::UnknownOption, {"--Help"}},
         // Options later on the line are a ROM's battle pairs or nothing at all.
         {{"rom.qzb", "--help"}, Port::EntryAction::Run, {}},
     };
@@ -100,6 +106,17 @@ TEST(CommandLine, HelpNamesOpenGlOnly) {
     EXPECT_EQ(help.find("Metal"), std::string::npos);
     EXPECT_EQ(help.find("DirectX"), std::string::npos);
     EXPECT_NE(help.find("--safe-mode: bypass Auto-play and select OpenGL"), std::string::npos);
+}
+
+TEST(CommandLine, HelpWithoutTheLauncherNamesNoLauncherOption) {
+    const std::string help = Port::kHelpTextWithoutLauncher;
+    for (const char* option :
+         {"--launcher", "--check-launcher", "--export-tarvel-save", "--import-tarvel-save", "Auto-play", "Launcher"}) {
+        EXPECT_EQ(help.find(option), std::string::npos) << option;
+    }
+    for (const char* option : {"--safe-mode", "--text-selftest", "-h, --help"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -141,6 +142,12 @@ TEST_F(ToolOptions, CheckLauncherListsTheRomProblemFirstAndFailsOnErrorsOnly) {
 }
 
 TEST_F(ToolOptions, WrongCountsEndWithStatusOne) {
+    Port::LauncherTools tools;
+    tools.exportFristSave = [](const std::string&, const std::string&, std::string&, std::string&) { return true; };
+    tools.importFristSave = tools.exportFristSave;
+    tools.exportLauncherDiagnostics = [](const std::string&, const std::string&, const std::string&, const std::string&,
+                                         std::string&, std::string&) { return true; };
+    Port::SetLauncherTools(tools);
     const OptionRun exportNone = RunOption(Port::EntryAction::ExportSave, {});
     EXPECT_EQ(exportNone.status, 1);
     EXPECT_TRUE(exportNone.err.empty());
@@ -158,16 +165,25 @@ TEST_F(ToolOptions, OptionsWhoseLauncherIsMissingSaySoAndFail) {
         std::vector<std::string> args;
         const char* option;
     };
+    // The missing feature is named whatever the arguments: a count the option would refuse included.
     const Case cases[] = {
         {Port::EntryAction::CheckLauncher, Args(10), "--check-launcher"},
+        {Port::EntryAction::CheckLauncher, Args(3), "--check-launcher"},
         {Port::EntryAction::ExportSave, {"save.sra"}, "--export-tarvel-save"},
+        {Port::EntryAction::ExportSave, {}, "--export-tarvel-save"},
+        {Port::EntryAction::ExportSave, {"a", "b"}, "--export-tarvel-save"},
         {Port::EntryAction::ImportSave, {"save.sra"}, "--import-tarvel-save"},
+        {Port::EntryAction::ImportSave, {}, "--import-tarvel-save"},
         {Port::EntryAction::Diagnostics, {}, "--launcher-diagnostics"},
+        {Port::EntryAction::Diagnostics, {"x"}, "--launcher-diagnostics"},
     };
     for (const auto& c : cases) {
         const OptionRun run = RunOption(c.action, c.args);
         EXPECT_EQ(run.status, 1) << c.option;
-        EXPECT_NE(run.err.find(std::string(c.option) + " is not available yet"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.rfind("quenlow: " + std::string(c.option) + " is not available yet: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(" is not part of this build.\n"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_TRUE(run.out.empty());
     }
 }
 
@@ -224,10 +240,21 @@ TEST_F(ToolOptions, DiagnosticsNameTheConfiguredRenderer) {
     EXPECT_EQ(sVersion.size() - sVersion.rfind(" revision ") - 10, 40u) << sVersion;
 }
 
-TEST_F(ToolOptions, HelpPrintsTheHelpText) {
-    const OptionRun run = RunOption(Port::EntryAction::Help, {"whatever"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, std::string(Port::kHelpText) + "\n");
+TEST_F(ToolOptions, HelpListsWhatThisBuildDoes) {
+    const OptionRun without = RunOption(Port::EntryAction::Help, {"whatever"});
+    EXPECT_EQ(without.status, 0);
+    EXPECT_EQ(without.out, std::string(Port::kHelpTextWithoutLauncher) + "\n");
+    InstallCheck({});
+    const OptionRun with = RunOption(Port::EntryAction::Help, {});
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.out, std::string(Port::kHelpText) + "\n");
+}
+
+TEST_F(ToolOptions, UnknownOptionIsRefusedWithTheUsage) {
+    const OptionRun run = RunOption(Port::EntryAction::UnknownOption, {"--fullscreen"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quenlow: Unknown option '--fullscreen'\n" + std::string(Port::kHelpTextWithoutLauncher) + "\n");
+    EXPECT_TRUE(run.out.empty());
 }
 
 } // namespace

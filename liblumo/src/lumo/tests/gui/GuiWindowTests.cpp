@@ -213,6 +213,32 @@ TEST_F(GuiWindowTest, SizeHintAppliesWhenEitherSideIsGiven) {
     }
 }
 
+TEST_F(GuiWindowTest, FirstPlacementEndsInsideTheProgramWindow) {
+    struct Case {
+        ImVec2 display;
+        ImVec2 hint;
+    };
+    // The console's hint in the smallest program window, a hint wider than it, and one that fits as it is.
+    const Case cases[] = {{ImVec2(640, 480), ImVec2(520, 600)},
+                          {ImVec2(640, 480), ImVec2(900, 200)},
+                          {ImVec2(1280, 1024), ImVec2(520, 600)}};
+    for (const auto& c : cases) {
+        Fakes::ImGuiHeadless imgui(c.display.x, c.display.y);
+        const auto window = Make(true, c.hint);
+        for (int i = 0; i < 3; ++i) {
+            imgui.Frame([&] { window->Draw(); });
+        }
+        const ImGuiWindow* drawn = ImGui::FindWindowByName("Test Window");
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_LE(drawn->Pos.x + drawn->Size.x, c.display.x) << c.hint.x << "," << c.hint.y;
+        EXPECT_LE(drawn->Pos.y + drawn->Size.y, c.display.y) << c.hint.x << "," << c.hint.y;
+        if (c.hint.x + 68 <= c.display.x && c.hint.y + 68 <= c.display.y) {
+            EXPECT_EQ(drawn->Size.x, c.hint.x);
+            EXPECT_EQ(drawn->Size.y, c.hint.y);
+        }
+    }
+}
+
 TEST_F(GuiWindowTest, ClosingWithTheCloseButtonClearsTheVariable) {
     const auto window = Make(true);
     mImGui.Frame([&] { window->Draw(); });

@@ -63,6 +63,27 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
         std::to_string(warnLine) + "\\] \\[warning\\] shown 42 times\n");
     EXPECT_TRUE(std::regex_search(text, warnPattern)) << text;
     EXPECT_TRUE(std::regex_search(terminal, warnPattern)) << terminal;
+    // Where the source sits in the checkout, not where the build machine keeps it.
+    EXPECT_THAT(text, HasSubstr("] [liblumo/src/lumo/tests/log/LoggerTests.cpp:" + std::to_string(warnLine) + "]"));
+}
+
+TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
+    const fs::path file = mDir / "logs" / "quenlow.log";
+    ::testing::internal::CaptureStdout();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    logger->SetFileLevel(spdlog::level::info);
+    logger->Init(nlohmann::json::object());
+    SPDLOG_DEBUG("debug line");
+    SPDLOG_INFO("info line");
+    SPDLOG_WARN("warn line");
+    Finish(logger);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string text = TemporaryFolder::Read(file);
+    EXPECT_THAT(text, HasSubstr("[info] info line"));
+    EXPECT_THAT(text, HasSubstr("[warning] warn line"));
+    EXPECT_THAT(text, Not(HasSubstr("debug line")));
+    EXPECT_THAT(terminal, Not(HasSubstr("info line")));
+    EXPECT_THAT(terminal, HasSubstr("[warning] warn line"));
 }
 
 TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {

@@ -14,6 +14,19 @@ namespace Lumo {
 
 namespace {
 const ImVec2 kNoSize(-1.0f, -1.0f);
+// Where ImGui puts a window it has never seen, from the program window's corner, and the room kept beyond it.
+constexpr float kFirstPlacement = 60.0f;
+constexpr float kEdgeRoom = 8.0f;
+constexpr float kSmallestSide = 64.0f;
+
+// The size hint cut down so that a window at its first place ends inside the program window: a hint made for a
+// large screen must not put a window's bottom (a console's command line) out of reach.
+ImVec2 FirstSize(const ImVec2& hint) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float roomX = std::max(viewport->WorkSize.x - kFirstPlacement - kEdgeRoom, kSmallestSide);
+    const float roomY = std::max(viewport->WorkSize.y - kFirstPlacement - kEdgeRoom, kSmallestSide);
+    return ImVec2(hint.x > 0.0f ? std::min(hint.x, roomX) : hint.x, hint.y > 0.0f ? std::min(hint.y, roomY) : hint.y);
+}
 } // namespace
 
 GuiWindow::GuiWindow(std::shared_ptr<ConsoleVariable> consoleVariable, std::shared_ptr<Window> window,
@@ -89,7 +102,7 @@ void GuiWindow::Draw() {
         return;
     }
     if (mOriginalSize.x != -1.0f || mOriginalSize.y != -1.0f) {
-        ImGui::SetNextWindowSize(mOriginalSize, ImGuiCond_FirstUseEver);
+        ImGui::SetNextWindowSize(FirstSize(mOriginalSize), ImGuiCond_FirstUseEver);
     }
     if (ImGui::Begin(GetName().c_str(), &mIsVisible, static_cast<ImGuiWindowFlags>(mWindowFlags))) {
         DrawElement();

@@ -1,0 +1,84 @@
+#include "port/entry/display_check.h"
+
+#include "lumo/utils/Env.h"
+
+#include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace Port {
+
+namespace {
+
+constinit Lumo::EnvSwitch sX11Display("DISPLAY");
+constinit Lumo::EnvSwitch sWaylandSocket("WAYLAND_DISPLAY");
+constinit Lumo::EnvSwitch sRuntimeDir("XDG_RUNTIME_DIR");
+constinit Lumo::EnvSwitch sVideoDriver("SDL_VIDEODRIVER");
+
+bool X11ServerAnswers() {
+    if (!sX11Display.IsSet() || sX11Display.Text().empty()) {
+        return false;
+    }
+    Display* display = XOpenDisplay(sX11Display.CString());
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+bool WaylandSocketAnswers() {
+    if (!sWaylandSocket.IsSet() || sWaylandSocket.Text().empty()) {
+        return false;
+    }
+    std::filesystem::path socketPath = sWaylandSocket.Path();
+    if (socketPath.is_relative()) {
+        if (!sRuntimeDir.IsSet() || sRuntimeDir.Text().empty()) {
+            return false;
+        }
+        socketPath = sRuntimeDir.Path() / socketPath;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = socketPath.string();
+    if (text.size() >= sizeof(address.sun_path)) {
+        return false;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+} // namespace
+
+DisplayChoice ChooseDisplay() {
+    DisplayChoice choice;
+    // A driver named on purpose (tests, a headless setup) is the caller's choice.
+    if (sVideoDriver.IsSet() && !sVideoDriver.Text().empty()) {
+        return choice;
+    }
+    if (X11ServerAnswers()) {
+        choice.driver = "x11";
+    } else if (WaylandSocketAnswers()) {
+        choice.driver = "wayland";
+    } else if (sX11Display.IsSet() && !sX11Display.Text().empty()) {
+        choice.problem = "quenlow: no display: the X server DISPLAY=" + sX11Display.Text() +
+                         " names does not answer, and no Wayland display is usable; start Quenlow inside a "
+                         "graphical session.";
+    } else {
+        choice.problem = "quenlow: no display: neither DISPLAY nor WAYLAND_DISPLAY names a usable display; start "
+                         "Quenlow inside a graphical session.";
+    }
+    return choice;
+}
+
+} // namespace Port
