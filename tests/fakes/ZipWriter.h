@@ -117,6 +117,16 @@ public:
         PutU32(zipBytes, records.CentralRecord + 24, size);
     }
 
+    // Sets the compressed size of an entry in both its local header and its central-directory record.
+    static void SetCompressedSize(std::vector<char>& zipBytes, const std::string& name, uint32_t size) {
+        const Records records = Find(zipBytes, name);
+        if (records.LocalHeader == SIZE_MAX || records.CentralRecord == SIZE_MAX) {
+            throw std::runtime_error("entry not found: " + name);
+        }
+        PutU32(zipBytes, records.LocalHeader + 18, size);
+        PutU32(zipBytes, records.CentralRecord + 20, size);
+    }
+
 private:
     static void PutU32(std::vector<char>& bytes, size_t at, uint32_t value) {
         for (int i = 0; i < 4; i++) {

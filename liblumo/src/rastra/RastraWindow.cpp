@@ -1,4 +1,5 @@
 #include "rastra/RastraWindow.h"
+#include "rastra/WindowSize.h"
 
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
@@ -146,13 +147,17 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
     uint32_t width = 0;
     uint32_t height = 0;
     if (mGameMode || isFullscreen) {
-        width = static_cast<uint32_t>(mGameMode ? config->Get(Lumo::kConfigFullscreenWidth, 1280)
-                                                : config->Get(Lumo::kConfigFullscreenWidth));
-        height = static_cast<uint32_t>(mGameMode ? config->Get(Lumo::kConfigFullscreenHeight, 800)
-                                                 : config->Get(Lumo::kConfigFullscreenHeight));
+        const int32_t defaultWidth = mGameMode ? 1280 : Lumo::kConfigFullscreenWidth.Default;
+        const int32_t defaultHeight = mGameMode ? 800 : Lumo::kConfigFullscreenHeight.Default;
+        width = UsableWindowSide(Lumo::kConfigFullscreenWidth.Name,
+                                 config->Get(Lumo::kConfigFullscreenWidth, defaultWidth), defaultWidth);
+        height = UsableWindowSide(Lumo::kConfigFullscreenHeight.Name,
+                                  config->Get(Lumo::kConfigFullscreenHeight, defaultHeight), defaultHeight);
     } else {
-        width = static_cast<uint32_t>(config->Get(Lumo::kConfigWindowWidth));
-        height = static_cast<uint32_t>(config->Get(Lumo::kConfigWindowHeight));
+        width = UsableWindowSide(Lumo::kConfigWindowWidth.Name, config->Get(Lumo::kConfigWindowWidth),
+                                 Lumo::kConfigWindowWidth.Default);
+        height = UsableWindowSide(Lumo::kConfigWindowHeight.Name, config->Get(Lumo::kConfigWindowHeight),
+                                  Lumo::kConfigWindowHeight.Default);
     }
     SetFullscreenScancode(config->GetInt("Shortcuts.Fullscreen", Lumo::VESSA_KB_F11));
     SetMouseCaptureScancode(config->GetInt("Shortcuts.MouseCapture", Lumo::VESSA_KB_F2));

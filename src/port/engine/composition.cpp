@@ -114,6 +114,9 @@ void ApplySafeMode(Lumo::Config& config, Lumo::ConsoleVariable& cvars) {
     }
     config.Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
     config.Set(Lumo::kConfigWindowBackendName, "OpenGL");
+    // A size the driver refuses ends every start before any settings screen could change it.
+    config.Set(Lumo::kConfigWindowWidth, Lumo::kConfigWindowWidth.Default);
+    config.Set(Lumo::kConfigWindowHeight, Lumo::kConfigWindowHeight.Default);
     cvars.Set(kCVarLauncherRenderer, Rastra::RASTRA_SDL_OPENGL);
     cvars.Set(kCVarLauncherAutoPlay, 0);
     cvars.Save();

@@ -1,8 +1,12 @@
 #include "port/entry/recovery.h"
 
+#include "lumo/utils/BoundedJson.h"
+#include "lumo/utils/RegularFile.h"
+
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <cstdint>
 #include <fstream>
 #include <system_error>
 
@@ -13,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxRecoveryCopies = 10000;
+constexpr uint64_t kMaxMarkerBytes = 4096;
 
 // A name whose status cannot be read counts as free, like one that does not exist.
 bool IsFree(const fs::path& path) {
@@ -35,10 +40,12 @@ void MigrateLegacyConfig(const fs::path& config, const fs::path& legacy) {
 }
 
 std::string ReadRecoveryMarker(const fs::path& marker) {
-    std::ifstream file(marker);
-    std::string line;
-    std::getline(file, line);
-    return line;
+    // Only the first line matters; a marker that is not a small regular file says nothing.
+    const auto text = Lumo::RegularFile::ReadAll(marker.string(), kMaxMarkerBytes);
+    if (!text) {
+        return {};
+    }
+    return text->substr(0, text->find('\n'));
 }
 
 void WriteRecoveryMarker(const fs::path& marker, const char* word) {
@@ -85,12 +92,12 @@ std::optional<fs::path> MakeRecoveryCopy(const fs::path& config) {
 }
 
 std::string CheckConfigFile(const fs::path& config) {
-    std::ifstream file(config);
-    if (!file) {
-        return "cannot be read";
+    const auto text = Lumo::RegularFile::Read(config.string());
+    if (!text.Ok()) {
+        return text.Result == Lumo::RegularFile::Problem::NotRegular ? "is not a regular file" : "cannot be read";
     }
     try {
-        const auto json = nlohmann::json::parse(file);
+        const auto json = Lumo::BoundedJson::Parse(text.Bytes);
         if (!json.is_object()) {
             return "Config must be an object";
         }

@@ -3,6 +3,8 @@
 #include "port/cvar_keys.h"
 #include "port/userfiles/rom_check.h"
 
+#include "lumo/utils/BoundedJson.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/window/WindowConfigKeys.h"
 
 #include <nlohmann/json.hpp>
@@ -136,8 +138,7 @@ std::optional<int> IntegerAt(const nlohmann::json& root, std::string_view dotted
 } // namespace
 
 int ConfiguredRenderer(const std::string& configPath) {
-    std::ifstream file(configPath);
-    const auto config = nlohmann::json::parse(file, nullptr, false);
+    const auto config = Lumo::BoundedJson::ParseOrDiscard(Lumo::RegularFile::ReadAll(configPath).value_or(""));
     if (!config.is_object()) {
         return 0;
     }

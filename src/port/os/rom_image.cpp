@@ -1,24 +1,18 @@
 #include "port/os/rom_image.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/os/os_hooks.h"
 #include "port/userfiles/rom_check.h"
 
 #include <spdlog/spdlog.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 namespace Port {
 namespace {
 
 constinit Lumo::EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
-
-// Far above any console ROM (the supported one is 16 MiB): a bigger file is not read into memory.
-constexpr off_t kMaxRomBytes = off_t{512} << 20;
 
 struct RomState {
     std::vector<uint8_t> rom; // gRom: filled once before the game starts, then only read
@@ -30,43 +24,22 @@ RomState& TheRomState() {
     return sState;
 }
 
-bool ReadWholeRom(std::FILE* file, const char* path) {
-    struct stat info {};
-    if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        SPDLOG_ERROR("ROM {} is not a regular file", path);
-        return false;
-    }
-    if (info.st_size > kMaxRomBytes) {
-        SPDLOG_ERROR("ROM {} is {} bytes, far larger than any console ROM", path, static_cast<long long>(info.st_size));
-        return false;
-    }
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        return false;
-    }
-    const long length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        return false;
-    }
-    std::vector<uint8_t>& rom = TheRomState().rom;
-    rom.resize(static_cast<size_t>(length));
-    if (std::fread(rom.data(), 1, rom.size(), file) != rom.size()) {
-        SPDLOG_ERROR("ROM {}: short read", path);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool LoadRom(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        SPDLOG_ERROR("Cannot open ROM {}: {}", path, std::strerror(errno));
+    // No dump larger than the supported one can be it: its size alone refuses it, before a byte is read.
+    const Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(path, SupportedRomSize());
+    if (contents.Result == Lumo::RegularFile::Problem::TooLarge) {
+        SPDLOG_ERROR("ROM {} holds {} bytes; the supported dump holds {} bytes", path, contents.Size,
+                     SupportedRomSize());
         return false;
     }
-    const bool read = ReadWholeRom(file, path);
-    std::fclose(file);
-    return read;
+    if (!contents.Ok()) {
+        SPDLOG_ERROR("Cannot open ROM {}: it {}", path, Lumo::RegularFile::ProblemText(contents.Result));
+        return false;
+    }
+    TheRomState().rom.assign(contents.Bytes.begin(), contents.Bytes.end());
+    return true;
 }
 
 bool LiftRom() {

@@ -46,7 +46,7 @@ void KeepUnrecognised(const std::string& path, const Bytes& old, std::string* no
 void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice) {
     namespace AtomicFile = Lumo::AtomicFile;
     const std::string backup = path + ".bak";
-    const std::string temporary = path + ".tmp";
+    const std::string temporary = AtomicFile::TemporaryPathFor(path);
     if (notice != nullptr) {
         notice->clear();
     }
@@ -54,7 +54,7 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         const Bytes old = ReadFile(path);
         KeepUnrecognised(path, old, notice);
-        if (!AtomicFile::Write(backup, temporary, View(old)).Written()) {
+        if (!AtomicFile::Write(backup, View(old)).Written()) {
             throw Error("cannot write " + backup);
         }
     }
@@ -65,6 +65,8 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
     if (!replaced.Written()) {
         throw Error("cannot replace " + path);
     }
+    AtomicFile::RemoveStaleTemporaries(path);
+    AtomicFile::RemoveStaleTemporaries(backup);
     if (!replaced.FolderSynced) {
         SPDLOG_WARN("{} was replaced, but its folder could not be synced", path);
     }

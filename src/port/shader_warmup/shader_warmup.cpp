@@ -10,6 +10,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/os/env_switches.h"
 
 #include <SDL.h>
@@ -83,18 +84,7 @@ const std::string& ShaderListPath() {
 }
 
 std::string ReadText(const std::string& path) {
-    std::string text;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return text;
-    }
-    char chunk[4096];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
+    return Lumo::RegularFile::ReadAll(path).value_or(std::string());
 }
 
 void Parse(const std::string& text, std::vector<ShaderKey>& out) {
@@ -117,7 +107,7 @@ void Record(uint64_t id0, uint64_t id1) {
     if (!TheShaderWarmupState().known.insert({id0, id1}).second) {
         return;
     }
-    if (std::FILE* file = std::fopen(TheShaderWarmupState().listPath.c_str(), "a")) {
+    if (std::FILE* file = Lumo::RegularFile::OpenForAppend(TheShaderWarmupState().listPath)) {
         std::fprintf(file, "%016" PRIx64 " %016" PRIx64 "\n", id0, id1);
         std::fclose(file);
     }

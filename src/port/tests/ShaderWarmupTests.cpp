@@ -11,10 +11,14 @@
 #include "fakes/RecordingRenderingApi.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -172,6 +176,17 @@ TEST_F(ShaderWarmup, SwitchedOffShowsNothingButStillRecords) {
     ASSERT_NE(Rastra::gPortShaderCreated, nullptr);
     Rastra::gPortShaderCreated(0xAB, 0xCD);
     EXPECT_THAT(UserListLines(), ElementsAre("00000000000000ab 00000000000000cd"));
+}
+
+// A FIFO as the user's list used to block the start in its read, and every recorded program in its append.
+TEST_F(ShaderWarmup, AListThatIsNoRegularFileIsNeitherReadNorWritten) {
+    const size_t shipped = BuiltinCount();
+    ASSERT_EQ(::mkfifo(mTemp.File("shaders.txt").c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("a FIFO as the shader list", std::chrono::seconds(30));
+    EXPECT_TRUE(Port::RunShaderWarmup());
+    EXPECT_EQ(mApi.Calls("CreateAndLoadNewShader").size(), shipped);
+    ASSERT_NE(Rastra::gPortShaderCreated, nullptr);
+    Rastra::gPortShaderCreated(0xAB, 0xCD);
 }
 
 TEST_F(ShaderWarmup, ClosingTheWindowStopsTheWarmupAndTheGame) {

@@ -2,6 +2,7 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -34,17 +35,11 @@ extern "C" s32 osEepromLongRead(OSMesgQueue* /*mq*/, u8 address, u8* buffer, s32
         return -1;
     }
     const std::string path = EepromPath();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    const auto contents = Lumo::RegularFile::ReadAll(path, EEPROM_SIZE);
+    if (!contents || contents->size() != EEPROM_SIZE) {
         return -1;
     }
-    u8 contents[EEPROM_SIZE];
-    const size_t got = std::fread(contents, 1, sizeof contents, file);
-    std::fclose(file);
-    if (got != sizeof contents) {
-        return -1;
-    }
-    std::memcpy(buffer, contents + address * EEPROM_BLOCK_SIZE, static_cast<size_t>(length));
+    std::memcpy(buffer, contents->data() + address * EEPROM_BLOCK_SIZE, static_cast<size_t>(length));
     return 0;
 }
 
@@ -64,8 +59,8 @@ extern "C" s32 osEepromLongWrite(OSMesgQueue* mq, u8 address, u8* buffer, s32 le
     std::memcpy(contents + address * EEPROM_BLOCK_SIZE, buffer, static_cast<size_t>(length));
     // Replaced through a synced temporary file, never truncated in place.
     const std::string path = EepromPath();
-    const auto outcome = Lumo::AtomicFile::Write(
-        path, path + ".tmp", std::string_view(reinterpret_cast<const char*>(contents), sizeof contents));
+    const auto outcome =
+        Lumo::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(contents), sizeof contents));
     if (!outcome.Written()) {
         SPDLOG_ERROR("osEepromLongWrite: cannot write {}", path);
         return -1;

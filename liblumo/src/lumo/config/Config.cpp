@@ -5,10 +5,12 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/LogText.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/BoundedJson.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -88,8 +90,11 @@ void Config::Reload() {
             otherError = statusError.message();
         } else {
             try {
-                std::ifstream stream(mPath, std::ios::binary);
-                parsed = Json::parse(stream, nullptr, true, false);
+                auto text = RegularFile::Read(mPath);
+                if (!text.Ok()) {
+                    throw std::runtime_error(std::string("the file ") + RegularFile::ProblemText(text.Result));
+                }
+                parsed = BoundedJson::Parse(text.Bytes);
                 if (!parsed.is_object()) {
                     parseError = "the top level is not an object";
                 }
@@ -156,20 +161,32 @@ bool Config::TrySave() {
         }
         try {
             text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::strict);
+        } catch (const Json::type_error& e) {
+            // A text that is not valid UTF-8 (set by code that did not check it): written with U+FFFD in place of
+            // the bad bytes, so that one value cannot stop every later save.
+            LUMO_LOG(SPDLOG_WARN, "Config file {}: {}; the bad bytes are saved as U+FFFD", mPath, e.what());
+            try {
+                text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::replace);
+            } catch (const Json::exception& again) {
+                LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath,
+                         again.what());
+                return false;
+            }
         } catch (const Json::exception& e) {
-            // Typically a text that is not valid UTF-8. Saving must never throw: it runs in the context's destructor.
+            // Saving must never throw: it runs in the context's destructor.
             LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath, e.what());
             return false;
         }
     }
 
-    const std::string tempPath = mPath + ".tmp";
     std::lock_guard saveLock(saveMutex);
-    switch (AtomicFile::Write(mPath, tempPath, text).Result) {
+    const AtomicFile::Outcome outcome = AtomicFile::Write(mPath, text);
+    switch (outcome.Result) {
     case AtomicFile::WriteResult::Written:
+        AtomicFile::RemoveStaleTemporaries(mPath);
         return true;
     case AtomicFile::WriteResult::CannotCreate:
-        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot create {}", mPath, tempPath);
+        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot create {}", mPath, outcome.TemporaryPath);
         return false;
     case AtomicFile::WriteResult::WriteFailed:
         LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: write failed; the previous file was kept", mPath);

@@ -5,7 +5,9 @@
 #include "lumo/core/Context.h"
 #include "lumo/utils/DiskFile.h"
 #include "lumo/utils/Math.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
 
 #include "lumo/log/GuardedLog.h"
 
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace Lumo {
@@ -88,9 +91,11 @@ bool ReadLegacyLines(std::string& path, std::vector<std::string>& lines) {
     if (!std::filesystem::is_regular_file(path, error)) {
         return false;
     }
-    if (!std::ifstream(path)) {
+    const int fd = RegularFile::Open(path);
+    if (fd < 0) {
         return false;
     }
+    ::close(fd);
     lines = DiskFile::ReadAllLines(path);
     return true;
 }
@@ -167,8 +172,14 @@ void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
         if (pieces.size() < 2) {
             continue;
         }
-        const std::string& name = pieces[0];
-        const std::string& value = pieces[1];
+        std::string name = pieces[0];
+        std::string value = pieces[1];
+        // The configuration file is JSON: a byte that is not UTF-8 there would make every later save fail.
+        if (!Utf8::IsValid(name) || !Utf8::IsValid(value)) {
+            name = Utf8::Repaired(name);
+            value = Utf8::Repaired(value);
+            LUMO_LOG(SPDLOG_WARN, "Legacy console variable {} is not valid UTF-8; stored as {}", name, value);
+        }
         bool stored = false;
 
         if (value.find('"') == std::string::npos && value.find('#') != std::string::npos) {

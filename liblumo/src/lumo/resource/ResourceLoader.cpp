@@ -6,6 +6,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/factory/JsonFactory.h"
 #include "lumo/resource/factory/ShaderFactory.h"
+#include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
 
 #include <nlohmann/json.hpp>
@@ -131,7 +132,7 @@ std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitData(const std
     auto reader = ReaderFromStart(metaFileToLoad != nullptr ? metaFileToLoad->Buffer : nullptr);
     // A missing or wrongly typed key reads as null and raises the library's type error, as does a root that is not
     // an object.
-    nlohmann::json root = nlohmann::json::parse(TextUpToZero(*reader), nullptr, true, false);
+    nlohmann::json root = BoundedJson::Parse(TextUpToZero(*reader));
 
     const bool hasPath = root.is_object() && root.contains("path");
     initData->Identifier = ResourceIdentifier(hasPath ? root["path"].get<std::string>() : filePath, 0, nullptr);

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace Lumo::AtomicFile {
 namespace {
@@ -96,9 +100,47 @@ Outcome Replace(const std::string& tempPath, const std::string& path) {
     return outcome;
 }
 
-Outcome Write(const std::string& path, const std::string& tempPath, std::string_view bytes, Create create) {
-    const Outcome written = WriteSynced(tempPath, bytes, create);
-    return written.Written() ? Replace(tempPath, path) : written;
+std::string TemporaryPathFor(const std::string& path) {
+    static std::atomic<uint64_t> sTemporaryCounter{0};
+    return path + "." + std::to_string(::getpid()) + "." + std::to_string(sTemporaryCounter.fetch_add(1)) + ".tmp";
+}
+
+Outcome Write(const std::string& path, std::string_view bytes) {
+    std::string tempPath = TemporaryPathFor(path);
+    Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive);
+    if (outcome.Written()) {
+        outcome = Replace(tempPath, path);
+    }
+    outcome.TemporaryPath = std::move(tempPath);
+    return outcome;
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(".tmp")) {
+            continue;
+        }
+        // <pid>.<counter>.tmp
+        const std::string rest = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+        const size_t dot = rest.find('.');
+        if (dot == std::string::npos || dot == 0 || rest.find_first_not_of("0123456789.") != std::string::npos) {
+            continue;
+        }
+        const long pid = std::strtol(rest.substr(0, dot).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error) {

@@ -23,24 +23,35 @@ struct Outcome {
     int Error = 0;
     // False when the file was replaced but its folder could not be synced: the rename may not be on the disk yet.
     bool FolderSynced = true;
+    // The temporary file Write went through (gone again whatever the result), for messages.
+    std::string TemporaryPath;
 
     bool Written() const { return Result == WriteResult::Written; }
 };
 
 enum class Create {
-    Truncate,  // a leftover temporary file of the same name is overwritten
     Exclusive, // the temporary file must not exist yet (CannotCreate otherwise; an existing file is left alone)
+    Truncate,  // a leftover temporary file of the same name is overwritten
 };
 
-// Replaces the file at `path` with `bytes` through `tempPath`, which must lie in the same folder.
-Outcome Write(const std::string& path, const std::string& tempPath, std::string_view bytes,
-              Create create = Create::Truncate);
+// A temporary name beside `path` that no other write uses, in this process or another one running at the same
+// time: `path`.<process id>.<counter>.tmp. Two programs saving one file must never share a temporary file.
+std::string TemporaryPathFor(const std::string& path);
 
-// The two halves of Write, for callers that have work to do between them (a backup of the old file).
+// Replaces the file at `path` with `bytes` through a new temporary file beside it (TemporaryPathFor, created
+// exclusively).
+Outcome Write(const std::string& path, std::string_view bytes);
+
+// The two halves of Write, for callers that have work to do between them (a backup of the old file); the
+// temporary file should come from TemporaryPathFor.
 // Writes `bytes` to `tempPath` and syncs them; on failure nothing of `tempPath` is left that this call made.
-Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Truncate);
+Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Exclusive);
 // Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed.
 Outcome Replace(const std::string& tempPath, const std::string& path);
+
+// Removes the temporary files of `path` (TemporaryPathFor) that belong to processes no longer running: a write
+// killed half way leaves its temporary file, which no later write reuses.
+void RemoveStaleTemporaries(const std::string& path);
 
 // Moves the file at `path` to the first free name `path` + `infix` + N (N from 1 to 10000) and returns that
 // name, or nothing when no name was free or the rename failed (`error` then says why).

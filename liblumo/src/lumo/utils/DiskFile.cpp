@@ -1,26 +1,20 @@
 #include "lumo/utils/DiskFile.h"
 
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <utility>
 
 std::string DiskFile::ReadAllText(const std::string& path) {
-    std::ifstream stream(path, std::ios::binary | std::ios::ate);
-    if (!stream) {
+    auto text = Lumo::RegularFile::ReadAll(path, static_cast<uint64_t>(std::numeric_limits<int32_t>::max() - 1));
+    if (!text) {
         return {};
     }
-    const std::streamoff size = stream.tellg();
-    if (size <= 0 || size > std::numeric_limits<int32_t>::max() - 1) {
-        return {};
-    }
-    std::string buffer(static_cast<size_t>(size) + 1, '\0');
-    stream.seekg(0);
-    stream.read(buffer.data(), size);
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
+    text->resize(std::strlen(text->c_str()));
+    return std::move(*text);
 }
 
 std::vector<std::string> DiskFile::ReadAllLines(const std::string& path) {

@@ -178,12 +178,15 @@ TEST_F(Composition, BattleResolutionSetsTheWindowSizeOnlyWhenItReadsAsTwoPositiv
 }
 
 TEST_F(Composition, SafeModeSelectsOpenGlWithoutAutoPlay) {
-    WriteConfig(R"({"Window":{"Backend":{"Id":4,"Name":"Vulkan"}},"CVars":{"gLauncher":{"AutoPlay":1}}})");
+    WriteConfig(R"({"Window":{"Backend":{"Id":4,"Name":"Vulkan"},"Width":20000,"Height":-3},)"
+                R"("CVars":{"gLauncher":{"AutoPlay":1}}})");
     Fakes::ScopedEnv safe("PORT_SAFE_MODE", "1");
     ASSERT_TRUE(Port::Init());
     const auto config = Port::GetContext()->GetChildren().GetFirst<Lumo::Config>();
     EXPECT_EQ(config->Get(Lumo::kConfigWindowBackendId, 0), 2);
     EXPECT_EQ(config->Get(Lumo::kConfigWindowBackendName), "OpenGL");
+    EXPECT_EQ(config->Get(Lumo::kConfigWindowWidth, 0), Lumo::kConfigWindowWidth.Default);
+    EXPECT_EQ(config->Get(Lumo::kConfigWindowHeight, 0), Lumo::kConfigWindowHeight.Default);
     EXPECT_EQ(CVarGet(Port::kCVarLauncherRenderer, 0), 2);
     EXPECT_EQ(CVarGet(Port::kCVarLauncherAutoPlay, 1), 0);
 }

@@ -1,8 +1,12 @@
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 #include "port/entry/recovery.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -66,6 +70,18 @@ TEST(Recovery, MarkerHoldsOneWordAndReadsEmptyWhenMissing) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// Reading a FIFO in the marker's or the configuration's place used to block the start for ever.
+TEST(Recovery, SpecialFilesAreReadAsNothingWithoutBlocking) {
+    TemporaryFolder folder;
+    const fs::path marker = folder.File(Port::kRecoveryMarkerName);
+    const fs::path config = folder.File(Port::kConfigFileName);
+    ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("reading FIFOs at the start", std::chrono::seconds(20));
+    EXPECT_EQ(Port::ReadRecoveryMarker(marker), "");
+    EXPECT_EQ(Port::CheckConfigFile(config), "is not a regular file");
+}
+
 TEST(Recovery, CopyTakesTheFirstFreeNumber) {
     TemporaryFolder folder;
     const fs::path config = folder.File(Port::kConfigFileName);
@@ -105,6 +121,16 @@ TEST(Recovery, ConfigurationMustBeAJsonObject) {
     }
     std::ofstream(config, std::ios::trunc) << "[1]";
     EXPECT_EQ(Port::CheckConfigFile(config), "Config must be an object");
+    // Deep nesting passed this check and then overflowed the stack of the configuration's flattening.
+    std::string deep;
+    for (int i = 0; i < 50000; i++) {
+        deep += "{\"a\":";
+    }
+    deep += "1" + std::string(50000, '}');
+    std::ofstream(config, std::ios::trunc) << deep;
+    EXPECT_NE(Port::CheckConfigFile(config).find("nested deeper than"), std::string::npos);
+    EXPECT_EQ(TemporaryFolder::Read(config), deep) << "the check only reads";
+    std::ofstream(config, std::ios::trunc) << "[1]";
     EXPECT_EQ(TemporaryFolder::Read(config), "[1]") << "the check only reads";
 }
 

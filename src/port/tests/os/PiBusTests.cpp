@@ -5,6 +5,15 @@
 #include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"
 
+#include "fakes/LogCapture.h"
+#include "fakes/Watchdog.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 using namespace OsTesting;
 
 namespace {
@@ -126,6 +135,38 @@ TEST(RomImage, RefusesMissingFilesAndFolders) {
     EXPECT_FALSE(Port::LoadRom(folder.File("missing.qzb").c_str()));
     EXPECT_FALSE(Port::LoadRom(folder.Path().c_str()));
     EXPECT_EQ(Port::RomSize(), 0u);
+}
+
+// A FIFO used to block the open for ever; a device has no end to read to.
+TEST(RomImage, RefusesSpecialFilesWithoutBlocking) {
+    Port::ResetRuntime();
+    Fakes::TemporaryFolder folder;
+    const std::string fifo = folder.File("rom.qzb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("opening a FIFO as the ROM", std::chrono::seconds(20));
+    EXPECT_FALSE(Port::LoadRom(fifo.c_str()));
+    EXPECT_FALSE(Port::LoadRom("/dev/zero"));
+    EXPECT_EQ(Port::RomSize(), 0u);
+}
+
+// A file larger than the supported dump used to be read whole before its size was looked at.
+TEST(RomImage, RefusesAFileLargerThanTheSupportedDumpBeforeReadingIt) {
+    Port::ResetRuntime();
+    Fakes::TemporaryFolder folder;
+    const std::string path = folder.File("big.qzb");
+    { std::ofstream file(path, std::ios::binary); }
+    // Sparse: the size is what counts, and reading it would take no time at all anyway.
+    std::filesystem::resize_file(path, Port::SupportedRomSize() + 1);
+    Fakes::LogCapture log;
+    EXPECT_FALSE(Port::LoadRom(path.c_str()));
+    EXPECT_TRUE(log.Contains("holds " + std::to_string(Port::SupportedRomSize() + 1) +
+                             " bytes; the supported dump holds " + std::to_string(Port::SupportedRomSize()) + " bytes"))
+        << log.Text();
+    EXPECT_EQ(Port::RomSize(), 0u);
+    std::filesystem::resize_file(path, Port::SupportedRomSize());
+    EXPECT_TRUE(Port::LoadRom(path.c_str()));
+    EXPECT_EQ(Port::RomSize(), Port::SupportedRomSize());
+    Port::ResetRuntime();
 }
 
 int sLifts = 0;

@@ -39,6 +39,15 @@ std::string PathOf(int fd) {
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
+// A temporary file of `path`: `path`.<process>.<counter>.tmp.
+bool IsTemporaryOf(const std::string& name, const std::string& path) {
+    if (!name.starts_with(path + ".") || !name.ends_with(".tmp")) {
+        return false;
+    }
+    const std::string middle = name.substr(path.size() + 1, name.size() - path.size() - 5);
+    return !middle.empty() && middle.find_first_not_of("0123456789.") == std::string::npos;
+}
+
 class BackupWrite : public ::testing::Test {
 protected:
     void TearDown() override { Lumo::AtomicFile::SetSyncForTesting(nullptr); }
@@ -79,8 +88,12 @@ TEST_F(BackupWrite, BothFilesAreSyncedBeforeTheirRenamesAndTheFolderAfter) {
     });
     ts::WriteWithBackup(Save(), Fakes::VariedSram(2));
     const std::string folder = fs::canonical(mFolder.Path()).string();
-    const std::string temporary = fs::weakly_canonical(Save() + ".tmp").string();
-    EXPECT_EQ(sSynced, (std::vector<std::string>{temporary, folder, temporary, folder}));
+    const std::string save = fs::weakly_canonical(Save()).string();
+    ASSERT_EQ(sSynced.size(), 4u);
+    EXPECT_TRUE(IsTemporaryOf(sSynced[0], save + ".bak")) << sSynced[0];
+    EXPECT_EQ(sSynced[1], folder);
+    EXPECT_TRUE(IsTemporaryOf(sSynced[2], save)) << sSynced[2];
+    EXPECT_EQ(sSynced[3], folder);
 }
 
 // The backup used to be rewritten in place: a write that failed half way destroyed the previous version too.
@@ -100,18 +113,17 @@ TEST_F(BackupWrite, AFailedBackupLeavesTheOldBackupAndTheSaveAlone) {
 TEST_F(BackupWrite, AFailedTemporaryWriteLeavesTheSaveAsItWas) {
     const Bytes old = Fakes::VariedSram(1);
     TemporaryFolder::Write(Save(), Text(old));
-    sFailFor = fs::weakly_canonical(Save() + ".tmp").string();
-    static int sCalls;
-    sCalls = 0;
-    // The backup's own temporary file syncs first; the second sync of the same name is the new save's.
+    sFailFor = fs::weakly_canonical(Save()).string();
+    // The backup's own temporary file syncs first; the new save's temporary file fails.
     Lumo::AtomicFile::SetSyncForTesting([](int fd) {
-        if (PathOf(fd) == sFailFor && ++sCalls == 2) {
+        if (IsTemporaryOf(PathOf(fd), sFailFor)) {
             errno = ENOSPC;
             return -1;
         }
         return 0;
     });
-    EXPECT_EQ(ErrorOf([&] { ts::WriteWithBackup(Save(), Fakes::VariedSram(2)); }), "cannot write " + Save() + ".tmp");
+    const std::string error = ErrorOf([&] { ts::WriteWithBackup(Save(), Fakes::VariedSram(2)); });
+    EXPECT_TRUE(IsTemporaryOf(error.substr(std::string("cannot write ").size()), Save())) << error;
     EXPECT_EQ(TemporaryFolder::Read(Save()), Text(old));
     EXPECT_EQ(TemporaryFolder::Read(Save() + ".bak"), Text(old));
 }
@@ -120,7 +132,8 @@ TEST_F(BackupWrite, AFolderInTheSavesPlaceCannotBeReplaced) {
     fs::create_directories(Save());
     EXPECT_EQ(ErrorOf([&] { ts::WriteWithBackup(Save(), Fakes::FreshSram()); }), "cannot open " + Save());
     const std::string inside = mFolder.File("nowhere/tarvel.sra");
-    EXPECT_EQ(ErrorOf([&] { ts::WriteWithBackup(inside, Fakes::FreshSram()); }), "cannot write " + inside + ".tmp");
+    const std::string error = ErrorOf([&] { ts::WriteWithBackup(inside, Fakes::FreshSram()); });
+    EXPECT_TRUE(IsTemporaryOf(error.substr(std::string("cannot write ").size()), inside)) << error;
 }
 
 // A FIFO at the save's path used to block the editor for ever.

@@ -22,7 +22,7 @@ bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std
     if (std::filesystem::exists(path, error)) {
         return false;
     }
-    return AtomicFile::Write(path, path + ".tmp", ControllerDatabaseHeader()).Written();
+    return AtomicFile::Write(path, ControllerDatabaseHeader()).Written();
 }
 
 } // namespace Lumo

@@ -3,6 +3,7 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/Crc64.h"
 #include "lumo/utils/Glob.h"
 #include "lumo/utils/binarytools/BinaryReader.h"
@@ -85,8 +86,8 @@ void Archive::ReadManifest(bool& isGameVersionValid) {
     }
     try {
         const auto& bytes = *manifestFile->Buffer;
-        const auto manifest = nlohmann::json::parse(bytes.begin() + static_cast<ptrdiff_t>(manifestFile->BufferOffset),
-                                                    bytes.end(), nullptr, true, false);
+        const auto manifest =
+            BoundedJson::Parse(bytes.begin() + static_cast<ptrdiff_t>(manifestFile->BufferOffset), bytes.end());
         // Each value replaces its member at once: a failure leaves the earlier members filled.
         mManifest.Name = manifest.at("name").get<std::string>();
         mManifest.Icon = ReadOptional<std::string>(manifest, "icon", "");

@@ -6,8 +6,15 @@
 #include <zip.h>
 
 #include <new>
+#include <string>
+#include <sys/stat.h>
 
 namespace Lumo {
+namespace {
+// Deflate cannot expand a byte to more than about 1,032.
+constexpr uint64_t kDeflateMaxExpansion = 1032;
+} // namespace
+
 Kz2Archive::Kz2Archive(const std::string& archivePath, std::shared_ptr<ResourceManager> resourceManager,
                        std::shared_ptr<Keystore> keystore)
     : Archive(archivePath, std::move(resourceManager), std::move(keystore)) {}
@@ -118,6 +125,35 @@ std::shared_ptr<File> Kz2Archive::LoadFile(const std::string& filePath) {
     return file;
 }
 
+uint64_t Kz2Archive::ArchiveLength() {
+    if (mMemoryData != nullptr) {
+        return mMemorySize;
+    }
+    struct stat info {};
+    return ::stat(GetPath().c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+std::string Kz2Archive::CheckDeclaredSize(const struct zip_stat& stat) {
+    // Without the compressed size there is nothing to hold the declared one against; the read still stops at it.
+    if ((stat.valid & ZIP_STAT_COMP_SIZE) == 0) {
+        return {};
+    }
+    if (stat.comp_size > ArchiveLength()) {
+        return "is stored in more bytes than the archive has";
+    }
+    const bool plain = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || stat.encryption_method == ZIP_EM_NONE;
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) == 0 || !plain) {
+        return {};
+    }
+    if (stat.comp_method == ZIP_CM_STORE && stat.size != stat.comp_size) {
+        return "differs from the " + std::to_string(stat.comp_size) + " bytes it is stored in";
+    }
+    if (stat.comp_method == ZIP_CM_DEFLATE && stat.size / kDeflateMaxExpansion > stat.comp_size) {
+        return "is more than deflate can expand its " + std::to_string(stat.comp_size) + " bytes to";
+    }
+    return {};
+}
+
 std::shared_ptr<File> Kz2Archive::ReadEntry(zip* handle, const std::string& filePath) {
     const zip_int64_t index = zip_name_locate(handle, filePath.c_str(), 0);
     if (index < 0) {
@@ -138,6 +174,11 @@ std::shared_ptr<File> Kz2Archive::ReadEntry(zip* handle, const std::string& file
     if (stat.size > MaxArchiveEntrySize) {
         LUMO_LOG(SPDLOG_WARN, "File {} in zip archive {} declares {} bytes, more than the {} bytes an entry may have",
                  filePath, GetPath(), stat.size, MaxArchiveEntrySize);
+        return nullptr;
+    }
+    if (const std::string problem = CheckDeclaredSize(stat); !problem.empty()) {
+        LUMO_LOG(SPDLOG_WARN, "File {} in zip archive {} declares {} bytes, which {}", filePath, GetPath(), stat.size,
+                 problem);
         return nullptr;
     }
     zip_file_t* entry = zip_fopen_index(handle, static_cast<zip_uint64_t>(index), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct zip;
+struct zip_stat;
 
 namespace Lumo {
 // A zip file (".kz2", ".zip") read through libzip, from disk or from an image in memory. Each concurrent reader
@@ -40,6 +41,10 @@ public:
 
 private:
     std::shared_ptr<File> ReadEntry(zip* handle, const std::string& filePath);
+    // Bytes of the zip file or image: no entry can be stored in more.
+    uint64_t ArchiveLength();
+    // Why an entry's declared size cannot be true, or empty: checked before its buffer is allocated.
+    std::string CheckDeclaredSize(const struct zip_stat& stat);
 
     const void* mMemoryData = nullptr;
     size_t mMemorySize = 0;

@@ -2,6 +2,7 @@
 
 #include "lumo/resource/File.h"
 #include "lumo/resource/type/Json.h"
+#include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/binarytools/BinaryReader.h"
 
 #include <string>
@@ -23,7 +24,7 @@ std::shared_ptr<IResource> ResourceFactoryBinaryJsonV0::ReadResource(std::shared
     if (!text.empty() && text.back() == '\0') {
         text.pop_back();
     }
-    resource->Data = nlohmann::json::parse(text, nullptr, true, true);
+    resource->Data = BoundedJson::Parse(text, true);
     return resource;
 }
 

@@ -63,7 +63,8 @@ TEST_F(ConfigInContext, TeardownSavesTheConfigurationLast) {
 }
 
 // A text that cannot be written as UTF-8 used to make the save throw out of the context's destructor.
-TEST_F(ConfigInContext, TeardownWithAnUnwritableTextKeepsTheOldFile) {
+// A text that is not UTF-8 used to make every save fail, the one at teardown included.
+TEST_F(ConfigInContext, TeardownWithATextThatIsNotUtf8StillSaves) {
     TemporaryFolder::Write(mPath, R"({"Old": 1})");
     Compose();
     mStore->SetString("gLauncher.RomPath", "/roms/\xff.qzb");
@@ -72,8 +73,10 @@ TEST_F(ConfigInContext, TeardownWithAnUnwritableTextKeepsTheOldFile) {
     mStore.reset();
     LogCapture log;
     EXPECT_NO_THROW(mContext.reset());
-    EXPECT_EQ(TemporaryFolder::Read(mPath), R"({"Old": 1})");
-    EXPECT_TRUE(log.Contains("[error] Failed to save config file " + mPath)) << log.Text();
+    const auto saved = nlohmann::json::parse(TemporaryFolder::Read(mPath));
+    EXPECT_EQ(saved["Old"], 1);
+    EXPECT_EQ(saved["CVars"]["gLauncher"]["RomPath"], "/roms/\uFFFD.qzb");
+    EXPECT_FALSE(log.Contains("[error] Failed to save config file " + mPath)) << log.Text();
     EXPECT_FALSE(log.Contains("Could not save the config")) << "the save itself must not throw";
 }
 

@@ -1,10 +1,12 @@
 #include "lumo/config/Config.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -26,8 +29,29 @@ class ConfigSave : public ::testing::Test {
 protected:
     TemporaryFolder mDir;
     std::string mPath = mDir.File("quenlow.cfg.json");
-    std::string mTempPath = mPath + ".tmp";
+
+    // Temporary files left in the folder; a save leaves none, whatever its outcome.
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mDir.Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".tmp")) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
 };
+
+std::string NestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; i++) {
+        text += "{\"a\":";
+    }
+    text += "1";
+    text.append(static_cast<size_t>(depth), '}');
+    return text;
+}
 
 TEST_F(ConfigSave, SavedFileMatchesTheExpectedBytes) {
     Config config(mPath, nullptr);
@@ -62,7 +86,7 @@ TEST_F(ConfigSave, SavedFileMatchesTheExpectedBytes) {
                                  "    }\n"
                                  "}";
     EXPECT_EQ(TemporaryFolder::Read(mPath), expected);
-    EXPECT_FALSE(fs::exists(mTempPath));
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 TEST_F(ConfigSave, EmptyConfigurationSavesAnEmptyObject) {
@@ -86,7 +110,7 @@ TEST_F(ConfigSave, ReplacesTheFileInsteadOfTruncatingIt) {
 struct SaveFailure {
     const char* name;
     // Prepares the failure; returns false when this system cannot show it.
-    std::function<bool(const std::string& path, const std::string& tempPath, const std::string& dir)> arrange;
+    std::function<bool(const std::string& path, const std::string& dir)> arrange;
     const char* logLine;
     bool tempMustBeGone;
 };
@@ -101,19 +125,19 @@ TEST_P(ConfigSaveFailure, KeepsThePreviousFileAndSaysWhy) {
     TemporaryFolder::Write(mPath, sOldFile);
     Config config(mPath, nullptr);
     config.SetInt("New", 2);
-    if (!GetParam().arrange(mPath, mTempPath, mDir.Path())) {
+    if (!GetParam().arrange(mPath, mDir.Path())) {
         GTEST_SKIP() << "this system cannot show the failure";
     }
     LogCapture log;
     EXPECT_FALSE(config.TrySave());
-    const std::string expectedLine =
-        fmt::format(fmt::runtime(GetParam().logLine), fmt::arg("path", mPath), fmt::arg("temp", mTempPath));
+    const std::string expectedLine = fmt::format(fmt::runtime(GetParam().logLine), fmt::arg("path", mPath));
     EXPECT_TRUE(log.Contains("[error] " + expectedLine)) << log.Text();
+    Lumo::AtomicFile::SetSyncForTesting(nullptr);
     if (fs::is_regular_file(mPath)) {
         EXPECT_EQ(TemporaryFolder::Read(mPath), sOldFile);
     }
     if (GetParam().tempMustBeGone) {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(mTempPath))) << "a half-written temporary file is removed";
+        EXPECT_TRUE(TemporaryFiles().empty()) << "a half-written temporary file is removed";
     }
     fs::permissions(mDir.Path(), fs::perms::owner_all, fs::perm_options::add);
 }
@@ -129,42 +153,26 @@ bool WritesAreRefusedIn(const std::string& dir) {
     return false;
 }
 
-bool DevFullRefusesWrites() {
-    const int fd = ::open("/dev/full", O_WRONLY);
-    if (fd < 0) {
-        return false;
-    }
-    const bool refused = ::write(fd, "x", 1) < 0;
-    ::close(fd);
-    return refused;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigSaveFailure,
     ::testing::Values(SaveFailure{"ReadOnlyFolder",
-                                  [](const std::string&, const std::string&, const std::string& dir) {
+                                  [](const std::string&, const std::string& dir) {
                                       fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
                                       // Root ignores the permission bits.
                                       return WritesAreRefusedIn(dir);
                                   },
-                                  "Failed to save config file {path}: cannot create {temp}", false},
-                      SaveFailure{"TemporaryNameTaken",
-                                  [](const std::string&, const std::string& temp, const std::string&) {
-                                      fs::create_directory(temp);
-                                      return true;
-                                  },
-                                  "Failed to save config file {path}: cannot create {temp}", false},
+                                  "Failed to save config file {path}: cannot create {path}.", false},
                       SaveFailure{"DiskFull",
-                                  [](const std::string&, const std::string& temp, const std::string&) {
-                                      if (!DevFullRefusesWrites()) {
-                                          return false;
-                                      }
-                                      fs::create_symlink("/dev/full", temp);
+                                  [](const std::string&, const std::string&) {
+                                      Lumo::AtomicFile::SetSyncForTesting([](int) {
+                                          errno = ENOSPC;
+                                          return -1;
+                                      });
                                       return true;
                                   },
                                   "Failed to save config file {path}: write failed; the previous file was kept", true},
                       SaveFailure{"CannotReplace",
-                                  [](const std::string& path, const std::string&, const std::string&) {
+                                  [](const std::string& path, const std::string&) {
                                       // A folder in the file's place cannot be replaced by a file.
                                       fs::remove(path);
                                       fs::create_directory(path);
@@ -175,26 +183,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     [](const ::testing::TestParamInfo<SaveFailure>& param) { return std::string(param.param.name); });
 
-// Invalid UTF-8 makes the JSON library throw while writing; Save runs in the context's destructor and must not.
-TEST_F(ConfigSave, TextThatIsNotUtf8IsLoggedAndTheFileKept) {
+// Invalid UTF-8 makes the JSON library's strict writer throw. One such value used to stop every later save for
+// good; the bad bytes are written as U+FFFD instead.
+TEST_F(ConfigSave, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
     TemporaryFolder::Write(mPath, sOldFile);
     Config config(mPath, nullptr);
-    config.SetString("Player.Name", "\xff\xfe");
+    config.SetString("Player.Name", "Caf\xe9 Sans");
+    config.SetInt("Player.Level", 3);
     LogCapture log;
-    EXPECT_NO_THROW(config.Save());
-    EXPECT_FALSE(config.TrySave());
-    EXPECT_TRUE(log.Contains("[error] Failed to save config file " + mPath + ": ")) << log.Text();
-    EXPECT_TRUE(log.Contains("the previous file was kept")) << log.Text();
-    EXPECT_EQ(TemporaryFolder::Read(mPath), sOldFile);
-    EXPECT_FALSE(fs::exists(mTempPath));
-
-    config.SetString("Player.Name", "Ana");
     EXPECT_TRUE(config.TrySave());
+    EXPECT_TRUE(log.Contains("[warning] Config file " + mPath + ": ")) << log.Text();
+    const Json saved = Json::parse(TemporaryFolder::Read(mPath));
+    EXPECT_EQ(saved["Player"]["Name"], "Caf\uFFFD Sans");
+    EXPECT_EQ(saved["Player"]["Level"], 3);
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+// Another program saving the same file used to share the one temporary name, opened with truncation: each could
+// empty or splice the other's half-written file, and the rename published it.
+TEST_F(ConfigSave, AnotherSaversTemporaryFileIsNeitherTouchedNorInTheWay) {
+    const std::string othersTemporary = mPath + ".tmp";
+    TemporaryFolder::Write(othersTemporary, "{\n    \"Other\": ");
+    Config config(mPath, nullptr);
+    config.SetInt("Mine", 1);
+    EXPECT_TRUE(config.TrySave());
+    EXPECT_EQ(TemporaryFolder::Read(mPath), "{\n    \"Mine\": 1\n}");
+    EXPECT_EQ(TemporaryFolder::Read(othersTemporary), "{\n    \"Other\": ");
 }
 
 struct BrokenFile {
     const char* name;
-    const char* text;
+    std::string text;
 };
 
 void PrintTo(const BrokenFile& file, std::ostream* out) {
@@ -223,6 +242,8 @@ TEST_P(ConfigBrokenFile, IsKeptAsideAndTheConfigurationStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConfigBrokenFile,
                          ::testing::Values(BrokenFile{"Truncated", "{ \"a\": "}, BrokenFile{"Empty", ""},
+                                           // Flattening recursed once per level: a stack overflow at every start.
+                                           BrokenFile{"NestedTooDeep", NestedObjects(20000)},
                                            BrokenFile{"TrailingText", "{\"a\": 1} trailing"},
                                            BrokenFile{"Comment", "// comment\n{\"a\": 1}"},
                                            BrokenFile{"TopLevelArray", "[1, 2]"}, BrokenFile{"TopLevelNumber", "42"},

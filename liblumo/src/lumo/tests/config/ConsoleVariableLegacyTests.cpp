@@ -80,14 +80,16 @@ TEST_F(LegacyVariables, ValuesAreSavedBeforeTheLegacyFileIsDeleted) {
 
 TEST_F(LegacyVariables, LegacyFileStaysWhenTheSaveFails) {
     TemporaryFolder::Write(mLegacyPath, "gVol = 5\n");
-    fs::create_directory(mConfigPath + ".tmp");
+    // A folder in the configuration's place cannot be replaced by the saved file.
+    fs::create_directory(mConfigPath);
+    TemporaryFolder::Write(mConfigPath + "/inside", "x");
     LogCapture log;
     const auto store = Open();
     EXPECT_EQ(store->GetInteger("gVol", 0), 5);
     EXPECT_EQ(TemporaryFolder::Read(mLegacyPath), "gVol = 5\n");
     EXPECT_TRUE(log.Contains("Could not migrate the legacy console variables")) << log.Text();
 
-    fs::remove(mConfigPath + ".tmp");
+    fs::remove_all(mConfigPath);
     store->Load();
     EXPECT_FALSE(fs::exists(mLegacyPath)) << "migrated at the next load that can save";
     EXPECT_EQ(Json::parse(TemporaryFolder::Read(mConfigPath))["CVars"]["gVol"], 5);
@@ -115,6 +117,20 @@ TEST_F(LegacyVariables, LoadLegacyMigratesIntoTheLiveTable) {
     EXPECT_FALSE(fs::exists(mLegacyPath));
     store->LoadLegacy();
     EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+}
+
+// One byte that is not UTF-8 used to be stored as it was: the strict JSON writer then refused every save, so the
+// legacy file was never deleted and was applied again at every start.
+TEST_F(LegacyVariables, TextThatIsNotUtf8IsRepairedAndTheMigrationCompletes) {
+    TemporaryFolder::Write(mLegacyPath, "gOverlayFont = \"Caf\xe9 Sans\"\ngVol = 5\n");
+    LogCapture log;
+    const auto store = Open();
+    EXPECT_STREQ(store->GetString("gOverlayFont", ""), "Caf\xEF\xBF\xBD Sans");
+    EXPECT_TRUE(log.Contains("[warning] Legacy console variable gOverlayFont is not valid UTF-8")) << log.Text();
+    EXPECT_FALSE(fs::exists(mLegacyPath));
+    const Json saved = Json::parse(TemporaryFolder::Read(mConfigPath));
+    EXPECT_EQ(saved["CVars"]["gOverlayFont"], "Caf\uFFFD Sans");
+    EXPECT_EQ(saved["CVars"]["gVol"], 5);
 }
 
 } // namespace

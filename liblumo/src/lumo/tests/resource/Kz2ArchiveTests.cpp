@@ -223,6 +223,47 @@ TEST_F(Kz2Archive, AnEntryDeclaringMoreThanTheCapIsRefusedBeforeAllocating) {
     EXPECT_TRUE(mLog.Contains("[warning] File huge.bin in zip archive mem declares 536870913 bytes"));
 }
 
+// A size below the cap but impossible for the bytes that hold the entry must not cost an allocation of that size.
+TEST_F(Kz2Archive, ADeclaredSizeTheStoredBytesCannotHoldIsRefusedBeforeAllocating) {
+    struct Case {
+        const char* Name;
+        int32_t Compression;
+        std::function<void(std::vector<char>&)> Damage;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"stored, declared far longer", ZIP_CM_STORE,
+         [](std::vector<char>& z) { ZipWriter::SetDeclaredSize(z, "e.bin", 402653183); },
+         "declares 402653183 bytes, which differs from the 1000 bytes it is stored in"},
+        {"deflated, beyond any deflate ratio", ZIP_CM_DEFLATE,
+         [](std::vector<char>& z) { ZipWriter::SetDeclaredSize(z, "e.bin", 402653183); },
+         "declares 402653183 bytes, which is more than deflate can expand"},
+        {"stored in more bytes than the archive has", ZIP_CM_STORE,
+         [](std::vector<char>& z) {
+             ZipWriter::SetDeclaredSize(z, "e.bin", 300000);
+             ZipWriter::SetCompressedSize(z, "e.bin", 300000);
+         },
+         "declares 300000 bytes, which is stored in more bytes than the archive has"},
+    };
+    for (const auto& c : cases) {
+        auto bytes = ZipWriter::MakeImage({{"e.bin", Pattern(1000, 'z'), c.Compression}, {"ok.bin", "fine"}});
+        c.Damage(bytes);
+        const std::string path = mFolder.File("declared.zip");
+        ZipWriter::WriteBytes(path, bytes);
+        for (const auto& archive :
+             {std::make_shared<Lumo::Kz2Archive>(path, nullptr, nullptr),
+              std::make_shared<Lumo::Kz2Archive>("mem", bytes.data(), bytes.size(), nullptr, nullptr)}) {
+            mLog.Clear();
+            archive->Load();
+            ASSERT_TRUE(archive->IsInitialized()) << c.Name;
+            EXPECT_EQ(archive->LoadFile("e.bin"), nullptr) << c.Name;
+            EXPECT_TRUE(mLog.Contains(c.Reason)) << c.Name << "\n" << mLog.Text();
+            EXPECT_EQ(Text(archive->LoadFile("ok.bin")), "fine") << c.Name;
+            archive->Close();
+        }
+    }
+}
+
 TEST_F(Kz2Archive, TwoSimultaneousReadersGetTwoHandlesThatStayPooled) {
     auto archive = OnDisk("pool.kz2", {{"a.bin", "a"}});
     // Start from an empty pool: loading read the metadata entries through one handle.

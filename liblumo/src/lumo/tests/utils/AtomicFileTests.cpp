@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Lumo::AtomicFile::Create;
@@ -70,15 +73,23 @@ protected:
 
     std::string Target() const { return mFolder.File("settings.json"); }
     std::string Temporary() const { return mFolder.File("settings.json.tmp"); }
+    std::vector<std::string> TemporaryFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(mFolder.Path())) {
+            if (entry.path().string().ends_with(".tmp")) {
+                names.push_back(entry.path().string());
+            }
+        }
+        return names;
+    }
 
     Fakes::TemporaryFolder mFolder;
 };
 
 struct FailedWrite {
     const char* name;
-    // Makes the fault; the write then goes through `temporary` with `create`.
-    std::function<void(const std::string& folder, std::string& temporary)> arrange;
-    Create create;
+    // Makes the fault; the write then goes to `target`.
+    std::function<void(const std::string& folder, std::string& target)> arrange;
     WriteResult expected;
     // What must still hold the old contents.
     const char* kept = "settings.json";
@@ -91,63 +102,78 @@ void PrintTo(const FailedWrite& write, std::ostream* os) {
 class AtomicFileFailure : public AtomicFile, public ::testing::WithParamInterface<FailedWrite> {};
 
 TEST_P(AtomicFileFailure, LeavesTheTargetAsItWasAndNoTemporaryFile) {
-    std::string temporary = Temporary();
-    GetParam().arrange(mFolder.Path(), temporary);
-    const auto outcome = Lumo::AtomicFile::Write(Target(), temporary, kNew, GetParam().create);
+    std::string target = Target();
+    GetParam().arrange(mFolder.Path(), target);
+    const auto outcome = Lumo::AtomicFile::Write(target, kNew);
     EXPECT_EQ(outcome.Result, GetParam().expected);
     EXPECT_FALSE(outcome.Written());
     EXPECT_NE(outcome.Error, 0);
+    EXPECT_EQ(outcome.TemporaryPath.rfind(target + ".", 0), 0u) << outcome.TemporaryPath;
     EXPECT_EQ(Fakes::TemporaryFolder::Read(mFolder.File(GetParam().kept)), kOld);
-    if (GetParam().expected != WriteResult::CannotCreate) {
-        EXPECT_FALSE(fs::exists(temporary));
-    }
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AtomicFileFailure,
     ::testing::Values(
-        FailedWrite{"TemporaryInAMissingFolder",
-                    [](const std::string& folder, std::string& temporary) { temporary = folder + "/gone/x.tmp"; },
-                    Create::Truncate, WriteResult::CannotCreate},
-        FailedWrite{
-            "ExclusiveTemporaryExists",
-            [](const std::string&, std::string& temporary) { Fakes::TemporaryFolder::Write(temporary, "other"); },
-            Create::Exclusive, WriteResult::CannotCreate},
+        FailedWrite{"TargetInAMissingFolder",
+                    [](const std::string& folder, std::string& target) { target = folder + "/gone/settings.json"; },
+                    WriteResult::CannotCreate},
         FailedWrite{"FileSyncFails", [](const std::string&, std::string&) { sFailing = FailingSync::Files; },
-                    Create::Truncate, WriteResult::WriteFailed},
+                    WriteResult::WriteFailed},
         FailedWrite{"TargetIsAFolderInUse",
                     [](const std::string& folder, std::string&) {
                         fs::remove(folder + "/settings.json");
                         fs::create_directory(folder + "/settings.json");
                         Fakes::TemporaryFolder::Write(folder + "/settings.json/inside", kOld);
                     },
-                    Create::Truncate, WriteResult::CannotReplace, "settings.json/inside"}),
+                    WriteResult::CannotReplace, "settings.json/inside"}),
     [](const ::testing::TestParamInfo<FailedWrite>& param) { return std::string(param.param.name); });
 
+TEST_F(AtomicFile, EveryWriteGoesThroughATemporaryNameOfItsOwn) {
+    const std::string first = Lumo::AtomicFile::TemporaryPathFor(Target());
+    const std::string second = Lumo::AtomicFile::TemporaryPathFor(Target());
+    EXPECT_NE(first, second);
+    const std::string process = Target() + "." + std::to_string(::getpid()) + ".";
+    EXPECT_EQ(first.rfind(process, 0), 0u) << first;
+    EXPECT_TRUE(first.ends_with(".tmp")) << first;
+    const auto outcome = Lumo::AtomicFile::Write(Target(), kNew);
+    EXPECT_NE(outcome.TemporaryPath, first);
+    EXPECT_NE(outcome.TemporaryPath, second);
+}
+
+// A file at the name a temporary file would take is someone else's (another program's write in progress).
+TEST_F(AtomicFile, AnExclusiveTemporaryThatExistsIsLeftAlone) {
+    Fakes::TemporaryFolder::Write(Temporary(), "other");
+    const auto outcome = Lumo::AtomicFile::WriteSynced(Temporary(), kNew, Create::Exclusive);
+    EXPECT_EQ(outcome.Result, WriteResult::CannotCreate);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Temporary()), "other");
+}
+
 TEST_F(AtomicFile, ReplacesTheTargetAndSyncsItsFolder) {
-    const auto outcome = Lumo::AtomicFile::Write(Target(), Temporary(), kNew);
+    const auto outcome = Lumo::AtomicFile::Write(Target(), kNew);
     EXPECT_TRUE(outcome.Written());
     EXPECT_TRUE(outcome.FolderSynced);
     EXPECT_EQ(outcome.Error, 0);
     EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kNew);
-    EXPECT_FALSE(fs::exists(Temporary()));
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 TEST_F(AtomicFile, AWriteCutShortByTheDiskLeavesTheTargetAsItWas) {
     const std::string big(64 * 1024, 'x');
     {
         FileSizeLimit limit(4096);
-        const auto outcome = Lumo::AtomicFile::Write(Target(), Temporary(), big);
+        const auto outcome = Lumo::AtomicFile::Write(Target(), big);
         EXPECT_EQ(outcome.Result, WriteResult::WriteFailed);
         EXPECT_EQ(outcome.Error, EFBIG);
     }
     EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
-    EXPECT_FALSE(fs::exists(Temporary()));
+    EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 TEST_F(AtomicFile, ReportsAFolderThatCouldNotBeSynced) {
     sFailing = FailingSync::Folders;
-    const auto outcome = Lumo::AtomicFile::Write(Target(), Temporary(), kNew);
+    const auto outcome = Lumo::AtomicFile::Write(Target(), kNew);
     // The rename happened and cannot be undone: the file is new, but its durability is in doubt.
     EXPECT_TRUE(outcome.Written());
     EXPECT_FALSE(outcome.FolderSynced);
@@ -164,9 +190,32 @@ TEST_F(AtomicFile, TheSyncedTemporaryStaysUntilReplaceIsCalled) {
 }
 
 TEST_F(AtomicFile, AnEmptyTextIsWrittenAsAnEmptyFile) {
-    EXPECT_TRUE(Lumo::AtomicFile::Write(Target(), Temporary(), "").Written());
+    EXPECT_TRUE(Lumo::AtomicFile::Write(Target(), "").Written());
     EXPECT_TRUE(fs::exists(Target()));
     EXPECT_EQ(fs::file_size(Target()), 0u);
+}
+
+// A write killed half way leaves its temporary file; no later write takes the same name, so they would pile up.
+TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string stale = Target() + "." + std::to_string(ended) + ".3.tmp";
+    const std::string live = Target() + "." + std::to_string(::getppid()) + ".0.tmp";
+    const std::string own = Lumo::AtomicFile::TemporaryPathFor(Target());
+    const std::string foreign = Target() + ".notes.tmp";
+    for (const auto& name : {stale, live, own, foreign}) {
+        Fakes::TemporaryFolder::Write(name, "x");
+    }
+    Lumo::AtomicFile::RemoveStaleTemporaries(Target());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(own));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,8 +27,6 @@ constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
 
 // Temporary files older than this belong to no running store.
 constexpr std::chrono::hours kStaleTempAge{1};
-
-std::atomic<uint64_t> sStoreCounter{0};
 
 uint64_t Feed(uint64_t h, const void* data, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
@@ -120,28 +118,19 @@ std::vector<char> ShaderDiskCache::Load(uint64_t key) const {
         return {};
     }
     const fs::path path = PathFor(key);
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    std::vector<char> payload;
+    if (Lumo::RegularFile::ReadInto(path.string(), payload, kHeaderSize + kMaxBlobSize) !=
+            Lumo::RegularFile::Problem::None ||
+        payload.size() < kHeaderSize + 1) {
         return {};
     }
-    const std::streamoff size = in.tellg();
-    if (size < static_cast<std::streamoff>(kHeaderSize + 1) ||
-        size > static_cast<std::streamoff>(kHeaderSize + kMaxBlobSize)) {
-        return {};
-    }
-    char header[kHeaderSize];
-    in.seekg(0);
-    if (!in.read(header, sizeof(header))) {
-        return {};
-    }
+    const char* header = payload.data();
     if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0 || GetU64(header + 8) != key) {
         return {};
     }
-    std::vector<char> payload(static_cast<size_t>(size) - kHeaderSize);
-    if (!in.read(payload.data(), static_cast<std::streamsize>(payload.size()))) {
-        return {};
-    }
-    if (GetU64(header + 16) != Hash({std::string_view(payload.data(), payload.size())})) {
+    const uint64_t checksum = GetU64(header + 16);
+    payload.erase(payload.begin(), payload.begin() + kHeaderSize);
+    if (checksum != Hash({std::string_view(payload.data(), payload.size())})) {
         return {};
     }
     // The modification time doubles as the time of last use, which pruning goes by.
@@ -159,8 +148,6 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
         return;
     }
     const fs::path target = PathFor(key);
-    const fs::path temp =
-        target.string() + "." + std::to_string(::getpid()) + "." + std::to_string(sStoreCounter.fetch_add(1)) + ".tmp";
     char header[kHeaderSize];
     std::memcpy(header, kMagic, sizeof(kMagic));
     PutU64(header + 8, key);
@@ -168,7 +155,7 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
 
     std::string entry(header, sizeof(header));
     entry.append(static_cast<const char*>(data), size);
-    if (!Lumo::AtomicFile::Write(target.string(), temp.string(), entry).Written()) {
+    if (!Lumo::AtomicFile::Write(target.string(), entry).Written()) {
         return;
     }
     if (TraceCache()) {

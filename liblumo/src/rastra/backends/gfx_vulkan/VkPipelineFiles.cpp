@@ -6,6 +6,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/Clock.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -21,15 +22,13 @@ namespace Rastra {
 namespace {
 
 std::vector<char> ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<char> bytes;
+    Lumo::RegularFile::ReadInto(path, bytes, Lumo::RegularFile::kNoLimit);
+    return bytes;
 }
 
 bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
-    return Lumo::AtomicFile::Write(path, path + ".tmp", std::string_view(data.data(), data.size())).Written();
+    return Lumo::AtomicFile::Write(path, std::string_view(data.data(), data.size())).Written();
 }
 
 } // namespace
@@ -65,8 +64,12 @@ void GfxRenderingAPIVK::LoadPipelineCache() {
 }
 
 void GfxRenderingAPIVK::LoadPipelineList() {
-    std::FILE* file = std::fopen(mPipelineListPath.c_str(), "r");
+    const int fd = Lumo::RegularFile::Open(mPipelineListPath);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "r");
     if (file == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return;
     }
     char line[256];

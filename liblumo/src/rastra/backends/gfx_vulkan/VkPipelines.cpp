@@ -4,6 +4,7 @@
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/utils/Clock.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -137,7 +138,7 @@ void GfxRenderingAPIVK::RecordPipeline(uint64_t id0, uint64_t id1, uint32_t key)
     if (!mKnownPipelines.insert({id0, id1, key}).second || mPipelineListPath.empty()) {
         return;
     }
-    if (std::FILE* file = std::fopen(mPipelineListPath.c_str(), "a")) {
+    if (std::FILE* file = Lumo::RegularFile::OpenForAppend(mPipelineListPath)) {
         std::fprintf(file, "%016llx %016llx %x\n", static_cast<unsigned long long>(id0),
                      static_cast<unsigned long long>(id1), key);
         std::fclose(file);

@@ -11,6 +11,7 @@
 #include <glslang/Public/resource_limits_c.h>
 #include <glslang/build_info.h>
 #include <spdlog/spdlog.h>
+#include <spirv-tools/libspirv.hpp>
 
 #include <atomic>
 #include <cstdio>
@@ -33,6 +34,12 @@ constexpr uint32_t kSpirvMagic = 0x07230203;
 
 const int kLocTex[2] = {1, 4};
 const int kLocClamp[2][2] = {{2, 3}, {5, 6}};
+
+// Damaged SPIR-V reaching the driver can fail module or pipeline creation, or worse.
+bool IsValidSpirv(const std::vector<uint32_t>& words) {
+    spvtools::SpirvTools tools(SPV_ENV_VULKAN_1_1);
+    return tools.IsValid() && tools.Validate(words);
+}
 
 std::string GlslangVersion() {
     return std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
@@ -103,12 +110,15 @@ std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std
     const uint64_t key = ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
     const std::vector<char> payload = cache.Load(key);
     if (payload.size() >= 20 && payload.size() % 4 == 0) {
-        sSpirvCacheHits++;
         std::vector<uint32_t> words(payload.size() / 4);
         std::memcpy(words.data(), payload.data(), payload.size());
-        if (words[0] == kSpirvMagic && words[3] != 0 && words[4] == 0) {
+        if (words[0] == kSpirvMagic && words[3] != 0 && words[4] == 0 && IsValidSpirv(words)) {
+            sSpirvCacheHits++;
             return words;
         }
+        // The checksum only proves the file is what was stored; a module the driver would refuse is rebuilt and
+        // stored again instead of failing the backend.
+        SPDLOG_WARN("Vulkan: the cached SPIR-V {:016x} is not a valid module; compiling it again", key);
     }
     sSpirvCompiles++;
     std::vector<uint32_t> words = Compile(source, vertex);

@@ -3,6 +3,9 @@
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,15 @@ TEST_F(DiskCache, StoredEntryLoadsBackAndIsNamedByItsKey) {
     EXPECT_EQ(mCache.Load(0x0123456789abcdefULL), Bytes("program binary"));
     EXPECT_TRUE(mCache.Load(42).empty());
     EXPECT_EQ(FilesIn(mTemp.Path() / "opengl"), 1u) << "no temporary file is left";
+}
+
+// A FIFO in an entry's place used to block the loading thread for ever.
+TEST_F(DiskCache, AnEntryThatIsNoRegularFileIsAMissWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(mCache.PathFor(7).c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("loading a FIFO cache entry", std::chrono::seconds(20));
+    EXPECT_TRUE(mCache.Load(7).empty());
+    Store(7, "replaced");
+    EXPECT_EQ(mCache.Load(7), Bytes("replaced"));
 }
 
 TEST_F(DiskCache, DamagedOrForeignEntriesAreMisses) {
