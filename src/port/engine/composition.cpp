@@ -36,6 +36,7 @@
 #include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
+#include "port/input/input_stage.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
@@ -291,6 +292,7 @@ bool Init() {
     CompositionState& state = TheCompositionState();
     ModuleTeardown& teardown = state.teardown;
     ComposeRuntime(teardown);
+    Input::InstallHooks();
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     if (seams.addressResolver != nullptr) {

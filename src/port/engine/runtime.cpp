@@ -6,6 +6,7 @@
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/gfx/gfx_services.h"
+#include "port/input/input_stage.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/console_threads.h"
 #include "port/os/os_clock.h"
@@ -54,6 +55,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("SRAM", &Os::Sram::Reset);
     teardown.Add("peripheral bus", &Os::PiBus::Reset);
     teardown.Add("pads", &Os::Pads::Reset);
+    teardown.Add("input recording, replay and planner", &Input::Reset);
     teardown.Add("video interface and controllers", &Os::Devices::Reset);
     teardown.Add("console time and retrace clock", &Os::Clock::Reset);
     teardown.Add("task pump", &Os::Tasks::Reset);
