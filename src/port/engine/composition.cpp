@@ -29,6 +29,7 @@
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"
+#include "port/capture/cpu_frames.h"
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
@@ -293,6 +294,7 @@ bool Init() {
     ModuleTeardown& teardown = state.teardown;
     ComposeRuntime(teardown);
     Input::InstallHooks();
+    Capture::InstallHooks();
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     if (seams.addressResolver != nullptr) {

@@ -3,6 +3,7 @@
 #include "port/addrmap/addrmap.h"
 #include "port/app/host_routines.h"
 #include "port/audio_hle/acmd.h"
+#include "port/capture/cpu_frames.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/gfx/gfx_services.h"
@@ -68,6 +69,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("text fonts", &Font::Reset);
     teardown.Add("3D words", &Text3D::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
+    teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
     teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);

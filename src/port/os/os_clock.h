@@ -4,6 +4,8 @@
 // virtual: the clock thread moves it only when every console thread is idle and no task is outstanding, by one
 // retrace or up to the next due timer. In real time a free-running retrace thread follows the host clock.
 
+#include "liblumo/libhexos/os_types.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -24,6 +26,13 @@ extern std::atomic<bool> gStop;
 
 // Wakes the clock's idle wait (also what port_NotifyMaybeIdle does).
 void BumpIdleEpoch();
+
+// The queue the retrace message goes to (null when none is set) and every how many retraces it is posted.
+struct RetraceQueue {
+    OSMesgQueue* queue;
+    uint32_t every;
+};
+RetraceQueue CurrentRetraceQueue();
 
 } // namespace Port::Os
 
