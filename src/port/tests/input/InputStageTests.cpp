@@ -480,9 +480,10 @@ TEST_F(InputStage, RealTimeRecordsNothing) {
     Env("PORT_REALTIME", "1");
     Env("PORT_SPEED", "max");
     std::atomic<bool> done{false};
+    // The retrace thread posts on its own: the queue outlives the script.
+    static OSMesgQueue q;
+    static OSMesg slot;
     Start(2, 10, [&] {
-        OSMesgQueue q;
-        OSMesg slot;
         port_osCreateMesgQueue(&q, &slot, 1);
         port_osViSetEvent(&q, Msg(1), 1);
         port_osRecvMesg(&q, nullptr, OS_MESG_BLOCK);
