@@ -6,6 +6,7 @@
 #include "port/capture/cpu_frames.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
+#include "port/game_hooks/game_hooks.h"
 #include "port/gfx/gfx_services.h"
 #include "port/input/input_stage.h"
 #include "port/lift/frist_lift.h"
@@ -69,6 +70,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("text fonts", &Font::Reset);
     teardown.Add("3D words", &Text3D::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
+    teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
     teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);

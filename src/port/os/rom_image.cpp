@@ -59,13 +59,17 @@ bool ReadWholeRom(std::FILE* file, const char* path) {
 } // namespace
 
 bool LoadRom(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
+    bool read = false;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+        read = ReadWholeRom(file, path);
+        std::fclose(file);
+    } else {
         SPDLOG_ERROR("Cannot open ROM {}: {}", path, std::strerror(errno));
-        return false;
     }
-    const bool read = ReadWholeRom(file, path);
-    std::fclose(file);
+    if (!read) {
+        // Neither a short read nor an earlier image passes for the one asked for.
+        std::vector<uint8_t>().swap(TheRomState().rom);
+    }
     return read;
 }
 
