@@ -18,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Port::Input {
@@ -82,7 +83,7 @@ std::atomic<uint64_t> gReplayEnd{0};       // 0: no replay
 
 // Recording: written by the clock; the end line also comes from whichever thread ends the program, which waits
 // only so long for the lock (a crash may have left it held).
-std::timed_mutex gRecordLock;
+std::mutex gRecordLock;
 std::FILE* gRecord = nullptr;               // guarded by gRecordLock
 std::string sRecordPath;                    // guarded by gRecordLock
 OSContPad gRecordLast[MAXCONTROLLERS] = {}; // guarded by gRecordLock
@@ -619,7 +620,10 @@ uint64_t Port_RouteTick(void) {
 }
 
 void Port_InputFinish(void) {
-    std::unique_lock lock(gRecordLock, std::chrono::milliseconds(100));
+    std::unique_lock lock(gRecordLock, std::defer_lock);
+    for (int tries = 0; tries < 100 && !lock.try_lock(); tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!lock.owns_lock() || gRecord == nullptr) {
         return;
     }
