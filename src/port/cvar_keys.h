@@ -10,6 +10,9 @@ namespace Port {
 // The launcher
 inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherRenderer{"gLauncher.Renderer", 0};
 inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherAutoPlay{"gLauncher.AutoPlay", 0};
+// Debug options; the weak-command option needs both.
+inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherDebug{"gLauncher.Debug", 0};
+inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherDebugWeakCom{"gLauncher.DebugWeakCom", 0};
 
 // Display. Mode, multiple, height and upscale mean what display_settings.h says.
 inline constexpr Lumo::CVarKey<int32_t> kCVarResolutionMode{"gPort.Resolution.Mode", 0};

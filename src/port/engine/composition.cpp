@@ -30,6 +30,7 @@
 #include "port/app/modal_box.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"
+#include "port/capture/cpu_frames.h"
 #include "port/cvar_keys.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
@@ -37,6 +38,7 @@
 #include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
+#include "port/input/input_stage.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -297,6 +299,8 @@ bool Init() {
     CompositionState& state = TheCompositionState();
     ModuleTeardown& teardown = state.teardown;
     ComposeRuntime(teardown);
+    Input::InstallHooks();
+    Capture::InstallHooks();
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     if (seams.addressResolver != nullptr) {

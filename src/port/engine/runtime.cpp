@@ -3,9 +3,12 @@
 #include "port/addrmap/addrmap.h"
 #include "port/app/host_routines.h"
 #include "port/audio_hle/acmd.h"
+#include "port/capture/cpu_frames.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
+#include "port/game_hooks/game_hooks.h"
 #include "port/gfx/gfx_services.h"
+#include "port/input/input_stage.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/console_threads.h"
 #include "port/os/jpeg_task.h"
@@ -55,6 +58,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("SRAM", &Os::Sram::Reset);
     teardown.Add("peripheral bus", &Os::PiBus::Reset);
     teardown.Add("pads", &Os::Pads::Reset);
+    teardown.Add("input recording, replay and planner", &Input::Reset);
     teardown.Add("video interface and controllers", &Os::Devices::Reset);
     teardown.Add("console time and retrace clock", &Os::Clock::Reset);
     teardown.Add("task pump", &Os::Tasks::Reset);
@@ -68,6 +72,8 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("text fonts", &Font::Reset);
     teardown.Add("3D words", &Text3D::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
+    teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
+    teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
     teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);

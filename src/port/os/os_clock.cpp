@@ -372,6 +372,12 @@ extern "C" s32 port_osSetTimer(OSTimer* /*timer*/, OSTime countdown, OSTime /*in
     return 0;
 }
 
+Port::Os::RetraceQueue Port::Os::CurrentRetraceQueue() {
+    ClockState& state = TheClockState();
+    std::lock_guard lock(state.viLock);
+    return {state.viQueue, state.viEvery};
+}
+
 extern "C" void port_osViSetEvent(OSMesgQueue* mq, OSMesg msg, u32 retraceCount) {
     ClockState& state = TheClockState();
     std::lock_guard lock(state.viLock);

@@ -4,6 +4,8 @@
 // virtual: the clock thread moves it only when every console thread is idle and no task is outstanding, by one
 // retrace or up to the next due timer. In real time a free-running retrace thread follows the host clock.
 
+#include "liblumo/libhexos/os_types.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -28,6 +30,13 @@ void BumpIdleEpoch();
 // Called by a console thread that has just left the game idle, with no lock held: takes the lockstep clock's step
 // itself when the game is still idle and no other step is under way. False when the clock thread must be told.
 bool StepFromIdleThread();
+
+// The queue the retrace message goes to (null when none is set) and every how many retraces it is posted.
+struct RetraceQueue {
+    OSMesgQueue* queue;
+    uint32_t every;
+};
+RetraceQueue CurrentRetraceQueue();
 
 } // namespace Port::Os
 

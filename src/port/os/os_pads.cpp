@@ -10,51 +10,40 @@ namespace Port::Os {
 
 namespace {
 
-struct PadsState {
-    std::mutex padLock; // gPadLock
-    // Guarded by padLock.
-    OSContPad snapshot[MAXCONTROLLERS] = {}; // gPadSnapshot: the live pads the main thread published
-    OSContPad latched[MAXCONTROLLERS] = {};  // gPadLatched: what the game reads in lockstep
-};
-
-PadsState& ThePadsState() {
-    static PadsState sState;
-    return sState;
-}
+std::mutex gPadLock;
+OSContPad gPadSnapshot[MAXCONTROLLERS] = {}; // guarded by gPadLock: the live pads the main thread published
+OSContPad gPadLatched[MAXCONTROLLERS] = {};  // guarded by gPadLock: what the game reads in lockstep
 
 } // namespace
 
 void LatchPads(uint64_t route) {
-    PadsState& state = ThePadsState();
     OSContPad pads[MAXCONTROLLERS];
     {
-        std::lock_guard lock(state.padLock);
-        std::memcpy(pads, state.snapshot, sizeof pads);
+        std::lock_guard lock(gPadLock);
+        std::memcpy(pads, gPadSnapshot, sizeof pads);
     }
     if (Hooks().filterLatchedPads) {
         Hooks().filterLatchedPads(route, pads);
     }
-    std::lock_guard lock(state.padLock);
-    std::memcpy(state.latched, pads, sizeof pads);
+    std::lock_guard lock(gPadLock);
+    std::memcpy(gPadLatched, pads, sizeof pads);
 }
 
 void Pads::Reset() {
-    PadsState& state = ThePadsState();
-    std::lock_guard lock(state.padLock);
-    std::memset(state.snapshot, 0, sizeof state.snapshot);
-    std::memset(state.latched, 0, sizeof state.latched);
+    std::lock_guard lock(gPadLock);
+    std::memset(gPadSnapshot, 0, sizeof gPadSnapshot);
+    std::memset(gPadLatched, 0, sizeof gPadLatched);
 }
 
 } // namespace Port::Os
 
 void Port::PublishPads(const void* pads) {
-    auto& state = Os::ThePadsState();
-    std::lock_guard lock(state.padLock);
-    std::memcpy(state.snapshot, pads, sizeof state.snapshot);
+    std::lock_guard lock(Os::gPadLock);
+    std::memcpy(Os::gPadSnapshot, pads, sizeof Os::gPadSnapshot);
 }
 
 extern "C" void port_osContGetReadData(OSContPad* pads) {
-    auto& state = Port::Os::ThePadsState();
-    std::lock_guard lock(state.padLock);
-    std::memcpy(pads, Port_Lockstep() ? state.latched : state.snapshot, sizeof(OSContPad) * MAXCONTROLLERS);
+    using namespace Port::Os;
+    std::lock_guard lock(gPadLock);
+    std::memcpy(pads, Port_Lockstep() ? gPadLatched : gPadSnapshot, sizeof(OSContPad) * MAXCONTROLLERS);
 }

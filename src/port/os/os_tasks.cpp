@@ -311,6 +311,13 @@ void Port::PumpZspTasks() {
     }
 }
 
+bool Port::Os::GraphicsTaskQueued() {
+    TasksState& state = TheTasksState();
+    std::lock_guard lock(state.taskLock);
+    return std::any_of(state.tasks.begin(), state.tasks.end(),
+                       [](const QueuedTask& task) { return task.type == M_GFXTASK; });
+}
+
 bool Port::WaitForZspTasks(int timeoutMs) {
     TasksState& state = TheTasksState();
     std::unique_lock lock(state.taskLock);

@@ -4,6 +4,8 @@ namespace Port::Os {
 
 // No task is queued and every submitted task has been processed (the lockstep clock's "drained").
 bool TasksDrained();
+// A graphics task is queued and not yet taken by the pump (takes the task lock: after gSwapLock when both are held).
+bool GraphicsTaskQueued();
 
 } // namespace Port::Os
 

@@ -27,6 +27,8 @@ RomState& TheRomState() {
 } // namespace
 
 bool LoadRom(const char* path) {
+    // Neither a short read nor an earlier image passes for the one asked for.
+    std::vector<uint8_t>().swap(TheRomState().rom);
     // No dump larger than the supported one can be it: its size alone refuses it, before a byte is read.
     const Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(path, SupportedRomSize());
     if (contents.Result == Lumo::RegularFile::Problem::TooLarge) {

@@ -3,6 +3,7 @@
 #include "game_modules.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
+#include "port/game_hooks/game_hooks.h"
 #include "port/generated/generated_tables.h"
 #include "port/lift/fragment_tables.h"
 #include "port/os/address_space.h"
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
         {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
     Program::InstallRomHooks();
-    Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
+    Port::SetCompositionSeams({
+        .addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); },
+        .composeGame = &Game::ComposeModules,
+    });
     try {
         return Port::RunGame(argc, argv);
     } catch (const Rastra::VulkanFatalError& error) {

@@ -51,16 +51,17 @@ struct Layout {
     float ux, uy, originX, baseline, sx, uniform, followerShift, width, avail;
 };
 
-// Console threads only, one at a time (no lock): builds and clears in the versus scene, lookups while its scene graph
-// is drawn.
+// Everything below is touched by console threads only, one at a time (no lock): builds and clears in the versus
+// scene, lookups while its scene graph is drawn.
+std::unordered_map<uint32_t, Gfx*> gReplacements;
+std::unordered_map<uint32_t, Follower*> gFollowerOf;
+std::vector<std::unique_ptr<Follower>> gFollowers;
+std::vector<std::unique_ptr<Follower>> gRetiredFollowers;
+std::vector<std::unique_ptr<Built>> gLive;
+
 struct Text3DState {
     bool fontTried = false;
     Text::OutlineFont font;
-    std::unordered_map<uint32_t, Gfx*> replacements;
-    std::unordered_map<uint32_t, Follower*> followerOf;
-    std::vector<std::unique_ptr<Follower>> followers;
-    std::vector<std::unique_ptr<Follower>> retiredFollowers;
-    std::vector<std::unique_ptr<Built>> live;
     std::vector<std::unique_ptr<Built>> retired;
     bool any = false;
     Port3DTranslateMatrix translate = nullptr;
@@ -350,8 +351,8 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
     for (int i = 0; i < word.count; i++) {
         const Port3DTextSlot& slot = word.slots[i];
         Built* mesh = meshes[static_cast<size_t>(i)].get();
-        s.replacements[slot.dl] = mesh->gfx.data();
-        s.live.push_back(std::move(meshes[static_cast<size_t>(i)]));
+        gReplacements[slot.dl] = mesh->gfx.data();
+        gLive.push_back(std::move(meshes[static_cast<size_t>(i)]));
         s.any = true;
         total += stats[static_cast<size_t>(i)].second;
         if (log) {
@@ -369,9 +370,9 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
             record->gfx[2] = {0xD8380002, 64};
             record->gfx[3] = {0xDF000000, 0};
             record->link = followers[i].dl;
-            s.followerOf[followers[i].dl] = record.get();
-            s.replacements[followers[i].dl] = record->gfx;
-            s.followers.push_back(std::move(record));
+            gFollowerOf[followers[i].dl] = record.get();
+            gReplacements[followers[i].dl] = record->gfx;
+            gFollowers.push_back(std::move(record));
             s.any = true;
         }
     }
@@ -386,6 +387,11 @@ void Register(Text3DState& s, const Word& word, const Layout& l, std::vector<std
 } // namespace
 
 void Reset() {
+    gReplacements.clear();
+    gFollowerOf.clear();
+    gFollowers.clear();
+    gRetiredFollowers.clear();
+    gLive.clear();
     TheText3DState() = Text3DState{};
 }
 
@@ -416,9 +422,9 @@ void Port_Text3D_Build(const char* id, const Port3DTextSlot* slots, int count, f
     if (!FontReady(s)) {
         return;
     }
-    if (s.replacements.empty()) {
+    if (gReplacements.empty()) {
         s.retired.clear();
-        s.retiredFollowers.clear();
+        gRetiredFollowers.clear();
     }
 
     const Word word{id, text, slots, count};
@@ -449,11 +455,11 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
     if (dl >= kHostAddressFloor || !s.any) {
         return nullptr;
     }
-    const auto entry = s.replacements.find(static_cast<uint32_t>(dl));
-    if (entry == s.replacements.end()) {
+    const auto entry = gReplacements.find(static_cast<uint32_t>(dl));
+    if (entry == gReplacements.end()) {
         return nullptr;
     }
-    if (const auto follower = s.followerOf.find(static_cast<uint32_t>(dl)); follower != s.followerOf.end()) {
+    if (const auto follower = gFollowerOf.find(static_cast<uint32_t>(dl)); follower != gFollowerOf.end()) {
         void* g = Port_GfxPrepareDL(dl);
         if (g == nullptr || reinterpret_cast<uintptr_t>(g) == dl) {
             return nullptr;
@@ -465,17 +471,17 @@ void* Port_Text3D_Replacement(uintptr_t dl) {
 
 void Port_Text3D_Clear(void) {
     Text3DState& s = TheText3DState();
-    s.replacements.clear();
-    s.followerOf.clear();
+    gReplacements.clear();
+    gFollowerOf.clear();
     s.any = false;
-    for (auto& f : s.followers) {
-        s.retiredFollowers.push_back(std::move(f));
+    for (auto& f : gFollowers) {
+        gRetiredFollowers.push_back(std::move(f));
     }
-    s.followers.clear();
-    for (auto& b : s.live) {
+    gFollowers.clear();
+    for (auto& b : gLive) {
         s.retired.push_back(std::move(b));
     }
-    s.live.clear();
+    gLive.clear();
 }
 
 } // extern "C"

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kNoteBuffer = 512;
 
 int Language() {
-    return State().language.load(std::memory_order_relaxed);
+    return sLanguage.load(std::memory_order_relaxed);
 }
 
 void StoreFormatted(const char* dst, std::string text) {
@@ -167,13 +167,12 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
     const char* column = lang >= 0 && lang < PORT_LANG_COUNT ? kColumns[lang] : "";
     TextState& state = State();
     std::lock_guard lock(state.mutex);
-    Tables& t = state.tables;
-    if (!t.overflowed.insert(std::string(column) + ":" + line).second) {
+    if (!sOverflowed.insert(std::string(column) + ":" + line).second) {
         return;
     }
-    if (t.overflowLog == nullptr) {
-        t.overflowLog = std::fopen(Lumo::Context::GetPathRelativeToAppDirectory("text_overflows.csv", "").c_str(), "a");
-        if (t.overflowLog == nullptr) {
+    if (sOverflowLog == nullptr) {
+        sOverflowLog = std::fopen(Lumo::Context::GetPathRelativeToAppDirectory("text_overflows.csv", "").c_str(), "a");
+        if (sOverflowLog == nullptr) {
             return;
         }
     }
@@ -184,8 +183,8 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
             quoted += '"';
         }
     }
-    std::fprintf(t.overflowLog, "%s,%d,%d,\"%s\"\n", column, width, avail, quoted.c_str());
-    std::fflush(t.overflowLog);
+    std::fprintf(sOverflowLog, "%s,%d,%d,\"%s\"\n", column, width, avail, quoted.c_str());
+    std::fflush(sOverflowLog);
 }
 
 } // extern "C"

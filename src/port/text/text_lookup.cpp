@@ -182,6 +182,11 @@ TextState& State() {
     return state;
 }
 
+std::atomic<int> sLanguage{PORT_LANG_ORIGINAL};
+std::atomic<int> sNameStyleTest{-1};
+std::unordered_set<std::string> sOverflowed;
+std::FILE* sOverflowLog = nullptr;
+
 std::string Md5(const char* s, size_t len) {
     return Md5Hex(reinterpret_cast<const uint8_t*>(s), len);
 }
@@ -234,7 +239,7 @@ const std::string* IdOfLocked(Tables& t, const char* s, const std::string& diges
 }
 
 TextQuery CurrentQuery() {
-    return {State().language.load(std::memory_order_relaxed), Port_Names_GetStyle() == PORT_NAMES_TRANSLITERATED};
+    return {sLanguage.load(std::memory_order_relaxed), Port_Names_GetStyle() == PORT_NAMES_TRANSLITERATED};
 }
 
 const char* TextOfLocked(Tables& t, const std::string& id, const TextQuery& query) {
@@ -266,14 +271,16 @@ void Reset() {
     if (t.missLog != nullptr) {
         std::fclose(t.missLog);
     }
-    if (t.overflowLog != nullptr) {
-        std::fclose(t.overflowLog);
+    if (sOverflowLog != nullptr) {
+        std::fclose(sOverflowLog);
+        sOverflowLog = nullptr;
     }
+    sOverflowed.clear();
     t = Tables{};
-    state.language = PORT_LANG_ORIGINAL;
+    sLanguage = PORT_LANG_ORIGINAL;
     state.languageSwitchRead = false;
     state.nameStyleSwitch = -2;
-    state.nameStyleTest = -1;
+    sNameStyleTest = -1;
 }
 
 } // namespace Port::Text
@@ -292,7 +299,7 @@ void Port_Text_SetLanguage(int lang) {
     if (lang < PORT_LANG_ORIGINAL || lang >= PORT_LANG_COUNT) {
         return;
     }
-    State().language = lang;
+    sLanguage = lang;
     if (lang != PORT_LANG_ORIGINAL) {
         Port_Text_Init();
     }
@@ -303,17 +310,17 @@ int Port_Text_GetLanguage(void) {
     if (!state.languageSwitchRead.exchange(true)) {
         if (const char* value = sLanguageSwitch.CString()) {
             if (std::strcmp(value, "kana") == 0) {
-                state.language = PORT_LANG_ORIGINAL;
+                sLanguage = PORT_LANG_ORIGINAL;
             }
             for (int lang = 1; lang < PORT_LANG_COUNT; lang++) {
                 if (std::strcmp(value, kColumns[lang]) == 0) {
-                    state.language = lang;
+                    sLanguage = lang;
                     Port_Text_Init();
                 }
             }
         }
     }
-    return state.language.load(std::memory_order_relaxed);
+    return sLanguage.load(std::memory_order_relaxed);
 }
 
 int Port_Text_LanguageForced(void) {
@@ -350,7 +357,7 @@ int Port_CatalonNameOrder_Enabled(void) {
 
 int Port_Names_GetStyle(void) {
     TextState& state = State();
-    if (const int test = state.nameStyleTest.load(); test >= 0) {
+    if (const int test = sNameStyleTest.load(); test >= 0) {
         return test;
     }
     int forced = state.nameStyleSwitch.load();
@@ -382,7 +389,7 @@ void Port_Text_Md5Hex(const void* data, size_t len, char* hex) {
 }
 
 const char* Port_Text_Lookup(const char* s) {
-    const int lang = State().language.load(std::memory_order_relaxed);
+    const int lang = sLanguage.load(std::memory_order_relaxed);
     if (s == nullptr || lang == PORT_LANG_ORIGINAL || *s == '\0') {
         return nullptr;
     }
@@ -409,7 +416,7 @@ const char* Port_Text_Lookup(const char* s) {
 }
 
 const char* Port_Text_LookupId(const char* id) {
-    if (id == nullptr || State().language.load(std::memory_order_relaxed) == PORT_LANG_ORIGINAL) {
+    if (id == nullptr || sLanguage.load(std::memory_order_relaxed) == PORT_LANG_ORIGINAL) {
         return nullptr;
     }
     const TextQuery query = CurrentQuery();

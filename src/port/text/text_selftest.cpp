@@ -129,7 +129,7 @@ extern "C" int Port_Text_SelfTest(void) {
     report.Check("md5 fallback", typeString != nullptr ? Port_Text_Lookup(unnoted) : nullptr, species);
 
     const std::vector<NameRow> names = NameRows();
-    State().nameStyleTest = PORT_NAMES_LOCALIZED;
+    sNameStyleTest = PORT_NAMES_LOCALIZED;
     if (!names.empty()) {
         report.Check("names localized " + names[0].id, Port_Text_LookupId(names[0].id.c_str()),
                      names[0].localized.c_str());
@@ -137,7 +137,7 @@ extern "C" int Port_Text_SelfTest(void) {
         report.Line(false, "names localized (no localized name in the tables)", nullptr);
     }
     report.Check("names localized SPECIES093_NAME", Port_Text_LookupId("SPECIES093_NAME"), species);
-    State().nameStyleTest = PORT_NAMES_TRANSLITERATED;
+    sNameStyleTest = PORT_NAMES_TRANSLITERATED;
     for (size_t i = 0; i < 3; i++) {
         if (i < names.size()) {
             report.Check("names transliterated " + names[i].id, Port_Text_LookupId(names[i].id.c_str()),
@@ -146,7 +146,7 @@ extern "C" int Port_Text_SelfTest(void) {
             report.Line(false, "names transliterated (too few localized names in the tables)", nullptr);
         }
     }
-    State().nameStyleTest = -1;
+    sNameStyleTest = -1;
 
     const char* entry = AsString(FLift_Resolve(kCatalonEntryAddr));
     const char* entryText = entry != nullptr ? Port_Text_Lookup(entry) : nullptr;

@@ -50,24 +50,28 @@ struct Tables {
     // thread may replace that note; the texts therefore live for the run (one copy of each distinct text).
     std::unordered_set<std::string> interned;
     std::unordered_set<std::string> missed;     // digests already in the miss log
-    std::unordered_set<std::string> overflowed; // "column:first line" keys already in the overflow log
     std::unordered_set<std::string> badFormats; // translated formats already reported as unusable
     std::FILE* missLog = nullptr;
-    std::FILE* overflowLog = nullptr;
     bool loaded = false;
 };
 
 struct TextState {
     std::mutex mutex;
     Tables tables; // guarded by mutex
-    // Set at boot before any text is drawn in it; read without the lock.
-    std::atomic<int> language{PORT_LANG_ORIGINAL};
     std::atomic<bool> languageSwitchRead{false};
     std::atomic<int> nameStyleSwitch{-2}; // -2 not read yet, -1 not forced, else the forced style
-    std::atomic<int> nameStyleTest{-1};   // the self-test's override, -1 none
 };
 
 TextState& State();
+
+// The current language: set at boot before any text is drawn in it, read without the lock.
+extern std::atomic<int> sLanguage;
+// The self-test's name style override, -1 none.
+extern std::atomic<int> sNameStyleTest;
+// The overflow log: "column:first line" keys already written, and the file, opened on first need. Both guarded by
+// State().mutex.
+extern std::unordered_set<std::string> sOverflowed;
+extern std::FILE* sOverflowLog;
 
 // The column name of each language ("" for language 0).
 extern const std::array<const char*, PORT_LANG_COUNT> kColumns;

@@ -76,7 +76,8 @@ int Round(double v) {
     return static_cast<int>(std::lround(v));
 }
 
-bool UsePopLocked(FontState& s) {
+// Caller holds s.mutex.
+bool UsePop(FontState& s) {
     if (s.popChoice == -2) {
         s.popChoice = sTextFontSwitch.IsSet() ? (sTextFontSwitch.Text() == "pop" ? 1 : 0) : -1;
     }
@@ -143,7 +144,8 @@ UnifontSet& UnifontLocked(FontState& s) {
     return set;
 }
 
-PopFont& PopLocked(FontState& s) {
+// Caller holds s.mutex; loads the Pop font on first use.
+PopFont& GetPopFont(FontState& s) {
     PopFont& pop = s.pop;
     if (!pop.loaded) {
         pop.loaded = true;
@@ -347,8 +349,8 @@ int Port_Font_HasGlyph(uint32_t cp) {
     if (UnifontLocked(s).bitmaps.count(cp) != 0) {
         return 1;
     }
-    if (UsePopLocked(s)) {
-        PopFont& pop = PopLocked(s);
+    if (UsePop(s)) {
+        PopFont& pop = GetPopFont(s);
         if (pop.font.ok && stbtt_FindGlyphIndex(&pop.font.info, static_cast<int>(cp)) != 0) {
             return 1;
         }
@@ -360,8 +362,8 @@ const unsigned char* Port_Font_Glyph(uint32_t cp, int height, int* tex_width, in
     FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
     const bool heightOk = height >= 1 && height <= kMaxHeight;
-    if (UsePopLocked(s)) {
-        PopFont& pop = PopLocked(s);
+    if (UsePop(s)) {
+        PopFont& pop = GetPopFont(s);
         const int index = pop.font.ok && heightOk ? stbtt_FindGlyphIndex(&pop.font.info, static_cast<int>(cp)) : 0;
         if (index != 0) {
             std::unique_ptr<Glyph>& entry = pop.glyphs[CacheKey(cp, height)];

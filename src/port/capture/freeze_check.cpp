@@ -1,0 +1,132 @@
+#include "port/capture/freeze_check.h"
+
+#include "lumo/utils/Env.h"
+#include "port/capture/cpu_frames.h"
+#include "port/os/env_switches.h"
+#include "port/os/os_clock.h"
+#include "port/os/os_hooks.h"
+#include "port/os/port_os.h"
+
+#include <atomic>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+namespace Port::Capture {
+namespace {
+
+constinit Lumo::EnvSwitch sFreezeCheckSwitch("PORT_FREEZE_CHECK");
+constinit Lumo::EnvSwitch sFreezeFramesSwitch("PORT_FREEZE_FRAMES");
+constinit Lumo::EnvSwitch sExitOnFreezeSwitch("PORT_EXIT_ON_FREEZE");
+constinit Lumo::EnvSwitch sLoopWindowSwitch("PORT_LOOP_WINDOW");
+constinit Lumo::EnvSwitch sTracePicturesSwitch("PORT_TRACE_PICTURES");
+constinit Lumo::EnvSwitch sScreenshotDirSwitch("PORT_SCREENSHOT_DIR");
+
+constexpr size_t kMostPictures = 20'000;
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+// Pictures come from the main thread, the check runs on the clock thread.
+std::mutex gPicLock;
+std::unordered_map<uint64_t, uint64_t> gPicLastSeen; // guarded by gPicLock: hash -> retrace last seen
+size_t gPicLoopSize = 0;                             // guarded by gPicLock
+std::atomic<uint64_t> gPictureChangedTick{0};
+
+// Clock thread only.
+struct FreezeState {
+    uint64_t changedAtLastCheck = kNever;
+    uint64_t reportDue = 0;
+};
+FreezeState sFreeze;
+
+// -1 until computed.
+std::atomic<int> sFreezeCheckOn{-1};
+
+} // namespace
+
+void FreezeCheck(uint64_t retrace) {
+    const uint64_t limit = static_cast<uint64_t>(sFreezeFramesSwitch.Integer(300));
+    const uint64_t changed = gPictureChangedTick.load();
+    if (changed != sFreeze.changedAtLastCheck) {
+        sFreeze.changedAtLastCheck = changed;
+        sFreeze.reportDue = changed + limit;
+    }
+    if (retrace <= sFreeze.reportDue) {
+        return;
+    }
+    sFreeze.reportDue = 2 * retrace - changed;
+    size_t loop;
+    {
+        std::lock_guard lock(gPicLock);
+        loop = gPicLoopSize;
+    }
+    if (loop < 2) {
+        std::fprintf(stderr, "[freeze] frame %llu: picture unchanged since frame %llu; game threads:\n",
+                     static_cast<unsigned long long>(retrace), static_cast<unsigned long long>(changed));
+    } else {
+        std::fprintf(stderr,
+                     "[freeze] frame %llu: no new picture since frame %llu (looping over %zu pictures); game "
+                     "threads:\n",
+                     static_cast<unsigned long long>(retrace), static_cast<unsigned long long>(changed), loop);
+    }
+    port_DumpThreads();
+    if (const Os::RetraceQueue vi = Os::CurrentRetraceQueue(); vi.queue != nullptr) {
+        std::fprintf(stderr, "  VI queue %p: %d/%d, every %u\n", static_cast<void*>(vi.queue), vi.queue->validCount,
+                     vi.queue->msgCount, vi.every);
+    }
+    if (sExitOnFreezeSwitch.IsSet() && retrace - changed > 3 * limit) {
+        InputFinish();
+        ExitProcessNow(3);
+    }
+}
+
+void ResetFreezeCheck() {
+    {
+        std::lock_guard lock(gPicLock);
+        gPicLastSeen.clear();
+        gPicLoopSize = 0;
+    }
+    gPictureChangedTick.store(0);
+    sFreeze = FreezeState{};
+    sFreezeCheckOn.store(-1);
+}
+
+} // namespace Port::Capture
+
+using namespace Port::Capture;
+
+extern "C" {
+
+void Port_NotePictureHash(uint64_t hash) {
+    const uint64_t window = static_cast<uint64_t>(sLoopWindowSwitch.Integer(600));
+    std::lock_guard lock(gPicLock);
+    const uint64_t tick = Port::Os::gTick.load();
+    const auto seen = gPicLastSeen.find(hash);
+    if (seen == gPicLastSeen.end() || tick - seen->second > window) {
+        if (sTracePicturesSwitch.IsSet()) {
+            std::fprintf(stderr, "[pic] frame %llu new picture %016llx (known %zu)\n",
+                         static_cast<unsigned long long>(tick), static_cast<unsigned long long>(hash),
+                         gPicLastSeen.size());
+        }
+        gPictureChangedTick.store(tick);
+        gPicLoopSize = 0;
+    } else if (seen->second < gPictureChangedTick.load()) {
+        gPicLoopSize++;
+    }
+    gPicLastSeen[hash] = tick;
+    if (gPicLastSeen.size() > kMostPictures) {
+        std::erase_if(gPicLastSeen, [&](const auto& entry) { return tick - entry.second > window; });
+    }
+}
+
+bool Port_FreezeCheckEnabled(void) {
+    int on = sFreezeCheckOn.load(std::memory_order_acquire);
+    if (on < 0) {
+        on = sFreezeCheckSwitch.IsSet() ? (sFreezeCheckSwitch.Flag() ? 1 : 0)
+                                        : (Port::sPortReplay.IsSet() || sScreenshotDirSwitch.IsSet() ? 1 : 0);
+        sFreezeCheckOn.store(on, std::memory_order_release);
+    }
+    return on != 0;
+}
+
+} // extern "C"

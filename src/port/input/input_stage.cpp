@@ -1,0 +1,633 @@
+#include "port/input/input_stage.h"
+
+#include "lumo/core/Context.h"
+#include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
+#include "port/os/os_controller_bits.h"
+#include "port/os/os_hooks.h"
+#include "port/os/port_os.h"
+#include "port/os/stop_frame.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Port::Input {
+namespace {
+
+constinit Lumo::EnvSwitch sRecordPathSwitch("PORT_RECORD");
+constinit Lumo::EnvSwitch sSyncPointsSwitch("PORT_SYNC");
+constinit Lumo::EnvSwitch sSyncLogSwitch("PORT_SYNC_LOG");
+constinit Lumo::EnvSwitch sAutoStartSwitch("PORT_AUTOSTART");
+constinit Lumo::EnvSwitch sAutoASwitch("PORT_AUTOA");
+constinit Lumo::EnvSwitch sPlannerOutSwitch("PORT_PLANNER_OUT");
+constinit Lumo::EnvSwitch sPlannerInSwitch("PORT_PLANNER_IN");
+constinit Lumo::EnvSwitch sPlannerIdleSwitch("PORT_PLANNER_IDLE");
+constinit Lumo::EnvSwitch sGameAudioSwitch("PORT_GAME_AUDIO");
+constinit Lumo::EnvSwitch sLoadWaitsSwitch("PORT_LOAD_WAITS");
+constinit Lumo::EnvSwitch sPacedLogoHoldSwitch("PORT_PACED_LOGO_HOLD");
+constinit Lumo::EnvSwitch sFristLogoHoldSwitch("PORT_FRIST_LOGO_HOLD");
+constinit Lumo::EnvSwitch sDovkTimingSwitch("PORT_DOVK_TIMING");
+
+constexpr uint64_t kEndEvery = 600;
+constexpr uint64_t kSyncTimeout = 6000;
+constexpr uint64_t kReplayForever = std::numeric_limits<int64_t>::max();
+constexpr size_t kStateBytes = 4096;
+constexpr u16 kStart = 0x1000;
+constexpr u16 kStartAndA = 0x9000;
+
+struct PadFrame {
+    uint64_t tick;
+    OSContPad pads[MAXCONTROLLERS];
+};
+
+struct SyncPoint {
+    uint64_t at;
+    std::string event;
+};
+
+// A feature whose default follows the replayed recording: on unless the recording predates its tag.
+struct Feature {
+    Lumo::EnvSwitch& env;
+    const char* tag;
+    const char* what;
+};
+
+const Feature kFeatures[] = {
+    {sGameAudioSwitch, "# game audio", "game sound"},
+    {sLoadWaitsSwitch, "# load waits", "QZX load waits"},
+    {sPacedLogoHoldSwitch, "# paced logo hold", "paced logo hold"},
+    {sFristLogoHoldSwitch, "# frist logo hold", "the QZX logo's one-second hold"},
+    {sDovkTimingSwitch, "# dovk timing", "Dovel timing"},
+};
+enum FeatureIndex { kGameAudio, kLoadWaits, kPacedLogoHold, kFristLogoHold, kDovkTiming, kFeatureCount };
+
+// -1 until computed, then 0 or 1.
+std::atomic<int> sFeatureOn[kFeatureCount] = {-1, -1, -1, -1, -1};
+
+// Replay: the clock applies it, the planner inserts into it.
+std::mutex gReplayLock;
+std::vector<PadFrame> gReplay;             // guarded by gReplayLock, ascending tick
+size_t gReplayIdx = 0;                     // guarded by gReplayLock
+OSContPad gReplayCur[MAXCONTROLLERS] = {}; // guarded by gReplayLock
+std::atomic<uint64_t> gReplayEnd{0};       // 0: no replay
+
+// Recording: written by the clock; the end line also comes from whichever thread ends the program, which waits
+// only so long for the lock (a crash may have left it held).
+std::mutex gRecordLock;
+std::FILE* gRecord = nullptr;               // guarded by gRecordLock
+std::string sRecordPath;                    // guarded by gRecordLock
+OSContPad gRecordLast[MAXCONTROLLERS] = {}; // guarded by gRecordLock
+bool gRecordAny = false;                    // guarded by gRecordLock
+
+// Sync points: the list is fixed when the clock starts; game threads report events while the clock steps.
+std::vector<SyncPoint> gSync;
+std::atomic<size_t> gSyncNext{0};
+std::atomic<bool> gSyncSeen{false};
+std::atomic<uint64_t> gSyncLag{0};
+uint64_t gSyncWaitStart = 0;   // clock thread
+std::FILE* gSyncLog = nullptr; // clock thread
+
+// Planner: the clock polls it, game threads report events to it.
+std::mutex gPlanLock;
+bool gPlanOpened = false;      // guarded by gPlanLock
+std::FILE* gPlanOut = nullptr; // guarded by gPlanLock
+std::FILE* gPlanIn = nullptr;  // guarded by gPlanLock
+uint64_t gPlanPollAt = 0;      // guarded by gPlanLock
+uint64_t gPlanLastContact = 0; // guarded by gPlanLock
+uint64_t gPlanIdle = 1500;     // guarded by gPlanLock
+std::atomic<BattleStateSource> sBattleState{nullptr};
+
+std::string AppFile(const char* name) {
+    return Lumo::Context::GetPathRelativeToAppDirectory(name, "");
+}
+
+bool FeatureOn(FeatureIndex index) {
+    int on = sFeatureOn[index].load(std::memory_order_acquire);
+    if (on >= 0) {
+        return on != 0;
+    }
+    const Feature& feature = kFeatures[index];
+    if (feature.env.IsSet()) {
+        on = feature.env.Flag() ? 1 : 0;
+    } else if (!sPortReplay.IsSet()) {
+        on = 1;
+    } else {
+        on = 0;
+        if (std::FILE* file = std::fopen(sPortReplay.CString(), "r")) {
+            char piece[256];
+            const size_t tagLength = std::strlen(feature.tag);
+            while (std::fgets(piece, sizeof piece, file) != nullptr) {
+                if (std::strncmp(piece, feature.tag, tagLength) == 0) {
+                    on = 1;
+                    break;
+                }
+            }
+            std::fclose(file);
+        }
+        if (on == 0) {
+            std::fprintf(stderr, "[replay] %s off (the replayed recording predates it)\n", feature.what);
+        }
+    }
+    sFeatureOn[index].store(on, std::memory_order_release);
+    return on != 0;
+}
+
+uint64_t Route(uint64_t retrace) {
+    return retrace - gSyncLag.load();
+}
+
+bool PadsDiffer(const OSContPad* a, const OSContPad* b) {
+    for (int i = 0; i < MAXCONTROLLERS; i++) {
+        if (a[i].button != b[i].button || a[i].stick_x != b[i].stick_x || a[i].stick_y != b[i].stick_y) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Replay ----
+
+void LoadReplay(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) {
+        std::fprintf(stderr, "[input] cannot read replay file %s\n", path);
+        return;
+    }
+    std::vector<PadFrame> frames;
+    uint64_t end = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (line[0] == '#') {
+            unsigned long long value = 0;
+            if (std::sscanf(line, "# end %llu", &value) == 1) {
+                end = value;
+            }
+            continue;
+        }
+        unsigned long long tick = 0;
+        int v[12];
+        if (std::sscanf(line, "%llu %d %d %d %d %d %d %d %d %d %d %d %d", &tick, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]) != 13) {
+            continue;
+        }
+        PadFrame frame{tick, {}};
+        for (int pad = 0; pad < MAXCONTROLLERS; pad++) {
+            frame.pads[pad].button = static_cast<u16>(v[pad * 3]);
+            frame.pads[pad].stick_x = static_cast<s8>(v[pad * 3 + 1]);
+            frame.pads[pad].stick_y = static_cast<s8>(v[pad * 3 + 2]);
+        }
+        frames.push_back(frame);
+    }
+    std::fclose(file);
+    if (!frames.empty()) {
+        end = std::max<uint64_t>(end, frames.back().tick);
+    }
+    const size_t count = frames.size();
+    {
+        std::lock_guard lock(gReplayLock);
+        gReplay = std::move(frames);
+        gReplayIdx = 0;
+    }
+    gReplayEnd.store(end);
+    std::fprintf(stderr, "[input] replaying %zu input changes from %s (until frame %llu)\n", count, path,
+                 static_cast<unsigned long long>(gReplayEnd.load()));
+}
+
+// Among the entries not applied yet, after every entry of the same tick.
+void InsertPadLocked(uint64_t tick, u16 button) {
+    PadFrame frame{tick, {}};
+    frame.pads[0].button = button;
+    const auto first = gReplay.begin() + static_cast<ptrdiff_t>(std::min(gReplayIdx, gReplay.size()));
+    const auto at =
+        std::upper_bound(first, gReplay.end(), tick, [](uint64_t t, const PadFrame& entry) { return t < entry.tick; });
+    gReplay.insert(at, frame);
+}
+
+void ApplyReplay(uint64_t route, OSContPad* pads) {
+    const uint64_t end = gReplayEnd.load();
+    if (end < route) {
+        return;
+    }
+    std::lock_guard lock(gReplayLock);
+    if (end == 0 && gReplay.empty()) {
+        return;
+    }
+    while (gReplayIdx < gReplay.size() && gReplay[gReplayIdx].tick <= route) {
+        std::memcpy(gReplayCur, gReplay[gReplayIdx].pads, sizeof gReplayCur);
+        gReplayIdx++;
+    }
+    std::memcpy(pads, gReplayCur, sizeof gReplayCur);
+    if (route == end) {
+        std::fprintf(stderr, "[input] replay finished at frame %llu, live input from here\n",
+                     static_cast<unsigned long long>(route));
+    }
+}
+
+// ---- Recording ----
+
+// A recording that cannot be written is reported once; the run goes on without it.
+void StopRecordingLocked(const char* why) {
+    std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", sRecordPath.c_str(), why);
+    std::fclose(gRecord);
+    gRecord = nullptr;
+}
+
+void WriteRecordLocked(const std::string& text) {
+    if (gRecord == nullptr) {
+        return;
+    }
+    if (std::fputs(text.c_str(), gRecord) < 0 || std::fflush(gRecord) != 0) {
+        StopRecordingLocked(std::strerror(errno));
+    }
+}
+
+std::string RecordPath() {
+    std::string path = sRecordPathSwitch.IsSet() ? sRecordPathSwitch.Text() : AppFile("last_input.rec");
+    if (!path.empty() && sPortReplay.IsSet() && sPortReplay.Text() == path) {
+        path = AppFile("last_input_continued.rec");
+    }
+    return path;
+}
+
+void StartRecording() {
+    const std::string path = RecordPath();
+    if (path.empty()) {
+        return;
+    }
+    std::string header = "# vorptarvel input recording v1: frame, then button stick_x stick_y for pads 1-4\n";
+    for (int i = 0; i < kFeatureCount; i++) {
+        if (FeatureOn(static_cast<FeatureIndex>(i))) {
+            header += kFeatures[i].tag;
+            header += '\n';
+        }
+    }
+    const int bits = Port_ControllerBits();
+    if (bits != 1) {
+        header += "# controllers";
+        for (int port = 0; port < MAXCONTROLLERS; port++) {
+            if ((bits & 1 << port) != 0) {
+                header += " " + std::to_string(port + 1);
+            }
+        }
+        header += '\n';
+    }
+    std::lock_guard lock(gRecordLock);
+    sRecordPath = path;
+    gRecord = std::fopen(path.c_str(), "w");
+    if (gRecord == nullptr) {
+        std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", path.c_str(),
+                     std::strerror(errno));
+        return;
+    }
+    gRecordAny = false;
+    WriteRecordLocked(header);
+}
+
+void RecordPads(uint64_t route, const OSContPad* pads) {
+    std::lock_guard lock(gRecordLock);
+    if (gRecord == nullptr) {
+        return;
+    }
+    if (!gRecordAny || PadsDiffer(pads, gRecordLast)) {
+        char line[160];
+        int length = std::snprintf(line, sizeof line, "%llu", static_cast<unsigned long long>(route));
+        for (int pad = 0; pad < MAXCONTROLLERS; pad++) {
+            length += std::snprintf(line + length, sizeof line - static_cast<size_t>(length), " %d %d %d",
+                                    pads[pad].button, pads[pad].stick_x, pads[pad].stick_y);
+        }
+        std::snprintf(line + length, sizeof line - static_cast<size_t>(length), "\n");
+        std::memcpy(gRecordLast, pads, sizeof gRecordLast);
+        gRecordAny = true;
+        WriteRecordLocked(line);
+    }
+    if (route % kEndEvery == 0) {
+        WriteRecordLocked("# end " + std::to_string(Port_ViTick()) + "\n");
+    }
+}
+
+// ---- Sync points ----
+
+void LoadSyncPoints() {
+    std::vector<SyncPoint> points;
+    const std::string& list = sSyncPointsSwitch.Text();
+    size_t start = 0;
+    while (start <= list.size() && sSyncPointsSwitch.IsSet()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) {
+            comma = list.size();
+        }
+        const std::string item = list.substr(start, comma - start);
+        if (const size_t colon = item.find(':'); colon != std::string::npos) {
+            points.push_back({std::strtoull(item.c_str(), nullptr, 10), item.substr(colon + 1)});
+        }
+        start = comma + 1;
+    }
+    gSync = std::move(points);
+    if (sSyncLogSwitch.IsSet()) {
+        gSyncLog = std::fopen(sSyncLogSwitch.CString(), "w");
+        if (gSyncLog == nullptr) {
+            std::fprintf(stderr, "[sync] cannot write sync log %s (%s)\n", sSyncLogSwitch.CString(),
+                         std::strerror(errno));
+        }
+    }
+    std::fprintf(stderr, "[sync] %zu sync points\n", gSync.size());
+}
+
+void SyncStep(uint64_t retrace) {
+    const size_t next = gSyncNext.load();
+    if (next >= gSync.size()) {
+        return;
+    }
+    const SyncPoint& point = gSync[next];
+    const uint64_t route = Route(retrace);
+    if (route <= point.at) {
+        gSyncWaitStart = retrace;
+        return;
+    }
+    const bool seen = gSyncSeen.load();
+    if (seen || retrace - gSyncWaitStart > kSyncTimeout) {
+        if (gSyncLog != nullptr) {
+            // The retraces for which the route stood still at this point.
+            std::fprintf(gSyncLog, "sync %zu %s %llu waited %llu%s\n", next, point.event.c_str(),
+                         static_cast<unsigned long long>(point.at),
+                         static_cast<unsigned long long>(retrace - gSyncWaitStart - 1), seen ? "" : " timeout");
+            std::fflush(gSyncLog);
+        }
+        gSyncSeen.store(false);
+        gSyncNext.store(next + 1);
+        return;
+    }
+    gSyncLag.fetch_add(1);
+}
+
+// ---- Planner ----
+
+void ClosePlannerLocked() {
+    if (gPlanOut != nullptr) {
+        std::fclose(gPlanOut);
+    }
+    if (gPlanIn != nullptr) {
+        std::fclose(gPlanIn);
+    }
+    gPlanOut = nullptr;
+    gPlanIn = nullptr;
+}
+
+void OpenPlannerLocked() {
+    if (gPlanOpened) {
+        return;
+    }
+    gPlanOpened = true;
+    if (!sPlannerOutSwitch.IsSet() || !sPlannerInSwitch.IsSet()) {
+        return;
+    }
+    gPlanOut = std::fopen(sPlannerOutSwitch.CString(), "w");
+    gPlanIn = gPlanOut != nullptr ? std::fopen(sPlannerInSwitch.CString(), "r") : nullptr;
+    if (gPlanOut == nullptr || gPlanIn == nullptr) {
+        std::fprintf(stderr, "[planner] cannot open %s / %s\n", sPlannerOutSwitch.CString(),
+                     sPlannerInSwitch.CString());
+        ClosePlannerLocked();
+        return;
+    }
+    if (sPlannerIdleSwitch.IsSet()) {
+        gPlanIdle = static_cast<uint64_t>(sPlannerIdleSwitch.Integer(1500));
+    }
+    // The planner's presses go through the replay, which then never ends, with or without a replayed file.
+    gReplayEnd.store(kReplayForever);
+    std::fprintf(stderr, "[planner] on\n");
+}
+
+void ExchangeLocked(const char* head, uint64_t route, bool withState) {
+    std::fprintf(gPlanOut, "%s %llu\n", head, static_cast<unsigned long long>(route));
+    if (withState) {
+        if (const BattleStateSource source = sBattleState.load()) {
+            char state[kStateBytes];
+            state[0] = '\0';
+            source(state, static_cast<int>(sizeof state));
+            state[sizeof state - 1] = '\0';
+            std::fputs(state, gPlanOut);
+        }
+    }
+    std::fputs("?\n", gPlanOut);
+    std::fflush(gPlanOut);
+    gPlanLastContact = route;
+    char line[256];
+    for (;;) {
+        if (std::fgets(line, sizeof line, gPlanIn) == nullptr) {
+            std::fprintf(stderr, "[planner] the script closed its pipe\n");
+            ClosePlannerLocked();
+            return;
+        }
+        if (std::strncmp(line, "ok", 2) == 0) {
+            return;
+        }
+        unsigned long long tick = 0;
+        unsigned button = 0;
+        unsigned hold = 0;
+        if (std::sscanf(line, "poll %llu", &tick) == 1) {
+            gPlanPollAt = tick;
+        } else if (std::sscanf(line, "stop %llu", &tick) == 1) {
+            Port::SetStopFrame(tick);
+        } else if (std::sscanf(line, "p %llu %u %u", &tick, &button, &hold) == 3) {
+            if (tick <= route) {
+                std::fprintf(stderr, "[planner] press at %llu is not after frame %llu\n", tick,
+                             static_cast<unsigned long long>(route));
+            }
+            std::lock_guard lock(gReplayLock);
+            InsertPadLocked(tick, static_cast<u16>(button & 0xFFFF));
+            InsertPadLocked(tick + hold, 0);
+        } else {
+            std::fprintf(stderr, "[planner] unknown reply: %s", line);
+        }
+    }
+}
+
+void PlannerPoll(uint64_t retrace) {
+    std::lock_guard lock(gPlanLock);
+    if (gPlanOut == nullptr) {
+        return;
+    }
+    const uint64_t route = Route(retrace);
+    if (gPlanPollAt != 0 && route >= gPlanPollAt) {
+        gPlanPollAt = 0;
+        ExchangeLocked("poll", route, true);
+    } else if (route >= gPlanLastContact + gPlanIdle) {
+        ExchangeLocked("idle", route, false);
+    }
+}
+
+void CloseFile(std::FILE*& file) {
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+} // namespace
+
+void InstallHooks() {
+    OsHooks hooks = Hooks();
+    hooks.inputSetup = &Setup;
+    hooks.routeTick = &Port_RouteTick;
+    hooks.syncAndPlanner = &SyncAndPlanner;
+    hooks.filterLatchedPads = &FilterLatchedPads;
+    hooks.dovkTiming = [] { return Port_DovkTiming() != 0; };
+    hooks.inputFinish = &Port_InputFinish;
+    SetOsHooks(hooks);
+}
+
+void SetBattleStateSource(BattleStateSource source) {
+    sBattleState.store(source);
+}
+
+void Setup() {
+    if (sPortReplay.IsSet()) {
+        LoadReplay(sPortReplay.CString());
+        std::lock_guard lock(gPlanLock);
+        OpenPlannerLocked();
+    }
+    StartRecording();
+    if (sSyncPointsSwitch.IsSet()) {
+        LoadSyncPoints();
+    }
+}
+
+void SyncAndPlanner(uint64_t retrace) {
+    SyncStep(retrace);
+    PlannerPoll(retrace);
+}
+
+void FilterLatchedPads(uint64_t route, OSContPad pads[MAXCONTROLLERS]) {
+    if (sAutoStartSwitch.IsSet()) {
+        long long period = sAutoStartSwitch.Integer(0);
+        if (period <= 0) {
+            period = 5000;
+        }
+        const uint64_t ms = route * 1000 / 60;
+        if (route * 1000 >= 480'060 && ms % static_cast<uint64_t>(period) <= 149) {
+            pads[0].button = sAutoASwitch.IsSet() ? kStartAndA : kStart;
+        }
+    }
+    ApplyReplay(route, pads);
+    RecordPads(route, pads);
+}
+
+void Reset() {
+    {
+        std::lock_guard lock(gPlanLock);
+        ClosePlannerLocked();
+        gPlanOpened = false;
+        gPlanPollAt = 0;
+        gPlanLastContact = 0;
+        gPlanIdle = 1500;
+    }
+    {
+        std::lock_guard lock(gRecordLock);
+        CloseFile(gRecord);
+        sRecordPath.clear();
+        std::memset(gRecordLast, 0, sizeof gRecordLast);
+        gRecordAny = false;
+    }
+    {
+        std::lock_guard lock(gReplayLock);
+        gReplay.clear();
+        gReplayIdx = 0;
+        std::memset(gReplayCur, 0, sizeof gReplayCur);
+    }
+    gReplayEnd.store(0);
+    gSync.clear();
+    gSyncNext.store(0);
+    gSyncSeen.store(false);
+    gSyncLag.store(0);
+    gSyncWaitStart = 0;
+    CloseFile(gSyncLog);
+    for (std::atomic<int>& on : sFeatureOn) {
+        on.store(-1);
+    }
+    sBattleState.store(nullptr);
+}
+
+} // namespace Port::Input
+
+using namespace Port::Input;
+
+extern "C" {
+
+int Port_GameAudio(void) {
+    return FeatureOn(kGameAudio) ? 1 : 0;
+}
+
+int Port_LoadWaits(void) {
+    return FeatureOn(kLoadWaits) ? 1 : 0;
+}
+
+int Port_DovkTiming(void) {
+    return FeatureOn(kDovkTiming) ? 1 : 0;
+}
+
+int Port_PacedLogoHold(void) {
+    return FeatureOn(kPacedLogoHold) ? 1 : 0;
+}
+
+int Port_FristLogoHold(void) {
+    return FeatureOn(kFristLogoHold) ? 1 : 0;
+}
+
+void Port_SyncEvent(const char* name) {
+    if (name == nullptr) {
+        return;
+    }
+    const size_t next = gSyncNext.load();
+    if (next < gSync.size() && gSync[next].event == name) {
+        gSyncSeen.store(true);
+    }
+    std::lock_guard lock(gPlanLock);
+    OpenPlannerLocked();
+    if (gPlanOut == nullptr) {
+        return;
+    }
+    const uint64_t route = Port_RouteTick();
+    if (std::strcmp(name, "cmd") == 0) {
+        ExchangeLocked("cmd", route, true);
+    } else if (std::strcmp(name, "move") == 0) {
+        std::fprintf(gPlanOut, "move %llu\n", static_cast<unsigned long long>(route));
+        std::fflush(gPlanOut);
+    }
+}
+
+void Port_PlannerEvent(const char* kind, int side, int move) {
+    std::lock_guard lock(gPlanLock);
+    OpenPlannerLocked();
+    if (gPlanOut == nullptr || kind == nullptr) {
+        return;
+    }
+    std::fprintf(gPlanOut, "%s %llu %d %d\n", kind, static_cast<unsigned long long>(Port_RouteTick()), side, move);
+    std::fflush(gPlanOut);
+}
+
+uint64_t Port_RouteTick(void) {
+    return Route(Port_ViTick());
+}
+
+void Port_InputFinish(void) {
+    std::unique_lock lock(gRecordLock, std::defer_lock);
+    for (int tries = 0; tries < 100 && !lock.try_lock(); tries++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!lock.owns_lock() || gRecord == nullptr) {
+        return;
+    }
+    WriteRecordLocked("# end " + std::to_string(Port_ViTick()) + "\n");
+}
+
+} // extern "C"

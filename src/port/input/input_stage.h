@@ -1,0 +1,56 @@
+#pragma once
+
+// The lockstep clock's input stage: replayed and recorded pads, replay sync points, the planner pipe through which
+// an outside script presses buttons and follows a battle, and the feature switches whose defaults follow the
+// replayed recording. Everything counts in route ticks: the retrace number less the lag the sync points added.
+
+#include "liblumo/libhexos/os_types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+// ---- Feature switches (each computed once) ----
+int Port_GameAudio(void);
+int Port_LoadWaits(void);
+int Port_DovkTiming(void);
+int Port_PacedLogoHold(void);
+int Port_FristLogoHold(void);
+
+// ---- Events from game code ----
+// Marks the next sync point reached when its event is `name`; with the planner open, "cmd" leads to an exchange and
+// "move" to a report line.
+void Port_SyncEvent(const char* name);
+// With the planner open, reports "kind route side move".
+void Port_PlannerEvent(const char* kind, int side, int move);
+
+// ---- Route and end ----
+uint64_t Port_RouteTick(void);
+// Writes the recording's end line (every way the program ends calls it).
+void Port_InputFinish(void);
+
+} // extern "C"
+
+namespace Port::Input {
+
+// ---- Composition ----
+// Fills the OS hooks of the input stage; set while no console or clock thread runs.
+void InstallHooks();
+// The battle state the planner's exchanges send: writes at most `size` bytes (with the NUL) into `out` and returns
+// the length. Empty: no state lines.
+using BattleStateSource = int (*)(char* out, int size);
+void SetBattleStateSource(BattleStateSource source);
+
+// ---- Steps of the lockstep clock (what the hooks run) ----
+// Replay, recording and sync points, once when the clock starts.
+void Setup();
+// Sync-point step and planner poll of the new retrace.
+void SyncAndPlanner(uint64_t retrace);
+// Auto-start, replay and recording of the pads about to be latched at `route`.
+void FilterLatchedPads(uint64_t route, OSContPad pads[MAXCONTROLLERS]);
+
+// Closes the files and forgets the replay, recording, sync points, planner and feature switches.
+void Reset();
+
+} // namespace Port::Input
