@@ -431,7 +431,9 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
     EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
     EXPECT_TRUE(fs::is_empty(work)) << "the title screen touches no save";
-    const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs", "saves", "shadercache"};
+    // The pad recording is on by default; the lock file stays, unlocked, for the next start.
+    const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs",          "saves",
+                                        "shadercache",      "quenlow.lock",         "last_input.rec"};
     for (const auto& entry : fs::directory_iterator(mHome.Path())) {
         EXPECT_TRUE(kept.contains(entry.path().filename().string())) << entry.path();
     }
