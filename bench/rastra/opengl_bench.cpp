@@ -13,6 +13,7 @@
 #include "BuiltinArchive.h"
 #include "battle_frame.h"
 #include "fakes/TemporaryFolder.h"
+#include "shipped_warmup.h"
 #include "triangles_frame.h"
 
 #include <benchmark/benchmark.h>
@@ -71,19 +72,7 @@ struct Gl {
         Rastra::InstanceHandle::Reset();
     }
 
-    std::vector<std::pair<uint64_t, uint64_t>> WarmupList() {
-        std::vector<std::pair<uint64_t, uint64_t>> keys;
-        auto file = resources->GetArchiveManager()->LoadFile("port/shader_warmup.txt");
-        std::istringstream lines(std::string(file->Buffer->begin(), file->Buffer->end()));
-        for (std::string line; std::getline(lines, line);) {
-            unsigned long long a = 0;
-            unsigned long long b = 0;
-            if (std::sscanf(line.c_str(), "%llx %llx", &a, &b) == 2) {
-                keys.emplace_back(a, b);
-            }
-        }
-        return keys;
-    }
+    std::vector<std::pair<uint64_t, uint64_t>> WarmupList() { return ShippedWarmupKeys(*resources); }
 };
 
 Gl& Session() {

@@ -9,6 +9,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 
 #include "fakes/BuiltinResources.h"
+#include "shipped_warmup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,23 +20,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::pair<uint64_t, uint64_t>> ShippedWarmupKeys(Lumo::ResourceManager& resources) {
-    std::vector<std::pair<uint64_t, uint64_t>> keys;
-    auto file = resources.GetArchiveManager()->LoadFile("port/shader_warmup.txt");
-    if (!file || !file->Buffer) {
-        return keys;
-    }
-    std::istringstream lines(std::string(file->Buffer->begin(), file->Buffer->end()));
-    for (std::string line; std::getline(lines, line);) {
-        unsigned long long a = 0;
-        unsigned long long b = 0;
-        if (std::sscanf(line.c_str(), "%llx %llx", &a, &b) == 2) {
-            keys.emplace_back(a, b);
-        }
-    }
-    return keys;
-}
 
 void BM_ExpandShippedOpenGLTemplates(benchmark::State& state) {
     const Fakes::BuiltinResources resources;
