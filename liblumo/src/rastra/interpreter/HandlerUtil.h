@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/Ucode.h"
 
 #include <cstdint>
 
@@ -27,6 +28,26 @@ inline int32_t Signed(uint32_t value, int width) {
 // The 64-bit resource hash held by the payload record that follows a command.
 inline uint64_t PayloadHash(const RastraGfx* payload) {
     return (static_cast<uint64_t>(payload->words.w0 & 0xFFFFFFFFu) << 32) | (payload->words.w1 & 0xFFFFFFFFu);
+}
+
+// The end-of-list opcode of the loaded command set; an unknown set ends at either form.
+inline bool IsEndCommand(const RastraGfx* cmd) {
+    const auto op = static_cast<uint8_t>(cmd->words.w0 >> 24);
+    if (ucode_handler_index >= ucode_max) {
+        return op == 0xDF || op == 0xB8;
+    }
+    return op == (ucode_handler_index >= ucode_rastraex2 ? 0xDF : 0xB8);
+}
+
+// True when one of the `extra` records after `self` ends the list: a command that would read them is skipped, so
+// that the end still ends the list and nothing past it is read.
+inline bool RecordsReachEnd(const RastraGfx* self, int extra) {
+    for (int i = 1; i <= extra; i++) {
+        if (IsEndCommand(self + i)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Rastra::Cmd

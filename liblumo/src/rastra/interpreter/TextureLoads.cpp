@@ -155,6 +155,12 @@ void Interpreter::GfxDpLoadTlut(uint8_t tile, uint32_t high_index) {
         SPDLOG_WARN("G_LOADTLUT: palette source {} is not a host address; load ignored", static_cast<const void*>(src));
         return;
     }
+    const size_t paletteBytes = tmem == 256 && high_index == 255 ? 512 : byteCount;
+    if (PortReadableBytes(src, paletteBytes) < paletteBytes) {
+        SPDLOG_WARN("G_LOADTLUT: palette source {} holds fewer than {} bytes; load ignored",
+                    static_cast<const void*>(src), paletteBytes);
+        return;
+    }
 
     size_t off = 0;
     if (byteCount <= kTlutCopyBytes) {
