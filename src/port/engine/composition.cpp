@@ -36,6 +36,7 @@
 #include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
@@ -293,6 +294,12 @@ bool Init() {
     ComposeRuntime(teardown);
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
+    {
+        // Texture and palette loads from console data stop at the end of the data that holds it.
+        const Rastra::RawExtentQuery previous = Rastra::gPortRawExtent;
+        Rastra::gPortRawExtent = &Port_GfxRawExtent;
+        teardown.Add("renderer's console-data extents", [previous] { Rastra::gPortRawExtent = previous; });
+    }
     if (seams.addressResolver != nullptr) {
         const Rastra::AddressResolver previous = Rastra::gPortAddressResolver;
         Rastra::gPortAddressResolver = seams.addressResolver;

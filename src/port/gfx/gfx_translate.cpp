@@ -45,6 +45,12 @@ bool IsInvalidOpcode(uint8_t op) {
     return op >= 0x09 && op <= 0xD6;
 }
 
+// The port's own commands (resource hashes and paths, read-backs, host pointers in either word): built only by our
+// code into native lists, never found in a console list.
+bool IsPortCommand(uint8_t op) {
+    return op >= 0x20 && op <= 0x4A;
+}
+
 void ConvertViewport(const uint8_t* raw, uint8_t* out) {
     for (int i = 0; i < 8; ++i) {
         const uint16_t v = Be16(raw + 2 * i);
@@ -270,6 +276,14 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             break;
         }
         default:
+            if (IsPortCommand(op)) {
+                if (Reports().portCommand.Take()) {
+                    SPDLOG_ERROR("Raw display list at {} holds command 0x{:02X}, which only native lists carry; it "
+                                 "is skipped",
+                                 static_cast<const void*>(raw), op);
+                }
+                native = RastraGfx{{0, 0}};
+            }
             break;
         }
         if (ValidateDL() && IsInvalidOpcode(op) && Reports().invalidOpcode.Take()) {
