@@ -270,6 +270,12 @@ TEST_F(TextureMemory, LoadsFromConsoleDataStopAtTheEndOfTheData) {
     EXPECT_TRUE(std::equal(s.addr, s.addr + 100, sImage.data()));
     EXPECT_TRUE(std::all_of(s.addr + 100, s.addr + 256, [](uint8_t b) { return b == 0; }));
 
+    // A tile whose first row (row 4 of 32 bytes) lies past the data reads nothing at all.
+    Timg(0, 2, 16, sImage.data());
+    Tile(7, 0, 2, 0, 0);
+    mGfx->GfxDpLoadTile(7, 0, 16, 4, 20);
+    EXPECT_EQ(Zdp().loaded_texture[0].addr, nullptr);
+
     Fakes::LogCapture log;
     Timg(0, 2, 1, sImage.data());
     Tile(7, 0, 2, 0, 256);
