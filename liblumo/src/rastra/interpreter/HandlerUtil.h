@@ -1,7 +1,6 @@
 #pragma once
 
 #include "rastra/interpreter/Interpreter.h"
-#include "rastra/interpreter/Ucode.h"
 
 #include <cstdint>
 
@@ -30,13 +29,11 @@ inline uint64_t PayloadHash(const RastraGfx* payload) {
     return (static_cast<uint64_t>(payload->words.w0 & 0xFFFFFFFFu) << 32) | (payload->words.w1 & 0xFFFFFFFFu);
 }
 
-// The end-of-list opcode of the loaded command set; an unknown set ends at either form.
+// Whether a record ends its list: each set's end command (0xDF, 0xB8 in the Rastra sets) either ends it or, being
+// missing from the other sets, abandons it; an unknown set ends at either.
 inline bool IsEndCommand(const RastraGfx* cmd) {
     const auto op = static_cast<uint8_t>(cmd->words.w0 >> 24);
-    if (ucode_handler_index >= ucode_max) {
-        return op == 0xDF || op == 0xB8;
-    }
-    return op == (ucode_handler_index >= ucode_rastraex2 ? 0xDF : 0xB8);
+    return op == 0xDF || op == 0xB8;
 }
 
 // True when one of the `extra` records after `self` ends the list: a command that would read them is skipped, so

@@ -182,6 +182,20 @@ TEST_F(Dispatch, CommandOfSeveralRecordsNeverStepsOverTheEnd) {
     }
 }
 
+// The translator ends a console list with 0xDF whatever set the list switched to; in a Rastra set that record
+// abandons the list, so a rectangle before it must not read past it either.
+TEST_F(Dispatch, RectangleBeforeTheEndOfAnotherSetStopsThere) {
+    DisplayList dl;
+    dl.Op(0xDD, Rastra::ucode_rastrab);
+    dl.Op(0xE5);
+    dl.Op(0xE7);
+    dl.End();
+    dl.Op(0xFB, 0, 0x11223344); // would run if the rectangle stepped over the end
+    dl.Op(0xB8);
+    Run(dl);
+    EXPECT_EQ(Zdp().env_color.r, 0);
+}
+
 TEST_F(Dispatch, UnknownCommandSetStillEndsAtItsEndCommand) {
     DisplayList dl;
     dl.Op(0xDD, 0x7FF); // a console list's own ucode load: no set of ours
