@@ -18,6 +18,15 @@ elseif(QUENLOW_SANITIZE)
     message(FATAL_ERROR "QUENLOW_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# Fuzz targets (fuzz/) need clang: the libraries carry libFuzzer's coverage hooks, and only the targets link its driver.
+option(QUENLOW_FUZZ "Build the libFuzzer targets in fuzz/ (clang, with QUENLOW_SANITIZE=address)" OFF)
+if(QUENLOW_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT QUENLOW_SANITIZE STREQUAL "address")
+        message(FATAL_ERROR "QUENLOW_FUZZ needs clang and QUENLOW_SANITIZE=address (CC=clang-14 CXX=clang++-14)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(quenlow_set_warnings target)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${QUENLOW_WARNINGS}>)
 endfunction()
