@@ -87,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = Fakes::SplitAtZeros(data + 1, size - 1, 33);
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
         const std::filesystem::path path = root / SafeName(parts[i]);
+        // A name may run through a file an earlier entry made; such an entry cannot exist in a folder.
         std::filesystem::create_directories(path.parent_path(), error);
-        if (!std::filesystem::is_directory(path, error)) {
+        if (std::filesystem::is_directory(path.parent_path(), error) && !std::filesystem::is_directory(path, error)) {
             Fakes::TemporaryFolder::Write(path, parts[i + 1]);
         }
     }

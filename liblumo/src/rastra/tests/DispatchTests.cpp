@@ -232,6 +232,26 @@ TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
     Rastra::gPortRawExtent = nullptr;
 }
 
+// A translated list that ends with a branch has no end command after it.
+TEST_F(Dispatch, BranchEndsTheListForRectanglesAndUnknownSets) {
+    DisplayList target;
+    target.End();
+    for (const bool unknownSet : {false, true}) {
+        Zdp().env_color.r = 0;
+        DisplayList dl;
+        dl.Op(0xDD, unknownSet ? 0x8000 : 4);
+        dl.Op(0xE4);
+        dl.Op(0xE7);
+        dl.Op(0xDE, 1 << 16, target.Addr());
+        dl.Op(0xFB, 0, 0x11223344); // past the list's last record
+        dl.Op(0xDD, 4);
+        dl.End();
+        Run(dl);
+        EXPECT_EQ(Zdp().env_color.r, 0) << unknownSet;
+        Rastra::ucode_handler_index = Rastra::ucode_rastraex2;
+    }
+}
+
 // Console addresses the resolver does not map, and segment bases that are console addresses, are never read.
 TEST_F(Dispatch, ConsoleAddressesAreNeverReadAsHostPointers) {
     Fakes::LogCapture log;
