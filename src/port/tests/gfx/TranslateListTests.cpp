@@ -66,6 +66,18 @@ TEST_F(TranslateList, PortCommandsInAConsoleListAreSkipped) {
     EXPECT_NE(log.Text().find("which only native lists carry"), std::string::npos) << log.Text();
 }
 
+// Translated vertices and matrices keep the layout of the list's own set: a switch to another set of ours would
+// make the interpreter read one as the other. A console load's size names no set and passes.
+TEST_F(TranslateList, SwitchToAnotherCommandSetIsSkipped) {
+    RawBytes raw;
+    raw.Cmd(0xDD000001, 0).Cmd(0xDD000005, 0).Cmd(0xDD000004, 0).Cmd(0xDD0007FF, 0x80100000).Cmd(kEnd, 0);
+    const RastraGfx* list = Translate(MapBlob(raw));
+    EXPECT_EQ(list[0].words.w0, 0u);
+    EXPECT_EQ(list[1].words.w0, 0u);
+    EXPECT_EQ(list[2].words.w0, 0xDD000004u);
+    EXPECT_EQ(list[3].words.w0, 0xDD0007FFu);
+}
+
 TEST_F(TranslateList, ReadStopsAtTheEndOfItsSegment) {
     RawBytes raw;
     raw.Cmd(0xE7000000, 1).Cmd(0xE7000000, 2).Cmd(0xE7000000, 3);
