@@ -18,13 +18,13 @@ elseif(QUENLOW_SANITIZE)
     message(FATAL_ERROR "QUENLOW_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-# Fuzz targets (fuzz/) need clang: the libraries carry libFuzzer's coverage hooks, and only the targets link its driver.
+# Fuzz targets (fuzz/) need clang: the libraries carry libFuzzer's coverage hooks (quenlow_library adds them; test
+# code goes without, which keeps it quick to compile), and only the targets link its driver.
 option(QUENLOW_FUZZ "Build the libFuzzer targets in fuzz/ (clang, with QUENLOW_SANITIZE=address)" OFF)
 if(QUENLOW_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT QUENLOW_SANITIZE STREQUAL "address")
         message(FATAL_ERROR "QUENLOW_FUZZ needs clang and QUENLOW_SANITIZE=address (CC=clang-14 CXX=clang++-14)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 function(quenlow_set_warnings target)
@@ -83,6 +83,9 @@ function(quenlow_library name)
         return()
     endif()
     add_library(${name} STATIC ${srcs})
+    if(QUENLOW_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
     target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
     target_compile_definitions(${name} PUBLIC ${A_DEFINES})
