@@ -114,6 +114,10 @@ void DumpContext(const RastraGfx* cmd, const char* lineFormat) {
 
 // A segment whose base a console list set into console data ends where that data ends: an offset past it is null.
 uintptr_t Interpreter::InSegment(uintptr_t base, uintptr_t offset) {
+    // A base that is a console value gives a console value, never one that crosses into the host range.
+    if (base <= 0xFFFFFFFFULL) {
+        return (base + offset) & 0xFFFFFFFFULL;
+    }
     const auto* at = reinterpret_cast<const void*>(base);
     if (PortReadableBytes(at, offset + 1) <= offset) {
         if (mDiagnostics.segmentPastData.Take()) {

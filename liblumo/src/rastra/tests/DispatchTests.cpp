@@ -218,16 +218,21 @@ TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
     auto* saved = Rastra::gPortAddressResolver;
     mGfx->mSegmentPointers[6] = reinterpret_cast<uintptr_t>(sData + 16); // 32 bytes of data left
     const uintptr_t base = mGfx->mSegmentPointers[6];
+    const Rastra::AddressResolver knowsNothing = [](uint32_t) -> void* { return nullptr; };
     for (const bool resolver : {true, false}) {
-        Rastra::gPortAddressResolver = resolver ? [](uint32_t) -> void* { return nullptr; } : nullptr;
+        Rastra::gPortAddressResolver = resolver ? knowsNothing : nullptr;
         // With the resolver the last bit is part of the offset; without it, it marks a segmented address.
         EXPECT_EQ(mGfx->SegAddr(0x06000011), base + (resolver ? 0x11 : 0x10)) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x0600001F), base + (resolver ? 0x1F : 0x1E)) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x06000021), 0u) << resolver;
         EXPECT_EQ(mGfx->SegAddr(0x060000FF), 0u) << resolver;
     }
-    Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+    Rastra::gPortAddressResolver = knowsNothing;
     EXPECT_EQ(mGfx->SegAddr(0x06000020), 0u);
+    // A console value as a base stays a console value, also when the offset carries it past 32 bits.
+    mGfx->mSegmentPointers[7] = 0xFFFF0000;
+    Rastra::gPortAddressResolver = nullptr;
+    EXPECT_EQ(mGfx->SegAddr(0x07010005), 0x00000004u);
     Rastra::gPortAddressResolver = saved;
     Rastra::gPortRawExtent = nullptr;
 }
