@@ -365,6 +365,11 @@ void Interpreter::GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const voi
     if (index == 8) {
         CalcAndSetViewport(static_cast<const RastraVp_t*>(data));
     } else if (index == 10) {
+        // Lights and look-at vectors may come straight from console data, which may end sooner.
+        const size_t bytes = offset < 48 ? 12 : 16;
+        if (PortReadableBytes(data, bytes) < bytes) {
+            return;
+        }
         const int i = offset / 24;
         if (offset < 48) {
             std::memcpy(&mZsp->lookat[i], data, 12);

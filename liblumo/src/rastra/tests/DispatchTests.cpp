@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 using namespace RastraTest;
 using ::testing::ElementsAre;
 
@@ -255,6 +259,21 @@ TEST_F(Dispatch, BranchEndsTheListForRectanglesAndUnknownSets) {
         EXPECT_EQ(Zdp().env_color.r, 0) << unknownSet;
         Rastra::ucode_handler_index = Rastra::ucode_rastraex2;
     }
+}
+
+TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
+    static uint8_t sLight[32];
+    std::fill(std::begin(sLight), std::end(sLight), uint8_t{0x7F});
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sLight && at < sLight + 32 ? static_cast<size_t>(sLight + 32 - at) : 0;
+    };
+    const auto before = Zsp().current_lights[0];
+    mGfx->GfxSpMovememRastraex2(10, 48, sLight + 24); // 8 bytes left; a light takes 16
+    EXPECT_EQ(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
+    mGfx->GfxSpMovememRastraex2(10, 48, sLight);
+    EXPECT_NE(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
+    Rastra::gPortRawExtent = nullptr;
 }
 
 // Console addresses the resolver does not map, and segment bases that are console addresses, are never read.
