@@ -53,9 +53,17 @@ cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 
+# With clang the sanitizer tree also makes the fuzz targets (fuzz/), linked against its own libraries, and the
+# sanitizer run includes a short fuzz run of each (label fuzz); tools/fuzz.sh runs them longer.
 asan="$root/build/asan"
+fuzzing=()
+if command -v clang++-14 >/dev/null; then
+    fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON)
+else
+    echo "clang++-14 not found: the sanitizer tree is built without the fuzz targets" >&2
+fi
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=address \
-    "${debug_info[@]}" >/dev/null
+    "${fuzzing[@]}" "${debug_info[@]}" >/dev/null
 cmake --build "$asan" --parallel "$jobs" --target sanitized_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest "${ctest_args[@]}" -L sanitize)

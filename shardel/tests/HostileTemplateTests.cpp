@@ -65,6 +65,42 @@ TEST(HostileTemplates, NestingUpToTheLimitsWorks) {
     EXPECT_EQ(testing::Expand(processor, "@{1" + Repeat(" + 1", 40) + "}\n"), "41\n");
 }
 
+struct RunawayCase {
+    std::string name;
+    std::string body;
+    std::string message;
+};
+
+void PrintTo(const RunawayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunawayTemplates : public ::testing::TestWithParam<RunawayCase> {};
+
+// A small template must not be able to run for minutes or fill the memory with text.
+TEST_P(RunawayTemplates, StopWithAClearError) {
+    Processor processor;
+    processor.populate({{"a", std::int32_t{0}}});
+    auto error = testing::Catch<RuntimeError>([&] { testing::Expand(processor, GetParam().body); });
+    EXPECT_STREQ(error.message(), GetParam().message.c_str());
+    EXPECT_GE(error.position().line, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shardel, RunawayTemplates,
+    ::testing::Values(
+        RunawayCase{"LongLoop", "@for(i in 0..10000000)\n@end\n", "Too many loop passes"},
+        RunawayCase{"NestedLoops", "@for(i in 0..100000)\n@for(j in 0..100000)\n@end\n@end\n", "Too many loop passes"},
+        RunawayCase{"HugeOutput", "@for(i in 0..60000)\n" + Repeat("x", 400) + "\n@end\n", "Output too large"}));
+
+TEST(RunawayTemplates, LoopsUpToTheBoundWork) {
+    Processor processor;
+    processor.populate({{"a", std::int32_t{0}}});
+    EXPECT_EQ(testing::Expand(processor, "@for(i in 0..65535)\n@end\nok\n"), "ok\n");
+    // The bound is per run: a second run starts counting again.
+    EXPECT_EQ(testing::Expand(processor, "@for(i in 0..65535)\n@end\nagain\n"), "again\n");
+}
+
 // Random templates built from the language's own characters either expand or fail with the language's errors;
 // under the sanitizer build this also checks that none of them reads or writes out of bounds.
 TEST(HostileTemplates, RandomTemplatesNeverCrash) {

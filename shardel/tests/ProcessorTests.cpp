@@ -105,9 +105,10 @@ TEST(Processor, PopulateRefusesReservedKeysAndKeepsTheContext) {
     const char* reserved[][2] = {{"@if", "Reserved keyword if"},         {"@else", "Reserved keyword else"},
                                  {"@elseif", "Reserved keyword elseif"}, {"@for", "Reserved keyword for"},
                                  {"@end", "Reserved keyword end"},       {"@shardel", "Reserved keyword shardel"}};
-    for (const auto& [key, message] : reserved) {
+    for (const auto& entry : reserved) {
+        const char* key = entry[0];
         auto error = testing::Catch<SyntaxError>([&] { processor.populate({{key, std::int32_t{0}}}); });
-        EXPECT_EQ(error.message(), message);
+        EXPECT_EQ(error.message(), entry[1]);
         EXPECT_EQ(processor.getTypes().count("kept"), 1u);
     }
     processor.populate({{"for", std::int32_t{1}}, {"if", std::int32_t{2}}});

@@ -12,7 +12,7 @@
 namespace LayerCheck {
 namespace {
 
-enum class UnitKind { Library, Suite, Bench, Fakes };
+enum class UnitKind { Library, Suite, Bench, Fuzz, Fakes };
 
 // Every folder that belongs to a library, a test suite, a benchmark or the shared fakes; the longest match wins.
 struct Unit {
@@ -55,6 +55,15 @@ constexpr Unit kUnits[] = {
     {"rastra_bench", "bench/rastra/", UnitKind::Bench, "rastra"},
     {"port_bench", "bench/port/", UnitKind::Bench, "port"},
     {"game_bench", "bench/game/", UnitKind::Bench, "game"},
+    {"config_fuzz", "fuzz/config/", UnitKind::Fuzz, "lumo"},
+    {"archive_fuzz", "fuzz/archive/", UnitKind::Fuzz, "lumo"},
+    {"resource_fuzz", "fuzz/resource/", UnitKind::Fuzz, "lumo"},
+    {"mapping_fuzz", "fuzz/mapping/", UnitKind::Fuzz, "lumo"},
+    {"shardel_fuzz", "fuzz/shardel/", UnitKind::Fuzz, "shardel"},
+    {"shader_cache_fuzz", "fuzz/shader_cache/", UnitKind::Fuzz, "port"},
+    {"kiv9_fuzz", "fuzz/kiv9/", UnitKind::Fuzz, "port"},
+    {"translator_fuzz", "fuzz/translator/", UnitKind::Fuzz, "port"},
+    {"command_line_fuzz", "fuzz/command_line/", UnitKind::Fuzz, "port"},
 };
 
 // The libraries directly below each library: lumo <- liblumo <- rastra <- port <- game, shardel alone; the console
@@ -162,11 +171,12 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
         return std::string("the fakes include ") + std::string(to.Name) + "; they serve every suite and belong to none";
     case UnitKind::Suite:
     case UnitKind::Bench:
+    case UnitKind::Fuzz:
         if (to.Kind == UnitKind::Fakes || to.Name == "builtin" ||
             (!from.Subject.empty() && Reachable(from.Subject).count(to.Name) != 0)) {
             return std::nullopt;
         }
-        if (to.Kind == UnitKind::Suite || to.Kind == UnitKind::Bench) {
+        if (to.Kind == UnitKind::Suite || to.Kind == UnitKind::Bench || to.Kind == UnitKind::Fuzz) {
             return std::string(from.Name) + " includes " + std::string(to.Name) +
                    "'s files; shared fixtures live in tests/fakes";
         }
@@ -388,7 +398,8 @@ const std::vector<std::string>& IncludeRoots() {
 }
 
 const std::vector<std::string>& SourceFolders() {
-    static const std::vector<std::string> folders = {"liblumo", "shardel", "src", "game", "tests", "bench", "assets"};
+    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game",
+                                                     "tests",   "bench",   "assets", "fuzz"};
     return folders;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace shardel {
 
@@ -10,6 +11,8 @@ inline constexpr int kMaxEvaluationDepth = 256; // recursion of the evaluator, a
 inline constexpr int kMaxBlockDepth = 64;       // nesting of @if / @for blocks
 inline constexpr int kMaxIncludeDepth = 16;     // nesting of @include
 inline constexpr std::size_t kMaxExpandedSize = std::size_t{16} << 20; // body size after includes
+inline constexpr std::uint64_t kMaxLoopPasses = 65536;                 // passes of every @for of one process
+inline constexpr std::size_t kMaxOutputSize = std::size_t{16} << 20;   // generated text of one process
 inline constexpr std::size_t kMaxHostArguments = 20;
 
 } // namespace shardel

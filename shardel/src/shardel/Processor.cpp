@@ -1,5 +1,7 @@
 #include "shardel/Processor.h"
 
+#include "shardel/Limits.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -35,6 +37,7 @@ void Processor::bind_include_loader(IncludeFunc loader) {
 std::string Processor::process() {
     // Each run starts from an empty buffer: a second run must not repeat the first one's text.
     m_output.clear();
+    m_loopPasses = 0;
     {
         // The tree is owned here and freed however evaluation ends.
         const std::unique_ptr<Node> root = ParseBody(m_input, m_headerLines);
@@ -147,6 +150,17 @@ void Processor::evaluate_node(const NodeList& children) {
             // Else-if and else blocks are reached through their if.
             break;
         }
+        // A loop can multiply a small template into any amount of text; the bound keeps it to what a shader needs.
+        // The error is placed at the loop that made the text.
+        if (m_output.size() > kMaxOutputSize) {
+            throw RuntimeError("Output too large");
+        }
+    }
+}
+
+void Processor::CountLoopPass() {
+    if (++m_loopPasses > kMaxLoopPasses) {
+        throw RuntimeError("Too many loop passes");
     }
 }
 
@@ -163,6 +177,7 @@ void Processor::EvaluateFor(const Node& where, const ForNode& node) {
         case 0: {
             const GeneratedRange range = std::get<GeneratedRange>(context->iterator);
             for (std::uint64_t i = range.start; i < range.end; ++i) {
+                CountLoopPass();
                 m_items.insert_or_assign(context->name, static_cast<std::int32_t>(static_cast<std::uint32_t>(i)));
                 evaluate_node(node.children);
             }
@@ -205,6 +220,7 @@ template <typename T> void Processor::array_iterate(const ForNode& node, const F
         } else {
             element = value;
         }
+        CountLoopPass();
         m_items.insert_or_assign(name, std::move(element));
         evaluate_node(node.children);
     }

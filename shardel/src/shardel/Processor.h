@@ -4,6 +4,7 @@
 #include "shardel/Node.h"
 #include "shardel/Values.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,7 @@ private:
     void EvaluateFor(const Node& where, const ForNode& node);
     template <typename T> void array_iterate(const ForNode& node, const ForContext& context);
     void Write(const ContextTypes& value);
+    void CountLoopPass();
 
     ContextItems m_items;
     std::string m_output;
@@ -73,6 +75,8 @@ private:
     std::uint32_t m_headerLines = 0;
     IncludeFunc m_include_loader;
     int m_evaluationDepth = 0;
+    // Passes made by the loops of the current process, bounded like the nesting.
+    std::uint64_t m_loopPasses = 0;
 };
 
 } // namespace shardel

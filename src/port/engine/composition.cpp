@@ -38,6 +38,7 @@
 #include "port/engine/runtime.h"
 #include "port/engine/shell_gui.h"
 #include "port/frist_sram/frist_sram.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/input/input_stage.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
@@ -303,6 +304,12 @@ bool Init() {
     Capture::InstallHooks();
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
+    {
+        // Texture and palette loads from console data stop at the end of the data that holds it.
+        const Rastra::RawExtentQuery previous = Rastra::gPortRawExtent;
+        Rastra::gPortRawExtent = &Port_GfxRawExtent;
+        teardown.Add("renderer's console-data extents", [previous] { Rastra::gPortRawExtent = previous; });
+    }
     if (seams.addressResolver != nullptr) {
         const Rastra::AddressResolver previous = Rastra::gPortAddressResolver;
         Rastra::gPortAddressResolver = seams.addressResolver;

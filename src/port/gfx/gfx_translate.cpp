@@ -4,6 +4,7 @@
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/Ucode.h"
 
 #include <spdlog/spdlog.h>
 
@@ -43,6 +44,12 @@ constexpr uint32_t kEndDL = 0xDF000000;
 
 bool IsInvalidOpcode(uint8_t op) {
     return op >= 0x09 && op <= 0xD6;
+}
+
+// The port's own commands (resource hashes and paths, read-backs, host pointers in either word): built only by our
+// code into native lists, never found in a console list.
+bool IsPortCommand(uint8_t op) {
+    return op >= 0x20 && op <= 0x4A;
 }
 
 void ConvertViewport(const uint8_t* raw, uint8_t* out) {
@@ -248,6 +255,19 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             ended = ended || branch;
             break;
         }
+        case 0xDD: // G_LOAD_UCODE: the port reads an index from its low bits
+            // Translated data has the layout of the list's own set; an index naming another known set would make
+            // the interpreter read vertices as matrices and the like. A console load carries a size there, which
+            // names no set, so only such a size passes.
+            if (const uint32_t set = w0 & 0xFFFFFF; set < Rastra::ucode_max && set != Rastra::ucode_rastraex2) {
+                if (Reports().portCommand.Take()) {
+                    SPDLOG_ERROR("Raw display list at {} switches to command set {}, which only native lists use; "
+                                 "the switch is skipped",
+                                 static_cast<const void*>(raw), set);
+                }
+                native = RastraGfx{{0, 0}};
+            }
+            break;
         case 0xDF: // G_ENDDL
             ended = true;
             break;
@@ -270,6 +290,14 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             break;
         }
         default:
+            if (IsPortCommand(op)) {
+                if (Reports().portCommand.Take()) {
+                    SPDLOG_ERROR("Raw display list at {} holds command 0x{:02X}, which only native lists carry; it "
+                                 "is skipped",
+                                 static_cast<const void*>(raw), op);
+                }
+                native = RastraGfx{{0, 0}};
+            }
             break;
         }
         if (ValidateDL() && IsInvalidOpcode(op) && Reports().invalidOpcode.Take()) {

@@ -8,6 +8,12 @@
 // pointer into a command; each answers with a native equivalent. Console data is converted into a per-frame arena
 // and converted lists are cached by the address of their console bytes; native data comes back unchanged.
 //
+// Trust: console-format lists come from the ROM and are outside input. The translator reads them only within the
+// bytes their segment, overlay slot, data blob or lifted symbol maps (a list without an end command stops at the end
+// of its data), resolves every address word it can and skips the port's own commands; an address it cannot resolve
+// stays a 32-bit console value, which the interpreter resolves or drops and never uses as a host pointer. Native lists
+// are built by our own code and are trusted.
+//
 // Threads: game threads call the prepare and descriptor functions; the main thread ends frames and the memory-map
 // services flush. One mutex serialises all of it (Port_IsRawData takes none).
 
@@ -42,6 +48,9 @@ void* Port_ConvertDesc(void* link);
 
 // 1 when p lies in raw console data (a raw blob, raw lifted storage, segment or fragment memory).
 int Port_IsRawData(const void* p);
+// The bytes of raw console data from p to the end of the blob, segment or fragment that holds it; 0 when p lies in
+// none or in lifted storage (whose extent is known only address by address). The renderer's loads stop there.
+size_t Port_GfxRawExtent(const void* p);
 
 // Frame and mapping changes
 void Port_GfxFlushCache();

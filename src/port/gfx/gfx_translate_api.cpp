@@ -225,6 +225,11 @@ int Port_IsRawData(const void* p) {
     return InRaw(p) ? 1 : 0;
 }
 
+size_t Port_GfxRawExtent(const void* p) {
+    const size_t extent = RawExtent(p);
+    return extent == kProbeExtent ? 0 : extent;
+}
+
 void Port_GfxFlushCache() {
     if (const auto& s = Rastra::Services(); s.InterpMapsChanged) {
         s.InterpMapsChanged();

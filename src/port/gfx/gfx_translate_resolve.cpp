@@ -60,7 +60,14 @@ const void* ResolveRaw(uint32_t addr, bool* resolved) {
         if (!IsHostPointer(base)) {
             return nullptr;
         }
-        result = base + (addr & 0xFFFFFF);
+        // The segment's data ends with the blob, segment or fragment that holds its base: an offset past that end
+        // maps nothing (it would name host memory outside the console data).
+        const size_t offset = addr & 0xFFFFFF;
+        const size_t extent = RawExtent(reinterpret_cast<const void*>(base));
+        if (extent != 0 && extent != kProbeExtent && offset >= extent) {
+            return nullptr;
+        }
+        result = base + offset;
         found = true;
     } else if (void* blob = Port_VResolve(addr)) {
         result = reinterpret_cast<uintptr_t>(blob);

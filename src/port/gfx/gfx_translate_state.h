@@ -52,6 +52,7 @@ struct ReportLimits {
     Rastra::OccurrenceLimit nullDl{3};
     Rastra::OccurrenceLimit badDl{3};
     Rastra::OccurrenceLimit descDump{8};
+    Rastra::OccurrenceLimit portCommand{1};
     // The resolver's own, guarded by diagLock (taken after gLock): Port_IsRawData runs without gLock.
     std::mutex diagLock;
     Rastra::OccurrenceLimit rejected{5};
@@ -61,7 +62,7 @@ struct ReportLimits {
     // Every limit counts from zero again; both locks held.
     void Restart() {
         for (Rastra::OccurrenceLimit* limit : {&invalidOpcode, &listOverrun, &cycle, &shortData, &nullDl, &badDl,
-                                               &descDump, &rejected, &rawSegment, &rawFragment}) {
+                                               &descDump, &portCommand, &rejected, &rawSegment, &rawFragment}) {
             limit->seen = 0;
         }
     }

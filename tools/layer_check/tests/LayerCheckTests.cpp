@@ -77,7 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tests/fakes/A.h", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
         Case{"src/port/program_tests/a.cpp", "port/os/b.h", "src/port/os/b.h", false},
         Case{"bench/rastra/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
-        Case{"bench/liblumo/a.cpp", "port/b.h", "src/port/b.h", false}));
+        Case{"bench/liblumo/a.cpp", "port/b.h", "src/port/b.h", false},
+        Case{"fuzz/translator/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
+        Case{"fuzz/shardel/a.cpp", "fakes/B.h", "tests/fakes/B.h", true},
+        Case{"fuzz/config/a.cpp", "port/b.h", "src/port/b.h", false},
+        Case{"fuzz/kiv9/a.cpp", "port/tests/kiv9/F.h", "src/port/tests/kiv9/F.h", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     RendererFolders, IncludeRule,

@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <mutex>
 #include <variant>
 
@@ -31,6 +32,24 @@ std::string TextUpToZero(BinaryReader& reader) {
         text.pop_back();
     }
     return text;
+}
+
+// A number that does not fit 32 bits is no version: converting it would be undefined (a float) or would wrap, so it
+// raises the library's type error like a value of the wrong type.
+int32_t VersionOf(const nlohmann::json& value) {
+    bool fits = true;
+    if (value.is_number_unsigned()) {
+        fits = value.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+    } else if (value.is_number_integer()) {
+        fits = value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX;
+    } else if (value.is_number_float()) {
+        const double number = value.get<double>();
+        fits = number >= static_cast<double>(INT32_MIN) && number <= static_cast<double>(INT32_MAX);
+    }
+    if (!fits) {
+        throw nlohmann::json::type_error::create(302, "version does not fit 32 bits", &value);
+    }
+    return value.get<int32_t>();
 }
 
 bool IsEmptyIdentifier(const ResourceIdentifier& identifier) {
@@ -140,7 +159,7 @@ std::shared_ptr<ResourceInitData> ResourceLoader::ReadResourceInitData(const std
         initData->Format = RESOURCE_FORMAT_XML;
     }
     initData->Type = LookUpTypeName(manager, root["type"].get<std::string>());
-    initData->ResourceVersion = root["version"].get<int32_t>();
+    initData->ResourceVersion = VersionOf(root["version"]);
     initData->IsCustom = root.contains("isCustom") ? root["isCustom"].get<bool>() : false;
     return initData;
 }

@@ -27,6 +27,9 @@ struct InterpreterDiagnostics {
     OccurrenceLimit badCommand{5};
     OccurrenceLimit badOpcodeDump{2};
     OccurrenceLimit markedSegment{1};
+    OccurrenceLimit consoleAddress{1};
+    OccurrenceLimit commandPastEnd{1};
+    OccurrenceLimit segmentPastData{1};
     OccurrenceLimit displayListIndexSegment{1};
     OccurrenceLimit branchVertex{1};
 

@@ -1,5 +1,6 @@
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
@@ -121,8 +122,9 @@ void Interpreter::CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, b
 
 void Interpreter::GfxReadFb(int fb, bool swapBytes, uint16_t* buffer, uint32_t width, uint32_t height) {
     Flush();
-    // The buffer comes from the list: only a host address can be written.
-    if (!IsHostAddress(buffer) || width == 0 || height == 0) {
+    // The buffer comes from the list: only a host block known to hold every pixel is written.
+    const size_t bytes = size_t{width} * height * sizeof(uint16_t);
+    if (!IsHostAddress(buffer) || width == 0 || height == 0 || PortPoolBlockSize(buffer) < bytes) {
         SPDLOG_WARN("G_READFB: buffer {} for {} x {} pixels cannot be written; read skipped",
                     static_cast<const void*>(buffer), width, height);
         return;

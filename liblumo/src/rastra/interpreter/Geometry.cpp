@@ -4,6 +4,7 @@
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/TextureDiagnostics.h"
 #include "rastra/interpreter/Ucode.h"
 
 #include "lumo/utils/Math.h"
@@ -18,6 +19,23 @@
 namespace Rastra {
 
 namespace {
+// Operands come from the list. Null and small values mean "none"; anything else that is not a host address (a
+// console address nothing resolved, a stray segment base) is dropped with one log line, never read.
+bool ReadableOperand(InterpreterDiagnostics& diagnostics, const void* p, const char* what) {
+    if (reinterpret_cast<uintptr_t>(p) < 0x10000) {
+        return false;
+    }
+    if (!IsHostAddress(p)) {
+        if (diagnostics.consoleAddress.Take()) {
+            SPDLOG_ERROR("{} operand {} is not a host address (a console address nothing resolved?); the command is "
+                         "skipped",
+                         what, p);
+        }
+        return false;
+    }
+    return true;
+}
+
 constexpr float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
 // The model-view top, or the identity while a pop has emptied the stack.
@@ -78,7 +96,7 @@ void Interpreter::CalculateNormalDir(const RastraLight_t* light, float coeffs[3]
 }
 
 void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
-    if (reinterpret_cast<uintptr_t>(mtx) < 0x10000) {
+    if (!ReadableOperand(mDiagnostics, mtx, "Matrix")) {
         return;
     }
     ZSP& zsp = *mZsp;
@@ -237,7 +255,7 @@ void Interpreter::LightVertex(const RastraVtx& vtx, const float top[4][4], const
 }
 
 void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const RastraVtx* vertices) {
-    if (reinterpret_cast<uintptr_t>(vertices) < 0x10000) {
+    if (!ReadableOperand(mDiagnostics, vertices, "Vertex")) {
         return;
     }
     if (n_vertices > kConsoleVertexCount || dest_index > kConsoleVertexCount - n_vertices) {
@@ -341,12 +359,17 @@ void Interpreter::GfxSpModifyVertex(uint16_t vtx_idx, uint8_t where, uint32_t va
 }
 
 void Interpreter::GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const void* data) {
-    if (reinterpret_cast<uintptr_t>(data) < 0x10000) {
+    if (!ReadableOperand(mDiagnostics, data, "Move-memory")) {
         return;
     }
     if (index == 8) {
         CalcAndSetViewport(static_cast<const RastraVp_t*>(data));
     } else if (index == 10) {
+        // Lights and look-at vectors may come straight from console data, which may end sooner.
+        const size_t bytes = offset < 48 ? 12 : 16;
+        if (PortReadableBytes(data, bytes) < bytes) {
+            return;
+        }
         const int i = offset / 24;
         if (offset < 48) {
             std::memcpy(&mZsp->lookat[i], data, 12);
@@ -358,7 +381,7 @@ void Interpreter::GfxSpMovememRastraex2(uint8_t index, uint8_t offset, const voi
 
 void Interpreter::GfxSpMovememRastra(uint8_t index, uint8_t offset, const void* data) {
     // An unresolved operand has no data to copy.
-    if (reinterpret_cast<uintptr_t>(data) < 0x10000) {
+    if (!ReadableOperand(mDiagnostics, data, "Move-memory")) {
         return;
     }
     if (index == 0x80) {

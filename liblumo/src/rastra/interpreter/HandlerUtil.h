@@ -29,4 +29,23 @@ inline uint64_t PayloadHash(const RastraGfx* payload) {
     return (static_cast<uint64_t>(payload->words.w0 & 0xFFFFFFFFu) << 32) | (payload->words.w1 & 0xFFFFFFFFu);
 }
 
+// Whether a record ends its list: each set's end command (0xDF, 0xB8 in the Rastra sets) either ends it or, being
+// missing from the other sets, abandons it; a branch (0xDE with its flag) is the last record of a list the
+// translator made. An unknown set ends at any of them.
+inline bool IsEndCommand(const RastraGfx* cmd) {
+    const auto op = static_cast<uint8_t>(cmd->words.w0 >> 24);
+    return op == 0xDF || op == 0xB8 || (op == 0xDE && (cmd->words.w0 & (uintptr_t{1} << 16)) != 0);
+}
+
+// True when one of the `extra` records after `self` ends the list: a command that would read them is skipped, so
+// that the end still ends the list and nothing past it is read.
+inline bool RecordsReachEnd(const RastraGfx* self, int extra) {
+    for (int i = 1; i <= extra; i++) {
+        if (IsEndCommand(self + i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace Rastra::Cmd

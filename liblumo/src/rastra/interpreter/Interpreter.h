@@ -46,6 +46,11 @@ struct MaskedTextureEntry {
 
 // The display-list interpreter: emulated signal- and display-processor state and the renderer's bookkeeping.
 // Command handlers reach the process-wide instance set by GfxSetInstance. Main thread only.
+//
+// Native lists are built by our own code and trusted; console lists reach it only through the port's translator,
+// which checks their addresses and counts. The cheap checks that keep a bad list inside its buffer stay here: a
+// command never reads past its list's end command, an unknown command set still ends at its end command, a 32-bit
+// console address is never used as a host pointer, and a read-back goes only into a block of known size.
 class Interpreter {
 public:
     Interpreter();
@@ -87,6 +92,7 @@ public:
 
     // Address resolution
     uintptr_t SegAddr(uintptr_t w1);
+    uintptr_t InSegment(uintptr_t base, uintptr_t offset);
 
     // Matrices, vertices and lighting
     void GfxSpMatrix(uint8_t params, const int32_t* mtx);

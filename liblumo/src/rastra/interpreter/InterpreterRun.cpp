@@ -5,6 +5,7 @@
 #include "rastra/interpreter/DispatchState.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/GfxExecStack.h"
+#include "rastra/interpreter/HandlerUtil.h"
 #include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/ListInspection.h"
 #include "rastra/interpreter/PortServices.h"
@@ -32,6 +33,36 @@ int sOpFrames = 0;
 
 namespace {
 using Clock = Lumo::MonotonicClock;
+
+// Records a command reads after its own (the port's extensions and the rectangle commands).
+int ExtraRecords(const RastraGfx* p, uint8_t op) {
+    switch (op) {
+    case 0x31: // G_DL_KZR_HASH: a branch has no payload
+        return (p->words.w0 & (uintptr_t{1} << 16)) != 0 ? 0 : 1;
+    case 0x20: // G_SETTIMG_KZR_HASH
+    case 0x24: // G_VTX_KZR_FILEPATH
+    case 0x32: // G_VTX_KZR_HASH
+    case 0x33: // G_MARKER
+    case 0x35: // G_BRANCH_Z_KZR
+    case 0x36: // G_MTX_KZR
+    case 0x38: // G_FILLWIDERECT
+    case 0x3E: // G_READFB
+    case 0x3F: // G_REGBLENDEDTEX
+    case 0x42: // KZR_G_MOVEMEM_HASH
+    case 0x47: // G_LOADBLOCK_WIDE
+        return 1;
+    case 0x37: // G_TEXRECT_WIDE
+    case 0x3C: // G_IMAGERECT
+    case 0x45: // G_SETTILESIZE_INTERP
+    case 0xE4: // G_TEXRECT
+    case 0xE5: // G_TEXRECTFLIP
+        return 2;
+    case 0x4A: // G_SETTILESIZE_LERP
+        return 4;
+    default:
+        return 0;
+    }
+}
 
 double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -81,13 +112,30 @@ void DumpContext(const RastraGfx* cmd, const char* lineFormat) {
     }
 }
 
+// A segment whose base a console list set into console data ends where that data ends: an offset past it is null.
+uintptr_t Interpreter::InSegment(uintptr_t base, uintptr_t offset) {
+    // A base that is a console value gives a console value, never one that crosses into the host range.
+    if (base <= 0xFFFFFFFFULL) {
+        return (base + offset) & 0xFFFFFFFFULL;
+    }
+    const auto* at = reinterpret_cast<const void*>(base);
+    if (PortReadableBytes(at, offset + 1) <= offset) {
+        if (mDiagnostics.segmentPastData.Take()) {
+            SPDLOG_ERROR("Segment offset 0x{:X} lies past the console data its base 0x{:X} points into; ignored",
+                         offset, base);
+        }
+        return 0;
+    }
+    return base + offset;
+}
+
 uintptr_t Interpreter::SegAddr(uintptr_t w1) {
     const uintptr_t addr = w1 >= 0xFFFFFFFF00000000ULL ? (w1 & 0xFFFFFFFFULL) : w1;
     if (addr >= 1 && addr <= 0xFFFFFFFFULL && gPortAddressResolver != nullptr) {
         if (addr <= 0x0FFFFFFF) {
             const uintptr_t base = mSegmentPointers[addr >> 24];
             if (base != 0) {
-                return base + (w1 & 0xFFFFFF);
+                return InSegment(base, w1 & 0xFFFFFF);
             }
         }
         return reinterpret_cast<uintptr_t>(gPortAddressResolver(static_cast<uint32_t>(addr)));
@@ -96,7 +144,7 @@ uintptr_t Interpreter::SegAddr(uintptr_t w1) {
         const uintptr_t segment = addr >> 24;
         if (segment < MAX_SEGMENT_POINTERS) {
             const uintptr_t base = mSegmentPointers[segment];
-            return base != 0 ? base + (w1 & 0xFFFFFE) : addr;
+            return base != 0 ? InSegment(base, w1 & 0xFFFFFE) : addr;
         }
         if (addr > 0xFFFFFFFFULL) {
             return addr; // an odd host pointer, not a marked address
@@ -289,6 +337,15 @@ void Interpreter::DispatchLoop() {
         }
 
         RastraGfx** entry = &stack.top();
+        if (const int extra = ExtraRecords(p, op); extra > 0 && Cmd::RecordsReachEnd(p, extra)) {
+            if (mDiagnostics.commandPastEnd.Take()) {
+                SPDLOG_ERROR("Display-list command 0x{:02X} at {} needs {} more records but the list ends first; "
+                             "skipped",
+                             op, static_cast<const void*>(p), extra);
+            }
+            (*entry)++;
+            continue;
+        }
         if (op == RASTRAEX2_G_LOAD_UCODE) {
             ucode_handler_index = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
             if (ucode_handler_index <= ucode_rastraex2) {
@@ -312,6 +369,11 @@ void Interpreter::DispatchLoop() {
         } else if (zdpHandlers.contains(op)) {
             handler = zdpHandlers.at(op).second;
         } else if (ucode_handler_index >= ucode_max) {
+            // Nothing of an unknown command set runs, but its list still ends at its end command.
+            if (Cmd::IsEndCommand(p)) {
+                g_exec_stack.ret();
+                continue;
+            }
             SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
             (*entry)++;
             continue;

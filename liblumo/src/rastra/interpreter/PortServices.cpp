@@ -16,6 +16,7 @@ bool gPortDrawLog = false;
 namespace Rastra {
 
 AddressResolver gPortAddressResolver = nullptr;
+RawExtentQuery gPortRawExtent = nullptr;
 ShaderCreatedHook gPortShaderCreated = nullptr;
 bool gPortReplayFrame = false;
 
@@ -31,9 +32,15 @@ void InstallServices(PortServices services) {
 void PortServices::Reset() {
     Services() = PortServices{};
     gPortAddressResolver = nullptr;
+    gPortRawExtent = nullptr;
     gPortShaderCreated = nullptr;
     gPortReplayFrame = false;
     gPortDrawLog = false;
+}
+
+size_t PortReadableBytes(const void* p, size_t wanted) {
+    const size_t extent = gPortRawExtent != nullptr ? gPortRawExtent(p) : 0;
+    return extent != 0 && extent < wanted ? extent : wanted;
 }
 
 uint64_t PortViTick() {

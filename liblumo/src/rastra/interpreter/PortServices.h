@@ -79,6 +79,13 @@ float PortCVarGetFloat(const char* name, float defaultValue);
 using AddressResolver = void* (*)(uint32_t addr);
 extern AddressResolver gPortAddressResolver;
 
+// The bytes of console data readable from p when p lies in data the port's memory map holds (a blob, a segment, a
+// fragment slot); 0 when it lies in none (native data, built by our own code). Installed by the port.
+using RawExtentQuery = size_t (*)(const void* p);
+extern RawExtentQuery gPortRawExtent;
+// Of `wanted` bytes from p, how many may be read: all of them, unless p lies in console data that ends sooner.
+size_t PortReadableBytes(const void* p, size_t wanted);
+
 // Called with each newly built shader id pair; installed by the shader warm-up recorder.
 using ShaderCreatedHook = void (*)(uint64_t shader_id0, uint64_t shader_id1);
 extern ShaderCreatedHook gPortShaderCreated;

@@ -173,7 +173,10 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     if (gfx_check_image_signature(static_cast<const char*>(image))) {
         const auto texture = AsTexture(gfx.ResolveResourceCached(static_cast<const char*>(image)));
         if (!texture) {
-            ++(*cmd);
+            // The record after a missing resource texture is its payload, unless the list ends there.
+            if (!RecordsReachEnd(self, 1)) {
+                ++(*cmd);
+            }
             return false;
         }
         image = texture->Image();

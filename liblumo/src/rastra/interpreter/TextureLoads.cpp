@@ -155,6 +155,12 @@ void Interpreter::GfxDpLoadTlut(uint8_t tile, uint32_t high_index) {
         SPDLOG_WARN("G_LOADTLUT: palette source {} is not a host address; load ignored", static_cast<const void*>(src));
         return;
     }
+    const size_t paletteBytes = tmem == 256 && high_index == 255 ? 512 : byteCount;
+    if (PortReadableBytes(src, paletteBytes) < paletteBytes) {
+        SPDLOG_WARN("G_LOADTLUT: palette source {} holds fewer than {} bytes; load ignored",
+                    static_cast<const void*>(src), paletteBytes);
+        return;
+    }
 
     size_t off = 0;
     if (byteCount <= kTlutCopyBytes) {
@@ -314,7 +320,12 @@ void Interpreter::GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32
     slot.addr = reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(timg.addr) + startOffset);
     slot.raw_addr = slot.addr;
     if (!meta.resource) {
-        if (slot.line_size_bytes != 0) {
+        // A tile that starts past the end of the console data holding the image has nothing to read.
+        if (slot.line_size_bytes != 0 && PortReadableBytes(timg.addr, startOffset + 1) <= startOffset) {
+            TmemForget(uint32_t{t.tmem} * 8, std::max<uint32_t>(slot.size_bytes, 8));
+            slot.addr = nullptr;
+            slot.raw_addr = nullptr;
+        } else if (slot.line_size_bytes != 0) {
             slot.addr = TmemLoad(t.tmem, slot.addr, slot.line_size_bytes, slot.full_image_line_size_bytes,
                                  slot.size_bytes / slot.line_size_bytes);
             slot.full_image_line_size_bytes = slot.line_size_bytes;

@@ -89,9 +89,17 @@ const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineByte
 
     size_t off = 0;
     const int ws = WordArrayAt(src, &off);
+    // Console data is read only up to the end of what holds it; the rest of the load stays zero.
+    const size_t readable = PortReadableBytes(src, size_t{rows - 1} * strideBytes + lineBytes);
     for (uint32_t k = 0; k < rows; k++) {
         const size_t from = size_t{k} * strideBytes;
-        std::memcpy(buffer + size_t{k} * lineBytes, src + from, lineBytes);
+        if (from >= readable) {
+            std::memset(buffer + size_t{k} * lineBytes, 0, size_t{rows - k} * lineBytes);
+            break;
+        }
+        const size_t copied = std::min<size_t>(lineBytes, readable - from);
+        std::memcpy(buffer + size_t{k} * lineBytes, src + from, copied);
+        std::memset(buffer + size_t{k} * lineBytes + copied, 0, lineBytes - copied);
         if (ws != 0) {
             SwapWordsFrom(buffer + size_t{k} * lineBytes, lineBytes, ws, from + off);
         }

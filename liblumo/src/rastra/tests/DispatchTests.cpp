@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 using namespace RastraTest;
 using ::testing::ElementsAre;
 
@@ -151,6 +155,146 @@ TEST_F(Dispatch, InvalidSetLogsAndSkipsSetCommandsButRunsSharedOnes) {
     EXPECT_EQ(Zsp().geometry_mode, 0u);
     EXPECT_EQ(Zdp().env_color.r, 0x11);
     EXPECT_EQ(Zdp().env_color.a, 0x44);
+}
+
+// A list that ends right after a command of several records must still end there: the command is skipped and
+// nothing after the end runs.
+TEST_F(Dispatch, CommandOfSeveralRecordsNeverStepsOverTheEnd) {
+    struct Row {
+        uint8_t op;
+        int records; // records the command reads after its own
+    };
+    for (const Row row : {Row{0xE4, 2}, Row{0xE5, 2}, Row{0x37, 2}, Row{0x3C, 2}, Row{0x4A, 4}, Row{0x38, 1},
+                          Row{0x47, 1}, Row{0x33, 1}}) {
+        for (int endAt = 1; endAt <= row.records; endAt++) {
+            Zsp().geometry_mode = 0;
+            DisplayList dl;
+            dl.Op(row.op);
+            for (int i = 1; i < endAt; i++) {
+                dl.Op(0xE7);
+            }
+            dl.End();
+            // Where a command that read its records anyway would go on.
+            for (int i = endAt; i < row.records; i++) {
+                dl.Op(0xE7);
+            }
+            Mark(dl, 3);
+            dl.End();
+            Run(dl);
+            EXPECT_EQ(Marks(), 0u) << std::hex << int{row.op} << " with the end at record " << endAt;
+        }
+    }
+}
+
+// The translator ends a console list with 0xDF whatever set the list switched to; in a Rastra set that record
+// abandons the list, so a rectangle before it must not read past it either.
+TEST_F(Dispatch, RectangleBeforeTheEndOfAnotherSetStopsThere) {
+    DisplayList dl;
+    dl.Op(0xDD, Rastra::ucode_rastrab);
+    dl.Op(0xE5);
+    dl.Op(0xE7);
+    dl.End();
+    dl.Op(0xFB, 0, 0x11223344); // would run if the rectangle stepped over the end
+    dl.Op(0xB8);
+    Run(dl);
+    EXPECT_EQ(Zdp().env_color.r, 0);
+}
+
+TEST_F(Dispatch, UnknownCommandSetStillEndsAtItsEndCommand) {
+    DisplayList dl;
+    dl.Op(0xDD, 0x7FF); // a console list's own ucode load: no set of ours
+    dl.Op(0xE7);
+    dl.End();
+    dl.Op(0xFB, 0, 0x11223344); // display-processor: would run if the end were skipped
+    dl.Op(0xDD, 4);
+    dl.End();
+    Run(dl);
+    EXPECT_EQ(Zdp().env_color.r, 0);
+}
+
+// A console list may point a segment into its own data; an offset past the end of that data names nothing.
+TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
+    static uint8_t sData[64];
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sData && at < sData + 48 ? static_cast<size_t>(sData + 48 - at) : 0;
+    };
+    auto* saved = Rastra::gPortAddressResolver;
+    mGfx->mSegmentPointers[6] = reinterpret_cast<uintptr_t>(sData + 16); // 32 bytes of data left
+    const uintptr_t base = mGfx->mSegmentPointers[6];
+    const Rastra::AddressResolver knowsNothing = [](uint32_t) -> void* { return nullptr; };
+    for (const bool resolver : {true, false}) {
+        Rastra::gPortAddressResolver = resolver ? knowsNothing : nullptr;
+        // With the resolver the last bit is part of the offset; without it, it marks a segmented address.
+        EXPECT_EQ(mGfx->SegAddr(0x06000011), base + (resolver ? 0x11 : 0x10)) << resolver;
+        EXPECT_EQ(mGfx->SegAddr(0x0600001F), base + (resolver ? 0x1F : 0x1E)) << resolver;
+        EXPECT_EQ(mGfx->SegAddr(0x06000021), 0u) << resolver;
+        EXPECT_EQ(mGfx->SegAddr(0x060000FF), 0u) << resolver;
+    }
+    Rastra::gPortAddressResolver = knowsNothing;
+    EXPECT_EQ(mGfx->SegAddr(0x06000020), 0u);
+    // A console value as a base stays a console value, also when the offset carries it past 32 bits.
+    mGfx->mSegmentPointers[7] = 0xFFFF0000;
+    Rastra::gPortAddressResolver = nullptr;
+    EXPECT_EQ(mGfx->SegAddr(0x07010005), 0x00000004u);
+    Rastra::gPortAddressResolver = saved;
+    Rastra::gPortRawExtent = nullptr;
+}
+
+// A translated list that ends with a branch has no end command after it.
+TEST_F(Dispatch, BranchEndsTheListForRectanglesAndUnknownSets) {
+    DisplayList target;
+    target.End();
+    for (const bool unknownSet : {false, true}) {
+        Zdp().env_color.r = 0;
+        DisplayList dl;
+        dl.Op(0xDD, unknownSet ? 0x8000 : 4);
+        dl.Op(0xE4);
+        dl.Op(0xE7);
+        dl.Op(0xDE, 1 << 16, target.Addr());
+        dl.Op(0xFB, 0, 0x11223344); // past the list's last record
+        dl.Op(0xDD, 4);
+        dl.End();
+        Run(dl);
+        EXPECT_EQ(Zdp().env_color.r, 0) << unknownSet;
+        Rastra::ucode_handler_index = Rastra::ucode_rastraex2;
+    }
+}
+
+TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
+    static uint8_t sLight[32];
+    std::fill(std::begin(sLight), std::end(sLight), uint8_t{0x7F});
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sLight && at < sLight + 32 ? static_cast<size_t>(sLight + 32 - at) : 0;
+    };
+    const auto before = Zsp().current_lights[0];
+    mGfx->GfxSpMovememRastraex2(10, 48, sLight + 24); // 8 bytes left; a light takes 16
+    EXPECT_EQ(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
+    mGfx->GfxSpMovememRastraex2(10, 48, sLight);
+    EXPECT_NE(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
+    Rastra::gPortRawExtent = nullptr;
+}
+
+// Console addresses the resolver does not map, and segment bases that are console addresses, are never read.
+TEST_F(Dispatch, ConsoleAddressesAreNeverReadAsHostPointers) {
+    Fakes::LogCapture log;
+    auto* saved = Rastra::gPortAddressResolver;
+    Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+    DisplayList dl;
+    dl.Op(0xDB, 6 << 16 | 6 * 4, 0x80001000); // segment 6 at a console address
+    dl.Op(0xDA, 0x03, 0x06000040);            // a matrix in it
+    dl.Op(0xDC, 0x08, 0x06000080);            // a viewport in it
+    dl.End();
+    Run(dl);
+    Rastra::gPortAddressResolver = nullptr;
+    DisplayList unresolved;
+    unresolved.Op(0xDA, 0x03, 0x30001000);
+    unresolved.Op(0xDC, 0x08, 0x30002000);
+    unresolved.End();
+    Run(unresolved);
+    Rastra::gPortAddressResolver = saved;
+    EXPECT_TRUE(log.Contains("is not a host address")) << log.Text();
 }
 
 TEST_F(Dispatch, ResourcePathCommandWithImplausiblePointerIsSkippedWithoutLookup) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <string>
+#include <vector>
 
 using namespace RastraTest;
 using ::testing::Contains;
@@ -91,16 +92,33 @@ TEST_F(FramebufferCommands, CopyFromTheWindowTakesTheGameViewport) {
 
 TEST_F(FramebufferCommands, ReadFramebufferFillsTheCallersBufferSwappedWhenAsked) {
     mApi.mFbPixels[6] = {0x1234, 0xABCD, 0x0001};
-    std::vector<uint16_t> buffer(3, 0);
+    Block(0, 6);
+    auto* buffer = reinterpret_cast<uint16_t*>(At(0));
     DisplayList dl;
-    dl.Op(0x3E, 0x100 | 6, reinterpret_cast<uintptr_t>(buffer.data())); // G_READFB, swapped
-    dl.Add(0, 1u << 16 | 3u);                                           // 3 x 1
-    dl.Op(0x3E, 6, 0);                                                  // no buffer: skipped
+    dl.Op(0x3E, 0x100 | 6, Addr(0)); // G_READFB, swapped
+    dl.Add(0, 1u << 16 | 3u);        // 3 x 1
+    dl.Op(0x3E, 6, 0);               // no buffer: skipped
     dl.Add(0, 1u << 16 | 3u);
     dl.End();
     Run(dl);
-    EXPECT_THAT(buffer, ElementsAre(0x3412, 0xCDAB, 0x0100));
+    EXPECT_THAT(std::vector<uint16_t>(buffer, buffer + 3), ElementsAre(0x3412, 0xCDAB, 0x0100));
     EXPECT_THAT(mApi.Calls("ReadFramebufferToCPU"), ElementsAre("ReadFramebufferToCPU(6, 3, 1)"));
+}
+
+// A list names the buffer; only a block whose owner is known to hold every pixel is written.
+TEST_F(FramebufferCommands, ReadFramebufferIntoABufferOfUnknownOrShortExtentIsSkipped) {
+    mApi.mFbPixels[6] = {0x1234, 0xABCD, 0x0001};
+    Block(64, 4); // two pixels' room
+    DisplayList dl;
+    dl.Op(0x3E, 6, Addr(0)); // no known block
+    dl.Add(0, 1u << 16 | 3u);
+    dl.Op(0x3E, 6, Addr(64)); // a block too small for 3 x 1
+    dl.Add(0, 1u << 16 | 3u);
+    dl.End();
+    Run(dl);
+    EXPECT_THAT(mApi.Calls("ReadFramebufferToCPU"), IsEmpty());
+    EXPECT_EQ(*reinterpret_cast<uint16_t*>(At(0)), 0);
+    EXPECT_EQ(*reinterpret_cast<uint16_t*>(At(64)), 0);
 }
 
 TEST_F(FramebufferCommands, DepthQueriesReadEveryPreparedPointAtOnceAndCacheTheAnswers) {

@@ -252,6 +252,39 @@ TEST_F(TextureMemory, PaletteLoadFromAnUnresolvedAddressIsIgnored) {
     EXPECT_TRUE(log.Contains("[warning] G_LOADTLUT: palette source 0x80010000 is not a host address; load ignored"));
 }
 
+// Console data ends where the blob or segment holding it ends: a load reads up to there and leaves the rest zero,
+// and a palette that does not fit is not loaded.
+TEST_F(TextureMemory, LoadsFromConsoleDataStopAtTheEndOfTheData) {
+    static std::vector<uint8_t> sImage;
+    sImage = Ramp(256, 1);
+    sImage.resize(512, 0xEE); // past the 100 bytes the console data holds
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sImage.data() && at < sImage.data() + 100 ? static_cast<size_t>(sImage.data() + 100 - at) : 0;
+    };
+    TexList dl;
+    dl.SetTimg(0, 2, 1, sImage.data()).SetTile(7, 0, 2, 0, 0).LoadBlock(7, 127).End(); // 256 bytes
+    Run(dl);
+    const Rastra::LoadedTextureState& s = Zdp().loaded_texture[0];
+    ASSERT_EQ(s.size_bytes, 256u);
+    EXPECT_TRUE(std::equal(s.addr, s.addr + 100, sImage.data()));
+    EXPECT_TRUE(std::all_of(s.addr + 100, s.addr + 256, [](uint8_t b) { return b == 0; }));
+
+    // A tile whose first row (row 4 of 32 bytes) lies past the data reads nothing at all.
+    Timg(0, 2, 16, sImage.data());
+    Tile(7, 0, 2, 0, 0);
+    mGfx->GfxDpLoadTile(7, 0, 16, 4, 20);
+    EXPECT_EQ(Zdp().loaded_texture[0].addr, nullptr);
+
+    Fakes::LogCapture log;
+    Timg(0, 2, 1, sImage.data());
+    Tile(7, 0, 2, 0, 256);
+    mGfx->GfxDpLoadTlut(7, 255);
+    EXPECT_EQ(Zdp().palettes[0], nullptr);
+    EXPECT_TRUE(log.Contains("holds fewer than 512 bytes; load ignored")) << log.Text();
+    Rastra::gPortRawExtent = nullptr;
+}
+
 TEST(WordSwap, SwapsWholeWordsFromTheFirstBoundary) {
     struct Row {
         int size;

@@ -51,6 +51,33 @@ TEST_F(TranslateList, ReadStopsAtTheEndOfTheBlobOfAListWithoutAnEndCommand) {
     EXPECT_NE(log.Text().find("reaches the end of its data after 5 commands"), std::string::npos) << log.Text();
 }
 
+// Commands of the port's own (read-backs, resource paths, shaders) carry host pointers: a console list that holds
+// one is damaged, and the command must not reach the interpreter.
+TEST_F(TranslateList, PortCommandsInAConsoleListAreSkipped) {
+    Fakes::LogCapture log;
+    RawBytes raw;
+    raw.Cmd(0x3E000106, kBlob).Cmd(0, 0x00010003).Cmd(0x43000000, 0x80001000).Cmd(0x27000000, kBlob).Cmd(kEnd, 0);
+    const RastraGfx* list = Translate(MapBlob(raw));
+    for (int i : {0, 2, 3}) {
+        EXPECT_EQ(list[i].words.w0, 0u) << i;
+        EXPECT_EQ(list[i].words.w1, 0u) << i;
+    }
+    EXPECT_EQ(list[4].words.w0, kEnd);
+    EXPECT_NE(log.Text().find("which only native lists carry"), std::string::npos) << log.Text();
+}
+
+// Translated vertices and matrices keep the layout of the list's own set: a switch to another set of ours would
+// make the interpreter read one as the other. A console load's size names no set and passes.
+TEST_F(TranslateList, SwitchToAnotherCommandSetIsSkipped) {
+    RawBytes raw;
+    raw.Cmd(0xDD000001, 0).Cmd(0xDD000005, 0).Cmd(0xDD000004, 0).Cmd(0xDD0007FF, 0x80100000).Cmd(kEnd, 0);
+    const RastraGfx* list = Translate(MapBlob(raw));
+    EXPECT_EQ(list[0].words.w0, 0u);
+    EXPECT_EQ(list[1].words.w0, 0u);
+    EXPECT_EQ(list[2].words.w0, 0xDD000004u);
+    EXPECT_EQ(list[3].words.w0, 0xDD0007FFu);
+}
+
 TEST_F(TranslateList, ReadStopsAtTheEndOfItsSegment) {
     RawBytes raw;
     raw.Cmd(0xE7000000, 1).Cmd(0xE7000000, 2).Cmd(0xE7000000, 3);
@@ -60,6 +87,19 @@ TEST_F(TranslateList, ReadStopsAtTheEndOfItsSegment) {
     const RastraGfx* list = Translate(0x06000000);
     EXPECT_EQ(list[1].words.w1, 2u);
     EXPECT_EQ(list[2].words.w0, kEnd);
+}
+
+// An offset past the end of a segment's data names host memory the console data does not own.
+TEST_F(TranslateList, SegmentedAddressPastItsSegmentStaysUnresolved) {
+    RawBytes data;
+    data.Cmd(0xE7000000, 1).Cmd(kEnd, 0);
+    Memmap_SetSegmentMap(6, reinterpret_cast<uintptr_t>(data.Place()), 16);
+    RawBytes raw;
+    raw.Cmd(0xDE000000, 0x06000008).Cmd(0xDE000000, 0x06000010).Cmd(0xDE010000, 0x06000100);
+    const RastraGfx* list = Translate(MapBlob(raw));
+    EXPECT_NE(list[0].words.w1, 0x06000008u) << "inside the segment: resolved";
+    EXPECT_EQ(list[1].words.w1, 0x06000010u);
+    EXPECT_EQ(list[2].words.w1, 0x06000100u);
 }
 
 TEST_F(TranslateList, BranchEndsTheListWithoutAnAppendedEnd) {

@@ -147,7 +147,7 @@ TEST_F(CodecTree, IntegersCheckTheirRange) {
     }
     for (const auto& [codec, value] :
          {std::pair{ts::S16(), json(32768)}, std::pair{ts::U8(), json(-1)}, std::pair{ts::U16(), json(65536)}}) {
-        EXPECT_EQ(ErrorOf([&] { codec->encode(value); }), "argument out of range");
+        EXPECT_EQ(ErrorOf([&c = codec, &v = value] { c->encode(v); }), "argument out of range");
     }
 }
 

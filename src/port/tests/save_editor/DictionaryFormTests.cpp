@@ -197,7 +197,7 @@ TEST_F(DictionaryForm, CreatureRequestsRefuseImpossibleFigures) {
         {{{"level", 5}, {"species", "nobody"}}, "unknown species 'nobody'"},
     };
     for (const auto& [request, error] : cases) {
-        EXPECT_EQ(ErrorOf([&] { ts::MakeCrinRequest(request); }), error) << request.dump();
+        EXPECT_EQ(ErrorOf([&r = request] { ts::MakeCrinRequest(r); }), error) << request.dump();
     }
     EXPECT_THROW(ts::MakeCrinRequest({{"species", 1}}), json::out_of_range);
 }

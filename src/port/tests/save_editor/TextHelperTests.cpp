@@ -108,7 +108,7 @@ TEST(PyInt, ConvertsEachKindOfValue) {
         {json("0x10"), "invalid literal for int(): '0x10'"},
     };
     for (const auto& [value, error] : failures) {
-        EXPECT_EQ(ErrorOf([&] { ts::PyInt(value); }), error);
+        EXPECT_EQ(ErrorOf([&v = value] { ts::PyInt(v); }), error);
     }
 }
 

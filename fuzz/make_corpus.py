@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of each fuzz target (fuzz/<area>/corpus/seed-*): small inputs of every shape each parser
+reads, made here from nothing. Run it again after changing a seed; inputs kept as regression inputs (any other name)
+are left alone."""
+
+import io
+import json
+import pathlib
+import struct
+import sys
+import zipfile
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parent
+
+
+def write(area, name, data):
+    folder = ROOT / area / "corpus"
+    folder.mkdir(parents=True, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    (folder / ("seed-" + name)).write_bytes(data)
+
+
+def clear_seeds(area):
+    folder = ROOT / area / "corpus"
+    if folder.is_dir():
+        for path in folder.glob("seed-*"):
+            path.unlink()
+
+
+# Configuration: the JSON file, a zero byte, then the legacy console-variable lines.
+def config():
+    plain = {"Window": {"Width": 640, "Height": 480, "Backend": {"Id": 0, "Name": "OpenGL"}},
+             "CVars": {"gVolume": 5, "gScale": 1.5, "gOverlayFont": "Sans",
+                       "gTint": {"R": 255, "G": 128, "B": 0, "A": 192, "Type": "RGBA"}},
+             "ConfigVersion": 3}
+    write("config", "plain", json.dumps(plain, indent=4))
+    write("config", "legacy", json.dumps({"CVars": {}}) + "\0" +
+          'gVol = 5\ngScale = 1.5\ngName = "Bob"\ngTint = #FF8000C0\ngShort = #FF8000\ngCrlf = 7\r\n'
+          "no separator\ngTail = 2 = 3\n\ngBlank = \ngHuge = 99999999999\n")
+    write("config", "nested", '{"a":' * 40 + "1" + "}" * 40)
+    write("config", "dotted", json.dumps({"CVars": {"gPort.Resolution.Mode": 2, "a.b": {"c.d": [1, 2, {"e": None}]}}}))
+    write("config", "broken", '{"Window": {"Width": 640,')
+    write("config", "not-object", "[1, 2, 3]")
+
+
+# Archives: a first byte of 0 and a zip image, or 1 and name/contents pairs of a folder.
+def zip_image(entries, compress=zipfile.ZIP_DEFLATED):
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", compress) as archive:
+        for name, contents in entries:
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            info.compress_type = compress
+            archive.writestr(info, contents)
+    return buffer.getvalue()
+
+
+def version_entry(version, byte_order=0):
+    return bytes([byte_order]) + struct.pack("<I" if byte_order == 0 else ">I", version)
+
+
+def archive():
+    manifest = json.dumps({"name": "Pack", "icon": "icon.png", "author": "Someone", "version": "2.5",
+                           "website": "https://example.org", "description": "A pack", "license": "MIT",
+                           "codeVersion": 3, "gameVersion": 7, "binaries": ["a.bin"], "priority": 2})
+    entries = [("version", version_entry(0x1234ABCD)), ("manifest.json", manifest), ("a.bin", b"payload"),
+               ("textures/b.png", b"\x89PNG....")]
+    write("archive", "zip-deflated", b"\0" + zip_image(entries))
+    write("archive", "zip-stored", b"\0" + zip_image(entries, zipfile.ZIP_STORED))
+    write("archive", "zip-no-manifest", b"\0" + zip_image([("a.bin", b"x")]))
+    write("archive", "zip-short-version", b"\0" + zip_image([("version", b"\0\1")]))
+    folder = b"\0".join([b"version", version_entry(7, 1), b"manifest.json", manifest.encode(), b"sub/c.txt", b"text"])
+    write("archive", "folder", b"\1" + folder)
+    write("archive", "folder-bad-manifest", b"\1manifest.json\0{\"name\": 5, \"binaries\": {}}")
+
+
+# Resources: a first byte of 0 and a file with its own header, or 1 and a .meta text, a zero byte and the file.
+def binary_resource(type_code, version, payload, byte_order=0, custom=False):
+    form = "<" if byte_order == 0 else ">"
+    header = bytes([byte_order, 1 if custom else 0, 0, 0]) + struct.pack(form + "IIQ", type_code, version, 0x42)
+    return header + bytes(64 - len(header)) + payload
+
+
+def png(width, height):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\0" + bytes([x * 40 % 256, 80, 160, 255]) * width for x in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def resource():
+    json_type, shader_type, font_type, texture_type = 0x4A534F4E, 0x53484144, 0x464F4E54, 0x47544558
+    write("resource", "json", b"\0" + binary_resource(json_type, 0, b'{"a": [1, 2, {"b": "c"}]}\0'))
+    write("resource", "json-big-endian", b"\0" + binary_resource(json_type, 0, b"[true, null]", byte_order=1))
+    write("resource", "shader", b"\0" + binary_resource(shader_type, 0, b"void main() {}\0tail"))
+    write("resource", "font", b"\0" + binary_resource(font_type, 0, bytes(range(64))))
+    write("resource", "texture", b"\0" + binary_resource(texture_type, 0, png(4, 3)))
+    write("resource", "xml", b"\0<Shader Version=\"0\"><Text>x</Text></Shader>")
+    write("resource", "meta-json", b"\1" + json.dumps({"path": "real/file.json", "type": "Json", "version": 0}).encode()
+          + b"\0" + b'{"k": 1}')
+    write("resource", "meta-xml", b"\1" + json.dumps({"format": "XML", "type": "Shader", "version": 0,
+                                                      "isCustom": True}).encode() + b"\0<Shader/>")
+    write("resource", "meta-texture", b"\1" + json.dumps({"type": "GuiTexture", "version": 0}).encode() + b"\0" +
+          png(2, 2))
+
+
+# Mapping records: a configuration whose port lists name records of every kind.
+def mapping():
+    records = {
+        "ButtonMappings": {
+            "P1-B32768-KB30": {"ButtonMappingClass": "KeyboardKeyToButtonMapping", "Bitmask": 32768,
+                               "KeyboardScancode": 30},
+            "P1-B32768-SDLB0": {"ButtonMappingClass": "SDLButtonToButtonMapping", "Bitmask": 32768,
+                                "SDLControllerButton": 0},
+            "P1-B16384-MW1": {"ButtonMappingClass": "MouseWheelToButtonMapping", "Bitmask": 16384,
+                              "WheelDirection": 1},
+            "P1-B16384-MB2": {"ButtonMappingClass": "MouseButtonToButtonMapping", "Bitmask": 16384,
+                              "MouseButton": 2},
+            "P1-B16384-SDLA1": {"ButtonMappingClass": "SDLAxisDirectionToButtonMapping", "Bitmask": 16384,
+                                "SDLControllerAxis": 1, "AxisDirection": -1},
+        },
+        "AxisDirectionMappings": {
+            "P1-S0-D0-KB44": {"AxisDirectionMappingClass": "KeyboardKeyToAxisDirectionMapping", "Stick": 0,
+                              "Direction": 0, "KeyboardScancode": 44},
+            "P1-S0-D2-SDLA1": {"AxisDirectionMappingClass": "SDLAxisDirectionToAxisDirectionMapping", "Stick": 0,
+                               "Direction": 2, "SDLControllerAxis": 1, "AxisDirection": -1},
+        },
+        "GyroMappings": {"P1-G": {"GyroMappingClass": "SDLGyroMapping", "Sensitivity": 1.0, "NeutralPitch": 0.0,
+                                  "NeutralYaw": 0.0, "NeutralRoll": 0.0}},
+        "RumbleMappings": {"P1-R": {"RumbleMappingClass": "SDLRumbleMapping", "LowFrequencyIntensity": 50,
+                                    "HighFrequencyIntensity": 50}},
+        "LEDMappings": {"P1-L": {"LEDMappingClass": "SDLLEDMapping", "ColorSource": 1,
+                                 "SavedColor": {"R": 1, "G": 2, "B": 3, "A": 255}}},
+    }
+    ports = {"Port1": {"Buttons": {"32768ButtonMappingIds": "P1-B32768-KB30,P1-B32768-SDLB0,",
+                                   "16384ButtonMappingIds": "P1-B16384-MW1,P1-B16384-MB2,P1-B16384-SDLA1,"},
+                       "LeftStick": {"LeftAxisDirectionMappingIds": "P1-S0-D0-KB44,P1-S0-D2-SDLA1,"},
+                       "GyroMappingIds": "P1-G,", "RumbleMappingIds": "P1-R,", "LEDMappingIds": "P1-L,"}}
+    write("mapping", "every-kind", json.dumps({"CVars": {"gControllers": {**records, **ports}}}, indent=1))
+    broken = {"ButtonMappings": {"X": {"ButtonMappingClass": "SDLButtonToButtonMapping", "Bitmask": 0}}}
+    write("mapping", "broken-record", json.dumps({"CVars": {"gControllers": {
+        **broken, "Port1": {"Buttons": {"32768ButtonMappingIds": "X,,Y,"}}}}}))
+
+
+# Shardel: a template, then each include after a zero byte (named "1", "2", ...).
+def shardel():
+    header = "@shardel(type='fragment')\n"
+    write("shardel", "blocks", header + "@if(a)\nyes @{n + 1}\n@elseif(b > 1.0)\nmaybe\n@else\nno\n@end\n"
+          "@for(i in 0..n)\n@{i} @{table[i][0]} @{weights[i]}\n@end\n@{s}\n")
+    write("shardel", "loops", header + "@for(i in 0..2)\n@for(j in 0..3)\n@{i * 3 + j}\n@end\n@end\n"
+          "@for(w in weights)\n@{w}\n@end\n")
+    write("shardel", "include", header + "@include(\"1\")\n@{x}\n\0@shardel(type=x)\n@{x = 5}\n@include(\"2\")\n"
+          "\0@shardel(type=x)\nnested @{f(7)}\n")
+    write("shardel", "expressions", header + "@{if a == 1 then 2 else 3}\n@{!a || (n >= 3 && b < 3.0)}\n"
+          "@{s + \"x\"}\n@{f(a, 2)}\n")
+    write("shardel", "line-blocks", header + "@if(a) @{n} vec4 v;\n@for(i in 0..2) x@{i}\n")
+
+
+# Shader cache: a first byte of 0 and a cache entry, 1 and a pipeline cache file, 2 and the program list.
+def fnv1a(parts):
+    value = 0xCBF29CE484222325
+    for part in parts:
+        for byte in struct.pack("<Q", len(part)) + part:
+            value = ((value ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return value
+
+
+def shader_cache():
+    key = 0x5155454E4C4F5746
+    payload = b"#version 450\nvoid main() {}\n"
+    entry = b"TVLSHDR1" + struct.pack("<QQ", key, fnv1a([payload])) + payload
+    write("shader_cache", "entry", b"\0" + entry)
+    write("shader_cache", "entry-wrong-key", b"\0" + b"TVLSHDR1" + struct.pack("<QQ", 7, fnv1a([payload])) + payload)
+    uuid = bytes((i * 7) & 0xFF for i in range(16))
+    write("shader_cache", "pipeline", b"\1" + struct.pack("<IIII", 32, 1, 0x10DE, 0x2204) + uuid + b"x" * 100)
+    write("shader_cache", "pipeline-foreign", b"\1" + struct.pack("<IIII", 32, 1, 0x1002, 1) + uuid)
+    write("shader_cache", "list", b"\2" + b"0123456789abcdef 00000000000000ff\n1 2\n# note\nzz yy\n")
+
+
+# Kiv9: streams and PERS-SZP containers.
+def kiv9_stream(data, matches=()):
+    """All literals, then each (distance, length) back-reference in order."""
+    flags, literal_bytes, refs = [], bytearray(data), bytearray()
+    flags += [1] * len(data)
+    extra = bytearray()
+    total = len(data)
+    for distance, length in matches:
+        flags.append(0)
+        if length <= 17:
+            refs += bytes([((length - 2) << 4) | ((distance - 1) >> 8), (distance - 1) & 0xFF])
+        else:
+            refs += bytes([(distance - 1) >> 8, (distance - 1) & 0xFF])
+            extra.append(length - 18)
+        total += length
+    while len(flags) % 32:
+        flags.append(0)
+    words = b"".join(struct.pack(">I", int("".join(map(str, flags[i:i + 32])), 2)) for i in range(0, len(flags), 32))
+    ref_at = 16 + len(words)
+    byte_at = ref_at + len(refs)
+    # Literals and long lengths share the byte stream, in the order the decoder meets them: here every literal
+    # comes first.
+    return b"Kiv9" + struct.pack(">III", total, ref_at, byte_at) + words + bytes(refs) + bytes(literal_bytes) + extra
+
+
+def kiv9():
+    write("kiv9", "literals", kiv9_stream(b"hello, world"))
+    write("kiv9", "matches", kiv9_stream(b"abcd", [(4, 8), (1, 20), (2, 3)]))
+    stream = kiv9_stream(b"container", [(9, 9)])
+    patches = struct.pack(">II", 0, 4) + struct.pack(">II", 8, 12)
+    header_size = 24 + len(patches)
+    container = b"PERS-SZP" + struct.pack(">IIII", header_size, 18, 32, 2) + patches + stream
+    write("kiv9", "container", container)
+    write("kiv9", "container-bad", b"PERS-SZP" + struct.pack(">IIII", 8, 100, 10, 1))
+
+
+# Display lists: big-endian command words at blob address 0x30000000, segment 6 over the same bytes.
+def cmd(w0, w1=0):
+    return struct.pack(">II", w0, w1)
+
+
+def translator():
+    blob = 0x30000000
+    end = cmd(0xDF000000)
+    vertices = b"".join(struct.pack(">hhhHhhBBBB", x, y, 0, 0, 0, 0, 255, 255, 255, 255)
+                        for x, y in ((0, 0), (100, 0), (0, 100)))
+    matrix = b"".join(struct.pack(">i", 0x00010000 if i % 5 == 0 else 0) for i in range(16))
+    viewport = struct.pack(">8h", 640, 480, 511, 0, 640, 480, 511, 0)
+    # Data after the commands: the list refers to it by blob and by segment address.
+    lst = [cmd(0xE7000000), cmd(0xD9000000, 0x00000000), cmd(0xFC121824, 0xFF33FFFF)]
+    n = 8
+    data_at = (n + 1) * 8
+    lst += [cmd(0xDC080008, blob + data_at + 48 + 64), cmd(0xDA380003, 0x06000000 + data_at + 48),
+            cmd(0x01003006, blob + data_at), cmd(0x05000204, 0), end]
+    body = b"".join(lst)
+    body += bytes(data_at - len(body))
+    write("translator", "triangle", body + vertices + matrix + viewport)
+    write("translator", "calls", cmd(0xDE000000, blob + 24) + cmd(0xDE010000, 0x06000018) + end +
+          cmd(0xE7000000) + end)
+    write("translator", "no-end", cmd(0xE7000000) * 4)
+    write("translator", "textures", cmd(0xFD100000, blob + 48) + cmd(0xF5100000, 0x07000000) + cmd(0xE6000000) +
+          cmd(0xF3000000, 0x073FF100) + cmd(0xF2000000, 0x0007C07C) + end + bytes(64))
+    write("translator", "segments", cmd(0xDB060018, blob) + cmd(0xDE000000, 0x06000028) + end + cmd(0xE7000000) +
+          cmd(0xE7000000) + end)
+    write("translator", "ucode", cmd(0xDD000000, 5) + cmd(0xE7000000) + end)
+    write("translator", "branch-z", cmd(0xE1000000, blob + 24) + cmd(0x04000000, 0) + end + end)
+
+
+# The command line: each zero byte ends an argument.
+def command_line():
+    write("command_line", "rom", "game.qzb\0--battle\0003\0--frames\00060")
+    write("command_line", "launcher", "--launcher\0extra")
+    write("command_line", "tool", "--export-tarvel-save\0out.sav\0in.sav")
+    write("command_line", "selftest", "rom.qzb\0--text-selftest")
+
+
+AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": mapping, "shardel": shardel,
+         "shader_cache": shader_cache, "kiv9": kiv9, "translator": translator, "command_line": command_line}
+
+if __name__ == "__main__":
+    for area in sys.argv[1:] or AREAS:
+        clear_seeds(area)
+        AREAS[area]()
