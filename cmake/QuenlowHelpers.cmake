@@ -2,7 +2,7 @@
 
 set(QUENLOW_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-unused-parameter -Wno-missing-field-initializers)
-if(QUENLOW_UNITY_BUILD)
+if(QUENLOW_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC warns when a class in an included file derives from one in an anonymous namespace, as a test case does
     # from its file's fixture. A unity batch includes every source, so the warning would fire for each such test.
     list(APPEND QUENLOW_WARNINGS -Wno-subobject-linkage)
