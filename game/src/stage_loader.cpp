@@ -23,7 +23,7 @@ DisplayFrame D_800AA170 = {};
 Mtx D_800AA188 = {};
 
 // The identity: integer halves 1 on the diagonal (elements 0, 5, 10 and 15), every fraction 0.
-Mtx gStage2DModelView = {{0x00010000, 0, 0x00000001, 0, 0, 0x00010000, 0, 0x00000001, 0, 0, 0, 0, 0, 0, 0, 0}};
+Mtx gStage2DModelView = {{{0x00010000, 0, 0x00000001, 0}, {0, 0x00010000, 0, 0x00000001}, {0, 0, 0, 0}, {0, 0, 0, 0}}};
 Vp gStageViewport320 = {{{640, 480, 511, 0}, {640, 480, 511, 0}}};
 Vp gStageViewport640 = {{{1280, 960, 511, 0}, {1280, 960, 511, 0}}};
 

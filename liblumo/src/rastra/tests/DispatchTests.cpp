@@ -262,16 +262,16 @@ TEST_F(Dispatch, BranchEndsTheListForRectanglesAndUnknownSets) {
 }
 
 TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
-    static uint8_t sLight[32];
-    std::fill(std::begin(sLight), std::end(sLight), uint8_t{0x7F});
+    static uint8_t sShortLight[32];
+    std::fill(std::begin(sShortLight), std::end(sShortLight), uint8_t{0x7F});
     Rastra::gPortRawExtent = [](const void* p) -> size_t {
         const auto* at = static_cast<const uint8_t*>(p);
-        return at >= sLight && at < sLight + 32 ? static_cast<size_t>(sLight + 32 - at) : 0;
+        return at >= sShortLight && at < sShortLight + 32 ? static_cast<size_t>(sShortLight + 32 - at) : 0;
     };
     const auto before = Zsp().current_lights[0];
-    mGfx->GfxSpMovememRastraex2(10, 48, sLight + 24); // 8 bytes left; a light takes 16
+    mGfx->GfxSpMovememRastraex2(10, 48, sShortLight + 24); // 8 bytes left; a light takes 16
     EXPECT_EQ(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
-    mGfx->GfxSpMovememRastraex2(10, 48, sLight);
+    mGfx->GfxSpMovememRastraex2(10, 48, sShortLight);
     EXPECT_NE(std::memcmp(&before, &Zsp().current_lights[0], sizeof(before)), 0);
     Rastra::gPortRawExtent = nullptr;
 }

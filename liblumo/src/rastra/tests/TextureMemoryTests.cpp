@@ -358,10 +358,10 @@ TEST(WordRanges, RegistrationWhileTheInterpreterLooksUpIsSafe) {
         }
         done = true;
     });
-    size_t found = 0;
+    // Lookups while the table grows: what they answer is checked after the join; here they must only be safe.
     while (!done) {
         size_t offset = 0;
-        found += Rastra::WordArrayAt(arrays[kArrays / 2].data() + 3, &offset) != 0 ? 1 : 0;
+        (void)Rastra::WordArrayAt(arrays[kArrays / 2].data() + 3, &offset);
     }
     registrar.join();
     for (int i = 0; i < kArrays; i++) {

@@ -22,7 +22,7 @@ public:
     std::shared_ptr<Controller> GetConnectedController();
 
 private:
-    uint8_t mPortIndex;
+    [[maybe_unused]] uint8_t mPortIndex;
     std::shared_ptr<ControlDevice> mDevice;
 };
 
