@@ -7,6 +7,7 @@
 
 #include "liblumo/libhexos/os_types.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -35,6 +36,11 @@ struct Thread {
     void* blockedAt[16] = {};
     int blockedDepth = 0;
     uint64_t blockCount = 0;
+    // When the thread was last given the token (host clock), and how long it spins for the token before it sleeps.
+    int64_t givenNs = 0;
+    int64_t spinBudgetNs = 0;
+    // The host core the thread ran on when it last took the token; read by spinning waiters without the lock.
+    std::atomic<int> cpu{-1};
 };
 
 struct QueueWaiters {
@@ -51,7 +57,8 @@ struct Core {
     std::mutex lock; // gLock: guards everything below and all message-queue state
     std::unordered_map<OSThread*, Thread*> threads;
     std::vector<std::unique_ptr<Thread>> records; // every Thread made since the last reset; none freed before it
-    Thread* current = nullptr;                    // the token
+    // The token. Written only under the lock; atomic so that a waiter can watch it while it spins unlocked.
+    std::atomic<Thread*> current{nullptr};
     uint64_t seq = 0;
     bool shuttingDown = false;
     // Reschedule found nobody to run: the console thread that goes to wait tells the clock once it has let go of
@@ -75,6 +82,8 @@ void SetSelf(Thread* self);
 // ---- With the core's lock held ----
 Thread* Find(Core& core, OSThread* t); // null for a record never created
 Thread* PickBest(Core& core);
+// Makes t (not null) the holder; the caller wakes it.
+void GiveToken(Core& core, Thread* t);
 uint64_t NextSeq(Core& core);
 void Reschedule(Core& core, bool force);
 // Waits until me holds the token; throws ThreadShutdown once the threads are shut down.

@@ -5,6 +5,7 @@
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_clock.h"
+#include "port/os/os_core.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
@@ -88,14 +89,18 @@ bool CatchUpSkipWanted() {
            CVarGet(kCVarFrameSkip) != 0 && Port_ClockLagNs() >= 16'666'668;
 }
 
-void FinishTask() {
+// wakeClock false: the finisher is the console thread holding the token, so the clock cannot find the game idle
+// before that thread blocks, which tells the clock itself; waking it now would only have it look and sleep again.
+void FinishTask(bool wakeClock = true) {
     TasksState& state = TheTasksState();
     {
         std::lock_guard lock(state.taskLock);
         state.processed++;
     }
     state.doneCv.notify_all();
-    BumpIdleEpoch();
+    if (wakeClock) {
+        BumpIdleEpoch();
+    }
 }
 
 void RunGraphicsTask(const QueuedTask& task) {
@@ -232,7 +237,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
             Port::Hooks().runJpegTask(task.data);
         }
         port_PostEvent(OS_EVENT_SP);
-        FinishTask();
+        FinishTask(Port::Os::Self() == nullptr);
         return;
     }
 

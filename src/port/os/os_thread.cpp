@@ -1,16 +1,19 @@
 #include "port/os/os_core.h"
 
 #include "liblumo/libhexos/os_mesg.h"
+#include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
 #include "port/os/env_switches.h"
 #include "port/os/host_threads.h"
 #include "port/os/os_clock.h"
 #include "port/os/port_os.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 
 namespace Port::Os {
 
@@ -19,6 +22,52 @@ namespace {
 thread_local Thread* tlsSelf = nullptr;
 
 constexpr size_t kAltStackSize = 65536;
+
+// A task's round trip through the scheduler thread hands the token back within microseconds, far sooner than a
+// sleep and a wake-up take: a waiter spins about that long before it sleeps. A waiter whose waits outlast that
+// spins less, down to a floor: the waits it measures include the other side's own wake-ups, so a budget of zero on
+// both sides would never see a short wait again.
+constexpr int64_t kTokenSpinNs = 40'000;
+constexpr int64_t kTokenSpinFloorNs = 10'000;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// The holder last took the token on the core this waiter runs on: spinning would keep it off that core.
+bool HolderSharesCore(const Thread* holder) {
+    return holder != nullptr && holder->cpu.load(std::memory_order_relaxed) == sched_getcpu();
+}
+
+// Watches the token without the lock for up to the waiter's budget. Only while another console thread runs on
+// another core: once nobody holds the token the game is idle and nothing will hand it on soon, so an idle game
+// spins no one. Never yields while it spins: a thread that yields often is put behind every other thread of the
+// host, and may then wait for a core far longer than it spun.
+void SpinForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
+    if (me->spinBudgetNs <= 0 || core.current == nullptr || HolderSharesCore(core.current)) {
+        return;
+    }
+    lock.unlock();
+    const int64_t until = Lumo::HostClock().NowNs() + me->spinBudgetNs;
+    for (;;) {
+        const Thread* holder = nullptr;
+        for (int i = 0; i < 64; i++) {
+            holder = core.current.load(std::memory_order_relaxed);
+            if (holder == me || holder == nullptr) {
+                break;
+            }
+            CpuRelax();
+        }
+        if (holder == me || holder == nullptr || HolderSharesCore(holder) || Lumo::HostClock().NowNs() >= until) {
+            break;
+        }
+    }
+    lock.lock();
+}
 
 // The fatal-signal handlers run on this stack when game code overflows its own.
 struct AltStack {
@@ -111,6 +160,11 @@ Thread* PickBest(Core& core) {
     return best;
 }
 
+void GiveToken(Core& core, Thread* t) {
+    core.current = t;
+    t->givenNs = Lumo::HostClock().NowNs();
+}
+
 uint64_t NextSeq(Core& core) {
     return ++core.seq;
 }
@@ -119,16 +173,17 @@ void Reschedule(Core& core, bool force) {
     Thread* best = PickBest(core);
     Thread* current = core.current;
     if (current == nullptr || current->state != State::Runnable || current->dead) {
-        core.current = best;
         if (best) {
+            GiveToken(core, best);
             best->cv.notify_one();
         } else {
+            core.current = nullptr;
             core.idlePending = true;
         }
         return;
     }
     if (force && best && best->pri > current->pri) {
-        core.current = best;
+        GiveToken(core, best);
         best->cv.notify_one();
     }
 }
@@ -147,12 +202,20 @@ void NotifyPendingIdle(Core& core, std::unique_lock<std::mutex>& lock) {
 
 void WaitForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
     NotifyPendingIdle(core, lock);
-    while (core.current != me && !core.shuttingDown) {
-        me->cv.wait(lock);
+    if (core.current != me && !core.shuttingDown) {
+        const int64_t start = Lumo::HostClock().NowNs();
+        SpinForToken(core, lock, me);
+        while (core.current != me && !core.shuttingDown) {
+            me->cv.wait(lock);
+        }
+        // A wait that spinning would have covered keeps the full budget; each longer one halves it.
+        const int64_t waited = me->givenNs - start;
+        me->spinBudgetNs = waited <= kTokenSpinNs ? kTokenSpinNs : std::max(me->spinBudgetNs / 2, kTokenSpinFloorNs);
     }
     if (core.shuttingDown) {
         throw ThreadShutdown{};
     }
+    me->cpu.store(sched_getcpu(), std::memory_order_relaxed);
 }
 
 void LeaveIfShutDown(const Core& core) {
@@ -166,9 +229,8 @@ void HostHandOver(Core& core) {
     if (core.current != nullptr) {
         return;
     }
-    Thread* best = PickBest(core);
-    core.current = best;
-    if (best) {
+    if (Thread* best = PickBest(core)) {
+        GiveToken(core, best);
         best->cv.notify_one();
     } else {
         port_NotifyMaybeIdle();
@@ -180,9 +242,12 @@ Thread* HostHandOverDeferred(Core& core, bool* idle) {
     if (core.current != nullptr) {
         return nullptr;
     }
-    core.current = PickBest(core);
-    *idle = core.current == nullptr;
-    return core.current;
+    Thread* best = PickBest(core);
+    if (best) {
+        GiveToken(core, best);
+    }
+    *idle = best == nullptr;
+    return best;
 }
 
 void AfterChange(Core& core, std::unique_lock<std::mutex>& lock) {
@@ -348,7 +413,8 @@ extern "C" int port_ThreadsIdle(void) {
 extern "C" void port_DumpThreads(void) {
     Core& core = TheCore();
     std::lock_guard lock(core.lock);
-    std::fprintf(stderr, "[threads] token: %d\n", core.current ? core.current->id : -1);
+    const Thread* holder = core.current;
+    std::fprintf(stderr, "[threads] token: %d\n", holder ? holder->id : -1);
     for (auto& record : core.records) {
         const Thread& t = *record;
         if (Find(core, t.os) != &t) {
