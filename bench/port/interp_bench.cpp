@@ -1,7 +1,10 @@
 // Cost of in-between pictures on the game and main threads: tagging each matrix while a list is built, and pairing
 // and blending a frame's matrices with the previous frame's for one picture.
 
-#include "fakes/FixedMatrix.h"
+#include "fakes/DisplayListBuilder.h"
+#include "fakes/FakeClock.h"
+#include "fakes/ScopedEnv.h"
+#include "port/interp/interp_driver.h"
 #include "port/interp/interp_match.h"
 #include "port/interp/interp_record.h"
 
@@ -32,7 +35,7 @@ std::vector<Rastra::MtxS> SceneMatrices(float step, bool shuffled) {
             m.mf[0][2] = std::sin(angle);
             m.mf[2][0] = -std::sin(angle);
             m.mf[2][2] = std::cos(angle);
-            out.push_back(Fakes::ToFixed(m));
+            out.push_back(Fakes::ToMtx(m.mf));
         }
     }
     return out;
@@ -90,5 +93,54 @@ void BM_InterpPlanAndBuild(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InterpPlanAndBuild)->Unit(benchmark::kMicrosecond);
+
+// The main loop asks between every task burst; with pictures pending but none due the answer must cost nothing.
+void BM_InterpPumpNothingDue(benchmark::State& state) {
+    const Fakes::FakeClock clock; // time stands still: the next picture never comes due
+    const Fakes::ScopedEnv on("PORT_INTERPOLATE", "1");
+    Port::Interp::Reset();
+    Port::Interp::ResetDriver();
+    static uint64_t tick = 0;
+    static const Port::Interp::PictureHost::Interpreter interpreter{
+        .frameRepaintsScreen = [](const void*) { return true; }};
+    Port::Interp::PictureHost host;
+    host.runFrame = [](void*) { return true; };
+    host.runFrameWith = [](void*, const Port::Interp::Replacements*, bool, bool) { return true; };
+    host.interpreter = []() -> const Port::Interp::PictureHost::Interpreter* { return &interpreter; };
+    host.viTick = [] { return tick; };
+    host.clockLagNs = [] { return int64_t{0}; };
+    host.taskPending = [] { return false; };
+    host.speed = [] { return 1.0; };
+    Port::Interp::SetPictureHost(std::move(host));
+    Port::Interp::SetRecording(true);
+    const std::vector<Rastra::MtxS> before = SceneMatrices(0, false);
+    const std::vector<Rastra::MtxS> after = SceneMatrices(1, false);
+    void* first = reinterpret_cast<void*>(0x7f0000001000ull);
+    void* second = reinterpret_cast<void*>(0x7f0000002000ull);
+    Port_InterpBeginFrame(first);
+    for (int i = 0; i < kMatrices; ++i) {
+        Port_InterpTagMtx(&before[i], SiteOf(i));
+    }
+    tick = 10;
+    Port::RunGameFrame(first, false);
+    Port_InterpBeginFrame(second);
+    for (int i = 0; i < kMatrices; ++i) {
+        Port_InterpTagMtx(&after[i], SiteOf(i));
+    }
+    tick = 13;
+    Port::RunGameFrame(second, false);
+    if (Port::Interp::PicturesLeft() != 2) {
+        state.SkipWithError("no pictures pending");
+    }
+    for (auto _ : state) {
+        Port::PumpInterpolation();
+    }
+    if (Port::Interp::PicturesLeft() != 2) {
+        state.SkipWithError("a picture was drawn");
+    }
+    Port::Interp::ResetDriver();
+    Port::Interp::Reset();
+}
+BENCHMARK(BM_InterpPumpNothingDue);
 
 } // namespace

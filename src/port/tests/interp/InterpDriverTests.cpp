@@ -1,5 +1,5 @@
+#include "fakes/DisplayListBuilder.h"
 #include "fakes/FakeClock.h"
-#include "fakes/FixedMatrix.h"
 #include "fakes/ScopedEnv.h"
 #include "port/interp/interp_driver.h"
 #include "port/interp/interp_record.h"
@@ -80,11 +80,11 @@ protected:
         mFrames += 1;
         void* dl = List(mFrames);
         Port_InterpBeginFrame(dl);
-        *mMoving = Fakes::ToFixed(Fakes::Translation(x, 0, 0));
+        *mMoving = Fakes::ToMtx(Fakes::Translation(x, 0, 0).mf);
         Port_InterpTagMtx(mMoving, reinterpret_cast<const void*>(0x400100));
         if (mProjectionScale != 0.0f) {
             const float f = mProjectionScale;
-            *mProjection = Fakes::ToFixed(Rastra::MtxF{{{f, 0, 0, 0}, {0, f, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}}});
+            *mProjection = Fakes::ToMtx(Rastra::MtxF{{{f, 0, 0, 0}, {0, f, 0, 0}, {0, 0, -1, -1}, {0, 0, -2, 0}}}.mf);
             Port_InterpTagMtx(mProjection.get(), reinterpret_cast<const void*>(0x400200));
         }
         mTick = tick;

@@ -1,4 +1,4 @@
-#include "fakes/FixedMatrix.h"
+#include "fakes/DisplayListBuilder.h"
 #include "fakes/ScopedEnv.h"
 #include "port/interp/interp_match.h"
 

@@ -1,4 +1,4 @@
-#include "fakes/FixedMatrix.h"
+#include "fakes/DisplayListBuilder.h"
 #include "port/interp/interp_record.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     void TearDown() override { Port::Interp::Reset(); }
 
     Rastra::MtxS* NewMatrix(float x) {
-        mMatrices.push_back(std::make_unique<Rastra::MtxS>(Fakes::ToFixed(Fakes::Translation(x, 0, 0))));
+        mMatrices.push_back(std::make_unique<Rastra::MtxS>(Fakes::ToMtx(Fakes::Translation(x, 0, 0).mf)));
         Rastra::MtxS* m = mMatrices.back().get();
         EXPECT_GT(reinterpret_cast<uintptr_t>(m), 0xffffffffull) << "the test needs host pointers above 4 GiB";
         return m;
@@ -90,7 +90,7 @@ TEST_F(InterpRecording, ValuesAreReadWhenTheFrameIsFinishedNotWhenTagged) {
     Port_InterpBeginFrame(List(1));
     Rastra::MtxS* m = NewMatrix(0);
     Port_InterpTagMtx(m, Site(1));
-    *m = Fakes::ToFixed(Fakes::Translation(12.5f, -3.25f, 7));
+    *m = Fakes::ToMtx(Fakes::Translation(12.5f, -3.25f, 7).mf);
     const FramePtr frame = Take(List(1));
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->mats[0].v.mf[3][0], 12.5f);
@@ -157,7 +157,7 @@ TEST_P(FixedPointRead, EvenAndOddElementsComeBackFromTheirHalves) {
     for (int n = 0; n < 16; ++n) {
         e[n] = (n % 2 == 0) ? v : std::round(v * 32768.0f) / 65536.0f + static_cast<float>(n) / 65536.0f;
     }
-    const Rastra::MtxS fixed = Fakes::ToFixed(f);
+    const Rastra::MtxS fixed = Fakes::ToMtx(f.mf);
     const Rastra::MtxF back = Port::Interp::ReadFixed(&fixed);
     for (int n = 0; n < 16; ++n) {
         EXPECT_FLOAT_EQ((&back.mf[0][0])[n], e[n]) << "element " << n;
