@@ -41,6 +41,11 @@ inline Rastra::MtxS ToMtx(const float m[4][4]) {
     return out;
 }
 
+// A float matrix that only moves by (x, y, z).
+inline Rastra::MtxF Translation(float x, float y, float z) {
+    return Rastra::MtxF{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {x, y, z, 1}}};
+}
+
 inline Rastra::MtxS Identity() {
     const float id[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     return ToMtx(id);

@@ -40,6 +40,7 @@
 #include "port/frist_sram/frist_sram.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/input/input_stage.h"
+#include "port/interp/interp_driver.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -52,6 +53,7 @@
 #include "rastra/RastraWindow.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 #include "rastra/bridge/GraphicsBridge.h"
+#include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <SDL.h>
@@ -241,11 +243,64 @@ void InstallShaderWarmupHost(const std::shared_ptr<Rastra::RastraWindow>& window
     SetShaderWarmupHost(std::move(host));
 }
 
-// The task pump's frames reach the renderer through the main loop's presentation (until in-between pictures exist
-// every game frame is drawn exactly once); its audio tasks go to the audio command-list interpreter.
+// The in-between pictures draw through the main loop's presentation and replay lists on the window's interpreter,
+// looked up at each call: the window may go before the driver is reset.
+void InstallPictureHost(const std::shared_ptr<Rastra::RastraWindow>& window) {
+    const std::weak_ptr<Rastra::RastraWindow> weak = window;
+    const auto interpreter = [weak]() -> std::shared_ptr<Rastra::Interpreter> {
+        const auto w = weak.lock();
+        return w ? w->GetInterpreterWeak().lock() : nullptr;
+    };
+    const auto table = std::make_shared<Interp::PictureHost::Interpreter>();
+    table->frameRepaintsScreen = [](const void* dl) {
+        return Rastra::FrameRepaintsScreen(static_cast<const Rastra::RastraGfx*>(dl));
+    };
+    table->canRestorePicture = [interpreter] {
+        const auto i = interpreter();
+        return i && i->CanRestorePicture();
+    };
+    table->interp2DPrepare = [interpreter](const void* dl) {
+        if (const auto i = interpreter()) {
+            i->Interp2DPrepare(static_cast<const Rastra::RastraGfx*>(dl));
+        }
+    };
+    table->replayBegin = [interpreter](bool restore) {
+        if (const auto i = interpreter()) {
+            i->ReplayBegin(restore);
+        }
+    };
+    table->replayPassStart = [interpreter] {
+        if (const auto i = interpreter()) {
+            i->ReplayPassStart();
+        }
+    };
+    table->replayEnd = [interpreter] {
+        if (const auto i = interpreter()) {
+            i->ReplayEnd();
+        }
+    };
+    table->setReplayT = [interpreter](float t) {
+        if (const auto i = interpreter()) {
+            i->mReplayT = t;
+        }
+    };
+    Interp::PictureHost host;
+    host.runFrameWith = [](void* dl, const Interp::Replacements* replacements, bool subFrame, bool readBack) {
+        return RunFrameWith(dl, replacements, subFrame, readBack);
+    };
+    host.runFrame = [](void* dl) { return RunFrame(dl); };
+    host.interpreter = [interpreter, table]() -> const Interp::PictureHost::Interpreter* {
+        return interpreter() ? table.get() : nullptr;
+    };
+    Interp::SetPictureHost(std::move(host));
+}
+
+// The task pump's game frames go to the in-between picture driver, which presents through the main loop; its audio
+// tasks go to the audio command-list interpreter.
 void InstallFrameHooks() {
     OsHooks hooks = Hooks();
-    hooks.runGameFrame = [](void* displayList, bool) { RunFrame(displayList); };
+    hooks.runGameFrame = [](void* displayList, bool exact) { RunGameFrame(displayList, exact); };
+    hooks.cancelInterpolation = &CancelInterpolation;
     hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
     hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
     hooks.runAudioTask = Port_RunAudioTask;
@@ -258,6 +313,7 @@ void InstallFrameHooks() {
 void RemoveFrameHooks() {
     OsHooks hooks = Hooks();
     hooks.runGameFrame = nullptr;
+    hooks.cancelInterpolation = nullptr;
     hooks.trackFrame = nullptr;
     hooks.runFrame = nullptr;
     hooks.runAudioTask = nullptr;
@@ -426,6 +482,10 @@ bool Init() {
     if (renderer) {
         InstallShaderWarmupHost(renderer);
         teardown.Add("shader warm-up host", [] { SetShaderWarmupHost({}); });
+    }
+    if (renderer) {
+        InstallPictureHost(renderer);
+        teardown.Add("in-between picture host", [] { Interp::SetPictureHost({}); });
     }
     InstallFrameHooks();
     teardown.Add("frame hooks", &RemoveFrameHooks);

@@ -11,6 +11,7 @@
 #include "lumo/window/gui/Gui.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/interp/interp_driver.h"
 #include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
@@ -357,6 +358,7 @@ void RunMainLoop(bool guiOnly) {
         const int64_t start = Port_SteadyNs();
         do {
             PumpZspTasks();
+            PumpInterpolation();
             if (!WaitForZspTasks(1)) {
                 break;
             }

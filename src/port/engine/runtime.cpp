@@ -9,6 +9,8 @@
 #include "port/game_hooks/game_hooks.h"
 #include "port/gfx/gfx_services.h"
 #include "port/input/input_stage.h"
+#include "port/interp/interp_driver.h"
+#include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/console_threads.h"
 #include "port/os/jpeg_task.h"
@@ -73,6 +75,8 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("3D words", &Text3D::Reset);
     teardown.Add("host routines", &HostRoutines::Reset);
     teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
+    teardown.Add("interpolation recording", &Interp::Reset);
+    teardown.Add("in-between picture driver", &Interp::ResetDriver);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
     teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
     teardown.Add("touch controls", &Touch::Reset);

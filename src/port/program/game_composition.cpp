@@ -3,6 +3,7 @@
 #include "asset_archive.h"
 #include "jpeg_decoder.h"
 #include "memory_main.h"
+#include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
@@ -31,6 +32,10 @@ void InstallGameServices() {
     services.FLiftQZXAddr = [](const void* p) { return FLift_QZXAddr(p); };
     services.SlotIsDataBlob = [](uint32_t slot) { return static_cast<int>(Port_SlotIsDataBlob(slot)); };
     services.PoolBlockSize = [](const void* p) { return Port_PoolBlockSize(p); };
+    services.InterpTagMtx = [](const void* mtx, uintptr_t site) {
+        Port_InterpTagMtx(mtx, reinterpret_cast<const void*>(site));
+    };
+    services.InterpMapsChanged = [] { Port_InterpMapsChanged(); };
     Rastra::InstallServices(std::move(services));
     Asset_SetJpegDecoder(Jpeg_DecodeAsset);
 }
