@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, PictureCount,
                                            GapCase{"ThreeRetraces", 3, {20, 40, 60}},
                                            GapCase{"FourRetraces", 4, {15, 30, 45, 60}},
                                            GapCase{"FiveRetraces", 5, {NAN}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(InterpDriver, PicturesWaitForTheirRefresh) {
     GameFrame(10, 0);

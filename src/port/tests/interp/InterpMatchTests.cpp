@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlendCase{"ProjectionScaleHalved", Projection(2, 2), Projection(0.9f, 2), false, 0, 0, 1},
                       BlendCase{"ProjectionScaleNudged", Projection(2, 2), Projection(1.8f, 2.1f), true, 0, 0, 0},
                       BlendCase{"AffineAgainstProjection", Translation(0, 0, 0), Projection(2, 2), false, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(InterpBlend, KeepsRowLengthsAndPutsTheTranslationBetween) {
     MtxF a = Turned(0, 0, 0, 0);
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, SceneCut,
                                            SceneCutCase{"ThreeMatchedOfEight", 3, 0, 5, true},
                                            SceneCutCase{"NoneMatchedOfSeven", 0, 0, 7, false},
                                            SceneCutCase{"FourMatchedOfEight", 4, 0, 4, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(InterpPlan, AProjectionCutIsASceneCut) {
     const Frame a = MakeFrame({{1, Projection(2, 2)}, {2, Translation(0, 0, 0)}});
