@@ -2,6 +2,7 @@
 // them. The input is one raw blob (big-endian command words) at the first blob address; segment 6 maps the same
 // bytes, so both kinds of console address reach into the input.
 #include "port/addrmap/addrmap.h"
+#include "port/game_hooks/game_hooks.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/memmap/memmap.h"
 #include "rastra/ProcessState.h"
@@ -39,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     ResetAll();
-    // As the program composes it: texture and palette loads stop at the end of the console data.
+    // As the program composes it: texture and palette loads stop at the end of the console data, and the
+    // interpreter resolves what the translator left through the memory map.
     Rastra::gPortRawExtent = &Port_GfxRawExtent;
+    Rastra::gPortAddressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); };
     // An exact-size block: a read past it is a fault the sanitizer reports.
     auto blob = std::make_unique<uint8_t[]>(size);
     std::memcpy(blob.get(), data, size);

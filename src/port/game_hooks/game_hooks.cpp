@@ -136,13 +136,16 @@ int Port_DebugWeakCom(void) {
 }
 
 void* Port_ResolveQZXAddress(uintptr_t addr) {
+    // An offset past what the segment or slot maps names nothing: the address comes from console data.
     if (addr <= 0x0FFFFFFFu) {
         const uintptr_t mapped = Memmap_GetSegmentVaddr(addr);
-        return mapped != addr ? HostOrLifted(mapped) : nullptr;
+        const bool inside = (addr & 0xFFFFFF) < gSegments[(addr >> 24) & 0xF].size;
+        return mapped != addr && inside ? HostOrLifted(mapped) : nullptr;
     }
     if (addr >= FRAGMENT_WINDOW_BASE && addr <= 0x8FFFFFFFu) {
         const uintptr_t mapped = Memmap_GetFragmentVaddr(addr);
-        return mapped != addr ? HostOrLifted(mapped) : nullptr;
+        const bool inside = (addr & 0xFFFFF) < gFragments[((addr >> 20) & 0xFF) - 16].size;
+        return mapped != addr && inside ? HostOrLifted(mapped) : nullptr;
     }
     if (addr >= PORT_VBLOB_BASE && addr <= 0x4FFFFFFFu) {
         return Port_VResolve(static_cast<u32>(addr));

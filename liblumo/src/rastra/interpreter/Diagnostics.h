@@ -29,6 +29,7 @@ struct InterpreterDiagnostics {
     OccurrenceLimit markedSegment{1};
     OccurrenceLimit consoleAddress{1};
     OccurrenceLimit commandPastEnd{1};
+    OccurrenceLimit listInConsoleData{1};
     OccurrenceLimit segmentPastData{1};
     OccurrenceLimit displayListIndexSegment{1};
     OccurrenceLimit branchVertex{1};

@@ -293,7 +293,9 @@ void Interpreter::DispatchLoop() {
             stack.pop();
             continue;
         }
-        if (reinterpret_cast<uintptr_t>(p) <= 0xFFFFFFFFULL) {
+        // Native records are 8-byte aligned: any other pointer is as corrupt as a console address.
+        if (reinterpret_cast<uintptr_t>(p) <= 0xFFFFFFFFULL ||
+            reinterpret_cast<uintptr_t>(p) % alignof(RastraGfx) != 0) {
             if (mDiagnostics.badCommand.Take()) {
                 std::fprintf(stderr, "[badcmd] cmd=%p depth=%zu prev op=%08x\n", static_cast<void*>(p), stack.size(),
                              sLastCmd != nullptr ? static_cast<uint32_t>(sLastCmd->words.w0) : 0u);
@@ -313,9 +315,20 @@ void Interpreter::DispatchLoop() {
             break;
         }
         mCommandsThisRun++;
-        if (stack.size() != levelDepth) {
+        if (stack.size() != levelDepth || p < levelStart) {
             levelDepth = stack.size();
             levelStart = p;
+            // Console data holds console-format lists, which reach us only through the translator: read as native
+            // records, its bytes would make host pointers of whatever they hold.
+            if (PortInConsoleData(p)) {
+                if (mDiagnostics.listInConsoleData.Take()) {
+                    SPDLOG_ERROR("Display list at {} lies in console data, not in a native list; it is not run",
+                                 static_cast<const void*>(p));
+                }
+                stack.pop();
+                levelDepth = 0;
+                continue;
+            }
         }
         sLastCmd = p;
 

@@ -2,6 +2,7 @@
 
 #include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RastraTypes.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -35,7 +36,14 @@ constexpr uint8_t kSetCImg = 0xFF;
 constexpr uint8_t kSetZImg = 0xFE;
 
 inline bool IsHostList(const RastraGfx* p) {
-    return reinterpret_cast<uintptr_t>(p) > 0xFFFFFFFFULL;
+    const auto addr = reinterpret_cast<uintptr_t>(p);
+    return addr > 0xFFFFFFFFULL && addr % alignof(RastraGfx) == 0;
+}
+
+// A call or branch target the walk may follow: a native list, never console-format bytes read as records.
+inline const RastraGfx* ListTarget(Interpreter& gfx, uintptr_t w1) {
+    const auto* target = reinterpret_cast<const RastraGfx*>(gfx.SegAddr(w1));
+    return target != nullptr && PortInConsoleData(target) ? nullptr : target;
 }
 
 // Every port extension and every opcode outside the drawing sets ends a level.
@@ -93,7 +101,7 @@ template <typename Visit> void WalkList(Interpreter& gfx, const RastraGfx* list,
             continue;
         }
         if (op == Walk::kDl) {
-            const auto* target = reinterpret_cast<const RastraGfx*>(gfx.SegAddr(p->words.w1));
+            const RastraGfx* target = Walk::ListTarget(gfx, p->words.w1);
             const bool call = ((p->words.w0 >> 16) & 0xFF) == 0;
             if (call) {
                 if (depth < kWalkMaxDepth && target != nullptr) {

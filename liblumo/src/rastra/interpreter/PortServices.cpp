@@ -43,6 +43,10 @@ size_t PortReadableBytes(const void* p, size_t wanted) {
     return extent != 0 && extent < wanted ? extent : wanted;
 }
 
+bool PortInConsoleData(const void* p) {
+    return gPortRawExtent != nullptr && gPortRawExtent(p) != 0;
+}
+
 uint64_t PortViTick() {
     return Services().ViTick ? Services().ViTick() : 0;
 }

@@ -85,6 +85,8 @@ using RawExtentQuery = size_t (*)(const void* p);
 extern RawExtentQuery gPortRawExtent;
 // Of `wanted` bytes from p, how many may be read: all of them, unless p lies in console data that ends sooner.
 size_t PortReadableBytes(const void* p, size_t wanted);
+// True when p lies in console data: console-format lists there are never run or walked as native records.
+bool PortInConsoleData(const void* p);
 
 // Called with each newly built shader id pair; installed by the shader warm-up recorder.
 using ShaderCreatedHook = void (*)(uint64_t shader_id0, uint64_t shader_id1);

@@ -106,7 +106,8 @@ size_t RttOwnedBytes(const void* addr, uint32_t w, uint32_t h) {
     }
     const size_t wanted = size_t{w} * h * 2;
     const size_t owner = PortPoolBlockSize(addr);
-    return owner != 0 ? std::min(wanted, owner) : wanted;
+    // Console data ends where the port's memory map says: a read-back written there must stop at that end too.
+    return PortReadableBytes(addr, owner != 0 ? std::min(wanted, owner) : wanted);
 }
 
 bool RttStampValid(uint64_t addr, const RttInfo& info) {

@@ -98,9 +98,11 @@ bool InLoadedModule(const void* p) {
 }
 } // namespace
 
+// A resource path is a host string of ours; console data never holds one, and may end before a prefix would.
 bool gfx_check_image_signature(const char* imgData) {
     const auto p = reinterpret_cast<uintptr_t>(imgData);
-    return (p & 1) == 0 && p >= 0x10000 && p < (uintptr_t{1} << 48) && PortKzrSignatureCheck(imgData);
+    return (p & 1) == 0 && p >= 0x10000 && p < (uintptr_t{1} << 48) && !PortInConsoleData(imgData) &&
+           PortKzrSignatureCheck(imgData);
 }
 
 std::shared_ptr<Texture> AsTexture(const std::shared_ptr<Lumo::IResource>& resource) {

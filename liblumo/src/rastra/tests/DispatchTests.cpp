@@ -276,6 +276,34 @@ TEST_F(Dispatch, LightFromConsoleDataThatEndsSoonerIsNotRead) {
     Rastra::gPortRawExtent = nullptr;
 }
 
+// A call may lead into console data (a segment a console list set, a translation cached before that setting): its
+// bytes are console-format, and read as native records their words would be taken for host pointers.
+TEST_F(Dispatch, ListsInConsoleDataOrOffTheRecordGridAreNotRun) {
+    Fakes::LogCapture log;
+    DisplayList console;
+    Mark(console, 1);
+    console.End();
+    static const uint8_t* sConsoleStart;
+    sConsoleStart = reinterpret_cast<const uint8_t*>(console.Data());
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sConsoleStart && at < sConsoleStart + 32 ? static_cast<size_t>(sConsoleStart + 32 - at) : 0;
+    };
+    DisplayList native;
+    Mark(native, 3);
+    native.End();
+    DisplayList main;
+    Mark(main, 0);
+    main.Op(0xDE, 0, console.Addr());
+    main.Op(0xDE, 0, native.Addr() + 4); // inside a native list, off its records
+    Mark(main, 2);
+    main.End();
+    Run(main);
+    Rastra::gPortRawExtent = nullptr;
+    EXPECT_EQ(Marks(), 0b101u);
+    EXPECT_TRUE(log.Contains("lies in console data")) << log.Text();
+}
+
 // Console addresses the resolver does not map, and segment bases that are console addresses, are never read.
 TEST_F(Dispatch, ConsoleAddressesAreNeverReadAsHostPointers) {
     Fakes::LogCapture log;

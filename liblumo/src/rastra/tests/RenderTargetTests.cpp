@@ -283,6 +283,26 @@ TEST_F(RenderTargets, ATargetNeverReachesPastTheMemoryItsOwnerHolds) {
     EXPECT_FALSE(mGfx->RttLookup(At(0x5000), &hit));
 }
 
+// A console list can point the colour image into its own data, which ends where the port's memory map says.
+TEST_F(RenderTargets, AReadBackIntoConsoleDataStopsAtItsEnd) {
+    static uint8_t* sConsoleData;
+    sConsoleData = At(0x2000);
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const uint8_t*>(p);
+        return at >= sConsoleData && at < sConsoleData + 100 ? static_cast<size_t>(sConsoleData + 100 - at) : 0;
+    };
+    std::fill(At(0x2000 + 100), At(0x2000 + 512), uint8_t{0xAA});
+    const Rastra::RttInfo& info = Target(0x2000, 64, 4);
+    EXPECT_EQ(info.bytes, 100u);
+    Picture(info.fb, std::vector<uint16_t>(64 * 4, 0x1234));
+    Screen(0x80000);
+    Rastra::RttFinishReadbacks();
+    EXPECT_EQ(BigEndianAt(At(0x2000), 49), 0x1234);
+    EXPECT_EQ(*At(0x2000 + 100), 0xAA);
+    EXPECT_EQ(*At(0x2000 + 511), 0xAA);
+    Rastra::gPortRawExtent = nullptr;
+}
+
 TEST_F(RenderTargets, AnImageAtAnUnresolvedConsoleAddressIsDrawnButNeverTouched) {
     auto* console = reinterpret_cast<void*>(uintptr_t{0x80123400});
     ColorImage(64, console);

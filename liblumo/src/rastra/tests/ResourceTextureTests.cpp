@@ -57,6 +57,18 @@ TEST(ImageSignature, NeedsAnEvenHostPointerToThePrefix) {
     EXPECT_FALSE(Rastra::gfx_check_image_signature(nullptr));
 }
 
+// Console data that happens to start with the prefix is a texture, and may end inside the prefix.
+TEST(ImageSignature, IsNeverReadFromConsoleData) {
+    alignas(8) static const char console[] = "__KZR__tex/a";
+    Rastra::gPortRawExtent = [](const void* p) -> size_t {
+        const auto* at = static_cast<const char*>(p);
+        return at >= console && at < console + 6 ? static_cast<size_t>(console + 6 - at) : 0;
+    };
+    EXPECT_FALSE(Rastra::gfx_check_image_signature(console));
+    Rastra::gPortRawExtent = nullptr;
+    EXPECT_TRUE(Rastra::gfx_check_image_signature(console));
+}
+
 // The resource bridge below the renderer finds a texture's size through its description, from a plain resource.
 TEST(TextureResource, DescribesItsSizeToTheLayersBelow) {
     auto texture = std::make_shared<Rastra::Texture>(nullptr);

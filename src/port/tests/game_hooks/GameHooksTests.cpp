@@ -139,10 +139,12 @@ TEST_F(GameHooks, ResolverAnswersHostPointersOrNull) {
         uintptr_t address;
         const char* why;
     };
-    for (const Case c : {Case{0x07000010, "segment in console memory, nothing lifted there"},
-                         Case{0x05000010, "segment not mapped"}, Case{0x81400010, "slot in console memory"},
-                         Case{0x81500010, "slot not loaded"}, Case{0x80000400, "plain console address"},
-                         Case{0x30000000, "no blob"}, Case{0x50000000, "outside every range"}}) {
+    for (const Case c :
+         {Case{0x07000010, "segment in console memory, nothing lifted there"}, Case{0x05000010, "segment not mapped"},
+          Case{0x81400010, "slot in console memory"}, Case{0x81500010, "slot not loaded"},
+          Case{0x80000400, "plain console address"}, Case{0x30000000, "no blob"},
+          Case{0x50000000, "outside every range"}, Case{0x06000100, "offset past the segment's data"},
+          Case{0x81300100, "offset past the slot's data"}}) {
         EXPECT_EQ(Port_ResolveQZXAddress(c.address), nullptr) << c.why;
     }
 }
