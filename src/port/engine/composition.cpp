@@ -46,6 +46,7 @@
 #include "port/shader_warmup/shader_warmup.h"
 #include "port/tobik_audio_out/tobik_audio_out.h"
 #include "port/vulkan_failure/vulkan_failure.h"
+#include "port/xcheck/xcheck_hooks.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/ProcessState.h"
 #include "rastra/RastraBackendFactory.h"
@@ -302,6 +303,11 @@ bool Init() {
     ComposeRuntime(teardown);
     Input::InstallHooks();
     Capture::InstallHooks();
+    {
+        OsHooks hooks = Hooks();
+        hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
+        SetOsHooks(hooks);
+    }
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     {

@@ -74,7 +74,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("host routines", &HostRoutines::Reset);
     teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
-    teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
+    teardown.Add("cross-check harness", &Xcheck::Reset);
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);
     teardown.Add("display and sound settings", &DisplaySettings::Reset);
