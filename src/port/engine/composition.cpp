@@ -40,6 +40,7 @@
 #include "port/frist_sram/frist_sram.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/input/input_stage.h"
+#include "port/move_coverage/move_coverage.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -307,6 +308,7 @@ bool Init() {
         OsHooks hooks = Hooks();
         hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
         SetOsHooks(hooks);
+        Input::SetBattleStateSource(&Port_MoveCoverageState);
     }
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());

@@ -10,6 +10,7 @@
 #include "port/gfx/gfx_services.h"
 #include "port/input/input_stage.h"
 #include "port/lift/frist_lift.h"
+#include "port/move_coverage/move_coverage.h"
 #include "port/os/console_threads.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_clock.h"
@@ -75,6 +76,7 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
     teardown.Add("cross-check harness", &Xcheck::Reset);
+    teardown.Add("battle-state coverage", &MoveCoverage::Reset);
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);
     teardown.Add("display and sound settings", &DisplaySettings::Reset);
