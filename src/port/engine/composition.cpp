@@ -32,6 +32,7 @@
 #include "port/audio_out/audio_out.h"
 #include "port/capture/cpu_frames.h"
 #include "port/cvar_keys.h"
+#include "port/debug_capture/frame_captures.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/module_teardown.h"
@@ -305,6 +306,9 @@ bool Init() {
     Input::InstallHooks();
     Capture::InstallHooks();
     {
+        Capture::CaptureSeams captureSeams = Capture::TheCaptureSeams();
+        captureSeams.requestCapture = &Port_RequestCapture;
+        Capture::SetCaptureSeams(captureSeams);
         OsHooks hooks = Hooks();
         hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
         SetOsHooks(hooks);

@@ -4,6 +4,9 @@
 #include "port/app/host_routines.h"
 #include "port/audio_hle/acmd.h"
 #include "port/capture/cpu_frames.h"
+#include "port/debug_capture/frame_captures.h"
+#include "port/debug_capture/list_check.h"
+#include "port/debug_capture/window_actions.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/game_hooks/game_hooks.h"
@@ -75,6 +78,11 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("host routines", &HostRoutines::Reset);
     teardown.Add("battle logs and HUD anchors", &GameHooks::Reset);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
+    teardown.Add("debug captures, list check and window actions", [] {
+        Shots::ResetCaptures();
+        Shots::ResetListCheck();
+        Shots::ResetWindowActions();
+    });
     teardown.Add("cross-check harness", &Xcheck::Reset);
     teardown.Add("battle-state coverage", &MoveCoverage::Reset);
     teardown.Add("touch controls", &Touch::Reset);
