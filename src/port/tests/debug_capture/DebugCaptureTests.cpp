@@ -52,7 +52,7 @@ protected:
         for (const char* name :
              {"PORT_SCREENSHOT_DIR", "PORT_SCREENSHOT_STOP_ONLY", "PORT_SCREENSHOT_ALL", "PORT_SCREENSHOT_MAX_MB",
               "PORT_SCREENSHOT_STUCK", "PORT_SCREENSHOT_NOSTOP", "PORT_SHOT_SCALE", "PORT_FREEZE_CHECK", "PORT_REPLAY",
-              "PORT_REALTIME", "PORT_DRAWLOG"}) {
+              "PORT_REALTIME", "PORT_DRAWLOG", "PORT_TRACE_PICTURES", "PORT_LOOP_WINDOW"}) {
             Env(name, std::nullopt);
         }
         sPicture = &mPicture;
@@ -200,6 +200,23 @@ TEST_F(DebugCaptures, PendingCaptureWritesOneStopPictureInsteadOfATest) {
     Frame(16);
     EXPECT_EQ(Files(), std::vector<std::string>{"stop_00015.ppm"});
     EXPECT_EQ(FileBytes(mFolder.Path() / "stop_00015.ppm").size(), Header(4, 2).size() + 4 * 2 * 3);
+}
+
+TEST_F(DebugCaptures, DrawnPicturesReachTheFreezeCheckWithoutCaptureFiles) {
+    Env("PORT_FREEZE_CHECK", "1");
+    Env("PORT_TRACE_PICTURES", "1");
+    Picture(32, 24, 0x1234);
+    testing::internal::CaptureStderr();
+    Frame(1);
+    mPicture.pixels.assign(mPicture.pixels.size(), 0x1234 ^ 0x18C7); // only the low bits of each channel
+    Frame(2);
+    mPicture.pixels.assign(mPicture.pixels.size(), 0xF801);
+    Frame(3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[pic] frame 1 new picture"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[pic] frame 2 "), std::string::npos) << err;
+    EXPECT_NE(err.find("[pic] frame 3 new picture"), std::string::npos) << err;
+    EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(DebugCaptures, FreezeHashIgnoresTheLowBitsOfEachChannel) {
