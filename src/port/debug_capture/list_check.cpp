@@ -22,7 +22,7 @@ constexpr int kMessageBudget = 20;
 constexpr uint32_t kOpEndList = 0xDF;
 constexpr uint32_t kOpBranchList = 0xDE;
 constexpr uintptr_t kPageShift = 12;
-constexpr size_t kKnownPages = 256;
+constexpr size_t kKnownPages = 4096;
 
 struct ListCheckState {
     // Main thread only.
