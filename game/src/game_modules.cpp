@@ -4,6 +4,7 @@
 #include "audio_manager.h"
 #include "audio_port.h"
 #include "audio_standins.h"
+#include "battle_crin.h"
 #include "crash_screen.h"
 #include "dma.h"
 #include "dp_intro.h"
@@ -25,6 +26,7 @@
 #include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
+#include "port/xcheck/xcheck_hooks.h"
 #include "port_fragments.h"
 #include "profiler.h"
 #include "rom_device.h"
@@ -38,9 +40,40 @@
 #include "tobik_audio_render.h"
 #include "zsp.h"
 
+#include <cstddef>
+
 namespace Game {
+namespace {
+
+// The battle creature fields that cross-check case files may set, by their names there.
+std::vector<Port::Xcheck::CrinField> CaseCrinFields() {
+    auto at = [](size_t offset) { return static_cast<int>(offset); };
+    return {{"species", at(offsetof(BattleCrin, species.id)), 1},
+            {"hp", at(offsetof(BattleCrin, hp)), 2},
+            {"status", at(offsetof(BattleCrin, statusCondition)), 1},
+            {"type1", at(offsetof(BattleCrin, type1)), 1},
+            {"type2", at(offsetof(BattleCrin, type2)), 1},
+            {"m1", at(offsetof(BattleCrin, moves)), 1},
+            {"m2", at(offsetof(BattleCrin, moves) + 1), 1},
+            {"m3", at(offsetof(BattleCrin, moves) + 2), 1},
+            {"m4", at(offsetof(BattleCrin, moves) + 3), 1},
+            {"p1", at(offsetof(BattleCrin, mp)), 1},
+            {"p2", at(offsetof(BattleCrin, mp) + 1), 1},
+            {"p3", at(offsetof(BattleCrin, mp) + 2), 1},
+            {"p4", at(offsetof(BattleCrin, mp) + 3), 1},
+            {"level", at(offsetof(BattleCrin, level)), 1},
+            {"maxhp", at(offsetof(BattleCrin, maxHp)), 2},
+            {"atk", at(offsetof(BattleCrin, attack)), 2},
+            {"def", at(offsetof(BattleCrin, defense)), 2},
+            {"spd", at(offsetof(BattleCrin, speed)), 2},
+            {"spc", at(offsetof(BattleCrin, special)), 2}};
+}
+
+} // namespace
 
 void ComposeModules(Port::ModuleTeardown& teardown) {
+    Port::Xcheck::SetGameSeams(
+        {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
     teardown.Add("fragment runtime", &Port::Fragments::Reset);
     teardown.Add("memory pools", &MemoryPools::Reset);

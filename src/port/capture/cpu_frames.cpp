@@ -160,6 +160,10 @@ void SetCaptureSeams(const CaptureSeams& seams) {
     TheCpuFrameState().seams = seams;
 }
 
+const CaptureSeams& TheCaptureSeams() {
+    return TheCpuFrameState().seams;
+}
+
 void PresentCpuFrame(void* fb, bool black, float xscale, bool repeatLine) {
     if (!black && !WholeFrameKnown(fb, repeatLine)) {
         return;

@@ -25,6 +25,7 @@ struct CaptureSeams {
     void (*requestCapture)(uint64_t routeTick) = nullptr;
 };
 void SetCaptureSeams(const CaptureSeams& seams);
+const CaptureSeams& TheCaptureSeams();
 
 // ---- CPU-drawn frames (main thread) ----
 // Takes a pending swap when no graphics task is queued, and shows the shown buffer when the CPU drew it.

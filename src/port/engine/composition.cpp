@@ -32,6 +32,7 @@
 #include "port/audio_out/audio_out.h"
 #include "port/capture/cpu_frames.h"
 #include "port/cvar_keys.h"
+#include "port/debug_capture/frame_captures.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/module_teardown.h"
@@ -41,12 +42,14 @@
 #include "port/gfx/gfx_translate.h"
 #include "port/input/input_stage.h"
 #include "port/interp/interp_driver.h"
+#include "port/move_coverage/move_coverage.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/shader_warmup/shader_warmup.h"
 #include "port/tobik_audio_out/tobik_audio_out.h"
 #include "port/vulkan_failure/vulkan_failure.h"
+#include "port/xcheck/xcheck_hooks.h"
 #include "rastra/CVarKeys.h"
 #include "rastra/ProcessState.h"
 #include "rastra/RastraBackendFactory.h"
@@ -358,6 +361,15 @@ bool Init() {
     ComposeRuntime(teardown);
     Input::InstallHooks();
     Capture::InstallHooks();
+    {
+        Capture::CaptureSeams captureSeams = Capture::TheCaptureSeams();
+        captureSeams.requestCapture = &Port_RequestCapture;
+        Capture::SetCaptureSeams(captureSeams);
+        OsHooks hooks = Hooks();
+        hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
+        SetOsHooks(hooks);
+        Input::SetBattleStateSource(&Port_MoveCoverageState);
+    }
     const CompositionSeams seams = Seams();
     SetSramCodec(FristSram::Codec());
     {

@@ -9,6 +9,9 @@
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
+#include "port/debug_capture/frame_captures.h"
+#include "port/debug_capture/list_check.h"
+#include "port/debug_capture/window_actions.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/interp/interp_driver.h"
@@ -290,11 +293,13 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
         renderer->DrawAndRunGraphicsCommands(commands, mtx);
         gfx->mReplayPass = false;
         gfx->mReplayReadback = false;
+        DebugDrawDelay();
         CountPicture();
         UpdateTitle();
         return true;
     }
     window->HandleEvents();
+    Shots::RunWindowActions(Port_ViTick());
     if (!window->IsFrameReady() && !TrackFrame(displayList)) {
         Port_GfxFrameDone();
         return true;
@@ -305,9 +310,16 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
     }
     const int64_t drawStart = Port_SteadyNs();
     Port_BeforePresent();
+    if (Shots::ValidateListsWanted()) {
+        ValidateList(commands, 0);
+    }
+    gPortDrawLog = Shots::DrawLogWanted();
     if (renderer) {
         renderer->DrawAndRunGraphicsCommands(commands, mtx);
     }
+    gPortDrawLog = false;
+    Shots::CaptureAfterDraw();
+    DebugDrawDelay();
     CountPicture();
     TracePresent(drawStart);
     Port_GfxFrameDone();

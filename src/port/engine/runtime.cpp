@@ -4,6 +4,9 @@
 #include "port/app/host_routines.h"
 #include "port/audio_hle/acmd.h"
 #include "port/capture/cpu_frames.h"
+#include "port/debug_capture/frame_captures.h"
+#include "port/debug_capture/list_check.h"
+#include "port/debug_capture/window_actions.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/game_hooks/game_hooks.h"
@@ -12,6 +15,7 @@
 #include "port/interp/interp_driver.h"
 #include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
+#include "port/move_coverage/move_coverage.h"
 #include "port/os/console_threads.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_clock.h"
@@ -78,7 +82,13 @@ void ComposeRuntime(ModuleTeardown& teardown) {
     teardown.Add("interpolation recording", &Interp::Reset);
     teardown.Add("in-between picture driver", &Interp::ResetDriver);
     teardown.Add("CPU frames, capture schedule and freeze check", &Capture::Reset);
-    teardown.Add("cross-check hooks", [] { gPortXcheckTraceGuRandom = 0; });
+    teardown.Add("debug captures, list check and window actions", [] {
+        Shots::ResetCaptures();
+        Shots::ResetListCheck();
+        Shots::ResetWindowActions();
+    });
+    teardown.Add("cross-check harness", &Xcheck::Reset);
+    teardown.Add("battle-state coverage", &MoveCoverage::Reset);
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);
     teardown.Add("display and sound settings", &DisplaySettings::Reset);

@@ -5,6 +5,7 @@
 #include "memory_main.h"
 #include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
+#include "port/move_coverage/moveset_dump.h"
 #include "port/os/port_os.h"
 #include "port/os/rom_image.h"
 #include "port_fragments.h"
@@ -20,7 +21,7 @@ void InstallRomHooks() {
                                FLift_LoadImage(0);
                                FLift_AuditAll();
                            },
-                       .dumpMovesets = nullptr});
+                       .dumpMovesets = [](const char* path) { Port_DumpMovesets(path); }});
 }
 
 void InstallGameServices() {
