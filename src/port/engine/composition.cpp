@@ -33,6 +33,7 @@
 #include "port/capture/cpu_frames.h"
 #include "port/cvar_keys.h"
 #include "port/debug_capture/frame_captures.h"
+#include "port/debug_capture/ppm_file.h"
 #include "port/engine/display_settings.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/module_teardown.h"
@@ -292,6 +293,7 @@ void InstallPictureHost(const std::shared_ptr<Rastra::RastraWindow>& window) {
         return RunFrameWith(dl, replacements, subFrame, readBack);
     };
     host.runFrame = [](void* dl) { return RunFrame(dl); };
+    host.saveScreen = [](const std::string& path) { SaveScreen(path); };
     host.interpreter = [interpreter, table]() -> const Interp::PictureHost::Interpreter* {
         return interpreter() ? table.get() : nullptr;
     };

@@ -23,6 +23,8 @@ constinit Lumo::EnvSwitch sBudgetSwitch("PORT_INTERP_BUDGET");
 constinit Lumo::EnvSwitch sOldBudget("PORT_INTERP_OLD_BUDGET");
 constinit Lumo::EnvSwitch sLagMs("PORT_INTERP_LAG_MS");
 constinit Lumo::EnvSwitch sDriverLog("PORT_INTERP_LOG");
+constinit Lumo::EnvSwitch sInterpShots("PORT_INTERP_SHOTS");
+constinit Lumo::EnvSwitch sInterpShotDir("PORT_SCREENSHOT_DIR");
 
 constexpr int32_t kMaxPictures = 8;
 constexpr uint64_t kMaxGap = 4;
@@ -125,17 +127,30 @@ const PictureHost::Interpreter* TheInterpreter() {
     return host.interpreter ? host.interpreter() : nullptr;
 }
 
-void DrawPlain(void* dl) {
+// The retrace counts whose pictures are saved ("first-last", both included) while a picture folder is set.
+bool ShotWanted(uint64_t tick) {
+    const std::string range = sInterpShots.Text();
+    unsigned long long first = 0;
+    unsigned long long last = 0;
+    if (range.empty() || sInterpShotDir.Text().empty() || std::sscanf(range.c_str(), "%llu-%llu", &first, &last) != 2) {
+        return false;
+    }
+    return tick >= first && tick <= last;
+}
+
+void DrawPlain(void* dl, uint64_t tick) {
     const auto& host = TheInterpDriverState().host;
-    if (host.runFrame) {
+    if (ShotWanted(tick) && host.runFrameWith) {
+        host.runFrameWith(dl, nullptr, false, true);
+    } else if (host.runFrame) {
         host.runFrame(dl);
     }
 }
 
-void DrawWith(void* dl, const Replacements* replacements, bool subFrame) {
+void DrawWith(void* dl, const Replacements* replacements, bool subFrame, uint64_t tick) {
     const auto& host = TheInterpDriverState().host;
     if (host.runFrameWith) {
-        host.runFrameWith(dl, replacements, subFrame, false);
+        host.runFrameWith(dl, replacements, subFrame, ShotWanted(tick));
     }
 }
 
@@ -143,6 +158,13 @@ void Shot(uint64_t tick, int32_t i, int32_t k) {
     if (sDriverLog.Integer(0) > 2) {
         std::fprintf(stderr, "[picture] frame %llu %d/%d at %.2f ms\n", static_cast<unsigned long long>(tick), i + 1, k,
                      static_cast<double>(Port_SteadyNs()) / 1e6);
+    }
+    const auto& host = TheInterpDriverState().host;
+    if (ShotWanted(tick) && host.saveScreen) {
+        char path[1024];
+        std::snprintf(path, sizeof path, "%s/interp_%05llu_%dof%d.ppm", sInterpShotDir.Text().c_str(),
+                      static_cast<unsigned long long>(tick), i + 1, k);
+        host.saveScreen(path);
     }
 }
 
@@ -253,7 +275,7 @@ void DrawNext() {
             interp->setReplayT(t);
         }
     }
-    DrawWith(p.dl, &state.scratch, true);
+    DrawWith(p.dl, &state.scratch, true, p.tick);
     Shot(p.tick, j, p.k);
     if (Port_SteadyNs() > p.frameDue + 2'000'000) {
         NoteLatePicture("a picture ended after the next game frame was due");
@@ -382,7 +404,7 @@ void RunGameFrame(void* gfx, bool exact) {
     FinishPending(true, false);
     if (!on) {
         state.prev = nullptr;
-        DrawPlain(gfx);
+        DrawPlain(gfx, Tick());
         Shot(Tick(), 0, 1);
         return;
     }
@@ -421,7 +443,7 @@ void RunGameFrame(void* gfx, bool exact) {
         if (interp != nullptr && interp->setReplayT) {
             interp->setReplayT(1.0f);
         }
-        DrawPlain(gfx);
+        DrawPlain(gfx, tick);
         Shot(tick, 0, 1);
     } else {
         const int64_t start = Port_SteadyNs();
@@ -449,7 +471,7 @@ void RunGameFrame(void* gfx, bool exact) {
         if (interp->setReplayT) {
             interp->setReplayT(1.0f / static_cast<float>(k));
         }
-        DrawWith(gfx, &state.scratch, false);
+        DrawWith(gfx, &state.scratch, false, tick);
         Shot(tick, 0, k);
         if (Port_SteadyNs() - start > 2 * p.period) {
             NoteLatePicture("the first picture took two refreshes");

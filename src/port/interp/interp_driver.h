@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace Port {
 
@@ -28,6 +29,8 @@ namespace Port::Interp {
 struct PictureHost {
     std::function<bool(void* dl, const Replacements* replacements, bool subFrame, bool readBack)> runFrameWith;
     std::function<bool(void* dl)> runFrame;
+    // Saves the picture just drawn (read back) as a file; empty: pictures are not saved.
+    std::function<void(const std::string& path)> saveScreen;
 
     // The renderer's replay of one display list, present while an interpreter exists.
     struct Interpreter {

@@ -28,6 +28,7 @@ struct Picture {
     bool subFrame; // a further picture of the same list
     float x;       // the substituted x of the frame's moving matrix (NaN when drawn plainly)
     float replayT; // the interpreter's fraction when drawn
+    bool readBack; // read back to be saved as a file
 };
 
 // A game whose one matrix moves along x, drawn through a fake host and interpreter on a fake clock.
@@ -49,14 +50,15 @@ protected:
             sSelf->mPictures.push_back({reinterpret_cast<uintptr_t>(dl), false, false, NAN, sSelf->mReplayT});
             return true;
         };
-        host.runFrameWith = [](void* dl, const Port::Interp::Replacements* r, bool subFrame, bool) {
+        host.runFrameWith = [](void* dl, const Port::Interp::Replacements* r, bool subFrame, bool readBack) {
             float x = NAN;
             if (r != nullptr && r->count(sSelf->mMoving) != 0) {
                 x = r->at(sSelf->mMoving).mf[3][0];
             }
-            sSelf->mPictures.push_back({reinterpret_cast<uintptr_t>(dl), true, subFrame, x, sSelf->mReplayT});
+            sSelf->mPictures.push_back({reinterpret_cast<uintptr_t>(dl), true, subFrame, x, sSelf->mReplayT, readBack});
             return true;
         };
+        host.saveScreen = [](const std::string& path) { sSelf->mSaved.push_back(path); };
         host.interpreter = []() -> const Port::Interp::PictureHost::Interpreter* { return &sSelf->mInterpreter; };
         host.viTick = [] { return sSelf->mTick; };
         host.clockLagNs = [] { return sSelf->mLag; };
@@ -114,6 +116,7 @@ protected:
     std::unique_ptr<Rastra::MtxS> mProjection = std::make_unique<Rastra::MtxS>();
     float mProjectionScale = 0.0f;
     std::vector<Picture> mPictures;
+    std::vector<std::string> mSaved;
     uint64_t mFrames = 0;
     uint64_t mTick = 0;
     int64_t mLag = 0;
@@ -366,6 +369,28 @@ TEST_F(InterpDriver, TheGameWaitsForPicturesOfTheArenaItReuses) {
     EXPECT_TRUE(started.load());
     EXPECT_EQ(Port::Interp::PicturesLeft(), 0);
     EXPECT_EQ(picturesWhenStarted.load(), mPictures.size()) << "no picture drawn after the arena was reused";
+}
+
+TEST_F(InterpDriver, PicturesOfTheRetracesAskedForAreSavedByNameAndOthersAreNot) {
+    const Fakes::ScopedEnv shots{"PORT_INTERP_SHOTS", "10-12"};
+    const Fakes::ScopedEnv folder{"PORT_SCREENSHOT_DIR", "/pictures"};
+    GameFrame(9, 0);
+    GameFrame(11, 60);
+    PumpRefreshes(3);
+    GameFrame(13, 120);
+    PumpRefreshes(3);
+    EXPECT_EQ(mSaved, (std::vector<std::string>{"/pictures/interp_00011_1of2.ppm", "/pictures/interp_00011_2of2.ppm"}));
+    for (const Picture& p : mPictures) {
+        EXPECT_EQ(p.readBack, p.list == reinterpret_cast<uintptr_t>(List(2))) << "only saved pictures are read back";
+    }
+}
+
+TEST_F(InterpDriver, NoPictureIsSavedWithoutAFolder) {
+    const Fakes::ScopedEnv shots{"PORT_INTERP_SHOTS", "0-100"};
+    GameFrame(9, 0);
+    GameFrame(11, 60);
+    PumpRefreshes(3);
+    EXPECT_TRUE(mSaved.empty());
 }
 
 } // namespace
