@@ -237,7 +237,9 @@ protected:
     uint64_t mNow = 10;
     // A game frame two retraces after the last; its second picture is dropped late when `dropLate`.
     void Frame(bool dropLate) {
-        mX += 1;
+        // Half steps: the longest test draws about 35,000 frames, and x must stay inside the console matrix's
+        // 16-bit integer part.
+        mX += 0.5f;
         mNow += 2;
         GameFrame(mNow, mX);
         if (dropLate && Port::Interp::PicturesLeft() > 0) {
