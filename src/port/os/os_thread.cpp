@@ -29,6 +29,7 @@ constexpr size_t kAltStackSize = 65536;
 // both sides would never see a short wait again.
 constexpr int64_t kTokenSpinNs = 40'000;
 constexpr int64_t kTokenSpinFloorNs = 10'000;
+constexpr int kLockSpins = 200;
 
 void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -65,6 +66,14 @@ void SpinForToken(Core& core, std::unique_lock<std::mutex>& lock, Thread* me) {
         if (holder == me || holder == nullptr || HolderSharesCore(holder) || Lumo::HostClock().NowNs() >= until) {
             break;
         }
+    }
+    // The giver still holds the lock for a moment after it hands the token on; sleeping on the lock would cost a
+    // wake-up as long as the one the spin saved.
+    for (int i = 0; i < kLockSpins; i++) {
+        if (lock.try_lock()) {
+            return;
+        }
+        CpuRelax();
     }
     lock.lock();
 }
