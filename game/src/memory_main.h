@@ -109,9 +109,12 @@ void Util_Free(void* ptr);
 void Util_Memcpy(u32* dest, u32* src, int count);
 void Util_Memclear(u64* dest, u32 count);
 s32 Util_CheckStubMemArea(u64* area);
+/* A pipe sync, the fill colour and a fill rectangle from (ulx, 15) to (lrx, 17), doubled at 640 x 480. */
+void Util_DrawRect(Gfx** dlist, s32 ulx, s32 lrx, u16 color);
 
 /* ---- Debug bar ---- */
-/* The main pool's use as a bar under the profiler. Not built yet: draws nothing. */
+/* The main pool's use as a bar under the profiler: start, both tops and end as fill rectangles, then the free bytes
+ * as queued text. */
 void Util_DrawMemoryProfiler(Gfx** dlist);
 
 /* ---- Byte strings ---- */

@@ -3,6 +3,7 @@
 #include "fakes/LogCapture.h"
 #include "game_modules.h"
 #include "port/gfx/gfx_services.h"
+#include "stage_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +313,80 @@ TEST(WordRoutines, CopyFillAndStackCheck) {
     u64 stack[6] = {};
     Util_Memclear(stack, 4);
     EXPECT_EQ(Util_CheckStubMemArea(stack), 32);
+}
+
+// Each rectangle of the memory bar: its fill colour and its corners as the fill command packs them.
+struct BarRect {
+    u16 colour;
+    s32 ulx;
+    s32 uly;
+    s32 lrx;
+    s32 lry;
+};
+
+std::vector<BarRect> ReadBar(const Gfx* from, const Gfx* to) {
+    std::vector<BarRect> rects;
+    u16 colour = 0;
+    for (const Gfx* g = from; g < to; g++) {
+        const uintptr_t w0 = g->w0;
+        const uintptr_t w1 = g->w1;
+        if ((w0 >> 24) == 0xF7) {
+            EXPECT_EQ(w1 >> 16, w1 & 0xFFFF) << "the colour fills both halves";
+            colour = static_cast<u16>(w1);
+        } else if ((w0 >> 24) == 0xF6) {
+            EXPECT_EQ((g - 2)->w0 >> 24, 0xE7u) << "each rectangle starts with a pipe sync";
+            rects.push_back({colour, static_cast<s32>(w1 >> 14 & 0x3FF), static_cast<s32>(w1 >> 2 & 0x3FF),
+                             static_cast<s32>(w0 >> 14 & 0x3FF), static_cast<s32>(w0 >> 2 & 0x3FF)});
+        }
+    }
+    return rects;
+}
+
+TEST(MemoryBar, RectanglesOnTheBarLineAreDoubledAtHighResolution) {
+    Game::Reset();
+    StageContext highRes{};
+    highRes.zoom = 1;
+    for (StageContext* current : {static_cast<StageContext*>(nullptr), &highRes}) {
+        stage = current;
+        const s32 scale = current != nullptr ? 2 : 1;
+        Gfx list[4] = {};
+        Gfx* head = list;
+        Util_DrawRect(&head, 40, 90, 0x2ABF);
+        ASSERT_EQ(head, list + 3);
+        const std::vector<BarRect> rects = ReadBar(list, head);
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0].colour, 0x2ABF);
+        EXPECT_EQ(rects[0].ulx, 40 * scale);
+        EXPECT_EQ(rects[0].lrx, 90 * scale);
+        EXPECT_EQ(rects[0].uly, 15 * scale);
+        EXPECT_EQ(rects[0].lry, 17 * scale);
+    }
+    stage = nullptr;
+}
+
+TEST(MemoryBar, ShowsBothEndsOfTheMainPoolInOrder) {
+    Game::Reset();
+    std::vector<u8> area(1 << 20);
+    MainPool_Init(area.data(), area.data() + area.size());
+    ASSERT_NE(MainPool_Alloc(200 * 1024, MAIN_POOL_SIDE_LEFT), nullptr);
+    ASSERT_NE(MainPool_Alloc(100 * 1024, MAIN_POOL_SIDE_RIGHT), nullptr);
+    Gfx list[16] = {};
+    Gfx* head = list;
+    Util_DrawMemoryProfiler(&head);
+    const std::vector<BarRect> rects = ReadBar(list, head);
+    ASSERT_EQ(rects.size(), 4u);
+    const u16 colours[4] = {0xFBCB, 0xFFCB, 0x2ABF, 0xFFCB};
+    for (size_t i = 0; i < rects.size(); i++) {
+        EXPECT_EQ(rects[i].colour, colours[i]) << i;
+        if (i > 0) {
+            EXPECT_EQ(rects[i].ulx, rects[i - 1].lrx) << "the rectangles join up";
+        }
+    }
+    EXPECT_EQ(rects[0].ulx, 30);
+    // 32 KiB per pixel: about 6 pixels used on the left, 3 on the right, of a 1 MiB pool.
+    EXPECT_NEAR(rects[1].lrx - rects[1].ulx, 6, 1);
+    EXPECT_NEAR(rects[3].lrx - rects[3].ulx, 3, 1);
+    EXPECT_NEAR(rects[3].lrx - 30, 32, 1);
 }
 
 TEST(ByteStrings, BehaveAsTheGameExpects) {
