@@ -7,6 +7,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/ZipWriter.h"
 #include "lumo/audio/Audio.h"
+#include "lumo/audio/AudioPlayer.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
@@ -103,6 +104,8 @@ protected:
     Fakes::SignalStateGuard mSignals;
     TemporaryFolder mHome;
     Fakes::ScopedEnv mHomeEnv{"LUMO_HOME", mHome.Path()};
+    // The audio component opens the default output: a device that plays nothing.
+    Fakes::ScopedEnv mAudioDriver{"SDL_AUDIODRIVER", "dummy"};
     std::vector<std::string> mErrorBoxes;
     std::shared_ptr<Fakes::FakeWindow> mWindow = std::make_shared<Fakes::FakeWindow>(nullptr);
     std::shared_ptr<Lumo::ControlDeck> mDeck = std::make_shared<Fakes::NullControlDeck>();
@@ -159,7 +162,10 @@ TEST_F(DefaultCompositionTest, ComposesTheStandardComponents) {
         const auto audio = list.GetFirst<Lumo::Audio>();
         EXPECT_TRUE(audio->IsInitialized());
         EXPECT_EQ(audio->GetAudioSettings().SampleRate, 48000);
-        EXPECT_EQ(audio->GetAudioSettings().ChannelSetting, Lumo::audioMatrix51);
+        // The file holds no channel setting, which reads as stereo and wins over the one handed over.
+        EXPECT_EQ(audio->GetAudioSettings().ChannelSetting, Lumo::audioStereo);
+        ASSERT_NE(audio->GetAudioPlayer(), nullptr);
+        EXPECT_TRUE(audio->GetAudioPlayer()->IsInitialized());
         EXPECT_EQ(audio->GetConfig(), list.GetFirst<Lumo::Config>());
         EXPECT_FALSE(mDeck->IsInitialized());
         EXPECT_EQ(list.GetFirst<Lumo::Config>()->GetPath(), mHome.File("quenlow.cfg.json"));
