@@ -8,7 +8,11 @@
 
 u32 D_80075C30 = 0;
 s32 D_800FD68C = 0;
+s32 gAudioPortReady = 0;
+SoundBank* D_800B418C = nullptr;
+SoundBank* D_800B4190 = nullptr;
 s32 D_80077534 = 0;
+u8 D_8007754C = 0;
 void* D_800B41A8 = nullptr;
 
 namespace {
@@ -46,28 +50,20 @@ void Audio_SetChannelVolume(s32 /*groups*/, u32 /*level*/) {}
 
 void Audio_FadeCategoriesAndStreamsWithDuration(s32 /*frames*/) {}
 
-s32 Audio_GetActivityScore(void) {
-    return 0;
-}
-
-void Audio_FadeCategoriesAndStreams(s32 /*frames*/) {}
-
-void Audio_FadeCategoriesAndStreamsDefault(void) {}
-
 void Audio_UpdateBattleAudioFrame(void) {}
 
 s32 Audio_PlaySystemSound(s32 /*id*/) {
     return 0;
 }
 
-s32 Audio_QueueSetMonoOutputCommand(s32 /*handle*/) {
-    return 0;
-}
-
 void AudioStandins_ResetModule(void) {
     D_80075C30 = 0;
     D_800FD68C = 0;
+    gAudioPortReady = 0;
+    D_800B418C = nullptr;
+    D_800B4190 = nullptr;
     D_80077534 = 0;
+    D_8007754C = 0;
     D_800B41A8 = nullptr;
     D_800B41F8 = {};
     sSynConfig = {};

@@ -2,6 +2,7 @@
 
 #include "audio_standins.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "lumo/utils/Env.h"
 #include "port/audio_out/audio_out.h"
 #include "port/os/port_os.h"

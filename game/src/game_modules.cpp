@@ -23,6 +23,7 @@
 #include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
@@ -95,6 +96,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("accessory poll", &BrelPoll::Reset);
     teardown.Add("save data", &Save_Reset);
     teardown.Add("synthesizer", &NAudio_ResetModule);
+    teardown.Add("music and effect player", &Player_ResetModule);
     teardown.Add("sound stand-ins", &AudioStandins_ResetModule);
     teardown.Add("handheld music", &TobikMusic_ResetModule);
     teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);

@@ -2,6 +2,7 @@
 
 #include "audio_standins.h"
 #include "font.h"
+#include "libnumus/player_control.h"
 #include "ui_graphics.h"
 
 #include <atomic>

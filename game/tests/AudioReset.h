@@ -3,6 +3,7 @@
 #include "audio_manager.h"
 #include "audio_standins.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"
 #include "tobik_audio.h"
@@ -12,6 +13,7 @@
 inline void ResetAudioModules() {
     AudioManager_ResetModule();
     NAudio_ResetModule();
+    Player_ResetModule();
     AudioStandins_ResetModule();
     TobikMusic_ResetModule();
     TobikAudioRender_ResetModule();
