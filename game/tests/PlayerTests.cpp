@@ -138,11 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, PlayerBadCommand,
 TEST_F(Player, EntryMappingToAFunctionThatIsNoHandlerEndsTheChannel) {
     Start({Join({{kWave, 1}, HeldNote()})});
     // The lifting knows this address, but as a function that is not one of the player's handlers.
-    mFuncs.push_back({0x80036661, reinterpret_cast<void*>(&Player_ResetModule)});
-    std::sort(mFuncs.begin(), mFuncs.end(), [](const FLiftFunc& a, const FLiftFunc& b) { return a.addr < b.addr; });
-    mTables.funcs = mFuncs.data();
-    mTables.funcCount = static_cast<uint32_t>(mFuncs.size());
-    Port::Lift::SetTables(&mTables);
+    mLift.Add(0x80036661, reinterpret_cast<void*>(&Player_ResetModule));
     D_80075C38[kWave & 0x7F] = 0x80036661;
     Fakes::StderrCapture err;
     const s32 handle = func_800376E8(0);
