@@ -135,7 +135,7 @@ private:
         Player_ResetModule();
         AudioManager_ResetModule();
         NAudio_ResetModule();
-        AudioStandins_ResetModule();
+        SoundData::Reset();
         AudioPort_ResetModule();
         Port::Lift::Reset();
     }

@@ -1,6 +1,8 @@
 #include "audio_manager.h"
 
-#include "audio_standins.h"
+#include "announcer.h"
+#include "audio_effects.h"
+#include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
 #include "libnumus/player_control.h"
 #include "lumo/utils/Env.h"
