@@ -1,5 +1,7 @@
 #include "SoundFixture.h"
 
+#include "port/app/host_routines.h"
+
 #include <array>
 #include <string>
 
@@ -25,6 +27,7 @@ protected:
         set.cries.assign(30, Fakes::HeldEffects(6));
         set.moves.assign(166, Fakes::HeldEffects(8));
         set.clips.assign(151, Fakes::HeldEffects(16));
+        set.tracks.assign(15, Fakes::SongOf({Fakes::HeldNote()}));
         Load(set);
     }
 
@@ -351,6 +354,61 @@ TEST_F(SoundEffects, EffectsSoundUntilTheyFade) {
     const SoundTesting::Rms after = Render(3);
     EXPECT_EQ(after.left, 0.0);
     EXPECT_EQ(after.right, 0.0);
+}
+
+TEST_F(SoundEffects, QueuedLinesPlayOneAfterAnotherOnTheVoiceBank) {
+    D_8007753C = 0;
+    Announcer_QueueLine(5, 0, 128);
+    Announcer_QueueLine(6, 0, 100);
+    Audio_UpdateBattleAudioFrame();
+    const s32 first = D_80077590;
+    EXPECT_EQ(Effect(first), std::make_pair(5, D_800B41A8));
+    EXPECT_EQ(Channels(first)[0]->sample_bank, D_800B418C);
+    EXPECT_EQ(Channels(first)[0]->volume_scale, 240);
+    Audio_UpdateBattleAudioFrame();
+    EXPECT_EQ(D_80077590, first) << "the next line waits for the first to end";
+    func_80037AC4(first, 0);
+    Render(3); // every audio frame takes the next line once the last has ended
+    const s32 second = D_80077590;
+    EXPECT_EQ(Effect(second).first, 6);
+    EXPECT_EQ(Channels(second)[0]->volume_scale, 212);
+    EXPECT_EQ(D_80077558, 0u);
+    func_80037AC4(second, 0);
+    Render(3);
+    Announcer_QueueLine(7, 0, 128);
+    D_800B3CC8 = 1;
+    Audio_UpdateBattleAudioFrame();
+    EXPECT_EQ(D_80077558, 1u) << "not while the player is busy";
+    D_800B3CC8 = 0;
+    Audio_UpdateBattleAudioFrame();
+    EXPECT_EQ(Effect(D_80077590).first, 7);
+}
+
+TEST_F(SoundEffects, ResultStingerStartsTheResultMusicUnlessModeEightEnded) {
+    D_80077540 = 3;
+    const s32 stinger = Audio_PlayCommand(80, 0, 0);
+    EXPECT_EQ(Effect(stinger), std::make_pair(3, D_800B41A8));
+    EXPECT_EQ(Channels(stinger)[0]->volume_scale, 255);
+    EXPECT_EQ(Channels(stinger)[0]->sweep_amount, 96);
+    const s32 music = D_800FD608;
+    EXPECT_NE(music, 0);
+    EXPECT_EQ(Channels(music)[0]->IsFX, 0);
+    D_80077530 = 1;
+    Audio_PlayCommand(80, 0, 0);
+    EXPECT_EQ(D_800FD608, music) << "the music goes on";
+    EXPECT_NE(Audio_QueueSetMonoOutputCommand(music), 0);
+}
+
+TEST_F(SoundEffects, TitleSoundPlaysOnTheTitleBankAndFadesTheMusic) {
+    const u32 musicTable = Fakes::kSoundDirectoryRom + Fakes::GetBe32(mRom, Fakes::kSoundDirectoryRom + 4);
+    const u32 sampleBytes = Fakes::GetBe32(mRom, musicTable + 12) - Fakes::GetBe32(mRom, musicTable + 4);
+    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes);
+    Port::RegisterBuffer(bank.data(), bank.size());
+    const s32 title = Audio_LoadWaveTablesAndMusic(bank.data());
+    ASSERT_NE(title, 0);
+    const s32 sound = Audio_PlaySystemSound(15);
+    EXPECT_EQ(Channels(sound)[0]->sample_bank, reinterpret_cast<SoundBank*>(bank.data()));
+    EXPECT_EQ(Channels(title)[0]->duration, 40);
 }
 
 } // namespace
