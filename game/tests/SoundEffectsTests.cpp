@@ -411,4 +411,21 @@ TEST_F(SoundEffects, TitleSoundPlaysOnTheTitleBankAndFadesTheMusic) {
     EXPECT_EQ(Channels(title)[0]->duration, 40);
 }
 
+TEST_F(SoundEffects, VoiceClipBufferIsReadAgainOnlyAfterItsClipStopped) {
+    static u8 clips[166] = {};
+    clips[1] = 0x10;
+    D_80077064[0].clips = clips;
+    std::vector<s32> handles;
+    for (u32 request = 0; request < 6; request++) {
+        D_80077534 = 0;
+        handles.push_back(Announcer_CallMove(request % 2, 1, 1, 0));
+        ASSERT_NE(handles.back(), 0) << request;
+    }
+    EXPECT_EQ(Effect(handles[5]).second, Effect(handles[0]).second) << "five buffers in turn";
+    EXPECT_EQ(Channels(handles[0])[0]->duration, 0) << "its fade of 10 frames cut short";
+    Render(2);
+    EXPECT_EQ(Audio_QueueSetMonoOutputCommand(handles[0]), 0);
+    EXPECT_NE(Audio_QueueSetMonoOutputCommand(handles[2]), 0) << "still fading";
+}
+
 } // namespace
