@@ -11,6 +11,7 @@
 #include "tobik_audio_render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -70,9 +71,10 @@ struct SoundDataState {
     AudioInitConfig playerConfig;
     // A read or buffer failed while loading: the player starts (frames go on) but nothing may play.
     bool incomplete;
-    // The fixed buffers of the heap, for the decoder's extent checks.
+    // The fixed buffers of the heap, for the decoder's extent checks, which any thread may make: an entry is
+    // written before the count that publishes it.
     SoundBufferRange buffers[kSoundBuffers];
-    int bufferCount;
+    std::atomic<int> bufferCount;
 };
 
 SoundDataState sSoundData;
@@ -89,7 +91,8 @@ void SwapSoundWords(u32* words, s32 n) {
 
 size_t SoundBufferExtent(const void* address) {
     const auto* p = static_cast<const u8*>(address);
-    for (int i = 0; i < sSoundData.bufferCount; i++) {
+    const int count = sSoundData.bufferCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; i++) {
         const SoundBufferRange& range = sSoundData.buffers[i];
         if (p >= range.start && p < range.start + range.size) {
             return static_cast<size_t>(range.start + range.size - p);
@@ -102,9 +105,11 @@ size_t SoundBufferExtent(const void* address) {
 // for it is refused instead of running into its neighbour.
 void* SoundBuffer(s32 bytes) {
     void* p = alHeapAlloc(&D_800B41F8, 1, bytes);
-    if (p != nullptr && sSoundData.bufferCount < kSoundBuffers) {
+    const int count = sSoundData.bufferCount.load(std::memory_order_relaxed);
+    if (p != nullptr && count < kSoundBuffers) {
         std::memset(p, 0, static_cast<size_t>(bytes));
-        sSoundData.buffers[sSoundData.bufferCount++] = {static_cast<const u8*>(p), static_cast<size_t>(bytes)};
+        sSoundData.buffers[count] = {static_cast<const u8*>(p), static_cast<size_t>(bytes)};
+        sSoundData.bufferCount.store(count + 1, std::memory_order_release);
     } else {
         p = nullptr;
         std::fprintf(stderr, "[audio] sound heap full: %d bytes wanted\n", bytes);
