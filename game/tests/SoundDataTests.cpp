@@ -331,7 +331,8 @@ TEST_F(SoundData, TitleMusicPlaysFromSamplesInMemory) {
     EXPECT_EQ(Audio_LoadWaveTablesAndMusic(small.data()), 0) << "the samples would not fit";
     EXPECT_EQ(D_80075C30 & 0x80000000u, 0u);
 
-    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes);
+    // The interpreter reads whole 64-byte groups of samples, past a wave's end when the wave is not a multiple.
+    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes + 64);
     Port::RegisterBuffer(bank.data(), bank.size());
     const s32 handle = Audio_LoadWaveTablesAndMusic(bank.data());
     ASSERT_NE(handle, 0);
