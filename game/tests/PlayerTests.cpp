@@ -776,4 +776,34 @@ TEST_F(Player, PanSweepSwingsBetweenItsEnds) {
     EXPECT_EQ(*amounts.rbegin(), 254);
 }
 
+TEST_F(Player, VolumeScaleAndMasterVolumeScaleTheRenderedLevel) {
+    Start({HeldNote(), HeldNote()});
+    const s32 handle = func_800376E8(1);
+    RenderLevels(3);
+    const double full = RenderLevels(4).left;
+    ASSERT_GT(full, 2000.0);
+    // The synthesizer squares the volume it is sent: half the volume is a quarter of the level.
+    EXPECT_EQ(func_80037C04(handle, 64), 1);
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 4, full * 0.01);
+    func_800374E0(1, 0x4000);
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 16, full * 0.01);
+    func_800374E0(2, 0); // the music master leaves effects alone
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 16, full * 0.01);
+}
+
+TEST_F(Player, StartsOnABankKeepTheCurrentBankWordAsItWas) {
+    Start({HeldNote(), HeldNote()});
+    SoundBank* const before = D_800B3664;
+    EXPECT_EQ(func_80037FCC(Bank(), 1), 1);
+    EXPECT_EQ(func_80038014(Bank(), 0, 100, 90, 0, 7), 2);
+    EXPECT_EQ(D_800B3664, before);
+    EXPECT_EQ(Channel(1).volume_scale, 100);
+    EXPECT_EQ(Channel(1).sweep_amount, 90);
+    EXPECT_EQ(Channel(1).priority, 7);
+    EXPECT_EQ(Channel(0).priority, 41) << "the table's priority";
+}
+
 } // namespace
