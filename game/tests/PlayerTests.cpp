@@ -806,4 +806,20 @@ TEST_F(Player, StartsOnABankKeepTheCurrentBankWordAsItWas) {
     EXPECT_EQ(Channel(0).priority, 41) << "the table's priority";
 }
 
+TEST_F(Player, NoteInItsAttackTakesTheFadedVolumeOnlyOnceTheAttackHasEnded) {
+    // An attack of 16 ticks lasts 11 frames at 1.6 ticks a frame.
+    Start({Join({{kEnvelope, 1, 0, 16, 127, 1, 127, 10}, HeldNote()})});
+    const s32 handle = func_800376E8(0);
+    func_80037AC4(handle, 40);
+    Step();
+    const u16 atStart = Channel(0).volume_current;
+    EXPECT_NEAR(atStart, 32004 * 39 / 40, 2);
+    for (int f = 2; f <= 10; f++) {
+        Step();
+        EXPECT_EQ(Channel(0).volume_current, atStart) << "frame " << f;
+    }
+    Step(3);
+    EXPECT_NEAR(Channel(0).volume_current, 32004 * (40 - 13) / 40, 2);
+}
+
 } // namespace

@@ -140,14 +140,14 @@ void LoadDrum(channel_t* channel, u8& note) {
     channel->wave = entry[0];
     channel->pan = static_cast<u8>(entry[2] >> 1);
     if (channel->song_addr != nullptr) {
-        const auto* song = reinterpret_cast<u8*>(channel->song_addr);
-        Audio_SetVoiceVolumeEnvelope(channel, const_cast<u8*>(song + channel->song_addr->env_table + 7 * entry[1]));
+        u8* song = reinterpret_cast<u8*>(channel->song_addr);
+        Audio_SetVoiceVolumeEnvelope(channel, song + channel->song_addr->env_table + 7 * entry[1]);
     }
     note = entry[3];
 }
 
-// Reads one note at p (the byte after the note number); false for a rest.
-bool StartNote(channel_t* channel, u8 note, u8*& p) {
+// Reads one note at p (the byte after the note number): a rest silences the channel, a note takes its sample.
+void StartNote(channel_t* channel, u8 note, u8*& p) {
     channel->last_note = channel->port_base;
     channel->velocity = channel->wobble_on_speed != 0 ? *p++ : channel->wobble_off_speed;
     u16 length;
@@ -172,7 +172,7 @@ bool StartNote(channel_t* channel, u8 note, u8*& p) {
             func_800395D0(channel);
         }
         channel->playing = 0;
-        return false;
+        return;
     }
     if (channel->pdrums != nullptr) {
         LoadDrum(channel, note);
@@ -186,7 +186,6 @@ bool StartNote(channel_t* channel, u8 note, u8*& p) {
         func_800395D0(channel);
     }
     TakeSample(channel, note);
-    return true;
 }
 
 // The first free voice, else the first released one (freed in the synthesizer first), else null.
