@@ -14,8 +14,8 @@
 namespace Player {
 namespace {
 
-// Commands read without reaching a note before the reader gives up: a stream that loops without end over commands
-// alone would otherwise hold the audio thread for good.
+// Commands read without reaching a note, or notes read in one frame, before the player gives up on a stream: one
+// that loops without end over commands alone or over notes of no length would otherwise hold the audio thread.
 constexpr s32 kCommandsPerRead = 4096;
 
 constexpr PlayerCommand kKnownCommands[] = {
@@ -293,7 +293,16 @@ void SoundChannel(channel_t* channel) {
 void StepChannel(channel_t* channel) {
     channel->unk_000 += channel->channel_tempo;
     if (channel->note_duration != kHeldNote && D_800B3CC8 == 0) {
+        s32 reads = 0;
         while (channel->unk_000 > channel->pitchbend_frame && channel->pdata != nullptr) {
+            if (++reads > kCommandsPerRead) {
+                // Notes of no length in an endless loop never bring the stream up to the clock.
+                std::fprintf(stderr, "[audio] sound %d (handle %d): %d notes in one frame; channel ended\n",
+                             channel->IsFX, channel->handle, kCommandsPerRead);
+                ForgetStreams(channel);
+                EndStream(channel);
+                break;
+            }
             func_80039010(channel);
         }
     }
