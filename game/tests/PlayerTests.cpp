@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, PlayerBadCommand,
                          ::testing::Values(BadCommandCase{"FirstPastTheTable", 0xB2}, BadCommandCase{"LastByte", 0xFF},
                                            BadCommandCase{"EmptyEntry", kFirstUnmapped},
                                            BadCommandCase{"LastEntry", 0xB1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Player, EntryMappingToAFunctionThatIsNoHandlerEndsTheChannel) {
     Start({Join({{kWave, 1}, HeldNote()})});
@@ -148,14 +148,32 @@ TEST_F(Player, EntryMappingToAFunctionThatIsNoHandlerEndsTheChannel) {
     EXPECT_EQ(D_800B3638, kChannels) << "the player itself is untouched";
 }
 
-TEST_F(Player, StreamThatLoopsOverCommandsAloneEndsInsteadOfHanging) {
-    Start({{kLoop, 0, kVolume, 100, kLoopEnd}});
+struct EndlessCase {
+    const char* name;
+    std::vector<u8> stream;
+    const char* log;
+};
+
+class PlayerEndlessStream : public PlayerTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+// Streams that never let the clock catch up would hold the audio thread for good.
+TEST_P(PlayerEndlessStream, EndsInsteadOfHanging) {
+    const EndlessCase& c = GetParam();
+    Start({c.stream, HeldNote()});
     Fakes::StderrCapture err;
     const s32 handle = func_800376E8(0);
-    Step();
+    const s32 other = func_800376E8(1);
+    Step(2);
     EXPECT_EQ(ChannelsOf(handle), 0);
-    EXPECT_TRUE(err.Contains("without a note")) << err.Text();
+    EXPECT_EQ(ChannelsOf(other), 1);
+    EXPECT_TRUE(err.Contains(c.log)) << err.Text();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, PlayerEndlessStream,
+    ::testing::Values(EndlessCase{"CommandsAlone", {kLoop, 0, kVolume, 100, kLoopEnd}, "without a note"},
+                      EndlessCase{"NotesOfNoLength", {kLoop, 0, 0x00, 0, kLoopEnd}, "notes in one frame"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Player, HeldNoteIsNotReadAgain) {
     // After the held note comes a byte that would end the channel if it were read.
@@ -236,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Pans, PlayerPan,
                                            PanCase{"StereoRight", 1, 254, false, true},
                                            PanCase{"MonoLeftByteIsCentred", 0, 0, false, false},
                                            PanCase{"MonoRightByteIsCentred", 0, 254, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Player, EnvelopeRisesDecaysToItsSustainAndReleasesAfterTheNote) {
     // Speed 1, attack 2 ticks to 100, decay 8 ticks to 50, release 3 ticks; then a note of 40 ticks.
@@ -314,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoopCase{"ZeroIsEndless", {kLoop, 0, 0x00, 16, kLoopEnd, kEnd}, 0},
                       LoopCase{"TwoHundredFiftyFiveIsEndless", {kLoop, 255, 0x00, 16, kLoopEnd, kEnd}, 0},
                       LoopCase{"EndWithoutStartIsSkipped", {0x00, 16, kLoopEnd, 0x00, 16, kEnd}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Player, LoopEndRestoresTheVolumeThePassBeganWith) {
     // Each pass plays a note at 50 and then sets 30; the second pass starts at 50 again, the note after it at 30.
@@ -774,6 +792,52 @@ TEST_F(Player, PanSweepSwingsBetweenItsEnds) {
     }
     EXPECT_EQ(*amounts.begin(), 1);
     EXPECT_EQ(*amounts.rbegin(), 254);
+}
+
+TEST_F(Player, VolumeScaleAndMasterVolumeScaleTheRenderedLevel) {
+    Start({HeldNote(), HeldNote()});
+    const s32 handle = func_800376E8(1);
+    RenderLevels(3);
+    const double full = RenderLevels(4).left;
+    ASSERT_GT(full, 2000.0);
+    // The synthesizer squares the volume it is sent: half the volume is a quarter of the level.
+    EXPECT_EQ(func_80037C04(handle, 64), 1);
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 4, full * 0.01);
+    func_800374E0(1, 0x4000);
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 16, full * 0.01);
+    func_800374E0(2, 0); // the music master leaves effects alone
+    RenderLevels(2);
+    EXPECT_NEAR(RenderLevels(4).left, full / 16, full * 0.01);
+}
+
+TEST_F(Player, StartsOnABankKeepTheCurrentBankWordAsItWas) {
+    Start({HeldNote(), HeldNote()});
+    SoundBank* const before = D_800B3664;
+    EXPECT_EQ(func_80037FCC(Bank(), 1), 1);
+    EXPECT_EQ(func_80038014(Bank(), 0, 100, 90, 0, 7), 2);
+    EXPECT_EQ(D_800B3664, before);
+    EXPECT_EQ(Channel(1).volume_scale, 100);
+    EXPECT_EQ(Channel(1).sweep_amount, 90);
+    EXPECT_EQ(Channel(1).priority, 7);
+    EXPECT_EQ(Channel(0).priority, 41) << "the table's priority";
+}
+
+TEST_F(Player, NoteInItsAttackTakesTheFadedVolumeOnlyOnceTheAttackHasEnded) {
+    // An attack of 16 ticks lasts 11 frames at 1.6 ticks a frame.
+    Start({Join({{kEnvelope, 1, 0, 16, 127, 1, 127, 10}, HeldNote()})});
+    const s32 handle = func_800376E8(0);
+    func_80037AC4(handle, 40);
+    Step();
+    const u16 atStart = Channel(0).volume_current;
+    EXPECT_NEAR(atStart, 32004 * 39 / 40, 2);
+    for (int f = 2; f <= 10; f++) {
+        Step();
+        EXPECT_EQ(Channel(0).volume_current, atStart) << "frame " << f;
+    }
+    Step(3);
+    EXPECT_NEAR(Channel(0).volume_current, 32004 * (40 - 13) / 40, 2);
 }
 
 } // namespace

@@ -150,10 +150,8 @@ inline std::vector<u8> BankBytes(const std::vector<int>& levels, int frames) {
     std::memcpy(b.data(), "PLAYBANK", 8);
     PutBe32(b, 32, static_cast<u32>(n));
     const size_t basenote = b.size();
-    b.resize(b.size() + ((n + 3) & ~size_t{3}), 0);
-    for (size_t i = 0; i < n; i++) {
-        b[basenote + i] = 48;
-    }
+    b.insert(b.end(), n, u8{48});
+    b.resize(basenote + ((n + 3) & ~size_t{3}), 0);
     const size_t detune = b.size();
     b.resize(b.size() + 4 * n, 0);
     const size_t list = b.size();

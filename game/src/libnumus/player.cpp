@@ -11,12 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
+namespace Player {
 namespace {
 
-using namespace Player;
-
-// Commands read without reaching a note before the reader gives up: a stream that loops without end over commands
-// alone would otherwise hold the audio thread for good.
+// Commands read without reaching a note, or notes read in one frame, before the player gives up on a stream: one
+// that loops without end over commands alone or over notes of no length would otherwise hold the audio thread.
 constexpr s32 kCommandsPerRead = 4096;
 
 constexpr PlayerCommand kKnownCommands[] = {
@@ -140,14 +139,14 @@ void LoadDrum(channel_t* channel, u8& note) {
     channel->wave = entry[0];
     channel->pan = static_cast<u8>(entry[2] >> 1);
     if (channel->song_addr != nullptr) {
-        const auto* song = reinterpret_cast<u8*>(channel->song_addr);
-        Audio_SetVoiceVolumeEnvelope(channel, const_cast<u8*>(song + channel->song_addr->env_table + 7 * entry[1]));
+        u8* song = reinterpret_cast<u8*>(channel->song_addr);
+        Audio_SetVoiceVolumeEnvelope(channel, song + channel->song_addr->env_table + 7 * entry[1]);
     }
     note = entry[3];
 }
 
-// Reads one note at p (the byte after the note number); false for a rest.
-bool StartNote(channel_t* channel, u8 note, u8*& p) {
+// Reads one note at p (the byte after the note number): a rest silences the channel, a note takes its sample.
+void StartNote(channel_t* channel, u8 note, u8*& p) {
     channel->last_note = channel->port_base;
     channel->velocity = channel->wobble_on_speed != 0 ? *p++ : channel->wobble_off_speed;
     u16 length;
@@ -172,7 +171,7 @@ bool StartNote(channel_t* channel, u8 note, u8*& p) {
             func_800395D0(channel);
         }
         channel->playing = 0;
-        return false;
+        return;
     }
     if (channel->pdrums != nullptr) {
         LoadDrum(channel, note);
@@ -186,7 +185,6 @@ bool StartNote(channel_t* channel, u8 note, u8*& p) {
         func_800395D0(channel);
     }
     TakeSample(channel, note);
-    return true;
 }
 
 // The first free voice, else the first released one (freed in the synthesizer first), else null.
@@ -295,7 +293,16 @@ void SoundChannel(channel_t* channel) {
 void StepChannel(channel_t* channel) {
     channel->unk_000 += channel->channel_tempo;
     if (channel->note_duration != kHeldNote && D_800B3CC8 == 0) {
+        s32 reads = 0;
         while (channel->unk_000 > channel->pitchbend_frame && channel->pdata != nullptr) {
+            if (++reads > kCommandsPerRead) {
+                // Notes of no length in an endless loop never bring the stream up to the clock.
+                std::fprintf(stderr, "[audio] sound %d (handle %d): %d notes in one frame; channel ended\n",
+                             channel->IsFX, channel->handle, kCommandsPerRead);
+                ForgetStreams(channel);
+                EndStream(channel);
+                break;
+            }
             func_80039010(channel);
         }
     }
@@ -352,8 +359,6 @@ void StopEverything() {
 
 } // namespace
 
-namespace Player {
-
 f32 PitchRatio(f32 total) {
     const f32 x = total * (1.0f / 12.0f);
     return x == 0.0f ? 1.0f : Audio_ExpApproximation(x);
@@ -383,62 +388,62 @@ extern "C" {
 s32 func_800388BC(void* /*client*/) {
     for (s32 i = 0; i < D_800B3638; i++) {
         channel_t* channel = &D_800B3640[i];
-        if (IsRunning(channel)) {
-            StepChannel(channel);
+        if (Player::IsRunning(channel)) {
+            Player::StepChannel(channel);
         }
     }
-    ReclaimVoices();
+    Player::ReclaimVoices();
     D_800B3CC4++;
     if (D_80075C34 > 0) {
         D_80075C34--;
     }
     if (D_800B3CD0 != 0) {
-        StopEverything();
+        Player::StopEverything();
     }
     return D_800B3650;
 }
 
 void func_80039010(channel_t* channel) {
-    for (s32 read = 0; read < kCommandsPerRead; read++) {
+    for (s32 read = 0; read < Player::kCommandsPerRead; read++) {
         u8* p = channel->pdata;
         const u8 byte = *p++;
         if (byte < 0x80) {
-            StartNote(channel, byte, p);
+            Player::StartNote(channel, byte, p);
             channel->pdata = p;
             return;
         }
-        const PlayerCommand handler = CommandHandler(byte);
+        const PlayerCommand handler = Player::CommandHandler(byte);
         if (handler == nullptr) {
-            EndBrokenStream(channel, byte, static_cast<s32>(channel->pdata - channel->pbase));
+            Player::EndBrokenStream(channel, byte, static_cast<s32>(channel->pdata - channel->pbase));
             return;
         }
         u8* next = handler(channel, p);
         if (next == nullptr) {
-            EndStream(channel);
+            Player::EndStream(channel);
             return;
         }
         channel->pdata = next;
     }
     std::fprintf(stderr, "[audio] sound %d (handle %d): %d commands without a note; channel ended\n", channel->IsFX,
-                 channel->handle, kCommandsPerRead);
-    ForgetStreams(channel);
-    EndStream(channel);
+                 channel->handle, Player::kCommandsPerRead);
+    Player::ForgetStreams(channel);
+    Player::EndStream(channel);
 }
 
 void func_800395D0(channel_t* channel) {
-    const u32 ticks = TicksSinceNote(channel);
+    const u32 ticks = Player::TicksSinceNote(channel);
     audio_voice_t* voice = channel->voice;
     if (voice == nullptr) {
         channel->pending = static_cast<u32>(static_cast<f32>(D_800B3650) * static_cast<f32>(channel->env_attack_speed) /
-                                            TicksPerFrame(channel));
+                                            Player::TicksPerFrame(channel));
         channel->env_current_vol = channel->env_max_vol;
-        channel->env_state = ticks < channel->env_attack_speed ? kPhaseAttack : kPhaseDecay;
+        channel->env_state = ticks < channel->env_attack_speed ? Player::kPhaseAttack : Player::kPhaseDecay;
         return;
     }
-    if ((channel->unk_000 >= channel->note_start_frame && voice->env_phase < kPhaseReleased) ||
+    if ((channel->unk_000 >= channel->note_start_frame && voice->env_phase < Player::kPhaseReleased) ||
         channel->sample == nullptr) {
-        voice->env_phase = kPhaseReleased;
-        s32 frames = static_cast<s32>(static_cast<f32>(voice->env_release_speed) / TicksPerFrame(channel));
+        voice->env_phase = Player::kPhaseReleased;
+        s32 frames = static_cast<s32>(static_cast<f32>(voice->env_release_speed) / Player::TicksPerFrame(channel));
         if (frames < 1) {
             frames = 1;
         }
@@ -451,19 +456,19 @@ void func_800395D0(channel_t* channel) {
         channel->sample = nullptr;
         return;
     }
-    if (voice->env_phase < kPhaseDecay) {
+    if (voice->env_phase < Player::kPhaseDecay) {
         if (ticks >= channel->env_attack_speed) {
             voice->env_phase++;
             channel->env_current_vol = channel->env_max_vol;
         }
-    } else if (voice->env_phase == kPhaseDecay) {
+    } else if (voice->env_phase == Player::kPhaseDecay) {
         channel->pending = 1;
         const s32 d = static_cast<s32>(ticks) - channel->env_attack_speed;
         if (d < channel->env_decay_speed) {
             channel->env_current_vol =
                 static_cast<u8>(channel->env_max_vol + static_cast<s32>(static_cast<f32>(d) * channel->env_decay_calc));
         } else {
-            voice->env_phase = kPhaseSustain;
+            voice->env_phase = Player::kPhaseSustain;
             channel->env_current_vol = channel->env_sustain_vol;
         }
     }
@@ -488,7 +493,7 @@ f32 Audio_AdvanceVoicePitch(channel_t* channel, f32 offset) {
         return 0.0f;
     }
     channel->pitch_current = total;
-    f32 ratio = PitchRatio(total);
+    f32 ratio = Player::PitchRatio(total);
     if (ratio > 2.0f) {
         ratio = 2.0f;
         channel->velocity = 0;
@@ -582,7 +587,7 @@ void Audio_AdvancePitchEnvelope(channel_t* channel) {
     u8*& p = channel->pvolumebase;
     const u8 value = *p++;
     channel->volume = value & 0x7F;
-    channel->cont_vol_repeat_count = ReadSideCount(p, value);
+    channel->cont_vol_repeat_count = Player::ReadSideCount(p, value);
 }
 
 void Audio_AdvanceVolumeEnvelope(channel_t* channel) {
@@ -593,7 +598,7 @@ void Audio_AdvanceVolumeEnvelope(channel_t* channel) {
     const u8 value = *p++;
     channel->pitchbend = static_cast<f32>((value & 0x7F) - 64);
     channel->pitchbend_calc = channel->pitchbend * channel->bendrange;
-    channel->cont_pb_repeat_count = ReadSideCount(p, value);
+    channel->cont_pb_repeat_count = Player::ReadSideCount(p, value);
 }
 
 f32 Audio_ExpApproximation(f32 x) {
@@ -607,8 +612,8 @@ f32 Audio_ExpApproximation(f32 x) {
 }
 
 void Audio_UpdateVoicePlaybackEnd(channel_t* channel) {
-    if (channel->note_duration == kHeldNote) {
-        channel->note_start_frame = kHeldRelease;
+    if (channel->note_duration == Player::kHeldNote) {
+        channel->note_start_frame = Player::kHeldRelease;
     } else if (channel->cutoff != 0) {
         channel->note_start_frame = channel->note_end_frame + static_cast<u64>(channel->cutoff) * 256;
     } else {

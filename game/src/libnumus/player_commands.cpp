@@ -3,11 +3,8 @@
 #include "libnumus/player_control.h"
 #include "libnumus/player_internal.h"
 
+namespace Player {
 namespace {
-
-using Player::Be16;
-using Player::Be32;
-using Player::ReadCoded;
 
 constexpr f32 kDefaultBendRange = 1.0f / 32.0f;
 
@@ -21,6 +18,7 @@ u16 TempoOf(u8 beatsPerMinute) {
 }
 
 } // namespace
+} // namespace Player
 
 extern "C" {
 
@@ -30,7 +28,7 @@ u8* func_80036640(channel_t* channel, u8* /*p*/) {
 }
 
 u8* Audio_SetVoiceSampleIndex(channel_t* channel, u8* p) {
-    channel->wave = ReadCoded(p);
+    channel->wave = Player::ReadCoded(p);
     return p;
 }
 
@@ -68,7 +66,7 @@ u8* Audio_SetVoiceVolumeEnvelope(channel_t* channel, u8* p) {
 }
 
 u8* Audio_SetVoiceSequenceTempo(channel_t* channel, u8* p) {
-    const u16 tempo = TempoOf(*p++);
+    const u16 tempo = Player::TempoOf(*p++);
     if (channel->IsFX != 0 || channel->song_addr == nullptr) {
         channel->channel_tempo = tempo;
         if (channel->IsFX == 0) {
@@ -94,7 +92,7 @@ u8* Audio_SetVoiceReleaseDuration(channel_t* channel, u8* p) {
 }
 
 u8* Audio_SetVoiceFixedDuration(channel_t* channel, u8* p) {
-    channel->cutoff = Be16(p);
+    channel->cutoff = Player::Be16(p);
     channel->endit = 0;
     return p + 2;
 }
@@ -120,7 +118,7 @@ u8* func_800369DC(channel_t* channel, u8* p) {
 }
 
 u8* Audio_SetVoiceDurationOverride(channel_t* channel, u8* p) {
-    channel->fixed_length = ReadCoded(p);
+    channel->fixed_length = Player::ReadCoded(p);
     return p;
 }
 
@@ -147,7 +145,7 @@ u8* Audio_SetVoiceFinePitch(channel_t* channel, u8* p) {
 }
 
 u8* Audio_SetVoiceEnvelopeFromTable(channel_t* channel, u8* p) {
-    const u16 index = ReadCoded(p);
+    const u16 index = Player::ReadCoded(p);
     // Effects have no song and so no envelope table.
     if (channel->song_addr != nullptr) {
         u8* song = reinterpret_cast<u8*>(channel->song_addr);
@@ -213,8 +211,8 @@ u8* Audio_PopVoiceLoopState(channel_t* channel, u8* p) {
     channel->pitchbend = static_cast<f32>(channel->for_pitchbend[top]);
     channel->cont_vol_repeat_count = channel->for_vol_count[top];
     channel->cont_pb_repeat_count = channel->for_pb_count[top];
-    channel->bendrange = kDefaultBendRange;
-    channel->pitchbend_calc = channel->pitchbend * kDefaultBendRange;
+    channel->bendrange = Player::kDefaultBendRange;
+    channel->pitchbend_calc = channel->pitchbend * Player::kDefaultBendRange;
     return channel->for_stack[top];
 }
 
@@ -259,7 +257,7 @@ u8* Audio_SetVoiceSubEnvelopePointer(channel_t* channel, u8* p) {
     const u8 index = *p++;
     if (channel->song_addr != nullptr) {
         u8* song = reinterpret_cast<u8*>(channel->song_addr);
-        channel->pdrums = song + Be32(song + channel->song_addr->drum_table + 4 * index);
+        channel->pdrums = song + Player::Be32(song + channel->song_addr->drum_table + 4 * index);
     }
     return p;
 }
@@ -274,9 +272,9 @@ u8* Audio_SkipVoiceCommandByte(channel_t* /*channel*/, u8* p) {
 }
 
 u8* Audio_SetVoiceEnvelopePointers(channel_t* channel, u8* p) {
-    const u16 stream = Be16(p);
-    const u16 volume = Be16(p + 2);
-    const u16 bend = Be16(p + 4);
+    const u16 stream = Player::Be16(p);
+    const u16 volume = Player::Be16(p + 2);
+    const u16 bend = Player::Be16(p + 4);
     // A channel without a side stream keeps none rather than reading from an offset of nothing.
     if (channel->pvolumebase_offset != nullptr) {
         channel->pvolumebase = channel->pvolumebase_offset + volume;
@@ -297,21 +295,21 @@ u8* func_80036E30(channel_t* channel, u8* p) {
 u8* Audio_SetRandomVoiceDetune(channel_t* channel, u8* p) {
     const u8 range = p[0];
     const auto base = static_cast<s8>(p[1]);
-    channel->transpose = static_cast<s8>(RandomOf(range) + base);
+    channel->transpose = static_cast<s8>(Player::RandomOf(range) + base);
     return p + 2;
 }
 
 u8* Audio_SetRandomVoiceVolume(channel_t* channel, u8* p) {
     const u8 range = p[0];
     const u8 base = p[1];
-    channel->volume = static_cast<u8>(RandomOf(range) + base);
+    channel->volume = static_cast<u8>(Player::RandomOf(range) + base);
     return p + 2;
 }
 
 u8* func_80036EE0(channel_t* channel, u8* p) {
     const u8 range = p[0];
     const u8 base = p[1];
-    channel->pan = static_cast<u8>(RandomOf(range) + base);
+    channel->pan = static_cast<u8>(Player::RandomOf(range) + base);
     return p + 2;
 }
 
@@ -321,7 +319,7 @@ u8* func_80036F30(channel_t* channel, u8* p) {
 }
 
 u8* func_80036F40(channel_t* channel, u8* p) {
-    const u16 number = ReadCoded(p);
+    const u16 number = Player::ReadCoded(p);
     const s32 handle = func_80037828(number, channel->volume, channel->sweep_amount, 0, channel->priority + 1);
     if (handle != 0) {
         Player::JoinHandle(channel, handle);
@@ -344,7 +342,7 @@ u8* Audio_SetVoicePanModulation(channel_t* channel, u8* p) {
 }
 
 u8* func_800370AC(channel_t* channel, u8* p) {
-    const u16 index = ReadCoded(p);
+    const u16 index = Player::ReadCoded(p);
     const s32 handle = func_8003821C(channel->fx_sample_bank, channel->fx_block, index, channel->volume_scale,
                                      channel->sweep_amount, 0, channel->priority + 1);
     if (handle != 0) {

@@ -32,10 +32,8 @@ s32 D_80075C34 = 0;
 u32 D_80075C38[PLAYER_HANDLERS];
 u8* sPortFxBlock = nullptr;
 
+namespace Player {
 namespace {
-
-using Player::Be32;
-using Player::IsRunning;
 
 constexpr s32 kChannelScratchBytes = 28;
 constexpr u32 kSongWordLimit = 0x10000;
@@ -220,8 +218,6 @@ void ReleaseOverTwoFrames(channel_t* channel) {
 
 } // namespace
 
-namespace Player {
-
 void JoinHandle(const channel_t* from, s32 handle) {
     for (s32 i = 0; i < D_800B3638; i++) {
         channel_t* channel = &D_800B3640[i];
@@ -247,7 +243,8 @@ s32 func_800371A4(AudioInitConfig* config) {
     D_800B364C = osTvType != 0 ? 60 : 50;
     D_800B3650 = osTvType != 0 ? 16666 : 20000;
     D_800B3640 = static_cast<channel_t*>(alHeapAlloc(heap, config->channels, sizeof(channel_t)));
-    sPlayerStart.channelScratch = static_cast<u8*>(alHeapAlloc(heap, config->channels, kChannelScratchBytes));
+    Player::sPlayerStart.channelScratch =
+        static_cast<u8*>(alHeapAlloc(heap, config->channels, Player::kChannelScratchBytes));
     D_800B3638 = D_800B3640 != nullptr ? config->channels : 0;
     if (D_800B3640 == nullptr) {
         std::fprintf(stderr, "[audio] the audio heap has no room for %d player channels; nothing will play\n",
@@ -255,13 +252,14 @@ s32 func_800371A4(AudioInitConfig* config) {
     } else {
         std::memset(static_cast<void*>(D_800B3640), 0, sizeof(channel_t) * static_cast<size_t>(D_800B3638));
     }
-    if (sPlayerStart.channelScratch != nullptr) {
-        std::memset(sPlayerStart.channelScratch, 0, static_cast<size_t>(config->channels) * kChannelScratchBytes);
+    if (Player::sPlayerStart.channelScratch != nullptr) {
+        std::memset(Player::sPlayerStart.channelScratch, 0,
+                    static_cast<size_t>(config->channels) * Player::kChannelScratchBytes);
     }
     D_800B3668 = config->bank;
     D_800B366C = config->bank;
 
-    ALSynConfig& syn = sPlayerStart.synConfig;
+    ALSynConfig& syn = Player::sPlayerStart.synConfig;
     syn = {};
     syn.maxVVoices = PLAYER_VOICES;
     syn.maxPVoices = config->channels;
@@ -269,10 +267,11 @@ s32 func_800371A4(AudioInitConfig* config) {
     syn.fxType = AL_FX_BIGROOM;
     syn.heap = heap;
     syn.outputRate = config->outputRate;
-    sPlayerStart.managerConfig = {static_cast<u32>(config->outputRate), static_cast<u32>(config->synRetraceCount),
-                                  static_cast<u32>(config->synZspCmds)};
-    amCreateAudioMgr(&syn, &sPlayerStart.managerConfig, static_cast<u32>(config->synNumDmaBufs), config->synDmaBufSize,
-                     D_800B364C);
+    Player::sPlayerStart.managerConfig = {static_cast<u32>(config->outputRate),
+                                          static_cast<u32>(config->synRetraceCount),
+                                          static_cast<u32>(config->synZspCmds)};
+    amCreateAudioMgr(&syn, &Player::sPlayerStart.managerConfig, static_cast<u32>(config->synNumDmaBufs),
+                     config->synDmaBufSize, D_800B364C);
 
     D_800B3654 = 0x7FFF;
     D_800B3656 = 0x7FFF;
@@ -295,7 +294,7 @@ s32 func_800371A4(AudioInitConfig* config) {
         voice = {};
         voice.env_phase = Player::kPhaseFree;
     }
-    sPlayerStart.heapAfterStart = *heap;
+    Player::sPlayerStart.heapAfterStart = *heap;
     return static_cast<s32>(heap->cur - heap->base);
 }
 
@@ -338,31 +337,31 @@ s32 func_80037F68(SoundBank* bank, song_t* song) {
 }
 
 s32 func_80037508(song_t* song) {
-    if (!Ready() || song == nullptr) {
+    if (!Player::Ready() || song == nullptr) {
         return 0;
     }
     D_800B3CC8 = 1;
-    if (!PrepareSong(song)) {
+    if (!Player::PrepareSong(song)) {
         std::fprintf(stderr, "[audio] music track %p claims too many channels; not started\n",
                      static_cast<void*>(song));
         D_800B3CC8 = 0;
         return 0;
     }
-    const s32 handle = NextHandle();
+    const s32 handle = Player::NextHandle();
     auto* base = reinterpret_cast<u8*>(song);
     const auto* streams = reinterpret_cast<const u32*>(base + song->channel_data);
     for (u32 i = 0; i < song->num_channels; i++) {
         if (streams[i] == 0) {
             continue;
         }
-        channel_t* channel = TakeChannel();
+        channel_t* channel = Player::TakeChannel();
         if (channel == nullptr) {
             continue;
         }
         channel->sample_bank = D_800B366C;
         channel->song_addr = song;
-        channel->pvolumebase = channel->pvolumebase_offset = SideStream(song, song->volume_data, i);
-        channel->ppitchbendbase = channel->ppitchbendbase_offset = SideStream(song, song->pitchbend_data, i);
+        channel->pvolumebase = channel->pvolumebase_offset = Player::SideStream(song, song->volume_data, i);
+        channel->ppitchbendbase = channel->ppitchbendbase_offset = Player::SideStream(song, song->pitchbend_data, i);
         channel->pbase = base + streams[i];
         channel->handle = handle;
         channel->pdata = channel->pbase;
@@ -372,7 +371,7 @@ s32 func_80037508(song_t* song) {
 }
 
 s32 func_80037828(s32 number, s32 volumeScale, s32 panScale, s32 /*reserved*/, s32 priority) {
-    if (!Ready() || !NumberedSoundExists(number)) {
+    if (!Player::Ready() || !Player::NumberedSoundExists(number)) {
         return 0;
     }
     D_800B3CCC = 1;
@@ -380,8 +379,8 @@ s32 func_80037828(s32 number, s32 volumeScale, s32 panScale, s32 /*reserved*/, s
         priority = D_800B3648[number];
     }
     s32 handle = 0;
-    if (channel_t* channel = TakeChannel(); channel != nullptr) {
-        handle = SetUpNumbered(channel, number, volumeScale, panScale, priority);
+    if (channel_t* channel = Player::TakeChannel(); channel != nullptr) {
+        handle = Player::SetUpNumbered(channel, number, volumeScale, panScale, priority);
     }
     D_800B3CCC = 0;
     return handle;
@@ -412,31 +411,31 @@ s32 func_80037FCC(SoundBank* bank, s32 number) {
 }
 
 s32 func_8003A638(s32 channel, s32 number, s32 volumeScale, s32 panScale, s32 priority) {
-    channel_t* target = ChannelAt(channel);
-    if (target == nullptr || !NumberedSoundExists(number)) {
+    channel_t* target = Player::ChannelAt(channel);
+    if (target == nullptr || !Player::NumberedSoundExists(number)) {
         return 0;
     }
     if (priority == -1 && number != 0xFFFF && D_800B3648 != nullptr) {
         priority = D_800B3648[number];
     }
-    return SetUpNumbered(target, number, volumeScale, panScale, priority);
+    return Player::SetUpNumbered(target, number, volumeScale, panScale, priority);
 }
 
 s32 func_8003821C(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeScale, s32 panScale, s32 /*reserved*/,
                   s32 priority) {
-    if (!Ready() || !BlockSoundExists(block, index)) {
+    if (!Player::Ready() || !Player::BlockSoundExists(block, index)) {
         return 0;
     }
-    channel_t* channel = TakeChannel();
+    channel_t* channel = Player::TakeChannel();
     if (channel == nullptr) {
         return 0;
     }
-    return SetUpBlockSound(channel, bank, block, index, volumeScale, panScale, priority);
+    return Player::SetUpBlockSound(channel, bank, block, index, volumeScale, panScale, priority);
 }
 
 s32 func_8003834C(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeScale, s32 panScale, s32 reserved,
                   s32 priority) {
-    if (!Ready()) {
+    if (!Player::Ready()) {
         return 0;
     }
     D_800B3CCC = 1;
@@ -448,18 +447,18 @@ s32 func_8003834C(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeSca
 s32 func_800383DC(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volumeScale, s32 panScale, s32 reserved,
                   s32 priority) {
     if (D_800B3CCC != 0 || D_800B3CC8 != 0) {
-        return kNotStarted;
+        return Player::kNotStarted;
     }
     return func_8003834C(bank, block, index, volumeScale, panScale, reserved, priority);
 }
 
 s32 func_8003815C(SoundBank* bank, AudioFxBlock* block, s32 channel, s32 index, s32 volumeScale, s32 panScale,
                   s32 priority) {
-    channel_t* target = ChannelAt(channel);
-    if (target == nullptr || !BlockSoundExists(block, index)) {
+    channel_t* target = Player::ChannelAt(channel);
+    if (target == nullptr || !Player::BlockSoundExists(block, index)) {
         return 0;
     }
-    return SetUpBlockSound(target, bank, block, index, volumeScale, panScale, priority);
+    return Player::SetUpBlockSound(target, bank, block, index, volumeScale, panScale, priority);
 }
 
 s32 func_8003A4A8(void) {
@@ -469,11 +468,11 @@ s32 func_8003A4A8(void) {
             return i;
         }
     }
-    return kNotStarted;
+    return Player::kNotStarted;
 }
 
 s32 func_80037AC4(s32 handle, s32 frames) {
-    return ForHandle(handle, [frames](channel_t* channel) { Fade(channel, frames); });
+    return Player::ForHandle(handle, [frames](channel_t* channel) { Player::Fade(channel, frames); });
 }
 
 s32 func_800386E4(s32 handle, s32 frames) {
@@ -484,8 +483,8 @@ s32 func_8003798C(s32 kinds, s32 frames) {
     s32 changed = 0;
     for (s32 i = 0; i < D_800B3638; i++) {
         channel_t* channel = &D_800B3640[i];
-        if (IsRunning(channel) && OfKinds(channel, kinds)) {
-            Fade(channel, frames);
+        if (Player::IsRunning(channel) && Player::OfKinds(channel, kinds)) {
+            Player::Fade(channel, frames);
             changed++;
         }
     }
@@ -493,18 +492,18 @@ s32 func_8003798C(s32 kinds, s32 frames) {
 }
 
 s32 func_80037C04(s32 handle, s32 scale) {
-    return ForHandle(handle, [scale](channel_t* channel) { channel->volume_scale = static_cast<s16>(scale); });
+    return Player::ForHandle(handle, [scale](channel_t* channel) { channel->volume_scale = static_cast<s16>(scale); });
 }
 
 s32 func_80037CA4(s32 handle, s32 scale) {
-    return ForHandle(handle, [scale](channel_t* channel) {
+    return Player::ForHandle(handle, [scale](channel_t* channel) {
         channel->sweep_amount = static_cast<s16>(scale);
         channel->pan_current = 0xFF;
     });
 }
 
 s32 func_80037D4C(s32 handle, f32 offset) {
-    return ForHandle(handle, [offset](channel_t* channel) { channel->freqoffset = channel->distort + offset; });
+    return Player::ForHandle(handle, [offset](channel_t* channel) { channel->freqoffset = channel->distort + offset; });
 }
 
 s32 func_80037DF4(s32 handle, s32 scale) {
@@ -513,7 +512,7 @@ s32 func_80037DF4(s32 handle, s32 scale) {
     } else if (scale > 256) {
         scale = 256;
     }
-    return ForHandle(handle, [scale](channel_t* channel) {
+    return Player::ForHandle(handle, [scale](channel_t* channel) {
         channel->temscale = static_cast<s16>(scale);
         channel->channel_tempo = static_cast<u16>(scale * channel->channel_tempo_save >> 7);
     });
@@ -525,7 +524,7 @@ s32 func_80037E84(s32 handle, s32 value) {
     } else if (value > 127) {
         value = 127;
     }
-    return ForHandle(handle, [value](channel_t* channel) {
+    return Player::ForHandle(handle, [value](channel_t* channel) {
         channel->reverb_intensity = static_cast<u8>(value);
         channel->reverb_mix = 0xFF;
     });
@@ -561,10 +560,10 @@ void Audio_StopAllSoundEffects(void) {
     D_800B3CC8 = 1;
     for (s32 i = 0; i < D_800B3638; i++) {
         channel_t* channel = &D_800B3640[i];
-        if (IsRunning(channel) && channel->IsFX == 0) {
+        if (Player::IsRunning(channel) && channel->IsFX == 0) {
             Player::ForgetStreams(channel);
             channel->pdata = nullptr;
-            ReleaseOverTwoFrames(channel);
+            Player::ReleaseOverTwoFrames(channel);
         }
     }
     D_800B3CC8 = 0;
@@ -573,7 +572,7 @@ void Audio_StopAllSoundEffects(void) {
 s32 Audio_IsSoundPlaying(s32 kinds) {
     s32 count = 0;
     for (s32 i = 0; i < D_800B3638; i++) {
-        if (IsRunning(&D_800B3640[i]) && OfKinds(&D_800B3640[i], kinds)) {
+        if (Player::IsRunning(&D_800B3640[i]) && Player::OfKinds(&D_800B3640[i], kinds)) {
             count++;
         }
     }
@@ -581,7 +580,7 @@ s32 Audio_IsSoundPlaying(s32 kinds) {
 }
 
 s32 Audio_QueueSetMonoOutputCommand(s32 handle) {
-    return ForHandle(handle, [](channel_t*) {});
+    return Player::ForHandle(handle, [](channel_t*) {});
 }
 
 s32 Team_IsOpponentIndexUsed(s32 handle) {
@@ -597,11 +596,11 @@ s32 Team_IsOpponentIndexUsed(s32 handle) {
 }
 
 s32 Audio_GetActivityScore(void) {
-    if (!Ready()) {
+    if (!Player::Ready()) {
         return 0;
     }
     for (s32 i = 0; i < D_800B3638; i++) {
-        if (IsRunning(&D_800B3640[i])) {
+        if (Player::IsRunning(&D_800B3640[i])) {
             return 1;
         }
     }
@@ -661,7 +660,7 @@ void Player_ResetModule(void) {
     D_80075C34 = 0;
     std::memset(D_80075C38, 0, sizeof D_80075C38);
     sPortFxBlock = nullptr;
-    sPlayerStart = {};
+    Player::sPlayerStart = {};
 }
 
 } // extern "C"
