@@ -77,6 +77,18 @@ TEST_F(SoundData, ARomWithoutSoundDataStartsThePlayerButPlaysNothing) {
     Frame();
 }
 
+TEST_F(SoundData, SystemBlockTooBigForItsBufferLeavesTheGameSilent) {
+    Fakes::SoundSet set;
+    set.systemBlock = SoundTesting::FxBlockBytes({std::vector<uint8_t>(SOUND_SYSTEM_FX_BYTES, 0x60)});
+    Fakes::SoundRomBuilder(mRom).Build(set);
+    LoadRom();
+    Fakes::StderrCapture err;
+    Audio_LoadSoundData();
+    EXPECT_TRUE(err.Contains("[audio] compressed block of ")) << err.Text();
+    EXPECT_EQ(gAudioPortReady, 0);
+    EXPECT_EQ(Audio_PlaySystemSound(1), 0);
+}
+
 TEST_F(SoundData, NothingPlaysBeforeTheDataIsLoaded) {
     EXPECT_EQ(Audio_StartMusicTrack(0), 0);
     EXPECT_EQ(Audio_PlaySystemSound(1), 0);
