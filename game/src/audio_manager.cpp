@@ -1,6 +1,8 @@
 #include "audio_manager.h"
 
-#include "audio_standins.h"
+#include "announcer.h"
+#include "audio_effects.h"
+#include "audio_sound_data.h"
 #include "libdurm/durm.h"
 #include "libnaudio/n_libaudio.h"
 #include "port/audio_out/audio_out.h"

@@ -1,45 +1,11 @@
 #ifndef GAME_AUDIO_STANDINS_H
 #define GAME_AUDIO_STANDINS_H
 
-/* What the audio thread and manager call of the sound data loader, the music and effect player and the battle
- * announcer. Not built yet: the loader only starts the output and the synthesizer without a player (frames are
- * silent), nothing plays, so nothing is busy and there is nothing to fade. */
+/* The sound data loader, the sound requests and the battle announcer, for code that still includes them under
+ * this name. */
 
-#include "liblumo/libhexos/ultratypes.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-/* ---- Sound data and music ---- */
-extern u32 D_80075C30; /* bit 31: wave data in host memory */
-extern s32 D_800FD68C; /* system sounds started this frame */
-void Audio_LoadSoundData(void);
-void Audio_SetChannelVolume(s32 groups, u32 level);
-void Audio_FadeCategoriesAndStreamsWithDuration(s32 frames);
-
-/* ---- The music and effect player ---- */
-s32 Audio_GetActivityScore(void);
-void Audio_FadeCategoriesAndStreams(s32 frames);
-void Audio_FadeCategoriesAndStreamsDefault(void);
-
-/* ---- The battle announcer ---- */
-extern s32 D_80077534; /* frames left of the move-call cooldown */
-void Audio_UpdateBattleAudioFrame(void);
-
-/* ---- Sounds the text screens start ---- */
-/* Plays system sound id (1 cursor move, 2 confirm); 0 without effect while audio is not ready. */
-s32 Audio_PlaySystemSound(s32 id);
-/* The number of sound slots playing the sound of handle; 0 for handle 0 or a sound that has ended. */
-s32 Audio_QueueSetMonoOutputCommand(s32 handle);
-/* The sound-effect block of the announcer's commentary lines. */
-extern void* D_800B41A8;
-
-/* The heap and the values above back to program start. */
-void AudioStandins_ResetModule(void);
-
-#ifdef __cplusplus
-}
-#endif
+#include "announcer.h"
+#include "audio_effects.h"
+#include "audio_sound_data.h"
 
 #endif

@@ -1,7 +1,10 @@
 #include "audio_manager.h"
 
-#include "audio_standins.h"
+#include "announcer.h"
+#include "audio_effects.h"
+#include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "lumo/utils/Env.h"
 #include "port/audio_out/audio_out.h"
 #include "port/os/port_os.h"

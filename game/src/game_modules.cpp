@@ -1,9 +1,11 @@
 #include "game_modules.h"
 
+#include "announcer.h"
 #include "asset_archive.h"
+#include "audio_effects.h"
 #include "audio_manager.h"
 #include "audio_port.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "battle_crin.h"
 #include "crash_screen.h"
 #include "dma.h"
@@ -23,6 +25,7 @@
 #include "language_select.h"
 #include "libdurm/durm_internal.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "main.h"
 #include "memory_main.h"
 #include "port/engine/runtime.h"
@@ -95,7 +98,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("accessory poll", &BrelPoll::Reset);
     teardown.Add("save data", &Save_Reset);
     teardown.Add("synthesizer", &NAudio_ResetModule);
-    teardown.Add("sound stand-ins", &AudioStandins_ResetModule);
+    teardown.Add("music and effect player", &Player_ResetModule);
+    teardown.Add("sound data", &SoundData::Reset);
+    teardown.Add("sound effects", &SoundEffects::Reset);
+    teardown.Add("battle announcer", &BattleAnnouncer::Reset);
     teardown.Add("handheld music", &TobikMusic_ResetModule);
     teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);
     teardown.Add("audio manager", &AudioManager_ResetModule);

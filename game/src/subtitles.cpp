@@ -1,6 +1,6 @@
 #include "subtitles.h"
 
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "font.h"
 #include "lumo/utils/Env.h"
 #include "port/text/text_lookup.h"

@@ -1,7 +1,8 @@
 #include "text_screen_calls.h"
 
-#include "audio_standins.h"
+#include "audio_effects.h"
 #include "font.h"
+#include "libnumus/player_control.h"
 #include "ui_graphics.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 
 #include "AudioReset.h"
 #include "audio_manager.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "announcer.h"
+#include "audio_effects.h"
 #include "audio_manager.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
+#include "libnumus/player_control.h"
 #include "port/audio_hle/acmd.h"
 #include "port/audio_out/audio_out.h"
 #include "tobik_audio.h"
@@ -12,7 +15,10 @@
 inline void ResetAudioModules() {
     AudioManager_ResetModule();
     NAudio_ResetModule();
-    AudioStandins_ResetModule();
+    Player_ResetModule();
+    SoundData::Reset();
+    SoundEffects::Reset();
+    BattleAnnouncer::Reset();
     TobikMusic_ResetModule();
     TobikAudioRender_ResetModule();
     Port::AudioHle::Reset();

@@ -1,4 +1,4 @@
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "font.h"
 #include "stage_loader.h"
 #include "subtitles.h"
@@ -85,7 +85,7 @@ protected:
         mFont.set = 4;
         mFont.texture = 0x1234;
         D_800AD200 = &mFont;
-        D_800B41A8 = &mAnnouncer;
+        D_800B41A8 = reinterpret_cast<AudioFxBlock*>(&mAnnouncer);
         Port_Text_SetLanguage(PORT_LANG_EN);
     }
     void TearDown() override {

@@ -1,0 +1,116 @@
+#include "fakes/GameFrameFixture.h"
+#include "fakes/SoundRom.h"
+
+#include "AudioReset.h"
+#include "audio_effects.h"
+#include "audio_manager.h"
+#include "audio_sound_data.h"
+#include "port/audio_hle/acmd.h"
+#include "port/audio_out/audio_out.h"
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct FrameLevel {
+    double left;
+    double right;
+};
+
+// The whole path: the audio thread loads the sound data from a synthetic ROM and builds a frame every retrace, the
+// main thread's task pump runs the interpreter, and the output writes what it is handed to a dump file.
+class SoundPath : public FrameTesting::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        Env("PORT_SOUND", "0");
+        ResetAudioModules();
+        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
+        hooks.runAudioTask = Port_RunAudioTask;
+        hooks.copyAudioTask = Port::AudioHle::CopyTask;
+        hooks.runAudioTaskCopy = Port::AudioHle::RunTaskCopy;
+        Port::SetOsHooks(hooks);
+        for (int i = 0; i < 128; i++) {
+            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+        }
+        Fakes::SoundRomBuilder(mRom).Build(Fakes::SoundSet{});
+        LoadRom();
+    }
+    void TearDown() override {
+        ResetAudioModules();
+        FrameTest::TearDown();
+    }
+
+    // The RMS of each frame the output was handed, in order.
+    static std::vector<FrameLevel> Levels(const std::string& dump) {
+        const std::string samples = Fakes::TemporaryFolder::Read(dump);
+        std::istringstream lines(Fakes::TemporaryFolder::Read(dump + ".frames"));
+        std::vector<FrameLevel> out;
+        size_t at = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            unsigned long long retrace = 0;
+            size_t count = 0;
+            fields >> retrace >> count;
+            double left = 0.0;
+            double right = 0.0;
+            for (size_t i = 0; i < count && at + 4 <= samples.size(); i++, at += 4) {
+                s16 pair[2];
+                std::memcpy(pair, samples.data() + at, 4);
+                left += static_cast<double>(pair[0]) * pair[0];
+                right += static_cast<double>(pair[1]) * pair[1];
+            }
+            out.push_back(
+                {std::sqrt(left / std::max<size_t>(count, 1)), std::sqrt(right / std::max<size_t>(count, 1))});
+        }
+        return out;
+    }
+
+    OSThread mThread{};
+};
+
+TEST_F(SoundPath, MusicReachesTheOutputOnBothChannelsAndItsFadeEndsInSilence) {
+    const std::string dump = mFolder.File("audio.raw");
+    Env("PORT_AUDIO_DUMP", dump);
+    s32 handle = 0;
+    RunGame([&] {
+        osCreateThread(&mThread, 4, Audio_ThreadEntry, nullptr, nullptr, 80);
+        osStartThread(&mThread);
+        SchedClient client{};
+        port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
+        Sched_AddClient(&client);
+        auto wait = [&](int retraces) {
+            for (int i = 0; i < retraces; i++) {
+                SchedClient_WaitMessage(&client);
+            }
+        };
+        wait(10);
+        Audio_PlayMusicIfChanged(0);
+        handle = D_800FD608;
+        wait(40);
+        Audio_StopMusic(8);
+        wait(30);
+        Sched_RemoveClient(&client);
+    });
+    Port::AudioOut::Shutdown();
+
+    ASSERT_NE(handle, 0);
+    const std::vector<FrameLevel> levels = Levels(dump);
+    ASSERT_GE(levels.size(), 70u);
+    EXPECT_EQ(levels[2].left, 0.0) << "silent before the music starts";
+    int sounding = 0;
+    for (const FrameLevel& level : levels) {
+        sounding += level.left > 500.0 && level.right > 500.0;
+    }
+    EXPECT_GE(sounding, 30) << "the music plays on both channels";
+    for (size_t i = levels.size() - 10; i < levels.size(); i++) {
+        EXPECT_EQ(levels[i].left, 0.0) << "frame " << i << " after the fade";
+        EXPECT_EQ(levels[i].right, 0.0) << "frame " << i << " after the fade";
+    }
+}
+
+} // namespace
