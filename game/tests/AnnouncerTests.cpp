@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AnnouncerTurnCase{"LateApart", 30, 65, 95, {0, 0, 8}, 44},
                       AnnouncerTurnCase{"LateFallsThrough", 30, 50, 60, {0, 0, 0, 0, 0, 0}, 53, 2, 0},
                       AnnouncerTurnCase{"LateSideDownOutsideModeEight", 30, 0, 60, {}, 52, 0, 1, 2, 2}),
-    [](const ::testing::TestParamInfo<AnnouncerTurnCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AnnouncerTurnCase>& test) { return test.param.name; });
 
 TEST_F(Announcer, LateTurnFinalStandInModeEight) {
     Announcer_Reset(8, 2);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, AnnouncerMove,
                                            AnnouncerMoveCase{"LastStandNoDraw", 80, 60, {0}, 54, true, 2, 6},
                                            AnnouncerMoveCase{"FirstOfTurnOne", 80, 60, {}, 65},
                                            AnnouncerMoveCase{"NotFirst", 80, 60, {}, 68, false}),
-                         [](const ::testing::TestParamInfo<AnnouncerMoveCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<AnnouncerMoveCase>& test) { return test.param.name; });
 
 TEST_F(Announcer, MoveOfASideAboveOneCommentsNothing) {
     const u8 moves = D_80077550;
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, AnnouncerHp,
                                            AnnouncerHpCase{"MidDrop", 80, 40, {1}, {61}},
                                            AnnouncerHpCase{"BigDrop", 90, 20, {}, {62}},
                                            AnnouncerHpCase{"Healed", 40, 60, {}, {}}),
-                         [](const ::testing::TestParamInfo<AnnouncerHpCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<AnnouncerHpCase>& test) { return test.param.name; });
 
 TEST_F(Announcer, MoverFallingLowSaysLine106Once) {
     Announcer_CommentOnMove(1);
