@@ -1,0 +1,424 @@
+#include "fragments/audio_and_tobik_emulator/audio_engine_internal.h"
+
+#include "port/os/port_os.h"
+#include "port/os/rom_image.h"
+
+#include "fakes/ScriptedGameThreads.h"
+#include "fakes/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+using namespace OsTesting;
+
+namespace {
+
+constexpr u32 kSeqBase = 0x15AE60;
+constexpr u32 kFontBase = 0x15A9B0;
+constexpr u32 kBankBase = 0x15AA60;
+
+// A load table with room for a few entries after its header.
+struct TableWithEntries {
+    AudioTable table{};
+    AudioTableEntry more[7]{};
+};
+
+// A synthetic overlay data set over a synthetic ROM: two sequences and an alias, one font with an instrument and a
+// drum whose samples live in a bank that stays in ROM.
+class SequenceEngine : public OsTest {
+protected:
+    void SetUp() override {
+        OsTest::SetUp();
+        AudioEngine::Reset();
+        mRom.assign(0x160000, 0);
+        for (size_t i = 0; i < 0x400; i++) {
+            mRom[kSeqBase + 0x100 + i] = static_cast<u8>(i * 7 + 1);
+        }
+        BuildFont();
+        for (u32 i = 0; i < 0x800; i++) {
+            mRom[kBankBase + 0x1000 + i] = static_cast<u8>(0xA0 ^ i);
+        }
+        std::ofstream(mFolder.File("rom.qzb"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(mRom.data()), static_cast<std::streamsize>(mRom.size()));
+        ASSERT_TRUE(Port::LoadRom(mFolder.File("rom.qzb").c_str()));
+
+        mSpec.frequency = 32000;
+        mSpec.unk_04 = 1;
+        mSpec.numNotes = 4;
+        mSpec.numSequencePlayers = 1;
+        mSpec.persistentSeqMem = 0x200;
+        mSpec.persistentFontMem = 0x400;
+        mSpec.temporarySeqMem = 0x400;
+        mSpec.temporaryFontMem = 0x400;
+        mSpec.persistentSampleCacheSize = 0x400;
+        mSpec.temporarySampleCacheSize = 0x400;
+
+        mSeq.table.numEntries = 3;
+        mSeq.table.entries[0] = {0x100, 0x40, AUDIO_MEDIUM_CART, 2, 0, 0, 0};
+        mSeq.more[0] = {0, 0, AUDIO_MEDIUM_CART, 2, 0, 0, 0}; // alias of sequence 0
+        mSeq.more[1] = {0x200, 0x300, AUDIO_MEDIUM_CART, 2, 0, 0, 0};
+        mFonts.table.numEntries = 1;
+        mFonts.table.entries[0] = {0x100, 0x100, AUDIO_MEDIUM_CART, 1, 0x00FF, 0x0101, 0};
+        mBanks.table.numEntries = 1;
+        mBanks.table.entries[0] = {0x1000, 0x800, AUDIO_MEDIUM_CART, 4, 0, 0, 0};
+        // Sequence 0 uses font 0; sequence 2 none.
+        mSeqFonts = {0, 6, 0, 6, 0, 8, 1, 0, 0};
+
+        mData.spec = &mSpec;
+        mData.heapSize = 0x10000;
+        mData.initPoolSize = 0x4000;
+        mData.permanentPoolSize = 0x800;
+        mData.tatumsPerBeat = 48;
+        mData.sequenceTable = &mSeq.table;
+        mData.fontTable = &mFonts.table;
+        mData.sampleBankTable = &mBanks.table;
+        mData.sequenceFontList = mSeqFonts.data();
+        for (int row = 0; row < 4; row++) {
+            for (int i = 0; i < 8; i++) {
+                mLowPass[row][i] = static_cast<s16>(100 * row + i);
+                mHighPass[row][i] = static_cast<s16>(-1000 * (row + 1) + i);
+            }
+        }
+        mData.lowPassFilters = mLowPass;
+        mData.lowPassFilterCount = 4;
+        mData.highPassFilters = mHighPass;
+        mData.highPassFilterCount = 4;
+        AudioLoad_SetEngineData(&mData);
+        AudioLoad_Init();
+    }
+
+    void TearDown() override {
+        AudioEngine::Reset();
+        OsTest::TearDown();
+    }
+
+    void Put32(u32 at, u32 value) {
+        mRom[at] = static_cast<u8>(value >> 24);
+        mRom[at + 1] = static_cast<u8>(value >> 16);
+        mRom[at + 2] = static_cast<u8>(value >> 8);
+        mRom[at + 3] = static_cast<u8>(value);
+    }
+
+    // Font data at kFontBase + 0x100: drum table at 0x10, instrument at 0x20, drum at 0x50, samples at 0x60 and
+    // 0x70 (bank-relative 0x0 and 0x200, the second marked for preloading), loop at 0x80, book at 0xB0.
+    void BuildFont() {
+        const u32 f = kFontBase + 0x100;
+        Put32(f + 0x00, 0x10);
+        Put32(f + 0x04, 0x20);
+        Put32(f + 0x10, 0x50);
+        mRom[f + 0x20] = 0;    // not relocated
+        mRom[f + 0x21] = 0;    // rangeLow
+        mRom[f + 0x22] = 0x7F; // rangeHigh
+        mRom[f + 0x23] = 0x20;
+        Put32(f + 0x24, 0xC0); // envelope
+        Put32(f + 0x30, 0x60); // normal sound's sample
+        mRom[f + 0x50] = 0x10;
+        mRom[f + 0x51] = 64;
+        mRom[f + 0x52] = 0;
+        Put32(f + 0x54, 0x70);
+        Put32(f + 0x5C, 0xC0);
+        // codec 0, medium 0 (bank 1), size 0x120
+        Put32(f + 0x60, 0x00000120);
+        Put32(f + 0x64, 0x0);
+        Put32(f + 0x68, 0x80);
+        Put32(f + 0x6C, 0xB0);
+        // codec 1, medium 0, preload flag, size 0x100
+        Put32(f + 0x70, 0x12000100);
+        Put32(f + 0x74, 0x200);
+        Put32(f + 0x78, 0x80);
+        Put32(f + 0x7C, 0xB0);
+    }
+
+    AudioEngineState& E() { return TheAudioEngine(); }
+    u32 Addr(const void* p) { return AudioEngine_AddressOf(p); }
+
+    Fakes::TemporaryFolder mFolder;
+    std::vector<u8> mRom;
+    AudioSpec mSpec{};
+    TableWithEntries mSeq;
+    TableWithEntries mFonts;
+    TableWithEntries mBanks;
+    std::vector<u8> mSeqFonts;
+    s16 mLowPass[4][8]{};
+    s16 mHighPass[4][8]{};
+    AudioEngineData mData{};
+};
+
+TEST_F(SequenceEngine, PoolsRoundToSixteenBytesAndCountEveryAllocation) {
+    alignas(16) u8 memory[256];
+    AudioAllocPool pool{};
+    AudioHeap_InitPool(&pool, memory + 4, 100);
+    EXPECT_EQ(pool.startRamAddr, memory + 16);
+    EXPECT_EQ(pool.size, 96);
+    EXPECT_EQ(AudioHeap_Alloc(&pool, 1), memory + 16);
+    EXPECT_EQ(pool.curRamAddr, memory + 32) << "one byte takes sixteen";
+    EXPECT_EQ(AudioHeap_Alloc(&pool, 0), memory + 32);
+    EXPECT_EQ(pool.curRamAddr, memory + 32);
+    EXPECT_EQ(pool.numEntries, 2) << "an empty allocation still counts";
+    EXPECT_EQ(AudioHeap_Alloc(&pool, 81), nullptr) << "96 bytes of room, 80 left";
+    EXPECT_NE(AudioHeap_Alloc(&pool, 80), nullptr);
+}
+
+TEST_F(SequenceEngine, TheStartAppliesTheSpecToTheBuffersAndUpdates) {
+    const AudioBufferParameters& p = E().params;
+    // 32000 / 60 rounded to 16 is 544 frames, in (544 + 16) / 208 + 1 = 3 updates of 176 frames.
+    EXPECT_EQ(gAudioEngineOutput.frameSampleTarget, 544);
+    EXPECT_EQ(p.updateCount, 3);
+    EXPECT_EQ(p.updateSamples, 176);
+    EXPECT_EQ(p.updateSamplesMax, 184);
+    EXPECT_EQ(p.updateSamplesMin, 168);
+    EXPECT_EQ(p.commandCapacity, 4 * 3 * 20 + 480);
+    EXPECT_EQ(p.tempoUnit, static_cast<u16>(static_cast<s32>(3 * 2880000.0f / 48 / 16.713f)));
+    EXPECT_EQ(E().resetPhase, 0);
+    EXPECT_EQ(E().numSequences, 3);
+    EXPECT_EQ(mSeq.table.entries[0].romAddr, kSeqBase + 0x100) << "the table gets its ROM base";
+    EXPECT_EQ(mSeq.more[0].romAddr, 0u) << "an alias keeps the index it names";
+    EXPECT_EQ(E().fontList[0].sampleBankId1, 0);
+    EXPECT_EQ(E().fontList[0].sampleBankId2, 0xFF);
+    EXPECT_EQ(E().fontList[0].numInstruments, 1);
+    EXPECT_EQ(E().fontList[0].numDrums, 1);
+    EXPECT_EQ(E().permanentPool.size, 0x800);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(gAudioEngineOutput.aiBufferSamples[i], gAudioEngineOutput.aiBufferMaxLen);
+    }
+}
+
+struct ResetCase {
+    u8 multiplier;
+    int calls;
+};
+
+class SequenceEngineReset : public SequenceEngine, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(SequenceEngineReset, AResetFromPhaseFiveTakesItsCountOfSteps) {
+    mSpec.unk_04 = GetParam().multiplier;
+    AudioLoad_Init();
+    E().resetPhase = 5;
+    int calls = 0;
+    while (E().resetPhase != 0 && calls < 100) {
+        AudioHeap_ResetStep();
+        calls++;
+    }
+    EXPECT_EQ(calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SequenceEngineReset, ::testing::Values(ResetCase{1, 29}, ResetCase{2, 17}));
+
+TEST_F(SequenceEngine, AFullCommandRingOverwritesItsLastSlot) {
+    for (u32 i = 0; i < 256; i++) {
+        AudioThread_QueueCmd(0x01000000 + i, i);
+    }
+    EXPECT_EQ(E().ringWrite, 255) << "the write index never reaches the read index";
+    AudioThread_QueueCmd(0x02000000, 999);
+    EXPECT_EQ(E().ringWrite, 255);
+    EXPECT_EQ(E().commandRing[255].data, 999u) << "a further command replaces the one in the last free slot";
+    EXPECT_EQ(E().commandRing[254].data, 254u);
+    ASSERT_EQ(AudioThread_ScheduleProcessCmds(), 0);
+    OSMesg message{};
+    ASSERT_EQ(port_osRecvMesg(&E().commandQueue, &message, OS_MESG_NOBLOCK), 0);
+    EXPECT_EQ(message.data32, 0u * 256 + 255);
+    EXPECT_EQ(E().ringRead, 255);
+}
+
+TEST_F(SequenceEngine, AFullCommandQueueKeepsTheBatchForTheNextPost) {
+    for (int i = 0; i < 4; i++) {
+        AudioThread_QueueCmdS8(0x06020000, static_cast<s8>(i));
+        ASSERT_EQ(AudioThread_ScheduleProcessCmds(), 0);
+    }
+    AudioThread_QueueCmdU16(0x07000000, 0x1234);
+    EXPECT_EQ(AudioThread_ScheduleProcessCmds(), -1);
+    EXPECT_EQ(E().ringRead, 4) << "the unposted command stays in the batch";
+    EXPECT_EQ(E().commandRing[4].data, 0x12340000u);
+    EXPECT_EQ(E().commandRing[3].data, 0x03000000u);
+}
+
+TEST_F(SequenceEngine, AResetRequestForTheActiveSpecDuringAResetQueuesNothing) {
+    E().resetPhase = 4;
+    AudioThread_QueueCmd(0x01000000, 0);
+    EXPECT_EQ(AudioThread_ResetAudioHeap(0), 0);
+    EXPECT_EQ(E().ringRead, E().ringWrite) << "unposted commands are dropped";
+    EXPECT_EQ(E().commandQueue.validCount, 0);
+
+    E().resetPhase = 0;
+    EXPECT_EQ(AudioThread_ResetAudioHeap(1), 0);
+    EXPECT_EQ(E().commandRing[1].opArgs, 0xF9000000u);
+    EXPECT_EQ(E().commandRing[1].data, 1u);
+    EXPECT_EQ(E().commandQueue.validCount, 1);
+}
+
+TEST_F(SequenceEngine, FiltersComeFromTheirTablesOrTheirAverage) {
+    s16 filter[8];
+    s16 lowPass[8];
+    AudioHeap_LoadFilter(filter, 0, 0);
+    AudioHeap_LoadLowPassFilter(lowPass, 0);
+    EXPECT_EQ(0, std::memcmp(filter, lowPass, sizeof(filter)));
+    AudioHeap_LoadFilter(filter, 0, 2);
+    EXPECT_EQ(filter[0], mHighPass[1][0]);
+    AudioHeap_LoadFilter(filter, 3, 1);
+    EXPECT_EQ(filter[1], static_cast<s16>((mLowPass[3][1] + mHighPass[0][1]) / 2)) << "truncated toward zero";
+}
+
+TEST_F(SequenceEngine, ASequenceLoadsFromTheRomIntoItsCacheOnce) {
+    s32 allocated = -1;
+    auto* data = static_cast<u8*>(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(allocated, 1);
+    EXPECT_EQ(0, std::memcmp(data, &mRom[kSeqBase + 0x100], 0x40));
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_COMPLETE);
+    EXPECT_EQ(AudioLoad_SyncLoadSeq(1), data) << "the alias loads the entry it names";
+    EXPECT_EQ(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), data);
+    EXPECT_EQ(allocated, 0);
+}
+
+TEST_F(SequenceEngine, ALoadWhileTheEngineIsHaltedFailsInsteadOfWaiting) {
+    gAudioEngineOutput.haltCounter = 17;
+    s32 allocated = -1;
+    EXPECT_EQ(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), nullptr);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
+    EXPECT_EQ(AudioHeap_SearchCaches(AUDIO_TABLE_SEQUENCE, AUDIO_CACHE_EITHER, 0), nullptr)
+        << "the memory it took holds no data and is not found";
+    gAudioEngineOutput.haltCounter = 0;
+    EXPECT_NE(AudioLoad_SyncLoad(AUDIO_TABLE_SEQUENCE, 0, &allocated), nullptr);
+}
+
+TEST_F(SequenceEngine, ThePermanentTableRefusesAThirtyThirdEntry) {
+    for (int i = 0; i < AUDIO_PERMANENT_ENTRIES; i++) {
+        ASSERT_NE(AudioHeap_AllocPermanent(AUDIO_TABLE_SEQUENCE, i, 16), nullptr) << i;
+    }
+    EXPECT_EQ(AudioHeap_AllocPermanent(AUDIO_TABLE_SEQUENCE, 40, 16), nullptr);
+    EXPECT_EQ(AudioHeap_SearchPermanentCache(AUDIO_TABLE_SEQUENCE, 40), nullptr);
+    EXPECT_NE(AudioHeap_SearchPermanentCache(AUDIO_TABLE_SEQUENCE, 31), nullptr);
+}
+
+TEST_F(SequenceEngine, APersistentCacheHoldsOneItemAndTheNextGoesTemporary) {
+    void* first = AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_PERSISTENT, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_PERSISTENT, 2), nullptr);
+    EXPECT_EQ(E().seqCache.persistent.numEntries, 1u);
+    void* second = AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_EITHER, 2);
+    EXPECT_EQ(second, E().seqCache.temporary.pool.startRamAddr);
+}
+
+TEST_F(SequenceEngine, ALargeItemOnTheEndSideDiscardsTheStartSide) {
+    E().seqLoadStatus[0] = AUDIO_LOAD_COMPLETE;
+    E().seqLoadStatus[2] = AUDIO_LOAD_COMPLETE;
+    u8* start = static_cast<u8*>(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x200, AUDIO_CACHE_TEMPORARY, 0));
+    ASSERT_EQ(start, E().seqCache.temporary.pool.startRamAddr);
+    u8* end = static_cast<u8*>(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x300, AUDIO_CACHE_TEMPORARY, 2));
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end, E().seqCache.temporary.pool.startRamAddr + 0x100);
+    EXPECT_EQ(E().seqCache.temporary.entries[0].id, -1);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
+    EXPECT_EQ(E().seqCache.temporary.pool.curRamAddr, E().seqCache.temporary.pool.startRamAddr);
+}
+
+TEST_F(SequenceEngine, AnAsynchronousLoadAskedForWhileTheSlotIsBusyStartsLater) {
+    OSMesgQueue done;
+    OSMesg slots[4];
+    port_osCreateMesgQueue(&done, slots, 4);
+    ASSERT_NE(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 2, 3, 7, &done), nullptr);
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_LOADING);
+    EXPECT_EQ(E().asyncLoad.chunkSize, 0x100u);
+
+    EXPECT_EQ(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 0, 0, 8, &done), nullptr);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
+    EXPECT_EQ(AudioLoad_SearchCaches(AUDIO_TABLE_SEQUENCE, 0), nullptr);
+
+    int updates = 0;
+    while (E().asyncLoad.active && updates < 20) {
+        AudioLoad_ProcessAsyncLoads(0);
+        updates++;
+    }
+    // Two waiting updates, three updates that each move a piece of 0x100 bytes, one that sees the last done.
+    EXPECT_EQ(updates, 2 + 3 + 1);
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_COMPLETE);
+    OSMesg message{};
+    ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+    EXPECT_EQ(message.data32, (7u << 24) + 2 * 256 + AUDIO_LOAD_COMPLETE);
+    auto* data = static_cast<u8*>(AudioLoad_SearchCaches(AUDIO_TABLE_SEQUENCE, 2));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(0, std::memcmp(data, &mRom[kSeqBase + 0x200], 0x300));
+
+    EXPECT_NE(AudioLoad_AsyncLoadInner(AUDIO_TABLE_SEQUENCE, 0, 0, 8, &done), nullptr);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_LOADING) << "asked again, it starts";
+}
+
+TEST_F(SequenceEngine, AFontLoadRelocatesItsSamplesIntoTheBankInRom) {
+    u8* font = static_cast<u8*>(AudioLoad_SyncLoadFont(0));
+    ASSERT_NE(font, nullptr);
+    const u32 base = Addr(font);
+    const SoundFont& record = E().fontList[0];
+    EXPECT_EQ(record.instruments, base + 4);
+    EXPECT_EQ(record.drums, base + 0x10);
+    const u32 instrument = AudioEngine::ReadU32(record.instruments);
+    EXPECT_EQ(instrument, base + 0x20);
+    EXPECT_EQ(AudioEngine::ReadU8(instrument), 1) << "marked relocated";
+    const u32 sample = AudioLoad_GetFontSample(0, 0);
+    EXPECT_EQ(sample, base + 0x60);
+    const AudioSampleHeader header = AudioEngine::ReadSample(sample);
+    EXPECT_EQ(header.medium, AUDIO_MEDIUM_CART) << "a bank of policy 4 stays in ROM";
+    EXPECT_EQ(header.sampleAddr, kBankBase + 0x1000);
+    EXPECT_EQ(header.loop, base + 0x80);
+    EXPECT_EQ(header.book, base + 0xB0);
+    EXPECT_EQ(header.isRelocated, 1);
+
+    // The drum's sample is marked for preloading: it now sits in the persistent sample cache.
+    const AudioSampleHeader drum = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0x80));
+    EXPECT_EQ(drum.medium, AUDIO_MEDIUM_RAM);
+    const u8* copy = AudioEngine_Pointer(drum.sampleAddr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(0, std::memcmp(copy, &mRom[kBankBase + 0x1200], 0x100));
+    EXPECT_EQ(E().persistentSampleCache.numEntries, 1);
+
+    // Giving the cache entry back returns the sample to its ROM address.
+    AudioHeap_DiscardSampleCacheEntry(&E().persistentSampleCache.entries[0]);
+    const AudioSampleHeader back = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0x80));
+    EXPECT_EQ(back.sampleAddr, kBankBase + 0x1200);
+    EXPECT_EQ(back.medium, AUDIO_MEDIUM_CART);
+}
+
+TEST_F(SequenceEngine, TheTemporarySampleCacheRefusesASecondUnrelatedEntry) {
+    ASSERT_NE(AudioHeap_AllocTemporarySampleCache(0x100, 0, 0x1000, AUDIO_MEDIUM_CART), nullptr);
+    u8* cursor = E().temporarySampleCache.pool.curRamAddr;
+    EXPECT_EQ(AudioHeap_AllocTemporarySampleCache(0x100, 0, 0x2000, AUDIO_MEDIUM_CART), nullptr);
+    EXPECT_EQ(E().temporarySampleCache.pool.curRamAddr, cursor) << "a refused entry takes no memory";
+    // One that wraps over the first entry replaces it.
+    EXPECT_NE(AudioHeap_AllocTemporarySampleCache(0x380, 0, 0x3000, AUDIO_MEDIUM_CART), nullptr);
+    EXPECT_EQ(E().temporarySampleCache.numEntries, 1);
+    EXPECT_EQ(E().temporarySampleCache.entries[0].unk_0C, 0x3000);
+}
+
+TEST_F(SequenceEngine, SampleDmaBuffersCoverOnlyWholeRequests) {
+    u8 index = 0;
+    u8* first = AudioLoad_DmaSampleData(kBankBase + 0x1008, 0x40, 1, &index, AUDIO_MEDIUM_CART);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], mRom[kBankBase + 0x1008]);
+    const u8 firstIndex = index;
+    // Inside the same buffer: the same memory.
+    EXPECT_EQ(AudioLoad_DmaSampleData(kBankBase + 0x1010, 0x20, 1, &index, AUDIO_MEDIUM_CART), first + 8);
+    // Starting inside but running past its 160 bytes: another buffer.
+    u8* other = AudioLoad_DmaSampleData(kBankBase + 0x1090, 0x40, 1, &index, AUDIO_MEDIUM_CART);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(index, firstIndex);
+    EXPECT_EQ(other[0], mRom[kBankBase + 0x1090]);
+}
+
+TEST_F(SequenceEngine, WithBothReuseQueuesEmptyASampleDmaGetsNothing) {
+    u8 index = 0;
+    const s32 buffers = E().sampleDmaCount;
+    for (s32 i = 0; i < buffers; i++) {
+        ASSERT_NE(AudioLoad_DmaSampleData(kBankBase + 0x1000 + i * 0x100, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr)
+            << i;
+    }
+    EXPECT_EQ(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr);
+    for (int frame = 0; frame < 3; frame++) {
+        AudioLoad_DecreaseSampleDmaTtls();
+    }
+    EXPECT_NE(AudioLoad_DmaSampleData(kBankBase, 16, 1, &index, AUDIO_MEDIUM_CART), nullptr)
+        << "after three frames the buffers come back";
+}
+
+} // namespace
