@@ -242,6 +242,8 @@ typedef struct AudioPreloadReq {
     s32 isFree;
 } AudioPreloadReq;
 
+struct NoteSampleState;
+
 /* The game data the engine reads, from the handheld overlay's data image. Tables are written in place by the
  * start (their ROM bases) as the overlay's own copies are. */
 typedef struct AudioEngineData {
@@ -258,6 +260,19 @@ typedef struct AudioEngineData {
     s32 lowPassFilterCount;
     const s16 (*highPassFilters)[8];
     s32 highPassFilterCount;
+    const s16* vibratoCurve;              /* 64 entries: the first curve of the list */
+    const f32* bendOneOctave;             /* 256, indexed by a signed byte XOR 0x80 */
+    const f32* bendTwoOctaves;            /* 256 */
+    const f32* noteFrequencies;           /* 128, semitone to ratio */
+    const u8* headsetPanBytes;            /* 128 */
+    const f32* headsetPanVolumes;         /* 128 */
+    const f32* stereoPanVolumes;          /* 128 */
+    const f32* defaultPanVolumes;         /* 128 */
+    const u8* scriptArgumentTable;        /* 256 */
+    const u8* defaultShortNoteVelocities; /* 16 */
+    const u8* defaultShortNoteGateTimes;  /* 16 */
+    const u8* defaultEnvelope;            /* big-endian points */
+    const struct NoteSampleState* defaultSampleState;
 } AudioEngineData;
 
 #ifdef __cplusplus

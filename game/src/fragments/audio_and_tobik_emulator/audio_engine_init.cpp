@@ -1,4 +1,4 @@
-#include "fragments/audio_and_tobik_emulator/audio_engine_internal.h"
+#include "fragments/audio_and_tobik_emulator/audio_engine_voices.h"
 
 #include "port/audio_out/audio_out.h"
 #include "port/os/port_os.h"
@@ -30,6 +30,7 @@ struct BuiltinData {
 
 struct AudioEngineModule {
     AudioEngineState state;
+    AudioVoices voices;
     BuiltinData builtin;
     const AudioEngineData* data = nullptr;
 };
@@ -65,15 +66,23 @@ void InitReverb(AudioEngineState& e, const ReverbSettings& settings) {
     reverb.framesToIgnore = 2;
     reverb.curFrame = 0;
     reverb.resampleFlags = 1;
-    reverb.soundTuning = 1.0f;
-    reverb.sample = AudioSampleHeader{};
-    reverb.sample.codec = AUDIO_CODEC_REVERB;
-    reverb.sample.medium = AUDIO_MEDIUM_RAM;
-    reverb.sample.size = ringBytes;
-    reverb.sample.sampleAddr = AudioEngine_AddressOf(reverb.leftRingBuf);
-    reverb.loopStart = 0;
-    reverb.loopEnd = reverb.windowSize;
-    reverb.loopCount = 1;
+    reverb.soundAddr = 0;
+    if (auto* sound = static_cast<u8*>(AudioHeap_AllocZeroed(&e.miscPool, 8 + 16 + 48))) {
+        const u32 address = AudioEngine_AddressOf(sound);
+        AudioSampleHeader sample{};
+        sample.codec = AUDIO_CODEC_REVERB;
+        sample.medium = AUDIO_MEDIUM_RAM;
+        sample.size = ringBytes;
+        sample.sampleAddr = AudioEngine_AddressOf(reverb.leftRingBuf);
+        sample.loop = address + 24;
+        AudioEngine::WriteU32(address, address + 8);
+        AudioEngine::WriteU32(address + 4, 0x3F800000); // tuning 1.0
+        AudioEngine::WriteSample(address + 8, sample);
+        AudioEngine::WriteU32(address + 24, 0);
+        AudioEngine::WriteU32(address + 28, reverb.windowSize);
+        AudioEngine::WriteU32(address + 32, 1);
+        reverb.soundAddr = address;
+    }
     if (reverb.downsampleRate != 1) {
         reverb.resampleRate = static_cast<s16>(0x8000 / reverb.downsampleRate);
         reverb.resampleStateLeft = static_cast<u8*>(AudioHeap_AllocZeroed(&e.miscPool, 32));
@@ -142,10 +151,15 @@ AudioEngineState& TheAudioEngine() {
     return sAudioEngine.state;
 }
 
+AudioVoices& TheAudioVoices() {
+    return sAudioEngine.voices;
+}
+
 namespace AudioEngine {
 
 void Reset() {
     sAudioEngine.state = AudioEngineState{};
+    sAudioEngine.voices = AudioVoices{};
     sAudioEngine.builtin = BuiltinData{};
     sAudioEngine.data = nullptr;
     gAudioEngineOutput = AudioEngineOutput{};
@@ -259,6 +273,7 @@ void AudioLoad_Init(void) {
     // The heap survives a restart of the player; the engine's records do not.
     std::vector<u8> heap = std::move(e.heap);
     e = AudioEngineState{};
+    sAudioEngine.voices = AudioVoices{};
     e.heap = std::move(heap);
     e.data = CurrentData();
     std::fill(e.heap.begin(), e.heap.end(), u8{0});

@@ -48,12 +48,9 @@ struct SynthesisReverb {
     s16* filterRight;
     u8* filterLeftState;
     u8* filterRightState;
-    /* The ring as a playable sample: codec 3, the left ring's address, looping over the window. */
-    f32 soundTuning;
-    AudioSampleHeader sample;
-    u32 loopStart;
-    u32 loopEnd;
-    u32 loopCount;
+    /* The ring as a playable sound in the heap (sound record, sample header, loop): codec 3, the left ring's
+     * address, looping over the window; 0 when there was no room. */
+    u32 soundAddr;
 };
 
 struct AudioBufferParameters {
