@@ -18,7 +18,8 @@ struct AudioReverbItem {
     s16 lengthB;
 };
 
-#define AUDIO_REVERB_UPDATES 5
+/* Items per item set: one per update of an output buffer (the largest spec has 8). */
+#define AUDIO_REVERB_UPDATES 16
 
 struct SynthesisReverb {
     u8 resampleFlags;
@@ -137,6 +138,9 @@ struct AudioEngineState {
     s32 numReverbsInUse = 0;
     u8* noteCopies = nullptr;
     u8* commandLists[2] = {};
+    /* The end of the command list being built; commands past it are dropped and counted. */
+    void* commandEnd = nullptr;
+    s32 droppedCommands = 0;
     u8 taskRecords[2][64] = {};
 
     s32 resetPhase = 0;
