@@ -312,6 +312,19 @@ TEST_F(SequenceVoices, AFadeToHalfWithoutFramesIsImmediateAndFadesBack) {
     EXPECT_FLOAT_EQ(Player().fadeVelocity, -0.2f);
 }
 
+TEST_F(SequenceVoices, TheTemporaryCacheEvictsTheSideNoPlayerPlays) {
+    AudioTemporaryCache& cache = E().seqCache.temporary;
+    ASSERT_EQ(cache.entries[0].id, 2) << "the playing sequence sits on side 0";
+    ASSERT_NE(AudioLoad_SyncLoadSeq(0), nullptr);
+    ASSERT_EQ(cache.entries[1].id, 0);
+    EXPECT_EQ(cache.nextSide, 0u);
+    EXPECT_NE(AudioHeap_AllocCached(AUDIO_TABLE_SEQUENCE, 0x40, AUDIO_CACHE_TEMPORARY, 7), nullptr);
+    EXPECT_EQ(cache.entries[0].id, 2);
+    EXPECT_EQ(cache.entries[1].id, 7);
+    EXPECT_EQ(E().seqLoadStatus[0], AUDIO_LOAD_NOT_LOADED);
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_COMPLETE);
+}
+
 TEST_F(SequenceVoices, NothingStartsAPlayerWhileTheEngineHalts) {
     AudioSeq_SequencePlayerDisable(&Player());
     gAudioEngineOutput.haltCounter = 1;
