@@ -282,4 +282,67 @@ TEST_F(SequenceEngine, WithBothReuseQueuesEmptyASampleDmaGetsNothing) {
         << "after three frames the buffers come back";
 }
 
+TEST_F(SequenceEngine, ExternalLoadMessagesSplitIntoTheirByteAndValue) {
+    u32 value = 99;
+    EXPECT_EQ(AudioThread_GetExternalLoadQueueMsg(&value), 0u);
+    EXPECT_EQ(value, 0u) << "no message reads as no load";
+    OSMesg message{};
+    message.data32 = (5u << 24) | 0x123456;
+    ASSERT_EQ(port_osSendMesg(&E().externalLoadQueue, message, OS_MESG_NOBLOCK), 0);
+    EXPECT_EQ(AudioThread_GetExternalLoadQueueMsg(&value), 5u);
+    EXPECT_EQ(value, 0x123456u);
+}
+
+TEST_F(SequenceEngine, ASpecChangeCountsOnlyForTheActiveSpec) {
+    EXPECT_EQ(AudioThread_CheckSpecChange(), 0);
+    OSMesg message{};
+    message.data32 = 1;
+    port_osSendMesg(&E().specChangeQueue, message, OS_MESG_NOBLOCK);
+    EXPECT_EQ(AudioThread_CheckSpecChange(), 0);
+    message.data32 = 0;
+    port_osSendMesg(&E().specChangeQueue, message, OS_MESG_NOBLOCK);
+    EXPECT_EQ(AudioThread_CheckSpecChange(), 1);
+}
+
+TEST_F(SequenceEngine, ASlowLoadCopiesASampleInPiecesAndPointsItAtTheCopy) {
+    ASSERT_NE(AudioLoad_SyncLoadFont(0), nullptr);
+    s8 status = -1;
+    ASSERT_EQ(AudioLoad_SlowLoadSample(0, 0, &status), 0);
+    for (int update = 0; update < 4; update++) {
+        AudioLoad_ProcessSlowLoads(0);
+    }
+    EXPECT_EQ(status, 1);
+    const AudioSampleHeader sample = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0));
+    EXPECT_EQ(sample.medium, AUDIO_MEDIUM_RAM);
+    const u8* copy = AudioEngine_Pointer(sample.sampleAddr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(0, std::memcmp(copy, &mRom[kBankBase + 0x1000], 0x120));
+    EXPECT_EQ(AudioLoad_SlowLoadSample(0, 0, &status), 0);
+    EXPECT_EQ(status, AUDIO_LOAD_COMPLETE) << "a sample in memory needs no load";
+    EXPECT_EQ(AudioLoad_SlowLoadSample(0, 5, &status), -1);
+    EXPECT_EQ(status, 0) << "no such instrument";
+}
+
+TEST_F(SequenceEngine, AnAsynchronousFontLoadPreloadsItsMarkedSamples) {
+    OSMesgQueue done;
+    OSMesg slots[2];
+    port_osCreateMesgQueue(&done, slots, 2);
+    ASSERT_NE(AudioLoad_AsyncLoadInner(AUDIO_TABLE_FONT, 0, 0, 3, &done), nullptr);
+    for (int update = 0; update < 12; update++) {
+        AudioLoad_ProcessLoads(0);
+    }
+    EXPECT_EQ(E().fontLoadStatus[0], AUDIO_LOAD_COMPLETE);
+    OSMesg message{};
+    ASSERT_EQ(port_osRecvMesg(&done, &message, OS_MESG_NOBLOCK), 0);
+    EXPECT_EQ(message.data32, (3u << 24) + 0x10000 + AUDIO_LOAD_COMPLETE);
+    const AudioSampleHeader drum = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0x80));
+    EXPECT_EQ(drum.medium, AUDIO_MEDIUM_RAM) << "the preload replaced the ROM address";
+    const u8* copy = AudioEngine_Pointer(drum.sampleAddr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(0, std::memcmp(copy, &mRom[kBankBase + 0x1200], 0x100));
+    EXPECT_EQ(E().preloadCount, 0);
+    const AudioSampleHeader normal = AudioEngine::ReadSample(AudioLoad_GetFontSample(0, 0));
+    EXPECT_EQ(normal.medium, AUDIO_MEDIUM_CART) << "an unmarked sample stays in ROM";
+}
+
 } // namespace

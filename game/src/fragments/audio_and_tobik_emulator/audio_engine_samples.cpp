@@ -96,6 +96,26 @@ void PreloadUsedSamples(AudioEngineState& e, const RelocInfo8110EF7C* relocInfo,
     }
 }
 
+// Drops finished and stale requests from the end of the list and starts the last one still wanted.
+void StartNextPreload(AudioEngineState& e) {
+    while (e.preloadCount > 0) {
+        AudioPreloadReq& last = e.preloads[e.preloadCount - 1];
+        if (last.isFree) {
+            e.preloadCount--;
+            continue;
+        }
+        if (PreloadKey(ReadSample(last.sample)) != last.endAndMediumKey) {
+            last.isFree = 1;
+            e.preloadCount--;
+            continue;
+        }
+        if (!e.asyncLoad.active) {
+            StartPreloadRequest(e, last);
+        }
+        break;
+    }
+}
+
 void InitDmaList(AudioEngineState& e, AudioSampleDmaList& list, s32 wanted, s32 firstIndex) {
     list.records = e.dmaList1.records;
     list.count = 0;
@@ -327,6 +347,11 @@ void AudioLoad_ProcessSamplePreloads(s32 resetStatus) {
         return;
     }
     if (received == -1) {
+        // Requests made while the slot was busy (during their own font's load) never started; with the slot
+        // idle and no preload reporting, nothing is in flight, so the next one starts now.
+        if (!e.asyncLoad.active) {
+            StartNextPreload(e);
+        }
         return;
     }
     const u32 index = message.data32 >> 24;
@@ -342,22 +367,7 @@ void AudioLoad_ProcessSamplePreloads(s32 resetStatus) {
             request.isFree = 1;
         }
     }
-    while (e.preloadCount > 0) {
-        AudioPreloadReq& last = e.preloads[e.preloadCount - 1];
-        if (last.isFree) {
-            e.preloadCount--;
-            continue;
-        }
-        if (PreloadKey(ReadSample(last.sample)) != last.endAndMediumKey) {
-            last.isFree = 1;
-            e.preloadCount--;
-            continue;
-        }
-        if (!e.asyncLoad.active) {
-            StartPreloadRequest(e, last);
-        }
-        break;
-    }
+    StartNextPreload(e);
 }
 
 void AudioLoad_LoadPermanentSamples(void) {
