@@ -345,4 +345,13 @@ TEST_F(SequenceEngine, AnAsynchronousFontLoadPreloadsItsMarkedSamples) {
     EXPECT_EQ(normal.medium, AUDIO_MEDIUM_CART) << "an unmarked sample stays in ROM";
 }
 
+TEST_F(SequenceEngine, AnInitPoolLargerThanTheHeapIsHeldToIt) {
+    mData.initPoolSize = 0x30000;
+    AudioLoad_Init();
+    EXPECT_EQ(E().initPool.size, 0x20000);
+    EXPECT_EQ(E().specPool.size, 0);
+    EXPECT_EQ(E().miscPool.startRamAddr, nullptr) << "no room: every spec allocation is refused";
+    EXPECT_EQ(AudioHeap_Alloc(&E().initPool, 0x20000), nullptr) << "the output buffers took their room";
+}
+
 } // namespace

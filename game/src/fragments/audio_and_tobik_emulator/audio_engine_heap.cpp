@@ -2,6 +2,7 @@
 
 #include "port/audio_out/audio_out.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -204,6 +205,8 @@ void AudioHeap_InitMainPools(s32 initPoolSize) {
     AudioEngineState& e = TheAudioEngine();
     u8* heap = AudioHeap_PortHeap();
     const s32 total = static_cast<s32>(e.heap.size());
+    // The data's sizes are trusted only as far as the heap reaches.
+    initPoolSize = std::clamp(initPoolSize, 0, total);
     AudioHeap_InitPool(&e.initPool, heap, initPoolSize);
     u8* rest = heap + initPoolSize;
     const s32 lost = static_cast<s32>(RoundUp16(reinterpret_cast<uintptr_t>(rest)) - reinterpret_cast<uintptr_t>(rest));

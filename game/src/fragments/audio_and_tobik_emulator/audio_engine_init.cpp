@@ -276,6 +276,9 @@ void AudioLoad_Init(void) {
     sAudioEngine.voices = AudioVoices{};
     e.heap = std::move(heap);
     e.data = CurrentData();
+    if (e.data.spec == nullptr) {
+        e.data.spec = &sAudioEngine.builtin.spec;
+    }
     std::fill(e.heap.begin(), e.heap.end(), u8{0});
     AudioHeap_PortHeap();
     out = AudioEngineOutput{};
