@@ -73,6 +73,18 @@ TEST_F(SequenceVoices, AnEnvelopePointTooShortToCountStillTakesOneUpdate) {
     EXPECT_EQ(adsr.state, ADSR_STATE_DISABLED) << "the end point follows on the next update";
 }
 
+TEST_F(SequenceVoices, AnEnvelopeJumpingPastTheHeapReadsAsItsEnd) {
+    // Loaded data may name any point; the last bytes of the heap jump far beyond it.
+    u8* envelope = E().heap.data() + E().heap.size() - 4;
+    const std::vector<u8> point = Envelope({{-2, 30000}});
+    std::memcpy(envelope, point.data(), 4);
+    AdsrState adsr{};
+    AudioEffects_InitAdsr(&adsr, envelope, nullptr);
+    adsr.state = ADSR_STATE_INITIAL;
+    EXPECT_EQ(AudioEffects_UpdateAdsr(&adsr), 0.0f);
+    EXPECT_EQ(adsr.state, ADSR_STATE_DISABLED);
+}
+
 TEST_F(SequenceVoices, ADecayWithoutSustainFallsToSilenceAndEnds) {
     AdsrState adsr{};
     adsr.state = ADSR_STATE_HANG;

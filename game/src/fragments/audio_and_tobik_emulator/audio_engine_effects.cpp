@@ -29,14 +29,27 @@ void Glide(f32& value, u16& timer, u16 target, u16 changeDelay) {
 
 namespace AudioEngine {
 
-s16 EnvelopeDelay(const u8* envelope, s32 index) {
+// Envelopes in the heap come from loaded data: a point outside the heap reads as the end. The overlay's default
+// envelope is trusted game data.
+const u8* EnvelopePoint(const u8* envelope, s32 index) {
+    if (index < 0) {
+        return nullptr;
+    }
     const u8* point = envelope + index * 4;
-    return static_cast<s16>((point[0] << 8) | point[1]);
+    if (AudioEngine_AddressOf(envelope) != 0 && AudioEngine_AddressOf(point + 3) == 0) {
+        return nullptr;
+    }
+    return point;
+}
+
+s16 EnvelopeDelay(const u8* envelope, s32 index) {
+    const u8* point = EnvelopePoint(envelope, index);
+    return point != nullptr ? static_cast<s16>((point[0] << 8) | point[1]) : 0;
 }
 
 s16 EnvelopeArg(const u8* envelope, s32 index) {
-    const u8* point = envelope + index * 4;
-    return static_cast<s16>((point[2] << 8) | point[3]);
+    const u8* point = EnvelopePoint(envelope, index);
+    return point != nullptr ? static_cast<s16>((point[2] << 8) | point[3]) : 0;
 }
 
 } // namespace AudioEngine

@@ -136,11 +136,14 @@ bool RunSequenceCommand(SequencePlayer* player, SeqScriptState* state, u8 cmd) {
         player->noteAllocPolicy = AudioSeq_ScriptReadU8(state);
         break;
     case 0xD1:
-        player->shortNoteGateTimeTable = player->seqData + static_cast<u16>(AudioSeq_ScriptReadS16(state));
+    case 0xD2: {
+        // A table that does not lie wholly in the heap is not taken.
+        const u16 offset = static_cast<u16>(AudioSeq_ScriptReadS16(state));
+        if (SeqAt(player, offset) != nullptr && SeqAt(player, offset + 15u) != nullptr) {
+            (cmd == 0xD1 ? player->shortNoteGateTimeTable : player->shortNoteVelocityTable) = player->seqData + offset;
+        }
         break;
-    case 0xD2:
-        player->shortNoteVelocityTable = player->seqData + static_cast<u16>(AudioSeq_ScriptReadS16(state));
-        break;
+    }
     case 0xD3:
         player->muteBehavior = AudioSeq_ScriptReadU8(state);
         break;
@@ -313,7 +316,8 @@ void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 c
         channel->unk_CC = ReadBE16(player->seqData + static_cast<u16>(a0) + state->value * 2);
         break;
     case 0xB3:
-        if (channel->filter != nullptr && InHeap(reinterpret_cast<u8*>(channel->filter))) {
+        if (channel->filter != nullptr && InHeap(reinterpret_cast<u8*>(channel->filter)) &&
+            InHeap(reinterpret_cast<u8*>(channel->filter + 8) - 1)) {
             AudioHeap_LoadFilter(channel->filter, (a0 >> 4) & 0x0F, a0 & 0x0F);
         }
         break;
