@@ -165,6 +165,8 @@ protected:
         Put32(f + 0x54, 0x70);
         Put32(f + 0x58, 0x3F800000);
         Put32(f + 0x5C, 0xC0);
+        // The loop record: the samples play their 0x200 frames once.
+        Put32(f + 0x84, 0x200);
         // The envelope: up to full level over four quarter frames, then hold.
         Put32(f + 0xC0, 0x00047FFF);
         Put32(f + 0xC4, 0xFFFF0000);

@@ -1,5 +1,7 @@
 #include "SequenceEngineFixture.h"
 
+#include "fragments/audio_and_tobik_emulator/audio_engine_synthesis.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -342,6 +344,37 @@ TEST_F(SequenceVoices, NothingStartsAPlayerWhileTheEngineHalts) {
     gAudioEngineOutput.haltCounter = 1;
     AudioLoad_SyncInitSeqPlayer(0, 2);
     EXPECT_FALSE(Player().Has(PLAYER_ENABLED));
+}
+
+TEST_F(SequenceVoices, AHeapResetRequestRunsItsPhasesAndReportsTheSpec) {
+    ASSERT_EQ(AudioThread_ResetAudioHeap(0), 0);
+    int buffers = 0;
+    while (AudioThread_CheckSpecChange() == 0 && buffers < 100) {
+        AudioEngine::RunOutputBuffer();
+        buffers++;
+    }
+    EXPECT_EQ(buffers, 29) << "five phases at full rate";
+    EXPECT_EQ(E().resetPhase, 0);
+    EXPECT_FALSE(Player().Has(PLAYER_ENABLED)) << "the reset stops the player";
+    EXPECT_EQ(E().seqLoadStatus[2], AUDIO_LOAD_NOT_LOADED) << "and forgets what was loaded";
+}
+
+TEST_F(SequenceVoices, AnOutputBufferOfAPlayingSequenceDecodesItsNote) {
+    Script({0x90, 0x00, 0x10, 0xFD, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0xC1, 0x00, 0x88,
+            0x00, 0x20, 0xFD, 0x7F, 0,    0, 0, 0, 0, 0, 0, 0, 0, 0xC1, 0x7F, 0x27, 0x30, 0xFF});
+    Player().tempoAcc = static_cast<u16>(E().params.tempoUnit - Player().tempo);
+    const s32 count = AudioEngine::RunOutputBuffer();
+    ASSERT_GT(count, 0);
+    const auto* list = reinterpret_cast<const AudioCmd*>(E().commandLists[gAudioEngineOutput.taskToggle & 1]);
+    int decodes = 0;
+    int loads = 0;
+    for (s32 i = 0; i < count; i++) {
+        decodes += (list[i].w0 >> 24) == 0x01 ? 1 : 0;
+        loads += (list[i].w0 >> 24) == 0x14 ? 1 : 0;
+    }
+    EXPECT_GT(decodes, 0) << "the ADPCM sample is decoded";
+    EXPECT_GT(loads, 0) << "through the sample DMA buffers";
+    EXPECT_EQ(E().droppedCommands, 0);
 }
 
 } // namespace
