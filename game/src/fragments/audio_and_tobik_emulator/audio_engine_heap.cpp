@@ -292,7 +292,9 @@ void AudioHeap_InitTemporaryCache(AudioTemporaryCache* cache) {
     cache->nextSide = 0;
     cache->pool.curRamAddr = cache->pool.startRamAddr;
     cache->entries[0].ramAddr = cache->pool.startRamAddr;
-    cache->entries[1].ramAddr = cache->pool.startRamAddr + cache->pool.size;
+    // A cache whose pool could not be carved has no end either.
+    cache->entries[1].ramAddr =
+        cache->pool.startRamAddr != nullptr ? cache->pool.startRamAddr + cache->pool.size : nullptr;
     cache->entries[0].id = -1;
     cache->entries[1].id = -1;
 }
