@@ -354,4 +354,23 @@ TEST_F(SequenceEngine, AnInitPoolLargerThanTheHeapIsHeldToIt) {
     EXPECT_EQ(AudioHeap_Alloc(&E().initPool, 0x20000), nullptr) << "the output buffers took their room";
 }
 
+TEST_F(SequenceEngine, SampleDmasPastTheFramesMessageSlotsMoveNothing) {
+    mSpec.numNotes = 64; // 192 + 64 buffers: more than one frame's message slots
+    mData.heapSize = 0x40000;
+    AudioLoad_Init();
+    ASSERT_EQ(E().sampleDmaCount, 256);
+    u8 index = 0;
+    std::vector<u8*> buffers;
+    for (u32 i = 0; i < AUDIO_SAMPLE_DMA_IO_SLOTS + 8; i++) {
+        u8* data = AudioLoad_DmaSampleData(kBankBase + 0x1000 + i * 0x10, 16, 0, &index, AUDIO_MEDIUM_CART);
+        ASSERT_NE(data, nullptr) << i;
+        buffers.push_back(data);
+    }
+    EXPECT_EQ(buffers[AUDIO_SAMPLE_DMA_IO_SLOTS - 1][0],
+              mRom[kBankBase + 0x1000 + (AUDIO_SAMPLE_DMA_IO_SLOTS - 1) * 0x10]);
+    EXPECT_EQ(buffers[AUDIO_SAMPLE_DMA_IO_SLOTS][0], 0) << "no slot was left to start its transfer";
+    AudioLoad_DecreaseSampleDmaTtls();
+    EXPECT_EQ(E().sampleDmaIoSlot, 0) << "the next frame has all its slots again";
+}
+
 } // namespace
