@@ -377,4 +377,35 @@ TEST_F(SequenceVoices, AnOutputBufferOfAPlayingSequenceDecodesItsNote) {
     EXPECT_EQ(E().droppedCommands, 0);
 }
 
+TEST_F(SequenceVoices, AReleasedNoteStartsAgainForTheLayerWaitingForIt) {
+    SequenceChannel& channel = Channel(0);
+    channel.Set(CHANNEL_ENABLED, true);
+    AudioSeq_SetInstrument(&channel, 0);
+    ASSERT_EQ(AudioSeq_SeqChannelSetLayer(&channel, 0), 0);
+    SequenceLayer* layer = channel.layers[0];
+    layer->sound = AudioPlayback_GetInstrumentTunedSample(channel.instrument, 39);
+    Note* note = AudioPlayback_AllocNote(layer);
+    ASSERT_NE(note, nullptr);
+    layer->note = note;
+    AudioPlayback_ProcessNotes();
+    ASSERT_NE(note->playbackState.adsr.state, ADSR_STATE_DISABLED);
+
+    AudioPlayback_SeqLayerNoteRelease(layer);
+    EXPECT_EQ(note->playbackState.parentLayer, nullptr);
+    EXPECT_EQ(note->playbackState.unk_04, 2) << "releasing";
+    note->playbackState.wantedParentLayer = layer;
+    int updates = 0;
+    while (note->playbackState.parentLayer != layer && updates < 50) {
+        AudioPlayback_ProcessNotes();
+        updates++;
+    }
+    EXPECT_LE(updates, 4) << "the release falls by a third of full level an update";
+    EXPECT_EQ(note->playbackState.parentLayer, layer);
+    EXPECT_EQ(note->playbackState.wantedParentLayer, nullptr);
+    EXPECT_EQ(note->playbackState.unk_04, 0);
+    EXPECT_EQ(note->playbackState.priority, channel.notePriority);
+    EXPECT_EQ(note->playbackState.vibratoState.active, 1);
+    EXPECT_EQ(TheAudioVoices().globalPool.active.prev, &note->listItem) << "at the tail of the active list";
+}
+
 } // namespace
