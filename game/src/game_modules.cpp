@@ -11,6 +11,7 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "fragments/audio_and_tobik_emulator/audio_engine_output.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -104,6 +105,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle announcer", &BattleAnnouncer::Reset);
     teardown.Add("handheld music", &TobikMusic_ResetModule);
     teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);
+    teardown.Add("handheld sequence engine", &AudioEngine::Reset);
     teardown.Add("audio manager", &AudioManager_ResetModule);
     teardown.Add("audio port", &AudioPort_ResetModule);
     teardown.Add("subtitles", &Subtitles::Reset);

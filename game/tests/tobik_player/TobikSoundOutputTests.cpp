@@ -44,7 +44,7 @@ protected:
         Port::AudioOut::Shutdown();
         Port::Os::gTick.store(0);
         Port::Os::Clock::Reset();
-        AudioEngine::ResetOutput();
+        AudioEngine::Reset();
         TobikAudioFrame::Reset();
         TobikSetNextBuffer::Reset();
         TobikApu::Reset();

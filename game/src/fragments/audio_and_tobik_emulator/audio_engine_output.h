@@ -3,8 +3,7 @@
 
 /* The output side of the handheld player's sequence audio engine: its three output buffers, the frame counter
  * and frame queue, the task parity, the random value its sequence player reads, the halt counter of a console
- * reset and the buffer sizes that follow from the output rate. The rest of the engine (heap, loading, notes,
- * scripts, synthesis) builds on this record; until it exists the Tobik Player's output frame needs only these. */
+ * reset and the buffer sizes that follow from the output rate. The rest of the engine is in audio_engine.h. */
 
 #include "liblumo/libhexos/os_types.h"
 
@@ -35,20 +34,22 @@ extern AudioEngineOutput gAudioEngineOutput;
 extern "C" {
 #endif
 
-/* The rate and frame multiplier of the engine's audio spec (the engine's data), used by the next start. */
+/* Without the overlay's data (AudioLoad_SetEngineData): the rate and frame multiplier of the engine's built-in
+ * spec, used by the next start. */
 void AudioLoad_SetOutputSpec(u32 frequency, u8 frameMultiplier);
-/* Starts the engine's output: zeroed state, the frame queue, the output rate through osAiSetFrequency and buffer
- * sizes from it, three silent buffers of the largest size. */
+/* Starts the engine: zeroed state and heap, queues, pools, the heap init of spec 0 (output rate through
+ * osAiSetFrequency and buffer sizes from it, three silent buffers of the largest size), load tables, font list and
+ * permanent pool. */
 void AudioLoad_Init(void);
-/* A console reset is coming: the output runs 16 more frames. */
+/* A console reset is coming: the output runs 16 more frames and the heap is asked to reset to spec 0. */
 void AudioThread_PreNMIInternal(void);
 
 #ifdef __cplusplus
 }
 
 namespace AudioEngine {
-/* Back to the state before the first start, with no spec. */
-void ResetOutput();
+/* Back to the state before the first start: no heap, no data, the built-in spec. */
+void Reset();
 } // namespace AudioEngine
 #endif
 
