@@ -25,6 +25,7 @@
 #include "libnaudio/n_libaudio.h"
 #include "main.h"
 #include "memory_main.h"
+#include "model_vertex.h"
 #include "port/engine/runtime.h"
 #include "port/xcheck/xcheck_hooks.h"
 #include "port_fragments.h"
@@ -110,6 +111,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
+    teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
 }
 
 void Reset() {
