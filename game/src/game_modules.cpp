@@ -9,6 +9,7 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "fragments/particle_data.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -25,6 +26,8 @@
 #include "libnaudio/n_libaudio.h"
 #include "main.h"
 #include "memory_main.h"
+#include "model_renderer.h"
+#include "model_renderer_callbacks.h"
 #include "model_vertex.h"
 #include "port/engine/runtime.h"
 #include "port/xcheck/xcheck_hooks.h"
@@ -112,6 +115,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
+    teardown.Add("display objects and slot models", &ModelRenderer::Reset);
+    teardown.Add("model callback tables", &ModelTextures::Reset);
+    teardown.Add("model particles", &ModelParticles::Reset);
 }
 
 void Reset() {
