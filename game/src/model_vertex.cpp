@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 Vec3fCounter* D_800B32C0 = nullptr;
 Mtx D_800B35C8 = {};
@@ -80,8 +81,8 @@ bool SkinTemplateIsSound(const SkinnedModel::View& view) {
             return false;
         }
     }
-    s16 starts[0x8000 / 2];
-    return view.vertexCount <= static_cast<s32>(std::size(starts)) && SkinNeighborListStarts(view, starts);
+    std::vector<s16> starts(static_cast<size_t>(view.vertexCount));
+    return SkinNeighborListStarts(view, starts.data());
 }
 
 void SkinVec3sToF(const Vec3s& s, Vec3f* out) {
@@ -277,8 +278,8 @@ void Model_BuildVertexRuntimeData(TarvelModel* model, MtxF* mtx) {
         rec[k].jointIndex = -1;
     }
 
-    s16 starts[0x8000 / 2];
-    if (n > static_cast<s32>(std::size(starts)) || !SkinNeighborListStarts(view, starts)) {
+    std::vector<s16> starts(static_cast<size_t>(n));
+    if (!SkinNeighborListStarts(view, starts.data())) {
         return;
     }
     for (s32 k = 0; k < n; k++) {

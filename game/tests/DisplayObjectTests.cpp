@@ -8,6 +8,7 @@
 #include "session_context.h"
 #include "tobik_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace SceneTesting;
@@ -126,8 +127,8 @@ TEST_F(DisplayObjectTest, NicknameVariantPicksAHueInTheSpeciesRange) {
         BattleCrin crin{};
         crin.species.id = 4;
         crin.otId = c.otId;
-        std::memcpy(crin.nickname, c.nickname.data(), c.nickname.size());
-        std::memcpy(crin.otName, c.otName.data(), c.otName.size());
+        std::copy(c.nickname.begin(), c.nickname.end(), crin.nickname);
+        std::copy(c.otName.begin(), c.otName.end(), crin.otName);
         ModelColorVariant variant;
         variant.raw = 0xFFFFFFFF;
         EXPECT_EQ(Model_ComputeNicknameColorVariant(&variant, &crin), &variant);

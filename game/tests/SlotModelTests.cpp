@@ -198,3 +198,42 @@ TEST_F(SlotModelTest, TemplateLargerThanASlotIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// A hooked scene: a scene root that asks for the slot hooks, the primary display root, one creature object and a
+// flame node in its model.
+TEST_F(SlotModelTest, FlameUnderAHookedObjectIsSetUpThenDrawnFromTheSecondRender) {
+    std::array<u32, 16> words{};
+    for (u32 i = 0; i < 16; i++) {
+        words[i] = 0x06000000u + i;
+    }
+    GeoType3Node* scene = GeoNode_CreateType3(mNodes, nullptr, -1);
+    ModelRenderer_InitDisplayRoots();
+    GraphNode_AppendChild(&scene->node, &D_800AD1D0);
+    DisplayObject object{};
+    ModelRenderer_AttachDisplayObject(&object);
+    GeoDisplayListNode* flame = GeoNode_CreateDisplayList(mNodes, nullptr, 1, nullptr);
+    GeoNode_SetCallback(&flame->node, reinterpret_cast<uintptr_t>(&ModelCallback_FlameTexture), words.data());
+    Model_InitDisplayObject(&object, 0, 4, &flame->node);
+
+    std::vector<size_t> listLengths;
+    std::vector<s32> ready;
+    for (int render = 0; render < 3; render++) {
+        Gfx_DiscardDisplayList();
+        Geo_RenderRootNode(&scene->node);
+        size_t n = 0;
+        while (flame->displayList[n].w0 != 0xDF000000) {
+            n++;
+        }
+        listLengths.push_back(n);
+        ready.push_back(ModelRenderer_IsSlotModelReady(0));
+    }
+    // The texture block alone while the model is set up, then the block and the slot model's nine commands.
+    EXPECT_EQ(listLengths, (std::vector<size_t>{7, 16, 16}));
+    EXPECT_EQ(ready, (std::vector<s32>{0, 0, 1}));
+    EXPECT_EQ(flame->displayList[0].w0, 0xFD700000u);
+    EXPECT_EQ(flame->displayList[0].w1, words[2 + (D_80060484 & 7)]) << "slot model 0 is the first of the render";
+}
+
+} // namespace
