@@ -9,6 +9,7 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "fragment_loader.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -25,6 +26,8 @@
 #include "libnaudio/n_libaudio.h"
 #include "main.h"
 #include "memory_main.h"
+#include "model_animation_events.h"
+#include "model_loader.h"
 #include "port/engine/runtime.h"
 #include "port/xcheck/xcheck_hooks.h"
 #include "port_fragments.h"
@@ -90,6 +93,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("stage loader", &StageLoader::Reset);
     teardown.Add("layout interpreter", &GeoLayout::Reset);
     teardown.Add("scene-graph renderer", &GeoRender::Reset);
+    teardown.Add("model animation", &ModelAnimation::Reset);
+    teardown.Add("fragment loader", &FragmentLoader::Reset);
+    teardown.Add("model loader", &ModelLoader::Reset);
     teardown.Add("controllers", &Controllers::Reset);
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);
