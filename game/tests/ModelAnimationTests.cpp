@@ -4,6 +4,7 @@
 #include "model_animation_events.h"
 #include "port/memmap/memmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -116,7 +117,7 @@ public:
             Be16(kTrackTableAt + 4 * static_cast<u32>(i), tracks[i].count);
             Be16(kTrackTableAt + 4 * static_cast<u32>(i) + 2, tracks[i].index);
         }
-        std::memcpy(mBytes.data() + kFrameValuesAt, values.data(), values.size());
+        std::copy(values.begin(), values.end(), mBytes.begin() + kFrameValuesAt);
     }
 
 private:
