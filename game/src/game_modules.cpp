@@ -11,7 +11,9 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "fragment_loader.h"
 #include "fragments/audio_and_tobik_emulator/audio_engine_output.h"
+#include "fragments/particle_data.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -29,6 +31,11 @@
 #include "libnumus/player_control.h"
 #include "main.h"
 #include "memory_main.h"
+#include "model_animation_events.h"
+#include "model_loader.h"
+#include "model_renderer.h"
+#include "model_renderer_callbacks.h"
+#include "model_vertex.h"
 #include "port/engine/runtime.h"
 #include "port/xcheck/xcheck_hooks.h"
 #include "port_fragments.h"
@@ -94,6 +101,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("stage loader", &StageLoader::Reset);
     teardown.Add("layout interpreter", &GeoLayout::Reset);
     teardown.Add("scene-graph renderer", &GeoRender::Reset);
+    teardown.Add("model animation", &ModelAnimation::Reset);
+    teardown.Add("fragment loader", &FragmentLoader::Reset);
+    teardown.Add("model loader", &ModelLoader::Reset);
     teardown.Add("controllers", &Controllers::Reset);
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);
@@ -118,6 +128,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
+    teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
+    teardown.Add("display objects and slot models", &ModelRenderer::Reset);
+    teardown.Add("model callback tables", &ModelTextures::Reset);
+    teardown.Add("model particles", &ModelParticles::Reset);
 }
 
 void Reset() {

@@ -4,9 +4,9 @@
 #include "font.h"
 #include "geo_render.h"
 #include "language_select.h"
+#include "model_loader.h"
 #include "text_renderer.h"
 #include "ui_graphics.h"
-#include "vorp_icon.h"
 
 #include <atomic>
 

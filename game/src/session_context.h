@@ -38,6 +38,8 @@ typedef struct TeamRoster {
 } TeamRoster;
 
 struct ModelLoadContext;
+struct ModelLoadResult;
+struct ResourceTableEntry;
 
 typedef struct BattleSide {
     u8 modelFlags;
@@ -46,13 +48,13 @@ typedef struct BattleSide {
     BattleCrin* displayCrin;
     TeamRoster* teamMember[2];
     struct ModelLoadContext* modelLoadContext;
-    void* loadedModel;
+    struct ModelLoadResult* loadedModel;
     void* unk_18;
     u8 unk_1C;
     u8 backgroundLoadFlags;
     u8 unk_1E;
     s16* backgroundFileList;
-    void* background;
+    struct ResourceTableEntry** background;
 } BattleSide;
 
 typedef struct SessionContext {

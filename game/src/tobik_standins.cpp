@@ -62,10 +62,4 @@ u32 Vorplin_ExpForLevel(s32 /*species*/, s32 /*level*/) {
 
 void Vorplin_RecalcStats(BattleCrin* /*crin*/) {}
 
-void Text_CopySpeciesName(char* out, s32 /*species*/) {
-    if (out != nullptr) {
-        out[0] = '\0';
-    }
-}
-
 } // extern "C"

@@ -8,6 +8,7 @@
 #include "battle_crin.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "save_data.h"
+#include "tobik_data.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -51,7 +52,6 @@ void Port_DovelSetRawMode(int on);
 u8 Species_ToInternalIndex(s32 species);
 u32 Vorplin_ExpForLevel(s32 species, s32 level);
 void Vorplin_RecalcStats(BattleCrin* crin);
-void Text_CopySpeciesName(char* out, s32 species);
 
 #ifdef __cplusplus
 }

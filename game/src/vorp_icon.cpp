@@ -1,3 +1,0 @@
-#include "vorp_icon.h"
-
-extern "C" void VorpIcon_StartThread(void) {}
