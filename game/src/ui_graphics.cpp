@@ -2,17 +2,178 @@
 
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
-#include "gfx_words.h"
 #include "gu/gu.h"
 #include "matrix.h"
 #include "port/gfx/gfx_translate.h"
 #include "stage_loader.h"
+#include "texture_words.h"
+
+#include <algorithm>
+
+using namespace TextureWords;
+
+namespace {
+
+constexpr uintptr_t kPatternAddress = 0x02000000;
+constexpr s32 kPatternSize = 128;
+constexpr s32 kPatternRows = 16;
+constexpr s32 kPatternScreenWidth = 640;
+constexpr uintptr_t kWholeScreenScissor = 0x00A00780; // (640, 480) in 10.2 fixed point
+constexpr uintptr_t kPatternBlockLoad = 0x073FF080;
+
+uintptr_t TextureAddress(const u8* texture) {
+    return reinterpret_cast<uintptr_t>(texture);
+}
+
+void DrawUiImageRect(s32 x, s32 y, s32 width, s32 height, s32 mode) {
+    const bool copy = mode == GFX_CYCLE_COPY;
+    const s32 inset = copy ? 1 : 0;
+    AppendTexRect(&gDisplayListHead, x, y, x + width - inset, y + height - inset, 0, 0, copy ? kStepFour : kStepOne,
+                  kStepOne);
+}
+
+void DrawUiImage(const TexelKind& kind, s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    AppendImageLoad(&gDisplayListHead, kind, TextureAddress(texture), loadWidth, height, 0, 0);
+    DrawUiImageRect(x, y, drawWidth, height, mode);
+}
+
+s32 PatternModulo(s32 value, s32 divisor) {
+    const s32 m = value % divisor;
+    return m < 0 ? m + divisor : m;
+}
+
+// The 16 pattern rows from row y mod 128, on tile 0.
+void LoadPatternRows(s32 y) {
+    const uintptr_t rows = kPatternAddress + static_cast<uintptr_t>(PatternModulo(y, kPatternSize)) * kPatternSize;
+    Gfx_Append(&gDisplayListHead, TextureImage(kI, k16Bit), rows);
+    Gfx_Append(&gDisplayListHead, SetTile(kI, k16Bit, 0, 0), kLoadTile << 24);
+    Gfx_Append(&gDisplayListHead, kLoadSync, 0);
+    Gfx_Append(&gDisplayListHead, kLoadBlock, kPatternBlockLoad);
+    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gDisplayListHead, SetTile(kI, k8Bit, kPatternSize / 8, 0), 0);
+    AppendTileSize(&gDisplayListHead, 0, kPatternSize, kPatternRows);
+}
+
+void BeginPatternFill(s32 r, s32 g, s32 b) {
+    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
+    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, GfxWords::kOpaqueSurface);
+    Gfx_Append(&gDisplayListHead, kCombineTexelEnv[0], kCombineTexelEnv[1]);
+    Gfx_Append(&gDisplayListHead, GfxWords::kScissor, kWholeScreenScissor);
+    Gfx_Append(&gDisplayListHead, kTexturePersp, 0);
+    Gfx_Append(&gDisplayListHead, GfxWords::kEnvColor, Rgba(r, g, b, 255));
+}
+
+void EndPatternFill() {
+    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
+    Gfx_Append(&gDisplayListHead, kTexturePersp, kPerspOn);
+}
+
+} // namespace
 
 extern "C" {
 
-void Ui_DrawTextureMarker(s32 /*x*/, s32 /*y*/) {}
-void Gfx_DrawTextureRgba16(s32 /*x*/, s32 /*y*/, s32 /*w*/, s32 /*h*/, u8* /*texture*/, s32 /*loadWidth*/,
-                           s32 /*cycleMode*/) {}
+void Gfx_DrawTextureRgba32(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kRgba32Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureRgba16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kRgba16Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureIa16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kIa16Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureIa8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kIa8Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureI16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kI16Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureI8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kI8Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureI4(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    DrawUiImage(kI4Texels, x, y, drawWidth, height, texture, loadWidth, mode);
+}
+
+void Gfx_DrawTextureRgba16Rect(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
+    AppendImageLoad(&gDisplayListHead, kRgba16Texels, TextureAddress(texture), loadWidth, height, 0, 0);
+    const s32 stepX = mode == GFX_CYCLE_COPY ? static_cast<s32>(kStepFour) : static_cast<s32>(kStepOne);
+    Gfx_DrawTexturedRect(x, y, x + drawWidth - 1, y + height - 1, stepX, static_cast<s32>(kStepOne), mode);
+}
+
+void Gfx_DrawTextureRgba16Ia8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, u8* second, s32 loadWidth,
+                              s32 mode) {
+    AppendImageLoad(&gDisplayListHead, kRgba16Texels, TextureAddress(texture), loadWidth, height, 0, 0);
+    AppendImageLoad(&gDisplayListHead, kI8Texels, TextureAddress(second), loadWidth, height, 1, kUpperHalf);
+    DrawUiImageRect(x, y, drawWidth, height, mode);
+}
+
+void Gfx_DrawLoadedTextureRect(s32 x, s32 y, s32 width, s32 height, s32 mode) {
+    DrawUiImageRect(x, y, width, height, mode);
+}
+
+void Gfx_DrawPatternSpan(s32 x, s32 y, s32 width, s32 height) {
+    LoadPatternRows(y);
+    const s32 right = x + width;
+    s32 at = x;
+    const s32 d = PatternModulo(x, kPatternSize);
+    if (d != 0 && width > 0) {
+        // Never past the span's right edge, even when it ends before the next grid line.
+        const s32 end = std::min(at - d + kPatternSize, right);
+        AppendTexRect(&gDisplayListHead, at, y, end, y + height, d, 0, kStepOne, kStepOne);
+        at = end;
+    }
+    while (right - at >= kPatternSize) {
+        AppendTexRect(&gDisplayListHead, at, y, at + kPatternSize, y + height, 0, 0, kStepOne, kStepOne);
+        at += kPatternSize;
+    }
+    if (right > at) {
+        AppendTexRect(&gDisplayListHead, at, y, right, y + height, 0, 0, kStepOne, kStepOne);
+    }
+}
+
+void Gfx_DrawPatternBand(s32 y) {
+    LoadPatternRows(y);
+    for (s32 x = 0; x < kPatternScreenWidth; x += kPatternSize) {
+        AppendTexRect(&gDisplayListHead, x, y, x + kPatternSize, y + kPatternRows, 0, 0, kStepOne, kStepOne);
+    }
+}
+
+void Gfx_DrawPatternRect(s32 x, s32 y, s32 width, s32 height, s32 r, s32 g, s32 b) {
+    BeginPatternFill(r, g, b);
+    s32 at = y;
+    s32 left = height;
+    if (PatternModulo(at, kPatternRows) != 0 && left > 0) {
+        const s32 rows = std::min(kPatternRows - PatternModulo(at, kPatternRows), left);
+        Gfx_DrawPatternSpan(x, at, width, rows);
+        at += rows;
+        left -= rows;
+    }
+    while (left >= kPatternRows) {
+        Gfx_DrawPatternSpan(x, at, width, kPatternRows);
+        at += kPatternRows;
+        left -= kPatternRows;
+    }
+    if (left > 0) {
+        Gfx_DrawPatternSpan(x, at, width, left);
+    }
+    EndPatternFill();
+}
+
+void Gfx_DrawPatternRows(s32 firstRow, s32 lastRow, s32 r, s32 g, s32 b) {
+    BeginPatternFill(r, g, b);
+    const s32 end = (lastRow + 1) & ~1;
+    for (s32 y = firstRow & ~1; y < end; y += kPatternRows) {
+        Gfx_DrawPatternBand(y);
+    }
+    EndPatternFill();
+}
 
 } // extern "C"
 
@@ -42,34 +203,31 @@ using GfxWords::kTexRectCoords;
 using GfxWords::kTexRectSteps;
 using GfxWords::kViewport;
 
-constexpr uintptr_t kLoadSync = 0xE6000000;
-constexpr uintptr_t kSetTextureImage = 0xFD000000;
-constexpr uintptr_t kSetTile = 0xF5000000;
-constexpr uintptr_t kLoadBlock = 0xF3000000;
-constexpr uintptr_t kSetTileSize = 0xF2000000;
-constexpr uintptr_t kCombine = 0xFC000000;
-constexpr uintptr_t kPrimColor = 0xFA000000;
+using TextureWords::AppendGameListCall;
+using TextureWords::AppendImageLoad;
+using TextureWords::AppendTexRect;
+using TextureWords::kAlphaCompare;
+using TextureWords::kCombine;
+using TextureWords::kFilterPoint;
+using TextureWords::kIa8Texels;
+using TextureWords::kPerspOn;
+using TextureWords::kPrimColor;
+using TextureWords::kRgba16Texels;
+using TextureWords::kTextureFilter;
+using TextureWords::kTexturePersp;
+using TextureWords::kVertex4;
+using TextureWords::TexelKind;
+
 constexpr uintptr_t kClearDepthAndLighting = 0xD9FDFFFE;
-constexpr uintptr_t kFourVertices = 0x01004008;
-constexpr uintptr_t kTexturePerspective = 0xE3000C00;
-constexpr uintptr_t kPerspectiveOn = 0x00080000;
-constexpr uintptr_t kTextureFilter = 0xE3001201;
 constexpr uintptr_t kTextureConvert = 0xE3001402;
 constexpr uintptr_t kConvertFilterOnly = 6 << 9;
-constexpr uintptr_t kAlphaCompare = 0xE2001E01;
-constexpr uintptr_t kCycleCopy = 0x00200000;
 constexpr uintptr_t kCycleTwo = 0x00100000;
 constexpr uintptr_t kTranslucentSurface = 0x005041C8;
 constexpr uintptr_t kYuvCoefficients[2] = {0xEC15FD5D, 0x3B78E42A};
-
-constexpr uintptr_t kTileClampST = 2 << 18 | 2 << 8;
-constexpr u32 kFormatRgba = 0;
-constexpr u32 kFormatIa = 3;
-constexpr u32 kSize8 = 1;
-constexpr u32 kSize16 = 2;
+// Triangles (0, 2, 3) and (0, 3, 1), vertex indices doubled as the command takes them.
+constexpr uintptr_t kGradientTriangles[2] = {0x06000406, 0x00000602};
 
 constexpr s32 kStepOne = 1024;
-constexpr s32 kStepFour = 4096;
 
 // Colour-combiner inputs: a and b take 15 for zero, c 31, d 7; alpha inputs take 7 for zero.
 enum : uintptr_t { kCcTexel0 = 1, kCcPrimitive = 3, kCcShade = 4, kCcZeroAB = 15, kCcZeroC = 31, kCcZeroD = 7 };
@@ -101,36 +259,12 @@ void Emit(const Gfx& command) {
 }
 
 void CallStateList(Gfx* list) {
-    Emit(kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list))));
+    AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
-// The image loader of the texture rectangles for the 8- and 16-bit kinds the chrome uses: a block load through tile
-// 7 (8-bit images in 16-bit units), then render tile 0 clamped at the image's size.
-void LoadChromeImage(u8* texture, u32 format, u32 size, s32 loadWidth, s32 height) {
-    const uintptr_t loadSize = size == kSize8 ? kSize16 : size;
-    const uintptr_t bitsPerTexel = size == kSize8 ? 8 : 16;
-    const uintptr_t texels = static_cast<uintptr_t>(loadWidth) * static_cast<uintptr_t>(height);
-    const uintptr_t units = size == kSize8 ? (texels + 1) / 2 : texels;
-    const uintptr_t lastUnit = units - 1 < 4095 ? units - 1 : 4095;
-    const s32 rowWords = size == kSize8 ? loadWidth / 8 : loadWidth / 4;
-    const uintptr_t dxt = rowWords < 1 ? 2048 : static_cast<uintptr_t>((2048 + rowWords - 1) / rowWords);
-    const uintptr_t line = (static_cast<uintptr_t>(loadWidth) * bitsPerTexel / 8 + 7) / 8;
-
-    Emit(kSetTextureImage | format << 21 | loadSize << 19, reinterpret_cast<uintptr_t>(texture));
-    Emit(kSetTile | format << 21 | loadSize << 19, 7u << 24 | kTileClampST);
-    Emit(kLoadSync, 0);
-    Emit(kLoadBlock, 7u << 24 | lastUnit << 12 | dxt);
-    Emit(kPipeSync, 0);
-    Emit(kSetTile | format << 21 | static_cast<uintptr_t>(size) << 19 | line << 9, kTileClampST);
-    Emit(kSetTileSize, static_cast<uintptr_t>(loadWidth - 1) << 14 | static_cast<uintptr_t>(height - 1) << 2);
-}
-
-// A texture rectangle on tile 0 with exclusive lower-right corner, its origin and steps given as the command
-// takes them (origin in 10.5, steps in 5.10).
-void EmitTextureRect(s32 left, s32 top, s32 right, s32 bottom, s32 s, s32 t) {
-    Emit(kTexRect | Corner(right, bottom), Corner(left, top));
-    Emit(kTexRectCoords, (static_cast<uintptr_t>(s) & 0xFFFF) << 16 | (static_cast<uintptr_t>(t) & 0xFFFF));
-    Emit(kTexRectSteps, static_cast<uintptr_t>(kStepOne) << 16 | kStepOne);
+// Loads an image of the chrome on render tile 0 at the start of texture memory.
+void LoadChromeImage(u8* texture, const TexelKind& kind, s32 loadWidth, s32 height) {
+    AppendImageLoad(&gDisplayListHead, kind, reinterpret_cast<uintptr_t>(texture), loadWidth, height, 0, 0);
 }
 
 u8* SegmentAddress(u32 address) {
@@ -148,7 +282,7 @@ constexpr u32 kBorderTiles[3][8] = {
 enum BorderStyle { kStyleA, kStyleB, kStyleC };
 
 void DrawBorderPiece(BorderStyle style, BorderPiece piece, s32 x0, s32 y0, s32 x1, s32 y1, s32 stepX, s32 stepY) {
-    LoadChromeImage(SegmentAddress(kBorderTiles[style][piece]), kFormatRgba, kSize16, 8, 8);
+    LoadChromeImage(SegmentAddress(kBorderTiles[style][piece]), kRgba16Texels, 8, 8);
     Gfx_DrawTexturedRect(x0, y0, x1, y1, stepX, stepY, 0);
 }
 
@@ -208,8 +342,8 @@ extern "C" {
 Gfx D_800602C8[] = {
     {kPipeSync, 0},
     {kCycleType, kCycleOne},
-    {kTexturePerspective, 0},
-    {kTextureFilter, 0},
+    {kTexturePersp, 0},
+    {kTextureFilter, kFilterPoint},
     {kRenderMode, kOpaqueSurface},
     {kAlphaCompare, 1},
     {kCombineTexel.w0, kCombineTexel.w1},
@@ -224,16 +358,20 @@ Gfx D_80060270[] = {
 };
 
 Gfx D_80060290[] = {
-    {kPipeSync, 0},      {kCycleType, kCycleCopy},      {kTexturePerspective, 0},
-    {kTextureFilter, 0}, {kRenderMode, kOpaqueSurface}, {kAlphaCompare, 1},
+    {kPipeSync, 0},
+    {kCycleType, GFX_CYCLE_COPY},
+    {kTexturePersp, 0},
+    {kTextureFilter, kFilterPoint},
+    {kRenderMode, kOpaqueSurface},
+    {kAlphaCompare, 1},
     {kEndList, 0},
 };
 
 Gfx D_80060308[] = {
     {kPipeSync, 0},
     {kCycleType, kCycleTwo},
-    {kTexturePerspective, 0},
-    {kTextureFilter, 0},
+    {kTexturePersp, 0},
+    {kTextureFilter, kFilterPoint},
     {kRenderMode, kOpaqueSurface},
     {kAlphaCompare, 1},
     {kCombineTexel.w0, kCombineTexel.w1},
@@ -241,14 +379,14 @@ Gfx D_80060308[] = {
 };
 
 Gfx D_80060398[] = {
-    {kPipeSync, 0}, {kCycleType, kCycleOne}, {kTexturePerspective, kPerspectiveOn}, {kAlphaCompare, 0}, {kEndList, 0},
+    {kPipeSync, 0}, {kCycleType, kCycleOne}, {kTexturePersp, kPerspOn}, {kAlphaCompare, 0}, {kEndList, 0},
 };
 
 Gfx D_80073450[] = {
     {kPipeSync, 0},
     {kCycleType, kCycleOne},
-    {kTexturePerspective, 0},
-    {kTextureFilter, 0},
+    {kTexturePersp, 0},
+    {kTextureFilter, kFilterPoint},
     {kRenderMode, kTranslucentSurface},
     {kEndList, 0},
 };
@@ -266,7 +404,7 @@ void Ui_DrawBorderStyleC(s32 x, s32 y, s32 w, s32 h) {
 }
 
 void Ui_DrawTexturedRect8x8(s32 x, s32 y, s32 w, s32 h, u8* texture) {
-    LoadChromeImage(texture, kFormatRgba, kSize16, 8, 8);
+    LoadChromeImage(texture, kRgba16Texels, 8, 8);
     Gfx_DrawTexturedRect(x, y, x + w - 1, y + h - 1, w <= 8 ? kStepOne : 0, h <= 8 ? kStepOne : 0, 0);
 }
 
@@ -341,9 +479,8 @@ void BattleHud_DrawGradientRect(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Col
     Emit(kPerspNorm, 0xFFFF);
     Emit(kLoadProjection, reinterpret_cast<uintptr_t>(projection));
     Emit(kLoadModelView, reinterpret_cast<uintptr_t>(&gIdentityMtx));
-    Emit(kFourVertices, reinterpret_cast<uintptr_t>(vertices));
-    // Triangles (0, 2, 3) and (0, 3, 1), vertex indices doubled as the command takes them.
-    Emit(0x06000406, 0x00000602);
+    Emit(kVertex4, reinterpret_cast<uintptr_t>(vertices));
+    Emit(kGradientTriangles[0], kGradientTriangles[1]);
 }
 
 void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour) {
@@ -365,8 +502,8 @@ void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour) {
         {0x04009EE0, x, y + 8, x + 8, y + h, 0, 16 - h},
     };
     for (const Corner8& c : corners) {
-        LoadChromeImage(SegmentAddress(c.image), kFormatIa, kSize8, 8, 8);
-        EmitTextureRect(c.left, c.top, c.right, c.bottom, c.s * 32, c.t * 32);
+        LoadChromeImage(SegmentAddress(c.image), kIa8Texels, 8, 8);
+        AppendTexRect(&gDisplayListHead, c.left, c.top, c.right, c.bottom, c.s, c.t, kStepOne, kStepOne);
     }
 }
 
@@ -377,7 +514,7 @@ void Ui_DrawFramedYuvImage(s32 x, s32 y, u8* image) {
     Emit(kPipeSync, 0);
     Emit(kCycleType, kCycleOne);
     Emit(kRenderMode, kOpaqueSurface);
-    Emit(kTexturePerspective, 0);
+    Emit(kTexturePersp, 0);
     Emit(kCombineTexelShadeAlpha);
     Emit(kTextureConvert, kConvertFilterOnly);
     Emit(kYuvCoefficients[0], kYuvCoefficients[1]);
@@ -389,7 +526,7 @@ void Ui_DrawFramedYuvImage(s32 x, s32 y, u8* image) {
             const s32 top = y + 6 + 16 * row;
             const s32 w = kWidth - 16 * column < 16 ? kWidth - 16 * column : 16;
             const s32 h = kHeight - 16 * row < 16 ? kHeight - 16 * row : 16;
-            LoadChromeImage(image + tile * kTileBytes, kFormatRgba, kSize16, 16, 16);
+            LoadChromeImage(image + tile * kTileBytes, kRgba16Texels, 16, 16);
             Gfx_DrawTexturedRect(left, top, left + w - 1, top + h - 1, kStepOne, kStepOne, 0);
         }
     }
@@ -399,9 +536,21 @@ void Ui_DrawFramedYuvImage(s32 x, s32 y, u8* image) {
     CallStateList(D_80060398);
 }
 
+void Ui_DrawTextureMarker(s32 x, s32 y) {
+    if (StageContext_IsHighResolution()) {
+        CallStateList(D_80060290);
+        Gfx_DrawTextureRgba16(x, y, 32, 22, SegmentAddress(0x010031C0), 32, GFX_CYCLE_COPY);
+    } else {
+        CallStateList(D_80060308);
+        Gfx_DrawTextureRgba16Ia8(x, y, 12, 10, SegmentAddress(0x01003740), SegmentAddress(0x01003880), 16,
+                                 static_cast<s32>(kCycleTwo));
+    }
+    CallStateList(D_80060398);
+}
+
 void Ui_Draw20x20Icon(s32 x, s32 y, s32 alternate) {
     CallStateList(D_80060290);
-    Gfx_DrawTextureRgba16(x, y, 20, 20, SegmentAddress(alternate != 0 ? 0x02004320 : 0x02004000), 20, kCycleCopy);
+    Gfx_DrawTextureRgba16(x, y, 20, 20, SegmentAddress(alternate != 0 ? 0x02004320 : 0x02004000), 20, GFX_CYCLE_COPY);
     CallStateList(D_80060398);
 }
 
@@ -410,7 +559,7 @@ void Ui_DrawSegment1Banner(s32 x, s32 y) {
     CallStateList(D_80060290);
     Emit(kAlphaCompare, 0);
     for (s32 k = 0; k < 11; k++) {
-        Gfx_DrawTextureRgba16(x, y + 2 * k, 132, 2, SegmentAddress(0x01003920 + kStripBytes * k), 132, kCycleCopy);
+        Gfx_DrawTextureRgba16(x, y + 2 * k, 132, 2, SegmentAddress(0x01003920 + kStripBytes * k), 132, GFX_CYCLE_COPY);
     }
     CallStateList(D_80060398);
 }
@@ -421,14 +570,14 @@ void BattleHud_DrawHpBarTexture(s32 x, s32 y, s32 w, s32 hp, s32 maxHp) {
     const s32 empty = GaugeEmpty(hp, maxHp, w - 4);
     const u32 fill = GaugeTexture<u32>(hp, maxHp, 0x01006B90, 0x01006AD0, 0x01006A10);
     CallStateList(D_80060290);
-    Gfx_DrawTextureRgba16(x, y, 2, kHeight, SegmentAddress(0x010067D0), kTextureWidth, kCycleCopy);
-    Gfx_DrawTextureRgba16(x + w - 2, y, 2, kHeight, SegmentAddress(0x01006890), kTextureWidth, kCycleCopy);
+    Gfx_DrawTextureRgba16(x, y, 2, kHeight, SegmentAddress(0x010067D0), kTextureWidth, GFX_CYCLE_COPY);
+    Gfx_DrawTextureRgba16(x + w - 2, y, 2, kHeight, SegmentAddress(0x01006890), kTextureWidth, GFX_CYCLE_COPY);
     if (w - empty > 4) {
-        Gfx_DrawTextureRgba16(x + 2, y, w - empty - 4, kHeight, SegmentAddress(fill), kTextureWidth, kCycleCopy);
+        Gfx_DrawTextureRgba16(x + 2, y, w - empty - 4, kHeight, SegmentAddress(fill), kTextureWidth, GFX_CYCLE_COPY);
     }
     if (empty > 0) {
         Gfx_DrawTextureRgba16(x + w - empty - 2, y, empty, kHeight, SegmentAddress(0x01006950), kTextureWidth,
-                              kCycleCopy);
+                              GFX_CYCLE_COPY);
     }
     CallStateList(D_80060398);
 }
@@ -443,11 +592,11 @@ void Widget_DrawMeterBar(s32 x, s32 y, s32 value, s32 max) {
     Gfx_DrawTextureRgba16(x + 64, y, 1, kHeight, SegmentAddress(0x01006CF0), 4, 0);
     // The colour and empty parts stretch the first column of their 4 x 5 textures.
     if (empty < kSpan) {
-        LoadChromeImage(SegmentAddress(colour), kFormatRgba, kSize16, 4, kHeight);
+        LoadChromeImage(SegmentAddress(colour), kRgba16Texels, 4, kHeight);
         Gfx_DrawTexturedRect(x + 16, y, x + 64 - empty - 1, y + kHeight - 1, 0, kStepOne, 0);
     }
     if (empty > 0) {
-        LoadChromeImage(SegmentAddress(0x01006D18), kFormatRgba, kSize16, 4, kHeight);
+        LoadChromeImage(SegmentAddress(0x01006D18), kRgba16Texels, 4, kHeight);
         Gfx_DrawTexturedRect(x + 64 - empty, y, x + 63, y + kHeight - 1, 0, kStepOne, 0);
     }
     CallStateList(D_80060398);

@@ -1,7 +1,9 @@
 #ifndef GAME_UI_GRAPHICS_H
 #define GAME_UI_GRAPHICS_H
 
-/* The 2D screens' drawing: images as texture rectangles, and the panels, frames and bars built on them. */
+/* The 2D drawing of the game's screens: images in the console's texel formats drawn as screen-aligned texture
+ * rectangles, fills with the 128 x 128 pattern of segment 2 tinted by a colour, and the panels, frames and bars built
+ * on them; all append to gDisplayListHead. Game-state thread only. */
 
 #include "liblumo/libhexos/ultratypes.h"
 #include "lumo/config/ColorTypes.h"
@@ -13,8 +15,34 @@
 extern "C" {
 #endif
 
-/* A 16-bit RGBA texture block drawn as a w x h rectangle at (x, y); inclusive in copy mode (0x00200000). */
-void Gfx_DrawTextureRgba16(s32 x, s32 y, s32 w, s32 h, u8* texture, s32 loadWidth, s32 cycleMode);
+/* ---- Images ----
+ * (x, y) is the top-left pixel, drawWidth the pixels covered, height the rows, loadWidth the texels per stored row.
+ * In copy mode (0x00200000) the rectangle ends on its last pixel and steps 4.0 texels a pixel across; in any other
+ * mode it is exclusive and steps 1.0. A drawWidth above loadWidth repeats the last column; a smaller one crops. */
+void Gfx_DrawTextureRgba32(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureRgba16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureIa16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureIa8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureI16(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureI8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+void Gfx_DrawTextureI4(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+/* A 16-bit RGBA image through Gfx_DrawTexturedRect, so clipped to the stage's clear area. */
+void Gfx_DrawTextureRgba16Rect(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode);
+/* A 16-bit RGBA image on tile 0 and an 8-bit intensity image of the same size in the upper half of texture memory
+ * on tile 1, drawn once, for two-cycle combiners. */
+void Gfx_DrawTextureRgba16Ia8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, u8* second, s32 loadWidth,
+                              s32 mode);
+/* Only the rectangle, for a texture already loaded on tile 0. */
+void Gfx_DrawLoadedTextureRect(s32 x, s32 y, s32 width, s32 height, s32 mode);
+
+/* ---- Pattern fills ----
+ * The pattern stays fixed to the screen's 128-pixel grid, tinted (r, g, b). */
+void Gfx_DrawPatternRect(s32 x, s32 y, s32 width, s32 height, s32 r, s32 g, s32 b);
+/* Whole 640-pixel rows from firstRow to lastRow, in 16-row bands from an even row. */
+void Gfx_DrawPatternRows(s32 firstRow, s32 lastRow, s32 r, s32 g, s32 b);
+/* Pieces of the fills: one span of at most 16 rows, and one 16-row band across the screen. */
+void Gfx_DrawPatternSpan(s32 x, s32 y, s32 width, s32 height);
+void Gfx_DrawPatternBand(s32 y);
 
 /* ---- Panels, frames and bars ----
  * Window chrome and gauges drawn at gDisplayListHead from the game's border tiles and bar textures (segments 1, 2
