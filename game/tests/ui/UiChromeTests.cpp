@@ -259,6 +259,103 @@ TEST_F(UiFrame, StillImageIsDrawnTileByTileInsideAStyleAFrame) {
     EXPECT_EQ(rects[162 + 2].y1, 10 + 142);
 }
 
+using UiHpBar = ChromeTest;
+
+constexpr int kFour = 4096;
+constexpr uintptr_t kLowHp = 0x01006B90;
+constexpr uintptr_t kMiddleHp = 0x01006AD0;
+constexpr uintptr_t kHighHp = 0x01006A10;
+constexpr uintptr_t kEmptyHp = 0x01006950;
+
+TEST_F(UiHpBar, CapsEncloseTheBarInCopyMode) {
+    BattleHud_DrawHpBarTexture(10, 20, 100, 96, 96);
+    const std::vector<TexRect> rects = TexRects();
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_EQ(rects[0], (TexRect{0x010067D0, 10, 20, 11, 31, 0, 0, kFour, kOne}));
+    EXPECT_EQ(rects[1], (TexRect{0x01006890, 108, 20, 109, 31, 0, 0, kFour, kOne}));
+    EXPECT_EQ(Calls(), (std::vector<uintptr_t>{ListAddress(D_80060290), ListAddress(D_80060398)}));
+}
+
+TEST_F(UiHpBar, FillColourAndEmptyPartFollowTheHp) {
+    struct Case {
+        int hp, maxHp;
+        std::optional<TexRect> fill;
+        std::optional<TexRect> empty;
+    };
+    // A 100-pixel bar at (10, 20): 96 pixels between the caps, from 12 to 107. With maxHp 96 the colour changes at
+    // 20 and 54.
+    const Case cases[] = {
+        {96, 96, TexRect{kHighHp, 12, 20, 107, 31, 0, 0, kFour, kOne}, std::nullopt},
+        {54, 96, TexRect{kHighHp, 12, 20, 65, 31, 0, 0, kFour, kOne},
+         TexRect{kEmptyHp, 66, 20, 107, 31, 0, 0, kFour, kOne}},
+        {53, 96, TexRect{kMiddleHp, 12, 20, 64, 31, 0, 0, kFour, kOne},
+         TexRect{kEmptyHp, 65, 20, 107, 31, 0, 0, kFour, kOne}},
+        {20, 96, TexRect{kMiddleHp, 12, 20, 31, 31, 0, 0, kFour, kOne},
+         TexRect{kEmptyHp, 32, 20, 107, 31, 0, 0, kFour, kOne}},
+        {19, 96, TexRect{kLowHp, 12, 20, 30, 31, 0, 0, kFour, kOne},
+         TexRect{kEmptyHp, 31, 20, 107, 31, 0, 0, kFour, kOne}},
+        {0, 96, std::nullopt, TexRect{kEmptyHp, 12, 20, 107, 31, 0, 0, kFour, kOne}},
+        // No maximum: an empty bar, not a division by zero.
+        {0, 0, std::nullopt, TexRect{kEmptyHp, 12, 20, 107, 31, 0, 0, kFour, kOne}},
+        {30, 0, std::nullopt, TexRect{kEmptyHp, 12, 20, 107, 31, 0, 0, kFour, kOne}},
+        // Past the maximum the bar is full, not wider than itself.
+        {150, 96, TexRect{kHighHp, 12, 20, 107, 31, 0, 0, kFour, kOne}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        gDisplayListHead = mList.data();
+        BattleHud_DrawHpBarTexture(10, 20, 100, c.hp, c.maxHp);
+        std::vector<TexRect> parts = TexRects();
+        ASSERT_GE(parts.size(), 2u);
+        parts.erase(parts.begin(), parts.begin() + 2);
+        std::vector<TexRect> expected;
+        if (c.fill) {
+            expected.push_back(*c.fill);
+        }
+        if (c.empty) {
+            expected.push_back(*c.empty);
+        }
+        EXPECT_EQ(parts, expected) << c.hp << "/" << c.maxHp;
+    }
+}
+
+using UiPicture = ChromeTest;
+
+TEST_F(UiPicture, MarkerTakesTheResolutionsImage) {
+    Ui_DrawTextureMarker(30, 40);
+    std::vector<TexRect> rects = TexRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (TexRect{0x010031C0, 30, 40, 61, 61, 0, 0, kFour, kOne}));
+    EXPECT_EQ(Calls(), (std::vector<uintptr_t>{ListAddress(D_80060290), ListAddress(D_80060398)}));
+
+    UseStage(false);
+    gDisplayListHead = mList.data();
+    Ui_DrawTextureMarker(30, 40);
+    rects = TexRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].texture, 0x01003880u) << "the second image is loaded last";
+    EXPECT_EQ(rects[0].x1, 42);
+    EXPECT_EQ(Calls(), (std::vector<uintptr_t>{ListAddress(D_80060308), ListAddress(D_80060398)}));
+}
+
+TEST_F(UiPicture, BannerIsElevenStripsOfTwoRows) {
+    Ui_DrawSegment1Banner(0, 100);
+    const std::vector<TexRect> rects = TexRects();
+    ASSERT_EQ(rects.size(), 11u);
+    for (int k = 0; k < 11; k++) {
+        EXPECT_EQ(rects[k], (TexRect{0x01003920u + 528u * k, 0, 100 + 2 * k, 131, 101 + 2 * k, 0, 0, kFour, kOne}));
+    }
+}
+
+TEST_F(UiPicture, IconChoosesItsImage) {
+    for (int alternate : {0, 1}) {
+        gDisplayListHead = mList.data();
+        Ui_Draw20x20Icon(5, 6, alternate);
+        const std::vector<TexRect> rects = TexRects();
+        ASSERT_EQ(rects.size(), 1u);
+        EXPECT_EQ(rects[0], (TexRect{alternate ? 0x02004320u : 0x02004000u, 5, 6, 24, 25, 0, 0, kFour, kOne}));
+    }
+}
+
 using UiMeter = ChromeTest;
 
 TEST_F(UiMeter, ColourAndEmptyPartsSplitTheFortyEightPixels) {
