@@ -2,6 +2,7 @@
 
 #include "audio_standins.h"
 #include "input/input.h"
+#include "menu_records.h"
 #include "ui_graphics.h"
 
 #include <cstring>
@@ -12,35 +13,6 @@ namespace {
 
 constexpr s32 kCursorSound = 1;
 
-template <typename M>
-void InitMenuRecord(M* menu, ByteMatrix* items, u16* flags, MenuDrawItemFunc drawItem, s32 cellWidth, s32 cellHeight) {
-    menu->items = items;
-    menu->itemFlags = flags;
-    menu->cursor = 0;
-    menu->cellWidth = cellWidth;
-    menu->cellHeight = cellHeight;
-    menu->drawItem = drawItem;
-    menu->unk_1C = 0x0C00;
-    menu->options = 0;
-    menu->controller = gPlayer1Controller;
-    Input_SetRepeatController(gPlayer1Controller);
-}
-
-template <typename M> void ClearMenuFlags(M* menu) {
-    if (menu->items != nullptr && menu->itemFlags != nullptr && menu->items->capacity > 0) {
-        std::memset(menu->itemFlags, 0, static_cast<size_t>(menu->items->capacity) * sizeof(u16));
-    }
-}
-
-s32 MenuCount(const ByteMatrix* items) {
-    return items != nullptr && items->count > 0 ? items->count : 0;
-}
-
-s32 MenuFlagsFor(const u16* flags, s32 i, s32 cursor, s32 mask) {
-    const s32 own = flags != nullptr ? flags[i] : 0;
-    return (own | (i == cursor ? MENU_ITEM_CURSOR : 0)) & mask;
-}
-
 s32 GridColumns(const GridMenu* menu) {
     return menu->columns > 0 ? menu->columns : 1;
 }
@@ -50,11 +22,11 @@ void DrawCursorFrame(s32 cellX, s32 cellY, s32 cellWidth, s32 cellHeight) {
 }
 
 void DrawListItems(Menu* menu, s32 x, s32 y, s32 mask, void* userArg, s32 inlineItems) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     if (menu->drawItem != nullptr) {
         for (s32 i = 0; i < n; i++) {
             menu->drawItem(x, y + i * menu->cellHeight, Menu_ItemAt(menu->items, i, inlineItems), i,
-                           MenuFlagsFor(menu->itemFlags, i, menu->cursor, mask), userArg);
+                           MenuRecords::DrawFlags(menu, i, n, mask), userArg);
         }
     }
     if ((mask & MENU_DRAW_CURSOR) != 0 && n > 0 && (menu->options & MENU_OPTION_CURSOR_FRAME) != 0) {
@@ -63,7 +35,7 @@ void DrawListItems(Menu* menu, s32 x, s32 y, s32 mask, void* userArg, s32 inline
 }
 
 void DrawGridItems(GridMenu* menu, s32 x, s32 y, s32 mask, void* userArg, s32 inlineItems) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     const s32 columns = GridColumns(menu);
     const s32 slots = menu->items != nullptr ? menu->items->capacity : 0;
     if (menu->drawItem != nullptr) {
@@ -71,7 +43,7 @@ void DrawGridItems(GridMenu* menu, s32 x, s32 y, s32 mask, void* userArg, s32 in
             const bool filled = i < n;
             menu->drawItem(x + (i % columns) * menu->cellWidth, y + (i / columns) * menu->cellHeight,
                            filled ? Menu_ItemAt(menu->items, i, inlineItems) : nullptr, i,
-                           filled ? MenuFlagsFor(menu->itemFlags, i, menu->cursor, mask) : 0, userArg);
+                           MenuRecords::DrawFlags(menu, i, n, mask), userArg);
         }
     }
     if ((mask & MENU_DRAW_CURSOR) != 0 && n > 0 && (menu->options & MENU_OPTION_CURSOR_FRAME) != 0) {
@@ -203,37 +175,33 @@ s32 Menu_FindEnabledNear(const u16* flags, s32 count, s32 from) {
 }
 
 void Menu_Init(Menu* menu, ByteMatrix* items, u16* flags, MenuDrawItemFunc drawItem, s32 cellWidth, s32 cellHeight) {
-    InitMenuRecord(menu, items, flags, drawItem, cellWidth, cellHeight);
-    ClearMenuFlags(menu);
+    MenuRecords::InitShared(menu, items, flags, drawItem, cellWidth, cellHeight, 0);
+    MenuRecords::ClearFlags(menu);
+    Input_SetRepeatController(gPlayer1Controller);
 }
 
 void GridMenu_Init(GridMenu* menu, ByteMatrix* items, u16* flags, MenuDrawItemFunc drawItem, s32 columns, s32 cellWidth,
                    s32 cellHeight) {
-    InitMenuRecord(menu, items, flags, drawItem, cellWidth, cellHeight);
+    MenuRecords::InitShared(menu, items, flags, drawItem, cellWidth, cellHeight, 0);
     menu->columns = columns;
-    ClearMenuFlags(menu);
+    MenuRecords::ClearFlags(menu);
+    Input_SetRepeatController(gPlayer1Controller);
 }
 
 void Menu_SetItems(Menu* menu, ByteMatrix* items, u16* flags) {
-    menu->items = items;
-    menu->itemFlags = flags;
-    menu->cursor = 0;
-    ClearMenuFlags(menu);
+    MenuRecords::SetItems(menu, items, flags);
 }
 
 void GridMenu_SetItems(GridMenu* menu, ByteMatrix* items, u16* flags) {
-    menu->items = items;
-    menu->itemFlags = flags;
-    menu->cursor = 0;
-    ClearMenuFlags(menu);
+    MenuRecords::SetItems(menu, items, flags);
 }
 
 void Menu_ClearItemFlags(Menu* menu) {
-    ClearMenuFlags(menu);
+    MenuRecords::ClearFlags(menu);
 }
 
 void GridMenu_ClearItemFlags(GridMenu* menu) {
-    ClearMenuFlags(menu);
+    MenuRecords::ClearFlags(menu);
 }
 
 void Menu_DrawItems(Menu* menu, s32 x, s32 y, s32 mask, void* userArg) {
@@ -263,7 +231,7 @@ void GridMenu_DrawCursor(GridMenu* menu, s32 x, s32 y) {
 }
 
 s32 Menu_UpdateCursor(Menu* menu) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     if (n == 0) {
         return 0;
     }
@@ -273,7 +241,7 @@ s32 Menu_UpdateCursor(Menu* menu) {
 }
 
 s32 Menu_UpdateCursorSkipDisabled(Menu* menu) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     if (n == 0) {
         return 0;
     }
@@ -293,7 +261,7 @@ s32 Menu_UpdateCursorSkipDisabled(Menu* menu) {
 }
 
 s32 GridMenu_UpdateCursor(GridMenu* menu) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     if (n == 0) {
         return 0;
     }
@@ -303,7 +271,7 @@ s32 GridMenu_UpdateCursor(GridMenu* menu) {
 }
 
 s32 GridMenu_UpdateCursorSkipDisabled(GridMenu* menu) {
-    const s32 n = MenuCount(menu->items);
+    const s32 n = MenuRecords::Count(menu->items);
     if (n == 0) {
         return 0;
     }
@@ -320,7 +288,7 @@ s32 GridMenu_UpdateCursorSkipDisabled(GridMenu* menu) {
 }
 
 void Menu_SkipDisabledForward(Menu* menu) {
-    menu->cursor = Menu_FindEnabledNear(menu->itemFlags, MenuCount(menu->items), menu->cursor);
+    menu->cursor = Menu_FindEnabledNear(menu->itemFlags, MenuRecords::Count(menu->items), menu->cursor);
 }
 
 } // extern "C"

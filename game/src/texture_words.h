@@ -53,6 +53,8 @@ constexpr uintptr_t kCombineTexelEnv[2] = {0xFC129A25, 0xFF37FFFF};
 constexpr uintptr_t kCombineTexelEnvThenCombined[2] = {0xFC129BFF, 0xFFFFFE38};
 // Colour = texel 0 x the primitive colour and alpha = texel 0 alpha x the primitive alpha, in both cycles.
 constexpr uintptr_t kCombineTexelPrim[2] = {0xFC119623, 0xFF2FFFFF};
+// Colour = texel 0 and alpha = texel 0 alpha, in both cycles.
+constexpr uintptr_t kCombineTexel[2] = {0xFCFFFFFF, 0xFFFCF279};
 
 constexpr uintptr_t kStepOne = 1024;  // 1.0 in 5.10 fixed point
 constexpr uintptr_t kStepFour = 4096; // 4.0, a copy-mode rectangle's horizontal step

@@ -208,6 +208,7 @@ using TextureWords::AppendImageLoad;
 using TextureWords::AppendTexRect;
 using TextureWords::kAlphaCompare;
 using TextureWords::kCombine;
+using TextureWords::kCombineTexel;
 using TextureWords::kFilterPoint;
 using TextureWords::kIa8Texels;
 using TextureWords::kPerspOn;
@@ -241,8 +242,6 @@ constexpr Gfx CombineCommand(uintptr_t a, uintptr_t b, uintptr_t c, uintptr_t d,
     return {w0, w1};
 }
 
-constexpr Gfx kCombineTexel =
-    CombineCommand(kCcZeroAB, kCcZeroAB, kCcZeroC, kCcTexel0, kAcZero, kAcZero, kAcZero, kAcTexel0);
 constexpr Gfx kCombineTexelTimesPrim =
     CombineCommand(kCcTexel0, kCcZeroAB, kCcPrimitive, kCcZeroD, kAcZero, kAcZero, kAcZero, kAcTexel0);
 constexpr Gfx kCombineShadeOnly =
@@ -346,7 +345,7 @@ Gfx D_800602C8[] = {
     {kTextureFilter, kFilterPoint},
     {kRenderMode, kOpaqueSurface},
     {kAlphaCompare, 1},
-    {kCombineTexel.w0, kCombineTexel.w1},
+    {kCombineTexel[0], kCombineTexel[1]},
     {kEndList, 0},
 };
 
@@ -374,7 +373,7 @@ Gfx D_80060308[] = {
     {kTextureFilter, kFilterPoint},
     {kRenderMode, kOpaqueSurface},
     {kAlphaCompare, 1},
-    {kCombineTexel.w0, kCombineTexel.w1},
+    {kCombineTexel[0], kCombineTexel[1]},
     {kEndList, 0},
 };
 

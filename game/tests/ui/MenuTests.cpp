@@ -1,4 +1,4 @@
-#include "UiChromeFixture.h"
+#include "MenuFixture.h"
 
 #include "input/controller.h"
 #include "input/input.h"
@@ -13,71 +13,7 @@ using namespace ChromeTesting;
 
 namespace {
 
-struct DrawCall {
-    s32 x, y;
-    void* item;
-    s32 index, flags;
-    bool operator==(const DrawCall&) const = default;
-};
-
-std::vector<DrawCall> gDrawCalls;
-
-void RecordItem(s32 x, s32 y, void* item, s32 index, s32 flags, void* userArg) {
-    EXPECT_EQ(userArg, &gDrawCalls);
-    gDrawCalls.push_back({x, y, item, index, flags});
-}
-
-// A table of up to 12 items in 4-byte rows, either inline data or pointers to `values`, driven by player 1's pad.
-class MenuTest : public ChromeTest {
-protected:
-    void SetUp() override {
-        ChromeTest::SetUp();
-        Controllers::Reset();
-        InputRepeat::Reset();
-        gDrawCalls.clear();
-    }
-
-    void TearDown() override {
-        InputRepeat::Reset();
-        Controllers::Reset();
-        ChromeTest::TearDown();
-    }
-
-    ByteMatrix* Items(s32 count, bool pointers = true) {
-        for (s32 i = 0; i < 12; i++) {
-            values[i] = 100 + i;
-            void* p = &values[i];
-            if (pointers) {
-                std::memcpy(&rows[i * 8], &p, sizeof(p));
-            } else {
-                rows[i * 8] = static_cast<u8>(i);
-            }
-        }
-        TableView_Initialize(&table, rows.data(), 8, 12, count);
-        return &table;
-    }
-
-    // One frame with the direction newly pressed.
-    static void Press(u16 direction) {
-        gControllers[0].buttonPressed = direction;
-        gControllers[0].buttonDown = direction;
-    }
-
-    static s32 Step(Menu* menu, u16 direction, bool skip = false) {
-        Press(direction);
-        return skip ? Menu_UpdateCursorSkipDisabled(menu) : Menu_UpdateCursor(menu);
-    }
-
-    static s32 Step(GridMenu* menu, u16 direction, bool skip = false) {
-        Press(direction);
-        return skip ? GridMenu_UpdateCursorSkipDisabled(menu) : GridMenu_UpdateCursor(menu);
-    }
-
-    std::array<int, 12> values{};
-    std::array<u8, 8 * 12> rows{};
-    std::array<u16, 12> flags{};
-    ByteMatrix table{};
-};
+using namespace MenuTesting;
 
 using MenuInput = MenuTest;
 
@@ -90,9 +26,10 @@ TEST_F(MenuInput, InitTakesPlayerOnesControllerForTheRepeat) {
     EXPECT_EQ(menu.cursor, 0);
     EXPECT_EQ(menu.unk_1C, 0x0C00);
     EXPECT_EQ(menu.options, 0);
-    for (u16 f : flags) {
-        EXPECT_EQ(f, 0) << "every one of the capacity's flags cleared";
+    for (s32 i = 0; i < 12; i++) {
+        EXPECT_EQ(flags[i], 0) << "every one of the capacity's flags cleared";
     }
+    EXPECT_EQ(flags[12], 0xFFFF) << "and none past it";
 }
 
 TEST_F(MenuInput, ListWrapsAtBothEnds) {
