@@ -9,6 +9,7 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "font.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -104,6 +105,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("language screen", &LanguageSelect::Reset);
     teardown.Add("session context", &Session_Reset);
     teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("bitmap fonts", &BitmapFont::Reset);
     teardown.Add("JPEG decoder", &Jpeg_Reset);
     teardown.Add("crash screen", &CrashScreenState::Reset);
     teardown.Add("profiler", &Profiler::Reset);
