@@ -42,11 +42,11 @@ protected:
     ListCapture mList{8192};
 };
 
-int Left(const Word& rect) {
+int QueuedRectLeft(const Word& rect) {
     return static_cast<int>((rect.w1 >> 12 & 0xFFF) / 4);
 }
 
-int Top(const Word& rect) {
+int QueuedRectTop(const Word& rect) {
     return static_cast<int>((rect.w1 & 0xFFF) / 4);
 }
 
@@ -60,8 +60,8 @@ TEST_F(QueuedText, SpaceAdvancesWithoutAGlyph) {
     Vyn_Printf(0, 0, "A B");
     const std::vector<Word> rects = Flush();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(Left(rects[0]), 0);
-    EXPECT_EQ(Left(rects[1]), 12);
+    EXPECT_EQ(QueuedRectLeft(rects[0]), 0);
+    EXPECT_EQ(QueuedRectLeft(rects[1]), 12);
 }
 
 TEST_F(QueuedText, StringsQueuedInOneFrameAreDrawnNewestFirst) {
@@ -69,8 +69,8 @@ TEST_F(QueuedText, StringsQueuedInOneFrameAreDrawnNewestFirst) {
     Vyn_Printf(0, 30, "B");
     const std::vector<Word> rects = Flush();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(Top(rects[0]), 30);
-    EXPECT_EQ(Top(rects[1]), 0);
+    EXPECT_EQ(QueuedRectTop(rects[0]), 30);
+    EXPECT_EQ(QueuedRectTop(rects[1]), 0);
 }
 
 TEST_F(QueuedText, SmallGlyphTakesItsCellOfTheAtlas) {
@@ -155,8 +155,8 @@ TEST_F(QueuedText, BytesBelowTheSpaceAdvanceWithoutDrawingAndHighBytesUseTheirLo
                "\xC1");
     const std::vector<Word> rects = Flush();
     ASSERT_EQ(rects.size(), 2u);
-    EXPECT_EQ(Left(rects[0]), 6);
-    EXPECT_EQ(Left(rects[1]), 18);
+    EXPECT_EQ(QueuedRectLeft(rects[0]), 6);
+    EXPECT_EQ(QueuedRectLeft(rects[1]), 18);
 }
 
 TEST_F(QueuedText, LongTextIsCutToTheBufferInsteadOfOverrunningIt) {

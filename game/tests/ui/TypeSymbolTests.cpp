@@ -23,7 +23,7 @@ using UiTesting::Word;
 
 namespace {
 
-u8 sTag[32 * 9 * 2];
+u8 sTypeTag[32 * 9 * 2];
 
 class MoveTypeLabel : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ protected:
     uintptr_t Drawn(s32 language, s32 type) {
         Port_Text_SetLanguage(language);
         mList.Clear();
-        TypeSymbols_DrawMoveTypeLabel(40, 60, type, sTag);
+        TypeSymbols_DrawMoveTypeLabel(40, 60, type, sTypeTag);
         const std::vector<Word> images = OfOpcode(mList.Words(), 0xFD);
         return images.size() == 1 ? images[0].w1 : 0;
     }
@@ -79,7 +79,7 @@ TEST_P(LabelChoice, GameTagOrBadge) {
     if (c.badge) {
         EXPECT_EQ(image, reinterpret_cast<uintptr_t>(sTypeSymbols[c.type]));
     } else {
-        EXPECT_EQ(image, reinterpret_cast<uintptr_t>(sTag));
+        EXPECT_EQ(image, reinterpret_cast<uintptr_t>(sTypeTag));
         EXPECT_EQ(OfOpcode(mList.Words(), 0xE4)[0], (Word{0xE4120114, 0x000A00F0})) << "the tag at 32 x 9";
     }
 }
@@ -97,13 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LabelChoice,
                                            LabelCase{"Dragon", PORT_LANG_KO, 26, true}),
                          [](const ::testing::TestParamInfo<LabelCase>& p) { return std::string(p.param.name); });
 
-u16 TexelAt(const u8* badge, int x, int y) {
+u16 BadgeTexelAt(const u8* badge, int x, int y) {
     const int at = 2 * (y * TYPE_SYMBOL_WIDTH + x);
     return static_cast<u16>(badge[at] << 8 | badge[at + 1]);
 }
 
 // A texel whose 8-bit components (c5 x 255 / 31) are (r, g, b), opaque.
-u16 Texel(int r, int g, int b) {
+u16 ExpectedBadgeTexel(int r, int g, int b) {
     auto five = [](int c) {
         for (int c5 = 0; c5 < 32; c5++) {
             if (c5 * 255 / 31 == c) {
@@ -122,9 +122,9 @@ struct BadgeCase {
     int base[3];
 };
 
-class Badge : public ::testing::TestWithParam<BadgeCase> {};
+class TypeBadge : public ::testing::TestWithParam<BadgeCase> {};
 
-TEST_P(Badge, PillInTheTypesColoursWithAWhitePictogram) {
+TEST_P(TypeBadge, PillInTheTypesColoursWithAWhitePictogram) {
     const BadgeCase& c = GetParam();
     const u8* badge = sTypeSymbols[c.type];
     ASSERT_NE(badge, nullptr);
@@ -132,7 +132,7 @@ TEST_P(Badge, PillInTheTypesColoursWithAWhitePictogram) {
     int white = 0;
     for (int y = 0; y < TYPE_SYMBOL_HEIGHT; y++) {
         for (int x = 0; x < TYPE_SYMBOL_WIDTH; x++) {
-            const u16 texel = TexelAt(badge, x, y);
+            const u16 texel = BadgeTexelAt(badge, x, y);
             if ((texel & 1) == 0) {
                 transparent++;
                 EXPECT_TRUE(x < 8 || x >= TYPE_SYMBOL_WIDTH - 8) << "only the rounded ends: " << x << "," << y;
@@ -142,15 +142,16 @@ TEST_P(Badge, PillInTheTypesColoursWithAWhitePictogram) {
     }
     EXPECT_EQ(transparent, 90);
     EXPECT_GT(white, 8) << "a pictogram";
-    EXPECT_EQ(TexelAt(badge, 0, 0) & 1, 0) << "the corner is cut";
-    EXPECT_EQ(TexelAt(badge, 12, 4), Texel(c.light[0], c.light[1], c.light[2])) << "upper half";
-    EXPECT_EQ(TexelAt(badge, 12, 13), Texel(c.base[0], c.base[1], c.base[2])) << "lower half";
-    const u16 outline = TexelAt(badge, 32, 0);
-    EXPECT_LT(outline >> 11 & 31, Texel(c.base[0], c.base[1], c.base[2]) >> 11 & 31) << "darker than the base";
-    EXPECT_EQ(TexelAt(badge, 0, 9), outline) << "the outline runs round";
+    EXPECT_EQ(BadgeTexelAt(badge, 0, 0) & 1, 0) << "the corner is cut";
+    EXPECT_EQ(BadgeTexelAt(badge, 12, 4), ExpectedBadgeTexel(c.light[0], c.light[1], c.light[2])) << "upper half";
+    EXPECT_EQ(BadgeTexelAt(badge, 12, 13), ExpectedBadgeTexel(c.base[0], c.base[1], c.base[2])) << "lower half";
+    const u16 outline = BadgeTexelAt(badge, 32, 0);
+    EXPECT_LT(outline >> 11 & 31, ExpectedBadgeTexel(c.base[0], c.base[1], c.base[2]) >> 11 & 31)
+        << "darker than the base";
+    EXPECT_EQ(BadgeTexelAt(badge, 0, 9), outline) << "the outline runs round";
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, Badge,
+INSTANTIATE_TEST_SUITE_P(Types, TypeBadge,
                          ::testing::Values(BadgeCase{"Normal", 0, {197, 197, 180}, {172, 164, 148}},
                                            BadgeCase{"Fighting", 1, {213, 123, 115}, {189, 49, 41}},
                                            BadgeCase{"Flying", 2, {172, 180, 246}, {131, 148, 238}},
