@@ -15,26 +15,27 @@ using UiTesting::Word;
 
 namespace {
 
-u8 sImage[128 * 64 * 4];
+u8 sUiImage[128 * 64 * 4];
 
-uintptr_t Image() {
-    return reinterpret_cast<uintptr_t>(sImage);
+uintptr_t UiImageAddress() {
+    return reinterpret_cast<uintptr_t>(sUiImage);
 }
 
 TEST(TextureRect, CopyModeDrawsTheInclusiveRectangleWithAStepOfFour) {
     ListCapture list;
-    Gfx_DrawTextureRgba16(10, 20, 32, 22, sImage, 32, GFX_CYCLE_COPY);
+    Gfx_DrawTextureRgba16(10, 20, 32, 22, sUiImage, 32, GFX_CYCLE_COPY);
     const std::vector<Word> golden = {
-        {0xFD100000, Image()},    {0xF5100000, 0x07080200}, {0xE6000000, 0},          {0xF3000000, 0x072BF100},
-        {0xE7000000, 0},          {0xF5101000, 0x00080200}, {0xF2000000, 0x0007C054}, {0xE40A40A4, 0x00028050},
-        {0xE1000000, 0x00000000}, {0xF1000000, 0x10000400},
+        {0xFD100000, UiImageAddress()}, {0xF5100000, 0x07080200}, {0xE6000000, 0},
+        {0xF3000000, 0x072BF100},       {0xE7000000, 0},          {0xF5101000, 0x00080200},
+        {0xF2000000, 0x0007C054},       {0xE40A40A4, 0x00028050}, {0xE1000000, 0x00000000},
+        {0xF1000000, 0x10000400},
     };
     EXPECT_THAT(list.Words(), ElementsAreArray(golden));
 }
 
 TEST(TextureRect, OtherModesDrawTheExclusiveRectangleWithAStepOfOne) {
     ListCapture list;
-    Gfx_DrawTextureRgba16(10, 20, 32, 22, sImage, 32, 0);
+    Gfx_DrawTextureRgba16(10, 20, 32, 22, sUiImage, 32, 0);
     const std::vector<Word> rect = OfOpcode(list.Words(), 0xE4);
     ASSERT_EQ(rect.size(), 1u);
     EXPECT_EQ(rect[0], (Word{0xE40A80A8, 0x00028050}));
@@ -58,10 +59,10 @@ class TextureLoad : public ::testing::TestWithParam<LoadCase> {};
 TEST_P(TextureLoad, EveryTexelKindIsLoadedAndSetUpForDrawing) {
     const LoadCase& c = GetParam();
     ListCapture list;
-    c.draw(0, 0, c.width, c.height, sImage, c.width, 0);
+    c.draw(0, 0, c.width, c.height, sUiImage, c.width, 0);
     const std::vector<Word> words = list.Words();
     ASSERT_GE(words.size(), 7u);
-    EXPECT_EQ(words[0], (Word{c.image.w0, Image()}));
+    EXPECT_EQ(words[0], (Word{c.image.w0, UiImageAddress()}));
     EXPECT_EQ(words[1], c.loadTile);
     EXPECT_EQ(words[3], c.loadBlock);
     EXPECT_EQ(words[5], c.renderTile);
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TextureLoad,
 
 TEST(TextureRect, DrawWidthAboveTheLoadWidthStretchesOnlyTheRectangle) {
     ListCapture list;
-    Gfx_DrawTextureIa8(0, 0, 40, 10, sImage, 16, 0);
+    Gfx_DrawTextureIa8(0, 0, 40, 10, sUiImage, 16, 0);
     const std::vector<Word> words = list.Words();
     EXPECT_EQ(words[6], (Word{0xF2000000, 0x0003C024})) << "the tile stays 16 texels wide";
     EXPECT_EQ(OfOpcode(words, 0xE4)[0], (Word{0xE40A0028, 0})) << "the rectangle is 40 pixels wide";
@@ -181,7 +182,7 @@ TEST(TextureRect, DrawWidthAboveTheLoadWidthStretchesOnlyTheRectangle) {
 TEST(TextureRect, SecondImageGoesToTheUpperHalfOnTileOne) {
     static u8 second[32 * 8];
     ListCapture list;
-    Gfx_DrawTextureRgba16Ia8(4, 8, 32, 8, sImage, second, 32, 0);
+    Gfx_DrawTextureRgba16Ia8(4, 8, 32, 8, sUiImage, second, 32, 0);
     const std::vector<Word> words = list.Words();
     ASSERT_EQ(words.size(), 17u) << "two loads and one rectangle";
     EXPECT_EQ(words[7], (Word{0xFD900000, reinterpret_cast<uintptr_t>(second)}));
@@ -214,7 +215,7 @@ protected:
 
 TEST_F(ClippedTextureRect, ImageCutByTheLeftEdgeStartsItsTextureAtTheFirstShownColumn) {
     ListCapture list;
-    Gfx_DrawTextureRgba16Rect(-8, 10, 32, 16, sImage, 32, 0);
+    Gfx_DrawTextureRgba16Rect(-8, 10, 32, 16, sUiImage, 32, 0);
     const std::vector<Word> words = list.Words();
     ASSERT_EQ(words.size(), 10u);
     EXPECT_EQ(words[7], (Word{0xE4060068, 0x00000028}));
@@ -224,26 +225,26 @@ TEST_F(ClippedTextureRect, ImageCutByTheLeftEdgeStartsItsTextureAtTheFirstShownC
 
 TEST_F(ClippedTextureRect, CopyModeStepsFourTexelsAPixel) {
     ListCapture list;
-    Gfx_DrawTextureRgba16Rect(0, 0, 16, 16, sImage, 16, GFX_CYCLE_COPY);
+    Gfx_DrawTextureRgba16Rect(0, 0, 16, 16, sUiImage, 16, GFX_CYCLE_COPY);
     EXPECT_EQ(OfOpcode(list.Words(), 0xF1)[0], (Word{0xF1000000, 0x10000400}));
     EXPECT_EQ(OfOpcode(list.Words(), 0xE4)[0], (Word{0xE403C03C, 0})) << "inclusive corner (15, 15)";
 }
 
 TEST_F(ClippedTextureRect, NothingIsDrawnOutsideTheStageButTheTextureIsLoaded) {
     ListCapture list;
-    Gfx_DrawTextureRgba16Rect(400, 10, 16, 16, sImage, 16, 0);
+    Gfx_DrawTextureRgba16Rect(400, 10, 16, 16, sUiImage, 16, 0);
     EXPECT_EQ(list.Words().size(), 7u);
 }
 
 // The rectangles' top and bottom rows and the pattern rows each span loads.
-struct Span {
+struct PatternSpan {
     s32 top;
     s32 bottom;
     uintptr_t rows;
 };
 
-std::vector<Span> Spans(const std::vector<Word>& words) {
-    std::vector<Span> spans;
+std::vector<PatternSpan> PatternSpans(const std::vector<Word>& words) {
+    std::vector<PatternSpan> spans;
     uintptr_t rows = 0;
     for (const Word& w : words) {
         if ((w.w0 >> 24) == 0xFD) {
@@ -258,7 +259,7 @@ std::vector<Span> Spans(const std::vector<Word>& words) {
 TEST(PatternFill, RectangleStartingOffTheRowGridIsDrawnInSpansOf6_16_16And2Rows) {
     ListCapture list;
     Gfx_DrawPatternRect(0, 10, 128, 40, 1, 2, 3);
-    const std::vector<Span> spans = Spans(list.Words());
+    const std::vector<PatternSpan> spans = PatternSpans(list.Words());
     ASSERT_EQ(spans.size(), 4u);
     const s32 tops[] = {10, 16, 32, 48};
     const s32 bottoms[] = {16, 32, 48, 50};
