@@ -223,7 +223,7 @@ constexpr uintptr_t kClearDepthAndLighting = 0xD9FDFFFE;
 constexpr uintptr_t kTextureConvert = 0xE3001402;
 constexpr uintptr_t kConvertFilterOnly = 6 << 9;
 constexpr uintptr_t kCycleTwo = 0x00100000;
-constexpr uintptr_t kTranslucentSurface = 0x005041C8;
+constexpr uintptr_t kTranslucentSurface = 0x00504240;
 constexpr uintptr_t kYuvCoefficients[2] = {0xEC15FD5D, 0x3B78E42A};
 // Triangles (0, 2, 3) and (0, 3, 1), vertex indices doubled as the command takes them.
 constexpr uintptr_t kGradientTriangles[2] = {0x06000406, 0x00000602};
