@@ -164,7 +164,8 @@ FittedLine FitLine(const char* line, s32 x, const FontFitRequest& fit, s32 heigh
     const s32 available = fit.right - left;
     if (width > available) {
         const s32 n = CountLineCodePoints(line);
-        if (n > 0 && n * (left + width - fit.right) <= 2 * width) {
+        // A box without room would give a scale of 0 or below: that line overflows.
+        if (n > 0 && available > 0 && n * (left + width - fit.right) <= 2 * width) {
             return {left, static_cast<float>(available) / static_cast<float>(width)};
         }
         Port_Text_LogOverflow(line, width, available);
@@ -547,7 +548,8 @@ void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
         if (cp != ' ') {
             LoadGlyph(&gDisplayListHead, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
             const s32 right4 = x4 + static_cast<s32>(static_cast<float>(glyph.drawWidth * 4) * line.scale);
-            const auto stepS = static_cast<uintptr_t>(static_cast<float>(kStepOne) / line.scale);
+            const auto stepS =
+                static_cast<uintptr_t>(std::min(static_cast<float>(kStepOne) / line.scale, float{0xFFFF}));
             AppendTexRectQuarters(&gDisplayListHead, x4, atY * 4, right4, (atY + height) * 4, 0, 0, stepS, kStepOne);
         }
         x4 += static_cast<s32>(static_cast<float>(glyph.advance * 4) * line.scale);
