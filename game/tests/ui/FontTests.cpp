@@ -241,6 +241,16 @@ TEST(BitmapFontWithoutContext, ChoosingAStyleDoesNothing) {
     EXPECT_EQ(Font_PrintfToDisplayList(0, 0, 100, 100, 0xFFFFFFFF, "x"), nullptr);
 }
 
+TEST(BitmapFontWithoutContext, PrintingBeforeTheFontsAreLoadedDrawsNothing) {
+    BitmapFont::Reset();
+    ListCapture list;
+    Font_Printf(0, 0, "%d", 5);
+    EXPECT_EQ(Font_DrawChar(7, 0, 0x2330), 7);
+    Port_Font_PrintUtf8(0, 0, "A");
+    Font_SetLineHeight(10);
+    EXPECT_TRUE(list.Words().empty());
+}
+
 TEST_F(BitmapFontTest, TwoCycleModeLoadsTheSecondTextureOnceUntilTheStyleChanges) {
     Font_EnableTwoCycleTexturing();
     Font_Printf(0, 0, "\xA3\xB0\xA3\xB1");
