@@ -11,6 +11,7 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
+#include "font.h"
 #include "fragment_loader.h"
 #include "fragments/audio_and_tobik_emulator/audio_engine_output.h"
 #include "fragments/particle_data.h"
@@ -47,6 +48,7 @@
 #include "stage_loader.h"
 #include "state_overlays.h"
 #include "subtitles.h"
+#include "text_renderer.h"
 #include "tobik_audio.h"
 #include "tobik_audio_render.h"
 #include "zsp.h"
@@ -122,6 +124,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("language screen", &LanguageSelect::Reset);
     teardown.Add("session context", &Session_Reset);
     teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("bitmap fonts", &BitmapFont::Reset);
+    teardown.Add("queued text", &TextRenderer::Reset);
     teardown.Add("JPEG decoder", &Jpeg_Reset);
     teardown.Add("crash screen", &CrashScreenState::Reset);
     teardown.Add("profiler", &Profiler::Reset);
