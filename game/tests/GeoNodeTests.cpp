@@ -2,6 +2,8 @@
 
 #include "fakes/StderrCapture.h"
 
+#include <cstring>
+
 using namespace SceneTesting;
 
 namespace {

@@ -205,27 +205,28 @@ TEST_P(ModelAnimationPlay, ShowsTheseFrames) {
     EXPECT_EQ(Frames(static_cast<int>(c.frames.size())), c.frames);
 }
 
-const CurveShape kLoop{};
+const CurveShape kLoopingCurve{};
 const CurveShape kHold{.flags = ANIM_FLAG_HOLD};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModelAnimationPlay,
-    ::testing::Values(PlayCase{"ForwardLoopsToTheLoopStart", kLoop, 0x10000, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3}},
-                      PlayCase{"ForwardHoldsTheLastFrame", kHold, 0x10000, 7, {7, 8, 9, 9, 9}},
-                      PlayCase{"HalfSpeedShowsEachFrameTwice", kLoop, 0x8000, -1, {0, 0, 1, 1, 2, 2}},
-                      PlayCase{"ReverseWrapsToTheLastFrame", kLoop, -0x10000, 3, {3, 2, 9, 8}},
-                      PlayCase{"ReverseHoldsTheLoopStart", kHold, -0x10000, 3, {3, 2, 2, 2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        PlayCase{"ForwardLoopsToTheLoopStart", kLoopingCurve, 0x10000, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3}},
+        PlayCase{"ForwardHoldsTheLastFrame", kHold, 0x10000, 7, {7, 8, 9, 9, 9}},
+        PlayCase{"HalfSpeedShowsEachFrameTwice", kLoopingCurve, 0x8000, -1, {0, 0, 1, 1, 2, 2}},
+        PlayCase{"ReverseWrapsToTheLastFrame", kLoopingCurve, -0x10000, 3, {3, 2, 9, 8}},
+        PlayCase{"ReverseHoldsTheLoopStart", kHold, -0x10000, 3, {3, 2, 2, 2}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ModelAnimationTest, FractionSurvivesTheWrap) {
-    BindCurve(kLoop, 0xC000);
+    BindCurve(kLoopingCurve, 0xC000);
     mObject->transformAnim.frameFixed = (9 << 16) | 0xC000;
     Render();
     EXPECT_EQ(mObject->transformAnim.frameFixed, (2 << 16) | 0x8000) << "9.75 + 0.75 = 10.5 wraps to 2.5";
 }
 
 TEST_F(ModelAnimationTest, SecondDrawInOneRenderFrameDoesNotStep) {
-    BindCurve(kLoop, 0x10000);
+    BindCurve(kLoopingCurve, 0x10000);
     EXPECT_EQ(Render(), 0);
     ModelAnim_BeginCurveContext(&mObject->transformAnim, 1);
     EXPECT_EQ(D_800AC690.frame, 0);
@@ -233,7 +234,7 @@ TEST_F(ModelAnimationTest, SecondDrawInOneRenderFrameDoesNotStep) {
 }
 
 TEST_F(ModelAnimationTest, RebindingTheSameCurveKeepsTheFrameButTakesTheSpeed) {
-    BindCurve(kLoop, 0x10000);
+    BindCurve(kLoopingCurve, 0x10000);
     Frames(4);
     EXPECT_EQ(ModelAnim_BindTransformCurve(mObject, 0, Blob().At(kCurveAt), 0x8000), 3);
     EXPECT_EQ(mObject->transformAnim.speedFixed, 0x8000);
@@ -243,7 +244,7 @@ TEST_F(ModelAnimationTest, RebindingTheSameCurveKeepsTheFrameButTakesTheSpeed) {
 }
 
 TEST_F(ModelAnimationTest, SetFrameIsCrossedAndShownNext) {
-    BindCurve(kLoop, 0x10000);
+    BindCurve(kLoopingCurve, 0x10000);
     Frames(2);
     ModelAnim_SetFrame(mObject, 5);
     EXPECT_EQ(ModelAnim_HasCrossedFrame(mObject, 5), 1);
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RotationCase{"LargestPositive", {1, 3, 1, 1000, 0, 0}, {0x000, 0x7FF, 0x000}, 1, 32752},
                       RotationCase{"FieldAcrossAWordBoundary", {1, 3, 1, 1000, 0, 0}, {0, 0x801, 0}, 1, -32752},
                       RotationCase{"ConstantQuarterTurn", {1, 1, 1, 1000, 0x400, 0}, {}, 0, 16384}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ModelAnimationTest, PastTheLastKeyTheLastKeyHolds) {
     Blob().Shorts(kTranslationsAt, {10, 20, 30, 40, 50});
@@ -368,7 +369,7 @@ TEST_P(ModelAnimationEvents, StepsFrameByFrame) {
 INSTANTIATE_TEST_SUITE_P(Cases, ModelAnimationEvents,
                          ::testing::Values(EventCase{"Loops", 0, {1, 2, 3, 1, 2}},
                                            EventCase{"Holds", ANIM_FLAG_HOLD, {1, 2, 3, 3, 3}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ModelAnimationTest, EventTrackNearEndAndDone) {
     Blob().Events(ANIM_FLAG_HOLD, 0, 0, 3, {{3, 0}}, {0, 1, 2});
@@ -424,7 +425,7 @@ TEST_F(ModelAnimationTest, AnimatedPartMovesByItsChannels) {
     Blob().Channel(5, {2, 1, 2, 0, 0, 0});
     Blob().Shorts(kScalesAt, {1000, 2000});
     Blob().Shorts(kTranslationsAt, {30, 70});
-    CurveShape shape = kLoop;
+    CurveShape shape = kLoopingCurve;
     shape.flags = ANIM_FLAG_WIDE_TRANSLATION;
     shape.channelCount = 6;
     BindCurve(shape, 0x10000);
@@ -503,8 +504,8 @@ TEST_P(ModelAnimationForms, CurveAndEventsReadTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ModelAnimationForms, ::testing::Values(AnimDataForm::Raw, AnimDataForm::Lifted),
-                         [](const auto& info) {
-                             return std::string(info.param == AnimDataForm::Raw ? "Raw" : "Lifted");
+                         [](const auto& test) {
+                             return std::string(test.param == AnimDataForm::Raw ? "Raw" : "Lifted");
                          });
 
 } // namespace

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      {Lui(8, 0x8FF1), Addiu(2, 9, 0x1111), Lui(9, 0x8FF1), Addiu(2, 9, 0x336C)},
                                      0x8FF1336C},
                       HeaderScanCase{"NoPair", Padded(12, {}), 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ModelLoading, HeaderAccessorAnswersIndexZeroOnly) {
     std::vector<uint8_t> bytes = mModels[0].bytes;
