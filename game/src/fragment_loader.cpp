@@ -4,6 +4,7 @@
 
 #include "fragment_loader.h"
 
+#include "display_object_textures.h"
 #include "dma.h"
 #include "fragments/model_data.h"
 #include "geo_layout.h"
@@ -451,6 +452,15 @@ void Fragment_ProcessGeoLayoutList(MainPoolState* pool, ResourceTableEntry* entr
 
 ModelLoadResult* Model_LoadByArchiveIndex(s32 species) {
     return Model_LoadWithColorVariant(species, ModelColorVariant{});
+}
+
+ModelLoadResult* Model_LoadForVorplin(const BattleCrin* crin) {
+    if (crin == nullptr) {
+        return nullptr;
+    }
+    ModelColorVariant variant{};
+    Model_ComputeNicknameColorVariant(&variant, crin);
+    return Model_LoadWithColorVariant(crin->species.id, variant);
 }
 
 ModelLoadResult* Model_LoadWithColorVariant(s32 species, ModelColorVariant colorVariant) {

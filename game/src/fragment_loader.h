@@ -8,6 +8,7 @@
  * threads only, one at a time. */
 
 #include "asset_archive.h"
+#include "battle_crin.h"
 #include "color.h"
 #include "geo_node.h"
 #include "liblumo/libhexos/ultratypes.h"
@@ -75,6 +76,8 @@ void Fragment_ProcessGeoLayoutList(struct MainPoolState* pool, ResourceTableEntr
 
 ModelLoadResult* Model_LoadByArchiveIndex(s32 species);
 ModelLoadResult* Model_LoadWithColorVariant(s32 species, ModelColorVariant colorVariant);
+/* The creature's species, in the colours its nickname gives it. */
+ModelLoadResult* Model_LoadForVorplin(const BattleCrin* crin);
 ResourceTableEntry* BattleAnim_LoadResourceTable(s32 index);
 
 #ifdef __cplusplus

@@ -407,4 +407,18 @@ TEST_F(ModelLoading, SynchronousModelLoadTakesTheFreeLeftSideAndGivesBackTheRest
     });
 }
 
+TEST_F(ModelLoading, CreatureLoadsTheModelOfItsSpecies) {
+    RunGame([&] {
+        VorpIcon_OpenModelArchives();
+        BattleCrin crin{};
+        crin.species.id = 2;
+        ModelLoadResult* model = Model_LoadForVorplin(&crin);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->modelId, 2);
+        crin.species.id = 0;
+        EXPECT_EQ(Model_LoadForVorplin(&crin), nullptr) << "no species, no model";
+        EXPECT_EQ(Model_LoadForVorplin(nullptr), nullptr);
+    });
+}
+
 } // namespace
