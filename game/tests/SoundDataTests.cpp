@@ -344,7 +344,7 @@ TEST_F(SoundData, TitleMusicPlaysFromSamplesInMemory) {
     EXPECT_EQ(D_80075C30 & 0x80000000u, 0u);
 
     // The interpreter reads whole 64-byte groups of samples, past a wave's end when the wave is not a multiple.
-    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes + 64);
+    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes);
     Port::RegisterBuffer(bank.data(), bank.size());
     const s32 handle = Audio_LoadWaveTablesAndMusic(bank.data());
     ASSERT_NE(handle, 0);

@@ -403,7 +403,7 @@ TEST_F(SoundEffects, TitleSoundPlaysOnTheTitleBankAndFadesTheMusic) {
     const u32 musicTable = Fakes::kSoundDirectoryRom + Fakes::GetBe32(mRom, Fakes::kSoundDirectoryRom + 4);
     const u32 sampleBytes = Fakes::GetBe32(mRom, musicTable + 12) - Fakes::GetBe32(mRom, musicTable + 4);
     // The interpreter reads whole 64-byte groups of samples, past a wave's end when the wave is not a multiple.
-    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes + 64);
+    std::vector<u8> bank(SOUND_MUSIC_BANK_BYTES + sampleBytes);
     Port::RegisterBuffer(bank.data(), bank.size());
     const s32 title = Audio_LoadWaveTablesAndMusic(bank.data());
     ASSERT_NE(title, 0);

@@ -2,6 +2,7 @@
 
 #include "audio/libaudio.h"
 #include "audio_manager.h"
+#include "fakes/GuardedBytes.h"
 #include "libnaudio/n_libaudio.h"
 #include "port/audio_hle/acmd.h"
 #include "tobik_audio_render.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace SynthTesting {
@@ -22,18 +24,26 @@ struct FlatBook {
 };
 
 // An ADPCM wave of `frames` frames whose samples all equal `value` (a multiple of 4096 from -32768 to 28672).
+// A guarded wave ends where an inaccessible page begins, so that reading past its end faults.
 struct DcWave {
-    DcWave(int frames, int value) {
+    DcWave(int frames, int value, bool guarded = false) {
         const int residual = value / 4096;
         const auto nibble = static_cast<u8>(residual & 0xF);
-        bytes.resize(static_cast<size_t>(frames) * 9 + 16, 0);
+        u8* data = nullptr;
+        if (guarded) {
+            guard = std::make_unique<Fakes::GuardedBytes>(static_cast<size_t>(frames) * 9);
+            data = guard->data();
+        } else {
+            bytes.resize(static_cast<size_t>(frames) * 9 + 16, 0);
+            data = bytes.data();
+        }
         for (int f = 0; f < frames; f++) {
-            bytes[9 * f] = 0xC0; // shift 0, predictor 0
+            data[9 * f] = 0xC0; // shift 0, predictor 0
             for (int b = 1; b < 9; b++) {
-                bytes[9 * f + b] = static_cast<u8>(nibble << 4 | nibble);
+                data[9 * f + b] = static_cast<u8>(nibble << 4 | nibble);
             }
         }
-        table.base = bytes.data();
+        table.base = data;
         table.len = frames * 9;
         table.type = AL_ADPCM_WAVE;
         table.flags = 1;
@@ -44,6 +54,7 @@ struct DcWave {
     DcWave& operator=(const DcWave&) = delete;
 
     std::vector<u8> bytes;
+    std::unique_ptr<Fakes::GuardedBytes> guard;
     FlatBook book;
     ALWaveTable table{};
 };

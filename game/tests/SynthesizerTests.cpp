@@ -3,6 +3,7 @@
 #include "fakes/StderrCapture.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -262,6 +263,57 @@ TEST_F(Synthesizer, LoopedWavePlaysOnPastItsEnd) {
     EXPECT_EQ(Frame(), std::vector<s16>(1104, 2047));
     EXPECT_EQ(Frame(), std::vector<s16>(1104, 2047));
 }
+
+struct WaveEndCase {
+    const char* name;
+    int frames;
+    bool looped;
+};
+
+// Waves whose last byte is the last readable byte of host memory, as a wave at the end of a bank held in memory.
+class WaveAtTheEndOfItsMemory : public SynthTest, public ::testing::WithParamInterface<WaveEndCase> {};
+
+TEST_P(WaveAtTheEndOfItsMemory, IsReadNoFurtherAndSoundsToItsLastSample) {
+    const WaveEndCase& c = GetParam();
+    Open(1);
+    DcWave wave(c.frames, 4096, true);
+    ALADPCMloop loop{};
+    if (c.looped) {
+        loop.start = 32;
+        loop.end = static_cast<u32>(16 * c.frames);
+        loop.count = 0xFFFFFFFF;
+        for (s16& sample : loop.state) {
+            sample = 4096;
+        }
+        wave.table.waveInfo.adpcmWave.loop = &loop;
+    }
+    N_ALVoice voice{};
+    sScript = [&](int call) {
+        if (call == 0) {
+            ALVoiceConfig config = VoiceConfig(5);
+            n_alSynAllocVoice(&voice, &config);
+            n_alSynStartVoiceParams(&voice, &wave.table, 1.0f, 0x7FFF, 64, 0, 0);
+        }
+    };
+    std::vector<s16> heard = Frame();
+    const std::vector<s16> second = Frame();
+    heard.insert(heard.end(), second.begin(), second.end());
+    const size_t sounding = c.looped ? heard.size() : 2 * 16 * static_cast<size_t>(c.frames);
+    std::vector<s16> expected(heard.size(), 0);
+    std::fill_n(expected.begin(), sounding, s16{2047});
+    EXPECT_EQ(heard, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthesizer, WaveAtTheEndOfItsMemory,
+                         ::testing::Values(WaveEndCase{"EndingInTheFirstSubFrame", 5, false},
+                                           WaveEndCase{"OfAWholeNumberOfEightByteGroups", 8, false},
+                                           WaveEndCase{"EndingInTheSecondSubFrame", 15, false},
+                                           WaveEndCase{"EndingInTheSecondFrame", 40, false},
+                                           WaveEndCase{"LoopedToItsEnd", 8, true},
+                                           WaveEndCase{"LoopedToAnOddEnd", 13, true}),
+                         [](const ::testing::TestParamInfo<WaveEndCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Synthesizer, CryRingIsReadAcrossBothChannelsWhileTheMixIsOn) {
     Open(1);

@@ -37,6 +37,13 @@ public:
     Acmd& Load(uint32_t dmem, uint32_t bytes, const void* from, int kind = ACMD_KIND_SAMPLES) {
         return AddAddress(A_LOADBUFF << 24 | (bytes & 0xFFF) << 12 | (dmem & 0xFFF), from, kind);
     }
+    // A load that may read host memory only within [begin, end).
+    Acmd& LoadWithin(uint32_t dmem, uint32_t bytes, const void* from, int kind, const void* begin, const void* end) {
+        Acmd& cmd = Add(A_LOADBUFF << 24 | (bytes & 0xFFF) << 12 | (dmem & 0xFFF), 0);
+        cmd.w1 = Port_AcmdAddrSpan(&cmd, reinterpret_cast<uintptr_t>(from), kind, reinterpret_cast<uintptr_t>(begin),
+                                   reinterpret_cast<uintptr_t>(end));
+        return cmd;
+    }
     Acmd& Save(uint32_t dmem, uint32_t bytes, void* to, int kind = ACMD_KIND_SAMPLES) {
         return AddAddress(A_SAVEBUFF << 24 | (bytes & 0xFFF) << 12 | (dmem & 0xFFF), to, kind);
     }

@@ -32,6 +32,14 @@ inline Acmd* LoadBuffer(Acmd* p, u32 w0, const void* from, int kind = ACMD_KIND_
     return p + 1;
 }
 
+// A load that may read only the host bytes in [begin, end); the interpreter reads the rest of its transfer as zeros.
+inline Acmd* LoadBufferWithin(Acmd* p, u32 w0, const void* from, int kind, const void* begin, const void* end) {
+    p->w0 = w0;
+    p->w1 = Port_AcmdAddrSpan(p, reinterpret_cast<uintptr_t>(from), kind, reinterpret_cast<uintptr_t>(begin),
+                              reinterpret_cast<uintptr_t>(end));
+    return p + 1;
+}
+
 inline Acmd* SaveBuffer(Acmd* p, u32 w0, void* to) {
     p->w0 = w0;
     p->w1 = Register(p, to);

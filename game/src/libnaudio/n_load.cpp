@@ -1,6 +1,7 @@
 #include "libnaudio/n_commands.h"
 #include "libnaudio/n_libaudio.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -16,6 +17,16 @@ u32 AdpcmWord(u32 flags, s32 samples, uintptr_t source, s32 out) {
            (static_cast<u32>(out) & 0xFFF);
 }
 
+// The bytes of `wanted` from dc_memin that still lie in the wave.
+s32 BytesLeftInWave(const N_PVoice* pv, s32 wanted) {
+    const ALWaveTable* table = pv->dc_table;
+    if (table == nullptr) {
+        return wanted;
+    }
+    const intptr_t left = reinterpret_cast<intptr_t>(table->base) + table->len - pv->dc_memin;
+    return static_cast<s32>(std::clamp<intptr_t>(left, 0, wanted));
+}
+
 // Fetches `bytes` compressed bytes from dc_memin into DMEM 0 (when there are any) and decodes `samples` of them to
 // `out`; flag 2 continues from the loop state.
 Acmd* _decodeChunk(N_PVoice* pv, s32 samples, s32 bytes, s32 out, u32 flags, Acmd* p) {
@@ -24,8 +35,13 @@ Acmd* _decodeChunk(N_PVoice* pv, s32 samples, s32 bytes, s32 out, u32 flags, Acm
         // Without a fetch routine the sample bytes are in host memory already.
         source = pv->dc_dma != nullptr ? pv->dc_dma(pv->dc_memin, bytes, pv->dc_dmaState) : pv->dc_memin;
         const u32 count = ((static_cast<u32>(bytes + (source & 7)) << 12) + 0x8000) & 0xFF8000;
-        p = NAudio::LoadBuffer(p, static_cast<u32>(A_LOADBUFF) << 24 | count,
-                               reinterpret_cast<const void*>(source & ~intptr_t{7}), ACMD_KIND_BYTES);
+        // The load's transfer starts at the 8-byte boundary below the bytes and ends up to 8 bytes past them. Only
+        // the fetched bytes that still belong to the wave are read, the rest as zeros, so that a wave held in host
+        // memory is never read past its end; the decoder uses none of the rest.
+        const auto* first = reinterpret_cast<const u8*>(source);
+        p = NAudio::LoadBufferWithin(p, static_cast<u32>(A_LOADBUFF) << 24 | count,
+                                     reinterpret_cast<const void*>(source & ~intptr_t{7}), ACMD_KIND_BYTES, first,
+                                     first + BytesLeftInWave(pv, bytes));
     }
     if ((flags & A_LOOP) != 0) {
         p = NAudio::SetLoop(p, pv->dc_lstate);

@@ -291,10 +291,14 @@ void Reset() {
 } // namespace Port::AudioHle
 
 extern "C" u32 Port_AcmdAddr(void* cmd, uintptr_t addr, int kind) {
+    return Port_AcmdAddrSpan(cmd, addr, kind, 0, UINTPTR_MAX);
+}
+
+extern "C" u32 Port_AcmdAddrSpan(void* cmd, uintptr_t addr, int kind, uintptr_t begin, uintptr_t end) {
     Port::AudioHle::AcmdState& s = Port::AudioHle::State();
     {
         std::lock_guard lock(s.gAddrLock);
-        s.gAddr[cmd] = {addr, kind};
+        s.gAddr[cmd] = {addr, kind, begin, end};
     }
     return static_cast<u32>(addr);
 }

@@ -45,6 +45,10 @@ enum { ACMD_KIND_SAMPLES = 0, ACMD_KIND_BYTES = 1 };
 // Registers `addr` for the command at `cmd` (replacing what was registered there) and returns its low 32 bits,
 // which the caller puts into the command word.
 u32 Port_AcmdAddr(void* cmd, uintptr_t addr, int kind);
+// As Port_AcmdAddr, for a load that may read host memory only within [begin, end): the load's transfer starts at the
+// 8-byte boundary below `addr` and runs to a multiple of 8 bytes, and what of it lies outside the range reads as
+// zero, so that a load of a buffer's last bytes does not read past the buffer.
+u32 Port_AcmdAddrSpan(void* cmd, uintptr_t addr, int kind, uintptr_t begin, uintptr_t end);
 // Interprets size / 8 commands in order (nothing below 8 bytes). Main thread.
 void Port_RunAudioTask(const void* data, u32 size);
 

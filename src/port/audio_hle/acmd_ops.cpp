@@ -296,6 +296,18 @@ void StoreFrame(uint8_t* dmem, uint32_t out, const int16_t* samples) {
     }
 }
 
+// The `count` bytes of a load from `from`, with those its entry may not read as zeros.
+const uint8_t* Staged(const AddrEntry& entry, uintptr_t from, uint32_t count, uint8_t* staged) {
+    std::memset(staged, 0, count);
+    const uintptr_t last = from + count;
+    const uintptr_t begin = std::clamp(entry.begin, from, last);
+    const uintptr_t end = std::clamp(entry.end, begin, last);
+    if (begin < end) {
+        std::memcpy(staged + (begin - from), reinterpret_cast<const void*>(begin), end - begin);
+    }
+    return staged;
+}
+
 } // namespace
 
 void LoadBuffer(const Acmd& cmd, const AddrEntry* entry) {
@@ -309,7 +321,12 @@ void LoadBuffer(const Acmd& cmd, const AddrEntry* entry) {
     }
     uint8_t* dmem = Dmem();
     const uint32_t at = ((cmd.w0 & 0xFFC) + kBase) & 0xFFF;
-    const auto* src = reinterpret_cast<const uint8_t*>(entry->addr & ~uintptr_t{7});
+    const uintptr_t from = entry->addr & ~uintptr_t{7};
+    const auto* src = reinterpret_cast<const uint8_t*>(from);
+    alignas(8) uint8_t staged[kDmemSize];
+    if (from < entry->begin || entry->end < from || entry->end - from < count) {
+        src = Staged(*entry, from, count, staged);
+    }
     if (entry->kind == ACMD_KIND_BYTES) {
         if (at + count <= kDmemSize) {
             std::memcpy(dmem + at, src, count);

@@ -14,6 +14,9 @@ namespace Port::AudioHle {
 struct AddrEntry {
     uintptr_t addr = 0;
     int kind = ACMD_KIND_SAMPLES;
+    // What a load may read of host memory; bytes of its transfer outside [begin, end) read as zero.
+    uintptr_t begin = 0;
+    uintptr_t end = UINTPTR_MAX;
 };
 
 struct AcmdState {

@@ -1,5 +1,6 @@
 #include "AcmdFixture.h"
 
+#include "fakes/GuardedBytes.h"
 #include "fakes/StderrCapture.h"
 
 #include <algorithm>
@@ -56,6 +57,50 @@ TEST_F(AcmdInterpreter, LoadIgnoresTheLowBitsOfTheSourceAndOfTheDmemAddress) {
     list.Load(0x103, 8, source + 3, ACMD_KIND_BYTES);
     list.Run();
     EXPECT_EQ(Bytes(kBase + 0x100, 8), Pattern(8));
+}
+
+struct SpanCase {
+    const char* name;
+    size_t from; // the registered address, as an index into the bytes
+    uint32_t count;
+    size_t begin; // the span a load may read, as indices
+    size_t end;
+    std::vector<uint8_t> loaded; // DMEM from the 8-byte boundary at or below the address
+};
+
+TEST_F(AcmdInterpreter, LoadReadsHostMemoryOnlyWithinItsSpan) {
+    // 13 bytes 1-13 that start 3 bytes past an 8-byte boundary and end at an inaccessible page.
+    Fakes::GuardedBytes bytes(13);
+    std::iota(bytes.begin(), bytes.end(), 1);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes.data()) & 7, 3u);
+    const SpanCase cases[] = {
+        {"transfer past the end of the bytes", 0, 24, 0, 13, {0,  0,  0,  1,  2, 3, 4, 5, 6, 7, 8, 9,
+                                                              10, 11, 12, 13, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"transfer within the span", 5, 8, 0, 13, {6, 7, 8, 9, 10, 11, 12, 13}},
+        {"span that starts after the boundary", 2, 8, 2, 13, {0, 0, 0, 0, 0, 3, 4, 5}},
+        {"span that ends before the transfer", 5, 8, 0, 10, {6, 7, 8, 9, 10, 0, 0, 0}},
+        {"empty span", 0, 16, 0, 0, std::vector<uint8_t>(16, 0)},
+    };
+    for (const SpanCase& c : cases) {
+        PutBytes(kBase, std::vector<uint8_t>(32, 0xEE));
+        AcmdList list;
+        list.LoadWithin(0, c.count, bytes.data() + c.from, ACMD_KIND_BYTES, bytes.data() + c.begin,
+                        bytes.data() + c.end);
+        list.Run();
+        EXPECT_EQ(Bytes(kBase, c.loaded.size()), c.loaded) << c.name;
+        EXPECT_EQ(Bytes(kBase + static_cast<uint32_t>(c.loaded.size()), 8), std::vector<uint8_t>(8, 0xEE)) << c.name;
+    }
+}
+
+TEST_F(AcmdInterpreter, SampleLoadOutsideItsSpanReadsSilence) {
+    const int16_t samples[] = {0x0102, -2, 0x7FFF};
+    Fakes::GuardedBytes bytes(sizeof samples);
+    std::memcpy(bytes.data(), samples, sizeof samples);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes.data()) & 7, 2u);
+    AcmdList list;
+    list.LoadWithin(0, 16, bytes.data(), ACMD_KIND_SAMPLES, bytes.begin(), bytes.end());
+    list.Run();
+    EXPECT_EQ(Samples(kBase, 8), (std::vector<int16_t>{0, 0x0102, -2, 0x7FFF, 0, 0, 0, 0}));
 }
 
 TEST_F(AcmdInterpreter, LoadAndSaveWithoutAnAddressWarnAndDoNothing) {

@@ -1,5 +1,7 @@
 #include "AcmdFixture.h"
 
+#include "fakes/GuardedBytes.h"
+
 #include "port/engine/runtime.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
@@ -67,6 +69,18 @@ TEST_F(TaskCopy, SubmitterThatDoesNotWaitCannotChangeAQueuedAudioTask) {
     Port::PumpZspTasks();
     EXPECT_EQ(mOut, mFirst) << "the task ran as submitted";
     EXPECT_EQ(mOtherOut, std::vector<int16_t>(184, 0));
+}
+
+TEST_F(TaskCopy, CopyKeepsTheSpanThatALoadMayRead) {
+    Fakes::GuardedBytes bytes(4);
+    std::memset(bytes.data(), 0x11, bytes.size());
+    AcmdList list;
+    list.LoadWithin(0, 16, bytes.data(), ACMD_KIND_BYTES, bytes.begin(), bytes.end());
+    const auto copy = Port::AudioHle::CopyTask(list.Data(), list.Bytes());
+    // Registered again without a span before the copy runs: the copy still reads only the four bytes.
+    list[0].w1 = Port_AcmdAddr(&list[0], reinterpret_cast<uintptr_t>(bytes.data()), ACMD_KIND_BYTES);
+    Port::AudioHle::RunTaskCopy(copy.get());
+    EXPECT_EQ(Bytes(kBase, 16), (std::vector<uint8_t>{0, 0, 0, 0, 0x11, 0x11, 0x11, 0x11, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(TaskCopy, CopyOfAListWithoutAddressesRunsItsDmemCommands) {
