@@ -10,6 +10,7 @@
 #include "dp_intro.h"
 #include "durm.h"
 #include "fragments/particle_data.h"
+#include "font.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -40,6 +41,7 @@
 #include "stage_loader.h"
 #include "state_overlays.h"
 #include "subtitles.h"
+#include "text_renderer.h"
 #include "tobik_audio.h"
 #include "tobik_audio_render.h"
 #include "zsp.h"
@@ -108,6 +110,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("language screen", &LanguageSelect::Reset);
     teardown.Add("session context", &Session_Reset);
     teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("bitmap fonts", &BitmapFont::Reset);
+    teardown.Add("queued text", &TextRenderer::Reset);
     teardown.Add("JPEG decoder", &Jpeg_Reset);
     teardown.Add("crash screen", &CrashScreenState::Reset);
     teardown.Add("profiler", &Profiler::Reset);
