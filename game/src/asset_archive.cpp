@@ -98,6 +98,10 @@ void Asset_SetJpegDecoder(AssetJpegDecoder decoder) {
     sJpegDecoder = decoder;
 }
 
+s32 Asset_DecodeJpeg(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize) {
+    return sJpegDecoder != nullptr ? sJpegDecoder(jpeg, jpegSize, out, outSize) : -1;
+}
+
 s32 Kiv9_Decompress(const void* stream, void* destination) {
     return Kiv9Decode(stream, destination);
 }

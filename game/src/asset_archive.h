@@ -56,6 +56,8 @@ extern int gPortRelocateDataBlob;
  * bytes written, or a negative value on failure. Set by the JPEG decoder at start; until then such assets fail. */
 typedef s32 (*AssetJpegDecoder)(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize);
 void Asset_SetJpegDecoder(AssetJpegDecoder decoder);
+/* Runs the decoder set above; -1 without one. */
+s32 Asset_DecodeJpeg(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize);
 
 s32 Kiv9_Decompress(const void* stream, void* destination);
 s32 Kiv9_DecompressAndRelocate(const PERSSZP* container, void* destination);

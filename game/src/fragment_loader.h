@@ -79,6 +79,13 @@ ResourceTableEntry* BattleAnim_LoadResourceTable(s32 index);
 
 #ifdef __cplusplus
 }
+
+namespace FragmentLoader {
+
+// The disk reply queue forgotten, as at program start.
+void Reset();
+
+} // namespace FragmentLoader
 #endif
 
 #endif

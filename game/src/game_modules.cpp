@@ -9,8 +9,9 @@
 #include "dma.h"
 #include "dp_intro.h"
 #include "durm.h"
-#include "fragments/particle_data.h"
 #include "font.h"
+#include "fragment_loader.h"
+#include "fragments/particle_data.h"
 #include "game_state.h"
 #include "geo_layout.h"
 #include "geo_render.h"
@@ -27,6 +28,8 @@
 #include "libnaudio/n_libaudio.h"
 #include "main.h"
 #include "memory_main.h"
+#include "model_animation_events.h"
+#include "model_loader.h"
 #include "model_renderer.h"
 #include "model_renderer_callbacks.h"
 #include "model_vertex.h"
@@ -96,6 +99,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("stage loader", &StageLoader::Reset);
     teardown.Add("layout interpreter", &GeoLayout::Reset);
     teardown.Add("scene-graph renderer", &GeoRender::Reset);
+    teardown.Add("model animation", &ModelAnimation::Reset);
+    teardown.Add("fragment loader", &FragmentLoader::Reset);
+    teardown.Add("model loader", &ModelLoader::Reset);
     teardown.Add("controllers", &Controllers::Reset);
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);

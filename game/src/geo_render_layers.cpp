@@ -136,11 +136,11 @@ void Geo_NodeMaterial(GraphNode* node) {
         prim = tinted;
     }
     D_800AB450 = prim;
-    const ModelAnimEventContext& events = D_800AC6A8;
-    if (bank != nullptr && events.active != 0 && material->eventIndex >= 0 &&
-        material->eventIndex < ModelAnim_GetEventTrackCount(&events)) {
-        const s32 v = ModelAnim_ResolveEventIndex(events.frame, events.trackTable, material->eventIndex);
-        D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, v, 16));
+    if (bank != nullptr && material->eventIndex >= 0) {
+        const s32 v = ModelAnim_GetEventValue(&D_800AC6A8, material->eventIndex);
+        if (v >= 0) {
+            D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, v, 16));
+        }
     }
     Geo_ProcessNodeChildren(node);
 }

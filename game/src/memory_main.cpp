@@ -14,6 +14,9 @@ s32 gShowMEMProfiler = 0;
 
 namespace {
 
+// Set while the model loader runs; console threads pop one at a time.
+MainPoolPopHook sMainPoolPopHook = nullptr;
+
 constexpr uintptr_t kHeader = MAIN_POOL_HEADER_SIZE;
 // The largest request whose rounded size plus a header still fits 32 bits; anything above would wrap.
 constexpr u32 kMaxRequest = 0xFFFFFFFFu - 15u - kHeader;
@@ -258,6 +261,10 @@ s32 MainPool_PushState(u32 tag) {
 }
 
 s32 MainPool_PopState(u32 tag) {
+    const MainPoolPopHook hook = sMainPoolPopHook;
+    if (hook != nullptr) {
+        hook(0);
+    }
     MemoryLock_Take(&sMemPool.queue);
     s32 popped = 0;
     while (PopOne(&popped)) {
@@ -266,7 +273,14 @@ s32 MainPool_PopState(u32 tag) {
         }
     }
     MemoryLock_Give(&sMemPool.queue);
+    if (hook != nullptr) {
+        hook(1);
+    }
     return MainPool_GetAvailable();
+}
+
+void MainPool_SetPopHook(MainPoolPopHook hook) {
+    sMainPoolPopHook = hook;
 }
 
 void* MainPool_Search(void* address, s32* argPtr) {
@@ -338,6 +352,7 @@ void Util_DrawMemoryProfiler(Gfx** /*dlist*/) {}
 
 void MemoryPools::Reset() {
     sMemPool = MainPool{};
+    sMainPoolPopHook = nullptr;
     gMainPool[0] = nullptr;
     gShowCPUProfiler = 0;
     gShowMEMProfiler = 0;

@@ -83,6 +83,11 @@ void* MainPool_Realloc(void* data, size_t size);
 s32 MainPool_GetAvailable(void);
 s32 MainPool_PushState(u32 tag);
 s32 MainPool_PopState(u32 tag);
+/* Called by MainPool_PopState with 0 right before the pop and 1 right after it, outside the pool's lock: a
+ * thread that writes into pool memory on another's behalf finishes first and forgets what the pop released. Null:
+ * none. */
+typedef void (*MainPoolPopHook)(s32 popped);
+void MainPool_SetPopHook(MainPoolPopHook hook);
 void* MainPool_Search(void* address, s32* argPtr);
 size_t MainPool_GetBlockDist(void* data);
 MainPool* MainPool_GetPool(void);

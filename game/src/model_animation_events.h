@@ -63,14 +63,6 @@ typedef struct EventTrackData {
     const u8* frameValues;
 } EventTrackData;
 
-/* The model header as animation reads it, in host form; the console form is the model header of the model data. */
-typedef struct {
-    u8 transformCount;
-    u8 eventTrackCount;
-    TransformAnimData** transformTracks;
-    EventTrackData** eventTracks;
-} ModelAnimationBank;
-
 /* ---- Render-time contexts ---- */
 
 typedef struct {
@@ -99,8 +91,9 @@ extern int gAnimEventRaw;
 
 /* ---- Binding and queries on a display object ---- */
 
-/* The object's model header (console or host form), from its model's fragment asked with `arg`; null object: the
- * display object being drawn. Null when there is no model, fragment or header. */
+/* The object's model header (console form: its transform and event track tables are read from it), from its
+ * model's fragment asked with `arg`; null object: the display object being drawn. Null when there is no model,
+ * fragment or header. */
 const void* ModelAnim_GetAnimationRecord(DisplayObject* object, s32 arg);
 /* -1 clears and returns 0; 1 when track `id` of the bank was bound at speed 1.0, else 0 and nothing changes. */
 s32 ModelAnim_SetAnimation(DisplayObject* object, s32 id);
@@ -136,6 +129,9 @@ s32 ModelAnim_AdvanceEventFrame(EventTrackState* track);
 u16 ModelAnim_GetEventTrackCount(const ModelAnimEventContext* context);
 /* The value index of `track` at `frame`: its last key past the end. */
 s32 ModelAnim_ResolveEventIndex(s32 frame, const void* table, s32 track);
+/* The frame value of `track` at the context's frame; -1 when the context is closed or the track or its value lies
+ * outside the data. */
+s32 ModelAnim_GetEventValue(const ModelAnimEventContext* context, s32 track);
 
 #ifdef __cplusplus
 }

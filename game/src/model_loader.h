@@ -85,6 +85,9 @@ void VorpIcon_DrainPendingLoads(void);
 /* ---- Scenes ---- */
 
 void VorpIcon_OpenModelArchives(void);
+/* The archives that VorpIcon_OpenModelArchives opened, or null. */
+BinArchive* VorpIcon_ModelArchive(void);
+BinArchive* VorpIcon_BattleAnimArchive(void);
 ModelLoadContext* VorpIcon_AllocFramebuffers(s32 flags);
 s32 VorpIcon_RequestFrameLoad(ModelLoadContext* ctx, s32 species, ModelColorVariant colorVariant);
 s32 VorpIcon_RequestBackgroundLoad(ModelLoadContext* ctx, s16* fileList, ResourceTableEntry** resultArray);
