@@ -38,13 +38,13 @@ FragmentLoaderState& TheFragmentLoaderState() {
 }
 
 // The arena reading of the state record (memory_main.h).
-u8* ArenaBase(MainPoolState* arena) {
+u8* LoaderArenaBase(MainPoolState* arena) {
     return reinterpret_cast<u8*>(arena->listHeadR);
 }
-s32 ArenaUsed(MainPoolState* arena) {
+s32 LoaderArenaUsed(MainPoolState* arena) {
     return static_cast<s32>(reinterpret_cast<uintptr_t>(arena->listHeadL));
 }
-s32 ArenaCapacity(MainPoolState* arena) {
+s32 LoaderArenaCapacity(MainPoolState* arena) {
     return arena->freeSpace;
 }
 
@@ -60,7 +60,7 @@ u16 LoaderBe16(const void* p) {
     return __builtin_bswap16(v);
 }
 
-bool IsFragmentBlock(const void* block) {
+bool IsLoadedFragment(const void* block) {
     return block != nullptr && std::memcmp(static_cast<const u8*>(block) + 8, "FRAGMENT", 8) == 0;
 }
 
@@ -87,7 +87,7 @@ void* DecodeLoaded(MainPoolState* pool, u8* data, u32 size) {
     return Asset_AllocAndCopyFragment(pool, data, 0, size);
 }
 
-OSMesgQueue* DiskQueue() {
+OSMesgQueue* LoaderDiskQueue() {
     FragmentLoaderState& s = TheFragmentLoaderState();
     if (!s.diskQueueMade) {
         port_osCreateMesgQueue(&s.diskQueue, s.diskMessage, 1);
@@ -96,7 +96,7 @@ OSMesgQueue* DiskQueue() {
     return &s.diskQueue;
 }
 
-void AdjustTexels(void* texels, s32 count, s32 siz, ModelColorVariant variant) {
+void AdjustBankTexels(void* texels, s32 count, s32 siz, ModelColorVariant variant) {
     if (texels == nullptr || count <= 0 || (siz != 2 && siz != 3)) {
         return;
     }
@@ -130,7 +130,7 @@ void AdjustTexels(void* texels, s32 count, s32 siz, ModelColorVariant variant) {
 }
 
 // Texel data that a console address names is changed only when it resolves to host memory of ours.
-void* TexelsAt(uintptr_t address) {
+void* BankTexelsAt(uintptr_t address) {
     if (address == 0) {
         return nullptr;
     }
@@ -181,7 +181,7 @@ void* Fragment_LoadFromLbaRange(MainPoolState* pool, const StorageLbaRange* rang
                     bytes);
         return nullptr;
     }
-    OSMesgQueue* queue = DiskQueue();
+    OSMesgQueue* queue = LoaderDiskQueue();
     if (Storage_QueueDiskTransfer(0, buffer, range->startLba, range->lbaCount, queue, 0) != 0) {
         return nullptr;
     }
@@ -224,7 +224,7 @@ void* BinArchive_LoadFileToPool(MainPoolState* pool, BinArchive* archive, s32 in
     void* block = (archive->flags & BINARCHIVE_ON_DISK) != 0
                       ? BinArchive_LoadFileFromLbaRange(pool, archive, &file, buffer, bufferSize)
                       : BinArchive_LoadFileFromRomRange(pool, archive, &file, buffer, bufferSize);
-    if (block != nullptr && IsFragmentBlock(block)) {
+    if (block != nullptr && IsLoadedFragment(block)) {
         block = Fragment_RelocateAndCommit(pool, archive->fragmentId, static_cast<Fragment*>(block));
     }
     if (block != nullptr) {
@@ -238,17 +238,17 @@ Fragment* Fragment_RelocateAndCommit(MainPoolState* pool, s32 fragmentId, Fragme
         return nullptr;
     }
     Memmap_NormalizeFragmentHeader(fragment);
-    const s64 offset = reinterpret_cast<u8*>(fragment) - ArenaBase(pool);
-    const s64 loadedEnd = ArenaUsed(pool);
+    const s64 offset = reinterpret_cast<u8*>(fragment) - LoaderArenaBase(pool);
+    const s64 loadedEnd = LoaderArenaUsed(pool);
     const s64 end = offset + fragment->sizeInRam;
     // The relocation and the cleared data trust the RAM size: it must lie inside the arena.
-    if (offset < 0 || fragment->sizeInRam < sizeof(Fragment) || end > ArenaCapacity(pool)) {
+    if (offset < 0 || fragment->sizeInRam < sizeof(Fragment) || end > LoaderArenaCapacity(pool)) {
         SPDLOG_WARN("fragment at {}: its {} bytes of RAM do not fit its arena", static_cast<void*>(fragment),
                     fragment->sizeInRam);
         return nullptr;
     }
     if (end > loadedEnd) {
-        std::memset(ArenaBase(pool) + loadedEnd, 0, static_cast<size_t>(end - loadedEnd));
+        std::memset(LoaderArenaBase(pool) + loadedEnd, 0, static_cast<size_t>(end - loadedEnd));
     }
     Memmap_RelocateFragment(static_cast<u32>(fragmentId), fragment);
     Port_RelocateDataBlob(fragment);
@@ -259,7 +259,7 @@ Fragment* Fragment_RelocateAndCommit(MainPoolState* pool, s32 fragmentId, Fragme
 Fragment* Fragment_LoadAndRelocateFromRomRange(MainPoolState* pool, s32 fragmentId, uintptr_t start, uintptr_t end,
                                                void* buffer, s32 bufferSize) {
     void* block = Fragment_LoadFromRomRange(pool, start, end, buffer, bufferSize);
-    if (!IsFragmentBlock(block)) {
+    if (!IsLoadedFragment(block)) {
         return nullptr;
     }
     Fragment* fragment = Fragment_RelocateAndCommit(pool, fragmentId, static_cast<Fragment*>(block));
@@ -275,7 +275,7 @@ void* Jpeg_AllocAndDecodeFragment(MainPoolState* pool, void* buffer, PRESJPEG* h
         SPDLOG_WARN("PRESJPEG file: its picture lies outside the loaded bytes");
         return nullptr;
     }
-    const s32 before = ArenaUsed(pool);
+    const s32 before = LoaderArenaUsed(pool);
     const s32 capacity = static_cast<s32>(header->decodedSize + 256u);
     void* block = MainPool_AllocAligned(pool, capacity, 16);
     if (block == nullptr) {
@@ -289,7 +289,7 @@ void* Jpeg_AllocAndDecodeFragment(MainPoolState* pool, void* buffer, PRESJPEG* h
         return nullptr;
     }
     // The arena ends right after the picture; the alignment in front of it stays counted.
-    MainPool_ResetStateToOffset(pool, ArenaUsed(pool) - (capacity - written));
+    MainPool_ResetStateToOffset(pool, LoaderArenaUsed(pool) - (capacity - written));
     return block;
 }
 
@@ -297,7 +297,7 @@ void* Kiv9_AllocAndDecompressFragment(MainPoolState* pool, void* buffer, PERSSZP
     if (header->decompressed_size2 > 0x7FFFFFF0u) {
         return nullptr;
     }
-    const s32 before = ArenaUsed(pool);
+    const s32 before = LoaderArenaUsed(pool);
     void* block = MainPool_AllocAligned(pool, static_cast<s32>((header->decompressed_size2 + 15u) & ~15u), 16);
     if (block == nullptr) {
         return nullptr;
@@ -321,7 +321,7 @@ void* Asset_AllocAndCopyFragment(MainPoolState* pool, const void* source, u32 of
 }
 
 ModelLoadResult* Fragment_ProcessGeoLayout(MainPoolState* pool, Fragment* fragment, ModelColorVariant colorVariant) {
-    if (pool == nullptr || !IsFragmentBlock(fragment)) {
+    if (pool == nullptr || !IsLoadedFragment(fragment)) {
         return nullptr;
     }
     const u32 address = ModelData_FindHeaderAddress(fragment);
@@ -389,25 +389,26 @@ void GeoTextureBank_AdjustColors(GeoTextureBankNode* bank, ModelColorVariant col
             // 12-byte records, as the renderer's descriptor conversion reads them.
             const u8* t = table + 12 * i;
             if (t[0] == 0) {
-                AdjustTexels(TexelsAt(LoaderBe32(t + 8)), static_cast<s16>(LoaderBe16(t + 6)), t[1], colorVariant);
+                AdjustBankTexels(BankTexelsAt(LoaderBe32(t + 8)), static_cast<s16>(LoaderBe16(t + 6)), t[1],
+                                 colorVariant);
             }
         }
         const auto* list = static_cast<const u8*>(palettes != 0 ? Util_ConvertAddrToVirtAddr(palettes) : nullptr);
         for (s32 i = 0; list != nullptr && i < bank->paletteCount; i++) {
             const u8* p = list + 12 * i;
-            AdjustTexels(TexelsAt(LoaderBe32(p + 4)), static_cast<s32>(LoaderBe32(p)), 2, colorVariant);
+            AdjustBankTexels(BankTexelsAt(LoaderBe32(p + 4)), static_cast<s32>(LoaderBe32(p)), 2, colorVariant);
         }
         return;
     }
     for (s32 i = 0; bank->textures != nullptr && i < bank->textureCount; i++) {
         const GeoTexture& t = bank->textures[i];
         if (t.fmt == 0) {
-            AdjustTexels(TexelsAt(reinterpret_cast<uintptr_t>(t.texture)), t.num_texels, t.siz, colorVariant);
+            AdjustBankTexels(BankTexelsAt(reinterpret_cast<uintptr_t>(t.texture)), t.num_texels, t.siz, colorVariant);
         }
     }
     for (s32 i = 0; bank->palettes != nullptr && i < bank->paletteCount; i++) {
         const GeoPalette& p = bank->palettes[i];
-        AdjustTexels(TexelsAt(reinterpret_cast<uintptr_t>(p.data)), p.count, 2, colorVariant);
+        AdjustBankTexels(BankTexelsAt(reinterpret_cast<uintptr_t>(p.data)), p.count, 2, colorVariant);
     }
 }
 
@@ -454,7 +455,7 @@ ModelLoadResult* Model_LoadByArchiveIndex(s32 species) {
 
 ModelLoadResult* Model_LoadWithColorVariant(s32 species, ModelColorVariant colorVariant) {
     void* file = BinArchive_GetFile(VorpIcon_ModelArchive(), species - 1);
-    if (!IsFragmentBlock(file)) {
+    if (!IsLoadedFragment(file)) {
         return nullptr;
     }
     MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);

@@ -62,7 +62,7 @@ const void* ResolveAnimAddress(uintptr_t address) {
 }
 
 // The fields of a transform record, in host order whatever its form.
-struct CurveFields {
+struct AnimCurveFields {
     s16 flags;
     s16 startFrame;
     s16 loopStart;
@@ -74,21 +74,21 @@ struct CurveFields {
     u32 translationData;
 };
 
-CurveFields ReadCurveFields(const TransformAnimData* data) {
+AnimCurveFields ReadCurveFields(const TransformAnimData* data) {
     const bool raw = IsRawAnimData(data);
     const u8* b = AnimBytes(data);
-    return CurveFields{static_cast<s16>(AnimU16(b + 0, raw)),
-                       static_cast<s16>(AnimU16(b + 4, raw)),
-                       static_cast<s16>(AnimU16(b + 6, raw)),
-                       AnimU16(b + 8, raw),
-                       AnimU16(b + 10, raw),
-                       AnimU32(b + 12, raw),
-                       AnimU32(b + 16, raw),
-                       AnimU32(b + 20, raw),
-                       AnimU32(b + 24, raw)};
+    return AnimCurveFields{static_cast<s16>(AnimU16(b + 0, raw)),
+                           static_cast<s16>(AnimU16(b + 4, raw)),
+                           static_cast<s16>(AnimU16(b + 6, raw)),
+                           AnimU16(b + 8, raw),
+                           AnimU16(b + 10, raw),
+                           AnimU32(b + 12, raw),
+                           AnimU32(b + 16, raw),
+                           AnimU32(b + 20, raw),
+                           AnimU32(b + 24, raw)};
 }
 
-struct EventFields {
+struct AnimEventFields {
     s16 flags;
     s16 startFrame;
     s16 loopStart;
@@ -98,17 +98,17 @@ struct EventFields {
     const u8* frameValues;
 };
 
-EventFields ReadEventFields(const EventTrackData* data) {
+AnimEventFields ReadEventFields(const EventTrackData* data) {
     const AnimForm form = AnimFormOf(data);
     const bool raw = form == AnimForm::Raw;
     const u8* b = AnimBytes(data);
-    EventFields f{static_cast<s16>(AnimU16(b + 0, raw)),
-                  static_cast<s16>(AnimU16(b + 4, raw)),
-                  static_cast<s16>(AnimU16(b + 6, raw)),
-                  AnimU16(b + 8, raw),
-                  AnimU16(b + 10, raw),
-                  nullptr,
-                  nullptr};
+    AnimEventFields f{static_cast<s16>(AnimU16(b + 0, raw)),
+                      static_cast<s16>(AnimU16(b + 4, raw)),
+                      static_cast<s16>(AnimU16(b + 6, raw)),
+                      AnimU16(b + 8, raw),
+                      AnimU16(b + 10, raw),
+                      nullptr,
+                      nullptr};
     if (form == AnimForm::Host) {
         f.trackTable = data->trackTable;
         f.frameValues = data->frameValues;
@@ -121,7 +121,7 @@ EventFields ReadEventFields(const EventTrackData* data) {
 
 // A bank entry: the address of a track record, null when absent or past the count. A bank is a model header in
 // console form: lifted (host order) or else the fragment's own big-endian bytes.
-const void* BankTrack(const void* bank, bool events, s32 id) {
+const void* AnimBankTrack(const void* bank, bool events, s32 id) {
     if (bank == nullptr || id < 0) {
         return nullptr;
     }
@@ -139,35 +139,35 @@ const void* BankTrack(const void* bank, bool events, s32 id) {
 }
 
 // 16.16 comparisons are signed 32-bit ones, with the sum wrapping as the console's did.
-s32 WrappingAdd(s32 a, s32 b) {
+s32 AnimWrappingAdd(s32 a, s32 b) {
     return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b));
 }
 
-bool Crosses(s32 frame, s32 speed, s32 mark) {
-    const s32 next = WrappingAdd(frame, speed);
+bool AnimCrosses(s32 frame, s32 speed, s32 mark) {
+    const s32 next = AnimWrappingAdd(frame, speed);
     return speed >= 0 ? (frame < mark && mark <= next) : (next <= mark && mark < frame);
 }
 
-s32 Fixed(s32 whole) {
+s32 AnimFixed(s32 whole) {
     return static_cast<s32>(static_cast<u32>(whole) << 16);
 }
 
 // Key n of a component array; a key count of 0 or 1 makes the index the constant itself.
-struct ChannelKey {
+struct AnimChannelKey {
     bool constant;
     u32 index;
 };
 
-ChannelKey KeyOf(const ModelAnimCurveContext* context, s32 channel, s32 component) {
+AnimChannelKey AnimKeyOf(const ModelAnimCurveContext* context, s32 channel, s32 component) {
     const bool raw = gAnimCurveRaw != 0;
     const u8* record = AnimBytes(context->channels) + 10 * channel;
     const u32 count = record[component];
     const u32 index = AnimU16(record + 4 + 2 * component, raw);
     if (count <= 1) {
-        return ChannelKey{true, index};
+        return AnimChannelKey{true, index};
     }
     const u32 frame = context->frame > 0 ? static_cast<u32>(context->frame) : 0u;
-    return ChannelKey{false, index + (frame < count - 1 ? frame : count - 1)};
+    return AnimChannelKey{false, index + (frame < count - 1 ? frame : count - 1)};
 }
 
 // Bytes readable from p on: the rest of its data blob or lifted block; host records are trusted.
@@ -206,7 +206,7 @@ size_t CurveArrayExtent(const void* array, int which) {
     return e.bytes[which];
 }
 
-enum { kChannelArray = 0, kScaleArray = 1, kRotationArray = 2, kTranslationArray = 3 };
+enum { kAnimChannelArray = 0, kAnimScaleArray = 1, kAnimRotationArray = 2, kAnimTranslationArray = 3 };
 
 void ReportKeyOutside(const char* what, u32 key) {
     AnimationState& state = TheAnimationState();
@@ -217,7 +217,7 @@ void ReportKeyOutside(const char* what, u32 key) {
 }
 
 // A signed 12-bit field at bit position key * 12 of a packed array of 16-bit words.
-s32 PackedField(const void* values, int which, u32 key, const char* what) {
+s32 AnimPackedField(const void* values, int which, u32 key, const char* what) {
     const bool raw = gAnimCurveRaw != 0;
     const u64 bit = u64{key} * 12;
     const u64 at = 2 * (bit / 16);
@@ -232,7 +232,7 @@ s32 PackedField(const void* values, int which, u32 key, const char* what) {
     return static_cast<s32>(window << (bit % 16)) >> 20;
 }
 
-s32 Short(const void* values, int which, u32 key, const char* what) {
+s32 AnimShortKey(const void* values, int which, u32 key, const char* what) {
     const u64 at = 2 * u64{key};
     if (values == nullptr || at + 2 > CurveArrayExtent(values, which)) {
         ReportKeyOutside(what, key);
@@ -241,17 +241,17 @@ s32 Short(const void* values, int which, u32 key, const char* what) {
     return static_cast<s16>(AnimU16(AnimBytes(values) + at, gAnimCurveRaw != 0));
 }
 
-bool ChannelReadable(const ModelAnimCurveContext* context, s32 channel) {
+bool AnimChannelReadable(const ModelAnimCurveContext* context, s32 channel) {
     return context != nullptr && context->data != nullptr && context->channels != nullptr && channel >= 0 &&
            channel < ModelAnim_GetChannelCount(context) &&
-           10 * (u64(channel) + 1) <= CurveArrayExtent(context->channels, kChannelArray);
+           10 * (u64(channel) + 1) <= CurveArrayExtent(context->channels, kAnimChannelArray);
 }
 
-void ReportNoBank(const DisplayObject* object, const char* why) {
+void ReportNoAnimBank(const DisplayObject* object, const char* why) {
     SPDLOG_DEBUG("display object {}: no animation bank ({})", static_cast<const void*>(object), why);
 }
 
-s32 SignExtend12(u32 v) {
+s32 AnimSignExtend12(u32 v) {
     return static_cast<s32>(v << 20) >> 20;
 }
 
@@ -268,12 +268,12 @@ const void* ModelAnim_GetAnimationRecord(DisplayObject* object, s32 arg) {
     }
     GraphNode* child = object->node.children;
     if (child == nullptr || child->type != GEO_NODE_TEXTURE_BANK) {
-        ReportNoBank(object, "its first child is not a model's texture bank");
+        ReportNoAnimBank(object, "its first child is not a model's texture bank");
         return nullptr;
     }
     auto* fragment = static_cast<Fragment*>(reinterpret_cast<GeoTextureBankNode*>(child)->modelFragment);
     if (fragment == nullptr) {
-        ReportNoBank(object, "its model has no fragment");
+        ReportNoAnimBank(object, "its model has no fragment");
         return nullptr;
     }
     if (Port_VIsRaw(fragment) != 0) {
@@ -290,7 +290,7 @@ s32 ModelAnim_SetAnimation(DisplayObject* object, s32 id) {
         ModelAnim_ClearTransformChannel(object);
         return 0;
     }
-    const void* track = BankTrack(ModelAnim_GetAnimationRecord(object, 0), false, id);
+    const void* track = AnimBankTrack(ModelAnim_GetAnimationRecord(object, 0), false, id);
     if (track == nullptr) {
         return 0;
     }
@@ -303,7 +303,7 @@ s32 ModelAnim_SetEventTrack(DisplayObject* object, s32 id) {
         ModelAnim_ClearEventTrack(object);
         return 0;
     }
-    const void* track = BankTrack(ModelAnim_GetAnimationRecord(object, 0), true, id);
+    const void* track = AnimBankTrack(ModelAnim_GetAnimationRecord(object, 0), true, id);
     if (track == nullptr) {
         return 0;
     }
@@ -326,7 +326,7 @@ s32 ModelAnim_BindTransformCurve(DisplayObject* object, s32 id, uintptr_t addres
     if (data != state.data || id != state.animationId) {
         state.animationId = static_cast<s16>(id);
         state.data = data;
-        state.frameFixed = WrappingAdd(Fixed(ReadCurveFields(data).startFrame), -speed);
+        state.frameFixed = AnimWrappingAdd(AnimFixed(ReadCurveFields(data).startFrame), -speed);
     }
     state.speedFixed = speed;
     return state.frameFixed >> 16;
@@ -338,12 +338,12 @@ s32 ModelAnim_SetSpeed(DisplayObject* object, s32 speed) {
 }
 
 void ModelAnim_SetFrame(DisplayObject* object, s32 n) {
-    object->transformAnim.frameFixed = WrappingAdd(Fixed(n), -object->transformAnim.speedFixed);
+    object->transformAnim.frameFixed = AnimWrappingAdd(AnimFixed(n), -object->transformAnim.speedFixed);
 }
 
 s32 ModelAnim_HasCrossedFrame(DisplayObject* object, s32 n) {
     const TransformAnimState& state = object->transformAnim;
-    return Crosses(state.frameFixed, state.speedFixed, Fixed(n)) ? 1 : 0;
+    return AnimCrosses(state.frameFixed, state.speedFixed, AnimFixed(n)) ? 1 : 0;
 }
 
 // With nothing bound there is nothing left to play: both report done, so that no caller waits on it forever.
@@ -352,8 +352,8 @@ s32 ModelAnim_IsAnimationDone(DisplayObject* object) {
     if (state.data == nullptr) {
         return 1;
     }
-    const s32 end = Fixed(ReadCurveFields(state.data).endFrame - 1);
-    return Crosses(state.frameFixed, state.speedFixed, end) ? 1 : 0;
+    const s32 end = AnimFixed(ReadCurveFields(state.data).endFrame - 1);
+    return AnimCrosses(state.frameFixed, state.speedFixed, end) ? 1 : 0;
 }
 
 s32 ModelAnim_IsFinished(DisplayObject* object) {
@@ -361,7 +361,7 @@ s32 ModelAnim_IsFinished(DisplayObject* object) {
     if (state.data == nullptr) {
         return 1;
     }
-    return state.frameFixed >= Fixed(ReadCurveFields(state.data).endFrame - 1) ? 1 : 0;
+    return state.frameFixed >= AnimFixed(ReadCurveFields(state.data).endFrame - 1) ? 1 : 0;
 }
 
 void ModelAnim_ClearEventTrack(DisplayObject* object) {
@@ -411,7 +411,7 @@ void ModelAnim_BeginCurveContext(TransformAnimState* state, s32 advance) {
         D_800AC690.active = 0;
         return;
     }
-    const CurveFields f = ReadCurveFields(state->data);
+    const AnimCurveFields f = ReadCurveFields(state->data);
     ModelAnimCurveContext& c = D_800AC690;
     c.active = 1;
     c.wideTranslation = static_cast<u8>(f.flags & ANIM_FLAG_WIDE_TRANSLATION);
@@ -436,8 +436,8 @@ s32 ModelAnim_AdvanceCurveFrame(TransformAnimState* state) {
     if (state->lastRenderFrame == D_80060484 || state->data == nullptr) {
         return state->frameFixed;
     }
-    const CurveFields f = ReadCurveFields(state->data);
-    const s32 next = WrappingAdd(state->frameFixed, state->speedFixed);
+    const AnimCurveFields f = ReadCurveFields(state->data);
+    const s32 next = AnimWrappingAdd(state->frameFixed, state->speedFixed);
     const s32 whole = next >> 16;
     const s32 frac = next & 0xFFFF;
     const bool hold = (f.flags & ANIM_FLAG_HOLD) != 0;
@@ -445,12 +445,12 @@ s32 ModelAnim_AdvanceCurveFrame(TransformAnimState* state) {
         if (whole < f.endFrame) {
             return next;
         }
-        return (hold ? Fixed(f.endFrame - 1) : Fixed(f.loopStart)) | frac;
+        return (hold ? AnimFixed(f.endFrame - 1) : AnimFixed(f.loopStart)) | frac;
     }
     if (whole >= f.loopStart) {
         return next;
     }
-    return (hold ? Fixed(f.loopStart) : Fixed(f.endFrame - 1)) | frac;
+    return (hold ? AnimFixed(f.loopStart) : AnimFixed(f.endFrame - 1)) | frac;
 }
 
 u16 ModelAnim_GetChannelCount(const ModelAnimCurveContext* context) {
@@ -461,37 +461,39 @@ u16 ModelAnim_GetChannelCount(const ModelAnimCurveContext* context) {
 }
 
 f32 ModelAnim_EvaluateScaleChannel(ModelAnimCurveContext* context, s32 channel) {
-    if (!ChannelReadable(context, channel)) {
+    if (!AnimChannelReadable(context, channel)) {
         return 1000.0f;
     }
-    const ChannelKey key = KeyOf(context, channel, 0);
+    const AnimChannelKey key = AnimKeyOf(context, channel, 0);
     if (key.constant) {
         return static_cast<f32>(key.index);
     }
-    return static_cast<f32>(Short(context->scaleValues, kScaleArray, key.index, "scale"));
+    return static_cast<f32>(AnimShortKey(context->scaleValues, kAnimScaleArray, key.index, "scale"));
 }
 
 s16 ModelAnim_EvaluateRotationChannel(ModelAnimCurveContext* context, s32 channel) {
-    if (!ChannelReadable(context, channel)) {
+    if (!AnimChannelReadable(context, channel)) {
         return 0;
     }
-    const ChannelKey key = KeyOf(context, channel, 1);
-    const s32 field = key.constant ? static_cast<s32>(key.index)
-                                   : PackedField(context->rotationValues, kRotationArray, key.index, "rotation");
+    const AnimChannelKey key = AnimKeyOf(context, channel, 1);
+    const s32 field = key.constant
+                          ? static_cast<s32>(key.index)
+                          : AnimPackedField(context->rotationValues, kAnimRotationArray, key.index, "rotation");
     return static_cast<s16>(field * 16);
 }
 
 f32 ModelAnim_EvaluateTranslationChannel(ModelAnimCurveContext* context, s32 channel) {
-    if (!ChannelReadable(context, channel)) {
+    if (!AnimChannelReadable(context, channel)) {
         return 0.0f;
     }
-    const ChannelKey key = KeyOf(context, channel, 2);
+    const AnimChannelKey key = AnimKeyOf(context, channel, 2);
     const bool wide = context->wideTranslation != 0;
     if (key.constant) {
-        return static_cast<f32>(wide ? static_cast<s16>(key.index) : SignExtend12(key.index));
+        return static_cast<f32>(wide ? static_cast<s16>(key.index) : AnimSignExtend12(key.index));
     }
-    const s32 value = wide ? Short(context->translationValues, kTranslationArray, key.index, "translation")
-                           : PackedField(context->translationValues, kTranslationArray, key.index, "translation");
+    const s32 value =
+        wide ? AnimShortKey(context->translationValues, kAnimTranslationArray, key.index, "translation")
+             : AnimPackedField(context->translationValues, kAnimTranslationArray, key.index, "translation");
     return static_cast<f32>(value);
 }
 
@@ -504,7 +506,7 @@ void ModelAnim_PrepareEventTrackRender(EventTrackState* track, s32 advance) {
         D_800AC6A8.active = 0;
         return;
     }
-    const EventFields f = ReadEventFields(track->data);
+    const AnimEventFields f = ReadEventFields(track->data);
     ModelAnimEventContext& c = D_800AC6A8;
     c.active = 1;
     c.frame = static_cast<s16>(track->frame > 0 ? track->frame : 0);
@@ -518,7 +520,7 @@ s32 ModelAnim_AdvanceEventFrame(EventTrackState* track) {
     if (track->lastRenderFrame == D_80060484 || track->data == nullptr) {
         return track->frame;
     }
-    const EventFields f = ReadEventFields(track->data);
+    const AnimEventFields f = ReadEventFields(track->data);
     if (track->frame + 1 < f.endFrame) {
         return track->frame + 1;
     }

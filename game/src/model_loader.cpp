@@ -43,7 +43,7 @@ ModelLoaderState& TheModelLoaderState() {
     return sModelLoaderState;
 }
 
-void LinkLive(ModelLoadRequest* r) {
+void LinkLiveRequest(ModelLoadRequest* r) {
     ModelLoaderState& s = TheModelLoaderState();
     r->prevLive = nullptr;
     r->nextLive = s.live;
@@ -53,7 +53,7 @@ void LinkLive(ModelLoadRequest* r) {
     s.live = r;
 }
 
-void UnlinkLive(ModelLoadRequest* r) {
+void UnlinkLiveRequest(ModelLoadRequest* r) {
     ModelLoaderState& s = TheModelLoaderState();
     if (r->prevLive != nullptr) {
         r->prevLive->nextLive = r->nextLive;
@@ -75,7 +75,7 @@ void SendToLoader(ModelLoadRequest* r) {
     port_osSendMesg(&s.requestQueue, m, 1);
 }
 
-ModelLoadRequest* NewRequest(s16 kind, OSMesgQueue* queue, void* pool, s32 size) {
+ModelLoadRequest* NewLoadRequest(s16 kind, OSMesgQueue* queue, void* pool, s32 size) {
     auto* r = static_cast<ModelLoadRequest*>(Util_Malloc(sizeof(ModelLoadRequest)));
     if (r == nullptr) {
         return nullptr;
@@ -85,26 +85,26 @@ ModelLoadRequest* NewRequest(s16 kind, OSMesgQueue* queue, void* pool, s32 size)
     r->queue = queue;
     r->pool = pool;
     r->size = size;
-    LinkLive(r);
+    LinkLiveRequest(r);
     return r;
 }
 
-s32 ArenaBytes(MainPoolState* arena) {
+s32 LoadArenaBytes(MainPoolState* arena) {
     return arena != nullptr ? static_cast<s32>(reinterpret_cast<uintptr_t>(arena->listHeadL)) + kArenaHeader : 0;
 }
 
-bool InMainPool(const void* p) {
+bool InMainPoolRange(const void* p) {
     const MainPool* pool = MainPool_GetPool();
     return pool->start != nullptr && p >= static_cast<const void*>(pool->start) &&
            p < static_cast<const void*>(pool->end);
 }
 
 // Memory of the main pool that no live block holds any more: the pop just released it.
-bool Released(const void* p) {
-    return p != nullptr && InMainPool(p) && MainPool_Search(const_cast<void*>(p), nullptr) == nullptr;
+bool ReleasedByPop(const void* p) {
+    return p != nullptr && InMainPoolRange(p) && MainPool_Search(const_cast<void*>(p), nullptr) == nullptr;
 }
 
-s32 ReceiveReply(OSMesgQueue* queue, ModelLoadContext* ctx, s32 flag) {
+s32 ReceiveLoadReply(OSMesgQueue* queue, ModelLoadContext* ctx, s32 flag) {
     OSMesg m{};
     if (port_osRecvMesg(queue, &m, flag) == -1) {
         return 0;
@@ -114,33 +114,33 @@ s32 ReceiveReply(OSMesgQueue* queue, ModelLoadContext* ctx, s32 flag) {
 
 // After a pop: requests whose reply queue went with it are never applied, and loaded fragments whose memory went
 // with it must no longer resolve console addresses.
-void ForgetReleased() {
+void ForgetReleasedLoads() {
     ModelLoaderState& s = TheModelLoaderState();
     for (ModelLoadRequest* r = s.live; r != nullptr;) {
         ModelLoadRequest* next = r->nextLive;
-        if (Released(r->queue)) {
-            UnlinkLive(r);
+        if (ReleasedByPop(r->queue)) {
+            UnlinkLiveRequest(r);
             Util_Free(r);
         }
         r = next;
     }
-    if (Released(s.modelArchive)) {
+    if (ReleasedByPop(s.modelArchive)) {
         s.modelArchive = nullptr;
     }
-    if (Released(s.battleAnimArchive)) {
+    if (ReleasedByPop(s.battleAnimArchive)) {
         s.battleAnimArchive = nullptr;
     }
-    if (Released(s.staging)) {
+    if (ReleasedByPop(s.staging)) {
         s.staging = nullptr;
     }
     const PortVBlob* blobs = Port::AddressMap::VBlobs();
     for (int n = 0; n < PORT_VBLOB_COUNT; n++) {
-        if (Released(blobs[n].host)) {
+        if (ReleasedByPop(blobs[n].host)) {
             Port_VFree(blobs[n].host);
         }
     }
     for (u32 slot = 0; slot < MEMMAP_FRAGMENT_SLOTS; slot++) {
-        if (Released(reinterpret_cast<const void*>(Memmap_GetFragmentBaseVaddr(slot)))) {
+        if (ReleasedByPop(reinterpret_cast<const void*>(Memmap_GetFragmentBaseVaddr(slot)))) {
             Memmap_ClearFragmentMemmap(slot);
         }
     }
@@ -150,7 +150,7 @@ void ModelLoaderPopHook(s32 popped) {
     if (popped == 0) {
         VorpIcon_DrainPendingLoads();
     } else {
-        ForgetReleased();
+        ForgetReleasedLoads();
     }
 }
 
@@ -217,7 +217,7 @@ s32 VorpIcon_LoadModelArchive(ModelLoadRequest* request) {
     request->result = file != nullptr
                           ? Fragment_ProcessGeoLayout(arena, static_cast<Fragment*>(file), request->colorVariant)
                           : nullptr;
-    request->size = ArenaBytes(arena);
+    request->size = LoadArenaBytes(arena);
     return request->size;
 }
 
@@ -227,7 +227,7 @@ s32 VorpIcon_LoadMultipleModels(ModelLoadRequest* request) {
         request->pool != nullptr ? MainPool_InitState(request->pool, static_cast<u32>(request->size)) : nullptr;
     auto* tables = static_cast<ResourceTableEntry**>(request->result);
     if (tables == nullptr) {
-        request->size = ArenaBytes(arena);
+        request->size = LoadArenaBytes(arena);
         return request->size;
     }
     s32 i = 0;
@@ -245,7 +245,7 @@ s32 VorpIcon_LoadMultipleModels(ModelLoadRequest* request) {
         tables[i] = table;
     }
     tables[i] = nullptr;
-    request->size = ArenaBytes(arena);
+    request->size = LoadArenaBytes(arena);
     return request->size;
 }
 
@@ -316,7 +316,7 @@ s32 VorpIcon_RequestFrameLoad(ModelLoadContext* ctx, s32 species, ModelColorVari
     }
     const u32 buffer = ((ctx->flags & MODEL_CONTEXT_DOUBLE_BUFFERED) != 0 ? 1u : 0u) ^ (ctx->bufferIndex & 1u);
     ModelLoadRequest* r =
-        NewRequest(MODEL_LOAD_ONE_MODEL, &ctx->modelQueue, ctx->modelBuffers[buffer], MODEL_BUFFER_SIZE);
+        NewLoadRequest(MODEL_LOAD_ONE_MODEL, &ctx->modelQueue, ctx->modelBuffers[buffer], MODEL_BUFFER_SIZE);
     if (r == nullptr) {
         return 0;
     }
@@ -341,7 +341,7 @@ s32 VorpIcon_RequestBackgroundLoad(ModelLoadContext* ctx, s16* fileList, Resourc
         return 0;
     }
     ModelLoadRequest* r =
-        NewRequest(MODEL_LOAD_FILE_LIST, &ctx->backgroundQueue, ctx->backgroundBuffer, BACKGROUND_BUFFER_SIZE);
+        NewLoadRequest(MODEL_LOAD_FILE_LIST, &ctx->backgroundQueue, ctx->backgroundBuffer, BACKGROUND_BUFFER_SIZE);
     if (r == nullptr) {
         return 0;
     }
@@ -353,11 +353,11 @@ s32 VorpIcon_RequestBackgroundLoad(ModelLoadContext* ctx, s16* fileList, Resourc
 }
 
 s32 VorpIcon_PollFrameLoad(ModelLoadContext* ctx) {
-    return ctx != nullptr ? ReceiveReply(&ctx->modelQueue, ctx, 0) : 0;
+    return ctx != nullptr ? ReceiveLoadReply(&ctx->modelQueue, ctx, 0) : 0;
 }
 
 s32 VorpIcon_PollBackgroundLoad(ModelLoadContext* ctx) {
-    return ctx != nullptr ? ReceiveReply(&ctx->backgroundQueue, ctx, 0) : 0;
+    return ctx != nullptr ? ReceiveLoadReply(&ctx->backgroundQueue, ctx, 0) : 0;
 }
 
 // Waiting with nothing in flight would block for good: it reports 0 at once.
@@ -365,14 +365,14 @@ s32 VorpIcon_WaitFrameLoad(ModelLoadContext* ctx) {
     if (ctx == nullptr || (ctx->pendingLoads & MODEL_PENDING_MODEL) == 0) {
         return 0;
     }
-    return ReceiveReply(&ctx->modelQueue, ctx, 1);
+    return ReceiveLoadReply(&ctx->modelQueue, ctx, 1);
 }
 
 s32 VorpIcon_WaitBackgroundLoad(ModelLoadContext* ctx) {
     if (ctx == nullptr || (ctx->pendingLoads & MODEL_PENDING_BACKGROUND) == 0) {
         return 0;
     }
-    return ReceiveReply(&ctx->backgroundQueue, ctx, 1);
+    return ReceiveLoadReply(&ctx->backgroundQueue, ctx, 1);
 }
 
 s32 VorpIcon_ApplyLoadResult(ModelLoadContext* ctx, ModelLoadRequest* request) {
@@ -397,7 +397,7 @@ s32 VorpIcon_ApplyLoadResult(ModelLoadContext* ctx, ModelLoadRequest* request) {
         }
         applied = 1;
     }
-    UnlinkLive(request);
+    UnlinkLiveRequest(request);
     Util_Free(request);
     return applied;
 }

@@ -8,6 +8,7 @@
 #include "model_loader.h"
 #include "port/addrmap/addrmap.h"
 #include "port/memmap/memmap.h"
+#include "port_fragments.h"
 
 #include <cstring>
 #include <string>
@@ -44,12 +45,13 @@ protected:
         StorageTest::SetUp();
         mRom.resize(kRomBytes, 0);
         mModels = {MakeModel({.modelId = 1}), MakeModel({.modelId = 2, .parts = 3}),
-                   MakeModel({.modelId = 3, .codePad = 11})};
+                   MakeModel({.modelId = 3, .codePad = 11, .transformTracks = 2, .eventTracks = 1})};
         std::vector<std::vector<uint8_t>> models;
         for (const ModelImage& m : mModels) {
             models.push_back(m.bytes);
         }
-        Put(MODEL_ARCHIVE_ROM, MakeArchive(kModelFragmentId, models));
+        mModelArchive = MakeArchive(kModelFragmentId, models);
+        Put(MODEL_ARCHIVE_ROM, mModelArchive);
         Put(BATTLE_ANIM_ARCHIVE_ROM,
             MakeArchive(18, {MakeResourceFile(0x100, 2, 0xCAFEF00D), MakeResourceFile(0x200, 1, 0x12345678)}));
         mPlain.resize(200);
@@ -80,7 +82,14 @@ protected:
     static s32 Used(MainPoolState* arena) { return static_cast<s32>(reinterpret_cast<uintptr_t>(arena->listHeadL)); }
     static u8* Base(MainPoolState* arena) { return reinterpret_cast<u8*>(arena->listHeadR); }
 
+    // The ROM range of model file n.
+    u32 ModelRomStart(int n) const {
+        return MODEL_ARCHIVE_ROM + ((u32{mModelArchive[16 + 16 * n]} << 24) | (u32{mModelArchive[17 + 16 * n]} << 16) |
+                                    (u32{mModelArchive[18 + 16 * n]} << 8) | mModelArchive[19 + 16 * n]);
+    }
+
     std::vector<ModelImage> mModels;
+    std::vector<uint8_t> mModelArchive;
     std::vector<uint8_t> mPlain;
     std::vector<uint8_t> mPacked;
 };
@@ -138,6 +147,22 @@ TEST_F(ModelLoading, PictureThatDecodesToNothingFailsAndGivesItsRoomBack) {
     });
 }
 
+// The host has no disk drive: a file of an archive on the disk cannot be measured and fails at once.
+TEST_F(ModelLoading, DiskArchiveFileFailsWithoutADrive) {
+    WithArena([&](MainPoolState* arena, void* staging) {
+        struct {
+            BinArchive archive;
+            BinArchiveFile files[1];
+        } disk{};
+        disk.archive.flags = BINARCHIVE_TABLE_ONLY | BINARCHIVE_ON_DISK;
+        disk.archive.num_files = 1;
+        disk.files[0] = BinArchiveFile{0x100, 0x200, 0, {}};
+        EXPECT_EQ(BinArchive_LoadFileToPool(arena, &disk.archive, 0, staging, MODEL_STAGING_SIZE), nullptr);
+        EXPECT_EQ(BinArchive_LoadFileToPool(arena, &disk.archive, 1, staging, MODEL_STAGING_SIZE), nullptr);
+        EXPECT_EQ(Used(arena), 0);
+    });
+}
+
 struct HeaderScanCase {
     const char* name;
     std::vector<uint32_t> code;
@@ -186,6 +211,30 @@ TEST_F(ModelLoading, HeaderAccessorAnswersIndexZeroOnly) {
         EXPECT_EQ(ModelData_GetHeader(-1, 0), 0u);
         Memmap_ClearFragmentMemmap(kModelFragmentId);
     });
+}
+
+using ModelEntry = uintptr_t (*)(s32, s32);
+
+// The fragment table's model rows all name the one accessor; loaded by its ROM range, each model fragment answers
+// with its own header's address, read from its code.
+TEST_F(ModelLoading, ModelRowsOfTheFragmentTableShareTheOneAccessor) {
+    const PortFragmentEntry rows[] = {
+        {ModelRomStart(0), kModelLink, reinterpret_cast<void*>(&ModelData_GetHeader), "fragment106"},
+        {ModelRomStart(2), kModelLink, reinterpret_cast<void*>(&ModelData_GetHeader), "fragment108"},
+        {0, 0, nullptr, nullptr}};
+    const Port::Fragments::Tables tables{rows, nullptr, 0, nullptr, 0};
+    Port::Fragments::SetTables(&tables);
+    RunGame([&] {
+        for (int n : {0, 2}) {
+            const u32 start = ModelRomStart(n);
+            auto entry = reinterpret_cast<ModelEntry>(
+                Fragment_Load(0, start, start + static_cast<u32>(mModels[static_cast<size_t>(n)].bytes.size())));
+            ASSERT_EQ(entry, &ModelData_GetHeader);
+            EXPECT_EQ(entry(0, 0), kModelLink + mModels[static_cast<size_t>(n)].header) << "model " << n + 1;
+            EXPECT_EQ(entry(2, 0), 0u);
+        }
+    });
+    Port::Fragments::Reset();
 }
 
 TEST_F(ModelLoading, ModelFileBecomesARelocatedFragmentWithItsLayoutsBuilt) {
@@ -276,6 +325,40 @@ TEST_F(ModelLoading, TwoLoadedModelsEachAnswerWithTheirOwnHeader) {
         EXPECT_EQ(first.modelId, 1);
         EXPECT_EQ(second.modelId, 3);
         EXPECT_EQ(ModelAnim_GetAnimationRecord(objects[0], 1), nullptr) << "index 1 has no header";
+    });
+}
+
+// Animations are selected by id from the bank of the object's loaded model.
+TEST_F(ModelLoading, AnimationsAreBoundByIdFromTheModelsBank) {
+    WithArena([&](MainPoolState* arena, void* staging) {
+        BinArchive* archive = BinArchive_Open(MODEL_ARCHIVE_ROM, MODEL_ARCHIVE_ROM, 1, 1);
+        auto* fragment =
+            static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, 2, staging, MODEL_STAGING_SIZE));
+        ModelLoadResult* model = Fragment_ProcessGeoLayout(arena, fragment, ModelColorVariant{});
+        ASSERT_NE(model, nullptr);
+        Vec3f zero = {0, 0, 0};
+        Vec3s none = {0, 0, 0};
+        Vec3f unit = {1, 1, 1};
+        DisplayObject* object = GeoNode_CreateModelPart(arena, nullptr, 1, &zero, &none, &unit);
+        const auto* bytes = reinterpret_cast<u8*>(fragment);
+
+        EXPECT_EQ(ModelAnim_SetAnimation(object, 1), 0) << "no model under the object yet";
+        GraphNode_AppendChild(&object->node, model->modelRoot[0]);
+        EXPECT_EQ(ModelAnim_SetAnimation(object, 1), 1);
+        EXPECT_EQ(reinterpret_cast<u8*>(object->transformAnim.data), bytes + mModels[2].transforms[1]);
+        EXPECT_EQ(object->transformAnim.animationId, 1);
+        EXPECT_EQ(object->transformAnim.speedFixed, 0x10000);
+        EXPECT_EQ(ModelAnim_SetAnimation(object, 2), 0) << "two tracks only";
+        EXPECT_EQ(object->transformAnim.animationId, 1) << "a refused id changes nothing";
+        EXPECT_EQ(ModelAnim_SetAnimation(object, -1), 0);
+        EXPECT_EQ(object->transformAnim.data, nullptr);
+
+        EXPECT_EQ(ModelAnim_SetEventTrack(object, 0), 1);
+        EXPECT_EQ(reinterpret_cast<u8*>(object->eventTrack.data), bytes + mModels[2].events[0]);
+        EXPECT_EQ(object->eventTrack.frame, -1);
+        EXPECT_EQ(ModelAnim_SetEventTrack(object, 1), 0);
+        EXPECT_EQ(ModelAnim_SetEventTrack(object, -1), 0);
+        EXPECT_EQ(object->eventTrack.trackId, -1);
     });
 }
 

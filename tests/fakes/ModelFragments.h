@@ -118,6 +118,8 @@ struct ModelSpec {
     int parts = 2;           // animated parts in the one layout
     bool rgbaTexture = true; // a 16-bit RGBA texture of 4 texels in the bank
     uint32_t padBytes = 0;   // filler data, for large fragments
+    int transformTracks = 0; // transform records of 28 bytes: end frame 10 + n, no channels
+    int eventTracks = 0;     // event records of 20 bytes: end frame 20 + n, no tracks
 };
 
 // Offsets of what a model fragment holds, for tests to look at.
@@ -125,6 +127,8 @@ struct ModelImage {
     std::vector<uint8_t> bytes;
     uint32_t header = 0;
     uint32_t texels = 0;
+    std::vector<uint32_t> transforms; // offsets of the transform records
+    std::vector<uint32_t> events;     // offsets of the event records
 };
 
 // A model fragment: a texture bank layout with animated parts, its model header and entry code.
@@ -154,11 +158,31 @@ inline ModelImage MakeModel(const ModelSpec& spec) {
     }
     const uint32_t layoutTable = f.Words({0});
     f.SetPointer(layoutTable, layoutAt);
+    for (int i = 0; i < spec.transformTracks; i++) {
+        out.transforms.push_back(f.Append(std::vector<uint8_t>(28, 0)));
+        f.Be16(out.transforms.back() + 10, 10 + static_cast<uint32_t>(i));
+    }
+    for (int i = 0; i < spec.eventTracks; i++) {
+        out.events.push_back(f.Append(std::vector<uint8_t>(20, 0)));
+        f.Be16(out.events.back() + 10, 20 + static_cast<uint32_t>(i));
+    }
+    const uint32_t transformTable = f.Append(std::vector<uint8_t>(4 * out.transforms.size() + 4, 0));
+    for (size_t i = 0; i < out.transforms.size(); i++) {
+        f.SetPointer(transformTable + 4 * static_cast<uint32_t>(i), out.transforms[i]);
+    }
+    const uint32_t eventTable = f.Append(std::vector<uint8_t>(4 * out.events.size() + 4, 0));
+    for (size_t i = 0; i < out.events.size(); i++) {
+        f.SetPointer(eventTable + 4 * static_cast<uint32_t>(i), out.events[i]);
+    }
     out.header = f.Words({0, 0, 0, 0, 0});
     f.Be16(out.header, spec.modelId);
     f.Bytes(out.header)[2] = spec.extra;
     f.Bytes(out.header)[3] = 1;
+    f.Bytes(out.header)[4] = static_cast<uint8_t>(spec.transformTracks);
+    f.Bytes(out.header)[5] = static_cast<uint8_t>(spec.eventTracks);
     f.SetPointer(out.header + 8, layoutTable);
+    f.SetPointer(out.header + 12, transformTable);
+    f.SetPointer(out.header + 16, eventTable);
     const std::vector<uint32_t> entry = HeaderEntryCode(f.Address(out.header), spec.codePad);
     for (size_t i = 0; i < entry.size(); i++) {
         f.Be32(code + 4 * static_cast<uint32_t>(i), entry[i]);
