@@ -81,22 +81,23 @@ void CallFontStateList(u32 address) {
     AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(address));
 }
 
-uintptr_t GlyphAddress(const FontGlyphSet8001A3E4& set, s32 glyph) {
+uintptr_t FontGlyphAddress(const FontGlyphSet8001A3E4& set, s32 glyph) {
     return reinterpret_cast<uintptr_t>(set.tex) + static_cast<uintptr_t>(set.width) * set.height * glyph;
 }
 
 // The set's second-cycle image on tile 1, once after two-cycle mode is switched on.
-void LoadSecondTextureOnce(Gfx** list) {
+void LoadFontSecondTextureOnce(Gfx** list) {
     FontContext* ctx = FontCtx();
     if ((ctx->flags & (FONT_FLAG_TWO_CYCLE | FONT_FLAG_SECOND_TEXTURE_LOADED)) != FONT_FLAG_TWO_CYCLE) {
         return;
     }
     ctx->flags |= FONT_FLAG_SECOND_TEXTURE_LOADED;
     const FontGlyphSet8001A3E4& set = CurrentGlyphSet();
-    AppendImageLoad(list, kI8Texels, GlyphAddress(set, kFontSecondTextureGlyph), set.width, set.height, 1, kUpperHalf);
+    AppendImageLoad(list, kI8Texels, FontGlyphAddress(set, kFontSecondTextureGlyph), set.width, set.height, 1,
+                    kUpperHalf);
 }
 
-void LoadGlyph(Gfx** list, uintptr_t texels, s32 width, s32 height) {
+void LoadFontGlyph(Gfx** list, uintptr_t texels, s32 width, s32 height) {
     FontCtx()->texture = texels;
     AppendImageLoad(list, kIa8Texels, texels, width, height, 0, 0);
 }
@@ -158,13 +159,14 @@ struct FittedLine {
 };
 
 // Where a translated line starts and how much it is squeezed, under an armed fit.
-FittedLine FitLine(const char* line, s32 x, const FontFitRequest& fit, s32 height) {
+FittedLine FitTranslatedLine(const char* line, s32 x, const FontFitRequest& fit, s32 height) {
     const s32 width = MeasureUtf8Line(line, height);
     const s32 left = fit.align != 0 ? fit.left : x;
     const s32 available = fit.right - left;
     if (width > available) {
         const s32 n = CountLineCodePoints(line);
-        if (n > 0 && n * (left + width - fit.right) <= 2 * width) {
+        // A box without room would give a scale of 0 or below: that line overflows.
+        if (n > 0 && available > 0 && n * (left + width - fit.right) <= 2 * width) {
             return {left, static_cast<float>(available) / static_cast<float>(width)};
         }
         Port_Text_LogOverflow(line, width, available);
@@ -213,7 +215,7 @@ Vtx* AllocGlyphQuadOf(s32 x, s32 y, s32 scaleX, s32 scaleY, s32 width, s32 heigh
 }
 
 // A glyph's ten commands in front of *list; false when the frame's buffer has no room.
-bool PushGlyphList(Gfx** list, Vtx* quad, uintptr_t texels, s32 texWidth, s32 height) {
+bool PushFontGlyphList(Gfx** list, Vtx* quad, uintptr_t texels, s32 texWidth, s32 height) {
     auto* glyph = static_cast<Gfx*>(Gfx_AllocDisplayList(kGlyphListBytes));
     if (quad == nullptr || glyph == nullptr) {
         return false;
@@ -309,7 +311,7 @@ Gfx* TranslatedQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
         const bool found = FindUnicodeGlyph(cp, height, &glyph);
         if (found && cp != ' ') {
             Vtx* quad = AllocGlyphQuadOf(atX, atY, scaleX, scaleY, glyph.drawWidth, height);
-            PushGlyphList(&head, quad, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
+            PushFontGlyphList(&head, quad, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
         }
         atX += TranslatedQuadStep(found ? glyph.advance : CurrentSetAdvance(), scaleX);
     }
@@ -448,14 +450,23 @@ void Font_SetActive(s32 mask, s32 spacing) {
 }
 
 void Font_SetLineHeight(s32 pixels) {
+    if (FontCtx() == nullptr) {
+        return;
+    }
     FontCtx()->lineHeight = static_cast<u8>(pixels);
 }
 
 void Font_DisableNewlines(void) {
+    if (FontCtx() == nullptr) {
+        return;
+    }
     FontCtx()->flags |= FONT_FLAG_DRAW_NEWLINES;
 }
 
 void Font_EnableNewlines(void) {
+    if (FontCtx() == nullptr) {
+        return;
+    }
     FontCtx()->flags &= static_cast<u8>(~FONT_FLAG_DRAW_NEWLINES);
 }
 
@@ -475,10 +486,13 @@ s32 Port_Font_FitNext(s32 left, s32 right, s32 align) {
 
 s32 Font_DrawChar(s32 x, s32 y, s32 ch) {
     FontContext* ctx = FontCtx();
+    if (ctx == nullptr) {
+        return x;
+    }
     const FontGlyphSet8001A3E4& set = CurrentGlyphSet();
     const s32 glyph = Font_GetGlyphIndex(ch);
-    LoadSecondTextureOnce(&gDisplayListHead);
-    LoadGlyph(&gDisplayListHead, GlyphAddress(set, glyph), set.width, set.height);
+    LoadFontSecondTextureOnce(&gDisplayListHead);
+    LoadFontGlyph(&gDisplayListHead, FontGlyphAddress(set, glyph), set.width, set.height);
     AppendTexRect(&gDisplayListHead, x, y, x + set.advance, y + set.height, 0, 0, kStepOne, kStepOne);
     return x + ctx->spacing + set.advance;
 }
@@ -497,10 +511,14 @@ void Font_Printf(s32 x, s32 y, const char* fmt, ...) {
         Port_Font_PrintUtf8(x, y, utf8);
         return;
     }
+    const FontContext* ctx = FontCtx();
+    if (ctx == nullptr) {
+        va_end(args);
+        return;
+    }
     char text[kFontGameTextBytes];
     PrintBuffer_Vformat(text, sizeof text, fmt, args);
     va_end(args);
-    const FontContext* ctx = FontCtx();
     s32 atX = x;
     s32 atY = y;
     for (const u8* p = reinterpret_cast<const u8*>(text); *p != 0; p++) {
@@ -529,12 +547,12 @@ void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
     }
     const char* p = utf8;
     s32 atY = y;
-    FittedLine line = fit.armed ? FitLine(p, x, fit, height) : FittedLine{x, 1.0f};
+    FittedLine line = fit.armed ? FitTranslatedLine(p, x, fit, height) : FittedLine{x, 1.0f};
     s32 x4 = line.x * 4;
     for (u32 cp = Port_Utf8Next(&p); cp != 0; cp = Port_Utf8Next(&p)) {
         if (cp == '\n' && (ctx->flags & FONT_FLAG_DRAW_NEWLINES) == 0) {
             atY += ctx->lineHeight;
-            line = fit.armed ? FitLine(p, x, fit, height) : FittedLine{x, 1.0f};
+            line = fit.armed ? FitTranslatedLine(p, x, fit, height) : FittedLine{x, 1.0f};
             x4 = line.x * 4;
             continue;
         }
@@ -543,11 +561,12 @@ void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
             x4 += static_cast<s32>(static_cast<float>(CurrentSetAdvance() * 4) * line.scale);
             continue;
         }
-        LoadSecondTextureOnce(&gDisplayListHead);
+        LoadFontSecondTextureOnce(&gDisplayListHead);
         if (cp != ' ') {
-            LoadGlyph(&gDisplayListHead, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
+            LoadFontGlyph(&gDisplayListHead, reinterpret_cast<uintptr_t>(glyph.texels), glyph.texWidth, height);
             const s32 right4 = x4 + static_cast<s32>(static_cast<float>(glyph.drawWidth * 4) * line.scale);
-            const auto stepS = static_cast<uintptr_t>(static_cast<float>(kStepOne) / line.scale);
+            const auto stepS =
+                static_cast<uintptr_t>(std::min(static_cast<float>(kStepOne) / line.scale, float{0xFFFF}));
             AppendTexRectQuarters(&gDisplayListHead, x4, atY * 4, right4, (atY + height) * 4, 0, 0, stepS, kStepOne);
         }
         x4 += static_cast<s32>(static_cast<float>(glyph.advance * 4) * line.scale);
@@ -572,7 +591,7 @@ s32 Font_AddGlyphDisplayList(Gfx** list, s32 x, s32 y, s32 scaleX, s32 scaleY, s
     const FontContext* ctx = FontCtx();
     const FontGlyphSet8001A3E4& set = ctx->sets[ctx->set];
     Vtx* quad = Font_AllocGlyphQuad(x, y, scaleX, scaleY, ctx->set);
-    PushGlyphList(list, quad, GlyphAddress(set, Font_GetGlyphIndex(ch)), set.width, set.height);
+    PushFontGlyphList(list, quad, FontGlyphAddress(set, Font_GetGlyphIndex(ch)), set.width, set.height);
     return (ctx->spacing + set.advance) * scaleX / 100;
 }
 

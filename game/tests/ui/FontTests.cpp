@@ -241,6 +241,16 @@ TEST(BitmapFontWithoutContext, ChoosingAStyleDoesNothing) {
     EXPECT_EQ(Font_PrintfToDisplayList(0, 0, 100, 100, 0xFFFFFFFF, "x"), nullptr);
 }
 
+TEST(BitmapFontWithoutContext, PrintingBeforeTheFontsAreLoadedDrawsNothing) {
+    BitmapFont::Reset();
+    ListCapture list;
+    Font_Printf(0, 0, "%d", 5);
+    EXPECT_EQ(Font_DrawChar(7, 0, 0x2330), 7);
+    Port_Font_PrintUtf8(0, 0, "A");
+    Font_SetLineHeight(10);
+    EXPECT_TRUE(list.Words().empty());
+}
+
 TEST_F(BitmapFontTest, TwoCycleModeLoadsTheSecondTextureOnceUntilTheStyleChanges) {
     Font_EnableTwoCycleTexturing();
     Font_Printf(0, 0, "\xA3\xB0\xA3\xB1");
@@ -477,6 +487,22 @@ TEST_F(TranslatedFontTest, EmptyLineInANegativeBoxOnlyLogs) {
     Port_Font_FitNext(50, 40, 1);
     Port_Font_PrintUtf8(0, 0, "\nA");
     EXPECT_EQ(RectColumns(mList.Words()), (std::vector<std::pair<int, int>>{{50, 59}}));
+}
+
+TEST_F(TranslatedFontTest, BoxWithoutRoomIsAnOverflowNotASqueezeToNothing) {
+    // One letter in a box of width 0 passes the squeeze rule (1 x 8 <= 2 x 8) but has no room to be scaled into.
+    Port_Font_FitNext(10, 10, 1);
+    Port_Font_PrintUtf8(0, 0, "A");
+    EXPECT_EQ(RectColumns(mList.Words()), (std::vector<std::pair<int, int>>{{10, 19}}));
+    EXPECT_EQ(OfOpcode(mList.Words(), 0xF1)[0].w1 >> 16, 1024u);
+    EXPECT_NE(Overflows().find('A'), std::string::npos);
+}
+
+TEST_F(TranslatedFontTest, SqueezeStepStaysInsideItsField) {
+    // One letter squeezed to 1/8: the s step 8.0 still fits 5.10 fixed point.
+    Port_Font_FitNext(10, 11, 1);
+    Port_Font_PrintUtf8(0, 0, "A");
+    EXPECT_EQ(OfOpcode(mList.Words(), 0xF1)[0].w1 >> 16, 8192u);
 }
 
 struct AlignCase {
