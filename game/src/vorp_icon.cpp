@@ -87,6 +87,13 @@ SpeciesPose PoseOfSpecies(s32 species) {
     return pose;
 }
 
+// All of the source cleared, whichever member is read next.
+VorpIconSource NoSource() {
+    VorpIconSource source;
+    source.crin = nullptr;
+    return source;
+}
+
 s32 ModelOfSpecies(s32 species) {
     return IsTableSpecies(species) ? species : VORP_ICON_FALLBACK_MODEL;
 }
@@ -286,6 +293,7 @@ VorpIconRenderer* VorpIcon_CreateRenderList(ModelLoadContext* loadContext, s32 s
     for (s32 i = 0; i < slotCount; i++) {
         VorpIconSlot& slot = renderer->slots[i];
         slot = VorpIconSlot{};
+        slot.source = NoSource();
         slot.image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, width, height, MAIN_POOL_SIDE_LEFT);
         if (slot.image == nullptr) {
             return nullptr;
@@ -324,7 +332,7 @@ void VorpIcon_ResetSlots(VorpIconRenderer* renderer) {
     for (s32 i = 0; i < renderer->slotCount; i++) {
         VorpIconSlot& slot = renderer->slots[i];
         slot.flags = 0;
-        slot.source = VorpIconSource{};
+        slot.source = NoSource();
         ClearImage(slot.image);
     }
 }
@@ -337,7 +345,7 @@ void VorpIcon_SetSpeciesSlot(VorpIconRenderer* renderer, s32 slot, s32 species, 
     ClearImage(s.image);
     s.flags = VORP_SLOT_PENDING;
     s.fillColor = static_cast<u16>(fillColor & ~kCoverageBit);
-    s.source = VorpIconSource{};
+    s.source = NoSource();
     s.source.species = static_cast<u16>(ModelOfSpecies(species));
     s.scale = PoseOfSpecies(s.source.species).scale;
     s.colorVariant.raw = 0;
@@ -478,6 +486,7 @@ VorpModelPreview* VorpIcon_CreateModelPreview(ModelLoadContext* loadContext, s32
         return nullptr;
     }
     *preview = VorpModelPreview{};
+    preview->source = NoSource();
     preview->flags = VORP_PREVIEW_DPAD | VORP_PREVIEW_IDLE_SPIN;
     preview->loadContext = loadContext;
     preview->width = static_cast<s16>(width);
@@ -520,7 +529,7 @@ void VorpIcon_SetPreviewCrin(VorpModelPreview* preview, BattleCrin* crin, u16 fi
 
 void VorpIcon_SetPreviewSpecies(VorpModelPreview* preview, s32 species, u16 fillColor) {
     preview->flags &= static_cast<u16>(~VORP_PREVIEW_FROM_CRIN);
-    preview->source = VorpIconSource{};
+    preview->source = NoSource();
     preview->source.species = static_cast<u16>(species);
     ChoosePreviewModel(preview, species, ModelColorVariant{}, fillColor);
 }
