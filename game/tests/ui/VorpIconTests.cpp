@@ -225,6 +225,23 @@ TEST_F(VorpIconScene, NextSlotWithNothingPendingAnswersMinusOneAndStaysPut) {
     EXPECT_EQ(mContext.pendingLoads, 0) << "nothing asked of the loader";
 }
 
+TEST_F(VorpIconScene, RequestRefusedByABusyContextLeavesTheSlotPendingInsteadOfWaitingForNothing) {
+    VorpIconRenderer* r = Renderer();
+    VorpIcon_SetSpeciesSlot(r, 1, 3, 0);
+    mContext.pendingLoads = MODEL_PENDING_MODEL; // another owner's load is in flight
+    EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 0), -1);
+    EXPECT_EQ(r->flags, 0);
+    EXPECT_EQ(r->slots[1].flags, VORP_SLOT_PENDING);
+    EXPECT_EQ(VorpIcon_ProcessNextSlot(r, 1), -1);
+    EXPECT_EQ(r->slots[1].flags, VORP_SLOT_PENDING);
+}
+
+TEST_F(VorpIconScene, ExhaustedPoolGivesNoRendererAndNoPreview) {
+    ASSERT_NE(MainPool_Alloc(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT), nullptr);
+    EXPECT_EQ(VorpIcon_CreateRenderList(&mContext, 3, kIconWidth, kIconHeight), nullptr);
+    EXPECT_EQ(VorpIcon_CreateModelPreview(&mContext, 64, 48, 0, 0, 64, 48, nullptr), nullptr);
+}
+
 TEST_F(VorpIconScene, RenderingASlotDrawsIntoItsImageOverItsFillInTwoPasses) {
     VorpIconRenderer* r = Renderer();
     VorpIcon_SetSpeciesSlot(r, 1, 3, 0x0843);
