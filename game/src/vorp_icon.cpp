@@ -43,7 +43,7 @@ constexpr u16 kCoverageBit = 0x0001;
 constexpr s16 kIdleDelayFrames = 120;
 constexpr s16 kFullSpinSpeed = 256;
 constexpr s16 kSpinAcceleration = 16;
-constexpr s16 kDpadStep = 1024;
+constexpr s16 kPreviewDpadStep = 1024;
 constexpr s32 kBackgroundBandRows = 8;
 constexpr f32 kPreviewFieldOfView = 30.0f;
 constexpr f32 kPreviewNear = 100.0f;
@@ -51,10 +51,10 @@ constexpr f32 kPreviewFar = 12800.0f;
 constexpr s32 kIconAnimation = 0;
 constexpr s32 kPreviewAnimation = 1;
 
-constexpr u16 kDpadUp = 0x0800;
-constexpr u16 kDpadDown = 0x0400;
-constexpr u16 kDpadLeft = 0x0200;
-constexpr u16 kDpadRight = 0x0100;
+constexpr u16 kPreviewDpadUp = 0x0800;
+constexpr u16 kPreviewDpadDown = 0x0400;
+constexpr u16 kPreviewDpadLeft = 0x0200;
+constexpr u16 kPreviewDpadRight = 0x0100;
 
 // What an icon needs of a species' record: the model's scale, the animation frame of its pose and its offset.
 struct SpeciesPose {
@@ -88,7 +88,7 @@ SpeciesPose PoseOfSpecies(s32 species) {
 }
 
 // All of the source cleared, whichever member is read next.
-VorpIconSource NoSource() {
+VorpIconSource NoIconSource() {
     VorpIconSource source;
     source.crin = nullptr;
     return source;
@@ -105,17 +105,17 @@ s32 SlotSpecies(const VorpIconSlot& slot) {
     return slot.source.species;
 }
 
-size_t ImageBytes(const GfxImage* image) {
+size_t IconImageBytes(const GfxImage* image) {
     return static_cast<size_t>(image->width) * image->height * 2;
 }
 
-void ClearImage(GfxImage* image) {
+void ClearIconImage(GfxImage* image) {
     if (image != nullptr) {
-        std::memset(image->img_p, 0, ImageBytes(image));
+        std::memset(image->img_p, 0, IconImageBytes(image));
     }
 }
 
-bool ValidSlot(const VorpIconRenderer* renderer, s32 slot) {
+bool IsIconSlot(const VorpIconRenderer* renderer, s32 slot) {
     return renderer != nullptr && slot >= 0 && slot < renderer->slotCount;
 }
 
@@ -143,7 +143,7 @@ void WaitForFrameReady() {
 }
 
 // A scene built from a layout into an arena of all free left-side memory, shrunk to what it used.
-GraphNode* BuildScene(const uintptr_t* layout) {
+GraphNode* BuildOffscreenScene(const uintptr_t* layout) {
     MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
     if (arena == nullptr) {
         return nullptr;
@@ -153,7 +153,7 @@ GraphNode* BuildScene(const uintptr_t* layout) {
     return root;
 }
 
-CameraNode* SceneCamera(GraphNode* root) {
+CameraNode* OffscreenSceneCamera(GraphNode* root) {
     GraphNode* first = root != nullptr ? root->children : nullptr;
     return first != nullptr && first->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(first) : nullptr;
 }
@@ -220,10 +220,10 @@ const uintptr_t* PreviewSceneLayout();
 
 GraphNode* BuildPreviewScene(VorpModelPreview* preview, s32 x, s32 y, s32 w, s32 h) {
     TheVorpIconState().capturedPreview = nullptr;
-    GraphNode* root = BuildScene(PreviewSceneLayout());
+    GraphNode* root = BuildOffscreenScene(PreviewSceneLayout());
     preview->rootNode = root;
     preview->displayObject = TheVorpIconState().capturedPreview;
-    if (CameraNode* camera = SceneCamera(root)) {
+    if (CameraNode* camera = OffscreenSceneCamera(root)) {
         GeoCamera_SetViewport(camera, static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(w),
                               static_cast<s16>(h));
         GeoCamera_SetPerspective(camera, kPreviewFieldOfView, kPreviewNear, kPreviewFar);
@@ -293,13 +293,13 @@ VorpIconRenderer* VorpIcon_CreateRenderList(ModelLoadContext* loadContext, s32 s
     for (s32 i = 0; i < slotCount; i++) {
         VorpIconSlot& slot = renderer->slots[i];
         slot = VorpIconSlot{};
-        slot.source = NoSource();
+        slot.source = NoIconSource();
         slot.image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, width, height, MAIN_POOL_SIDE_LEFT);
         if (slot.image == nullptr) {
             return nullptr;
         }
         GfxImage_AttachDepthBuffer(slot.image, renderer->depthImage);
-        ClearImage(slot.image);
+        ClearIconImage(slot.image);
     }
     VorpIcon_CreateScene(renderer, width, height);
     return renderer;
@@ -307,9 +307,9 @@ VorpIconRenderer* VorpIcon_CreateRenderList(ModelLoadContext* loadContext, s32 s
 
 void VorpIcon_CreateScene(VorpIconRenderer* renderer, s32 width, s32 height) {
     TheVorpIconState().capturedIcon = nullptr;
-    renderer->rootNode = BuildScene(D_80060740);
+    renderer->rootNode = BuildOffscreenScene(D_80060740);
     renderer->displayObject = TheVorpIconState().capturedIcon;
-    if (CameraNode* camera = SceneCamera(renderer->rootNode)) {
+    if (CameraNode* camera = OffscreenSceneCamera(renderer->rootNode)) {
         GeoCamera_SetViewport(camera, 0, 0, static_cast<s16>(width), static_cast<s16>(height));
     }
 }
@@ -332,27 +332,27 @@ void VorpIcon_ResetSlots(VorpIconRenderer* renderer) {
     for (s32 i = 0; i < renderer->slotCount; i++) {
         VorpIconSlot& slot = renderer->slots[i];
         slot.flags = 0;
-        slot.source = NoSource();
-        ClearImage(slot.image);
+        slot.source = NoIconSource();
+        ClearIconImage(slot.image);
     }
 }
 
 void VorpIcon_SetSpeciesSlot(VorpIconRenderer* renderer, s32 slot, s32 species, u16 fillColor) {
-    if (!ValidSlot(renderer, slot)) {
+    if (!IsIconSlot(renderer, slot)) {
         return;
     }
     VorpIconSlot& s = renderer->slots[slot];
-    ClearImage(s.image);
+    ClearIconImage(s.image);
     s.flags = VORP_SLOT_PENDING;
     s.fillColor = static_cast<u16>(fillColor & ~kCoverageBit);
-    s.source = NoSource();
+    s.source = NoIconSource();
     s.source.species = static_cast<u16>(ModelOfSpecies(species));
     s.scale = PoseOfSpecies(s.source.species).scale;
     s.colorVariant.raw = 0;
 }
 
 void VorpIcon_SetCrinSlot(VorpIconRenderer* renderer, s32 slot, BattleCrin* crin, u16 fillColor) {
-    if (!ValidSlot(renderer, slot)) {
+    if (!IsIconSlot(renderer, slot)) {
         return;
     }
     if (crin == nullptr || !IsTableSpecies(crin->species.id)) {
@@ -360,7 +360,7 @@ void VorpIcon_SetCrinSlot(VorpIconRenderer* renderer, s32 slot, BattleCrin* crin
         return;
     }
     VorpIconSlot& s = renderer->slots[slot];
-    ClearImage(s.image);
+    ClearIconImage(s.image);
     s.flags = VORP_SLOT_PENDING | VORP_SLOT_FROM_CRIN;
     s.fillColor = static_cast<u16>(fillColor & ~kCoverageBit);
     s.source.crin = crin;
@@ -369,7 +369,7 @@ void VorpIcon_SetCrinSlot(VorpIconRenderer* renderer, s32 slot, BattleCrin* crin
 }
 
 void VorpIcon_RenderSlot(VorpIconRenderer* renderer, s32 slot) {
-    if (!ValidSlot(renderer, slot) || renderer->displayObject == nullptr) {
+    if (!IsIconSlot(renderer, slot) || renderer->displayObject == nullptr) {
         return;
     }
     VorpIconSlot& s = renderer->slots[slot];
@@ -434,7 +434,7 @@ s32 VorpIcon_RenderNextSlotBlocking(VorpIconRenderer* renderer) {
 }
 
 void VorpIcon_RedrawSlot(VorpIconRenderer* renderer, s32 slot) {
-    if (!ValidSlot(renderer, slot)) {
+    if (!IsIconSlot(renderer, slot)) {
         return;
     }
     if (slot == renderer->lastRenderedSlot) {
@@ -449,8 +449,8 @@ void VorpIcon_RedrawSlot(VorpIconRenderer* renderer, s32 slot) {
 }
 
 u8* VorpIcon_GetImage(VorpIconRenderer* renderer, s32 slot) {
-    return ValidSlot(renderer, slot) && renderer->slots[slot].image != nullptr ? renderer->slots[slot].image->img_p
-                                                                               : nullptr;
+    return IsIconSlot(renderer, slot) && renderer->slots[slot].image != nullptr ? renderer->slots[slot].image->img_p
+                                                                                : nullptr;
 }
 
 s32 VorpIcon_AreSlotsIdle(VorpIconRenderer* renderer) {
@@ -466,7 +466,7 @@ void VorpIcon_AdjustImageColors(GfxImage* image, ModelColorVariant colorVariant)
     if (image == nullptr) {
         return;
     }
-    const size_t bytes = ImageBytes(image);
+    const size_t bytes = IconImageBytes(image);
     u8* p = image->img_p;
     osInvalDCache(p, static_cast<s32>(bytes));
     for (size_t i = 0; i < bytes; i += 2) {
@@ -486,7 +486,7 @@ VorpModelPreview* VorpIcon_CreateModelPreview(ModelLoadContext* loadContext, s32
         return nullptr;
     }
     *preview = VorpModelPreview{};
-    preview->source = NoSource();
+    preview->source = NoIconSource();
     preview->flags = VORP_PREVIEW_DPAD | VORP_PREVIEW_IDLE_SPIN;
     preview->loadContext = loadContext;
     preview->width = static_cast<s16>(width);
@@ -529,7 +529,7 @@ void VorpIcon_SetPreviewCrin(VorpModelPreview* preview, BattleCrin* crin, u16 fi
 
 void VorpIcon_SetPreviewSpecies(VorpModelPreview* preview, s32 species, u16 fillColor) {
     preview->flags &= static_cast<u16>(~VORP_PREVIEW_FROM_CRIN);
-    preview->source = NoSource();
+    preview->source = NoIconSource();
     preview->source.species = static_cast<u16>(species);
     ChoosePreviewModel(preview, species, ModelColorVariant{}, fillColor);
 }
@@ -580,19 +580,19 @@ void VorpIcon_DrawPreview(VorpModelPreview* preview) {
 
 s32 VorpIcon_HandlePreviewInput(Vec3s* rotation) {
     const u16 held = gPlayer1Controller != nullptr ? gPlayer1Controller->buttonDown : 0;
-    if ((held & kDpadUp) != 0) {
-        rotation->x = static_cast<s16>(rotation->x + kDpadStep);
+    if ((held & kPreviewDpadUp) != 0) {
+        rotation->x = static_cast<s16>(rotation->x + kPreviewDpadStep);
     }
-    if ((held & kDpadDown) != 0) {
-        rotation->x = static_cast<s16>(rotation->x - kDpadStep);
+    if ((held & kPreviewDpadDown) != 0) {
+        rotation->x = static_cast<s16>(rotation->x - kPreviewDpadStep);
     }
-    if ((held & kDpadLeft) != 0) {
-        rotation->y = static_cast<s16>(rotation->y + kDpadStep);
+    if ((held & kPreviewDpadLeft) != 0) {
+        rotation->y = static_cast<s16>(rotation->y + kPreviewDpadStep);
     }
-    if ((held & kDpadRight) != 0) {
-        rotation->y = static_cast<s16>(rotation->y - kDpadStep);
+    if ((held & kPreviewDpadRight) != 0) {
+        rotation->y = static_cast<s16>(rotation->y - kPreviewDpadStep);
     }
-    return (held & (kDpadUp | kDpadDown | kDpadLeft | kDpadRight)) != 0 ? 1 : 0;
+    return (held & (kPreviewDpadUp | kPreviewDpadDown | kPreviewDpadLeft | kPreviewDpadRight)) != 0 ? 1 : 0;
 }
 
 void VorpIcon_AdvancePreviewMotion(VorpModelPreview* preview) {
