@@ -2,8 +2,10 @@
 
 #include "geo_render_internal.h"
 #include "model_animation_events.h"
+#include "port/lift/frist_lift.h"
 #include "port/memmap/memmap.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -41,11 +43,29 @@ struct ChannelKeys {
     u16 scaleIndex, rotationIndex, translationIndex;
 };
 
-// Track records as raw console bytes in a registered data blob, addressed through the blob's console window.
+enum class AnimDataForm { Raw, Lifted };
+
+// Track records as raw console bytes in a registered data blob, or as lifted data in host order, addressed through
+// their console addresses.
 class AnimBlob {
 public:
-    AnimBlob() : mBytes(kBlobBytes, 0) { mBase = Port_VAlloc(mBytes.data(), kBlobBytes, 0x80200000u); }
-    ~AnimBlob() { Port_VFree(mBytes.data()); }
+    explicit AnimBlob(AnimDataForm form = AnimDataForm::Raw) : mForm(form), mBytes(kBlobBytes, 0) {
+        if (form == AnimDataForm::Raw) {
+            mBase = Port_VAlloc(mBytes.data(), kBlobBytes, 0x80200000u);
+        } else {
+            mBase = 0x80100000u;
+            mSym = {mBase, kBlobBytes, kBlobBytes / 4, 0, 0, 0, 0, mBytes.data()};
+            mTables = {mImages, 1, &mSym, 1, mTypes, 1, mOps, 1, nullptr, 0, nullptr, 0, nullptr, 0, -1};
+            Port::Lift::SetTables(&mTables);
+        }
+    }
+    ~AnimBlob() {
+        if (mForm == AnimDataForm::Raw) {
+            Port_VFree(mBytes.data());
+        } else {
+            Port::Lift::Reset();
+        }
+    }
     AnimBlob(const AnimBlob&) = delete;
     AnimBlob& operator=(const AnimBlob&) = delete;
 
@@ -53,12 +73,13 @@ public:
     u8* Host(u32 offset) { return mBytes.data() + offset; }
 
     void Be16(u32 at, u32 v) {
-        mBytes[at] = static_cast<u8>(v >> 8);
-        mBytes[at + 1] = static_cast<u8>(v);
+        const u16 h = static_cast<u16>(v);
+        const u16 out = mForm == AnimDataForm::Raw ? __builtin_bswap16(h) : h;
+        std::memcpy(mBytes.data() + at, &out, 2);
     }
     void Be32(u32 at, u32 v) {
-        Be16(at, v >> 16);
-        Be16(at + 2, v & 0xFFFF);
+        const u32 out = mForm == AnimDataForm::Raw ? __builtin_bswap32(v) : v;
+        std::memcpy(mBytes.data() + at, &out, 4);
     }
 
     void Curve(const CurveShape& c) {
@@ -116,12 +137,18 @@ public:
             Be16(kTrackTableAt + 4 * static_cast<u32>(i), tracks[i].count);
             Be16(kTrackTableAt + 4 * static_cast<u32>(i) + 2, tracks[i].index);
         }
-        std::memcpy(mBytes.data() + kFrameValuesAt, values.data(), values.size());
+        std::copy(values.begin(), values.end(), mBytes.begin() + kFrameValuesAt);
     }
 
 private:
+    AnimDataForm mForm;
     std::vector<u8> mBytes;
     u32 mBase = 0;
+    const FLiftImage mImages[1] = {{"animations", 0x80100000u, 0}};
+    const FLiftType mTypes[1] = {{4, 4, 0, 1}};
+    const FLiftOp mOps[1] = {{FLIFT_SCALAR, 0, 0, 4, 1, 4, 4, -1, 0, 0, 0, 0}};
+    FLiftSym mSym{};
+    Port::Lift::Tables mTables{};
 };
 
 class ModelAnimationTest : public SceneTest {
@@ -433,5 +460,51 @@ TEST_F(ModelAnimationTest, AnimatedPartMovesByItsChannels) {
     EXPECT_NEAR(seen[1][2], 70.0f, 0.01f) << "the next frame's key";
     EXPECT_NEAR(seen[1][3], 2.0f, 0.01f);
 }
+
+} // namespace
+
+namespace {
+
+class ModelAnimationForms : public ModelAnimationTest, public ::testing::WithParamInterface<AnimDataForm> {
+protected:
+    void SetUp() override {
+        ModelAnimationTest::SetUp();
+        mBlobStorage = std::make_unique<AnimBlob>(GetParam());
+    }
+};
+
+// The same curve and event track read the same from raw console bytes and from lifted data.
+TEST_P(ModelAnimationForms, CurveAndEventsReadTheSame) {
+    Blob().Packed(kRotationsAt, {0x010, 0xFF0, 0x7FF});
+    Blob().Shorts(kScalesAt, {800, 1200, 1600});
+    Blob().Shorts(kTranslationsAt, {-5, 6, -7});
+    Blob().Channel(0, {3, 3, 3, 0, 0, 0});
+    Blob().Channel(1, {1, 1, 1, 1000, 0x400, 0x123});
+    Blob().Events(0, 0, 0, 3, {{3, 0}}, {4, 5, 6});
+    CurveShape shape = kHold;
+    shape.flags = ANIM_FLAG_HOLD | ANIM_FLAG_WIDE_TRANSLATION;
+    shape.channelCount = 2;
+    shape.endFrame = 3;
+    BindCurve(shape, 0x10000);
+    ModelAnim_BindEventTrack(mObject, 0, Blob().At(kEventsAt));
+    std::vector<s32> seen;
+    for (int i = 0; i < 3; i++) {
+        Render();
+        ModelAnim_PrepareEventTrackRender(&mObject->eventTrack, 1);
+        seen.push_back(ModelAnim_EvaluateRotationChannel(&D_800AC690, 0));
+        seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&D_800AC690, 0)));
+        seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 0)));
+        seen.push_back(ModelAnim_GetEventValue(&D_800AC6A8, 0));
+    }
+    seen.push_back(ModelAnim_EvaluateRotationChannel(&D_800AC690, 1));
+    seen.push_back(static_cast<s32>(ModelAnim_EvaluateScaleChannel(&D_800AC690, 1)));
+    seen.push_back(static_cast<s32>(ModelAnim_EvaluateTranslationChannel(&D_800AC690, 1)));
+    EXPECT_EQ(seen, (std::vector<s32>{256, 800, -5, 4, -256, 1200, 6, 5, 32752, 1600, -7, 6, 16384, 1000, 291}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ModelAnimationForms, ::testing::Values(AnimDataForm::Raw, AnimDataForm::Lifted),
+                         [](const auto& info) {
+                             return std::string(info.param == AnimDataForm::Raw ? "Raw" : "Lifted");
+                         });
 
 } // namespace
