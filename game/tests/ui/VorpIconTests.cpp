@@ -259,6 +259,30 @@ TEST_F(VorpIconScene, RenderingASlotDrawsIntoItsImageOverItsFillInTwoPasses) {
     EXPECT_EQ(D_80060484, static_cast<u16>(frame + 1)) << "one frame for both passes";
 }
 
+// The first pass only walks the scene; the model's lists go into the image once, after the fill.
+TEST_F(VorpIconScene, ModelListsAreSubmittedOnlyByTheSecondPassAfterTheFill) {
+    static Gfx modelList[] = {{GfxWords::kEndList, 0}};
+    GraphNode_AppendChild(mModelRoot, &GeoNode_CreateDisplayList(mNodes, nullptr, 1, modelList)->node);
+    VorpIconRenderer* r = Renderer();
+    VorpIcon_SetSpeciesSlot(r, 0, 3, 0x0843);
+    const Gfx* start = gDisplayListHead;
+    VorpIcon_RenderSlot(r, 0);
+    const std::vector<Word> words = ListCapture::Between(start, gDisplayListHead);
+    std::vector<size_t> calls;
+    size_t fill = words.size();
+    for (size_t i = 0; i < words.size(); i++) {
+        if (words[i].w0 >> 24 == 0xDE && words[i].w1 == reinterpret_cast<uintptr_t>(modelList)) {
+            calls.push_back(i);
+        }
+        if (words[i] == Word{GfxWords::kFillColor, GfxWords::FillWord(0x0842)}) {
+            fill = i;
+        }
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_LT(fill, words.size());
+    EXPECT_GT(calls[0], fill);
+}
+
 struct RedrawCase {
     const char* name;
     s32 pendingSlot; // -1: none
