@@ -51,6 +51,7 @@
 #include "text_renderer.h"
 #include "tobik_audio.h"
 #include "tobik_audio_render.h"
+#include "vorp_icon.h"
 #include "zsp.h"
 
 #include <cstddef>
@@ -136,6 +137,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);
     teardown.Add("model callback tables", &ModelTextures::Reset);
     teardown.Add("model particles", &ModelParticles::Reset);
+    teardown.Add("creature icons", &VorpIcon::Reset);
 }
 
 void Reset() {

@@ -8,6 +8,7 @@
  * are those of Menu (menu.h). Game-state thread only. */
 
 #include "menu.h"
+#include "port/memmap/gfx_types.h"
 
 #ifdef __cplusplus
 extern "C" {
