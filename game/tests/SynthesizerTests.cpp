@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(Synthesizer, WaveAtTheEndOfItsMemory,
                                            WaveEndCase{"EndingInTheSecondFrame", 40, false},
                                            WaveEndCase{"LoopedToItsEnd", 8, true},
                                            WaveEndCase{"LoopedToAnOddEnd", 13, true}),
-                         [](const ::testing::TestParamInfo<WaveEndCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WaveEndCase>& test) {
+                             return std::string(test.param.name);
                          });
 
 TEST_F(Synthesizer, CryRingIsReadAcrossBothChannelsWhileTheMixIsOn) {
