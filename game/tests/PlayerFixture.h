@@ -71,10 +71,7 @@ protected:
         ResetAudioModules();
         AudioPort_ResetModule();
         mLift.Install();
-        for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
-        }
-        D_80075C30 |= 0x80000000u;
+        FillPlayerTables();
         const auto rom = RomWithResampler();
         const std::string path = mFolder.File("rom.qzb");
         std::ofstream(path, std::ios::binary)
@@ -99,27 +96,11 @@ protected:
         mSystem.Assign(FxBlockBytes(numbered));
         auto* block = reinterpret_cast<AudioFxBlock*>(mSystem.Data());
         Block_RelocateSelf(block);
-        mPriorities.assign(numbered.size(), 0);
+        std::vector<s32> priorities(numbered.size(), 0);
         for (size_t i = 0; i < numbered.size(); i++) {
-            mPriorities[i] = 40 + static_cast<s32>(i);
+            priorities[i] = 40 + static_cast<s32>(i);
         }
-        mHeapBytes.assign(600000 + 16, 0);
-        alHeapInit(&mHeap, mHeapBytes.data(), 600000);
-        AudioInitConfig config{};
-        config.channels = kChannels;
-        config.heap = &mHeap;
-        config.bank = Bank();
-        config.unk_0C = reinterpret_cast<u32*>(mSystem.Data() + block->table);
-        config.unk_10 = mPriorities.data();
-        config.synUpdates = 256;
-        config.outputRate = 32000;
-        config.synZspCmds = 1024;
-        config.synRetraceCount = 1;
-        config.synNumDmaBufs = 48;
-        config.synDmaBufSize = 1280;
-        config.portFxBlock = block;
-        mHeapUsed = func_800371A4(&config);
-        gAudioPortReady = 1;
+        mHeapUsed = mStartup.Start(kChannels, Bank(), block, std::move(priorities));
         mList.assign(4096, Acmd{});
     }
 
@@ -176,9 +157,7 @@ protected:
     PlayerLift mLift;
     Blob mBank;
     Blob mSystem;
-    std::vector<s32> mPriorities;
-    std::vector<u8> mHeapBytes;
-    ALHeap mHeap{};
+    PlayerStartup mStartup;
     s32 mHeapUsed = 0;
     std::vector<Acmd> mList;
 };
