@@ -306,6 +306,15 @@ Gfx* TranslatedQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
     return head;
 }
 
+// The game's character at p: a high byte and the next one make a two-byte code, which leaves p on its second byte.
+s32 TakeGameCode(const u8*& p) {
+    if (p[0] >= 0x80 && p[1] != 0) {
+        p++;
+        return p[-1] * 256 + p[0];
+    }
+    return p[0];
+}
+
 Gfx* GameTextQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
     const FontContext* ctx = FontCtx();
     const s32 height = CurrentGlyphSet().height;
@@ -325,11 +334,7 @@ Gfx* GameTextQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
             atX -= (scaleX * (height + ctx->spacing) / 100) * (rest / 2) / 2;
             continue;
         }
-        s32 code = b;
-        if (b >= 0x80 && p[1] != 0) {
-            code = b * 256 + p[1];
-            p++;
-        }
+        const s32 code = TakeGameCode(p);
         atX += Font_AddGlyphDisplayList(&head, atX, atY, scaleX, scaleY, code & 0x7F7F);
     }
     return head;
@@ -516,11 +521,7 @@ void Font_Printf(s32 x, s32 y, const char* fmt, ...) {
             atY += ctx->lineHeight;
             continue;
         }
-        s32 code = b;
-        if (b >= 0x80 && p[1] != 0) {
-            code = b * 256 + p[1];
-            p++;
-        }
+        const s32 code = TakeGameCode(p);
         atX = Font_DrawChar(atX, atY, code & 0x7F7F);
     }
 }
