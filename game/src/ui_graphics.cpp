@@ -316,6 +316,17 @@ bool HasInterior(s32 w, s32 h) {
     return w > 14 && h > 14;
 }
 
+// A panel's border for the resolution between the chrome's state lists, its interior filled by `fill` (when given)
+// only where it has one.
+void DrawPanel(BorderStyle style, s32 x, s32 y, s32 w, s32 h, void (*fill)(s32, s32, s32, s32, u16), u16 colour) {
+    CallStateList(D_800602C8);
+    DrawBorder(ResolutionBorder(style), x, y, w, h);
+    if (fill != nullptr && HasInterior(w, h)) {
+        fill(x, y, w, h, colour);
+    }
+    CallStateList(D_80060398);
+}
+
 // The bar gauges' thresholds: below 10/48 of the maximum the low colour, below 27/48 the middle one.
 template <typename T> T GaugeTexture(s32 value, s32 max, T low, T middle, T high) {
     if (value < max * 10 / 48) {
@@ -413,27 +424,15 @@ void Ui_FillInsetRectangleB(s32 x, s32 y, s32 w, s32 h, u16 colour) {
 }
 
 void Ui_DrawBorderedPanel(s32 x, s32 y, s32 w, s32 h, u16 colour) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleA), x, y, w, h);
-    if (HasInterior(w, h)) {
-        Ui_FillInsetRectangleA(x, y, w, h, colour);
-    }
-    CallStateList(D_80060398);
+    DrawPanel(kStyleA, x, y, w, h, Ui_FillInsetRectangleA, colour);
 }
 
 void Ui_DrawBorderedPanelStyleB(s32 x, s32 y, s32 w, s32 h, u16 colour) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleB), x, y, w, h);
-    if (HasInterior(w, h)) {
-        Ui_FillInsetRectangleB(x, y, w, h, colour);
-    }
-    CallStateList(D_80060398);
+    DrawPanel(kStyleB, x, y, w, h, Ui_FillInsetRectangleB, colour);
 }
 
 void Ui_DrawBorderedPanelNoFill(s32 x, s32 y, s32 w, s32 h) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleA), x, y, w, h);
-    CallStateList(D_80060398);
+    DrawPanel(kStyleA, x, y, w, h, nullptr, 0);
 }
 
 void Ui_DrawGradientPanel(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB8* bottom) {
