@@ -253,22 +253,25 @@ s32 PlayMoveBlock(u32 move, s32 effect) {
     return handle;
 }
 
-s32 Command50(u32 species) {
+// A species out of range sounds as the first one.
+const SpeciesAudio& SpeciesEntryOrFirst(u32 species) {
     const SpeciesAudio* entry = SpeciesEntry(species);
-    if (entry == nullptr) {
-        entry = &D_80077064[0];
-    }
+    return entry != nullptr ? *entry : D_80077064[0];
+}
+
+// The effect of one of a species' three styles of a sound; nothing for another style.
+s32 StyleEffect(u8 style, const s32 (&effects)[3]) {
+    return style < 3 ? BattleEffect(effects[style]) : 0;
+}
+
+s32 Command50(u32 species) {
     static constexpr s32 kEffects[] = {10, 9, 8};
-    return entry->cmd50Style < 3 ? BattleEffect(kEffects[entry->cmd50Style]) : 0;
+    return StyleEffect(SpeciesEntryOrFirst(species).cmd50Style, kEffects);
 }
 
 s32 Command51(u32 species) {
-    const SpeciesAudio* entry = SpeciesEntry(species);
-    if (entry == nullptr) {
-        entry = &D_80077064[0];
-    }
     static constexpr s32 kEffects[] = {7, 6, 5};
-    return entry->cmd51Style < 3 ? BattleEffect(kEffects[entry->cmd51Style]) : 0;
+    return StyleEffect(SpeciesEntryOrFirst(species).cmd51Style, kEffects);
 }
 
 s32 AngleToPan(s32 degrees) {
