@@ -78,6 +78,16 @@ TarvelModelSlot* CurrentSlotModel(s32 slot) {
     return &D_800B0338[slot & 1][D_800AFB28];
 }
 
+// The current slot model when it is to be drawn, else null; an inactive one is passed over as if drawn.
+TarvelModelSlot* DrawableSlotModel(s32 slot) {
+    TarvelModelSlot* model = CurrentSlotModel(slot);
+    if (model != nullptr && model->model.isActive == 0) {
+        D_800AFB28++;
+        return nullptr;
+    }
+    return model;
+}
+
 // The slot's placement for the current object: its matrix with the rotation dropped, turned to face the viewer.
 MtxF* PlaceSlot(s32 slot) {
     ModelRenderer_CacheSlotMatrices(slot);
@@ -287,12 +297,8 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     if (mode <= 1) {
         const u16 state = D_800AFB30[mode];
         if (state == 2 || state == 3) {
-            TarvelModelSlot* model = CurrentSlotModel(mode);
+            TarvelModelSlot* model = DrawableSlotModel(mode);
             if (model == nullptr) {
-                return gfx;
-            }
-            if (model->model.isActive == 0) {
-                D_800AFB28++;
                 return gfx;
             }
             auto* vertices = static_cast<Vtx*>(Gfx_AllocDisplayList(kSlotVertexBytes));
@@ -323,12 +329,8 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     if (!SlotRunning(mode)) {
         return gfx;
     }
-    TarvelModelSlot* model = CurrentSlotModel(mode);
+    TarvelModelSlot* model = DrawableSlotModel(mode);
     if (model == nullptr) {
-        return gfx;
-    }
-    if (model->model.isActive == 0) {
-        D_800AFB28++;
         return gfx;
     }
     const ModelSegment& segment = model->model.segment;
