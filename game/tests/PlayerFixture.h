@@ -4,6 +4,7 @@
 #include "audio_port.h"
 #include "audio_standins.h"
 #include "block_relocate.h"
+#include "fakes/MicrocodeData.h"
 #include "fakes/SoundData.h"
 #include "fakes/TemporaryFolder.h"
 #include "libnumus/player_control.h"
@@ -32,19 +33,7 @@ struct Levels {
 // every phase.
 inline std::vector<u8> RomWithResampler() {
     std::vector<u8> rom(0x1000, 0);
-    PutBe32(rom, 0x400 + 16, 0x0000127C);
-    std::vector<s16> table(256, 0);
-    table[0] = 0x0C39;
-    table[1] = 0x66AD;
-    table[2] = 3354;
-    for (int phase = 1; phase < 64; phase++) {
-        table[phase * 4 + 1] = 16384;
-        table[phase * 4 + 2] = 16384;
-    }
-    for (size_t i = 0; i < table.size(); i++) {
-        rom[0x400 + 176 + 2 * i] = static_cast<u8>(static_cast<u16>(table[i]) >> 8);
-        rom[0x400 + 176 + 2 * i + 1] = static_cast<u8>(table[i]);
-    }
+    Fakes::PutMicrocodeData(rom, 0x400);
     return rom;
 }
 
