@@ -779,16 +779,11 @@ s32 Announcer_CallMove(u32 side, u32 move, u32 species, u32 event) {
     }
     D_800FD605 = static_cast<u8>((D_800FD605 + 1) % 5);
     s32& previous = sAnnouncer.clipBufferHandles[D_800FD605];
-    if (StillPlays(previous)) {
-        // The old clip still reads this buffer: new bytes would be taken as its commands.
-        Audio_StopSoundBeforeReuse(previous);
-    }
-    previous = 0;
-    AudioFxBlock* block = D_800B41D0[D_800FD605];
-    if (Audio_ReadItemBlock(D_800B417C, species, SOUND_DIR_CRY_DATA, block, SOUND_CLIP_BLOCK_BYTES) == 0) {
+    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B417C, species, SOUND_DIR_CRY_DATA,
+                                                  D_800B41D0[D_800FD605], SOUND_CLIP_BLOCK_BYTES);
+    if (block == nullptr) {
         return 0;
     }
-    Block_RelocateSelf(block);
     const s32 handle = func_8003834C(D_800B4198, block, clip, 128, 128, 0, -1);
     previous = handle;
     D_800FD670[side] = handle;

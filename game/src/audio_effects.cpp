@@ -238,16 +238,11 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
 s32 PlayMoveBlock(u32 move, s32 effect) {
     D_800FD604 = (D_800FD604 + 1) % 3;
     s32& previous = sSoundEffects.moveBufferHandles[D_800FD604];
-    if (EffectPlays(previous)) {
-        // The old sound still reads this buffer: new bytes would be taken as its commands.
-        Audio_StopSoundBeforeReuse(previous);
-    }
-    previous = 0;
-    AudioFxBlock* block = D_800B41C0[D_800FD604];
-    if (Audio_ReadItemBlock(D_800B4178, move, SOUND_DIR_CLIPS, block, SOUND_MOVE_BLOCK_BYTES) == 0) {
+    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B4178, move, SOUND_DIR_CLIPS, D_800B41C0[D_800FD604],
+                                                  SOUND_MOVE_BLOCK_BYTES);
+    if (block == nullptr) {
         return 0;
     }
-    Block_RelocateSelf(block);
     const s32 handle = StartBlockEffect(D_800B4194, block, effect);
     previous = handle;
     return handle;
@@ -643,6 +638,19 @@ void Audio_StopSoundBeforeReuse(s32 handle) {
             channel.ppitchbendbase = nullptr;
         }
     }
+}
+
+AudioFxBlock* Audio_ReadBlockForReuse(s32* handle, const u32* table, u32 item, s32 next, AudioFxBlock* block,
+                                      s32 capacity) {
+    if (EffectPlays(*handle)) {
+        Audio_StopSoundBeforeReuse(*handle);
+    }
+    *handle = 0;
+    if (Audio_ReadItemBlock(table, item, next, block, capacity) == 0) {
+        return nullptr;
+    }
+    Block_RelocateSelf(block);
+    return block;
 }
 
 void SoundEffects_ClearState(void) {
