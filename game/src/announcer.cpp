@@ -68,10 +68,6 @@ bool DrawHasBit(u32 bit) {
     return (DrawCount() >> bit & 1) != 0;
 }
 
-bool StillPlays(s32 handle) {
-    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0;
-}
-
 void SayLine(s32 line) {
     Announcer_QueueLine(line, 0.0f, 128);
 }
@@ -239,7 +235,7 @@ void HealthyMoverComment(u32 side, bool first) {
 }
 
 void FadeVoiceClip(s32* handle, s32 frames) {
-    if (StillPlays(*handle)) {
+    if (Audio_SoundPlays(*handle)) {
         func_80037AC4(*handle, frames);
         *handle = 0;
     }
@@ -352,7 +348,7 @@ void Announcer_SetActive(u32 enable) {
         func_80037AC4(D_800775A4, 120);
         func_80037AC4(D_800775A0, 120);
         for (s32& clip : D_800FD670) {
-            if (StillPlays(clip)) {
+            if (Audio_SoundPlays(clip)) {
                 func_800386E4(clip, 15);
                 clip = 0;
             }
@@ -794,8 +790,8 @@ void Audio_UpdateBattleAudioFrame(void) {
     if (gAudioPortReady == 0) {
         return;
     }
-    if (D_80077538 != 0 && D_8007753C == 0 && !StillPlays(D_80077590) && D_80077588 != D_8007758C && D_800B3CC8 == 0 &&
-        D_800B41A8 != nullptr) {
+    if (D_80077538 != 0 && D_8007753C == 0 && !Audio_SoundPlays(D_80077590) && D_80077588 != D_8007758C &&
+        D_800B3CC8 == 0 && D_800B41A8 != nullptr) {
         const QueuedEntry80043CE8& entry = D_800FD6C0[D_80077588];
         const auto handle = static_cast<u32>(
             func_800383DC(D_800B418C, D_800B41A8, entry.id, static_cast<s32>(entry.level), 128, 0, -1));

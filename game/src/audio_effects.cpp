@@ -51,10 +51,6 @@ bool InMoveRanges(std::initializer_list<std::pair<u32, u32>> ranges, u32 v) {
     return false;
 }
 
-bool EffectPlays(s32 handle) {
-    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0;
-}
-
 s32 StartBlockEffect(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volume = 128, s32 pan = 128) {
     if (block == nullptr) {
         return 0;
@@ -68,7 +64,7 @@ s32 BattleEffect(s32 index, s32 volume = 128, s32 pan = 128) {
 
 // Fades a stored handle when it still plays and forgets it.
 void CutHandle(s32* handle, s32 frames) {
-    if (EffectPlays(*handle)) {
+    if (Audio_SoundPlays(*handle)) {
         func_80037AC4(*handle, frames);
         *handle = 0;
     }
@@ -153,7 +149,7 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
                                  {141, 141},
                                  {160, 160}},
                                 move)) {
-            if (EffectPlays(D_800FD650)) {
+            if (Audio_SoundPlays(D_800FD650)) {
                 func_80037AC4(D_800FD64C, 20);
                 D_800FD650 = 0;
             }
@@ -322,7 +318,7 @@ s32 CommentaryEnd(s32 first, s32 second) {
 
 s32 Crowd(s32 first) {
     if (first >= 1 && first <= 3) {
-        if (EffectPlays(D_800FD680)) {
+        if (Audio_SoundPlays(D_800FD680)) {
             return func_80037C04(D_800FD680, 80);
         }
         D_800FD680 = BattleEffect(34, 80);
@@ -413,7 +409,7 @@ s32 Audio_PlayCry(u32 species, u32 style) {
     }
     D_80077520 = (D_80077520 + 1) % 3;
     const s32 buffer = D_80077520;
-    if (EffectPlays(D_800FD5F8[buffer])) {
+    if (Audio_SoundPlays(D_800FD5F8[buffer])) {
         D_80077520 = (D_80077520 + 2) % 3;
         return 0;
     }
@@ -504,7 +500,7 @@ s32 Audio_PlayCommand(u32 id, s32 first, s32 second) {
     }
     switch (id) {
     case 0:
-        if (EffectPlays(D_800FD654)) {
+        if (Audio_SoundPlays(D_800FD654)) {
             return 0;
         }
         D_800FD654 = BattleEffect(1, 112);
@@ -623,6 +619,10 @@ void Audio_CreateFrameTaskWrapper(void) {
     Audio_FadeAndClearStoredSounds();
 }
 
+s32 Audio_SoundPlays(s32 handle) {
+    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0 ? 1 : 0;
+}
+
 void Audio_StopSoundBeforeReuse(s32 handle) {
     if (handle == 0) {
         return;
@@ -642,7 +642,7 @@ void Audio_StopSoundBeforeReuse(s32 handle) {
 
 AudioFxBlock* Audio_ReadBlockForReuse(s32* handle, const u32* table, u32 item, s32 next, AudioFxBlock* block,
                                       s32 capacity) {
-    if (EffectPlays(*handle)) {
+    if (Audio_SoundPlays(*handle)) {
         Audio_StopSoundBeforeReuse(*handle);
     }
     *handle = 0;

@@ -54,6 +54,8 @@ s32 Audio_StopSoundByCategory(s32 category, s32 frames);
 void Audio_FadeAndClearStoredSounds(void);
 void Audio_CreateFrameTaskWrapper(void);
 
+/* 1 while the sound of handle (0: none) still has channels. */
+s32 Audio_SoundPlays(s32 handle);
 /* Stops the sound of handle before the buffer it plays from is read again: its channels read no more of their
  * streams and end at the next audio frame. */
 void Audio_StopSoundBeforeReuse(s32 handle);
