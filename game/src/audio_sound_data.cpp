@@ -437,12 +437,8 @@ void Audio_LoadSoundData(void) {
     config.bank = D_800B4184;
     config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->table);
     config.unk_10 = reinterpret_cast<s32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->unk08);
-    config.synUpdates = 256;
     config.outputRate = rate;
-    config.synZspCmds = 1024;
-    config.synRetraceCount = 1;
-    config.synNumDmaBufs = 48;
-    config.synDmaBufSize = 1280;
+    Player_SetGameSynthesizerSettings(&config);
     config.portFxBlock = D_800B41A0;
     func_800371A4(&config);
     Audio_SetChannelVolume(2, 2);

@@ -299,8 +299,8 @@ inline void FillPlayerTables() {
     D_80075C30 |= 0x80000000u;
 }
 
-// The player started as the game starts it: a heap of its own and the game's synthesizer settings, over a relocated
-// bank and effect block. The heap and priorities live as long as this object.
+// The player started as the game starts it: a heap of its own and the game's synthesizer settings at 32 kHz, over a
+// relocated bank and effect block. The heap and priorities live as long as this object.
 class PlayerStartup {
 public:
     static constexpr s32 kHeapBytes = 600000;
@@ -316,12 +316,8 @@ public:
         config.bank = bank;
         config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(block) + block->table);
         config.unk_10 = mPriorities.data();
-        config.synUpdates = 256;
         config.outputRate = 32000;
-        config.synZspCmds = 1024;
-        config.synRetraceCount = 1;
-        config.synNumDmaBufs = 48;
-        config.synDmaBufSize = 1280;
+        Player_SetGameSynthesizerSettings(&config);
         config.portFxBlock = block;
         const s32 used = func_800371A4(&config);
         gAudioPortReady = 1;

@@ -226,6 +226,14 @@ void JoinHandle(const channel_t* from, s32 handle) {
 
 extern "C" {
 
+void Player_SetGameSynthesizerSettings(AudioInitConfig* config) {
+    config->synUpdates = 256;
+    config->synZspCmds = 1024;
+    config->synRetraceCount = 1;
+    config->synNumDmaBufs = 48;
+    config->synDmaBufSize = 1280;
+}
+
 s32 func_800371A4(AudioInitConfig* config) {
     ALHeap* heap = config->heap;
     D_800B3644 = config->unk_0C;
