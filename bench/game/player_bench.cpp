@@ -64,10 +64,7 @@ public:
         ResetAll();
         mLift.Install();
         PlayerLift::FillCommandTable();
-        for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
-        }
-        D_80075C30 |= 0x80000000u;
+        FillPlayerTables();
         mBank.Assign(BankBytes({8192, 12288, -8192, 4096}, 800));
         Audio_RelocateSoundBankInPlace(Bank());
         std::vector<std::vector<u8>> effects;
@@ -77,24 +74,7 @@ public:
         mEffects.Assign(FxBlockBytes(effects));
         auto* block = reinterpret_cast<AudioFxBlock*>(mEffects.Data());
         Block_RelocateSelf(block);
-        mPriorities.assign(effects.size(), 10);
-        mHeapBytes.assign(600000 + 16, 0);
-        alHeapInit(&mHeap, mHeapBytes.data(), 600000);
-        AudioInitConfig config{};
-        config.channels = kChannels;
-        config.heap = &mHeap;
-        config.bank = Bank();
-        config.unk_0C = reinterpret_cast<u32*>(mEffects.Data() + block->table);
-        config.unk_10 = mPriorities.data();
-        config.synUpdates = 256;
-        config.outputRate = 32000;
-        config.synZspCmds = 1024;
-        config.synRetraceCount = 1;
-        config.synNumDmaBufs = 48;
-        config.synDmaBufSize = 1280;
-        config.portFxBlock = block;
-        func_800371A4(&config);
-        gAudioPortReady = 1;
+        mStartup.Start(kChannels, Bank(), block, std::vector<s32>(effects.size(), 10));
         std::vector<SongChannel> channels;
         for (int c = 0; c < 16; c++) {
             channels.push_back({MusicStream(c), c % 2 == 0 ? VolumeStream() : std::vector<u8>{}, {}});
@@ -147,9 +127,7 @@ private:
     Blob mBank;
     Blob mEffects;
     Blob mSong;
-    std::vector<s32> mPriorities;
-    std::vector<u8> mHeapBytes;
-    ALHeap mHeap{};
+    PlayerStartup mStartup;
     std::vector<Acmd> mList;
     std::vector<s16> mOut;
     double mPlayerSeconds = 0;

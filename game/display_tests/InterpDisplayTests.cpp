@@ -95,11 +95,8 @@ protected:
     }
 
     bool Draw(void* dl, const Port::Interp::Replacements* replacements) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        gfx.StartFrame();
-        gfx.Run(static_cast<Rastra::RastraGfx*>(dl), replacements != nullptr ? *replacements : mNone);
-        mPictures.emplace_back(mSession->mApi, gfx.mGameFb, kScreenWidth, kScreenHeight);
-        gfx.EndFrame();
+        mPictures.push_back(DrawFrame(*mSession, static_cast<Rastra::RastraGfx*>(dl), kScreenWidth, kScreenHeight,
+                                      replacements != nullptr ? *replacements : mNone));
         return true;
     }
 

@@ -11,7 +11,6 @@
 #include "ui_graphics.h"
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 using namespace GlTest;
@@ -168,18 +167,12 @@ protected:
         Gfx_Append(&gDisplayListHead, GfxWords::kEndList, 0);
         EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
 
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        gfx.StartFrame();
-        gfx.Run(reinterpret_cast<Rastra::RastraGfx*>(start), mNoReplacements);
-        GlTest::Picture picture(mSession->mApi, gfx.mGameFb, kW, kH);
-        gfx.EndFrame();
-        return picture;
+        return GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
     }
 
     Fakes::TemporaryFolder mTemp{"quenlow-menu-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
     GfxImage* mColour = nullptr;
     StageContext mStage{};
     decltype(Rastra::gPortAddressResolver) mSavedResolver = nullptr;

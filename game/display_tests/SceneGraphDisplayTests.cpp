@@ -10,7 +10,6 @@
 #include <iterator>
 #include <memory>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,12 +167,7 @@ protected:
         Geo_RenderRootNode(root);
         Gfx_Append(&gDisplayListHead, 0xDF000000, 0);
         EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        gfx.StartFrame();
-        gfx.Run(reinterpret_cast<Rastra::RastraGfx*>(start), mNoReplacements);
-        GlTest::Picture picture(mSession->mApi, gfx.mGameFb, kW, kH);
-        gfx.EndFrame();
-        return picture;
+        return GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
     }
 
     GraphNode* Build() {
@@ -201,7 +195,6 @@ protected:
     Fakes::TemporaryFolder mTemp{"quenlow-scene-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
     GfxImage* mColour = nullptr;
     GfxImage* mDepth = nullptr;
     Cube mCube;

@@ -68,10 +68,6 @@ bool DrawHasBit(u32 bit) {
     return (DrawCount() >> bit & 1) != 0;
 }
 
-bool StillPlays(s32 handle) {
-    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0;
-}
-
 void SayLine(s32 line) {
     Announcer_QueueLine(line, 0.0f, 128);
 }
@@ -239,7 +235,7 @@ void HealthyMoverComment(u32 side, bool first) {
 }
 
 void FadeVoiceClip(s32* handle, s32 frames) {
-    if (StillPlays(*handle)) {
+    if (Audio_SoundPlays(*handle)) {
         func_80037AC4(*handle, frames);
         *handle = 0;
     }
@@ -352,7 +348,7 @@ void Announcer_SetActive(u32 enable) {
         func_80037AC4(D_800775A4, 120);
         func_80037AC4(D_800775A0, 120);
         for (s32& clip : D_800FD670) {
-            if (StillPlays(clip)) {
+            if (Audio_SoundPlays(clip)) {
                 func_800386E4(clip, 15);
                 clip = 0;
             }
@@ -779,16 +775,11 @@ s32 Announcer_CallMove(u32 side, u32 move, u32 species, u32 event) {
     }
     D_800FD605 = static_cast<u8>((D_800FD605 + 1) % 5);
     s32& previous = sAnnouncer.clipBufferHandles[D_800FD605];
-    if (StillPlays(previous)) {
-        // The old clip still reads this buffer: new bytes would be taken as its commands.
-        Audio_StopSoundBeforeReuse(previous);
-    }
-    previous = 0;
-    AudioFxBlock* block = D_800B41D0[D_800FD605];
-    if (Audio_ReadItemBlock(D_800B417C, species, SOUND_DIR_CRY_DATA, block, SOUND_CLIP_BLOCK_BYTES) == 0) {
+    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B417C, species, SOUND_DIR_CRY_DATA,
+                                                  D_800B41D0[D_800FD605], SOUND_CLIP_BLOCK_BYTES);
+    if (block == nullptr) {
         return 0;
     }
-    Block_RelocateSelf(block);
     const s32 handle = func_8003834C(D_800B4198, block, clip, 128, 128, 0, -1);
     previous = handle;
     D_800FD670[side] = handle;
@@ -799,8 +790,8 @@ void Audio_UpdateBattleAudioFrame(void) {
     if (gAudioPortReady == 0) {
         return;
     }
-    if (D_80077538 != 0 && D_8007753C == 0 && !StillPlays(D_80077590) && D_80077588 != D_8007758C && D_800B3CC8 == 0 &&
-        D_800B41A8 != nullptr) {
+    if (D_80077538 != 0 && D_8007753C == 0 && !Audio_SoundPlays(D_80077590) && D_80077588 != D_8007758C &&
+        D_800B3CC8 == 0 && D_800B41A8 != nullptr) {
         const QueuedEntry80043CE8& entry = D_800FD6C0[D_80077588];
         const auto handle = static_cast<u32>(
             func_800383DC(D_800B418C, D_800B41A8, entry.id, static_cast<s32>(entry.level), 128, 0, -1));

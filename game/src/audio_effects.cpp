@@ -51,10 +51,6 @@ bool InMoveRanges(std::initializer_list<std::pair<u32, u32>> ranges, u32 v) {
     return false;
 }
 
-bool EffectPlays(s32 handle) {
-    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0;
-}
-
 s32 StartBlockEffect(SoundBank* bank, AudioFxBlock* block, s32 index, s32 volume = 128, s32 pan = 128) {
     if (block == nullptr) {
         return 0;
@@ -68,7 +64,7 @@ s32 BattleEffect(s32 index, s32 volume = 128, s32 pan = 128) {
 
 // Fades a stored handle when it still plays and forgets it.
 void CutHandle(s32* handle, s32 frames) {
-    if (EffectPlays(*handle)) {
+    if (Audio_SoundPlays(*handle)) {
         func_80037AC4(*handle, frames);
         *handle = 0;
     }
@@ -153,7 +149,7 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
                                  {141, 141},
                                  {160, 160}},
                                 move)) {
-            if (EffectPlays(D_800FD650)) {
+            if (Audio_SoundPlays(D_800FD650)) {
                 func_80037AC4(D_800FD64C, 20);
                 D_800FD650 = 0;
             }
@@ -238,37 +234,35 @@ s32 MoveEffect(u32 move, u32 species, u32 kind) {
 s32 PlayMoveBlock(u32 move, s32 effect) {
     D_800FD604 = (D_800FD604 + 1) % 3;
     s32& previous = sSoundEffects.moveBufferHandles[D_800FD604];
-    if (EffectPlays(previous)) {
-        // The old sound still reads this buffer: new bytes would be taken as its commands.
-        Audio_StopSoundBeforeReuse(previous);
-    }
-    previous = 0;
-    AudioFxBlock* block = D_800B41C0[D_800FD604];
-    if (Audio_ReadItemBlock(D_800B4178, move, SOUND_DIR_CLIPS, block, SOUND_MOVE_BLOCK_BYTES) == 0) {
+    AudioFxBlock* block = Audio_ReadBlockForReuse(&previous, D_800B4178, move, SOUND_DIR_CLIPS, D_800B41C0[D_800FD604],
+                                                  SOUND_MOVE_BLOCK_BYTES);
+    if (block == nullptr) {
         return 0;
     }
-    Block_RelocateSelf(block);
     const s32 handle = StartBlockEffect(D_800B4194, block, effect);
     previous = handle;
     return handle;
 }
 
-s32 Command50(u32 species) {
+// A species out of range sounds as the first one.
+const SpeciesAudio& SpeciesEntryOrFirst(u32 species) {
     const SpeciesAudio* entry = SpeciesEntry(species);
-    if (entry == nullptr) {
-        entry = &D_80077064[0];
-    }
+    return entry != nullptr ? *entry : D_80077064[0];
+}
+
+// The effect of one of a species' three styles of a sound; nothing for another style.
+s32 StyleEffect(u8 style, const s32 (&effects)[3]) {
+    return style < 3 ? BattleEffect(effects[style]) : 0;
+}
+
+s32 Command50(u32 species) {
     static constexpr s32 kEffects[] = {10, 9, 8};
-    return entry->cmd50Style < 3 ? BattleEffect(kEffects[entry->cmd50Style]) : 0;
+    return StyleEffect(SpeciesEntryOrFirst(species).cmd50Style, kEffects);
 }
 
 s32 Command51(u32 species) {
-    const SpeciesAudio* entry = SpeciesEntry(species);
-    if (entry == nullptr) {
-        entry = &D_80077064[0];
-    }
     static constexpr s32 kEffects[] = {7, 6, 5};
-    return entry->cmd51Style < 3 ? BattleEffect(kEffects[entry->cmd51Style]) : 0;
+    return StyleEffect(SpeciesEntryOrFirst(species).cmd51Style, kEffects);
 }
 
 s32 AngleToPan(s32 degrees) {
@@ -324,7 +318,7 @@ s32 CommentaryEnd(s32 first, s32 second) {
 
 s32 Crowd(s32 first) {
     if (first >= 1 && first <= 3) {
-        if (EffectPlays(D_800FD680)) {
+        if (Audio_SoundPlays(D_800FD680)) {
             return func_80037C04(D_800FD680, 80);
         }
         D_800FD680 = BattleEffect(34, 80);
@@ -415,7 +409,7 @@ s32 Audio_PlayCry(u32 species, u32 style) {
     }
     D_80077520 = (D_80077520 + 1) % 3;
     const s32 buffer = D_80077520;
-    if (EffectPlays(D_800FD5F8[buffer])) {
+    if (Audio_SoundPlays(D_800FD5F8[buffer])) {
         D_80077520 = (D_80077520 + 2) % 3;
         return 0;
     }
@@ -506,7 +500,7 @@ s32 Audio_PlayCommand(u32 id, s32 first, s32 second) {
     }
     switch (id) {
     case 0:
-        if (EffectPlays(D_800FD654)) {
+        if (Audio_SoundPlays(D_800FD654)) {
             return 0;
         }
         D_800FD654 = BattleEffect(1, 112);
@@ -625,6 +619,10 @@ void Audio_CreateFrameTaskWrapper(void) {
     Audio_FadeAndClearStoredSounds();
 }
 
+s32 Audio_SoundPlays(s32 handle) {
+    return handle != 0 && Audio_QueueSetMonoOutputCommand(handle) != 0 ? 1 : 0;
+}
+
 void Audio_StopSoundBeforeReuse(s32 handle) {
     if (handle == 0) {
         return;
@@ -640,6 +638,19 @@ void Audio_StopSoundBeforeReuse(s32 handle) {
             channel.ppitchbendbase = nullptr;
         }
     }
+}
+
+AudioFxBlock* Audio_ReadBlockForReuse(s32* handle, const u32* table, u32 item, s32 next, AudioFxBlock* block,
+                                      s32 capacity) {
+    if (Audio_SoundPlays(*handle)) {
+        Audio_StopSoundBeforeReuse(*handle);
+    }
+    *handle = 0;
+    if (Audio_ReadItemBlock(table, item, next, block, capacity) == 0) {
+        return nullptr;
+    }
+    Block_RelocateSelf(block);
+    return block;
 }
 
 void SoundEffects_ClearState(void) {

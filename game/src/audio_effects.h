@@ -6,6 +6,7 @@
  * read from the ROM into small rings of buffers first, and a buffer is reused only once the sound read from it has
  * ended (cries wait, move sounds stop the old sound). Console threads only, one at a time: no locks. */
 
+#include "block_relocate.h"
 #include "liblumo/libhexos/ultratypes.h"
 
 #ifdef __cplusplus
@@ -53,9 +54,16 @@ s32 Audio_StopSoundByCategory(s32 category, s32 frames);
 void Audio_FadeAndClearStoredSounds(void);
 void Audio_CreateFrameTaskWrapper(void);
 
+/* 1 while the sound of handle (0: none) still has channels. */
+s32 Audio_SoundPlays(s32 handle);
 /* Stops the sound of handle before the buffer it plays from is read again: its channels read no more of their
  * streams and end at the next audio frame. */
 void Audio_StopSoundBeforeReuse(s32 handle);
+/* Reads item of a sound directory table into a buffer that *handle's sound may still play from: that sound is
+ * stopped first (new bytes would be taken as its commands) and *handle cleared. The block relocated, or null when it
+ * could not be read. */
+AudioFxBlock* Audio_ReadBlockForReuse(s32* handle, const u32* table, u32 item, s32 next, AudioFxBlock* block,
+                                      s32 capacity);
 /* Every stored handle 0, the frame's list emptied, cry and move buffers back to 0 (at loading). */
 void SoundEffects_ClearState(void);
 

@@ -3,6 +3,7 @@
 #include "announcer.h"
 #include "audio_effects.h"
 #include "audio_manager.h"
+#include "block_relocate.h"
 #include "libnumus/player_control.h"
 #include "port/app/host_routines.h"
 #include "port/audio_out/audio_out.h"
@@ -79,16 +80,6 @@ struct SoundDataState {
 
 SoundDataState sSoundData;
 
-u32 SwapSoundWord(u32 v) {
-    return v << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24;
-}
-
-void SwapSoundWords(u32* words, s32 n) {
-    for (s32 i = 0; i < n; i++) {
-        words[i] = SwapSoundWord(words[i]);
-    }
-}
-
 size_t SoundBufferExtent(const void* address) {
     const auto* p = static_cast<const u8*>(address);
     const int count = sSoundData.bufferCount.load(std::memory_order_acquire);
@@ -146,7 +137,7 @@ bool ReadCompressedSound(u32 start, u32 end, void* dst, s32 capacity) {
 u32* ReadSoundTable(u32 rom, s32 countIndex) {
     u32 head[3] = {};
     Rom_DmaRead(rom, reinterpret_cast<uintptr_t>(head), sizeof head);
-    const u32 count = SwapSoundWord(head[countIndex]);
+    const u32 count = __builtin_bswap32(head[countIndex]);
     const u32 maxCount = (SOUND_HEAP_BYTES / 4);
     if (count > maxCount) {
         std::fprintf(stderr, "[audio] sound table at 0x%x refused: %u entries\n", rom, count);
@@ -159,7 +150,7 @@ u32* ReadSoundTable(u32 rom, s32 countIndex) {
         return nullptr;
     }
     Rom_DmaRead(rom, reinterpret_cast<uintptr_t>(table), static_cast<u32>(words) * 4);
-    SwapSoundWords(table, words);
+    Block_SwapWords(table, static_cast<u32>(words));
     for (s32 i = 0; i < words; i++) {
         if (i != countIndex) {
             table[i] += rom;
@@ -171,7 +162,7 @@ u32* ReadSoundTable(u32 rom, s32 countIndex) {
 u32* ReadBlockPair(u32 rom, AudioFxBlock** block, s32 blockBytes, SoundBank** bank, s32 bankBytes) {
     auto* pair = static_cast<u32*>(SoundBuffer(12));
     Rom_DmaRead(rom, reinterpret_cast<uintptr_t>(pair), 12);
-    SwapSoundWords(pair, 3);
+    Block_SwapWords(pair, 3);
     Audio_RelocateOffsets(pair, rom, 3);
     *block = static_cast<AudioFxBlock*>(SoundBuffer(blockBytes));
     *bank = static_cast<SoundBank*>(SoundBuffer(bankBytes));
@@ -200,7 +191,7 @@ void ReadCrySynthData() {
     }
     auto* samples = reinterpret_cast<u32*>(D_800B41E4);
     Rom_DmaRead(end, reinterpret_cast<uintptr_t>(samples), SOUND_CRY_SAMPLE_TABLE_BYTES);
-    SwapSoundWords(samples, SOUND_CRY_SAMPLE_TABLE_BYTES / 4);
+    Block_SwapWords(samples, SOUND_CRY_SAMPLE_TABLE_BYTES / 4);
     for (s32 i = 0; i < SOUND_CRY_SAMPLE_TABLE_BYTES / 8; i++) {
         samples[2 * i] += end;
     }
@@ -395,7 +386,7 @@ void Audio_LoadSoundData(void) {
 
     D_800B4160 = static_cast<u32*>(SoundBuffer(SOUND_DIRECTORY_WORDS * 4));
     Rom_DmaRead(SOUND_DIRECTORY_ROM, reinterpret_cast<uintptr_t>(D_800B4160), SOUND_DIRECTORY_WORDS * 4);
-    SwapSoundWords(D_800B4160, SOUND_DIRECTORY_WORDS);
+    Block_SwapWords(D_800B4160, SOUND_DIRECTORY_WORDS);
     Audio_RelocateOffsets(D_800B4160 + 1, SOUND_DIRECTORY_ROM, SOUND_DIRECTORY_WORDS - 1);
 
     D_800B4164 = ReadSoundTable(D_800B4160[SOUND_DIR_MUSIC], 2);
@@ -446,12 +437,8 @@ void Audio_LoadSoundData(void) {
     config.bank = D_800B4184;
     config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->table);
     config.unk_10 = reinterpret_cast<s32*>(reinterpret_cast<u8*>(D_800B41A0) + D_800B41A0->unk08);
-    config.synUpdates = 256;
     config.outputRate = rate;
-    config.synZspCmds = 1024;
-    config.synRetraceCount = 1;
-    config.synNumDmaBufs = 48;
-    config.synDmaBufSize = 1280;
+    Player_SetGameSynthesizerSettings(&config);
     config.portFxBlock = D_800B41A0;
     func_800371A4(&config);
     Audio_SetChannelVolume(2, 2);

@@ -22,6 +22,12 @@ void Block_RelocateSelf(AudioFxBlock* block) {
     reinterpret_cast<u8*>(block)[4] |= 1;
 }
 
+void Block_SwapWords(u32* words, u32 count) {
+    for (u32 i = 0; i < count; i++) {
+        words[i] = Swap32(words[i]);
+    }
+}
+
 void Audio_RelocateSoundBank(SoundBank* bank, uintptr_t base) {
     PortSoundBank* view = PortA_RelocateSoundBank(bank, base);
     if (view != nullptr) {

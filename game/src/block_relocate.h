@@ -41,6 +41,8 @@ typedef struct {
 } Unk8003A7AC;
 
 void Block_RelocateSelf(AudioFxBlock* block);
+/* Turns count big-endian words as the ROM holds them into host words, in place. */
+void Block_SwapWords(u32* words, u32 count);
 /* The view of the bank (samples at base), then each instrument's detune slot as a float pitch offset. */
 void Audio_RelocateSoundBank(SoundBank* bank, uintptr_t base);
 void Audio_RelocateSoundBankWrapper(SoundBank* bank, uintptr_t base);

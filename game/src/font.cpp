@@ -2,6 +2,7 @@
 
 #include "asset_archive.h"
 #include "gfx_buffer.h"
+#include "gfx_rect.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
@@ -183,19 +184,6 @@ FittedLine FitTranslatedLine(const char* line, s32 x, const FontFitRequest& fit,
 
 // ---- Quads ----
 
-void SetGlyphQuadVertex(Vtx* v, s32 x, s32 y, s32 s, s32 t) {
-    v->n.ob[0] = static_cast<s16>(x);
-    v->n.ob[1] = static_cast<s16>(y);
-    v->n.ob[2] = 0;
-    v->n.flag = 0;
-    v->n.tc[0] = static_cast<s16>(s);
-    v->n.tc[1] = static_cast<s16>(t);
-    v->n.n[0] = 0;
-    v->n.n[1] = 0;
-    v->n.n[2] = 127;
-    v->n.a = 255;
-}
-
 constexpr s32 kGlyphQuadBytes = 4 * static_cast<s32>(sizeof(Vtx));
 constexpr s32 kGlyphListBytes = 320;
 constexpr s32 kWrapListBytes = 256;
@@ -207,10 +195,10 @@ Vtx* AllocGlyphQuadOf(s32 x, s32 y, s32 scaleX, s32 scaleY, s32 width, s32 heigh
     }
     const s32 bottom = y - scaleY * height / 100;
     const s32 right = x + scaleX * width / 100;
-    SetGlyphQuadVertex(&v[0], x, y, 0, 0);
-    SetGlyphQuadVertex(&v[1], x, bottom, 0, height * 32 - 1);
-    SetGlyphQuadVertex(&v[2], right, bottom, width * 32 - 1, height * 32 - 1);
-    SetGlyphQuadVertex(&v[3], right, y, width * 32 - 1, 0);
+    Gfx_SetFacingVertex(&v[0], x, y, 0, 0, 0);
+    Gfx_SetFacingVertex(&v[1], x, bottom, 0, 0, height * 32 - 1);
+    Gfx_SetFacingVertex(&v[2], right, bottom, 0, width * 32 - 1, height * 32 - 1);
+    Gfx_SetFacingVertex(&v[3], right, y, 0, width * 32 - 1, 0);
     return v;
 }
 
@@ -318,6 +306,15 @@ Gfx* TranslatedQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
     return head;
 }
 
+// The game's character at p: a high byte and the next one make a two-byte code, which leaves p on its second byte.
+s32 TakeGameCode(const u8*& p) {
+    if (p[0] >= 0x80 && p[1] != 0) {
+        p++;
+        return p[-1] * 256 + p[0];
+    }
+    return p[0];
+}
+
 Gfx* GameTextQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
     const FontContext* ctx = FontCtx();
     const s32 height = CurrentGlyphSet().height;
@@ -337,11 +334,7 @@ Gfx* GameTextQuads(s32 x, s32 y, s32 scaleX, s32 scaleY, const char* text) {
             atX -= (scaleX * (height + ctx->spacing) / 100) * (rest / 2) / 2;
             continue;
         }
-        s32 code = b;
-        if (b >= 0x80 && p[1] != 0) {
-            code = b * 256 + p[1];
-            p++;
-        }
+        const s32 code = TakeGameCode(p);
         atX += Font_AddGlyphDisplayList(&head, atX, atY, scaleX, scaleY, code & 0x7F7F);
     }
     return head;
@@ -528,11 +521,7 @@ void Font_Printf(s32 x, s32 y, const char* fmt, ...) {
             atY += ctx->lineHeight;
             continue;
         }
-        s32 code = b;
-        if (b >= 0x80 && p[1] != 0) {
-            code = b * 256 + p[1];
-            p++;
-        }
+        const s32 code = TakeGameCode(p);
         atX = Font_DrawChar(atX, atY, code & 0x7F7F);
     }
 }

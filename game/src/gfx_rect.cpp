@@ -142,6 +142,14 @@ void Gfx_SetVertexAttributes(Vtx* vtx, s16 x, s16 y, s16 z, s16 s, s16 t, u8 r, 
     vtx->v = Vtx_t{{x, y, z}, 0, {s, t}, {r, g, b, a}};
 }
 
+void Gfx_SetFacingVertex(Vtx* vtx, s32 x, s32 y, s32 z, s32 s, s32 t) {
+    vtx->n = Vtx_tn{{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(z)},
+                    0,
+                    {static_cast<s16>(s), static_cast<s16>(t)},
+                    {0, 0, 127},
+                    255};
+}
+
 void Gfx_SetViewportDimensions(Vp* viewport, s16 width, s16 height) {
     const auto w = static_cast<s16>(width * 2);
     const auto h = static_cast<s16>(height * 2);

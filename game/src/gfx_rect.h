@@ -47,6 +47,8 @@ void GfxImage_FillCurrent(Gfx** list, u16 colour);
 
 /* ---- Records and rectangles ---- */
 void Gfx_SetVertexAttributes(Vtx* vtx, s16 x, s16 y, s16 z, s16 s, s16 t, u8 r, u8 g, u8 b, u8 a);
+/* A vertex of a flat quad facing the viewer: normal toward it, opaque. */
+void Gfx_SetFacingVertex(Vtx* vtx, s32 x, s32 y, s32 z, s32 s, s32 t);
 void Gfx_SetViewportDimensions(Vp* viewport, s16 width, s16 height);
 void Gfx_DrawTexturedRect(s32 x1, s32 y1, s32 x2, s32 y2, s32 stepX, s32 stepY, s32 cycleMode);
 

@@ -38,6 +38,12 @@ constexpr uintptr_t kFarthestDepth = 0xFFFCFFFC;
 // ---- Geometry ----
 constexpr uintptr_t kLoadModelView = 0xDA380003;
 constexpr uintptr_t kLoadProjection = 0xDA380007;
+constexpr uintptr_t kPushAndLoadModelView = 0xDA380002;
+constexpr uintptr_t kPushAndMultiplyModelView = 0xDA380000;
+// With the bytes to pop as operand: 64 for one matrix.
+constexpr uintptr_t kPopModelView = 0xD8380002;
+constexpr uintptr_t kOneMatrixBytes = 64;
+constexpr uintptr_t kSetSegment14 = 0xDB060038;
 constexpr uintptr_t kPerspNorm = 0xDB0E0000;
 constexpr uintptr_t kViewport = 0xDC080008;
 

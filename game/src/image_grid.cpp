@@ -1,6 +1,7 @@
 #include "image_grid.h"
 
 #include "gfx_buffer.h"
+#include "gfx_rect.h"
 #include "gfx_words.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_translate.h"
@@ -46,19 +47,6 @@ uintptr_t VertexCommand(u32 count) {
     return 0x01000000u | count << 12 | count << 1;
 }
 
-void SetVertex(Vtx* v, s32 x, s32 y, s32 z, s32 s, s32 t) {
-    v->n.ob[0] = static_cast<s16>(x);
-    v->n.ob[1] = static_cast<s16>(y);
-    v->n.ob[2] = static_cast<s16>(z);
-    v->n.flag = 0;
-    v->n.tc[0] = static_cast<s16>(s);
-    v->n.tc[1] = static_cast<s16>(t);
-    v->n.n[0] = 0;
-    v->n.n[1] = 0;
-    v->n.n[2] = 127;
-    v->n.a = 255;
-}
-
 // The column's four quads, each top-left, bottom-left, bottom-right, top-right; y grows upward.
 void FillColumn(Vtx* v, s32 i, s32 x, s32 y, s32 z, s32 width, s32 height) {
     const s32 left = x - width / 2 + width * i / IMAGE_GRID_COLUMNS;
@@ -70,10 +58,10 @@ void FillColumn(Vtx* v, s32 i, s32 x, s32 y, s32 z, s32 width, s32 height) {
         const s32 bottom = y + height / 2 - (k + 1) * height / IMAGE_GRID_ROWS;
         const s32 tTop = 1920 * k;
         const s32 tBottom = 1920 * k + 1888;
-        SetVertex(&v[0], left, top, z, sLeft, tTop);
-        SetVertex(&v[1], left, bottom, z, sLeft, tBottom);
-        SetVertex(&v[2], right, bottom, z, sRight, tBottom);
-        SetVertex(&v[3], right, top, z, sRight, tTop);
+        Gfx_SetFacingVertex(&v[0], left, top, z, sLeft, tTop);
+        Gfx_SetFacingVertex(&v[1], left, bottom, z, sLeft, tBottom);
+        Gfx_SetFacingVertex(&v[2], right, bottom, z, sRight, tBottom);
+        Gfx_SetFacingVertex(&v[3], right, top, z, sRight, tTop);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "fragments/model_callbacks.h"
 #include "geo_render.h"
 #include "gfx_buffer.h"
+#include "gfx_words.h"
 #include "model_loader.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/os/port_os.h"
@@ -37,12 +38,7 @@ struct ModelRendererState {
 
 ModelRendererState sModelRendererState;
 
-constexpr uintptr_t kSlotCallList = 0xDE000000;
-constexpr uintptr_t kSlotEnvColor = 0xFB000000;
 constexpr uintptr_t kSlotPrimColor = 0xFA00FFFF;
-constexpr uintptr_t kSlotLoadModelView = 0xDA380002;
-constexpr uintptr_t kSlotPopMatrix = 0xD8380002;
-constexpr uintptr_t kSlotSegment14 = 0xDB060038;
 constexpr s32 kSlotVertexBytes = 16 * TARVEL_SLOT_VERTICES;
 
 void AttachTo(GraphNode* root, DisplayObject* object) {
@@ -76,6 +72,16 @@ TarvelModelSlot* CurrentSlotModel(s32 slot) {
         return nullptr;
     }
     return &D_800B0338[slot & 1][D_800AFB28];
+}
+
+// The current slot model when it is to be drawn, else null; an inactive one is passed over as if drawn.
+TarvelModelSlot* DrawableSlotModel(s32 slot) {
+    TarvelModelSlot* model = CurrentSlotModel(slot);
+    if (model != nullptr && model->model.isActive == 0) {
+        D_800AFB28++;
+        return nullptr;
+    }
+    return model;
 }
 
 // The slot's placement for the current object: its matrix with the rotation dropped, turned to face the viewer.
@@ -266,15 +272,15 @@ void ModelRenderer_UpdateSlotVertices(void) {
 Gfx* ModelRenderer_SetSlotModelColor(Gfx* gfx) {
     const s32 type = CurrentObjectType();
     const uintptr_t material = type == 146 ? SLOT_MODEL_BLUE_MATERIAL_DL_ADDR : SLOT_MODEL_MATERIAL_DL_ADDR;
-    Gfx_Append(&gfx, kSlotCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(material)));
+    Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(material)));
     if (type == 126) {
-        Gfx_Append(&gfx, kSlotEnvColor, 0xFF200000);
+        Gfx_Append(&gfx, GfxWords::kEnvColor, 0xFF200000);
         Gfx_Append(&gfx, kSlotPrimColor, 0xFFFF05FF);
     } else if (type == 146) {
-        Gfx_Append(&gfx, kSlotEnvColor, 0xFF200000);
+        Gfx_Append(&gfx, GfxWords::kEnvColor, 0xFF200000);
     } else {
         // The red channel steps down by 10 a frame over an eight-frame cycle.
-        Gfx_Append(&gfx, kSlotEnvColor, 0xB4200000u - (D_80060484 & 7u) * 0x0A000000u);
+        Gfx_Append(&gfx, GfxWords::kEnvColor, 0xB4200000u - (D_80060484 & 7u) * 0x0A000000u);
     }
     return gfx;
 }
@@ -287,12 +293,8 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     if (mode <= 1) {
         const u16 state = D_800AFB30[mode];
         if (state == 2 || state == 3) {
-            TarvelModelSlot* model = CurrentSlotModel(mode);
+            TarvelModelSlot* model = DrawableSlotModel(mode);
             if (model == nullptr) {
-                return gfx;
-            }
-            if (model->model.isActive == 0) {
-                D_800AFB28++;
                 return gfx;
             }
             auto* vertices = static_cast<Vtx*>(Gfx_AllocDisplayList(kSlotVertexBytes));
@@ -304,11 +306,13 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
                 D_800AFB28++;
                 return gfx;
             }
-            Gfx_Append(&gfx, kSlotLoadModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gIdentityMtx)));
+            Gfx_Append(&gfx, GfxWords::kPushAndLoadModelView,
+                       reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gIdentityMtx)));
             gfx = ModelRenderer_SetSlotModelColor(gfx);
             gfx = Model_Draw(gfx, &model->model, vertices);
-            Gfx_Append(&gfx, kSlotPopMatrix, 64);
-            Gfx_Append(&gfx, kSlotCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(SLOT_MODEL_END_DL_ADDR)));
+            Gfx_Append(&gfx, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);
+            Gfx_Append(&gfx, GfxWords::kCallList,
+                       reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(SLOT_MODEL_END_DL_ADDR)));
         } else if (state == 1) {
             if (CurrentSlotModel(mode) == nullptr) {
                 return gfx;
@@ -323,12 +327,8 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     if (!SlotRunning(mode)) {
         return gfx;
     }
-    TarvelModelSlot* model = CurrentSlotModel(mode);
+    TarvelModelSlot* model = DrawableSlotModel(mode);
     if (model == nullptr) {
-        return gfx;
-    }
-    if (model->model.isActive == 0) {
-        D_800AFB28++;
         return gfx;
     }
     const ModelSegment& segment = model->model.segment;
@@ -336,9 +336,9 @@ Gfx* ModelRenderer_DrawSlotModel(Gfx* gfx) {
     void* vertices = segment.vertexSegment != 0
                          ? Port_GfxPrepareVtx(reinterpret_cast<void*>(segment.vertexSegment), segment.vertexCount)
                          : nullptr;
-    Gfx_Append(&gfx, kSlotSegment14, reinterpret_cast<uintptr_t>(vertices));
-    Gfx_Append(&gfx, kSlotCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(segment.displayList)));
-    Gfx_Append(&gfx, kSlotCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(SLOT_MODEL_END_DL_ADDR)));
+    Gfx_Append(&gfx, GfxWords::kSetSegment14, reinterpret_cast<uintptr_t>(vertices));
+    Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(segment.displayList)));
+    Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(SLOT_MODEL_END_DL_ADDR)));
     D_800AFB28++;
     return gfx;
 }

@@ -2,12 +2,14 @@
 
 #include "geo_render.h"
 #include "gfx_buffer.h"
+#include "gfx_words.h"
 #include "model_renderer.h"
 #include "port/addrmap/addrmap.h"
 #include "port/app/host_routines.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/memmap/memmap.h"
+#include "texture_words.h"
 
 #include <array>
 #include <cstdio>
@@ -24,12 +26,6 @@ struct ModelCallbackState {
 };
 
 ModelCallbackState sModelCallbackState;
-
-constexpr uintptr_t kCallbackCallList = 0xDE000000;
-constexpr uintptr_t kCallbackEndList = 0xDF000000;
-constexpr uintptr_t kCallbackLoadSync = 0xE6000000;
-constexpr uintptr_t kCallbackPipeSync = 0xE7000000;
-constexpr uintptr_t kCallbackTileSize = 0xF2000000;
 
 // The selected-texture callback's first texture is word 1: the last of the 16 words is index 14.
 constexpr s32 kLastSelectedTexture = MODEL_CALLBACK_WORDS - 2;
@@ -87,11 +83,11 @@ Gfx* AppendWithTiles(Gfx* gfx, Block block, u32 texture, uintptr_t loadTile, uin
     const TextureBlockWords& w = kModelTextureBlocks[static_cast<int>(block)];
     Gfx_Append(&gfx, w.image, texture);
     Gfx_Append(&gfx, w.loadTile, loadTile);
-    Gfx_Append(&gfx, kCallbackLoadSync, 0);
+    Gfx_Append(&gfx, TextureWords::kLoadSync, 0);
     Gfx_Append(&gfx, 0xF3000000, w.loadBlockArg);
-    Gfx_Append(&gfx, kCallbackPipeSync, 0);
+    Gfx_Append(&gfx, GfxWords::kPipeSync, 0);
     Gfx_Append(&gfx, w.renderTile, renderTile);
-    Gfx_Append(&gfx, kCallbackTileSize, w.tileSizeArg);
+    Gfx_Append(&gfx, TextureWords::kTileSize, w.tileSizeArg);
     return gfx;
 }
 
@@ -101,12 +97,12 @@ Gfx* Append(Gfx* gfx, Block block, u32 texture) {
 }
 
 Gfx* Call(Gfx* gfx, uintptr_t list) {
-    Gfx_Append(&gfx, kCallbackCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(list)));
+    Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(list)));
     return gfx;
 }
 
 Gfx* End(Gfx* gfx) {
-    Gfx_Append(&gfx, kCallbackEndList, 0);
+    Gfx_Append(&gfx, GfxWords::kEndList, 0);
     return gfx;
 }
 
@@ -254,7 +250,8 @@ Gfx* ModelCallback_BuildScrollStripList(Gfx* gfx, const ModelScrollStrip* strip,
                                     static_cast<u32>(strip->textures[D_800AFB26 & 7]));
         const auto v = static_cast<s16>(0x4000 - D_800AFB26 * strip->scrollSpeed);
         const auto sv = static_cast<uintptr_t>(static_cast<s32>(v));
-        Gfx_Append(&gfx, kCallbackTileSize | ((sv << 12) & 0xFFF000), ((((sv << 2) + 0xFC) << 12) & 0xFFC000) | 0x7C);
+        Gfx_Append(&gfx, TextureWords::kTileSize | ((sv << 12) & 0xFFF000),
+                   ((((sv << 2) + 0xFC) << 12) & 0xFFC000) | 0x7C);
     }
     return ModelTextures::End(gfx);
 }

@@ -3,18 +3,13 @@
 #include "model_vertex_internal.h"
 
 #include "gfx_buffer.h"
+#include "gfx_words.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <cmath>
 #include <initializer_list>
 
 namespace {
-
-constexpr uintptr_t kSkinSegment14Word = 0xDB060038;
-constexpr uintptr_t kSkinPushModelView = 0xDA380000;
-constexpr uintptr_t kSkinCallList = 0xDE000000;
-constexpr uintptr_t kSkinPopMatrix = 0xD8380002;
-constexpr uintptr_t kSkinOneMatrix = 64;
 
 // Truncation toward 0 into the low bits, as the console's conversion and halfword store give it; values that the
 // conversion cannot hold become 0 rather than undefined.
@@ -55,10 +50,10 @@ Gfx* Model_Draw(Gfx* gfx, TarvelModel* model, Vtx* vtxBuf) {
         return gfx;
     }
     Model_WriteVtxBuffer(model, vtxBuf);
-    Gfx_Append(&gfx, kSkinSegment14Word, reinterpret_cast<uintptr_t>(vtxBuf));
-    Gfx_Append(&gfx, kSkinPushModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&D_800B35C8)));
-    Gfx_Append(&gfx, kSkinCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(model->segment.displayList)));
-    Gfx_Append(&gfx, kSkinPopMatrix, kSkinOneMatrix);
+    Gfx_Append(&gfx, GfxWords::kSetSegment14, reinterpret_cast<uintptr_t>(vtxBuf));
+    Gfx_Append(&gfx, GfxWords::kPushAndMultiplyModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&D_800B35C8)));
+    Gfx_Append(&gfx, GfxWords::kCallList, reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(model->segment.displayList)));
+    Gfx_Append(&gfx, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);
     return gfx;
 }
 

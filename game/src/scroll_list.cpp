@@ -71,6 +71,32 @@ template <typename L> void KeepCursorBelowViewTop(L* list) {
     }
 }
 
+// The settings both kinds start with: at rest at the top, a cursor that glides 2/5 of a cell a frame and pages that
+// glide a fifth of the view.
+template <typename L> void InitScrolling(L* list, s32 visibleRows, s32 cellHeight) {
+    list->visibleRows = visibleRows;
+    list->inputDirection = 0;
+    list->scrollFlags = 0;
+    list->scrollY = 0;
+    list->cursorY = 0;
+    list->cursorStep = cellHeight * 4 / 10;
+    list->pageStep = visibleRows * cellHeight / 5;
+    list->repeatTimer = SCROLL_REPEAT_DELAY;
+}
+
+// The cursor put on `row` at once: the view moves the least that shows it, and a page move has nowhere left to go.
+template <typename L> void PlaceCursorRow(L* list, s32 row) {
+    const s32 h = list->cellHeight;
+    list->repeatTimer = 0;
+    list->cursorY = h * row;
+    if (list->cursorY < list->scrollY) {
+        list->scrollY = list->cursorY;
+    } else if (list->scrollY < h * (row - list->visibleRows + 1)) {
+        list->scrollY = h * (row - list->visibleRows + 1);
+    }
+    list->pageTargetY = list->scrollY;
+}
+
 // Step 1 and 2 of every update: a new press acts at once and starts the repeat delay; a held direction acts again
 // only once the delay has run out.
 template <typename L> void ChooseDirection(L* list) {
@@ -289,29 +315,15 @@ void ScrollList_Init(ScrollList* list, ByteMatrix* items, u16* flags, s32 visibl
                      s32 cellWidth, s32 cellHeight) {
     MenuRecords::InitShared(list, items, flags, drawItem, cellWidth, cellHeight, MENU_OPTION_SCROLL_ARROWS);
     MenuRecords::ClearFlags(list);
-    list->visibleRows = visibleRows;
+    InitScrolling(list, visibleRows, cellHeight);
     list->pageTargetY = 0;
-    list->inputDirection = 0;
-    list->scrollFlags = 0;
-    list->scrollY = 0;
-    list->cursorY = 0;
-    list->cursorStep = cellHeight * 4 / 10;
-    list->pageStep = visibleRows * cellHeight / 5;
-    list->repeatTimer = SCROLL_REPEAT_DELAY;
 }
 
 void ScrollGrid_Init(ScrollGrid* grid, ByteMatrix* items, u16* flags, s32 columns, s32 visibleRows,
                      MenuDrawItemFunc drawItem, s32 cellWidth, s32 cellHeight) {
     MenuRecords::InitShared(grid, items, flags, drawItem, cellWidth, cellHeight, MENU_OPTION_SCROLL_ARROWS);
     MenuRecords::ClearFlags(grid);
-    grid->visibleRows = visibleRows;
-    grid->inputDirection = 0;
-    grid->scrollFlags = 0;
-    grid->scrollY = 0;
-    grid->cursorY = 0;
-    grid->cursorStep = cellHeight * 4 / 10;
-    grid->pageStep = visibleRows * cellHeight / 5;
-    grid->repeatTimer = SCROLL_REPEAT_DELAY;
+    InitScrolling(grid, visibleRows, cellHeight);
     grid->columns = columns;
     grid->cursorX = 0;
     grid->cursorStepX = cellWidth * 4 / 10;
@@ -516,16 +528,8 @@ void ScrollGrid_DrawScrollArrows(ScrollGrid* grid, s32 x, s32 y) {
 }
 
 void ScrollList_SetCursor(ScrollList* list, s32 i) {
-    const s32 h = list->cellHeight;
-    list->repeatTimer = 0;
     list->cursor = i;
-    list->cursorY = i * h;
-    if (list->cursorY < list->scrollY) {
-        list->scrollY = list->cursorY;
-    } else if (list->scrollY < h * (i - list->visibleRows + 1)) {
-        list->scrollY = h * (i - list->visibleRows + 1);
-    }
-    list->pageTargetY = list->scrollY;
+    PlaceCursorRow(list, i);
 }
 
 void ScrollList_SetCursorKeepOffset(ScrollList* list, s32 i) {
@@ -570,19 +574,10 @@ void ScrollGrid_ScrollDownToCursor(ScrollGrid* grid) {
 }
 
 void ScrollGrid_SetCursor(ScrollGrid* grid, s32 i) {
-    const s32 h = grid->cellHeight;
     const s32 columns = Columns(grid);
-    const s32 row = i / columns;
-    grid->repeatTimer = 0;
     grid->cursor = i;
-    grid->cursorY = h * row;
     grid->cursorX = (i % columns) * grid->cellWidth;
-    if (grid->cursorY < grid->scrollY) {
-        grid->scrollY = grid->cursorY;
-    } else if (grid->scrollY < h * (row - grid->visibleRows + 1)) {
-        grid->scrollY = h * (row - grid->visibleRows + 1);
-    }
-    grid->pageTargetY = grid->scrollY;
+    PlaceCursorRow(grid, i / columns);
 }
 
 void ScrollGrid_SyncCursor(ScrollGrid* grid) {

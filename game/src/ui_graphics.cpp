@@ -21,8 +21,9 @@ constexpr s32 kPatternScreenWidth = 640;
 constexpr uintptr_t kWholeScreenScissor = 0x00A00780; // (640, 480) in 10.2 fixed point
 constexpr uintptr_t kPatternBlockLoad = 0x073FF080;
 
-uintptr_t TextureAddress(const u8* texture) {
-    return reinterpret_cast<uintptr_t>(texture);
+// Loads a whole image on render tile 0 at the start of texture memory.
+void LoadUiImage(const u8* texture, const TexelKind& kind, s32 loadWidth, s32 height) {
+    AppendImageLoad(&gDisplayListHead, kind, reinterpret_cast<uintptr_t>(texture), loadWidth, height, 0, 0);
 }
 
 void DrawUiImageRect(s32 x, s32 y, s32 width, s32 height, s32 mode) {
@@ -33,7 +34,7 @@ void DrawUiImageRect(s32 x, s32 y, s32 width, s32 height, s32 mode) {
 }
 
 void DrawUiImage(const TexelKind& kind, s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
-    AppendImageLoad(&gDisplayListHead, kind, TextureAddress(texture), loadWidth, height, 0, 0);
+    LoadUiImage(texture, kind, loadWidth, height);
     DrawUiImageRect(x, y, drawWidth, height, mode);
 }
 
@@ -102,15 +103,16 @@ void Gfx_DrawTextureI4(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32
 }
 
 void Gfx_DrawTextureRgba16Rect(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, s32 loadWidth, s32 mode) {
-    AppendImageLoad(&gDisplayListHead, kRgba16Texels, TextureAddress(texture), loadWidth, height, 0, 0);
+    LoadUiImage(texture, kRgba16Texels, loadWidth, height);
     const s32 stepX = mode == GFX_CYCLE_COPY ? static_cast<s32>(kStepFour) : static_cast<s32>(kStepOne);
     Gfx_DrawTexturedRect(x, y, x + drawWidth - 1, y + height - 1, stepX, static_cast<s32>(kStepOne), mode);
 }
 
 void Gfx_DrawTextureRgba16Ia8(s32 x, s32 y, s32 drawWidth, s32 height, u8* texture, u8* second, s32 loadWidth,
                               s32 mode) {
-    AppendImageLoad(&gDisplayListHead, kRgba16Texels, TextureAddress(texture), loadWidth, height, 0, 0);
-    AppendImageLoad(&gDisplayListHead, kI8Texels, TextureAddress(second), loadWidth, height, 1, kUpperHalf);
+    LoadUiImage(texture, kRgba16Texels, loadWidth, height);
+    AppendImageLoad(&gDisplayListHead, kI8Texels, reinterpret_cast<uintptr_t>(second), loadWidth, height, 1,
+                    kUpperHalf);
     DrawUiImageRect(x, y, drawWidth, height, mode);
 }
 
@@ -261,11 +263,6 @@ void CallStateList(Gfx* list) {
     AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
-// Loads an image of the chrome on render tile 0 at the start of texture memory.
-void LoadChromeImage(u8* texture, const TexelKind& kind, s32 loadWidth, s32 height) {
-    AppendImageLoad(&gDisplayListHead, kind, reinterpret_cast<uintptr_t>(texture), loadWidth, height, 0, 0);
-}
-
 u8* SegmentAddress(u32 address) {
     return reinterpret_cast<u8*>(static_cast<uintptr_t>(address));
 }
@@ -281,7 +278,7 @@ constexpr u32 kBorderTiles[3][8] = {
 enum BorderStyle { kStyleA, kStyleB, kStyleC };
 
 void DrawBorderPiece(BorderStyle style, BorderPiece piece, s32 x0, s32 y0, s32 x1, s32 y1, s32 stepX, s32 stepY) {
-    LoadChromeImage(SegmentAddress(kBorderTiles[style][piece]), kRgba16Texels, 8, 8);
+    LoadUiImage(SegmentAddress(kBorderTiles[style][piece]), kRgba16Texels, 8, 8);
     Gfx_DrawTexturedRect(x0, y0, x1, y1, stepX, stepY, 0);
 }
 
@@ -317,6 +314,17 @@ void FillInset(s32 x, s32 y, s32 w, s32 h, s32 inset, u16 colour) {
 // a 16 x 16 panel, which therefore gets its small fill inside the four corners.
 bool HasInterior(s32 w, s32 h) {
     return w > 14 && h > 14;
+}
+
+// A panel's border for the resolution between the chrome's state lists, its interior filled by `fill` (when given)
+// only where it has one.
+void DrawPanel(BorderStyle style, s32 x, s32 y, s32 w, s32 h, void (*fill)(s32, s32, s32, s32, u16), u16 colour) {
+    CallStateList(D_800602C8);
+    DrawBorder(ResolutionBorder(style), x, y, w, h);
+    if (fill != nullptr && HasInterior(w, h)) {
+        fill(x, y, w, h, colour);
+    }
+    CallStateList(D_80060398);
 }
 
 // The bar gauges' thresholds: below 10/48 of the maximum the low colour, below 27/48 the middle one.
@@ -403,7 +411,7 @@ void Ui_DrawBorderStyleC(s32 x, s32 y, s32 w, s32 h) {
 }
 
 void Ui_DrawTexturedRect8x8(s32 x, s32 y, s32 w, s32 h, u8* texture) {
-    LoadChromeImage(texture, kRgba16Texels, 8, 8);
+    LoadUiImage(texture, kRgba16Texels, 8, 8);
     Gfx_DrawTexturedRect(x, y, x + w - 1, y + h - 1, w <= 8 ? kStepOne : 0, h <= 8 ? kStepOne : 0, 0);
 }
 
@@ -416,27 +424,15 @@ void Ui_FillInsetRectangleB(s32 x, s32 y, s32 w, s32 h, u16 colour) {
 }
 
 void Ui_DrawBorderedPanel(s32 x, s32 y, s32 w, s32 h, u16 colour) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleA), x, y, w, h);
-    if (HasInterior(w, h)) {
-        Ui_FillInsetRectangleA(x, y, w, h, colour);
-    }
-    CallStateList(D_80060398);
+    DrawPanel(kStyleA, x, y, w, h, Ui_FillInsetRectangleA, colour);
 }
 
 void Ui_DrawBorderedPanelStyleB(s32 x, s32 y, s32 w, s32 h, u16 colour) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleB), x, y, w, h);
-    if (HasInterior(w, h)) {
-        Ui_FillInsetRectangleB(x, y, w, h, colour);
-    }
-    CallStateList(D_80060398);
+    DrawPanel(kStyleB, x, y, w, h, Ui_FillInsetRectangleB, colour);
 }
 
 void Ui_DrawBorderedPanelNoFill(s32 x, s32 y, s32 w, s32 h) {
-    CallStateList(D_800602C8);
-    DrawBorder(ResolutionBorder(kStyleA), x, y, w, h);
-    CallStateList(D_80060398);
+    DrawPanel(kStyleA, x, y, w, h, nullptr, 0);
 }
 
 void Ui_DrawGradientPanel(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB8* bottom) {
@@ -501,7 +497,7 @@ void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour) {
         {0x04009EE0, x, y + 8, x + 8, y + h, 0, 16 - h},
     };
     for (const Corner8& c : corners) {
-        LoadChromeImage(SegmentAddress(c.image), kIa8Texels, 8, 8);
+        LoadUiImage(SegmentAddress(c.image), kIa8Texels, 8, 8);
         AppendTexRect(&gDisplayListHead, c.left, c.top, c.right, c.bottom, c.s, c.t, kStepOne, kStepOne);
     }
 }
@@ -525,7 +521,7 @@ void Ui_DrawFramedYuvImage(s32 x, s32 y, u8* image) {
             const s32 top = y + 6 + 16 * row;
             const s32 w = kWidth - 16 * column < 16 ? kWidth - 16 * column : 16;
             const s32 h = kHeight - 16 * row < 16 ? kHeight - 16 * row : 16;
-            LoadChromeImage(image + tile * kTileBytes, kRgba16Texels, 16, 16);
+            LoadUiImage(image + tile * kTileBytes, kRgba16Texels, 16, 16);
             Gfx_DrawTexturedRect(left, top, left + w - 1, top + h - 1, kStepOne, kStepOne, 0);
         }
     }
@@ -591,11 +587,11 @@ void Widget_DrawMeterBar(s32 x, s32 y, s32 value, s32 max) {
     Gfx_DrawTextureRgba16(x + 64, y, 1, kHeight, SegmentAddress(0x01006CF0), 4, 0);
     // The colour and empty parts stretch the first column of their 4 x 5 textures.
     if (empty < kSpan) {
-        LoadChromeImage(SegmentAddress(colour), kRgba16Texels, 4, kHeight);
+        LoadUiImage(SegmentAddress(colour), kRgba16Texels, 4, kHeight);
         Gfx_DrawTexturedRect(x + 16, y, x + 64 - empty - 1, y + kHeight - 1, 0, kStepOne, 0);
     }
     if (empty > 0) {
-        LoadChromeImage(SegmentAddress(0x01006D18), kRgba16Texels, 4, kHeight);
+        LoadUiImage(SegmentAddress(0x01006D18), kRgba16Texels, 4, kHeight);
         Gfx_DrawTexturedRect(x + 64 - empty, y, x + 63, y + kHeight - 1, 0, kStepOne, 0);
     }
     CallStateList(D_80060398);

@@ -79,6 +79,19 @@ protected:
         });
     }
 
+    // Model file n of the archive, loaded into the arena as a fragment.
+    static Fragment* LoadModelFile(MainPoolState* arena, BinArchive* archive, s32 n, void* staging) {
+        return static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, n, staging, MODEL_STAGING_SIZE));
+    }
+
+    // A model part at the origin, neither turned nor scaled.
+    static DisplayObject* PlainModelPart(MainPoolState* arena) {
+        Vec3f zero = {0, 0, 0};
+        Vec3s none = {0, 0, 0};
+        Vec3f unit = {1, 1, 1};
+        return GeoNode_CreateModelPart(arena, nullptr, 1, &zero, &none, &unit);
+    }
+
     static s32 Used(MainPoolState* arena) { return static_cast<s32>(reinterpret_cast<uintptr_t>(arena->listHeadL)); }
     static u8* Base(MainPoolState* arena) { return reinterpret_cast<u8*>(arena->listHeadR); }
 
@@ -241,8 +254,7 @@ TEST_F(ModelLoading, ModelFileBecomesARelocatedFragmentWithItsLayoutsBuilt) {
     WithArena([&](MainPoolState* arena, void* staging) {
         BinArchive* archive = BinArchive_Open(MODEL_ARCHIVE_ROM, MODEL_ARCHIVE_ROM, 1, 1);
         ASSERT_NE(archive, nullptr);
-        auto* fragment =
-            static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, 1, staging, MODEL_STAGING_SIZE));
+        Fragment* fragment = LoadModelFile(arena, archive, 1, staging);
         ASSERT_NE(fragment, nullptr);
         EXPECT_EQ(Base(arena) + Used(arena), reinterpret_cast<u8*>(fragment) + fragment->sizeInRam)
             << "the arena ends at the fragment's RAM size";
@@ -276,8 +288,7 @@ TEST_F(ModelLoading, ColourVariantRecoloursTheBanksTexelsAndZeroLeavesThem) {
         ModelColorVariant shift{};
         shift.hueShift = 120 * 64;
         for (const bool recolour : {false, true}) {
-            auto* fragment =
-                static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, 0, staging, MODEL_STAGING_SIZE));
+            Fragment* fragment = LoadModelFile(arena, archive, 0, staging);
             ASSERT_NE(fragment, nullptr);
             ASSERT_NE(Fragment_ProcessGeoLayout(arena, fragment, recolour ? shift : ModelColorVariant{}), nullptr);
             const u8* texels = reinterpret_cast<u8*>(fragment) + mModels[0].texels;
@@ -307,14 +318,10 @@ TEST_F(ModelLoading, TwoLoadedModelsEachAnswerWithTheirOwnHeader) {
         BinArchive* archive = BinArchive_Open(MODEL_ARCHIVE_ROM, MODEL_ARCHIVE_ROM, 1, 1);
         std::vector<DisplayObject*> objects;
         for (s32 file : {0, 2}) {
-            auto* fragment =
-                static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, file, staging, MODEL_STAGING_SIZE));
+            Fragment* fragment = LoadModelFile(arena, archive, file, staging);
             ModelLoadResult* model = Fragment_ProcessGeoLayout(arena, fragment, ModelColorVariant{});
             ASSERT_NE(model, nullptr);
-            Vec3f zero = {0, 0, 0};
-            Vec3s none = {0, 0, 0};
-            Vec3f unit = {1, 1, 1};
-            DisplayObject* object = GeoNode_CreateModelPart(arena, nullptr, 1, &zero, &none, &unit);
+            DisplayObject* object = PlainModelPart(arena);
             GraphNode_AppendChild(&object->node, model->modelRoot[0]);
             objects.push_back(object);
         }
@@ -332,14 +339,10 @@ TEST_F(ModelLoading, TwoLoadedModelsEachAnswerWithTheirOwnHeader) {
 TEST_F(ModelLoading, AnimationsAreBoundByIdFromTheModelsBank) {
     WithArena([&](MainPoolState* arena, void* staging) {
         BinArchive* archive = BinArchive_Open(MODEL_ARCHIVE_ROM, MODEL_ARCHIVE_ROM, 1, 1);
-        auto* fragment =
-            static_cast<Fragment*>(BinArchive_LoadFileToPool(arena, archive, 2, staging, MODEL_STAGING_SIZE));
+        Fragment* fragment = LoadModelFile(arena, archive, 2, staging);
         ModelLoadResult* model = Fragment_ProcessGeoLayout(arena, fragment, ModelColorVariant{});
         ASSERT_NE(model, nullptr);
-        Vec3f zero = {0, 0, 0};
-        Vec3s none = {0, 0, 0};
-        Vec3f unit = {1, 1, 1};
-        DisplayObject* object = GeoNode_CreateModelPart(arena, nullptr, 1, &zero, &none, &unit);
+        DisplayObject* object = PlainModelPart(arena);
         const auto* bytes = reinterpret_cast<u8*>(fragment);
 
         EXPECT_EQ(ModelAnim_SetAnimation(object, 1), 0) << "no model under the object yet";

@@ -4,6 +4,7 @@
 #include "audio_port.h"
 #include "audio_standins.h"
 #include "block_relocate.h"
+#include "fakes/MicrocodeData.h"
 #include "fakes/SoundData.h"
 #include "fakes/TemporaryFolder.h"
 #include "libnumus/player_control.h"
@@ -32,19 +33,7 @@ struct Levels {
 // every phase.
 inline std::vector<u8> RomWithResampler() {
     std::vector<u8> rom(0x1000, 0);
-    PutBe32(rom, 0x400 + 16, 0x0000127C);
-    std::vector<s16> table(256, 0);
-    table[0] = 0x0C39;
-    table[1] = 0x66AD;
-    table[2] = 3354;
-    for (int phase = 1; phase < 64; phase++) {
-        table[phase * 4 + 1] = 16384;
-        table[phase * 4 + 2] = 16384;
-    }
-    for (size_t i = 0; i < table.size(); i++) {
-        rom[0x400 + 176 + 2 * i] = static_cast<u8>(static_cast<u16>(table[i]) >> 8);
-        rom[0x400 + 176 + 2 * i + 1] = static_cast<u8>(table[i]);
-    }
+    Fakes::PutMicrocodeData(rom, 0x400);
     return rom;
 }
 
@@ -71,10 +60,7 @@ protected:
         ResetAudioModules();
         AudioPort_ResetModule();
         mLift.Install();
-        for (int i = 0; i < 128; i++) {
-            D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
-        }
-        D_80075C30 |= 0x80000000u;
+        FillPlayerTables();
         const auto rom = RomWithResampler();
         const std::string path = mFolder.File("rom.qzb");
         std::ofstream(path, std::ios::binary)
@@ -99,27 +85,11 @@ protected:
         mSystem.Assign(FxBlockBytes(numbered));
         auto* block = reinterpret_cast<AudioFxBlock*>(mSystem.Data());
         Block_RelocateSelf(block);
-        mPriorities.assign(numbered.size(), 0);
+        std::vector<s32> priorities(numbered.size(), 0);
         for (size_t i = 0; i < numbered.size(); i++) {
-            mPriorities[i] = 40 + static_cast<s32>(i);
+            priorities[i] = 40 + static_cast<s32>(i);
         }
-        mHeapBytes.assign(600000 + 16, 0);
-        alHeapInit(&mHeap, mHeapBytes.data(), 600000);
-        AudioInitConfig config{};
-        config.channels = kChannels;
-        config.heap = &mHeap;
-        config.bank = Bank();
-        config.unk_0C = reinterpret_cast<u32*>(mSystem.Data() + block->table);
-        config.unk_10 = mPriorities.data();
-        config.synUpdates = 256;
-        config.outputRate = 32000;
-        config.synZspCmds = 1024;
-        config.synRetraceCount = 1;
-        config.synNumDmaBufs = 48;
-        config.synDmaBufSize = 1280;
-        config.portFxBlock = block;
-        mHeapUsed = func_800371A4(&config);
-        gAudioPortReady = 1;
+        mHeapUsed = mStartup.Start(kChannels, Bank(), block, std::move(priorities));
         mList.assign(4096, Acmd{});
     }
 
@@ -176,9 +146,7 @@ protected:
     PlayerLift mLift;
     Blob mBank;
     Blob mSystem;
-    std::vector<s32> mPriorities;
-    std::vector<u8> mHeapBytes;
-    ALHeap mHeap{};
+    PlayerStartup mStartup;
     s32 mHeapUsed = 0;
     std::vector<Acmd> mList;
 };

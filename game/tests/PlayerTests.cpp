@@ -745,7 +745,7 @@ TEST_F(Player, ReusedReleasedVoicesLeaveNoPhysicalVoiceBehind) {
 TEST_F(Player, StartUpTakesItsRecordsFromTheHeapAndSetsEverythingFree) {
     Start();
     EXPECT_GT(mHeapUsed, static_cast<s32>(kChannels * sizeof(channel_t)));
-    EXPECT_EQ(mHeapUsed, static_cast<s32>(mHeap.cur - mHeap.base));
+    EXPECT_EQ(mHeapUsed, static_cast<s32>(mStartup.Heap().cur - mStartup.Heap().base));
     EXPECT_EQ(D_800B3638, kChannels);
     EXPECT_EQ(D_800B364C, 60);
     EXPECT_EQ(D_800B3650, 16666);

@@ -25,19 +25,11 @@ protected:
     void TearDown() override { mSession.reset(); }
 
     // Runs one frame of the list and reads the game framebuffer back before the frame ends.
-    Picture Frame(DisplayList& dl) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        gfx.StartFrame();
-        gfx.Run(dl.Data(), mNoReplacements);
-        Picture picture(mSession->mApi, gfx.mGameFb, kW, kH);
-        gfx.EndFrame();
-        return picture;
-    }
+    Picture Frame(DisplayList& dl) { return DrawFrame(*mSession, dl.Data(), kW, kH); }
 
     Fakes::TemporaryFolder mTemp{"quenlow-gl"};
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
 };
 
 TEST_F(DisplayListPixels, ShadedAndFogBlendedTrianglesLandOnTheirPixels) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace GlTest {
@@ -138,6 +139,17 @@ private:
     uint32_t mWidth;
     std::vector<uint16_t> mPixels;
 };
+
+// One frame of `list` drawn by the session's interpreter, its game framebuffer read back before the frame ends.
+inline Picture DrawFrame(GlSession& session, Rastra::RastraGfx* list, uint32_t width, uint32_t height,
+                         const std::unordered_map<Rastra::MtxS*, Rastra::MtxF>& replacements = {}) {
+    Rastra::Interpreter& gfx = *session.mGfx;
+    gfx.StartFrame();
+    gfx.Run(list, replacements);
+    Picture picture(session.mApi, gfx.mGameFb, width, height);
+    gfx.EndFrame();
+    return picture;
+}
 
 } // namespace GlTest
 

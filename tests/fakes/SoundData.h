@@ -1,12 +1,16 @@
 #pragma once
 
+#include "audio_sound_data.h"
 #include "block_relocate.h"
 #include "libnumus/player.h"
+#include "libnumus/player_control.h"
 #include "port/lift/frist_lift.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Synthetic sound data for the music and effect player: command bytes, its handler table at the handlers' console
@@ -284,6 +288,48 @@ private:
 
     std::vector<FLiftFunc> mFuncs;
     Port::Lift::Tables mTables{};
+};
+
+// The tables the game fills before the player starts: the pan curve, and the flag that says the wave data sits in
+// host memory.
+inline void FillPlayerTables() {
+    for (int i = 0; i < 128; i++) {
+        D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
+    }
+    D_80075C30 |= 0x80000000u;
+}
+
+// The player started as the game starts it: a heap of its own and the game's synthesizer settings at 32 kHz, over a
+// relocated bank and effect block. The heap and priorities live as long as this object.
+class PlayerStartup {
+public:
+    static constexpr s32 kHeapBytes = 600000;
+
+    // Returns the heap bytes the player took.
+    s32 Start(s32 channels, SoundBank* bank, AudioFxBlock* block, std::vector<s32> priorities) {
+        mPriorities = std::move(priorities);
+        mHeapBytes.assign(kHeapBytes + 16, 0);
+        alHeapInit(&mHeap, mHeapBytes.data(), kHeapBytes);
+        AudioInitConfig config{};
+        config.channels = channels;
+        config.heap = &mHeap;
+        config.bank = bank;
+        config.unk_0C = reinterpret_cast<u32*>(reinterpret_cast<u8*>(block) + block->table);
+        config.unk_10 = mPriorities.data();
+        config.outputRate = 32000;
+        Player_SetGameSynthesizerSettings(&config);
+        config.portFxBlock = block;
+        const s32 used = func_800371A4(&config);
+        gAudioPortReady = 1;
+        return used;
+    }
+
+    const ALHeap& Heap() const { return mHeap; }
+
+private:
+    std::vector<s32> mPriorities;
+    std::vector<u8> mHeapBytes;
+    ALHeap mHeap{};
 };
 
 } // namespace SoundTesting

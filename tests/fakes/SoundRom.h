@@ -6,6 +6,7 @@
 // the loader and the players without the ROM.
 
 #include "fakes/Kiv9Encoder.h"
+#include "fakes/MicrocodeData.h"
 #include "fakes/SoundData.h"
 
 #include <cstdint>
@@ -159,27 +160,14 @@ public:
     size_t Size() const { return mSize; }
 
 private:
-    // The audio microcode's data block, found by the interpreter by two of its words, with a resampler table whose
-    // phase 0 sums to 1.0 (its first two taps are the marker) and whose other phases halve between two taps.
+    // The audio microcode's data block on an 8-byte boundary.
     static void MicrocodeData(std::vector<uint8_t>& d) {
         while (d.size() % 8 != 0) {
             d.push_back(0);
         }
         const size_t at = d.size();
-        d.resize(at + 688, 0);
-        PutBe32(d, at + 16, 0x0000127C);
-        std::vector<uint16_t> table(256, 0);
-        table[0] = 0x0C39;
-        table[1] = 0x66AD;
-        table[2] = 3354;
-        for (size_t phase = 1; phase < 64; phase++) {
-            table[phase * 4 + 1] = 16384;
-            table[phase * 4 + 2] = 16384;
-        }
-        for (size_t i = 0; i < table.size(); i++) {
-            d[at + 176 + 2 * i] = static_cast<uint8_t>(table[i] >> 8);
-            d[at + 176 + 2 * i + 1] = static_cast<uint8_t>(table[i]);
-        }
+        d.resize(at + kMicrocodeDataBytes, 0);
+        PutMicrocodeData(d, at);
     }
 
     static void Append(std::vector<uint8_t>& d, const std::vector<uint8_t>& bytes) {

@@ -2,12 +2,14 @@
 
 #include "geo_render.h"
 #include "gfx_buffer.h"
+#include "gfx_words.h"
 #include "gu/gu.h"
 #include "matrix.h"
 #include "model_renderer_callbacks.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
 #include "stage_loader.h"
+#include "texture_words.h"
 
 #include <cmath>
 
@@ -20,12 +22,6 @@ struct FireEffectState {
 
 FireEffectState sFireEffectState;
 
-constexpr uintptr_t kParticleLoadModelView = 0xDA380002;
-constexpr uintptr_t kParticlePopMatrix = 0xD8380002;
-constexpr uintptr_t kParticleEnvColor = 0xFB000000;
-constexpr uintptr_t kParticlePrimColor = 0xFA000000;
-constexpr uintptr_t kFirePushModelView = 0xDA380000;
-constexpr uintptr_t kFireTileSize = 0xF2000000;
 constexpr s32 kParticleListBytes = 2096;
 
 // How a particle kind is made and how it changes after each draw.
@@ -133,7 +129,7 @@ Gfx* FireScrollList(Gfx* gfx, s32* offset, uintptr_t mesh, bool callMesh) {
     gfx = ModelTextures::Call(gfx, sFireOverlaySetupDL);
     gfx = ModelTextures::AppendWithTiles(gfx, ModelTextures::Block::kRGBA16x32, sFireOverlayTextures[0], 0x07094451,
                                          0x00094451);
-    Gfx_Append(&gfx, kFireTileSize | ((o << 12) & 0xFFF000), ((o << 14) + 0x0007C07C) & 0xFFFFFF);
+    Gfx_Append(&gfx, TextureWords::kTileSize | ((o << 12) & 0xFFF000), ((o << 14) + 0x0007C07C) & 0xFFFFFF);
     if (callMesh) {
         gfx = ModelTextures::Call(gfx, mesh);
     }
@@ -302,16 +298,16 @@ Gfx* ModelParticle_Draw(Gfx* gfx, ModelParticle* particle, const u32* addresses,
     const u32 word1 = addresses != nullptr ? addresses[1] : 0;
     const s32 word = 2 + age / 2;
     const u32 texture = addresses != nullptr && word < MODEL_CALLBACK_WORDS ? addresses[word] : 0;
-    Gfx_Append(&gfx, kParticleLoadModelView, reinterpret_cast<uintptr_t>(fixed));
+    Gfx_Append(&gfx, GfxWords::kPushAndLoadModelView, reinterpret_cast<uintptr_t>(fixed));
     gfx = ModelTextures::Call(gfx, word0);
     const bool ia16 = type == 134 || type == 144;
     gfx = ModelTextures::Append(gfx, ia16 ? ModelTextures::Block::kIA16x32 : ModelTextures::Block::kI4x32, texture);
     if (type == 92) {
-        Gfx_Append(&gfx, kParticleEnvColor, 0x32144600);
+        Gfx_Append(&gfx, GfxWords::kEnvColor, 0x32144600);
     }
-    Gfx_Append(&gfx, kParticlePrimColor, ParticleColor(type, age));
+    Gfx_Append(&gfx, TextureWords::kPrimColor, ParticleColor(type, age));
     gfx = ModelTextures::Call(gfx, word1);
-    Gfx_Append(&gfx, kParticlePopMatrix, 64);
+    Gfx_Append(&gfx, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);
 
     const ParticleKind kind = KindOf(type);
     particle->age = static_cast<s16>(age + 1);
@@ -368,7 +364,7 @@ Gfx* FireFx_BuildFlameBackdropDisplayList(Gfx* gfx, s32 frame) {
         auto* wide = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
         if (wide != nullptr) {
             guScale(wide, 1.2f, 1.0f, 1.0f);
-            Gfx_Append(&gfx, kFirePushModelView, reinterpret_cast<uintptr_t>(wide));
+            Gfx_Append(&gfx, GfxWords::kPushAndMultiplyModelView, reinterpret_cast<uintptr_t>(wide));
         } else {
             return ModelTextures::End(gfx);
         }
@@ -377,7 +373,7 @@ Gfx* FireFx_BuildFlameBackdropDisplayList(Gfx* gfx, s32 frame) {
     gfx = ModelTextures::Append(gfx, ModelTextures::Block::kRGBA16x32, sFlameBackdropTextures[frame & 7]);
     gfx = ModelTextures::Call(gfx, sFlameBackdropPostTextureDL);
     if (widen) {
-        Gfx_Append(&gfx, kParticlePopMatrix, 64);
+        Gfx_Append(&gfx, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);
     }
     return ModelTextures::End(gfx);
 }

@@ -2,6 +2,7 @@
 
 #include "audio_manager.h"
 #include "audio_standins.h"
+#include "block_relocate.h"
 #include "libnumus/player_internal.h"
 #include "port/os/stubs.h"
 #include "subtitles.h"
@@ -50,16 +51,6 @@ struct PlayerStartState {
 };
 
 PlayerStartState sPlayerStart;
-
-u32 SwapWord(u32 v) {
-    return v << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24;
-}
-
-void SwapWords(u32* words, u32 count) {
-    for (u32 i = 0; i < count; i++) {
-        words[i] = SwapWord(words[i]);
-    }
-}
 
 bool Ready() {
     return gAudioPortReady != 0;
@@ -112,19 +103,19 @@ bool PrepareSong(song_t* song) {
     if (song->channel_data < kSongWordLimit) {
         return song->num_channels <= kMaxSongChannels;
     }
-    if (SwapWord(song->num_channels) > kMaxSongChannels) {
+    if (__builtin_bswap32(song->num_channels) > kMaxSongChannels) {
         return false;
     }
-    SwapWords(reinterpret_cast<u32*>(song), sizeof(song_t) / sizeof(u32));
+    Block_SwapWords(reinterpret_cast<u32*>(song), sizeof(song_t) / sizeof(u32));
     auto* base = reinterpret_cast<u8*>(song);
     const u32 n = song->num_channels;
-    SwapWords(reinterpret_cast<u32*>(base + song->channel_data), n);
+    Block_SwapWords(reinterpret_cast<u32*>(base + song->channel_data), n);
     if (song->volume_data != 0 && song->volume_data != song->channel_data) {
-        SwapWords(reinterpret_cast<u32*>(base + song->volume_data), n);
+        Block_SwapWords(reinterpret_cast<u32*>(base + song->volume_data), n);
     }
     if (song->pitchbend_data != 0 && song->pitchbend_data != song->channel_data &&
         song->pitchbend_data != song->volume_data) {
-        SwapWords(reinterpret_cast<u32*>(base + song->pitchbend_data), n);
+        Block_SwapWords(reinterpret_cast<u32*>(base + song->pitchbend_data), n);
     }
     return true;
 }
@@ -234,6 +225,14 @@ void JoinHandle(const channel_t* from, s32 handle) {
 } // namespace Player
 
 extern "C" {
+
+void Player_SetGameSynthesizerSettings(AudioInitConfig* config) {
+    config->synUpdates = 256;
+    config->synZspCmds = 1024;
+    config->synRetraceCount = 1;
+    config->synNumDmaBufs = 48;
+    config->synDmaBufSize = 1280;
+}
 
 s32 func_800371A4(AudioInitConfig* config) {
     ALHeap* heap = config->heap;

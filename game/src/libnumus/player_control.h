@@ -29,6 +29,9 @@ typedef struct {
     AudioFxBlock* portFxBlock;
 } AudioInitConfig;
 
+/* The synthesizer's settings as the game starts the player: updates, command-list length, retraces and DMA
+ * buffers. The other fields are left as they are. */
+void Player_SetGameSynthesizerSettings(AudioInitConfig* config);
 /* Starts the player, the synthesizer and the audio manager; returns the heap bytes used. */
 s32 func_800371A4(AudioInitConfig* config);
 /* The channel back to its defaults. */

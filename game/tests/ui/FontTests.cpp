@@ -3,6 +3,7 @@
 #include "font.h"
 #include "gfx_buffer.h"
 
+#include "fakes/LiftedBytes.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/consolevariablebridge.h"
@@ -105,43 +106,19 @@ public:
         Add(0x80060840, 94, 10);
         Add(0x800608A0, 83, 20);
         Add(0x800608F4, 86, 100);
-        mTables = {mImages,
-                   1,
-                   mSyms.data(),
-                   static_cast<uint32_t>(mSyms.size()),
-                   mTypes,
-                   1,
-                   mOps,
-                   1,
-                   nullptr,
-                   0,
-                   nullptr,
-                   0,
-                   nullptr,
-                   0,
-                   -1};
-        Port::Lift::SetTables(&mTables);
+        mBytes.Install();
     }
-    ~LiftedGlyphTables() { Port::Lift::SetTables(nullptr); }
-    LiftedGlyphTables(const LiftedGlyphTables&) = delete;
-    LiftedGlyphTables& operator=(const LiftedGlyphTables&) = delete;
 
 private:
     // Entry i of the table holds base + i.
     void Add(uint32_t addr, uint32_t count, int base) {
-        auto storage = std::make_unique<std::vector<u8>>(count);
+        std::vector<u8> table(count);
         for (uint32_t i = 0; i < count; i++) {
-            (*storage)[i] = static_cast<u8>(base + static_cast<int>(i));
+            table[i] = static_cast<u8>(base + static_cast<int>(i));
         }
-        mSyms.push_back({addr, count, count, 0, 0, 1, 0, storage->data()});
-        mStorage.push_back(std::move(storage));
+        mBytes.Add(addr, std::move(table));
     }
-    const FLiftImage mImages[1] = {{"resident", 0x80000000u, 0}};
-    const FLiftType mTypes[1] = {{1, 1, 0, 1}};
-    const FLiftOp mOps[1] = {{FLIFT_SCALAR, 0, 0, 1, 1, 1, 1, -1, 0, 0, 0, 0}};
-    std::vector<FLiftSym> mSyms;
-    std::vector<std::unique_ptr<std::vector<u8>>> mStorage;
-    Port::Lift::Tables mTables{};
+    Fakes::LiftedBytes mBytes;
 };
 
 TEST(GlyphIndexTables, AsciiPunctuationAndKanaComeFromTheGameTables) {

@@ -188,6 +188,17 @@ bool FontIsLoaded(s32 fontId) {
     return fontId == 0xFF || HeapItemStatus(AUDIO_TABLE_FONT, fontId) >= AUDIO_LOAD_COMPLETE;
 }
 
+// A new cache entry labelled with the sample it holds; its memory, or null when there was no room.
+void* TagSampleCacheEntry(SampleCacheEntry8110BA8C* entry, s32 bankId, s32 sampleAddr, s8 medium) {
+    if (entry == nullptr) {
+        return nullptr;
+    }
+    entry->sampleBankId = static_cast<s8>(bankId);
+    entry->unk_0C = sampleAddr;
+    entry->origMedium = medium;
+    return entry->allocatedAddr;
+}
+
 } // namespace
 
 extern "C" {
@@ -424,14 +435,7 @@ void AudioHeap_ResetLoadStatus(void) {
 }
 
 void* AudioHeap_AllocPersistentSampleCache(u32 size, s32 bankId, s32 sampleAddr, s8 medium) {
-    SampleCacheEntry8110BA8C* entry = AudioHeap_AllocPersistentSampleCacheEntry(size);
-    if (entry == nullptr) {
-        return nullptr;
-    }
-    entry->sampleBankId = static_cast<s8>(bankId);
-    entry->unk_0C = sampleAddr;
-    entry->origMedium = medium;
-    return entry->allocatedAddr;
+    return TagSampleCacheEntry(AudioHeap_AllocPersistentSampleCacheEntry(size), bankId, sampleAddr, medium);
 }
 
 SampleCacheEntry8110BA8C* AudioHeap_AllocPersistentSampleCacheEntry(u32 size) {
@@ -452,14 +456,7 @@ SampleCacheEntry8110BA8C* AudioHeap_AllocPersistentSampleCacheEntry(u32 size) {
 }
 
 void* AudioHeap_AllocTemporarySampleCache(u32 size, s32 bankId, s32 sampleAddr, s8 medium) {
-    SampleCacheEntry8110BA8C* entry = AudioHeap_AllocTemporarySampleCacheEntry(size);
-    if (entry == nullptr) {
-        return nullptr;
-    }
-    entry->sampleBankId = static_cast<s8>(bankId);
-    entry->unk_0C = sampleAddr;
-    entry->origMedium = medium;
-    return entry->allocatedAddr;
+    return TagSampleCacheEntry(AudioHeap_AllocTemporarySampleCacheEntry(size), bankId, sampleAddr, medium);
 }
 
 SampleCacheEntry8110BA8C* AudioHeap_AllocTemporarySampleCacheEntry(u32 size) {

@@ -191,6 +191,8 @@ void StopSequencePlayers(s32 seqId);
 /* The per-spec voice state of a heap init from the misc pool: notes and their copies, then the players. */
 void InitNotes();
 void InitPlayers();
+/* Whether fontId has an entry in the font table and a SoundFont record. */
+bool ValidFont(s32 fontId);
 /* One SoundFont record per font-table entry, from the init pool. */
 void InitFontList();
 

@@ -124,11 +124,6 @@ RelocInfo8110EF7C RelocInfoFor(s32 fontId) {
     return info;
 }
 
-bool ValidFont(s32 fontId) {
-    const AudioEngineState& e = TheAudioEngine();
-    return e.fontTable != nullptr && e.fontList != nullptr && fontId >= 0 && fontId < e.fontTable->numEntries;
-}
-
 // Instrument (instId below 0x80) or drum (instId - 0x80) of a loaded font; 0 when missing.
 u32 InstrumentOrDrum(s32 fontId, s32 instId) {
     if (!ValidFont(fontId)) {
@@ -157,6 +152,11 @@ u32 SoundSampleOf(s32 instId, u32 record) {
 } // namespace
 
 namespace AudioEngine {
+
+bool ValidFont(s32 fontId) {
+    const AudioEngineState& e = TheAudioEngine();
+    return e.fontTable != nullptr && e.fontList != nullptr && fontId >= 0 && fontId < e.fontTable->numEntries;
+}
 
 void InitFontList() {
     AudioEngineState& e = TheAudioEngine();

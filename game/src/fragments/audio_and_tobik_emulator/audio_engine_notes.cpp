@@ -70,6 +70,19 @@ void EndNote(Note* note) {
     MoveToTail(note, DisabledList);
 }
 
+// The font a lookup reads, or null when there is none; a font still loading is an error the game records.
+const SoundFont* LoadedFont(s32 fontId) {
+    if (!ValidFont(fontId)) {
+        return nullptr;
+    }
+    AudioEngineState& e = TheAudioEngine();
+    if (!AudioLoad_IsFontLoadComplete(fontId)) {
+        e.errorCode = 0x10000000u + static_cast<u32>(fontId);
+        return nullptr;
+    }
+    return &e.fontList[fontId];
+}
+
 Note* TakeOver(Note* note, SequenceLayer* layer) {
     AudioPlayback_NoteReleaseAndTakeOwnership(note, layer);
     MoveToTail(note, ReleasingList);
@@ -678,14 +691,11 @@ Note* AudioPlayback_AllocNote(SequenceLayer* layer) {
 
 u32 AudioPlayback_GetInstrumentInner(s32 fontId, s32 instId) {
     AudioEngineState& e = TheAudioEngine();
-    if (e.fontTable == nullptr || e.fontList == nullptr || fontId < 0 || fontId >= e.fontTable->numEntries) {
+    const SoundFont* loaded = LoadedFont(fontId);
+    if (loaded == nullptr) {
         return 0;
     }
-    if (!AudioLoad_IsFontLoadComplete(fontId)) {
-        e.errorCode = 0x10000000u + static_cast<u32>(fontId);
-        return 0;
-    }
-    const SoundFont& font = e.fontList[fontId];
+    const SoundFont& font = *loaded;
     const u32 tag = (static_cast<u32>(fontId) << 8) + static_cast<u32>(instId & 0xFF);
     if (instId < 0 || instId >= font.numInstruments) {
         e.errorCode = 0x03000000u + tag;
@@ -701,14 +711,11 @@ u32 AudioPlayback_GetInstrumentInner(s32 fontId, s32 instId) {
 
 u32 AudioPlayback_GetDrum(s32 fontId, s32 drumId) {
     AudioEngineState& e = TheAudioEngine();
-    if (e.fontTable == nullptr || e.fontList == nullptr || fontId < 0 || fontId >= e.fontTable->numEntries) {
+    const SoundFont* loaded = LoadedFont(fontId);
+    if (loaded == nullptr) {
         return 0;
     }
-    if (!AudioLoad_IsFontLoadComplete(fontId)) {
-        e.errorCode = 0x10000000u + static_cast<u32>(fontId);
-        return 0;
-    }
-    const SoundFont& font = e.fontList[fontId];
+    const SoundFont& font = *loaded;
     const u32 tag = (static_cast<u32>(fontId) << 8) + static_cast<u32>(drumId & 0xFF);
     if (drumId < 0 || drumId >= font.numDrums) {
         e.errorCode = 0x04000000u + tag;

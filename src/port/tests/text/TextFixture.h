@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/LiftedBytes.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
@@ -93,39 +94,15 @@ protected:
 class LiftedStrings {
 public:
     void Add(uint32_t addr, const std::string& bytes) {
-        auto storage = std::make_unique<std::vector<char>>(bytes.begin(), bytes.end());
-        storage->resize(64, '\0');
-        mSyms.push_back({addr, 64, 64, 0, 0, 1, 0, storage->data()});
-        mStorage.push_back(std::move(storage));
+        std::vector<uint8_t> padded(bytes.begin(), bytes.end());
+        padded.resize(64, 0);
+        mBytes.Add(addr, std::move(padded));
     }
-    void Install() {
-        std::sort(mSyms.begin(), mSyms.end(), [](const FLiftSym& a, const FLiftSym& b) { return a.addr < b.addr; });
-        mTables = {mImages,
-                   1,
-                   mSyms.data(),
-                   static_cast<uint32_t>(mSyms.size()),
-                   mTypes,
-                   1,
-                   mOps,
-                   1,
-                   nullptr,
-                   0,
-                   nullptr,
-                   0,
-                   nullptr,
-                   0,
-                   -1};
-        Port::Lift::SetTables(&mTables);
-    }
-    const char* At(uint32_t addr) const { return reinterpret_cast<const char*>(FLift_Resolve(addr)); }
+    void Install() { mBytes.Install(); }
+    const char* At(uint32_t addr) const { return reinterpret_cast<const char*>(mBytes.At(addr)); }
 
 private:
-    const FLiftImage mImages[1] = {{"resident", 0x80000000u, 0}};
-    const FLiftType mTypes[1] = {{1, 1, 0, 1}};
-    const FLiftOp mOps[1] = {{FLIFT_SCALAR, 0, 0, 1, 1, 1, 1, -1, 0, 0, 0, 0}};
-    std::vector<FLiftSym> mSyms;
-    std::vector<std::unique_ptr<std::vector<char>>> mStorage;
-    Port::Lift::Tables mTables{};
+    Fakes::LiftedBytes mBytes;
 };
 
 } // namespace TextTesting
