@@ -1,6 +1,4 @@
-#include "fakes/GameFrameFixture.h"
-
-#include "AudioReset.h"
+#include "AudioThreadFixture.h"
 #include "audio_manager.h"
 #include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
@@ -14,44 +12,17 @@
 
 namespace {
 
-// The audio thread with the scheduler, the lockstep clock and the main thread's task pump running the real
-// interpreter; host sound stays off.
-class AudioThread : public FrameTesting::FrameTest {
+class AudioThread : public AudioThreadTest {
 protected:
-    void SetUp() override {
-        FrameTest::SetUp();
-        Env("PORT_SOUND", "0");
-        ResetAudioModules();
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runAudioTask = Port_RunAudioTask;
-        hooks.copyAudioTask = Port::AudioHle::CopyTask;
-        hooks.runAudioTaskCopy = Port::AudioHle::RunTaskCopy;
-        Port::SetOsHooks(hooks);
-    }
-    void TearDown() override {
-        ResetAudioModules();
-        FrameTest::TearDown();
-    }
-
-    // Starts the audio thread as the idle thread does and waits `retraces` retraces.
+    // Starts the audio thread and waits `retraces` retraces; the frames it built.
     u32 RunRetraces(int retraces) {
         u32 frames = 0;
-        RunGame([&] {
-            osCreateThread(&mThread, 4, Audio_ThreadEntry, nullptr, nullptr, 80);
-            osStartThread(&mThread);
-            SchedClient client{};
-            port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
-            Sched_AddClient(&client);
-            for (int i = 0; i < retraces; i++) {
-                SchedClient_WaitMessage(&client);
-            }
-            Sched_RemoveClient(&client);
+        WithAudioThread([&](const WaitRetraces& wait) {
+            wait(retraces);
             frames = audFrameCt;
         });
         return frames;
     }
-
-    OSThread mThread{};
 };
 
 TEST_F(AudioThread, BuildsAFrameEachRetraceAndHandsTheSamplesToTheOutput) {

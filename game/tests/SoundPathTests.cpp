@@ -1,7 +1,6 @@
-#include "fakes/GameFrameFixture.h"
 #include "fakes/SoundRom.h"
 
-#include "AudioReset.h"
+#include "AudioThreadFixture.h"
 #include "audio_effects.h"
 #include "audio_manager.h"
 #include "audio_sound_data.h"
@@ -23,26 +22,15 @@ struct FrameLevel {
 
 // The whole path: the audio thread loads the sound data from a synthetic ROM and builds a frame every retrace, the
 // main thread's task pump runs the interpreter, and the output writes what it is handed to a dump file.
-class SoundPath : public FrameTesting::FrameTest {
+class SoundPath : public AudioThreadTest {
 protected:
     void SetUp() override {
-        FrameTest::SetUp();
-        Env("PORT_SOUND", "0");
-        ResetAudioModules();
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runAudioTask = Port_RunAudioTask;
-        hooks.copyAudioTask = Port::AudioHle::CopyTask;
-        hooks.runAudioTaskCopy = Port::AudioHle::RunTaskCopy;
-        Port::SetOsHooks(hooks);
+        AudioThreadTest::SetUp();
         for (int i = 0; i < 128; i++) {
             D_80075D00[i] = static_cast<s16>(32767.0 * std::cos(i * 3.14159265 / 254.0));
         }
         Fakes::SoundRomBuilder(mRom).Build(Fakes::SoundSet{});
         LoadRom();
-    }
-    void TearDown() override {
-        ResetAudioModules();
-        FrameTest::TearDown();
     }
 
     // The RMS of each frame the output was handed, in order.
@@ -69,32 +57,19 @@ protected:
         }
         return out;
     }
-
-    OSThread mThread{};
 };
 
 TEST_F(SoundPath, MusicReachesTheOutputOnBothChannelsAndItsFadeEndsInSilence) {
     const std::string dump = mFolder.File("audio.raw");
     Env("PORT_AUDIO_DUMP", dump);
     s32 handle = 0;
-    RunGame([&] {
-        osCreateThread(&mThread, 4, Audio_ThreadEntry, nullptr, nullptr, 80);
-        osStartThread(&mThread);
-        SchedClient client{};
-        port_osCreateMesgQueue(&client.queue, client.mesgBuf, 4);
-        Sched_AddClient(&client);
-        auto wait = [&](int retraces) {
-            for (int i = 0; i < retraces; i++) {
-                SchedClient_WaitMessage(&client);
-            }
-        };
+    WithAudioThread([&](const WaitRetraces& wait) {
         wait(10);
         Audio_PlayMusicIfChanged(0);
         handle = D_800FD608;
         wait(40);
         Audio_StopMusic(8);
         wait(30);
-        Sched_RemoveClient(&client);
     });
     Port::AudioOut::Shutdown();
 

@@ -240,17 +240,23 @@ TEST_F(Synthesizer, AdpcmWaveLengthIsCutToWholeFrames) {
     EXPECT_EQ(wave.table.len, 90);
 }
 
-TEST_F(Synthesizer, LoopedWavePlaysOnPastItsEnd) {
-    Open(1);
-    DcWave wave(8, 4096); // 128 samples
+// A loop from sample 32 to `end` that never ends, over a wave of constant level 4096: the decoder's state at the loop
+// start is the 16 samples of the frame that holds it.
+ALADPCMloop EndlessLoopOfLevel4096(u32 end) {
     ALADPCMloop loop{};
     loop.start = 32;
-    loop.end = 128;
+    loop.end = end;
     loop.count = 0xFFFFFFFF;
-    // The decoder's state at the loop start: the 16 samples of the frame that holds it.
     for (s16& sample : loop.state) {
         sample = 4096;
     }
+    return loop;
+}
+
+TEST_F(Synthesizer, LoopedWavePlaysOnPastItsEnd) {
+    Open(1);
+    DcWave wave(8, 4096); // 128 samples
+    ALADPCMloop loop = EndlessLoopOfLevel4096(128);
     wave.table.waveInfo.adpcmWave.loop = &loop;
     N_ALVoice voice{};
     sScript = [&](int call) {
@@ -277,14 +283,8 @@ TEST_P(WaveAtTheEndOfItsMemory, IsReadNoFurtherAndSoundsToItsLastSample) {
     const WaveEndCase& c = GetParam();
     Open(1);
     DcWave wave(c.frames, 4096, true);
-    ALADPCMloop loop{};
+    ALADPCMloop loop = EndlessLoopOfLevel4096(static_cast<u32>(16 * c.frames));
     if (c.looped) {
-        loop.start = 32;
-        loop.end = static_cast<u32>(16 * c.frames);
-        loop.count = 0xFFFFFFFF;
-        for (s16& sample : loop.state) {
-            sample = 4096;
-        }
         wave.table.waveInfo.adpcmWave.loop = &loop;
     }
     N_ALVoice voice{};
