@@ -2,7 +2,7 @@
 
 #include "audio_manager.h"
 #include "audio_port.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "libnaudio/n_libaudio.h"
 #include "libnumus/player_control.h"
 #include "port/audio_hle/acmd.h"

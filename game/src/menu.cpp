@@ -1,6 +1,6 @@
 #include "menu.h"
 
-#include "audio_standins.h"
+#include "audio_effects.h"
 #include "input/input.h"
 #include "menu_records.h"
 #include "ui_graphics.h"

@@ -1,6 +1,6 @@
 #include "scroll_list.h"
 
-#include "audio_standins.h"
+#include "audio_effects.h"
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "menu_records.h"

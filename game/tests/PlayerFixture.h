@@ -2,7 +2,7 @@
 
 #include "AudioReset.h"
 #include "audio_port.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "block_relocate.h"
 #include "fakes/MicrocodeData.h"
 #include "fakes/SoundData.h"

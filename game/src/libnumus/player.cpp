@@ -2,7 +2,7 @@
 
 #include "audio_manager.h"
 #include "audio_port.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "libnumus/player_control.h"
 #include "libnumus/player_internal.h"
 #include "port/lift/frist_lift.h"

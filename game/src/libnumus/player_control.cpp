@@ -1,7 +1,7 @@
 #include "libnumus/player_control.h"
 
 #include "audio_manager.h"
-#include "audio_standins.h"
+#include "audio_sound_data.h"
 #include "block_relocate.h"
 #include "libnumus/player_internal.h"
 #include "port/os/stubs.h"
