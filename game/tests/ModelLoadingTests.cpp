@@ -211,6 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderScanCase{"NoPair", Padded(12, {}), 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
+using ModelEntry = uintptr_t (*)(s32, s32);
+
 TEST_F(ModelLoading, HeaderAccessorAnswersIndexZeroOnly) {
     std::vector<uint8_t> bytes = mModels[0].bytes;
     auto* fragment = reinterpret_cast<Fragment*>(bytes.data());
@@ -222,18 +224,22 @@ TEST_F(ModelLoading, HeaderAccessorAnswersIndexZeroOnly) {
         EXPECT_EQ(ModelData_GetHeader(0, 77), header);
         EXPECT_EQ(ModelData_GetHeader(1, 0), 0u);
         EXPECT_EQ(ModelData_GetHeader(-1, 0), 0u);
+        for (ModelEntry named : {&Species025Model_GetHeader, &Species151Model_GetHeader, &DecoyDollModel_GetHeader,
+                                 &VorpBallModel_GetHeader}) {
+            EXPECT_EQ(named(0, 5), header);
+            EXPECT_EQ(named(1, 0), 0u);
+        }
         Memmap_ClearFragmentMemmap(kModelFragmentId);
     });
 }
 
-using ModelEntry = uintptr_t (*)(s32, s32);
-
-// The fragment table's model rows all name the one accessor; loaded by its ROM range, each model fragment answers
+// The fragment table's model rows name each model's accessor; loaded by its ROM range, each model fragment answers
 // with its own header's address, read from its code.
-TEST_F(ModelLoading, ModelRowsOfTheFragmentTableShareTheOneAccessor) {
+TEST_F(ModelLoading, ModelRowsOfTheFragmentTableAnswerWithTheirOwnHeaders) {
+    const ModelEntry accessors[] = {&Species001Model_GetHeader, &Species002Model_GetHeader, &Species003Model_GetHeader};
     const PortFragmentEntry rows[] = {
-        {ModelRomStart(0), kModelLink, reinterpret_cast<void*>(&ModelData_GetHeader), "fragment106"},
-        {ModelRomStart(2), kModelLink, reinterpret_cast<void*>(&ModelData_GetHeader), "fragment108"},
+        {ModelRomStart(0), kModelLink, reinterpret_cast<void*>(accessors[0]), "fragment106"},
+        {ModelRomStart(2), kModelLink, reinterpret_cast<void*>(accessors[2]), "fragment108"},
         {0, 0, nullptr, nullptr}};
     const Port::Fragments::Tables tables{rows, nullptr, 0, nullptr, 0};
     Port::Fragments::SetTables(&tables);
@@ -242,7 +248,7 @@ TEST_F(ModelLoading, ModelRowsOfTheFragmentTableShareTheOneAccessor) {
             const u32 start = ModelRomStart(n);
             auto entry = reinterpret_cast<ModelEntry>(
                 Fragment_Load(0, start, start + static_cast<u32>(mModels[static_cast<size_t>(n)].bytes.size())));
-            ASSERT_EQ(entry, &ModelData_GetHeader);
+            ASSERT_EQ(entry, accessors[n]);
             EXPECT_EQ(entry(0, 0), kModelLink + mModels[static_cast<size_t>(n)].header) << "model " << n + 1;
             EXPECT_EQ(entry(2, 0), 0u);
         }

@@ -96,6 +96,21 @@ uintptr_t ModelData_GetHeader(s32 index, s32 /*unused*/) {
     return ModelData_FindHeaderAddress(fragment);
 }
 
+#define MODEL_DEFINE_SPECIES_ACCESSOR(n)                                                                               \
+    uintptr_t Species##n##Model_GetHeader(s32 index, s32 unused) {                                                     \
+        return ModelData_GetHeader(index, unused);                                                                     \
+    }
+MODEL_SPECIES_NUMBERS(MODEL_DEFINE_SPECIES_ACCESSOR)
+#undef MODEL_DEFINE_SPECIES_ACCESSOR
+
+uintptr_t DecoyDollModel_GetHeader(s32 index, s32 unused) {
+    return ModelData_GetHeader(index, unused);
+}
+
+uintptr_t VorpBallModel_GetHeader(s32 index, s32 unused) {
+    return ModelData_GetHeader(index, unused);
+}
+
 s32 ModelData_ReadHeader(const void* header, ModelHeaderInfo* out) {
     if (header == nullptr || out == nullptr) {
         return 0;
