@@ -14,6 +14,17 @@
 
 namespace {
 
+// One task over the blocks at `blocks`, every component with the quantization table `q`.
+void RunTask(s16* blocks, uintptr_t macroblocks, uintptr_t mode, const u16* q) {
+    JpegTaskData task{reinterpret_cast<uintptr_t>(blocks),
+                      macroblocks,
+                      mode,
+                      reinterpret_cast<uintptr_t>(q),
+                      reinterpret_cast<uintptr_t>(q),
+                      reinterpret_cast<uintptr_t>(q)};
+    Port_RunJpegTask(&task);
+}
+
 struct Rgb5 {
     int r, g, b;
 };
@@ -75,13 +86,7 @@ TEST(JpegTask, DcOnlyBlocksGiveGreyWithAlpha) {
     std::array<s16, 6 * 64> coefficients{};
     std::array<u16, 64> q{};
     q.fill(1);
-    JpegTaskData task{reinterpret_cast<uintptr_t>(coefficients.data()),
-                      1,
-                      2,
-                      reinterpret_cast<uintptr_t>(q.data()),
-                      reinterpret_cast<uintptr_t>(q.data()),
-                      reinterpret_cast<uintptr_t>(q.data())};
-    Port_RunJpegTask(&task);
+    RunTask(coefficients.data(), 1, 2, q.data());
     const auto* bytes = reinterpret_cast<const uint8_t*>(coefficients.data());
     for (int i = 0; i < 256; i++) {
         ASSERT_EQ(bytes[2 * i], 0x84) << i;
@@ -103,13 +108,7 @@ TEST(JpegTask, LuminanceBeyondTheRangeClamps) {
         }
         std::array<u16, 64> q{};
         q.fill(1);
-        JpegTaskData task{reinterpret_cast<uintptr_t>(coefficients.data()),
-                          1,
-                          2,
-                          reinterpret_cast<uintptr_t>(q.data()),
-                          reinterpret_cast<uintptr_t>(q.data()),
-                          reinterpret_cast<uintptr_t>(q.data())};
-        Port_RunJpegTask(&task);
+        RunTask(coefficients.data(), 1, 2, q.data());
         const auto* bytes = reinterpret_cast<const uint8_t*>(coefficients.data());
         EXPECT_EQ(bytes[0], c.hi) << c.dc;
         EXPECT_EQ(bytes[1], c.lo) << c.dc;
@@ -123,13 +122,7 @@ TEST(JpegTask, TwoLuminanceBlocksWriteHalfASlot) {
     coefficients[300] = 0x1234;
     std::array<u16, 64> q{};
     q.fill(1);
-    JpegTaskData task{reinterpret_cast<uintptr_t>(coefficients.data()),
-                      3,
-                      0,
-                      reinterpret_cast<uintptr_t>(q.data()),
-                      reinterpret_cast<uintptr_t>(q.data()),
-                      reinterpret_cast<uintptr_t>(q.data())};
-    Port_RunJpegTask(&task);
+    RunTask(coefficients.data(), 3, 0, q.data());
     const auto* bytes = reinterpret_cast<const uint8_t*>(coefficients.data());
     EXPECT_EQ(bytes[254], 0x84);
     EXPECT_EQ(bytes[255], 0x21);
@@ -161,13 +154,7 @@ TEST(JpegTask, TasksOnSeveralThreadsAtOnceAgree) {
         for (int i = 0; i < 6 * 64; i += 7) {
             (*out)[i] = static_cast<s16>(i % 50 - 25);
         }
-        JpegTaskData task{reinterpret_cast<uintptr_t>(out->data()),
-                          1,
-                          2,
-                          reinterpret_cast<uintptr_t>(q.data()),
-                          reinterpret_cast<uintptr_t>(q.data()),
-                          reinterpret_cast<uintptr_t>(q.data())};
-        Port_RunJpegTask(&task);
+        RunTask(out->data(), 1, 2, q.data());
     };
     std::array<std::array<s16, 6 * 64>, 4> results{};
     std::vector<std::thread> threads;

@@ -350,7 +350,7 @@ TEST_F(SequenceEngine, AnInitPoolLargerThanTheHeapIsHeldToIt) {
     AudioLoad_Init();
     EXPECT_EQ(E().initPool.size, 0x20000);
     EXPECT_EQ(E().specPool.size, 0);
-    EXPECT_EQ(E().miscPool.startRamAddr, nullptr) << "no room: every spec allocation is refused";
+    EXPECT_EQ(E().miscPool.startRamAddr, nullptr) << "no room: every settings-set allocation is refused";
     EXPECT_EQ(AudioHeap_Alloc(&E().initPool, 0x20000), nullptr) << "the output buffers took their room";
 }
 

@@ -15,7 +15,8 @@ constexpr u32 kSequenceTableRom = 0x15AE60;
 constexpr u32 kFontTableRom = 0x15A9B0;
 constexpr u32 kSampleBankTableRom = 0x15AA60;
 
-// Without the overlay's data the engine still sizes its output from a spec that has no notes, players or caches.
+// Without the overlay's data the engine still sizes its output from a settings set that has no notes, players or
+// caches.
 struct BuiltinData {
     AudioSpec spec{};
     AudioEngineData data{};
@@ -89,7 +90,7 @@ void InitReverb(AudioEngineState& e, const ReverbSettings& settings) {
         reverb.resampleStateRight = static_cast<u8*>(AudioHeap_AllocZeroed(&e.miscPool, 32));
         reverb.unk_30 = static_cast<u8*>(AudioHeap_AllocZeroed(&e.miscPool, 32));
         reverb.unk_34 = static_cast<u8*>(AudioHeap_AllocZeroed(&e.miscPool, 32));
-        // The item sets hold AUDIO_REVERB_UPDATES updates; a spec with more updates keeps the first ones.
+        // The item sets hold AUDIO_REVERB_UPDATES updates; a settings set with more updates keeps the first ones.
         for (s32 update = 0; update < std::min(updates, s32{AUDIO_REVERB_UPDATES}); update++) {
             for (auto& set : reverb.items) {
                 auto* buffer = static_cast<s16*>(AudioHeap_AllocZeroed(&e.miscPool, 832));
@@ -137,7 +138,7 @@ void ApplyBufferParameters(AudioEngineState& e, const AudioSpec& spec) {
     p.tempoUnit = static_cast<u16>(static_cast<s32>(static_cast<f32>(updates * 2880000) / tatums / e.tempoRefresh));
     const s32 multiplier = out.frameMultiplier;
     out.frameSampleTarget = static_cast<s16>(frames * multiplier);
-    // The buffers hold AUDIO_AI_BUFFER_FRAMES; a spec asking for more is held to that.
+    // The buffers hold AUDIO_AI_BUFFER_FRAMES; a settings set asking for more is held to that.
     const s32 largest = (frames + 16) * multiplier - (multiplier >= 2 ? 16 : 0);
     out.aiBufferMaxLen = static_cast<s16>(std::clamp(largest, 0, AUDIO_AI_BUFFER_FRAMES));
     out.aiBufferMinLen = static_cast<s16>(std::clamp((frames - 16) * multiplier, 0, s32{out.aiBufferMaxLen}));
@@ -361,7 +362,7 @@ void AudioHeap_Init(void) {
 
     e.reverb = SynthesisReverb{};
     e.reverb.useReverb = 0;
-    // One reverb record: a spec naming more uses the first.
+    // One reverb record: a settings set naming more uses the first.
     e.numReverbsInUse = std::min<s32>(spec.numReverbs, 1);
     if (e.numReverbsInUse > 0 && spec.reverbSettings != nullptr) {
         InitReverb(e, spec.reverbSettings[0]);

@@ -18,7 +18,7 @@ struct AudioReverbItem {
     s16 lengthB;
 };
 
-/* Items per item set: one per update of an output buffer (the largest spec has 8). */
+/* Items per item set: one per update of an output buffer (the largest settings set has 8). */
 #define AUDIO_REVERB_UPDATES 16
 
 struct SynthesisReverb {
@@ -188,7 +188,7 @@ void ReleaseAllNotes();
 void StopFontNotes(s32 fontId);
 /* Disables every enabled player playing the sequence. */
 void StopSequencePlayers(s32 seqId);
-/* The per-spec voice state of a heap init from the misc pool: notes and their copies, then the players. */
+/* The per-settings-set voice state of a heap init from the misc pool: notes and their copies, then the players. */
 void InitNotes();
 void InitPlayers();
 /* Whether fontId has an entry in the font table and a SoundFont record. */

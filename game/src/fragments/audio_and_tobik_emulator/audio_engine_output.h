@@ -35,20 +35,20 @@ extern "C" {
 #endif
 
 /* Without the overlay's data (AudioLoad_SetEngineData): the rate and frame multiplier of the engine's built-in
- * spec, used by the next start. */
+ * settings set, used by the next start. */
 void AudioLoad_SetOutputSpec(u32 frequency, u8 frameMultiplier);
-/* Starts the engine: zeroed state and heap, queues, pools, the heap init of spec 0 (output rate through
+/* Starts the engine: zeroed state and heap, queues, pools, the heap init of settings set 0 (output rate through
  * osAiSetFrequency and buffer sizes from it, three silent buffers of the largest size), load tables, font list and
  * permanent pool. */
 void AudioLoad_Init(void);
-/* A console reset is coming: the output runs 16 more frames and the heap is asked to reset to spec 0. */
+/* A console reset is coming: the output runs 16 more frames and the heap is asked to reset to settings set 0. */
 void AudioThread_PreNMIInternal(void);
 
 #ifdef __cplusplus
 }
 
 namespace AudioEngine {
-/* Back to the state before the first start: no heap, no data, the built-in spec. */
+/* Back to the state before the first start: no heap, no data, the built-in settings set. */
 void Reset();
 } // namespace AudioEngine
 #endif

@@ -38,9 +38,9 @@ AudioCmd* AudioSynth_SaveRingBuffer1AtTemp(AudioCmd* cmd, s32 reverbIndex, s32 u
 
 namespace AudioEngine {
 /* One output buffer's work of the engine, which nothing in the system runs: the posted commands (a heap reset),
- * one reset step while a reset runs (posting the spec once it is done), the loads, the command list for the
- * current buffer into the list that taskToggle selects, and the sample DMA lifetimes. Returns the list's
- * command count. */
+ * one reset step while a reset runs (posting the new settings index once it is done), the loads, the command list for
+ * the current buffer into the list that taskToggle selects, and the sample DMA lifetimes. Returns the list's command
+ * count. */
 s32 RunOutputBuffer();
 } // namespace AudioEngine
 

@@ -136,7 +136,7 @@ s32 AudioThread_ResetAudioHeap(s32 spec) {
         if (e.resetPhase > 2 || spec == e.activeSpec) {
             return 0;
         }
-        // The reset under way posts its spec to this queue once it reaches phase 0.
+        // The reset under way posts its settings index to this queue once it reaches phase 0.
         port_osRecvMesg(&e.specChangeQueue, nullptr, OS_MESG_BLOCK);
         AudioThread_ClearSpecChangeQueue();
     }
