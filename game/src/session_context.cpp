@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-SpeciesData gSpeciesData[SPECIES_COUNT] = {};
 SessionContext gSessionContext = {};
 SaveContinueSession gContinueSession = {};
 TobikSavePortSnapshot gSessionTobikSnapshot = {};

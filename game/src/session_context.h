@@ -8,6 +8,7 @@
  * Game-state thread only. */
 
 #include "battle_crin.h"
+#include "battle_data.h"
 #include "input/controller.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "save_data.h"
@@ -49,8 +50,8 @@ typedef struct BattleSide {
     TeamRoster* teamMember[2];
     struct ModelLoadContext* modelLoadContext;
     struct ModelLoadResult* loadedModel;
-    void* unk_18;
-    u8 unk_1C;
+    void* ballModelView; /* the first node view of the side's ball model */
+    u8 won;              /* 1 on the winning side once the battle is over */
     u8 backgroundLoadFlags;
     u8 unk_1E;
     s16* backgroundFileList;
@@ -101,27 +102,6 @@ enum {
 #define SESSION_NO_PORT 255
 #define SESSION_DEFAULT_LEVEL 50
 
-/* The battle data image's species table: 151 records of 23 bytes, species n at n - 1. */
-typedef struct SpeciesData {
-    u8 speciesId;
-    u8 baseHitPoints;
-    u8 baseAttack;
-    u8 baseDefense;
-    u8 baseSpeed;
-    u8 baseSpecial;
-    u8 type1;
-    u8 type2;
-    u8 catchRate;
-    u8 baseExperience;
-    u8 startingMoves[4];
-    u8 growthRate;
-    u8 discLearnset[7];
-    u8 padding;
-} SpeciesData;
-
-#define SPECIES_COUNT 151
-
-extern SpeciesData gSpeciesData[SPECIES_COUNT];
 extern SessionContext gSessionContext;
 extern SaveContinueSession gContinueSession;
 extern TobikSavePortSnapshot gSessionTobikSnapshot;
@@ -155,7 +135,6 @@ void Session_Reset(void);
 }
 static_assert(sizeof(BattleCrin) == 80);
 static_assert(sizeof(ExtendedRosterInfo) == 520);
-static_assert(sizeof(SpeciesData) == 23);
 static_assert(sizeof(SessionContext) == 4416, "the session record every overlay is handed is 4416 bytes");
 #endif
 

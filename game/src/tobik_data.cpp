@@ -7,6 +7,7 @@
 #include <cstring>
 
 u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE] = {};
+u8 D_8006B8C4[TOBIK_INDEX_TABLE_SIZE] = {};
 
 namespace {
 
@@ -25,6 +26,10 @@ const u8* SpeciesNameText(s32 species) {
 } // namespace
 
 extern "C" {
+
+u8 Move_GetIdFromTableIndex(s32 index) {
+    return index >= 0 && index < TOBIK_INDEX_TABLE_SIZE ? D_8006B8C4[index] : 0;
+}
 
 void Text_CopySpeciesName(char* out, s32 species) {
     if (out == nullptr) {

@@ -17,6 +17,18 @@ extern "C" {
  * bytes at 8, the hue range of nickname colour variants as s16 at 28 (low) and 30 (high). */
 extern u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE];
 
+#define TOBIK_INDEX_TABLE_SIZE 1056
+
+/* Index tables of the handheld game (game data): the move each teaching item teaches (bytes 0-54), the internal
+ * species index of each catalogue number 0-151 (from byte 55), the catalogue number of each internal index 0-191
+ * (from byte 207), two species orders (from 399 and 551), the healing centres' map numbers (from 716) and the
+ * cartridge swap watcher's per-port state (728-731). */
+extern u8 D_8006B8C4[TOBIK_INDEX_TABLE_SIZE];
+
+/* The move that teaching index `index` teaches. The battle's legality check asks for 0 to 63, past the 55
+ * teaching items, as the game does; those bytes are the next table's. */
+u8 Move_GetIdFromTableIndex(s32 index);
+
 /* The species' name in console text, at most 12 bytes and a 0, katakana look-alikes folded to hiragana; an empty
  * text for a species without a record or name. */
 void Text_CopySpeciesName(char* out, s32 species);

@@ -1,0 +1,4 @@
+#include "battle_data.h"
+
+SpeciesData gSpeciesData[SPECIES_COUNT] = {};
+MoveData gMoveData[MOVE_COUNT] = {};
