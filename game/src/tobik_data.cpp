@@ -13,6 +13,11 @@ namespace {
 
 constexpr size_t kSpeciesNameBytes = 12;
 
+constexpr s32 kCatalogueToInternalAt = 55;
+constexpr s32 kCatalogueNumbers = 152;
+constexpr s32 kInternalToCatalogueAt = 207;
+constexpr s32 kInternalIndices = 192;
+
 // The name's host address: the record holds a host pointer, or a console address that resolves to one.
 const u8* SpeciesNameText(s32 species) {
     uint64_t address = 0;
@@ -26,6 +31,14 @@ const u8* SpeciesNameText(s32 species) {
 } // namespace
 
 extern "C" {
+
+u8 Species_FromInternalIndex(s32 index) {
+    return index >= 0 && index < kInternalIndices ? D_8006B8C4[kInternalToCatalogueAt + index] : 0;
+}
+
+u8 Species_ToInternalIndex(s32 number) {
+    return number >= 0 && number < kCatalogueNumbers ? D_8006B8C4[kCatalogueToInternalAt + number] : 0;
+}
 
 u8 Move_GetIdFromTableIndex(s32 index) {
     return index >= 0 && index < TOBIK_INDEX_TABLE_SIZE ? D_8006B8C4[index] : 0;

@@ -25,6 +25,11 @@ extern u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE];
  * cartridge swap watcher's per-port state (728-731). */
 extern u8 D_8006B8C4[TOBIK_INDEX_TABLE_SIZE];
 
+/* Catalogue number of internal species index 0-191, internal index of catalogue number 0-151; 0 for an argument
+ * outside its table. */
+u8 Species_FromInternalIndex(s32 index);
+u8 Species_ToInternalIndex(s32 number);
+
 /* The move that teaching index `index` teaches. The battle's legality check asks for 0 to 63, past the 55
  * teaching items, as the game does; those bytes are the next table's. */
 u8 Move_GetIdFromTableIndex(s32 index);

@@ -52,10 +52,6 @@ void TobikPlayer_PowerOffAllBrels(void) {}
 
 void Port_DovelSetRawMode(int /*on*/) {}
 
-u8 Species_ToInternalIndex(s32 /*species*/) {
-    return 0;
-}
-
 u32 Vorplin_ExpForLevel(s32 /*species*/, s32 /*level*/) {
     return 0;
 }

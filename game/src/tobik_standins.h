@@ -49,7 +49,6 @@ void TobikPlayer_PowerOffAllBrels(void);
 void Port_DovelSetRawMode(int on);
 
 /* ---- Creatures ---- */
-u8 Species_ToInternalIndex(s32 species);
 u32 Vorplin_ExpForLevel(s32 species, s32 level);
 void Vorplin_RecalcStats(BattleCrin* crin);
 
