@@ -1,9 +1,10 @@
 #ifndef GAME_TOBIK_DATA_H
 #define GAME_TOBIK_DATA_H
 
-/* Creature tables of the battle image that the handheld link and the model code share, and the species names
- * taken from them. */
+/* Creature tables of the battle image that the handheld link and the model code share, the species names taken
+ * from them, and the handheld game's formulas for a creature's level, experience and stats. */
 
+#include "battle_crin.h"
 #include "liblumo/libhexos/ultratypes.h"
 
 #ifdef __cplusplus
@@ -37,6 +38,32 @@ u8 Move_GetIdFromTableIndex(s32 index);
 /* The species' name in console text, at most 12 bytes and a 0, katakana look-alikes folded to hiragana; an empty
  * text for a species without a record or name. */
 void Text_CopySpeciesName(char* out, s32 species);
+
+/* ---- Formulas ----
+ * Stats are numbered 1 HP, 2 attack, 3 defense, 4 speed, 5 special. A species outside 1-151 has base stats 0 and
+ * growth code 0, as has a growth code above 5. */
+enum { VORPLIN_STAT_HP = 1, VORPLIN_STAT_ATTACK, VORPLIN_STAT_DEFENSE, VORPLIN_STAT_SPEED, VORPLIN_STAT_SPECIAL };
+
+#define VORPLIN_MAX_LEVEL 100
+#define VORPLIN_STAT_CAP 999
+#define VORPLIN_NO_STAT_EXP 0xFFFF
+
+/* 0-15; the HP gene is made of the lowest bits of the other four. 0 for another stat number. */
+u8 Vorplin_GetGene(s32 stat, u16 genes);
+/* The smallest root r >= 1 with r * r >= value, 255 past 254 * 254. */
+u8 Vorplin_StatExpSqrt(u16 value);
+/* At most 999. */
+u16 Vorplin_CalcStat(s32 stat, s32 species, u16 statExp, s32 level, u16 genes);
+/* Unsigned 32-bit, as stored creatures were made with: growth codes 1 to 3 wrap below 0 at level 1. */
+u32 Vorplin_ExpForLevel(s32 species, s32 level);
+/* 1-100. */
+s32 Vorplin_LevelFromExp(s32 species, u32 exp);
+/* The first s of 3, 5, 7, ... 0xFFFF whose stat exceeds `target`, less 2; 0xFFFF when none does. */
+u16 Vorplin_StatExpForTarget(s32 stat, s32 species, u16 target, s32 level, u16 genes);
+/* The level from the experience, then the five stats. */
+void Vorplin_RecalcStats(BattleCrin* crin);
+/* Recalculated, healed, status cleared, and each move's MP filled with its Move Boosts (at most 63). */
+void Vorplin_PrepareBattleCrin(BattleCrin* crin);
 
 #ifdef __cplusplus
 }

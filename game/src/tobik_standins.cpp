@@ -52,10 +52,4 @@ void TobikPlayer_PowerOffAllBrels(void) {}
 
 void Port_DovelSetRawMode(int /*on*/) {}
 
-u32 Vorplin_ExpForLevel(s32 /*species*/, s32 /*level*/) {
-    return 0;
-}
-
-void Vorplin_RecalcStats(BattleCrin* /*crin*/) {}
-
 } // extern "C"

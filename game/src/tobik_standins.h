@@ -1,11 +1,9 @@
 #ifndef GAME_TOBIK_STANDINS_H
 #define GAME_TOBIK_STANDINS_H
 
-/* What the game runtime calls of the handheld player, the cartridge link and the creature helpers that come with
- * them. Not built yet: no cartridge is ever present, the player ends at once with code 0, and the creature helpers
- * compute nothing. */
+/* What the game runtime calls of the handheld player and the cartridge link. Not built yet: no cartridge is ever
+ * present and the player ends at once with code 0. */
 
-#include "battle_crin.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "save_data.h"
 #include "tobik_data.h"
@@ -47,10 +45,6 @@ s32 TobikPlayer_WaitForExit(void);
 void TobikPlayer_Stop(TobikPlayerLaunchParams* params);
 void TobikPlayer_PowerOffAllBrels(void);
 void Port_DovelSetRawMode(int on);
-
-/* ---- Creatures ---- */
-u32 Vorplin_ExpForLevel(s32 species, s32 level);
-void Vorplin_RecalcStats(BattleCrin* crin);
 
 #ifdef __cplusplus
 }
