@@ -48,8 +48,8 @@ void* Port_ConvertDesc(void* link);
 
 // 1 when p lies in raw console data (a raw blob, raw lifted storage, segment or fragment memory).
 int Port_IsRawData(const void* p);
-// The bytes of raw console data from p to the end of the blob, segment or fragment that holds it; 0 when p lies in
-// none or in lifted storage (whose extent is known only address by address). The renderer's loads stop there.
+// The bytes of raw console data from p to the end of the blob, segment, fragment or raw lifted storage that holds
+// it; 0 when p lies in none. The renderer's loads stop there, and it runs no list that starts there.
 size_t Port_GfxRawExtent(const void* p);
 
 // Frame and mapping changes

@@ -1,5 +1,6 @@
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/gfx_translate_state.h"
+#include "port/lift/frist_lift.h"
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/PortServices.h"
@@ -227,7 +228,8 @@ int Port_IsRawData(const void* p) {
 
 size_t Port_GfxRawExtent(const void* p) {
     const size_t extent = RawExtent(p);
-    return extent == kProbeExtent ? 0 : extent;
+    // Raw lifted storage: the lifting knows where its symbol or block ends (0 when it does not hold p).
+    return extent == kProbeExtent ? Port::Lift::HostExtent(p) : extent;
 }
 
 void Port_GfxFlushCache() {

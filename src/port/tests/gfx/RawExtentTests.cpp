@@ -1,0 +1,38 @@
+#include "fakes/LiftedBytes.h"
+#include "port/gfx/gfx_translate.h"
+
+#include "rastra/interpreter/PortServices.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Console bytes lifted as raw storage are console data to the renderer: it must see where they end, or a list that
+// starts there would be run as native records and a load from them would read past their end.
+TEST(GfxRawExtent, RawLiftedStorageEndsWhereItsSymbolEnds) {
+    Fakes::LiftedBytes lifted;
+    lifted.Add(0x80100000u, std::vector<uint8_t>(64, 0xDF));
+    lifted.Install();
+    Rastra::PortServices services;
+    services.FLiftIsRaw = [](const void* p) { return FLift_IsRaw(p); };
+    Rastra::InstallServices(services);
+    const auto previous = Rastra::gPortRawExtent;
+    Rastra::gPortRawExtent = &Port_GfxRawExtent;
+
+    const uint8_t* raw = lifted.At(0x80100000u);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(Port_GfxRawExtent(raw), 64u);
+    EXPECT_EQ(Port_GfxRawExtent(raw + 60), 4u);
+    EXPECT_TRUE(Rastra::PortInConsoleData(raw + 8));
+    EXPECT_EQ(Rastra::PortReadableBytes(raw + 48, 64), 16u);
+    const uint8_t host[16] = {};
+    EXPECT_EQ(Port_GfxRawExtent(host), 0u);
+    EXPECT_FALSE(Rastra::PortInConsoleData(host));
+
+    Rastra::gPortRawExtent = previous;
+    Rastra::PortServices::Reset();
+}
+
+} // namespace
