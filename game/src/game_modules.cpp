@@ -14,6 +14,9 @@
 #include "font.h"
 #include "fragment_loader.h"
 #include "fragments/audio_and_tobik_emulator/audio_engine_output.h"
+#include "fragments/battle/battle_records.h"
+#include "fragments/battle/harness_seams.h"
+#include "fragments/battle/participants.h"
 #include "fragments/particle_data.h"
 #include "game_state.h"
 #include "geo_layout.h"
@@ -88,6 +91,7 @@ std::vector<Port::Xcheck::CrinField> CaseCrinFields() {
 void ComposeModules(Port::ModuleTeardown& teardown) {
     Port::Xcheck::SetGameSeams(
         {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
+    BattleHarness::InstallSeams();
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
     teardown.Add("fragment runtime", &Port::Fragments::Reset);
     teardown.Add("memory pools", &MemoryPools::Reset);
@@ -138,6 +142,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("model callback tables", &ModelTextures::Reset);
     teardown.Add("model particles", &ModelParticles::Reset);
     teardown.Add("creature icons", &VorpIcon::Reset);
+    teardown.Add("battle rule state", &BattleRecords::Reset);
+    teardown.Add("battle participants", &BattleParticipants::Reset);
+    teardown.Add("battle harness work record", &BattleHarness::Reset);
 }
 
 void Reset() {

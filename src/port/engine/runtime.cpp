@@ -15,7 +15,6 @@
 #include "port/interp/interp_driver.h"
 #include "port/interp/interp_record.h"
 #include "port/lift/frist_lift.h"
-#include "port/move_coverage/move_coverage.h"
 #include "port/os/console_threads.h"
 #include "port/os/jpeg_task.h"
 #include "port/os/os_clock.h"
@@ -88,7 +87,6 @@ void ComposeRuntime(ModuleTeardown& teardown) {
         Shots::ResetWindowActions();
     });
     teardown.Add("cross-check harness", &Xcheck::Reset);
-    teardown.Add("battle-state coverage", &MoveCoverage::Reset);
     teardown.Add("touch controls", &Touch::Reset);
     teardown.Add("shader warm-up", &ShaderWarmup::Reset);
     teardown.Add("display and sound settings", &DisplaySettings::Reset);

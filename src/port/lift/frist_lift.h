@@ -29,6 +29,8 @@ void FLift_AuditAll(void);
 #ifdef __cplusplus
 }
 
+#include <string_view>
+
 namespace Port::Lift {
 
 // A set of tables: the program's are generated from the game's build, tests make small ones of their own.
@@ -56,6 +58,8 @@ uint32_t PointerTails();
 // Bytes from a host address to the end of the lifted storage that holds it, or 0.
 size_t HostExtent(const void* host);
 size_t UnnamedBlockCount();
+// The index of the data image of that name, or -1.
+int ImageNamed(std::string_view name);
 
 // Uses these tables from now on and forgets every lifted image, unnamed block and counter. The generated tables
 // sit above the game, so the program's composition sets them; null means none: nothing is lifted and every console

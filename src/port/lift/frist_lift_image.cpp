@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace Port::Lift {
 namespace {
@@ -285,6 +286,15 @@ uint32_t PointerTails() {
 
 size_t UnnamedBlockCount() {
     return S().lazy.size();
+}
+
+int ImageNamed(std::string_view name) {
+    for (uint32_t i = 0; i < T().imageCount; i++) {
+        if (T().images[i].name != nullptr && name == T().images[i].name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 } // namespace Port::Lift

@@ -60,10 +60,6 @@ int FormatState(const Participant* side0, const Participant* side1, char* out, i
     return length;
 }
 
-void Reset() {
-    sBattleSeams = BattleSeams{};
-}
-
 } // namespace Port::MoveCoverage
 
 using Port::MoveCoverage::Participant;

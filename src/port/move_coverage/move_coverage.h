@@ -29,7 +29,8 @@ struct Participant {
     int roster[6][3] = {};
 };
 
-// The battle's participants, which the game owns; filled at its composition.
+// The battle's participants, which the game owns; filled at its composition and kept across runtime resets, like
+// the other seams the game fills.
 struct BattleSeams {
     // The participant record of side 0 or 1, null outside a battle.
     ActiveVorplin* (*participant)(int side) = nullptr;
@@ -40,7 +41,5 @@ void SetBattleSeams(const BattleSeams& seams);
 
 // The text of the sides given (null: no participant), cut to `size`.
 int FormatState(const Participant* side0, const Participant* side1, char* out, int size);
-
-void Reset();
 
 } // namespace Port::MoveCoverage
