@@ -132,6 +132,12 @@ std::shared_ptr<ArchiveManager> Archive::GetArchiveManager() const {
     return resourceManager != nullptr ? resourceManager->GetArchiveManager() : nullptr;
 }
 
+std::optional<std::string> Archive::PathOfHash(uint64_t hash) const {
+    const auto archiveManager = GetArchiveManager();
+    const std::string* path = archiveManager != nullptr ? archiveManager->HashToString(hash) : nullptr;
+    return path != nullptr ? std::optional<std::string>(*path) : std::nullopt;
+}
+
 std::shared_ptr<Archive::FileIndex> Archive::ListFiles() {
     return mHashes;
 }

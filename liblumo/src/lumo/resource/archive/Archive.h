@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,8 @@ protected:
     // The archive manager that names hashed paths and validates game versions, reached through the resource
     // manager; empty without one.
     std::shared_ptr<ArchiveManager> GetArchiveManager() const;
+    // The path the archive manager names for a hash, if it has one; a copy, since the manager may go.
+    std::optional<std::string> PathOfHash(uint64_t hash) const;
 
     // Weak: the resource manager owns the archive manager, which owns the archives.
     std::weak_ptr<ResourceManager> mResourceManager;

@@ -123,15 +123,8 @@ std::shared_ptr<File> FolderArchive::LoadFileRaw(const std::string& filePath) {
 }
 
 std::shared_ptr<File> FolderArchive::LoadFileRaw(uint64_t hash) {
-    const auto archiveManager = GetArchiveManager();
-    if (archiveManager == nullptr) {
-        return nullptr;
-    }
-    const std::string* path = archiveManager->HashToString(hash);
-    if (path == nullptr) {
-        return nullptr;
-    }
-    return LoadFileRaw(std::string(*path));
+    const std::optional<std::string> path = PathOfHash(hash);
+    return path ? LoadFileRaw(*path) : nullptr;
 }
 
 bool FolderArchive::WriteFile(const std::string& filename, const std::vector<char>& data) {

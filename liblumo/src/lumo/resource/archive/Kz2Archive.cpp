@@ -227,15 +227,8 @@ std::shared_ptr<File> Kz2Archive::ReadEntry(zip* handle, const std::string& file
 }
 
 std::shared_ptr<File> Kz2Archive::LoadFile(uint64_t hash) {
-    const auto archiveManager = GetArchiveManager();
-    if (archiveManager == nullptr) {
-        return nullptr;
-    }
-    const std::string* path = archiveManager->HashToString(hash);
-    if (path == nullptr) {
-        return nullptr;
-    }
-    return LoadFile(std::string(*path));
+    const std::optional<std::string> path = PathOfHash(hash);
+    return path ? LoadFile(*path) : nullptr;
 }
 
 bool Kz2Archive::WriteFile(const std::string& filename, const std::vector<char>& data) {
