@@ -34,57 +34,36 @@ SourcePosition Rebase(SourcePosition base, SourcePosition relative) {
     return {base.line + relative.line - 1, relative.column};
 }
 
+void PositionedError::Locate(SourcePosition base, const std::string& source) {
+    if (m_located) {
+        return;
+    }
+    m_position = Rebase(base, m_position);
+    m_source = source;
+    m_located = true;
+    Format();
+}
+
+void PositionedError::Place(SourcePosition relative) {
+    if (m_located || m_position.line != 0) {
+        return;
+    }
+    m_position = relative;
+    Format();
+}
+
+void PositionedError::Format() {
+    m_what = WithPosition(MessageText(), m_position, m_source);
+}
+
 SyntaxError::SyntaxError(std::string message, SourcePosition position)
-    : m_message(std::move(message)), m_position(position) {
+    : PositionedError(position), m_message(std::move(message)) {
     Format();
 }
 
-void SyntaxError::Locate(SourcePosition base, const std::string& source) {
-    if (m_located) {
-        return;
-    }
-    m_position = Rebase(base, m_position);
-    m_source = source;
-    m_located = true;
+RuntimeError::RuntimeError(const char* message, SourcePosition position)
+    : PositionedError(position), m_message(message) {
     Format();
-}
-
-void SyntaxError::Place(SourcePosition relative) {
-    if (m_located || m_position.line != 0) {
-        return;
-    }
-    m_position = relative;
-    Format();
-}
-
-void SyntaxError::Format() {
-    m_what = WithPosition(m_message, m_position, m_source);
-}
-
-RuntimeError::RuntimeError(const char* message, SourcePosition position) : m_message(message), m_position(position) {
-    Format();
-}
-
-void RuntimeError::Locate(SourcePosition base, const std::string& source) {
-    if (m_located) {
-        return;
-    }
-    m_position = Rebase(base, m_position);
-    m_source = source;
-    m_located = true;
-    Format();
-}
-
-void RuntimeError::Place(SourcePosition relative) {
-    if (m_located || m_position.line != 0) {
-        return;
-    }
-    m_position = relative;
-    Format();
-}
-
-void RuntimeError::Format() {
-    m_what = WithPosition(m_message, m_position, m_source);
 }
 
 } // namespace shardel

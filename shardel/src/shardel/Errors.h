@@ -16,15 +16,12 @@ struct SourcePosition {
 // Places a position given relative to an expression's text after the position where that text starts.
 SourcePosition Rebase(SourcePosition base, SourcePosition relative);
 
-// The error of the template language: syntax errors and evaluation errors alike.
-class SyntaxError : public std::exception {
+// What both errors share: a position that the template layer fixes in the template file, and the text `what` gives.
+class PositionedError : public std::exception {
 public:
-    explicit SyntaxError(std::string message, SourcePosition position = {});
-
     // The message followed by the position, when one is known.
     const char* what() const noexcept override { return m_what.c_str(); }
 
-    const std::string& message() const noexcept { return m_message; }
     SourcePosition position() const noexcept { return m_position; }
     // The include path the position lies in; empty for the loaded template itself.
     const std::string& source() const noexcept { return m_source; }
@@ -35,10 +32,13 @@ public:
     // Gives an error raised without a position (by a host function or a view) the position of its expression node.
     void Place(SourcePosition relative);
 
-    std::string m_message;
+protected:
+    explicit PositionedError(SourcePosition position) : m_position(position) {}
+    // Each class formats once its message is set, and again whenever the position changes.
+    void Format();
 
 private:
-    void Format();
+    virtual std::string MessageText() const = 0;
 
     SourcePosition m_position;
     std::string m_source;
@@ -46,30 +46,30 @@ private:
     std::string m_what;
 };
 
+// The error of the template language: syntax errors and evaluation errors alike.
+class SyntaxError : public PositionedError {
+public:
+    explicit SyntaxError(std::string message, SourcePosition position = {});
+
+    const std::string& message() const noexcept { return m_message; }
+
+    std::string m_message;
+
+private:
+    std::string MessageText() const override { return m_message; }
+};
+
 // Bounds and set-up errors; the message text is static and not owned.
-class RuntimeError : public std::exception {
+class RuntimeError : public PositionedError {
 public:
     explicit RuntimeError(const char* message, SourcePosition position = {});
 
-    const char* what() const noexcept override { return m_what.c_str(); }
-
     const char* message() const noexcept { return m_message; }
-    SourcePosition position() const noexcept { return m_position; }
-    const std::string& source() const noexcept { return m_source; }
-    bool located() const noexcept { return m_located; }
-
-    void Locate(SourcePosition base, const std::string& source);
-    void Place(SourcePosition relative);
 
     const char* m_message;
 
 private:
-    void Format();
-
-    SourcePosition m_position;
-    std::string m_source;
-    bool m_located = false;
-    std::string m_what;
+    std::string MessageText() const override { return m_message; }
 };
 
 } // namespace shardel
