@@ -1,3 +1,4 @@
+#include "fakes/ExitStatus.h"
 #include "fakes/TemporaryFolder.h"
 #include "fragments/battle/harness_seams.h"
 #include "fragments/battle/participants.h"
@@ -6,7 +7,6 @@
 #include "port/lift/frist_lift.h"
 #include "port/move_coverage/move_coverage.h"
 #include "port/move_coverage/moveset_dump.h"
-#include "port/os/os_hooks.h"
 #include "port/os/rom_image.h"
 #include "tobik_data.h"
 
@@ -186,10 +186,6 @@ TEST_F(BattleTables, BattleStateTextReadsTheParticipants) {
     EXPECT_EQ(BattleScene_GetParticipantSideIndex(&side2), 1);
 }
 
-[[noreturn]] void ThrowHarnessExit(int status) {
-    throw status;
-}
-
 // The moveset dump of the program: the battle image is found by name in the lifting tables, lifted from a
 // synthetic ROM into the game's tables, and checked by the battle's own legality rules.
 class MovesetDumpOfTheGame : public BattleTables {
@@ -255,14 +251,9 @@ protected:
                    0,
                    -1};
         Port::Lift::SetTables(&mTables);
-        mHooks = Port::Hooks();
-        Port::OsHooks hooks = mHooks;
-        hooks.exitProcess = &ThrowHarnessExit;
-        Port::SetOsHooks(hooks);
     }
 
     void TearDown() override {
-        Port::SetOsHooks(mHooks);
         Port::Lift::Reset();
         Port::RomImage::Reset();
         BattleTables::TearDown();
@@ -272,12 +263,7 @@ protected:
     std::optional<int> Dump(std::string& text) {
         const std::string path = mFolder.File("movesets.txt");
         testing::internal::CaptureStderr();
-        std::optional<int> status;
-        try {
-            Port_DumpMovesets(path.c_str());
-        } catch (int exitStatus) {
-            status = exitStatus;
-        }
+        const std::optional<int> status = Fakes::ExitStatusOf([&] { Port_DumpMovesets(path.c_str()); });
         mErr = testing::internal::GetCapturedStderr();
         std::ifstream in(path);
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -289,7 +275,6 @@ protected:
     const FLiftImage mImages[2] = {{"resident", 0x80000400u, 0}, {"fragment012", kImageVram, kImageRom}};
     std::vector<FLiftSym> mSyms;
     Port::Lift::Tables mTables{};
-    Port::OsHooks mHooks;
     Fakes::TemporaryFolder mFolder;
     std::string mErr;
 };

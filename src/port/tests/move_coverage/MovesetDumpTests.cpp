@@ -1,7 +1,7 @@
+#include "fakes/ExitStatus.h"
 #include "fakes/TemporaryFolder.h"
 
 #include "port/move_coverage/moveset_dump.h"
-#include "port/os/os_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +28,6 @@ struct FakeEngine {
     long checks = 0;
 };
 FakeEngine* sEngine = nullptr;
-
-[[noreturn]] void ThrowDumpExit(int status) {
-    throw status;
-}
 
 class MovesetDump : public ::testing::Test {
 protected:
@@ -61,32 +57,21 @@ protected:
         };
         seams.internalIndex = [](int species) { return 0x100 + species * 3; };
         SetMovesetSeams(seams);
-        mPrevious = Port::Hooks();
-        Port::OsHooks hooks = mPrevious;
-        hooks.exitProcess = &ThrowDumpExit;
-        Port::SetOsHooks(hooks);
     }
 
     void TearDown() override {
         SetMovesetSeams({});
-        Port::SetOsHooks(mPrevious);
         sEngine = nullptr;
     }
 
     static std::optional<int> Dump(const std::string& path, std::string& err) {
         testing::internal::CaptureStderr();
-        std::optional<int> status;
-        try {
-            Port_DumpMovesets(path.c_str());
-        } catch (int exitStatus) {
-            status = exitStatus;
-        }
+        const std::optional<int> status = Fakes::ExitStatusOf([&] { Port_DumpMovesets(path.c_str()); });
         err = testing::internal::GetCapturedStderr();
         return status;
     }
 
     FakeEngine mEngine;
-    Port::OsHooks mPrevious;
     Fakes::TemporaryFolder mFolder;
 };
 
