@@ -1,10 +1,12 @@
 #include "fakes/ExitStatus.h"
 #include "fakes/TemporaryFolder.h"
 
+#include "lumo/utils/AtomicFile.h"
 #include "port/move_coverage/moveset_dump.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 
@@ -102,6 +104,23 @@ TEST_F(MovesetDump, MissingFolderOrEngineEndsWithStatusOne) {
     EXPECT_EQ(Dump((mFolder.Path() / "movesets.txt").string(), err), 1);
     EXPECT_EQ(err, "[movesets] no battle engine image\n");
     EXPECT_FALSE(std::filesystem::exists(mFolder.Path() / "movesets.txt"));
+}
+
+// A disk that fails while the listing is written leaves the file that was there, not half a listing.
+TEST_F(MovesetDump, FailedWriteKeepsThePreviousFileAndEndsWithStatusOne) {
+    const std::filesystem::path path = mFolder.Path() / "movesets.txt";
+    std::ofstream(path) << "previous listing\n";
+    Lumo::AtomicFile::SetSyncForTesting([](int) {
+        errno = EIO;
+        return -1;
+    });
+    std::string err;
+    const std::optional<int> status = Dump(path.string(), err);
+    Lumo::AtomicFile::SetSyncForTesting(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err, "[movesets] cannot write " + path.string() + "\n");
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "previous listing\n");
 }
 
 } // namespace
