@@ -1,10 +1,9 @@
 #include "port/move_coverage/moveset_dump.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/StringHelper.h"
 #include "port/os/os_hooks.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -21,32 +20,18 @@ bool EngineComplete(const MovesetSeams& s) {
            s.speciesRecords != nullptr && s.firstMoveLegal != nullptr && s.internalIndex != nullptr;
 }
 
-// printf onto the end of the text: the file is written whole at the end, so a full disk or a vanished folder
-// cannot leave half a listing that claims to be complete.
-[[gnu::format(printf, 2, 3)]] void Print(std::string& text, const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0) {
-        text.append(line, std::min<size_t>(static_cast<size_t>(n), sizeof line - 1));
-    }
-}
-
 void WriteMoves(std::string& file, const uint8_t* moves) {
-    Print(file, "# M <move> <effect> <power> <type> <accuracy> <pp>\n");
+    file += "# M <move> <effect> <power> <type> <accuracy> <pp>\n";
     for (int k = 1; k <= kMoveCount; k++) {
         const uint8_t* m = moves + (k - 1) * kMoveRecordBytes;
-        Print(file, "M %d %d %d %d %d %d\n", k, m[1], m[2], m[3], m[4], m[5]);
+        file += StringHelper::Sprintf("M %d %d %d %d %d %d\n", k, m[1], m[2], m[3], m[4], m[5]);
     }
 }
 
 void WriteSpecies(std::string& file, const MovesetSeams& s) {
-    Print(file, "# S <catalon> <handheld index> <flags> <hp> <atk> <def> "
-                "<spd> <spc> <type1> <type2> <catch "
-                "rate> <growth>\n");
-    Print(file, "# L <catalon> <move> <lowest legal level>\n");
+    file += "# S <catalon> <handheld index> <flags> <hp> <atk> <def> <spd> <spc> <type1> <type2> <catch rate> "
+            "<growth>\n";
+    file += "# L <catalon> <move> <lowest legal level>\n";
     const uint8_t* data = s.speciesData();
     const uint8_t* records = s.speciesRecords();
     for (int d = 1; d <= kSpeciesCount; d++) {
@@ -55,12 +40,12 @@ void WriteSpecies(std::string& file, const MovesetSeams& s) {
             continue;
         }
         const uint8_t* sp = data + (d - 1) * kSpeciesDataBytes;
-        Print(file, "S %d %d %d %d %d %d %d %d %d %d %d %d\n", d, s.internalIndex(d) & 0xFF, flags, sp[1], sp[2], sp[3],
-              sp[4], sp[5], sp[6], sp[7], sp[8], sp[14]);
+        file += StringHelper::Sprintf("S %d %d %d %d %d %d %d %d %d %d %d %d\n", d, s.internalIndex(d) & 0xFF, flags,
+                                      sp[1], sp[2], sp[3], sp[4], sp[5], sp[6], sp[7], sp[8], sp[14]);
         for (int move = 1; move <= kMoveCount; move++) {
             for (int level = 1; level <= kMaxLevel; level++) {
                 if (s.firstMoveLegal(d, level, move)) {
-                    Print(file, "L %d %d %d\n", d, move, level);
+                    file += StringHelper::Sprintf("L %d %d %d\n", d, move, level);
                     break;
                 }
             }
@@ -82,11 +67,11 @@ extern "C" void Port_DumpMovesets(const char* path) {
         std::fprintf(stderr, "[movesets] no battle engine image\n");
         Port::ExitProcessNow(1);
     }
-    std::string file;
-    Port::MoveCoverage::Print(file, "# Tarvel Frist battle species and the moves its legality "
-                                    "check accepts (PORT_DUMP_MOVESETS)\n");
+    std::string file = "# Tarvel Frist battle species and the moves its legality check accepts (PORT_DUMP_MOVESETS)\n";
     Port::MoveCoverage::WriteMoves(file, seams.moveData());
     Port::MoveCoverage::WriteSpecies(file, seams);
+    // Written whole at the end: a full disk or a vanished folder cannot leave half a listing that claims to be
+    // complete.
     if (!Lumo::AtomicFile::Write(path, file).Written()) {
         std::fprintf(stderr, "[movesets] cannot write %s\n", path);
         Port::ExitProcessNow(1);
