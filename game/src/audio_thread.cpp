@@ -48,6 +48,7 @@ extern "C" {
 void* Audio_ThreadEntry(void* /*arg*/) {
     port_osCreateMesgQueue(&D_800AAE38.queue, D_800AAE38.mesgBuf, 1);
     Sched_AddClient(&D_800AAE38);
+    Sched_AddResetHook(Audio_FadeOutForShutdown);
     D_800AAE30 = 1;
     D_800AAF3C = -1;
     D_800AAF38 = 0;

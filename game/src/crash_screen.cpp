@@ -1,5 +1,7 @@
 #include "crash_screen.h"
 
+#include "dp_intro.h"
+
 #include "input/crash_screen_combo.h"
 #include "liblumo/libhexos/os.h"
 #include "liblumo/libhexos/os_cache.h"
@@ -76,6 +78,7 @@ void CrashScreen_Init(void) {
     osCreateThread(&gCrashScreen.thread, CRASH_SCREEN_THREAD_ID, CrashScreen_ThreadEntry, nullptr,
                    gCrashScreen.stack + sizeof gCrashScreen.stack, CRASH_SCREEN_THREAD_PRI);
     osStartThread(&gCrashScreen.thread);
+    Display_SetShownImageHook(CrashScreen_SetDrawInfo);
 }
 
 OSThread* CrashScreen_GetFaultedThread(void) {

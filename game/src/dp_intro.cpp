@@ -1,6 +1,7 @@
 #include "dp_intro.h"
 
-#include "crash_screen.h"
+#include "gfx_rect.h"
+
 #include "dma.h"
 #include "liblumo/libhexos/os_cache.h"
 #include "liblumo/libhexos/os_pi.h"
@@ -35,6 +36,7 @@ alignas(16) u64 sTaskStack[kTaskStackSize / 8];
 alignas(16) u64 sYieldBuffer[kYieldSize / 8];
 alignas(16) u64 sOutputBuffer[kOutputSize / 8];
 u8 sViMode = 0;
+DisplayShownImageHook sShownImageHook = nullptr;
 
 DisplayWorkerState& W() {
     return D_800870D0;
@@ -72,7 +74,9 @@ void Show(const DisplayFrame& frame) {
         osViRepeatLine(0);
         SetModeIfChanged(frame);
         port_osViBlack(0);
-        CrashScreen_SetDrawInfo(reinterpret_cast<u16*>(image->img_p), image->width, 16);
+        if (sShownImageHook != nullptr) {
+            sShownImageHook(reinterpret_cast<u16*>(image->img_p), image->width, 16);
+        }
         return;
     }
     osViRepeatLine(1);
@@ -301,9 +305,14 @@ void* DisplayWorker_ThreadMain(void* /*arg*/) {
     }
 }
 
+void Display_SetShownImageHook(DisplayShownImageHook hook) {
+    sShownImageHook = hook;
+}
+
 } // extern "C"
 
 void DisplayWorker::Reset() {
     D_800870D0 = DisplayWorkerState{};
     sViMode = 0;
+    sShownImageHook = nullptr;
 }

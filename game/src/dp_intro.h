@@ -7,7 +7,6 @@
  * frame's image and answers "DONE". A picture therefore goes on screen one request after its submission. A request
  * without a list shows the last image once, then the one-line blank image in the blank-screen colour. */
 
-#include "gfx_rect.h"
 #include "liblumo/libhexos/os_types.h"
 #include "port/memmap/gfx_types.h"
 #include "scheduler.h"
@@ -16,6 +15,8 @@
 extern "C" {
 #endif
 
+struct GfxImage;
+
 typedef struct {
     u8 retracesPerFrame;
     u8 hiRes;
@@ -23,13 +24,13 @@ typedef struct {
     u8 renderTargetIndex; /* 255 for none */
     Gfx* dlist;           /* null for a blank frame */
     Gfx* dlistSize;       /* the list's length in bytes */
-    GfxImage* framebuffer;
+    struct GfxImage* framebuffer;
 } DisplayFrame;
 
 typedef struct {
     OSThread thread;
     u8 stack[2048];
-    GfxImage* blankLineImage; /* 640 x 1, every pixel the blank-screen colour */
+    struct GfxImage* blankLineImage; /* 640 x 1, every pixel the blank-screen colour */
     OSMesg requestMesg;
     OSMesg doneMesg;
     OSMesgQueue requestQueue; /* DisplayFrame*, null for a blank frame */
@@ -72,7 +73,7 @@ u8 DpIntro_GetViMode(void);
 
 /* ---- Frames and the graphics task ---- */
 void Display_SetBufferConfig(DisplayFrame* frame, u8 hiRes, u8 antiAlias, u8 retraces, u8 targetIndex, Gfx* dlist,
-                             Gfx* size, GfxImage* framebuffer);
+                             Gfx* size, struct GfxImage* framebuffer);
 void DisplayTask_Initialize(SchedTask* task);
 void DisplayTask_Submit(SchedTask* task, DisplayFrame* frame, s32 startNow);
 
@@ -81,6 +82,10 @@ void* DisplayWorker_ThreadMain(void* arg);
 void Display_AcceptFrameRequest(DisplayFrame* frame);
 void DisplayWorker_ProcessFrame(void);
 void Display_ClearForReset(void);
+/* Told of every picture put on screen (its 16-bit pixels, width and a height of 16 lines): the crash screen adds
+ * itself when it starts, to draw over what is shown. */
+typedef void (*DisplayShownImageHook)(u16* pixels, u16 width, u16 height);
+void Display_SetShownImageHook(DisplayShownImageHook hook);
 
 #ifdef __cplusplus
 }

@@ -44,10 +44,11 @@
 #include "port/xcheck/xcheck_hooks.h"
 #include "port_fragments.h"
 #include "profiler.h"
+#include "profiler_overlay.h"
 #include "rom_device.h"
 #include "save_data.h"
 #include "scheduler.h"
-#include "session_context.h"
+#include "session_setup.h"
 #include "stage_loader.h"
 #include "state_overlays.h"
 #include "subtitles.h"
@@ -92,6 +93,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     Port::Xcheck::SetGameSeams(
         {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
     BattleHarness::InstallSeams();
+    GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
+    StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
     teardown.Add("fragment runtime", &Port::Fragments::Reset);
     teardown.Add("memory pools", &MemoryPools::Reset);
@@ -134,6 +137,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("JPEG decoder", &Jpeg_Reset);
     teardown.Add("crash screen", &CrashScreenState::Reset);
     teardown.Add("profiler", &Profiler::Reset);
+    teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("game entry", &GameEntry::Reset);

@@ -12,7 +12,8 @@
 #include "port/os/port_os.h"
 #include "port/os/stubs.h"
 #include "port_fragments.h"
-#include "session_context.h"
+#include "scheduler.h"
+#include "session_setup.h"
 #include "zsp.h"
 
 #include <cstdio>
@@ -369,6 +370,7 @@ void Game_RunState(void) {
 
 void* Game_RunStateLoop(void* /*arg*/) {
     __osSetFpcCsr(kFpcsr);
+    Sched_AddResetHook(Game_ResetStorageDevice);
     Cont_SetupControllers(0);
     Durm_InitializeBootState();
     Calls().startIconLoader();

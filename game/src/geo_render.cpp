@@ -340,6 +340,20 @@ void GeoRender_PushScale(Vec3f* v) {
 
 } // extern "C"
 
+namespace {
+
+const GeoModelNodeKinds* sModelNodeKinds = nullptr;
+
+} // namespace
+
+void GeoRender_SetModelNodeKinds(const GeoModelNodeKinds* kinds) {
+    sModelNodeKinds = kinds;
+}
+
+const GeoModelNodeKinds* GeoRender_GetModelNodeKinds(void) {
+    return sModelNodeKinds;
+}
+
 namespace GeoRender {
 
 void Reset() {

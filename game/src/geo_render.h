@@ -203,6 +203,27 @@ extern s32 gPortCullOutside43;
 /* Where the vertices of a native list fall against the view volume of mvp: GEO_SIDES_*. */
 s32 Port_DlSides43(const Gfx* dl, const MtxF* mvp, s32 depth);
 
+/* ---- Model node kinds ---- */
+/* What the renderer asks of the models' animation for the node kinds that carry it: display objects, animated parts
+ * and materials. The models hand this table over when the game is composed; without it those nodes draw their
+ * resting pose. */
+typedef struct GeoModelNodeKinds {
+    /* A display object is entered: its transform curves and event track become the active contexts. */
+    void (*beginObject)(DisplayObject* object, s32 advance);
+    /* Channel group `group` of the active curves into t, r, s; 0 leaves them when no curve drives the group. */
+    s32 (*partPose)(s32 group, Vec3f* t, Vec3s* r, Vec3f* s);
+    /* The frame value of event track `track` of the active event track, or < 0. */
+    s32 (*eventValue)(s32 track);
+    /* Around the children of a display object drawn with per-object hooks. */
+    void (*updateObject)(s32 effectSlot);
+    void (*finalizeObject)(s32 effectSlot, s32 objectType);
+    /* The active contexts closed: at a model root and after each display object. */
+    void (*closeContexts)(void);
+} GeoModelNodeKinds;
+/* Kept across resets, like the other seams the game fills at composition; null: no model animation. */
+void GeoRender_SetModelNodeKinds(const GeoModelNodeKinds* kinds);
+const GeoModelNodeKinds* GeoRender_GetModelNodeKinds(void);
+
 #ifdef __cplusplus
 }
 

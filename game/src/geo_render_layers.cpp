@@ -4,7 +4,6 @@
 #include "geo_render.h"
 #include "geo_render_internal.h"
 #include "memory_main.h"
-#include "model_animation_events.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/memmap/memmap.h"
 #include "port/text/text3d.h"
@@ -136,8 +135,9 @@ void Geo_NodeMaterial(GraphNode* node) {
         prim = tinted;
     }
     D_800AB450 = prim;
-    if (bank != nullptr && material->eventIndex >= 0) {
-        const s32 v = ModelAnim_GetEventValue(&D_800AC6A8, material->eventIndex);
+    const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds();
+    if (bank != nullptr && material->eventIndex >= 0 && kinds != nullptr) {
+        const s32 v = kinds->eventValue(material->eventIndex);
         if (v >= 0) {
             D_800AB454 = static_cast<GeoTexture*>(Port_DescAt(bank->textures, v, 16));
         }

@@ -5,14 +5,18 @@
 #include "geo_render_internal.h"
 #include "gfx_rect.h"
 #include "math_internal.h"
-#include "model_animation_events.h"
-#include "model_renderer.h"
 #include "port/gfx/gfx_translate.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
+
+void CloseModelContexts() {
+    if (const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds()) {
+        kinds->closeContexts();
+    }
+}
 
 constexpr s32 kShadowAnchor = 100;
 constexpr uintptr_t kShadowHostFloor = uintptr_t{1} << 32;
@@ -155,8 +159,7 @@ void Geo_NodeModelRoot(GraphNode* node) {
             GeoWalk::Append(GeoWords::kGeometrySet, 0x00200404);
             GeoWalk::Append(GeoWords::kTexture, 0);
             GeoWalk::Append(GeoWords::kCycleType, GeoWords::kCycleTwo);
-            D_800AC690.active = 0;
-            D_800AC6A8.active = 0;
+            CloseModelContexts();
             GeoRender_InitMatrixStack();
             GeoRender_ResetTransformStack();
             if (GeoWalk::HasFixed()) {
@@ -365,15 +368,8 @@ void Geo_NodeAnimatedPart(GraphNode* node) {
     Vec3s r = part->rotation;
     Vec3f s = part->scale;
     const s32 g = part->channelGroup;
-    if (D_800AC690.active != 0 && g >= 0 && 3 * g + 2 < ModelAnim_GetChannelCount(&D_800AC690)) {
-        f32* tk[3] = {&t.x, &t.y, &t.z};
-        s16* rk[3] = {&r.x, &r.y, &r.z};
-        f32* sk[3] = {&s.x, &s.y, &s.z};
-        for (s32 k = 0; k < 3; k++) {
-            *tk[k] = ModelAnim_EvaluateTranslationChannel(&D_800AC690, 3 * g + k);
-            *rk[k] = ModelAnim_EvaluateRotationChannel(&D_800AC690, 3 * g + k);
-            *sk[k] = ModelAnim_EvaluateScaleChannel(&D_800AC690, 3 * g + k) / 1000.0f;
-        }
+    if (const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds()) {
+        kinds->partPose(g, &t, &r, &s);
     }
     GeoMatrixStack& stack = D_800AB460;
     bool scalePushed = false;
@@ -440,11 +436,9 @@ void Geo_NodeModelPart(GraphNode* node) {
     const u8 flags = object->node.renderFlags;
     const s32 advance = (flags & GEO_OBJECT_ANIMATE) != 0 ? 1 : 0;
     object->anchorCount = 0;
-    if (object->transformAnim.data != nullptr) {
-        ModelAnim_BeginCurveContext(&object->transformAnim, advance);
-    }
-    if (object->eventTrack.data != nullptr) {
-        ModelAnim_PrepareEventTrackRender(&object->eventTrack, advance);
+    const GeoModelNodeKinds* kinds = GeoRender_GetModelNodeKinds();
+    if (kinds != nullptr) {
+        kinds->beginObject(object, advance);
     }
     if ((flags & GEO_OBJECT_SKIP) == 0) {
         MtxF level;
@@ -465,22 +459,21 @@ void Geo_NodeModelPart(GraphNode* node) {
             D_8006049C = object;
             D_800AB44C = object->fogColor;
             GeoType3Node* scene = D_8006048C;
-            const bool hooks = scene != nullptr && scene->node.type == GEO_NODE_SCENE_ROOT &&
+            const bool hooks = kinds != nullptr && scene != nullptr && scene->node.type == GEO_NODE_SCENE_ROOT &&
                                scene->perObjectHooks < 0 && object->objectType > 0;
             if (hooks) {
-                ModelAnim_UpdateDisplayObjectAnimation(object->effectSlot);
+                kinds->updateObject(object->effectSlot);
             }
             Geo_ProcessNodeChildren(node);
             if (hooks) {
-                ModelAnim_FinalizeDisplayObjectAnimation(object->effectSlot, object->objectType);
+                kinds->finalizeObject(object->effectSlot, object->objectType);
             }
             D_800AB44C = 0xFFFFFF00;
             D_8006049C = nullptr;
             GeoWalk::PopLevel();
         }
     }
-    D_800AC690.active = 0;
-    D_800AC6A8.active = 0;
+    CloseModelContexts();
 }
 
 void Geo_NodeDisplayListMatrix(GraphNode* node) {

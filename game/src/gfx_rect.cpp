@@ -1,9 +1,9 @@
 #include "gfx_rect.h"
 
+#include "display_state.h"
 #include "gfx_buffer.h"
 #include "gfx_words.h"
 #include "memory_main.h"
-#include "stage_loader.h"
 
 using namespace GfxWords;
 

@@ -1,10 +1,6 @@
 #include "memory_main.h"
 
-#include "gfx_buffer.h"
-#include "gfx_words.h"
 #include "memory_lock.h"
-#include "stage_loader.h"
-#include "text_renderer.h"
 
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
@@ -13,8 +9,6 @@
 #include <spdlog/spdlog.h>
 
 MainPool sMemPool = {};
-s32 gShowCPUProfiler = 0;
-s32 gShowMEMProfiler = 0;
 
 namespace {
 
@@ -332,22 +326,6 @@ size_t Port_PoolBlockSize(const void* data) {
 
 } // extern "C"
 
-namespace {
-
-constexpr s32 kMemoryBarLeft = 30;
-constexpr uintptr_t kMemoryBarBytesPerPixel = 32 * 1024;
-
-// The console's bar placed addresses by their place in its memory map; a host address has none, so a position is
-// the offset into the pool at the same 32 KiB per pixel.
-s32 MemoryBarX(const void* at) {
-    const auto base = reinterpret_cast<uintptr_t>(sMemPool.start);
-    const auto address = reinterpret_cast<uintptr_t>(at);
-    const uintptr_t offset = address > base ? address - base : 0;
-    return kMemoryBarLeft + static_cast<s32>((offset / kMemoryBarBytesPerPixel) & 0x3FF);
-}
-
-} // namespace
-
 extern "C" {
 
 void Util_Memcpy(u32* dest, u32* src, int count) {
@@ -370,40 +348,10 @@ s32 Util_CheckStubMemArea(u64* area) {
     return n * 8;
 }
 
-void Util_DrawRect(Gfx** dlist, s32 ulx, s32 lrx, u16 color) {
-    using namespace GfxWords;
-    const s32 scale = StageContext_IsHighResolution() != 0 ? 2 : 1;
-    Gfx_Append(dlist, kPipeSync, 0);
-    Gfx_Append(dlist, kFillColor, FillWord(color));
-    Gfx_Append(dlist, kFillRect | Corner(lrx * scale, 17 * scale), Corner(ulx * scale, 15 * scale));
-}
-
-void Util_DrawMemoryProfiler(Gfx** dlist) {
-    const s32 available = MainPool_GetAvailable();
-    const s32 xS = MemoryBarX(sMemPool.start);
-    const s32 xL = MemoryBarX(sMemPool.listHeadL);
-    const s32 xR = MemoryBarX(sMemPool.listHeadR);
-    const s32 xE = MemoryBarX(sMemPool.end);
-    Util_DrawRect(dlist, kMemoryBarLeft, xS, 0xFBCB);
-    if (available >= 0) {
-        Util_DrawRect(dlist, xS, xL, 0xFFCB);
-        Util_DrawRect(dlist, xL, xR, 0x2ABF);
-        Util_DrawRect(dlist, xR, xE, 0xFFCB);
-        Vyn_Printf(30, 20, "MEM: +%XH (+%dK)", available, available / 1024);
-    } else {
-        Util_DrawRect(dlist, xS, xR, 0xFFCB);
-        Util_DrawRect(dlist, xR, xL, 0xF94B);
-        Util_DrawRect(dlist, xL, xE, 0xFFCB);
-        Vyn_Printf(30, 20, "MEM: -%XH (-%dK)", -available, -available / 1024);
-    }
-}
-
 } // extern "C"
 
 void MemoryPools::Reset() {
     sMemPool = MainPool{};
     sMainPoolPopHook = nullptr;
     gMainPool[0] = nullptr;
-    gShowCPUProfiler = 0;
-    gShowMEMProfiler = 0;
 }

@@ -68,8 +68,6 @@ typedef struct {
 extern MainPool sMemPool;
 /* The first pointer names the block pool behind Util_Malloc. */
 extern void* gMainPool[1];
-extern s32 gShowCPUProfiler;
-extern s32 gShowMEMProfiler;
 
 /* ---- Main pool ---- */
 void MainPool_Init(void* start, void* end);
@@ -114,13 +112,6 @@ void Util_Free(void* ptr);
 void Util_Memcpy(u32* dest, u32* src, int count);
 void Util_Memclear(u64* dest, u32 count);
 s32 Util_CheckStubMemArea(u64* area);
-/* A pipe sync, the fill colour and a fill rectangle from (ulx, 15) to (lrx, 17), doubled at 640 x 480. */
-void Util_DrawRect(Gfx** dlist, s32 ulx, s32 lrx, u16 color);
-
-/* ---- Debug bar ---- */
-/* The main pool's use as a bar under the profiler: start, both tops and end as fill rectangles, then the free bytes
- * as queued text. */
-void Util_DrawMemoryProfiler(Gfx** dlist);
 
 /* ---- Byte strings ---- */
 char* Vyn_Strcpy(char* dest, const char* src);
@@ -135,7 +126,7 @@ void* Vyn_Memset(void* dest, s32 value, s32 n);
 #ifdef __cplusplus
 namespace MemoryPools {
 
-// The main pool, the block pool over it and the profiler switches forgotten, as at program start (Memory_InitPools
+// The main pool and the block pool over it forgotten, as at program start (Memory_InitPools
 // builds them again).
 void Reset();
 

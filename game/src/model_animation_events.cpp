@@ -5,6 +5,8 @@
 
 #include "model_animation_events.h"
 
+#include "model_renderer.h"
+
 #include "fragments/model_data.h"
 #include "geo_render.h"
 #include "port/addrmap/addrmap.h"
@@ -561,7 +563,56 @@ s32 ModelAnim_GetEventValue(const ModelAnimEventContext* context, s32 track) {
 
 } // extern "C"
 
+namespace {
+
+void BeginObject(DisplayObject* object, s32 advance) {
+    if (object->transformAnim.data != nullptr) {
+        ModelAnim_BeginCurveContext(&object->transformAnim, advance);
+    }
+    if (object->eventTrack.data != nullptr) {
+        ModelAnim_PrepareEventTrackRender(&object->eventTrack, advance);
+    }
+}
+
+s32 PartPose(s32 group, Vec3f* t, Vec3s* r, Vec3f* s) {
+    ModelAnimCurveContext& c = D_800AC690;
+    if (c.active == 0 || group < 0 || 3 * group + 2 >= ModelAnim_GetChannelCount(&c)) {
+        return 0;
+    }
+    f32* tk[3] = {&t->x, &t->y, &t->z};
+    s16* rk[3] = {&r->x, &r->y, &r->z};
+    f32* sk[3] = {&s->x, &s->y, &s->z};
+    for (s32 k = 0; k < 3; k++) {
+        *tk[k] = ModelAnim_EvaluateTranslationChannel(&c, 3 * group + k);
+        *rk[k] = ModelAnim_EvaluateRotationChannel(&c, 3 * group + k);
+        *sk[k] = ModelAnim_EvaluateScaleChannel(&c, 3 * group + k) / 1000.0f;
+    }
+    return 1;
+}
+
+s32 EventValue(s32 track) {
+    return ModelAnim_GetEventValue(&D_800AC6A8, track);
+}
+
+void CloseContexts() {
+    D_800AC690.active = 0;
+    D_800AC6A8.active = 0;
+}
+
+constexpr GeoModelNodeKinds kModelNodeKinds = {BeginObject,
+                                               PartPose,
+                                               EventValue,
+                                               ModelAnim_UpdateDisplayObjectAnimation,
+                                               ModelAnim_FinalizeDisplayObjectAnimation,
+                                               CloseContexts};
+
+} // namespace
+
 namespace ModelAnimation {
+
+const GeoModelNodeKinds* NodeKinds() {
+    return &kModelNodeKinds;
+}
 
 void Reset() {
     D_800AC690 = ModelAnimCurveContext{};

@@ -8,6 +8,7 @@
  * threads only, one at a time. */
 
 #include "geo_node.h"
+#include "geo_render.h"
 #include "liblumo/libhexos/ultratypes.h"
 
 #include <stdint.h>
@@ -137,6 +138,9 @@ s32 ModelAnim_GetEventValue(const ModelAnimEventContext* context, s32 track);
 }
 
 namespace ModelAnimation {
+
+// What the scene renderer asks of the animation for display objects, animated parts and materials.
+const GeoModelNodeKinds* NodeKinds();
 
 // Both contexts closed, as at program start.
 void Reset();

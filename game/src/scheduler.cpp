@@ -1,7 +1,5 @@
 #include "scheduler.h"
 
-#include "audio_manager.h"
-#include "game_state.h"
 #include "liblumo/libhexos/os_cache.h"
 #include "port/os/port_os.h"
 #include "port/os/stubs.h"
@@ -12,6 +10,9 @@
 SchedState D_800A9710 = {};
 
 namespace {
+
+SchedResetHook sResetHooks[SCHED_RESET_HOOKS] = {};
+s32 sResetHookCount = 0;
 
 constexpr u32 kFpcsr = 0x01000F00;
 constexpr u32 kDpClearCounters = 0x3C0;
@@ -305,10 +306,22 @@ void Sched_HandleZdpEvent(void) {
     }
 }
 
+void Sched_AddResetHook(SchedResetHook hook) {
+    if (hook == nullptr) {
+        return;
+    }
+    if (sResetHookCount >= SCHED_RESET_HOOKS) {
+        SPDLOG_ERROR("The scheduler holds {} reset hooks already; one more is ignored", SCHED_RESET_HOOKS);
+        return;
+    }
+    sResetHooks[sResetHookCount++] = hook;
+}
+
 void Sched_HandlePreNMI(void) {
     S().preNmiCounter = 1;
-    Audio_FadeOutForShutdown();
-    Game_ResetStorageDevice();
+    for (s32 i = 0; i < sResetHookCount; i++) {
+        sResetHooks[i]();
+    }
 }
 
 void Sched_UnusedStub(void) {}
@@ -350,4 +363,5 @@ void* Sched_ThreadEntry(void* /*arg*/) {
 
 void Scheduler::Reset() {
     D_800A9710 = SchedState{};
+    sResetHookCount = 0;
 }

@@ -106,6 +106,11 @@ void Sched_HandleZspEvent(void);
 void Sched_HandleZdpCompletion(SchedTask* task);
 void Sched_HandleZdpEvent(void);
 void Sched_HandlePreNMI(void);
+/* What runs when the reset button is pressed, in the order added: the audio manager fades out and the game-state
+ * loop resets the storage device, each adding its hook when its thread starts. */
+#define SCHED_RESET_HOOKS 4
+typedef void (*SchedResetHook)(void);
+void Sched_AddResetHook(SchedResetHook hook);
 void Sched_UnusedStub(void);
 
 #ifdef __cplusplus

@@ -3,15 +3,11 @@
 
 /* The session record that every overlay receives or reads: the mode and rules being played, the four trainer
  * slots and their rosters, the two battle sides, the opponents a tournament has met and how screens hand over to
- * each other. Here too: the two-trainer set-ups of demos and bonus battles, the default creature, the continue
- * record of a suspended tournament, the active cartridge-link port and the snapshot of that cartridge's party.
- * Game-state thread only. */
+ * each other. How sessions are set up is modes/session_setup. Game-state thread only. */
 
 #include "battle_crin.h"
-#include "battle_data.h"
 #include "input/controller.h"
 #include "liblumo/libhexos/ultratypes.h"
-#include "save_data.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -103,33 +99,6 @@ enum {
 #define SESSION_DEFAULT_LEVEL 50
 
 extern SessionContext gSessionContext;
-extern SaveContinueSession gContinueSession;
-extern TobikSavePortSnapshot gSessionTobikSnapshot;
-extern s16 gActiveTobikPort;
-extern s16 gActiveTobikPortChanged;
-
-/* Fixed texts of the game's data: the default creature's owner name, a set-up trainer's name, and the name and
- * roster title of a continuing trainer without a cartridge. */
-extern u8 gDefaultOtName[5];
-extern char gSetupTrainerName[5];
-extern char gContinueTrainerName[3];
-extern char gContinueRosterTitle[11];
-
-void Vorplin_CreateDefault(BattleCrin* crin, s32 species);
-void Session_InitHumanTrainer(s32 port, TeamRoster* roster, ExtendedRosterInfo* info, s32 species);
-void BattleSide_InitSingleTrainer(BattleSide* side, TeamRoster* roster);
-void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2);
-void Session_LoadPortSnapshot(s32 port);
-void Tournament_SaveContinueData(void);
-s32 Tournament_LoadContinueData(void);
-void Session_RestoreContinueSession(void);
-void Session_InitContinueTrainer(s32 isTobikTeam);
-TeamRoster* Trainer_GetSlots(void);
-s32 TobikSave_GetActivePort(void);
-void TobikSave_SetActivePort(s32 port);
-
-/* The session, the continue record and the active port back to program start. */
-void Session_Reset(void);
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,6 @@
 #include "port/memmap/memmap.h"
 #include "port/os/port_os.h"
 #include "port/os/stubs.h"
-#include "profiler.h"
 #include "subtitles.h"
 #include "text_renderer.h"
 
@@ -18,7 +17,6 @@ using namespace GfxWords;
 // Stages are taken from the pool in blocks of this size.
 static_assert(sizeof(StageContext) == 48);
 
-StageContext* stage = nullptr;
 DisplayFrame D_800AA170 = {};
 Mtx D_800AA188 = {};
 
@@ -28,6 +26,9 @@ Vp gStageViewport320 = {{{640, 480, 511, 0}, {640, 480, 511, 0}}};
 Vp gStageViewport640 = {{{1280, 960, 511, 0}, {1280, 960, 511, 0}}};
 
 namespace {
+
+// Filled when the game is composed and kept across resets, like the other seams the game fills.
+StageDebugOverlay sDebugOverlay = {};
 
 constexpr u32 kConsoleMemoryBase = 0x80000000;
 // The fade quad: the environment colour blended over the picture by its alpha, both faces drawn.
@@ -222,18 +223,6 @@ void StageContext_SaveAndSwitch(StageContext* context) {
     stage = context;
 }
 
-StageContext* StageContext_GetCurrent(void) {
-    return stage;
-}
-
-GfxImage* StageContext_GetCurrentImage(void) {
-    return stage != nullptr ? CurrentTarget() : nullptr;
-}
-
-s32 StageContext_IsHighResolution(void) {
-    return stage != nullptr && stage->zoom == 1 ? 1 : 0;
-}
-
 void StageContext_SetClearColor(u16 colour) {
     if (stage == nullptr) {
         return;
@@ -290,16 +279,13 @@ void StageLoader_SetupFrame(void) {
                reinterpret_cast<uintptr_t>(stage->zoom == 1 ? &gStageViewport640 : &gStageViewport320));
     Gfx_Append(list, kScissor, Corner(stage->width, stage->height));
     StageFade_Draw();
-    if (gShowCPUProfiler != 0) {
-        Profiler_PrintMetrics();
+    if (sDebugOverlay.queueText != nullptr) {
+        sDebugOverlay.queueText();
     }
     TextRenderer_FlushQueuedStrings(list, stage->zoom == 1 ? 1 : 0);
     Subtitles_Draw();
-    if (gShowCPUProfiler != 0) {
-        Profiler_Draw(gShowCPUProfiler - 1);
-        if (gShowMEMProfiler != 0) {
-            Util_DrawMemoryProfiler(list);
-        }
+    if (sDebugOverlay.draw != nullptr) {
+        sDebugOverlay.draw(list);
     }
     Gfx_Append(list, kFullSync, 0);
     Gfx_Append(list, kEndList, 0);
@@ -415,17 +401,6 @@ void StageFade_Draw(void) {
     }
 }
 
-s32 Stage_ClipRectToClearArea(s32* x1, s32* y1, s32* x2, s32* y2) {
-    if (stage == nullptr) {
-        return 0;
-    }
-    *x1 = *x1 > stage->clearLeft ? *x1 : stage->clearLeft;
-    *y1 = *y1 > stage->clearTop ? *y1 : stage->clearTop;
-    *x2 = *x2 < stage->clearRight ? *x2 : stage->clearRight;
-    *y2 = *y2 < stage->clearBottom ? *y2 : stage->clearBottom;
-    return *x2 >= *x1 && *y2 >= *y1 ? 1 : 0;
-}
-
 void StageLoader_ResetGraphicsState(void) {
     GfxImage_ResetCurrent();
     Memmap_SetSegmentMap(0, kConsoleMemoryBase, osMemSize);
@@ -453,6 +428,10 @@ void Gfx_SetDefaultGeometryState(void) {
 }
 
 } // extern "C"
+
+void StageLoader_SetDebugOverlay(StageDebugOverlay overlay) {
+    sDebugOverlay = overlay;
+}
 
 void StageLoader::Reset() {
     stage = nullptr;

@@ -7,6 +7,7 @@
  * text, subtitles, profiler), hands it to the display worker, waits until the worker has taken it and starts the
  * next list in the other arena. One stage is current at a time. Game-state thread only. */
 
+#include "display_state.h"
 #include "dp_intro.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
@@ -17,40 +18,9 @@
 extern "C" {
 #endif
 
-enum {
-    STAGE_FADE_CLEAR = 0,  /* no fade drawn */
-    STAGE_FADE_OPAQUE = 1, /* covered by the clear colour */
-    STAGE_FADE_IN = 2,     /* cover going away */
-    STAGE_FADE_OUT = 3     /* cover coming */
-};
-
-typedef struct {
-    s16 width;
-    s16 height;
-    s16 clearLeft; /* the clear rectangle, inclusive */
-    s16 clearRight;
-    s16 clearTop;
-    s16 clearBottom;
-    s8 zoom; /* 1: 640 x 480, else 320 x 240 */
-    s8 antiAlias;
-    s8 renderTargetCount; /* 1 to 3 */
-    s8 hasDepthBuffer;    /* 1: one depth image shared by all targets */
-    s8 retracesPerFrame;
-    u8 fadeMode; /* STAGE_FADE_* */
-    u8 fadeDuration;
-    u8 fadeFrame;
-    u16 clearColor; /* RGBA 5-5-5-1 */
-    s8 renderTargetIndex;
-    u8 pad17;
-    GfxImage* renderTargets[3];
-} StageContext;
-
 /* Per-frame callback: draws the frame's content at gDisplayListHead; 0 to go on. */
 typedef s32 (*StageFrameCallback)(u8 fadeMode);
 
-#define STAGE_MAX_TARGETS 3
-
-extern StageContext* stage;
 extern DisplayFrame D_800AA170;
 extern Mtx D_800AA188;
 
@@ -66,9 +36,6 @@ StageContext* StageContext_Allocate(s8 zoom, s8 antiAlias, s8 renderTargetCount,
 void StageContext_Activate(StageContext* context);
 void StageContext_Deactivate(void);
 void StageContext_SaveAndSwitch(StageContext* context);
-StageContext* StageContext_GetCurrent(void);
-GfxImage* StageContext_GetCurrentImage(void);
-s32 StageContext_IsHighResolution(void);
 void StageContext_SetClearColor(u16 colour);
 
 /* ---- Frames ---- */
@@ -88,8 +55,16 @@ s32 StageFade_StartFromOpaque(s32 frames);
 s32 StageFade_StartFromTransparent(s32 frames);
 void StageFade_Draw(void);
 
+/* ---- The debug overlay ---- */
+/* What the frame close draws besides the game: text queued before the frame's queued text is drawn, then a panel
+ * over everything. The profiler's overlay fills it when the game is composed; either may be null. */
+typedef struct StageDebugOverlay {
+    void (*queueText)(void);
+    void (*draw)(Gfx** list);
+} StageDebugOverlay;
+void StageLoader_SetDebugOverlay(StageDebugOverlay overlay);
+
 /* ---- Lists and clipping ---- */
-s32 Stage_ClipRectToClearArea(s32* x1, s32* y1, s32* x2, s32* y2);
 void StageLoader_ResetGraphicsState(void);
 void StageLoader_UpdateSegments(void);
 void StageLoader_SwapDisplayListAndReset(void);

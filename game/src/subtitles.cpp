@@ -1,11 +1,11 @@
 #include "subtitles.h"
 
 #include "audio_sound_data.h"
+#include "display_state.h"
 #include "font.h"
 #include "lumo/utils/Env.h"
 #include "port/text/text_lookup.h"
 #include "port/text/unicode_font.h"
-#include "stage_loader.h"
 #include "text_screen_calls.h"
 
 #include <algorithm>

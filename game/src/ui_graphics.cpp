@@ -1,11 +1,11 @@
 #include "ui_graphics.h"
 
+#include "display_state.h"
 #include "gfx_buffer.h"
 #include "gfx_rect.h"
 #include "gu/gu.h"
 #include "matrix.h"
 #include "port/gfx/gfx_translate.h"
-#include "stage_loader.h"
 #include "texture_words.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "game_state.h"
 #include "memory_main.h"
 #include "port_fragments.h"
-#include "session_context.h"
+#include "session_setup.h"
 
 #include <string>
 #include <vector>

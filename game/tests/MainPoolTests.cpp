@@ -1,4 +1,5 @@
 #include "memory_main.h"
+#include "profiler_overlay.h"
 
 #include "fakes/LogCapture.h"
 #include "game_modules.h"

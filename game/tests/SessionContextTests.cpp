@@ -1,5 +1,6 @@
+#include "battle_data.h"
 #include "game_service_calls.h"
-#include "session_context.h"
+#include "session_setup.h"
 
 #include <gtest/gtest.h>
 

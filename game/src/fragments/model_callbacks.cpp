@@ -1,5 +1,6 @@
 #include "fragments/model_callbacks.h"
 
+#include "display_state.h"
 #include "geo_render.h"
 #include "gfx_buffer.h"
 #include "gfx_words.h"
@@ -8,7 +9,6 @@
 #include "model_renderer_callbacks.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
-#include "stage_loader.h"
 #include "texture_words.h"
 
 #include <cmath>
