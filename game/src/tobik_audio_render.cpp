@@ -1,6 +1,5 @@
 #include "tobik_audio_render.h"
 
-#include "libnaudio/n_libaudio.h"
 #include "rom_device.h"
 
 #include <cstdio>
@@ -12,6 +11,7 @@ u32 D_800FD7E4 = 0;
 u32 D_800FDEC4 = 0;
 u8 D_800FDEC0[2] = {};
 s32 D_800FDED4 = 0;
+s32 D_800FDED0 = 0;
 s16 D_800FDED8[TOBIK_ECHO_HISTORY] = {};
 s32 D_80100158 = 0;
 u8 D_8010015C = 0;

@@ -86,6 +86,8 @@ extern u8 D_800FDEC0[2]; /* the master volume of each side (only the first is us
 /* The cry ring, its write position, the echo history and its settings. */
 extern s16* D_800B41EC;
 extern s32 D_800FDED4;
+/* The read position, in samples (0, 184, ... 2760): the synthesizer mixes the ring into its main bus. */
+extern s32 D_800FDED0;
 extern s16 D_800FDED8[TOBIK_ECHO_HISTORY];
 extern s32 D_80100158;
 extern u8 D_8010015C;

@@ -228,8 +228,6 @@ extern N_ALGlobals* n_alGlobals;
 extern N_ALSynth* n_syn;
 /* Equal-power gains indexed 0-127 from both ends (the ROM's table). */
 extern s16 D_80075D00[128];
-/* The cry ring's read position, in samples (0, 184, ... 2760). */
-extern s32 D_800FDED0;
 
 /* Effect parameter tables of the game's data: sections, delay-line length, then 8 words a section. */
 #define N_AL_FX_PARAMS_WORDS 66

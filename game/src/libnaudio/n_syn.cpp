@@ -11,7 +11,6 @@
 N_ALGlobals* n_alGlobals = nullptr;
 N_ALSynth* n_syn = nullptr;
 s16 D_80075D00[128] = {};
-s32 D_800FDED0 = 0;
 
 namespace {
 
