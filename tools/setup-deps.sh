@@ -13,7 +13,7 @@ PACKAGES=(
     libvulkan-dev libvulkan-volk-dev glslang-dev glslang-tools spirv-tools mesa-vulkan-drivers
     xvfb xauth xfonts-base
     libimgui-dev libstb-dev fonts-font-awesome libgl-dev
-    unifont fonts-noto-cjk fonttools
+    unifont fonts-motoya-l-maruberi fonts-noto-cjk fonttools
     libjpeg62-turbo-dev
 )
 

@@ -5,10 +5,13 @@
 
 #include "UiChromeFixture.h"
 
+#include "audio_effects.h"
+#include "audio_sound_data.h"
 #include "input/controller.h"
 #include "input/input.h"
 #include "menu.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -28,6 +31,36 @@ inline void RecordItem(s32 x, s32 y, void* item, s32 index, s32 flags, void* use
     EXPECT_EQ(userArg, &gDrawCalls);
     gDrawCalls.push_back({x, y, item, index, flags});
 }
+
+// The cursor sounds that the menu code asks for, read from the sound driver's list of the system sounds started in
+// the current frame. No sound data is loaded, so nothing plays; the driver's state is put back afterwards.
+class CursorSounds {
+public:
+    CursorSounds() {
+        std::copy(std::begin(D_800FD610), std::end(D_800FD610), mRotating.begin());
+        std::fill(std::begin(D_800FD610), std::end(D_800FD610), 0);
+        gAudioPortReady = 1;
+        NextFrame();
+    }
+    ~CursorSounds() {
+        gAudioPortReady = mReady;
+        D_800FD68C = mStarted;
+        D_800FD620 = mSlot;
+        std::copy(mRotating.begin(), mRotating.end(), std::begin(D_800FD610));
+    }
+    CursorSounds(const CursorSounds&) = delete;
+    CursorSounds& operator=(const CursorSounds&) = delete;
+
+    static void NextFrame() { D_800FD68C = 0; }
+    // Whether the cursor sound (system sound 1) was asked for since the last NextFrame.
+    static bool Played() { return std::find(D_800FD628, D_800FD628 + D_800FD68C, 1) != D_800FD628 + D_800FD68C; }
+
+private:
+    const s32 mReady = gAudioPortReady;
+    const s32 mStarted = D_800FD68C;
+    const s32 mSlot = D_800FD620;
+    std::array<s32, 4> mRotating{};
+};
 
 class MenuTest : public ChromeTesting::ChromeTest {
 protected:

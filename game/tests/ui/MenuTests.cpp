@@ -177,6 +177,65 @@ TEST_F(MenuInput, SkipForwardPrefersLaterItemsThenEarlierOnes) {
     }
 }
 
+TEST_F(MenuInput, CursorSoundOnlyWhenTheCursorLandsOnAnotherItem) {
+    struct Case {
+        const char* name;
+        s32 count;
+        s32 columns; // 0: a list
+        std::set<s32> disabled;
+        bool skip;
+        s32 from;
+        u16 direction;
+        s32 to;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"ListDown", 3, 0, {}, false, 0, MENU_DPAD_DOWN, 1, true},
+        {"ListDownFromTheLastWraps", 3, 0, {}, false, 2, MENU_DPAD_DOWN, 0, true},
+        {"ListUpFromTheFirstWraps", 3, 0, {}, false, 0, MENU_DPAD_UP, 2, true},
+        {"OneItemListDown", 1, 0, {}, false, 0, MENU_DPAD_DOWN, 0, false},
+        {"OneItemListUp", 1, 0, {}, false, 0, MENU_DPAD_UP, 0, false},
+        {"ListRight", 3, 0, {}, false, 1, MENU_DPAD_RIGHT, 1, false},
+        {"ListSkipsADisabledItem", 3, 0, {1}, true, 0, MENU_DPAD_DOWN, 2, true},
+        {"ListSkipsRoundToItself", 3, 0, {0, 2}, true, 1, MENU_DPAD_DOWN, 1, false},
+        {"GridRightAloneInTheLastRow", 7, 3, {}, false, 6, MENU_DPAD_RIGHT, 6, false},
+        {"GridLeftAloneInTheLastRow", 7, 3, {}, false, 6, MENU_DPAD_LEFT, 6, false},
+        {"GridDownIntoTheShortLastRow", 7, 3, {}, false, 5, MENU_DPAD_DOWN, 6, true},
+        {"GridDownFromTheLastRowWraps", 7, 3, {}, false, 6, MENU_DPAD_DOWN, 0, true},
+        {"GridRightWrapsWithinTheRow", 7, 3, {}, false, 2, MENU_DPAD_RIGHT, 0, true},
+        {"OneItemGridDown", 1, 3, {}, false, 0, MENU_DPAD_DOWN, 0, false},
+        {"GridSkipsRoundTheRowToItself", 9, 3, {1, 2}, true, 0, MENU_DPAD_RIGHT, 0, false},
+        {"GridSkipsToTheNextRow", 9, 3, {3, 4, 5}, true, 1, MENU_DPAD_DOWN, 7, true},
+    };
+    CursorSounds sounds;
+    for (const Case& c : cases) {
+        s32 cursor = -1;
+        if (c.columns == 0) {
+            Menu menu;
+            Menu_Init(&menu, Items(c.count), flags.data(), RecordItem, 100, 20);
+            for (s32 i : c.disabled) {
+                flags[i] = MENU_ITEM_DISABLED;
+            }
+            menu.cursor = c.from;
+            CursorSounds::NextFrame();
+            Step(&menu, c.direction, c.skip);
+            cursor = menu.cursor;
+        } else {
+            GridMenu grid;
+            GridMenu_Init(&grid, Items(c.count), flags.data(), RecordItem, c.columns, 30, 30);
+            for (s32 i : c.disabled) {
+                flags[i] = MENU_ITEM_DISABLED;
+            }
+            grid.cursor = c.from;
+            CursorSounds::NextFrame();
+            Step(&grid, c.direction, c.skip);
+            cursor = grid.cursor;
+        }
+        EXPECT_EQ(cursor, c.to) << c.name;
+        EXPECT_EQ(CursorSounds::Played(), c.sound) << c.name;
+    }
+}
+
 using MenuDraw = MenuTest;
 
 TEST_F(MenuDraw, ListPassesItemPointersAndMaskedFlags) {

@@ -170,6 +170,64 @@ TEST_F(ScrollListInput, EmptyTableDoesNothing) {
     EXPECT_EQ(list.repeatTimer, 8);
 }
 
+TEST_F(ScrollListInput, CursorSoundOnlyWhenTheCursorOrThePageTargetChanges) {
+    enum Kind { kList, kInsertion, kGrid };
+    struct Case {
+        const char* name;
+        Kind kind;
+        s32 n;
+        s32 from;
+        u16 direction;
+        s32 to;
+        bool sound;
+    };
+    // Lists show 4 rows of 20 pixels; the grid is 3 columns by 2 rows of 30 x 20.
+    const Case cases[] = {
+        {"Down", kList, 10, 0, MENU_DPAD_DOWN, 1, true},
+        {"Up", kList, 10, 5, MENU_DPAD_UP, 4, true},
+        {"UpAtTheTop", kList, 10, 0, MENU_DPAD_UP, 0, false},
+        {"DownAtTheLastItem", kList, 10, 9, MENU_DPAD_DOWN, 9, false},
+        {"PageDownFromTheTop", kList, 10, 0, MENU_DPAD_RIGHT, 0, true},
+        {"PageDownAtTheLastView", kList, 10, 9, MENU_DPAD_RIGHT, 9, false},
+        {"PageUpAtTheTop", kList, 10, 0, MENU_DPAD_LEFT, 0, false},
+        {"PageUpFromTheLastView", kList, 10, 9, MENU_DPAD_LEFT, 8, true},
+        {"InsertionDownPastTheLastItem", kInsertion, 3, 2, MENU_DPAD_DOWN, 3, true},
+        {"InsertionDownAtTheRowAfterIt", kInsertion, 3, 3, MENU_DPAD_DOWN, 3, false},
+        {"GridRight", kGrid, 7, 0, MENU_DPAD_RIGHT, 1, true},
+        {"GridLeftWrapsWithinTheRow", kGrid, 7, 0, MENU_DPAD_LEFT, 2, true},
+        {"GridRightAloneInTheLastRow", kGrid, 7, 6, MENU_DPAD_RIGHT, 6, false},
+        {"GridLeftAloneInTheLastRow", kGrid, 7, 6, MENU_DPAD_LEFT, 6, false},
+        {"GridDownIntoTheShortLastRow", kGrid, 7, 5, MENU_DPAD_DOWN, 6, true},
+        {"GridUpAtTheTop", kGrid, 7, 1, MENU_DPAD_UP, 1, false},
+    };
+    CursorSounds sounds;
+    for (const Case& c : cases) {
+        s32 cursor = -1;
+        if (c.kind == kGrid) {
+            ScrollGrid grid;
+            ScrollGrid_Init(&grid, Items(c.n, false, 40), flags.data(), 3, 2, RecordItem, 30, 20);
+            ScrollGrid_SetCursor(&grid, c.from);
+            CursorSounds::NextFrame();
+            Pad(c.direction, c.direction);
+            ScrollGrid_UpdateCursor(&grid);
+            cursor = grid.cursor;
+        } else {
+            ScrollList list = List(c.n);
+            ScrollList_SetCursor(&list, c.from);
+            CursorSounds::NextFrame();
+            Pad(c.direction, c.direction);
+            if (c.kind == kInsertion) {
+                ScrollList_UpdateSmoothScroll(&list);
+            } else {
+                ScrollList_UpdateCursor(&list);
+            }
+            cursor = list.cursor;
+        }
+        EXPECT_EQ(cursor, c.to) << c.name;
+        EXPECT_EQ(CursorSounds::Played(), c.sound) << c.name;
+    }
+}
+
 using ScrollGridInput = ScrollTest;
 
 TEST_F(ScrollGridInput, DownIntoAShortLastRowTakesItsLastItem) {

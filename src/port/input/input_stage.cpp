@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,11 +158,12 @@ bool PadsDiffer(const OSContPad* a, const OSContPad* b) {
 
 // ---- Replay ----
 
-void LoadReplay(const char* path) {
+// The number of input changes read, or nothing when the file cannot be read.
+std::optional<size_t> LoadReplay(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr) {
         std::fprintf(stderr, "[input] cannot read replay file %s\n", path);
-        return;
+        return std::nullopt;
     }
     std::vector<PadFrame> frames;
     uint64_t end = 0;
@@ -199,8 +201,7 @@ void LoadReplay(const char* path) {
         gReplayIdx = 0;
     }
     gReplayEnd.store(end);
-    std::fprintf(stderr, "[input] replaying %zu input changes from %s (until frame %llu)\n", count, path,
-                 static_cast<unsigned long long>(gReplayEnd.load()));
+    return count;
 }
 
 // Among the entries not applied yet, after every entry of the same tick.
@@ -492,9 +493,16 @@ void SetBattleStateSource(BattleStateSource source) {
 
 void Setup() {
     if (sPortReplay.IsSet()) {
-        LoadReplay(sPortReplay.CString());
-        std::lock_guard lock(gPlanLock);
-        OpenPlannerLocked();
+        const std::optional<size_t> count = LoadReplay(sPortReplay.CString());
+        {
+            std::lock_guard lock(gPlanLock);
+            OpenPlannerLocked();
+        }
+        // After the planner: when it opens, the replay never ends, and the line says so.
+        if (count.has_value()) {
+            std::fprintf(stderr, "[input] replaying %zu input changes from %s (until frame %llu)\n", *count,
+                         sPortReplay.CString(), static_cast<unsigned long long>(gReplayEnd.load()));
+        }
     }
     StartRecording();
     if (sSyncPointsSwitch.IsSet()) {

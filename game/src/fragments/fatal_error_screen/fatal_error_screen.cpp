@@ -7,8 +7,11 @@
 #include "gfx_words.h"
 #include "memory_main.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/lift/frist_lift.h"
 #include "port/memmap/memmap.h"
 #include "stage_loader.h"
+#include "texture_words.h"
+#include "ui_graphics.h"
 
 #include <cstdio>
 
@@ -16,10 +19,7 @@ using namespace GfxWords;
 
 s32 sFatalErrorPort = 0;
 s32 sFatalErrorMessageId = 0;
-const char* sFatalErrorMessages[FATAL_ERROR_MESSAGES] = {};
-Gfx* gFatalErrorRestoreList = nullptr;
-Gfx* gFatalErrorLineSetupList = nullptr;
-Gfx* gFatalErrorPictureSetupList = nullptr;
+u32 sFatalErrorMessages[FATAL_ERROR_MESSAGES] = {};
 const s16 kFatalErrorPortX[FATAL_ERROR_PORTS] = {188, 198, 223, 233};
 
 namespace {
@@ -32,8 +32,6 @@ constexpr u32 kErrorAssetEnd = 0x3FEBD0;
 constexpr s32 kCopyMode = 0x00200000;
 constexpr s32 kOneCycle = 0;
 constexpr uintptr_t kSegment2 = 0x02000000;
-constexpr uintptr_t kCombineTexel[2] = {0xFCFFFFFF, 0xFFFCF279};
-constexpr uintptr_t kTexturePerspectiveOff = 0xE3001301;
 
 u8* Texture(u32 offset) {
     return reinterpret_cast<u8*>(kSegment2 + offset);
@@ -44,18 +42,39 @@ void Texture8(u32 offset, s32 x, s32 y, s32 cycle) {
 }
 
 void CallList(Gfx* list) {
-    if (list != nullptr) {
-        Gfx_Append(&gDisplayListHead, kCallList,
-                   reinterpret_cast<uintptr_t>(Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list))));
-    }
+    TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
+}
+
+// The game's render-state lists: the restore after any of the others, copy-mode pictures and the one-cycle textured
+// rectangles that the line pieces are.
+void CallRestoreList() {
+    CallList(D_80060398);
+}
+
+void CallPictureSetupList() {
+    CallList(D_80060290);
+}
+
+void CallLineSetupList() {
+    CallList(D_800602C8);
 }
 
 void CopyModeState() {
     Gfx_Append(&gDisplayListHead, kPipeSync, 0);
     Gfx_Append(&gDisplayListHead, kCycleType, kCopyMode);
-    Gfx_Append(&gDisplayListHead, kTexturePerspectiveOff, 0);
-    Gfx_Append(&gDisplayListHead, kCombineTexel[0], kCombineTexel[1]);
+    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
+    Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexel[0], TextureWords::kCombineTexel[1]);
     Gfx_Append(&gDisplayListHead, kRenderMode, 0);
+}
+
+// The message of that id: a text of the overlay's data, reached through the data lifting; none when its address
+// leads to no host memory.
+const char* MessageText(s32 messageId) {
+    if (messageId < 0 || messageId >= FATAL_ERROR_MESSAGES || sFatalErrorMessages[messageId] == 0) {
+        return nullptr;
+    }
+    const uintptr_t host = FLift_Resolve(sFatalErrorMessages[messageId]);
+    return host >> 32 != 0 ? reinterpret_cast<const char*>(host) : nullptr;
 }
 
 // A texture rectangle stretching one texel row or column of the current texture: steps in 5.10 fixed point.
@@ -78,13 +97,13 @@ void FatalError_DrawBackground(void) {
                                                    kCopyMode);
         }
     }
-    CallList(gFatalErrorRestoreList);
+    CallRestoreList();
 }
 
 void FatalError_DrawWarningIcon(s32 x, s32 y) {
     CopyModeState();
     GameService_Calls()->drawTextureRgba16(x, y, 24, 24, Texture(0x2000), 24, kCopyMode);
-    CallList(gFatalErrorRestoreList);
+    CallRestoreList();
 }
 
 void FatalError_DrawMessagePanel(s32 messageId) {
@@ -94,7 +113,7 @@ void FatalError_DrawMessagePanel(s32 messageId) {
     calls.beginText();
     calls.fontSetActive(2, 0);
     calls.fontSetLineHeight(16);
-    const char* text = messageId >= 0 && messageId < FATAL_ERROR_MESSAGES ? sFatalErrorMessages[messageId] : nullptr;
+    const char* text = MessageText(messageId);
     if (text != nullptr) {
         calls.print(82, 33, text);
     }
@@ -104,24 +123,24 @@ void FatalError_DrawMessagePanel(s32 messageId) {
 void FatalError_DrawPortDiagram(s32 port) {
     const GameServiceCalls& calls = *GameService_Calls();
     const s32 px = kFatalErrorPortX[port >= 0 && port < FATAL_ERROR_PORTS ? port : 0];
-    CallList(gFatalErrorLineSetupList);
+    CallLineSetupList();
     Texture8(0x69A0, 152, 161, kOneCycle);
     Stretch(114, 161, 152, 169, 0, 0, 1 << 10);
-    CallList(gFatalErrorPictureSetupList);
+    CallPictureSetupList();
     calls.drawTextureRgba16(77, 148, 64, 32, Texture(0x2900), 64, kCopyMode);
     calls.drawTextureRgba16(77, 180, 64, 32, Texture(0x3900), 64, kCopyMode);
     calls.drawTextureRgba16(77, 212, 64, 6, Texture(0x4900), 64, kCopyMode);
     calls.drawTextureRgba16(93, 152, 24, 24, Texture(0x2480), 24, kCopyMode);
     calls.drawTextureRgba16(170, 170, 100, 18, Texture(0x4C00), 100, kCopyMode);
     calls.drawTextureRgba16(170, 188, 100, 18, Texture(0x5A10), 100, kCopyMode);
-    CallList(gFatalErrorLineSetupList);
+    CallLineSetupList();
     Texture8(0x68A0, 155, 212, kOneCycle);
     Stretch(155, 169, 163, 212, 0, 1 << 10, 0);
     Texture8(0x6920, px, 212, kOneCycle);
     Stretch(163, 212, px, 220, 0, 0, 1 << 10);
     Texture8(0x6820, px, 192, kOneCycle);
     Stretch(px, 200, px + 8, 212, 7, 1 << 10, 0);
-    CallList(gFatalErrorRestoreList);
+    CallRestoreList();
 }
 
 s32 FatalError_DrawFrame(u8 /*fadeMode*/) {

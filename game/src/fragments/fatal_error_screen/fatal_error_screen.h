@@ -17,11 +17,9 @@ extern "C" {
 
 extern s32 sFatalErrorPort;
 extern s32 sFatalErrorMessageId;
-/* The game's data: the four message texts, the render-state restore list and the two set-up lists. */
-extern const char* sFatalErrorMessages[FATAL_ERROR_MESSAGES];
-extern Gfx* gFatalErrorRestoreList;
-extern Gfx* gFatalErrorLineSetupList;
-extern Gfx* gFatalErrorPictureSetupList;
+/* The overlay's data: the console addresses of the four message texts, which the data lifting resolves when a text
+ * is drawn. */
+extern u32 sFatalErrorMessages[FATAL_ERROR_MESSAGES];
 extern const s16 kFatalErrorPortX[FATAL_ERROR_PORTS];
 
 s32 FatalError_Main(s32 port, intptr_t messageId);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -123,6 +124,86 @@ TEST(Normalize, TwoOrdersThatFitEquallyWellAreAmbiguous) {
     const Normalized settled = NormalizeFile(file);
     ASSERT_TRUE(settled.ok) << settled.error;
     EXPECT_EQ(settled.order, Order::QZX);
+}
+
+// The first eight bytes of one record copy (flags, then the name at 2..7), written into the file as they stand.
+struct NameBytes {
+    size_t kind; // index into Fakes::kSramKinds
+    int slot;
+    int copy;
+    std::array<uint8_t, 8> bytes;
+};
+
+// Read as they stand, bytes 2..7 hold a name with its terminator; read with every word reversed they are zeros.
+constexpr std::array<uint8_t, 8> kNameAsItStands = {0, 0, 0x81, 0x82, 0x50, 0, 0, 0};
+// Read with every word reversed, bytes 2..3 come from 1..0: a code and the terminator; as they stand, zeros.
+constexpr std::array<uint8_t, 8> kNameWordsReversed = {0x50, 0x81, 0, 0, 0, 0, 0, 0};
+
+TEST(Normalize, NameCreditsBreakATieOfValidCopies) {
+    struct Case {
+        const char* name;
+        std::vector<NameBytes> names;
+        bool secondValidCopy; // one more copy valid in the console's order
+        bool ok;
+        Order order;
+    };
+    const Case cases[] = {
+        {"NoNameEitherWay", {}, false, false, Order::QZX},
+        {"TeamBackupAsItStands", {{0, 15, 1, kNameAsItStands}}, false, true, Order::QZX},
+        {"BoxNameStartingWithTheTerminator", {{1, 3, 0, {0, 0, 0x50, 0, 0, 0, 0, 0}}}, false, true, Order::QZX},
+        {"ItemBoxWithWordsReversed", {{2, 0, 1, kNameWordsReversed}}, false, true, Order::WordSwapped},
+        {"TeamWithWordsReversed", {{0, 0, 0, kNameWordsReversed}}, false, true, Order::WordSwapped},
+        {"ZeroBeforeTheTerminatorEarnsNothing", {{0, 2, 0, {0, 0, 0x81, 0, 0x50, 0, 0, 0}}}, false, false, Order::QZX},
+        {"NoTerminatorEarnsNothing", {{2, 1, 0, {0, 0, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81}}}, false, false, Order::QZX},
+        {"ListNameDoesNotCount", {{3, 0, 0, kNameAsItStands}}, false, false, Order::QZX},
+        {"ContinueNameDoesNotCount", {{5, 0, 1, kNameAsItStands}}, false, false, Order::QZX},
+        {"OneCreditEachStaysATie",
+         {{0, 1, 0, kNameAsItStands}, {1, 0, 1, kNameWordsReversed}},
+         false,
+         false,
+         Order::QZX},
+        {"TwoCreditsBeatOne",
+         {{0, 1, 0, kNameAsItStands}, {1, 0, 1, kNameWordsReversed}, {2, 3, 1, kNameWordsReversed}},
+         false,
+         true,
+         Order::WordSwapped},
+        {"ValidCopiesCountBeforeNames",
+         {{0, 1, 0, kNameWordsReversed}, {1, 0, 1, kNameWordsReversed}, {2, 3, 1, kNameWordsReversed}},
+         true,
+         true,
+         Order::QZX},
+    };
+    for (const Case& c : cases) {
+        Bytes file(FristSram::kImageSize, 0);
+        // The options record: its primary valid as it stands, its backup, another record, only with words reversed.
+        uint8_t* primary = Fakes::SramRecord(file, 4, 0, 0);
+        primary[1] = 1;
+        Fakes::SealSramRecord(primary, 16);
+        Bytes backup(16, 0);
+        backup[1] = 1;
+        backup[7] = 9;
+        Fakes::SealSramRecord(backup.data(), 16);
+        uint8_t* stored = Fakes::SramRecord(file, 4, 0, 1);
+        for (size_t i = 0; i < 16; i++) {
+            stored[i] = backup[i ^ 3];
+        }
+        if (c.secondValidCopy) {
+            uint8_t* list = Fakes::SramRecord(file, 3, 0, 0);
+            list[1] = 1;
+            Fakes::SealSramRecord(list, 4512);
+        }
+        for (const NameBytes& n : c.names) {
+            std::copy(n.bytes.begin(), n.bytes.end(), Fakes::SramRecord(file, n.kind, n.slot, n.copy));
+        }
+        const Normalized result = NormalizeFile(file);
+        ASSERT_EQ(result.ok, c.ok) << c.name << ": " << result.error;
+        if (!c.ok) {
+            EXPECT_EQ(result.error.rfind("No valid Pellaroo Tarvel save records", 0), 0u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(result.order, c.order) << c.name;
+        EXPECT_TRUE(result.bytes == Reordered(file, c.order)) << c.name;
+    }
 }
 
 TEST(ValidCopies, CountsEveryCopyWhoseFooterChecksOut) {

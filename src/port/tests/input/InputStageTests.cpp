@@ -187,6 +187,33 @@ TEST_F(InputStage, ReplayShowsZeroPadsBeforeItsFirstLineAndLivePadsAfterItsEnd) 
     EXPECT_EQ(err.Count("[input] replay finished at frame 150, live input from here\n"), 1u);
 }
 
+TEST_F(InputStage, ReplayLineNamesTheEndThatApplies) {
+    struct Case {
+        const char* name;
+        bool planner;
+        const char* end;
+    };
+    // The planner's presses go through the replay, which then never ends.
+    const Case cases[] = {{"PlannerOff", false, "150"}, {"PlannerOn", true, "9223372036854775807"}};
+    WriteText(mFolder.File("in.rec"), "100 4096 0 0 0 0 0 0 0 0 0 0 0\n# end 150\n");
+    WriteText(mFolder.File("plan.in"), "");
+    Env("PORT_REPLAY", mFolder.File("in.rec"));
+    Env("PORT_RECORD", "");
+    for (const Case& c : cases) {
+        Port::Input::Reset();
+        Env("PORT_PLANNER_OUT", c.planner ? std::optional<std::string>(mFolder.File("plan.out")) : std::nullopt);
+        Env("PORT_PLANNER_IN", c.planner ? std::optional<std::string>(mFolder.File("plan.in")) : std::nullopt);
+        StderrCapture err;
+        Port::Input::Setup();
+        EXPECT_EQ(err.Count("[input] replaying 1 input changes from " + mFolder.File("in.rec") + " (until frame " +
+                            c.end + ")\n"),
+                  1u)
+            << c.name << "\n"
+            << err.Text();
+        EXPECT_EQ(err.Contains("[planner] on\n"), c.planner) << c.name;
+    }
+}
+
 TEST_F(InputStage, ReplayingTheRecordingPathRecordsBesideItInTheAppFolder) {
     WriteText(Record(), "10 1 0 0 0 0 0 0 0 0 0 0 0\n");
     Env("PORT_REPLAY", Record());

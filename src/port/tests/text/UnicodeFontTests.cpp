@@ -1,5 +1,7 @@
 #include "TextFixture.h"
 
+#include "fakes/BuiltinResources.h"
+
 #include <filesystem>
 
 using namespace TextTesting;
@@ -190,6 +192,30 @@ TEST_F(UnicodeFont, UnreadablePopFontFallsBackToUnifontWithALine) {
     EXPECT_TRUE(err.Contains("[font] " + (mHome.Path() / "assets/font/pop_subset.ttf").string() +
                              " not loaded: translated text uses Unifont\n"))
         << err.Text();
+}
+
+TEST_F(UnicodeFont, ChoosingPopDrawsWithTheRoundedFontOfTheBuiltInArchive) {
+    const Fakes::BuiltinResources resources;
+    ResourceSetResourceManager(resources.Manager());
+    struct Case {
+        const char* name;
+        std::optional<std::string> fontSwitch;
+        int textFont;
+    };
+    for (const Case& c : {Case{"Switch", "pop", 0}, Case{"ConsoleVariable", std::nullopt, 1}}) {
+        Port::Font::Reset();
+        Fakes::ScopedEnv font("PORT_TEXT_FONT", c.fontSwitch);
+        CVarSet(Port::kCVarTextFont, c.textFont);
+        Fakes::StderrCapture err;
+        int tw = 0, dw = 0, adv = 0;
+        ASSERT_NE(Port_Font_Glyph(0x3042, 16, &tw, &dw, &adv), nullptr) << c.name;
+        // A full-width kana of the outline font spans one em, with a one-pixel outline on either side; Unifont's
+        // would be 16 wide and advance 15.
+        EXPECT_EQ(adv, 16) << c.name;
+        EXPECT_EQ(dw, 18) << c.name;
+        EXPECT_FALSE(err.Contains("[font]")) << c.name << ": " << err.Text();
+    }
+    ResourceSetResourceManager(nullptr);
 }
 
 struct Utf8Case {
