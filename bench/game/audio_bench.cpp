@@ -1,7 +1,7 @@
 #include "audio/libaudio.h"
-#include "libnaudio/n_libaudio.h"
-#include "port/audio_hle/acmd.h"
-#include "tobik_audio_render.h"
+#include "game/audio/cries/tobik_audio_render.h"
+#include "game/audio/synth/n_libaudio.h"
+#include "port/audio/acmd.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // (goal: under 20 µs), and Port_Font_PrintUtf8 of 40 code points of translated text (goal: under 40 µs), each
 // drawn into the current display list with its glyphs already built.
 
-#include "font.h"
-#include "gfx_buffer.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/text/font.h"
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"

@@ -2,8 +2,8 @@
 // Goals: guMtxF2L at most 20 ns a matrix, guMtxCatL at most 100 ns a product. The float product and the game's
 // 32-bit conversion run beside them as references.
 
+#include "game/math/matrix.h"
 #include "gu/gu.h"
-#include "matrix.h"
 
 #include <benchmark/benchmark.h>
 

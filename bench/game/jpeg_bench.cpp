@@ -5,7 +5,7 @@
 #include "fakes/JpegDirectDecode.h"
 #include "fakes/JpegFiles.h"
 
-#include "image_grid.h"
+#include "game/ui/image_grid.h"
 
 #include <benchmark/benchmark.h>
 

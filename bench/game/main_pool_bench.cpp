@@ -1,4 +1,4 @@
-#include "memory_main.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <benchmark/benchmark.h>
 

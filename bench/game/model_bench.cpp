@@ -4,17 +4,17 @@
 
 #include "fakes/ModelFragments.h"
 
-#include "fragment_loader.h"
-#include "game_modules.h"
-#include "geo_node.h"
-#include "geo_render.h"
-#include "memory_main.h"
-#include "model_animation_events.h"
+#include "game/composition/game_modules.h"
+#include "game/models/fragment_loader.h"
+#include "game/models/model_animation_events.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/storage_thread.h"
+#include "game/scene/geo_node.h"
+#include "game/scene/geo_render.h"
+#include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
 #include "port/os/port_os.h"
-#include "port/os/rom_image.h"
-#include "zsp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "fakes/SoundData.h"
 
-#include "audio_manager.h"
-#include "audio_port.h"
-#include "audio_sound_data.h"
-#include "libnaudio/n_libaudio.h"
-#include "libnumus/player_control.h"
-#include "port/audio_hle/acmd.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/audio_port.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/audio/player/player_control.h"
+#include "game/audio/synth/n_libaudio.h"
+#include "port/audio/acmd.h"
 
 #include <benchmark/benchmark.h>
 

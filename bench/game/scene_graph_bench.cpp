@@ -1,9 +1,9 @@
-#include "game_modules.h"
-#include "geo_layout.h"
-#include "geo_render.h"
-#include "gfx_buffer.h"
-#include "memory_main.h"
-#include "vector_math.h"
+#include "game/composition/game_modules.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/math/vector_math.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
 
 #include <benchmark/benchmark.h>
 

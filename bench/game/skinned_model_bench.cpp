@@ -1,5 +1,5 @@
-#include "game_modules.h"
-#include "model_vertex.h"
+#include "game/composition/game_modules.h"
+#include "game/models/model_vertex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // std::sort of the same pointers with the same comparison runs beside it as a reference. Each iteration sorts a fresh
 // copy of the same shuffled order (copying 1,000 pointers is well under a microsecond).
 
-#include "table_view.h"
+#include "game/ui/table_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
 #include "fakes/SoundRom.h"
 
-#include "audio_effects.h"
-#include "audio_sound_data.h"
-#include "game_modules.h"
-#include "libnumus/player_control.h"
+#include "game/audio/audio_effects.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/audio/player/player_control.h"
+#include "game/composition/game_modules.h"
 #include "lumo/utils/Env.h"
+#include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
-#include "port/os/rom_image.h"
 
 #include <benchmark/benchmark.h>
 

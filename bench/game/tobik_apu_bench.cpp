@@ -1,4 +1,4 @@
-#include "fragments/audio_and_tobik_emulator/tobik_apu.h"
+#include "port/handheld/tobik_apu.h"
 
 #include <benchmark/benchmark.h>
 

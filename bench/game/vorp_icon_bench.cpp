@@ -2,14 +2,14 @@
 // scene, the render target and its fill) in under 0.5 ms, for a model of 40 animated parts that each carry a
 // display list, as a creature model has.
 
-#include "game_modules.h"
-#include "geo_layout.h"
-#include "geo_render.h"
-#include "gfx_buffer.h"
-#include "memory_main.h"
-#include "tobik_data.h"
-#include "vector_math.h"
-#include "vorp_icon.h"
+#include "game/composition/game_modules.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/math/vector_math.h"
+#include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
+#include "game/ui/vorp_icon.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "port/audio_hle/acmd.h"
+#include "port/audio/acmd.h"
 
 #include "fakes/AcmdFrame.h"
 

@@ -2,7 +2,7 @@
 // game code makes for every list pointer.
 
 #include "port/gfx/gfx_translate.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
 
 #include <benchmark/benchmark.h>
 

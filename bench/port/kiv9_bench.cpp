@@ -1,7 +1,7 @@
 // Kiv9 decoding on game-like data. Goal: at least 1.5 GB/s of output, and at least 30 % of lz4's decompression
 // speed on the same data in the same run (lz4 at its default level, as `lz4 -1` makes it).
 
-#include "port/kiv9/kiv9.h"
+#include "port/lift/kiv9.h"
 
 #include "fakes/Kiv9Encoder.h"
 

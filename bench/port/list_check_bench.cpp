@@ -1,7 +1,7 @@
 // The display-list check of PORT_VALIDATE_DL on a frame-sized list, against a walk that only reads the opcodes.
 
-#include "port/debug_capture/list_check.h"
-#include "port/memmap/gfx_types.h"
+#include "port/capture/list_check.h"
+#include "port/gfx/gfx_types.h"
 
 #include <benchmark/benchmark.h>
 

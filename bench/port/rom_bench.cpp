@@ -2,10 +2,10 @@
 // SHA-1 of a 32 MiB image (goal: within 10 % of OpenSSL's own one-call SHA-1 on the same image in the same run).
 
 #include "fakes/TemporaryFolder.h"
+#include "port/devices/pi_bus.h"
+#include "port/devices/rom_image.h"
 #include "port/engine/runtime.h"
-#include "port/os/pi_bus.h"
 #include "port/os/port_os.h"
-#include "port/os/rom_image.h"
 #include "port/userfiles/digest.h"
 
 #include <benchmark/benchmark.h>

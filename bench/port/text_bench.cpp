@@ -7,7 +7,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/resourcebridge.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
 #include "port/text/text3d.h"
 #include "port/text/text_lookup.h"
 #include "port/text/text_state.h"

@@ -1,6 +1,6 @@
-#include "port/tobik_core/tobik_core.h"
-#include "port/tobik_core/tobik_core_internal.h"
-#include "port/tobik_core/tobik_present.h"
+#include "port/handheld/tobik_core.h"
+#include "port/handheld/tobik_core_internal.h"
+#include "port/handheld/tobik_present.h"
 
 #include "fakes/TobikProgram.h"
 

@@ -1,6 +1,6 @@
 // Kiv9 streams and PERS-SZP containers from the ROM, decoded as the loaders decode them: into a destination of the
 // declared size, which the sanitizer bounds exactly.
-#include "port/kiv9/kiv9.h"
+#include "port/lift/kiv9.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 // The shader caches the program finds on disk. The first byte chooses what the rest is: 0, a compiled-shader cache
 // entry (its header names the key below); 1, a Vulkan pipeline cache file; 2, the list of programs to build at start.
-#include "port/shader_warmup/shader_warmup.h"
+#include "port/engine/shader_warmup.h"
 #include "rastra/backends/common/ShaderDiskCache.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 

@@ -1,10 +1,10 @@
 // Console-format display lists from the ROM, through the translator and then the interpreter, as the game runs
 // them. The input is one raw blob (big-endian command words) at the first blob address; segment 6 maps the same
 // bytes, so both kinds of console address reach into the input.
-#include "port/addrmap/addrmap.h"
-#include "port/game_hooks/game_hooks.h"
+#include "port/app/game_hooks.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
+#include "port/lift/addrmap.h"
 #include "rastra/ProcessState.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"

@@ -1,14 +1,14 @@
 #include "fakes/GlHarness.h"
 #include "fakes/SceneGraphFixture.h"
 
-#include "font.h"
-#include "gfx_rect.h"
-#include "input/controller.h"
-#include "menu.h"
-#include "port/memmap/memmap.h"
-#include "stage_loader.h"
-#include "texture_words.h"
-#include "ui_graphics.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/gfx/texture_words.h"
+#include "game/input/controller.h"
+#include "game/modes/stage_loader.h"
+#include "game/text/font.h"
+#include "game/ui/menu.h"
+#include "game/ui/ui_graphics.h"
+#include "port/gfx/memmap.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "fakes/GlHarness.h"
 #include "fakes/SceneGraphFixture.h"
 
-#include "gfx_rect.h"
-#include "port/memmap/memmap.h"
-#include "stage_loader.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/modes/stage_loader.h"
+#include "port/gfx/memmap.h"
 
 #include <algorithm>
 #include <cmath>

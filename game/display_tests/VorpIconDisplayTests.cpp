@@ -1,12 +1,12 @@
 #include "fakes/GlHarness.h"
 #include "fakes/SceneGraphFixture.h"
 
-#include "geo_layout.h"
-#include "gfx_rect.h"
-#include "model_loader.h"
-#include "model_renderer.h"
-#include "tobik_data.h"
-#include "vorp_icon.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/models/model_loader.h"
+#include "game/models/model_renderer.h"
+#include "game/records/tobik_data.h"
+#include "game/scene/geo_layout.h"
+#include "game/ui/vorp_icon.h"
 
 #include <algorithm>
 #include <array>

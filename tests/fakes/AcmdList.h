@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port/audio_hle/acmd.h"
+#include "port/audio/acmd.h"
 
 #include <cassert>
 #include <cstdint>

@@ -2,13 +2,13 @@
 
 #include "fakes/GameStorageFixture.h"
 
-#include "dp_intro.h"
-#include "gfx_buffer.h"
+#include "game/gfx/display_worker.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/scheduler.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
-#include "scheduler.h"
-#include "stage_loader.h"
 
 #include <atomic>
 #include <cstring>

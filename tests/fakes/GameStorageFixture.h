@@ -2,13 +2,13 @@
 
 #include "fakes/ScriptedGameThreads.h"
 
-#include "asset_archive.h"
-#include "dma.h"
-#include "game_modules.h"
+#include "game/composition/game_modules.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/dma.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/storage_thread.h"
 #include "lumo/utils/Env.h"
-#include "memory_main.h"
-#include "port/os/rom_image.h"
-#include "zsp.h"
+#include "port/devices/rom_image.h"
 
 #include "fakes/Kiv9Encoder.h"
 #include "fakes/TemporaryFolder.h"

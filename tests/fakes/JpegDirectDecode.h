@@ -3,7 +3,7 @@
 // The game's JPEG decoding without the scheduler: the stream half decodes each macroblock and hands it to the task
 // at once, as the task queue does for a JPEG task submitted alone.
 
-#include "jpeg_decoder.h"
+#include "game/gfx/jpeg/jpeg_decoder.h"
 #include "port/os/jpeg_task.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "font.h"
-#include "text_screen_calls.h"
+#include "game/text/font.h"
+#include "game/text/text_screen_calls.h"
 
 #include <cstdio>
 #include <map>

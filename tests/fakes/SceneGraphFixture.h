@@ -1,12 +1,12 @@
 #pragma once
 
-#include "game_modules.h"
-#include "geo_layout.h"
-#include "geo_node.h"
-#include "geo_render.h"
-#include "gfx_buffer.h"
-#include "memory_main.h"
-#include "vector_math.h"
+#include "game/composition/game_modules.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/math/vector_math.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_node.h"
+#include "game/scene/geo_render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "audio_sound_data.h"
-#include "block_relocate.h"
-#include "libnumus/player.h"
-#include "libnumus/player_control.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/audio/block_relocate.h"
+#include "game/audio/player/player.h"
+#include "game/audio/player/player_control.h"
 #include "port/lift/frist_lift.h"
 
 #include <algorithm>

@@ -30,9 +30,9 @@ constexpr Unit kUnits[] = {
     {"shardel", "shardel/src/", UnitKind::Library, ""},
     {"port", "src/port/", UnitKind::Library, ""},
     // The tables generated from the game's build are linked above the game, not part of port.
-    {"generated", "src/port/generated/", UnitKind::Library, ""},
+    {"generated", "program/generated/", UnitKind::Library, ""},
     // The program's entry composes everything, the generated tables included.
-    {"program", "src/port/program/", UnitKind::Library, ""},
+    {"program", "program/composition/", UnitKind::Library, ""},
     {"game", "game/src/", UnitKind::Library, ""},
     {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
     {"builtin", "assets/include/", UnitKind::Library, ""},
@@ -43,8 +43,8 @@ constexpr Unit kUnits[] = {
     {"rastra_display_tests", "liblumo/rastra_display_tests/", UnitKind::Suite, "rastra"},
     {"shardel_tests", "shardel/tests/", UnitKind::Suite, "shardel"},
     {"port_tests", "src/port/tests/", UnitKind::Suite, "port"},
-    {"quenlow_program_tests", "src/port/program_tests/", UnitKind::Suite, ""},
-    {"quenlow_display_tests", "src/port/display_tests/", UnitKind::Suite, ""},
+    {"quenlow_program_tests", "program/tests/", UnitKind::Suite, ""},
+    {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, ""},
     {"game_tests", "game/tests/", UnitKind::Suite, "game"},
     {"game_display_tests", "game/display_tests/", UnitKind::Suite, "game"},
     {"hexoslib_tests", "game/lib/hexoslib/tests/", UnitKind::Suite, "hexoslib"},

@@ -1,4 +1,4 @@
-#include "input/brel_poll.h"
+#include "game/input/brel_poll.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
-#include "input/controller.h"
+#include "game/input/controller.h"
 
-#include "input/brel_poll.h"
+#include "game/input/brel_poll.h"
+#include "game/math/vector_math.h"
 #include "liblumo/libhexos/os.h"
 #include "liblumo/libhexos/os_eeprom.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/port_os.h"
-#include "vector_math.h"
 
 #include <cmath>
 #include <cstring>

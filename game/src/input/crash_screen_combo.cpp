@@ -1,6 +1,6 @@
-#include "input/crash_screen_combo.h"
+#include "game/input/crash_screen_combo.h"
 
-#include "input/controller.h"
+#include "game/input/controller.h"
 #include "port/os/port_os.h"
 
 u16 gCrashScreenUnlockInputs[CRASH_SCREEN_UNLOCK_LENGTH] = {

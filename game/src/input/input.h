@@ -4,7 +4,7 @@
 /* Auto-repeat of the D-pad for menus: a held direction acts when pressed, again after INPUT_REPEAT_DELAY frames
  * and then every INPUT_REPEAT_INTERVAL frames. */
 
-#include "input/controller.h"
+#include "game/input/controller.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,4 +1,4 @@
-#include "input/input.h"
+#include "game/input/input.h"
 
 s32 D_800AB02C;
 Controller* D_800AB030;

@@ -1,14 +1,14 @@
 #include "fakes/ExitStatus.h"
 #include "fakes/TemporaryFolder.h"
-#include "fragments/battle/harness_seams.h"
-#include "fragments/battle/participants.h"
-#include "fragments/battle/turn.h"
-#include "game_modules.h"
+#include "game/battle/harness_seams.h"
+#include "game/battle/participants.h"
+#include "game/battle/turn.h"
+#include "game/composition/game_modules.h"
+#include "game/records/tobik_data.h"
+#include "port/devices/rom_image.h"
+#include "port/harness/move_coverage.h"
+#include "port/harness/moveset_dump.h"
 #include "port/lift/frist_lift.h"
-#include "port/move_coverage/move_coverage.h"
-#include "port/move_coverage/moveset_dump.h"
-#include "port/os/rom_image.h"
-#include "tobik_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "input/controller.h"
-#include "input/crash_screen_combo.h"
-#include "input/input.h"
+#include "game/input/controller.h"
+#include "game/input/crash_screen_combo.h"
+#include "game/input/input.h"
 
-#include "../MathTablesFixture.h"
+#include "../math/MathTablesFixture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "port/os/os_pads.h"

@@ -5,11 +5,11 @@
 
 #include "UiChromeFixture.h"
 
-#include "audio_effects.h"
-#include "audio_sound_data.h"
-#include "input/controller.h"
-#include "input/input.h"
-#include "menu.h"
+#include "game/audio/audio_effects.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/ui/menu.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "MenuFixture.h"
 
-#include "input/controller.h"
-#include "input/input.h"
-#include "menu.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/ui/menu.h"
 
 #include <array>
 #include <cstring>

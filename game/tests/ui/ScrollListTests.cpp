@@ -1,6 +1,6 @@
 #include "MenuFixture.h"
 
-#include "scroll_list.h"
+#include "game/ui/scroll_list.h"
 
 #include <vector>
 

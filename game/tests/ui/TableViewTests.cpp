@@ -1,4 +1,4 @@
-#include "table_view.h"
+#include "game/ui/table_view.h"
 
 #include <gtest/gtest.h>
 

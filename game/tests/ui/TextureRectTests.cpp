@@ -1,8 +1,8 @@
-#include "DisplayListWords.h"
+#include "fakes/DisplayListWords.h"
 
-#include "gfx_rect.h"
-#include "stage_loader.h"
-#include "ui_graphics.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/modes/stage_loader.h"
+#include "game/ui/ui_graphics.h"
 
 #include <gtest/gtest.h>
 

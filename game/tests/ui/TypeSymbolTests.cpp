@@ -1,6 +1,6 @@
-#include "DisplayListWords.h"
+#include "fakes/DisplayListWords.h"
 
-#include "type_symbols.h"
+#include "game/ui/type_symbols.h"
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"

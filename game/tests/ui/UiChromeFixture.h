@@ -3,10 +3,10 @@
 // A frame's display list in a plain buffer with a current stage of either resolution, and readers that turn the
 // commands that 2D drawing appends into rectangles, fills and calls that tests compare as tables.
 
-#include "gfx_buffer.h"
-#include "gfx_rect.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/modes/stage_loader.h"
 #include "port/gfx/gfx_translate.h"
-#include "stage_loader.h"
 
 #include <gtest/gtest.h>
 

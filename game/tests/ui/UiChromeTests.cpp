@@ -1,8 +1,8 @@
 #include "UiChromeFixture.h"
 
+#include "game/math/matrix.h"
+#include "game/ui/ui_graphics.h"
 #include "gu/gu.h"
-#include "matrix.h"
-#include "ui_graphics.h"
 
 #include <cstring>
 #include <optional>

@@ -1,15 +1,15 @@
-#include "DisplayListWords.h"
+#include "fakes/DisplayListWords.h"
 
-#include "dp_intro.h"
 #include "fakes/GameStorageFixture.h"
 #include "fakes/ModelFragments.h"
-#include "geo_render.h"
-#include "gfx_buffer.h"
-#include "gfx_words.h"
-#include "model_renderer.h"
+#include "game/gfx/display_worker.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
+#include "game/models/model_renderer.h"
+#include "game/records/tobik_data.h"
+#include "game/scene/geo_render.h"
+#include "game/ui/vorp_icon.h"
 #include "port/os/port_os.h"
-#include "tobik_data.h"
-#include "vorp_icon.h"
 
 #include <gtest/gtest.h>
 

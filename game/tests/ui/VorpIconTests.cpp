@@ -1,13 +1,13 @@
-#include "DisplayListWords.h"
+#include "fakes/DisplayListWords.h"
 
 #include "fakes/SceneGraphFixture.h"
-#include "gfx_words.h"
-#include "input/controller.h"
-#include "model_animation_events.h"
+#include "game/gfx/gfx_words.h"
+#include "game/gfx/texture_words.h"
+#include "game/input/controller.h"
+#include "game/models/model_animation_events.h"
+#include "game/records/tobik_data.h"
+#include "game/ui/vorp_icon.h"
 #include "port/gfx/gfx_services.h"
-#include "texture_words.h"
-#include "tobik_data.h"
-#include "vorp_icon.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "port/app/host_routines.h"
 
-#include "port/kiv9/kiv9.h"
+#include "port/devices/rom_image.h"
 #include "port/lift/frist_lift.h"
+#include "port/lift/kiv9.h"
 #include "port/os/port_os.h"
-#include "port/os/rom_image.h"
 
 #include <spdlog/spdlog.h>
 

@@ -3,7 +3,7 @@
 #include "lumo/utils/Env.h"
 #include "port/app/host_routines.h"
 #include "port/capture/freeze_check.h"
-#include "port/memmap/gfx_types.h"
+#include "port/gfx/gfx_types.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"

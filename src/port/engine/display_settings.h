@@ -4,7 +4,7 @@
 // resolution variables, the launcher's labels, the widescreen helpers game code calls, and the sound settings
 // handed to the audio output. Nothing is cached: every call reads the console variables and the environment.
 
-#include "port/sound_settings/sound_settings.h"
+#include "port/audio/sound_settings.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
-#include "port/shader_warmup/shader_warmup.h"
+#include "port/engine/shader_warmup.h"
 
 #include <imgui.h>
 

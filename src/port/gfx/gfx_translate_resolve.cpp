@@ -1,6 +1,6 @@
 #include "lumo/utils/Env.h"
-#include "port/addrmap/addrmap.h"
 #include "port/gfx/gfx_translate_state.h"
+#include "port/lift/addrmap.h"
 
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/PortServices.h"

@@ -6,7 +6,7 @@
 #include "port/interp/interp_record.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
-#include "port/time/steady_clock.h"
+#include "port/pacing/steady_clock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 /* The table formats of the fragment runtime: natively compiled overlays keyed by their ROM start, and the data
  * and bss sections each group of them keeps, restored at every load. Generated with the lifting tables
- * (src/port/generated/port_fragment_entries.cpp, frag_sections.cpp) and handed to the fragment runtime at
+ * (program/generated/port_fragment_entries.cpp, frag_sections.cpp) and handed to the fragment runtime at
  * composition (Port::Fragments::SetTables). */
 
 #include <stdint.h>

@@ -1,9 +1,9 @@
 // Image bytes, the conversion of console elements into host ones, and whole-image lifts.
 
-#include "port/kiv9/kiv9.h"
+#include "port/devices/rom_image.h"
 #include "port/lift/frist_lift_internal.h"
+#include "port/lift/kiv9.h"
 #include "port/os/os_hooks.h"
-#include "port/os/rom_image.h"
 #include "rastra/interpreter/WordRanges.h"
 
 #include <spdlog/spdlog.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 /* The table formats of the data lifting. A build step derives the tables from the game's symbols, types and ROM
- * layout and writes them to src/port/generated/frist_lift_data.cpp, which is linked above the game; the program's
+ * layout and writes them to program/generated/frist_lift_data.cpp, which is linked above the game; the program's
  * composition hands them to the lifting (Port::Lift::SetTables), which loops over the counts. */
 
 #include <stdint.h>

@@ -1,6 +1,6 @@
 #include "port/os/address_space.h"
 
-#include "port/os/stubs.h"
+#include "port/os/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

@@ -13,7 +13,7 @@
 #include "port/os/retrace_schedule.h"
 #include "port/os/stop_frame.h"
 #include "port/pacing/pacing.h"
-#include "port/time/steady_clock.h"
+#include "port/pacing/steady_clock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -9,7 +9,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/pacing/pacing.h"
-#include "port/time/steady_clock.h"
+#include "port/pacing/steady_clock.h"
 
 #include <algorithm>
 #include <chrono>

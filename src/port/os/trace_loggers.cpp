@@ -1,7 +1,7 @@
 #include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
 #include "port/os/port_os.h"
-#include "port/os/stubs.h"
+#include "port/os/sdk_surface.h"
 
 #include <atomic>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "port/pacing/pacing_stats.h"
 
 #include "lumo/utils/Env.h"
-#include "port/time/steady_clock.h"
+#include "port/pacing/steady_clock.h"
 
 #include <SDL.h>
 

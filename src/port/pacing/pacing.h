@@ -2,7 +2,7 @@
 
 // The port's pacing diagnostics: the display-refresh hooks (they report nothing on this platform) and percentile
 // statistics of the intervals between retraces and drawn pictures, printed every 600 retraces with PORT_TRACE_PACING.
-// Its time base is port/time/steady_clock.h.
+// Its time base is port/pacing/steady_clock.h.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "port/text/euc_jp.h"
 
-#include "port/tobik_save_convert/tobik_save_convert.h"
+#include "port/handheld/tobik_save_convert.h"
 
 namespace Port::Text {
 namespace {

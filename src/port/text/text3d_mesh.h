@@ -3,7 +3,7 @@
 // Glyph outlines as solid letters: flattened into polygons, sorted into filled shapes with holes, extruded into
 // bevelled slabs and written as a native display list that inherits its state from the list that calls it.
 
-#include "port/memmap/gfx_types.h"
+#include "port/gfx/gfx_types.h"
 #include "port/text/triangulate.h"
 
 #include <stb_truetype.h>

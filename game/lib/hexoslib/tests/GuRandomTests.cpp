@@ -1,6 +1,6 @@
 #include "gu/gu.h"
 
-#include "port/xcheck/xcheck_hooks.h"
+#include "port/harness/xcheck_hooks.h"
 
 #include <gtest/gtest.h>
 

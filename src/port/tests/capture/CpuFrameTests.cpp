@@ -2,7 +2,7 @@
 
 #include "port/app/host_routines.h"
 #include "port/capture/cpu_frames.h"
-#include "port/memmap/gfx_types.h"
+#include "port/gfx/gfx_types.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"

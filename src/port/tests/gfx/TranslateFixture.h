@@ -1,7 +1,7 @@
 #pragma once
 
 #include "port/gfx/gfx_translate.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
 
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RastraTypes.h"

@@ -7,8 +7,8 @@
 #include "fakes/StderrCapture.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/Env.h"
+#include "port/devices/rom_image.h"
 #include "port/gfx/gfx_services.h"
-#include "port/os/rom_image.h"
 
 #include <gtest/gtest.h>
 

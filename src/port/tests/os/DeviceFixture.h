@@ -4,9 +4,9 @@
 
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/Env.h"
-#include "port/os/pi_bus.h"
-#include "port/os/save_devices.h"
-#include "port/os/sram_codec.h"
+#include "port/devices/pi_bus.h"
+#include "port/devices/save_devices.h"
+#include "port/devices/sram_codec.h"
 #include "port/userfiles/protected_save.h"
 
 #include <atomic>

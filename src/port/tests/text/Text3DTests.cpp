@@ -4,7 +4,7 @@
 #include "../gfx/TranslateFixture.h"
 #include "fakes/BuiltinResources.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/memmap/memmap.h"
+#include "port/gfx/memmap.h"
 #include "port/text/text3d_mesh.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "audio/libaudio.h"
 
-#include "port/os/stubs.h"
+#include "port/os/sdk_surface.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-#include "battle_data.h"
-
-SpeciesData gSpeciesData[SPECIES_COUNT] = {};
-MoveData gMoveData[MOVE_COUNT] = {};

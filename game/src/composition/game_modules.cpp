@@ -1,0 +1,162 @@
+#include "game/composition/game_modules.h"
+
+#include "game/audio/announcer.h"
+#include "game/audio/audio_effects.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/audio_port.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/audio/cries/tobik_audio.h"
+#include "game/audio/cries/tobik_audio_render.h"
+#include "game/audio/player/player_control.h"
+#include "game/audio/subtitles.h"
+#include "game/audio/synth/n_libaudio.h"
+#include "game/battle/battle_records.h"
+#include "game/battle/harness_seams.h"
+#include "game/battle/participants.h"
+#include "game/composition/main.h"
+#include "game/gfx/display_worker.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/gfx/jpeg/jpeg_decoder.h"
+#include "game/handheld/sequence/audio_engine_output.h"
+#include "game/input/brel_poll.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/models/fragment_loader.h"
+#include "game/models/model_animation_events.h"
+#include "game/models/model_loader.h"
+#include "game/models/model_renderer.h"
+#include "game/models/model_renderer_callbacks.h"
+#include "game/models/model_vertex.h"
+#include "game/models/particle_data.h"
+#include "game/modes/game_state.h"
+#include "game/modes/language_select/language_select.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/stage_loader.h"
+#include "game/modes/state_overlays.h"
+#include "game/records/battle_crin.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/disk/durm.h"
+#include "game/runtime/disk/libdurm/durm_internal.h"
+#include "game/runtime/dma.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/port_fragments.h"
+#include "game/runtime/profiler.h"
+#include "game/runtime/rom_device.h"
+#include "game/runtime/scheduler.h"
+#include "game/runtime/storage_thread.h"
+#include "game/save/save_data.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
+#include "game/screens/crash_screen.h"
+#include "game/screens/profiler_overlay.h"
+#include "game/text/font.h"
+#include "game/text/text_renderer.h"
+#include "game/ui/image_grid.h"
+#include "game/ui/vorp_icon.h"
+#include "gu/gu.h"
+#include "port/engine/runtime.h"
+#include "port/harness/xcheck_hooks.h"
+
+#include <cstddef>
+
+namespace Game {
+namespace {
+
+// The battle creature fields that cross-check case files may set, by their names there.
+std::vector<Port::Xcheck::CrinField> CaseCrinFields() {
+    auto at = [](size_t offset) { return static_cast<int>(offset); };
+    return {{"species", at(offsetof(BattleCrin, species.id)), 1},
+            {"hp", at(offsetof(BattleCrin, hp)), 2},
+            {"status", at(offsetof(BattleCrin, statusCondition)), 1},
+            {"type1", at(offsetof(BattleCrin, type1)), 1},
+            {"type2", at(offsetof(BattleCrin, type2)), 1},
+            {"m1", at(offsetof(BattleCrin, moves)), 1},
+            {"m2", at(offsetof(BattleCrin, moves) + 1), 1},
+            {"m3", at(offsetof(BattleCrin, moves) + 2), 1},
+            {"m4", at(offsetof(BattleCrin, moves) + 3), 1},
+            {"p1", at(offsetof(BattleCrin, mp)), 1},
+            {"p2", at(offsetof(BattleCrin, mp) + 1), 1},
+            {"p3", at(offsetof(BattleCrin, mp) + 2), 1},
+            {"p4", at(offsetof(BattleCrin, mp) + 3), 1},
+            {"level", at(offsetof(BattleCrin, level)), 1},
+            {"maxhp", at(offsetof(BattleCrin, maxHp)), 2},
+            {"atk", at(offsetof(BattleCrin, attack)), 2},
+            {"def", at(offsetof(BattleCrin, defense)), 2},
+            {"spd", at(offsetof(BattleCrin, speed)), 2},
+            {"spc", at(offsetof(BattleCrin, special)), 2}};
+}
+
+} // namespace
+
+void ComposeModules(Port::ModuleTeardown& teardown) {
+    Port::Xcheck::SetGameSeams(
+        {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
+    BattleHarness::InstallSeams();
+    GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
+    StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
+    teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
+    teardown.Add("fragment runtime", &Port::Fragments::Reset);
+    teardown.Add("memory pools", &MemoryPools::Reset);
+    teardown.Add("DMA completion", &Dma::Reset);
+    teardown.Add("ROM device", &RomDevice::Reset);
+    teardown.Add("disk-drive library", &DurmLibrary::Reset);
+    teardown.Add("storage thread", &Storage::Reset);
+    teardown.Add("disk boot", &DurmBoot::Reset);
+    teardown.Add("asset archive", &AssetArchive::Reset);
+    teardown.Add("scheduler", &Scheduler::Reset);
+    teardown.Add("display-list arenas", &GfxBuffer::Reset);
+    teardown.Add("display worker", &DisplayWorker::Reset);
+    teardown.Add("image rectangles", &GfxRect::Reset);
+    teardown.Add("stage loader", &StageLoader::Reset);
+    teardown.Add("layout interpreter", &GeoLayout::Reset);
+    teardown.Add("scene-graph renderer", &GeoRender::Reset);
+    teardown.Add("model animation", &ModelAnimation::Reset);
+    teardown.Add("fragment loader", &FragmentLoader::Reset);
+    teardown.Add("model loader", &ModelLoader::Reset);
+    teardown.Add("controllers", &Controllers::Reset);
+    teardown.Add("input repeat", &InputRepeat::Reset);
+    teardown.Add("accessory poll", &BrelPoll::Reset);
+    teardown.Add("save data", &Save_Reset);
+    teardown.Add("synthesizer", &NAudio_ResetModule);
+    teardown.Add("music and effect player", &Player_ResetModule);
+    teardown.Add("sound data", &SoundData::Reset);
+    teardown.Add("sound effects", &SoundEffects::Reset);
+    teardown.Add("battle announcer", &BattleAnnouncer::Reset);
+    teardown.Add("handheld music", &TobikMusic_ResetModule);
+    teardown.Add("handheld sound rendering", &TobikAudioRender_ResetModule);
+    teardown.Add("handheld sequence engine", &AudioEngine::Reset);
+    teardown.Add("audio manager", &AudioManager_ResetModule);
+    teardown.Add("audio port", &AudioPort_ResetModule);
+    teardown.Add("subtitles", &Subtitles::Reset);
+    teardown.Add("language screen", &LanguageSelect::Reset);
+    teardown.Add("session context", &Session_Reset);
+    teardown.Add("image grid", &ImageGrid_Reset);
+    teardown.Add("bitmap fonts", &BitmapFont::Reset);
+    teardown.Add("queued text", &TextRenderer::Reset);
+    teardown.Add("JPEG decoder", &Jpeg_Reset);
+    teardown.Add("crash screen", &CrashScreenState::Reset);
+    teardown.Add("profiler", &Profiler::Reset);
+    teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
+    teardown.Add("game-state loop", &GameState::Reset);
+    teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
+    teardown.Add("game entry", &GameEntry::Reset);
+    teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
+    teardown.Add("display objects and slot models", &ModelRenderer::Reset);
+    teardown.Add("model callback tables", &ModelTextures::Reset);
+    teardown.Add("model particles", &ModelParticles::Reset);
+    teardown.Add("creature icons", &VorpIcon::Reset);
+    teardown.Add("battle rule state", &BattleRecords::Reset);
+    teardown.Add("battle participants", &BattleParticipants::Reset);
+    teardown.Add("battle harness work record", &BattleHarness::Reset);
+}
+
+void Reset() {
+    Port::ModuleTeardown teardown;
+    Port::ComposeRuntime(teardown);
+    ComposeModules(teardown);
+    Port::ComposeConsoleThreads(teardown);
+    teardown.RunInReverse();
+}
+
+} // namespace Game

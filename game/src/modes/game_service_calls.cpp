@@ -1,0 +1,84 @@
+#include "game/modes/game_service_calls.h"
+
+#include "game/audio/audio_manager.h"
+#include "game/models/model_loader.h"
+#include "game/modes/language_select/language_select.h"
+#include "game/scene/geo_render.h"
+#include "game/text/font.h"
+#include "game/text/text_renderer.h"
+#include "game/ui/ui_graphics.h"
+
+#include <atomic>
+
+namespace {
+
+void PrintText(s32 x, s32 y, const char* text) {
+    Font_Printf(x, y, "%s", text);
+}
+
+void QueueText(s16 x, s16 y, const char* text) {
+    Vyn_Printf(x, y, "%s", text);
+}
+
+// Swapped only between test cases, while no game thread runs; atomic so that a late reader sees a whole pointer.
+std::atomic<const GameServiceCalls*> sCalls{&kGameServiceGameCalls};
+
+} // namespace
+
+extern "C" {
+
+const GameServiceCalls kGameServiceGameCalls = {
+    Save_LoadSram,
+    Save_ReadContinueData,
+    Save_WriteContinueData,
+    Save_CommitTypedRecord,
+    Save_SetTobikPlayerButtonConfig,
+    Audio_WaitForIdle,
+    Audio_Disable,
+    Audio_Enable,
+    Audio_FadeOutForShutdown,
+    TobikSave_GetSaveState,
+    TobikSave_LoadPort,
+    TobikSave_GetBoxCount,
+    TobikSave_ValidateBeforeWrite,
+    TobikSave_InitializeBoxesAndWrite,
+    TobikSave_RequireBrelPresent,
+    TobikSave_ForceReloadPort,
+    TobikSave_PollCartRemoval,
+    TobikSave_CopyPortSnapshot,
+    TobikSave_GetTrainerId,
+    TobikSave_GetPlayerName,
+    TobikPlayer_Start,
+    TobikPlayer_WaitForExit,
+    TobikPlayer_Stop,
+    TobikPlayer_PowerOffAllBrels,
+    Port_DovelSetRawMode,
+    Vorplin_ExpForLevel,
+    Vorplin_RecalcStats,
+    Text_CopySpeciesName,
+    VorpIcon_StartThread,
+    Port_RunLanguageSelect,
+    GeoRender_GetCurrentViewMatrix,
+    Font_Init,
+    Font_Free,
+    Font_SetActive,
+    Font_SetLineHeight,
+    Font_BeginTranslucentTextRendering,
+    Font_EndTexturedTextRendering,
+    Gfx_SetEnvColor,
+    PrintText,
+    QueueText,
+    Ui_DrawGradientPanel,
+    Ui_DrawBorderedPanel,
+    Gfx_DrawTextureRgba16,
+};
+
+const GameServiceCalls* GameService_Calls(void) {
+    return sCalls.load(std::memory_order_acquire);
+}
+
+void GameService_SetCallsForTesting(const GameServiceCalls* calls) {
+    sCalls.store(calls != nullptr ? calls : &kGameServiceGameCalls, std::memory_order_release);
+}
+
+} // extern "C"

@@ -1,0 +1,480 @@
+#include "game/modes/game_state.h"
+
+#include "game/gfx/display_worker.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/input/controller.h"
+#include "game/modes/game_service_calls.h"
+#include "game/modes/session_setup.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/disk/durm.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/port_fragments.h"
+#include "game/runtime/scheduler.h"
+#include "game/runtime/storage_thread.h"
+#include "lumo/utils/Env.h"
+#include "port/app/host_routines.h"
+#include "port/os/port_os.h"
+#include "port/os/sdk_surface.h"
+
+#include <cstdio>
+#include <cstring>
+
+// The game's initialised data; the data lifting puts the ROM's value (the boot state) here.
+s32 gNextGameState = GAME_STATE_BOOT;
+s32 gPrevGameState = 0;
+s32 D_800AF988 = 0;
+FragmentCall D_800AF990 = {};
+StageContext* D_800AF9A4 = nullptr;
+
+const GameOverlay kOverlayTitleScreen = {0x15E220, 0x15F390, 2};
+const GameOverlay kOverlayLogo = {0x15F390, 0x15F8F0, 5};
+const GameOverlay kOverlayPartyIcons = {0x15F8F0, 0x15FCE0, 3};
+const GameOverlay kOverlayOrderSelect = {0x15FCE0, 0x162BE0, 19};
+const GameOverlay kOverlayCartridgeCheck = {0x162BE0, 0x166580, 116};
+const GameOverlay kOverlayBonusReward = {0x17BE70, 0x17E340, 7};
+const GameOverlay kOverlayCupClear = {0x17E340, 0x17ED00, 8};
+const GameOverlay kOverlayBattle = {0x17ED00, 0x232510, 17};
+const GameOverlay kOverlayVsScene = {0x232510, 0x235D70, 18};
+const GameOverlay kOverlayMainMenu = {0x235D70, 0x238BD0, 112};
+const GameOverlay kOverlayFatalError = {0x2B16A0, 0x2B2170, 6};
+
+const char* gTobikReportLines[8] = {};
+u8 gTobikReportPanelColours[4][3] = {};
+
+namespace {
+
+constexpr u32 kFpcsr = 0x01000F00;
+constexpr u32 kTagGame = 0x47414D45;          // "GAME"
+constexpr u32 kTagOverlay = 0x4F564C59;       // "OVLY"
+constexpr u32 kTagCartridgeData = 0x42554454; // "BUDT"
+constexpr u32 kTagHandheld = 0x454D5530;      // "EMU0"
+constexpr u32 kTagReportScreen = 0x544B4552;  // "TKER"
+constexpr u32 kMenuArenaUnits = 0x10000;
+constexpr u32 kIconBufferBytes = 19200;
+constexpr s32 kPorts = 4;
+constexpr s32 kFatalMessages = 4;
+// A first box set-up that keeps failing (a read-only save) ends in the fatal-error screen instead of asking for
+// the cartridge forever.
+constexpr s32 kBoxSetupTries = 3;
+constexpr s32 kUnwritableSaveMessage = 3;
+constexpr u16 kBlankLineWhite = 0xFFFF;
+constexpr u16 kBlankLineBlack = 0x0001;
+constexpr u32 kMenuAssetStart = 0x2E0BE0;
+constexpr u32 kMenuAssetEnd = 0x2E2B90;
+
+struct GameStateLoop {
+    bool languageChosen = false;
+    bool cartridgeDataPushed = false;
+    s32 unhandledLogged = 0; // the state last reported as having no handler
+};
+GameStateLoop sLoop;
+
+constinit Lumo::EnvSwitch sSkipOpening("PORT_SKIP_OPENING");
+
+const GameServiceCalls& Calls() {
+    return *GameService_Calls();
+}
+
+u8* Rom(u32 address) {
+    return reinterpret_cast<u8*>(static_cast<uintptr_t>(address));
+}
+
+s32 Call(const GameOverlay& overlay, u32 arg, uintptr_t session) {
+    return Fragment_LoadAndCall(overlay.slot, Rom(overlay.romStart), Rom(overlay.romEnd), arg, session);
+}
+
+uintptr_t Session() {
+    return reinterpret_cast<uintptr_t>(&gSessionContext);
+}
+
+void Queue(const GameOverlay& overlay, uintptr_t session) {
+    Fragment_QueueCall(overlay.slot, Rom(overlay.romStart), Rom(overlay.romEnd), 0, session);
+}
+
+bool IsPort(s32 port) {
+    return port >= 0 && port < kPorts;
+}
+
+// The active cartridge's first box set-up, with the report screen between failed writes.
+void SetUpCartridgeBoxes(s32 port) {
+    Calls().tobikValidateBeforeWrite(port);
+    for (s32 tries = 1; Calls().tobikInitializeBoxesAndWrite(port) == 0; tries++) {
+        if (tries >= kBoxSetupTries) {
+            std::fprintf(stderr, "[game] the cartridge on port %d refuses its box set-up; giving up\n",
+                         static_cast<int>(port));
+            Game_ShutdownAndLoadFragment(port, kUnwritableSaveMessage);
+            return;
+        }
+        Save_RunTobikReportErrorScreen(port);
+    }
+    Calls().tobikRequireBrelPresent(port);
+}
+
+void LoadActiveCartridge() {
+    const s32 port = gActiveTobikPort;
+    if (!IsPort(port) || Calls().tobikGetSaveState(port) != 0) {
+        return;
+    }
+    if (sLoop.cartridgeDataPushed) {
+        MainPool_PopState(kTagCartridgeData);
+    }
+    MainPool_PushState(kTagCartridgeData);
+    sLoop.cartridgeDataPushed = true;
+    Calls().tobikLoadPort(port);
+    if (Calls().tobikGetBoxCount(port) == 0) {
+        SetUpCartridgeBoxes(port);
+    }
+}
+
+void RunSeries() {
+    SessionContext& s = gSessionContext;
+    Call(kOverlayVsScene, 0, Session());
+    while ((s.transitionFlags & SESSION_TRANSITION_SERIES_OVER) == 0) {
+        Call(kOverlayOrderSelect, 0, Session());
+        Call(kOverlayBattle, 0, Session());
+        Call(kOverlayVsScene, 2, Session());
+    }
+}
+
+void ReturnRoster() {
+    TeamRoster* trainer = gSessionContext.battleSides[0].teamMember[0];
+    if (trainer == nullptr || trainer->rosterInfo == nullptr) {
+        return;
+    }
+    trainer->numberOfVorplinBrought = trainer->rosterInfo->numberOfVorplinCanBePicked;
+    std::memcpy(trainer->vorplinPicked, trainer->rosterInfo->battleCrin, sizeof trainer->vorplinPicked);
+}
+
+void DrawReportText(s32 index, s32 x, s32 y) {
+    const char* text = gTobikReportLines[index];
+    if (text != nullptr) {
+        Calls().print(x, y, text);
+    }
+}
+
+void ReportBackground() {
+    BgStage_DrawFrame();
+    StageContext_SetClearColor(kBlankLineBlack);
+}
+
+} // namespace
+
+extern "C" {
+
+s32 Fragment_LoadAndCall(s32 slot, u8* romStart, u8* romEnd, u32 arg, uintptr_t session) {
+    auto entry = reinterpret_cast<FragmentEntry>(
+        Fragment_Load(slot, reinterpret_cast<uintptr_t>(romStart), reinterpret_cast<uintptr_t>(romEnd)));
+    if (entry == nullptr) {
+        std::fprintf(stderr, "[game] no overlay at ROM 0x%X\n",
+                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(romStart)));
+        Port_FragmentFree(romStart);
+        return gNextGameState;
+    }
+    const s32 result = entry(static_cast<s32>(arg), static_cast<intptr_t>(session));
+    Port_FragmentFree(romStart);
+    return result;
+}
+
+void Fragment_QueueCall(s32 slot, u8* romStart, u8* romEnd, s32 arg, uintptr_t session) {
+    D_800AF990.pending = 1;
+    D_800AF990.slot = static_cast<s16>(slot);
+    D_800AF990.romStart = romStart;
+    D_800AF990.romEnd = romEnd;
+    D_800AF990.arg = static_cast<u32>(arg);
+    D_800AF990.session = session;
+}
+
+void State_Boot(void) {
+    if (!sLoop.languageChosen) {
+        sLoop.languageChosen = true;
+        Calls().languageSelect();
+    }
+    Call(kOverlayLogo, 0, 0);
+    Session_InitTwoTrainers(SESSION_MODE_OPENING_DEMO, 3, 3);
+    if (!sSkipOpening.IsSet()) {
+        Call(kOverlayBattle, 0, Session());
+    }
+    gNextGameState = GAME_STATE_TITLE;
+}
+
+void State_TitleScreen(void) {
+    gNextGameState = Call(kOverlayTitleScreen, 0, 0);
+    gSessionContext.modeSelection = 0;
+    gSessionContext.transitionFlags = 0;
+    if (gNextGameState == GAME_STATE_CARTRIDGE_CHECK) {
+        gActiveTobikPort = -1;
+        D_800AF988 = 0;
+        gNextGameState = GAME_STATE_MAIN_MENU;
+    } else if (gNextGameState == GAME_STATE_TITLE) {
+        Call(kOverlayBattle, 0, Session());
+    } else {
+        gActiveTobikPort = 0;
+        D_800AF988 = 1;
+    }
+}
+
+void State_MainMenu(void) {
+    SessionContext& s = gSessionContext;
+    MainPool_PushState(kTagOverlay);
+    sLoop.cartridgeDataPushed = false;
+    Calls().loadSram();
+    Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
+    D_800AF9A4 = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+    StageContext_Activate(D_800AF9A4);
+    if ((s.transitionFlags & 3) == SESSION_TRANSITION_SERIES_OVER) {
+        s.transitionFlags |= SESSION_TRANSITION_MENU_DIRECT;
+    }
+    gActiveTobikPortChanged = 0;
+    if (D_800AF988 != 0 || (s.transitionFlags & SESSION_TRANSITION_MENU_DIRECT) != 0) {
+        D_800AF988 = 0;
+        Queue(kOverlayMainMenu, Session());
+        if (IsPort(gActiveTobikPort)) {
+            gActiveTobikPortChanged = 1;
+        }
+    } else {
+        Queue(kOverlayCartridgeCheck, Session());
+    }
+    Tournament_LoadContinueData();
+    if (gNextGameState == GAME_STATE_MAIN_MENU) {
+        do {
+            if (gActiveTobikPortChanged != 0) {
+                gActiveTobikPortChanged = 0;
+                LoadActiveCartridge();
+                Tournament_LoadContinueData();
+            }
+            const FragmentCall call = D_800AF990;
+            D_800AF990.pending = 0;
+            gNextGameState = Fragment_LoadAndCall(call.slot, call.romStart, call.romEnd, call.arg, call.session);
+        } while (gNextGameState == GAME_STATE_MAIN_MENU && D_800AF990.pending != 0);
+    }
+    s.transitionFlags = 0;
+    StageContext_Deactivate();
+    Gfx_FreeDisplayListBuffers();
+    MainPool_PopState(kTagOverlay);
+    sLoop.cartridgeDataPushed = false;
+}
+
+void State_Battle(void) {
+    SessionContext& s = gSessionContext;
+    Display_ClearFramebufferLine(kBlankLineWhite);
+    if ((s.sessionFlags & SESSION_FLAG_CONTINUING) != 0) {
+        Session_RestoreContinueSession();
+    } else {
+        s.roundOrDemoId = 1;
+    }
+    const s8 mode = s.mode;
+    if (mode == SESSION_MODE_FREE_BATTLE) {
+        s.roundOrDemoId = 1;
+        Call(kOverlayVsScene, 0, Session());
+        Call(kOverlayOrderSelect, 0, Session());
+        Call(kOverlayBattle, 0, Session());
+        Call(kOverlayVsScene, 1, Session());
+        gNextGameState = GAME_STATE_MAIN_MENU;
+        return;
+    }
+    RunSeries();
+    if ((s.transitionFlags & SESSION_TRANSITION_TO_TITLE) != 0) {
+        gNextGameState = GAME_STATE_TITLE;
+        return;
+    }
+    if ((s.transitionFlags & SESSION_TRANSITION_CUP_CLEARED) != 0) {
+        ReturnRoster();
+        const s8 selection = s.modeSelection;
+        s.mode = SESSION_MODE_CUP_CLEAR;
+        Call(kOverlayBattle, 0, Session());
+        Call(kOverlayCupClear, 0, static_cast<uintptr_t>(mode == 1 ? 4 : selection));
+    }
+    if ((s.transitionFlags & SESSION_TRANSITION_BONUS_BATTLE) != 0) {
+        Session_InitTwoTrainers(SESSION_MODE_BONUS_BATTLE, 10, 13);
+        s.roundOrDemoId = 8;
+        Call(kOverlayBattle, 0, Session());
+    }
+    if ((s.transitionFlags & SESSION_TRANSITION_BONUS_REWARD) != 0) {
+        Call(kOverlayBonusReward, 0, Session());
+    }
+    gNextGameState = GAME_STATE_MAIN_MENU;
+}
+
+void State_TobikPlayer(void) {
+    MainPool_PushState(kTagHandheld);
+    Calls().audioWaitForIdle(1);
+    Display_WaitForFrames(2);
+    Calls().audioDisable();
+    TobikPlayerLaunchParams params{};
+    params.partyIcons = static_cast<u16*>(MainPool_Alloc(kIconBufferBytes, MAIN_POOL_SIDE_LEFT));
+    Call(kOverlayPartyIcons, static_cast<u32>(gActiveTobikPort), reinterpret_cast<uintptr_t>(&params));
+    Calls().dovelSetRawMode(1);
+    Calls().tobikPlayerStart(&params);
+    const s32 code = Calls().tobikPlayerWaitForExit();
+    Calls().dovelSetRawMode(0);
+    Calls().tobikPlayerStop(&params);
+    Display_WaitForFrames(2);
+    Calls().audioEnable();
+    if (code != 0) {
+        Game_ShutdownAndLoadFragment(gActiveTobikPort, code);
+    }
+    Calls().tobikForceReloadPort(gActiveTobikPort);
+    Calls().loadSram();
+    Calls().setTobikPlayerButtonConfig(params.buttonConfig);
+    Calls().commitTypedRecord(SAVE_KIND_OPTIONS, 0);
+    gNextGameState = gPrevGameState;
+    D_800AF988 = 1;
+    MainPool_PopState(kTagHandheld);
+}
+
+void State_DurmdriveBootUnused(void) {
+    Calls().audioWaitForIdle(1);
+    Display_WaitForFrames(2);
+    DurmBootGame(&gDurmAcceptedDescriptor);
+}
+
+void State_ReturnToTitle(void) {
+    gNextGameState = GAME_STATE_TITLE;
+}
+
+void Game_RunState(void) {
+    const s32 state = gNextGameState;
+    switch (state) {
+    case GAME_STATE_BOOT:
+        State_Boot();
+        break;
+    case GAME_STATE_TITLE:
+        State_TitleScreen();
+        break;
+    case GAME_STATE_MAIN_MENU:
+        State_MainMenu();
+        break;
+    case GAME_STATE_BATTLE:
+        State_Battle();
+        break;
+    case GAME_STATE_TOBIK_PLAYER:
+        State_TobikPlayer();
+        break;
+    case GAME_STATE_RETURN_TO_TITLE:
+        State_ReturnToTitle();
+        break;
+    case GAME_STATE_DURMDRIVE_BOOT:
+        State_DurmdriveBootUnused();
+        break;
+    default:
+        // Nothing would ever change the state again: say so once and let the other threads run meanwhile.
+        if (sLoop.unhandledLogged != state) {
+            sLoop.unhandledLogged = state;
+            std::fprintf(stderr, "[game] no handler for game state 0x%X\n", static_cast<unsigned>(state));
+        }
+        Port_SpinWait();
+        break;
+    }
+    gPrevGameState = state;
+}
+
+void* Game_RunStateLoop(void* /*arg*/) {
+    __osSetFpcCsr(kFpcsr);
+    Sched_AddResetHook(Game_ResetStorageDevice);
+    Cont_SetupControllers(0);
+    Durm_InitializeBootState();
+    Calls().startIconLoader();
+    MainPool_PushState(kTagGame);
+    gSessionContext.mode = SESSION_MODE_START;
+    for (;;) {
+        Game_RunState();
+    }
+}
+
+void Game_ShutdownAndLoadFragment(s32 port, s32 messageId) {
+    // The screen indexes its port positions and messages with these; callers outside the game pass other values.
+    if (!IsPort(port) || messageId < 0 || messageId >= kFatalMessages) {
+        std::fprintf(stderr, "[game] fatal error with port %d and message %d out of range; showing port 0, message 0\n",
+                     static_cast<int>(port), static_cast<int>(messageId));
+        port = IsPort(port) ? port : 0;
+        messageId = messageId >= 0 && messageId < kFatalMessages ? messageId : 0;
+    }
+    port_osViBlack(1);
+    Calls().powerOffAllBrels();
+    Calls().audioFadeOutForShutdown();
+    Storage_ResetDisk();
+    Display_ClearFramebufferLine(kBlankLineBlack);
+    Display_ApplyPendingVideoMode();
+    Display_WaitForFrames(10);
+    MainPool_PopState(kTagGame);
+    Call(kOverlayFatalError, static_cast<u32>(port), static_cast<uintptr_t>(messageId));
+}
+
+void Game_ResetStorageDevice(void) {
+    Storage_ResetDisk();
+}
+
+void Game_UnusedStub(void) {}
+
+void Save_DrawTobikReportErrorScreen(s32 kind) {
+    ReportBackground();
+    Color_RGB8 top{gTobikReportPanelColours[0][0], gTobikReportPanelColours[0][1], gTobikReportPanelColours[0][2]};
+    Color_RGB8 bottom{gTobikReportPanelColours[1][0], gTobikReportPanelColours[1][1], gTobikReportPanelColours[1][2]};
+    Calls().gradientPanel(144, 100, 352, 200, &top, &bottom);
+    Calls().beginText();
+    Calls().fontSetActive(8, -2);
+    for (s32 i = 0; i < 4; i++) {
+        DrawReportText(i, 176, 180 + 28 * i);
+    }
+    Calls().setEnvColor(255, 255, 0, 255);
+    DrawReportText(4, 302, 180);
+    if (kind == 3) {
+        DrawReportText(5, 176, 116);
+        DrawReportText(6, 176, 144);
+    } else if (kind == 2) {
+        Calls().fontSetActive(16, -2);
+        DrawReportText(7, 188, 132);
+    }
+    Calls().endText();
+    BgStage_AdvanceFrame();
+}
+
+void Save_DrawReportingScreen(void) {
+    ReportBackground();
+    Color_RGB8 top{gTobikReportPanelColours[2][0], gTobikReportPanelColours[2][1], gTobikReportPanelColours[2][2]};
+    Color_RGB8 bottom{gTobikReportPanelColours[3][0], gTobikReportPanelColours[3][1], gTobikReportPanelColours[3][2]};
+    Calls().gradientPanel(144, 150, 352, 56, &top, &bottom);
+    Calls().beginText();
+    Calls().fontSetActive(16, -2);
+    DrawReportText(7, 221, 166);
+    Calls().endText();
+    BgStage_AdvanceFrame();
+}
+
+void Save_RunTobikReportErrorScreen(s32 port) {
+    MainPool_PushState(kTagReportScreen);
+    Calls().fontInit(24, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kMenuAssetStart, kMenuAssetEnd, MAIN_POOL_SIDE_LEFT);
+    StageLoader_UpdateSegments();
+    s32 kind = 2;
+    for (;;) {
+        const s32 watch = Calls().tobikPollCartRemoval(port);
+        if (watch == 1 || watch == 3) {
+            kind = watch;
+        }
+        Save_DrawTobikReportErrorScreen(kind);
+        if (watch == 2) {
+            break;
+        }
+    }
+    Save_DrawReportingScreen();
+    Save_DrawReportingScreen();
+    StageLoader_WaitForRetrace();
+    Calls().fontFree();
+    MainPool_PopState(kTagReportScreen);
+}
+
+} // extern "C"
+
+namespace GameState {
+
+void Reset() {
+    gNextGameState = GAME_STATE_BOOT;
+    gPrevGameState = 0;
+    D_800AF988 = 0;
+    D_800AF990 = {};
+    D_800AF9A4 = nullptr;
+    sLoop = GameStateLoop{};
+}
+
+} // namespace GameState

@@ -1,0 +1,106 @@
+#ifndef GAME_GAME_STATE_H
+#define GAME_GAME_STATE_H
+
+/* The game-state loop: one integer, the next game state, picks a state function; each loads overlays one after
+ * another, calls their entries with a number and the session record, frees them and sets the next state from what
+ * they return. Everything here runs on the game-state thread (id 6). */
+
+#include "game/modes/stage_loader.h"
+#include "liblumo/libhexos/ultratypes.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    GAME_STATE_BOOT = 0x8001,
+    GAME_STATE_TITLE = 0x8010,
+    GAME_STATE_CARTRIDGE_CHECK = 0x8020,
+    GAME_STATE_MAIN_MENU = 0x8040,
+    GAME_STATE_BATTLE = 0x8050,
+    GAME_STATE_TOBIK_PLAYER = 0x8060,
+    GAME_STATE_RETURN_TO_TITLE = 0x8080,
+    GAME_STATE_DURMDRIVE_BOOT = 0xF000
+};
+
+/* An overlay entry: (arg, session) -> the next game state for the state overlays. */
+typedef s32 (*FragmentEntry)(s32 arg, intptr_t session);
+
+/* The one-slot queue through which a main-menu overlay names the overlay to run next. */
+typedef struct FragmentCall {
+    s16 pending;
+    s16 slot;
+    u8* romStart;
+    u8* romEnd;
+    u32 arg;
+    uintptr_t session;
+} FragmentCall;
+
+/* An overlay: its ROM range and slot. */
+typedef struct GameOverlay {
+    u32 romStart;
+    u32 romEnd;
+    s16 slot;
+} GameOverlay;
+
+/* The overlays this loop calls, by their names in the ROM. */
+extern const GameOverlay kOverlayTitleScreen;    /* fragment002 */
+extern const GameOverlay kOverlayLogo;           /* fragment003 */
+extern const GameOverlay kOverlayPartyIcons;     /* fragment004 */
+extern const GameOverlay kOverlayOrderSelect;    /* fragment005 */
+extern const GameOverlay kOverlayCartridgeCheck; /* fragment006 */
+extern const GameOverlay kOverlayBonusReward;    /* fragment010 */
+extern const GameOverlay kOverlayCupClear;       /* fragment011 */
+extern const GameOverlay kOverlayBattle;         /* fragment012 */
+extern const GameOverlay kOverlayVsScene;        /* fragment013 */
+extern const GameOverlay kOverlayMainMenu;       /* fragment014 */
+extern const GameOverlay kOverlayFatalError;     /* fragment025 */
+
+extern s32 gNextGameState;
+extern s32 gPrevGameState;
+extern s32 D_800AF988;           /* 1: the next main-menu state opens the main menu on port 0 */
+extern FragmentCall D_800AF990;  /* the queued overlay call */
+extern StageContext* D_800AF9A4; /* the main-menu state's 640 x 480 stage */
+
+/* ---- The loop ---- */
+void* Game_RunStateLoop(void* arg);
+/* Runs the state of gNextGameState once (the loop's body; tests drive it state by state). */
+void Game_RunState(void);
+void State_Boot(void);
+void State_TitleScreen(void);
+void State_MainMenu(void);
+void State_Battle(void);
+void State_TobikPlayer(void);
+void State_DurmdriveBootUnused(void);
+void State_ReturnToTitle(void);
+
+/* ---- Overlay calls ---- */
+s32 Fragment_LoadAndCall(s32 slot, u8* romStart, u8* romEnd, u32 arg, uintptr_t session);
+void Fragment_QueueCall(s32 slot, u8* romStart, u8* romEnd, s32 arg, uintptr_t session);
+
+/* ---- Ends and errors ---- */
+/* The shutdown into the fatal-error screen; port 0 to 3, messageId 0 to 3. */
+void Game_ShutdownAndLoadFragment(s32 port, s32 messageId);
+/* Resets the disk drive (there is none on this system: the storage layer answers at once). */
+void Game_ResetStorageDevice(void);
+void Game_UnusedStub(void);
+void Save_RunTobikReportErrorScreen(s32 port);
+void Save_DrawTobikReportErrorScreen(s32 kind);
+void Save_DrawReportingScreen(void);
+
+/* Texts and panel colours of the cartridge-report screen: the game's data. */
+extern const char* gTobikReportLines[8];
+extern u8 gTobikReportPanelColours[4][3];
+
+#ifdef __cplusplus
+}
+
+namespace GameState {
+// The loop's globals and its once-per-run flags back to program start.
+void Reset();
+} // namespace GameState
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+#ifndef GAME_SESSION_SETUP_H
+#define GAME_SESSION_SETUP_H
+
+/* Setting up the session record: the two-trainer set-ups of demos and bonus battles, the default creature, the
+ * continue record of a suspended tournament, the active cartridge-link port and the snapshot of that cartridge's
+ * party. Game-state thread only. */
+
+#include "game/records/session_context.h"
+#include "game/save/save_data.h"
+#include "liblumo/libhexos/ultratypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+extern SaveContinueSession gContinueSession;
+extern TobikSavePortSnapshot gSessionTobikSnapshot;
+extern s16 gActiveTobikPort;
+extern s16 gActiveTobikPortChanged;
+
+/* Fixed texts of the game's data: the default creature's owner name, a set-up trainer's name, and the name and
+ * roster title of a continuing trainer without a cartridge. */
+extern u8 gDefaultOtName[5];
+extern char gSetupTrainerName[5];
+extern char gContinueTrainerName[3];
+extern char gContinueRosterTitle[11];
+
+void Vorplin_CreateDefault(BattleCrin* crin, s32 species);
+void Session_InitHumanTrainer(s32 port, TeamRoster* roster, ExtendedRosterInfo* info, s32 species);
+void BattleSide_InitSingleTrainer(BattleSide* side, TeamRoster* roster);
+void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2);
+void Session_LoadPortSnapshot(s32 port);
+void Tournament_SaveContinueData(void);
+s32 Tournament_LoadContinueData(void);
+void Session_RestoreContinueSession(void);
+void Session_InitContinueTrainer(s32 isTobikTeam);
+TeamRoster* Trainer_GetSlots(void);
+s32 TobikSave_GetActivePort(void);
+void TobikSave_SetActivePort(s32 port);
+
+/* The session, the continue record and the active port back to program start. */
+void Session_Reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,87 @@
+#include "game/modes/state_overlays.h"
+
+#include "game/modes/game_state.h"
+
+#include <bitset>
+#include <cstdio>
+
+namespace {
+
+enum StateOverlay {
+    kTitleScreen,
+    kLogo,
+    kPartyIcons,
+    kOrderSelect,
+    kCartridgeCheck,
+    kBonusReward,
+    kCupClear,
+    kBattle,
+    kVsScene,
+    kMainMenu,
+    kStateOverlayCount
+};
+
+// Each stand-in says it is not ready once per run: the loop may call it every frame.
+std::bitset<kStateOverlayCount> sStateOverlaysReported;
+
+s32 NotReady(StateOverlay which, const char* name) {
+    if (!sStateOverlaysReported.test(which)) {
+        sStateOverlaysReported.set(which);
+        std::fprintf(stderr, "[game] %s is not ready\n", name);
+    }
+    return gNextGameState;
+}
+
+} // namespace
+
+extern "C" {
+
+s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kTitleScreen, "TitleScreen_Main");
+}
+
+s32 QZXLogo_Main(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kLogo, "QZXLogo_Main");
+}
+
+s32 TobikPlayer_PreparePartyIcons(s32 /*port*/, intptr_t /*params*/) {
+    return NotReady(kPartyIcons, "TobikPlayer_PreparePartyIcons");
+}
+
+s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kOrderSelect, "BattleMenu_RunOrderSelectScreen");
+}
+
+s32 CartridgeCheck_Main(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kCartridgeCheck, "CartridgeCheck_Main");
+}
+
+s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kBonusReward, "Tarvel_BonusSpecies025Reward");
+}
+
+s32 CupClear_Main(s32 /*arg*/, intptr_t /*cup*/) {
+    return NotReady(kCupClear, "CupClear_Main");
+}
+
+s32 BattleStage_Init(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kBattle, "BattleStage_Init");
+}
+
+s32 VsScene_Run(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kVsScene, "VsScene_Run");
+}
+
+s32 MainMenu_Enter(s32 /*arg*/, intptr_t /*session*/) {
+    return NotReady(kMainMenu, "MainMenu_Enter");
+}
+
+} // extern "C"
+
+namespace StateOverlays {
+
+void Reset() {
+    sStateOverlaysReported.reset();
+}
+
+} // namespace StateOverlays

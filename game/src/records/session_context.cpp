@@ -1,0 +1,3 @@
+#include "game/records/session_context.h"
+
+SessionContext gSessionContext = {};

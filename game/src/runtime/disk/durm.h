@@ -1,0 +1,110 @@
+#ifndef GAME_DURM_H
+#define GAME_DURM_H
+
+/* The title screen's disk boot watch: a small state machine, stepped once a frame, that identifies a disk of
+ * the game's series in the Durmdrive, reads its boot block and loads the payload it describes. Every disk
+ * operation goes through the storage thread and answers on one reply queue, which the machine polls without
+ * blocking. Without a drive (always, on this host) it is idle: every step returns 0. */
+
+#include "game/runtime/disk/libdurm/durm.h"
+#include "liblumo/libhexos/os_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The disk's boot block as read into game memory (24 bytes). */
+typedef struct {
+    s32 magic; /* DURM_BOOT_MAGIC */
+    u16 payloadLba;
+    u16 payloadLbaCount;
+    void* loadAddr;
+    s32 unk_0C;
+} DurmBootDescriptor;
+
+/* "VORP", most significant byte first. */
+#define DURM_BOOT_MAGIC 0x564F5250
+#define DURM_BOOT_BLOCK_LBA 560
+#define DURM_BOOT_MIN_MEMORY 0x800000u
+
+enum {
+    DURM_BOOT_NO_DRIVE = 0,
+    DURM_BOOT_WAIT_READY = 1,
+    DURM_BOOT_IDENTIFY = 2,
+    DURM_BOOT_IDENTIFY_WAIT = 3,
+    DURM_BOOT_PARK = 4,
+    DURM_BOOT_PARK_WAIT = 5,
+    DURM_BOOT_READ_BLOCK = 6,
+    DURM_BOOT_READ_BLOCK_WAIT = 7,
+    DURM_BOOT_READ_PAYLOAD = 8,
+    DURM_BOOT_READ_PAYLOAD_WAIT = 9,
+    DURM_BOOT_LOADED = 10
+};
+
+enum {
+    DURM_BOOT_ERROR_NONE = 0,
+    DURM_BOOT_ERROR_DRIVE = 1,
+    DURM_BOOT_ERROR_EJECTED = 2,
+    DURM_BOOT_ERROR_NOT_READY = 3,
+    DURM_BOOT_ERROR_MEMORY = 4,
+    DURM_BOOT_ERROR_WRONG_DISK = 5
+};
+
+#define DURM_BOOT_DETAIL_MEMORY 44
+
+typedef struct {
+    u16 state;
+    u16 errorClass;
+    u16 detail;     /* the last sense code, or 44 for too little memory */
+    u16 resetCount; /* resets seen while reading the identifier */
+} DurmBootState;
+
+/* The storage thread's disk requests that the machine uses (the storage layer fills this table; until it
+ * does, no drive is reported). Each queueing call returns 0, or 1 when nothing could be queued. */
+typedef struct {
+    s16 (*getDiskStatus)(void);
+    s32 (*queueDiskIdRead)(OSMesgQueue* replyQueue, s32 urgent);
+    s32 (*queueDiskReset)(OSMesgQueue* replyQueue, s32 urgent);
+    s32 (*queueDiskTransfer)(s32 write, void* buffer, s32 firstBlock, s32 blockCount, OSMesgQueue* replyQueue,
+                             s32 urgent);
+} DurmBootStorage;
+
+extern DurmBootStorage gDurmBootStorage;
+extern DurmBootState gDurmBootState;
+extern DurmBootDescriptor gDurmAcceptedDescriptor;
+extern OSMesgQueue gDurmBootReplyQueue;
+/* The identifier buffer the storage thread fills for an identifier read. */
+extern DURMDiskID gDurmDiskId;
+/* The identity the disk must carry, and where a matching identifier and the memory size live (the game's
+ * boot-information area); filled from the game's lifted data. */
+extern u8 gDurmExpectedCompany[2];
+extern u8 gDurmExpectedGameCode[3];
+extern u8* gDurmBootInfoDiskId;
+extern u32* gDurmBootInfoMemSize;
+
+s32 Durm_InitializeBootState(void);
+s32 Durm_RunBootStateMachine(DurmBootDescriptor* descriptor);
+void Durm_AbortPendingBootRequest(void);
+void Durm_ResetBootStateIfReady(void);
+s32 Durm_QueueDiskIdRead(void);
+s32 Durm_QueueDiskReset(void);
+s32 Durm_QueueBootBlockRead(DurmBootDescriptor* descriptor);
+s32 Durm_QueueDiskPayloadRead(void);
+s32 Durm_ValidateBootDiskId(void);
+s32 Durm_AcceptVorplinDiskDescriptor(DurmBootDescriptor* descriptor);
+void Durm_UnusedStub(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#ifdef __cplusplus
+namespace DurmBoot {
+
+// The boot machine, its storage seams and the expected disk forgotten, as at program start.
+void Reset();
+
+} // namespace DurmBoot
+#endif
+
+#endif

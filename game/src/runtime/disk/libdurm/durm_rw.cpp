@@ -1,0 +1,223 @@
+#include "game/runtime/disk/libdurm/durm_internal.h"
+
+#include "port/devices/pi_bus.h"
+#include "port/os/port_os.h"
+#include "port/os/sdk_surface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr u32 kMaxSectorBytes = 256;
+constexpr u32 kMseqBytes = 64;
+constexpr u32 kStartMessage = 1;
+constexpr u32 kC2DoneMessage = 2;
+// Error register bits seen by the interrupt thread.
+constexpr u32 kErrSequence = 1u << 28;
+constexpr u32 kErrC1Sector = 1u << 26;
+constexpr u32 kErrTransfer = (1u << 25) | (1u << 30);
+
+// The step the manager hands to the interrupt thread; the two are console threads and never run at once.
+struct Step {
+    u8* buffer;
+    u32 blocks;
+    u32 secBytes;
+    u32 blkBytes;
+    bool write;
+    bool system;
+    u32 c2Block; // the block waiting for its C2 correction
+};
+Step sStep = {};
+u8 sC2Syndromes[2][4 * kMaxSectorBytes];
+u8 sParity[2][DURM_PARITY_SECTORS * kMaxSectorBytes];
+u8 sSystemSector[kMaxSectorBytes];
+OSIoMesg sDmaMsg = {};
+
+void Dma(s32 direction, u32 devAddr, void* dram, size_t size) {
+    sDmaMsg.hdr.pri = OS_MESG_PRI_NORMAL;
+    sDmaMsg.hdr.retQueue = &DURMdma_que;
+    sDmaMsg.dramAddr = dram;
+    sDmaMsg.devAddr = devAddr;
+    sDmaMsg.size = size;
+    sDmaMsg.piHandle = DURMhandle;
+    port_osEPiStartDma(DURMhandle, &sDmaMsg, direction);
+    OSMesg done{};
+    port_osRecvMesg(&DURMdma_que, &done, OS_MESG_BLOCK);
+}
+
+u8 SetupSequencer(bool write) {
+    Dma(OS_WRITE, DURM_ASIC_MSEQ_RAM, write ? wt_mseq_code : rd_mseq_code, kMseqBytes);
+    const u32 secBytes = DURMtgt_param.sec_bytes;
+    durmWriteReg(DURM_ASIC_HOST_SECBYTE, (secBytes - 1) << 16);
+    durmWriteReg(DURM_ASIC_SEC_BYTE, ((DURM_SECTORS_PER_BLOCK - 1u) << 24) | ((secBytes - 1) << 16));
+    DURMasic_bm_ctl_shadow = static_cast<u32>(DURMtgt_param.start_block) << 24;
+    durmWriteReg(DURM_ASIC_BM_CTL, DURMasic_bm_ctl_shadow);
+    return DURM_SENSE_NO_ERROR;
+}
+
+bool AllZero(const u8* bytes, size_t size) {
+    return std::all_of(bytes, bytes + size, [](u8 b) { return b == 0; });
+}
+
+// Interrupt thread: moves the sectors of one step, one per drive interrupt; 0 or a sense code.
+u8 TransferStep() {
+    const u32 secBytes = std::min(sStep.secBytes, kMaxSectorBytes);
+    for (u32 b = 0; b < sStep.blocks; b++) {
+        __OSBlockInfo& info = DURMhandle->transferInfo.block[b];
+        info.C1ErrNum = 0;
+        info.sectorSize = secBytes;
+        info.dramAddr = sStep.buffer + b * sStep.blkBytes;
+        info.C2Addr = sC2Syndromes[b];
+        const u32 sectors = sStep.system ? 1 : (sStep.write ? DURM_DATA_SECTORS : DURM_SECTORS_PER_BLOCK);
+        for (u32 s = 0; s < sectors; s++) {
+            OSMesg msg{};
+            port_osRecvMesg(&DURMevent_que, &msg, OS_MESG_BLOCK);
+            if (msg.data32 == DURM_MSG_RESET) {
+                durmResetDrive();
+                return DURM_SENSE_POWERONRESET_DEVICERESET_OCCURED;
+            }
+            if ((*static_cast<volatile u32*>(port_hw_reg(DURM_PI_STATUS_REG)) & DURM_PI_STATUS_DMA_BUSY) != 0) {
+                return DURM_SENSE_BUS_BUSY;
+            }
+            const u32 error = durmReadReg(DURM_ASIC_ERR_SECTOR);
+            if ((error & kErrSequence) != 0) {
+                return DURM_SENSE_COMMAND_PHASE_ERROR;
+            }
+            if ((error & kErrTransfer) != 0) {
+                return sStep.write ? DURM_SENSE_WRITE_FAULT : DURM_SENSE_UNRECOVERED_READ_ERROR;
+            }
+            if (!sStep.write && (error & kErrC1Sector) != 0) {
+                if (info.C1ErrNum >= 4) {
+                    return DURM_SENSE_UNRECOVERED_READ_ERROR;
+                }
+                info.C1ErrSector[info.C1ErrNum++] = s;
+            }
+            u8* sector = sStep.system            ? sSystemSector
+                         : s < DURM_DATA_SECTORS ? static_cast<u8*>(info.dramAddr) + s * secBytes
+                                                 : sParity[b] + (s - DURM_DATA_SECTORS) * secBytes;
+            Dma(sStep.write ? OS_WRITE : OS_READ, DURM_ASIC_SECTOR_BUFF, sector, secBytes);
+        }
+        if (sStep.system) {
+            if (AllZero(sSystemSector, secBytes)) {
+                return DURM_SENSE_UNRECOVERED_READ_ERROR;
+            }
+            continue;
+        }
+        if (!sStep.write) {
+            Dma(OS_READ, DURM_ASIC_C2_BUFF, sC2Syndromes[b], 4 * secBytes);
+            if (info.C1ErrNum > 0) {
+                // The manager corrects the block before the next one is read.
+                sStep.c2Block = b;
+                port_osSendMesg(&DURMcontrol_que, Port::WordMesg(DURM_MSG_C2_NEEDED), OS_MESG_BLOCK);
+                OSMesg done{};
+                port_osRecvMesg(&DURMc2ctl_que, &done, OS_MESG_BLOCK);
+            }
+        }
+    }
+    return DURM_SENSE_NO_ERROR;
+}
+
+// Manager: starts one step on the interrupt thread and serves its C2 requests until it reports.
+u8 RunStep(u8* buffer, u32 blocks, bool write, bool system) {
+    sStep = Step{buffer, blocks, DURMtgt_param.sec_bytes, DURMtgt_param.blk_bytes, write, system, 0};
+    port_osSendMesg(&DURMc2ctl_que, Port::WordMesg(kStartMessage), OS_MESG_BLOCK);
+    for (;;) {
+        OSMesg msg{};
+        port_osRecvMesg(&DURMcontrol_que, &msg, OS_MESG_BLOCK);
+        if (msg.data32 == DURM_MSG_DONE) {
+            return DURM_SENSE_NO_ERROR;
+        }
+        if (msg.data32 != DURM_MSG_C2_NEEDED) {
+            return static_cast<u8>(msg.data32);
+        }
+        DURMrw_flags |= DURM_RW_C2_PENDING;
+        __OSBlockInfo& info = DURMhandle->transferInfo.block[sStep.c2Block];
+        durmC2_Correction(static_cast<u8*>(info.dramAddr), info.sectorSize, static_cast<const u8*>(info.C2Addr),
+                          info.C1ErrSector, info.C1ErrNum, sParity[sStep.c2Block]);
+        DURMrw_flags &= static_cast<u16>(~DURM_RW_C2_PENDING);
+        port_osSendMesg(&DURMc2ctl_que, Port::WordMesg(kC2DoneMessage), OS_MESG_BLOCK);
+    }
+}
+
+// One step with its retries: recalibrate every 8th try, find the index again after a seek miss.
+u8 StepWithRetries(u32 absoluteLba, u32 blocksLeft, u8* buffer, bool write, bool system, u32* blocksMoved) {
+    u8 sense = DURM_SENSE_NO_ERROR;
+    for (int attempt = 0; attempt < DURM_RW_TRIES; attempt++) {
+        if (attempt != 0) {
+            if (attempt % 8 == 0) {
+                durmRecalibrate();
+            }
+            if (sense == DURM_SENSE_NO_SEEK_COMPLETE || (sense == DURM_SENSE_UNRECOVERED_READ_ERROR && attempt == 32)) {
+                durmSendAsicCmd(DURM_ASIC_INDEX_LOCK, 0);
+            }
+        }
+        sense = durmLbaToPhys(absoluteLba);
+        if (sense != 0) {
+            return sense;
+        }
+        const u32 blocks = system ? 1 : std::min<u32>(DURMtgt_param.rdwr_blocks, blocksLeft);
+        sense = durmSeek(write ? DURM_ASIC_SEEK_WRITE : DURM_ASIC_SEEK_READ);
+        if (sense == 0) {
+            sense = SetupSequencer(write);
+        }
+        if (sense == 0) {
+            sense = RunStep(buffer, blocks, write, system);
+        }
+        if (sense == 0) {
+            *blocksMoved = blocks;
+            return DURM_SENSE_NO_ERROR;
+        }
+        if ((DURMrw_flags & DURM_RW_NO_RETRY) != 0 || !durmRetryAllowed(sense)) {
+            return sense;
+        }
+    }
+    return sense;
+}
+
+} // namespace
+
+extern "C" u8 durmTransferBlocks(u32 absoluteLba, u32 count, u8* buffer, s32 write) {
+    DURMrw_flags = write != 0 ? DURM_RW_WRITE : 0;
+    u32 done = 0;
+    while (done < count) {
+        u32 moved = 0;
+        const u8 sense = StepWithRetries(absoluteLba + done, count - done, buffer, write != 0, false, &moved);
+        if (sense != 0) {
+            return sense;
+        }
+        const u32 bytes = moved * DURMtgt_param.blk_bytes;
+        buffer += bytes;
+        done += moved;
+        if (DURMcur_command != nullptr) {
+            DURMcur_command->data.readwrite.rw_bytes += bytes;
+        }
+    }
+    return DURM_SENSE_NO_ERROR;
+}
+
+extern "C" u8 durmReadSystemSector(u32 absoluteLba, u8* buffer, u32 bytes) {
+    DURMrw_flags = DURM_RW_SYSTEM_READ;
+    std::memset(sSystemSector, 0, sizeof sSystemSector);
+    u32 moved = 0;
+    const u8 sense = StepWithRetries(absoluteLba, 1, sSystemSector, false, true, &moved);
+    if (sense == 0) {
+        std::memcpy(buffer, sSystemSector, std::min<u32>(bytes, sizeof sSystemSector));
+    }
+    DURMrw_flags = 0;
+    return sense;
+}
+
+extern "C" void* durminterrupt(void* /*arg*/) {
+    for (;;) {
+        OSMesg start{};
+        port_osRecvMesg(&DURMc2ctl_que, &start, OS_MESG_BLOCK);
+        const u8 sense = TransferStep();
+        port_osSendMesg(&DURMcontrol_que, Port::WordMesg(sense == 0 ? DURM_MSG_DONE : sense), OS_MESG_BLOCK);
+    }
+}
+
+extern "C" void durmForgetSteps(void) {
+    sStep = Step{};
+    sDmaMsg = OSIoMesg{};
+}

@@ -1,0 +1,573 @@
+#include "game/scene/geo_layout.h"
+
+#include "game/math/vector_math.h"
+#include "game/runtime/memory/memory_main.h"
+#include "port/gfx/memmap.h"
+#include "port/lift/frist_lift.h"
+
+#include <cstdio>
+#include <cstring>
+
+const u8* gGeoLayoutCommand = nullptr;
+int gGeoPacked = GEO_FORM_HOST;
+uintptr_t gGeoLayoutStack[GEO_LAYOUT_STACK] = {};
+s16 gGeoLayoutStackIndex = 0;
+s16 gGeoLayoutReturnIndex = 0;
+GraphNode* gCurGraphNodeList[GEO_LAYOUT_LEVELS] = {};
+s16 gCurGraphNodeIndex = 0;
+GraphNode* gCurRootGraphNode = nullptr;
+MainPoolState* gGraphNodePool = nullptr;
+
+namespace {
+
+// A stream that never reaches its end (a jump onto itself) is cut off after this many commands.
+constexpr u32 kLayoutCommandLimit = 1u << 20;
+
+// ---- Words of the current command ----
+
+size_t WordSize() {
+    return gGeoPacked == GEO_FORM_HOST ? 8 : 4;
+}
+
+u32 Word(int k) {
+    if (gGeoPacked == GEO_FORM_HOST) {
+        u64 slot;
+        std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
+        return static_cast<u32>(slot);
+    }
+    u32 w;
+    std::memcpy(&w, gGeoLayoutCommand + 4 * k, sizeof w);
+    return gGeoPacked == GEO_FORM_RAW ? __builtin_bswap32(w) : w;
+}
+
+// An address operand: the whole slot of a host word, the 32-bit console address otherwise.
+uintptr_t Addr(int k) {
+    if (gGeoPacked == GEO_FORM_HOST) {
+        u64 slot;
+        std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
+        return static_cast<uintptr_t>(slot);
+    }
+    return Word(k);
+}
+
+s16 Hi(u32 w) {
+    return static_cast<s16>(w >> 16);
+}
+s16 Lo(u32 w) {
+    return static_cast<s16>(w & 0xFFFF);
+}
+u8 B2(u32 w) {
+    return static_cast<u8>(w >> 16);
+}
+u8 B1(u32 w) {
+    return static_cast<u8>(w >> 8);
+}
+u8 B0(u32 w) {
+    return static_cast<u8>(w);
+}
+
+// Whole degrees to a binary angle, truncating.
+s16 Deg(s16 degrees) {
+    return static_cast<s16>((degrees * 32768) / 180);
+}
+
+f32 Fixed16(u32 w) {
+    return static_cast<f32>(w) / 65536.0f;
+}
+
+void AdvanceCommand(int words) {
+    gGeoLayoutCommand += WordSize() * static_cast<size_t>(words);
+}
+
+// ---- Moving the position ----
+
+void MoveTo(uintptr_t address) {
+    // 0 is the top frame's return position and ends the run; converted, it would be looked up as console RAM.
+    gGeoLayoutCommand = address != 0 ? static_cast<const u8*>(Util_ConvertAddrToVirtAddr(address)) : nullptr;
+    gGeoPacked = GeoLayout_DetectForm(gGeoLayoutCommand);
+}
+
+// Stops the run on a stream that would leave the interpreter's fixed tables.
+void Stop(const char* why) {
+    std::fprintf(stderr, "[geo] %s at %p (form %d)\n", why, static_cast<const void*>(gGeoLayoutCommand), gGeoPacked);
+    gGeoLayoutCommand = nullptr;
+}
+
+bool Push(uintptr_t value) {
+    if (gGeoLayoutStackIndex < 0 || gGeoLayoutStackIndex >= GEO_LAYOUT_STACK) {
+        Stop("layout stack overflows its 16 entries");
+        return false;
+    }
+    gGeoLayoutStack[gGeoLayoutStackIndex++] = value;
+    return true;
+}
+
+GraphNode* CurrentNode() {
+    return gCurGraphNodeList[gCurGraphNodeIndex];
+}
+
+// Registers a node that a create command made and moves past the command, which is consumed either way.
+void Created(void* node, int words) {
+    GeoLayout_RegisterGraphNode(static_cast<GraphNode*>(node));
+    AdvanceCommand(words);
+}
+
+// ---- Commands ----
+
+void CmdBranchAndLink() {
+    const uintptr_t target = Addr(1);
+    if (gGeoLayoutStackIndex + 2 > GEO_LAYOUT_STACK) {
+        Stop("layout stack overflows its 16 entries");
+        return;
+    }
+    Push(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()));
+    Push((static_cast<uintptr_t>(static_cast<u16>(gCurGraphNodeIndex)) << 16) +
+         static_cast<u16>(gGeoLayoutReturnIndex));
+    gGeoLayoutReturnIndex = gGeoLayoutStackIndex;
+    MoveTo(target);
+}
+
+void CmdEnd() {
+    const s16 at = gGeoLayoutReturnIndex;
+    if (at < 2 || at > GEO_LAYOUT_STACK) {
+        Stop("layout stack underflows");
+        return;
+    }
+    const uintptr_t saved = gGeoLayoutStack[at - 1];
+    const auto returnIndex = static_cast<s16>(saved & 0xFFFF);
+    const auto level = static_cast<s16>((saved >> 16) & 0xFFFF);
+    // The top frame holds 0: the run ends at position null.
+    if (returnIndex < 0 || returnIndex > GEO_LAYOUT_STACK || level < 0 || level >= GEO_LAYOUT_LEVELS) {
+        Stop("layout stack holds no frame to end");
+        return;
+    }
+    gGeoLayoutReturnIndex = returnIndex;
+    gCurGraphNodeIndex = level;
+    gGeoLayoutStackIndex = static_cast<s16>(at - 2);
+    MoveTo(gGeoLayoutStack[gGeoLayoutStackIndex]);
+}
+
+void CmdJump() {
+    MoveTo(Addr(1));
+}
+
+void CmdBranch() {
+    const uintptr_t target = Addr(1);
+    if (Push(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()))) {
+        MoveTo(target);
+    }
+}
+
+void CmdReturn() {
+    if (gGeoLayoutStackIndex <= 0 || gGeoLayoutStackIndex > GEO_LAYOUT_STACK) {
+        Stop("layout stack underflows");
+        return;
+    }
+    MoveTo(gGeoLayoutStack[--gGeoLayoutStackIndex]);
+}
+
+void CmdOpenNode() {
+    if (gCurGraphNodeIndex + 1 >= GEO_LAYOUT_LEVELS) {
+        Stop("layout nests deeper than 32 levels");
+        return;
+    }
+    gCurGraphNodeList[gCurGraphNodeIndex + 1] = gCurGraphNodeList[gCurGraphNodeIndex];
+    gCurGraphNodeIndex++;
+    AdvanceCommand(1);
+}
+
+void CmdCloseNode() {
+    if (gCurGraphNodeIndex <= 0) {
+        Stop("layout closes a level it never opened");
+        return;
+    }
+    gCurGraphNodeIndex--;
+    AdvanceCommand(1);
+}
+
+void CmdAttachNode() {
+    GeoLayout_RegisterGraphNode(static_cast<GraphNode*>(Util_ConvertAddrToVirtAddr(Addr(1))));
+    AdvanceCommand(2);
+}
+
+void CmdSetCallback() {
+    GraphNode* node = CurrentNode();
+    if (node != nullptr) {
+        uintptr_t arg = Addr(2);
+        if (arg >= 0x80000000u && arg <= 0xFFFFFFFFu) {
+            const uintptr_t resolved = FLift_Resolve(static_cast<uint32_t>(arg));
+            if (resolved >= (uintptr_t{1} << 32)) {
+                arg = resolved;
+            }
+        }
+        GeoNode_SetCallback(node, Addr(1), reinterpret_cast<void*>(arg));
+    }
+    AdvanceCommand(3);
+}
+
+void CmdCreateContainer() {
+    Created(GeoNode_CreateContainer(gGraphNodePool, nullptr), 1);
+}
+
+void CmdCreateReference() {
+    auto* target = static_cast<GraphNode*>(Util_ConvertAddrToVirtAddr(Addr(1)));
+    Created(GeoNode_CreateWithReference(gGraphNodePool, nullptr, target), 2);
+}
+
+void CmdCreateCamera() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    const u32 w4 = Word(4);
+    const u32 w5 = Word(5);
+    CameraNode* camera = GeoNode_CreateCamera(gGraphNodePool, nullptr, Hi(w1), Lo(w1), Hi(w2), Lo(w2));
+    if (camera != nullptr) {
+        camera->perspective.verticalFieldOfView = static_cast<f32>(w0 & 0xFFFF);
+        Vec3f target = {static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3)), static_cast<f32>(Hi(w4))};
+        Vec3f eye;
+        Camera_ComputeEyeFromAngles(&target, &eye, static_cast<f32>(Lo(w5)), Deg(Lo(w4)), Deg(Hi(w5)));
+        camera->view.targetPosition = target;
+        camera->view.eyePosition = eye;
+    }
+    Created(camera, 6);
+}
+
+void CmdCreateType3() {
+    Created(GeoNode_CreateType3(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+}
+
+void CmdCreateType4() {
+    Created(GeoNode_CreateType4(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+}
+
+void CmdCreateOrtho() {
+    Created(GeoNode_CreateOrtho(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
+}
+
+void CmdCreatePerspective() {
+    Created(GeoNode_CreatePerspective(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
+}
+
+void CmdCreateBackground() {
+    const u32 w0 = Word(0);
+    Created(GeoNode_CreateBackground(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
+}
+
+void CmdCreateClearDepth() {
+    Created(GeoNode_CreateClearDepth(gGraphNodePool, nullptr), 1);
+}
+
+// The console's handler neither made a node nor moved on, so a stream holding it never ended.
+void CmdNoop() {
+    AdvanceCommand(1);
+}
+
+void CmdCreateFog() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    Created(GeoNode_CreateFog(gGraphNodePool, nullptr, Hi(w1), Lo(w1), B2(w0), B1(w0), B0(w0), 255), 2);
+}
+
+void CmdCreateLight() {
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    Created(GeoNode_CreateLight(gGraphNodePool, nullptr, Deg(Hi(w1)), Deg(Lo(w1)), static_cast<u8>(w2 >> 24),
+                                static_cast<u8>(w2 >> 16), static_cast<u8>(w2 >> 8), static_cast<u8>(w2)),
+            3);
+}
+
+void CmdSkip() {
+    AdvanceCommand(3);
+}
+
+void CmdCreateAmbientLight() {
+    const u32 w0 = Word(0);
+    Created(GeoNode_CreateAmbientLight(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
+}
+
+void CmdCreateTextureBank() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    Created(GeoNode_CreateTextureBank(gGraphNodePool, nullptr, Lo(w0), reinterpret_cast<GeoTexture*>(Addr(2)), Hi(w1),
+                                      reinterpret_cast<GeoPalette*>(Addr(3)), Lo(w1), reinterpret_cast<Vtx*>(Addr(4))),
+            5);
+}
+
+void CmdCreateShadow() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    Created(GeoNode_CreateShadow(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Lo(w0)), 2);
+}
+
+void CmdCreateCullDistance() {
+    const u32 w1 = Word(1);
+    Created(GeoNode_CreateCullDistance(gGraphNodePool, nullptr, Hi(w1), Lo(w1)), 2);
+}
+
+void CmdCreateSwitchCase() {
+    const u32 w0 = Word(0);
+    Created(GeoNode_CreateSwitchCase(gGraphNodePool, nullptr, B2(w0), Lo(w0)), 1);
+}
+
+void CmdCreateTranslateRotate() {
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
+    Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
+    Created(GeoNode_CreateTranslateRotate(gGraphNodePool, nullptr, &translation, &rotation), 4);
+}
+
+void CmdCreateTranslate() {
+    Vec3f vector = {Fixed16(Word(1)), Fixed16(Word(2)), Fixed16(Word(3))};
+    Created(GeoNode_CreateTranslate(gGraphNodePool, nullptr, &vector), 4);
+}
+
+void CmdCreateAnimatedPart() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    const s16 mode = static_cast<s16>(((w0 >> 9) & 1) << 1 | (~(w0 >> 8) & 1));
+    Vec3s translation = {Hi(w1), Lo(w1), Hi(w2)};
+    Vec3s rotation = {Lo(w2), Hi(w3), Lo(w3)};
+    Vec3f scale = {Fixed16(Word(4)), Fixed16(Word(5)), Fixed16(Word(6))};
+    Created(GeoNode_CreateAnimatedPart(gGraphNodePool, nullptr, B2(w0), mode, B0(w0), &translation, &rotation, &scale),
+            7);
+}
+
+void CmdCreateDisplayListPart() {
+    const u32 w0 = Word(0);
+    Created(GeoNode_CreateDisplayListPart(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(1)), Lo(w0)), 2);
+}
+
+void CmdCreateModelPart() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    const u32 w4 = Word(4);
+    const u32 w5 = Word(5);
+    Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
+    Vec3f position = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
+    Vec3f scale = {Hi(w4) / 100.0f, Lo(w4) / 100.0f, Hi(w5) / 100.0f};
+    Created(GeoNode_CreateModelPart(gGraphNodePool, nullptr, Lo(w0), &position, &rotation, &scale), 6);
+}
+
+void CmdCreateDisplayListMatrix() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
+    Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
+    Created(GeoNode_CreateDisplayListMatrixFromTransform(gGraphNodePool, nullptr, B2(w0),
+                                                         reinterpret_cast<Gfx*>(Addr(4)), &translation, &rotation),
+            5);
+}
+
+void CmdCreateBillboard() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    Vec3f position = {static_cast<f32>(Lo(w0)), static_cast<f32>(Hi(w1)), static_cast<f32>(Lo(w1))};
+    Created(GeoNode_CreateBillboard(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(3)), &position,
+                                    Fixed16(Word(2))),
+            4);
+}
+
+void CmdCreateDisplayList() {
+    Created(GeoNode_CreateDisplayList(gGraphNodePool, nullptr, B2(Word(0)), reinterpret_cast<Gfx*>(Addr(1))), 2);
+}
+
+void CmdCreateMaterial() {
+    const u32 w0 = Word(0);
+    const u32 w2 = Word(2);
+    const u32 w3 = Word(3);
+    Created(GeoNode_CreateMaterial(gGraphNodePool, nullptr, B2(w0), Lo(w0), reinterpret_cast<Gfx*>(Addr(1)), Hi(w2),
+                                   Lo(w2), static_cast<u8>(w3 >> 24), static_cast<u8>(w3 >> 16),
+                                   static_cast<u8>(w3 >> 8), static_cast<u8>(w3)),
+            4);
+}
+
+void CmdCreateAnchor() {
+    Created(GeoNode_CreateAnchor(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+}
+
+void CmdSetNodeFlag4() {
+    if (GraphNode* node = CurrentNode()) {
+        node->renderFlags |= GEO_CARRIER_RESTORE;
+    }
+    AdvanceCommand(1);
+}
+
+void CmdCreateGroup() {
+    const u32 w0 = Word(0);
+    const u32 w1 = Word(1);
+    const u32 w2 = Word(2);
+    const uintptr_t textAddr = Addr(3);
+    const u32 w4 = Word(4);
+    const auto* text = textAddr != 0 ? static_cast<const char*>(Util_ConvertAddrToVirtAddr(textAddr)) : nullptr;
+    Created(GeoNode_CreateGroup(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Hi(w2), Lo(w2), B1(w0),
+                                static_cast<s8>(B0(w0)), text, static_cast<u8>(w4 >> 24), static_cast<u8>(w4 >> 16),
+                                static_cast<u8>(w4 >> 8), static_cast<u8>(w4)),
+            5);
+}
+
+// Everything a run keeps in the interpreter's globals.
+struct LayoutRun {
+    const u8* command;
+    int packed;
+    uintptr_t stack[GEO_LAYOUT_STACK];
+    s16 stackIndex;
+    s16 returnIndex;
+    GraphNode* nodeList[GEO_LAYOUT_LEVELS];
+    s16 nodeIndex;
+    GraphNode* root;
+    MainPoolState* pool;
+};
+
+LayoutRun SaveRun() {
+    LayoutRun run{
+        gGeoLayoutCommand, gGeoPacked,    {}, gGeoLayoutStackIndex, gGeoLayoutReturnIndex, {}, gCurGraphNodeIndex,
+        gCurRootGraphNode, gGraphNodePool};
+    std::memcpy(run.stack, gGeoLayoutStack, sizeof run.stack);
+    std::memcpy(run.nodeList, gCurGraphNodeList, sizeof run.nodeList);
+    return run;
+}
+
+void RestoreRun(const LayoutRun& run) {
+    gGeoLayoutCommand = run.command;
+    gGeoPacked = run.packed;
+    std::memcpy(gGeoLayoutStack, run.stack, sizeof gGeoLayoutStack);
+    gGeoLayoutStackIndex = run.stackIndex;
+    gGeoLayoutReturnIndex = run.returnIndex;
+    std::memcpy(gCurGraphNodeList, run.nodeList, sizeof gCurGraphNodeList);
+    gCurGraphNodeIndex = run.nodeIndex;
+    gCurRootGraphNode = run.root;
+    gGraphNodePool = run.pool;
+}
+
+} // namespace
+
+const GeoLayoutCommandProc GeoLayoutJumpTable[GEO_LAYOUT_TABLE_SLOTS] = {
+    CmdBranchAndLink,
+    CmdEnd,
+    CmdJump,
+    CmdBranch,
+    CmdReturn,
+    CmdOpenNode,
+    CmdCloseNode,
+    CmdAttachNode,
+    CmdSetCallback,
+    CmdCreateContainer,
+    CmdCreateReference,
+    CmdCreateCamera,
+    CmdCreateType3,
+    CmdCreateType4,
+    CmdCreateOrtho,
+    CmdCreatePerspective,
+    CmdCreateBackground,
+    CmdCreateClearDepth,
+    CmdNoop,
+    CmdCreateFog,
+    CmdCreateLight,
+    CmdSkip,
+    CmdCreateAmbientLight,
+    CmdCreateTextureBank,
+    CmdCreateShadow,
+    CmdCreateCullDistance,
+    CmdCreateSwitchCase,
+    CmdCreateTranslateRotate,
+    CmdCreateTranslate,
+    CmdCreateAnimatedPart,
+    CmdCreateDisplayListPart,
+    CmdCreateModelPart,
+    CmdCreateDisplayListMatrix,
+    CmdCreateBillboard,
+    CmdCreateDisplayList,
+    CmdCreateMaterial,
+    CmdCreateAnchor,
+    CmdSetNodeFlag4,
+    CmdCreateGroup,
+    nullptr,
+};
+
+extern "C" {
+
+int GeoLayout_DetectForm(const void* p) {
+    if (p == nullptr) {
+        return GEO_FORM_HOST;
+    }
+    if (Port_VIsRaw(p) != 0 || FLift_IsRaw(p) != 0) {
+        return GEO_FORM_RAW;
+    }
+    return FLift_IsLifted(p) != 0 ? GEO_FORM_LIFTED : GEO_FORM_HOST;
+}
+
+void GeoLayout_RegisterGraphNode(GraphNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    gCurGraphNodeList[gCurGraphNodeIndex] = node;
+    if (gCurGraphNodeIndex == 0) {
+        if (gCurRootGraphNode == nullptr) {
+            gCurRootGraphNode = node;
+        }
+        return;
+    }
+    GraphNode_AppendChild(gCurGraphNodeList[gCurGraphNodeIndex - 1], node);
+}
+
+GraphNode* GeoLayout_Process(MainPoolState* pool, uintptr_t address) {
+    // A node callback may run a layout of its own while a run is under way (code 0 comes at once): the outer run
+    // goes on from where it was.
+    const bool nested = gGeoLayoutCommand != nullptr;
+    const LayoutRun outer = nested ? SaveRun() : LayoutRun{};
+    gCurRootGraphNode = nullptr;
+    gCurGraphNodeIndex = 0;
+    gGeoLayoutStackIndex = 2;
+    gGeoLayoutReturnIndex = 2;
+    MoveTo(address);
+    gGraphNodePool = pool;
+    gCurGraphNodeList[0] = nullptr;
+    gGeoLayoutStack[0] = 0;
+    gGeoLayoutStack[1] = 0;
+    for (u32 n = 0; gGeoLayoutCommand != nullptr; n++) {
+        if (n == kLayoutCommandLimit) {
+            Stop("layout runs past a million commands");
+            break;
+        }
+        const u32 op = Word(0) >> 24;
+        if (op >= GEO_LAYOUT_OPCODES) {
+            std::fprintf(stderr, "[geo] bad command 0x%02X at %p (form %d)\n", op,
+                         static_cast<const void*>(gGeoLayoutCommand), gGeoPacked);
+            gGeoLayoutCommand = nullptr;
+            break;
+        }
+        GeoLayoutJumpTable[op]();
+    }
+    GraphNode* const root = gCurRootGraphNode;
+    if (nested) {
+        RestoreRun(outer);
+    }
+    return root;
+}
+
+} // extern "C"
+
+namespace GeoLayout {
+
+void Reset() {
+    gGeoLayoutCommand = nullptr;
+    gGeoPacked = GEO_FORM_HOST;
+    std::memset(gGeoLayoutStack, 0, sizeof gGeoLayoutStack);
+    gGeoLayoutStackIndex = 0;
+    gGeoLayoutReturnIndex = 0;
+    std::memset(gCurGraphNodeList, 0, sizeof gCurGraphNodeList);
+    gCurGraphNodeIndex = 0;
+    gCurRootGraphNode = nullptr;
+    gGraphNodePool = nullptr;
+}
+
+} // namespace GeoLayout

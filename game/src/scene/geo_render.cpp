@@ -1,0 +1,379 @@
+// The walk itself: the root's render-state defaults, visiting children, callbacks, the matrix and scale stacks,
+// anchors and the reports of running short.
+
+#include "game/scene/geo_render.h"
+
+#include "game/scene/geo_render_internal.h"
+#include "port/interp/interp_record.h"
+
+#include <cstdio>
+#include <cstring>
+
+u32 D_80060480 = 0;
+u16 D_80060484 = 0;
+CameraNode* D_80060488 = nullptr;
+GeoType3Node* D_8006048C = nullptr;
+GeoModelRootNode* D_80060490 = nullptr;
+GeoLayerListNode* D_80060494 = nullptr;
+GraphNode* D_80060498 = nullptr;
+DisplayObject* D_8006049C = nullptr;
+GeoTextureBankNode* D_800604A0 = nullptr;
+Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS] = {};
+GeoMatrixStack D_800AB460 = {};
+GeoScaleStack D_800AC508 = {};
+Vec3f D_80060464 = {1.0f, 1.0f, 1.0f};
+
+namespace {
+
+// What one render has already reported, so that a scene that runs short says so once a frame, not once a node.
+struct RenderReports {
+    bool arenaShort;
+    bool entriesShort;
+    bool badLayer;
+    bool deepStack;
+};
+
+RenderReports sReports = {};
+
+using Handler = void (*)(GraphNode*);
+
+const Handler kHandlers[GEO_NODE_TYPE_COUNT] = {
+    Geo_ProcessNodeChildren, Geo_NodeReference,    Geo_NodeCamera,
+    Geo_NodeType3Pass,       Geo_NodeModelRoot,    Geo_NodeOrtho,
+    Geo_NodePerspective,     Geo_NodeBackground,   Geo_NodeClearDepth,
+    Geo_NodeType9Empty,      GeoRender_SetFog,     Geo_NodeLight,
+    Geo_NodeType12Empty,     Geo_NodeAmbientLight, Geo_NodeTextureBank,
+    Geo_NodeShadow,          Geo_NodeDepthRange,   Geo_NodeSwitchCase,
+    Geo_NodeTranslateRotate, Geo_NodeTranslate,    Geo_NodeAnimatedPart,
+    Geo_NodeDisplayListPart, Geo_NodeModelPart,    Geo_NodeDisplayListMatrix,
+    Geo_NodeBillboard,       Geo_NodeDisplayList,  Geo_NodeMaterial,
+    Geo_NodeAnchor,          Geo_NodeText,
+};
+
+// Converts the top level into a fresh fixed-point block of the frame's arena; false when the arena has none.
+bool Commit() {
+    GeoMatrixStack& s = D_800AB460;
+    s.hasUnscaled[s.top] = 0;
+    auto* fixed = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
+    s.fixed[s.top] = fixed;
+    if (fixed == nullptr) {
+        GeoWalk::ReportArenaShort("a matrix");
+        return false;
+    }
+    MtxF_ToFixed(fixed, &s.mtx[s.top]);
+    return true;
+}
+
+bool CanPush() {
+    if (D_800AB460.top + 1 < GEO_MATRIX_LEVELS) {
+        return true;
+    }
+    if (!sReports.deepStack) {
+        sReports.deepStack = true;
+        std::fprintf(stderr,
+                     "[geo] scene graph nests transforms deeper than %d levels; the deeper ones are not drawn\n",
+                     GEO_MATRIX_LEVELS);
+    }
+    return false;
+}
+
+void ProcessCallbacksRing(GraphNode* first, s32 code) {
+    GraphNode* node = first;
+    do {
+        if (node->callback != nullptr) {
+            node->callback(code, node);
+        }
+        if (GraphNode* children = node->children) {
+            switch (node->type) {
+            case GEO_NODE_CAMERA:
+                D_80060488 = reinterpret_cast<CameraNode*>(node);
+                ProcessCallbacksRing(children, code);
+                D_80060488 = nullptr;
+                break;
+            case GEO_NODE_MODEL_ROOT:
+                D_80060490 = reinterpret_cast<GeoModelRootNode*>(node);
+                ProcessCallbacksRing(children, code);
+                D_80060490 = nullptr;
+                break;
+            case GEO_NODE_PERSPECTIVE:
+                D_80060498 = node;
+                ProcessCallbacksRing(children, code);
+                D_80060498 = nullptr;
+                break;
+            case GEO_NODE_DISPLAY_OBJECT:
+                D_8006049C = reinterpret_cast<DisplayObject*>(node);
+                ProcessCallbacksRing(children, code);
+                D_8006049C = nullptr;
+                break;
+            default:
+                ProcessCallbacksRing(children, code);
+                break;
+            }
+        }
+        node = node->nextSibling;
+    } while (node != first);
+}
+
+} // namespace
+
+namespace GeoWalk {
+
+void RunHandler(GraphNode* node) {
+    Port_InterpNode(node);
+    if (node->type < GEO_NODE_TYPE_COUNT) {
+        kHandlers[node->type](node);
+    }
+}
+
+void Visit(GraphNode* node) {
+    if (node->callback != nullptr) {
+        node->callback(GEO_CALLBACK_RENDER, node);
+    }
+    GeoWalk::RunHandler(node);
+}
+
+bool PushLevel(const MtxF& level) {
+    if (!CanPush()) {
+        return false;
+    }
+    D_800AB460.top++;
+    D_800AB460.mtx[D_800AB460.top] = level;
+    if (!Commit()) {
+        D_800AB460.top--;
+        return false;
+    }
+    return true;
+}
+
+void PopLevel() {
+    if (D_800AB460.top > 0) {
+        D_800AB460.top--;
+    }
+}
+
+MtxF& Current() {
+    return D_800AB460.mtx[D_800AB460.top];
+}
+
+MtxF& Parent() {
+    return D_800AB460.mtx[D_800AB460.top];
+}
+
+bool HasFixed() {
+    return D_800AB460.fixed[D_800AB460.top] != nullptr;
+}
+
+void ReportArenaShort(const char* what) {
+    if (!sReports.arenaShort) {
+        sReports.arenaShort = true;
+        std::fprintf(stderr, "[geo] the frame's display-list arena has no room for %s; the rest is not drawn\n", what);
+    }
+}
+
+void ReportEntriesShort() {
+    if (!sReports.entriesShort) {
+        sReports.entriesShort = true;
+        std::fprintf(stderr, "[geo] the main pool has no room for more layer entries; the rest is not drawn\n");
+    }
+}
+
+void ReportBadLayer(s32 layer) {
+    if (!sReports.badLayer) {
+        sReports.badLayer = true;
+        std::fprintf(stderr, "[geo] display list on layer %d dropped (layers are 0-8)\n", layer);
+    }
+}
+
+void ResetReports() {
+    sReports = {};
+}
+
+MtxF& CurrentCameraView() {
+    static MtxF identity = [] {
+        MtxF m;
+        MtxF_Identity(&m);
+        return m;
+    }();
+    return D_80060488 != nullptr ? D_80060488->view.floatMatrix : identity;
+}
+
+} // namespace GeoWalk
+
+extern "C" {
+
+MtxF* GeoRender_GetCurrentViewMatrix(void) {
+    return D_80060488 != nullptr ? &D_80060488->view.floatMatrix : nullptr;
+}
+
+void Geo_RenderRootNode(GraphNode* root) {
+    if (root != nullptr && (root->flags & GEO_FLAG_ENABLED) != 0) {
+        GeoWalk::ResetReports();
+        GeoWalk::Append(GeoWords::kPipeSync, 0);
+        GeoWalk::Append(0xE3000F00, 0);            // texture LOD: tile
+        GeoWalk::Append(GeoWords::kTextureLut, 0); // no texture look-up table
+        GeoWalk::Append(0xE3000D01, 0);            // texture detail: clamp
+        GeoWalk::Append(0xE3000C00, 0x00080000);   // texture perspective on
+        GeoWalk::Append(GeoWords::kTextFilter, GeoWords::kFilterBilinear);
+        GeoWalk::Append(0xE3001402, 0x00000C00); // texture convert: filter
+        GeoWalk::Append(0xE3001700, 0);          // combine key off
+        GeoWalk::Append(0xE2001E01, 0);          // no alpha compare
+        GeoWalk::Append(0xE3001801, 0);          // colour dither: magic square
+        GeoWalk::Append(0xE3001A01, 0);          // alpha dither: pattern
+        D_8006048C = reinterpret_cast<GeoType3Node*>(root);
+        Geo_ProcessNodeChildren(root);
+        D_8006048C = nullptr;
+    }
+    D_80060480 = 0;
+}
+
+void Geo_ProcessNodeChildren(GraphNode* node) {
+    GraphNode* first = node->children;
+    if (first == nullptr) {
+        return;
+    }
+    GraphNode* child = first;
+    do {
+        if ((child->flags & GEO_FLAG_ENABLED) != 0) {
+            GeoWalk::Visit(child);
+        }
+        child = child->nextSibling;
+    } while (child != first);
+}
+
+void Geo_ProcessCallbacks(GraphNode* node, s32 code) {
+    if (node != nullptr) {
+        ProcessCallbacksRing(node, code);
+    }
+}
+
+void GeoRender_SetMode(u32 mode) {
+    D_80060480 = mode;
+}
+
+void GeoRender_AdvanceFrameCounter(void) {
+    D_80060484++;
+}
+
+s32 GeoRender_IsModelFrameCurrent(void) {
+    return D_80060490 == nullptr || D_80060490->lastRenderFrame == D_80060484 ? 1 : 0;
+}
+
+MtxF* GeoRender_GetRelativeMatrix(s32 n) {
+    const s32 level = D_800AB460.top + n;
+    if (n > 0 || level < 0) {
+        return nullptr;
+    }
+    return &D_800AB460.mtx[level];
+}
+
+void GeoRender_RecordAnchorPosition(s32 id) {
+    DisplayObject* object = D_8006049C;
+    if (object == nullptr || object->anchorCount >= MODEL_ANCHOR_MAX) {
+        return;
+    }
+    const MtxF& m = GeoWalk::Current();
+    object->anchors[object->anchorCount++] = {static_cast<u16>(id), {m.mf[3][0], m.mf[3][1], m.mf[3][2]}};
+}
+
+Vec3f* GeoRender_FindAnchorPosition(DisplayObject* object, s32 id, Vec3f* dest) {
+    const s32 count = object->anchorCount < MODEL_ANCHOR_MAX ? object->anchorCount : MODEL_ANCHOR_MAX;
+    for (s32 i = 0; i < count; i++) {
+        if (object->anchors[i].id == static_cast<u16>(id)) {
+            if (dest != nullptr) {
+                *dest = object->anchors[i].position;
+            }
+            return &object->anchors[i].position;
+        }
+    }
+    return nullptr;
+}
+
+void GeoRender_InitMatrixStack(void) {
+    D_800AB460.top = 0;
+    MtxF_Identity(&D_800AB460.mtx[0]);
+    Commit();
+}
+
+void GeoRender_CommitMatrix(void) {
+    Commit();
+}
+
+void GeoRender_SetMatrix(MtxF* m) {
+    D_800AB460.mtx[D_800AB460.top] = *m;
+    Commit();
+}
+
+void GeoRender_PushMultipliedMatrix(MtxF* m) {
+    if (!CanPush()) {
+        return;
+    }
+    GeoMatrixStack& s = D_800AB460;
+    s.top++;
+    MtxF_Multiply(&s.mtx[s.top], m, &s.mtx[s.top - 1]);
+    Commit();
+}
+
+void GeoRender_PushScaledMatrix(Vec3f* v) {
+    if (!CanPush()) {
+        return;
+    }
+    GeoMatrixStack& s = D_800AB460;
+    s.top++;
+    MtxF_ScaleRows(&s.mtx[s.top], &s.mtx[s.top - 1], v);
+    Commit();
+}
+
+void GeoRender_ResetTransformStack(void) {
+    D_800AC508.top = 0;
+    D_800AC508.scale[0] = D_80060464;
+}
+
+void GeoRender_PushScale(Vec3f* v) {
+    GeoScaleStack& s = D_800AC508;
+    if (s.top + 1 >= GEO_MATRIX_LEVELS) {
+        return;
+    }
+    const Vec3f& below = s.scale[s.top];
+    s.scale[s.top + 1] = {below.x * v->x, below.y * v->y, below.z * v->z};
+    s.top++;
+}
+
+} // extern "C"
+
+namespace {
+
+const GeoModelNodeKinds* sModelNodeKinds = nullptr;
+
+} // namespace
+
+void GeoRender_SetModelNodeKinds(const GeoModelNodeKinds* kinds) {
+    sModelNodeKinds = kinds;
+}
+
+const GeoModelNodeKinds* GeoRender_GetModelNodeKinds(void) {
+    return sModelNodeKinds;
+}
+
+namespace GeoRender {
+
+void Reset() {
+    D_80060480 = 0;
+    D_80060484 = 0;
+    D_80060488 = nullptr;
+    D_8006048C = nullptr;
+    D_80060490 = nullptr;
+    D_80060494 = nullptr;
+    D_80060498 = nullptr;
+    D_8006049C = nullptr;
+    D_800604A0 = nullptr;
+    std::memset(D_800AB248, 0, sizeof D_800AB248);
+    std::memset(static_cast<void*>(&D_800AB460), 0, sizeof D_800AB460);
+    std::memset(static_cast<void*>(&D_800AC508), 0, sizeof D_800AC508);
+    sPortInPerspective = 0;
+    sPortPartDepth = 0;
+    GeoWalk::ResetReports();
+    GeoWalk::CullReset();
+    GeoWalk::LayersReset();
+}
+
+} // namespace GeoRender

@@ -1,3 +1,0 @@
-#include "session_context.h"
-
-SessionContext gSessionContext = {};

@@ -1,0 +1,292 @@
+#include "fakes/GameFrameFixture.h"
+#include "fakes/StderrCapture.h"
+
+#include "game/modes/game_service_calls.h"
+#include "game/modes/game_state.h"
+#include "game/modes/session_setup.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/port_fragments.h"
+
+#include <string>
+#include <vector>
+
+using namespace FrameTesting;
+
+namespace {
+
+// What the overlays were called with, in order: "<name>(<arg>)".
+std::vector<std::string> sOverlayCalls;
+// Results the next calls of each overlay return, front first; 0x8040 when none is left.
+std::vector<s32> sTitleResults;
+std::vector<s32> sMenuResults;
+s32 sLanguageSelects = 0;
+
+s32 RecordOverlay(const char* name, s32 arg) {
+    sOverlayCalls.push_back(std::string(name) + "(" + std::to_string(arg) + ")");
+    return GAME_STATE_MAIN_MENU;
+}
+
+s32 NextResult(std::vector<s32>& results) {
+    if (results.empty()) {
+        return GAME_STATE_MAIN_MENU;
+    }
+    const s32 r = results.front();
+    results.erase(results.begin());
+    return r;
+}
+
+s32 Title(s32 arg, intptr_t) {
+    RecordOverlay("title", arg);
+    return NextResult(sTitleResults);
+}
+s32 Logo(s32 arg, intptr_t) {
+    return RecordOverlay("logo", arg);
+}
+s32 OrderSelect(s32 arg, intptr_t) {
+    return RecordOverlay("order", arg);
+}
+s32 CartridgeCheck(s32 arg, intptr_t session) {
+    RecordOverlay("check", arg);
+    // The check names the main menu as the overlay to run next.
+    Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(kOverlayMainMenu.romStart),
+                       reinterpret_cast<u8*>(kOverlayMainMenu.romEnd), 0, static_cast<uintptr_t>(session));
+    return GAME_STATE_MAIN_MENU;
+}
+s32 Battle(s32 arg, intptr_t session) {
+    RecordOverlay("battle", arg);
+    // A series battle ends the series at once.
+    if (session != 0) {
+        reinterpret_cast<SessionContext*>(session)->transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
+    }
+    return 0;
+}
+s32 VsScene(s32 arg, intptr_t) {
+    return RecordOverlay("vs", arg);
+}
+s32 CupClear(s32 arg, intptr_t session) {
+    RecordOverlay("cup", arg);
+    sOverlayCalls.back() += "/" + std::to_string(session);
+    return 0;
+}
+s32 MainMenu(s32 arg, intptr_t) {
+    RecordOverlay("menu", arg);
+    return NextResult(sMenuResults);
+}
+
+s32 FatalError(s32 port, intptr_t messageId) {
+    sOverlayCalls.push_back("fatal(" + std::to_string(port) + "," + std::to_string(messageId) + ")");
+    return 0;
+}
+
+PortFragmentEntry OverlayEntry(const GameOverlay& o, s32 (*entry)(s32, intptr_t), const char* name) {
+    return {o.romStart, 0x81000000u + (static_cast<u32>(o.slot) << 20), reinterpret_cast<void*>(entry), name};
+}
+
+const PortFragmentEntry kStateOverlayEntries[] = {
+    OverlayEntry(kOverlayTitleScreen, Title, "fragment002"),
+    OverlayEntry(kOverlayLogo, Logo, "fragment003"),
+    OverlayEntry(kOverlayOrderSelect, OrderSelect, "fragment005"),
+    OverlayEntry(kOverlayCartridgeCheck, CartridgeCheck, "fragment006"),
+    OverlayEntry(kOverlayCupClear, CupClear, "fragment011"),
+    OverlayEntry(kOverlayBattle, Battle, "fragment012"),
+    OverlayEntry(kOverlayVsScene, VsScene, "fragment013"),
+    OverlayEntry(kOverlayMainMenu, MainMenu, "fragment014"),
+    OverlayEntry(kOverlayFatalError, FatalError, "fragment025"),
+    {0, 0, nullptr, nullptr},
+};
+const Port::Fragments::Tables kStateOverlayTables{kStateOverlayEntries, nullptr, 0, nullptr, 0};
+
+class GameStateLoop : public FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        // The overlays' ROM ranges, zero-filled: the loader copies them, the native entries do the work.
+        mRom.assign(0x2C0000, 0);
+        LoadRom();
+        Port::Fragments::SetTables(&kStateOverlayTables);
+        sOverlayCalls.clear();
+        sTitleResults.clear();
+        sMenuResults.clear();
+        sLanguageSelects = 0;
+        mServices = kGameServiceGameCalls;
+        mServices.languageSelect = [] { sLanguageSelects++; };
+        mServices.loadSram = [] { return 0; };
+        mServices.readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 { return -1; };
+        mServices.expForLevel = [](s32, s32) { return 0u; };
+        mServices.recalcStats = [](BattleCrin*) {};
+        mServices.copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
+        GameService_SetCallsForTesting(&mServices);
+    }
+    void TearDown() override {
+        GameService_SetCallsForTesting(nullptr);
+        FrameTest::TearDown();
+    }
+
+    // Runs states from `first` on the game-state thread until `count` states have run.
+    void RunStates(s32 first, int count) {
+        RunGame([&] {
+            gNextGameState = first;
+            for (int i = 0; i < count; i++) {
+                Game_RunState();
+            }
+        });
+    }
+
+    GameServiceCalls mServices{};
+};
+
+TEST_F(GameStateLoop, BootPlaysLogoAndDemoBattleOnceThenTheTitle) {
+    Env("PORT_SKIP_OPENING", std::nullopt);
+    RunGame([] {
+        for (int run = 0; run < 2; run++) {
+            gNextGameState = GAME_STATE_BOOT;
+            Game_RunState();
+        }
+    });
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"logo(0)", "battle(0)", "logo(0)", "battle(0)"}));
+    EXPECT_EQ(gSessionContext.mode, SESSION_MODE_OPENING_DEMO);
+    EXPECT_EQ(sLanguageSelects, 1) << "the language is chosen on the first boot of a run only";
+    EXPECT_EQ(gPrevGameState, GAME_STATE_BOOT);
+}
+
+TEST_F(GameStateLoop, SkippingTheOpeningStillPreparesTheDemoSession) {
+    Env("PORT_SKIP_OPENING", "1");
+    RunStates(GAME_STATE_BOOT, 1);
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"logo(0)"}));
+    EXPECT_EQ(gSessionContext.mode, SESSION_MODE_OPENING_DEMO);
+    EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
+}
+
+TEST_F(GameStateLoop, TitleRoutesByItsResult) {
+    sTitleResults = {GAME_STATE_TITLE, GAME_STATE_CARTRIDGE_CHECK};
+    RunStates(GAME_STATE_TITLE, 2);
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "battle(0)", "title(0)"}));
+    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gActiveTobikPort, -1);
+    EXPECT_EQ(D_800AF988, 0);
+}
+
+TEST_F(GameStateLoop, MainMenuRunsQueuedCallsUntilNoneIsQueued) {
+    sTitleResults = {GAME_STATE_CARTRIDGE_CHECK};
+    sMenuResults = {GAME_STATE_MAIN_MENU};
+    RunStates(GAME_STATE_TITLE, 2);
+    // The check queues the menu; the menu returns 0x8040 without queueing: the state ends.
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "check(0)", "menu(0)"}));
+    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(D_800AF990.pending, 0);
+}
+
+TEST_F(GameStateLoop, TitleOtherResultOpensTheMenuDirectlyOnPortZero) {
+    sTitleResults = {GAME_STATE_MAIN_MENU};
+    sMenuResults = {GAME_STATE_BATTLE};
+    RunStates(GAME_STATE_TITLE, 2);
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"title(0)", "menu(0)"}));
+    EXPECT_EQ(gActiveTobikPort, 0);
+    EXPECT_EQ(gNextGameState, GAME_STATE_BATTLE);
+}
+
+TEST_F(GameStateLoop, FreeBattleRunsItsFourScenesAndReturnsToTheMenu) {
+    gSessionContext.mode = SESSION_MODE_FREE_BATTLE;
+    RunStates(GAME_STATE_BATTLE, 1);
+    EXPECT_EQ(sOverlayCalls, (std::vector<std::string>{"vs(0)", "order(0)", "battle(0)", "vs(1)"}));
+    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+}
+
+TEST_F(GameStateLoop, ClearedCupPlaysTheCupBattleAndItsScene) {
+    gSessionContext.mode = 1;
+    gSessionContext.modeSelection = 2;
+    gSessionContext.transitionFlags = SESSION_TRANSITION_CUP_CLEARED;
+    RunStates(GAME_STATE_BATTLE, 1);
+    EXPECT_EQ(sOverlayCalls,
+              (std::vector<std::string>{"vs(0)", "order(0)", "battle(0)", "vs(2)", "battle(0)", "cup(0)/4"}));
+    EXPECT_EQ(gSessionContext.mode, SESSION_MODE_CUP_CLEAR);
+    EXPECT_EQ(gNextGameState, GAME_STATE_MAIN_MENU);
+}
+
+TEST_F(GameStateLoop, ReturnToTitleBecomesTheTitle) {
+    RunStates(GAME_STATE_RETURN_TO_TITLE, 1);
+    EXPECT_TRUE(sOverlayCalls.empty());
+    EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
+    EXPECT_EQ(gPrevGameState, GAME_STATE_RETURN_TO_TITLE);
+}
+
+TEST_F(GameStateLoop, AStateWithoutHandlerIsReportedOnceAndGivesTheOthersTheirTurn) {
+    Fakes::StderrCapture err;
+    uint64_t waited = 0;
+    RunGame([&] {
+        const uint64_t before = Port::Os::gTick.load();
+        gNextGameState = 0x1234;
+        for (int i = 0; i < 3; i++) {
+            Game_RunState();
+        }
+        waited = Port::Os::gTick.load() - before;
+    });
+    EXPECT_EQ(err.Count("no handler for game state 0x1234"), 1u);
+    // Each read waits for the next retrace; the first may already be due.
+    EXPECT_GE(waited, 2u);
+}
+
+TEST_F(GameStateLoop, ShutdownShowsTheFatalErrorScreenOnlyWithAPortAndMessageItHas) {
+    mServices.audioFadeOutForShutdown = [] {};
+    struct Case {
+        s32 port, message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {3, 2, "fatal(3,2)"},  {0, 0, "fatal(0,0)"}, {4, 1, "fatal(0,1)"},
+        {-1, 3, "fatal(0,3)"}, {2, 4, "fatal(2,0)"}, {1, -7, "fatal(1,0)"},
+    };
+    Fakes::StderrCapture err;
+    RunGame([&] {
+        for (const Case& c : cases) {
+            MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+            Game_ShutdownAndLoadFragment(c.port, c.message);
+        }
+    });
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        expected.push_back(c.shown);
+    }
+    EXPECT_EQ(sOverlayCalls, expected);
+    EXPECT_EQ(err.Count("out of range"), 4u);
+}
+
+// A cartridge whose first box set-up is never written (a read-only save) gets the report screen between tries, then
+// the fatal-error screen, instead of being asked for forever.
+TEST_F(GameStateLoop, BoxSetUpThatKeepsFailingEndsOnTheFatalErrorScreen) {
+    static int sWrites;
+    static int sReportPolls;
+    sWrites = 0;
+    sReportPolls = 0;
+    mServices.tobikGetSaveState = [](s32) -> u8 { return 0; };
+    mServices.tobikLoadPort = [](s32) { return 1; };
+    mServices.tobikGetBoxCount = [](s32) { return 0; };
+    mServices.tobikValidateBeforeWrite = [](s32) {};
+    mServices.tobikInitializeBoxesAndWrite = [](s32) {
+        sWrites++;
+        return 0;
+    };
+    mServices.tobikPollCartRemoval = [](s32) {
+        sReportPolls++;
+        return 2; // the same cartridge is back at once
+    };
+    mServices.tobikRequireBrelPresent = [](s32) {};
+    mServices.fontInit = [](s32, s32) { return 0; };
+    mServices.fontFree = [] {};
+    mServices.audioFadeOutForShutdown = [] {};
+    Fakes::StderrCapture err;
+    RunGame([] {
+        MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+        D_800AF988 = 1;
+        gActiveTobikPort = 0;
+        gNextGameState = GAME_STATE_MAIN_MENU;
+        Game_RunState();
+    });
+    EXPECT_EQ(sWrites, 3);
+    EXPECT_EQ(sReportPolls, 2) << "the report screen runs between tries only";
+    ASSERT_FALSE(sOverlayCalls.empty());
+    EXPECT_EQ(sOverlayCalls.front(), "fatal(0,3)");
+    EXPECT_EQ(err.Count("refuses its box set-up"), 1u);
+}
+
+} // namespace

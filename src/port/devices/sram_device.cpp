@@ -1,0 +1,206 @@
+#include "lumo/utils/Env.h"
+#include "port/devices/save_devices.h"
+#include "port/devices/save_file.h"
+#include "port/devices/sram_codec.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace Port::Os {
+namespace {
+
+constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
+constinit Lumo::EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
+
+// Lock order: writeLock before lock; the save writer's own lock is taken only under writeLock.
+struct SramState {
+    std::mutex writeLock; // gSramWriteLock: serialises loading and file writes; guards file
+    SaveFileState file{"sram", {}, {}};
+    std::mutex lock;                  // gSramLock: guards sram and loaded
+    std::array<u8, kSramSize> sram{}; // always in QZX byte order
+    bool loaded = false;
+    std::atomic<int> bracket{0};
+    std::atomic<bool> bracketDirty{false};
+    std::mutex pathTextLock; // guards pathText
+    std::string pathText;    // storage of Port_SramFilePath's answer
+};
+
+SramState& TheSramState() {
+    static SramState sState;
+    return sState;
+}
+
+bool BracketOpen() {
+    return TheSramState().bracket.load() > 0;
+}
+
+} // namespace
+
+std::string SramPath() {
+    if (sSramFile.IsSet()) {
+        return sSramFile.Text();
+    }
+    std::string path = sFlashFileForSram.IsSet() ? sFlashFileForSram.Text() : std::string("quenlow.flash");
+    const size_t dot = path.rfind('.');
+    const size_t separator = path.find_last_of("/\\");
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {
+        path.resize(dot);
+    }
+    return path + ".sra";
+}
+
+void SramLoad() {
+    bool rewrite = false;
+    {
+        std::lock_guard writeLock(TheSramState().writeLock);
+        std::lock_guard lock(TheSramState().lock);
+        if (TheSramState().loaded) {
+            return;
+        }
+        TheSramState().loaded = true; // a failed load is not retried
+        const std::string path = SramPath();
+        // One byte more than the SRAM, to recognise an oversized file.
+        std::vector<u8> scratch(kSramSize + 1, 0);
+        size_t got = 0;
+        if (ReadSaveFile(TheSramState().file, path, scratch.data(), scratch.size(), got) != SaveFileRead::Read) {
+            return;
+        }
+        if (TraceFlash()) {
+            std::fprintf(stderr, "[sram] loaded %zu bytes from %s\n", got, path.c_str());
+        }
+        const SramCodec& codec = TheSramCodec();
+        if (got == kSramSize && codec.normalize != nullptr) {
+            scratch.resize(kSramSize);
+            std::vector<u8> normalized;
+            SramOrder order = SramOrder::QZX;
+            std::string error;
+            if (codec.normalize(scratch, normalized, &order, error) && normalized.size() == kSramSize) {
+                std::copy(normalized.begin(), normalized.end(), TheSramState().sram.begin());
+                if (order != SramOrder::QZX && order != SramOrder::Blank) {
+                    const char* name = codec.orderName != nullptr ? codec.orderName(order) : "another byte order";
+                    std::fprintf(stderr, "[sram] %s was in %s; rewriting it in QZX byte order\n", path.c_str(), name);
+                    rewrite = true;
+                }
+            } else {
+                std::fprintf(stderr, "[sram] %s: %s\n", path.c_str(), error.c_str());
+                std::copy_n(scratch.begin(), kSramSize, TheSramState().sram.begin());
+                TheSramState().file.invalid = error.empty() ? std::string("its byte order was not recognised") : error;
+            }
+        } else {
+            std::copy_n(scratch.begin(), std::min(got, kSramSize), TheSramState().sram.begin());
+            if (got > kSramSize) {
+                TheSramState().file.invalid = "it is larger than 32768 bytes";
+            } else if (got != kSramSize && got > 0) {
+                TheSramState().file.invalid = "it holds " + std::to_string(got) + " bytes instead of 32768";
+            }
+            if (!TheSramState().file.invalid.empty()) {
+                SPDLOG_WARN("[sram] {}: {}; its first bytes are used as they are", path, TheSramState().file.invalid);
+            }
+        }
+    }
+    if (rewrite) {
+        SramSave();
+    }
+}
+
+void SramSave() {
+    if (BracketOpen()) {
+        TheSramState().bracketDirty.store(true);
+        return;
+    }
+    SramWriteFile();
+}
+
+void SramWriteFile() {
+    std::lock_guard writeLock(TheSramState().writeLock);
+    std::array<u8, kSramSize> snapshot;
+    {
+        std::lock_guard lock(TheSramState().lock);
+        snapshot = TheSramState().sram;
+    }
+    WriteSaveFile(TheSramState().file, SramPath(), snapshot.data(), snapshot.size());
+}
+
+void SramDma(s32 direction, u32 devAddr, u8* buffer, size_t size) {
+    const size_t offset = devAddr & 0x7FFFu;
+    const size_t count = std::min(size, kSramSize - offset);
+    SramLoad();
+    const SramCodec& codec = TheSramCodec();
+    if (direction == 1) {
+        std::array<u8, kSramSize> converted;
+        std::memcpy(converted.data(), buffer, count);
+        if (codec.toQZX != nullptr) {
+            codec.toQZX(converted.data(), offset, count);
+        }
+        bool changed = false;
+        {
+            std::lock_guard lock(TheSramState().lock);
+            if (std::memcmp(TheSramState().sram.data() + offset, converted.data(), count) != 0) {
+                std::memcpy(TheSramState().sram.data() + offset, converted.data(), count);
+                changed = true;
+            }
+        }
+        if (changed) {
+            SramSave();
+        }
+        return;
+    }
+    {
+        std::lock_guard lock(TheSramState().lock);
+        std::memcpy(buffer, TheSramState().sram.data() + offset, count);
+    }
+    if (codec.toHost != nullptr) {
+        codec.toHost(buffer, offset, count);
+    }
+}
+
+std::vector<uint8_t> SramContentsForTesting() {
+    std::lock_guard lock(TheSramState().lock);
+    return {TheSramState().sram.begin(), TheSramState().sram.end()};
+}
+
+void Sram::Reset() {
+    SramState& state = TheSramState();
+    std::lock_guard writeLock(state.writeLock);
+    std::lock_guard lock(state.lock);
+    state.sram.fill(0);
+    state.loaded = false;
+    state.bracket.store(0);
+    state.bracketDirty.store(false);
+    state.file.unreadable.clear();
+    state.file.invalid.clear();
+}
+
+} // namespace Port::Os
+
+using namespace Port::Os;
+
+extern "C" const char* Port_SramFilePath(void) {
+    std::lock_guard lock(TheSramState().pathTextLock);
+    TheSramState().pathText = SramPath();
+    return TheSramState().pathText.c_str();
+}
+
+extern "C" void Port_BeginSramWrite(void) {
+    TheSramState().bracket.fetch_add(1);
+}
+
+extern "C" void Port_EndSramWrite(void) {
+    int open = TheSramState().bracket.load();
+    do {
+        if (open <= 0) {
+            return; // an end without a begin closes nothing
+        }
+    } while (!TheSramState().bracket.compare_exchange_weak(open, open - 1));
+    if (open == 1 && TheSramState().bracketDirty.exchange(false)) {
+        SramWriteFile();
+    }
+}
+
+extern "C" void Port_SaveWritten(void) {}

@@ -1,0 +1,91 @@
+#include "port/engine/vulkan_failure.h"
+
+#include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
+#include "lumo/debug/CrashHandler.h"
+#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/Env.h"
+#include "lumo/window/WindowConfigKeys.h"
+#include "port/app/modal_box.h"
+#include "port/cvar_keys.h"
+#include "rastra/RastraBackendFactory.h"
+
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <unistd.h>
+
+namespace Port {
+
+namespace {
+
+// Handed over at composition; a fatal Vulkan failure may read them from any thread.
+struct VulkanFailureState {
+    std::mutex lock; // guards config and cvars
+    std::shared_ptr<Lumo::Config> config;
+    std::shared_ptr<Lumo::ConsoleVariable> cvars;
+};
+
+VulkanFailureState& TheVulkanFailureState() {
+    static VulkanFailureState sState;
+    return sState;
+}
+
+} // namespace
+
+void SetVulkanFailureSettings(std::shared_ptr<Lumo::Config> config, std::shared_ptr<Lumo::ConsoleVariable> cvars) {
+    VulkanFailureState& state = TheVulkanFailureState();
+    std::lock_guard lock(state.lock);
+    state.config = std::move(config);
+    state.cvars = std::move(cvars);
+}
+
+bool SelectOpenGLForNextLaunch(Lumo::Config* config, Lumo::ConsoleVariable* cvars) {
+    if (cvars != nullptr) {
+        cvars->Set(kCVarLauncherRenderer, Rastra::RASTRA_SDL_OPENGL);
+    }
+    if (config == nullptr) {
+        return false;
+    }
+    config->Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
+    config->Set(Lumo::kConfigWindowBackendName, "OpenGL");
+    if (cvars != nullptr) {
+        cvars->Save();
+    }
+    return config->TrySave();
+}
+
+std::string VulkanFailureMessage(const std::string& reason, bool openGlSelected) {
+    return "The Vulkan renderer stopped working.\n\n" + reason +
+           (openGlSelected ? "\n\nOpenGL has been selected for the next launch. Please restart the game."
+                           : "\n\nPlease select OpenGL or DirectX 11 in quenlow.cfg.json before restarting.");
+}
+
+void ExitAfterVulkanFailure(const std::string& reason) {
+    std::shared_ptr<Lumo::Config> config;
+    std::shared_ptr<Lumo::ConsoleVariable> cvars;
+    {
+        VulkanFailureState& state = TheVulkanFailureState();
+        std::lock_guard lock(state.lock);
+        config = state.config;
+        cvars = state.cvars;
+    }
+    const bool selected = SelectOpenGLForNextLaunch(config.get(), cvars.get());
+    const std::string message = VulkanFailureMessage(reason, selected);
+    SPDLOG_ERROR("{}", message);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+    // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
+    const bool interrupted =
+        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
+    if (auto* logger = Lumo::DefaultLoggerOrNull()) {
+        logger->flush();
+    }
+    std::fflush(nullptr);
+    ::_exit(interrupted ? 0 : 1);
+}
+
+} // namespace Port

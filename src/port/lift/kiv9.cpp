@@ -1,0 +1,316 @@
+#include "port/lift/kiv9.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace Port::Kiv9 {
+namespace {
+
+uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+uint32_t Host32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+Result Refuse(size_t written, const char* error) {
+    return Result{false, written, error};
+}
+
+// Copies a back-reference inside the output; overlapping copies repeat the bytes just written. room is how many
+// bytes past out may be written: with 16 to spare, far references go in whole 8- or 16-byte words, each read from
+// bytes already written, and the spill past length is overwritten by what follows.
+void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
+    const uint8_t* from = out - distance;
+    if (distance >= 16 && room >= length + 16) {
+        for (size_t i = 0; i < length; i += 16) {
+            std::memcpy(out + i, from + i, 16);
+        }
+    } else if (distance >= 8 && room >= length + 8) {
+        for (size_t i = 0; i < length; i += 8) {
+            std::memcpy(out + i, from + i, 8);
+        }
+    } else if (distance >= length) {
+        std::memcpy(out, from, length);
+    } else if (distance == 1) {
+        std::memset(out, *from, length);
+    } else if (room >= length + 8) {
+        // A short repeating pattern: after its first 8 bytes, each word comes from a whole number of periods back,
+        // at least 8 bytes, so it is already written.
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        size_t i = 0;
+        for (; i < 8; i++) {
+            out[i] = from[i];
+        }
+        for (; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
+    } else {
+        for (size_t i = 0; i < length; i++) {
+            out[i] = from[i];
+        }
+    }
+}
+
+// Whole flag words are decoded without a bound check per token while a word cannot reach any end: it writes at
+// most 32 references of 273 bytes plus the spill of a wild copy, reads at most 32 bytes of the byte stream (plus a
+// 32-byte wild read) and 64 bytes of the back-reference table.
+constexpr size_t kWordMaxOut = 32 * 273 + 32;
+constexpr size_t kWordMaxBytes = 64;
+constexpr size_t kWordMaxRefs = 64;
+
+struct Kiv9Cursor {
+    size_t flagPos;
+    size_t refPos;
+    size_t bytePos;
+    size_t out;
+};
+
+// Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
+// the same two word copies whatever the distance, so the copy seldom has to guess.
+inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
+    const uint8_t* from = out - distance;
+    if (distance >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        if (length > 16) {
+            if (distance >= 16) {
+                for (size_t i = 16; i < length; i += 16) {
+                    std::memcpy(out + i, from + i, 16);
+                }
+            } else {
+                for (size_t i = 16; i < length; i += 8) {
+                    std::memcpy(out + i, from + i, 8);
+                }
+            }
+        }
+    } else if (distance == 1) {
+        std::memset(out, *from, length < 16 ? 16 : length);
+    } else {
+        // The first 8 bytes read only the distance's bytes already written, so no store waits for the one before.
+        static constexpr uint8_t kPeriodIndex[8][8] = {
+            {},
+            {},
+            {0, 1, 0, 1, 0, 1, 0, 1},
+            {0, 1, 2, 0, 1, 2, 0, 1},
+            {0, 1, 2, 3, 0, 1, 2, 3},
+            {0, 1, 2, 3, 4, 0, 1, 2},
+            {0, 1, 2, 3, 4, 5, 0, 1},
+            {0, 1, 2, 3, 4, 5, 6, 0},
+        };
+        const uint8_t* index = kPeriodIndex[distance];
+        for (size_t i = 0; i < 8; i++) {
+            out[i] = from[index[i]];
+        }
+        const size_t step = distance * ((8 + distance - 1) / distance);
+        for (size_t i = 8; i < length; i += 8) {
+            std::memcpy(out + i, out + i - step, 8);
+        }
+    }
+}
+
+// Decodes whole flag words while the bounds above hold; false when a back-reference reaches before the output.
+// Each step is the run of literals before a reference (often none, copied all the same) and then the reference,
+// so there is no guess between the two kinds of token.
+bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+    while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
+           srcSize - c.bytePos >= kWordMaxBytes) {
+        uint32_t flags = Be32(src + c.flagPos);
+        c.flagPos += 4;
+        int left = 32;
+        for (;;) {
+            // Zeros are shifted in, so the run never passes the word's last flag.
+            const int run = std::countl_one(flags);
+            std::memcpy(dst + c.out, src + c.bytePos, 32);
+            c.out += static_cast<size_t>(run);
+            c.bytePos += static_cast<size_t>(run);
+            left -= run;
+            if (left == 0) {
+                break;
+            }
+            flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
+            left--;
+            const uint8_t b0 = src[c.refPos];
+            const uint8_t b1 = src[c.refPos + 1];
+            c.refPos += 2;
+            const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+            const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
+            if (distance > c.out) {
+                return false;
+            }
+            CopyBackWide(dst + c.out, distance, length);
+            c.out += length;
+            if (left == 0) {
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    auto fail = [error](const char* why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    if (out.headerSize < kContainerHeaderSize || out.headerSize > size || size - out.headerSize < kStreamHeaderSize) {
+        return fail("the Kiv9 stream lies outside the container");
+    }
+    if (out.relocCount > (out.headerSize - kContainerHeaderSize) / 8) {
+        return fail("the word patches run into the Kiv9 stream or past the container");
+    }
+    if (out.size1 > out.size2) {
+        return fail("the stream yields more bytes than the asset occupies");
+    }
+    (void)bytes;
+    return true;
+}
+
+} // namespace
+
+uint32_t DeclaredSize(const uint8_t* src, size_t srcSize) {
+    return src != nullptr && srcSize >= kStreamHeaderSize ? Be32(src + 4) : 0;
+}
+
+Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
+    if (src == nullptr || srcSize < kStreamHeaderSize) {
+        return Refuse(0, "the Kiv9 stream is shorter than its header");
+    }
+    const size_t total = std::min<size_t>(Be32(src + 4), limit);
+    if (total == 0) {
+        return Result{true, 0, nullptr};
+    }
+    if (dst == nullptr || total > dstCapacity) {
+        return Refuse(0, "the Kiv9 stream's size does not fit the destination");
+    }
+    size_t refPos = Be32(src + 8);
+    size_t bytePos = Be32(src + 12);
+    if (refPos > srcSize || bytePos > srcSize) {
+        return Refuse(0, "the Kiv9 stream's tables lie outside it");
+    }
+    size_t flagPos = kStreamHeaderSize;
+    uint32_t flags = 0;
+    int bits = 0;
+    size_t out = 0;
+    while (out < total) {
+        if (bits == 0) {
+            Kiv9Cursor cursor{flagPos, refPos, bytePos, out};
+            const bool inside = DecodeWords(src, srcSize, dst, total, cursor);
+            flagPos = cursor.flagPos;
+            refPos = cursor.refPos;
+            bytePos = cursor.bytePos;
+            out = cursor.out;
+            if (!inside) {
+                return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+            }
+            if (out >= total) {
+                break;
+            }
+            if (srcSize - flagPos < 4) {
+                return Refuse(out, "the Kiv9 flag words end early");
+            }
+            flags = Be32(src + flagPos);
+            flagPos += 4;
+            bits = 32;
+        }
+        const bool literal = (flags & 0x80000000u) != 0;
+        flags <<= 1;
+        bits--;
+        if (literal) {
+            // A run of literal flags is one copy, bounded by the flag word, the output and the byte stream.
+            const size_t run = std::min<size_t>(
+                {static_cast<size_t>(std::countl_one(flags)) + 1, static_cast<size_t>(bits) + 1, total - out});
+            const size_t available = std::min(run, srcSize - std::min(bytePos, srcSize));
+            std::memcpy(dst + out, src + bytePos, available);
+            out += available;
+            bytePos += available;
+            if (available < run) {
+                return Refuse(out, "the Kiv9 byte stream ends early");
+            }
+            flags <<= run - 1;
+            bits -= static_cast<int>(run - 1);
+            continue;
+        }
+        if (srcSize - refPos < 2) {
+            return Refuse(out, "the Kiv9 back-reference table ends early");
+        }
+        const uint8_t b0 = src[refPos];
+        const uint8_t b1 = src[refPos + 1];
+        refPos += 2;
+        const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+        size_t length;
+        if ((b0 >> 4) != 0) {
+            length = (b0 >> 4) + 2u;
+        } else {
+            if (bytePos >= srcSize) {
+                return Refuse(out, "the Kiv9 byte stream ends early");
+            }
+            length = src[bytePos++] + 18u;
+        }
+        if (distance > out) {
+            return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+        }
+        length = std::min(length, total - out);
+        CopyBack(dst + out, distance, length, total - out);
+        out += length;
+    }
+    return Result{true, out, nullptr};
+}
+
+bool IsContainer(const uint8_t* bytes, size_t size) {
+    return bytes != nullptr && size >= 8 && std::memcmp(bytes, "PERS-SZP", 8) == 0;
+}
+
+namespace {
+
+bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** error,
+               uint32_t (*read)(const uint8_t*)) {
+    if (!IsContainer(bytes, size) || size < kContainerHeaderSize) {
+        if (error != nullptr) {
+            *error = "not a complete PERS-SZP container";
+        }
+        return false;
+    }
+    out = Container{read(bytes + 8), read(bytes + 12), read(bytes + 16), read(bytes + 20)};
+    return CheckContainer(bytes, size, out, error);
+}
+
+} // namespace
+
+bool ParseContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    return ParseWith(bytes, size, out, error, Be32);
+}
+
+bool ParseHostOrderContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
+    return ParseWith(bytes, size, out, error, Host32);
+}
+
+Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& header, uint8_t* dst, size_t dstCapacity) {
+    if (dst == nullptr || header.size2 > dstCapacity) {
+        return Refuse(0, "the container's asset size does not fit the destination");
+    }
+    const Result stream = Decode(bytes + header.headerSize, size - header.headerSize, dst, dstCapacity, header.size1);
+    if (!stream.ok) {
+        return stream;
+    }
+    // A stream shorter than size1 leaves no stale bytes behind.
+    std::memset(dst + stream.written, 0, header.size1 - stream.written);
+    for (uint32_t i = 0; i < header.relocCount; i++) {
+        const uint8_t* patch = bytes + kContainerHeaderSize + 8 * size_t{i};
+        const uint32_t offset = Be32(patch + 4);
+        if (offset > header.size2 || header.size2 - offset < 4) {
+            return Refuse(stream.written, "a container word patch lies outside the asset");
+        }
+        std::memcpy(dst + offset, patch, 4);
+    }
+    std::memset(dst + header.size1, 0, header.size2 - header.size1);
+    return Result{true, header.size2, nullptr};
+}
+
+} // namespace Port::Kiv9

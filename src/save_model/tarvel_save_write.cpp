@@ -1,0 +1,75 @@
+#include "save_model/tarvel_save.h"
+
+#include "lumo/utils/AtomicFile.h"
+#include "port/devices/frist_sram.h"
+#include "port/userfiles/protected_save.h"
+
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace tarvel_save {
+namespace {
+
+std::string_view View(const Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// A file that the normaliser does not recognise is kept beside the save before anything replaces it: ".bak" holds
+// only the latest previous version, so a second write would lose it.
+void KeepUnrecognised(const std::string& path, const Bytes& old, std::string* notice) {
+    if (old.size() != kSaveSize) {
+        return;
+    }
+    Bytes normalized;
+    std::string reason;
+    if (FristSram::Normalize(old, normalized, nullptr, reason)) {
+        return;
+    }
+    const std::string copy = path + ".invalid-" + Port::Unique();
+    std::string error;
+    if (!Port::WriteNew(copy, old.data(), old.size(), error)) {
+        throw Error("cannot write " + copy);
+    }
+    const std::string text = "The save file " + path + " was not a valid save (" + reason + "). A copy was kept as " +
+                             copy + " before it was replaced.";
+    SPDLOG_WARN("{}", text);
+    if (notice != nullptr) {
+        *notice = text;
+    }
+}
+
+} // namespace
+
+void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice) {
+    namespace AtomicFile = Lumo::AtomicFile;
+    const std::string backup = path + ".bak";
+    const std::string temporary = AtomicFile::TemporaryPathFor(path);
+    if (notice != nullptr) {
+        notice->clear();
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        const Bytes old = ReadFile(path);
+        KeepUnrecognised(path, old, notice);
+        if (!AtomicFile::Write(backup, View(old)).Written()) {
+            throw Error("cannot write " + backup);
+        }
+    }
+    if (!AtomicFile::WriteSynced(temporary, View(bytes)).Written()) {
+        throw Error("cannot write " + temporary);
+    }
+    const AtomicFile::Outcome replaced = AtomicFile::Replace(temporary, path);
+    if (!replaced.Written()) {
+        throw Error("cannot replace " + path);
+    }
+    AtomicFile::RemoveStaleTemporaries(path);
+    AtomicFile::RemoveStaleTemporaries(backup);
+    if (!replaced.FolderSynced) {
+        SPDLOG_WARN("{} was replaced, but its folder could not be synced", path);
+    }
+}
+
+} // namespace tarvel_save
