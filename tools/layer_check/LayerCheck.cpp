@@ -12,30 +12,37 @@
 namespace LayerCheck {
 namespace {
 
-enum class UnitKind { Library, Suite, Bench, Fuzz, Fakes };
+enum class UnitKind { Library, Tool, Suite, Bench, Fuzz, Fakes };
 
-// Every folder that belongs to a library, a test suite, a benchmark or the shared fakes; the longest match wins.
+// Every folder (or single file) that belongs to a library, a tool, a test suite, a benchmark, a fuzz target or the
+// shared fakes; the longest match wins.
 struct Unit {
     std::string_view Name;
     std::string_view Folder;
     UnitKind Kind;
-    // The library a suite or benchmark exercises; empty for suites that run the program as a child process.
+    // The library or tool a suite, benchmark or fuzz target exercises.
     std::string_view Subject;
 };
 
 constexpr Unit kUnits[] = {
     {"lumo", "liblumo/src/lumo/", UnitKind::Library, ""},
     {"liblumo", "liblumo/src/liblumo/", UnitKind::Library, ""},
-    {"rastra", "liblumo/src/rastra/", UnitKind::Library, ""},
     {"shardel", "shardel/src/", UnitKind::Library, ""},
-    {"port", "src/port/", UnitKind::Library, ""},
-    // The tables generated from the game's build are linked above the game, not part of port.
-    {"generated", "src/port/generated/", UnitKind::Library, ""},
-    // The program's entry composes everything, the generated tables included.
-    {"program", "src/port/program/", UnitKind::Library, ""},
-    {"game", "game/src/", UnitKind::Library, ""},
-    {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
+    {"rastra", "liblumo/src/rastra/", UnitKind::Library, ""},
     {"builtin", "assets/include/", UnitKind::Library, ""},
+    {"port", "src/port/", UnitKind::Library, ""},
+    {"save_model", "src/save_model/", UnitKind::Library, ""},
+    {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
+    {"game", "game/src/", UnitKind::Library, ""},
+    // The tables generated from the game's build are linked above the game.
+    {"generated", "program/generated/", UnitKind::Library, ""},
+    // The composition root: the program's entry, the scene runner and its windows.
+    {"program", "program/", UnitKind::Library, ""},
+    {"tobik_run", "tools/tobik_run/", UnitKind::Tool, ""},
+    {"layer_check", "tools/layer_check/", UnitKind::Tool, ""},
+    // The build's own helpers that pack the built-in archive.
+    {"pack_builtin", "assets/pack_builtin.cpp", UnitKind::Tool, ""},
+    {"subset_fonts", "assets/subset_fonts.cpp", UnitKind::Tool, ""},
     {"lumo_tests", "liblumo/src/lumo/tests/", UnitKind::Suite, "lumo"},
     {"lumo_display_tests", "liblumo/display_tests/", UnitKind::Suite, "lumo"},
     {"liblumo_tests", "liblumo/tests/", UnitKind::Suite, "liblumo"},
@@ -43,17 +50,21 @@ constexpr Unit kUnits[] = {
     {"rastra_display_tests", "liblumo/rastra_display_tests/", UnitKind::Suite, "rastra"},
     {"shardel_tests", "shardel/tests/", UnitKind::Suite, "shardel"},
     {"port_tests", "src/port/tests/", UnitKind::Suite, "port"},
-    {"quenlow_program_tests", "src/port/program_tests/", UnitKind::Suite, ""},
-    {"quenlow_display_tests", "src/port/display_tests/", UnitKind::Suite, ""},
+    {"save_model_tests", "src/save_model/tests/", UnitKind::Suite, "save_model"},
     {"game_tests", "game/tests/", UnitKind::Suite, "game"},
     {"game_display_tests", "game/display_tests/", UnitKind::Suite, "game"},
     {"hexoslib_tests", "game/lib/hexoslib/tests/", UnitKind::Suite, "hexoslib"},
+    // Both run the program as a child process, and may still use its headers.
+    {"quenlow_program_tests", "program/tests/", UnitKind::Suite, "program"},
+    {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, "program"},
+    {"layer_check_tests", "tools/layer_check/tests/", UnitKind::Suite, "layer_check"},
     {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
     {"lumo_bench", "bench/lumo/", UnitKind::Bench, "lumo"},
     {"liblumo_bench", "bench/liblumo/", UnitKind::Bench, "liblumo"},
     {"shardel_bench", "bench/shardel/", UnitKind::Bench, "shardel"},
     {"rastra_bench", "bench/rastra/", UnitKind::Bench, "rastra"},
     {"port_bench", "bench/port/", UnitKind::Bench, "port"},
+    {"save_model_bench", "bench/save_model/", UnitKind::Bench, "save_model"},
     {"game_bench", "bench/game/", UnitKind::Bench, "game"},
     {"config_fuzz", "fuzz/config/", UnitKind::Fuzz, "lumo"},
     {"archive_fuzz", "fuzz/archive/", UnitKind::Fuzz, "lumo"},
@@ -66,19 +77,25 @@ constexpr Unit kUnits[] = {
     {"command_line_fuzz", "fuzz/command_line/", UnitKind::Fuzz, "port"},
 };
 
-// The libraries directly below each library: lumo <- liblumo <- rastra <- port <- game, shardel alone; the console
-// SDK's graphics utilities (hexoslib) sit between port and game.
+// What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with
+// shardel under rastra, the built-in archive under port, the console SDK's graphics utilities (hexoslib) between port
+// and the game, and the save model between port and the program.
 const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"lumo", {}},
     {"liblumo", {"lumo"}},
     {"shardel", {}},
     {"rastra", {"liblumo", "shardel"}},
+    {"builtin", {}},
     {"port", {"rastra", "builtin"}},
+    {"save_model", {"port"}},
     {"hexoslib", {"port"}},
     {"game", {"port", "hexoslib"}},
     {"generated", {"game"}},
-    {"program", {"generated"}},
-    {"builtin", {}},
+    {"program", {"generated", "save_model"}},
+    {"tobik_run", {"port"}},
+    {"layer_check", {}},
+    {"pack_builtin", {}},
+    {"subset_fonts", {}},
 };
 
 // Files below From never include the targets: a folder ("x/"), or a folder's own files only ("x/*").
@@ -152,6 +169,15 @@ std::set<std::string_view> Reachable(std::string_view library) {
     return seen;
 }
 
+// The units one library or tool uses directly, for a message.
+std::string Uses(std::string_view name) {
+    std::string result;
+    for (std::string_view below : kBelow.at(name)) {
+        result += (result.empty() ? "" : ", ") + std::string(below);
+    }
+    return result.empty() ? "nothing else" : result;
+}
+
 // Why an include from one unit into another is not allowed, or nothing when it is.
 std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     if (&from == &to) {
@@ -159,11 +185,12 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     }
     switch (from.Kind) {
     case UnitKind::Library:
+    case UnitKind::Tool:
         if (Reachable(from.Name).count(to.Name) != 0) {
             return std::nullopt;
         }
-        return std::string(from.Name) + " includes " + std::string(to.Name) +
-               ", which is not below it (lumo <- liblumo <- rastra <- port <- game; shardel alone, used by rastra)";
+        return std::string(from.Name) + " includes " + std::string(to.Name) + ", which is not below it (" +
+               std::string(from.Name) + " uses " + Uses(from.Name) + ")";
     case UnitKind::Fakes:
         if (to.Kind == UnitKind::Library) {
             return std::nullopt;
@@ -172,8 +199,7 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     case UnitKind::Suite:
     case UnitKind::Bench:
     case UnitKind::Fuzz:
-        if (to.Kind == UnitKind::Fakes || to.Name == "builtin" ||
-            (!from.Subject.empty() && Reachable(from.Subject).count(to.Name) != 0)) {
+        if (to.Kind == UnitKind::Fakes || to.Name == "builtin" || Reachable(from.Subject).count(to.Name) != 0) {
             return std::nullopt;
         }
         if (to.Kind == UnitKind::Suite || to.Kind == UnitKind::Bench || to.Kind == UnitKind::Fuzz) {
@@ -181,8 +207,7 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
                    "'s files; shared fixtures live in tests/fakes";
         }
         return std::string(from.Name) + " includes " + std::string(to.Name) + "; it may include only " +
-               (from.Subject.empty() ? std::string("the fakes") : std::string(from.Subject) + ", what is below it") +
-               " and tests/fakes";
+               std::string(from.Subject) + ", what is below it" + " and tests/fakes";
     }
     return std::nullopt;
 }
@@ -306,8 +331,11 @@ std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::s
             }
             if (!target) {
                 std::vector<std::string> found;
-                for (const std::string& root : IncludeRoots()) {
-                    std::string candidate = Normal(root + "/" + include.Spelling);
+                for (const IncludeRoot& root : IncludeRoots()) {
+                    if (!StartsWith(include.Spelling, root.Prefix)) {
+                        continue;
+                    }
+                    std::string candidate = Normal(root.Folder + include.Spelling.substr(root.Prefix.size()));
                     if (known.count(candidate) != 0) {
                         found.push_back(candidate);
                     }
@@ -391,15 +419,24 @@ std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std:
 
 } // namespace
 
-const std::vector<std::string>& IncludeRoots() {
-    static const std::vector<std::string> roots = {"liblumo/src",           "shardel/src", "src",           "game/src",
-                                                   "game/lib/hexoslib/src", "tests",       "assets/include"};
+const std::vector<IncludeRoot>& IncludeRoots() {
+    // The game and the program are spelled "game/..." and "program/..." through links the build makes.
+    static const std::vector<IncludeRoot> roots = {
+        {"", "liblumo/src/"}, {"", "shardel/src/"},    {"", "src/"},           {"", "game/lib/hexoslib/src/"},
+        {"", "tests/"},       {"", "assets/include/"}, {"game/", "game/src/"}, {"program/", "program/"},
+    };
     return roots;
 }
 
+bool IsSource(std::string_view path) {
+    static constexpr std::string_view extensions[] = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"};
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&](std::string_view extension) { return path.ends_with(extension); });
+}
+
 const std::vector<std::string>& SourceFolders() {
-    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game",
-                                                     "tests",   "bench",   "assets", "fuzz"};
+    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game", "program",
+                                                     "tests",   "bench",   "assets", "fuzz", "tools"};
     return folders;
 }
 
@@ -452,6 +489,15 @@ std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::s
 }
 
 std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
+    for (const SourceFile& file : files) {
+        bool covered = std::any_of(SourceFolders().begin(), SourceFolders().end(),
+                                   [&](const std::string& folder) { return StartsWith(file.Path, folder + "/"); });
+        if (covered && IsSource(file.Path) && UnitOf(file.Path) == nullptr) {
+            errors.push_back(file.Path +
+                             " belongs to no library, suite, benchmark or fuzz target; add it to the unit table or "
+                             "move it");
+        }
+    }
     std::vector<Edge> edges = Edges(files, errors);
     std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(edges);
     std::vector<Violation> result;

@@ -38,10 +38,19 @@ struct Report {
     bool Passed() const { return Unlisted.empty() && Stale.empty() && Errors.empty(); }
 };
 
-// Include roots (relative to the repository root) in the order the build searches them.
-const std::vector<std::string>& IncludeRoots();
+// A spelling that begins with Prefix names Folder followed by the rest of the spelling.
+struct IncludeRoot {
+    std::string Prefix;
+    std::string Folder;
+};
 
-// Top-level folders that hold the sources the rules cover.
+// Include roots (relative to the repository root) in the order the build searches them.
+const std::vector<IncludeRoot>& IncludeRoots();
+
+// Whether a path names a C or C++ source or header.
+bool IsSource(std::string_view path);
+
+// Top-level folders that hold the sources the rules cover; every source below them belongs to a unit.
 const std::vector<std::string>& SourceFolders();
 
 // Lines "<from> -> <to> : <reason>"; '#' starts a comment line.

@@ -1,6 +1,5 @@
 #include "LayerCheck.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,15 +17,13 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 std::vector<LayerCheck::SourceFile> ReadSources(const std::filesystem::path& root) {
-    static const std::vector<std::string> extensions = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"};
     std::vector<LayerCheck::SourceFile> files;
     for (const std::string& folder : LayerCheck::SourceFolders()) {
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
             const std::filesystem::path& path = it->path();
-            if (!it->is_regular_file() ||
-                std::find(extensions.begin(), extensions.end(), path.extension().string()) == extensions.end()) {
+            if (!it->is_regular_file() || !LayerCheck::IsSource(path.filename().string())) {
                 continue;
             }
             files.push_back({std::filesystem::relative(path, root).generic_string(), ReadFile(path)});

@@ -1,4 +1,4 @@
-#include "LayerCheck.h"
+#include "../LayerCheck.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,14 +54,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"liblumo/src/lumo/a.cpp", "shardel/b.h", "shardel/src/shardel/b.h", false},
                       Case{"shardel/src/shardel/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", false},
                       Case{"src/port/os/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true},
-                      Case{"src/port/os/a.cpp", "b.h", "game/src/b.h", false},
+                      Case{"src/port/engine/a.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", true},
+                      Case{"src/port/os/a.cpp", "game/b.h", "game/src/b.h", false},
+                      Case{"src/port/os/a.cpp", "save_model/b.h", "src/save_model/b.h", false},
+                      Case{"src/port/entry/a.cpp", "program/b.h", "program/b.h", false},
+                      Case{"src/port/os/a.cpp", "program/generated/b.h", "program/generated/b.h", false},
+                      Case{"src/save_model/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
+                      Case{"src/save_model/a.cpp", "game/b.h", "game/src/b.h", false},
+                      Case{"game/lib/hexoslib/src/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
+                      Case{"game/lib/hexoslib/src/a.cpp", "game/b.h", "game/src/b.h", false},
                       Case{"game/src/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
-                      Case{"src/port/os/a.cpp", "port/generated/b.h", "src/port/generated/b.h", false},
-                      Case{"src/port/generated/a.cpp", "port/lift/b.h", "src/port/lift/b.h", true},
-                      Case{"src/port/program/a.cpp", "port/generated/b.h", "src/port/generated/b.h", true},
-                      Case{"src/port/program/a.cpp", "b.h", "game/src/b.h", true},
-                      Case{"src/port/entry/a.cpp", "port/program/b.h", "src/port/program/b.h", false},
-                      Case{"src/port/engine/a.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", true}));
+                      Case{"game/src/a.cpp", "hexoslib/b.h", "game/lib/hexoslib/src/hexoslib/b.h", true},
+                      Case{"game/src/a.cpp", "save_model/b.h", "src/save_model/b.h", false},
+                      Case{"game/src/runtime/a.cpp", "program/composition/b.h", "program/composition/b.h", false},
+                      Case{"game/src/a.cpp", "program/generated/b.h", "program/generated/b.h", false},
+                      Case{"program/generated/a.cpp", "game/b.h", "game/src/b.h", true},
+                      Case{"program/generated/a.cpp", "program/b.h", "program/b.h", false},
+                      Case{"program/composition/a.cpp", "program/generated/b.h", "program/generated/b.h", true},
+                      Case{"program/save_editor/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
+                      Case{"program/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, IncludeRule,
+    ::testing::Values(Case{"tools/tobik_run/main.cpp", "port/os/b.h", "src/port/os/b.h", true},
+                      Case{"tools/tobik_run/main.cpp", "game/b.h", "game/src/b.h", false},
+                      Case{"tools/layer_check/main.cpp", "LayerCheck.h", "tools/layer_check/LayerCheck.h", true},
+                      Case{"tools/layer_check/main.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", false},
+                      Case{"tools/layer_check/tests/a.cpp", "../LayerCheck.h", "tools/layer_check/LayerCheck.h", true},
+                      Case{"tools/layer_check/tests/a.cpp", "port/b.h", "src/port/b.h", false},
+                      Case{"src/port/entry/a.cpp", "../../../tools/tobik_run/b.h", "tools/tobik_run/b.h", false},
+                      Case{"assets/pack_builtin.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     Tests, IncludeRule,
@@ -74,10 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"liblumo/rastra_display_tests/a.cpp", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
         Case{"liblumo/src/lumo/tests/config/a.cpp", "../core/F.h", "liblumo/src/lumo/tests/core/F.h", true},
         Case{"tests/fakes/A.h", "rastra/b.h", "liblumo/src/rastra/b.h", true},
+        Case{"tests/fakes/A.h", "program/b.h", "program/b.h", true},
         Case{"tests/fakes/A.h", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
-        Case{"src/port/program_tests/a.cpp", "port/os/b.h", "src/port/os/b.h", false},
+        Case{"src/save_model/tests/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
+        Case{"src/save_model/tests/a.cpp", "game/b.h", "game/src/b.h", false},
+        Case{"program/tests/a.cpp", "program/composition/b.h", "program/composition/b.h", true},
+        Case{"program/display_tests/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
+        Case{"program/display_tests/a.cpp", "../../game/tests/F.h", "game/tests/F.h", false},
+        Case{"program/composition/a.cpp", "program/tests/F.h", "program/tests/F.h", false},
         Case{"bench/rastra/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
         Case{"bench/liblumo/a.cpp", "port/b.h", "src/port/b.h", false},
+        Case{"bench/save_model/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
+        Case{"bench/save_model/a.cpp", "game/b.h", "game/src/b.h", false},
         Case{"fuzz/translator/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
         Case{"fuzz/shardel/a.cpp", "fakes/B.h", "tests/fakes/B.h", true},
         Case{"fuzz/config/a.cpp", "port/b.h", "src/port/b.h", false},
@@ -101,6 +131,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"liblumo/src/rastra/interpreter/a.cpp", "rastra/backends/gfx_opengl/b.h",
              "liblumo/src/rastra/backends/gfx_opengl/b.h", true},
         Case{"liblumo/src/rastra/interpreter/a.cpp", "rastra/debug/b.h", "liblumo/src/rastra/debug/b.h", true}));
+
+class OutsideEveryUnit : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OutsideEveryUnit, IsAnErrorThatNamesTheFile) {
+    std::vector<std::string> errors;
+    EXPECT_THAT(LayerCheck::FindViolations({{GetParam(), "#pragma once\n"}}, errors), ::testing::IsEmpty());
+    EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith(std::string(GetParam()) + " "),
+                                                                ::testing::HasSubstr("belongs to no library"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orphans, OutsideEveryUnit,
+                         ::testing::Values("src/cvar_keys.h", "src/audio/mixer.cpp", "game/lib/other/gu.c",
+                                           "game/util.hpp", "liblumo/src/window.cpp", "src/port_tests/a.cc",
+                                           "fuzz/save_file/fuzz.cpp", "bench/hexoslib/gu_bench.cpp",
+                                           "tools/packer/main.cpp", "tests/helpers/Clock.inc",
+                                           "assets/builtin/shader.h"));
+
+TEST(LayerCheck, LeavesOtherFilesAndFoldersOutOfTheUnits) {
+    std::vector<SourceFile> files = {
+        {"tools/text/collate_tables.py", ""},  {"fuzz/make_corpus.py", ""},
+        {"src/port/CMakeLists.txt", ""},       {"src/port/userfiles/rom_sha1.cpp.in", ""},
+        {"assets/builtin/shaders/a.glsl", ""}, {"cmake/probe.cpp", ""},
+        {"third_party/imgui/imgui.h", ""},     {"main.cpp", ""},
+    };
+    std::vector<std::string> errors;
+    EXPECT_THAT(LayerCheck::FindViolations(files, errors), ::testing::IsEmpty());
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+}
 
 std::vector<std::string> ViolatingEdges(const std::vector<SourceFile>& files) {
     std::vector<std::string> errors;
@@ -156,7 +214,7 @@ TEST(LayerCheck, RefusesASpellingThatNamesTwoFiles) {
     std::vector<SourceFile> files = {
         {"src/port/os/a.cpp", "#include \"port/x.h\"\n"},
         {"src/port/x.h", ""},
-        {"game/src/port/x.h", ""},
+        {"shardel/src/port/x.h", ""},
     };
     std::vector<std::string> errors;
     LayerCheck::FindViolations(files, errors);
