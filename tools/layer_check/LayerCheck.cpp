@@ -126,16 +126,29 @@ const std::vector<SiblingRule> kSiblings = {
      "one backend never includes another; shared backend code lives in backends/common or backends/"},
 };
 
-// No include cycle between the folders below Root (all of them, or only those listed).
+// No include loop between the subfolders of Root (all of them, or only those listed), each taken with everything
+// below it. With EveryLevel the same holds for the subfolders of every folder below Root. A folder's own files are
+// the hub of its subfolders: they may use them and be used by them.
 struct CycleRule {
     std::string_view Root;
     std::vector<std::string_view> Folders;
+    bool EveryLevel;
     std::string_view Why;
 };
 
 const std::vector<CycleRule> kCycles = {
-    {"src/port/", {}, "port's folders include each other in one direction only"},
-    {"liblumo/src/rastra/", {"interpreter", "debug"}, "the interpreter and the debugger include each other"},
+    {"src/port/", {}, false, "port's folders include each other in one direction only"},
+    {"liblumo/src/rastra/", {"interpreter", "debug"}, false, "the interpreter and the debugger include each other"},
+    {"game/src/",
+     {},
+     true,
+     "the game's sibling folders include one another in a loop (a folder's own files may use its subfolders, but "
+     "siblings go one way)"},
+    {"program/",
+     {},
+     true,
+     "the program's sibling folders include one another in a loop (a folder's own files may use its subfolders, but "
+     "siblings go one way)"},
 };
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -368,50 +381,98 @@ std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::s
     return edges;
 }
 
-// Edges between folders of one library that lie on a cycle of folders.
-std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std::vector<Edge>& edges) {
-    std::map<std::pair<std::string, std::string>, std::string> result;
-    for (const CycleRule& rule : kCycles) {
-        const Unit* library = UnitOf(rule.Root);
-        auto inScope = [&](const std::string& path, std::string& folder) {
-            if (UnitOf(path) != library) {
-                return false;
+std::vector<std::string> FoldersOf(std::string_view path) {
+    std::vector<std::string> folders;
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        folders.emplace_back(path.substr(0, slash));
+        path.remove_prefix(slash + 1);
+    }
+    return folders;
+}
+
+// Where two files below a rule's root meet: the folder whose subfolders hold them (relative to the root) and those two
+// subfolders; nothing when they share a subfolder, when one of them is the hub's own file or when the rule does not
+// look at that level.
+struct Meeting {
+    std::string Level;
+    std::string From;
+    std::string To;
+};
+
+std::optional<Meeting> Meet(const CycleRule& rule, std::string_view from, std::string_view to) {
+    std::vector<std::string> a = FoldersOf(from.substr(rule.Root.size()));
+    std::vector<std::string> b = FoldersOf(to.substr(rule.Root.size()));
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) {
+        ++common;
+    }
+    if (common == a.size() || common == b.size() || (!rule.EveryLevel && common != 0)) {
+        return std::nullopt;
+    }
+    auto listed = [&](const std::string& folder) {
+        return rule.Folders.empty() ||
+               std::find(rule.Folders.begin(), rule.Folders.end(), std::string_view(folder)) != rule.Folders.end();
+    };
+    if (!listed(a[common]) || !listed(b[common])) {
+        return std::nullopt;
+    }
+    std::string level;
+    for (size_t i = 0; i < common; ++i) {
+        level += a[i] + "/";
+    }
+    return Meeting{level, level + a[common], level + b[common]};
+}
+
+using FolderGraph = std::map<std::string, std::set<std::string>>;
+
+// The shortest way from one folder to another, both ends included; empty when there is none.
+std::vector<std::string> Way(const FolderGraph& graph, const std::string& start, const std::string& goal) {
+    std::map<std::string, std::string> cameFrom{{start, start}};
+    std::vector<std::string> todo{start};
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (todo[i] == goal) {
+            std::vector<std::string> way{goal};
+            while (way.back() != start) {
+                way.push_back(cameFrom[way.back()]);
             }
-            folder = FolderBelow(rule.Root, path);
-            return rule.Folders.empty() ||
-                   std::find(rule.Folders.begin(), rule.Folders.end(), std::string_view(folder)) != rule.Folders.end();
-        };
-        std::map<std::string, std::set<std::string>> graph;
-        std::vector<std::pair<const Edge*, std::pair<std::string, std::string>>> between;
-        for (const Edge& edge : edges) {
-            std::string a;
-            std::string b;
-            if (inScope(edge.From, a) && inScope(edge.To, b) && a != b) {
-                graph[a].insert(b);
-                between.push_back({&edge, {a, b}});
+            return {way.rbegin(), way.rend()};
+        }
+        if (auto it = graph.find(todo[i]); it != graph.end()) {
+            for (const std::string& next : it->second) {
+                if (cameFrom.emplace(next, todo[i]).second) {
+                    todo.push_back(next);
+                }
             }
         }
-        auto reaches = [&](const std::string& start, const std::string& goal) {
-            std::set<std::string> visited;
-            std::vector<std::string> todo{start};
-            while (!todo.empty()) {
-                std::string next = todo.back();
-                todo.pop_back();
-                if (next == goal) {
-                    return true;
-                }
-                if (visited.insert(next).second) {
-                    todo.insert(todo.end(), graph[next].begin(), graph[next].end());
-                }
+    }
+    return {};
+}
+
+// Includes that close a loop of sibling folders, each with the loop it closes.
+std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std::vector<const Edge*>& edges) {
+    std::map<std::pair<std::string, std::string>, std::string> result;
+    for (const CycleRule& rule : kCycles) {
+        std::map<std::string, FolderGraph> graphs;
+        std::vector<std::pair<const Edge*, Meeting>> between;
+        for (const Edge* edge : edges) {
+            if (!StartsWith(edge->From, rule.Root) || !StartsWith(edge->To, rule.Root)) {
+                continue;
             }
-            return false;
-        };
-        for (const auto& [edge, folders] : between) {
-            if (reaches(folders.second, folders.first)) {
-                auto name = [](const std::string& folder) { return folder.empty() ? std::string("(top)") : folder; };
-                result[{edge->From, edge->To}] = std::string(rule.Why) + ": " + name(folders.first) + " -> " +
-                                                 name(folders.second) + " -> ... -> " + name(folders.first);
+            if (std::optional<Meeting> meeting = Meet(rule, edge->From, edge->To)) {
+                graphs[meeting->Level][meeting->From].insert(meeting->To);
+                between.emplace_back(edge, *meeting);
             }
+        }
+        for (const auto& [edge, meeting] : between) {
+            std::vector<std::string> way = Way(graphs[meeting.Level], meeting.To, meeting.From);
+            if (way.empty()) {
+                continue;
+            }
+            std::string loop = meeting.From;
+            for (const std::string& folder : way) {
+                loop += " -> " + folder;
+            }
+            result[{edge->From, edge->To}] = std::string(rule.Why) + ": " + loop;
         }
     }
     return result;
@@ -499,26 +560,36 @@ std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std:
         }
     }
     std::vector<Edge> edges = Edges(files, errors);
-    std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(edges);
-    std::vector<Violation> result;
+    // Loops are looked for among includes that follow the layers: one that breaks them is reported for that alone.
+    std::map<const Edge*, std::string> rules;
+    std::vector<const Edge*> layered;
     for (const Edge& edge : edges) {
         const Unit* from = UnitOf(edge.From);
         const Unit* to = UnitOf(edge.To);
         if (from == nullptr || to == nullptr) {
             continue;
         }
-        std::optional<std::string> rule = LayerRule(*from, *to);
-        if (!rule) {
-            rule = FolderRule(edge.From, edge.To);
+        if (std::optional<std::string> rule = LayerRule(*from, *to)) {
+            rules[&edge] = *rule;
+        } else {
+            layered.push_back(&edge);
         }
+    }
+    std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(layered);
+    for (const Edge* edge : layered) {
+        std::optional<std::string> rule = FolderRule(edge->From, edge->To);
         if (!rule) {
-            if (auto it = cycles.find({edge.From, edge.To}); it != cycles.end()) {
+            if (auto it = cycles.find({edge->From, edge->To}); it != cycles.end()) {
                 rule = it->second;
             }
         }
         if (rule) {
-            result.push_back({edge.From, edge.Line, edge.Spelling, edge.To, *rule});
+            rules[edge] = *rule;
         }
+    }
+    std::vector<Violation> result;
+    for (const auto& [edge, rule] : rules) {
+        result.push_back({edge->From, edge->Line, edge->Spelling, edge->To, rule});
     }
     std::sort(result.begin(), result.end(),
               [](const Violation& a, const Violation& b) { return std::tie(a.From, a.To) < std::tie(b.From, b.To); });

@@ -197,6 +197,148 @@ TEST(LayerCheck, AllowsOneWayFoldersAndLeavesTestsOutOfThePortCycle) {
     EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
 }
 
+// The game's folders with every include between siblings going one way; parents and children use each other.
+const std::vector<SourceFile> kGameTree = {
+    {"game/src/main.cpp", "#include \"game/game_state.h\"\n#include \"game/runtime/runtime.h\"\n"
+                          "#include \"game/audio/audio.h\"\n#include \"game/modes/modes.h\"\n"},
+    {"game/src/game_state.h", ""},
+    {"game/src/runtime/runtime.h", "#include \"game/runtime/memory/memory.h\"\n#include \"game/game_state.h\"\n"},
+    {"game/src/runtime/memory/memory.h", "#include \"game/runtime/runtime.h\"\n"},
+    {"game/src/runtime/disk/disk.h", ""},
+    {"game/src/runtime/disk/disk.cpp",
+     "#include \"game/runtime/disk/disk.h\"\n#include \"game/runtime/memory/memory.h\"\n"},
+    {"game/src/audio/audio.h", "#include \"game/runtime/runtime.h\"\n"},
+    {"game/src/audio/synth/synth.h", "#include \"game/audio/audio.h\"\n"},
+    {"game/src/audio/player/player.cpp",
+     "#include \"game/audio/synth/synth.h\"\n#include \"game/runtime/disk/disk.h\"\n"},
+    {"game/src/modes/modes.h",
+     "#include \"game/modes/title/title.h\"\n#include \"game/modes/main_menu/main_menu.h\"\n"},
+    {"game/src/modes/title/title.h", "#include \"game/modes/modes.h\"\n#include \"game/ui/ui.h\"\n"},
+    {"game/src/modes/main_menu/main_menu.h", "#include \"game/modes/title/title.h\"\n"},
+    {"game/src/ui/ui.h", "#include \"game/text/text.h\"\n"},
+    {"game/src/text/text.h", "#include \"game/gfx/gfx.h\"\n"},
+    {"game/src/gfx/gfx.h", ""},
+};
+
+// The program's folders the same way, above the generated tables, the game and the save model.
+const std::vector<SourceFile> kProgramTree = {
+    {"program/main.cpp",
+     "#include \"program/composition/game_composition.h\"\n#include \"program/launcher/launcher.h\"\n"},
+    {"program/composition/game_composition.h", "#include \"program/generated/generated_tables.h\"\n"},
+    {"program/composition/game_composition.cpp",
+     "#include \"program/composition/game_composition.h\"\n#include \"program/main.h\"\n"},
+    {"program/main.h", ""},
+    {"program/generated/generated_tables.h", "#include \"game/game_state.h\"\n"},
+    {"program/launcher/launcher.h", ""},
+    {"program/launcher/launcher.cpp", "#include \"program/composition/game_composition.h\"\n"},
+    {"program/save_editor/editor.h", "#include \"save_model/save.h\"\n"},
+    {"program/save_editor/editor.cpp",
+     "#include \"program/save_editor/editor.h\"\n#include \"program/launcher/launcher.h\"\n"},
+    {"program/tests/ProgramTests.cpp", "#include \"program/composition/game_composition.h\"\n"},
+    {"src/save_model/save.h", ""},
+    {"game/src/game_state.h", ""},
+};
+
+TEST(LayerCheck, PassesTheGameAndProgramFoldersAsTheyAre) {
+    EXPECT_THAT(ViolatingEdges(kGameTree), ::testing::IsEmpty());
+    EXPECT_THAT(ViolatingEdges(kProgramTree), ::testing::IsEmpty());
+}
+
+struct Planted {
+    const char* Name;
+    const std::vector<SourceFile>* Tree;
+    SourceFile File;
+    std::vector<std::string> Edges;
+    // What the planted include's message says.
+    const char* Says;
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) {
+    *out << planted.Name;
+}
+
+class PlantedInclude : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedInclude, IsReportedWithTheIncludesItBreaks) {
+    const Planted& planted = GetParam();
+    std::vector<SourceFile> files = *planted.Tree;
+    files.push_back(planted.File);
+    std::vector<std::string> errors;
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, errors);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+    std::vector<std::string> edges;
+    for (const LayerCheck::Violation& violation : found) {
+        edges.push_back(violation.From + " -> " + violation.To);
+        if (violation.From == planted.File.Path) {
+            EXPECT_THAT(violation.Rule, ::testing::HasSubstr(planted.Says));
+        }
+    }
+    EXPECT_THAT(edges, ::testing::UnorderedElementsAreArray(planted.Edges));
+}
+
+std::string PlantedName(const ::testing::TestParamInfo<Planted>& info) {
+    return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FolderLoops, PlantedInclude,
+    ::testing::Values(
+        Planted{"GameTopLevel",
+                &kGameTree,
+                {"game/src/runtime/memory/bank.cpp", "#include \"game/audio/synth/synth.h\"\n"},
+                {"game/src/runtime/memory/bank.cpp -> game/src/audio/synth/synth.h",
+                 "game/src/audio/audio.h -> game/src/runtime/runtime.h",
+                 "game/src/audio/player/player.cpp -> game/src/runtime/disk/disk.h"},
+                "the game's sibling folders include one another in a loop (a folder's own files may use its "
+                "subfolders, but siblings go one way): runtime -> audio -> runtime"},
+        Planted{"GameThreeFolders",
+                &kGameTree,
+                {"game/src/gfx/glyphs.cpp", "#include \"game/ui/ui.h\"\n"},
+                {"game/src/gfx/glyphs.cpp -> game/src/ui/ui.h", "game/src/ui/ui.h -> game/src/text/text.h",
+                 "game/src/text/text.h -> game/src/gfx/gfx.h"},
+                ": gfx -> ui -> text -> gfx"},
+        Planted{"GameScreens",
+                &kGameTree,
+                {"game/src/modes/title/intro.cpp", "#include \"game/modes/main_menu/main_menu.h\"\n"},
+                {"game/src/modes/title/intro.cpp -> game/src/modes/main_menu/main_menu.h",
+                 "game/src/modes/main_menu/main_menu.h -> game/src/modes/title/title.h"},
+                ": modes/title -> modes/main_menu -> modes/title"},
+        Planted{"GameRuntimeParts",
+                &kGameTree,
+                {"game/src/runtime/memory/pool.cpp", "#include \"game/runtime/disk/disk.h\"\n"},
+                {"game/src/runtime/memory/pool.cpp -> game/src/runtime/disk/disk.h",
+                 "game/src/runtime/disk/disk.cpp -> game/src/runtime/memory/memory.h"},
+                ": runtime/memory -> runtime/disk -> runtime/memory"},
+        Planted{"ProgramWindows",
+                &kProgramTree,
+                {"program/composition/windows.cpp", "#include \"program/save_editor/editor.h\"\n"},
+                {"program/composition/windows.cpp -> program/save_editor/editor.h",
+                 "program/save_editor/editor.cpp -> program/launcher/launcher.h",
+                 "program/launcher/launcher.cpp -> program/composition/game_composition.h"},
+                "the program's sibling folders include one another in a loop (a folder's own files may use its "
+                "subfolders, but siblings go one way): composition -> save_editor -> launcher -> composition"},
+        Planted{"ProgramTablesBelowTheComposition",
+                &kProgramTree,
+                {"program/generated/hooks.cpp", "#include \"program/composition/game_composition.h\"\n"},
+                {"program/generated/hooks.cpp -> program/composition/game_composition.h"},
+                "generated includes program, which is not below it (generated uses game)"}),
+    PlantedName);
+
+TEST(LayerCheck, LetsAParentAndItsSubfoldersUseEachOtherAtEveryLevel) {
+    std::vector<SourceFile> files = kGameTree;
+    files.push_back({"game/src/runtime/memory/bank.cpp", "#include \"game/runtime/runtime.h\"\n"
+                                                         "#include \"game/game_state.h\"\n"});
+    files.push_back({"game/src/runtime/loader.cpp", "#include \"game/runtime/memory/bank.h\"\n"
+                                                    "#include \"game/runtime/disk/disk.h\"\n"});
+    files.push_back({"game/src/runtime/memory/bank.h", ""});
+    files.push_back(
+        {"game/src/state.cpp", "#include \"game/runtime/memory/bank.h\"\n#include \"game/modes/modes.h\"\n"});
+    files.push_back(
+        {"game/src/modes/main_menu/menu.cpp", "#include \"game/modes/modes.h\"\n#include \"game/state.h\"\n"});
+    files.push_back({"game/src/state.h", ""});
+    EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
+}
+
 TEST(LayerCheck, ReportsTheInterpreterAndDebuggerIncludingEachOther) {
     std::vector<SourceFile> files = {
         {"liblumo/src/rastra/interpreter/Interpreter.cpp", "#include \"rastra/debug/Debugger.h\"\n"},
