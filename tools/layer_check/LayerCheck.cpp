@@ -1,6 +1,7 @@
 #include "LayerCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -137,7 +138,6 @@ struct CycleRule {
 };
 
 const std::vector<CycleRule> kCycles = {
-    {"src/port/", {}, false, "port's folders include each other in one direction only"},
     {"liblumo/src/rastra/", {"interpreter", "debug"}, false, "the interpreter and the debugger include each other"},
     {"game/src/",
      {},
@@ -265,6 +265,34 @@ std::optional<std::string> FolderRule(const std::string& from, const std::string
         }
     }
     return std::nullopt;
+}
+
+constexpr std::string_view kPort = "src/port/";
+
+// Port's folders include only folders before them in the written order; its top-level files serve every folder.
+std::optional<std::string> PortOrderRule(const std::string& from, const std::string& to,
+                                         const std::vector<std::string>& order) {
+    const Unit* port = UnitOf(kPort);
+    if (order.empty() || UnitOf(from) != port || UnitOf(to) != port) {
+        return std::nullopt;
+    }
+    std::string a = FolderBelow(kPort, from);
+    std::string b = FolderBelow(kPort, to);
+    if (a == b || b.empty()) {
+        return std::nullopt;
+    }
+    if (a.empty()) {
+        return "port's top-level files are shared by every folder and include none of them";
+    }
+    auto ia = std::find(order.begin(), order.end(), a);
+    auto ib = std::find(order.begin(), order.end(), b);
+    // An including folder missing from the order is reported once, as an error, rather than on every include it makes.
+    if (ia == order.end() || (ib != order.end() && ib < ia)) {
+        return std::nullopt;
+    }
+    return "port/" + a + " includes port/" + b +
+           (ib == order.end() ? ", which is not in the order" : ", which comes after it") +
+           "; port's folders include only folders before them (" + std::string(kPortOrderFile) + ")";
 }
 
 struct Include {
@@ -478,6 +506,83 @@ std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std:
     return result;
 }
 
+// The text with CMake's comments blanked out: "# ..." to the line's end and bracket comments "#[[ ... ]]".
+std::string WithoutComments(std::string_view text) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size()) {
+                out += c;
+                c = text[++i];
+            } else if (c == '"') {
+                quoted = false;
+            }
+            out += c;
+            continue;
+        }
+        if (c != '#') {
+            if (c == '"') {
+                quoted = true;
+            }
+            out += c;
+            continue;
+        }
+        size_t equals = i + 1 < text.size() && text[i + 1] == '[' ? text.find_first_not_of('=', i + 2) : i;
+        if (equals != i && equals != std::string_view::npos && text[equals] == '[') {
+            std::string close = "]" + std::string(equals - i - 2, '=') + "]";
+            size_t end = text.find(close, equals);
+            i = end == std::string_view::npos ? text.size() : end + close.size() - 1;
+        } else {
+            size_t end = text.find('\n', i);
+            i = (end == std::string_view::npos ? text.size() : end) - 1;
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+bool NamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The arguments of every set() command, and whether each was closed.
+std::vector<std::pair<std::vector<std::string>, bool>> SetCommands(const std::string& text) {
+    std::vector<std::pair<std::vector<std::string>, bool>> commands;
+    for (size_t pos = 0; pos + 3 <= text.size(); ++pos) {
+        bool word = (pos == 0 || !NamePart(text[pos - 1])) && std::tolower(text[pos]) == 's' &&
+                    std::tolower(text[pos + 1]) == 'e' && std::tolower(text[pos + 2]) == 't';
+        size_t open = word ? text.find_first_not_of(" \t", pos + 3) : std::string::npos;
+        if (open == std::string::npos || text[open] != '(') {
+            continue;
+        }
+        size_t close = text.find(')', open);
+        std::string_view inside(text.data() + open + 1, (close == std::string::npos ? text.size() : close) - open - 1);
+        std::vector<std::string> arguments;
+        size_t start = 0;
+        while ((start = inside.find_first_not_of(" \t\r\n", start)) != std::string_view::npos) {
+            size_t end = inside.find_first_of(" \t\r\n", start);
+            std::string_view argument = inside.substr(start, end == std::string_view::npos ? end : end - start);
+            start = end;
+            if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
+                argument = argument.substr(1, argument.size() - 2);
+            }
+            // A CMake list may also be written as one argument with ';' between its items.
+            for (size_t item = 0; item <= argument.size();) {
+                size_t semicolon = std::min(argument.find(';', item), argument.size());
+                if (semicolon > item) {
+                    arguments.emplace_back(argument.substr(item, semicolon - item));
+                }
+                item = semicolon + 1;
+            }
+        }
+        commands.emplace_back(std::move(arguments), close != std::string::npos);
+        pos = close == std::string::npos ? text.size() : close;
+    }
+    return commands;
+}
+
 } // namespace
 
 const std::vector<IncludeRoot>& IncludeRoots() {
@@ -499,6 +604,41 @@ const std::vector<std::string>& SourceFolders() {
     static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game", "program",
                                                      "tests",   "bench",   "assets", "fuzz", "tools"};
     return folders;
+}
+
+std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors) {
+    const std::string where = std::string(kPortOrderFile) + ": ";
+    const std::string list(kPortOrderList);
+    std::vector<std::string> order;
+    int lists = 0;
+    for (const auto& [arguments, closed] : SetCommands(WithoutComments(cmakeText))) {
+        if (arguments.empty() || arguments.front() != list) {
+            continue;
+        }
+        if (++lists > 1) {
+            errors.push_back(where + list + " is set more than once; write port's folder order in one place");
+            return {};
+        }
+        if (!closed) {
+            errors.push_back(where + "set(" + list + " is never closed");
+            return {};
+        }
+        for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
+            if (!std::all_of(it->begin(), it->end(), [](char c) { return NamePart(c) || c == '-' || c == '.'; })) {
+                errors.push_back(where + "\"" + *it + "\" in " + list + " is not a folder of src/port");
+            } else if (std::find(order.begin(), order.end(), *it) != order.end()) {
+                errors.push_back(where + *it + " is listed twice in " + list);
+            } else {
+                order.push_back(*it);
+            }
+        }
+    }
+    if (lists == 0) {
+        errors.push_back(where + "no set(" + list + " ...): port's folders need their order, lowest first");
+    } else if (order.empty()) {
+        errors.push_back(where + list + " names no folder: port's folders need their order, lowest first");
+    }
+    return order;
 }
 
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors) {
@@ -549,14 +689,23 @@ std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::s
     return result;
 }
 
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+                                      std::vector<std::string>& errors) {
+    std::set<std::string> unordered;
     for (const SourceFile& file : files) {
         bool covered = std::any_of(SourceFolders().begin(), SourceFolders().end(),
-                                   [&](const std::string& folder) { return StartsWith(file.Path, folder + "/"); });
+                                   [&](const std::string& top) { return StartsWith(file.Path, top + "/"); });
         if (covered && IsSource(file.Path) && UnitOf(file.Path) == nullptr) {
             errors.push_back(file.Path +
                              " belongs to no library, suite, benchmark or fuzz target; add it to the unit table or "
                              "move it");
+        }
+        std::string folder = UnitOf(file.Path) == UnitOf(kPort) ? FolderBelow(kPort, file.Path) : std::string();
+        if (!portOrder.empty() && !folder.empty() && IsSource(file.Path) &&
+            std::find(portOrder.begin(), portOrder.end(), folder) == portOrder.end() &&
+            unordered.insert(folder).second) {
+            errors.push_back(std::string(kPort) + folder + "/ is not in port's folder order; add it to set(" +
+                             std::string(kPortOrderList) + " ...) in " + std::string(kPortOrderFile));
         }
     }
     std::vector<Edge> edges = Edges(files, errors);
@@ -579,6 +728,9 @@ std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std:
     for (const Edge* edge : layered) {
         std::optional<std::string> rule = FolderRule(edge->From, edge->To);
         if (!rule) {
+            rule = PortOrderRule(edge->From, edge->To, portOrder);
+        }
+        if (!rule) {
             if (auto it = cycles.find({edge->From, edge->To}); it != cycles.end()) {
                 rule = it->second;
             }
@@ -596,10 +748,11 @@ std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std:
     return result;
 }
 
-Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText) {
+Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText) {
     Report report;
     std::vector<Exception> exceptions = ParseExceptions(exceptionsText, report.Errors);
-    std::vector<Violation> violations = FindViolations(files, report.Errors);
+    std::vector<std::string> portOrder = ParsePortOrder(portCMakeText, report.Errors);
+    std::vector<Violation> violations = FindViolations(files, portOrder, report.Errors);
     std::set<std::pair<std::string, std::string>> found;
     for (const Violation& violation : violations) {
         found.emplace(violation.From, violation.To);

@@ -56,8 +56,17 @@ const std::vector<std::string>& SourceFolders();
 // Lines "<from> -> <to> : <reason>"; '#' starts a comment line.
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors);
 
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors);
+// Port's folders are ordered lowest first by a CMake list in this file: set(QUENLOW_PORT_FOLDERS os gfx ...).
+inline constexpr std::string_view kPortOrderFile = "src/port/CMakeLists.txt";
+inline constexpr std::string_view kPortOrderList = "QUENLOW_PORT_FOLDERS";
 
-Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText);
+// The folder names of that list, from the text of kPortOrderFile; a missing or empty list is an error.
+std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors);
+
+// With an empty port order the order rule is left out (ParsePortOrder has reported why).
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+                                      std::vector<std::string>& errors);
+
+Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText);
 
 } // namespace LayerCheck

@@ -51,9 +51,12 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no sources below " << root << "\n";
         return 2;
     }
+    // A missing file reads as empty text, which the check reports as a missing order.
+    std::string portCMake = ReadFile(root / LayerCheck::kPortOrderFile);
     if (argc == 4) {
         std::vector<std::string> errors;
-        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, errors)) {
+        std::vector<std::string> portOrder = LayerCheck::ParsePortOrder(portCMake, errors);
+        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, portOrder, errors)) {
             std::cout << violation.From << " -> " << violation.To << " : " << violation.Rule << "\n";
         }
         for (const std::string& error : errors) {
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no exceptions file " << exceptionsPath << "\n";
         return 2;
     }
-    LayerCheck::Report report = LayerCheck::Check(files, ReadFile(exceptionsPath));
+    LayerCheck::Report report = LayerCheck::Check(files, portCMake, ReadFile(exceptionsPath));
     for (const std::string& error : report.Errors) {
         std::cerr << error << "\n";
     }

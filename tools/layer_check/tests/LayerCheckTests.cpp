@@ -11,6 +11,19 @@ namespace {
 
 using LayerCheck::SourceFile;
 
+// Port's folders, lowest first, as src/port/CMakeLists.txt writes them.
+const char* const kPortCMake =
+    "# Port's folders, lowest first: each includes only folders before it.\n"
+    "set(QUENLOW_PORT_FOLDERS\n"
+    "    userfiles pacing os # the clock paces itself\n"
+    "    devices input harness audio handheld lift gfx app capture text interp engine entry)\n"
+    "foreach(folder IN LISTS QUENLOW_PORT_FOLDERS)\n"
+    "endforeach()\n";
+
+const std::vector<std::string> kPortOrder = {"userfiles", "pacing",   "os",     "devices", "input", "harness",
+                                             "audio",     "handheld", "lift",   "gfx",     "app",   "capture",
+                                             "text",      "interp",   "engine", "entry"};
+
 // A file that includes one other file, and that other file.
 std::vector<SourceFile> Pair(const std::string& from, const std::string& spelling, const std::string& to) {
     return {{from, "#pragma once\n#include \"" + spelling + "\"\n"}, {to, "#pragma once\n"}};
@@ -32,7 +45,8 @@ class IncludeRule : public ::testing::TestWithParam<Case> {};
 TEST_P(IncludeRule, FollowsLayersAndFolders) {
     const Case& c = GetParam();
     std::vector<std::string> errors;
-    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(Pair(c.From, c.Spelling, c.To), errors);
+    std::vector<LayerCheck::Violation> found =
+        LayerCheck::FindViolations(Pair(c.From, c.Spelling, c.To), kPortOrder, errors);
     EXPECT_THAT(errors, ::testing::IsEmpty());
     if (c.Allowed) {
         EXPECT_THAT(found, ::testing::IsEmpty()) << found.front().Rule;
@@ -136,7 +150,7 @@ class OutsideEveryUnit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OutsideEveryUnit, IsAnErrorThatNamesTheFile) {
     std::vector<std::string> errors;
-    EXPECT_THAT(LayerCheck::FindViolations({{GetParam(), "#pragma once\n"}}, errors), ::testing::IsEmpty());
+    EXPECT_THAT(LayerCheck::FindViolations({{GetParam(), "#pragma once\n"}}, kPortOrder, errors), ::testing::IsEmpty());
     EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith(std::string(GetParam()) + " "),
                                                                 ::testing::HasSubstr("belongs to no library"))));
 }
@@ -156,46 +170,123 @@ TEST(LayerCheck, LeavesOtherFilesAndFoldersOutOfTheUnits) {
         {"third_party/imgui/imgui.h", ""},     {"main.cpp", ""},
     };
     std::vector<std::string> errors;
-    EXPECT_THAT(LayerCheck::FindViolations(files, errors), ::testing::IsEmpty());
+    EXPECT_THAT(LayerCheck::FindViolations(files, kPortOrder, errors), ::testing::IsEmpty());
     EXPECT_THAT(errors, ::testing::IsEmpty());
 }
 
 std::vector<std::string> ViolatingEdges(const std::vector<SourceFile>& files) {
     std::vector<std::string> errors;
     std::vector<std::string> edges;
-    for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, errors)) {
+    for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, kPortOrder, errors)) {
         edges.push_back(violation.From + " -> " + violation.To);
     }
     EXPECT_THAT(errors, ::testing::IsEmpty());
     return edges;
 }
 
-TEST(LayerCheck, ReportsEveryEdgeOfAFolderCycleInPort) {
-    std::vector<SourceFile> files = {
-        {"src/port/os/clock.cpp", "#include \"port/pacing/pacing.h\"\n"},
-        {"src/port/pacing/pacing.h", ""},
-        {"src/port/pacing/pacing.cpp", "#include \"port/pacing/pacing.h\"\n#include \"port/gfx/g.h\"\n"},
-        {"src/port/gfx/g.h", "#include \"port/os/os.h\"\n"},
-        {"src/port/os/os.h", ""},
-        {"src/port/engine/loop.cpp", "#include \"port/os/os.h\"\n"},
-    };
-    EXPECT_THAT(ViolatingEdges(files),
-                ::testing::UnorderedElementsAre("src/port/os/clock.cpp -> src/port/pacing/pacing.h",
-                                                "src/port/pacing/pacing.cpp -> src/port/gfx/g.h",
-                                                "src/port/gfx/g.h -> src/port/os/os.h"));
+// Port's folders with every include going to a folder before it; the suite and the top-level files use any of them.
+const std::vector<SourceFile> kPortTree = {
+    {"src/port/cvar_keys.h", ""},
+    {"src/port/userfiles/paths.h", "#include \"port/cvar_keys.h\"\n"},
+    {"src/port/pacing/pacing.h", "#include \"port/userfiles/paths.h\"\n"},
+    {"src/port/os/clock.h", "#include \"port/cvar_keys.h\"\n"},
+    {"src/port/os/clock.cpp", "#include \"port/os/clock.h\"\n#include \"port/pacing/pacing.h\"\n"},
+    {"src/port/gfx/gfx.h", "#include \"port/os/clock.h\"\n"},
+    {"src/port/engine/loop.h", ""},
+    {"src/port/engine/loop.cpp", "#include \"port/engine/loop.h\"\n#include \"port/gfx/gfx.h\"\n"},
+    {"src/port/tests/os/ClockTests.cpp", "#include \"port/engine/loop.h\"\n#include \"../pacing/PacingFixture.h\"\n"},
+    {"src/port/tests/pacing/PacingFixture.h", "#include \"port/pacing/pacing.h\"\n"},
+    {"src/save_model/save.h", "#include \"port/os/clock.h\"\n"},
+};
+
+TEST(LayerCheck, PassesPortFoldersThatIncludeOnlyEarlierOnes) {
+    EXPECT_THAT(ViolatingEdges(kPortTree), ::testing::IsEmpty());
+    LayerCheck::Report report = LayerCheck::Check(kPortTree, kPortCMake, "");
+    EXPECT_TRUE(report.Passed()) << ::testing::PrintToString(report.Errors);
 }
 
-TEST(LayerCheck, AllowsOneWayFoldersAndLeavesTestsOutOfThePortCycle) {
-    std::vector<SourceFile> files = {
-        {"src/port/os/clock.cpp", "#include \"port/pacing/pacing.h\"\n"},
-        {"src/port/pacing/pacing.h", ""},
-        {"src/port/tests/os/ClockTests.cpp", "#include \"port/pacing/pacing.h\"\n"},
-        {"src/port/tests/pacing/PacingTests.cpp", "#include \"../os/OsFixture.h\"\n"},
-        {"src/port/tests/os/OsFixture.h", "#include \"port/os/clock.h\"\n"},
-        {"src/port/os/clock.h", ""},
-    };
-    EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
+TEST(LayerCheck, ReportsAPortFolderMissingFromTheOrderAndTheIncludesOfIt) {
+    std::vector<SourceFile> files = kPortTree;
+    files.push_back({"src/port/vulkan_failure/dialog.h", "#include \"port/os/clock.h\"\n"});
+    files.push_back({"src/port/vulkan_failure/dialog.cpp", "#include \"port/vulkan_failure/dialog.h\"\n"});
+    files.push_back({"src/port/engine/start.cpp", "#include \"port/vulkan_failure/dialog.h\"\n"});
+    std::vector<std::string> errors;
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kPortOrder, errors);
+    EXPECT_THAT(errors, ::testing::ElementsAre("src/port/vulkan_failure/ is not in port's folder order; add it to "
+                                               "set(QUENLOW_PORT_FOLDERS ...) in src/port/CMakeLists.txt"));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].From, "src/port/engine/start.cpp");
+    EXPECT_EQ(found[0].Rule, "port/engine includes port/vulkan_failure, which is not in the order; port's folders "
+                             "include only folders before them (src/port/CMakeLists.txt)");
 }
+
+TEST(LayerCheck, LeavesTheOrderRuleOutWhenThereIsNoOrder) {
+    std::vector<SourceFile> files = kPortTree;
+    files.push_back({"src/port/os/frame.cpp", "#include \"port/gfx/gfx.h\"\n"});
+    LayerCheck::Report report = LayerCheck::Check(files, "set(QUENLOW_PORT_FOLDERS)\n", "");
+    EXPECT_THAT(report.Errors, ::testing::ElementsAre("src/port/CMakeLists.txt: QUENLOW_PORT_FOLDERS names no folder: "
+                                                      "port's folders need their order, lowest first"));
+    EXPECT_THAT(report.Unlisted, ::testing::IsEmpty());
+    EXPECT_FALSE(report.Passed());
+}
+
+struct OrderText {
+    const char* Text;
+    std::vector<std::string> Order;
+};
+
+void PrintTo(const OrderText& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.Text));
+}
+
+class PortOrderText : public ::testing::TestWithParam<OrderText> {};
+
+TEST_P(PortOrderText, GivesTheFoldersLowestFirst) {
+    std::vector<std::string> errors;
+    EXPECT_EQ(LayerCheck::ParsePortOrder(GetParam().Text, errors), GetParam().Order);
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, PortOrderText,
+    ::testing::Values(OrderText{kPortCMake, kPortOrder},
+                      OrderText{"set(QUENLOW_PORT_FOLDERS os gfx entry)", {"os", "gfx", "entry"}},
+                      OrderText{"SET( QUENLOW_PORT_FOLDERS\n\tos\n\tgfx\n)", {"os", "gfx"}},
+                      OrderText{"set(QUENLOW_PORT_FOLDERS \"os;gfx\" entry)", {"os", "gfx", "entry"}},
+                      OrderText{"# set(QUENLOW_PORT_FOLDERS gfx os)\nset(QUENLOW_PORT_FOLDERS os gfx)", {"os", "gfx"}},
+                      OrderText{"set(QUENLOW_PORT_FOLDERS os #[[ gfx\n input ]] entry)", {"os", "entry"}},
+                      OrderText{"set(QUENLOW_PORT_SOURCES gfx os)\nset(QUENLOW_PORT_FOLDERS_EXTRA lift)\n"
+                                "offset(x)\nset(QUENLOW_PORT_FOLDERS os gfx)",
+                                {"os", "gfx"}}));
+
+struct BadOrderText {
+    const char* Text;
+    const char* Says;
+};
+
+void PrintTo(const BadOrderText& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.Text));
+}
+
+class BadPortOrderText : public ::testing::TestWithParam<BadOrderText> {};
+
+TEST_P(BadPortOrderText, IsAnError) {
+    std::vector<std::string> errors;
+    LayerCheck::ParsePortOrder(GetParam().Text, errors);
+    EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith("src/port/CMakeLists.txt: "),
+                                                                ::testing::HasSubstr(GetParam().Says))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Written, BadPortOrderText,
+    ::testing::Values(BadOrderText{"", "no set(QUENLOW_PORT_FOLDERS ...)"},
+                      BadOrderText{"# set(QUENLOW_PORT_FOLDERS os gfx)\n", "no set(QUENLOW_PORT_FOLDERS ...)"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS)", "names no folder"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS # later\n)", "names no folder"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS os gfx\n", "is never closed"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS os gfx os)", "os is listed twice"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS os ${MORE})", "\"${MORE}\" in QUENLOW_PORT_FOLDERS"},
+                      BadOrderText{"set(QUENLOW_PORT_FOLDERS os)\nset(QUENLOW_PORT_FOLDERS gfx)", "more than once"}));
 
 // The game's folders with every include between siblings going one way; parents and children use each other.
 const std::vector<SourceFile> kGameTree = {
@@ -264,7 +355,7 @@ TEST_P(PlantedInclude, IsReportedWithTheIncludesItBreaks) {
     std::vector<SourceFile> files = *planted.Tree;
     files.push_back(planted.File);
     std::vector<std::string> errors;
-    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, errors);
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kPortOrder, errors);
     EXPECT_THAT(errors, ::testing::IsEmpty());
     std::vector<std::string> edges;
     for (const LayerCheck::Violation& violation : found) {
@@ -281,7 +372,7 @@ std::string PlantedName(const ::testing::TestParamInfo<Planted>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FolderLoops, PlantedInclude,
+    Trees, PlantedInclude,
     ::testing::Values(
         Planted{"GameTopLevel",
                 &kGameTree,
@@ -317,6 +408,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "program/launcher/launcher.cpp -> program/composition/game_composition.h"},
                 "the program's sibling folders include one another in a loop (a folder's own files may use its "
                 "subfolders, but siblings go one way): composition -> save_editor -> launcher -> composition"},
+        Planted{"PortLaterFolder",
+                &kPortTree,
+                {"src/port/os/frame.cpp", "#include \"port/gfx/gfx.h\"\n"},
+                {"src/port/os/frame.cpp -> src/port/gfx/gfx.h"},
+                "port/os includes port/gfx, which comes after it; port's folders include only folders before them "
+                "(src/port/CMakeLists.txt)"},
+        Planted{"PortTopLevelFile",
+                &kPortTree,
+                {"src/port/port_version.h", "#include \"port/userfiles/paths.h\"\n"},
+                {"src/port/port_version.h -> src/port/userfiles/paths.h"},
+                "port's top-level files are shared by every folder and include none of them"},
+        Planted{"PortSaveModel",
+                &kPortTree,
+                {"src/port/app/saves.cpp", "#include \"save_model/save.h\"\n"},
+                {"src/port/app/saves.cpp -> src/save_model/save.h"},
+                "port includes save_model, which is not below it (port uses rastra, builtin)"},
         Planted{"ProgramTablesBelowTheComposition",
                 &kProgramTree,
                 {"program/generated/hooks.cpp", "#include \"program/composition/game_composition.h\"\n"},
@@ -359,7 +466,7 @@ TEST(LayerCheck, RefusesASpellingThatNamesTwoFiles) {
         {"shardel/src/port/x.h", ""},
     };
     std::vector<std::string> errors;
-    LayerCheck::FindViolations(files, errors);
+    LayerCheck::FindViolations(files, kPortOrder, errors);
     EXPECT_THAT(errors, ::testing::ElementsAre(::testing::HasSubstr("src/port/os/a.cpp:1")));
 }
 
@@ -386,27 +493,28 @@ const std::vector<SourceFile> kTwoViolations = {
 };
 
 TEST(LayerCheck, PassesWhenEveryViolationIsListed) {
-    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, "# known\n"
-                                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : "
-                                                                  "moving\n"
-                                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : "
-                                                                  "moving\n");
+    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, kPortCMake,
+                                                  "# known\n"
+                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : "
+                                                  "moving\n"
+                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : "
+                                                  "moving\n");
     EXPECT_TRUE(report.Passed());
 }
 
 TEST(LayerCheck, FailsOnAViolationThatIsNotListed) {
     LayerCheck::Report report =
-        LayerCheck::Check(kTwoViolations, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : moving\n");
+        LayerCheck::Check(kTwoViolations, kPortCMake, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : moving\n");
     ASSERT_EQ(report.Unlisted.size(), 1u);
     EXPECT_EQ(report.Unlisted[0].To, "liblumo/src/liblumo/y.h");
     EXPECT_FALSE(report.Passed());
 }
 
 TEST(LayerCheck, FailsOnAListedExceptionThatNoLongerOccurs) {
-    LayerCheck::Report report =
-        LayerCheck::Check(kTwoViolations, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : a\n"
-                                          "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : b\n"
-                                          "liblumo/src/lumo/z.cpp -> liblumo/src/rastra/x.h : c\n");
+    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, kPortCMake,
+                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : a\n"
+                                                  "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : b\n"
+                                                  "liblumo/src/lumo/z.cpp -> liblumo/src/rastra/x.h : c\n");
     ASSERT_EQ(report.Stale.size(), 1u);
     EXPECT_EQ(report.Stale[0].Line, 3);
     EXPECT_FALSE(report.Passed());
