@@ -354,6 +354,24 @@ struct Edge {
     std::string Spelling;
 };
 
+// The game and the program spell their own headers from the root, so a file reads the same wherever it moves; the
+// suites' own fixtures have no root and stay beside them.
+constexpr std::string_view kSpelledFromRoot[] = {"game/src/", "game/tests/", "game/display_tests/", "program/"};
+
+// How a file must spell an include of target: from the linked root that holds it, or anyhow (nothing).
+std::optional<std::string> RootSpelling(std::string_view from, std::string_view target) {
+    if (std::none_of(std::begin(kSpelledFromRoot), std::end(kSpelledFromRoot),
+                     [&](std::string_view area) { return StartsWith(from, area); })) {
+        return std::nullopt;
+    }
+    for (const IncludeRoot& root : IncludeRoots()) {
+        if (!root.Prefix.empty() && StartsWith(target, root.Folder)) {
+            return root.Prefix + std::string(target.substr(root.Folder.size()));
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
     std::set<std::string> known;
     for (const SourceFile& file : files) {
@@ -368,6 +386,12 @@ std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::s
                 std::string beside = Normal(Parent(file.Path) + "/" + include.Spelling);
                 if (known.count(beside) != 0) {
                     target = beside;
+                    if (std::optional<std::string> spelled = RootSpelling(file.Path, beside);
+                        spelled && *spelled != include.Spelling) {
+                        errors.push_back(file.Path + ":" + std::to_string(include.Line) + ": \"" + include.Spelling +
+                                         "\" is found only beside the file (" + beside + "); spell it \"" + *spelled +
+                                         "\"");
+                    }
                 }
             }
             if (!target) {

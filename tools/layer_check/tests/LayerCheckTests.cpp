@@ -446,6 +446,63 @@ TEST(LayerCheck, LetsAParentAndItsSubfoldersUseEachOtherAtEveryLevel) {
     EXPECT_THAT(ViolatingEdges(files), ::testing::IsEmpty());
 }
 
+struct Spelling {
+    const char* From;
+    const char* Spelled;
+    const char* To;
+    // How the error says to spell it; nothing when the spelling is fine.
+    const char* Wanted;
+};
+
+void PrintTo(const Spelling& c, std::ostream* out) {
+    *out << c.From << ": \"" << c.Spelled << "\"";
+}
+
+class BesideInclude : public ::testing::TestWithParam<Spelling> {};
+
+TEST_P(BesideInclude, IsSpelledFromTheRootInTheGameAndTheProgram) {
+    const Spelling& c = GetParam();
+    std::vector<std::string> errors;
+    std::vector<LayerCheck::Violation> found =
+        LayerCheck::FindViolations(Pair(c.From, c.Spelled, c.To), kPortOrder, errors);
+    EXPECT_THAT(found, ::testing::IsEmpty());
+    if (c.Wanted == nullptr) {
+        EXPECT_THAT(errors, ::testing::IsEmpty());
+    } else {
+        EXPECT_THAT(errors, ::testing::ElementsAre(std::string(c.From) + ":2: \"" + c.Spelled +
+                                                   "\" is found only beside the file (" + c.To + "); spell it \"" +
+                                                   c.Wanted + "\""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spellings, BesideInclude,
+    ::testing::Values(
+        Spelling{"game/src/runtime/memory/memory_main.cpp", "memory_main.h", "game/src/runtime/memory/memory_main.h",
+                 "game/runtime/memory/memory_main.h"},
+        Spelling{"game/src/runtime/runtime.cpp", "memory/memory_main.h", "game/src/runtime/memory/memory_main.h",
+                 "game/runtime/memory/memory_main.h"},
+        Spelling{"game/src/audio/synth/synth.cpp", "../audio.h", "game/src/audio/audio.h", "game/audio/audio.h"},
+        Spelling{"game/src/main.cpp", "game_state.h", "game/src/game_state.h", "game/game_state.h"},
+        Spelling{"game/tests/AudioTests.cpp", "../src/audio/audio.h", "game/src/audio/audio.h", "game/audio/audio.h"},
+        Spelling{"game/display_tests/ui/PixelTests.cpp", "../../src/ui/ui.h", "game/src/ui/ui.h", "game/ui/ui.h"},
+        Spelling{"program/composition/game_composition.cpp", "game_composition.h",
+                 "program/composition/game_composition.h", "program/composition/game_composition.h"},
+        Spelling{"program/tests/ExitTests.cpp", "ProgramFixture.h", "program/tests/ProgramFixture.h",
+                 "program/tests/ProgramFixture.h"},
+        Spelling{"game/src/runtime/memory/memory_main.cpp", "game/runtime/memory/memory_main.h",
+                 "game/src/runtime/memory/memory_main.h", nullptr},
+        Spelling{"program/scene_run.cpp", "program/composition/game_composition.h",
+                 "program/composition/game_composition.h", nullptr},
+        Spelling{"game/tests/AnnouncerTests.cpp", "AudioReset.h", "game/tests/AudioReset.h", nullptr},
+        Spelling{"game/tests/input/PadTests.cpp", "../MathTablesFixture.h", "game/tests/MathTablesFixture.h", nullptr},
+        Spelling{"game/display_tests/Pixels.cpp", "DisplayFixture.h", "game/display_tests/DisplayFixture.h", nullptr},
+        Spelling{"game/lib/hexoslib/tests/GuTests.cpp", "GuFixture.h", "game/lib/hexoslib/tests/GuFixture.h", nullptr},
+        Spelling{"src/port/os/clock.cpp", "clock.h", "src/port/os/clock.h", nullptr},
+        Spelling{"liblumo/src/rastra/Texture.cpp", "Texture.h", "liblumo/src/rastra/Texture.h", nullptr},
+        Spelling{"shardel/tests/LexerTests.cpp", "ShardelTestSupport.h", "shardel/tests/ShardelTestSupport.h",
+                 nullptr}));
+
 TEST(LayerCheck, ReportsTheInterpreterAndDebuggerIncludingEachOther) {
     std::vector<SourceFile> files = {
         {"liblumo/src/rastra/interpreter/Interpreter.cpp", "#include \"rastra/debug/Debugger.h\"\n"},
