@@ -309,6 +309,8 @@ const std::vector<SourceFile> kGameTree = {
     {"game/src/ui/ui.h", "#include \"game/text/text.h\"\n"},
     {"game/src/text/text.h", "#include \"game/gfx/gfx.h\"\n"},
     {"game/src/gfx/gfx.h", ""},
+    {"src/save_model/save.h", ""},
+    {"program/composition/game_composition.h", "#include \"game/game_state.h\"\n#include \"save_model/save.h\"\n"},
 };
 
 // The program's folders the same way, above the generated tables, the game and the save model.
@@ -408,6 +410,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "program/launcher/launcher.cpp -> program/composition/game_composition.h"},
                 "the program's sibling folders include one another in a loop (a folder's own files may use its "
                 "subfolders, but siblings go one way): composition -> save_editor -> launcher -> composition"},
+        Planted{"GameSaveModel",
+                &kGameTree,
+                {"game/src/runtime/disk/save_slots.cpp", "#include \"save_model/save.h\"\n"},
+                {"game/src/runtime/disk/save_slots.cpp -> src/save_model/save.h"},
+                "game includes save_model, which is not below it (game uses port, hexoslib)"},
+        Planted{"GameProgram",
+                &kGameTree,
+                {"game/src/modes/title/boot.cpp", "#include \"program/composition/game_composition.h\"\n"},
+                {"game/src/modes/title/boot.cpp -> program/composition/game_composition.h"},
+                "game includes program, which is not below it (game uses port, hexoslib)"},
         Planted{"PortLaterFolder",
                 &kPortTree,
                 {"src/port/os/frame.cpp", "#include \"port/gfx/gfx.h\"\n"},
