@@ -1,6 +1,7 @@
 #include "LayerCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,30 +13,37 @@
 namespace LayerCheck {
 namespace {
 
-enum class UnitKind { Library, Suite, Bench, Fuzz, Fakes };
+enum class UnitKind { Library, Tool, Suite, Bench, Fuzz, Fakes };
 
-// Every folder that belongs to a library, a test suite, a benchmark or the shared fakes; the longest match wins.
+// Every folder (or single file) that belongs to a library, a tool, a test suite, a benchmark, a fuzz target or the
+// shared fakes; the longest match wins.
 struct Unit {
     std::string_view Name;
     std::string_view Folder;
     UnitKind Kind;
-    // The library a suite or benchmark exercises; empty for suites that run the program as a child process.
+    // The library or tool a suite, benchmark or fuzz target exercises.
     std::string_view Subject;
 };
 
 constexpr Unit kUnits[] = {
     {"lumo", "liblumo/src/lumo/", UnitKind::Library, ""},
     {"liblumo", "liblumo/src/liblumo/", UnitKind::Library, ""},
-    {"rastra", "liblumo/src/rastra/", UnitKind::Library, ""},
     {"shardel", "shardel/src/", UnitKind::Library, ""},
-    {"port", "src/port/", UnitKind::Library, ""},
-    // The tables generated from the game's build are linked above the game, not part of port.
-    {"generated", "program/generated/", UnitKind::Library, ""},
-    // The program's entry composes everything, the generated tables included.
-    {"program", "program/composition/", UnitKind::Library, ""},
-    {"game", "game/src/", UnitKind::Library, ""},
-    {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
+    {"rastra", "liblumo/src/rastra/", UnitKind::Library, ""},
     {"builtin", "assets/include/", UnitKind::Library, ""},
+    {"port", "src/port/", UnitKind::Library, ""},
+    {"save_model", "src/save_model/", UnitKind::Library, ""},
+    {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
+    {"game", "game/src/", UnitKind::Library, ""},
+    // The tables generated from the game's build are linked above the game.
+    {"generated", "program/generated/", UnitKind::Library, ""},
+    // The composition root: the program's entry, the scene runner and its windows.
+    {"program", "program/", UnitKind::Library, ""},
+    {"tobik_run", "tools/tobik_run/", UnitKind::Tool, ""},
+    {"layer_check", "tools/layer_check/", UnitKind::Tool, ""},
+    // The build's own helpers that pack the built-in archive.
+    {"pack_builtin", "assets/pack_builtin.cpp", UnitKind::Tool, ""},
+    {"subset_fonts", "assets/subset_fonts.cpp", UnitKind::Tool, ""},
     {"lumo_tests", "liblumo/src/lumo/tests/", UnitKind::Suite, "lumo"},
     {"lumo_display_tests", "liblumo/display_tests/", UnitKind::Suite, "lumo"},
     {"liblumo_tests", "liblumo/tests/", UnitKind::Suite, "liblumo"},
@@ -43,17 +51,21 @@ constexpr Unit kUnits[] = {
     {"rastra_display_tests", "liblumo/rastra_display_tests/", UnitKind::Suite, "rastra"},
     {"shardel_tests", "shardel/tests/", UnitKind::Suite, "shardel"},
     {"port_tests", "src/port/tests/", UnitKind::Suite, "port"},
-    {"quenlow_program_tests", "program/tests/", UnitKind::Suite, ""},
-    {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, ""},
+    {"save_model_tests", "src/save_model/tests/", UnitKind::Suite, "save_model"},
     {"game_tests", "game/tests/", UnitKind::Suite, "game"},
     {"game_display_tests", "game/display_tests/", UnitKind::Suite, "game"},
     {"hexoslib_tests", "game/lib/hexoslib/tests/", UnitKind::Suite, "hexoslib"},
+    // Both run the program as a child process, and may still use its headers.
+    {"quenlow_program_tests", "program/tests/", UnitKind::Suite, "program"},
+    {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, "program"},
+    {"layer_check_tests", "tools/layer_check/tests/", UnitKind::Suite, "layer_check"},
     {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
     {"lumo_bench", "bench/lumo/", UnitKind::Bench, "lumo"},
     {"liblumo_bench", "bench/liblumo/", UnitKind::Bench, "liblumo"},
     {"shardel_bench", "bench/shardel/", UnitKind::Bench, "shardel"},
     {"rastra_bench", "bench/rastra/", UnitKind::Bench, "rastra"},
     {"port_bench", "bench/port/", UnitKind::Bench, "port"},
+    {"save_model_bench", "bench/save_model/", UnitKind::Bench, "save_model"},
     {"game_bench", "bench/game/", UnitKind::Bench, "game"},
     {"config_fuzz", "fuzz/config/", UnitKind::Fuzz, "lumo"},
     {"archive_fuzz", "fuzz/archive/", UnitKind::Fuzz, "lumo"},
@@ -66,19 +78,25 @@ constexpr Unit kUnits[] = {
     {"command_line_fuzz", "fuzz/command_line/", UnitKind::Fuzz, "port"},
 };
 
-// The libraries directly below each library: lumo <- liblumo <- rastra <- port <- game, shardel alone; the console
-// SDK's graphics utilities (hexoslib) sit between port and game.
+// What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with
+// shardel under rastra, the built-in archive under port, the console SDK's graphics utilities (hexoslib) between port
+// and the game, and the save model between port and the program.
 const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"lumo", {}},
     {"liblumo", {"lumo"}},
     {"shardel", {}},
     {"rastra", {"liblumo", "shardel"}},
+    {"builtin", {}},
     {"port", {"rastra", "builtin"}},
+    {"save_model", {"port"}},
     {"hexoslib", {"port"}},
     {"game", {"port", "hexoslib"}},
     {"generated", {"game"}},
-    {"program", {"generated"}},
-    {"builtin", {}},
+    {"program", {"generated", "save_model"}},
+    {"tobik_run", {"port"}},
+    {"layer_check", {}},
+    {"pack_builtin", {}},
+    {"subset_fonts", {}},
 };
 
 // Files below From never include the targets: a folder ("x/"), or a folder's own files only ("x/*").
@@ -109,16 +127,28 @@ const std::vector<SiblingRule> kSiblings = {
      "one backend never includes another; shared backend code lives in backends/common or backends/"},
 };
 
-// No include cycle between the folders below Root (all of them, or only those listed).
+// No include loop between the subfolders of Root (all of them, or only those listed), each taken with everything
+// below it. With EveryLevel the same holds for the subfolders of every folder below Root. A folder's own files are
+// the hub of its subfolders: they may use them and be used by them.
 struct CycleRule {
     std::string_view Root;
     std::vector<std::string_view> Folders;
+    bool EveryLevel;
     std::string_view Why;
 };
 
 const std::vector<CycleRule> kCycles = {
-    {"src/port/", {}, "port's folders include each other in one direction only"},
-    {"liblumo/src/rastra/", {"interpreter", "debug"}, "the interpreter and the debugger include each other"},
+    {"liblumo/src/rastra/", {"interpreter", "debug"}, false, "the interpreter and the debugger include each other"},
+    {"game/src/",
+     {},
+     true,
+     "the game's sibling folders include one another in a loop (a folder's own files may use its subfolders, but "
+     "siblings go one way)"},
+    {"program/",
+     {},
+     true,
+     "the program's sibling folders include one another in a loop (a folder's own files may use its subfolders, but "
+     "siblings go one way)"},
 };
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
@@ -152,6 +182,15 @@ std::set<std::string_view> Reachable(std::string_view library) {
     return seen;
 }
 
+// The units one library or tool uses directly, for a message.
+std::string Uses(std::string_view name) {
+    std::string result;
+    for (std::string_view below : kBelow.at(name)) {
+        result += (result.empty() ? "" : ", ") + std::string(below);
+    }
+    return result.empty() ? "nothing else" : result;
+}
+
 // Why an include from one unit into another is not allowed, or nothing when it is.
 std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     if (&from == &to) {
@@ -159,11 +198,12 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     }
     switch (from.Kind) {
     case UnitKind::Library:
+    case UnitKind::Tool:
         if (Reachable(from.Name).count(to.Name) != 0) {
             return std::nullopt;
         }
-        return std::string(from.Name) + " includes " + std::string(to.Name) +
-               ", which is not below it (lumo <- liblumo <- rastra <- port <- game; shardel alone, used by rastra)";
+        return std::string(from.Name) + " includes " + std::string(to.Name) + ", which is not below it (" +
+               std::string(from.Name) + " uses " + Uses(from.Name) + ")";
     case UnitKind::Fakes:
         if (to.Kind == UnitKind::Library) {
             return std::nullopt;
@@ -172,8 +212,7 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
     case UnitKind::Suite:
     case UnitKind::Bench:
     case UnitKind::Fuzz:
-        if (to.Kind == UnitKind::Fakes || to.Name == "builtin" ||
-            (!from.Subject.empty() && Reachable(from.Subject).count(to.Name) != 0)) {
+        if (to.Kind == UnitKind::Fakes || to.Name == "builtin" || Reachable(from.Subject).count(to.Name) != 0) {
             return std::nullopt;
         }
         if (to.Kind == UnitKind::Suite || to.Kind == UnitKind::Bench || to.Kind == UnitKind::Fuzz) {
@@ -181,8 +220,7 @@ std::optional<std::string> LayerRule(const Unit& from, const Unit& to) {
                    "'s files; shared fixtures live in tests/fakes";
         }
         return std::string(from.Name) + " includes " + std::string(to.Name) + "; it may include only " +
-               (from.Subject.empty() ? std::string("the fakes") : std::string(from.Subject) + ", what is below it") +
-               " and tests/fakes";
+               std::string(from.Subject) + ", what is below it" + " and tests/fakes";
     }
     return std::nullopt;
 }
@@ -227,6 +265,34 @@ std::optional<std::string> FolderRule(const std::string& from, const std::string
         }
     }
     return std::nullopt;
+}
+
+constexpr std::string_view kPort = "src/port/";
+
+// Port's folders include only folders before them in the written order; its top-level files serve every folder.
+std::optional<std::string> PortOrderRule(const std::string& from, const std::string& to,
+                                         const std::vector<std::string>& order) {
+    const Unit* port = UnitOf(kPort);
+    if (order.empty() || UnitOf(from) != port || UnitOf(to) != port) {
+        return std::nullopt;
+    }
+    std::string a = FolderBelow(kPort, from);
+    std::string b = FolderBelow(kPort, to);
+    if (a == b || b.empty()) {
+        return std::nullopt;
+    }
+    if (a.empty()) {
+        return "port's top-level files are shared by every folder and include none of them";
+    }
+    auto ia = std::find(order.begin(), order.end(), a);
+    auto ib = std::find(order.begin(), order.end(), b);
+    // An including folder missing from the order is reported once, as an error, rather than on every include it makes.
+    if (ia == order.end() || (ib != order.end() && ib < ia)) {
+        return std::nullopt;
+    }
+    return "port/" + a + " includes port/" + b +
+           (ib == order.end() ? ", which is not in the order" : ", which comes after it") +
+           "; port's folders include only folders before them (" + std::string(kPortOrderFile) + ")";
 }
 
 struct Include {
@@ -288,6 +354,24 @@ struct Edge {
     std::string Spelling;
 };
 
+// The game and the program spell their own headers from the root, so a file reads the same wherever it moves; the
+// suites' own fixtures have no root and stay beside them.
+constexpr std::string_view kSpelledFromRoot[] = {"game/src/", "game/tests/", "game/display_tests/", "program/"};
+
+// How a file must spell an include of target: from the linked root that holds it, or anyhow (nothing).
+std::optional<std::string> RootSpelling(std::string_view from, std::string_view target) {
+    if (std::none_of(std::begin(kSpelledFromRoot), std::end(kSpelledFromRoot),
+                     [&](std::string_view area) { return StartsWith(from, area); })) {
+        return std::nullopt;
+    }
+    for (const IncludeRoot& root : IncludeRoots()) {
+        if (!root.Prefix.empty() && StartsWith(target, root.Folder)) {
+            return root.Prefix + std::string(target.substr(root.Folder.size()));
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
     std::set<std::string> known;
     for (const SourceFile& file : files) {
@@ -302,12 +386,21 @@ std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::s
                 std::string beside = Normal(Parent(file.Path) + "/" + include.Spelling);
                 if (known.count(beside) != 0) {
                     target = beside;
+                    if (std::optional<std::string> spelled = RootSpelling(file.Path, beside);
+                        spelled && *spelled != include.Spelling) {
+                        errors.push_back(file.Path + ":" + std::to_string(include.Line) + ": \"" + include.Spelling +
+                                         "\" is found only beside the file (" + beside + "); spell it \"" + *spelled +
+                                         "\"");
+                    }
                 }
             }
             if (!target) {
                 std::vector<std::string> found;
-                for (const std::string& root : IncludeRoots()) {
-                    std::string candidate = Normal(root + "/" + include.Spelling);
+                for (const IncludeRoot& root : IncludeRoots()) {
+                    if (!StartsWith(include.Spelling, root.Prefix)) {
+                        continue;
+                    }
+                    std::string candidate = Normal(root.Folder + include.Spelling.substr(root.Prefix.size()));
                     if (known.count(candidate) != 0) {
                         found.push_back(candidate);
                     }
@@ -340,67 +433,236 @@ std::vector<Edge> Edges(const std::vector<SourceFile>& files, std::vector<std::s
     return edges;
 }
 
-// Edges between folders of one library that lie on a cycle of folders.
-std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std::vector<Edge>& edges) {
-    std::map<std::pair<std::string, std::string>, std::string> result;
-    for (const CycleRule& rule : kCycles) {
-        const Unit* library = UnitOf(rule.Root);
-        auto inScope = [&](const std::string& path, std::string& folder) {
-            if (UnitOf(path) != library) {
-                return false;
+std::vector<std::string> FoldersOf(std::string_view path) {
+    std::vector<std::string> folders;
+    for (size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        folders.emplace_back(path.substr(0, slash));
+        path.remove_prefix(slash + 1);
+    }
+    return folders;
+}
+
+// Where two files below a rule's root meet: the folder whose subfolders hold them (relative to the root) and those two
+// subfolders; nothing when they share a subfolder, when one of them is the hub's own file or when the rule does not
+// look at that level.
+struct Meeting {
+    std::string Level;
+    std::string From;
+    std::string To;
+};
+
+std::optional<Meeting> Meet(const CycleRule& rule, std::string_view from, std::string_view to) {
+    std::vector<std::string> a = FoldersOf(from.substr(rule.Root.size()));
+    std::vector<std::string> b = FoldersOf(to.substr(rule.Root.size()));
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) {
+        ++common;
+    }
+    if (common == a.size() || common == b.size() || (!rule.EveryLevel && common != 0)) {
+        return std::nullopt;
+    }
+    auto listed = [&](const std::string& folder) {
+        return rule.Folders.empty() ||
+               std::find(rule.Folders.begin(), rule.Folders.end(), std::string_view(folder)) != rule.Folders.end();
+    };
+    if (!listed(a[common]) || !listed(b[common])) {
+        return std::nullopt;
+    }
+    std::string level;
+    for (size_t i = 0; i < common; ++i) {
+        level += a[i] + "/";
+    }
+    return Meeting{level, level + a[common], level + b[common]};
+}
+
+using FolderGraph = std::map<std::string, std::set<std::string>>;
+
+// The shortest way from one folder to another, both ends included; empty when there is none.
+std::vector<std::string> Way(const FolderGraph& graph, const std::string& start, const std::string& goal) {
+    std::map<std::string, std::string> cameFrom{{start, start}};
+    std::vector<std::string> todo{start};
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (todo[i] == goal) {
+            std::vector<std::string> way{goal};
+            while (way.back() != start) {
+                way.push_back(cameFrom[way.back()]);
             }
-            folder = FolderBelow(rule.Root, path);
-            return rule.Folders.empty() ||
-                   std::find(rule.Folders.begin(), rule.Folders.end(), std::string_view(folder)) != rule.Folders.end();
-        };
-        std::map<std::string, std::set<std::string>> graph;
-        std::vector<std::pair<const Edge*, std::pair<std::string, std::string>>> between;
-        for (const Edge& edge : edges) {
-            std::string a;
-            std::string b;
-            if (inScope(edge.From, a) && inScope(edge.To, b) && a != b) {
-                graph[a].insert(b);
-                between.push_back({&edge, {a, b}});
+            return {way.rbegin(), way.rend()};
+        }
+        if (auto it = graph.find(todo[i]); it != graph.end()) {
+            for (const std::string& next : it->second) {
+                if (cameFrom.emplace(next, todo[i]).second) {
+                    todo.push_back(next);
+                }
             }
         }
-        auto reaches = [&](const std::string& start, const std::string& goal) {
-            std::set<std::string> visited;
-            std::vector<std::string> todo{start};
-            while (!todo.empty()) {
-                std::string next = todo.back();
-                todo.pop_back();
-                if (next == goal) {
-                    return true;
-                }
-                if (visited.insert(next).second) {
-                    todo.insert(todo.end(), graph[next].begin(), graph[next].end());
-                }
+    }
+    return {};
+}
+
+// Includes that close a loop of sibling folders, each with the loop it closes.
+std::map<std::pair<std::string, std::string>, std::string> CycleEdges(const std::vector<const Edge*>& edges) {
+    std::map<std::pair<std::string, std::string>, std::string> result;
+    for (const CycleRule& rule : kCycles) {
+        std::map<std::string, FolderGraph> graphs;
+        std::vector<std::pair<const Edge*, Meeting>> between;
+        for (const Edge* edge : edges) {
+            if (!StartsWith(edge->From, rule.Root) || !StartsWith(edge->To, rule.Root)) {
+                continue;
             }
-            return false;
-        };
-        for (const auto& [edge, folders] : between) {
-            if (reaches(folders.second, folders.first)) {
-                auto name = [](const std::string& folder) { return folder.empty() ? std::string("(top)") : folder; };
-                result[{edge->From, edge->To}] = std::string(rule.Why) + ": " + name(folders.first) + " -> " +
-                                                 name(folders.second) + " -> ... -> " + name(folders.first);
+            if (std::optional<Meeting> meeting = Meet(rule, edge->From, edge->To)) {
+                graphs[meeting->Level][meeting->From].insert(meeting->To);
+                between.emplace_back(edge, *meeting);
             }
+        }
+        for (const auto& [edge, meeting] : between) {
+            std::vector<std::string> way = Way(graphs[meeting.Level], meeting.To, meeting.From);
+            if (way.empty()) {
+                continue;
+            }
+            std::string loop = meeting.From;
+            for (const std::string& folder : way) {
+                loop += " -> " + folder;
+            }
+            result[{edge->From, edge->To}] = std::string(rule.Why) + ": " + loop;
         }
     }
     return result;
 }
 
+// The text with CMake's comments blanked out: "# ..." to the line's end and bracket comments "#[[ ... ]]".
+std::string WithoutComments(std::string_view text) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < text.size()) {
+                out += c;
+                c = text[++i];
+            } else if (c == '"') {
+                quoted = false;
+            }
+            out += c;
+            continue;
+        }
+        if (c != '#') {
+            if (c == '"') {
+                quoted = true;
+            }
+            out += c;
+            continue;
+        }
+        size_t equals = i + 1 < text.size() && text[i + 1] == '[' ? text.find_first_not_of('=', i + 2) : i;
+        if (equals != i && equals != std::string_view::npos && text[equals] == '[') {
+            std::string close = "]" + std::string(equals - i - 2, '=') + "]";
+            size_t end = text.find(close, equals);
+            i = end == std::string_view::npos ? text.size() : end + close.size() - 1;
+        } else {
+            size_t end = text.find('\n', i);
+            i = (end == std::string_view::npos ? text.size() : end) - 1;
+        }
+        out += ' ';
+    }
+    return out;
+}
+
+bool NamePart(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The arguments of every set() command, and whether each was closed.
+std::vector<std::pair<std::vector<std::string>, bool>> SetCommands(const std::string& text) {
+    std::vector<std::pair<std::vector<std::string>, bool>> commands;
+    for (size_t pos = 0; pos + 3 <= text.size(); ++pos) {
+        bool word = (pos == 0 || !NamePart(text[pos - 1])) && std::tolower(text[pos]) == 's' &&
+                    std::tolower(text[pos + 1]) == 'e' && std::tolower(text[pos + 2]) == 't';
+        size_t open = word ? text.find_first_not_of(" \t", pos + 3) : std::string::npos;
+        if (open == std::string::npos || text[open] != '(') {
+            continue;
+        }
+        size_t close = text.find(')', open);
+        std::string_view inside(text.data() + open + 1, (close == std::string::npos ? text.size() : close) - open - 1);
+        std::vector<std::string> arguments;
+        size_t start = 0;
+        while ((start = inside.find_first_not_of(" \t\r\n", start)) != std::string_view::npos) {
+            size_t end = inside.find_first_of(" \t\r\n", start);
+            std::string_view argument = inside.substr(start, end == std::string_view::npos ? end : end - start);
+            start = end;
+            if (argument.size() >= 2 && argument.front() == '"' && argument.back() == '"') {
+                argument = argument.substr(1, argument.size() - 2);
+            }
+            // A CMake list may also be written as one argument with ';' between its items.
+            for (size_t item = 0; item <= argument.size();) {
+                size_t semicolon = std::min(argument.find(';', item), argument.size());
+                if (semicolon > item) {
+                    arguments.emplace_back(argument.substr(item, semicolon - item));
+                }
+                item = semicolon + 1;
+            }
+        }
+        commands.emplace_back(std::move(arguments), close != std::string::npos);
+        pos = close == std::string::npos ? text.size() : close;
+    }
+    return commands;
+}
+
 } // namespace
 
-const std::vector<std::string>& IncludeRoots() {
-    static const std::vector<std::string> roots = {"liblumo/src",           "shardel/src", "src",           "game/src",
-                                                   "game/lib/hexoslib/src", "tests",       "assets/include"};
+const std::vector<IncludeRoot>& IncludeRoots() {
+    // The game and the program are spelled "game/..." and "program/..." through links the build makes.
+    static const std::vector<IncludeRoot> roots = {
+        {"", "liblumo/src/"}, {"", "shardel/src/"},    {"", "src/"},           {"", "game/lib/hexoslib/src/"},
+        {"", "tests/"},       {"", "assets/include/"}, {"game/", "game/src/"}, {"program/", "program/"},
+    };
     return roots;
 }
 
+bool IsSource(std::string_view path) {
+    static constexpr std::string_view extensions[] = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"};
+    return std::any_of(std::begin(extensions), std::end(extensions),
+                       [&](std::string_view extension) { return path.ends_with(extension); });
+}
+
 const std::vector<std::string>& SourceFolders() {
-    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game",
-                                                     "tests",   "bench",   "assets", "fuzz"};
+    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game", "program",
+                                                     "tests",   "bench",   "assets", "fuzz", "tools"};
     return folders;
+}
+
+std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors) {
+    const std::string where = std::string(kPortOrderFile) + ": ";
+    const std::string list(kPortOrderList);
+    std::vector<std::string> order;
+    int lists = 0;
+    for (const auto& [arguments, closed] : SetCommands(WithoutComments(cmakeText))) {
+        if (arguments.empty() || arguments.front() != list) {
+            continue;
+        }
+        if (++lists > 1) {
+            errors.push_back(where + list + " is set more than once; write port's folder order in one place");
+            return {};
+        }
+        if (!closed) {
+            errors.push_back(where + "set(" + list + " is never closed");
+            return {};
+        }
+        for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
+            if (!std::all_of(it->begin(), it->end(), [](char c) { return NamePart(c) || c == '-' || c == '.'; })) {
+                errors.push_back(where + "\"" + *it + "\" in " + list + " is not a folder of src/port");
+            } else if (std::find(order.begin(), order.end(), *it) != order.end()) {
+                errors.push_back(where + *it + " is listed twice in " + list);
+            } else {
+                order.push_back(*it);
+            }
+        }
+    }
+    if (lists == 0) {
+        errors.push_back(where + "no set(" + list + " ...): port's folders need their order, lowest first");
+    } else if (order.empty()) {
+        errors.push_back(where + list + " names no folder: port's folders need their order, lowest first");
+    }
+    return order;
 }
 
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors) {
@@ -451,38 +713,70 @@ std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::s
     return result;
 }
 
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors) {
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+                                      std::vector<std::string>& errors) {
+    std::set<std::string> unordered;
+    for (const SourceFile& file : files) {
+        bool covered = std::any_of(SourceFolders().begin(), SourceFolders().end(),
+                                   [&](const std::string& top) { return StartsWith(file.Path, top + "/"); });
+        if (covered && IsSource(file.Path) && UnitOf(file.Path) == nullptr) {
+            errors.push_back(file.Path +
+                             " belongs to no library, suite, benchmark or fuzz target; add it to the unit table or "
+                             "move it");
+        }
+        std::string folder = UnitOf(file.Path) == UnitOf(kPort) ? FolderBelow(kPort, file.Path) : std::string();
+        if (!portOrder.empty() && !folder.empty() && IsSource(file.Path) &&
+            std::find(portOrder.begin(), portOrder.end(), folder) == portOrder.end() &&
+            unordered.insert(folder).second) {
+            errors.push_back(std::string(kPort) + folder + "/ is not in port's folder order; add it to set(" +
+                             std::string(kPortOrderList) + " ...) in " + std::string(kPortOrderFile));
+        }
+    }
     std::vector<Edge> edges = Edges(files, errors);
-    std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(edges);
-    std::vector<Violation> result;
+    // Loops are looked for among includes that follow the layers: one that breaks them is reported for that alone.
+    std::map<const Edge*, std::string> rules;
+    std::vector<const Edge*> layered;
     for (const Edge& edge : edges) {
         const Unit* from = UnitOf(edge.From);
         const Unit* to = UnitOf(edge.To);
         if (from == nullptr || to == nullptr) {
             continue;
         }
-        std::optional<std::string> rule = LayerRule(*from, *to);
+        if (std::optional<std::string> rule = LayerRule(*from, *to)) {
+            rules[&edge] = *rule;
+        } else {
+            layered.push_back(&edge);
+        }
+    }
+    std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(layered);
+    for (const Edge* edge : layered) {
+        std::optional<std::string> rule = FolderRule(edge->From, edge->To);
         if (!rule) {
-            rule = FolderRule(edge.From, edge.To);
+            rule = PortOrderRule(edge->From, edge->To, portOrder);
         }
         if (!rule) {
-            if (auto it = cycles.find({edge.From, edge.To}); it != cycles.end()) {
+            if (auto it = cycles.find({edge->From, edge->To}); it != cycles.end()) {
                 rule = it->second;
             }
         }
         if (rule) {
-            result.push_back({edge.From, edge.Line, edge.Spelling, edge.To, *rule});
+            rules[edge] = *rule;
         }
+    }
+    std::vector<Violation> result;
+    for (const auto& [edge, rule] : rules) {
+        result.push_back({edge->From, edge->Line, edge->Spelling, edge->To, rule});
     }
     std::sort(result.begin(), result.end(),
               [](const Violation& a, const Violation& b) { return std::tie(a.From, a.To) < std::tie(b.From, b.To); });
     return result;
 }
 
-Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText) {
+Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText) {
     Report report;
     std::vector<Exception> exceptions = ParseExceptions(exceptionsText, report.Errors);
-    std::vector<Violation> violations = FindViolations(files, report.Errors);
+    std::vector<std::string> portOrder = ParsePortOrder(portCMakeText, report.Errors);
+    std::vector<Violation> violations = FindViolations(files, portOrder, report.Errors);
     std::set<std::pair<std::string, std::string>> found;
     for (const Violation& violation : violations) {
         found.emplace(violation.From, violation.To);

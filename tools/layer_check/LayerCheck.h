@@ -38,17 +38,35 @@ struct Report {
     bool Passed() const { return Unlisted.empty() && Stale.empty() && Errors.empty(); }
 };
 
-// Include roots (relative to the repository root) in the order the build searches them.
-const std::vector<std::string>& IncludeRoots();
+// A spelling that begins with Prefix names Folder followed by the rest of the spelling.
+struct IncludeRoot {
+    std::string Prefix;
+    std::string Folder;
+};
 
-// Top-level folders that hold the sources the rules cover.
+// Include roots (relative to the repository root) in the order the build searches them.
+const std::vector<IncludeRoot>& IncludeRoots();
+
+// Whether a path names a C or C++ source or header.
+bool IsSource(std::string_view path);
+
+// Top-level folders that hold the sources the rules cover; every source below them belongs to a unit.
 const std::vector<std::string>& SourceFolders();
 
 // Lines "<from> -> <to> : <reason>"; '#' starts a comment line.
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors);
 
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, std::vector<std::string>& errors);
+// Port's folders are ordered lowest first by a CMake list in this file: set(QUENLOW_PORT_FOLDERS os gfx ...).
+inline constexpr std::string_view kPortOrderFile = "src/port/CMakeLists.txt";
+inline constexpr std::string_view kPortOrderList = "QUENLOW_PORT_FOLDERS";
 
-Report Check(const std::vector<SourceFile>& files, std::string_view exceptionsText);
+// The folder names of that list, from the text of kPortOrderFile; a missing or empty list is an error.
+std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors);
+
+// With an empty port order the order rule is left out (ParsePortOrder has reported why).
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+                                      std::vector<std::string>& errors);
+
+Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText);
 
 } // namespace LayerCheck

@@ -1,6 +1,5 @@
 #include "LayerCheck.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,15 +17,13 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 std::vector<LayerCheck::SourceFile> ReadSources(const std::filesystem::path& root) {
-    static const std::vector<std::string> extensions = {".h", ".hpp", ".inc", ".c", ".cc", ".cpp"};
     std::vector<LayerCheck::SourceFile> files;
     for (const std::string& folder : LayerCheck::SourceFolders()) {
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
             const std::filesystem::path& path = it->path();
-            if (!it->is_regular_file() ||
-                std::find(extensions.begin(), extensions.end(), path.extension().string()) == extensions.end()) {
+            if (!it->is_regular_file() || !LayerCheck::IsSource(path.filename().string())) {
                 continue;
             }
             files.push_back({std::filesystem::relative(path, root).generic_string(), ReadFile(path)});
@@ -54,9 +51,12 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no sources below " << root << "\n";
         return 2;
     }
+    // A missing file reads as empty text, which the check reports as a missing order.
+    std::string portCMake = ReadFile(root / LayerCheck::kPortOrderFile);
     if (argc == 4) {
         std::vector<std::string> errors;
-        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, errors)) {
+        std::vector<std::string> portOrder = LayerCheck::ParsePortOrder(portCMake, errors);
+        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, portOrder, errors)) {
             std::cout << violation.From << " -> " << violation.To << " : " << violation.Rule << "\n";
         }
         for (const std::string& error : errors) {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no exceptions file " << exceptionsPath << "\n";
         return 2;
     }
-    LayerCheck::Report report = LayerCheck::Check(files, ReadFile(exceptionsPath));
+    LayerCheck::Report report = LayerCheck::Check(files, portCMake, ReadFile(exceptionsPath));
     for (const std::string& error : report.Errors) {
         std::cerr << error << "\n";
     }
