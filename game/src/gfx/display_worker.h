@@ -1,5 +1,5 @@
-#ifndef GAME_DP_INTRO_H
-#define GAME_DP_INTRO_H
+#ifndef GAME_DISPLAY_WORKER_H
+#define GAME_DISPLAY_WORKER_H
 
 /* The display worker: the console thread that turns finished frames into pictures. The game-state thread hands it one
  * frame request at a time; the worker submits the frame's list to the scheduler as a graphics task, waits for the

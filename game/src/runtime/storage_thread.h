@@ -1,5 +1,5 @@
-#ifndef GAME_ZSP_H
-#define GAME_ZSP_H
+#ifndef GAME_STORAGE_THREAD_H
+#define GAME_STORAGE_THREAD_H
 
 /* The storage thread: every transfer between game memory and the cartridge ROM, the save RAM, the disk drive and
  * its clock is a small request served one at a time, urgent ones first, with the result sent to the request's

@@ -1,4 +1,5 @@
 #include "port/os/address_space.h"
+#include "port/os/game_heap.h"
 
 #include "port/os/sdk_surface.h"
 

@@ -32,5 +32,4 @@ s32 gResetScreenBlue = 0;
 u8 durmBootID[32] = {};
 u8 durmDiskStack[1024] = {};
 u8 gTobikMemoryMap[65536] = {};
-alignas(64) u8 gPortHeap[100663296] = {};
 alignas(64) u8 sHwPage[16777216] = {};

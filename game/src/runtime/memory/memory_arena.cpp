@@ -2,6 +2,7 @@
 // byte-string routines.
 
 #include "game/runtime/memory/memory_main.h"
+#include "port/os/game_heap.h"
 
 #include "game/runtime/memory/memory_lock.h"
 

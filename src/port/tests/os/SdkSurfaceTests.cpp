@@ -1,4 +1,5 @@
 #include "fakes/ScriptedGameThreads.h"
+#include "port/os/game_heap.h"
 
 #include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
