@@ -114,7 +114,7 @@ void Created(void* node, int words) {
 
 // ---- Commands ----
 
-void CmdBranchAndLink() {
+void GeoLayout_CmdBranchAndLink() {
     const uintptr_t target = Addr(1);
     if (gGeoLayoutStackIndex + 2 > GEO_LAYOUT_STACK) {
         Stop("layout stack overflows its 16 entries");
@@ -127,7 +127,7 @@ void CmdBranchAndLink() {
     MoveTo(target);
 }
 
-void CmdEnd() {
+void GeoLayout_CmdEnd() {
     const s16 at = gGeoLayoutReturnIndex;
     if (at < 2 || at > GEO_LAYOUT_STACK) {
         Stop("layout stack underflows");
@@ -147,18 +147,18 @@ void CmdEnd() {
     MoveTo(gGeoLayoutStack[gGeoLayoutStackIndex]);
 }
 
-void CmdJump() {
+void GeoLayout_CmdJump() {
     MoveTo(Addr(1));
 }
 
-void CmdBranch() {
+void GeoLayout_CmdBranch() {
     const uintptr_t target = Addr(1);
     if (Push(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()))) {
         MoveTo(target);
     }
 }
 
-void CmdReturn() {
+void GeoLayout_CmdReturn() {
     if (gGeoLayoutStackIndex <= 0 || gGeoLayoutStackIndex > GEO_LAYOUT_STACK) {
         Stop("layout stack underflows");
         return;
@@ -166,7 +166,7 @@ void CmdReturn() {
     MoveTo(gGeoLayoutStack[--gGeoLayoutStackIndex]);
 }
 
-void CmdOpenNode() {
+void GeoLayout_CmdOpenNode() {
     if (gCurGraphNodeIndex + 1 >= GEO_LAYOUT_LEVELS) {
         Stop("layout nests deeper than 32 levels");
         return;
@@ -176,7 +176,7 @@ void CmdOpenNode() {
     AdvanceCommand(1);
 }
 
-void CmdCloseNode() {
+void GeoLayout_CmdCloseNode() {
     if (gCurGraphNodeIndex <= 0) {
         Stop("layout closes a level it never opened");
         return;
@@ -185,12 +185,12 @@ void CmdCloseNode() {
     AdvanceCommand(1);
 }
 
-void CmdAttachNode() {
+void GeoLayout_CmdAttachNode() {
     GeoLayout_RegisterGraphNode(static_cast<GraphNode*>(Util_ConvertAddrToVirtAddr(Addr(1))));
     AdvanceCommand(2);
 }
 
-void CmdSetCallback() {
+void GeoLayout_CmdSetCallback() {
     GraphNode* node = CurrentNode();
     if (node != nullptr) {
         uintptr_t arg = Addr(2);
@@ -205,16 +205,16 @@ void CmdSetCallback() {
     AdvanceCommand(3);
 }
 
-void CmdCreateContainer() {
+void GeoLayout_CmdCreateContainer() {
     Created(GeoNode_CreateContainer(gGraphNodePool, nullptr), 1);
 }
 
-void CmdCreateReference() {
+void GeoLayout_CmdCreateReference() {
     auto* target = static_cast<GraphNode*>(Util_ConvertAddrToVirtAddr(Addr(1)));
     Created(GeoNode_CreateWithReference(gGraphNodePool, nullptr, target), 2);
 }
 
-void CmdCreateCamera() {
+void GeoLayout_CmdCreateCamera() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
@@ -233,43 +233,43 @@ void CmdCreateCamera() {
     Created(camera, 6);
 }
 
-void CmdCreateType3() {
+void GeoLayout_CmdCreateType3() {
     Created(GeoNode_CreateType3(gGraphNodePool, nullptr, Lo(Word(0))), 1);
 }
 
-void CmdCreateType4() {
+void GeoLayout_CmdCreateType4() {
     Created(GeoNode_CreateType4(gGraphNodePool, nullptr, Lo(Word(0))), 1);
 }
 
-void CmdCreateOrtho() {
+void GeoLayout_CmdCreateOrtho() {
     Created(GeoNode_CreateOrtho(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
 }
 
-void CmdCreatePerspective() {
+void GeoLayout_CmdCreatePerspective() {
     Created(GeoNode_CreatePerspective(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
 }
 
-void CmdCreateBackground() {
+void GeoLayout_CmdCreateBackground() {
     const u32 w0 = Word(0);
     Created(GeoNode_CreateBackground(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
-void CmdCreateClearDepth() {
+void GeoLayout_CmdCreateClearDepth() {
     Created(GeoNode_CreateClearDepth(gGraphNodePool, nullptr), 1);
 }
 
 // The console's handler neither made a node nor moved on, so a stream holding it never ended.
-void CmdNoop() {
+void GeoLayout_CmdNoop() {
     AdvanceCommand(1);
 }
 
-void CmdCreateFog() {
+void GeoLayout_CmdCreateFog() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     Created(GeoNode_CreateFog(gGraphNodePool, nullptr, Hi(w1), Lo(w1), B2(w0), B1(w0), B0(w0), 255), 2);
 }
 
-void CmdCreateLight() {
+void GeoLayout_CmdCreateLight() {
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
     Created(GeoNode_CreateLight(gGraphNodePool, nullptr, Deg(Hi(w1)), Deg(Lo(w1)), static_cast<u8>(w2 >> 24),
@@ -277,16 +277,16 @@ void CmdCreateLight() {
             3);
 }
 
-void CmdSkip() {
+void GeoLayout_CmdSkip() {
     AdvanceCommand(3);
 }
 
-void CmdCreateAmbientLight() {
+void GeoLayout_CmdCreateAmbientLight() {
     const u32 w0 = Word(0);
     Created(GeoNode_CreateAmbientLight(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
-void CmdCreateTextureBank() {
+void GeoLayout_CmdCreateTextureBank() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     Created(GeoNode_CreateTextureBank(gGraphNodePool, nullptr, Lo(w0), reinterpret_cast<GeoTexture*>(Addr(2)), Hi(w1),
@@ -294,23 +294,23 @@ void CmdCreateTextureBank() {
             5);
 }
 
-void CmdCreateShadow() {
+void GeoLayout_CmdCreateShadow() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     Created(GeoNode_CreateShadow(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Lo(w0)), 2);
 }
 
-void CmdCreateCullDistance() {
+void GeoLayout_CmdCreateCullDistance() {
     const u32 w1 = Word(1);
     Created(GeoNode_CreateCullDistance(gGraphNodePool, nullptr, Hi(w1), Lo(w1)), 2);
 }
 
-void CmdCreateSwitchCase() {
+void GeoLayout_CmdCreateSwitchCase() {
     const u32 w0 = Word(0);
     Created(GeoNode_CreateSwitchCase(gGraphNodePool, nullptr, B2(w0), Lo(w0)), 1);
 }
 
-void CmdCreateTranslateRotate() {
+void GeoLayout_CmdCreateTranslateRotate() {
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
     const u32 w3 = Word(3);
@@ -319,12 +319,12 @@ void CmdCreateTranslateRotate() {
     Created(GeoNode_CreateTranslateRotate(gGraphNodePool, nullptr, &translation, &rotation), 4);
 }
 
-void CmdCreateTranslate() {
+void GeoLayout_CmdCreateTranslate() {
     Vec3f vector = {Fixed16(Word(1)), Fixed16(Word(2)), Fixed16(Word(3))};
     Created(GeoNode_CreateTranslate(gGraphNodePool, nullptr, &vector), 4);
 }
 
-void CmdCreateAnimatedPart() {
+void GeoLayout_CmdCreateAnimatedPart() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
@@ -337,12 +337,12 @@ void CmdCreateAnimatedPart() {
             7);
 }
 
-void CmdCreateDisplayListPart() {
+void GeoLayout_CmdCreateDisplayListPart() {
     const u32 w0 = Word(0);
     Created(GeoNode_CreateDisplayListPart(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(1)), Lo(w0)), 2);
 }
 
-void CmdCreateModelPart() {
+void GeoLayout_CmdCreateModelPart() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
@@ -355,7 +355,7 @@ void CmdCreateModelPart() {
     Created(GeoNode_CreateModelPart(gGraphNodePool, nullptr, Lo(w0), &position, &rotation, &scale), 6);
 }
 
-void CmdCreateDisplayListMatrix() {
+void GeoLayout_CmdCreateDisplayListMatrix() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
@@ -367,7 +367,7 @@ void CmdCreateDisplayListMatrix() {
             5);
 }
 
-void CmdCreateBillboard() {
+void GeoLayout_CmdCreateBillboard() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     Vec3f position = {static_cast<f32>(Lo(w0)), static_cast<f32>(Hi(w1)), static_cast<f32>(Lo(w1))};
@@ -376,11 +376,11 @@ void CmdCreateBillboard() {
             4);
 }
 
-void CmdCreateDisplayList() {
+void GeoLayout_CmdCreateDisplayList() {
     Created(GeoNode_CreateDisplayList(gGraphNodePool, nullptr, B2(Word(0)), reinterpret_cast<Gfx*>(Addr(1))), 2);
 }
 
-void CmdCreateMaterial() {
+void GeoLayout_CmdCreateMaterial() {
     const u32 w0 = Word(0);
     const u32 w2 = Word(2);
     const u32 w3 = Word(3);
@@ -390,18 +390,18 @@ void CmdCreateMaterial() {
             4);
 }
 
-void CmdCreateAnchor() {
+void GeoLayout_CmdCreateAnchor() {
     Created(GeoNode_CreateAnchor(gGraphNodePool, nullptr, Lo(Word(0))), 1);
 }
 
-void CmdSetNodeFlag4() {
+void GeoLayout_CmdSetNodeFlag4() {
     if (GraphNode* node = CurrentNode()) {
         node->renderFlags |= GEO_CARRIER_RESTORE;
     }
     AdvanceCommand(1);
 }
 
-void CmdCreateGroup() {
+void GeoLayout_CmdCreateGroup() {
     const u32 w0 = Word(0);
     const u32 w1 = Word(1);
     const u32 w2 = Word(2);
@@ -451,45 +451,45 @@ void RestoreRun(const LayoutRun& run) {
 } // namespace
 
 const GeoLayoutCommandProc GeoLayoutJumpTable[GEO_LAYOUT_TABLE_SLOTS] = {
-    CmdBranchAndLink,
-    CmdEnd,
-    CmdJump,
-    CmdBranch,
-    CmdReturn,
-    CmdOpenNode,
-    CmdCloseNode,
-    CmdAttachNode,
-    CmdSetCallback,
-    CmdCreateContainer,
-    CmdCreateReference,
-    CmdCreateCamera,
-    CmdCreateType3,
-    CmdCreateType4,
-    CmdCreateOrtho,
-    CmdCreatePerspective,
-    CmdCreateBackground,
-    CmdCreateClearDepth,
-    CmdNoop,
-    CmdCreateFog,
-    CmdCreateLight,
-    CmdSkip,
-    CmdCreateAmbientLight,
-    CmdCreateTextureBank,
-    CmdCreateShadow,
-    CmdCreateCullDistance,
-    CmdCreateSwitchCase,
-    CmdCreateTranslateRotate,
-    CmdCreateTranslate,
-    CmdCreateAnimatedPart,
-    CmdCreateDisplayListPart,
-    CmdCreateModelPart,
-    CmdCreateDisplayListMatrix,
-    CmdCreateBillboard,
-    CmdCreateDisplayList,
-    CmdCreateMaterial,
-    CmdCreateAnchor,
-    CmdSetNodeFlag4,
-    CmdCreateGroup,
+    GeoLayout_CmdBranchAndLink,
+    GeoLayout_CmdEnd,
+    GeoLayout_CmdJump,
+    GeoLayout_CmdBranch,
+    GeoLayout_CmdReturn,
+    GeoLayout_CmdOpenNode,
+    GeoLayout_CmdCloseNode,
+    GeoLayout_CmdAttachNode,
+    GeoLayout_CmdSetCallback,
+    GeoLayout_CmdCreateContainer,
+    GeoLayout_CmdCreateReference,
+    GeoLayout_CmdCreateCamera,
+    GeoLayout_CmdCreateType3,
+    GeoLayout_CmdCreateType4,
+    GeoLayout_CmdCreateOrtho,
+    GeoLayout_CmdCreatePerspective,
+    GeoLayout_CmdCreateBackground,
+    GeoLayout_CmdCreateClearDepth,
+    GeoLayout_CmdNoop,
+    GeoLayout_CmdCreateFog,
+    GeoLayout_CmdCreateLight,
+    GeoLayout_CmdSkip,
+    GeoLayout_CmdCreateAmbientLight,
+    GeoLayout_CmdCreateTextureBank,
+    GeoLayout_CmdCreateShadow,
+    GeoLayout_CmdCreateCullDistance,
+    GeoLayout_CmdCreateSwitchCase,
+    GeoLayout_CmdCreateTranslateRotate,
+    GeoLayout_CmdCreateTranslate,
+    GeoLayout_CmdCreateAnimatedPart,
+    GeoLayout_CmdCreateDisplayListPart,
+    GeoLayout_CmdCreateModelPart,
+    GeoLayout_CmdCreateDisplayListMatrix,
+    GeoLayout_CmdCreateBillboard,
+    GeoLayout_CmdCreateDisplayList,
+    GeoLayout_CmdCreateMaterial,
+    GeoLayout_CmdCreateAnchor,
+    GeoLayout_CmdSetNodeFlag4,
+    GeoLayout_CmdCreateGroup,
     nullptr,
 };
 
