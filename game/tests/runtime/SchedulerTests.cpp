@@ -320,4 +320,27 @@ TEST_F(Scheduler, PreResetCountdownClimbsOncePerRetraceToThirty) {
     EXPECT_THAT(counts, ElementsAreArray(expected));
 }
 
+std::vector<int> gResetCalls;
+
+TEST_F(Scheduler, ResetButtonRunsTheAddedHooksInOrderAndRefusesOneTooMany) {
+    static constexpr SchedResetHook kHooks[] = {[] { gResetCalls.push_back(0); }, [] { gResetCalls.push_back(1); },
+                                                [] { gResetCalls.push_back(2); }, [] { gResetCalls.push_back(3); }};
+    gResetCalls.clear();
+    for (SchedResetHook hook : kHooks) {
+        Sched_AddResetHook(hook);
+    }
+    Fakes::LogCapture log;
+    Sched_AddResetHook([] { gResetCalls.push_back(4); });
+    EXPECT_TRUE(log.Contains("one more is ignored"));
+    Sched_HandlePreNMI();
+    EXPECT_THAT(gResetCalls, ElementsAre(0, 1, 2, 3));
+    EXPECT_EQ(D_800A9710.preNmiCounter, 1);
+
+    // A reset of the program forgets them: the threads add theirs again when they start.
+    ::Scheduler::Reset();
+    gResetCalls.clear();
+    Sched_HandlePreNMI();
+    EXPECT_TRUE(gResetCalls.empty());
+}
+
 } // namespace
