@@ -28,7 +28,7 @@ constinit Lumo::EnvSwitch sXcheckRngSwitch("PORT_XCHECK_RNG");
 constinit Lumo::EnvSwitch sXcheckCaseSwitch("PORT_XCHECK_CASE");
 // Plays the booted battle's intro (a number other than 0) or skips it (0), in place of the case file.
 constinit Lumo::EnvSwitch sBattleIntroSwitch("PORT_BATTLE_INTRO");
-// Lets the cross-check take the computer's battle choices as well.
+// Turns the cross-check on, and Port_XcheckCom answers 1 to the battle code that asks.
 constinit Lumo::EnvSwitch sXcheckComSwitch("PORT_XCHECK_COM");
 // Reports every call of the graphics utilities' random function.
 constinit Lumo::EnvSwitch sXcheckGuRandomSwitch("PORT_XCHECK_GURANDOM");
