@@ -41,6 +41,7 @@ constexpr Unit kUnits[] = {
     {"program", "program/", UnitKind::Library, ""},
     {"tobik_run", "tools/tobik_run/", UnitKind::Tool, ""},
     {"layer_check", "tools/layer_check/", UnitKind::Tool, ""},
+    {"switch_check", "tools/switch_check/", UnitKind::Tool, ""},
     // The build's own helpers that pack the built-in archive.
     {"pack_builtin", "assets/pack_builtin.cpp", UnitKind::Tool, ""},
     {"subset_fonts", "assets/subset_fonts.cpp", UnitKind::Tool, ""},
@@ -59,6 +60,7 @@ constexpr Unit kUnits[] = {
     {"quenlow_program_tests", "program/tests/", UnitKind::Suite, "program"},
     {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, "program"},
     {"layer_check_tests", "tools/layer_check/tests/", UnitKind::Suite, "layer_check"},
+    {"switch_check_tests", "tools/switch_check/tests/", UnitKind::Suite, "switch_check"},
     {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
     {"lumo_bench", "bench/lumo/", UnitKind::Bench, "lumo"},
     {"liblumo_bench", "bench/liblumo/", UnitKind::Bench, "liblumo"},
@@ -95,6 +97,8 @@ const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"program", {"generated", "save_model"}},
     {"tobik_run", {"port"}},
     {"layer_check", {}},
+    // It reads the source tree as the layer check does.
+    {"switch_check", {"layer_check"}},
     {"pack_builtin", {}},
     {"subset_fonts", {}},
 };

@@ -1,36 +1,12 @@
 #include "LayerCheck.h"
+#include "SourceTree.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<LayerCheck::SourceFile> ReadSources(const std::filesystem::path& root) {
-    std::vector<LayerCheck::SourceFile> files;
-    for (const std::string& folder : LayerCheck::SourceFolders()) {
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            const std::filesystem::path& path = it->path();
-            if (!it->is_regular_file() || !LayerCheck::IsSource(path.filename().string())) {
-                continue;
-            }
-            files.push_back({std::filesystem::relative(path, root).generic_string(), ReadFile(path)});
-        }
-    }
-    return files;
-}
 
 int Usage() {
     std::cerr << "usage: quenlow_layer_check <repository root> <exceptions file> [--list]\n"
@@ -46,13 +22,13 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path root = argv[1];
     std::filesystem::path exceptionsPath = argv[2];
-    std::vector<LayerCheck::SourceFile> files = ReadSources(root);
+    std::vector<LayerCheck::SourceFile> files = LayerCheck::ReadSources(root, LayerCheck::SourceFolders());
     if (files.empty()) {
         std::cerr << "layer check: no sources below " << root << "\n";
         return 2;
     }
     // A missing file reads as empty text, which the check reports as a missing order.
-    std::string portCMake = ReadFile(root / LayerCheck::kPortOrderFile);
+    std::string portCMake = LayerCheck::ReadFile(root / LayerCheck::kPortOrderFile);
     if (argc == 4) {
         std::vector<std::string> errors;
         std::vector<std::string> portOrder = LayerCheck::ParsePortOrder(portCMake, errors);
@@ -68,7 +44,7 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no exceptions file " << exceptionsPath << "\n";
         return 2;
     }
-    LayerCheck::Report report = LayerCheck::Check(files, portCMake, ReadFile(exceptionsPath));
+    LayerCheck::Report report = LayerCheck::Check(files, portCMake, LayerCheck::ReadFile(exceptionsPath));
     for (const std::string& error : report.Errors) {
         std::cerr << error << "\n";
     }

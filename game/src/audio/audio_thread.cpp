@@ -35,6 +35,7 @@ void Reset();
 
 namespace {
 
+// Runs the game without any sound: no sound data is loaded.
 constinit Lumo::EnvSwitch sNoAudio("PORT_NO_AUDIO");
 
 constexpr s32 kLastFrameAfterReset = 20;

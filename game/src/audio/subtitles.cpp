@@ -24,6 +24,7 @@ constexpr u32 kNoBreakBefore[] = {0x3001, 0x3002, 0xFF01, 0xFF1F, 0xFF0C, 0xFF0E
                                   0x30E7, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x30A1, 0x30A3, 0x30A5,
                                   0x30A7, 0x30A9, '!',    '?',    '.',    ','};
 
+// Shows the subtitle of this sound id (hexadecimal) all the time.
 constinit Lumo::EnvSwitch sTestSwitch("PORT_SUBTITLE_TEST");
 
 // Written by the thread that starts a sound, the serial last; read by the frame's drawing thread.

@@ -69,6 +69,7 @@ struct GameStateLoop {
 };
 GameStateLoop sLoop;
 
+// Goes from the logo straight to the title, without the opening demo battle.
 constinit Lumo::EnvSwitch sSkipOpening("PORT_SKIP_OPENING");
 
 const GameServiceCalls& Calls() {

@@ -13,6 +13,7 @@
 
 namespace {
 
+// Prints every instruction the blob interpreter runs, with its registers.
 constinit Lumo::EnvSwitch sTraceBlob("PORT_TRACE_BLOB");
 
 constexpr u32 kReturnAddress = 0xDEAD0000u;

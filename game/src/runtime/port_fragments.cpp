@@ -17,9 +17,13 @@ namespace {
 const PortFragmentEntry kNoEntries[1] = {{0u, 0u, nullptr, nullptr}};
 const Tables kNoTables{kNoEntries, nullptr, 0, nullptr, 0};
 
+// Prints each game fragment loaded, with its slot and frame.
 constinit Lumo::EnvSwitch sTraceFragments("PORT_TRACE_FRAGMENTS");
+// Leaves every game fragment's data as it is instead of restoring its first values on a reload.
 constinit Lumo::EnvSwitch sNoReset("PORT_NO_FRAG_RESET");
+// Leaves alone the fragments whose data section's name appears in this text.
 constinit Lumo::EnvSwitch sResetSkip("PORT_FRAG_RESET_SKIP");
+// Prints each fragment data section restored to its first values.
 constinit Lumo::EnvSwitch sTraceReset("PORT_TRACE_FRAG_RESET");
 
 // Loads run on console threads one at a time: no lock.

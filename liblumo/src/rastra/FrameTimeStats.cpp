@@ -23,6 +23,7 @@ std::map<std::string, double> sGpuByLabel;
 
 // The trace mode, or null when the trace is off.
 const char* TraceSwitch() {
+    // Prints a frame-time report of the renderer window (2: with GPU time by label).
     static constinit Lumo::EnvSwitch sTrace("PORT_TRACE_FRAMETIME");
     return sTrace.CString();
 }

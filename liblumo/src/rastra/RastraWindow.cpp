@@ -136,6 +136,7 @@ void RastraWindow::OnInit(const nlohmann::json& initArgs) {
 
     {
         std::ifstream osRelease(mOsReleasePath);
+        // The desktop's name; gamescope on a Steam Deck starts the window in game mode.
         static constinit Lumo::EnvSwitch sDesktop("XDG_CURRENT_DESKTOP");
         mGameMode = osRelease && IsGameMode(osRelease, sDesktop.CString());
     }

@@ -85,6 +85,7 @@ void RastraWindow::EndFrame() {
 }
 
 bool RastraWindow::IsFrameReady() {
+    // Lets the window backend skip a picture that is not due instead of drawing every one.
     static constinit Lumo::EnvSwitch sAllowDrop("PORT_ALLOW_FRAME_DROP");
     return !sAllowDrop.IsSet() || mWindowManagerApi->IsFrameReady();
 }

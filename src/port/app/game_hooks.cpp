@@ -16,8 +16,11 @@
 namespace Port::GameHooks {
 namespace {
 
+// Logs into this file every frame on which the battle's mode, phase, step or acting side changed.
 constinit Lumo::EnvSwitch sPhaseLogSwitch("PORT_PHASELOG");
+// Logs every sound the game plays into this file, with its frame.
 constinit Lumo::EnvSwitch sSoundLogSwitch("PORT_SOUNDLOG");
+// Cuts the computer's creatures to 1 HP while a player chooses; looked at on every call.
 constinit Lumo::EnvSwitch sDebugWeakComSwitch("PORT_DEBUG_WEAK_COM");
 
 constexpr uint64_t kAnchorRetraces = 4;

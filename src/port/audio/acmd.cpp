@@ -12,7 +12,9 @@ namespace Port::AudioHle {
 
 namespace {
 
+// 0: runs no audio command lists, so the game is silent.
 constinit Lumo::EnvSwitch sHle("PORT_AUDIO_HLE");
+// Prints the commands of the first three audio command lists.
 constinit Lumo::EnvSwitch sTrace("PORT_TRACE_ACMD");
 
 constexpr int kMaxWarnings = 8;

@@ -15,8 +15,9 @@ namespace Port::AudioOut {
 
 namespace {
 
-constinit Lumo::EnvSwitch sSound("PORT_SOUND");
+// Writes every sample sent to the host into this file (raw 16-bit stereo), with a .frames list beside it.
 constinit Lumo::EnvSwitch sDump("PORT_AUDIO_DUMP");
+// Prints the host output's queue target, rebuffering and rate correction.
 constinit Lumo::EnvSwitch sTrace("PORT_TRACE_AUDIO_OUT");
 
 constexpr double kStartTarget = 0.07;
@@ -134,8 +135,8 @@ void Dump(AudioOutState& s, const void* data, uint32_t bytes) {
 }
 
 bool HostSoundWanted() {
-    if (sSound.IsSet()) {
-        return sSound.Integer(0) != 0;
+    if (sSoundSwitch.IsSet()) {
+        return sSoundSwitch.Integer(0) != 0;
     }
     return Port_Speed() == 1.0;
 }

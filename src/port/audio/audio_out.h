@@ -7,6 +7,7 @@
 // correction. One lock guards the interface, the stream and the control state; any thread may call.
 
 #include "liblumo/libhexos/ultratypes.h"
+#include "lumo/utils/Env.h"
 #include "port/audio/host_stream.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ namespace Port::AudioOut {
 inline constexpr double kViClock = 48681812.0;
 inline constexpr double kViRate = 59.82609785651611;
 inline constexpr double kMaxQueueTarget = 0.12;
+
+// Host sound on (a number other than 0) or off (0); unset, on at normal speed only.
+inline constinit Lumo::EnvSwitch sSoundSwitch("PORT_SOUND");
 
 // Seam to the handheld player's output (Port_TobikAudioSetFrequency), which sits above the audio output: it gets
 // every rate osAiSetFrequency accepts, as asked, with the interface's lock released. Set at composition.

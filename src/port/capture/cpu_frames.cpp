@@ -26,7 +26,9 @@
 namespace Port::Capture {
 namespace {
 
+// Prints each buffer swap of the video interface and the CPU-drawn frames found.
 constinit Lumo::EnvSwitch sTraceViSwitch("PORT_TRACE_VI");
+// Takes screenshots at these route ticks: numbers separated by commas.
 constinit Lumo::EnvSwitch sShotAtSwitch("PORT_SHOT_AT");
 
 constexpr int kFrameWidth = 320;

@@ -16,12 +16,17 @@
 namespace Port::Shots {
 namespace {
 
-constinit Lumo::EnvSwitch sShotDirSwitch("PORT_SCREENSHOT_DIR");
+// Captures only when a stop picture is pending, the freeze check is on or a harness needs pictures.
 constinit Lumo::EnvSwitch sShotStopOnlySwitch("PORT_SCREENSHOT_STOP_ONLY");
+// Tests every 5th captured frame instead of every 15th, and writes it even when unchanged.
 constinit Lumo::EnvSwitch sShotAllSwitch("PORT_SCREENSHOT_ALL");
+// The budget of changed-frame pictures in MiB (unset: 2048).
 constinit Lumo::EnvSwitch sShotMaxMbSwitch("PORT_SCREENSHOT_MAX_MB");
+// Ends the run after this many seconds of an unchanged screen (unset: 6).
 constinit Lumo::EnvSwitch sShotStuckSwitch("PORT_SCREENSHOT_STUCK");
+// Never ends the run because the screen stopped changing.
 constinit Lumo::EnvSwitch sShotNoStopSwitch("PORT_SCREENSHOT_NOSTOP");
+// Logs every draw of the frames being captured.
 constinit Lumo::EnvSwitch sDrawLogSwitch("PORT_DRAWLOG");
 
 constexpr uint64_t kPictureHashStart = 0x14650FB0739D0383ull;

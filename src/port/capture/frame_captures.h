@@ -4,6 +4,8 @@
 // the harnesses get their reduced pictures, and PORT_SCREENSHOT_DIR receives "stop" pictures and changed frames
 // (and ends a run whose screen no longer changes). Main thread only.
 
+#include "lumo/utils/Env.h"
+
 #include <cstdint>
 
 extern "C" {
@@ -12,6 +14,9 @@ void Port_RequestCapture(uint64_t frame);
 }
 
 namespace Port::Shots {
+
+// Writes stop pictures and changed frames into this folder, which turns captures on.
+inline constinit Lumo::EnvSwitch sShotDirSwitch("PORT_SCREENSHOT_DIR");
 
 // ---- Per game frame ----
 // Before the draw: whether the renderer should log this draw (a capture is pending and PORT_DRAWLOG is set).

@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Env.h"
 #include "port/capture/cpu_frames.h"
+#include "port/capture/frame_captures.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_clock.h"
 #include "port/os/os_hooks.h"
@@ -16,12 +17,16 @@
 namespace Port::Capture {
 namespace {
 
+// Freeze check on (a number other than 0) or off (0); unset, on with a replay or a screenshot folder.
 constinit Lumo::EnvSwitch sFreezeCheckSwitch("PORT_FREEZE_CHECK");
+// Retraces without a new picture before a freeze is reported (unset: 300).
 constinit Lumo::EnvSwitch sFreezeFramesSwitch("PORT_FREEZE_FRAMES");
+// Ends the run with status 3 when a freeze lasts three times that long.
 constinit Lumo::EnvSwitch sExitOnFreezeSwitch("PORT_EXIT_ON_FREEZE");
+// Retraces after which a picture seen before counts as new again (unset: 600).
 constinit Lumo::EnvSwitch sLoopWindowSwitch("PORT_LOOP_WINDOW");
+// Prints a line for every new picture the freeze check sees.
 constinit Lumo::EnvSwitch sTracePicturesSwitch("PORT_TRACE_PICTURES");
-constinit Lumo::EnvSwitch sScreenshotDirSwitch("PORT_SCREENSHOT_DIR");
 
 constexpr size_t kMostPictures = 20'000;
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
@@ -123,7 +128,7 @@ bool Port_FreezeCheckEnabled(void) {
     int on = sFreezeCheckOn.load(std::memory_order_acquire);
     if (on < 0) {
         on = sFreezeCheckSwitch.IsSet() ? (sFreezeCheckSwitch.Flag() ? 1 : 0)
-                                        : (Port::sPortReplay.IsSet() || sScreenshotDirSwitch.IsSet() ? 1 : 0);
+                                        : (Port::sPortReplay.IsSet() || Port::Shots::sShotDirSwitch.IsSet() ? 1 : 0);
         sFreezeCheckOn.store(on, std::memory_order_release);
     }
     return on != 0;

@@ -1,6 +1,6 @@
 #include "port/capture/list_check.h"
 
-#include "lumo/utils/Env.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/gfx/gfx_types.h"
 
 #include <fcntl.h>
@@ -13,8 +13,6 @@
 
 namespace Port::Shots {
 namespace {
-
-constinit Lumo::EnvSwitch sValidateDlSwitch("PORT_VALIDATE_DL");
 
 constexpr int kMaxListDepth = 24;
 constexpr int kMaxListCommands = 200'000;
@@ -141,7 +139,7 @@ void Walk(const Gfx* list, int depth) {
 } // namespace
 
 bool ValidateListsWanted() {
-    return sValidateDlSwitch.IsSet();
+    return sPortValidateDl.IsSet();
 }
 
 void ResetListCheck() {

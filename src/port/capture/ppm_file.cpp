@@ -16,6 +16,7 @@
 namespace Port::Shots {
 namespace {
 
+// Reduces screenshots by this factor, keeping every Nth column and row (unset: 1).
 constinit Lumo::EnvSwitch sShotScaleSwitch("PORT_SHOT_SCALE");
 
 SDL_Window* FirstWindowForShots() {

@@ -16,9 +16,13 @@
 namespace Port::Shots {
 namespace {
 
+// Closes the window at this retrace, as a user would.
 constinit Lumo::EnvSwitch sQuitAtSwitch("PORT_QUIT_AT");
+// Resizes the window at given retraces: FRAME:WIDTHxHEIGHT entries separated by commas.
 constinit Lumo::EnvSwitch sDebugResizeSwitch("PORT_DEBUG_RESIZE");
+// Minimises the window at one retrace and restores it at another, as FRAME:RESTORE.
 constinit Lumo::EnvSwitch sDebugMinimizeSwitch("PORT_DEBUG_MINIMIZE");
+// Sleeps this many milliseconds after every draw, as on a slow machine.
 constinit Lumo::EnvSwitch sDebugDrawMsSwitch("PORT_DEBUG_DRAW_MS");
 
 struct WindowActionState {

@@ -14,8 +14,8 @@
 namespace Port::Os {
 namespace {
 
+// Logs the flash chip's commands, transfers and status reads.
 constinit Lumo::EnvSwitch sTraceFlash("PORT_TRACE_FLASH");
-constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
 
 // The chip identifier read in Id mode: two words in host order.
 constexpr u32 kFlashId[2] = {0x11118001u, 0x00C2001Eu};

@@ -1,9 +1,9 @@
 #include "port/devices/pi_bus.h"
 
-#include "lumo/utils/Env.h"
 #include "port/devices/rom_image.h"
 #include "port/devices/save_devices.h"
 #include "port/os/address_space.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 
 #include <algorithm>
@@ -21,8 +21,6 @@ u32 __osFlashID[4] = {};
 
 namespace Port::Os {
 namespace {
-
-constinit Lumo::EnvSwitch sTraceDma("PORT_TRACE");
 
 // Requests with a buffer that is not a host pointer are reported this many times per run.
 constexpr int kBadBufferReports = 4;
@@ -104,7 +102,7 @@ extern "C" s32 port_osEPiStartDma(OSPiHandle* handle, OSIoMesg* mb, s32 directio
                          static_cast<unsigned long>(Port::ProgramSlide()));
         }
     } else {
-        if (sTraceDma.IsSet()) {
+        if (Port::sPortTrace.IsSet()) {
             std::fprintf(stderr, "[dma] dir=%d type=%d dev=0x%x dram=%p size=0x%zx\n", direction, handle->type,
                          mb->devAddr, mb->dramAddr, mb->size);
         }

@@ -12,6 +12,7 @@
 namespace Port {
 namespace {
 
+// Writes the battle's species and the moves they may learn into this file, instead of running the game.
 constinit Lumo::EnvSwitch sDumpMovesets("PORT_DUMP_MOVESETS");
 
 struct RomState {

@@ -6,6 +6,7 @@
 // The peripheral bus (pi_bus.cpp) moves bytes between these stores and game memory.
 
 #include "liblumo/libhexos/ultratypes.h"
+#include "lumo/utils/Env.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,13 @@ inline constexpr size_t kFlashSectorPages = 128; // a sector erase clears 16 KiB
 inline constexpr size_t kSramSize = 32768;
 
 enum class FlashMode : int { Array = 0, Status = 1, Id = 2 };
+
+// The save files' paths, which the program's start-up defaults set too.
+
+// The flash file (unset: quenlow.flash in the working folder); also the base of the default SRAM path.
+inline constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
+// The SRAM file, the game's save (unset: the flash path with .sra, or saves/tarvel.sra in the application folder).
+inline constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
 
 // PORT_TRACE_FLASH, read once.
 bool TraceFlash();

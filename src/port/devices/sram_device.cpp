@@ -1,4 +1,3 @@
-#include "lumo/utils/Env.h"
 #include "port/devices/save_devices.h"
 #include "port/devices/save_file.h"
 #include "port/devices/sram_codec.h"
@@ -14,9 +13,6 @@
 
 namespace Port::Os {
 namespace {
-
-constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
-constinit Lumo::EnvSwitch sFlashFileForSram("PORT_FLASH_FILE");
 
 // Lock order: writeLock before lock; the save writer's own lock is taken only under writeLock.
 struct SramState {
@@ -46,7 +42,7 @@ std::string SramPath() {
     if (sSramFile.IsSet()) {
         return sSramFile.Text();
     }
-    std::string path = sFlashFileForSram.IsSet() ? sFlashFileForSram.Text() : std::string("quenlow.flash");
+    std::string path = sFlashFile.IsSet() ? sFlashFile.Text() : std::string("quenlow.flash");
     const size_t dot = path.rfind('.');
     const size_t separator = path.find_last_of("/\\");
     if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {

@@ -101,24 +101,24 @@ CompositionSeams Seams() {
     return TheCompositionState().seams;
 }
 
-constinit Lumo::EnvSwitch sBattleResolution("PORT_BATTLE_RES");
-constinit Lumo::EnvSwitch sSafeMode("PORT_SAFE_MODE");
+// Keeps every window on top of the others and out of the keyboard focus.
 constinit Lumo::EnvSwitch sWindowOnTop("PORT_WINDOW_ON_TOP");
-constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
+// Hides every window, as for a run without a screen.
 constinit Lumo::EnvSwitch sHeadless("PORT_HEADLESS");
 
 void ApplyBattleResolution(Lumo::Config& config) {
     int width = 0;
     int height = 0;
-    if (sBattleResolution.IsSet() && std::sscanf(sBattleResolution.Text().c_str(), "%dx%d", &width, &height) == 2 &&
-        width > 0 && height > 0) {
+    if (Xcheck::sBattleResSwitch.IsSet() &&
+        std::sscanf(Xcheck::sBattleResSwitch.Text().c_str(), "%dx%d", &width, &height) == 2 && width > 0 &&
+        height > 0) {
         config.Set(Lumo::kConfigWindowWidth, width);
         config.Set(Lumo::kConfigWindowHeight, height);
     }
 }
 
 void ApplySafeMode(Lumo::Config& config, Lumo::ConsoleVariable& cvars) {
-    if (!sSafeMode.IsSet()) {
+    if (!sSafeModeSwitch.IsSet()) {
         return;
     }
     config.Set(Lumo::kConfigWindowBackendId, Rastra::RASTRA_SDL_OPENGL);
@@ -195,7 +195,7 @@ std::string OpenArchives(Lumo::ResourceManager& resources, const CompositionSeam
 
 void ApplyWindowSwitches() {
     const bool onTop = sWindowOnTop.IsSet();
-    const bool hidden = sHiddenWindow.IsSet() || sHeadless.IsSet();
+    const bool hidden = sHiddenWindowSwitch.IsSet() || sHeadless.IsSet();
     if (!onTop && !hidden) {
         return;
     }

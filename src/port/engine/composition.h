@@ -4,6 +4,8 @@
 // controller database, the built-in archive with its shader warm-up list, and the bridges game code reaches the
 // components through.
 
+#include "lumo/utils/Env.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,6 +27,13 @@ class RastraWindow;
 namespace Port {
 
 class ModuleTeardown;
+
+// ---- Switches that the Vulkan failure path and the entry read too ----
+
+// Hides every window, and shows no message box when Vulkan fails.
+inline constinit Lumo::EnvSwitch sHiddenWindowSwitch("PORT_HIDDEN_WINDOW");
+// Starts with OpenGL and without auto-play, after keeping a copy of the configuration.
+inline constinit Lumo::EnvSwitch sSafeModeSwitch("PORT_SAFE_MODE");
 
 // Components whose owners come later than this shell, and the outside world's effects, as composition makes or
 // uses them. Empty entries take the defaults: the renderer window, the console's control deck with the game's

@@ -22,8 +22,11 @@ namespace Port {
 
 namespace {
 
+// The picture's shape for the run: 16:9, or 4:3 for any other value, in place of gPort.Aspect.
 constinit Lumo::EnvSwitch sAspect("PORT_ASPECT");
+// The render size in place of the setting: native, Nx, NNNp or window (window:PERCENT).
 constinit Lumo::EnvSwitch sResolution("PORT_RESOLUTION");
+// How the picture is scaled to the window: exact, sharp, or smooth for any other value.
 constinit Lumo::EnvSwitch sUpscale("PORT_UPSCALE");
 
 bool Wide() {

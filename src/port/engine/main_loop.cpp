@@ -14,6 +14,7 @@
 #include "port/capture/window_actions.h"
 #include "port/engine/display_settings.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/input/input_stage.h"
 #include "port/input/touch_controls.h"
 #include "port/interp/interp_driver.h"
 #include "port/os/env_switches.h"
@@ -50,9 +51,9 @@ constexpr const char* kSaveFailedAdvice = "\n\nProgress could not be saved. Free
 constexpr SDL_Scancode kKeyTestCycle[] = {SDL_SCANCODE_UP, SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_DOWN,
                                           SDL_SCANCODE_X};
 
-constinit Lumo::EnvSwitch sAutostart("PORT_AUTOSTART");
-constinit Lumo::EnvSwitch sAutoA("PORT_AUTOA");
+// Presses and releases one of five keys every 120 pumps, to test keyboard input.
 constinit Lumo::EnvSwitch sKeyTest("PORT_KEYTEST");
+// Prints pad 1's buttons whenever they change.
 constinit Lumo::EnvSwitch sTracePads("PORT_TRACE_PADS");
 struct MainLoopState {
     // Main thread only.
@@ -127,13 +128,13 @@ void ReadPads(OSContPad (&pads)[4]) {
             SPDLOG_DEBUG("Control deck: {}", e.what());
         }
     }
-    if (sAutostart.IsSet() && !Port_Lockstep()) {
+    if (Input::sAutoStartSwitch.IsSet() && !Port_Lockstep()) {
         const int64_t now = Port_SteadyNs();
         if (TheMainLoopState().autostartFromNs < 0) {
             TheMainLoopState().autostartFromNs = now;
         }
-        pads[0].button |=
-            AutostartButtons(now - TheMainLoopState().autostartFromNs, sAutostart.Integer(0), sAutoA.IsSet());
+        pads[0].button |= AutostartButtons(now - TheMainLoopState().autostartFromNs, Input::sAutoStartSwitch.Integer(0),
+                                           Input::sAutoASwitch.IsSet());
     }
     if (sKeyTest.IsSet()) {
         PushKeyTestEvent();

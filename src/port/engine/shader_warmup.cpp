@@ -40,12 +40,13 @@ ShaderWarmupState& TheShaderWarmupState() {
     return sState;
 }
 
-constinit Lumo::EnvSwitch sTraceShaders("PORT_TRACE_SHADERS");
+// Builds no shader programs ahead of use at start-up.
 constinit Lumo::EnvSwitch sNoWarmup("PORT_NO_SHADER_WARMUP");
+// The list of shader programs to warm up, which new ones join (unset: shaders.txt in the application folder).
 constinit Lumo::EnvSwitch sShaderList("PORT_SHADER_LIST");
 
 bool Tracing() {
-    return sTraceShaders.IsSet() || Port::sPortTracePacing.IsSet();
+    return Rastra::BackendEnv::sTraceShaders.IsSet() || Port::sPortTracePacing.IsSet();
 }
 
 std::shared_ptr<Lumo::ResourceManager> Resources() {

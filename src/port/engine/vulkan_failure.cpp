@@ -4,10 +4,10 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/GuardedLog.h"
-#include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
 #include "port/cvar_keys.h"
+#include "port/engine/composition.h"
 #include "rastra/RastraBackendFactory.h"
 
 #include <SDL.h>
@@ -77,10 +77,9 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     const std::string message = VulkanFailureMessage(reason, selected);
     SPDLOG_ERROR("{}", message);
     std::fprintf(stderr, "%s\n", message.c_str());
-    static constinit Lumo::EnvSwitch sHiddenWindow("PORT_HIDDEN_WINDOW");
     // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
     const bool interrupted =
-        !sHiddenWindow.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
+        !sHiddenWindowSwitch.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
     if (auto* logger = Lumo::DefaultLoggerOrNull()) {
         logger->flush();
     }

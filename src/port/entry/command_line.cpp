@@ -1,6 +1,8 @@
 #include "port/entry/command_line.h"
 
 #include "lumo/utils/Env.h"
+#include "port/engine/composition.h"
+#include "port/harness/xcheck_hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +26,15 @@ namespace {
 
 struct BattlePair {
     const char* option;
-    const char* envSwitch;
+    const Lumo::EnvSwitch* envSwitch;
 };
 
 constexpr BattlePair kBattlePairs[] = {
-    {"--battle", "PORT_BATTLE"},  {"--frames", "PORT_BATTLE_FRAMES"},         {"--every", "PORT_BATTLE_EVERY"},
-    {"--res", "PORT_BATTLE_RES"}, {"--max-frames", "PORT_BATTLE_MAX_FRAMES"},
+    {"--battle", &Xcheck::sBattleSwitch},
+    {"--frames", &Xcheck::sBattleFramesSwitch},
+    {"--every", &Xcheck::sBattleEverySwitch},
+    {"--res", &Xcheck::sBattleResSwitch},
+    {"--max-frames", &Xcheck::sBattleMaxFramesSwitch},
 };
 
 struct ToolOption {
@@ -49,7 +54,7 @@ constexpr ToolOption kToolOptions[] = {
 const char* BattleSwitchFor(const char* option) {
     for (const auto& pair : kBattlePairs) {
         if (std::strcmp(pair.option, option) == 0) {
-            return pair.envSwitch;
+            return pair.envSwitch->Name();
         }
     }
     return nullptr;
@@ -103,10 +108,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 void ApplyCommandLineSwitches(const CommandLine& commandLine) {
     if (commandLine.forceLauncher) {
-        Lumo::Env::Set("PORT_FORCE_LAUNCHER", "1");
+        Lumo::Env::Set(sForceLauncherSwitch.Name(), "1");
     }
     if (commandLine.safeMode) {
-        Lumo::Env::Set("PORT_SAFE_MODE", "1");
+        Lumo::Env::Set(sSafeModeSwitch.Name(), "1");
     }
     for (const auto& [envSwitch, value] : commandLine.battleSwitches) {
         Lumo::Env::Set(envSwitch.c_str(), value);

@@ -3,11 +3,16 @@
 // The program's command line: "quenlow [ROM.qzb]", the launcher and safe-mode switches, the one-shot tool
 // options and the battle-boot pairs that follow a ROM path.
 
+#include "lumo/utils/Env.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Port {
+
+// Asks for the launcher instead of auto-play; --launcher, --safe-mode and an unclean last exit set it.
+inline constinit Lumo::EnvSwitch sForceLauncherSwitch("PORT_FORCE_LAUNCHER");
 
 enum class EntryAction : int {
     Run = 0,

@@ -1,5 +1,6 @@
 #include "port/entry/display_check.h"
 
+#include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Env.h"
 
 #include <X11/Xlib.h>
@@ -14,16 +15,16 @@ namespace Port {
 
 namespace {
 
-constinit Lumo::EnvSwitch sX11Display("DISPLAY");
-constinit Lumo::EnvSwitch sWaylandSocket("WAYLAND_DISPLAY");
+// The folder of the session's sockets, where a relative Wayland display lies.
 constinit Lumo::EnvSwitch sRuntimeDir("XDG_RUNTIME_DIR");
+// SDL's video driver; named by the caller, it is used as it is, else the program sets the one that answers.
 constinit Lumo::EnvSwitch sVideoDriver("SDL_VIDEODRIVER");
 
 bool X11ServerAnswers() {
-    if (!sX11Display.IsSet() || sX11Display.Text().empty()) {
+    if (!Lumo::DisplayEnv::sDisplay.IsSet() || Lumo::DisplayEnv::sDisplay.Text().empty()) {
         return false;
     }
-    Display* display = XOpenDisplay(sX11Display.CString());
+    Display* display = XOpenDisplay(Lumo::DisplayEnv::sDisplay.CString());
     if (display == nullptr) {
         return false;
     }
@@ -32,10 +33,10 @@ bool X11ServerAnswers() {
 }
 
 bool WaylandSocketAnswers() {
-    if (!sWaylandSocket.IsSet() || sWaylandSocket.Text().empty()) {
+    if (!Lumo::DisplayEnv::sWaylandDisplay.IsSet() || Lumo::DisplayEnv::sWaylandDisplay.Text().empty()) {
         return false;
     }
-    std::filesystem::path socketPath = sWaylandSocket.Path();
+    std::filesystem::path socketPath = Lumo::DisplayEnv::sWaylandDisplay.Path();
     if (socketPath.is_relative()) {
         if (!sRuntimeDir.IsSet() || sRuntimeDir.Text().empty()) {
             return false;
@@ -70,8 +71,8 @@ DisplayChoice ChooseDisplay() {
         choice.driver = "x11";
     } else if (WaylandSocketAnswers()) {
         choice.driver = "wayland";
-    } else if (sX11Display.IsSet() && !sX11Display.Text().empty()) {
-        choice.problem = "quenlow: no display: the X server DISPLAY=" + sX11Display.Text() +
+    } else if (Lumo::DisplayEnv::sDisplay.IsSet() && !Lumo::DisplayEnv::sDisplay.Text().empty()) {
+        choice.problem = "quenlow: no display: the X server DISPLAY=" + Lumo::DisplayEnv::sDisplay.Text() +
                          " names does not answer, and no Wayland display is usable; start Quenlow inside a "
                          "graphical session.";
     } else {
@@ -79,6 +80,10 @@ DisplayChoice ChooseDisplay() {
                          "Quenlow inside a graphical session.";
     }
     return choice;
+}
+
+void UseVideoDriver(const std::string& driver) {
+    Lumo::Env::Set(sVideoDriver.Name(), driver);
 }
 
 } // namespace Port

@@ -16,5 +16,7 @@ struct DisplayChoice {
 
 // Reads DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and SDL_VIDEODRIVER; opens (and closes) a connection to test.
 DisplayChoice ChooseDisplay();
+// Names SDL's video driver for this process and the programs it starts; before SDL starts.
+void UseVideoDriver(const std::string& driver);
 
 } // namespace Port

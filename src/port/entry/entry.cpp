@@ -26,6 +26,7 @@
 #include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
+#include "rastra/interpreter/EnvSwitches.h"
 
 #include <spdlog/spdlog.h>
 
@@ -122,9 +123,9 @@ bool ReadAndCheckRom(const std::string& path, bool withUsage) {
 void ReadMarkerAndMarkGraphics(const Run& run) {
     const RecoveryVerdict verdict = JudgeRecoveryMarker(ReadRecoveryMarker(run.marker));
     if (verdict.forceLauncher) {
-        Lumo::Env::Set("PORT_FORCE_LAUNCHER", "1");
+        Lumo::Env::Set(sForceLauncherSwitch.Name(), "1");
         if (verdict.safeMode) {
-            Lumo::Env::Set("PORT_SAFE_MODE", "1");
+            Lumo::Env::Set(sSafeModeSwitch.Name(), "1");
         }
         // This build has no settings screen to reopen: say what the next start does instead.
         const char* message = verdict.safeMode
@@ -143,8 +144,7 @@ bool GuardConfiguration(const Run& run) {
     if (!fs::is_regular_file(run.config, error)) {
         return true;
     }
-    static constinit Lumo::EnvSwitch sSafeMode("PORT_SAFE_MODE");
-    if (sSafeMode.IsSet()) {
+    if (sSafeModeSwitch.IsSet()) {
         if (const auto copy = MakeRecoveryCopy(run.config)) {
             SPDLOG_INFO("Configuration kept as {} before recovery", copy->string());
             return true;
@@ -239,7 +239,7 @@ int RunGameSteps(int argc, const char* const* argv) {
     InstallAltSignalStack();
     ApplyCommandLineSwitches(commandLine);
     InstallEntrySignalHandlers();
-    Lumo::Env::SetIfUnset("PORT_DRAW_FB_SELF_COPIES", "1");
+    Lumo::Env::SetIfUnset(Rastra::Env::Of(Rastra::Env::Switch::DrawFbSelfCopies).Name(), "1");
     UseLumoHomeDefaults();
 
     if (!run.interactive && !ReadAndCheckRom(run.romPath, true)) {
@@ -260,7 +260,7 @@ int RunGameSteps(int argc, const char* const* argv) {
         return 1;
     } else if (!display.driver.empty()) {
         // Never a driver that shows nothing: SDL would otherwise fall back to one when the display fails.
-        Lumo::Env::Set("SDL_VIDEODRIVER", display.driver);
+        UseVideoDriver(display.driver);
     }
     // One run per application folder: a second one would take the first for a run that did not end normally.
     if (!TakeRunLock(AppPath(kRunLockName))) {

@@ -2,6 +2,8 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
+#include "port/devices/save_devices.h"
+#include "port/input/input_stage.h"
 
 #include <spdlog/spdlog.h>
 
@@ -11,17 +13,11 @@
 
 namespace Port {
 
-namespace {
-constinit Lumo::EnvSwitch sRecord("PORT_RECORD");
-constinit Lumo::EnvSwitch sSramFile("PORT_SRAM_FILE");
-constinit Lumo::EnvSwitch sFlashFile("PORT_FLASH_FILE");
-} // namespace
-
 void UseLumoHomeDefaults() {
-    if (!sRecord.IsSet()) {
-        Lumo::Env::Set(sRecord.Name(), Lumo::Context::GetPathRelativeToAppDirectory("last_input.rec"));
+    if (!Input::sRecordPathSwitch.IsSet()) {
+        Lumo::Env::Set(Input::sRecordPathSwitch.Name(), Lumo::Context::GetPathRelativeToAppDirectory("last_input.rec"));
     }
-    if (sSramFile.IsSet() || sFlashFile.IsSet()) {
+    if (Os::sSramFile.IsSet() || Os::sFlashFile.IsSet()) {
         return;
     }
     const std::filesystem::path save = Lumo::Context::GetPathRelativeToAppDirectory("saves/tarvel.sra");
@@ -31,7 +27,7 @@ void UseLumoHomeDefaults() {
         // The save writer creates the folder again when it first saves, and reports it if it still cannot.
         SPDLOG_WARN("Cannot create the save folder {}: {}", save.parent_path().string(), error.message());
     }
-    Lumo::Env::Set(sSramFile.Name(), save.string());
+    Lumo::Env::Set(Os::sSramFile.Name(), save.string());
 }
 
 } // namespace Port

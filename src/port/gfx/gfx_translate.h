@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/utils/Env.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -71,6 +73,11 @@ struct GfxTranslateStats {
     uint64_t flushes;
 };
 GfxTranslateStats Port_GfxTranslateStatsForTesting();
+
+namespace Port {
+// Reports suspicious display lists, from the translator and the frame's list check.
+inline constinit Lumo::EnvSwitch sPortValidateDl("PORT_VALIDATE_DL");
+} // namespace Port
 
 namespace Port::GfxTranslate {
 // Frees everything, forgets the lifted copies and restarts the counters and the diagnostics' report limits.

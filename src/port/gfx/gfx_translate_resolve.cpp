@@ -1,8 +1,9 @@
-#include "lumo/utils/Env.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/gfx/gfx_translate_state.h"
 #include "port/lift/addrmap.h"
 
 #include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
 
 #include <algorithm>
@@ -35,13 +36,11 @@ bool SlotIsDataBlob(uint32_t slot) {
 } // namespace
 
 bool ValidateDL() {
-    static constinit Lumo::EnvSwitch sSwitch("PORT_VALIDATE_DL");
-    return sSwitch.IsSet();
+    return sPortValidateDl.IsSet();
 }
 
 bool MtxLog() {
-    static constinit Lumo::EnvSwitch sSwitch("PORT_MTXLOG");
-    return sSwitch.IsSet();
+    return Rastra::Env::MtxLog();
 }
 
 const void* ResolveRaw(uint32_t addr, bool* resolved) {

@@ -15,6 +15,7 @@ namespace {
 
 using Port::AddressMap::SegmentIdOk;
 
+// Prints every data-blob window allocated and freed.
 constinit Lumo::EnvSwitch sTraceVBlob("PORT_TRACE_VBLOB");
 
 bool SlotIdOk(u32 id) {

@@ -2,6 +2,7 @@
 
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
+#include "port/audio/audio_out.h"
 #include "port/audio/host_stream.h"
 #include "port/audio/sound_settings.h"
 #include "port/os/env_switches.h"
@@ -17,8 +18,9 @@
 namespace Port::TobikAudioOut {
 namespace {
 
+// The handheld's sound on (a number other than 0) or off (0), before PORT_SOUND; unset, off in replays and at max.
 constinit Lumo::EnvSwitch sTobikSound("PORT_TOBIK_SOUND");
-constinit Lumo::EnvSwitch sSound("PORT_SOUND");
+// Writes the handheld's sound into this new file (raw 16-bit stereo); a path that exists is refused.
 constinit Lumo::EnvSwitch sWav("PORT_TOBIK_WAV");
 
 constexpr int kDefaultRate = 48000;
@@ -57,8 +59,8 @@ bool Enabled(TobikAudioOutState& s) {
     if (s.gEnabled < 0) {
         if (sTobikSound.IsSet()) {
             s.gEnabled = sTobikSound.Flag() ? 1 : 0;
-        } else if (sSound.IsSet()) {
-            s.gEnabled = sSound.Flag() ? 1 : 0;
+        } else if (AudioOut::sSoundSwitch.IsSet()) {
+            s.gEnabled = AudioOut::sSoundSwitch.Flag() ? 1 : 0;
         } else {
             s.gEnabled = Port::sPortReplay.IsSet() || Port::sPortSpeed.Text() == "max" ? 0 : 1;
         }

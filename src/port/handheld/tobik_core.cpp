@@ -21,8 +21,9 @@ TobikCoreSeams gSeams;
 
 namespace {
 
-// The core's two switches, read here only.
+// Scripted handheld buttons, held six frames each: FRAME:KEY+KEY entries separated by blanks.
 constinit Lumo::EnvSwitch sInputSwitch("PORT_TOBIK_INPUT");
+// Prints the handheld CPU's state every 30 frames.
 constinit Lumo::EnvSwitch sTraceSwitch("PORT_TRACE_TOBIK");
 
 struct InputEntry {

@@ -20,21 +20,27 @@ s32 gPortXcheckTraceGuRandom = 0;
 namespace Port::Xcheck {
 namespace {
 
+// Writes the cross-check event log into this file.
 constinit Lumo::EnvSwitch sXcheckSwitch("PORT_XCHECK");
+// Forces the game's random numbers from this seed (decimal, 0x hexadecimal or 0 octal).
 constinit Lumo::EnvSwitch sXcheckRngSwitch("PORT_XCHECK_RNG");
+// Reads this cross-check case file.
 constinit Lumo::EnvSwitch sXcheckCaseSwitch("PORT_XCHECK_CASE");
-constinit Lumo::EnvSwitch sBattleSwitch("PORT_BATTLE");
-constinit Lumo::EnvSwitch sBattleFramesSwitch("PORT_BATTLE_FRAMES");
-constinit Lumo::EnvSwitch sBattleEverySwitch("PORT_BATTLE_EVERY");
-constinit Lumo::EnvSwitch sBattleResSwitch("PORT_BATTLE_RES");
-constinit Lumo::EnvSwitch sBattleMaxFramesSwitch("PORT_BATTLE_MAX_FRAMES");
+// Plays the booted battle's intro (a number other than 0) or skips it (0), in place of the case file.
 constinit Lumo::EnvSwitch sBattleIntroSwitch("PORT_BATTLE_INTRO");
+// Turns the cross-check on, and Port_XcheckCom answers 1 to the battle code that asks.
 constinit Lumo::EnvSwitch sXcheckComSwitch("PORT_XCHECK_COM");
+// Reports every call of the graphics utilities' random function.
 constinit Lumo::EnvSwitch sXcheckGuRandomSwitch("PORT_XCHECK_GURANDOM");
+// Logs every sound effect in the event log.
 constinit Lumo::EnvSwitch sXcheckSfxSwitch("PORT_XCHECK_SFX");
+// Writes pictures of the first frames of every move animation into this folder.
 constinit Lumo::EnvSwitch sXcheckAnimSwitch("PORT_XCHECK_ANIM");
+// Frames captured per move animation (unset: 300).
 constinit Lumo::EnvSwitch sXcheckAnimFramesSwitch("PORT_XCHECK_ANIM_FRAMES");
+// Delays game frames to start at the retraces of this reference schedule file.
 constinit Lumo::EnvSwitch sXcheckViTimingSwitch("PORT_XCHECK_VI_TIMING");
+// Extra load waits to grant, per animation: numbers separated by commas.
 constinit Lumo::EnvSwitch sXcheckLoadWaitSwitch("PORT_XCHECK_LOAD_WAIT");
 
 constexpr uint32_t kGuRandomBattleSeed = 174823885;

@@ -5,6 +5,7 @@
 // PORT_XCHECK / PORT_BATTLE switches set they answer "off" (0 or null) and no file appears.
 
 #include "liblumo/libhexos/ultratypes.h"
+#include "lumo/utils/Env.h"
 #include "port/harness/xcheck_case.h"
 
 #include <cstdint>
@@ -68,6 +69,19 @@ void Port_BattleFrameWritten(void);
 } // extern "C"
 
 namespace Port::Xcheck {
+
+// ---- Battle-boot switches, which the command line sets and the composition reads too ----
+
+// Boots straight into the battle that this case file describes.
+inline constinit Lumo::EnvSwitch sBattleSwitch("PORT_BATTLE");
+// Writes pictures of the booted battle into this folder.
+inline constinit Lumo::EnvSwitch sBattleFramesSwitch("PORT_BATTLE_FRAMES");
+// Takes a battle picture every this many game frames (unset: 1).
+inline constinit Lumo::EnvSwitch sBattleEverySwitch("PORT_BATTLE_EVERY");
+// The battle pictures' size, WIDTHxHEIGHT, which the window takes too.
+inline constinit Lumo::EnvSwitch sBattleResSwitch("PORT_BATTLE_RES");
+// Ends the booted battle's run after this many game frames.
+inline constinit Lumo::EnvSwitch sBattleMaxFramesSwitch("PORT_BATTLE_MAX_FRAMES");
 
 // What the harness needs from the game, which sits above it; filled at the game's composition.
 struct GameSeams {

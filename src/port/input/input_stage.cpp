@@ -25,18 +25,25 @@
 namespace Port::Input {
 namespace {
 
-constinit Lumo::EnvSwitch sRecordPathSwitch("PORT_RECORD");
+// The replay's sync points: TICK:EVENT entries separated by commas.
 constinit Lumo::EnvSwitch sSyncPointsSwitch("PORT_SYNC");
+// Writes one line per sync point reached into this file.
 constinit Lumo::EnvSwitch sSyncLogSwitch("PORT_SYNC_LOG");
-constinit Lumo::EnvSwitch sAutoStartSwitch("PORT_AUTOSTART");
-constinit Lumo::EnvSwitch sAutoASwitch("PORT_AUTOA");
+// The file or pipe the program writes the planner's questions to; needs PORT_PLANNER_IN.
 constinit Lumo::EnvSwitch sPlannerOutSwitch("PORT_PLANNER_OUT");
+// The file or pipe the outside planner's answers come from; needs PORT_PLANNER_OUT.
 constinit Lumo::EnvSwitch sPlannerInSwitch("PORT_PLANNER_IN");
+// Route ticks without contact after which the planner is asked anyway (unset: 1500).
 constinit Lumo::EnvSwitch sPlannerIdleSwitch("PORT_PLANNER_IDLE");
+// The game-sound feature on or off (0); unset, on unless a replayed recording predates it.
 constinit Lumo::EnvSwitch sGameAudioSwitch("PORT_GAME_AUDIO");
+// The emulated QZX load waits on or off (0); unset, on unless a replayed recording predates them.
 constinit Lumo::EnvSwitch sLoadWaitsSwitch("PORT_LOAD_WAITS");
+// The paced logo hold on or off (0); unset, on unless a replayed recording predates it.
 constinit Lumo::EnvSwitch sPacedLogoHoldSwitch("PORT_PACED_LOGO_HOLD");
+// The logo scene's one-second hold on or off (0); unset, on unless a replayed recording predates it.
 constinit Lumo::EnvSwitch sFristLogoHoldSwitch("PORT_FRIST_LOGO_HOLD");
+// The Dovel link's transfer waits on or off (0); unset, on unless a replayed recording predates them.
 constinit Lumo::EnvSwitch sDovkTimingSwitch("PORT_DOVK_TIMING");
 
 constexpr uint64_t kEndEvery = 600;

@@ -5,6 +5,7 @@
 // replayed recording. Everything counts in route ticks: the retrace number less the lag the sync points added.
 
 #include "liblumo/libhexos/os_types.h"
+#include "lumo/utils/Env.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,15 @@ void Port_InputFinish(void);
 } // extern "C"
 
 namespace Port::Input {
+
+// ---- Switches that the engine and the entry read too ----
+
+// The input recording written during the run (unset: last_input.rec in the application folder; empty: none).
+inline constinit Lumo::EnvSwitch sRecordPathSwitch("PORT_RECORD");
+// Presses Start on pad 1 for 150 ms in every period of this many milliseconds (5000 when not positive), from 8 s on.
+inline constinit Lumo::EnvSwitch sAutoStartSwitch("PORT_AUTOSTART");
+// Adds A to the automatic Start presses.
+inline constinit Lumo::EnvSwitch sAutoASwitch("PORT_AUTOA");
 
 // ---- Composition ----
 // Fills the OS hooks of the input stage; set while no console or clock thread runs.

@@ -27,6 +27,7 @@ constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once
 
 bool Enabled() {
+    // A positive number shows touch controls on the screen and merges them into pad 1.
     static constinit Lumo::EnvSwitch sSwitch("PORT_TOUCH_CONTROLS");
     return sSwitch.IntegerInRange(1, LLONG_MAX, 0) > 0;
 }

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "port/capture/frame_captures.h"
 #include "port/cvar_keys.h"
 #include "port/interp/interp_record.h"
 #include "port/os/port_os.h"
@@ -17,14 +18,18 @@ namespace Port::Interp {
 
 namespace {
 
+// Interpolation on (a number other than 0) or off (0), in place of the gPort.Interpolate setting.
 constinit Lumo::EnvSwitch sInterpolate("PORT_INTERPOLATE");
+// Interpolates at any speed, one picture per retrace, all at once after the first (late: at the next frame).
 constinit Lumo::EnvSwitch sImmediate("PORT_INTERP_IMMEDIATE");
+// 0: turns the time budget off, so in-between pictures are never held back.
 constinit Lumo::EnvSwitch sBudgetSwitch("PORT_INTERP_BUDGET");
+// Uses the older budget rules and lag limit.
 constinit Lumo::EnvSwitch sOldBudget("PORT_INTERP_OLD_BUDGET");
+// The clock lag in milliseconds above which pending pictures are dropped (unset: one refresh).
 constinit Lumo::EnvSwitch sLagMs("PORT_INTERP_LAG_MS");
-constinit Lumo::EnvSwitch sDriverLog("PORT_INTERP_LOG");
+// Saves the pictures of these retraces, FIRST-LAST, into the screenshot folder.
 constinit Lumo::EnvSwitch sInterpShots("PORT_INTERP_SHOTS");
-constinit Lumo::EnvSwitch sInterpShotDir("PORT_SCREENSHOT_DIR");
 
 constexpr int32_t kMaxPictures = 8;
 constexpr uint64_t kMaxGap = 4;
@@ -82,7 +87,7 @@ InterpDriverState& TheInterpDriverState() {
 }
 
 bool Logging() {
-    return sDriverLog.IsSet();
+    return sInterpLogSwitch.IsSet();
 }
 
 bool OldBudget() {
@@ -132,7 +137,8 @@ bool ShotWanted(uint64_t tick) {
     const std::string range = sInterpShots.Text();
     unsigned long long first = 0;
     unsigned long long last = 0;
-    if (range.empty() || sInterpShotDir.Text().empty() || std::sscanf(range.c_str(), "%llu-%llu", &first, &last) != 2) {
+    if (range.empty() || Shots::sShotDirSwitch.Text().empty() ||
+        std::sscanf(range.c_str(), "%llu-%llu", &first, &last) != 2) {
         return false;
     }
     return tick >= first && tick <= last;
@@ -155,14 +161,14 @@ void DrawWith(void* dl, const Replacements* replacements, bool subFrame, uint64_
 }
 
 void Shot(uint64_t tick, int32_t i, int32_t k) {
-    if (sDriverLog.Integer(0) > 2) {
+    if (sInterpLogSwitch.Integer(0) > 2) {
         std::fprintf(stderr, "[picture] frame %llu %d/%d at %.2f ms\n", static_cast<unsigned long long>(tick), i + 1, k,
                      static_cast<double>(Port_SteadyNs()) / 1e6);
     }
     const auto& host = TheInterpDriverState().host;
     if (ShotWanted(tick) && host.saveScreen) {
         char path[1024];
-        std::snprintf(path, sizeof path, "%s/interp_%05llu_%dof%d.ppm", sInterpShotDir.Text().c_str(),
+        std::snprintf(path, sizeof path, "%s/interp_%05llu_%dof%d.ppm", Shots::sShotDirSwitch.Text().c_str(),
                       static_cast<unsigned long long>(tick), i + 1, k);
         host.saveScreen(path);
     }

@@ -12,16 +12,17 @@ namespace Port::Interp {
 
 namespace {
 
+// index: pairs a frame's matrices with the previous frame's by their order, not by their positions.
 constinit Lumo::EnvSwitch sMatchMode("PORT_INTERP_MATCH");
+// The distance above which a matrix that moved counts as a cut, not a motion (unset: 300).
 constinit Lumo::EnvSwitch sJumpLimit("PORT_INTERP_JUMP");
-constinit Lumo::EnvSwitch sMatchLog("PORT_INTERP_LOG");
 
 // Position matching is quadratic: larger groups (particles, crowds) pair by index.
 constexpr uint32_t kMaxMatchedGroup = 96;
 constexpr float kNone = 1e30f;
 
 bool DetailLog() {
-    return sMatchLog.Integer(0) > 1;
+    return sInterpLogSwitch.Integer(0) > 1;
 }
 
 float Dist(const Rastra::MtxF& x, const Rastra::MtxF& y) {

@@ -3,6 +3,7 @@
 // Pairing of one game frame's matrices with the previous frame's, the blending of a pair, and the matrices that
 // stand in for the recorded ones while an in-between picture is drawn.
 
+#include "lumo/utils/Env.h"
 #include "port/interp/interp_record.h"
 #include "rastra/interpreter/RastraTypes.h"
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 namespace Port::Interp {
+
+// Logs the interpolation; above 1 also the matching's groups and jumps, above 2 also every picture.
+inline constinit Lumo::EnvSwitch sInterpLogSwitch("PORT_INTERP_LOG");
 
 struct PlanEntry {
     Rastra::MtxS* mtx;

@@ -18,8 +18,11 @@ namespace {
 
 const Tables kNoTables{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, -1};
 
+// Prints the data lifting's images, symbols and word arrays.
 constinit Lumo::EnvSwitch sTrace("PORT_TRACE_LIFT");
+// Lifts every data image, prints the audit and ends the program.
 constinit Lumo::EnvSwitch sAudit("PORT_LIFT_AUDIT");
+// A value that does not start with 0: registers no lifted word arrays with the renderer.
 constinit Lumo::EnvSwitch sNoWordArrays("PORT_NO_LIFT_WORD_ARRAYS");
 
 uint32_t Be32(const uint8_t* p) {

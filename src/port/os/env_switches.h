@@ -3,16 +3,20 @@
 // Environment switches that parts of the port at several levels read: declared once, so each is read once.
 
 #include "lumo/utils/Env.h"
+#include "rastra/backends/BackendEnv.h"
 
 namespace Port {
 
-// Console threads, messages and tasks.
+// Prints console thread, message, task and peripheral DMA events.
 inline constinit Lumo::EnvSwitch sPortTrace("PORT_TRACE");
-// Frame pacing: waits, late frames and their causes.
-inline constinit Lumo::EnvSwitch sPortTracePacing("PORT_TRACE_PACING");
-// A recorded input file played back instead of the controllers.
+// Plays this input recording back instead of reading the controllers.
 inline constinit Lumo::EnvSwitch sPortReplay("PORT_REPLAY");
-// The run's speed: a factor, or "max" for as fast as it goes.
+// The run's speed: a factor of normal speed (at least 1), or max for as fast as it goes.
 inline constinit Lumo::EnvSwitch sPortSpeed("PORT_SPEED");
+// Prints the JPEG decoder's first tasks and the game's JPEG steps.
+inline constinit Lumo::EnvSwitch sPortTraceJpeg("PORT_TRACE_JPEG");
+
+// The renderer declares the pacing trace, which it reads too.
+inline constexpr const Lumo::EnvSwitch& sPortTracePacing = Rastra::BackendEnv::sTracePacing;
 
 } // namespace Port

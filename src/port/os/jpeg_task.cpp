@@ -1,6 +1,6 @@
 #include "port/os/jpeg_task.h"
 
-#include "lumo/utils/Env.h"
+#include "port/os/env_switches.h"
 
 #include <atomic>
 #include <cmath>
@@ -16,7 +16,6 @@ const uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
 namespace {
 
 constexpr int kTracedCalls = 5;
-constinit Lumo::EnvSwitch sTrace("PORT_TRACE_JPEG");
 std::atomic<int> sTraced{0};
 
 // Four lanes of samples; a row of eight is two of them. Each lane adds its products in the same order as a plain
@@ -154,7 +153,7 @@ extern "C" void Port_RunJpegTask(void* data) {
     if (task == nullptr) {
         return;
     }
-    if (sTrace.IsSet() && sTraced.fetch_add(1) < kTracedCalls) {
+    if (Port::sPortTraceJpeg.IsSet() && sTraced.fetch_add(1) < kTracedCalls) {
         std::fprintf(stderr, "[jpeg] addr=%p mb=%zu mode=%zu q=%p %p %p\n", reinterpret_cast<void*>(task->address),
                      static_cast<size_t>(task->mbCount), static_cast<size_t>(task->mode),
                      reinterpret_cast<void*>(task->qY), reinterpret_cast<void*>(task->qU),

@@ -36,7 +36,9 @@ std::atomic<bool> gStop{false};
 
 namespace {
 
+// Prints every lockstep timer set, with its countdown.
 constinit Lumo::EnvSwitch sTraceTimers("PORT_TRACE_TIMERS");
+// Ends the run with status 0 when the game reaches this route tick.
 constinit Lumo::EnvSwitch sStopAt("PORT_STOP_AT");
 
 struct VTimer {

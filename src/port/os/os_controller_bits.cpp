@@ -12,6 +12,7 @@
 
 namespace {
 
+// The plugged controller ports as digits 1-4 (port 1 always), in place of the settings and the replay.
 constinit Lumo::EnvSwitch sControllers("PORT_CONTROLLERS");
 // -1 until computed.
 std::atomic<int> sControllerBits{-1};

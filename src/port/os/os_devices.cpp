@@ -22,6 +22,7 @@ SwapState gSwap;
 
 namespace {
 
+// Runs in real time: retraces follow the host clock instead of the game's lockstep.
 constinit Lumo::EnvSwitch sRealtime("PORT_REALTIME");
 struct ControllerInitRequest {
     OSMesgQueue* mq;

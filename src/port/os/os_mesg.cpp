@@ -18,6 +18,7 @@ namespace Port::Os {
 
 namespace {
 
+// Prints every send and receive on a console message queue.
 constinit Lumo::EnvSwitch sTraceOps("PORT_TRACE_OPS");
 
 void Remove(std::vector<Thread*>& list, Thread* thread) {

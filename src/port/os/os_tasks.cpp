@@ -23,9 +23,13 @@ namespace Port::Os {
 
 namespace {
 
+// Runs JPEG tasks on the main thread like the others, never at once on the submitting thread.
 constinit Lumo::EnvSwitch sJpegOnWindowThread("PORT_JPEG_ON_WINDOW_THREAD");
+// In real time, game threads do not wait for the graphics and audio tasks they submit.
 constinit Lumo::EnvSwitch sAsyncTasks("PORT_ASYNC_TASKS");
+// Draws every Nth game frame (below 2: each one); unset, the speed factor up to 10.
 constinit Lumo::EnvSwitch sRenderEvery("PORT_RENDER_EVERY");
+// A number other than 0: never skips drawing a frame to catch up with the clock.
 constinit Lumo::EnvSwitch sNoFrameSkip("PORT_NO_FRAME_SKIP");
 
 // A queued task keeps its own copy of what the pump reads: in real time (and with PORT_ASYNC_TASKS) the

@@ -22,7 +22,7 @@ extern "C" int _Printf(PrintfOut* prout, char* arg, const char* fmt, va_list arg
 }
 
 extern "C" int rmonPrintf(const char* fmt, ...) {
-    // Checked on every call, so it can be switched on in a debugger.
+    // Prints the game's debug-monitor output; looked at on every call, so a debugger can set it.
     static constinit Lumo::EnvSwitch sRmon("PORT_RMON");
     if (!sRmon.IsSetNow()) {
         return 0;

@@ -15,7 +15,9 @@ namespace Port::Os {
 
 namespace {
 
+// 0: retraces follow the host clock alone instead of the display's refresh.
 constinit Lumo::EnvSwitch sDisplayPacing("PORT_DISPLAY_PACING");
+// Microseconds after the display's vblank at which a display-paced retrace is due (unset: 500).
 constinit Lumo::EnvSwitch sPacingLead("PORT_PACING_LEAD_US");
 
 constexpr double kRetraceNs = 16'666'666.67;

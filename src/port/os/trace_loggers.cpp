@@ -1,7 +1,9 @@
 #include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
+#include "port/os/env_switches.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk_surface.h"
+#include "rastra/interpreter/EnvSwitches.h"
 
 #include <atomic>
 #include <cstdio>
@@ -10,11 +12,13 @@
 
 namespace {
 
-constinit Lumo::EnvSwitch sMtxLog("PORT_MTXLOG");
+// Logs the game's 64-byte allocations; all: every allocation that meets the LO-HI window.
 constinit Lumo::EnvSwitch sAllocLog("PORT_ALLOCLOG");
+// The allocation log window's low end, in hexadecimal within each megabyte (unset: 0).
 constinit Lumo::EnvSwitch sAllocLogLo("PORT_ALLOCLOG_LO");
+// The allocation log window's high end, in hexadecimal within each megabyte (unset: FFFFF).
 constinit Lumo::EnvSwitch sAllocLogHi("PORT_ALLOCLOG_HI");
-constinit Lumo::EnvSwitch sTraceJpeg("PORT_TRACE_JPEG");
+// Prints each change of the game's state number with its frame.
 constinit Lumo::EnvSwitch sTraceState("PORT_TRACE_STATE");
 
 constexpr int kF2LLines = 3001;
@@ -76,7 +80,7 @@ extern "C" void Port_TraceState(int state) {
 }
 
 extern "C" void Port_LogF2L(float mf[4][4], void* m) {
-    if (!sMtxLog.IsSet() || TheTraceLoggersState().f2lCalls.fetch_add(1) >= kF2LLines) {
+    if (!Rastra::Env::MtxLog() || TheTraceLoggersState().f2lCalls.fetch_add(1) >= kF2LLines) {
         return;
     }
     std::fprintf(stderr, "[f2l] %p: r0=%g %g %g %g r1=%g %g %g %g t=%g %g %g %g\n", m, mf[0][0], mf[0][1], mf[0][2],
@@ -106,7 +110,7 @@ extern "C" void Port_LogAlloc(void* p, int n, void* caller) {
 }
 
 extern "C" void Port_TraceJpeg(const char* what, int a, int b, int c) {
-    if (sTraceJpeg.IsSet()) {
+    if (Port::sPortTraceJpeg.IsSet()) {
         std::fprintf(stderr, "[jpeg] %s %d %d %d\n", what, a, b, c);
     }
 }

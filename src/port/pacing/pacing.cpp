@@ -2,8 +2,8 @@
 
 #include "port/pacing/pacing_stats.h"
 
-#include "lumo/utils/Env.h"
 #include "port/pacing/steady_clock.h"
+#include "rastra/backends/BackendEnv.h"
 
 #include <SDL.h>
 
@@ -34,7 +34,7 @@ struct Series {
     Stats total;
 };
 
-constinit Lumo::EnvSwitch sTracePacing("PORT_TRACE_PACING");
+using Rastra::BackendEnv::sTracePacing;
 
 struct PacingState {
     std::mutex statsLock; // gStatsLock

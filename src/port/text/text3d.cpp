@@ -23,6 +23,7 @@ constexpr const char* kFontPath = "assets/font/text3d_subset.otf";
 constexpr int kMaxProfileCommands = 4096;
 constexpr uintptr_t kHostAddressFloor = 0x100000000ull;
 
+// Prints how each 3D title word is built.
 constinit Lumo::EnvSwitch sLogSwitch("PORT_TEXT3D_LOG");
 
 struct Profile {

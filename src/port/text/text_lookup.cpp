@@ -23,7 +23,9 @@ namespace {
 constexpr std::array<const char*, PORT_LANG_COUNT> kLanguageNames = {
     "にほんご", "日本語", "English", "Español", "Deutsch", "Português", "한국어", "Français", "Italiano"};
 
+// Forces a language and skips the language screen: kana, ja, en, es, de, pt, ko, fr or it.
 constinit Lumo::EnvSwitch sLanguageSwitch("PORT_LANGUAGE");
+// Forces the names' style: translit for the Japanese names in Latin letters, local for the adapted ones.
 constinit Lumo::EnvSwitch sNameStyleSwitch("PORT_NAME_STYLE");
 
 using DigestIds = std::unordered_map<std::string, std::vector<std::string>>;

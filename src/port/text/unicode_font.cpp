@@ -25,6 +25,7 @@ constexpr const char* kPopPath = "assets/font/pop_subset.ttf";
 constexpr int kMaxHeight = 64;
 constexpr int kSupersample = 4;
 
+// pop: the rounded Pop font for the run; another value: Unifont; unset, the gPort.TextFont setting.
 constinit Lumo::EnvSwitch sTextFontSwitch("PORT_TEXT_FONT");
 
 struct Bitmap {

@@ -25,10 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The user's home: a leading ~ in LUMO_HOME, and the fallback data folder below it.
 constinit EnvSwitch sHome("HOME");
+// The user's home where HOME is unset.
 constinit EnvSwitch sUserProfile("USERPROFILE");
+// The application folder (a leading ~ is the home), in place of the program's own folder.
 constinit EnvSwitch sLumoHome("LUMO_HOME");
+// The AppImage file the program runs from; the application folder is the one beside it.
 constinit EnvSwitch sAppImage("APPIMAGE");
+// Where the application folder moves (quenlow below it) when the usual one is not writable.
 constinit EnvSwitch sXdgDataHome("XDG_DATA_HOME");
 
 struct AppDirectoryState {

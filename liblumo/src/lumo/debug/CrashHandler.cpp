@@ -4,6 +4,7 @@
 #include "lumo/debug/CrashReportFormat.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Env.h"
 
 #include <SDL.h>
@@ -30,9 +31,7 @@ namespace {
 
 constexpr int kMaxFrames = 4096;
 
-// Read when the handlers are installed, so that a handler takes no lock to read them.
-constinit EnvSwitch sDisplay("DISPLAY");
-constinit EnvSwitch sWaylandDisplay("WAYLAND_DISPLAY");
+// Shows no message box when the program crashes or fails (0: boxes as usual).
 constinit EnvSwitch sNoMessageBox("PORT_NO_MESSAGEBOX");
 
 std::atomic<int64_t> sReportDeadlineMs{CrashHandler::kReportDeadline.count()};
@@ -208,7 +207,8 @@ bool CrashHandler::MayShowMessageBox(const char* display, const char* waylandDis
 }
 
 bool CrashHandler::MayShowMessageBox() noexcept {
-    return MayShowMessageBox(sDisplay.CString(), sWaylandDisplay.CString(), sNoMessageBox.CString());
+    return MayShowMessageBox(DisplayEnv::sDisplay.CString(), DisplayEnv::sWaylandDisplay.CString(),
+                             sNoMessageBox.CString());
 }
 
 std::string CrashHandler::CrashBoxTitle(const std::string& appName) {
@@ -254,6 +254,7 @@ void CrashHandler::InstallSignalHandlers() {
     // kernel killing it with the signal blocked.
     error.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&error.sa_mask);
+    // Reads the switches now, so that a handler takes no lock to read them.
     MayShowMessageBox();
     for (int sig : {SIGILL, SIGABRT, SIGFPE, SIGSEGV}) {
         sigaction(sig, &error, nullptr);

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 
+namespace Lumo {
+class EnvSwitch;
+}
+
 // Environment switches of the renderer, read through Lumo::EnvSwitch: each once, at its first use, and again after
 // the environment changed through Lumo::Env. Only its presence counts unless noted otherwise.
 namespace Rastra::Env {
@@ -49,6 +53,7 @@ enum class Switch : uint8_t {
     TraceRttInit,      // PORT_TRACE_RTT_INIT
     CheckRttInit,      // PORT_CHECK_RTT_INIT
     NativeW,           // PORT_NATIVE_W
+    NativeH,           // PORT_NATIVE_H
     NoMarginClear,     // PORT_NO_MARGIN_CLEAR
     DrawFbSelfCopies,  // PORT_DRAW_FB_SELF_COPIES
     No2DLock,          // PORT_NO_2D_LOCK
@@ -61,6 +66,8 @@ enum class Switch : uint8_t {
     Interp2D,          // PORT_INTERP_2D
     Count,
 };
+// The switch itself, for its value or its name.
+const Lumo::EnvSwitch& Of(Switch s);
 // Whether the switch is set (any value).
 bool On(Switch s);
 // Whether the switch is set to a value whose integer reading is 0 ("0", "00", also text that is no number).

@@ -33,9 +33,6 @@ struct HandlesGuard {
     ~HandlesGuard() { sHandlesGone = true; }
 } sHandlesGuard;
 
-constinit Lumo::EnvSwitch sNativeWidth("PORT_NATIVE_W");
-constinit Lumo::EnvSwitch sNativeHeight("PORT_NATIVE_H");
-
 uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
     const long long value = size.Integer(fallback);
     if (value <= 0) {
@@ -130,8 +127,8 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     mGameFb = mRapi->CreateFramebuffer();
     mGameFbMsaaResolved = mRapi->CreateFramebuffer();
 
-    mNativeDimensions.width = ReadNativeSize(sNativeWidth, 320);
-    mNativeDimensions.height = ReadNativeSize(sNativeHeight, 240);
+    mNativeDimensions.width = ReadNativeSize(Env::Of(Env::Switch::NativeW), 320);
+    mNativeDimensions.height = ReadNativeSize(Env::Of(Env::Switch::NativeH), 240);
 
     std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
 

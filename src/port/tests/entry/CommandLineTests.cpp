@@ -1,6 +1,8 @@
 #include "fakes/ScopedEnv.h"
 #include "lumo/utils/Env.h"
+#include "port/engine/composition.h"
 #include "port/entry/command_line.h"
+#include "port/harness/xcheck_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -91,14 +93,14 @@ TEST(CommandLine, TextSelfTestIsOnlyTheSecondArgument) {
 }
 
 TEST(CommandLine, AppliesItsSwitchesToTheEnvironment) {
-    Fakes::ScopedEnv launcher("PORT_FORCE_LAUNCHER", std::nullopt);
-    Fakes::ScopedEnv safe("PORT_SAFE_MODE", std::nullopt);
-    Fakes::ScopedEnv battle("PORT_BATTLE", std::nullopt);
+    Fakes::ScopedEnv launcher(Port::sForceLauncherSwitch.Name(), std::nullopt);
+    Fakes::ScopedEnv safe(Port::sSafeModeSwitch.Name(), std::nullopt);
+    Fakes::ScopedEnv battle(Port::Xcheck::sBattleSwitch.Name(), std::nullopt);
     Port::ApplyCommandLineSwitches(Parse({"--safe-mode"}));
-    EXPECT_STREQ(Lumo::EnvSwitch("PORT_FORCE_LAUNCHER").CString(), "1");
-    EXPECT_STREQ(Lumo::EnvSwitch("PORT_SAFE_MODE").CString(), "1");
+    EXPECT_STREQ(Port::sForceLauncherSwitch.CString(), "1");
+    EXPECT_STREQ(Port::sSafeModeSwitch.CString(), "1");
     Port::ApplyCommandLineSwitches(Parse({"rom.qzb", "--battle", "7"}));
-    EXPECT_STREQ(Lumo::EnvSwitch("PORT_BATTLE").CString(), "7");
+    EXPECT_STREQ(Port::Xcheck::sBattleSwitch.CString(), "7");
 }
 
 TEST(CommandLine, HelpNamesOpenGlOnly) {
