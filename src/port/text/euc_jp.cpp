@@ -1,5 +1,6 @@
 #include "port/text/euc_jp.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/handheld/tobik_save_convert.h"
 
 namespace Port::Text {
@@ -65,7 +66,7 @@ std::string EucToUtf8(const char* s) {
             out += '?';
             break;
         }
-        AppendUtf8(out, MapPair(static_cast<uint16_t>(p[0] << 8 | p[1])));
+        AppendUtf8(out, MapPair(Lumo::LoadBe16(p)));
         p++;
     }
     return out;
