@@ -1,5 +1,7 @@
 #include "save_model/frist_text.h"
 
+#include "lumo/utils/StringHelper.h"
+
 #include <array>
 #include <cstdio>
 #include <map>
@@ -164,19 +166,6 @@ const std::vector<std::pair<uint32_t, uint32_t>>& Wide() {
     return wide;
 }
 
-int HexDigit(uint32_t cp) {
-    if (cp >= '0' && cp <= '9') {
-        return static_cast<int>(cp - '0');
-    }
-    if (cp >= 'a' && cp <= 'f') {
-        return static_cast<int>(cp - 'a' + 10);
-    }
-    if (cp >= 'A' && cp <= 'F') {
-        return static_cast<int>(cp - 'A' + 10);
-    }
-    return -1;
-}
-
 // Looks left (step -1) or right (+1) from position j for the nearest character that decides the script of a shared
 // letter: 1 katakana, -1 hiragana, 0 nothing decided.
 int ScriptAround(const std::vector<uint32_t>& cps, size_t j, int step) {
@@ -287,8 +276,10 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
             }
             if (close < cps.size()) {
                 const size_t inner = close - i - 1;
-                if (inner == 2 && HexDigit(cps[i + 1]) >= 0 && HexDigit(cps[i + 2]) >= 0) {
-                    codes.push_back(static_cast<uint8_t>(HexDigit(cps[i + 1]) << 4 | HexDigit(cps[i + 2])));
+                if (inner == 2 && StringHelper::HexDigitValue(cps[i + 1]) >= 0 &&
+                    StringHelper::HexDigitValue(cps[i + 2]) >= 0) {
+                    codes.push_back(static_cast<uint8_t>(StringHelper::HexDigitValue(cps[i + 1]) << 4 |
+                                                         StringHelper::HexDigitValue(cps[i + 2])));
                     i = close;
                     continue;
                 }

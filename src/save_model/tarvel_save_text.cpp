@@ -1,5 +1,7 @@
 #include "save_model/tarvel_save_text.h"
 
+#include "lumo/utils/StringHelper.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -53,19 +55,6 @@ constexpr uint32_t kReplacement = 0xFFFD;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The console code's text: the four special codes by name, every other one as its Latin-1 character.
@@ -308,8 +297,8 @@ Bytes FromHex(const std::string& text) {
             p++;
             continue;
         }
-        const int high = HexValue(text[p]);
-        const int low = p + 1 < text.size() ? HexValue(text[p + 1]) : -1;
+        const int high = StringHelper::HexDigitValue(text[p]);
+        const int low = p + 1 < text.size() ? StringHelper::HexDigitValue(text[p + 1]) : -1;
         if (high < 0 || low < 0) {
             throw Error("non-hexadecimal number found in fromhex() arg at position " + std::to_string(p));
         }
@@ -435,7 +424,7 @@ int64_t ParseInt(const std::string& text, int base) {
         if (c == '_') {
             continue;
         }
-        const int digit = HexValue(c);
+        const int digit = StringHelper::HexDigitValue(c);
         if (digit < 0 || digit >= base) {
             throw fail();
         }
@@ -495,7 +484,8 @@ Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad) {
                 continue;
             }
         }
-        if (StartsGroup(token) && token.size() == 4 && HexValue(token[1]) >= 0 && HexValue(token[2]) >= 0) {
+        if (StartsGroup(token) && token.size() == 4 && StringHelper::HexDigitValue(token[1]) >= 0 &&
+            StringHelper::HexDigitValue(token[2]) >= 0) {
             codes.push_back(GroupByte(token));
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StringHelper.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/text/outline_font.h"
@@ -87,21 +88,6 @@ bool UsePop(FontState& s) {
     return CVarGet(Port::kCVarTextFont) == 1;
 }
 
-uint32_t HexValue(std::string_view text) {
-    uint32_t value = 0;
-    for (const char c : text) {
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (d < 0) {
-            break;
-        }
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    return value;
-}
-
 UnifontSet& UnifontLocked(FontState& s) {
     UnifontSet& set = s.unifont;
     if (set.loaded) {
@@ -137,9 +123,9 @@ UnifontSet& UnifontLocked(FontState& s) {
         }
         const size_t digits = static_cast<size_t>(bitmap.width / 4);
         for (size_t i = 0; i < 16; i++) {
-            bitmap.rows[i] = static_cast<uint16_t>(HexValue(rows.substr(i * digits, digits)));
+            bitmap.rows[i] = static_cast<uint16_t>(StringHelper::LeadingHexValue(rows.substr(i * digits, digits)));
         }
-        set.bitmaps.insert_or_assign(HexValue(line.substr(0, colon)), bitmap);
+        set.bitmaps.insert_or_assign(StringHelper::LeadingHexValue(line.substr(0, colon)), bitmap);
     }
     return set;
 }
