@@ -1,6 +1,7 @@
 #include "save_model/tarvel_save_text.h"
 
 #include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,7 +52,6 @@ namespace {
 
 constexpr uint8_t kTobikEnd = 0x50;
 constexpr uint8_t kTobikPlayer = 0x5D;
-constexpr uint32_t kReplacement = 0xFFFD;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -69,7 +69,7 @@ std::string QzxText(uint8_t code) {
     case 0xBD:
         return "<CN>";
     default:
-        return Utf8(code);
+        return Lumo::Utf8::Encode(code);
     }
 }
 
@@ -114,14 +114,14 @@ std::vector<std::string> Tokens(const std::string& text) {
             if (close < cps.size()) {
                 std::string group;
                 for (size_t k = i; k <= close; k++) {
-                    group += Utf8(cps[k]);
+                    group += Lumo::Utf8::Encode(cps[k]);
                 }
                 tokens.push_back(group);
                 i = close;
                 continue;
             }
         }
-        tokens.push_back(Utf8(cps[i]));
+        tokens.push_back(Lumo::Utf8::Encode(cps[i]));
     }
     return tokens;
 }
@@ -177,63 +177,7 @@ std::string Strip(const std::string& text) {
 }
 
 std::vector<uint32_t> CodePoints(const std::string& text) {
-    std::vector<uint32_t> cps;
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const uint8_t lead = p[i];
-        size_t length = 0;
-        uint32_t cp = 0;
-        if (lead < 0x80) {
-            cps.push_back(lead);
-            i++;
-            continue;
-        }
-        if (lead >= 0xC0 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF7) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            cps.push_back(kReplacement);
-            i++;
-            continue;
-        }
-        if (i + length > n) {
-            cps.push_back(kReplacement);
-            break;
-        }
-        for (size_t k = 1; k < length; k++) {
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        cps.push_back(cp);
-        i += length;
-    }
-    return cps;
-}
-
-std::string Utf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
+    return Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveReplace);
 }
 
 std::string Upper(const std::string& text) {
@@ -245,13 +189,13 @@ std::string Upper(const std::string& text) {
         } else if (cp == 0xDF) {
             out += "SS";
         } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
-            out += Utf8(cp - 0x20);
+            out += Lumo::Utf8::Encode(cp - 0x20);
         } else if (cp == 0xFF) {
-            out += Utf8(0x178);
+            out += Lumo::Utf8::Encode(0x178);
         } else if (cp == 0xB5) {
-            out += Utf8(0x39C);
+            out += Lumo::Utf8::Encode(0x39C);
         } else {
-            out += Utf8(cp);
+            out += Lumo::Utf8::Encode(cp);
         }
     }
     return out;

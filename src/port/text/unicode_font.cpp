@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/text/outline_font.h"
@@ -372,38 +373,17 @@ const unsigned char* Port_Font_Glyph(uint32_t cp, int height, int* tex_width, in
 }
 
 uint32_t Port_Utf8Next(const char** s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(*s);
-    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    const unsigned char b0 = p[0];
-    if (b0 == 0) {
+    // No sequence is longer than four bytes: look no further, and never past the terminator.
+    size_t available = 0;
+    while (available < 4 && (*s)[available] != 0) {
+        available++;
+    }
+    if (available == 0) {
         return 0;
     }
-    if (b0 < 0x80) {
-        *s += 1;
-        return b0;
-    }
-    if (b0 < 0xC0 || !continuation(p[1])) {
-        *s += 1;
-        return 0xFFFD;
-    }
-    if (b0 < 0xE0) {
-        *s += 2;
-        return static_cast<uint32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
-    }
-    if (!continuation(p[2])) {
-        *s += 2;
-        return 0xFFFD;
-    }
-    if (b0 < 0xF0) {
-        *s += 3;
-        return static_cast<uint32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-    }
-    if (!continuation(p[3])) {
-        *s += 3;
-        return 0xFFFD;
-    }
-    *s += 4;
-    return static_cast<uint32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+    const Lumo::Utf8::Decoded d = Lumo::Utf8::Decode({*s, available}, Lumo::Utf8::Policy::Replace);
+    *s += d.length;
+    return d.codePoint;
 }
 
 } // extern "C"
