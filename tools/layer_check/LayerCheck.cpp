@@ -96,7 +96,7 @@ const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"tobik_run", {"port"}},
     {"layer_check", {}},
     {"pack_builtin", {}},
-    {"subset_fonts", {}},
+    {"subset_fonts", {"lumo"}},
 };
 
 // Files below From never include the targets: a folder ("x/"), or a folder's own files only ("x/*").

@@ -88,13 +88,44 @@ constexpr Decoded Decode(std::string_view text, Policy policy) {
     return {keep ? codePoint : kReplacement, read, true};
 }
 
+// Decoding and encoding are inline: the font build step uses them without linking lumo.
+
 // Every code point of `text` by `policy`.
-std::vector<uint32_t> CodePoints(std::string_view text, Policy policy);
+inline std::vector<uint32_t> CodePoints(std::string_view text, Policy policy) {
+    std::vector<uint32_t> codePoints;
+    codePoints.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const Decoded d = Decode(text.substr(at), policy);
+        codePoints.push_back(d.codePoint);
+        at += d.length;
+    }
+    return codePoints;
+}
 
 // Appends `codePoint` in one to four bytes by its size. Nothing is checked: a surrogate is written as it is, and a
 // value above U+10FFFF (which the kinder policies can read) keeps its low 21 bits in the four-byte form.
-void Append(std::string& out, uint32_t codePoint);
-std::string Encode(uint32_t codePoint);
+inline void Append(std::string& out, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | codePoint >> 6);
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | codePoint >> 12);
+        out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18 & 0x07));
+        out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+inline std::string Encode(uint32_t codePoint) {
+    std::string out;
+    Append(out, codePoint);
+    return out;
+}
 
 // Well-formed by Policy::Strict.
 bool IsValid(std::string_view text);
