@@ -7,6 +7,8 @@
 //                                                           hyphen), kana, CJK and full-width punctuation and of
 //                                                           every character of the text and the files
 
+#include "lumo/utils/Utf8.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,35 +31,10 @@ std::string ReadFile(const char* path) {
 }
 
 void AddText(std::set<uint32_t>& cps, const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        int more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : 0;
-        uint32_t cp = more == 3 ? b0 & 0x07u : more == 2 ? b0 & 0x0Fu : more == 1 ? b0 & 0x1Fu : b0;
-        i++;
-        for (; more > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; more--, i++) {
-            cp = cp << 6 | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-        }
+    for (const uint32_t cp : Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::Lenient)) {
         if (cp >= 0x20) {
             cps.insert(cp);
         }
-    }
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
@@ -81,7 +58,7 @@ int main(int argc, char** argv) {
         }
         std::string out;
         for (const uint32_t cp : cps) {
-            AppendUtf8(out, cp);
+            Lumo::Utf8::Append(out, cp);
         }
         Write(argv[2], out);
         return 0;

@@ -2,6 +2,7 @@
 // animated parts, as the renderer evaluates them for one object, in under 5 us; a 100 KiB model fragment read from
 // the ROM through the storage thread, relocated, and its 50-node layout built, in under 1 ms.
 
+#include "fakes/ByteVectors.h"
 #include "fakes/ModelFragments.h"
 
 #include "game/composition/game_modules.h"
@@ -32,11 +33,6 @@ namespace {
 constexpr int kBenchParts = 50;
 constexpr int kBenchKeys = 30;
 
-void PutBenchBe16(std::vector<u8>& b, size_t at, u32 v) {
-    b[at] = static_cast<u8>(v >> 8);
-    b[at + 1] = static_cast<u8>(v);
-}
-
 // A 30-frame curve of 150 channels with keys in every component, as raw console bytes: packed rotations and
 // translations, 16-bit scales.
 std::vector<u8> BenchCurve(u32 base) {
@@ -47,10 +43,10 @@ std::vector<u8> BenchCurve(u32 base) {
     const u32 rotations = scales + 2 * keyCount;
     const u32 translations = rotations + (keyCount * 12 + 15) / 16 * 2 + 2;
     std::vector<u8> b(translations + (keyCount * 12 + 15) / 16 * 2 + 16, 0);
-    PutBenchBe16(b, 4, 0);
-    PutBenchBe16(b, 6, 0);
-    PutBenchBe16(b, 8, channelCount);
-    PutBenchBe16(b, 10, kBenchKeys);
+    Fakes::PutBe16(b, 4, 0);
+    Fakes::PutBe16(b, 6, 0);
+    Fakes::PutBe16(b, 8, channelCount);
+    Fakes::PutBe16(b, 10, kBenchKeys);
     Fakes::PutBe32(b, 12, base + channels);
     Fakes::PutBe32(b, 16, base + scales);
     Fakes::PutBe32(b, 20, base + rotations);
@@ -58,15 +54,15 @@ std::vector<u8> BenchCurve(u32 base) {
     for (u32 c = 0; c < channelCount; c++) {
         const u32 at = channels + 10 * c;
         b[at] = b[at + 1] = b[at + 2] = kBenchKeys;
-        PutBenchBe16(b, at + 4, c * kBenchKeys);
-        PutBenchBe16(b, at + 6, c * kBenchKeys);
-        PutBenchBe16(b, at + 8, c * kBenchKeys);
+        Fakes::PutBe16(b, at + 4, c * kBenchKeys);
+        Fakes::PutBe16(b, at + 6, c * kBenchKeys);
+        Fakes::PutBe16(b, at + 8, c * kBenchKeys);
     }
     for (u32 k = 0; k < keyCount; k++) {
-        PutBenchBe16(b, scales + 2 * k, 900 + k % 200);
+        Fakes::PutBe16(b, scales + 2 * k, 900 + k % 200);
         // The packed fields hold a varied pattern; their values do not matter for the speed.
-        PutBenchBe16(b, rotations + 2 * (k * 12 / 16), (k * 2654435761u) >> 16);
-        PutBenchBe16(b, translations + 2 * (k * 12 / 16), (k * 40503u) & 0xFFFF);
+        Fakes::PutBe16(b, rotations + 2 * (k * 12 / 16), (k * 2654435761u) >> 16);
+        Fakes::PutBe16(b, translations + 2 * (k * 12 / 16), (k * 40503u) & 0xFFFF);
     }
     return b;
 }

@@ -1,5 +1,6 @@
 #include "fakes/GameFrameFixture.h"
 #include "fakes/GlHarness.h"
+#include "lumo/utils/Fnv.h"
 
 #include <memory>
 #include <vector>
@@ -49,9 +50,9 @@ protected:
         std::vector<uint16_t> pixels(320 * 240);
         mSession->mApi.ReadFramebufferToCPU(gfx.mGameFb, 320, 240, pixels.data());
         gfx.EndFrame();
-        uint64_t hash = 0xCBF29CE484222325ull;
+        uint64_t hash = Lumo::Fnv::kBasis64;
         for (uint16_t p : pixels) {
-            hash = (hash ^ p) * 0x100000001B3ull;
+            hash = Lumo::Fnv::Step64(hash, p);
         }
         mPictures.push_back(
             {hash, Port::Os::gTick.load(), Unpack(pixels[60 * 320 + 80]), Unpack(pixels[200 * 320 + 250])});

@@ -1,5 +1,6 @@
 #include "fakes/GlHarness.h"
 #include "fakes/SceneGraphFixture.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include "game/gfx/gfx_rect.h"
 #include "game/models/model_loader.h"
@@ -249,7 +250,7 @@ protected:
         for (s32 y = 0; y < height; y++) {
             for (s32 x = 0; x < width; x++) {
                 const auto at = static_cast<size_t>(y * width + x);
-                const auto p = static_cast<u16>(bytes[2 * at] << 8 | bytes[2 * at + 1]);
+                const u16 p = Lumo::LoadBe16(bytes + 2 * at);
                 const double inside = quad.Inside({x + 0.5, y + 0.5});
                 // No pixel is blended between the two: the edge is as sharp as the rasteriser's coverage rule.
                 ASSERT_TRUE(p == fill || p == kModelPixel) << std::hex << p << std::dec << " at " << x << ", " << y;

@@ -1,5 +1,6 @@
 #include "DisplayListScenes.h"
 #include "fakes/GlHarness.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include "fakes/DisplayListBuilder.h"
 
@@ -117,10 +118,7 @@ TEST_F(DisplayListPixels, PixelsDrawnIntoARenderTargetReachConsoleMemoryTopRowFi
     dl.Op(0xED, 0, (kW * 4) << 12 | (kH * 4));
     dl.End();
     Frame(dl);
-    auto at = [](uint32_t x, uint32_t y) {
-        const size_t i = (size_t{y} * 64 + x) * 2;
-        return static_cast<uint16_t>(image[i] << 8 | image[i + 1]);
-    };
+    auto at = [](uint32_t x, uint32_t y) { return Lumo::LoadBe16(image + (size_t{y} * 64 + x) * 2); };
     EXPECT_EQ(at(10, 1), 0x07C1) << "top rows green";
     EXPECT_EQ(at(60, 3), 0x07C1);
     EXPECT_EQ(at(10, 4), 0xF801) << "the rest red";

@@ -1,5 +1,8 @@
 #include "save_model/frist_text.h"
 
+#include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
+
 #include <array>
 #include <cstdio>
 #include <map>
@@ -16,38 +19,6 @@ constexpr uint32_t kKatakanaFirst = 0x30A1;
 constexpr uint32_t kKatakanaLast = 0x30F6;
 constexpr uint32_t kKatakanaShift = 0x60;
 constexpr uint32_t kLongMark = 0x30FC;
-
-// Lenient UTF-8: a stray byte is a code point of its own value; a sequence cut short keeps the bits it has.
-std::vector<uint32_t> Cps(const std::string& text) {
-    std::vector<uint32_t> cps;
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const uint8_t lead = p[i];
-        size_t length = 1;
-        uint32_t cp = lead;
-        if (lead >= 0xC0 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF7) {
-            length = 4;
-            cp = lead & 0x07;
-        }
-        size_t k = 1;
-        for (; k < length && i + k < n; k++) {
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        cps.push_back(cp);
-        if (k < length) {
-            break;
-        }
-        i += length;
-    }
-    return cps;
-}
 
 bool IsHiragana(uint32_t cp) {
     return cp >= kHiraganaFirst && cp <= kHiraganaLast;
@@ -97,7 +68,7 @@ const Charset& TheCharset() {
         };
         for (const auto& [first, characters] : rows) {
             size_t at = first;
-            for (uint32_t cp : Cps(characters)) {
+            for (uint32_t cp : Lumo::Utf8::CodePoints(characters, Lumo::Utf8::Policy::SaveLenient)) {
                 c.toCp[at++] = cp;
             }
         }
@@ -164,19 +135,6 @@ const std::vector<std::pair<uint32_t, uint32_t>>& Wide() {
     return wide;
 }
 
-int HexDigit(uint32_t cp) {
-    if (cp >= '0' && cp <= '9') {
-        return static_cast<int>(cp - '0');
-    }
-    if (cp >= 'a' && cp <= 'f') {
-        return static_cast<int>(cp - 'a' + 10);
-    }
-    if (cp >= 'A' && cp <= 'F') {
-        return static_cast<int>(cp - 'A' + 10);
-    }
-    return -1;
-}
-
 // Looks left (step -1) or right (+1) from position j for the nearest character that decides the script of a shared
 // letter: 1 katakana, -1 hiragana, 0 nothing decided.
 int ScriptAround(const std::vector<uint32_t>& cps, size_t j, int step) {
@@ -209,7 +167,7 @@ Romaji LookUp(const std::vector<uint32_t>& cps, size_t j) {
         bool allKana = true;
         for (size_t k = j; k < j + length; k++) {
             allKana = allKana && IsKana(cps[k]);
-            kana += Utf8(ToHiragana(cps[k]));
+            kana += Lumo::Utf8::Encode(ToHiragana(cps[k]));
         }
         if (!allKana) {
             continue;
@@ -240,8 +198,8 @@ bool IsAsciiLetter(char c) {
 
 std::string ToKatakana(const std::string& hiragana) {
     std::string out;
-    for (uint32_t cp : Cps(hiragana)) {
-        out += Utf8(IsHiragana(cp) ? cp + kKatakanaShift : cp);
+    for (uint32_t cp : Lumo::Utf8::CodePoints(hiragana, Lumo::Utf8::Policy::SaveLenient)) {
+        out += Lumo::Utf8::Encode(IsHiragana(cp) ? cp + kKatakanaShift : cp);
     }
     return out;
 }
@@ -268,7 +226,7 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
             std::snprintf(escape, sizeof escape, "<%02X>", sources[j]);
             text += escape;
         } else {
-            text += Utf8(cps[j]);
+            text += Lumo::Utf8::Encode(cps[j]);
         }
     }
     return text;
@@ -276,7 +234,7 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
 
 Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
     const Charset& charset = TheCharset();
-    const std::vector<uint32_t> cps = Cps(text);
+    const std::vector<uint32_t> cps = Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveLenient);
     Bytes codes;
     for (size_t i = 0; i < cps.size(); i++) {
         uint32_t cp = cps[i];
@@ -287,8 +245,10 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
             }
             if (close < cps.size()) {
                 const size_t inner = close - i - 1;
-                if (inner == 2 && HexDigit(cps[i + 1]) >= 0 && HexDigit(cps[i + 2]) >= 0) {
-                    codes.push_back(static_cast<uint8_t>(HexDigit(cps[i + 1]) << 4 | HexDigit(cps[i + 2])));
+                if (inner == 2 && StringHelper::HexDigitValue(cps[i + 1]) >= 0 &&
+                    StringHelper::HexDigitValue(cps[i + 2]) >= 0) {
+                    codes.push_back(static_cast<uint8_t>(StringHelper::HexDigitValue(cps[i + 1]) << 4 |
+                                                         StringHelper::HexDigitValue(cps[i + 2])));
                     i = close;
                     continue;
                 }
@@ -318,7 +278,7 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
         }
         const int code = charset.Byte(cp);
         if (code < 0) {
-            throw Error("'" + Utf8(cp) + "' is not in the Japanese Tobik character set");
+            throw Error("'" + Lumo::Utf8::Encode(cp) + "' is not in the Japanese Tobik character set");
         }
         codes.push_back(static_cast<uint8_t>(code));
     }
@@ -331,7 +291,7 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
 }
 
 std::string KanaToRomaji(const std::string& text) {
-    const std::vector<uint32_t> cps = Cps(text);
+    const std::vector<uint32_t> cps = Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveLenient);
     std::string out;
     for (size_t i = 0; i < cps.size();) {
         const uint32_t ch = cps[i];
@@ -369,7 +329,7 @@ std::string KanaToRomaji(const std::string& text) {
         } else if (ch == 0xFF0E) {
             out += "{.}";
         } else {
-            std::string plain = Utf8(ch);
+            std::string plain = Lumo::Utf8::Encode(ch);
             for (const auto& [ascii, japanese] : Wide()) {
                 if (ch == japanese) {
                     plain = std::string(1, static_cast<char>(ascii));
@@ -397,7 +357,7 @@ std::string RomajiToKana(const std::string& text) {
         }
         const char c = text[i];
         if (c == '-') {
-            out += Utf8(kLongMark);
+            out += Lumo::Utf8::Encode(kLongMark);
             i++;
             continue;
         }
@@ -407,9 +367,9 @@ std::string RomajiToKana(const std::string& text) {
                 letter = static_cast<char>(letter - 0x20);
             }
             if (letter >= 'A' && letter <= 'Z') {
-                out += Utf8(0xFF21 + static_cast<uint32_t>(letter - 'A'));
+                out += Lumo::Utf8::Encode(0xFF21 + static_cast<uint32_t>(letter - 'A'));
             } else if (letter == '.') {
-                out += Utf8(0xFF0E);
+                out += Lumo::Utf8::Encode(0xFF0E);
             } else {
                 throw Error(std::string("{") + text[i + 1] + "} is not a full-width letter");
             }

@@ -1,5 +1,6 @@
 #include "save_model/tarvel_save.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/devices/frist_sram.h"
 
 #include <algorithm>
@@ -25,8 +26,7 @@ const RecordType& TypeNamed(const std::string& key) {
 }
 
 void PutChecksum(uint8_t* record, size_t size, uint16_t value) {
-    record[size - 2] = static_cast<uint8_t>(value >> 8);
-    record[size - 1] = static_cast<uint8_t>(value & 0xFF);
+    Lumo::StoreBe16(record + size - 2, value);
 }
 
 void WriteValidFooter(uint8_t* record, size_t size) {
@@ -95,7 +95,7 @@ std::string FooterState(const uint8_t* bytes, size_t n) {
     if (n < 6) {
         return "invalid";
     }
-    const uint16_t stored = static_cast<uint16_t>(bytes[n - 2] << 8 | bytes[n - 1]);
+    const uint16_t stored = Lumo::LoadBe16(bytes + n - 2);
     const uint16_t sum = Checksum(bytes, n);
     if (std::memcmp(bytes + n - 6, kValidMagic, 4) == 0 && stored == sum) {
         return "valid";

@@ -1,5 +1,7 @@
 #include "save_model/tarvel_save_gamedata.h"
 
+#include "lumo/utils/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -284,7 +286,7 @@ std::string Norm(const std::string& text, bool foldAccents) {
         if (ascii) {
             out += static_cast<char>(cp);
         } else if (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) {
-            out += Utf8(cp);
+            out += Lumo::Utf8::Encode(cp);
         }
     }
     return out;

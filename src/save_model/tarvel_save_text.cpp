@@ -1,5 +1,8 @@
 #include "save_model/tarvel_save_text.h"
 
+#include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -49,23 +52,9 @@ namespace {
 
 constexpr uint8_t kTobikEnd = 0x50;
 constexpr uint8_t kTobikPlayer = 0x5D;
-constexpr uint32_t kReplacement = 0xFFFD;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The console code's text: the four special codes by name, every other one as its Latin-1 character.
@@ -80,7 +69,7 @@ std::string QzxText(uint8_t code) {
     case 0xBD:
         return "<CN>";
     default:
-        return Utf8(code);
+        return Lumo::Utf8::Encode(code);
     }
 }
 
@@ -125,14 +114,14 @@ std::vector<std::string> Tokens(const std::string& text) {
             if (close < cps.size()) {
                 std::string group;
                 for (size_t k = i; k <= close; k++) {
-                    group += Utf8(cps[k]);
+                    group += Lumo::Utf8::Encode(cps[k]);
                 }
                 tokens.push_back(group);
                 i = close;
                 continue;
             }
         }
-        tokens.push_back(Utf8(cps[i]));
+        tokens.push_back(Lumo::Utf8::Encode(cps[i]));
     }
     return tokens;
 }
@@ -188,63 +177,7 @@ std::string Strip(const std::string& text) {
 }
 
 std::vector<uint32_t> CodePoints(const std::string& text) {
-    std::vector<uint32_t> cps;
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t n = text.size();
-    for (size_t i = 0; i < n;) {
-        const uint8_t lead = p[i];
-        size_t length = 0;
-        uint32_t cp = 0;
-        if (lead < 0x80) {
-            cps.push_back(lead);
-            i++;
-            continue;
-        }
-        if (lead >= 0xC0 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF7) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            cps.push_back(kReplacement);
-            i++;
-            continue;
-        }
-        if (i + length > n) {
-            cps.push_back(kReplacement);
-            break;
-        }
-        for (size_t k = 1; k < length; k++) {
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        cps.push_back(cp);
-        i += length;
-    }
-    return cps;
-}
-
-std::string Utf8(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | ((cp >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
+    return Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveReplace);
 }
 
 std::string Upper(const std::string& text) {
@@ -256,13 +189,13 @@ std::string Upper(const std::string& text) {
         } else if (cp == 0xDF) {
             out += "SS";
         } else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) {
-            out += Utf8(cp - 0x20);
+            out += Lumo::Utf8::Encode(cp - 0x20);
         } else if (cp == 0xFF) {
-            out += Utf8(0x178);
+            out += Lumo::Utf8::Encode(0x178);
         } else if (cp == 0xB5) {
-            out += Utf8(0x39C);
+            out += Lumo::Utf8::Encode(0x39C);
         } else {
-            out += Utf8(cp);
+            out += Lumo::Utf8::Encode(cp);
         }
     }
     return out;
@@ -308,8 +241,8 @@ Bytes FromHex(const std::string& text) {
             p++;
             continue;
         }
-        const int high = HexValue(text[p]);
-        const int low = p + 1 < text.size() ? HexValue(text[p + 1]) : -1;
+        const int high = StringHelper::HexDigitValue(text[p]);
+        const int low = p + 1 < text.size() ? StringHelper::HexDigitValue(text[p + 1]) : -1;
         if (high < 0 || low < 0) {
             throw Error("non-hexadecimal number found in fromhex() arg at position " + std::to_string(p));
         }
@@ -435,7 +368,7 @@ int64_t ParseInt(const std::string& text, int base) {
         if (c == '_') {
             continue;
         }
-        const int digit = HexValue(c);
+        const int digit = StringHelper::HexDigitValue(c);
         if (digit < 0 || digit >= base) {
             throw fail();
         }
@@ -495,7 +428,8 @@ Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad) {
                 continue;
             }
         }
-        if (StartsGroup(token) && token.size() == 4 && HexValue(token[1]) >= 0 && HexValue(token[2]) >= 0) {
+        if (StartsGroup(token) && token.size() == 4 && StringHelper::HexDigitValue(token[1]) >= 0 &&
+            StringHelper::HexDigitValue(token[2]) >= 0) {
             codes.push_back(GroupByte(token));
             continue;
         }

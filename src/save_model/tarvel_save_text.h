@@ -27,9 +27,8 @@ public:
 // Without leading and trailing space, tab, line feed, vertical tab, form feed and carriage return.
 std::string Strip(const std::string& text);
 std::string Upper(const std::string& text);
+// The save model's replacement reading of UTF-8 (Lumo::Utf8::Policy::SaveReplace).
 std::vector<uint32_t> CodePoints(const std::string& text);
-// One code point as UTF-8 (1 to 4 bytes).
-std::string Utf8(uint32_t codePoint);
 // A string's text, or the "text" member of an object; else empty.
 std::string TextOf(const nlohmann::json& value);
 // A copy of object[key] when object is an object that has key, else a copy of fallback.

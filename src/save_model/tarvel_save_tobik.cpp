@@ -1,5 +1,6 @@
 #include "save_model/tarvel_save_tobik.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "save_model/tarvel_save_codec.h"
 #include "save_model/tarvel_save_gamedata.h"
 
@@ -304,7 +305,7 @@ nlohmann::json TobikSave::ToDict() const {
             {"trainer",
              {{"name", NameCodec().decode(d + kPlayerName)},
               {"rival", NameCodec().decode(d + kRivalName)},
-              {"id", d[kTrainerId] << 8 | d[kTrainerId + 1]},
+              {"id", int{Lumo::LoadBe16(d + kTrainerId)}},
               {"money", money < 0 ? 0 : money},
               {"badges", d[kBadges]},
               {"species025_happiness", d[kHappiness]},
@@ -352,8 +353,7 @@ void TobikSave::Apply(const nlohmann::json& base, const nlohmann::json& edited) 
         if (id < 0 || id > 0xFFFF) {
             throw Error("int too big to convert");
         }
-        data[kTrainerId] = static_cast<uint8_t>(id >> 8);
-        data[kTrainerId + 1] = static_cast<uint8_t>(id & 0xFF);
+        Lumo::StoreBe16(data.data() + kTrainerId, static_cast<uint16_t>(id));
     }
     if (changed("money")) {
         int64_t money = std::clamp<int64_t>(PyInt(trainerNow.at("money")), 0, 999999);

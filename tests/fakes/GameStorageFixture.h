@@ -10,6 +10,7 @@
 #include "lumo/utils/Env.h"
 #include "port/devices/rom_image.h"
 
+#include "fakes/ByteVectors.h"
 #include "fakes/Kiv9Encoder.h"
 #include "fakes/TemporaryFolder.h"
 

@@ -3,6 +3,8 @@
 // Baseline JPEG files made by libjpeg from synthetic pictures, and libjpeg's own decoding of them, for comparing
 // the game's decoder with a reference.
 
+#include "fakes/ByteVectors.h"
+
 #include <jpeglib.h>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ inline std::vector<uint8_t> GameLayout(const std::vector<uint8_t>& file) {
     size_t at = 2;
     while (at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != 0xDA) {
         const uint8_t marker = file[at + 1];
-        const size_t length = static_cast<size_t>(file[at + 2]) << 8 | file[at + 3];
+        const size_t length = Fakes::GetBe16(file, at + 2);
         const size_t body = at + 4;
         const size_t end = at + 2 + length;
         if (marker == 0xDB) {

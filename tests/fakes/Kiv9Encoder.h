@@ -3,6 +3,8 @@
 // A test-side Kiv9 encoder (greedy matching over a 4096-byte window) and "PERS-SZP" container writer, so tests and
 // benchmarks can make compressed data of their own.
 
+#include "fakes/ByteVectors.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,18 +12,6 @@
 #include <vector>
 
 namespace Fakes {
-
-inline void PutBe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v >> 24);
-    out[at + 1] = static_cast<uint8_t>(v >> 16);
-    out[at + 2] = static_cast<uint8_t>(v >> 8);
-    out[at + 3] = static_cast<uint8_t>(v);
-}
-
-inline void AppendBe32(std::vector<uint8_t>& out, uint32_t v) {
-    out.resize(out.size() + 4);
-    PutBe32(out, out.size() - 4, v);
-}
 
 // One encoded token stream before it is laid out.
 struct Kiv9Tokens {

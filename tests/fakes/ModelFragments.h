@@ -4,6 +4,7 @@
 // that builds its model header's address with a LUI/ADDIU pair, a model header, raw layouts and a relocation table
 // of its address words; and archives whose files are such fragments or resource tables.
 
+#include "fakes/ByteVectors.h"
 #include "fakes/Kiv9Encoder.h"
 
 #include <cstdint>
@@ -59,10 +60,7 @@ public:
         }
         Fakes::PutBe32(mBytes, at, v);
     }
-    void Be16(uint32_t at, uint32_t v) {
-        mBytes[at] = static_cast<uint8_t>(v >> 8);
-        mBytes[at + 1] = static_cast<uint8_t>(v);
-    }
+    void Be16(uint32_t at, uint32_t v) { Fakes::PutBe16(mBytes, at, static_cast<uint16_t>(v)); }
     uint8_t* Bytes(uint32_t at) { return mBytes.data() + at; }
 
     // The image with its relocation table at the end; `extraRam` bytes of cleared data follow it in RAM.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,8 +57,9 @@ private:
     }
 
     static std::string U32(uint32_t value) {
-        return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-                static_cast<char>(value)};
+        std::string word(4, '\0');
+        Lumo::StoreBe32(word.data(), value);
+        return word;
     }
 
     static std::string Chunk(const std::string& type, const std::string& data) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/ByteVectors.h"
 #include "game/audio/audio_sound_data.h"
 #include "game/audio/block_relocate.h"
 #include "game/audio/player/player.h"
@@ -120,17 +121,6 @@ inline const std::vector<HandlerAddress>& HandlerAddresses() {
     return table;
 }
 
-inline void PutBe32(std::vector<u8>& b, size_t at, u32 v) {
-    for (int i = 0; i < 4; i++) {
-        b[at + i] = static_cast<u8>(v >> (24 - 8 * i));
-    }
-}
-
-inline void AppendBe32(std::vector<u8>& b, u32 v) {
-    b.resize(b.size() + 4);
-    PutBe32(b, b.size() - 4, v);
-}
-
 // Bytes kept at an 8-byte aligned address for as long as the test needs them.
 class Blob {
 public:
@@ -152,7 +142,7 @@ inline std::vector<u8> BankBytes(const std::vector<int>& levels, int frames) {
     const size_t n = levels.size();
     std::vector<u8> b(48, 0);
     std::memcpy(b.data(), "PLAYBANK", 8);
-    PutBe32(b, 32, static_cast<u32>(n));
+    Fakes::PutBe32(b, 32, static_cast<u32>(n));
     const size_t basenote = b.size();
     b.insert(b.end(), n, u8{48});
     b.resize(basenote + ((n + 3) & ~size_t{3}), 0);
@@ -162,12 +152,12 @@ inline std::vector<u8> BankBytes(const std::vector<int>& levels, int frames) {
     b.resize(b.size() + 4 * n, 0);
     const size_t book = b.size();
     b.resize(b.size() + 8 + 2 * 16, 0);
-    PutBe32(b, book, 2);
-    PutBe32(b, book + 4, 1);
+    Fakes::PutBe32(b, book, 2);
+    Fakes::PutBe32(b, book + 4, 1);
     for (size_t i = 0; i < n; i++) {
         const size_t record = b.size();
         b.resize(b.size() + 20, 0);
-        PutBe32(b, list + 4 * i, static_cast<u32>(record));
+        Fakes::PutBe32(b, list + 4 * i, static_cast<u32>(record));
         const size_t samples = b.size();
         const auto nibble = static_cast<u8>((levels[i] / 4096) & 0xF);
         for (int f = 0; f < frames; f++) {
@@ -176,14 +166,14 @@ inline std::vector<u8> BankBytes(const std::vector<int>& levels, int frames) {
                 b.push_back(static_cast<u8>(nibble << 4 | nibble));
             }
         }
-        PutBe32(b, record, static_cast<u32>(samples));
-        PutBe32(b, record + 4, static_cast<u32>(9 * frames));
+        Fakes::PutBe32(b, record, static_cast<u32>(samples));
+        Fakes::PutBe32(b, record + 4, static_cast<u32>(9 * frames));
         b[record + 8] = AL_ADPCM_WAVE;
-        PutBe32(b, record + 16, static_cast<u32>(book));
+        Fakes::PutBe32(b, record + 16, static_cast<u32>(book));
     }
-    PutBe32(b, 36, static_cast<u32>(basenote));
-    PutBe32(b, 40, static_cast<u32>(detune));
-    PutBe32(b, 44, static_cast<u32>(list));
+    Fakes::PutBe32(b, 36, static_cast<u32>(basenote));
+    Fakes::PutBe32(b, 40, static_cast<u32>(detune));
+    Fakes::PutBe32(b, 44, static_cast<u32>(list));
     return b;
 }
 
@@ -191,16 +181,16 @@ inline std::vector<u8> BankBytes(const std::vector<int>& levels, int frames) {
 inline std::vector<u8> FxBlockBytes(const std::vector<std::vector<u8>>& streams, s32 priority = 5) {
     const size_t n = streams.size();
     std::vector<u8> b(16, 0);
-    PutBe32(b, 0, static_cast<u32>(n));
-    PutBe32(b, 8, 16);
-    PutBe32(b, 12, static_cast<u32>(16 + 4 * n));
+    Fakes::PutBe32(b, 0, static_cast<u32>(n));
+    Fakes::PutBe32(b, 8, 16);
+    Fakes::PutBe32(b, 12, static_cast<u32>(16 + 4 * n));
     for (size_t i = 0; i < n; i++) {
-        AppendBe32(b, static_cast<u32>(priority + static_cast<s32>(i)));
+        Fakes::AppendBe32(b, static_cast<u32>(priority + static_cast<s32>(i)));
     }
     const size_t table = b.size();
     b.resize(b.size() + 4 * n, 0);
     for (size_t i = 0; i < n; i++) {
-        PutBe32(b, table + 4 * i, static_cast<u32>(b.size()));
+        Fakes::PutBe32(b, table + 4 * i, static_cast<u32>(b.size()));
         b.insert(b.end(), streams[i].begin(), streams[i].end());
     }
     return b;
@@ -221,32 +211,32 @@ inline std::vector<u8> SongBytes(const std::vector<SongChannel>& channels,
     const size_t streams = 24;
     const size_t volumes = 24 + 4 * n;
     const size_t bends = 24 + 8 * n;
-    PutBe32(b, 0, static_cast<u32>(n));
-    PutBe32(b, 4, static_cast<u32>(streams));
-    PutBe32(b, 8, static_cast<u32>(volumes));
-    PutBe32(b, 12, static_cast<u32>(bends));
-    PutBe32(b, 16, static_cast<u32>(b.size()));
+    Fakes::PutBe32(b, 0, static_cast<u32>(n));
+    Fakes::PutBe32(b, 4, static_cast<u32>(streams));
+    Fakes::PutBe32(b, 8, static_cast<u32>(volumes));
+    Fakes::PutBe32(b, 12, static_cast<u32>(bends));
+    Fakes::PutBe32(b, 16, static_cast<u32>(b.size()));
     for (const auto& envelope : envelopes) {
         b.insert(b.end(), envelope.begin(), envelope.end());
     }
     b.resize((b.size() + 3) & ~size_t{3}, 0);
-    PutBe32(b, 20, static_cast<u32>(b.size()));
+    Fakes::PutBe32(b, 20, static_cast<u32>(b.size()));
     const size_t drumTable = b.size();
     b.resize(b.size() + 4 * drumMaps.size(), 0);
     for (size_t d = 0; d < drumMaps.size(); d++) {
-        PutBe32(b, drumTable + 4 * d, static_cast<u32>(b.size()));
+        Fakes::PutBe32(b, drumTable + 4 * d, static_cast<u32>(b.size()));
         b.insert(b.end(), drumMaps[d].begin(), drumMaps[d].end());
     }
     for (size_t i = 0; i < n; i++) {
         const SongChannel& c = channels[i];
-        PutBe32(b, streams + 4 * i, static_cast<u32>(b.size()));
+        Fakes::PutBe32(b, streams + 4 * i, static_cast<u32>(b.size()));
         b.insert(b.end(), c.stream.begin(), c.stream.end());
         if (!c.volume.empty()) {
-            PutBe32(b, volumes + 4 * i, static_cast<u32>(b.size()));
+            Fakes::PutBe32(b, volumes + 4 * i, static_cast<u32>(b.size()));
             b.insert(b.end(), c.volume.begin(), c.volume.end());
         }
         if (!c.pitchbend.empty()) {
-            PutBe32(b, bends + 4 * i, static_cast<u32>(b.size()));
+            Fakes::PutBe32(b, bends + 4 * i, static_cast<u32>(b.size()));
             b.insert(b.end(), c.pitchbend.begin(), c.pitchbend.end());
         }
     }

@@ -5,6 +5,7 @@
 // reads it (big-endian, offsets from each structure's start, blocks Kiv9-compressed), so tests and benchmarks can run
 // the loader and the players without the ROM.
 
+#include "fakes/ByteVectors.h"
 #include "fakes/Kiv9Encoder.h"
 #include "fakes/MicrocodeData.h"
 #include "fakes/SoundData.h"
@@ -17,16 +18,6 @@
 namespace Fakes {
 
 inline constexpr uint32_t kSoundDirectoryRom = 0xB98000;
-
-inline void AppendBe16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-
-inline uint32_t GetBe32(const std::vector<uint8_t>& in, size_t at) {
-    return static_cast<uint32_t>(in[at]) << 24 | static_cast<uint32_t>(in[at + 1]) << 16 |
-           static_cast<uint32_t>(in[at + 2]) << 8 | in[at + 3];
-}
 
 // ADPCM frames (9 bytes, 16 samples each, flat codebook) that alternate between +28672 and -28672 every frame: a
 // square wave of 32 samples' period, 1 kHz at 32 kHz.

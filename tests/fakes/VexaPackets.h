@@ -45,9 +45,4 @@ constexpr uint16_t Bgr(int r, int g, int b) {
     return static_cast<uint16_t>(r | g << 5 | b << 10);
 }
 
-inline void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-    bytes[at] = static_cast<uint8_t>(value);
-    bytes[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 } // namespace Fakes::Vexa

@@ -100,7 +100,7 @@ const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     // It reads the source tree as the layer check does.
     {"switch_check", {"layer_check"}},
     {"pack_builtin", {}},
-    {"subset_fonts", {}},
+    {"subset_fonts", {"lumo"}},
 };
 
 // Files below From never include the targets: a folder ("x/"), or a folder's own files only ("x/*").

@@ -1,5 +1,8 @@
 #include "game/audio/audio_port.h"
 
+#include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/Fnv.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -7,8 +10,6 @@
 
 namespace {
 
-constexpr u32 kFnvBasis = 2166136261u;
-constexpr u32 kFnvPrime = 16777619u;
 constexpr u32 kHostBase = 0xFF000000u;
 constexpr size_t kWaveRecord = 20;
 
@@ -36,33 +37,19 @@ struct AudioPortState {
 // Console threads, one at a time.
 AudioPortState sPort;
 
-u32 Be32(const u8* p) {
-    return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-}
-
-void Fnv(u32& hash, u8 byte) {
-    hash = (hash ^ byte) * kFnvPrime;
-}
-
 u32 HashBytes(const u8* bank, s32 count, uintptr_t waveRomBase) {
-    u32 hash = kFnvBasis;
-    const auto base = static_cast<uint64_t>(waveRomBase);
-    for (int i = 0; i < 8; i++) {
-        Fnv(hash, static_cast<u8>(base >> (8 * i)));
-    }
-    for (int i = 32; i < 48; i++) {
-        Fnv(hash, bank[i]);
-    }
-    const u8* list = bank + Be32(bank + 44);
+    u8 base[8];
+    Lumo::StoreLe64(base, waveRomBase);
+    u32 hash = Lumo::Fnv::Hash32(base, sizeof(base));
+    hash = Lumo::Fnv::Hash32(bank + 32, 16, hash);
+    const u8* list = bank + Lumo::LoadBe32(bank + 44);
     for (s32 i = 0; i < count; i++) {
         const u8* entry = list + 4 * i;
         for (int b = 3; b >= 0; b--) {
-            Fnv(hash, entry[b]);
+            hash = Lumo::Fnv::Step32(hash, entry[b]);
         }
-        if (const u32 offset = Be32(entry); offset != 0) {
-            for (size_t b = 0; b < kWaveRecord; b++) {
-                Fnv(hash, bank[offset + b]);
-            }
+        if (const u32 offset = Lumo::LoadBe32(entry); offset != 0) {
+            hash = Lumo::Fnv::Hash32(bank + offset, kWaveRecord, hash);
         }
     }
     return hash;
@@ -77,17 +64,17 @@ BankCache* Push(BankCache*& head, const void* blob, u32 hash, PortSoundBank* ban
 PortSoundBank* BuildView(u8* bank, s32 count, uintptr_t waveRomBase) {
     auto view = std::make_unique<View>();
     view->bank.count = count;
-    view->bank.basenote = bank + Be32(bank + 36);
-    view->bank.detune = reinterpret_cast<f32*>(bank + Be32(bank + 40));
+    view->bank.basenote = bank + Lumo::LoadBe32(bank + 36);
+    view->bank.detune = reinterpret_cast<f32*>(bank + Lumo::LoadBe32(bank + 40));
     view->list.assign(static_cast<size_t>(count > 0 ? count : 1), nullptr);
-    const u8* list = bank + Be32(bank + 44);
+    const u8* list = bank + Lumo::LoadBe32(bank + 44);
     for (s32 i = 0; i < count; i++) {
-        const u32 offset = Be32(list + 4 * i);
+        const u32 offset = Lumo::LoadBe32(list + 4 * i);
         if (offset == 0) {
             continue;
         }
         for (s32 j = 0; j < i; j++) {
-            if (Be32(list + 4 * j) == offset) {
+            if (Lumo::LoadBe32(list + 4 * j) == offset) {
                 view->list[i] = view->list[j];
                 break;
             }
@@ -97,13 +84,13 @@ PortSoundBank* BuildView(u8* bank, s32 count, uintptr_t waveRomBase) {
         }
         const u8* record = bank + offset;
         auto table = std::make_unique<ALWaveTable>();
-        const u32 base = Be32(record);
+        const u32 base = Lumo::LoadBe32(record);
         table->base = reinterpret_cast<u8*>(base >= kHostBase ? base : base + waveRomBase);
-        table->len = static_cast<s32>(Be32(record + 4));
+        table->len = static_cast<s32>(Lumo::LoadBe32(record + 4));
         table->type = record[8];
         table->flags = 1;
-        const u32 loop = Be32(record + 12);
-        const u32 book = Be32(record + 16);
+        const u32 loop = Lumo::LoadBe32(record + 12);
+        const u32 book = Lumo::LoadBe32(record + 16);
         if (table->type == AL_ADPCM_WAVE) {
             table->waveInfo.adpcmWave.loop = loop != 0 ? reinterpret_cast<ALADPCMloop*>(bank + loop) : nullptr;
             table->waveInfo.adpcmWave.book = book != 0 ? reinterpret_cast<ALADPCMBook*>(bank + book) : nullptr;
@@ -159,26 +146,26 @@ bool MarkSwapped(std::vector<u32>& swapped, size_t room, u32 offset) {
 void SwapLoopsAndBooks(u8* bank, s32 count) {
     const size_t room = 2 * static_cast<size_t>(count);
     std::vector<u32> swapped;
-    const u8* list = bank + Be32(bank + 44);
+    const u8* list = bank + Lumo::LoadBe32(bank + 44);
     for (s32 i = 0; i < count; i++) {
-        const u32 offset = Be32(list + 4 * i);
+        const u32 offset = Lumo::LoadBe32(list + 4 * i);
         if (offset == 0) {
             continue;
         }
         const u8* record = bank + offset;
         const u8 type = record[8];
-        if (const u32 loop = Be32(record + 12); loop != 0 && MarkSwapped(swapped, room, loop)) {
+        if (const u32 loop = Lumo::LoadBe32(record + 12); loop != 0 && MarkSwapped(swapped, room, loop)) {
             Port_SwapWords(bank + loop, 3);
             if (type == AL_ADPCM_WAVE) {
                 Port_SwapHalves(bank + loop + 12, 16);
             }
         }
-        const u32 book = Be32(record + 16);
+        const u32 book = Lumo::LoadBe32(record + 16);
         if (type != AL_ADPCM_WAVE || book == 0 || !MarkSwapped(swapped, room, book)) {
             continue;
         }
-        const s32 order = static_cast<s32>(Be32(bank + book));
-        const s32 predictors = static_cast<s32>(Be32(bank + book + 4));
+        const s32 order = static_cast<s32>(Lumo::LoadBe32(bank + book));
+        const s32 predictors = static_cast<s32>(Lumo::LoadBe32(bank + book + 4));
         Port_SwapWords(bank + book, 2);
         if (order >= 1 && order <= 16 && predictors >= 1 && predictors <= 16) {
             Port_SwapHalves(bank + book + 8, static_cast<size_t>(order * predictors * 8));
@@ -208,9 +195,9 @@ PortSoundBank* PortA_RelocateSoundBank(void* blobv, uintptr_t waveRomBase) {
     if ((bank[16] & 1) != 0) {
         return nullptr;
     }
-    const u32 flags = Be32(bank + 16) | 1;
+    const u32 flags = Lumo::LoadBe32(bank + 16) | 1;
     std::memcpy(bank + 16, &flags, sizeof flags);
-    const auto count = static_cast<s32>(Be32(bank + 32));
+    const auto count = static_cast<s32>(Lumo::LoadBe32(bank + 32));
     if (count < 0 || count > PORT_BANK_MAX_WAVES) {
         std::fprintf(stderr, "[audio] bad sound bank %p (count %d)\n", blobv, count);
         return nullptr;

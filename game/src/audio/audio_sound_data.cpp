@@ -8,6 +8,7 @@
 #include "game/audio/cries/tobik_audio_render.h"
 #include "game/audio/player/player_control.h"
 #include "game/runtime/rom_device.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/app/host_routines.h"
 #include "port/audio/audio_out.h"
 
@@ -347,8 +348,7 @@ extern "C" {
 
 s32 Audio_CopyDataWithCacheSync(const void* src, void* dst, s32 size) {
     const auto* head = static_cast<const u8*>(src);
-    const u32 declared =
-        static_cast<u32>(head[4]) << 24 | static_cast<u32>(head[5]) << 16 | static_cast<u32>(head[6]) << 8 | head[7];
+    const u32 declared = Lumo::LoadBe32(head + 4);
     if (size < 0 || declared > static_cast<u32>(size)) {
         std::fprintf(stderr, "[audio] compressed block of %u bytes refused: its buffer holds %d\n", declared, size);
         return 0;

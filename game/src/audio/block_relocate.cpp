@@ -4,27 +4,19 @@
 
 #include <cstring>
 
-namespace {
-
-u32 Swap32(u32 v) {
-    return v << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24;
-}
-
-} // namespace
-
 extern "C" {
 
 void Block_RelocateSelf(AudioFxBlock* block) {
-    block->count = Swap32(block->count);
-    block->flags = Swap32(block->flags);
-    block->unk08 = Swap32(block->unk08);
-    block->table = Swap32(block->table);
+    block->count = __builtin_bswap32(block->count);
+    block->flags = __builtin_bswap32(block->flags);
+    block->unk08 = __builtin_bswap32(block->unk08);
+    block->table = __builtin_bswap32(block->table);
     reinterpret_cast<u8*>(block)[4] |= 1;
 }
 
 void Block_SwapWords(u32* words, u32 count) {
     for (u32 i = 0; i < count; i++) {
-        words[i] = Swap32(words[i]);
+        words[i] = __builtin_bswap32(words[i]);
     }
 }
 

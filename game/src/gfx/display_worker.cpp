@@ -1,6 +1,7 @@
 #include "game/gfx/display_worker.h"
 
 #include "game/gfx/gfx_rect.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
@@ -160,7 +161,7 @@ u16 Display_GetFramebufferClearColor(void) {
     if (line == nullptr) {
         return kOpaqueBlack;
     }
-    return static_cast<u16>(line->img_p[0] << 8 | line->img_p[1]);
+    return Lumo::LoadBe16(line->img_p);
 }
 
 void Display_ApplyPendingVideoMode(void) {

@@ -12,6 +12,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "game/scene/geo_layout.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/app/host_routines.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -47,18 +48,6 @@ s32 LoaderArenaUsed(MainPoolState* arena) {
 }
 s32 LoaderArenaCapacity(MainPoolState* arena) {
     return arena->freeSpace;
-}
-
-u32 LoaderBe32(const void* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-
-u16 LoaderBe16(const void* p) {
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return __builtin_bswap16(v);
 }
 
 bool IsLoadedFragment(const void* block) {
@@ -359,9 +348,7 @@ ModelLoadResult* Fragment_ProcessGeoLayout(MainPoolState* pool, Fragment* fragme
     result->fragment = fragment;
     const bool bigEndian = FLift_IsLifted(layouts) == 0 || FLift_IsRaw(layouts) != 0;
     for (u32 j = 0; j < info.layoutCount; j++) {
-        u32 layout;
-        std::memcpy(&layout, layouts + 4 * j, 4);
-        layout = bigEndian ? __builtin_bswap32(layout) : layout;
+        const u32 layout = bigEndian ? Lumo::LoadBe32(layouts + 4 * j) : Lumo::LoadLe32(layouts + 4 * j);
         void* stream = ModelData_ResolveAddress(fragment, layout);
         GraphNode* root = stream != nullptr ? GeoLayout_Process(pool, reinterpret_cast<uintptr_t>(stream)) : nullptr;
         if (root != nullptr && root->type == GEO_NODE_TEXTURE_BANK) {
@@ -390,14 +377,14 @@ void GeoTextureBank_AdjustColors(GeoTextureBankNode* bank, ModelColorVariant col
             // 12-byte records, as the renderer's descriptor conversion reads them.
             const u8* t = table + 12 * i;
             if (t[0] == 0) {
-                AdjustBankTexels(BankTexelsAt(LoaderBe32(t + 8)), static_cast<s16>(LoaderBe16(t + 6)), t[1],
+                AdjustBankTexels(BankTexelsAt(Lumo::LoadBe32(t + 8)), static_cast<s16>(Lumo::LoadBe16(t + 6)), t[1],
                                  colorVariant);
             }
         }
         const auto* list = static_cast<const u8*>(palettes != 0 ? Util_ConvertAddrToVirtAddr(palettes) : nullptr);
         for (s32 i = 0; list != nullptr && i < bank->paletteCount; i++) {
             const u8* p = list + 12 * i;
-            AdjustBankTexels(BankTexelsAt(LoaderBe32(p + 4)), static_cast<s32>(LoaderBe32(p)), 2, colorVariant);
+            AdjustBankTexels(BankTexelsAt(Lumo::LoadBe32(p + 4)), static_cast<s32>(Lumo::LoadBe32(p)), 2, colorVariant);
         }
         return;
     }
@@ -436,8 +423,8 @@ ResourceTableEntry* Port_ConvertResourceTable(MainPoolState* pool, const void* e
     }
     for (size_t i = 0; i < count; i++) {
         out[i].kind = static_cast<s8>(in[8 * i]);
-        out[i].id = static_cast<s16>(LoaderBe16(in + 8 * i + 2));
-        out[i].value = LoaderBe32(in + 8 * i + 4);
+        out[i].id = static_cast<s16>(Lumo::LoadBe16(in + 8 * i + 2));
+        out[i].value = Lumo::LoadBe32(in + 8 * i + 4);
     }
     return out;
 }

@@ -9,6 +9,7 @@
 
 #include "game/models/model_data.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 ModelAnimCurveContext D_800AC690 = {};
 ModelAnimEventContext D_800AC6A8 = {};
@@ -43,16 +43,13 @@ bool IsRawAnimData(const void* p) {
     return p != nullptr && (Port_VIsRaw(p) != 0 || FLift_IsRaw(p) != 0);
 }
 
+// Raw data is the console's big-endian; lifted data is in host order, little-endian on every supported host.
 u16 AnimU16(const void* p, bool raw) {
-    u16 v;
-    std::memcpy(&v, p, 2);
-    return raw ? __builtin_bswap16(v) : v;
+    return raw ? Lumo::LoadBe16(p) : Lumo::LoadLe16(p);
 }
 
 u32 AnimU32(const void* p, bool raw) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return raw ? __builtin_bswap32(v) : v;
+    return raw ? Lumo::LoadBe32(p) : Lumo::LoadLe32(p);
 }
 
 const u8* AnimBytes(const void* p) {

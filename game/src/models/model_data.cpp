@@ -4,6 +4,7 @@
 
 #include "game/models/model_data.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
 
@@ -12,21 +13,18 @@
 namespace {
 
 u32 ModelCodeWord(const Fragment* fragment, u32 index) {
-    u32 v;
-    std::memcpy(&v, reinterpret_cast<const u8*>(fragment) + sizeof(Fragment) + 4 * index, 4);
-    return __builtin_bswap32(v);
+    return Lumo::LoadBe32(reinterpret_cast<const u8*>(fragment) + sizeof(Fragment) + 4 * index);
 }
 
+// A header not yet put in host order is big-endian; host order is little-endian on every supported host.
 u32 ModelHeaderWord(const void* header, u32 offset, bool bigEndian) {
-    u32 v;
-    std::memcpy(&v, static_cast<const u8*>(header) + offset, 4);
-    return bigEndian ? __builtin_bswap32(v) : v;
+    const u8* p = static_cast<const u8*>(header) + offset;
+    return bigEndian ? Lumo::LoadBe32(p) : Lumo::LoadLe32(p);
 }
 
 u16 ModelHeaderHalf(const void* header, u32 offset, bool bigEndian) {
-    u16 v;
-    std::memcpy(&v, static_cast<const u8*>(header) + offset, 2);
-    return bigEndian ? __builtin_bswap16(v) : v;
+    const u8* p = static_cast<const u8*>(header) + offset;
+    return bigEndian ? Lumo::LoadBe16(p) : Lumo::LoadLe16(p);
 }
 
 // The fragment's RAM size, whether or not its header has been put in host order yet.
@@ -39,9 +37,7 @@ u32 ModelFragmentSize(const Fragment* fragment) {
 
 // The 1 MiB console window the fragment is linked into, from the jump that starts it.
 u32 ModelFragmentWindow(const Fragment* fragment) {
-    u32 jump;
-    std::memcpy(&jump, &fragment->inst[0], 4);
-    jump = __builtin_bswap32(jump);
+    const u32 jump = Lumo::LoadBe32(&fragment->inst[0]);
     return 0x80000000u | (((jump & 0x03FFFFFFu) << 2) & 0x0FF00000u);
 }
 

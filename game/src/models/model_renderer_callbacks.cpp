@@ -5,6 +5,7 @@
 #include "game/gfx/texture_words.h"
 #include "game/models/model_renderer.h"
 #include "game/scene/geo_render.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/app/host_routines.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
@@ -57,10 +58,9 @@ const u8* HostTable(const void* table) {
     return address > 0xFFFFFFFFu ? reinterpret_cast<const u8*>(address) : nullptr;
 }
 
+// Raw words are big-endian; lifted ones are in host order, little-endian on every supported host.
 u32 ReadWord(const u8* p, bool raw) {
-    u32 v;
-    std::memcpy(&v, p, sizeof v);
-    return raw ? __builtin_bswap32(v) : v;
+    return raw ? Lumo::LoadBe32(p) : Lumo::LoadLe32(p);
 }
 
 s32 CurrentTextureMode() {

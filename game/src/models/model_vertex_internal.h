@@ -4,6 +4,7 @@
 // console bytes), the record's vertex array, vertex classes and the reports of refused input.
 
 #include "game/models/model_vertex.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,7 @@ struct View {
 
     static s16 Read(const u8* base, bool raw, s32 i) {
         const u8* p = base + 2 * static_cast<ptrdiff_t>(i);
-        const u16 v = raw ? static_cast<u16>(p[0] << 8 | p[1]) : static_cast<u16>(p[1] << 8 | p[0]);
-        return static_cast<s16>(v);
+        return static_cast<s16>(raw ? Lumo::LoadBe16(p) : Lumo::LoadLe16(p));
     }
 };
 

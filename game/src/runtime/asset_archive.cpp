@@ -3,6 +3,7 @@
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/app/host_routines.h"
 #include "port/lift/kiv9.h"
 
@@ -21,12 +22,6 @@ void* sPortHandlePtrs[PORT_HANDLE_COUNT] = {};
 u32 sPortHandleCount = 1;
 AssetJpegDecoder sJpegDecoder = nullptr;
 
-u32 LoadBe32(const void* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-
 void Swap32InPlace(u32* p) {
     *p = __builtin_bswap32(*p);
 }
@@ -41,7 +36,7 @@ BinArchiveFile* Files(BinArchive* archive) {
 
 // The slot an overlay names itself: a jump whose link window lies in the fragment range.
 s32 SlotFromHeader(const Fragment* frag, s32 slot) {
-    const u32 word = LoadBe32(&frag->inst[0]);
+    const u32 word = Lumo::LoadBe32(&frag->inst[0]);
     const u32 link = 0x80000000u | (((word & 0x03FFFFFFu) << 2) & 0x0FF00000u);
     if ((word >> 26) == 2 && link >= kSlotArg) {
         return static_cast<s32>((link >> 20) & 0xFF) - 16;
@@ -79,7 +74,7 @@ BinArchive* OpenTable(uintptr_t romStart, s32 side) {
     if (head == nullptr) {
         return nullptr;
     }
-    const u32 count = LoadBe32(static_cast<u8*>(head) + 12);
+    const u32 count = Lumo::LoadBe32(static_cast<u8*>(head) + 12);
     MainPool_TryFree(head);
     if (count > (0xFFFFFFF0u - sizeof(BinArchive)) / sizeof(BinArchiveFile)) {
         SPDLOG_ERROR("file archive at ROM 0x{:X}: refused a table of {} files", static_cast<u32>(romStart), count);

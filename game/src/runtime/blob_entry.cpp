@@ -4,6 +4,7 @@
 
 #include "port/gfx/memmap.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 
 #include <array>
@@ -229,9 +230,7 @@ extern "C" s32 Port_CallBlobEntry(Fragment* frag, s32 a0, s32 a1) {
         return 0;
     }
     const bool trace = sTraceBlob.IsSet();
-    u32 first;
-    std::memcpy(&first, &frag->inst[0], 4);
-    const u32 target = (__builtin_bswap32(first) & 0x03FFFFFFu) << 2;
+    const u32 target = (Lumo::LoadBe32(&frag->inst[0]) & 0x03FFFFFFu) << 2;
     Machine m{reinterpret_cast<const u8*>(frag), 0x80000000u | (target & 0x0FF00000u), frag->sizeInRam};
     m.pc = 0x80000000u | (target & 0x0FFFFFFFu);
     m.r[kA0] = static_cast<u32>(a0);

@@ -2,6 +2,7 @@
 
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/devices/save_devices.h"
 
 #include <spdlog/spdlog.h>
@@ -609,8 +610,7 @@ u16 Save_GetProgressFlags(void) {
     if (gSaveBuffer == nullptr) {
         return 0;
     }
-    const u8* progress = gSaveBuffer->options[0].progress;
-    return static_cast<u16>(progress[0] << 8 | progress[1]);
+    return Lumo::LoadBe16(gSaveBuffer->options[0].progress);
 }
 
 void Save_SetProgressFlags(u16 value) {
@@ -618,8 +618,7 @@ void Save_SetProgressFlags(u16 value) {
         return;
     }
     SaveOptionsRecord& options = gSaveBuffer->options[0];
-    options.progress[0] = static_cast<u8>(value >> 8);
-    options.progress[1] = static_cast<u8>(value & 0xFF);
+    Lumo::StoreBe16(options.progress, value);
     options.flags = static_cast<u16>(options.flags | SAVE_FLAG_DIRTY);
 }
 

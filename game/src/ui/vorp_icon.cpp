@@ -14,6 +14,7 @@
 #include "game/scene/geo_render.h"
 #include "game/ui/ui_graphics.h"
 #include "liblumo/libhexos/os_cache.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
 
@@ -470,10 +471,7 @@ void VorpIcon_AdjustImageColors(GfxImage* image, ModelColorVariant colorVariant)
     u8* p = image->img_p;
     osInvalDCache(p, static_cast<s32>(bytes));
     for (size_t i = 0; i < bytes; i += 2) {
-        const u16 texel = static_cast<u16>(p[i] << 8 | p[i + 1]);
-        const u16 adjusted = Color_AdjustRGB5551(texel, colorVariant);
-        p[i] = static_cast<u8>(adjusted >> 8);
-        p[i + 1] = static_cast<u8>(adjusted);
+        Lumo::StoreBe16(p + i, Color_AdjustRGB5551(Lumo::LoadBe16(p + i), colorVariant));
     }
     Port_GfxForgetRenderTargets(p, bytes);
 }

@@ -2,6 +2,7 @@
 
 #include "game/audio/audio_port.h"
 #include "game/audio/block_relocate.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -207,10 +208,10 @@ TEST_F(BankRelocation, BankWithTooManyWavesIsRefusedAndStaysMarked) {
 
 TEST_F(BankRelocation, FlaggedWavesAndOddBooksAreReportedAndRelocationGoesOn) {
     u8* bank = Read(BankBuilder(kTwoWaves).Build());
-    const u8* list = bank + ((bank[44] << 24) | (bank[45] << 16) | (bank[46] << 8) | bank[47]);
-    u8* first = bank + ((list[0] << 24) | (list[1] << 16) | (list[2] << 8) | list[3]);
+    const u8* list = bank + Lumo::LoadBe32(bank + 44);
+    u8* first = bank + Lumo::LoadBe32(list);
     first[9] = 0x40;
-    u8* book = bank + ((first[16] << 24) | (first[17] << 16) | (first[18] << 8) | first[19]);
+    u8* book = bank + Lumo::LoadBe32(first + 16);
     book[3] = 17; // order 17
     Fakes::StderrCapture err;
     PortSoundBank* view = PortA_RelocateSoundBank(bank, 0);

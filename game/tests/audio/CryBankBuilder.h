@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/ByteVectors.h"
 #include "game/audio/cries/tobik_audio.h"
 #include "game/audio/cries/tobik_audio_render.h"
 
@@ -34,22 +35,22 @@ public:
 
     TobikMusicBank* Build() {
         std::vector<u8> bytes(16 + 4 * mCries.size(), 0);
-        Put16(bytes, 2, static_cast<u16>(mCries.size()));
-        Put16(bytes, 4, static_cast<u16>(mSequences.size()));
+        Fakes::PutBe16(bytes, 2, static_cast<u16>(mCries.size()));
+        Fakes::PutBe16(bytes, 4, static_cast<u16>(mSequences.size()));
         for (size_t i = 0; i < mCries.size(); i++) {
-            Put16(bytes, 16 + 4 * i, mCries[i].sequence);
+            Fakes::PutBe16(bytes, 16 + 4 * i, mCries[i].sequence);
             bytes[16 + 4 * i + 2] = mCries[i].pitch;
             bytes[16 + 4 * i + 3] = mCries[i].tempo;
         }
         bytes.resize((bytes.size() + 7) & ~size_t{7});
         const size_t headers = bytes.size();
-        Put32(bytes, 8, static_cast<u32>(headers));
+        Fakes::PutBe32(bytes, 8, static_cast<u32>(headers));
         bytes.resize(headers + 24 * mSequences.size() + 8, 0);
         for (size_t s = 0; s < mSequences.size(); s++) {
             const auto& tracks = mSequences[s];
             for (size_t t = 0; t < tracks.size(); t++) {
                 const size_t at = headers + 24 * s + 8 * t;
-                Put32(bytes, at, static_cast<u32>(bytes.size()));
+                Fakes::PutBe32(bytes, at, static_cast<u32>(bytes.size()));
                 bytes[at + 4] = static_cast<u8>(tracks[t].channel | (t == 0 ? (tracks.size() - 1) << 6 : 0));
                 bytes.insert(bytes.end(), tracks[t].bytes.begin(), tracks[t].bytes.end());
             }
@@ -60,16 +61,6 @@ public:
     }
 
 private:
-    static void Put16(std::vector<u8>& bytes, size_t at, u16 value) {
-        bytes[at] = static_cast<u8>(value >> 8);
-        bytes[at + 1] = static_cast<u8>(value);
-    }
-    static void Put32(std::vector<u8>& bytes, size_t at, u32 value) {
-        for (int i = 0; i < 4; i++) {
-            bytes[at + i] = static_cast<u8>(value >> (24 - 8 * i));
-        }
-    }
-
     std::vector<Cry> mCries;
     std::vector<std::vector<Track>> mSequences;
     std::vector<uint64_t> mStorage;

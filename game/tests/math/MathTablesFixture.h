@@ -4,6 +4,7 @@
 #include "game/math/matrix.h"
 #include "game/math/vector_math.h"
 
+#include "fakes/ByteVectors.h"
 #include "fakes/Kiv9Encoder.h"
 #include "fakes/TemporaryFolder.h"
 #include "port/devices/rom_image.h"
@@ -64,14 +65,14 @@ public:
         // Written first: with the run-on layout, the sine table then overwrites all but the first 308 bytes.
         for (int row = 0; row < 16; row++) {
             for (int column = 0; column < 256; column++) {
-                PutBe16(rom, Rom(curvesAddr) + 512 * row + 2 * column, Curve(row, column));
+                Fakes::PutBe16(rom, Rom(curvesAddr) + 512 * row + 2 * column, Curve(row, column));
             }
         }
         for (int i = 0; i < 5120; i++) {
             Fakes::PutBe32(rom, Rom(kSineAddr) + 4 * i, std::bit_cast<u32>(Sine(i)));
         }
         for (int i = 0; i <= 1024; i++) {
-            PutBe16(rom, Rom(kArctanAddr) + 2 * i, Arctan(i));
+            Fakes::PutBe16(rom, Rom(kArctanAddr) + 2 * i, Arctan(i));
         }
         std::memcpy(rom.data() + Rom(kMessageAddr), kMessage, std::strlen(kMessage));
         mRom = rom;
@@ -96,19 +97,12 @@ public:
     LiftedMathTables& operator=(const LiftedMathTables&) = delete;
 
     // The big-endian half-word of the synthetic image at a console address, as the console reads it.
-    u16 ConsoleHalf(u32 addr) const {
-        const u32 at = Rom(addr);
-        return static_cast<u16>(mRom[at] << 8 | mRom[at + 1]);
-    }
+    u16 ConsoleHalf(u32 addr) const { return Fakes::GetBe16(mRom, Rom(addr)); }
 
 private:
     enum : s32 { kF32 = 0, kU16 = 1, kByte = 2 };
 
     static u32 Rom(u32 addr) { return addr - 0x80000000u; }
-    static void PutBe16(std::vector<u8>& rom, size_t at, u16 v) {
-        rom[at] = static_cast<u8>(v >> 8);
-        rom[at + 1] = static_cast<u8>(v);
-    }
 
     const FLiftImage mImages[1] = {{"resident", 0x80000000u, 0}};
     const FLiftType mTypes[3] = {{4, 4, 0, 1}, {2, 2, 1, 1}, {1, 1, 2, 1}};

@@ -2,6 +2,7 @@
 
 #include "game/models/model_animation_events.h"
 #include "game/scene/geo_render_internal.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/frist_lift.h"
 
@@ -72,14 +73,20 @@ public:
     u32 At(u32 offset) const { return mBase + offset; }
     u8* Host(u32 offset) { return mBytes.data() + offset; }
 
+    // Raw data is big-endian; lifted data is in host order, little-endian on every supported host.
     void Be16(u32 at, u32 v) {
-        const u16 h = static_cast<u16>(v);
-        const u16 out = mForm == AnimDataForm::Raw ? __builtin_bswap16(h) : h;
-        std::memcpy(mBytes.data() + at, &out, 2);
+        if (mForm == AnimDataForm::Raw) {
+            Lumo::StoreBe16(Host(at), static_cast<u16>(v));
+        } else {
+            Lumo::StoreLe16(Host(at), static_cast<u16>(v));
+        }
     }
     void Be32(u32 at, u32 v) {
-        const u32 out = mForm == AnimDataForm::Raw ? __builtin_bswap32(v) : v;
-        std::memcpy(mBytes.data() + at, &out, 4);
+        if (mForm == AnimDataForm::Raw) {
+            Lumo::StoreBe32(Host(at), v);
+        } else {
+            Lumo::StoreLe32(Host(at), v);
+        }
     }
 
     void Curve(const CurveShape& c) {

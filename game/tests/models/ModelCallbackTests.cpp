@@ -3,6 +3,7 @@
 #include "game/models/model_callbacks.h"
 #include "game/models/model_renderer.h"
 #include "game/models/model_renderer_callbacks.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
 
@@ -124,11 +125,7 @@ TEST_F(ModelCallbackTest, SpecialTextureModeLeavesOnlyWhatItMustDraw) {
 TEST_F(ModelCallbackTest, RawAddressTableIsReadBigEndian) {
     std::array<u8, 64> blob{};
     for (size_t i = 0; i < 16; i++) {
-        const u32 w = mWords[i];
-        blob[4 * i] = static_cast<u8>(w >> 24);
-        blob[4 * i + 1] = static_cast<u8>(w >> 16);
-        blob[4 * i + 2] = static_cast<u8>(w >> 8);
-        blob[4 * i + 3] = static_cast<u8>(w);
+        Lumo::StoreBe32(blob.data() + 4 * i, mWords[i]);
     }
     const u32 address = Port_VAlloc(blob.data(), blob.size(), 0x80500000u);
     ASSERT_NE(address, 0u);

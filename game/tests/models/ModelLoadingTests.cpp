@@ -1,5 +1,6 @@
 #include "fakes/GameStorageFixture.h"
 
+#include "fakes/ByteVectors.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ModelFragments.h"
 #include "game/models/fragment_loader.h"
@@ -7,6 +8,7 @@
 #include "game/models/model_data.h"
 #include "game/models/model_loader.h"
 #include "game/runtime/port_fragments.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 
@@ -26,7 +28,7 @@ constexpr u32 kModelFragmentId = 239;
 constexpr u32 kRomBytes = 0x540000;
 
 u16 TexelAt(const u8* texels, int n) {
-    return static_cast<u16>((texels[2 * n] << 8) | texels[2 * n + 1]);
+    return Lumo::LoadBe16(texels + 2 * n);
 }
 
 s32 FortyBytePicture(const u8* jpeg, u32 size, u8* out, u32 outSize) {
@@ -96,10 +98,7 @@ protected:
     static u8* Base(MainPoolState* arena) { return reinterpret_cast<u8*>(arena->listHeadR); }
 
     // The ROM range of model file n.
-    u32 ModelRomStart(int n) const {
-        return MODEL_ARCHIVE_ROM + ((u32{mModelArchive[16 + 16 * n]} << 24) | (u32{mModelArchive[17 + 16 * n]} << 16) |
-                                    (u32{mModelArchive[18 + 16 * n]} << 8) | mModelArchive[19 + 16 * n]);
-    }
+    u32 ModelRomStart(int n) const { return MODEL_ARCHIVE_ROM + Fakes::GetBe32(mModelArchive, 16 + 16 * n); }
 
     std::vector<ModelImage> mModels;
     std::vector<uint8_t> mModelArchive;

@@ -2,6 +2,7 @@
 
 #include "fakes/LogCapture.h"
 #include "game/runtime/port_fragments.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/memmap.h"
 
 using namespace StorageTesting;
@@ -200,9 +201,7 @@ TEST_F(Assets, ArchiveDataBlobsAreRegisteredAndRelocated) {
         auto* blob = static_cast<u8*>(BinArchive_GetFile(table, 1));
         ASSERT_NE(blob, nullptr);
         EXPECT_EQ(gFragments[5].vaddr, reinterpret_cast<uintptr_t>(blob));
-        u32 word;
-        std::memcpy(&word, blob + 0x40, 4);
-        word = __builtin_bswap32(word);
+        const u32 word = Lumo::LoadBe32(blob + 0x40);
         EXPECT_EQ(word & 0xFFF00000u, PORT_VBLOB_BASE);
         EXPECT_EQ(Port_VResolve(word), blob + 0x50);
     });

@@ -2,6 +2,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/StderrCapture.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/gfx_services.h"
 #include "port/lift/frist_lift.h"
 
@@ -186,34 +187,23 @@ TEST_F(MemmapTest, RawExtentLookupAnswersAsTheTableDoesWhileBlobsChange) {
     EXPECT_EQ(Port_VRawExtent(base + 0x100), 0u);
 }
 
-void PutBe(u8* p, u32 v) {
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
-
-u32 GetBe(const u8* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-
 // A data blob linked at 0x80400000 with a relocation table of three entries.
 std::vector<u8> DataBlob() {
     std::vector<u8> blob(0x100, 0);
-    PutBe(blob.data(), 0x08100000 | (0x80400020u & 0x0FFFFFFF) >> 2); // j 0x80400020
+    Lumo::StoreBe32(blob.data(), 0x08100000 | (0x80400020u & 0x0FFFFFFF) >> 2); // j 0x80400020
     std::memcpy(blob.data() + 8, "FRAGMENT", 8);
-    PutBe(blob.data() + 16, 32);
-    PutBe(blob.data() + 20, 0xC0);
-    PutBe(blob.data() + 24, 0x100);
-    PutBe(blob.data() + 28, 0x100);
-    PutBe(blob.data() + 0x40, 0x80400080); // into the blob itself
-    PutBe(blob.data() + 0x44, 0x80700010); // another blob's address
-    PutBe(blob.data() + 0x48, 0x80400090); // named by an entry of another kind
-    PutBe(blob.data() + 0xC0, 4);
-    PutBe(blob.data() + 0xC4, 0x02000040);
-    PutBe(blob.data() + 0xC8, 0x02000044);
-    PutBe(blob.data() + 0xCC, 0x03000048);
-    PutBe(blob.data() + 0xD0, 0x02FFFFFF); // past the blob: skipped
+    Lumo::StoreBe32(blob.data() + 16, 32);
+    Lumo::StoreBe32(blob.data() + 20, 0xC0);
+    Lumo::StoreBe32(blob.data() + 24, 0x100);
+    Lumo::StoreBe32(blob.data() + 28, 0x100);
+    Lumo::StoreBe32(blob.data() + 0x40, 0x80400080); // into the blob itself
+    Lumo::StoreBe32(blob.data() + 0x44, 0x80700010); // another blob's address
+    Lumo::StoreBe32(blob.data() + 0x48, 0x80400090); // named by an entry of another kind
+    Lumo::StoreBe32(blob.data() + 0xC0, 4);
+    Lumo::StoreBe32(blob.data() + 0xC4, 0x02000040);
+    Lumo::StoreBe32(blob.data() + 0xC8, 0x02000044);
+    Lumo::StoreBe32(blob.data() + 0xCC, 0x03000048);
+    Lumo::StoreBe32(blob.data() + 0xD0, 0x02FFFFFF); // past the blob: skipped
     return blob;
 }
 
@@ -222,19 +212,19 @@ TEST_F(MemmapTest, RelocationRewritesOnlyPointersIntoTheBlobItself) {
     auto* frag = reinterpret_cast<Fragment*>(blob.data());
     const u32 v = Port_RelocateDataBlob(frag);
     ASSERT_NE(v, 0u);
-    EXPECT_EQ(GetBe(blob.data() + 0x40), v + 0x80);
-    EXPECT_EQ(GetBe(blob.data() + 0x44), 0x80700010u);
-    EXPECT_EQ(GetBe(blob.data() + 0x48), 0x80400090u);
+    EXPECT_EQ(Lumo::LoadBe32(blob.data() + 0x40), v + 0x80);
+    EXPECT_EQ(Lumo::LoadBe32(blob.data() + 0x44), 0x80700010u);
+    EXPECT_EQ(Lumo::LoadBe32(blob.data() + 0x48), 0x80400090u);
     EXPECT_EQ(Port_VLinkOf(v + 0x80), 0x80400080u);
 }
 
 TEST_F(MemmapTest, RelocationTableOutsideTheBlobIsNotFollowed) {
     Fakes::LogCapture log;
     auto blob = DataBlob();
-    PutBe(blob.data() + 0xC0, 0x40000000); // a count far past the blob
+    Lumo::StoreBe32(blob.data() + 0xC0, 0x40000000); // a count far past the blob
     auto* frag = reinterpret_cast<Fragment*>(blob.data());
     EXPECT_NE(Port_RelocateDataBlob(frag), 0u);
-    EXPECT_EQ(GetBe(blob.data() + 0x40), 0x80400080u);
+    EXPECT_EQ(Lumo::LoadBe32(blob.data() + 0x40), 0x80400080u);
     EXPECT_TRUE(log.Contains("run past"));
 }
 

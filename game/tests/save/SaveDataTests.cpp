@@ -2,6 +2,7 @@
 
 #include "fakes/SramImages.h"
 #include "game/save/save_data.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/devices/frist_sram.h"
 #include "port/userfiles/protected_save.h"
 
@@ -18,46 +19,41 @@ using Bytes = std::vector<uint8_t>;
 // The handheld link's conversions, simplified: the species byte is the species number, the level is the box level,
 // and a handheld code c is the console character (0xA4, c).
 struct FakeLink {
-    static uint16_t Be16(const u8* b) { return static_cast<uint16_t>(b[0] << 8 | b[1]); }
-    static void PutBe16(u8* b, uint16_t v) {
-        b[0] = static_cast<u8>(v >> 8);
-        b[1] = static_cast<u8>(v & 0xFF);
-    }
     static void From(BattleCrin* out, const u8* r) {
         out->species.id = r[0];
         out->species.isRental = 0;
-        out->hp = Be16(r + 1);
+        out->hp = Lumo::LoadBe16(r + 1);
         out->boxLevel = r[3];
         out->statusCondition = r[4];
         out->type1 = r[5];
         out->type2 = r[6];
         out->catchRate = r[7];
         std::memcpy(out->moves, r + 8, 4);
-        out->otId = Be16(r + 12);
+        out->otId = Lumo::LoadBe16(r + 12);
         out->exp = static_cast<u32>(r[14] << 16 | r[15] << 8 | r[16]);
         for (int i = 0; i < 5; i++) {
-            out->statExp[i] = Be16(r + 17 + 2 * i);
+            out->statExp[i] = Lumo::LoadBe16(r + 17 + 2 * i);
         }
-        out->genes = Be16(r + 27);
+        out->genes = Lumo::LoadBe16(r + 27);
         std::memcpy(out->mp, r + 29, 4);
     }
     static void To(BattleCrin* in, u8* r) {
         r[0] = in->species.id;
-        PutBe16(r + 1, in->hp);
+        Lumo::StoreBe16(r + 1, in->hp);
         r[3] = in->boxLevel;
         r[4] = in->statusCondition;
         r[5] = in->type1;
         r[6] = in->type2;
         r[7] = in->catchRate;
         std::memcpy(r + 8, in->moves, 4);
-        PutBe16(r + 12, in->otId);
+        Lumo::StoreBe16(r + 12, in->otId);
         r[14] = static_cast<u8>(in->exp >> 16);
         r[15] = static_cast<u8>(in->exp >> 8);
         r[16] = static_cast<u8>(in->exp);
         for (int i = 0; i < 5; i++) {
-            PutBe16(r + 17 + 2 * i, in->statExp[i]);
+            Lumo::StoreBe16(r + 17 + 2 * i, in->statExp[i]);
         }
-        PutBe16(r + 27, in->genes);
+        Lumo::StoreBe16(r + 27, in->genes);
         std::memcpy(r + 29, in->mp, 4);
     }
     static void Recalc(BattleCrin* crin) {

@@ -7,6 +7,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/text/text_lookup.h"
 #include "port/text/text_state.h"
 
@@ -98,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LabelChoice,
                          [](const ::testing::TestParamInfo<LabelCase>& p) { return std::string(p.param.name); });
 
 u16 BadgeTexelAt(const u8* badge, int x, int y) {
-    const int at = 2 * (y * TYPE_SYMBOL_WIDTH + x);
-    return static_cast<u16>(badge[at] << 8 | badge[at + 1]);
+    return Lumo::LoadBe16(badge + 2 * (y * TYPE_SYMBOL_WIDTH + x));
 }
 
 // A texel whose 8-bit components (c5 x 255 / 31) are (r, g, b), opaque.

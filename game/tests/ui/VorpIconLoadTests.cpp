@@ -9,6 +9,7 @@
 #include "game/records/tobik_data.h"
 #include "game/scene/geo_render.h"
 #include "game/ui/vorp_icon.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/os/port_os.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ constexpr u32 kDisplayListUnits = 0x4000;
 constexpr s16 kRedHue = 120;
 
 u16 IconPixel(const u8* pixels, int n) {
-    return static_cast<u16>(pixels[2 * n] << 8 | pixels[2 * n + 1]);
+    return Lumo::LoadBe16(pixels + 2 * n);
 }
 
 // Icons over the background loader and a synthetic model archive of 152 files: models 1, 2 and the fallback 152;

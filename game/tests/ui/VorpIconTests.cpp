@@ -7,6 +7,7 @@
 #include "game/models/model_animation_events.h"
 #include "game/records/tobik_data.h"
 #include "game/ui/vorp_icon.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/gfx_services.h"
 
 #include <gmock/gmock.h>
@@ -41,12 +42,11 @@ void PutSpeciesRecord(s32 species, s16 modelScale, u8 poseFrame, s32 x, s32 y, s
 }
 
 u16 PixelAt(const u8* pixels, int n) {
-    return static_cast<u16>(pixels[2 * n] << 8 | pixels[2 * n + 1]);
+    return Lumo::LoadBe16(pixels + 2 * n);
 }
 
 void PutPixel(u8* pixels, int n, u16 v) {
-    pixels[2 * n] = static_cast<u8>(v >> 8);
-    pixels[2 * n + 1] = static_cast<u8>(v);
+    Lumo::StoreBe16(pixels + 2 * n, v);
 }
 
 // The icon renderer and preview over a model that the test hands to the load context itself: no loader runs, so

@@ -1,3 +1,4 @@
+#include "lumo/utils/ByteOrder.h"
 #include "port/audio/acmd_state.h"
 #include "port/devices/rom_image.h"
 
@@ -19,11 +20,6 @@ constexpr size_t kLutOffset = 176;
 constexpr uint32_t kUcodeMark = 0x0000127C;
 constexpr uint32_t kLutMark = 0x0C3966AD;
 
-uint32_t Be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
-           p[3];
-}
-
 // The resampler's coefficients are those of the audio microcode's data block in the ROM, found by two of its words.
 void LoadLut(AcmdState& s) {
     s.gLutLoaded = true;
@@ -31,12 +27,11 @@ void LoadLut(AcmdState& s) {
     const size_t size = Port::RomSize();
     if (rom != nullptr) {
         for (size_t o = 0; o + kUcodeDataSize <= size; o += 8) {
-            if (Be32(rom + o + 16) != kUcodeMark || Be32(rom + o + kLutOffset) != kLutMark) {
+            if (Lumo::LoadBe32(rom + o + 16) != kUcodeMark || Lumo::LoadBe32(rom + o + kLutOffset) != kLutMark) {
                 continue;
             }
             for (int i = 0; i < 256; i++) {
-                const uint8_t* p = rom + o + kLutOffset + 2 * i;
-                s.gLut[i] = static_cast<int16_t>(p[0] << 8 | p[1]);
+                s.gLut[i] = static_cast<int16_t>(Lumo::LoadBe16(rom + o + kLutOffset + 2 * i));
             }
             std::fprintf(stderr, "[audio] microcode data at ROM 0x%zX\n", o);
             return;

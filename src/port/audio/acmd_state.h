@@ -2,6 +2,7 @@
 
 // The interpreter's state, shared by the files of the audio command-list interpreter.
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/audio/acmd.h"
 
 #include <atomic>
@@ -73,12 +74,11 @@ void AdpcmDecode(const Acmd& cmd, const AddrEntry* entry);
 // DMEM access; byte addresses wrap with 0xFFF, sample addresses with 0xFFE. Samples are big-endian.
 inline int16_t LoadSample(const uint8_t* dmem, uint32_t at) {
     at &= 0xFFE;
-    return static_cast<int16_t>((dmem[at] << 8) | dmem[at + 1]);
+    return static_cast<int16_t>(Lumo::LoadBe16(dmem + at));
 }
 inline void StoreSample(uint8_t* dmem, uint32_t at, int32_t value) {
     at &= 0xFFE;
-    dmem[at] = static_cast<uint8_t>(value >> 8);
-    dmem[at + 1] = static_cast<uint8_t>(value);
+    Lumo::StoreBe16(dmem + at, static_cast<uint16_t>(value));
 }
 inline int32_t Clamp16(int64_t value) {
     return value < -32768 ? -32768 : value > 32767 ? 32767 : static_cast<int32_t>(value);

@@ -1,6 +1,7 @@
 #include "port/capture/cpu_frames.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/Fnv.h"
 #include "port/app/host_routines.h"
 #include "port/capture/freeze_check.h"
 #include "port/gfx/gfx_types.h"
@@ -153,7 +154,7 @@ uint64_t HashFrame(const void* fb) {
     for (size_t at = 0; at < kFrameBytes; at += sizeof(uint64_t)) {
         uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * 0x100000001B3ull;
+        hash = Lumo::Fnv::Step64(hash, word);
     }
     return hash;
 }

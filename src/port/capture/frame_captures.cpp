@@ -1,6 +1,7 @@
 #include "port/capture/frame_captures.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/Fnv.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/ppm_file.h"
 #include "port/harness/xcheck_hooks.h"
@@ -30,7 +31,6 @@ constinit Lumo::EnvSwitch sShotNoStopSwitch("PORT_SCREENSHOT_NOSTOP");
 constinit Lumo::EnvSwitch sDrawLogSwitch("PORT_DRAWLOG");
 
 constexpr uint64_t kPictureHashStart = 0x14650FB0739D0383ull;
-constexpr uint64_t kPictureHashPrime = 0x100000001B3ull;
 constexpr uint16_t kFreezeMask = 0xE738;
 constexpr int kThumbWidth = 160;
 constexpr int kThumbHeight = 120;
@@ -198,7 +198,7 @@ void ScreenshotDirectory(CaptureRun& run, const char* dir, const uint16_t* pixel
 uint64_t PictureHash(const uint16_t* pixels, size_t count, uint16_t mask) {
     uint64_t hash = kPictureHashStart;
     for (size_t i = 0; i < count; i += 7) {
-        hash = (hash ^ static_cast<uint16_t>(pixels[i] & mask)) * kPictureHashPrime;
+        hash = Lumo::Fnv::Step64(hash, static_cast<uint16_t>(pixels[i] & mask));
     }
     return hash;
 }

@@ -1,5 +1,7 @@
 #include "port/devices/frist_sram.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -76,7 +78,7 @@ bool CopyIsValid(const uint8_t* record, uint32_t size) {
     if (std::memcmp(record + size - 6, "VORP", 4) != 0) {
         return false;
     }
-    const uint16_t stored = static_cast<uint16_t>(record[size - 2] << 8 | record[size - 1]);
+    const uint16_t stored = Lumo::LoadBe16(record + size - 2);
     return stored == Sum(record, size - 2);
 }
 

@@ -1,5 +1,6 @@
 #include "port/devices/rom_image.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 #include "lumo/utils/RegularFile.h"
 #include "port/os/os_hooks.h"
@@ -88,6 +89,5 @@ extern "C" u32 port_rom_read_u32(u32 off) {
     if (static_cast<size_t>(off) + 4 > size) {
         return 0;
     }
-    const uint8_t* p = Port::RomData() + off;
-    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) | (static_cast<u32>(p[2]) << 8) | p[3];
+    return Lumo::LoadBe32(Port::RomData() + off);
 }

@@ -1,5 +1,6 @@
 #include "port/gfx/gfx_translate.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/gfx_translate_state.h"
 
 #include "rastra/interpreter/Diagnostics.h"
@@ -54,7 +55,7 @@ bool IsPortCommand(uint8_t op) {
 
 void ConvertViewport(const uint8_t* raw, uint8_t* out) {
     for (int i = 0; i < 8; ++i) {
-        const uint16_t v = Be16(raw + 2 * i);
+        const uint16_t v = Lumo::LoadBe16(raw + 2 * i);
         std::memcpy(out + 2 * i, &v, 2);
     }
 }
@@ -143,7 +144,7 @@ void RetireArena() {
 
 void ConvertVertex(const uint8_t* raw, uint8_t* out) {
     for (int i = 0; i < 6; ++i) {
-        const uint16_t v = Be16(raw + 2 * i);
+        const uint16_t v = Lumo::LoadBe16(raw + 2 * i);
         std::memcpy(out + 2 * i, &v, 2);
     }
     std::memcpy(out + 12, raw + 12, 4);
@@ -151,7 +152,7 @@ void ConvertVertex(const uint8_t* raw, uint8_t* out) {
 
 void ConvertMatrix(const uint8_t* raw, uint8_t* out) {
     for (int i = 0; i < 16; ++i) {
-        const uint32_t v = Be32(raw + 4 * i);
+        const uint32_t v = Lumo::LoadBe32(raw + 4 * i);
         std::memcpy(out + 4 * i, &v, 4);
     }
 }
@@ -195,8 +196,8 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             }
             break;
         }
-        const uint32_t w0 = Be32(cmd);
-        const uint32_t w1 = Be32(cmd + 4);
+        const uint32_t w0 = Lumo::LoadBe32(cmd);
+        const uint32_t w1 = Lumo::LoadBe32(cmd + 4);
         const uint8_t op = static_cast<uint8_t>(w0 >> 24);
         RastraGfx native{{w0, w1}};
         bool resolved = false;

@@ -75,12 +75,6 @@ constexpr size_t kProbeExtent = SIZE_MAX;
 inline bool IsHostPointer(uintptr_t v) {
     return v > 0xFFFFFFFFULL;
 }
-inline uint16_t Be16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-inline uint32_t Be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 // Addresses and raw data (gfx_translate_resolve.cpp)
 const void* ResolveRaw(uint32_t addr, bool* resolved);

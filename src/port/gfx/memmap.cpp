@@ -1,5 +1,6 @@
 #include "port/gfx/memmap.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
@@ -24,17 +25,6 @@ bool SlotIdOk(u32 id) {
     }
     std::fprintf(stderr, "[memmap] SetFragmentMap: bad slot id %d ignored\n", static_cast<int>(id));
     return false;
-}
-
-u32 ReadBe32(const void* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-
-void WriteBe32(void* p, u32 value) {
-    const u32 v = __builtin_bswap32(value);
-    std::memcpy(p, &v, 4);
 }
 
 // The console address a host value stands for only when it is one; host pointers are never console addresses.
@@ -163,7 +153,7 @@ void Port_VFree(void* host) {
 
 u32 Port_RelocateDataBlob(Fragment* frag) {
     Memmap_NormalizeFragmentHeader(frag);
-    const u32 target = (ReadBe32(&frag->inst[0]) & 0x03FFFFFFu) << 2;
+    const u32 target = (Lumo::LoadBe32(&frag->inst[0]) & 0x03FFFFFFu) << 2;
     const u32 link = 0x80000000u | (target & 0x0FF00000u);
     const u32 base = Port_VAlloc(frag, frag->sizeInRam, link);
     if (base == 0) {
@@ -177,21 +167,21 @@ u32 Port_RelocateDataBlob(Fragment* frag) {
                     static_cast<void*>(frag), table, extent);
         return base;
     }
-    const u32 count = ReadBe32(bytes + table);
+    const u32 count = Lumo::LoadBe32(bytes + table);
     if (count > (extent - table - 4) / 4) {
         SPDLOG_WARN("data blob at {}: {} relocations run past its 0x{:X} bytes; not relocated",
                     static_cast<void*>(frag), count, extent);
         return base;
     }
     for (u32 i = 0; i < count; i++) {
-        const u32 entry = ReadBe32(bytes + table + 4 + 4 * i);
+        const u32 entry = Lumo::LoadBe32(bytes + table + 4 + 4 * i);
         const u32 offset = entry & 0xFFFFFF;
         if (((entry >> 24) & 0x7F) != 2 || offset > extent - 4) {
             continue;
         }
-        const u32 word = ReadBe32(bytes + offset);
+        const u32 word = Lumo::LoadBe32(bytes + offset);
         if ((word & 0xFFF00000u) == (link & 0xFFF00000u)) {
-            WriteBe32(bytes + offset, base + (word & 0xFFFFF));
+            Lumo::StoreBe32(bytes + offset, base + (word & 0xFFFFF));
         }
     }
     return base;

@@ -2,6 +2,7 @@
 
 #include "port/handheld/tobik_core_internal.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 
 #include <spdlog/spdlog.h>
@@ -160,7 +161,7 @@ void Port_TobikCoreReset(u8* mem, const u8* rom, u32 romSize, u8* sram, u32 sram
     static constexpr u16 kDefaultShades[4] = {0xFFF4, 0xAE24, 0x5450, 0x0240};
     for (auto& palette : block.tobikPalettes) {
         for (int i = 0; i < 4; i++) {
-            StoreBe16(palette[i], kDefaultShades[i]);
+            Lumo::StoreBe16(&palette[i], kDefaultShades[i]);
         }
     }
     std::memset(block.blockState, 0xFF, sizeof(block.blockState));

@@ -5,8 +5,6 @@
 
 #include "port/handheld/tobik_core.h"
 
-#include <cstring>
-
 namespace Port::TobikCore {
 
 extern TobikCoreState G;
@@ -15,10 +13,6 @@ inline TobikEmuMemory& Block() {
     return *reinterpret_cast<TobikEmuMemory*>(G.mem);
 }
 
-inline void StoreBe16(u16& word, u16 value) {
-    const u8 bytes[2] = {static_cast<u8>(value >> 8), static_cast<u8>(value)};
-    std::memcpy(&word, bytes, 2);
-}
 extern TobikCoreSeams gSeams;
 
 // I/O register indexes (address - 0xFF00).

@@ -3,6 +3,7 @@
 
 #include "port/handheld/tobik_present.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/handheld/tobik_core_internal.h"
 
 #include <algorithm>
@@ -13,22 +14,6 @@ namespace {
 using Port::TobikCore::G;
 
 constexpr u16 kOpaqueBlack = 0x0001;
-
-// Host order to the stored big-endian form, and back.
-u16 ToStored(u16 value) {
-    u8 bytes[2] = {static_cast<u8>(value >> 8), static_cast<u8>(value)};
-    u16 stored;
-    std::memcpy(&stored, bytes, 2);
-    return stored;
-}
-
-u16 FromBe(const u8* bytes) {
-    return static_cast<u16>((bytes[0] << 8) | bytes[1]);
-}
-
-u16 FromStored(const u16& word) {
-    return FromBe(reinterpret_cast<const u8*>(&word));
-}
 
 u16 Darken(u16 colour, int amount) {
     if (amount == 0) {
@@ -50,13 +35,13 @@ void ScreenColours(int fade, u16 (&out)[4][4]) {
         for (int shade = 0; shade < 4; shade++) {
             u16 colour;
             if (G.vexaMask == 3) {
-                colour = FromStored(block.tobikPalettes[0][0]) | 1;
+                colour = Lumo::LoadBe16(&block.tobikPalettes[0][0]) | 1;
             } else if (G.vexaMask == 2) {
                 colour = kOpaqueBlack;
             } else {
-                colour = FromStored(block.tobikPalettes[palette][shade]) | 1;
+                colour = Lumo::LoadBe16(&block.tobikPalettes[palette][shade]) | 1;
             }
-            out[palette][shade] = ToStored(Darken(colour, amount));
+            Lumo::StoreBe16(&out[palette][shade], Darken(colour, amount));
         }
     }
 }
@@ -64,8 +49,8 @@ void ScreenColours(int fade, u16 (&out)[4][4]) {
 void FrameColours(const u8* framePal, int fade, u16 (&out)[256]) {
     const int amount = (fade & kTobikFadeFrame) ? fade & kTobikFadeAmount : 0;
     for (int i = 0; i < 256; i++) {
-        const u16 colour = framePal != nullptr ? FromBe(framePal + i * 2) | 1 : kOpaqueBlack;
-        out[i] = ToStored(Darken(colour, amount));
+        const u16 colour = framePal != nullptr ? Lumo::LoadBe16(framePal + i * 2) | 1 : kOpaqueBlack;
+        Lumo::StoreBe16(&out[i], Darken(colour, amount));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "port/handheld/tobik_core_internal.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -39,33 +41,23 @@ enum Command : int {
     kMaskEn = 0x17,
 };
 
-u16 LoadBe16(const u16& word) {
-    u8 bytes[2];
-    std::memcpy(bytes, &word, 2);
-    return static_cast<u16>((bytes[0] << 8) | bytes[1]);
-}
-
-u16 Le16(const u8* bytes) {
-    return static_cast<u16>(bytes[0] | (bytes[1] << 8));
-}
-
 u16 Rgba5551(u16 bgr) {
     return static_cast<u16>(((bgr & 0x1F) << 11) | (((bgr >> 5) & 0x1F) << 6) | (((bgr >> 10) & 0x1F) << 1) | 1);
 }
 
 void SetTobikColor(int palette, int colour, u16 bgr) {
-    StoreBe16(Block().tobikPalettes[palette][colour], Rgba5551(bgr));
+    Lumo::StoreBe16(&Block().tobikPalettes[palette][colour], Rgba5551(bgr));
 }
 
 void VexaSetPal(int p0, int p1) {
     const u8* data = G.pkt;
-    const u16 shared = Le16(data + 1);
+    const u16 shared = Lumo::LoadLe16(data + 1);
     for (int palette = 0; palette < 4; palette++) {
         SetTobikColor(palette, 0, shared);
     }
     for (int i = 1; i < 4; i++) {
-        SetTobikColor(p0, i, Le16(data + 1 + 2 * i));
-        SetTobikColor(p1, i, Le16(data + 7 + 2 * i));
+        SetTobikColor(p0, i, Lumo::LoadLe16(data + 1 + 2 * i));
+        SetTobikColor(p1, i, Lumo::LoadLe16(data + 7 + 2 * i));
     }
 }
 
@@ -143,7 +135,7 @@ void VexaAttrChr() {
     const u8* data = G.pkt;
     int x = data[1] % kVexaCellColumns;
     int y = data[2] % kVexaCellRows;
-    const int count = std::min<int>(Le16(data + 3), kCells);
+    const int count = std::min<int>(Lumo::LoadLe16(data + 3), kCells);
     const bool downwards = data[5] & 1;
     for (int i = 0; i < count; i++) {
         G.vexaAttr[y][x] = (data[6 + i / 4] >> (6 - 2 * (i % 4))) & 3;
@@ -177,7 +169,7 @@ void ApplyAttrFile(u8 value) {
 void VexaPalSet() {
     const u8* data = G.pkt;
     for (int palette = 0; palette < 4; palette++) {
-        const int system = Le16(data + 1 + 2 * palette) & (kVexaSysPalettes - 1);
+        const int system = Lumo::LoadLe16(data + 1 + 2 * palette) & (kVexaSysPalettes - 1);
         for (int colour = 0; colour < 4; colour++) {
             SetTobikColor(palette, colour, G.vexaSysPal[system][colour]);
         }
@@ -274,12 +266,12 @@ void VexaVramTransfer(u8* dst, u32 size) {
 }
 
 void VexaBuildBorder(const u8* data) {
-    const u16 backdrop = LoadBe16(Block().tobikPalettes[0][0]);
+    const u16 backdrop = Lumo::LoadBe16(&Block().tobikPalettes[0][0]);
     std::fill_n(G.borderPal, 256, backdrop);
     const u8* colours = data + 2048;
     for (int palette = 4; palette < 8; palette++) {
         for (int colour = 1; colour < 16; colour++) {
-            G.borderPal[palette * 16 + colour] = Rgba5551(Le16(colours + ((palette - 4) * 16 + colour) * 2));
+            G.borderPal[palette * 16 + colour] = Rgba5551(Lumo::LoadLe16(colours + ((palette - 4) * 16 + colour) * 2));
         }
     }
     for (int y = 0; y < kVexaBorderHeight; y++) {
@@ -305,7 +297,7 @@ void VexaTransfer() {
         VexaVramTransfer(bytes, kSysPalBytes);
         for (int palette = 0; palette < kVexaSysPalettes; palette++) {
             for (int colour = 0; colour < 4; colour++) {
-                G.vexaSysPal[palette][colour] = Le16(bytes + (palette * 4 + colour) * 2);
+                G.vexaSysPal[palette][colour] = Lumo::LoadLe16(bytes + (palette * 4 + colour) * 2);
             }
         }
         break;

@@ -1,5 +1,6 @@
 // Image bytes, the conversion of console elements into host ones, and whole-image lifts.
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/devices/rom_image.h"
 #include "port/lift/frist_lift_internal.h"
 #include "port/lift/kiv9.h"
@@ -25,10 +26,6 @@ constinit Lumo::EnvSwitch sAudit("PORT_LIFT_AUDIT");
 // A value that does not start with 0: registers no lifted word arrays with the renderer.
 constinit Lumo::EnvSwitch sNoWordArrays("PORT_NO_LIFT_WORD_ARRAYS");
 
-uint32_t Be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 void Store64(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
@@ -49,8 +46,8 @@ uint64_t MaybePointer(uint32_t v) {
 }
 
 void ApplyCommandRule(const uint8_t* q, uint8_t* h) {
-    const uint32_t w0 = Be32(q);
-    const uint32_t w1 = Be32(q + 4);
+    const uint32_t w0 = Lumo::LoadBe32(q);
+    const uint32_t w1 = Lumo::LoadBe32(q + 4);
     Store64(h, MaybePointer(w0));
     Store64(h + 8, MaybePointer(w1));
     switch (w0 >> 24) {
@@ -104,10 +101,10 @@ void ApplyOp(const FLiftOp& op, const uint8_t* element, uint8_t* host) {
             }
             break;
         case FLIFT_PTR:
-            Store64(h, ResolveAs(Be32(q), op.sub));
+            Store64(h, ResolveAs(Lumo::LoadBe32(q), op.sub));
             break;
         case FLIFT_FNPTR: {
-            const uint32_t v = Be32(q);
+            const uint32_t v = Lumo::LoadBe32(q);
             const FLiftFunc* f = v != 0 ? FuncAt(v) : nullptr;
             Store64(
                 h, v == 0 ? 0
@@ -115,7 +112,7 @@ void ApplyOp(const FLiftOp& op, const uint8_t* element, uint8_t* host) {
             break;
         }
         case FLIFT_MAYBEPTR:
-            Store64(h, MaybePointer(Be32(q)));
+            Store64(h, MaybePointer(Lumo::LoadBe32(q)));
             break;
         case FLIFT_REC:
             ApplyType(op.sub, q, h);
@@ -210,7 +207,7 @@ void FindImage(int image, ImageBytes& out) {
     }
     out.dataEnd = out.size;
     if (image != 0 && out.size >= 32 && std::memcmp(out.data + 8, "FRAGMENT", 8) == 0) {
-        const uint32_t reloc = Be32(out.data + 20);
+        const uint32_t reloc = Lumo::LoadBe32(out.data + 20);
         if (reloc != 0 && reloc < out.size) {
             out.dataEnd = reloc;
         }

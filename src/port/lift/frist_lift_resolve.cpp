@@ -2,6 +2,8 @@
 
 #include "port/lift/frist_lift_internal.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -444,7 +446,7 @@ void* FLift_ResolveCode(uint32_t addr) {
     if (word == nullptr || word[0] < 8 || word[0] > 11) {
         return nullptr;
     }
-    const uint32_t w = (uint32_t{word[0]} << 24) | (uint32_t{word[1]} << 16) | (uint32_t{word[2]} << 8) | word[3];
+    const uint32_t w = Lumo::LoadBe32(word);
     return FLift_FindFunc(((w & 0x03FFFFFFu) * 4) | (addr & 0xF0000000u));
 }
 

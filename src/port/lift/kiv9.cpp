@@ -1,15 +1,13 @@
 #include "port/lift/kiv9.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 namespace Port::Kiv9 {
 namespace {
-
-uint32_t Be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 uint32_t Host32(const uint8_t* p) {
     uint32_t v;
@@ -119,7 +117,7 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
 bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
     while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
            srcSize - c.bytePos >= kWordMaxBytes) {
-        uint32_t flags = Be32(src + c.flagPos);
+        uint32_t flags = Lumo::LoadBe32(src + c.flagPos);
         c.flagPos += 4;
         int left = 32;
         for (;;) {
@@ -175,22 +173,22 @@ bool CheckContainer(const uint8_t* bytes, size_t size, Container& out, const cha
 } // namespace
 
 uint32_t DeclaredSize(const uint8_t* src, size_t srcSize) {
-    return src != nullptr && srcSize >= kStreamHeaderSize ? Be32(src + 4) : 0;
+    return src != nullptr && srcSize >= kStreamHeaderSize ? Lumo::LoadBe32(src + 4) : 0;
 }
 
 Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapacity, size_t limit) {
     if (src == nullptr || srcSize < kStreamHeaderSize) {
         return Refuse(0, "the Kiv9 stream is shorter than its header");
     }
-    const size_t total = std::min<size_t>(Be32(src + 4), limit);
+    const size_t total = std::min<size_t>(Lumo::LoadBe32(src + 4), limit);
     if (total == 0) {
         return Result{true, 0, nullptr};
     }
     if (dst == nullptr || total > dstCapacity) {
         return Refuse(0, "the Kiv9 stream's size does not fit the destination");
     }
-    size_t refPos = Be32(src + 8);
-    size_t bytePos = Be32(src + 12);
+    size_t refPos = Lumo::LoadBe32(src + 8);
+    size_t bytePos = Lumo::LoadBe32(src + 12);
     if (refPos > srcSize || bytePos > srcSize) {
         return Refuse(0, "the Kiv9 stream's tables lie outside it");
     }
@@ -215,7 +213,7 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
             if (srcSize - flagPos < 4) {
                 return Refuse(out, "the Kiv9 flag words end early");
             }
-            flags = Be32(src + flagPos);
+            flags = Lumo::LoadBe32(src + flagPos);
             flagPos += 4;
             bits = 32;
         }
@@ -284,7 +282,7 @@ bool ParseWith(const uint8_t* bytes, size_t size, Container& out, const char** e
 } // namespace
 
 bool ParseContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
-    return ParseWith(bytes, size, out, error, Be32);
+    return ParseWith(bytes, size, out, error, Lumo::LoadBe32);
 }
 
 bool ParseHostOrderContainer(const uint8_t* bytes, size_t size, Container& out, const char** error) {
@@ -303,7 +301,7 @@ Result DecodeContainer(const uint8_t* bytes, size_t size, const Container& heade
     std::memset(dst + stream.written, 0, header.size1 - stream.written);
     for (uint32_t i = 0; i < header.relocCount; i++) {
         const uint8_t* patch = bytes + kContainerHeaderSize + 8 * size_t{i};
-        const uint32_t offset = Be32(patch + 4);
+        const uint32_t offset = Lumo::LoadBe32(patch + 4);
         if (offset > header.size2 || header.size2 - offset < 4) {
             return Refuse(stream.written, "a container word patch lies outside the asset");
         }

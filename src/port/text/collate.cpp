@@ -2,6 +2,7 @@
 
 #include "port/text/collate_tables.h"
 #include "port/text/text_lookup.h"
+#include "port/text/unicode_font.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,25 +46,6 @@ uint32_t Primary(uint32_t group, uint32_t value) {
     return group << 24 | (value & 0xFFFFFF);
 }
 
-uint32_t Decode(const unsigned char*& p) {
-    const unsigned char b0 = *p++;
-    if (b0 < 0x80) {
-        return b0;
-    }
-    if (b0 < 0xC0) {
-        return 0xFFFD;
-    }
-    const int more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;
-    uint32_t cp = b0 & (b0 >= 0xF0 ? 0x07u : b0 >= 0xE0 ? 0x0Fu : 0x1Fu);
-    for (int k = 0; k < more; k++) {
-        if ((*p & 0xC0) != 0x80) {
-            return 0xFFFD; // decoding resumes at this byte
-        }
-        cp = cp << 6 | (*p++ & 0x3Fu);
-    }
-    return cp;
-}
-
 int MarkRank(uint32_t cp) {
     for (int i = 0; i < static_cast<int>(sizeof kMarkRank / sizeof kMarkRank[0]); i++) {
         if (kMarkRank[i] == cp) {
@@ -86,9 +68,9 @@ bool IsPunct(uint32_t c) {
 Keys MakeKeys(const char* s, int lang) {
     Keys keys;
     char vowel = 0; // of the last kana, for the long vowel mark
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const char* p = s;
     while (*p != 0) {
-        uint32_t c = Decode(p);
+        uint32_t c = Port_Utf8Next(&p);
         if (c >= 0x0300 && c <= 0x036F) {
             if (!keys.primary.empty()) {
                 if (lang == PORT_LANG_ES && c == 0x0303 && keys.primary.back() == Primary(G_LATIN, ('n' - 'a') * 2)) {

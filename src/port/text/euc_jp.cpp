@@ -1,5 +1,7 @@
 #include "port/text/euc_jp.h"
 
+#include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/Utf8.h"
 #include "port/handheld/tobik_save_convert.h"
 
 namespace Port::Text {
@@ -38,19 +40,6 @@ uint32_t MapPair(uint16_t euc) {
 
 } // namespace
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string EucToUtf8(const char* s) {
     if (const char* western = Port_TobikWesternDisplayName(s)) {
         return western;
@@ -65,7 +54,7 @@ std::string EucToUtf8(const char* s) {
             out += '?';
             break;
         }
-        AppendUtf8(out, MapPair(static_cast<uint16_t>(p[0] << 8 | p[1])));
+        Lumo::Utf8::Append(out, MapPair(Lumo::LoadBe16(p)));
         p++;
     }
     return out;

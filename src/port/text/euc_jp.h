@@ -11,7 +11,6 @@ namespace Port::Text {
 
 // Full-width letters and digits become ASCII, kana and a few symbols their Unicode forms, other pairs "?".
 std::string EucToUtf8(const char* s);
-void AppendUtf8(std::string& out, uint32_t cp);
 // The length of the longest prefix of at most max bytes that does not end inside a UTF-8 sequence.
 size_t Utf8Prefix(std::string_view text, size_t max);
 

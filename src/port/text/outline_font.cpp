@@ -1,5 +1,6 @@
 #include "port/text/outline_font.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/app/app_file.h"
 
 namespace Port::Text {
@@ -15,8 +16,7 @@ FontLoad LoadOutlineFont(const char* relPath, OutlineFont& font, std::string& wh
         return FontLoad::NotAFont;
     }
     // unitsPerEm of the head table.
-    const unsigned char* head = font.data.data() + font.info.head;
-    const int unitsPerEm = head[18] << 8 | head[19];
+    const int unitsPerEm = Lumo::LoadBe16(font.data.data() + font.info.head + 18);
     font.unitsPerEm = unitsPerEm > 0 ? static_cast<float>(unitsPerEm) : 1000.0f;
     font.ok = true;
     return FontLoad::Loaded;

@@ -1,6 +1,7 @@
 #include "port/text/text3d.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/Utf8.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/text/outline_font.h"
 #include "port/text/text3d_mesh.h"
@@ -142,26 +143,6 @@ void Widen(Extent& e, const Port3DTextSlot& slot, const Profile& p) {
     e.height = std::max(e.height, (p.y1 - p.y0) * slot.scaleY);
 }
 
-// Lenient: a broken sequence yields the bits gathered so far, never U+FFFD.
-std::vector<uint32_t> DecodeUtf8(const char* text) {
-    std::vector<uint32_t> out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const unsigned char b0 = *p++;
-        if (b0 < 0xC0) {
-            out.push_back(b0);
-            continue;
-        }
-        const int more = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;
-        uint32_t cp = b0 & (b0 >= 0xF0 ? 0x07 : b0 >= 0xE0 ? 0x0F : 0x1F);
-        for (int k = 0; k < more && (*p & 0xC0) == 0x80; k++) {
-            cp = cp << 6 | (*p++ & 0x3F);
-        }
-        out.push_back(cp);
-    }
-    return out;
-}
-
 void Fit(float w, float a, float unit, Layout& l) {
     const Fitted f = FitWidth(w, a, unit);
     l.ux = f.ux;
@@ -204,7 +185,7 @@ std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
     const float track = 0.06f * em;
     std::vector<Placed> placed;
     float pen = 0;
-    for (const uint32_t cp : DecodeUtf8(word.text)) {
+    for (const uint32_t cp : Lumo::Utf8::CodePoints(word.text, Lumo::Utf8::Policy::Lenient)) {
         const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         int advance = 0;
         int bearing = 0;

@@ -1,22 +1,8 @@
 #include "port/text/text_csv.h"
 
+#include "lumo/utils/StringHelper.h"
+
 namespace Port::Text {
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-} // namespace
 
 std::vector<CsvRecord> ParseCsv(std::string_view text) {
     std::vector<CsvRecord> records;
@@ -75,8 +61,8 @@ std::string Unescape(std::string_view cell) {
     out.reserve(cell.size());
     for (size_t i = 0; i < cell.size(); i++) {
         if (cell[i] == '\\' && i + 3 < cell.size() && cell[i + 1] == 'x') {
-            const int hi = HexDigit(cell[i + 2]);
-            const int lo = HexDigit(cell[i + 3]);
+            const int hi = StringHelper::HexDigitValue(cell[i + 2]);
+            const int lo = StringHelper::HexDigitValue(cell[i + 3]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi << 4 | lo);
                 i += 3;

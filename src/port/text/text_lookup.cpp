@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StringHelper.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/lift/frist_lift.h"
@@ -29,25 +30,6 @@ constinit Lumo::EnvSwitch sLanguageSwitch("PORT_LANGUAGE");
 constinit Lumo::EnvSwitch sNameStyleSwitch("PORT_NAME_STYLE");
 
 using DigestIds = std::unordered_map<std::string, std::vector<std::string>>;
-
-// Leading hex digits of a word; 0 when there are none.
-uint32_t HexWord(const std::string& word) {
-    uint32_t value = 0;
-    for (const char c : word) {
-        int d;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else {
-            break;
-        }
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    return value;
-}
 
 int ColumnOf(const CsvRecord& header, const char* name) {
     int found = -1;
@@ -105,7 +87,7 @@ void LoadTable(const char* name, RowTable& into, DigestIds& md5Ids) {
                     break;
                 }
                 const size_t end = std::min(cell.find_first_of(" \t", start), cell.size());
-                row.addrs.push_back(HexWord(cell.substr(start, end - start)));
+                row.addrs.push_back(StringHelper::LeadingHexValue(cell.substr(start, end - start)));
                 at = end;
             }
         }

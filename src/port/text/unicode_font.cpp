@@ -2,6 +2,8 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
 #include "port/text/outline_font.h"
@@ -88,21 +90,6 @@ bool UsePop(FontState& s) {
     return CVarGet(Port::kCVarTextFont) == 1;
 }
 
-uint32_t HexValue(std::string_view text) {
-    uint32_t value = 0;
-    for (const char c : text) {
-        const int d = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (d < 0) {
-            break;
-        }
-        value = value << 4 | static_cast<uint32_t>(d);
-    }
-    return value;
-}
-
 UnifontSet& UnifontLocked(FontState& s) {
     UnifontSet& set = s.unifont;
     if (set.loaded) {
@@ -138,9 +125,9 @@ UnifontSet& UnifontLocked(FontState& s) {
         }
         const size_t digits = static_cast<size_t>(bitmap.width / 4);
         for (size_t i = 0; i < 16; i++) {
-            bitmap.rows[i] = static_cast<uint16_t>(HexValue(rows.substr(i * digits, digits)));
+            bitmap.rows[i] = static_cast<uint16_t>(StringHelper::LeadingHexValue(rows.substr(i * digits, digits)));
         }
-        set.bitmaps.insert_or_assign(HexValue(line.substr(0, colon)), bitmap);
+        set.bitmaps.insert_or_assign(StringHelper::LeadingHexValue(line.substr(0, colon)), bitmap);
     }
     return set;
 }
@@ -387,38 +374,17 @@ const unsigned char* Port_Font_Glyph(uint32_t cp, int height, int* tex_width, in
 }
 
 uint32_t Port_Utf8Next(const char** s) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(*s);
-    const auto continuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    const unsigned char b0 = p[0];
-    if (b0 == 0) {
+    // No sequence is longer than four bytes: look no further, and never past the terminator.
+    size_t available = 0;
+    while (available < 4 && (*s)[available] != 0) {
+        available++;
+    }
+    if (available == 0) {
         return 0;
     }
-    if (b0 < 0x80) {
-        *s += 1;
-        return b0;
-    }
-    if (b0 < 0xC0 || !continuation(p[1])) {
-        *s += 1;
-        return 0xFFFD;
-    }
-    if (b0 < 0xE0) {
-        *s += 2;
-        return static_cast<uint32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
-    }
-    if (!continuation(p[2])) {
-        *s += 2;
-        return 0xFFFD;
-    }
-    if (b0 < 0xF0) {
-        *s += 3;
-        return static_cast<uint32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-    }
-    if (!continuation(p[3])) {
-        *s += 3;
-        return 0xFFFD;
-    }
-    *s += 4;
-    return static_cast<uint32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+    const Lumo::Utf8::Decoded d = Lumo::Utf8::Decode({*s, available}, Lumo::Utf8::Policy::Replace);
+    *s += d.length;
+    return d.codePoint;
 }
 
 } // extern "C"

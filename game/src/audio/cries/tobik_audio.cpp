@@ -267,18 +267,16 @@ void TobikMusic_RelocateBank(TobikMusicBank* bank) {
     if (bank->flags != 0) {
         return;
     }
-    auto swap16 = [](u16 v) { return static_cast<u16>(v << 8 | v >> 8); };
-    auto swap32 = [](u32 v) { return v << 24 | (v & 0xFF00) << 8 | (v >> 8 & 0xFF00) | v >> 24; };
-    bank->num_entries = swap16(bank->num_entries);
-    bank->numSequences = swap16(bank->numSequences);
-    bank->unk_06 = swap16(bank->unk_06);
-    const u32 offset = swap32(bank->table.offset);
+    bank->num_entries = __builtin_bswap16(bank->num_entries);
+    bank->numSequences = __builtin_bswap16(bank->numSequences);
+    bank->unk_06 = __builtin_bswap16(bank->unk_06);
+    const u32 offset = __builtin_bswap32(bank->table.offset);
     bank->table.headers = reinterpret_cast<TobikMusicTrackHeader*>(reinterpret_cast<u8*>(bank) + offset);
     for (u32 i = 0; i < bank->num_entries; i++) {
-        bank->entries[i].seqId = swap16(bank->entries[i].seqId);
+        bank->entries[i].seqId = __builtin_bswap16(bank->entries[i].seqId);
     }
     for (u32 i = 0; i < 3u * bank->numSequences; i++) {
-        bank->table.headers[i].data = swap32(bank->table.headers[i].data);
+        bank->table.headers[i].data = __builtin_bswap32(bank->table.headers[i].data);
     }
     bank->flags = 1;
 }

@@ -2,6 +2,7 @@
 
 #include "game/audio/player/player_control.h"
 #include "game/audio/player/player_internal.h"
+#include "lumo/utils/ByteOrder.h"
 
 namespace Player {
 namespace {
@@ -92,7 +93,7 @@ u8* Audio_SetVoiceReleaseDuration(channel_t* channel, u8* p) {
 }
 
 u8* Audio_SetVoiceFixedDuration(channel_t* channel, u8* p) {
-    channel->cutoff = Player::Be16(p);
+    channel->cutoff = Lumo::LoadBe16(p);
     channel->endit = 0;
     return p + 2;
 }
@@ -257,7 +258,7 @@ u8* Audio_SetVoiceSubEnvelopePointer(channel_t* channel, u8* p) {
     const u8 index = *p++;
     if (channel->song_addr != nullptr) {
         u8* song = reinterpret_cast<u8*>(channel->song_addr);
-        channel->pdrums = song + Player::Be32(song + channel->song_addr->drum_table + 4 * index);
+        channel->pdrums = song + Lumo::LoadBe32(song + channel->song_addr->drum_table + 4 * index);
     }
     return p;
 }
@@ -272,9 +273,9 @@ u8* Audio_SkipVoiceCommandByte(channel_t* /*channel*/, u8* p) {
 }
 
 u8* Audio_SetVoiceEnvelopePointers(channel_t* channel, u8* p) {
-    const u16 stream = Player::Be16(p);
-    const u16 volume = Player::Be16(p + 2);
-    const u16 bend = Player::Be16(p + 4);
+    const u16 stream = Lumo::LoadBe16(p);
+    const u16 volume = Lumo::LoadBe16(p + 2);
+    const u16 bend = Lumo::LoadBe16(p + 4);
     // A channel without a side stream keeps none rather than reading from an offset of nothing.
     if (channel->pvolumebase_offset != nullptr) {
         channel->pvolumebase = channel->pvolumebase_offset + volume;

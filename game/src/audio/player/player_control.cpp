@@ -5,6 +5,7 @@
 #include "game/audio/block_relocate.h"
 #include "game/audio/player/player_internal.h"
 #include "game/audio/subtitles.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/os/sdk_surface.h"
 
 #include <cstdio>
@@ -153,7 +154,7 @@ s32 SetUpNumbered(channel_t* channel, s32 number, s32 volumeScale, s32 panScale,
     channel->volume_scale = static_cast<s16>(volumeScale);
     channel->sweep_amount = static_cast<s16>(panScale);
     channel->priority = priority;
-    const u32 offset = Be32(reinterpret_cast<const u8*>(&D_800B3644[number]));
+    const u32 offset = Lumo::LoadBe32(&D_800B3644[number]);
     channel->pbase = sPortFxBlock + offset;
     channel->handle = NextHandle();
     channel->pdata = channel->pbase;
@@ -178,7 +179,7 @@ s32 SetUpBlockSound(channel_t* channel, SoundBank* bank, AudioFxBlock* block, s3
                     s32 priority) {
     auto* base = reinterpret_cast<u8*>(block);
     if (priority == -1) {
-        priority = static_cast<s32>(Be32(base + block->unk08 + 4 * index));
+        priority = static_cast<s32>(Lumo::LoadBe32(base + block->unk08 + 4 * index));
     }
     func_8003A2B8(channel);
     channel->sample_bank = bank;
@@ -188,7 +189,7 @@ s32 SetUpBlockSound(channel_t* channel, SoundBank* bank, AudioFxBlock* block, s3
     channel->priority = priority;
     channel->fx_sample_bank = bank;
     channel->fx_block = block;
-    channel->pbase = base + Be32(base + block->table + 4 * index);
+    channel->pbase = base + Lumo::LoadBe32(base + block->table + 4 * index);
     channel->handle = NextHandle();
     channel->pdata = channel->pbase;
     Subtitles_OnSound(block, index, channel->handle);

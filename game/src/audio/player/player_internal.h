@@ -27,14 +27,6 @@ inline bool IsRunning(const channel_t* channel) {
     return channel->pdata != nullptr && channel->pdata != ReservedMark();
 }
 
-inline u16 Be16(const u8* p) {
-    return static_cast<u16>(p[0] << 8 | p[1]);
-}
-
-inline u32 Be32(const u8* p) {
-    return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 | p[3];
-}
-
 // One byte, or two forming a 15-bit big-endian value when bit 7 of the first is set.
 inline u16 ReadCoded(u8*& p) {
     const u8 first = *p++;

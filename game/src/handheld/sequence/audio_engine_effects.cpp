@@ -1,5 +1,7 @@
 #include "game/handheld/sequence/audio_engine_voices.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <algorithm>
 
 namespace {
@@ -44,12 +46,12 @@ const u8* EnvelopePoint(const u8* envelope, s32 index) {
 
 s16 EnvelopeDelay(const u8* envelope, s32 index) {
     const u8* point = EnvelopePoint(envelope, index);
-    return point != nullptr ? static_cast<s16>((point[0] << 8) | point[1]) : 0;
+    return point != nullptr ? static_cast<s16>(Lumo::LoadBe16(point)) : 0;
 }
 
 s16 EnvelopeArg(const u8* envelope, s32 index) {
     const u8* point = EnvelopePoint(envelope, index);
-    return point != nullptr ? static_cast<s16>((point[2] << 8) | point[3]) : 0;
+    return point != nullptr ? static_cast<s16>(Lumo::LoadBe16(point + 2)) : 0;
 }
 
 } // namespace AudioEngine

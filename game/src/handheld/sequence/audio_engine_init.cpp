@@ -1,5 +1,6 @@
 #include "game/handheld/sequence/audio_engine_voices.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/audio/audio_out.h"
 #include "port/os/port_os.h"
 
@@ -188,7 +189,7 @@ u32 ReadU32(u32 address) {
     if (p == nullptr || AudioEngine_Pointer(address + 3) == nullptr) {
         return 0;
     }
-    return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3];
+    return Lumo::LoadBe32(p);
 }
 
 void WriteU32(u32 address, u32 value) {
@@ -196,10 +197,7 @@ void WriteU32(u32 address, u32 value) {
     if (p == nullptr || AudioEngine_Pointer(address + 3) == nullptr) {
         return;
     }
-    p[0] = static_cast<u8>(value >> 24);
-    p[1] = static_cast<u8>(value >> 16);
-    p[2] = static_cast<u8>(value >> 8);
-    p[3] = static_cast<u8>(value);
+    Lumo::StoreBe32(p, value);
 }
 
 u8 ReadU8(u32 address) {

@@ -1,5 +1,6 @@
 #include "game/handheld/sequence/audio_engine_internal.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/devices/pi_bus.h"
 #include "port/os/port_os.h"
 
@@ -260,7 +261,7 @@ u8* AudioLoad_GetFontsForSequence(s32 seqId, u32* outCount) {
     if (index < 0 || index >= e.numSequences) {
         return nullptr;
     }
-    const u32 offset = (u32{e.sequenceFontList[index * 2]} << 8) | e.sequenceFontList[index * 2 + 1];
+    const u32 offset = Lumo::LoadBe16(&e.sequenceFontList[index * 2]);
     *outCount = e.sequenceFontList[offset];
     return *outCount == 0 ? nullptr : const_cast<u8*>(&e.sequenceFontList[offset + 1]);
 }

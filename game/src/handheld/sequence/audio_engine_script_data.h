@@ -5,6 +5,7 @@
  * heap, the argument table, and the players' and channels' eight IO ports. */
 
 #include "game/handheld/sequence/audio_engine_scripts.h"
+#include "lumo/utils/ByteOrder.h"
 
 namespace AudioEngine::ScriptData {
 
@@ -35,7 +36,7 @@ inline u16 ReadBE16(const u8* p) {
     if (!InHeap(p) || !InHeap(p + 1)) {
         return 0;
     }
-    return static_cast<u16>((p[0] << 8) | p[1]);
+    return Lumo::LoadBe16(p);
 }
 
 inline u8 ArgumentBits(u8 opcode) {

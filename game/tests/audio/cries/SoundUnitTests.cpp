@@ -1,3 +1,4 @@
+#include "fakes/ByteVectors.h"
 #include "fakes/GameStorageFixture.h"
 #include "fakes/StderrCapture.h"
 
@@ -191,9 +192,7 @@ class NoiseChannel : public StorageTesting::StorageTest {};
 TEST_F(NoiseChannel, PlaysItsSampleFromTheRomAtTheEnvelopeVolume) {
     // Sample 0: 32 big-endian samples 0, 100, 200, ... at ROM 0x1000.
     for (int i = 0; i < 32; i++) {
-        const auto value = static_cast<u16>(i * 100);
-        mRom[0x1000 + 2 * i] = static_cast<u8>(value >> 8);
-        mRom[0x1000 + 2 * i + 1] = static_cast<u8>(value);
+        Fakes::PutBe16(mRom, 0x1000 + 2 * i, static_cast<u16>(i * 100));
     }
     LoadRom();
     std::vector<s16> samples;

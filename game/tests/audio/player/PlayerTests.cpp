@@ -414,7 +414,7 @@ TEST_F(Player, MusicTrackPlaysOnWhateverChannelsAreFree) {
 TEST_F(Player, MusicTrackClaimingMoreChannelsThanAnyPlayerIsRefused) {
     Start();
     std::vector<u8> bytes = SongBytes({{HeldNote()}});
-    PutBe32(bytes, 0, 0x40000000);
+    Fakes::PutBe32(bytes, 0, 0x40000000);
     Blob song(bytes);
     Fakes::StderrCapture err;
     EXPECT_EQ(func_80037508(reinterpret_cast<song_t*>(song.Data())), 0);

@@ -1,3 +1,4 @@
+#include "fakes/ByteVectors.h"
 #include "fakes/GameFrameFixture.h"
 #include "fakes/JpegDirectDecode.h"
 #include "fakes/JpegFiles.h"
@@ -34,7 +35,7 @@ Rgb5 SlotPixel(const std::vector<uint8_t>& slots, int width, int rows, int x, in
     const int perBand = (width + 15) / 16;
     const int slotBytes = rows * 32;
     const size_t at = static_cast<size_t>((y / rows) * perBand + x / 16) * slotBytes + ((y % rows) * 16 + x % 16) * 2;
-    const int p = slots[at] << 8 | slots[at + 1];
+    const int p = Fakes::GetBe16(slots, at);
     EXPECT_EQ(p & 1, 1) << "alpha bit at " << x << "," << y;
     return {p >> 11 & 31, p >> 6 & 31, p >> 1 & 31};
 }

@@ -7,6 +7,7 @@
 #include "port/devices/rom_image.h"
 #include "port/os/port_os.h"
 
+#include "fakes/ByteVectors.h"
 #include "fakes/ScriptedGameThreads.h"
 #include "fakes/TemporaryFolder.h"
 
@@ -138,12 +139,7 @@ protected:
         mData.defaultEnvelope = mDefaultEnvelope;
     }
 
-    void Put32(u32 at, u32 value) {
-        mRom[at] = static_cast<u8>(value >> 24);
-        mRom[at + 1] = static_cast<u8>(value >> 16);
-        mRom[at + 2] = static_cast<u8>(value >> 8);
-        mRom[at + 3] = static_cast<u8>(value);
-    }
+    void Put32(u32 at, u32 value) { Fakes::PutBe32(mRom, at, value); }
 
     // Font data at kFontBase + 0x100: drum table at 0x10, instrument at 0x20, drum at 0x50, samples at 0x60 and
     // 0x70 (bank-relative 0x0 and 0x200, the second marked for preloading), loop at 0x80, book at 0xB0.

@@ -127,6 +127,18 @@ bool StringHelper::IsValidHex(std::string_view str) {
     return true;
 }
 
+uint32_t StringHelper::LeadingHexValue(std::string_view str) {
+    uint32_t value = 0;
+    for (const char c : str) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0) {
+            break;
+        }
+        value = value << 4 | static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
 bool StringHelper::IsValidHex(const std::string& str) {
     return IsValidHex(std::string_view(str.c_str()));
 }

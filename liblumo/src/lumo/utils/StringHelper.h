@@ -33,6 +33,23 @@ public:
     static bool IsValidHex(std::string_view str);
     static bool IsValidHex(const std::string& str);
     static bool IsValidHex(const char* str);
+    // The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other character or code point (a negative
+    // char converts to a large value, so it is no digit either).
+    static constexpr int HexDigitValue(uint32_t c) {
+        if (c >= '0' && c <= '9') {
+            return static_cast<int>(c - '0');
+        }
+        if (c >= 'a' && c <= 'f') {
+            return static_cast<int>(c - 'a' + 10);
+        }
+        if (c >= 'A' && c <= 'F') {
+            return static_cast<int>(c - 'A' + 10);
+        }
+        return -1;
+    }
+    // The hexadecimal digits that start str as a number, 0 when there are none; past eight digits the first ones
+    // are shifted out.
+    static uint32_t LeadingHexValue(std::string_view str);
     static bool IsValidOffset(std::string_view str);
     static bool IsValidOffset(const std::string& str);
     static bool IsValidOffset(const char* str);

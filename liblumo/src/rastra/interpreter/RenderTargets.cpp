@@ -8,6 +8,7 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureDiagnostics.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Clock.h"
 
 #include <spdlog/spdlog.h>
@@ -357,7 +358,7 @@ void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uin
     const auto* src = static_cast<const uint8_t*>(address);
     std::vector<uint8_t> rgba(pixels * 4, 0);
     for (size_t i = 0; i < readable; i++) {
-        const uint16_t px = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
+        const uint16_t px = Lumo::LoadBe16(src + 2 * i);
         rgba[4 * i] = static_cast<uint8_t>((px >> 11) * 255 / 31);
         rgba[4 * i + 1] = static_cast<uint8_t>(((px >> 6) & 0x1F) * 255 / 31);
         rgba[4 * i + 2] = static_cast<uint8_t>(((px >> 1) & 0x1F) * 255 / 31);
@@ -377,7 +378,7 @@ void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uin
     mRapi->ReadFramebufferToCPU(id, width, height, back.data());
     size_t mismatches = 0;
     for (size_t i = 0; i < readable; i++) {
-        const auto expected = static_cast<uint16_t>(src[2 * i] << 8 | src[2 * i + 1]);
+        const uint16_t expected = Lumo::LoadBe16(src + 2 * i);
         if (back[i] != expected) {
             if (mismatches == 0) {
                 std::fprintf(stderr, "[rtt-init-check] first difference at %zu: expected %04x, got %04x\n", i, expected,

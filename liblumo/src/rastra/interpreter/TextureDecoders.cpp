@@ -1,5 +1,6 @@
 #include "rastra/interpreter/Interpreter.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/RunFlags.h"
@@ -125,7 +126,7 @@ template <TexelFormat F> void DecodeRows(const DecodeArgs& a) {
         uint8_t* o = a.out + size_t{y} * a.w * 4;
         for (uint32_t x = 0; x < a.w; x++, o += 4) {
             if constexpr (F == TexelFormat::Rgba16) {
-                Rgba16(o, (uint32_t{row[2 * x]} << 8) | row[2 * x + 1]);
+                Rgba16(o, Lumo::LoadBe16(row + 2 * x));
             } else if constexpr (F == TexelFormat::Rgba32) {
                 o[0] = row[4 * x];
                 o[1] = row[4 * x + 1];
@@ -146,10 +147,10 @@ template <TexelFormat F> void DecodeRows(const DecodeArgs& a) {
                 Grey(o, row[x], row[x]);
             } else if constexpr (F == TexelFormat::Ci4) {
                 const uint8_t* e = ci4 + TexelNibble(row, x) * 2;
-                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
+                Rgba16(o, Lumo::LoadBe16(e));
             } else {
                 const uint8_t* e = a.pal[row[x] / 128] + (row[x] % 128) * 2;
-                Rgba16(o, (uint32_t{e[0]} << 8) | e[1]);
+                Rgba16(o, Lumo::LoadBe16(e));
             }
         }
     }

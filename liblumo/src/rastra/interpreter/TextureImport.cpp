@@ -8,6 +8,7 @@
 #include "rastra/interpreter/TextureMemory.h"
 
 #include "lumo/resource/Resource.h"
+#include "lumo/utils/Fnv.h"
 
 #include <spdlog/spdlog.h>
 
@@ -25,12 +26,7 @@ int sCi4RawPalette = -1;
 
 namespace {
 constexpr uint64_t kHashSeed = 0x14650fb0739d0383ULL;
-constexpr uint64_t kMixWordPrime = 0x100000001b3ULL;
 constexpr size_t kMaxHashedBytes = 0x100000;
-
-uint64_t MixWord(uint64_t h, uint64_t v) {
-    return (h ^ v) * kMixWordPrime;
-}
 
 uint64_t FloatBits(float f) {
     return std::bit_cast<uint32_t>(f);
@@ -131,19 +127,20 @@ TextureCacheKey ImportCacheKey(const ZDP& zdp, const TileState& t, const LoadedT
 
     if (host && !importReplacement && slot.raw_tex_metadata.resource == nullptr) {
         uint64_t h = kHashSeed;
-        h = MixWord(h, slot.size_bytes);
-        h = MixWord(h, slot.full_image_line_size_bytes);
-        h = MixWord(h, slot.line_size_bytes);
-        h = MixWord(h, slot.tex_flags);
-        h = MixWord(h, (FloatBits(slot.raw_tex_metadata.h_byte_scale) << 32) |
-                           FloatBits(slot.raw_tex_metadata.v_pixel_scale));
-        h = MixWord(h, (uint64_t{slot.masked} << 8) | uint64_t{slot.blended});
-        h = MixWord(h, t.line_size_bytes);
-        h = MixWord(h, (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
-        h = MixWord(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
-        h = MixWord(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
-        h = MixWord(h, static_cast<uint32_t>(sCi4RawPalette + 1));
-        h = MixWord(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
+        h = Lumo::Fnv::Step64(h, slot.size_bytes);
+        h = Lumo::Fnv::Step64(h, slot.full_image_line_size_bytes);
+        h = Lumo::Fnv::Step64(h, slot.line_size_bytes);
+        h = Lumo::Fnv::Step64(h, slot.tex_flags);
+        h = Lumo::Fnv::Step64(h, (FloatBits(slot.raw_tex_metadata.h_byte_scale) << 32) |
+                                     FloatBits(slot.raw_tex_metadata.v_pixel_scale));
+        h = Lumo::Fnv::Step64(h, (uint64_t{slot.masked} << 8) | uint64_t{slot.blended});
+        h = Lumo::Fnv::Step64(h, t.line_size_bytes);
+        h = Lumo::Fnv::Step64(h,
+                              (uint64_t{t.cms} << 24) | (uint64_t{t.cmt} << 16) | (uint64_t{t.masks} << 8) | t.maskt);
+        h = Lumo::Fnv::Step64(h, (FloatBits(t.uls) << 32) | FloatBits(t.ult));
+        h = Lumo::Fnv::Step64(h, (FloatBits(t.lrs) << 32) | FloatBits(t.lrt));
+        h = Lumo::Fnv::Step64(h, static_cast<uint32_t>(sCi4RawPalette + 1));
+        h = Lumo::Fnv::Step64(h, ((zdp.other_mode_h >> 12) & 3) != 0 ? 1 : 0);
         // Every load makes a new copy: keyed by content, a texture reloaded each frame still hits its entry.
         key.decode_hash = h;
         key.texture_addr = nullptr;

@@ -2,6 +2,7 @@
 
 #include "TextureFixture.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "rastra/interpreter/RenderTargets.h"
 
 #include <cstdint>
@@ -71,9 +72,7 @@ protected:
     // The main picture at `offset`, 320 wide.
     void Screen(size_t offset) { ColorImage(320, At(offset)); }
 
-    static uint16_t BigEndianAt(const uint8_t* p, size_t pixel) {
-        return static_cast<uint16_t>(p[2 * pixel] << 8 | p[2 * pixel + 1]);
-    }
+    static uint16_t BigEndianAt(const uint8_t* p, size_t pixel) { return Lumo::LoadBe16(p + 2 * pixel); }
 
     // The 16 stamp bytes of framebuffer `fb`.
     static std::vector<uint8_t> StampOf(int fb) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fakes/AcmdList.h"
+#include "fakes/ByteVectors.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "port/audio/acmd.h"
@@ -61,8 +62,7 @@ protected:
     static void PutSamples(uint32_t absolute, const std::vector<int16_t>& samples) {
         std::vector<uint8_t> bytes;
         for (const int16_t s : samples) {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-            bytes.push_back(static_cast<uint8_t>(s));
+            Fakes::AppendBe16(bytes, static_cast<uint16_t>(s));
         }
         PutBytes(absolute, bytes);
     }
@@ -70,7 +70,7 @@ protected:
         const std::vector<uint8_t> bytes = Bytes(absolute, count * 2);
         std::vector<int16_t> samples;
         for (size_t i = 0; i < count; i++) {
-            samples.push_back(static_cast<int16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]));
+            samples.push_back(static_cast<int16_t>(Fakes::GetBe16(bytes, 2 * i)));
         }
         return samples;
     }
@@ -79,15 +79,9 @@ protected:
     // first two entries are part of how the block is found.
     void LoadRomWithTable(size_t offset, const std::vector<int16_t>& table, size_t size = 0x2000) {
         std::vector<uint8_t> rom(size, 0xA5);
-        auto putBe32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; i++) {
-                rom[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-            }
-        };
-        putBe32(offset + 16, 0x0000127C);
+        Fakes::PutBe32(rom, offset + 16, 0x0000127C);
         for (size_t i = 0; i < table.size(); i++) {
-            rom[offset + 176 + 2 * i] = static_cast<uint8_t>(static_cast<uint16_t>(table[i]) >> 8);
-            rom[offset + 176 + 2 * i + 1] = static_cast<uint8_t>(table[i]);
+            Fakes::PutBe16(rom, offset + 176 + 2 * i, static_cast<uint16_t>(table[i]));
         }
         LoadRomBytes(rom);
     }

@@ -1,5 +1,7 @@
 #include "port/tests/handheld/TobikCoreFixture.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <string>
 
 namespace {
@@ -8,8 +10,7 @@ using namespace Fakes::Tobik;
 using Port::TobikCore::Step;
 
 u16 StackWord(u16 sp) {
-    const u8* mem = Port::TobikCore::G.mem;
-    return static_cast<u16>(mem[sp] | (mem[sp + 1] << 8));
+    return Lumo::LoadLe16(Port::TobikCore::G.mem + sp);
 }
 
 class Interrupts : public TobikCoreTest {

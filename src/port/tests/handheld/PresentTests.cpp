@@ -1,5 +1,6 @@
 #include "port/tests/handheld/TobikCoreFixture.h"
 
+#include "lumo/utils/ByteOrder.h"
 #include "port/handheld/tobik_present.h"
 
 #include <array>
@@ -56,14 +57,9 @@ protected:
                                 withFrame ? mPalette.data() : nullptr, strip, stripY, fade);
     }
     // The stored pixel read as the big-endian word it is.
-    u16 Pixel(int x, int y) const {
-        const u8* bytes = reinterpret_cast<const u8*>(&mPicture[y * 320 + x]);
-        return static_cast<u16>(bytes[0] << 8 | bytes[1]);
-    }
+    u16 Pixel(int x, int y) const { return Lumo::LoadBe16(&mPicture[y * 320 + x]); }
     void SetColour(int palette, int colour, u16 value) {
-        u8* bytes = reinterpret_cast<u8*>(&Block().tobikPalettes[palette][colour]);
-        bytes[0] = static_cast<u8>(value >> 8);
-        bytes[1] = static_cast<u8>(value);
+        Lumo::StoreBe16(&Block().tobikPalettes[palette][colour], value);
     }
 
     std::vector<u8> mImage;

@@ -1,6 +1,8 @@
 #include "port/tests/handheld/TobikCoreFixture.h"
 
+#include "fakes/ByteVectors.h"
 #include "fakes/VexaPackets.h"
+#include "lumo/utils/ByteOrder.h"
 
 #include <array>
 #include <cstring>
@@ -9,9 +11,9 @@
 namespace {
 
 using namespace Fakes::Tobik;
+using Fakes::PutLe16;
 using Fakes::Vexa::Bgr;
 using Fakes::Vexa::Command;
-using Fakes::Vexa::PutLe16;
 
 constexpr u16 kWhite = Bgr(31, 31, 31);
 constexpr u16 kRed = Bgr(31, 0, 0);
@@ -43,10 +45,7 @@ protected:
         }
     }
 
-    u16 Colour(int palette, int colour) {
-        const u8* bytes = reinterpret_cast<const u8*>(&Block().tobikPalettes[palette][colour]);
-        return static_cast<u16>(bytes[0] << 8 | bytes[1]);
-    }
+    u16 Colour(int palette, int colour) { return Lumo::LoadBe16(&Block().tobikPalettes[palette][colour]); }
     u8 Cell(int x, int y) { return G().vexaAttr[y][x]; }
 
     // Video RAM as a bulk transfer reads it: the background map's first 256 cells name tiles 0-255 in order, so
@@ -68,10 +67,11 @@ protected:
 };
 
 std::vector<u8> PaletteWords(std::initializer_list<u16> words) {
-    std::vector<u8> payload;
+    std::vector<u8> payload(2 * words.size());
+    size_t at = 0;
     for (u16 word : words) {
-        payload.push_back(static_cast<u8>(word));
-        payload.push_back(static_cast<u8>(word >> 8));
+        Fakes::PutLe16(payload, at, word);
+        at += 2;
     }
     return payload;
 }
@@ -359,7 +359,7 @@ TEST_F(Vexa, TheBorderIsBuiltFromBothTileHalvesAndTakenOnce) {
     EXPECT_EQ(at(8, 0), 0x50);
     EXPECT_EQ(at(0, 8), 0x6F);
     EXPECT_EQ(at(8, 8), 0x4F);
-    const auto colour = [&](int index) { return static_cast<u16>(palette[index * 2] << 8 | palette[index * 2 + 1]); };
+    const auto colour = [&](int index) { return Fakes::GetBe16(palette, index * 2); };
     EXPECT_EQ(colour(0x41), kRed5551);
     EXPECT_EQ(colour(0x53), kBlue5551);
     EXPECT_EQ(colour(0x40), kDefaultShades[0]) << "colour 0 of every palette is the screen's backdrop";

@@ -198,6 +198,34 @@ TEST(StringHelper, IEqualsIgnoresCase) {
     EXPECT_TRUE(StringHelper::IEquals("\xE9", "\xE9"));
 }
 
+TEST(StringHelper, ReadsHexDigitsAndTheHexNumberThatStartsAText) {
+    const struct {
+        uint32_t c;
+        int value;
+    } digits[] = {{'0', 0},  {'9', 9},  {'a', 10},    {'f', 15},
+                  {'A', 10}, {'F', 15}, {'g', -1},    {'G', -1},
+                  {'/', -1}, {':', -1}, {'@', -1},    {'`', -1},
+                  {' ', -1}, {0, -1},   {0xFF10, -1}, {static_cast<uint32_t>('\xB0'), -1}};
+    for (const auto& d : digits) {
+        EXPECT_EQ(StringHelper::HexDigitValue(d.c), d.value) << d.c;
+    }
+    const struct {
+        std::string_view text;
+        uint32_t value;
+    } numbers[] = {{"", 0},
+                   {"zz", 0},
+                   {"0", 0},
+                   {"1F", 0x1F},
+                   {"c0ffee:rest", 0xC0FFEE},
+                   {"FFFFFFFF", ~0u},
+                   {"123456789", 0x23456789},
+                   {"12 34", 0x12},
+                   {"\xC1", 0}};
+    for (const auto& n : numbers) {
+        EXPECT_EQ(StringHelper::LeadingHexValue(n.text), n.value) << n.text;
+    }
+}
+
 struct HexToBytesCase {
     std::string text;
     std::vector<uint8_t> bytes;

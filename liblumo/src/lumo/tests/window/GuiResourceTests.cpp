@@ -1,6 +1,7 @@
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
+#include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/binarytools/BinaryReader.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
 #include "lumo/window/gui/resource/Font.h"
@@ -174,18 +175,10 @@ TEST(FontCheck, TellsFontsFromOtherBytes) {
     std::string collection("ttcf\x00\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x10", 16);
     std::string shifted(font.begin(), font.end());
     // Table offsets count from the start of the collection file, so move them by the 16-byte prefix.
-    const auto readU32 = [&](size_t at) {
-        return (uint32_t(uint8_t(shifted[at])) << 24) | (uint32_t(uint8_t(shifted[at + 1])) << 16) |
-               (uint32_t(uint8_t(shifted[at + 2])) << 8) | uint32_t(uint8_t(shifted[at + 3]));
-    };
-    const uint16_t tables = static_cast<uint16_t>((uint8_t(shifted[4]) << 8) | uint8_t(shifted[5]));
+    const uint16_t tables = Lumo::LoadBe16(shifted.data() + 4);
     for (uint16_t i = 0; i < tables; i++) {
-        const size_t at = 12 + i * 16 + 8;
-        const uint32_t moved = readU32(at) + 16;
-        shifted[at] = char(moved >> 24);
-        shifted[at + 1] = char(moved >> 16);
-        shifted[at + 2] = char(moved >> 8);
-        shifted[at + 3] = char(moved);
+        char* offset = shifted.data() + 12 + i * 16 + 8;
+        Lumo::StoreBe32(offset, Lumo::LoadBe32(offset) + 16);
     }
     collection += shifted;
     EXPECT_TRUE(Lumo::LooksLikeFont(collection.data(), collection.size()));

@@ -4,6 +4,8 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/Fnv.h"
 #include "lumo/utils/RegularFile.h"
 
 #include <fmt/format.h>
@@ -22,33 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
-constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
-
 // Temporary files older than this belong to no running store.
 constexpr std::chrono::hours kStaleTempAge{1};
-
-uint64_t Feed(uint64_t h, const void* data, size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; i++) {
-        h = (h ^ bytes[i]) * kFnvPrime;
-    }
-    return h;
-}
-
-void PutU64(char* out, uint64_t value) {
-    for (int i = 0; i < 8; i++) {
-        out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-uint64_t GetU64(const char* in) {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; i++) {
-        value |= uint64_t{static_cast<unsigned char>(in[i])} << (8 * i);
-    }
-    return value;
-}
 
 bool IsEntryName(const std::string& name) {
     if (name.size() != 20 || name.compare(16, 4, ".bin") != 0) {
@@ -65,15 +42,12 @@ bool IsTempName(const std::string& name) {
 } // namespace
 
 uint64_t ShaderDiskCache::Hash(std::initializer_list<std::string_view> parts) {
-    uint64_t h = kFnvBasis;
+    uint64_t h = Lumo::Fnv::kBasis64;
     for (std::string_view part : parts) {
-        unsigned char length[8];
-        const uint64_t size = part.size();
-        for (int i = 0; i < 8; i++) {
-            length[i] = static_cast<unsigned char>((size >> (8 * i)) & 0xFF);
-        }
-        h = Feed(h, length, sizeof(length));
-        h = Feed(h, part.data(), part.size());
+        uint8_t length[8];
+        Lumo::StoreLe64(length, part.size());
+        h = Lumo::Fnv::Hash64(length, sizeof(length), h);
+        h = Lumo::Fnv::Hash64(part.data(), part.size(), h);
     }
     return h;
 }
@@ -125,10 +99,10 @@ std::vector<char> ShaderDiskCache::Load(uint64_t key) const {
         return {};
     }
     const char* header = payload.data();
-    if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0 || GetU64(header + 8) != key) {
+    if (std::memcmp(header, kMagic, sizeof(kMagic)) != 0 || Lumo::LoadLe64(header + 8) != key) {
         return {};
     }
-    const uint64_t checksum = GetU64(header + 16);
+    const uint64_t checksum = Lumo::LoadLe64(header + 16);
     payload.erase(payload.begin(), payload.begin() + kHeaderSize);
     if (checksum != Hash({std::string_view(payload.data(), payload.size())})) {
         return {};
@@ -150,8 +124,8 @@ void ShaderDiskCache::Store(uint64_t key, const void* data, size_t size) const {
     const fs::path target = PathFor(key);
     char header[kHeaderSize];
     std::memcpy(header, kMagic, sizeof(kMagic));
-    PutU64(header + 8, key);
-    PutU64(header + 16, Hash({std::string_view(static_cast<const char*>(data), size)}));
+    Lumo::StoreLe64(header + 8, key);
+    Lumo::StoreLe64(header + 16, Hash({std::string_view(static_cast<const char*>(data), size)}));
 
     std::string entry(header, sizeof(header));
     entry.append(static_cast<const char*>(data), size);

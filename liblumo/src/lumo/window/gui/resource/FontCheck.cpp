@@ -1,18 +1,12 @@
 #include "lumo/window/gui/resource/FontCheck.h"
 
+#include "lumo/utils/ByteOrder.h"
+
 #include <cstdint>
 
 namespace Lumo {
 
 namespace {
-uint32_t ReadU32(const unsigned char* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-uint16_t ReadU16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
 constexpr uint32_t Tag(char a, char b, char c, char d) {
     return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
            uint32_t(uint8_t(d));
@@ -25,10 +19,10 @@ bool IsSfntVersion(uint32_t version) {
 }
 
 bool SfntTablesFit(const unsigned char* bytes, uint64_t size, uint64_t start) {
-    if (start + 12 > size || !IsSfntVersion(ReadU32(bytes + start))) {
+    if (start + 12 > size || !IsSfntVersion(LoadBe32(bytes + start))) {
         return false;
     }
-    const uint16_t tableCount = ReadU16(bytes + start + 4);
+    const uint16_t tableCount = LoadBe16(bytes + start + 4);
     if (tableCount == 0 || start + 12 + uint64_t{tableCount} * 16 > size) {
         return false;
     }
@@ -43,13 +37,13 @@ bool SfntTablesFit(const unsigned char* bytes, uint64_t size, uint64_t start) {
                   {Tag('h', 'm', 't', 'x'), 0, false}};
     for (uint16_t i = 0; i < tableCount; ++i) {
         const unsigned char* record = bytes + start + 12 + uint64_t{i} * 16;
-        const uint64_t offset = ReadU32(record + 8);
-        const uint64_t length = ReadU32(record + 12);
+        const uint64_t offset = LoadBe32(record + 8);
+        const uint64_t length = LoadBe32(record + 12);
         if (offset + length > size) {
             return false;
         }
         for (Needed& table : needed) {
-            if (ReadU32(record) == table.tag) {
+            if (LoadBe32(record) == table.tag) {
                 table.found = length >= table.minLength;
             }
         }
@@ -68,12 +62,12 @@ bool LooksLikeFont(const char* data, size_t size) {
         return false;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    if (ReadU32(bytes) == Tag('t', 't', 'c', 'f')) {
+    if (LoadBe32(bytes) == Tag('t', 't', 'c', 'f')) {
         // A collection: the atlas takes its first font.
-        if (size < 16 || ReadU32(bytes + 8) == 0) {
+        if (size < 16 || LoadBe32(bytes + 8) == 0) {
             return false;
         }
-        return SfntTablesFit(bytes, size, ReadU32(bytes + 12));
+        return SfntTablesFit(bytes, size, LoadBe32(bytes + 12));
     }
     return SfntTablesFit(bytes, size, 0);
 }
