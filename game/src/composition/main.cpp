@@ -9,7 +9,7 @@
 #include "game/screens/crash_screen.h"
 #include "port/app/host_routines.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "liblumo/libhexos/os_pi.h"
 #include "liblumo/libhexos/os_vi.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "port/handheld/tobik_audio_out.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstdint>
 #include <cstring>

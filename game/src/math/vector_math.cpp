@@ -2,7 +2,7 @@
 
 #include "game/math/math_internal.h"
 #include "gu/gu.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <algorithm>
 #include <cmath>

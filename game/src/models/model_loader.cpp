@@ -9,7 +9,7 @@
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

@@ -14,7 +14,7 @@
 #include "lumo/utils/Env.h"
 #include "port/app/host_routines.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/memmap.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

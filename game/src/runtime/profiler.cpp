@@ -2,7 +2,7 @@
 
 #include "game/runtime/scheduler.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 ProfilerState gProfiler = {};
 s32 gShowCPUProfiler = 0;

@@ -3,7 +3,7 @@
 #include "game/runtime/profiler.h"
 #include "liblumo/libhexos/os_cache.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

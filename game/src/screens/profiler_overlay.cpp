@@ -9,7 +9,7 @@
 #include "game/text/text_renderer.h"
 #include "gu/gu.h"
 #include "port/gfx/gfx_translate.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <algorithm>
 #include <cstdio>

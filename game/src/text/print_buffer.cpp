@@ -1,6 +1,6 @@
 #include "game/text/print_buffer.h"
 
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -32,7 +32,7 @@
 #include "port/os/os_pads.h"
 #include "port/os/os_tasks.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 #include "port/os/stop_frame.h"
 #include "port/pacing/pacing.h"
 #include "port/pacing/steady_clock.h"

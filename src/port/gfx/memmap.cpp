@@ -5,7 +5,7 @@
 #include "port/gfx/gfx_translate.h"
 #include "port/lift/frist_lift.h"
 #include "port/os/address_space.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

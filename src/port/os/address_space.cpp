@@ -1,7 +1,7 @@
 #include "port/os/address_space.h"
 #include "port/os/game_heap.h"
 
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

@@ -2,7 +2,7 @@
 
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "game/audio/player/player_internal.h"
 #include "game/audio/subtitles.h"
 #include "lumo/utils/ByteOrder.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstdio>
 #include <cstring>

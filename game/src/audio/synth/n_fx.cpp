@@ -1,6 +1,6 @@
 #include "game/audio/synth/n_commands.h"
 #include "game/audio/synth/n_libaudio.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cmath>
 #include <cstdio>

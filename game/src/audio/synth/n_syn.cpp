@@ -3,7 +3,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/audio/cries/tobik_audio_render.h"
 #include "game/audio/synth/n_commands.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstdio>
 #include <cstring>

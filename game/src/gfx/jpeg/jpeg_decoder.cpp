@@ -3,7 +3,7 @@
 #include "game/gfx/display_worker.h"
 #include "game/runtime/memory/memory_main.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstring>
 

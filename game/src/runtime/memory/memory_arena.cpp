@@ -10,7 +10,7 @@
 #include "port/app/host_routines.h"
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

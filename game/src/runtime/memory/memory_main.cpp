@@ -4,7 +4,7 @@
 
 #include "port/gfx/gfx_services.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <spdlog/spdlog.h>
 

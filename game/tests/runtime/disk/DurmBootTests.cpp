@@ -1,6 +1,6 @@
 #include "DurmFixture.h"
 
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <thread>
 #include <vector>

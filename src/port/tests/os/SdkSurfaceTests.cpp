@@ -3,7 +3,7 @@
 
 #include "lumo/utils/Env.h"
 #include "port/os/address_space.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cfenv>
 #include <cmath>

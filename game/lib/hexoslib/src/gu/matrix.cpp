@@ -1,6 +1,6 @@
 #include "gu/gu.h"
 
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <emmintrin.h>
 

@@ -1,7 +1,7 @@
 #include "game/runtime/disk/libdurm/durm_internal.h"
 
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 
 #include "port/devices/pi_bus.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <algorithm>
 #include <cstring>

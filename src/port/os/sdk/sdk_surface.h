@@ -48,7 +48,7 @@ extern s32 gResetScreenBlue;
 extern u8 durmBootID[32];
 extern u8 durmDiskStack[1024];
 extern u8 gTobikMemoryMap[65536];
-extern u8 sHwPage[16777216];    // stands for the console's hardware registers (port_hw_reg)
+extern u8 sHwPage[16777216]; // stands for the console's hardware registers (port_hw_reg)
 
 // ---- CPU, interrupts and system ----
 void osInitialize(void);

@@ -1,4 +1,4 @@
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cmath>
 #include <cstring>

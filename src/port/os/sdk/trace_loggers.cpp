@@ -2,7 +2,7 @@
 #include "port/os/address_space.h"
 #include "port/os/env_switches.h"
 #include "port/os/port_os.h"
-#include "port/os/sdk_surface.h"
+#include "port/os/sdk/sdk_surface.h"
 #include "rastra/interpreter/EnvSwitches.h"
 
 #include <atomic>
