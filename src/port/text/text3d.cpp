@@ -178,6 +178,12 @@ bool ReadProfiles(const Word& word, std::vector<Profile>& profiles, Extent& exte
     return true;
 }
 
+// The translated text's code points, decoded more leniently than the glyph source does: a sequence cut short yields
+// the bits gathered so far, and nothing becomes U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const char* text) {
+    return Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::Lenient);
+}
+
 // The translated text's glyph outlines, set side by side in font units.
 std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
     const stbtt_fontinfo& info = s.font.info;
@@ -185,7 +191,7 @@ std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
     const float track = 0.06f * em;
     std::vector<Placed> placed;
     float pen = 0;
-    for (const uint32_t cp : Lumo::Utf8::CodePoints(word.text, Lumo::Utf8::Policy::Lenient)) {
+    for (const uint32_t cp : DecodeUtf8(word.text)) {
         const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         int advance = 0;
         int bearing = 0;
