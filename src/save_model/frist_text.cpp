@@ -12,6 +12,16 @@
 namespace tarvel_save {
 namespace {
 
+// UTF-8 to code points, leniently: a lead byte's following bytes are taken without a check.
+std::vector<uint32_t> Cps(const std::string& text) {
+    return Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveLenient);
+}
+
+// One code point to UTF-8.
+std::string U8(uint32_t cp) {
+    return Lumo::Utf8::Encode(cp);
+}
+
 constexpr uint8_t kEnd = 0x50;
 constexpr uint32_t kHiraganaFirst = 0x3041;
 constexpr uint32_t kHiraganaLast = 0x3096;
@@ -68,7 +78,7 @@ const Charset& TheCharset() {
         };
         for (const auto& [first, characters] : rows) {
             size_t at = first;
-            for (uint32_t cp : Lumo::Utf8::CodePoints(characters, Lumo::Utf8::Policy::SaveLenient)) {
+            for (uint32_t cp : Cps(characters)) {
                 c.toCp[at++] = cp;
             }
         }
@@ -167,7 +177,7 @@ Romaji LookUp(const std::vector<uint32_t>& cps, size_t j) {
         bool allKana = true;
         for (size_t k = j; k < j + length; k++) {
             allKana = allKana && IsKana(cps[k]);
-            kana += Lumo::Utf8::Encode(ToHiragana(cps[k]));
+            kana += U8(ToHiragana(cps[k]));
         }
         if (!allKana) {
             continue;
@@ -198,8 +208,8 @@ bool IsAsciiLetter(char c) {
 
 std::string ToKatakana(const std::string& hiragana) {
     std::string out;
-    for (uint32_t cp : Lumo::Utf8::CodePoints(hiragana, Lumo::Utf8::Policy::SaveLenient)) {
-        out += Lumo::Utf8::Encode(IsHiragana(cp) ? cp + kKatakanaShift : cp);
+    for (uint32_t cp : Cps(hiragana)) {
+        out += U8(IsHiragana(cp) ? cp + kKatakanaShift : cp);
     }
     return out;
 }
@@ -226,7 +236,7 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
             std::snprintf(escape, sizeof escape, "<%02X>", sources[j]);
             text += escape;
         } else {
-            text += Lumo::Utf8::Encode(cps[j]);
+            text += U8(cps[j]);
         }
     }
     return text;
@@ -234,7 +244,7 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
 
 Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
     const Charset& charset = TheCharset();
-    const std::vector<uint32_t> cps = Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveLenient);
+    const std::vector<uint32_t> cps = Cps(text);
     Bytes codes;
     for (size_t i = 0; i < cps.size(); i++) {
         uint32_t cp = cps[i];
@@ -278,7 +288,7 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
         }
         const int code = charset.Byte(cp);
         if (code < 0) {
-            throw Error("'" + Lumo::Utf8::Encode(cp) + "' is not in the Japanese Tobik character set");
+            throw Error("'" + U8(cp) + "' is not in the Japanese Tobik character set");
         }
         codes.push_back(static_cast<uint8_t>(code));
     }
@@ -291,7 +301,7 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
 }
 
 std::string KanaToRomaji(const std::string& text) {
-    const std::vector<uint32_t> cps = Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::SaveLenient);
+    const std::vector<uint32_t> cps = Cps(text);
     std::string out;
     for (size_t i = 0; i < cps.size();) {
         const uint32_t ch = cps[i];
@@ -329,7 +339,7 @@ std::string KanaToRomaji(const std::string& text) {
         } else if (ch == 0xFF0E) {
             out += "{.}";
         } else {
-            std::string plain = Lumo::Utf8::Encode(ch);
+            std::string plain = U8(ch);
             for (const auto& [ascii, japanese] : Wide()) {
                 if (ch == japanese) {
                     plain = std::string(1, static_cast<char>(ascii));
@@ -357,7 +367,7 @@ std::string RomajiToKana(const std::string& text) {
         }
         const char c = text[i];
         if (c == '-') {
-            out += Lumo::Utf8::Encode(kLongMark);
+            out += U8(kLongMark);
             i++;
             continue;
         }
@@ -367,9 +377,9 @@ std::string RomajiToKana(const std::string& text) {
                 letter = static_cast<char>(letter - 0x20);
             }
             if (letter >= 'A' && letter <= 'Z') {
-                out += Lumo::Utf8::Encode(0xFF21 + static_cast<uint32_t>(letter - 'A'));
+                out += U8(0xFF21 + static_cast<uint32_t>(letter - 'A'));
             } else if (letter == '.') {
-                out += Lumo::Utf8::Encode(0xFF0E);
+                out += U8(0xFF0E);
             } else {
                 throw Error(std::string("{") + text[i + 1] + "} is not a full-width letter");
             }

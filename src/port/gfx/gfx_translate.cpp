@@ -152,7 +152,7 @@ void ConvertVertex(const uint8_t* raw, uint8_t* out) {
 
 void ConvertMatrix(const uint8_t* raw, uint8_t* out) {
     for (int i = 0; i < 16; ++i) {
-        const uint32_t v = Lumo::LoadBe32(raw + 4 * i);
+        const uint32_t v = Be32(raw + 4 * i);
         std::memcpy(out + 4 * i, &v, 4);
     }
 }
@@ -196,8 +196,8 @@ RastraGfx* TranslateList(const uint8_t* raw, int depth) {
             }
             break;
         }
-        const uint32_t w0 = Lumo::LoadBe32(cmd);
-        const uint32_t w1 = Lumo::LoadBe32(cmd + 4);
+        const uint32_t w0 = Be32(cmd);
+        const uint32_t w1 = Be32(cmd + 4);
         const uint8_t op = static_cast<uint8_t>(w0 >> 24);
         RastraGfx native{{w0, w1}};
         bool resolved = false;

@@ -75,7 +75,7 @@ void* ConvertDescLocked(void* link) {
         desc->width = static_cast<int16_t>(Lumo::LoadBe16(entry + 2));
         desc->height = static_cast<int16_t>(Lumo::LoadBe16(entry + 4));
         desc->num_texels = static_cast<int16_t>(Lumo::LoadBe16(entry + 6));
-        desc->texture = reinterpret_cast<void*>(uintptr_t{Lumo::LoadBe32(entry + 8)});
+        desc->texture = reinterpret_cast<void*>(uintptr_t{Be32(entry + 8)});
     }
     gDescCache.emplace(entry, desc);
     return desc;
@@ -215,9 +215,9 @@ void* Port_PaletteDescAt(void* base, int idx) {
     }
     auto* palette = reinterpret_cast<GeoPalette*>(Alloc(sizeof(GeoPalette)));
     if (RawFits(entry, RawExtent(entry), 12)) {
-        palette->count = static_cast<int32_t>(Lumo::LoadBe32(entry));
-        palette->data = reinterpret_cast<void*>(uintptr_t{Lumo::LoadBe32(entry + 4)});
-        palette->loadDisplayList = reinterpret_cast<void*>(uintptr_t{Lumo::LoadBe32(entry + 8)});
+        palette->count = static_cast<int32_t>(Be32(entry));
+        palette->data = reinterpret_cast<void*>(uintptr_t{Be32(entry + 4)});
+        palette->loadDisplayList = reinterpret_cast<void*>(uintptr_t{Be32(entry + 8)});
     }
     gPaletteDescCache.emplace(entry, palette);
     return palette;

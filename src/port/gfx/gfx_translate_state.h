@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumo/utils/ByteOrder.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/RastraTypes.h"
 
@@ -74,6 +75,10 @@ constexpr size_t kProbeExtent = SIZE_MAX;
 
 inline bool IsHostPointer(uintptr_t v) {
     return v > 0xFFFFFFFFULL;
+}
+
+inline uint32_t Be32(const uint8_t* p) {
+    return Lumo::LoadBe32(p);
 }
 
 // Addresses and raw data (gfx_translate_resolve.cpp)

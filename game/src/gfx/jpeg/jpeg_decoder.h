@@ -109,6 +109,7 @@ void Jpeg_WaitForControllerReady(void);
 
 /* ---- The stream ---- */
 s32 Jpeg_ParseStreamMarkers(JpegStreamInfo* info, const u8* stream, u32 size);
+u16 Jpeg_ReadBigEndianU16(const u8* p);
 /* count macroblocks of coefficients into buffer; isFollowing 0 starts a fresh bit reader and predictions.
  * 0, or 2 on failure. */
 s32 Jpeg_DecodeMcus(JpegDecoder* decoder, s16* buffer, s32 count, s32 isFollowing, JpegDecoderState* state);

@@ -80,13 +80,17 @@ bool SegmentFits(const u8* at, const u8* end, u32* length) {
     if (end - at < 4) {
         return false;
     }
-    *length = Lumo::LoadBe16(at + 2);
+    *length = Jpeg_ReadBigEndianU16(at + 2);
     return *length >= 2 && static_cast<size_t>(end - (at + 2)) >= *length;
 }
 
 } // namespace
 
 extern "C" {
+
+u16 Jpeg_ReadBigEndianU16(const u8* p) {
+    return Lumo::LoadBe16(p);
+}
 
 s32 Jpeg_ParseStreamMarkers(JpegStreamInfo* info, const u8* stream, u32 size) {
     std::memset(info, 0, sizeof *info);
@@ -141,8 +145,8 @@ s32 Jpeg_ParseStreamMarkers(JpegStreamInfo* info, const u8* stream, u32 size) {
         info->quantization_table == nullptr || info->start_of_scan == nullptr) {
         return 1;
     }
-    info->height = static_cast<s16>(Lumo::LoadBe16(info->start_of_frame + 1));
-    info->width = static_cast<s16>(Lumo::LoadBe16(info->start_of_frame + 3));
+    info->height = static_cast<s16>(Jpeg_ReadBigEndianU16(info->start_of_frame + 1));
+    info->width = static_cast<s16>(Jpeg_ReadBigEndianU16(info->start_of_frame + 3));
     info->mode = info->start_of_frame[7] == 0x21 ? 0 : 2;
     return 0;
 }
