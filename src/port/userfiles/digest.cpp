@@ -1,9 +1,12 @@
 #include "port/userfiles/digest.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include <openssl/evp.h>
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace Port {
@@ -11,7 +14,7 @@ namespace {
 
 using DigestContext = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
 
-std::string Hex(const unsigned char* bytes, unsigned int size) {
+std::string HexDigits(const unsigned char* bytes, unsigned int size) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(size * 2);
@@ -41,7 +44,7 @@ template <typename Next> std::string Digest(const EVP_MD* type, Next&& next) {
     if (failed || EVP_DigestFinal_ex(context.get(), digest, &digestSize) != 1) {
         return {};
     }
-    return Hex(digest, digestSize);
+    return HexDigits(digest, digestSize);
 }
 
 std::string DigestBytes(const EVP_MD* type, const uint8_t* data, size_t size) {
@@ -67,9 +70,44 @@ std::string Md5Hex(const uint8_t* data, size_t size) {
     return DigestBytes(EVP_md5(), data, size);
 }
 
+struct Sha1Stream::Context {
+    EVP_MD_CTX* digest = EVP_MD_CTX_new();
+    ~Context() { EVP_MD_CTX_free(digest); }
+};
+
+Sha1Stream::Sha1Stream() : mContext(new Context) {
+    mFailed = mContext->digest == nullptr || EVP_DigestInit_ex(mContext->digest, EVP_sha1(), nullptr) != 1;
+}
+
+Sha1Stream::~Sha1Stream() {
+    delete mContext;
+}
+
+void Sha1Stream::Update(const uint8_t* data, size_t size) {
+    if (!mFailed && size > 0) {
+        mFailed = EVP_DigestUpdate(mContext->digest, data, size) != 1;
+    }
+}
+
+std::string Sha1Stream::Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestSize = 0;
+    if (mFailed || EVP_DigestFinal_ex(mContext->digest, digest, &digestSize) != 1) {
+        mFailed = true;
+        return {};
+    }
+    mFailed = true;
+    return HexDigits(digest, digestSize);
+}
+
 std::string Sha1HexFile(const std::string& path) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    // Never a FIFO or a device: their reads may block or never end.
+    const int fd = Lumo::RegularFile::Open(path);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, &std::fclose);
     if (!file) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return {};
     }
     std::vector<unsigned char> buffer(1 << 20);

@@ -16,4 +16,22 @@ std::string Sha1HexFile(const std::string& path);
 // MD5 of the bytes: 32 lower-case hex digits.
 std::string Md5Hex(const uint8_t* data, size_t size);
 
+// SHA-1 fed piece by piece, so that a file can be hashed while it is read, each piece still in the cache.
+class Sha1Stream {
+public:
+    Sha1Stream();
+    ~Sha1Stream();
+    Sha1Stream(const Sha1Stream&) = delete;
+    Sha1Stream& operator=(const Sha1Stream&) = delete;
+
+    void Update(const uint8_t* data, size_t size);
+    // 40 lower-case hex digits of everything fed; empty when the digest failed. Ends the stream.
+    std::string Hex();
+
+private:
+    struct Context;
+    Context* mContext;
+    bool mFailed = false;
+};
+
 } // namespace Port

@@ -1,16 +1,24 @@
 #include "port/userfiles/rom_check.h"
 
+#include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/userfiles/digest.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <mutex>
-#include <system_error>
+#include <unistd.h>
 
 namespace Port {
 
 namespace {
+
+// Lets any ROM image through the identity check, whatever its size or digest (development only).
+constinit Lumo::EnvSwitch sAnyRom("PORT_ANY_ROM");
+
+constexpr const char* kNotOriginal = "Not the original dump";
+constexpr const char* kCannotOpen = "Cannot open the file";
 
 struct Supported {
     std::mutex lock;
@@ -23,18 +31,30 @@ Supported& SupportedDump() {
     return sSupported;
 }
 
-std::string WrongSize(size_t size) {
-    return "the file holds " + std::to_string(size) + " bytes; the supported dump holds " +
-           std::to_string(SupportedRomSize()) + " bytes";
+// 16777216 as "16,777,216".
+std::string GroupedDigits(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
 }
 
-std::string CompareDigest(const std::string& sha1) {
-    const std::string expected = SupportedRomSha1();
-    if (expected.empty()) {
-        return "this build does not know the supported dump's SHA-1 (configure it with QUENLOW_ROM_SHA1)";
+std::string ByteCount(uint64_t count) {
+    return GroupedDigits(count) + (count == 1 ? " byte" : " bytes");
+}
+
+std::string RomRefusal(const std::string& reason) {
+    return std::string(kNotOriginal) + ": " + reason;
+}
+
+// The size, then the build's digest: neither needs a byte of the image.
+std::string RefusalBeforeHashing(size_t size) {
+    if (std::string problem = RomSizeProblem(size); !problem.empty()) {
+        return RomRefusal(problem);
     }
-    if (sha1 != expected) {
-        return "its SHA-1 is " + sha1 + ", not the supported dump's " + expected;
+    if (std::string problem = MissingDigestProblem(); !problem.empty()) {
+        return RomRefusal(problem);
     }
     return {};
 }
@@ -53,31 +73,76 @@ std::string SupportedRomSha1() {
 
 void SetSupportedRomForTesting(const std::string& sha1, size_t size) {
     std::lock_guard guard(SupportedDump().lock);
-    SupportedDump().sha1 = sha1.empty() ? std::string(kRomSha1) : sha1;
-    SupportedDump().size = sha1.empty() ? kRomSize : size;
+    const bool reset = sha1.empty() && size == 0;
+    SupportedDump().sha1 = reset ? std::string(kRomSha1) : sha1;
+    SupportedDump().size = reset ? kRomSize : size;
+}
+
+bool AnyRomAccepted() {
+    return sAnyRom.IsSet();
+}
+
+std::string RomSizeProblem(uint64_t size) {
+    const size_t supported = SupportedRomSize();
+    if (size == supported) {
+        return {};
+    }
+    return "the file holds " + ByteCount(size) + "; the supported dump holds " + ByteCount(supported);
+}
+
+std::string MissingDigestProblem() {
+    if (!SupportedRomSha1().empty()) {
+        return {};
+    }
+    return "this build cannot tell the supported dump from any other: it was made without the supported dump's "
+           "SHA-1, which comes with the game's data tables, so it accepts no ROM";
+}
+
+std::string RomOpenProblem(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "it does not exist";
+    case EINVAL:
+        return "it is not a regular file";
+    default:
+        return std::string("it cannot be read (") + std::strerror(error) + ")";
+    }
+}
+
+std::string CheckRomIdentity(size_t size, const std::function<std::string()>& sha1) {
+    if (AnyRomAccepted()) {
+        return {};
+    }
+    if (std::string refusal = RefusalBeforeHashing(size); !refusal.empty()) {
+        return refusal;
+    }
+    const std::string expected = SupportedRomSha1();
+    const std::string actual = sha1();
+    if (actual.empty()) {
+        return RomRefusal("it cannot be read");
+    }
+    if (actual != expected) {
+        return RomRefusal("its SHA-1 is " + actual + ", the supported dump's is " + expected);
+    }
+    return {};
 }
 
 std::string CheckRomDump(const uint8_t* data, size_t size) {
-    if (size != SupportedRomSize()) {
-        return WrongSize(size);
-    }
-    return CompareDigest(Sha1Hex(data, size));
+    return CheckRomIdentity(size, [&] { return Sha1Hex(data, size); });
 }
 
 std::string CheckRomDumpFile(const std::string& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        return "cannot read " + path + ": " + error.message();
+    if (AnyRomAccepted()) {
+        return {};
     }
-    if (size != SupportedRomSize()) {
-        return WrongSize(static_cast<size_t>(size));
+    uint64_t size = 0;
+    const int fd = Lumo::RegularFile::Open(path, &size);
+    if (fd < 0) {
+        return std::string(kCannotOpen) + ": " + RomOpenProblem(errno);
     }
-    const std::string sha1 = Sha1HexFile(path);
-    if (sha1.empty()) {
-        return "cannot read " + path;
-    }
-    return CompareDigest(sha1);
+    ::close(fd);
+    return CheckRomIdentity(static_cast<size_t>(size), [&] { return Sha1HexFile(path); });
 }
 
 } // namespace Port

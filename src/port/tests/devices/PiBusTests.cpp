@@ -5,7 +5,8 @@
 #include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"
 
-#include "fakes/LogCapture.h"
+#include "fakes/ProcessCounters.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/Watchdog.h"
 
 #include <sys/stat.h>
@@ -13,6 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace OsTesting;
 
@@ -157,16 +161,95 @@ TEST(RomImage, RefusesAFileLargerThanTheSupportedDumpBeforeReadingIt) {
     { std::ofstream file(path, std::ios::binary); }
     // Sparse: the size is what counts, and reading it would take no time at all anyway.
     std::filesystem::resize_file(path, Port::SupportedRomSize() + 1);
-    Fakes::LogCapture log;
-    EXPECT_FALSE(Port::LoadRom(path.c_str()));
-    EXPECT_TRUE(log.Contains("holds " + std::to_string(Port::SupportedRomSize() + 1) +
-                             " bytes; the supported dump holds " + std::to_string(Port::SupportedRomSize()) + " bytes"))
-        << log.Text();
+    const Port::RomLoadResult refused = Port::LoadRomFile(path);
+    EXPECT_EQ(refused.problem, Port::RomLoadProblem::CannotRead);
+    EXPECT_EQ(refused.reason, "the file holds 16,777,217 bytes; the supported dump holds 16,777,216 bytes");
     EXPECT_EQ(Port::RomSize(), 0u);
     std::filesystem::resize_file(path, Port::SupportedRomSize());
     EXPECT_TRUE(Port::LoadRom(path.c_str()));
     EXPECT_EQ(Port::RomSize(), Port::SupportedRomSize());
     Port::ResetRuntime();
+}
+
+// Reading the image, the identity check and the lift ask the file for its bytes once, and the image is read
+// into the one buffer it is then kept in.
+TEST(RomImage, ReadsTheUsersRomOnceForTheCheckAndTheLift) {
+    Port::ResetRuntime();
+    Fakes::TemporaryFolder folder;
+    const Bytes rom = Pattern(3 * 1024 * 1024 + 5, 7);
+    WriteBytes(folder.File("rom.qzb"), rom);
+    Port::SetSupportedRomForTesting(Port::Sha1Hex(rom.data(), rom.size()), rom.size());
+    const uint64_t before = Fakes::BytesReadByProcess();
+    const Port::RomLoadResult load = Port::LoadUserRom(folder.File("rom.qzb"));
+    ASSERT_EQ(load.problem, Port::RomLoadProblem::None) << load.reason;
+    EXPECT_EQ(Port::RomVerdict(), "");
+    EXPECT_TRUE(Port::LiftRom());
+    EXPECT_EQ(Port::RomVerdict(), "");
+    const uint64_t read = Fakes::BytesReadByProcess() - before;
+    EXPECT_GE(read, rom.size());
+    EXPECT_LT(read, rom.size() + 64 * 1024) << "the ROM was read more than once";
+    EXPECT_EQ(Port::RomSha1(), Port::Sha1Hex(rom.data(), rom.size()));
+    ASSERT_EQ(Port::RomSize(), rom.size());
+    EXPECT_EQ(Bytes(Port::RomData(), Port::RomData() + Port::RomSize()), rom);
+    Port::SetSupportedRomForTesting("", 0);
+    Port::ResetRuntime();
+}
+
+struct SizeCase {
+    const char* what;
+    uint64_t size;
+    const char* reason;
+};
+
+// A size no supported dump has refuses the user's ROM before a byte of it is read, and says so.
+TEST(RomImage, RefusesTheUsersRomOfAnotherSizeUnread) {
+    Port::ResetRuntime();
+    Port::SetSupportedRomForTesting("", 0);
+    Fakes::TemporaryFolder folder;
+    const std::vector<SizeCase> cases = {
+        {"empty", 0, "the file holds 0 bytes; the supported dump holds 16,777,216 bytes"},
+        {"one byte", 1, "the file holds 1 byte; the supported dump holds 16,777,216 bytes"},
+        {"one byte short", 16'777'215, "the file holds 16,777,215 bytes; the supported dump holds 16,777,216 bytes"},
+        {"64 MiB", 64u << 20, "the file holds 67,108,864 bytes; the supported dump holds 16,777,216 bytes"},
+    };
+    for (const SizeCase& c : cases) {
+        const std::string path = folder.File("rom.qzb");
+        { std::ofstream file(path, std::ios::binary | std::ios::trunc); }
+        std::filesystem::resize_file(path, c.size);
+        const uint64_t before = Fakes::BytesReadByProcess();
+        const Port::RomLoadResult load = Port::LoadUserRom(path);
+        EXPECT_LT(Fakes::BytesReadByProcess() - before, 4096u) << c.what;
+        EXPECT_EQ(load.problem, Port::RomLoadProblem::WrongSize) << c.what;
+        EXPECT_EQ(load.fileSize, c.size) << c.what;
+        EXPECT_EQ(load.reason, c.reason) << c.what;
+        EXPECT_EQ(Port::RomSize(), 0u) << c.what;
+    }
+    // The development switch takes any image the console could hold.
+    const Fakes::ScopedEnv any("PORT_ANY_ROM", "1");
+    const std::string small = folder.File("small.qzb");
+    WriteBytes(small, Pattern(100));
+    EXPECT_EQ(Port::LoadUserRom(small).problem, Port::RomLoadProblem::None);
+    EXPECT_EQ(Port::RomVerdict(), "");
+    Port::ResetRuntime();
+}
+
+TEST(RomImage, SaysWhyAPathCannotBeRead) {
+    Port::ResetRuntime();
+    Fakes::TemporaryFolder folder;
+    const std::string fifo = folder.File("pipe.qzb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("opening a FIFO as the ROM", std::chrono::seconds(20));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {folder.File("missing.qzb"), "it does not exist"},
+        {folder.File("missing/rom.qzb"), "it does not exist"},
+        {folder.Path().string(), "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        const Port::RomLoadResult load = Port::LoadUserRom(path);
+        EXPECT_EQ(load.problem, Port::RomLoadProblem::CannotRead) << path;
+        EXPECT_EQ(load.reason, reason) << path;
+    }
 }
 
 int sLifts = 0;

@@ -14,24 +14,32 @@ protected:
 
 TEST_F(RomReport, NamesBothDigestsWhenTheBuildKnowsTheDump) {
     Port::SetSupportedRomForTesting(std::string(40, 'b'), 16);
-    const std::string report = Port::RomIdentityReport("x.qzb", std::string(40, 'a'), 5);
+    const std::string report = Port::RomIdentityReport("x.qzb", std::string(40, 'a'), 16);
     EXPECT_EQ(report, "x.qzb is not the original Pellaroo Tarvel (Japan) ROM.\n\nSHA-1 " + std::string(40, 'a') +
-                          " (5 bytes)\nexpected " + std::string(40, 'b') +
+                          " (16 bytes)\nexpected " + std::string(40, 'b') +
                           " (16 bytes, .qzb)\n\nA different revision, a patched or translated ROM or a damaged dump "
                           "does not work with the port.");
 }
 
-TEST_F(RomReport, BuildWithoutTheDigestSaysSoInsteadOfBlamingTheDump) {
-    Port::SetSupportedRomForTesting("", 0);
-    if (!Port::SupportedRomSha1().empty()) {
-        GTEST_SKIP() << "this build was configured with a digest";
+// Without the digest no ROM can be recognised: the report says so, and never asks for anyone's own digest.
+TEST_F(RomReport, BuildWithoutTheDigestSaysItAcceptsNoRom) {
+    Port::SetSupportedRomForTesting("", 16);
+    const std::string report = Port::RomIdentityReport("x.qzb", std::string(40, 'a'), 16);
+    EXPECT_EQ(report, "x.qzb cannot be checked: this build cannot tell the supported dump from any other, so it "
+                      "accepts no ROM.\n\nThe supported dump's SHA-1 comes with the game's data tables, and this "
+                      "build was made with empty ones.");
+}
+
+// The size alone refuses an image: the report gives it, and no digest.
+TEST_F(RomReport, WrongSizeIsReportedWithoutDigests) {
+    for (const std::string& digest : {std::string(40, 'b'), std::string()}) {
+        Port::SetSupportedRomForTesting(digest, 16'777'216);
+        EXPECT_EQ(Port::RomIdentityReport("x.qzb", std::string(40, 'a'), 1),
+                  "x.qzb is not the original Pellaroo Tarvel (Japan) ROM.\n\nThe file holds 1 byte; the supported "
+                  "dump holds 16,777,216 bytes (.qzb).\n\nA different revision, a patched or translated ROM or a "
+                  "damaged dump does not work with the port.")
+            << digest;
     }
-    const std::string report = Port::RomIdentityReport("x.qzb", std::string(40, 'a'), 5);
-    EXPECT_EQ(
-        report.rfind("x.qzb cannot be checked: this build was configured without the supported dump's SHA-1: ", 0), 0u)
-        << report;
-    EXPECT_NE(report.find("QUENLOW_ROM_SHA1"), std::string::npos);
-    EXPECT_EQ(report.find("damaged"), std::string::npos);
 }
 
 } // namespace
