@@ -346,10 +346,11 @@ uintptr_t ResolveAs(uint32_t v, int32_t pointee) {
             return r;
         }
     }
+    // A console address is no host pointer: whoever followed it would fault, so it reads as null.
     if (S().warnedUnknown++ < kWarnLimit || TraceSwitch().IsSet()) {
-        std::fprintf(stderr, "[lift] pointer 0x%08X is not in any image's data; left as is\n", v);
+        std::fprintf(stderr, "[lift] pointer 0x%08X is not in any image's data; it reads as null\n", v);
     }
-    return v;
+    return 0;
 }
 
 size_t HostExtent(const void* host) {

@@ -181,12 +181,14 @@ TEST_F(Lift, TwoBitFieldsFillOneHostByteWithoutDisturbingEachOther) {
     EXPECT_EQ(sBits[1], 0x00);
 }
 
-TEST_F(Lift, UnknownPointersWarnTwentyTimesThenKeepQuiet) {
+// A console address handed back as it was would be followed as a host pointer and fault.
+TEST_F(Lift, UnknownPointersReadAsNullAndWarnTwentyTimesThenKeepQuiet) {
     Fakes::StderrCapture err;
     for (int i = 0; i < 21; i++) {
-        EXPECT_EQ(FLift_Resolve(0x90000000u + 4 * i), 0x90000000u + 4 * i);
+        EXPECT_EQ(FLift_Resolve(0x90000000u + 4 * i), 0u);
     }
-    EXPECT_EQ(err.Count("is not in any image's data; left as is"), 20u);
+    EXPECT_EQ(err.Count("[lift] pointer 0x90000000 is not in any image's data; it reads as null\n"), 1u);
+    EXPECT_EQ(err.Count("is not in any image's data; it reads as null"), 20u);
 }
 
 TEST_F(Lift, UnnamedRawBlocksAreLiftedOnDemand) {
