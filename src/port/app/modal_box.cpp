@@ -1,6 +1,7 @@
 #include "port/app/modal_box.h"
 
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/window/MessageBox.h"
 
 #include <SDL.h>
 
@@ -21,7 +22,7 @@ BoxEnd ShowModalErrorBox(const std::string& title, const std::string& text) {
     }
     const pid_t child = ::fork();
     if (child < 0) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+        Lumo::MessageBox::ShowError(title, text);
         return BoxEnd::Closed;
     }
     if (child == 0) {
@@ -32,7 +33,7 @@ BoxEnd ShowModalErrorBox(const std::string& title, const std::string& text) {
         // With video started SDL draws the box itself; without, it may hand it to a helper program that is not
         // installed and report success.
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+        Lumo::MessageBox::ShowError(title, text);
         _exit(0);
     }
     // Both sides set the group: whichever runs first, the kill below finds it.

@@ -6,6 +6,7 @@
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Env.h"
+#include "lumo/window/MessageBox.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
@@ -98,7 +99,7 @@ void ShowSaveFailures() {
     const std::string text = failure + kSaveFailedAdvice;
     std::fprintf(stderr, "%s\n", text.c_str());
     if (Lumo::CrashHandler::MayShowMessageBox()) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Save failed", text.c_str(), nullptr);
+        Lumo::MessageBox::ShowError("Save failed", text);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 namespace Port {
 
 namespace {
@@ -84,8 +86,12 @@ void BannerWindow::Draw() {
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     const ImVec2 at(viewport->WorkPos.x + kBannerInset, viewport->WorkPos.y + kBannerInset);
     ImDrawList* list = ImGui::GetForegroundDrawList();
-    list->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), kShadowColour, mText.c_str());
-    list->AddText(at, kBannerColour, mText.c_str());
+    // Wrapped between words inside the window, with the same inset on the right as on the left.
+    const float wrapWidth = std::max(viewport->WorkSize.x - 2.0f * kBannerInset, 1.0f);
+    ImFont* font = ImGui::GetFont();
+    const float size = ImGui::GetFontSize();
+    list->AddText(font, size, ImVec2(at.x + 1.0f, at.y + 1.0f), kShadowColour, mText.c_str(), nullptr, wrapWidth);
+    list->AddText(font, size, at, kBannerColour, mText.c_str(), nullptr, wrapWidth);
 }
 
 bool BannerWindow::OtherWindowIsOpen() const {

@@ -12,6 +12,7 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
 #include "lumo/window/FileDrop.h"
+#include "lumo/window/MessageBox.h"
 #include "lumo/window/Window.h"
 
 #include <SDL.h>
@@ -43,7 +44,7 @@ void ShowArchiveError() {
         errorBox(title, text);
         return;
     }
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    MessageBox::ShowError(title, text);
 }
 
 } // namespace

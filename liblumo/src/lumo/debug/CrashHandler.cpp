@@ -6,6 +6,7 @@
 #include "lumo/log/Logger.h"
 #include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Env.h"
+#include "lumo/window/MessageBox.h"
 
 #include <SDL.h>
 #include <cxxabi.h>
@@ -354,8 +355,7 @@ void CrashHandler::ReportAndExit(int sig, ucontext_t* ctx, int frameCount) {
         const itimerval off{};
         setitimer(ITIMER_REAL, &off, nullptr);
         const std::string appName = GetCrashAppName();
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, CrashBoxTitle(appName).c_str(), CrashBoxText(appName).c_str(),
-                                 nullptr);
+        MessageBox::ShowError(CrashBoxTitle(appName), CrashBoxText(appName));
     }
     _exit(1);
 }

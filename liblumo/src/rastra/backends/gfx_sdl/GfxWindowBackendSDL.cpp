@@ -8,6 +8,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Clock.h"
+#include "lumo/window/MessageBox.h"
 #include "lumo/window/WindowConfigKeys.h"
 
 #include <SDL_vulkan.h>
@@ -51,7 +52,7 @@ GfxWindowBackendSDL::~GfxWindowBackendSDL() = default;
 bool GfxWindowBackendSDL::Fail(const std::string& reason) {
     if (Lumo::CrashHandler::MayShowMessageBox()) {
         const std::string text = "The game window could not be opened.\n\n" + reason;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Quenlow: graphics error", text.c_str(), nullptr);
+        Lumo::MessageBox::ShowError("Quenlow: graphics error", text);
     }
     return false;
 }

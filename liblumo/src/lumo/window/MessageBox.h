@@ -1,0 +1,30 @@
+#pragma once
+
+// Error message boxes that fit the display they open on. SDL's boxes do not wrap: a long line makes the box wider
+// than the screen and cuts off both ends, so every box's text is wrapped here first.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Lumo::MessageBox {
+
+// Pixel width of one line of text as the box will draw it.
+using Measure = std::function<int(std::string_view line)>;
+
+// Share of the display's width a box may take.
+inline constexpr int kMaxWidthPercent = 80;
+
+// `text` broken into lines no wider than `maxWidth`: between words where it can, after a '/' of a long path, else
+// between two characters (never inside one). Line breaks already there are kept, and a word that fits on a line
+// (a 40-digit digest) is never split.
+std::string Wrap(std::string_view text, int maxWidth, const Measure& measure);
+
+// The widest line of text a box may hold on a display `displayWidth` pixels wide.
+int MaxTextWidth(int displayWidth);
+
+// Shows an error box (no parent window) with the text wrapped for the display: measured in the box's own font on
+// X11, estimated elsewhere. Blocks until the user closes it.
+void ShowError(const std::string& title, const std::string& text);
+
+} // namespace Lumo::MessageBox
