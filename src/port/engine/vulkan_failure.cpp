@@ -3,11 +3,11 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
-#include "lumo/log/GuardedLog.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/app/modal_box.h"
 #include "port/cvar_keys.h"
 #include "port/engine/composition.h"
+#include "port/os/os_hooks.h"
 #include "rastra/RastraBackendFactory.h"
 
 #include <SDL.h>
@@ -80,9 +80,7 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
     const bool interrupted =
         !sHiddenWindowSwitch.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
-    if (auto* logger = Lumo::DefaultLoggerOrNull()) {
-        logger->flush();
-    }
+    LogRunEnd(interrupted ? 0 : 1);
     std::fflush(nullptr);
     ::_exit(interrupted ? 0 : 1);
 }

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ struct CrashSignalsState {
     std::atomic<bool> reporting{false};
     // Read once at installation: the handler must not look it up.
     std::atomic<unsigned long> imageSlide{0};
+    // logFile holds a path once hasLogFile is set; written before the handlers can run.
+    char logFile[4096] = {};
+    std::atomic<bool> hasLogFile{false};
 };
 constinit CrashSignalsState sCrashSignals;
 
@@ -148,6 +153,21 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
         static_cast<unsigned long long>(Port_ViTick()), hasInstruction, instruction, frames, frameCount);
     // The report goes out first: whatever the recording hook does, it is on the terminal already.
     WriteAll(STDERR_FILENO, report, length);
+    if (sCrashSignals.hasLogFile.load()) {
+        const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (log >= 0) {
+            char end[96];
+            SafeText line(end, sizeof(end));
+            line.Text("Quenlow ends with status ");
+            line.Decimal(static_cast<unsigned long long>(128 + sig));
+            line.Text(" (signal ");
+            line.Decimal(static_cast<unsigned long long>(sig));
+            line.Text(")\n");
+            WriteAll(log, report, length);
+            WriteAll(log, end, line.Length());
+            ::close(log);
+        }
+    }
     if (const SignalSafeHook hook = sCrashSignals.inputFinish.load()) {
         hook();
     }
@@ -180,6 +200,15 @@ void InstallEntrySignalHandlers() {
     // A first SIGTERM or SIGINT becomes a quit request that the main loop turns into a normal end; a second ends
     // the process with 128 + the signal.
     Lumo::CrashHandler::InstallQuitSignalHandlers();
+}
+
+void SetCrashLogFile(const std::string& path) {
+    if (path.size() >= sizeof(sCrashSignals.logFile)) {
+        return;
+    }
+    sCrashSignals.hasLogFile.store(false);
+    std::memcpy(sCrashSignals.logFile, path.c_str(), path.size() + 1);
+    sCrashSignals.hasLogFile.store(true);
 }
 
 void SetCrashInputFinish(SignalSafeHook hook) {

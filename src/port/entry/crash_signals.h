@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <string>
 
 namespace Port {
 
@@ -17,6 +18,9 @@ bool InstallAltSignalStack();
 // saved), a second ends the process at once with 128 + the signal. Installed again after composition, whose crash
 // handler puts its own in place.
 void InstallEntrySignalHandlers();
+
+// The log file the crash report is appended to as well (the terminal alone is lost with the window it ran in).
+void SetCrashLogFile(const std::string& path);
 
 // Called by the crash report after it has been written, so that an input recording gets its end line. It runs
 // inside a signal handler: it may use only async-signal-safe calls (write(2) on a descriptor opened earlier).

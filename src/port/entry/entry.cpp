@@ -20,14 +20,15 @@
 #include "port/entry/recovery.h"
 #include "port/entry/run_lock.h"
 #include "port/entry/startup_log.h"
+#include "port/entry/terminal_log.h"
 #include "port/entry/tool_options.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
-#include "port/userfiles/digest.h"
 #include "port/userfiles/rom_check.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 #include "rastra/interpreter/EnvSwitches.h"
 
+#include <SDL.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
@@ -100,19 +101,43 @@ void SaveBeforeExit() {
 [[noreturn]] void EndNormally(const Run& run) {
     StopDevices();
     InputFinish();
+    // Before the logger is shut down below.
+    LogRunEnd(0);
     SaveBeforeExit();
     RemoveMarkerIfInteractive(run);
     std::fflush(nullptr);
     ExitProcessNow(0);
 }
 
+// The refusal of an image the program will not run: standard error, the log and the wrong-ROM box.
+void ReportWrongRom(const std::string& path, const std::string& verdict, const std::string& report) {
+    SPDLOG_ERROR("ROM {}: {}", Lumo::EscapeForLog(path), verdict);
+    std::fprintf(stderr, "%s\n", report.c_str());
+    ShowErrorBox("Quenlow: wrong ROM", report);
+}
+
 bool ReadAndCheckRom(const std::string& path, bool withUsage) {
-    if (!LoadRom(path.c_str())) {
-        SPDLOG_ERROR("Could not read ROM {}", path);
+    if (AnyRomAccepted()) {
+        const std::string line = "[rom] PORT_ANY_ROM is set: the ROM check is off, and " + path +
+                                 " is used whatever it holds (development only)";
+        // Through the terminal's copy into the log.
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    const RomLoadResult load = LoadUserRom(path);
+    if (load.problem == RomLoadProblem::WrongSize) {
+        // The size alone refuses it: nothing was read, and no digest is talked about.
+        ReportWrongRom(path, "Not the original dump: " + load.reason,
+                       RomIdentityReport(path, {}, static_cast<size_t>(load.fileSize)));
+        return false;
+    }
+    if (load.problem != RomLoadProblem::None) {
+        SPDLOG_ERROR("Could not read ROM {}: {}", Lumo::EscapeForLog(path), load.reason);
         std::fprintf(stderr,
                      withUsage ? "Could not read ROM '%s'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n"
                                : "Could not read ROM '%s'\n",
                      path.c_str());
+        // The reason after the usual lines, so that they read as they always have.
+        std::fprintf(stderr, "The ROM was not read: %s.\n", load.reason.c_str());
         return false;
     }
     // Size and digest before anything reads a table out of it.
@@ -167,6 +192,8 @@ bool GuardConfiguration(const Run& run) {
     return true;
 }
 
+// What a bug report needs to know about the machine's display: the renderer chosen, SDL and its video driver, and
+// the window (the rendering API names its device and driver itself when it starts).
 void LogChosenRenderer() {
     const auto context = GetContext();
     const auto config = context ? context->GetChildren().GetFirst<Lumo::Config>() : nullptr;
@@ -174,6 +201,25 @@ void LogChosenRenderer() {
         SPDLOG_INFO("Renderer: {} (backend {})", config->Get(Lumo::kConfigWindowBackendName),
                     config->Get(Lumo::kConfigWindowBackendId));
     }
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    SPDLOG_INFO("SDL {}.{}.{}, video driver {}", linked.major, linked.minor, linked.patch,
+                videoDriver != nullptr ? videoDriver : "none");
+    if (const auto window = GetWindow()) {
+        SPDLOG_INFO("Window: {} x {} pixels", window->GetWidth(), window->GetHeight());
+    }
+}
+
+// The command line as the program was started, one argument after another, quoted where it holds a blank.
+std::string CommandLineText(int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 0; i < argc; i++) {
+        const std::string argument = argv[i] != nullptr ? argv[i] : "";
+        const bool quote = argument.empty() || argument.find_first_of(" \t'\"") != std::string::npos;
+        text += (i > 0 ? " " : "") + (quote ? "'" + argument + "'" : argument);
+    }
+    return Lumo::EscapeForLog(text);
 }
 
 } // namespace
@@ -184,15 +230,23 @@ void SetGameEntryHooks(const GameEntryHooks& hooks) {
 }
 
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size) {
-    const std::string expected = SupportedRomSha1();
     char report[1024];
-    if (expected.empty()) {
-        // Without the digest no ROM can be recognised: the user has to build again, not look for another dump.
+    if (std::string problem = RomSizeProblem(size); !problem.empty()) {
+        problem[0] = 'T';
         std::snprintf(report, sizeof(report),
-                      "%s cannot be checked: this build was configured without the supported dump's SHA-1: build "
-                      "it again with QUENLOW_ROM_SHA1 set to the 40 hex digits of your dump's SHA-1 (see the "
-                      "README).\n\nSHA-1 %s (%zu bytes)",
-                      path.c_str(), sha1.c_str(), size);
+                      "%s is not the original Pellaroo Tarvel (Japan) ROM.\n\n%s (.qzb).\n\nA different revision, a "
+                      "patched or translated ROM or a damaged dump does not work with the port.",
+                      path.c_str(), problem.c_str());
+        return report;
+    }
+    const std::string expected = SupportedRomSha1();
+    if (expected.empty()) {
+        // No dump can be told apart, the user's included: there is nothing for them to look for or to enter.
+        std::snprintf(report, sizeof(report),
+                      "%s cannot be checked: this build cannot tell the supported dump from any other, so it accepts "
+                      "no ROM.\n\nThe supported dump's SHA-1 comes with the game's data tables, and this build was "
+                      "made with empty ones.",
+                      path.c_str());
         return report;
     }
     std::snprintf(report, sizeof(report),
@@ -204,15 +258,18 @@ std::string RomIdentityReport(const std::string& path, const std::string& sha1, 
 }
 
 bool RomIsOriginal(const std::string& path) {
-    const std::string problem = CheckRomDump(RomData(), RomSize());
-    if (problem.empty()) {
-        SPDLOG_INFO("ROM {}: the supported dump", path);
+    const std::string verdict = RomVerdict();
+    if (verdict.empty()) {
+        if (AnyRomAccepted()) {
+            SPDLOG_WARN("ROM {}: taken without a check ({} bytes)", Lumo::EscapeForLog(path), RomSize());
+        } else {
+            SPDLOG_INFO("ROM {}: the supported dump", Lumo::EscapeForLog(path));
+        }
         return true;
     }
-    SPDLOG_ERROR("ROM {}: {}", path, problem);
-    const std::string report = RomIdentityReport(path, Sha1Hex(RomData(), RomSize()), RomSize());
-    std::fprintf(stderr, "%s\n", report.c_str());
-    ShowErrorBox("Quenlow: wrong ROM", report);
+    // The verdict took the digest only when the size and the build left it to decide; the report quotes it then.
+    const bool digestDecided = RomSizeProblem(RomSize()).empty() && MissingDigestProblem().empty();
+    ReportWrongRom(path, verdict, RomIdentityReport(path, digestDecided ? RomSha1() : std::string(), RomSize()));
     return false;
 }
 
@@ -234,7 +291,10 @@ int RunGameSteps(int argc, const char* const* argv) {
     run.interactive = run.romPath.empty();
     // The log file gets the start-up's lines and any error that ends it before the logger is composed.
     OpenStartupLog(AppPath(kLogFileName));
+    SetCrashLogFile(AppPath(kLogFileName));
+    CopyTaggedTerminalLinesToLog();
     SPDLOG_INFO("Quenlow {} starting; application directory {}", VersionText(), Lumo::Context::GetAppDirectoryPath(""));
+    SPDLOG_INFO("Command line: {}", CommandLineText(argc, argv));
 
     InstallAltSignalStack();
     ApplyCommandLineSwitches(commandLine);
@@ -308,8 +368,8 @@ int RunGameSteps(int argc, const char* const* argv) {
         SetBanner(kNoRomBanner);
     } else if (hooks.startGame == nullptr) {
         SetBanner("The ROM " + run.romPath +
-                  " is the supported dump, but the game itself is not part of this build "
-                  "yet.");
+                  (AnyRomAccepted() ? " was taken without a check (PORT_ANY_ROM)" : " is the supported dump") +
+                  ", but the game itself is not part of this build yet.");
     }
     if (!run.interactive) {
         // The programs the game will need are built behind a progress screen; closing the window meanwhile is a
@@ -328,12 +388,13 @@ int RunGameSteps(int argc, const char* const* argv) {
 } // namespace
 
 int RunGame(int argc, const char* const* argv) {
-    const int status = RunGameSteps(argc, argv);
+    int status = RunGameSteps(argc, argv);
     // A first SIGTERM or SIGINT while an error box was up took the box down: that is a normal end.
     if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
-        std::fflush(nullptr);
-        return 0;
+        status = 0;
     }
+    LogRunEnd(status);
+    std::fflush(nullptr);
     return status;
 }
 

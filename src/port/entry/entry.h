@@ -11,10 +11,11 @@ namespace Port {
 // without starting end the process themselves with status 0.
 int RunGame(int argc, const char* const* argv);
 
-// True when the loaded image is the supported dump; otherwise the identity report goes to standard error and a
-// "Quenlow: wrong ROM" box, and the result is false.
+// True when the loaded image is the supported dump; otherwise the identity report goes to standard error, the log
+// and a "Quenlow: wrong ROM" box, and the result is false.
 bool RomIsOriginal(const std::string& path);
-// The identity report for a loaded image that is not the supported dump.
+// The identity report for an image of `size` bytes that is not the supported dump: its size when that is wrong,
+// else that this build knows no supported dump, else both digests (`sha1` is used only then).
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size);
 
 // Seams to what comes after this shell: the game's entry (Main) and the text self-test. Empty means not built.

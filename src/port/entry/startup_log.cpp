@@ -2,7 +2,6 @@
 
 #include "lumo/log/Logger.h"
 
-#include <spdlog/sinks/ansicolor_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -20,7 +19,7 @@ void OpenStartupLog(const std::string& path) {
         sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
     } catch (const spdlog::spdlog_ex&) {
         // Warnings reach the terminal then; the framework's logger reports the file once it is composed.
-        sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::automatic));
+        sinks.push_back(Lumo::Logger::MakeTerminalSink());
         sinks.back()->set_level(spdlog::level::warn);
     }
     // Not the framework logger's name: that one registers itself later and replaces this one.

@@ -1,7 +1,12 @@
 #include "port/os/os_hooks.h"
 
+#include "lumo/log/GuardedLog.h"
+#include "lumo/log/Logger.h"
 #include "port/os/port_os.h"
 
+#include <spdlog/spdlog.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -30,7 +35,19 @@ void InputFinish() {
     }
 }
 
+void LogRunEnd(int status) {
+    static std::atomic<bool> sLogged{false};
+    if (sLogged.exchange(true)) {
+        return;
+    }
+    if (spdlog::logger* logger = Lumo::DefaultLoggerOrNull()) {
+        SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {}", status);
+        Lumo::Logger::FlushAndWait();
+    }
+}
+
 void ExitProcessNow(int status) {
+    LogRunEnd(status);
     std::fflush(stderr);
     if (sHooks.exitProcess) {
         sHooks.exitProcess(status);

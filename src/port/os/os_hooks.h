@@ -68,7 +68,10 @@ void SetOsHooks(const OsHooks& hooks);
 uint64_t RouteTick();
 // Port_InputFinish through the hook.
 void InputFinish();
-// Flushes standard error and ends the process (through the hook when set).
+// Flushes standard error and ends the process (through the hook when set), after the run's last log line.
 [[noreturn]] void ExitProcessNow(int status);
+// The run's last log line, "Quenlow ends with status N", written once whichever way the run ends, then the log
+// flushed; the callers that end the process themselves write it first.
+void LogRunEnd(int status);
 
 } // namespace Port

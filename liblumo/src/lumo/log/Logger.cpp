@@ -12,15 +12,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace Lumo {
 
 namespace {
+
+// Taken before main: later code may replace `stderr` with a stream that logs what passes through it.
+std::FILE* const sTerminalStream = stderr;
 
 // A crash handler reads the path from a signal handler, so it lives in fixed storage.
 char sActivePath[4096];
@@ -29,7 +34,7 @@ std::atomic<bool> sHasActivePath{false};
 // Once the logger is shut down the SPDLOG_* macros would dereference a null default logger; later messages
 // (components that go after the logger) reach the terminal through this synchronous one instead.
 void InstallTerminalFallback() {
-    auto sink = std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>();
+    auto sink = Logger::MakeTerminalSink();
     auto fallback = std::make_shared<spdlog::logger>("", std::move(sink));
     fallback->set_level(spdlog::level::warn);
     fallback->flush_on(spdlog::level::info);
@@ -68,6 +73,29 @@ public:
 
 } // namespace
 
+void Logger::FlushAndWait() {
+    spdlog::logger* logger = DefaultLoggerOrNull();
+    if (logger == nullptr) {
+        return;
+    }
+    // The flush is queued behind every line: once the queue is empty, those lines are written and flushed.
+    logger->flush();
+    if (const auto pool = spdlog::thread_pool()) {
+        for (int waited = 0; waited < 1000 && pool->queue_size() > 0; waited++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
+std::FILE* Logger::TerminalStream() noexcept {
+    return sTerminalStream;
+}
+
+spdlog::sink_ptr Logger::MakeTerminalSink() {
+    using TerminalSink = spdlog::sinks::ansicolor_sink<spdlog::details::console_mutex>;
+    return std::make_shared<TerminalSink>(TerminalStream(), spdlog::color_mode::automatic);
+}
+
 std::unique_ptr<spdlog::formatter> Logger::MakeFormatter() {
     auto formatter = std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local);
     formatter->add_flag<TreeRelativeSource>('@').set_pattern(kPattern);
@@ -105,7 +133,7 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
         spdlog::init_thread_pool(kQueueSlots, 1);
 
         std::vector<spdlog::sink_ptr> sinks;
-        sinks.push_back(std::make_shared<spdlog::sinks::ansicolor_stdout_sink_mt>(spdlog::color_mode::automatic));
+        sinks.push_back(MakeTerminalSink());
         sinks.back()->set_level(spdlog::level::warn);
 
         // A log file that cannot be written must not keep the program from starting.

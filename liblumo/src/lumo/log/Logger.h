@@ -4,16 +4,18 @@
 
 #include <spdlog/formatter.h>
 #include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace Lumo {
 
 // Sets up the process-wide logging service: spdlog's default logger becomes one asynchronous logger named after
-// the program, writing to the terminal in colour and to a rotating log file. Everything else logs through the
-// SPDLOG_* macros and never holds this component.
+// the program, writing warnings to standard error in colour and to a rotating log file. Everything else logs through
+// the SPDLOG_* macros and never holds this component.
 class Logger : public Component {
 public:
     static constexpr std::size_t kQueueSlots = 8192;
@@ -24,6 +26,8 @@ public:
 
     // kPattern, with the source file given relative to the checkout.
     static std::unique_ptr<spdlog::formatter> MakeFormatter();
+    // Coloured lines on TerminalStream (standard error): warnings are diagnostics, not the program's output.
+    static spdlog::sink_ptr MakeTerminalSink();
 
     Logger(std::string appName, std::string logFilePath);
     ~Logger() override;
@@ -36,6 +40,14 @@ public:
     const std::string& GetLogFilePath() const { return mLogFilePath; }
     // False until OnInit, and when the log file could not be opened (the terminal is used alone then).
     bool HasLogFile() const { return mHasLogFile; }
+
+    // Flushes the default logger and waits (a second at most) until its thread has written what was queued: for a
+    // process about to end at once, without the logger's teardown.
+    static void FlushAndWait();
+
+    // Standard error as the program started with it: the terminal sink writes there even when the program later
+    // puts a stream of its own in `stderr`'s place.
+    static std::FILE* TerminalStream() noexcept;
 
     // The path of the log file that the installed logger writes, for code that must append to it without the
     // logger (a crash report written from a signal handler); "" when no logger writes a file. Never allocates.

@@ -30,9 +30,11 @@ protected:
 
 } // namespace
 
+// Warnings are diagnostics: standard error, never the program's output on standard output.
 TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
     const fs::path file = mDir / "nested" / "logs" / "quenlow.log";
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
     logger->Init(nlohmann::json::object());
     ASSERT_TRUE(logger->HasLogFile());
@@ -48,7 +50,8 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
     SPDLOG_ERROR("an error");
     SPDLOG_CRITICAL("a critical one");
     Finish(logger);
-    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     const std::string text = TemporaryFolder::Read(file);
 
     for (const std::string* out : {&text, &terminal}) {
@@ -69,7 +72,7 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
 
 TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
     const fs::path file = mDir / "logs" / "quenlow.log";
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
     logger->SetFileLevel(spdlog::level::info);
     logger->Init(nlohmann::json::object());
@@ -77,7 +80,7 @@ TEST_F(LoggerTest, FileLevelLetsInfoLinesIntoTheFileButNotTheTerminal) {
     SPDLOG_INFO("info line");
     SPDLOG_WARN("warn line");
     Finish(logger);
-    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
     const std::string text = TemporaryFolder::Read(file);
     EXPECT_THAT(text, HasSubstr("[info] info line"));
     EXPECT_THAT(text, HasSubstr("[warning] warn line"));
@@ -90,7 +93,7 @@ TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {
     // A regular file where the log directory should be.
     std::ofstream(mDir / "blocker") << "not a directory";
     const fs::path file = mDir / "blocker" / "logs" / "quenlow.log";
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
     EXPECT_NO_THROW(logger->Init(nlohmann::json::object()));
     EXPECT_TRUE(logger->IsInitialized());
@@ -98,7 +101,7 @@ TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {
     EXPECT_STREQ(Lumo::Logger::GetActiveLogFilePath(), "");
     SPDLOG_WARN("still heard");
     Finish(logger);
-    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(terminal, HasSubstr("[warning] Cannot write the log file " + file.string() + " ("));
     EXPECT_THAT(terminal, HasSubstr("); logging to the terminal only."));
     EXPECT_THAT(terminal, HasSubstr("[warning] still heard"));
@@ -133,11 +136,11 @@ TEST_F(LoggerTest, LoggingAfterTheLoggerIsGoneNeitherCrashesNorVanishes) {
     logger->Init(nlohmann::json::object());
     Finish(logger);
 
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     SPDLOG_TRACE("destruct something");
     SPDLOG_INFO("quiet");
     SPDLOG_WARN("late warning");
-    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(terminal, HasSubstr("[warning] late warning"));
     EXPECT_THAT(terminal, Not(HasSubstr("quiet")));
 }

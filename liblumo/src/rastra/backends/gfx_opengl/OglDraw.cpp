@@ -5,6 +5,7 @@
 #include "lumo/config/ConsoleVariable.h"
 
 #include <SDL.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +64,13 @@ uint32_t gfx_cm_to_opengl(uint32_t val) {
 }
 
 void GfxRenderingAPIOGL::Init() {
+    const auto glText = [](GLenum name) {
+        const auto* text = reinterpret_cast<const char*>(glGetString(name));
+        return text != nullptr ? text : "?";
+    };
+    // GL_VERSION carries the driver's own version (Mesa's, for one).
+    SPDLOG_INFO("OpenGL renderer: {}, version {}, driver {}", glText(GL_RENDERER), glText(GL_VERSION),
+                glText(GL_VENDOR));
     glGenBuffers(1, &mOpenglVbo);
     glBindBuffer(GL_ARRAY_BUFFER, mOpenglVbo);
 

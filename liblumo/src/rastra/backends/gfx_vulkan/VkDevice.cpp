@@ -222,8 +222,11 @@ bool GfxRenderingAPIVK::PickPhysicalDevice() {
     }
     vkGetPhysicalDeviceProperties(mPhysicalDevice, &mDeviceProps);
     vkGetPhysicalDeviceMemoryProperties(mPhysicalDevice, &mMemoryProps);
-    SPDLOG_INFO("Vulkan device: {} (API {}.{}.{})", mDeviceProps.deviceName, mDeviceProps.apiVersion >> 22,
-                (mDeviceProps.apiVersion >> 12) & 0x3ff, mDeviceProps.apiVersion & 0xfff);
+    // The driver version in Vulkan's own packing, as Mesa and most drivers use it.
+    SPDLOG_INFO("Vulkan device: {} (API {}.{}.{}), driver version {}.{}.{}", mDeviceProps.deviceName,
+                mDeviceProps.apiVersion >> 22, (mDeviceProps.apiVersion >> 12) & 0x3ff, mDeviceProps.apiVersion & 0xfff,
+                mDeviceProps.driverVersion >> 22, (mDeviceProps.driverVersion >> 12) & 0x3ff,
+                mDeviceProps.driverVersion & 0xfff);
     return true;
 }
 
