@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,7 +29,7 @@ using namespace std::chrono_literals;
 // window manager does.
 class XDisplay {
 public:
-    XDisplay() : mDisplay(XOpenDisplay(nullptr)) {
+    explicit XDisplay(const char* name = nullptr) : mDisplay(XOpenDisplay(name)) {
         // Windows of other programs come and go while the tree is walked: a vanished one is no error here.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
@@ -59,6 +60,21 @@ public:
         XSendEvent(mDisplay, window, False, NoEventMask, &event);
         XFlush(mDisplay);
     }
+
+    // The window's place on the screen and its size.
+    bool Geometry(Window window, int& x, int& y, int& width, int& height) {
+        XWindowAttributes attributes{};
+        Window child = 0;
+        if (XGetWindowAttributes(mDisplay, window, &attributes) == 0 ||
+            XTranslateCoordinates(mDisplay, window, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child) == 0) {
+            return false;
+        }
+        width = attributes.width;
+        height = attributes.height;
+        return true;
+    }
+
+    int ScreenWidth() const { return DisplayWidth(mDisplay, DefaultScreen(mDisplay)); }
 
     void Raise(Window window) {
         XRaiseWindow(mDisplay, window);
@@ -141,6 +157,37 @@ private:
 
     Display* mDisplay;
     pid_t mPid = 0;
+};
+
+// An X server of its own with a screen of the given size, for a test that needs a small display; stopped with the
+// test.
+class PrivateXServer {
+public:
+    PrivateXServer(int width, int height, const std::filesystem::path& folder) {
+        for (int n = 180; n < 240 && mName.empty(); ++n) {
+            if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+                mName = ":" + std::to_string(n);
+            }
+        }
+        if (mName.empty()) {
+            return;
+        }
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        mServer = std::make_unique<Fakes::ProgramRun>(
+            "/usr/bin/Xvfb", std::vector<std::string>{mName, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            Fakes::ProgramRun::Env{}, folder);
+        mServer->Start();
+        const std::string socket = "/tmp/.X11-unix/X" + mName.substr(1);
+        mServer->WaitFor([&] { return fs::exists(socket); }, 20s);
+        std::this_thread::sleep_for(100ms);
+    }
+
+    const std::string& Name() const { return mName; }
+
+private:
+    std::string mName;
+    std::unique_ptr<Fakes::ProgramRun> mServer;
 };
 
 class Smoke : public ::testing::Test {
@@ -313,6 +360,134 @@ TEST_F(Smoke, FirstSignalDuringTheWrongRomBoxEndsTheRunAndTheBox) {
         left = mX.FindByTitlePrefix("Quenlow: wrong ROM", 0);
     } while (left != 0 && std::chrono::steady_clock::now() < until);
     EXPECT_EQ(left, 0u) << "the box outlived the run";
+}
+
+// The text colour of SDL's message boxes; their fonts are drawn without smoothing.
+bool IsBoxText(uint32_t p) {
+    return p == 0xD1CFCD;
+}
+
+// The longest box the program shows, the wrong-ROM report with both digests and a long path, on a 1024 x 768 screen:
+// it fits the screen with room to spare, and every line of its text ends inside it.
+TEST_F(Smoke, WrongRomBoxFitsASmallScreen) {
+    Fakes::TemporaryFolder serverOutput{"quenlow-xvfb"};
+    PrivateXServer server(1024, 768, serverOutput.Path());
+    ASSERT_FALSE(server.Name().empty()) << "no free display number";
+    XDisplay small(server.Name().c_str());
+    ASSERT_TRUE(small.Open()) << Fakes::TemporaryFolder::Read(serverOutput.Path() / "stderr.txt");
+    ASSERT_EQ(small.ScreenWidth(), 1024);
+
+    // The scene runner's own ROM with one byte changed: the right size, another digest.
+    const fs::path folder = mHome.Path() / "console dumps kept from the old machine" / "pellaroo tarvel (japan)";
+    fs::create_directories(folder);
+    const fs::path rom = folder / "tarvel-dump-from-the-second-cartridge.qzb";
+    {
+        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+        write.Start();
+        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+        std::fstream bytes(rom, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(100);
+        bytes.put('\x5A');
+    }
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {rom.string()},
+                          {{"DISPLAY", server.Name()},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", std::nullopt},
+                           {"PORT_ANY_ROM", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    Window box = 0;
+    ASSERT_TRUE(run.WaitFor(
+        [&] {
+            box = small.FindByTitlePrefix("Quenlow: wrong ROM", 0);
+            return box != 0;
+        },
+        60s))
+        << run.Err();
+    EXPECT_NE(run.Err().find("SHA-1 "), std::string::npos) << run.Err();
+
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    int right = -1;
+    int left = 0;
+    std::set<int> textRows;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    do {
+        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(small.Geometry(box, x, y, width, height));
+        pixels = small.Grab(box, width, height);
+        // X refuses to read a window that lies partly off the screen.
+        ASSERT_FALSE(pixels.empty()) << "the box cannot be read back: it is " << width << " pixels wide at " << x;
+        right = -1;
+        left = width;
+        textRows.clear();
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                if (IsBoxText(
+                        pixels[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)])) {
+                    right = std::max(right, column);
+                    left = std::min(left, column);
+                    textRows.insert(row);
+                }
+            }
+        }
+    } while (textRows.empty() && std::chrono::steady_clock::now() < until);
+
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + width, 1024);
+    EXPECT_LE(width, 1024 * 82 / 100) << "the box takes more than about four fifths of the screen";
+    EXPECT_LE(y + height, 768);
+    ASSERT_FALSE(textRows.empty()) << "no text drawn";
+    // Text on both sides stays clear of the box's edges: nothing is cut off.
+    EXPECT_GT(left, 2);
+    EXPECT_LT(right, width - 3);
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(run.Wait(10s).has_value());
+}
+
+// With a ROM taken (the check off) the banner's one long sentence wraps inside the 640-pixel window instead of
+// running off its right edge.
+TEST_F(Smoke, BannerWithARomWrapsInsideTheWindow) {
+    const fs::path rom = mHome.Path() / "a folder with a rather long name for the console dumps" / "tarvel.qzb";
+    fs::create_directories(rom.parent_path());
+    { std::ofstream file(rom, std::ios::binary); }
+    fs::resize_file(rom, 16u << 20);
+    auto run = Make({rom.string()}, {{"PORT_ANY_ROM", "1"}});
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    int width = 0;
+    int height = 0;
+    int rightmost = -1;
+    std::set<int> rows;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(100ms);
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        rightmost = -1;
+        rows.clear();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] == 0xFFFFFF) {
+                    rightmost = std::max(rightmost, x);
+                    rows.insert(y);
+                }
+            }
+        }
+    } while (rows.empty() && std::chrono::steady_clock::now() < until);
+    ASSERT_GE(rightmost, 0) << "no banner";
+    EXPECT_LT(rightmost, width - 8) << "the banner runs into the window's right edge";
+    // More than two lines of text: the sentence was broken between words.
+    EXPECT_GT(*rows.rbegin() - *rows.begin(), 2 * 16);
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
 // Vulkan chosen, no driver to be found: the run says so and ends, and the next start uses OpenGL.

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using Fakes::TemporaryFolder;
@@ -92,53 +94,113 @@ TEST_F(Program, LegacyConfigurationIsRenamedFirst) {
     EXPECT_FALSE(fs::exists(Home("vorptarvel.cfg.json")));
 }
 
-TEST_F(Program, UnreadableRomEndsWithItsUsage) {
-    const std::string missing = (mHome.Path() / "missing.qzb").string();
-    auto run = Make({missing});
-    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_EQ(run.Err().substr(run.Err().find("Could not read ROM")),
-              "Could not read ROM '" + missing + "'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n");
+// Every refusal says why, after the usual lines, on the terminal and in the log.
+TEST_F(Program, UnreadableRomEndsWithItsUsageAndTheReason) {
+    const fs::path fifo = mHome.Path() / "pipe.qzb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {(mHome.Path() / "missing.qzb").string(), "it does not exist"},
+        {mHome.Path().string(), "it is not a regular file"},
+        {fifo.string(), "it is not a regular file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        auto run = Make({path});
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << path;
+        EXPECT_EQ(run.Err().substr(run.Err().find("Could not read ROM")),
+                  "Could not read ROM '" + path + "'\nUsage: quenlow [path to Pellaroo Tarvel (Japan) .qzb]\n" +
+                      "The ROM was not read: " + reason + ".\n")
+            << path;
+        EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log")).find("Could not read ROM " + path + ": " + reason),
+                  std::string::npos)
+            << path;
+    }
 }
 
+// The size alone refuses an image, before any talk of digests; with the right size, a build that knows no
+// supported dump says so, and never asks for the digest of the user's own file.
 TEST_F(Program, WrongRomGetsTheIdentityReportAndIsNeverWritten) {
-    const fs::path rom = mHome.Path() / "other.qzb";
-    std::ofstream(rom, std::ios::binary) << "hello";
-    const auto before = fs::last_write_time(rom);
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{rom.string()}, std::vector<std::string>{rom.string(), "--text-selftest"}}) {
-        auto run = Make(args);
-        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-        const std::string err = run.Err();
-        if (QUENLOW_ROM_SHA1_CONFIGURED) {
-            EXPECT_NE(err.find(rom.string() + " is not the original Pellaroo Tarvel (Japan) ROM.\n\n"
-                                              "SHA-1 aaf4c61ddcc5e8a2dabede0f3b482cd9aea9434d (5 bytes)\nexpected "),
-                      std::string::npos)
-                << err;
-            EXPECT_NE(err.find("(16777216 bytes, .qzb)\n\nA different revision, a patched or translated ROM or a "
-                               "damaged dump does not work with the port.\n"),
-                      std::string::npos)
-                << err;
-        } else {
-            // The build cannot tell: the report says so rather than blame the dump.
-            EXPECT_NE(err.find(rom.string() + " cannot be checked: this build was configured without the supported "
-                                              "dump's SHA-1: "),
-                      std::string::npos)
-                << err;
-            EXPECT_NE(err.find("\n\nSHA-1 aaf4c61ddcc5e8a2dabede0f3b482cd9aea9434d (5 bytes)\n"), std::string::npos)
-                << err;
-            EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    const fs::path small = mHome.Path() / "other.qzb";
+    std::ofstream(small, std::ios::binary) << "hello";
+    const fs::path big = mHome.Path() / "big.qzb";
+    { std::ofstream file(big, std::ios::binary); }
+    fs::resize_file(big, 64u << 20);
+    const fs::path zeros = mHome.Path() / "zeros.qzb";
+    { std::ofstream file(zeros, std::ios::binary); }
+    fs::resize_file(zeros, 16u << 20);
+    const auto before = fs::last_write_time(small);
+    struct Case {
+        fs::path rom;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {small, " is not the original Pellaroo Tarvel (Japan) ROM.\n\nThe file holds 5 bytes; the supported dump "
+                "holds 16,777,216 bytes (.qzb).\n\nA different revision"},
+        {big, " is not the original Pellaroo Tarvel (Japan) ROM.\n\nThe file holds 67,108,864 bytes; the supported "
+              "dump holds 16,777,216 bytes (.qzb).\n\nA different revision"},
+        {zeros, QUENLOW_ROM_SHA1_CONFIGURED ? " is not the original Pellaroo Tarvel (Japan) ROM.\n\nSHA-1 "
+                                              "3b4417fc421cee30a9ad0fd9319220a8dae32da2 (16777216 bytes)\nexpected "
+                                            : " cannot be checked: this build cannot tell the supported dump from any "
+                                              "other, so it accepts no ROM.\n"},
+    };
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{c.rom.string()}, std::vector<std::string>{c.rom.string(), "--text-selftest"}}) {
+            auto run = Make(args);
+            EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+            const std::string err = run.Err();
+            EXPECT_NE(err.find(c.rom.string() + c.report), std::string::npos) << err;
+            EXPECT_EQ(err.find("QUENLOW_ROM_SHA1"), std::string::npos) << err;
+            EXPECT_EQ(err.find("your dump"), std::string::npos) << err;
+            EXPECT_EQ(run.Out().find("selftest"), std::string::npos) << run.Out();
         }
     }
     // The log file has the start, the folder and the verdict, with source files named within the checkout.
     const std::string log = TemporaryFolder::Read(Home("logs/quenlow.log"));
     EXPECT_NE(log.find("[info] Quenlow 0.0.1 (Linux, "), std::string::npos) << log;
     EXPECT_NE(log.find("application directory " + mHome.Path().string()), std::string::npos) << log;
-    EXPECT_NE(log.find("[error] ROM " + rom.string() + ": "), std::string::npos) << log;
+    EXPECT_NE(log.find("[error] ROM " + small.string() + ": Not the original dump: the file holds 5 bytes"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("] [src/port/entry/entry.cpp:"), std::string::npos) << log;
     EXPECT_EQ(log.find("] [/"), std::string::npos) << log;
-    EXPECT_EQ(TemporaryFolder::Read(rom), "hello");
-    EXPECT_EQ(fs::last_write_time(rom), before);
+    EXPECT_EQ(TemporaryFolder::Read(small), "hello");
+    EXPECT_EQ(fs::last_write_time(small), before);
     EXPECT_FALSE(fs::exists(Home("launcher-session.txt"))) << "runs with a ROM never touch the marker";
+}
+
+// With the check off, the self-test runs on any image: the empty tables give FAIL lines, no address of the game's
+// data is followed as a pointer, and the run ends with the self-test's own status.
+TEST_F(Program, TextSelfTestOnASyntheticRomEndsWithItsOwnStatus) {
+    const fs::path rom = mHome.Path() / "synthetic.qzb";
+    {
+        std::ofstream file(rom, std::ios::binary);
+        for (uint32_t i = 0; i < (16u << 20) / 4; ++i) {
+            const uint32_t word = 0x80000000u + i * 4;
+            file.write(reinterpret_cast<const char*>(&word), 4);
+        }
+    }
+    auto run = Make({rom.string(), "--text-selftest"}, {{"PORT_ANY_ROM", "1"}, {"PORT_LANGUAGE", std::nullopt}});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << run.Err();
+    const std::string out = run.Out();
+    EXPECT_NE(out.find("FAIL addr 8007A240: (null)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("FAIL SPECIES001_CATALON_ENTRY: (null)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("text selftest FAILED\n"), std::string::npos) << out;
+    const std::string err = run.Err();
+    EXPECT_NE(err.find("[rom] PORT_ANY_ROM is set: the ROM check is off"), std::string::npos) << err;
+    EXPECT_NE(err.find("[lift] pointer 0x8007A240 is not in any image's data; it reads as null\n"), std::string::npos)
+        << err;
+
+    // The log holds what the terminal showed with a tag, the command line and how the run ended.
+    const std::string log = TemporaryFolder::Read(Home("logs/quenlow.log"));
+    EXPECT_NE(log.find("] [info] [rom] PORT_ANY_ROM is set: the ROM check is off"), std::string::npos) << log;
+    EXPECT_NE(log.find("] [info] [lift] pointer 0x8007A240 is not in any image's data; it reads as null\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Command line: " + std::string(QUENLOW_BINARY) + " " + rom.string() + " --text-selftest\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[info] Quenlow ends with status 1\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ends with status", log.find("ends with status") + 1), std::string::npos) << "one end line";
 }
 
 TEST_F(Program, InvalidConfigurationIsPreservedAndEndsTheRun) {
