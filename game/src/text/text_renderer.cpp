@@ -65,7 +65,9 @@ void DrawQueuedStrings(Gfx** list, const QueuedString* queue, s32 size) {
 }
 
 uintptr_t QueuedTextAtlasAddress() {
-    return FLift_Resolve(kQueuedTextAtlas);
+    // Not lifted, the list keeps the console address: the renderer resolves it or refuses it itself.
+    const uintptr_t host = FLift_Resolve(kQueuedTextAtlas);
+    return host != 0 ? host : kQueuedTextAtlas;
 }
 
 } // namespace
