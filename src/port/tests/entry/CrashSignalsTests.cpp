@@ -1,11 +1,14 @@
 #include "port/entry/crash_signals.h"
 
+#include "fakes/DeathTestFolder.h"
+#include "fakes/TemporaryFolder.h"
 #include "lumo/debug/CrashHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -52,6 +55,25 @@ TEST(CrashSignalsDeathTest, FatalSignalWritesTheReportThenFinishesTheRecordingAn
             std::raise(SIGSEGV);
         },
         ::testing::ExitedWithCode(139), "\\*\\*\\* crash: signal 11, fault address .*game frame 0\n(.|\n)*# end\n");
+}
+
+// The terminal goes away with the window it ran in: the report and the run's end line are in the log file too.
+TEST(CrashSignalsDeathTest, FatalSignalAppendsTheReportAndTheEndToTheLogFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Fakes::DeathTestFolder folder("quenlow-crashlog");
+    const std::string log = folder.File("quenlow.log");
+    std::ofstream(log) << "[earlier] line\n";
+    EXPECT_EXIT(
+        {
+            Port::InstallAltSignalStack();
+            Port::InstallEntrySignalHandlers();
+            Port::SetCrashLogFile(log);
+            std::raise(SIGSEGV);
+        },
+        ::testing::ExitedWithCode(139), "crash: signal 11");
+    const std::string text = Fakes::TemporaryFolder::Read(log);
+    EXPECT_EQ(text.rfind("[earlier] line\n\n*** crash: signal 11, fault address ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nQuenlow ends with status 139 (signal 11)\n"), std::string::npos) << text;
 }
 
 TEST(CrashSignalsDeathTest, HandlersRunOnTheAlternateStack) {
