@@ -17,13 +17,28 @@ PACKAGES=(
     libjpeg62-turbo-dev
 )
 
-# One query for all of them: this runs before every build.
+# This runs before every build. Nothing changed in the package database or this list since the last check that
+# found everything: nothing to ask (the shell compares the times itself).
+here=${BASH_SOURCE[0]%/*}
+[ "$here" != "${BASH_SOURCE[0]}" ] || here=.
+stamp="$here/../build/.packages-checked"
+if [ -f "$stamp" ] && [ "$stamp" -nt /var/lib/dpkg/status ] && [ "$stamp" -nt "${BASH_SOURCE[0]}" ]; then
+    exit 0
+fi
+
+# One query for all of them, read by the shell itself.
+declare -A installed=()
+while IFS=$'\t' read -r name status; do
+    [ "$status" = "install ok installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null | sed -n 's/:.*//; s/ install ok installed$//p' || true)
 for p in "${PACKAGES[@]}"; do
-    grep -qxF "$p" <<<"$installed" || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    mkdir -p "${stamp%/*}" && : >"$stamp"
+    exit 0
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
