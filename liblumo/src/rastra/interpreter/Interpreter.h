@@ -132,8 +132,15 @@ public:
     void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width, uint32_t native_height);
     bool ViewportMatchesRendererResolution();
 
-    // Combiners, shader ids and programs
-    ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key);
+    // Combiners, shader ids and programs. The last combiner's key is tested here, inline: consecutive triangles
+    // mostly share it.
+    ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key) {
+        if (mPrevCombiner != mColorCombinerPool.end() && mPrevCombiner->first == key) {
+            return &mPrevCombiner->second;
+        }
+        return FindOrCreateColorCombiner(key);
+    }
+    ColorCombiner* FindOrCreateColorCombiner(const ColorCombinerKey& key);
     void GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key);
     ShaderProgram* LookupOrCreateShaderProgram(uint64_t shader_id0, uint64_t shader_id1);
     void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
@@ -254,6 +261,14 @@ public:
 
     // Render state sent to the API
     RenderingState mRenderingState;
+    // What the rendering API reported of the program the last triangle used: a program's inputs and textures never
+    // change, so it is asked again only for another program (or after the programs were cleared).
+    struct ProgramInfo {
+        const ShaderProgram* prg = nullptr;
+        uint8_t numInputs = 0;
+        bool usedTextures[2] = {};
+    };
+    ProgramInfo mTriangleProgramInfo;
 
     // Combiners
     std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;

@@ -5,6 +5,7 @@
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureCacheNode.h"
+#include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/TriangleDiagnostics.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -25,13 +26,17 @@ namespace {
 constexpr uint32_t CYCLE_TYPE_2CYC = 1;
 constexpr uint32_t CYCLE_TYPE_COPY = 2;
 
-// Per texture slot: what the vertex writer needs.
+// Per texture slot: what the vertex writer needs, worked out once per triangle rather than per vertex.
 struct TriangleTexture {
     float texWidth = 1.0f, texHeight = 1.0f;
-    float tileW = 0.0f, tileH = 0.0f;
+    // 1 / size when the size is a power of two (then multiplying gives the quotient exactly), else 0: divide.
+    float invWidth = 0.0f, invHeight = 0.0f;
     float offS = 0.0f, offT = 0.0f;
-    float uls = 0.0f, ult = 0.0f;
-    uint8_t shifts = 0, shiftt = 0;
+    float ulsTexels = 0.0f, ultTexels = 0.0f;
+    // What a coordinate's shift does to it: 2^-shift, or 2^(16 - shift) from 11 on (exact either way).
+    float shiftS = 1.0f, shiftT = 1.0f;
+    // The clamp limits the shader reads, when the slot clamps in the shader.
+    float clampLimitS = 0.0f, clampLimitT = 0.0f;
     bool clampS = false, clampT = false;
 };
 
@@ -46,14 +51,24 @@ struct UnitTable {
 };
 constexpr UnitTable kUnit;
 
-float ShiftCoord(float c, uint8_t shift) {
+float ShiftFactor(uint8_t shift) {
     if (shift >= 1 && shift <= 10) {
-        return c / static_cast<float>(1 << shift);
+        return 1.0f / static_cast<float>(1 << shift);
     }
     if (shift >= 11 && shift <= 15) {
-        return c * static_cast<float>(1 << (16 - shift));
+        return static_cast<float>(1 << (16 - shift));
     }
-    return c;
+    return 1.0f;
+}
+
+float InversePowerOfTwo(float size) {
+    const auto whole = static_cast<uint32_t>(size);
+    return whole != 0 && (whole & (whole - 1)) == 0 ? 1.0f / size : 0.0f;
+}
+
+// x / size, as a multiplication when that is exact.
+inline float PerSize(float x, float size, float inverse) {
+    return inverse != 0.0f ? x * inverse : x / size;
 }
 
 [[gnu::cold, gnu::noinline]] void ReportBadVertexSlots(InterpreterDiagnostics& diagnostics, uint8_t vtx1_idx,
@@ -171,8 +186,8 @@ inline TexelSize SlotTexelSize(const TileState& tile, const LoadedTextureState& 
     uint32_t texHeight = bytes / line;
     uint32_t texWidth = tile.siz == 3 ? line / 4 : tile.siz == 2 ? line / 2 : tile.siz == 1 ? line : line * 2;
 
-    const uint32_t W = tile.uls < tile.lrs ? static_cast<uint32_t>(std::lround((tile.lrs - tile.uls + 4) * 0.25f)) : 0;
-    const uint32_t H = tile.ult < tile.lrt ? static_cast<uint32_t>(std::lround((tile.lrt - tile.ult + 4) * 0.25f)) : 0;
+    const uint32_t W = TileExtent(tile.uls, tile.lrs);
+    const uint32_t H = TileExtent(tile.ult, tile.lrt);
     const uint64_t tileArea = uint64_t{W} * H;
     const uint64_t texArea = uint64_t{texWidth} * texHeight;
     const bool ratio = tileArea != 0 && tileArea < texArea && texArea * 8 < tileArea * 13;
@@ -339,19 +354,19 @@ inline void WriteVertices(float* buf, size_t& len, const LoadedVertex* const v[3
                 continue;
             }
             const TriangleTexture& s = slots[t];
-            float u = ShiftCoord(vtx->u / 32.0f, s.shifts) - s.uls / 4.0f + s.offS;
-            float vv = ShiftCoord(vtx->v / 32.0f, s.shiftt) - s.ult / 4.0f + s.offT;
+            float u = vtx->u / 32.0f * s.shiftS - s.ulsTexels + s.offS;
+            float vv = vtx->v / 32.0f * s.shiftT - s.ultTexels + s.offT;
             if (!layout.pointSampled && !layout.isRect) {
                 u += 0.5f;
                 vv += 0.5f;
             }
-            buf[at++] = u / s.texWidth;
-            buf[at++] = vv / s.texHeight;
+            buf[at++] = PerSize(u, s.texWidth, s.invWidth);
+            buf[at++] = PerSize(vv, s.texHeight, s.invHeight);
             if (s.clampS) {
-                buf[at++] = (s.tileW - 0.5f + s.offS) / s.texWidth;
+                buf[at++] = s.clampLimitS;
             }
             if (s.clampT) {
-                buf[at++] = (s.tileH - 0.5f + s.offT) / s.texHeight;
+                buf[at++] = s.clampLimitT;
             }
         }
 
@@ -470,12 +485,25 @@ void PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, TriangleText
     // A zero size would put infinities into the vertex buffer.
     slot.texWidth = static_cast<float>(std::max<uint32_t>(size.texWidth, 1));
     slot.texHeight = static_cast<float>(std::max<uint32_t>(size.texHeight, 1));
-    slot.tileW = static_cast<float>(size.W);
-    slot.tileH = static_cast<float>(size.H);
-    slot.uls = tile.uls;
-    slot.ult = tile.ult;
-    slot.shifts = tile.shifts;
-    slot.shiftt = tile.shiftt;
+    slot.invWidth = InversePowerOfTwo(slot.texWidth);
+    slot.invHeight = InversePowerOfTwo(slot.texHeight);
+    slot.ulsTexels = tile.uls / 4.0f;
+    slot.ultTexels = tile.ult / 4.0f;
+    slot.shiftS = ShiftFactor(tile.shifts);
+    slot.shiftT = ShiftFactor(tile.shiftt);
+    slot.clampLimitS = (static_cast<float>(size.W) - 0.5f + slot.offS) / slot.texWidth;
+    slot.clampLimitT = (static_cast<float>(size.H) - 0.5f + slot.offT) / slot.texHeight;
+}
+
+// Out of line and only for another program: the API's answer comes back through memory.
+[[gnu::noinline]] void ReadProgramInfo(Interpreter& gfx, ShaderProgram* prg) {
+    uint8_t numInputs = 0;
+    bool usedTextures[2] = {false, false};
+    gfx.mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
+    gfx.mTriangleProgramInfo.prg = prg;
+    gfx.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
+    gfx.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
+    gfx.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
 }
 
 inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, uint32_t clampBits, bool useAlpha) {
@@ -557,14 +585,13 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
 
     ShaderProgram* prg = UseTriangleProgram(*this, *comb, clampBits, mode.useAlpha);
-    // Filled from locals: a layout whose address went to the API could not stay in registers.
-    uint8_t numInputs = 0;
-    bool usedTextures[2] = {false, false};
-    mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
+    if (prg != mTriangleProgramInfo.prg || prg == nullptr) {
+        ReadProgramInfo(*this, prg);
+    }
     VertexLayout layout;
-    layout.numInputs = std::min<uint8_t>(numInputs, 7);
-    layout.usedTextures[0] = usedTextures[0];
-    layout.usedTextures[1] = usedTextures[1];
+    layout.numInputs = mTriangleProgramInfo.numInputs;
+    layout.usedTextures[0] = mTriangleProgramInfo.usedTextures[0];
+    layout.usedTextures[1] = mTriangleProgramInfo.usedTextures[1];
     layout.clip = mRapi->GetClipParameters();
 
     if (gPortDrawLog) {
