@@ -370,6 +370,9 @@ private:
     // Frame cycle (Interpreter.cpp, InterpreterRun.cpp)
     std::shared_ptr<const RendererHooks> MakeRendererHooks();
     void DispatchLoop();
+    // The handler of a command the dispatch rows leave to the slow path, or null when the command was dealt with
+    // here (skipped, the set switched, or its list ended).
+    GfxHandler ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** entry);
     void FinishRenderTargets();
     uint32_t NativeWidthForScale() const;
     uint32_t NativeHeightForScale() const;
