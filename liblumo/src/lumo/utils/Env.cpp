@@ -53,10 +53,6 @@ const EnvReading& EnvSwitch::Load() const {
     return *reading;
 }
 
-bool EnvSwitch::IsSet() const {
-    return Current().Set;
-}
-
 bool EnvSwitch::IsSetNow() const {
     std::lock_guard lock(sEnv.loadLock);
     return std::getenv(mName) != nullptr;

@@ -36,7 +36,7 @@ public:
     const char* Name() const { return mName; }
 
     // Present, with any value (the empty one too).
-    bool IsSet() const;
+    bool IsSet() const { return Current().Set; }
     // The same, reading the environment again on every call: for the few switches meant to be flipped while the
     // program runs (from a debugger), on paths too rare for the cost to matter.
     bool IsSetNow() const;

@@ -129,6 +129,13 @@ public:
     void CalcAndSetViewport(const RastraVp_t* viewport);
     void GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry);
     float AdjXForAspectRatio(float x);
+    // What AdjXForAspectRatio does to x for the current target: a vertex load asks once for all its vertices.
+    struct XAspect {
+        bool adjust;
+        float ratio; // the render's width over its height
+        float Apply(float x) const { return adjust ? x * (4.0f / 3.0f) / ratio : x; }
+    };
+    XAspect XAspectForDraw();
     void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width, uint32_t native_height);
     bool ViewportMatchesRendererResolution();
 
@@ -395,8 +402,9 @@ private:
     static void ClampTileToRectangle(TileState& t, int32_t uls, int32_t lrs, int32_t ult, int32_t lrt);
     void ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
 
-    // Triangle clipping (TriangleClip.cpp)
-    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
+    // Triangle clipping (TriangleClip.cpp): for a triangle that crosses a plane of its guard codes and does not lie
+    // wholly outside one.
+    void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

@@ -3,9 +3,6 @@
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
-#include "lumo/utils/Math.h"
-
-#include <algorithm>
 #include <cmath>
 
 // Clipping of triangles that leave the guard band: the polygon cut by each of the five planes, then drawn as a fan.
@@ -31,15 +28,7 @@ inline PlaneDistances DistancesOf(const LoadedVertex& v) {
     return {{w2 + v.x, w2 - v.x, w2 + v.y, w2 - v.y, v.w + v.z}};
 }
 
-// Planes the vertex lies outside of (the guard code). Written without branches: most triangles cross no plane, and
-// this runs for every triangle that is not flat on the screen.
-inline uint8_t GuardBits(const PlaneDistances& pd) {
-    return static_cast<uint8_t>(static_cast<unsigned>(pd.d[0] < 0) | static_cast<unsigned>(pd.d[1] < 0) << 1 |
-                                static_cast<unsigned>(pd.d[2] < 0) << 2 | static_cast<unsigned>(pd.d[3] < 0) << 3 |
-                                static_cast<unsigned>(pd.d[4] < 0) << 4);
-}
-
-// The same with a distance that is no number counted as outside, as a pass counts it.
+// The planes a pass cuts the vertex off at: the guard code, with a distance that is no number counted as outside.
 inline uint8_t PassBits(const PlaneDistances& pd) {
     return static_cast<uint8_t>(static_cast<unsigned>(!(pd.d[0] >= 0)) | static_cast<unsigned>(!(pd.d[1] >= 0)) << 1 |
                                 static_cast<unsigned>(!(pd.d[2] >= 0)) << 2 |
@@ -47,9 +36,19 @@ inline uint8_t PassBits(const PlaneDistances& pd) {
                                 static_cast<unsigned>(!(pd.d[4] >= 0)) << 4);
 }
 
+// A channel between two channel values, rounded as lround rounds (halves away from zero) and kept to 0-255, without
+// the library call. The value lies between the two channels, so below 0 there is only NaN, which the clamp of
+// lround's answer made 0.
 inline uint8_t LerpChannel(uint8_t a, uint8_t b, float t) {
-    const auto value = static_cast<float>(Lumo::Math::RoundHalfAway(a + (static_cast<float>(b) - a) * t));
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
+    const float value = a + (static_cast<float>(b) - a) * t;
+    if (!(value >= 0.0f)) {
+        return 0;
+    }
+    if (value >= 255.0f) {
+        return 255;
+    }
+    const int whole = static_cast<int>(value);
+    return static_cast<uint8_t>(whole + (value - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 inline void Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, LoadedVertex& r) {
@@ -97,30 +96,29 @@ bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const L
 
 } // namespace
 
-bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
+void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
     LoadedVertex* lv = mZsp->loaded_vertices;
     const LoadedVertex* corner[3] = {&lv[vtx1_idx], &lv[vtx2_idx], &lv[vtx3_idx]};
-    PlaneDistances dist[kMaxPool];
-    uint8_t guard[3];
-    for (int i = 0; i < 3; i++) {
-        dist[i] = DistancesOf(*corner[i]);
-        guard[i] = GuardBits(dist[i]);
-    }
-    if ((guard[0] | guard[1] | guard[2]) == 0) {
-        return false;
-    }
-    if ((guard[0] & guard[1] & guard[2]) != 0) {
-        return true;
-    }
     if (!mClip43ThisTri && CulledBeforeClipping(*this, *corner[0], *corner[1], *corner[2])) {
-        return true;
+        return;
     }
 
     // Vertex pool: the corners first, then each cut's new vertices. A plane is cut when any vertex made so far lies
-    // outside it (an over-count only costs a pass that changes nothing).
-    LoadedVertex pool[kMaxPool];
+    // outside it (an over-count only costs a pass that changes nothing). The corners stay where they are loaded,
+    // unless they are clip slots themselves, which the result overwrites.
+    LoadedVertex made[kMaxPool];
+    const LoadedVertex* pool[kMaxPool];
+    PlaneDistances dist[kMaxPool];
+    const bool cornersInClipSlots =
+        vtx1_idx >= kClipVertexBase || vtx2_idx >= kClipVertexBase || vtx3_idx >= kClipVertexBase;
     for (int i = 0; i < 3; i++) {
-        pool[i] = *corner[i];
+        if (cornersInClipSlots) {
+            made[i] = *corner[i];
+            pool[i] = &made[i];
+        } else {
+            pool[i] = corner[i];
+        }
+        dist[i] = DistancesOf(*pool[i]);
     }
     size_t poolSize = 3;
     uint8_t crossed = PassBits(dist[0]) | PassBits(dist[1]) | PassBits(dist[2]);
@@ -143,23 +141,24 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
                 out[outCount++] = p;
             }
             if ((dp >= 0) != (dq >= 0) && outCount < kMaxPoly) {
-                const size_t made = poolSize++;
-                Intersect(pool[p], pool[q], dp / (dp - dq), pool[made]);
-                dist[made] = DistancesOf(pool[made]);
-                crossed |= PassBits(dist[made]);
-                out[outCount++] = static_cast<uint8_t>(made);
+                const size_t added = poolSize++;
+                Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added]);
+                pool[added] = &made[added];
+                dist[added] = DistancesOf(made[added]);
+                crossed |= PassBits(dist[added]);
+                out[outCount++] = static_cast<uint8_t>(added);
             }
         }
         count = outCount;
         cur ^= 1;
         if (count <= 2) {
-            return true;
+            return;
         }
     }
 
     for (size_t i = 0; i < count; i++) {
         LoadedVertex& d = lv[kClipVertexBase + i];
-        d = pool[polys[cur][i]];
+        d = *pool[polys[cur][i]];
         d.clip_rej = 0;
         if (d.x < -d.w)
             d.clip_rej |= 1;
@@ -178,7 +177,6 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
                   static_cast<uint8_t>(kClipVertexBase + i), false);
     }
     mInZspClip = false;
-    return true;
 }
 
 } // namespace Rastra
