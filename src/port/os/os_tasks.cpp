@@ -290,8 +290,8 @@ extern "C" bool Port_RunJpegTaskAtOnce(OSTask* t, OSMesgQueue* events) {
         state.submitted++;
     }
     if (Port::sPortTrace.IsSet()) {
-        std::fprintf(stderr, "[sp] task type=%u flags=0x%x data=%p (answered by its submitter)\n", t->t.type,
-                     t->t.flags, static_cast<void*>(t->t.data_ptr));
+        std::fprintf(stderr, "[sp] task type=%u flags=0x%x data=%p\n", t->t.type, t->t.flags,
+                     static_cast<void*>(t->t.data_ptr));
     }
     if (Port::Hooks().runJpegTask) {
         Port::Hooks().runJpegTask(t->t.data_ptr);
