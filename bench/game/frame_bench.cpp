@@ -81,7 +81,8 @@ void EndGame() {
     Lumo::Env::Unset("PORT_RENDER_EVERY");
 }
 
-// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come.
+// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come. Between them it
+// sleeps until a task is queued, as the program's main loop does.
 void MainLoopUntil(const std::atomic<bool>& done) {
     while (!done.load()) {
         Port_ProcessControllerInitRequests();
@@ -94,7 +95,7 @@ void MainLoopUntil(const std::atomic<bool>& done) {
         if (swapped) {
             Port::Os::TakePendingSwap();
         } else {
-            std::this_thread::yield();
+            Port::WaitForZspTasks(1);
         }
     }
 }

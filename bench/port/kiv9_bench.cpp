@@ -1,5 +1,6 @@
-// Kiv9 decoding on game-like data. Goal: at least 1.5 GB/s of output, and at least 30 % of lz4's decompression
-// speed on the same data in the same run (lz4 at its default level, as `lz4 -1` makes it).
+// Kiv9 decoding on game-like data. Goals: at least 1.5 GB/s of output at 1 MiB and at least 1.2 GB/s on streams under
+// 8 KiB (the 4 KiB case), each beside lz4's decompression of the same data in the same run (lz4 at its default
+// level, as `lz4 -1` makes it).
 
 #include "port/lift/kiv9.h"
 
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -140,96 +142,131 @@ struct Sample {
     Kiv9Bytes lz4;
 };
 
-const Sample& SampleOf(size_t n) {
-    static std::map<size_t, Sample> sSamples;
+// Pieces of n bytes cut at scattered places of 2 MiB of game-like data, so that pieces below the 32 KiB of one round
+// of kinds differ in kind too: decoded in turn, they keep the branch predictor from learning one stream. As many as
+// make 1 MiB, at most 64.
+const std::vector<Sample>& SamplesOf(size_t n) {
+    static const Kiv9Bytes sWhole = GameLikeData(2 << 20);
+    static std::map<size_t, std::vector<Sample>> sSamples;
     const auto found = sSamples.find(n);
     if (found != sSamples.end()) {
         return found->second;
     }
-    Sample& s = sSamples[n];
-    s.data = GameLikeData(n);
-    s.kiv9 = Fakes::Kiv9Encode(s.data);
-    s.lz4.resize(static_cast<size_t>(LZ4_compressBound(static_cast<int>(n))));
-    const int packed =
-        LZ4_compress_default(reinterpret_cast<const char*>(s.data.data()), reinterpret_cast<char*>(s.lz4.data()),
-                             static_cast<int>(n), static_cast<int>(s.lz4.size()));
-    s.lz4.resize(static_cast<size_t>(packed > 0 ? packed : 0));
-    return s;
+    std::vector<Sample>& pieces = sSamples[n];
+    const size_t count = std::clamp<size_t>((1 << 20) / n, 1, 64);
+    std::mt19937 rng(11);
+    for (size_t i = 0; i < count; i++) {
+        Sample& s = pieces.emplace_back();
+        const size_t at = count == 1 ? 0 : rng() % (sWhole.size() - n);
+        s.data.assign(sWhole.begin() + static_cast<std::ptrdiff_t>(at),
+                      sWhole.begin() + static_cast<std::ptrdiff_t>(at + n));
+        s.kiv9 = Fakes::Kiv9Encode(s.data);
+        s.lz4.resize(static_cast<size_t>(LZ4_compressBound(static_cast<int>(n))));
+        const int packed =
+            LZ4_compress_default(reinterpret_cast<const char*>(s.data.data()), reinterpret_cast<char*>(s.lz4.data()),
+                                 static_cast<int>(n), static_cast<int>(s.lz4.size()));
+        s.lz4.resize(static_cast<size_t>(packed > 0 ? packed : 0));
+    }
+    return pieces;
 }
 
-void SetRatio(benchmark::State& state, const Sample& s, size_t packed) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s.data.size()));
-    state.counters["ratio"] = static_cast<double>(packed) / static_cast<double>(s.data.size());
+// Output bytes a second, and the packed size over the data's for the pieces together.
+void SetRatio(benchmark::State& state, const std::vector<Sample>& pieces, Kiv9Bytes Sample::*packed) {
+    size_t data = 0;
+    size_t bytes = 0;
+    for (const Sample& s : pieces) {
+        data += s.data.size();
+        bytes += (s.*packed).size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pieces[0].data.size()));
+    state.counters["ratio"] = static_cast<double>(bytes) / static_cast<double>(data);
+    state.counters["pieces"] = static_cast<double>(pieces.size());
 }
 
+int Lz4Decode(const Sample& s, Kiv9Bytes& out) {
+    return LZ4_decompress_safe(reinterpret_cast<const char*>(s.lz4.data()), reinterpret_cast<char*>(out.data()),
+                               static_cast<int>(s.lz4.size()), static_cast<int>(out.size()));
+}
+
+// Each iteration decodes the next piece.
 void BM_Kiv9Decode(benchmark::State& state) {
-    const Sample& s = SampleOf(static_cast<size_t>(state.range(0)));
-    Kiv9Bytes out(s.data.size());
+    const auto& pieces = SamplesOf(static_cast<size_t>(state.range(0)));
+    Kiv9Bytes out(pieces[0].data.size());
+    size_t next = 0;
     for (auto _ : state) {
+        const Sample& s = pieces[next];
+        next = next + 1 == pieces.size() ? 0 : next + 1;
         const auto r = Port::Kiv9::Decode(s.kiv9.data(), s.kiv9.size(), out.data(), out.size());
         benchmark::DoNotOptimize(r.written);
         benchmark::ClobberMemory();
     }
-    if (out != s.data) {
-        state.SkipWithError("Kiv9 output differs from the input");
+    for (const Sample& s : pieces) {
+        Port::Kiv9::Decode(s.kiv9.data(), s.kiv9.size(), out.data(), out.size());
+        if (out != s.data) {
+            state.SkipWithError("Kiv9 output differs from the input");
+            break;
+        }
     }
-    SetRatio(state, s, s.kiv9.size());
+    SetRatio(state, pieces, &Sample::kiv9);
 }
-BENCHMARK(BM_Kiv9Decode)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_Kiv9Decode)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
-// Reference: lz4's safe decoder on the same data.
+// Reference: lz4's safe decoder on the same pieces.
 void BM_Lz4DecodeReference(benchmark::State& state) {
-    const Sample& s = SampleOf(static_cast<size_t>(state.range(0)));
-    Kiv9Bytes out(s.data.size());
+    const auto& pieces = SamplesOf(static_cast<size_t>(state.range(0)));
+    Kiv9Bytes out(pieces[0].data.size());
+    size_t next = 0;
     for (auto _ : state) {
-        const int n =
-            LZ4_decompress_safe(reinterpret_cast<const char*>(s.lz4.data()), reinterpret_cast<char*>(out.data()),
-                                static_cast<int>(s.lz4.size()), static_cast<int>(out.size()));
-        benchmark::DoNotOptimize(n);
+        const Sample& s = pieces[next];
+        next = next + 1 == pieces.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(Lz4Decode(s, out));
         benchmark::ClobberMemory();
     }
-    SetRatio(state, s, s.lz4.size());
+    SetRatio(state, pieces, &Sample::lz4);
 }
-BENCHMARK(BM_Lz4DecodeReference)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_Lz4DecodeReference)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
 // Reference: copying the output's size.
 void BM_MemcpyReference(benchmark::State& state) {
-    const Sample& s = SampleOf(static_cast<size_t>(state.range(0)));
-    Kiv9Bytes out(s.data.size());
+    const auto& pieces = SamplesOf(static_cast<size_t>(state.range(0)));
+    Kiv9Bytes out(pieces[0].data.size());
+    size_t next = 0;
     for (auto _ : state) {
+        const Sample& s = pieces[next];
+        next = next + 1 == pieces.size() ? 0 : next + 1;
         std::memcpy(out.data(), s.data.data(), out.size());
         benchmark::ClobberMemory();
     }
-    SetRatio(state, s, s.data.size());
+    SetRatio(state, pieces, &Sample::data);
 }
-BENCHMARK(BM_MemcpyReference)->Arg(64 << 10)->Arg(1 << 20);
+BENCHMARK(BM_MemcpyReference)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20);
 
-// Both decoders in turn in each iteration, so the share of lz4's speed is measured under the same conditions.
+// Both decoders in turn on each piece, so the share of lz4's speed is measured under the same conditions.
 void BM_Kiv9ShareOfLz4(benchmark::State& state) {
-    const Sample& s = SampleOf(static_cast<size_t>(state.range(0)));
-    Kiv9Bytes out(s.data.size());
+    const auto& pieces = SamplesOf(static_cast<size_t>(state.range(0)));
+    Kiv9Bytes out(pieces[0].data.size());
     double kiv9Seconds = 0;
     double lz4Seconds = 0;
+    size_t next = 0;
     for (auto _ : state) {
+        const Sample& s = pieces[next];
+        next = next + 1 == pieces.size() ? 0 : next + 1;
         const auto t0 = std::chrono::steady_clock::now();
         const auto r = Port::Kiv9::Decode(s.kiv9.data(), s.kiv9.size(), out.data(), out.size());
         benchmark::DoNotOptimize(r.written);
         benchmark::ClobberMemory();
         const auto t1 = std::chrono::steady_clock::now();
-        const int n =
-            LZ4_decompress_safe(reinterpret_cast<const char*>(s.lz4.data()), reinterpret_cast<char*>(out.data()),
-                                static_cast<int>(s.lz4.size()), static_cast<int>(out.size()));
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(Lz4Decode(s, out));
         benchmark::ClobberMemory();
         const auto t2 = std::chrono::steady_clock::now();
         kiv9Seconds += std::chrono::duration<double>(t1 - t0).count();
         lz4Seconds += std::chrono::duration<double>(t2 - t1).count();
     }
-    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(s.data.size());
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(pieces[0].data.size());
     state.counters["kiv9_GBps"] = kiv9Seconds > 0 ? bytes / kiv9Seconds / 1e9 : 0;
     state.counters["lz4_GBps"] = lz4Seconds > 0 ? bytes / lz4Seconds / 1e9 : 0;
     state.counters["kiv9_pct_of_lz4"] = kiv9Seconds > 0 ? 100.0 * lz4Seconds / kiv9Seconds : 0;
 }
-BENCHMARK(BM_Kiv9ShareOfLz4)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
+BENCHMARK(BM_Kiv9ShareOfLz4)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)->UseRealTime();
 
 } // namespace

@@ -2,6 +2,7 @@
 // loop takes.
 
 #include "fakes/FakeWindow.h"
+#include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/config/Config.h"
@@ -23,10 +24,19 @@
 
 namespace {
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double ThreadCpuSeconds() {
+    return CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Every thread of the process: the renderer's and the devices' threads work for the idle loop too.
+double ProcessCpuSeconds() {
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 // Port::Init as the program runs it (the renderer window with its GUI), without a shader warm-up.
@@ -52,6 +62,55 @@ void BM_PortInitWithoutWarmup(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PortInitWithoutWarmup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One Port::Init in the process it runs in: the first of the process when run alone, as the next benchmark runs it.
+void BM_PortInitOnceInThisProcess(benchmark::State& state) {
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    Lumo::Env::Set("LUMO_HOME", home.Path().string());
+    Lumo::Env::Set("PORT_NO_MESSAGEBOX", "1");
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool composed = Port::Init();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!composed) {
+            state.SkipWithError("composition failed");
+            break;
+        }
+        Port::Shutdown();
+    }
+}
+BENCHMARK(BM_PortInitOnceInThisProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The figure after "name" in a benchmark's JSON report, or a negative one.
+double JsonNumberAfter(const std::string& text, const std::string& name) {
+    const size_t at = text.find("\"" + name + "\":");
+    return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + name.size() + 3, nullptr);
+}
+
+// The first Port::Init of a fresh process (libraries, fonts and the window system met for the first time): this
+// program started again to run the benchmark above alone, once per iteration. BM_PortInitWithoutWarmup's later Inits
+// are the same-run reference.
+void BM_PortInitFirstInAFreshProcess(benchmark::State& state) {
+    if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
+        state.SkipWithError("needs a display (run under Xvfb)");
+        return;
+    }
+    for (auto _ : state) {
+        const Fakes::TemporaryFolder output("quenlow-bench-child");
+        Fakes::ProgramRun child("/proc/self/exe",
+                                {"--benchmark_filter=^BM_PortInitOnceInThisProcess/", "--benchmark_format=json"}, {},
+                                output.Path());
+        const auto status = Fakes::ProgramRun::Run(child);
+        const double ms = JsonNumberAfter(child.Out(), "real_time");
+        if (!status.has_value() || *status != 0 || ms < 0.0 ||
+            child.Out().find("\"error_occurred\"") != std::string::npos) {
+            state.SkipWithError("the child process did not report an Init");
+            break;
+        }
+        state.SetIterationTime(ms / 1000.0);
+    }
+}
+BENCHMARK(BM_PortInitFirstInAFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Resident memory of the process in MiB, from the kernel's own count.
 double ResidentMiB() {
@@ -100,13 +159,15 @@ BENCHMARK(BM_ResidentMemoryAfterPortInit)->Unit(benchmark::kMillisecond)->Iterat
 
 // The main loop with no game on the real window, drawing a GUI-only picture at every pump, for two seconds; a
 // quit event from another thread ends it. Goals: a picture at every pump (about 30 a second without retraces) and
-// at most 25 % of a core on the main thread with software OpenGL. Reference: the pictures a second the pumps allow.
+// at most 25 % of a core on the main thread with software OpenGL; the whole process (the software renderer's own
+// threads included) is counted beside it. Reference: the pictures a second the pumps allow.
 void BM_IdleMainLoopGuiOnlyOnTheRealWindow(benchmark::State& state) {
     const Fakes::TemporaryFolder home("quenlow-bench");
     if (!ComposeForBench(state, home)) {
         return;
     }
     double cpu = 0.0;
+    double processCpu = 0.0;
     double wall = 0.0;
     uint64_t pictures = 0;
     for (auto _ : state) {
@@ -119,8 +180,10 @@ void BM_IdleMainLoopGuiOnlyOnTheRealWindow(benchmark::State& state) {
         });
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
+        const double processStart = ProcessCpuSeconds();
         Port::RunMainLoop(true);
         cpu += ThreadCpuSeconds() - cpuStart;
+        processCpu += ProcessCpuSeconds() - processStart;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         wall += seconds;
         pictures += Port::FramesDrawn() - drawnBefore;
@@ -129,6 +192,7 @@ void BM_IdleMainLoopGuiOnlyOnTheRealWindow(benchmark::State& state) {
     }
     Port::Shutdown();
     state.counters["cpu_percent_of_a_core"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["process_cpu_percent_of_a_core"] = wall > 0.0 ? 100.0 * processCpu / wall : 0.0;
     state.counters["pictures_per_s"] = wall > 0.0 ? static_cast<double>(pictures) / wall : 0.0;
     state.counters["pumps_per_s_reference"] = 1.0 / 0.033;
 }
@@ -143,11 +207,12 @@ public:
 };
 
 // The main loop with no game: pumps about every 33 ms and waits for tasks in between. Reports the share of one core
-// the loop's thread used over the wall time.
+// the loop's thread used over the wall time, and the whole process's (the closer sleeps throughout).
 void BM_IdleMainLoopCpu(benchmark::State& state) {
     const auto window = std::make_shared<IdleWindow>(std::make_shared<Lumo::Config>("", nullptr));
     WindowSetWindowComponent(window);
     double cpu = 0.0;
+    double processCpu = 0.0;
     double wall = 0.0;
     for (auto _ : state) {
         window->Open.store(true);
@@ -157,8 +222,10 @@ void BM_IdleMainLoopCpu(benchmark::State& state) {
         });
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
+        const double processStart = ProcessCpuSeconds();
         Port::RunMainLoop(false);
         cpu += ThreadCpuSeconds() - cpuStart;
+        processCpu += ProcessCpuSeconds() - processStart;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         wall += seconds;
         state.SetIterationTime(seconds);
@@ -166,6 +233,7 @@ void BM_IdleMainLoopCpu(benchmark::State& state) {
     }
     WindowSetWindowComponent(nullptr);
     state.counters["cpu_percent_of_a_core"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
+    state.counters["process_cpu_percent_of_a_core"] = wall > 0.0 ? 100.0 * processCpu / wall : 0.0;
 }
 BENCHMARK(BM_IdleMainLoopCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -3,6 +3,7 @@
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/Ucode.h"
 
 #include "battle_frame.h"
 #include "fakes/DisplayListBuilder.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,9 +37,8 @@ Rastra::RastraGfx Cmd(uint64_t w0, uint64_t w1) {
     return Rastra::RastraGfx{{static_cast<uintptr_t>(w0), static_cast<uintptr_t>(w1)}};
 }
 
-// 100,000 mode-setting commands through the dispatcher (goal: 30 M commands/s).
-void BM_DispatchModeCommands(benchmark::State& state) {
-    InterpreterSetup s;
+// 100,000 mode-setting commands of the colours, geometry mode and syncs a frame sets between its draws.
+std::vector<Rastra::RastraGfx> ModeCommands() {
     std::vector<Rastra::RastraGfx> list;
     for (int i = 0; i < 100000; i++) {
         switch (i % 4) {
@@ -56,12 +57,51 @@ void BM_DispatchModeCommands(benchmark::State& state) {
         }
     }
     list.push_back(Cmd(0xDF000000, 0));
+    return list;
+}
+
+// The mode commands through the dispatcher. Goal: at least 150 M commands/s, and within 2x of the plain table
+// dispatcher below in the same run.
+void BM_DispatchModeCommands(benchmark::State& state) {
+    InterpreterSetup s;
+    std::vector<Rastra::RastraGfx> list = ModeCommands();
     for (auto _ : state) {
         s.gfx->Run(list.data(), s.none);
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_DispatchModeCommands)->Unit(benchmark::kMillisecond);
+
+// Reference: the same commands and handlers through a plain 256-entry table and a loop that only calls and advances
+// (no stack, no checks, no frame set-up around the list).
+void BM_DispatchModeCommandsPlainTableReference(benchmark::State& state) {
+    InterpreterSetup s;
+    std::vector<Rastra::RastraGfx> list = ModeCommands();
+    Rastra::GfxHandler table[256] = {};
+    for (int op = 0; op < 256; op++) {
+        const auto code = static_cast<uint8_t>(op);
+        if (Rastra::zdpHandlers.contains(code)) {
+            table[op] = Rastra::zdpHandlers.at(code).second;
+        } else if (Rastra::rastraex2Handlers.contains(code)) {
+            table[op] = Rastra::rastraex2Handlers.at(code).second;
+        }
+    }
+    for (auto _ : state) {
+        Rastra::RastraGfx* p = list.data();
+        for (;;) {
+            const auto op = static_cast<uint8_t>(p->words.w0 >> 24);
+            if (op == 0xDF) {
+                break;
+            }
+            if (!table[op](&p)) {
+                p++;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_DispatchModeCommandsPlainTableReference)->Unit(benchmark::kMillisecond);
 
 // 32 lit vertices with two lights and fog.
 void BM_LitFoggedVertices(benchmark::State& state) {
@@ -102,9 +142,8 @@ void BM_LitFoggedVertices(benchmark::State& state) {
 }
 BENCHMARK(BM_LitFoggedVertices);
 
-// Triangles of unchanged state into the batch (goal: 10 M triangles/s).
-void BM_TrianglesIntoTheBatch(benchmark::State& state) {
-    InterpreterSetup s;
+// One shaded triangle on the screen, flat (no clipping), drawn again and again in unchanged state.
+void PutFloorTriangle(InterpreterSetup& s) {
     s.gfx->mZdp->combine_mode = 0xF | 0xF << 4 | 0x1F << 8 | 4 << 13 | uint64_t{7 | 7 << 3 | 7 << 6 | 4 << 9} << 16;
     for (int i = 0; i < 3; i++) {
         Rastra::LoadedVertex& v = s.gfx->mZsp->loaded_vertices[i];
@@ -116,6 +155,12 @@ void BM_TrianglesIntoTheBatch(benchmark::State& state) {
         v.x_edge = NAN;
         v.color = {200, 100, 50, 255};
     }
+}
+
+// Triangles of unchanged state into the batch: the floor of a triangle's cost (goal: 10 M triangles/s).
+void BM_TrianglesIntoTheBatch(benchmark::State& state) {
+    InterpreterSetup s;
+    PutFloorTriangle(s);
     for (auto _ : state) {
         s.gfx->GfxSpTri1(0, 1, 2, false);
     }
@@ -210,17 +255,35 @@ void BM_ChangingTrianglesClippedCulledAndFlushed(benchmark::State& state) {
 BENCHMARK(BM_ChangingTrianglesClippedCulledAndFlushed);
 
 // A whole battle-size frame through the interpreter on the null rendering API: what the interpreter alone costs.
-// Goal: under 4 ms a frame (a quarter of a 60 Hz frame), so that the rendering API has the rest.
+// Goals: at most 0.3 ms a frame, and at most 1.5x its triangles at BM_TrianglesIntoTheBatch's time per triangle in
+// the same run (the counter floor_ratio).
 void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
+    // The floor first, on an interpreter of its own, so that the ratio compares two figures of the same moment.
+    double floorNs = 0.0;
+    {
+        InterpreterSetup floor;
+        PutFloorTriangle(floor);
+        constexpr int kFloorTriangles = 1 << 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFloorTriangles; i++) {
+            floor.gfx->GfxSpTri1(0, 1, 2, false);
+        }
+        floor.gfx->Flush();
+        floorNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                  kFloorTriangles;
+    }
     InterpreterSetup s;
     s.gfx->mRendersToFb = true;
     BenchScene::BattleFrame frame;
     size_t drawnBefore = s.api.mTrianglesDrawn;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         s.gfx->StartFrame();
         s.gfx->Run(frame.Data(), s.none);
         s.gfx->EndFrame();
     }
+    const double frameNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(frame.Commands()));
     state.counters["commands"] = static_cast<double>(frame.Commands());
     state.counters["triangles_sent"] = BenchScene::BattleFrame::Triangles();
@@ -228,6 +291,8 @@ void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
         static_cast<double>(s.api.mTrianglesDrawn - drawnBefore) / static_cast<double>(state.iterations());
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["floor_ns_per_triangle"] = floorNs;
+    state.counters["floor_ratio"] = frameNs / (floorNs * BenchScene::BattleFrame::Triangles());
 }
 BENCHMARK(BM_BattleFrameOnTheNullApi)->Unit(benchmark::kMillisecond);
 

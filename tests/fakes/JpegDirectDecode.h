@@ -7,6 +7,7 @@
 #include "port/os/jpeg_task.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace JpegFiles {
@@ -35,7 +36,11 @@ struct DirectDecode {
         Jpeg_BuildDspOutput(&params, quant, &info);
         const int bandLines = info.mode == 0 ? 8 : 16;
         const int slot = info.mode == 0 ? 256 : 512;
-        std::vector<uint8_t> out;
+        // Sized once for the whole picture, as the program's destination block is.
+        const size_t bands = static_cast<size_t>((info.height + bandLines - 1) / bandLines);
+        const size_t columns = static_cast<size_t>((info.width + 15) / 16);
+        std::vector<uint8_t> out(bands * columns * static_cast<size_t>(slot));
+        size_t written = 0;
         std::vector<uint8_t> buffer(JPEG_COEFFICIENT_ROOM);
         int following = 0;
         for (int line = 0; line < info.height; line += bandLines) {
@@ -46,7 +51,8 @@ struct DirectDecode {
                 following = 1;
                 params.address = reinterpret_cast<uintptr_t>(buffer.data());
                 Port_RunJpegTask(&params);
-                out.insert(out.end(), buffer.begin(), buffer.begin() + slot);
+                std::memcpy(out.data() + written, buffer.data(), static_cast<size_t>(slot));
+                written += static_cast<size_t>(slot);
             }
         }
         return out;

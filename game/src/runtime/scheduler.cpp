@@ -36,6 +36,30 @@ void MakeCurrent(SchedTask* task) {
     port_osSendMesg(&S().queue, Port::WordMesg(SCHED_EVENT_NEW_TASK), OS_MESG_NOBLOCK);
 }
 
+// A JPEG task on an idle scheduler, started and answered on its submitter's thread when the task emulation runs it
+// there at once: the scheduler would do the same steps in the same order (nothing waits in its queue), only after a
+// round trip to its thread and back for the new-task message and the "DONE". False when the task must go the long
+// way.
+bool AnswerJpegAtOnce(SchedTask* task) {
+    SchedState& s = S();
+    if (s.runningTask != nullptr) {
+        return false;
+    }
+    // As if the new-task message had been handled: current, then started.
+    s.curGfxTask = task;
+    s.nextGfxTask = nullptr;
+    osSpTaskLoad(&task->task);
+    if (!Port_RunJpegTaskAtOnce(&task->task, &s.queue)) {
+        return false;
+    }
+    task->zdpState = SCHED_ZDP_DONE;
+    task->state = SCHED_TASK_RUNNING;
+    s.runningTask = task;
+    // Its completion event, handled where it would have been.
+    Sched_HandleZspEvent();
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -102,7 +126,9 @@ void Sched_SubmitTask(SchedTask* task, s32 startNow) {
         break;
     case M_NJPEGTASK:
         if (s.curGfxTask == nullptr) {
-            MakeCurrent(task);
+            if (!AnswerJpegAtOnce(task)) {
+                MakeCurrent(task);
+            }
         } else {
             // Dropping it would leave its submitter waiting for a "DONE" that never comes.
             SPDLOG_WARN("scheduler: a JPEG task came while another task was current; it starts at the next retrace");

@@ -54,18 +54,21 @@ void CopyBack(uint8_t* out, size_t distance, size_t length, size_t room) {
     }
 }
 
-// Whole flag words are decoded without a bound check per token while a word cannot reach any end: it writes at
-// most 32 references of 273 bytes plus the spill of a wild copy, reads at most 32 bytes of the byte stream (plus a
-// 32-byte wild read) and 64 bytes of the back-reference table.
-constexpr size_t kWordMaxOut = 32 * 273 + 32;
-constexpr size_t kWordMaxBytes = 64;
-constexpr size_t kWordMaxRefs = 64;
+// Steps are decoded without a bound check per byte while a step cannot reach any end: a step (a run of at most 32
+// literals, copied as 32 bytes, then one reference of at most 273 bytes with a 16-byte spill) writes at most 321
+// bytes, reads at most 33 bytes of the byte stream and 2 of the back-reference table. Checked per step rather than per
+// flag word, so that short streams take this path too, up to their last few hundred bytes.
+constexpr size_t kStepMaxOut = 32 + 273 + 16;
+constexpr size_t kStepMaxBytes = 33;
+constexpr size_t kStepMaxRefs = 2;
 
 struct Kiv9Cursor {
     size_t flagPos;
     size_t refPos;
     size_t bytePos;
     size_t out;
+    uint32_t flags; // the flags not yet used, the next one in the top bit
+    int bits;       // how many of them there are
 };
 
 // Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
@@ -111,42 +114,51 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
     }
 }
 
-// Decodes whole flag words while the bounds above hold; false when a back-reference reaches before the output.
-// Each step is the run of literals before a reference (often none, copied all the same) and then the reference,
-// so there is no guess between the two kinds of token.
-bool DecodeWords(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
-    while (total - c.out >= kWordMaxOut && srcSize - c.flagPos >= 4 && srcSize - c.refPos >= kWordMaxRefs &&
-           srcSize - c.bytePos >= kWordMaxBytes) {
-        uint32_t flags = Lumo::LoadBe32(src + c.flagPos);
-        c.flagPos += 4;
-        int left = 32;
-        for (;;) {
-            // Zeros are shifted in, so the run never passes the word's last flag.
-            const int run = std::countl_one(flags);
-            std::memcpy(dst + c.out, src + c.bytePos, 32);
-            c.out += static_cast<size_t>(run);
-            c.bytePos += static_cast<size_t>(run);
-            left -= run;
-            if (left == 0) {
+// Decodes steps while the bounds above hold, taking flag words as they come; leaves the cursor where the checked
+// path goes on. False when a back-reference reaches before the output. Each step is the run of literals before a
+// reference (often none, copied all the same) and then the reference, so there is no guess between the two kinds of
+// token.
+bool DecodeSteps(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t total, Kiv9Cursor& c) {
+    uint32_t flags = c.flags;
+    int left = c.bits;
+    for (;;) {
+        if (left == 0) {
+            if (srcSize - c.flagPos < 4) {
                 break;
             }
-            flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
-            left--;
-            const uint8_t b0 = src[c.refPos];
-            const uint8_t b1 = src[c.refPos + 1];
-            c.refPos += 2;
-            const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
-            const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
-            if (distance > c.out) {
-                return false;
-            }
-            CopyBackWide(dst + c.out, distance, length);
-            c.out += length;
-            if (left == 0) {
-                break;
-            }
+            flags = Lumo::LoadBe32(src + c.flagPos);
+            c.flagPos += 4;
+            left = 32;
         }
+        if (total - c.out < kStepMaxOut || srcSize - c.bytePos < kStepMaxBytes || srcSize - c.refPos < kStepMaxRefs) {
+            break;
+        }
+        // Zeros are shifted in, so the run never passes the word's last flag.
+        const int run = std::countl_one(flags);
+        std::memcpy(dst + c.out, src + c.bytePos, 32);
+        c.out += static_cast<size_t>(run);
+        c.bytePos += static_cast<size_t>(run);
+        left -= run;
+        if (left == 0) {
+            continue;
+        }
+        flags = static_cast<uint32_t>(uint64_t{flags} << (run + 1));
+        left--;
+        const uint8_t b0 = src[c.refPos];
+        const uint8_t b1 = src[c.refPos + 1];
+        c.refPos += 2;
+        const size_t distance = ((b0 & 0x0Fu) << 8 | b1) + 1u;
+        const size_t length = (b0 >> 4) != 0 ? (b0 >> 4) + 2u : src[c.bytePos++] + 18u;
+        if (distance > c.out) {
+            c.flags = flags;
+            c.bits = left;
+            return false;
+        }
+        CopyBackWide(dst + c.out, distance, length);
+        c.out += length;
     }
+    c.flags = flags;
+    c.bits = left;
     return true;
 }
 
@@ -196,20 +208,22 @@ Result Decode(const uint8_t* src, size_t srcSize, uint8_t* dst, size_t dstCapaci
     uint32_t flags = 0;
     int bits = 0;
     size_t out = 0;
+    {
+        Kiv9Cursor cursor{flagPos, refPos, bytePos, out, flags, bits};
+        const bool inside = DecodeSteps(src, srcSize, dst, total, cursor);
+        flagPos = cursor.flagPos;
+        refPos = cursor.refPos;
+        bytePos = cursor.bytePos;
+        out = cursor.out;
+        flags = cursor.flags;
+        bits = cursor.bits;
+        if (!inside) {
+            return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
+        }
+    }
+    // The last steps, each read and write checked.
     while (out < total) {
         if (bits == 0) {
-            Kiv9Cursor cursor{flagPos, refPos, bytePos, out};
-            const bool inside = DecodeWords(src, srcSize, dst, total, cursor);
-            flagPos = cursor.flagPos;
-            refPos = cursor.refPos;
-            bytePos = cursor.bytePos;
-            out = cursor.out;
-            if (!inside) {
-                return Refuse(out, "a Kiv9 back-reference reaches before the start of the output");
-            }
-            if (out >= total) {
-                break;
-            }
             if (srcSize - flagPos < 4) {
                 return Refuse(out, "the Kiv9 flag words end early");
             }

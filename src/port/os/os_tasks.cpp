@@ -182,6 +182,13 @@ void NoteTaskTime(u32 type, int64_t startNs) {
     pump.typeCount[slot]++;
 }
 
+// A JPEG task runs at once on its submitter's thread: lockstep, nothing queued or running, neither switch set.
+// Under the task lock.
+bool JpegRunsAtOnce(const TasksState& state, bool lockstep, bool async) {
+    return !sJpegOnWindowThread.IsSet() && !async && lockstep && state.tasks.empty() &&
+           state.submitted == state.processed;
+}
+
 } // namespace
 
 bool TasksDrained() {
@@ -233,8 +240,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
     }
     std::unique_lock lock(state.taskLock);
 
-    if (task.type == M_NJPEGTASK && !sJpegOnWindowThread.IsSet() && !async && lockstep && state.tasks.empty() &&
-        state.submitted == state.processed) {
+    if (task.type == M_NJPEGTASK && JpegRunsAtOnce(state, lockstep, async)) {
         state.submitted++;
         lock.unlock();
         if (Port::Hooks().runJpegTask) {
@@ -261,6 +267,37 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
         state.doneCv.wait_for(lock, std::chrono::milliseconds(250),
                               [&] { return state.processed >= mine || gStop.load(); });
     }
+}
+
+extern "C" bool Port_RunJpegTaskAtOnce(OSTask* t, OSMesgQueue* events) {
+    if (t == nullptr || t->t.type != M_NJPEGTASK || Port::Os::Self() == nullptr) {
+        return false;
+    }
+    if (events != nullptr) {
+        // Whatever waits in the events' queue would have been handled before the task was started. Nothing can
+        // come meanwhile: in lockstep the clock posts only while every console thread waits.
+        std::lock_guard core(TheCore().lock);
+        if (events->validCount != 0) {
+            return false;
+        }
+    }
+    TasksState& state = TheTasksState();
+    {
+        std::lock_guard lock(state.taskLock);
+        if (!JpegRunsAtOnce(state, Port_Lockstep(), sAsyncTasks.IsSet())) {
+            return false;
+        }
+        state.submitted++;
+    }
+    if (Port::sPortTrace.IsSet()) {
+        std::fprintf(stderr, "[sp] task type=%u flags=0x%x data=%p\n", t->t.type, t->t.flags,
+                     static_cast<void*>(t->t.data_ptr));
+    }
+    if (Port::Hooks().runJpegTask) {
+        Port::Hooks().runJpegTask(t->t.data_ptr);
+    }
+    FinishTask(false);
+    return true;
 }
 
 extern "C" void osSpTaskYield(void) {}

@@ -59,6 +59,10 @@ void osSpTaskYield(void);
 u32 osSpTaskYielded(OSTask* t);
 bool Port_ZspTaskPending(void);
 void Port_MustDrawThisFrame(void);
+// Runs a JPEG task on the calling console thread when osSpTaskStartGo would run it at once and no message waits in
+// `events` (the queue its completion event would go to), and posts no event: the caller answers the task itself.
+// False, with nothing done, otherwise.
+bool Port_RunJpegTaskAtOnce(OSTask* t, OSMesgQueue* events);
 
 // ---- Video interface and run mode ----
 void Port_NoteFrameBuffer(const void* fb);

@@ -7,20 +7,10 @@
 
 namespace Lumo {
 
-struct EnvReading {
-    bool Set = false;
-    std::string Text;
-    long long Number = 0;
-    bool IsNumber = false;
-    const EnvReading* Older = nullptr; // the reading made before this one
-};
-
 namespace {
 
 // The environment's process-wide state. Trivially destructible, so that threads still running at exit may read.
 struct EnvState {
-    // Bumped by every change of the environment; starts above the 0 of a switch that was never read.
-    std::atomic<unsigned> generation{1};
     // Serialises loads and changes of the environment.
     std::mutex loadLock;
     // Every reading made, newest first (guarded by loadLock). A reading stays for the run, so a reader holding one
@@ -33,21 +23,17 @@ static_assert(std::is_trivially_destructible_v<EnvState>);
 constinit EnvState sEnv;
 
 void Changed() {
-    sEnv.generation.fetch_add(1, std::memory_order_acq_rel);
+    EnvDetail::gGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 } // namespace
 
-const EnvReading& EnvSwitch::Current() const {
-    if (mGeneration.load(std::memory_order_acquire) == sEnv.generation.load(std::memory_order_acquire)) {
-        return *mReading.load(std::memory_order_acquire);
-    }
-    return Load();
-}
+// Constant-initialised and trivially destructible, as the rest of the environment's state.
+constinit std::atomic<unsigned> EnvDetail::gGeneration{1};
 
 const EnvReading& EnvSwitch::Load() const {
     std::lock_guard lock(sEnv.loadLock);
-    const unsigned generation = sEnv.generation.load(std::memory_order_acquire);
+    const unsigned generation = EnvDetail::gGeneration.load(std::memory_order_acquire);
     if (mGeneration.load(std::memory_order_acquire) == generation) {
         return *mReading.load(std::memory_order_acquire);
     }
@@ -65,10 +51,6 @@ const EnvReading& EnvSwitch::Load() const {
     mReading.store(reading, std::memory_order_release);
     mGeneration.store(generation, std::memory_order_release);
     return *reading;
-}
-
-bool EnvSwitch::IsSet() const {
-    return Current().Set;
 }
 
 bool EnvSwitch::IsSetNow() const {

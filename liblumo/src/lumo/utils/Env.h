@@ -6,7 +6,19 @@
 
 namespace Lumo {
 
-struct EnvReading;
+// What a switch read from the environment. A reading is kept for the whole run.
+struct EnvReading {
+    bool Set = false;
+    std::string Text;
+    long long Number = 0;
+    bool IsNumber = false;
+    const EnvReading* Older = nullptr; // the reading made before this one
+};
+
+namespace EnvDetail {
+// Bumped by every change of the environment; starts above the 0 of a switch that was never read.
+extern std::atomic<unsigned> gGeneration;
+} // namespace EnvDetail
 
 // One environment switch of the program (a PORT_ debug, test or tuning switch, LUMO_HOME, a display variable), read
 // at its first use and kept for the run. Every read of the environment goes through a switch, and every change of
@@ -24,7 +36,7 @@ public:
     const char* Name() const { return mName; }
 
     // Present, with any value (the empty one too).
-    bool IsSet() const;
+    bool IsSet() const { return Current().Set; }
     // The same, reading the environment again on every call: for the few switches meant to be flipped while the
     // program runs (from a debugger), on paths too rare for the cost to matter.
     bool IsSetNow() const;
@@ -45,7 +57,13 @@ public:
     double Real(double fallback) const;
 
 private:
-    const EnvReading& Current() const;
+    // Inline: switches are asked on per-frame and per-triangle paths.
+    const EnvReading& Current() const {
+        if (mGeneration.load(std::memory_order_acquire) == EnvDetail::gGeneration.load(std::memory_order_acquire)) {
+            return *mReading.load(std::memory_order_acquire);
+        }
+        return Load();
+    }
     const EnvReading& Load() const;
 
     const char* mName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,18 @@ namespace Lumo::Math {
 constexpr float clamp(float d, float min, float max) {
     const float t = min > d ? min : d;
     return max < t ? max : t;
+}
+
+// std::lround of a float (halves away from zero) without the library call, which is never inlined: per-vertex and
+// per-triangle paths round with it. The fraction is taken exactly rather than by adding 0.5, which would round
+// 0.49999997 up. Values past the range of long, and NaN, are left to std::lround.
+inline long RoundHalfAway(float x) {
+    if (x > -4.0e18f && x < 4.0e18f) {
+        const long whole = static_cast<long>(x);
+        const float fraction = x - static_cast<float>(whole);
+        return whole + (fraction >= 0.5f ? 1 : 0) - (fraction <= -0.5f ? 1 : 0);
+    }
+    return std::lround(x);
 }
 
 constexpr uint64_t HashCombine(uint64_t lhs, uint64_t rhs) {

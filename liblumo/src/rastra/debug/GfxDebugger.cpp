@@ -39,18 +39,14 @@ bool GfxDebugger::IsDebuggingRequested() const {
 
 void GfxDebugger::DebugDisplayList(RastraGfx* list) {
     mDlist = list;
-    mIsDebugging = true;
+    SetDebugging(true);
     mIsDebuggingRequested = false;
     mBreakPoint = {list};
     mBreakIndices = {0};
 }
 
-bool GfxDebugger::IsDebugging() const {
-    return mIsDebugging;
-}
-
 void GfxDebugger::ResumeGame() {
-    mIsDebugging = false;
+    SetDebugging(false);
     mIsDebuggingRequested = false;
     mDlist = nullptr;
 }

@@ -29,7 +29,7 @@ public:
     void RequestDebugging();
     bool IsDebuggingRequested() const;
     void DebugDisplayList(RastraGfx* list);
-    bool IsDebugging() const override;
+    using ListInspection::IsDebugging;
     void ResumeGame();
     // Points the running inspection at this frame's top-level list and rebuilds the breakpoint in it.
     void Rebase(RastraGfx* list);
@@ -48,7 +48,6 @@ private:
     std::vector<size_t> IndicesOf(const GfxPath& path) const;
     bool PointersOf(const std::vector<size_t>& indices, GfxPath* out) const;
 
-    bool mIsDebugging = false;
     bool mIsDebuggingRequested = false;
     RastraGfx* mDlist = nullptr;
     GfxPath mBreakPoint;

@@ -213,10 +213,7 @@ void Interpreter::GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key) {
     comb->usedTextures[1] = used[1];
 }
 
-ColorCombiner* Interpreter::LookupOrCreateColorCombiner(const ColorCombinerKey& key) {
-    if (mPrevCombiner != mColorCombinerPool.end() && mPrevCombiner->first == key) {
-        return &mPrevCombiner->second;
-    }
+ColorCombiner* Interpreter::FindOrCreateColorCombiner(const ColorCombinerKey& key) {
     auto it = mColorCombinerPool.find(key);
     if (it == mColorCombinerPool.end()) {
         Flush();

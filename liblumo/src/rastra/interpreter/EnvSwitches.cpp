@@ -108,6 +108,15 @@ constinit EnvSwitch sSwitches[static_cast<size_t>(Switch::Count)] = {
 bool OpLog() {
     return sOpLog.IsSet();
 }
+TriangleTraceSwitches gTriangleTraces;
+
+void ReadTriangleTraces() {
+    // The generation first: a change that comes while the switches are read makes the next triangle read again.
+    gTriangleTraces.generation = Lumo::EnvDetail::gGeneration.load(std::memory_order_acquire);
+    gTriangleTraces.triLog = sTriLog.IsSet();
+    gTriangleTraces.tile1Log = sTile1Log.IsSet();
+}
+
 bool Tile1Log() {
     return sTile1Log.IsSet();
 }

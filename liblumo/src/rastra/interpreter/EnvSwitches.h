@@ -1,14 +1,28 @@
 #pragma once
 
-#include <cstdint>
+#include "lumo/utils/Env.h"
 
-namespace Lumo {
-class EnvSwitch;
-}
+#include <cstdint>
 
 // Environment switches of the renderer, read through Lumo::EnvSwitch: each once, at its first use, and again after
 // the environment changed through Lumo::Env. Only its presence counts unless noted otherwise.
 namespace Rastra::Env {
+
+// The triangle path's trace switches, asked for every triangle: kept until the environment changes, so that asking
+// costs one comparison. Main thread only.
+struct TriangleTraceSwitches {
+    unsigned generation = 0; // of the environment they were read in; 0: never read
+    bool triLog = false;     // PORT_TRILOG
+    bool tile1Log = false;   // PORT_TILE1LOG
+};
+extern TriangleTraceSwitches gTriangleTraces;
+void ReadTriangleTraces();
+inline const TriangleTraceSwitches& TriangleTraces() {
+    if (gTriangleTraces.generation != Lumo::EnvDetail::gGeneration.load(std::memory_order_acquire)) {
+        ReadTriangleTraces();
+    }
+    return gTriangleTraces;
+}
 
 bool OpLog();
 bool Tile1Log();

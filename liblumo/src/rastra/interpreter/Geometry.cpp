@@ -278,6 +278,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     const float(*top)[4] = TopOf(zsp);
     const float(*mp)[4] = zsp.MP_matrix;
     const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
+    const XAspect aspect = XAspectForDraw();
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];
         LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
@@ -304,7 +305,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.ortho = false;
             d.x_edge = NAN;
         }
-        cx = AdjXForAspectRatio(cx);
+        cx = aspect.Apply(cx);
 
         d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[0]) * zsp.texture_scaling_factor.s) >> 16);
         d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[1]) * zsp.texture_scaling_factor.t) >> 16);

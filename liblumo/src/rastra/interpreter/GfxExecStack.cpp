@@ -11,6 +11,7 @@ void GfxExecStack::start(RastraGfx* list) {
 }
 
 void GfxExecStack::stop() {
+    changes++;
     while (!cmd_stack.empty()) {
         cmd_stack.pop();
     }
@@ -34,11 +35,13 @@ const std::vector<GfxExecStack::CodeDisp>& GfxExecStack::getDisp() const {
 }
 
 void GfxExecStack::call(RastraGfx* caller, RastraGfx* callee) {
+    changes++;
     cmd_stack.push(callee);
     gfx_path.push_back(caller);
 }
 
 void GfxExecStack::branch(RastraGfx* caller) {
+    changes++;
     RastraGfx* target = cmd_stack.top();
     cmd_stack.pop();
     cmd_stack.push(nullptr);
@@ -47,6 +50,7 @@ void GfxExecStack::branch(RastraGfx* caller) {
 }
 
 RastraGfx* GfxExecStack::ret() {
+    changes++;
     RastraGfx* top = cmd_stack.top();
     cmd_stack.pop();
     if (!gfx_path.empty()) {

@@ -2,6 +2,7 @@
 
 #include "rastra/interpreter/RastraTypes.h"
 
+#include <cstdint>
 #include <deque>
 #include <stack>
 #include <vector>
@@ -22,6 +23,8 @@ public:
     std::stack<RastraGfx*, std::deque<RastraGfx*>> cmd_stack;
     std::vector<const RastraGfx*> gfx_path;
     std::vector<CodeDisp> disp_stack;
+    // Counts the operations below that change cmd_stack: the dispatcher runs on along one list while it stays.
+    uint64_t changes = 0;
 
     void start(RastraGfx* list);
     void stop();

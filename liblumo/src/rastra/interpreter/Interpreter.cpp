@@ -384,6 +384,7 @@ uint32_t Interpreter::NativeHeightForScale() const {
 }
 
 void Interpreter::ShaderCacheClear() {
+    mTriangleProgramInfo = ProgramInfo{};
     mRapi->ClearShaderCache();
 }
 
@@ -391,6 +392,7 @@ void Interpreter::ResetShaderPrograms() {
     mColorCombinerPool.clear();
     mPrevCombiner = mColorCombinerPool.end();
     mRenderingState.mShaderProgram = nullptr;
+    mTriangleProgramInfo = ProgramInfo{};
     mRapi->ClearShaderCache();
 }
 

@@ -129,11 +129,25 @@ public:
     void CalcAndSetViewport(const RastraVp_t* viewport);
     void GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uint32_t lrx, uint32_t lry);
     float AdjXForAspectRatio(float x);
+    // What AdjXForAspectRatio does to x for the current target: a vertex load asks once for all its vertices.
+    struct XAspect {
+        bool adjust;
+        float ratio; // the render's width over its height
+        float Apply(float x) const { return adjust ? x * (4.0f / 3.0f) / ratio : x; }
+    };
+    XAspect XAspectForDraw();
     void AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width, uint32_t native_height);
     bool ViewportMatchesRendererResolution();
 
-    // Combiners, shader ids and programs
-    ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key);
+    // Combiners, shader ids and programs. The last combiner's key is tested here, inline: consecutive triangles
+    // mostly share it.
+    ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key) {
+        if (mPrevCombiner != mColorCombinerPool.end() && mPrevCombiner->first == key) {
+            return &mPrevCombiner->second;
+        }
+        return FindOrCreateColorCombiner(key);
+    }
+    ColorCombiner* FindOrCreateColorCombiner(const ColorCombinerKey& key);
     void GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key);
     ShaderProgram* LookupOrCreateShaderProgram(uint64_t shader_id0, uint64_t shader_id1);
     void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
@@ -254,6 +268,14 @@ public:
 
     // Render state sent to the API
     RenderingState mRenderingState;
+    // What the rendering API reported of the program the last triangle used: a program's inputs and textures never
+    // change, so it is asked again only for another program (or after the programs were cleared).
+    struct ProgramInfo {
+        const ShaderProgram* prg = nullptr;
+        uint8_t numInputs = 0;
+        bool usedTextures[2] = {};
+    };
+    ProgramInfo mTriangleProgramInfo;
 
     // Combiners
     std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;
@@ -355,6 +377,9 @@ private:
     // Frame cycle (Interpreter.cpp, InterpreterRun.cpp)
     std::shared_ptr<const RendererHooks> MakeRendererHooks();
     void DispatchLoop();
+    // The handler of a command the dispatch rows leave to the slow path, or null when the command was dealt with
+    // here (skipped, the set switched, or its list ended).
+    GfxHandler ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** entry);
     void FinishRenderTargets();
     uint32_t NativeWidthForScale() const;
     uint32_t NativeHeightForScale() const;
@@ -377,8 +402,9 @@ private:
     static void ClampTileToRectangle(TileState& t, int32_t uls, int32_t lrs, int32_t ult, int32_t lrt);
     void ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry);
 
-    // Triangle clipping (TriangleClip.cpp)
-    bool ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
+    // Triangle clipping (TriangleClip.cpp): for a triangle that crosses a plane of its guard codes and does not lie
+    // wholly outside one.
+    void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

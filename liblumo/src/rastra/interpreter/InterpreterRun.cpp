@@ -280,12 +280,107 @@ void Interpreter::FinishRenderTargets() {
     }
 }
 
+namespace {
+
+// The handler each opcode has under each command set (the last row: an unknown set), as the dispatch rule picks it:
+// the port's extensions first, then the display-processor commands, then the set's own. Null where the dispatcher
+// has more to do than call a handler: the set switch, the resource-path commands whose pointer is checked first,
+// the commands that read records after their own, and opcodes the set lacks.
+struct DispatchRows {
+    GfxHandler row[ucode_max + 1][256] = {};
+};
+
+DispatchRows BuildDispatchRows() {
+    DispatchRows rows;
+    for (uint32_t set = 0; set <= ucode_max; set++) {
+        for (int code = 0; code < 256; code++) {
+            const auto op = static_cast<uint8_t>(code);
+            const bool pathChecked = op == 0x24 || op == 0x25 || op == 0x27 || op == 0x28 || op == 0x29;
+            // 0x31 reads a payload only without its branch flag; the slow path tells.
+            const bool extra = op == 0x31 || ExtraRecords(nullptr, op) > 0;
+            if (op == RASTRAEX2_G_LOAD_UCODE || pathChecked || extra) {
+                continue;
+            }
+            if (kzrHandlers.contains(op)) {
+                rows.row[set][op] = kzrHandlers.at(op).second;
+            } else if (zdpHandlers.contains(op)) {
+                rows.row[set][op] = zdpHandlers.at(op).second;
+            } else if (set < ucode_max && ucode_handlers[set]->contains(op)) {
+                rows.row[set][op] = ucode_handlers[set]->at(op).second;
+            }
+        }
+    }
+    return rows;
+}
+
+const DispatchRows& TheDispatchRows() {
+    static const DispatchRows sRows = BuildDispatchRows();
+    return sRows;
+}
+
+} // namespace
+
+GfxHandler Interpreter::ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** entry) {
+    if (const int extra = ExtraRecords(p, op); extra > 0 && Cmd::RecordsReachEnd(p, extra)) {
+        if (mDiagnostics.commandPastEnd.Take()) {
+            SPDLOG_ERROR("Display-list command 0x{:02X} at {} needs {} more records but the list ends first; "
+                         "skipped",
+                         op, static_cast<const void*>(p), extra);
+        }
+        (*entry)++;
+        return nullptr;
+    }
+    if (op == RASTRAEX2_G_LOAD_UCODE) {
+        ucode_handler_index = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
+        if (ucode_handler_index <= ucode_rastraex2) {
+            mZsp->fog_mul = 0;
+            mZsp->fog_offset = 0;
+        }
+        (*entry)++;
+        return nullptr;
+    }
+    if (kzrHandlers.contains(op)) {
+        if (op == 0x24 || op == 0x25 || op == 0x27 || op == 0x28 || op == 0x29) {
+            const uintptr_t w1 = p->words.w1;
+            if (w1 < 0x10000 || w1 >= (uintptr_t{1} << 48)) {
+                (*entry)++;
+                return nullptr;
+            }
+        }
+        return kzrHandlers.at(op).second;
+    }
+    if (zdpHandlers.contains(op)) {
+        return zdpHandlers.at(op).second;
+    }
+    if (ucode_handler_index >= ucode_max) {
+        // Nothing of an unknown command set runs, but its list still ends at its end command.
+        if (Cmd::IsEndCommand(p)) {
+            g_exec_stack.ret();
+            return nullptr;
+        }
+        SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
+        (*entry)++;
+        return nullptr;
+    }
+    if (ucode_handlers[ucode_handler_index]->contains(op)) {
+        return ucode_handlers[ucode_handler_index]->at(op).second;
+    }
+    SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
+    if (mDiagnostics.badOpcodeDump.Take()) {
+        DumpBadOp(p);
+    }
+    g_exec_stack.ret();
+    return nullptr;
+}
+
 void Interpreter::DispatchLoop() {
     auto& stack = g_exec_stack.cmd_stack;
     mCommandsThisRun = 0;
     size_t levelDepth = 0;
     const RastraGfx*& levelStart = Dispatch::State().levelStart;
     levelStart = nullptr;
+    const DispatchRows& rows = TheDispatchRows();
+    const ListInspection* inspection = mGfxDebugger.get();
 
     while (!stack.empty()) {
         RastraGfx* p = stack.top();
@@ -330,82 +425,53 @@ void Interpreter::DispatchLoop() {
                 continue;
             }
         }
-        sLastCmd = p;
 
-        if (mGfxDebugger && mGfxDebugger->IsDebugging()) {
-            g_exec_stack.gfx_path.push_back(p);
-            if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
-                if (mFbActive) {
-                    mFbActive = false;
-                    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
-                }
-                return;
-            }
-            g_exec_stack.gfx_path.pop_back();
-        }
-
-        const uint8_t op = static_cast<uint8_t>((p->words.w0 >> 24) & 0xFF);
-        if (sOpLog) {
-            sOpHist[op]++;
-        }
-
+        // The commands of this list one after another, while each leaves the stack as it was and the next record
+        // follows it: the checks above cannot then find anything new, but for the command count.
         RastraGfx** entry = &stack.top();
-        if (const int extra = ExtraRecords(p, op); extra > 0 && Cmd::RecordsReachEnd(p, extra)) {
-            if (mDiagnostics.commandPastEnd.Take()) {
-                SPDLOG_ERROR("Display-list command 0x{:02X} at {} needs {} more records but the list ends first; "
-                             "skipped",
-                             op, static_cast<const void*>(p), extra);
-            }
-            (*entry)++;
-            continue;
-        }
-        if (op == RASTRAEX2_G_LOAD_UCODE) {
-            ucode_handler_index = static_cast<uint32_t>(p->words.w0 & 0xFFFFFF);
-            if (ucode_handler_index <= ucode_rastraex2) {
-                mZsp->fog_mul = 0;
-                mZsp->fog_offset = 0;
-            }
-            (*entry)++;
-            continue;
-        }
+        for (;;) {
+            sLastCmd = p;
 
-        GfxHandler handler = nullptr;
-        if (kzrHandlers.contains(op)) {
-            if (op == 0x24 || op == 0x25 || op == 0x27 || op == 0x28 || op == 0x29) {
-                const uintptr_t w1 = p->words.w1;
-                if (w1 < 0x10000 || w1 >= (uintptr_t{1} << 48)) {
-                    (*entry)++;
-                    continue;
+            if (inspection != nullptr && inspection->IsDebugging()) {
+                g_exec_stack.gfx_path.push_back(p);
+                if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
+                    if (mFbActive) {
+                        mFbActive = false;
+                        mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
+                    }
+                    return;
+                }
+                g_exec_stack.gfx_path.pop_back();
+            }
+
+            const uint8_t op = static_cast<uint8_t>((p->words.w0 >> 24) & 0xFF);
+            if (sOpLog) {
+                sOpHist[op]++;
+            }
+
+            GfxHandler handler = rows.row[ucode_handler_index < ucode_max ? ucode_handler_index : ucode_max][op];
+            if (handler == nullptr) {
+                handler = ResolveCommand(p, op, entry);
+                if (handler == nullptr) {
+                    break;
                 }
             }
-            handler = kzrHandlers.at(op).second;
-        } else if (zdpHandlers.contains(op)) {
-            handler = zdpHandlers.at(op).second;
-        } else if (ucode_handler_index >= ucode_max) {
-            // Nothing of an unknown command set runs, but its list still ends at its end command.
-            if (Cmd::IsEndCommand(p)) {
-                g_exec_stack.ret();
-                continue;
-            }
-            SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, invalid ucode: {}", op, ucode_handler_index);
-            (*entry)++;
-            continue;
-        } else if (ucode_handlers[ucode_handler_index]->contains(op)) {
-            handler = ucode_handlers[ucode_handler_index]->at(op).second;
-        } else {
-            SPDLOG_CRITICAL("Unhandled OP code: 0x{:X}, for loaded ucode: {}", op, ucode_handler_index);
-            if (mDiagnostics.badOpcodeDump.Take()) {
-                DumpBadOp(p);
-            }
-            g_exec_stack.ret();
-            continue;
-        }
 
-        const size_t depthBefore = stack.size();
-        if (!handler(entry)) {
+            const uint64_t changesBefore = g_exec_stack.changes;
+            if (handler(entry)) {
+                if (stack.size() == levelDepth && !stack.empty()) {
+                    levelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
+                }
+                break;
+            }
             (*entry)++;
-        } else if (stack.size() == depthBefore && !stack.empty()) {
-            levelStart = stack.top(); // a jump inside the same level starts a new stretch of commands
+            RastraGfx* next = *entry;
+            if (g_exec_stack.changes != changesBefore || next <= p ||
+                reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 || mCommandsThisRun >= kMaxCommandsPerRun) {
+                break;
+            }
+            p = next;
+            mCommandsThisRun++;
         }
     }
 }

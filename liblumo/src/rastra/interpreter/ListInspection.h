@@ -12,11 +12,20 @@ using GfxPath = std::vector<const RastraGfx*>;
 // What the interpreter asks of a display-list debugger while it runs a list: whether an inspection is running, and
 // whether the command it is about to run is the breakpoint, where it stops the frame. The debugger implements it; the
 // renderer window hands it to the interpreter.
+//
+// Whether an inspection runs is a plain flag, not a virtual call: the dispatcher reads it before every command, so
+// that no debugger open costs one load.
 class ListInspection {
 public:
     virtual ~ListInspection() = default;
-    virtual bool IsDebugging() const = 0;
+    bool IsDebugging() const { return mDebugging; }
     virtual bool HasBreakPoint(const GfxPath& path) const = 0;
+
+protected:
+    void SetDebugging(bool debugging) { mDebugging = debugging; }
+
+private:
+    bool mDebugging = false;
 };
 
 } // namespace Rastra

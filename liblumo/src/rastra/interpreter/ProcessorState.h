@@ -4,8 +4,13 @@
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace Rastra {
 
@@ -31,6 +36,26 @@ struct LoadedVertex {
     bool ortho;
     float x_edge;
 };
+static_assert(offsetof(LoadedVertex, w) == 3 * sizeof(float), "x, y, z and w are read as one vector");
+
+// The planes a vertex lies outside of, one bit each in clipping order: left, right, bottom, top (the guard band at
+// twice w) and near. Inline and without branches: it is asked for every triangle that is not flat on the screen, so
+// the four guard-band distances are taken at once where the vector unit is there (the same sums, bit for bit).
+inline uint8_t GuardCode(const LoadedVertex& v) {
+    const float w2 = 2 * v.w;
+#if defined(__SSE2__)
+    const __m128 xyzw = _mm_loadu_ps(&v.x);
+    const __m128 xxyy = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 signs = _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+    const __m128 d = _mm_add_ps(_mm_set1_ps(w2), _mm_xor_ps(xxyy, signs));
+    const auto band = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(d, _mm_setzero_ps())));
+    return static_cast<uint8_t>(band | static_cast<unsigned>(v.w + v.z < 0) << 4);
+#else
+    return static_cast<uint8_t>(static_cast<unsigned>(w2 + v.x < 0) | static_cast<unsigned>(w2 - v.x < 0) << 1 |
+                                static_cast<unsigned>(w2 + v.y < 0) << 2 | static_cast<unsigned>(w2 - v.y < 0) << 3 |
+                                static_cast<unsigned>(v.w + v.z < 0) << 4);
+#endif
+}
 
 // Signal-processor state: matrices, lights and the transformed vertices.
 struct ZSP {

@@ -22,6 +22,9 @@ struct RastraGfx {
 };
 static_assert(sizeof(RastraGfx) == 16);
 
+// A command handler: returns true when it positioned the display-list stack itself.
+using GfxHandler = bool (*)(RastraGfx** cmd);
+
 struct RastraVtx_t {
     int16_t ob[3];
     uint16_t flag;

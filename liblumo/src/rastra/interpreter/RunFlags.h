@@ -23,6 +23,24 @@ extern bool sFilledWideThisRun;
 extern bool sSeen3DThisRun;
 extern bool sNoWidePattern;
 
+// Records the widescreen clip and fade of the triangle being drawn; true when they differ from the last triangle's,
+// so that the viewport and scissor must be sent again.
+inline bool NoteWidescreenClip(bool clip43, bool wideFade) {
+    sFilledWideThisRun = sFilledWideThisRun || wideFade;
+    if (clip43 == sLastClip43 && wideFade == sWideFade) {
+        return false;
+    }
+    sLastClip43 = clip43;
+    sWideFade = wideFade;
+    return true;
+}
+
+// Whether the viewport and scissor may need sending for the next draw: an anchor or a rectangle makes the window's
+// shape matter, a change makes them due. Asked inline for every triangle.
+inline bool ViewportAndScissorMayBeDue(bool changed, bool isRect) {
+    return changed || isRect || sAnchor != 0 || sAppliedAnchor != 0 || sAppliedRectScissor43;
+}
+
 // Per-run picture flags
 extern bool sMarginsClearedThisRun;
 extern bool sBandClearThisRun;

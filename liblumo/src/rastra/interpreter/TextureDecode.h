@@ -2,6 +2,8 @@
 
 #include "rastra/interpreter/ProcessorState.h"
 
+#include "lumo/utils/Math.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +18,11 @@ struct TextureSource {
     size_t avail = SIZE_MAX; // SIZE_MAX: the extent is not known (game memory, taken as the display list says)
     const LoadedTextureState* slot = nullptr;
 };
+
+// Texels a tile spans along one axis, from its corners in 10.2 fixed point (0 when they are not in order).
+inline uint32_t TileExtent(float ul, float lr) {
+    return ul >= lr ? 0 : static_cast<uint32_t>(Lumo::Math::RoundHalfAway((lr - ul + 4) * 0.25f));
+}
 
 // The console texel decoders, by format and size.
 enum class TexelFormat { Rgba16, Rgba32, IA4, IA8, IA16, I4, I8, Ci4, Ci8 };

@@ -53,10 +53,6 @@ uint64_t BytesOf(int bits, uint64_t texels) {
     return bits == 4 ? (texels + 1) / 2 : texels * static_cast<uint64_t>(bits / 8);
 }
 
-uint32_t TileExtent(float ul, float lr) {
-    return ul >= lr ? 0 : static_cast<uint32_t>(std::lroundf((lr - ul + 4) * 0.25f));
-}
-
 uint64_t MaskSpan(uint8_t mask) {
     return uint64_t{1} << std::min<uint8_t>(mask, 31);
 }

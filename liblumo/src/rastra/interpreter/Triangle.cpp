@@ -5,6 +5,7 @@
 #include "rastra/interpreter/PortServices.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureCacheNode.h"
+#include "rastra/interpreter/TextureDecode.h"
 #include "rastra/interpreter/TriangleDiagnostics.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -13,9 +14,11 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 // The triangle path: a triangle's modes, textures and program are brought up to date, then its three vertices are
 // written into the batch. Runs for every triangle, so the steps below stay small enough to be inlined.
@@ -25,15 +28,24 @@ namespace {
 constexpr uint32_t CYCLE_TYPE_2CYC = 1;
 constexpr uint32_t CYCLE_TYPE_COPY = 2;
 
-// Per texture slot: what the vertex writer needs.
+// Per texture slot: what the vertex writer needs, worked out once per triangle rather than per vertex. Left
+// uninitialised where it is made: PrepareTextureSlot sets every field of a slot the combiner reads.
 struct TriangleTexture {
-    float texWidth = 1.0f, texHeight = 1.0f;
-    float tileW = 0.0f, tileH = 0.0f;
-    float offS = 0.0f, offT = 0.0f;
-    float uls = 0.0f, ult = 0.0f;
-    uint8_t shifts = 0, shiftt = 0;
-    bool clampS = false, clampT = false;
+    float texWidth, texHeight;
+    // 1 / size when the size is a power of two (then multiplying gives the quotient exactly), else 0: divide.
+    float invWidth, invHeight;
+    float offS, offT;
+    float ulsTexels, ultTexels;
+    // What a coordinate's shift does to it: 2^-shift, or 2^(16 - shift) from 11 on (exact either way).
+    float shiftS, shiftT;
+    // The clamp limits the shader reads, when the slot clamps in the shader.
+    float clampLimitS, clampLimitT;
+    bool clampS, clampT;
 };
+
+// A slot the program reads although the combiner named no texture for it.
+constexpr TriangleTexture kUnpreparedSlot{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f,  0.0f,
+                                          0.0f, 1.0f, 1.0f, 0.0f, 0.0f, false, false};
 
 // c / 255 for every channel value, without a division per float written.
 struct UnitTable {
@@ -46,14 +58,24 @@ struct UnitTable {
 };
 constexpr UnitTable kUnit;
 
-float ShiftCoord(float c, uint8_t shift) {
+float ShiftFactor(uint8_t shift) {
     if (shift >= 1 && shift <= 10) {
-        return c / static_cast<float>(1 << shift);
+        return 1.0f / static_cast<float>(1 << shift);
     }
     if (shift >= 11 && shift <= 15) {
-        return c * static_cast<float>(1 << (16 - shift));
+        return static_cast<float>(1 << (16 - shift));
     }
-    return c;
+    return 1.0f;
+}
+
+float InversePowerOfTwo(float size) {
+    const auto whole = static_cast<uint32_t>(size);
+    return whole != 0 && (whole & (whole - 1)) == 0 ? 1.0f / size : 0.0f;
+}
+
+// x / size, as a multiplication when that is exact.
+inline float PerSize(float x, float size, float inverse) {
+    return inverse != 0.0f ? x * inverse : x / size;
 }
 
 [[gnu::cold, gnu::noinline]] void ReportBadVertexSlots(InterpreterDiagnostics& diagnostics, uint8_t vtx1_idx,
@@ -116,33 +138,14 @@ inline TriangleMode DecodeTriangleMode(const ZDP& zdp, uint32_t L) {
     }
     const bool fog = (L >> 31) != 0;
 
-    uint64_t options = 0;
-    if (useAlpha)
-        options |= OptBit(ALPHA);
-    if (fog)
-        options |= OptBit(FOG);
-    if (textureEdge)
-        options |= OptBit(TEXTURE_EDGE);
-    if ((L & 3) == 3)
-        options |= OptBit(NOISE);
-    if (cycleType == CYCLE_TYPE_2CYC)
-        options |= OptBit(_2CYC);
-    if (alphaThreshold)
-        options |= OptBit(ALPHA_THRESHOLD);
-    if (invisible)
-        options |= OptBit(INVISIBLE);
-    if (zdp.grayscale)
-        options |= OptBit(GRAYSCALE);
-    if ((L & 4) != 0)
-        options |= OptBit(PRIM_DEPTH);
-    if (zdp.loaded_texture[0].masked)
-        options |= OptBit(TEXEL0_MASK);
-    if (zdp.loaded_texture[1].masked)
-        options |= OptBit(TEXEL1_MASK);
-    if (zdp.loaded_texture[0].blended)
-        options |= OptBit(TEXEL0_BLEND);
-    if (zdp.loaded_texture[1].blended)
-        options |= OptBit(TEXEL1_BLEND);
+    // Without a branch per bit: every triangle decodes its modes.
+    const auto bit = [](bool on, ShaderOpts opt) { return static_cast<uint64_t>(on) << opt; };
+    const uint64_t options =
+        bit(useAlpha, ALPHA) | bit(fog, FOG) | bit(textureEdge, TEXTURE_EDGE) | bit((L & 3) == 3, NOISE) |
+        bit(cycleType == CYCLE_TYPE_2CYC, _2CYC) | bit(alphaThreshold, ALPHA_THRESHOLD) | bit(invisible, INVISIBLE) |
+        bit(zdp.grayscale, GRAYSCALE) | bit((L & 4) != 0, PRIM_DEPTH) | bit(zdp.loaded_texture[0].masked, TEXEL0_MASK) |
+        bit(zdp.loaded_texture[1].masked, TEXEL1_MASK) | bit(zdp.loaded_texture[0].blended, TEXEL0_BLEND) |
+        bit(zdp.loaded_texture[1].blended, TEXEL1_BLEND);
     return {useAlpha, fog, options};
 }
 
@@ -171,8 +174,8 @@ inline TexelSize SlotTexelSize(const TileState& tile, const LoadedTextureState& 
     uint32_t texHeight = bytes / line;
     uint32_t texWidth = tile.siz == 3 ? line / 4 : tile.siz == 2 ? line / 2 : tile.siz == 1 ? line : line * 2;
 
-    const uint32_t W = tile.uls < tile.lrs ? static_cast<uint32_t>(std::lround((tile.lrs - tile.uls + 4) * 0.25f)) : 0;
-    const uint32_t H = tile.ult < tile.lrt ? static_cast<uint32_t>(std::lround((tile.lrt - tile.ult + 4) * 0.25f)) : 0;
+    const uint32_t W = TileExtent(tile.uls, tile.lrs);
+    const uint32_t H = TileExtent(tile.ult, tile.lrt);
     const uint64_t tileArea = uint64_t{W} * H;
     const uint64_t texArea = uint64_t{texWidth} * texHeight;
     const bool ratio = tileArea != 0 && tileArea < texArea && texArea * 8 < tileArea * 13;
@@ -197,185 +200,203 @@ inline TexelSize SlotTexelSize(const TileState& tile, const LoadedTextureState& 
     return {texWidth, texHeight, W, H};
 }
 
-// The combiner's numbered inputs: colours that are the same for the three vertices, or the vertex colour.
-struct InputColors {
-    RGBA color[7][2] = {};
-    bool fromVertex[7][2] = {};
+// One of the combiner's numbered inputs as the vertex writer takes it: channels that are the same for the three
+// vertices, already as floats, or the vertex colour's.
+struct InputSource {
+    float rgb[3];
+    float a;
+    bool rgbFromVertex;
+    bool aFromVertex;
 };
 
-inline InputColors GatherInputColors(const ColorCombiner& comb, const ZDP& zdp, uint32_t L, uint8_t numInputs,
-                                     float firstW) {
-    InputColors inputs;
-    for (int n = 0; n < numInputs; n++) {
-        for (int ch = 0; ch < 2; ch++) {
-            RGBA& color = inputs.color[n][ch];
-            switch (comb.shader_input_mapping[ch][n]) {
-            case 3:
-                color = zdp.prim_color;
-                break;
-            case 4:
-                inputs.fromVertex[n][ch] = true;
-                break;
-            case 5:
-                color = zdp.env_color;
-                break;
-            case 6:
-                color.a = zdp.prim_lod_fraction;
-                break;
-            case 10:
-                color.r = color.g = color.b = zdp.prim_color.a;
-                break;
-            case 12:
-                color.r = color.g = color.b = zdp.env_color.a;
-                break;
-            case 13: {
-                uint8_t lod = 255;
-                if ((L & 0x10000) != 0) {
-                    const float f = Lumo::Math::clamp((firstW - 3000.0f) / 3000.0f, 0.0f, 1.0f);
-                    lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
-                }
-                color = {lod, lod, lod, lod};
-                break;
-            }
-            case 14:
-                color.r = color.g = color.b = zdp.prim_lod_fraction;
-                break;
-            case 20:
-                color = zdp.key_center;
-                break;
-            case 21:
-                color = zdp.key_scale;
-                break;
-            case 22:
-                color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF);
-                break;
-            case 23:
-                color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF);
-                break;
-            default:
-                break;
-            }
+// The colour an input source code stands for, when it is not the vertex colour.
+inline RGBA SourceColor(uint8_t code, const ZDP& zdp, uint32_t L, float firstW) {
+    RGBA color{};
+    switch (code) {
+    case 3:
+        color = zdp.prim_color;
+        break;
+    case 5:
+        color = zdp.env_color;
+        break;
+    case 6:
+        color.a = zdp.prim_lod_fraction;
+        break;
+    case 10:
+        color.r = color.g = color.b = zdp.prim_color.a;
+        break;
+    case 12:
+        color.r = color.g = color.b = zdp.env_color.a;
+        break;
+    case 13: {
+        uint8_t lod = 255;
+        if ((L & 0x10000) != 0) {
+            const float f = Lumo::Math::clamp((firstW - 3000.0f) / 3000.0f, 0.0f, 1.0f);
+            lod = static_cast<uint8_t>(std::isnan(f) ? 0.0f : std::trunc(f * 255.0f));
         }
+        color = {lod, lod, lod, lod};
+        break;
     }
-    return inputs;
+    case 14:
+        color.r = color.g = color.b = zdp.prim_lod_fraction;
+        break;
+    case 20:
+        color = zdp.key_center;
+        break;
+    case 21:
+        color = zdp.key_scale;
+        break;
+    case 22:
+        color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[4] & 0xFF);
+        break;
+    case 23:
+        color.r = color.g = color.b = static_cast<uint8_t>(zdp.convert_k[5] & 0xFF);
+        break;
+    default:
+        break;
+    }
+    return color;
 }
 
-// How the three vertices' floats are laid out and where their colours come from, besides the vertices themselves.
-// Left uninitialised where it is made: every field is set once per triangle.
-struct VertexLayout {
-    bool usedTextures[2];
+// Everything of a triangle's vertex floats that is not the vertex's own: worked out once per triangle. Left
+// uninitialised where it is made: every field the writer reads is set.
+struct VertexConstants {
+    bool invertY;
+    bool zFrom0To1;
+    bool addHalfTexel; // filtered, not a rectangle: texture coordinates sample texel centres
+    float fogRgb[3];
+    float fogA;
+    bool fogAFromVertex;
+    float gray[4];
     uint8_t numInputs;
-    bool useAlpha;
-    bool fog;
-    bool grayscale;
-    bool isRect;
-    bool pointSampled;
-    GfxClipParameters clip;
     bool vertexAlphaIsOne;
+    InputSource inputs[7];
 };
 
-// Fills in what the modes decide; the program's inputs and textures and the clip conventions come from the API.
-inline void SetLayoutFromModes(VertexLayout& layout, const ZDP& zdp, uint32_t L, const TriangleMode& mode,
-                               bool isRect) {
-    layout.useAlpha = mode.useAlpha;
-    layout.fog = mode.fog;
-    layout.grayscale = zdp.grayscale;
-    layout.isRect = isRect;
-    layout.pointSampled = ((zdp.other_mode_h >> 12) & 3) == 0;
-    layout.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const ZDP& zdp, uint32_t L, float firstW) {
+    for (int n = 0; n < c.numInputs; n++) {
+        InputSource& in = c.inputs[n];
+        const uint8_t rgbCode = comb.shader_input_mapping[0][n];
+        const uint8_t aCode = comb.shader_input_mapping[1][n];
+        in.rgbFromVertex = rgbCode == 4;
+        in.aFromVertex = aCode == 4;
+        const RGBA rgb = in.rgbFromVertex ? RGBA{} : SourceColor(rgbCode, zdp, L, firstW);
+        in.rgb[0] = kUnit.v[rgb.r];
+        in.rgb[1] = kUnit.v[rgb.g];
+        in.rgb[2] = kUnit.v[rgb.b];
+        in.a = in.aFromVertex ? 0.0f : kUnit.v[SourceColor(aCode, zdp, L, firstW).a];
+    }
 }
 
-// The fog colour a vertex carries: the blend colour's with the blender's second input, and the vertex alpha unless
-// the fog colour's own alpha is chosen.
-inline RGBA FogColorFor(const ZDP& zdp, uint32_t L, const LoadedVertex& vtx, bool isRect) {
+// The fog colour the vertices carry: the blend colour's with the blender's second input, and the vertex alpha
+// unless the fog colour's own alpha is chosen (0 for rectangles).
+inline void SetFogColor(VertexConstants& c, const ZDP& zdp, uint32_t L, bool isRect) {
     const uint32_t blendP = L >> 30;
-    RGBA c = zdp.fog_color;
+    RGBA color = zdp.fog_color;
+    c.fogAFromVertex = false;
     if (blendP == 2) {
-        c.r = zdp.blend_color.r;
-        c.g = zdp.blend_color.g;
-        c.b = zdp.blend_color.b;
+        color.r = zdp.blend_color.r;
+        color.g = zdp.blend_color.g;
+        color.b = zdp.blend_color.b;
     } else if (blendP == 3 && ((L >> 26) & 3) == 1) {
         // the fog colour's own alpha
+    } else if (isRect) {
+        color.a = 0;
     } else {
-        c.a = isRect ? 0 : vtx.color.a;
+        c.fogAFromVertex = true;
     }
-    return c;
+    c.fogRgb[0] = kUnit.v[color.r];
+    c.fogRgb[1] = kUnit.v[color.g];
+    c.fogRgb[2] = kUnit.v[color.b];
+    c.fogA = kUnit.v[color.a];
 }
 
-inline size_t FloatsPerVertex(const VertexLayout& layout, const TriangleTexture slots[2]) {
-    size_t floats =
-        4 + (layout.fog ? 4 : 0) + (layout.grayscale ? 4 : 0) + layout.numInputs * (layout.useAlpha ? 4u : 3u);
-    for (int t = 0; t < 2; t++) {
-        if (layout.usedTextures[t]) {
-            floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
-        }
+inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const TriangleTexture& s, bool addHalfTexel) {
+    float u = vtx.u / 32.0f * s.shiftS - s.ulsTexels + s.offS;
+    float v = vtx.v / 32.0f * s.shiftT - s.ultTexels + s.offT;
+    if (addHalfTexel) {
+        u += 0.5f;
+        v += 0.5f;
     }
-    return floats;
+    *out++ = PerSize(u, s.texWidth, s.invWidth);
+    *out++ = PerSize(v, s.texHeight, s.invHeight);
+    if (s.clampS) {
+        *out++ = s.clampLimitS;
+    }
+    if (s.clampT) {
+        *out++ = s.clampLimitT;
+    }
+    return out;
 }
 
-inline void WriteColor(float* buf, size_t& len, const RGBA& c) {
-    buf[len++] = kUnit.v[c.r];
-    buf[len++] = kUnit.v[c.g];
-    buf[len++] = kUnit.v[c.b];
-    buf[len++] = kUnit.v[c.a];
-}
-
-inline void WriteVertices(float* buf, size_t& len, const LoadedVertex* const v[3], const TriangleTexture slots[2],
-                          const VertexLayout& layout, const InputColors& inputs, const ZDP& zdp, uint32_t L) {
-    size_t at = len;
+// Writes the three vertices in the batch layout; one instance per combination of the optional groups, so that the
+// vertex loop tests none of them.
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
+                       const VertexConstants& c) {
     for (int k = 0; k < 3; k++) {
-        const LoadedVertex* vtx = v[k];
-        float z = vtx->z;
-        if (layout.clip.z_is_from_0_to_1) {
-            z = (z + vtx->w) * 0.5f;
+        const LoadedVertex& vtx = *v[k];
+        out[0] = vtx.x;
+        out[1] = c.invertY ? -vtx.y : vtx.y;
+        out[2] = c.zFrom0To1 ? (vtx.z + vtx.w) * 0.5f : vtx.z;
+        out[3] = vtx.w;
+        out += 4;
+        if constexpr (kTex0) {
+            out = WriteTexCoords(out, vtx, slots[0], c.addHalfTexel);
         }
-        buf[at++] = vtx->x;
-        buf[at++] = layout.clip.invertY ? -vtx->y : vtx->y;
-        buf[at++] = z;
-        buf[at++] = vtx->w;
-
-        for (int t = 0; t < 2; t++) {
-            if (!layout.usedTextures[t]) {
-                continue;
-            }
-            const TriangleTexture& s = slots[t];
-            float u = ShiftCoord(vtx->u / 32.0f, s.shifts) - s.uls / 4.0f + s.offS;
-            float vv = ShiftCoord(vtx->v / 32.0f, s.shiftt) - s.ult / 4.0f + s.offT;
-            if (!layout.pointSampled && !layout.isRect) {
-                u += 0.5f;
-                vv += 0.5f;
-            }
-            buf[at++] = u / s.texWidth;
-            buf[at++] = vv / s.texHeight;
-            if (s.clampS) {
-                buf[at++] = (s.tileW - 0.5f + s.offS) / s.texWidth;
-            }
-            if (s.clampT) {
-                buf[at++] = (s.tileH - 0.5f + s.offT) / s.texHeight;
-            }
+        if constexpr (kTex1) {
+            out = WriteTexCoords(out, vtx, slots[1], c.addHalfTexel);
         }
-
-        if (layout.fog) {
-            WriteColor(buf, at, FogColorFor(zdp, L, *vtx, layout.isRect));
+        if constexpr (kFog) {
+            out[0] = c.fogRgb[0];
+            out[1] = c.fogRgb[1];
+            out[2] = c.fogRgb[2];
+            out[3] = c.fogAFromVertex ? kUnit.v[vtx.color.a] : c.fogA;
+            out += 4;
         }
-        if (layout.grayscale) {
-            WriteColor(buf, at, zdp.grayscale_color);
+        if constexpr (kGray) {
+            out[0] = c.gray[0];
+            out[1] = c.gray[1];
+            out[2] = c.gray[2];
+            out[3] = c.gray[3];
+            out += 4;
         }
-
-        for (int n = 0; n < layout.numInputs; n++) {
-            const RGBA& c = inputs.fromVertex[n][0] ? vtx->color : inputs.color[n][0];
-            buf[at++] = kUnit.v[c.r];
-            buf[at++] = kUnit.v[c.g];
-            buf[at++] = kUnit.v[c.b];
-            if (layout.useAlpha) {
-                const uint8_t a =
-                    inputs.fromVertex[n][1] ? (layout.vertexAlphaIsOne ? 255 : vtx->color.a) : inputs.color[n][1].a;
-                buf[at++] = kUnit.v[a];
+        for (int n = 0; n < c.numInputs; n++) {
+            const InputSource& in = c.inputs[n];
+            if (in.rgbFromVertex) {
+                out[0] = kUnit.v[vtx.color.r];
+                out[1] = kUnit.v[vtx.color.g];
+                out[2] = kUnit.v[vtx.color.b];
+            } else {
+                out[0] = in.rgb[0];
+                out[1] = in.rgb[1];
+                out[2] = in.rgb[2];
+            }
+            if constexpr (kAlpha) {
+                out[3] = !in.aFromVertex ? in.a : c.vertexAlphaIsOne ? 1.0f : kUnit.v[vtx.color.a];
+                out += 4;
+            } else {
+                out += 3;
             }
         }
     }
-    len = at;
+    return out;
 }
+
+using VertexWriter = float* (*)(float*, const LoadedVertex* const[3], const TriangleTexture[2], const VertexConstants&);
+
+template <int kIndex> constexpr VertexWriter WriterFor() {
+    return WriteVerticesAs<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
+                           (kIndex & 16) != 0>;
+}
+
+template <int... kIndex>
+constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_sequence<int, kIndex...>) {
+    return {WriterFor<kIndex>()...};
+}
+
+// By texel 0, texel 1, fog, grayscale and alpha, one bit each.
+constexpr std::array<VertexWriter, 32> kVertexWriters = WriterTable(std::make_integer_sequence<int, 32>{});
 
 inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
@@ -432,6 +453,95 @@ inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_
     node->cmt = cmt;
 }
 
+// Everything a slot's sizes, offsets and clamping are worked out from, packed without gaps so that two are compared
+// bit for bit.
+struct SlotKey {
+    float uls, ult, lrs, lrt;
+    uint32_t tileLine;
+    uint32_t line, size, fullLine, origSize;
+    float hScale, vScale;
+    uint32_t rttW, rttH;
+    float rttOffS, rttOffT;
+    uint8_t siz, cms, cmt, masks, maskt, shifts, shiftt, rttFound;
+};
+static_assert(sizeof(SlotKey) == 68, "no padding in the key");
+
+// A slot worked out, with the key it was worked out from: consecutive triangles mostly sample the same tile.
+struct PreparedSlot {
+    SlotKey key;
+    bool valid;
+    TriangleTexture slot;
+    uint8_t cms, cmt; // what the sampler is given
+};
+// Main thread only, as the whole triangle path; a pure function of its key, so any interpreter may use it.
+PreparedSlot sPreparedSlots[2] = {};
+
+SlotKey SlotKeyOf(const TileState& tile, const LoadedTextureState& loaded, const RawTexMetadata& meta, bool rttFound,
+                  const Interpreter::RttHit& rtt) {
+    SlotKey k;
+    k.uls = tile.uls;
+    k.ult = tile.ult;
+    k.lrs = tile.lrs;
+    k.lrt = tile.lrt;
+    k.tileLine = tile.line_size_bytes;
+    k.line = loaded.line_size_bytes;
+    k.size = loaded.size_bytes;
+    k.fullLine = loaded.full_image_line_size_bytes;
+    k.origSize = loaded.orig_size_bytes;
+    k.hScale = meta.h_byte_scale;
+    k.vScale = meta.v_pixel_scale;
+    k.rttW = rttFound ? rtt.w : 0;
+    k.rttH = rttFound ? rtt.h : 0;
+    k.rttOffS = rttFound ? rtt.offS : 0.0f;
+    k.rttOffT = rttFound ? rtt.offT : 0.0f;
+    k.siz = tile.siz;
+    k.cms = tile.cms;
+    k.cmt = tile.cmt;
+    k.masks = tile.masks;
+    k.maskt = tile.maskt;
+    k.shifts = tile.shifts;
+    k.shiftt = tile.shiftt;
+    k.rttFound = rttFound ? 1 : 0;
+    return k;
+}
+
+void WorkOutSlot(PreparedSlot& out, const TileState& tile, const LoadedTextureState& loaded, const RawTexMetadata& meta,
+                 bool rttFound, const Interpreter::RttHit& rtt) {
+    TriangleTexture& slot = out.slot;
+    TexelSize size = SlotTexelSize(tile, loaded, meta);
+    slot.offS = 0.0f;
+    slot.offT = 0.0f;
+    if (rttFound) {
+        size.texWidth = rtt.w;
+        size.texHeight = rtt.h;
+        slot.offT = rtt.offT;
+        slot.offS = rtt.offS;
+    }
+
+    out.cms = tile.cms;
+    out.cmt = tile.cmt;
+    slot.clampS = (out.cms & 2) != 0 && ((out.cms & 1) != 0 || size.texWidth != size.W);
+    slot.clampT = (out.cmt & 2) != 0 && ((out.cmt & 1) != 0 || size.texHeight != size.H);
+    if (slot.clampS) {
+        out.cms &= static_cast<uint8_t>(~2);
+    }
+    if (slot.clampT) {
+        out.cmt &= static_cast<uint8_t>(~2);
+    }
+
+    // A zero size would put infinities into the vertex buffer.
+    slot.texWidth = static_cast<float>(std::max<uint32_t>(size.texWidth, 1));
+    slot.texHeight = static_cast<float>(std::max<uint32_t>(size.texHeight, 1));
+    slot.invWidth = InversePowerOfTwo(slot.texWidth);
+    slot.invHeight = InversePowerOfTwo(slot.texHeight);
+    slot.ulsTexels = tile.uls / 4.0f;
+    slot.ultTexels = tile.ult / 4.0f;
+    slot.shiftS = ShiftFactor(tile.shifts);
+    slot.shiftT = ShiftFactor(tile.shiftt);
+    slot.clampLimitS = (static_cast<float>(size.W) - 0.5f + slot.offS) / slot.texWidth;
+    slot.clampLimitT = (static_cast<float>(size.H) - 0.5f + slot.offT) / slot.texHeight;
+}
+
 void PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, TriangleTexture& slot, uint32_t& clampBits) {
     ZDP& zdp = *gfx.mZdp;
     const uint8_t first = zdp.first_tile_index & 7;
@@ -445,37 +555,33 @@ void PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, TriangleText
     }
 
     // Read after the import, which may have refreshed the slot.
-    TexelSize size = SlotTexelSize(tile, loaded, zdp.loaded_texture[t].raw_tex_metadata);
-    if (rttFound) {
-        size.texWidth = rtt.w;
-        size.texHeight = rtt.h;
-        slot.offT = rtt.offT;
-        slot.offS = rtt.offS;
+    const RawTexMetadata& meta = zdp.loaded_texture[t].raw_tex_metadata;
+    const SlotKey key = SlotKeyOf(tile, loaded, meta, rttFound, rtt);
+    PreparedSlot& prepared = sPreparedSlots[t];
+    if (!prepared.valid || std::memcmp(&prepared.key, &key, sizeof key) != 0) {
+        WorkOutSlot(prepared, tile, loaded, meta, rttFound, rtt);
+        prepared.key = key;
+        prepared.valid = true;
     }
-
-    uint8_t cms = tile.cms;
-    uint8_t cmt = tile.cmt;
-    if ((cms & 2) != 0 && ((cms & 1) != 0 || size.texWidth != size.W)) {
+    slot = prepared.slot;
+    if (slot.clampS) {
         clampBits |= 1u << (2 * t);
-        slot.clampS = true;
-        cms &= static_cast<uint8_t>(~2);
     }
-    if ((cmt & 2) != 0 && ((cmt & 1) != 0 || size.texHeight != size.H)) {
+    if (slot.clampT) {
         clampBits |= 1u << (2 * t + 1);
-        slot.clampT = true;
-        cmt &= static_cast<uint8_t>(~2);
     }
-    UpdateSlotSampler(gfx, t, linearFilter, cms, cmt);
+    UpdateSlotSampler(gfx, t, linearFilter, prepared.cms, prepared.cmt);
+}
 
-    // A zero size would put infinities into the vertex buffer.
-    slot.texWidth = static_cast<float>(std::max<uint32_t>(size.texWidth, 1));
-    slot.texHeight = static_cast<float>(std::max<uint32_t>(size.texHeight, 1));
-    slot.tileW = static_cast<float>(size.W);
-    slot.tileH = static_cast<float>(size.H);
-    slot.uls = tile.uls;
-    slot.ult = tile.ult;
-    slot.shifts = tile.shifts;
-    slot.shiftt = tile.shiftt;
+// Out of line and only for another program: the API's answer comes back through memory.
+[[gnu::noinline]] void ReadProgramInfo(Interpreter& gfx, ShaderProgram* prg) {
+    uint8_t numInputs = 0;
+    bool usedTextures[2] = {false, false};
+    gfx.mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
+    gfx.mTriangleProgramInfo.prg = prg;
+    gfx.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
+    gfx.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
+    gfx.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
 }
 
 inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, uint32_t clampBits, bool useAlpha) {
@@ -510,13 +616,20 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     const LoadedVertex* v3 = &zsp.loaded_vertices[vtx3_idx];
 
     if (!is_rect && !mInZspClip && (!v1->ortho || !v2->ortho || !v3->ortho)) {
-        if (ClipPolygon(vtx1_idx, vtx2_idx, vtx3_idx)) {
+        const uint8_t c1 = GuardCode(*v1);
+        const uint8_t c2 = GuardCode(*v2);
+        const uint8_t c3 = GuardCode(*v3);
+        if ((c1 | c2 | c3) != 0) {
+            if ((c1 & c2 & c3) == 0) {
+                ClipPolygon(vtx1_idx, vtx2_idx, vtx3_idx);
+            }
             return;
         }
     }
 
     const bool rejected = (v1->clip_rej & v2->clip_rej & v3->clip_rej) != 0;
-    if (Env::TriLog()) {
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if (traces.triLog) {
         TriangleTrace::CountTriangle(mDiagnostics, v1, rejected);
     }
     if (rejected) {
@@ -529,7 +642,15 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     const LoadedVertex* v[3] = {v1, v2, v3};
     LoadedVertex copies[3];
-    ApplyWidescreenRules(is_rect, v, copies);
+    if (is_rect || mFbActive || !v1->ortho || !v2->ortho || !v3->ortho) {
+        // None of the widescreen rules applies (the quick form of ApplyWidescreenRules for such triangles).
+        if (NoteWidescreenClip(false, false)) {
+            zdp.viewport_or_scissor_changed = true;
+        }
+        mClip43ThisTri = false;
+    } else {
+        ApplyWidescreenRules(is_rect, v, copies);
+    }
     if (IsCulled(zsp, v1, v2, v3)) {
         return;
     }
@@ -537,13 +658,15 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     // The other modes as they were when the triangle came.
     const uint32_t L = zdp.other_mode_l;
     ApplyDepthAndDecal(*this, L);
-    ApplyViewportAndScissor(is_rect);
+    if (ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, is_rect)) {
+        ApplyViewportAndScissor(is_rect);
+    }
 
     const TriangleMode mode = DecodeTriangleMode(zdp, L);
     const uint64_t shaderId =
         mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
     ColorCombiner* comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
-    if (Env::Tile1Log()) {
+    if (traces.tile1Log) {
         TriangleTrace::Tile1(mDiagnostics, zdp);
     }
 
@@ -557,28 +680,55 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
 
     ShaderProgram* prg = UseTriangleProgram(*this, *comb, clampBits, mode.useAlpha);
-    // Filled from locals: a layout whose address went to the API could not stay in registers.
-    uint8_t numInputs = 0;
-    bool usedTextures[2] = {false, false};
-    mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
-    VertexLayout layout;
-    layout.numInputs = std::min<uint8_t>(numInputs, 7);
-    layout.usedTextures[0] = usedTextures[0];
-    layout.usedTextures[1] = usedTextures[1];
-    layout.clip = mRapi->GetClipParameters();
+    if (prg != mTriangleProgramInfo.prg || prg == nullptr) {
+        ReadProgramInfo(*this, prg);
+    }
+    const bool tex0 = mTriangleProgramInfo.usedTextures[0];
+    const bool tex1 = mTriangleProgramInfo.usedTextures[1];
+    for (int t = 0; t < 2; t++) {
+        if (mTriangleProgramInfo.usedTextures[t] && !comb->usedTextures[t]) {
+            slots[t] = kUnpreparedSlot;
+        }
+    }
+    const GfxClipParameters clip = mRapi->GetClipParameters();
 
     if (gPortDrawLog) {
-        TriangleTrace::DrawLog(*this, v, layout.usedTextures[1]);
+        TriangleTrace::DrawLog(*this, v, tex1);
     }
 
-    SetLayoutFromModes(layout, zdp, L, mode, is_rect);
+    VertexConstants c;
+    c.numInputs = mTriangleProgramInfo.numInputs;
     // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
-    if (mBufVboLen + 3 * FloatsPerVertex(layout, slots) > kVboFloats) {
+    size_t floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
+    for (int t = 0; t < 2; t++) {
+        if (mTriangleProgramInfo.usedTextures[t]) {
+            floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
+        }
+    }
+    if (mBufVboLen + 3 * floats > kVboFloats) {
         Flush();
     }
 
-    const InputColors inputs = GatherInputColors(*comb, zdp, L, layout.numInputs, v[0]->w);
-    WriteVertices(mBufVbo.get(), mBufVboLen, v, slots, layout, inputs, zdp, L);
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
+    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+    if (mode.fog) {
+        SetFogColor(c, zdp, L, is_rect);
+    }
+    if (zdp.grayscale) {
+        const RGBA& g = zdp.grayscale_color;
+        c.gray[0] = kUnit.v[g.r];
+        c.gray[1] = kUnit.v[g.g];
+        c.gray[2] = kUnit.v[g.b];
+        c.gray[3] = kUnit.v[g.a];
+    }
+    SetInputSources(c, *comb, zdp, L, v[0]->w);
+    const int writer =
+        (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (mode.fog ? 4 : 0) | (zdp.grayscale ? 8 : 0) | (mode.useAlpha ? 16 : 0);
+    float* const batch = mBufVbo.get();
+    mBufVboLen =
+        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, slots, c) - batch);
 
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();

@@ -1,50 +1,58 @@
+#include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/RunFlags.h"
+#include "rastra/interpreter/Ucode.h"
 
-#include <algorithm>
 #include <cmath>
 
 // Clipping of triangles that leave the guard band: the polygon cut by each of the five planes, then drawn as a fan.
+// Only the planes some vertex lies outside of are cut: a pass over a plane no vertex crosses would hand the polygon
+// on unchanged. The passes pass vertex indices into one pool rather than copying vertices.
 namespace Rastra {
 
 namespace {
 
-float DistanceToPlane(const LoadedVertex& v, int plane) {
-    switch (plane) {
-    case 0:
-        return 2 * v.w + v.x;
-    case 1:
-        return 2 * v.w - v.x;
-    case 2:
-        return 2 * v.w + v.y;
-    case 3:
-        return 2 * v.w - v.y;
-    default:
-        return v.w + v.z;
+constexpr size_t kMaxPoly = 16;
+constexpr int kPlanes = 5;
+// The three corners and what five passes can add, each at most one vertex per output slot.
+constexpr size_t kMaxPool = 3 + kPlanes * kMaxPoly;
+
+// Signed distances to the five planes in clipping order: left, right, bottom, top (the guard band at twice w) and
+// near.
+struct PlaneDistances {
+    float d[kPlanes];
+};
+
+inline PlaneDistances DistancesOf(const LoadedVertex& v) {
+    const float w2 = 2 * v.w;
+    return {{w2 + v.x, w2 - v.x, w2 + v.y, w2 - v.y, v.w + v.z}};
+}
+
+// The planes a pass cuts the vertex off at: the guard code, with a distance that is no number counted as outside.
+inline uint8_t PassBits(const PlaneDistances& pd) {
+    return static_cast<uint8_t>(static_cast<unsigned>(!(pd.d[0] >= 0)) | static_cast<unsigned>(!(pd.d[1] >= 0)) << 1 |
+                                static_cast<unsigned>(!(pd.d[2] >= 0)) << 2 |
+                                static_cast<unsigned>(!(pd.d[3] >= 0)) << 3 |
+                                static_cast<unsigned>(!(pd.d[4] >= 0)) << 4);
+}
+
+// A channel between two channel values, rounded as lround rounds (halves away from zero) and kept to 0-255, without
+// the library call. The value lies between the two channels, so below 0 there is only NaN, which the clamp of
+// lround's answer made 0.
+inline uint8_t LerpChannel(uint8_t a, uint8_t b, float t) {
+    const float value = a + (static_cast<float>(b) - a) * t;
+    if (!(value >= 0.0f)) {
+        return 0;
     }
+    if (value >= 255.0f) {
+        return 255;
+    }
+    const int whole = static_cast<int>(value);
+    return static_cast<uint8_t>(whole + (value - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
-uint8_t GuardCode(const LoadedVertex& v) {
-    uint8_t code = 0;
-    if (v.x + 2 * v.w < 0)
-        code |= 1;
-    if (2 * v.w - v.x < 0)
-        code |= 2;
-    if (v.y + 2 * v.w < 0)
-        code |= 4;
-    if (2 * v.w - v.y < 0)
-        code |= 8;
-    if (v.w + v.z < 0)
-        code |= 16;
-    return code;
-}
-
-uint8_t LerpChannel(uint8_t a, uint8_t b, float t) {
-    const float value = std::lround(a + (static_cast<float>(b) - a) * t);
-    return static_cast<uint8_t>(std::clamp(value, 0.0f, 255.0f));
-}
-
-LoadedVertex Intersect(const LoadedVertex& p, const LoadedVertex& q, float t) {
-    LoadedVertex r = p;
+inline void Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, LoadedVertex& r) {
+    r = p;
     r.x = p.x + (q.x - p.x) * t;
     r.y = p.y + (q.y - p.y) * t;
     r.z = p.z + (q.z - p.z) * t;
@@ -54,56 +62,103 @@ LoadedVertex Intersect(const LoadedVertex& p, const LoadedVertex& q, float t) {
     r.color = {LerpChannel(p.color.r, q.color.r, t), LerpChannel(p.color.g, q.color.g, t),
                LerpChannel(p.color.b, q.color.b, t), LerpChannel(p.color.a, q.color.a, t)};
     r.x_edge = NAN;
-    return r;
+}
+
+// Whether the whole triangle is culled before it is cut, with nothing lost that cutting it first would have done.
+// Its pieces keep its winding, so each would be culled; drawing them would first have marked the run as showing 3D
+// and reset the widescreen clip of the last triangle, so the shortcut is taken only once both are as the pieces
+// would leave them. A triangle whose winding is too close to edge-on to call (or with a w of 0) is cut as before.
+bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const LoadedVertex& b, const LoadedVertex& c) {
+    const uint32_t cull = gfx.mZsp->geometry_mode & get_attr(CULL_BOTH);
+    if (cull == 0 || a.ortho || b.ortho || c.ortho || !(sSeen3DThisRun || gfx.mFbActive) || sLastClip43 || sWideFade ||
+        Env::TriLog()) {
+        return false;
+    }
+    if (cull == get_attr(CULL_BOTH)) {
+        return true;
+    }
+    // The winding in clip space: the determinant of (x, y, w) has the sign the culling test gives the pieces.
+    const double ax = a.x, ay = a.y, aw = a.w, bx = b.x, by = b.y, bw = b.w, cx = c.x, cy = c.y, cw = c.w;
+    const double det = ax * (by * cw - cy * bw) - ay * (bx * cw - cx * bw) + aw * (bx * cy - cx * by);
+    const double scale = (std::fabs(ax) + std::fabs(ay) + std::fabs(aw)) *
+                         (std::fabs(bx) + std::fabs(by) + std::fabs(bw)) *
+                         (std::fabs(cx) + std::fabs(cy) + std::fabs(cw));
+    if (aw == 0.0 || bw == 0.0 || cw == 0.0 || !(std::fabs(det) > 1e-4 * scale)) {
+        return false;
+    }
+    // The pieces' test: cross = -det / |w1 w2 w3|, negated again by bit 0 of the extra geometry mode.
+    const bool crossPositive = (det < 0) != ((gfx.mZsp->extra_geometry_mode & 1) != 0);
+    if (cull == get_attr(CULL_FRONT)) {
+        return !crossPositive;
+    }
+    return crossPositive;
 }
 
 } // namespace
 
-bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
-    constexpr size_t kMaxPoly = 16;
+void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
     LoadedVertex* lv = mZsp->loaded_vertices;
-    const uint8_t c1 = GuardCode(lv[vtx1_idx]);
-    const uint8_t c2 = GuardCode(lv[vtx2_idx]);
-    const uint8_t c3 = GuardCode(lv[vtx3_idx]);
-    if ((c1 | c2 | c3) == 0) {
-        return false;
-    }
-    if ((c1 & c2 & c3) != 0) {
-        return true;
+    const LoadedVertex* corner[3] = {&lv[vtx1_idx], &lv[vtx2_idx], &lv[vtx3_idx]};
+    if (!mClip43ThisTri && CulledBeforeClipping(*this, *corner[0], *corner[1], *corner[2])) {
+        return;
     }
 
-    LoadedVertex polys[2][kMaxPoly];
+    // Vertex pool: the corners first, then each cut's new vertices. A plane is cut when any vertex made so far lies
+    // outside it (an over-count only costs a pass that changes nothing). The corners stay where they are loaded,
+    // unless they are clip slots themselves, which the result overwrites.
+    LoadedVertex made[kMaxPool];
+    const LoadedVertex* pool[kMaxPool];
+    PlaneDistances dist[kMaxPool];
+    const bool cornersInClipSlots =
+        vtx1_idx >= kClipVertexBase || vtx2_idx >= kClipVertexBase || vtx3_idx >= kClipVertexBase;
+    for (int i = 0; i < 3; i++) {
+        if (cornersInClipSlots) {
+            made[i] = *corner[i];
+            pool[i] = &made[i];
+        } else {
+            pool[i] = corner[i];
+        }
+        dist[i] = DistancesOf(*pool[i]);
+    }
+    size_t poolSize = 3;
+    uint8_t crossed = PassBits(dist[0]) | PassBits(dist[1]) | PassBits(dist[2]);
+    uint8_t polys[2][kMaxPoly] = {{0, 1, 2}};
     size_t count = 3;
-    polys[0][0] = lv[vtx1_idx];
-    polys[0][1] = lv[vtx2_idx];
-    polys[0][2] = lv[vtx3_idx];
     int cur = 0;
-    for (int plane = 0; plane < 5; plane++) {
-        const LoadedVertex* in = polys[cur];
-        LoadedVertex* out = polys[cur ^ 1];
+    for (int plane = 0; plane < kPlanes; plane++) {
+        if ((crossed & (1u << plane)) == 0) {
+            continue;
+        }
+        const uint8_t* in = polys[cur];
+        uint8_t* out = polys[cur ^ 1];
         size_t outCount = 0;
         for (size_t i = 0; i < count; i++) {
-            const LoadedVertex& p = in[i];
-            const LoadedVertex& q = in[(i + 1) % count];
-            const float dp = DistanceToPlane(p, plane);
-            const float dq = DistanceToPlane(q, plane);
+            const uint8_t p = in[i];
+            const uint8_t q = in[i + 1 == count ? 0 : i + 1];
+            const float dp = dist[p].d[plane];
+            const float dq = dist[q].d[plane];
             if (dp >= 0 && outCount < kMaxPoly) {
                 out[outCount++] = p;
             }
             if ((dp >= 0) != (dq >= 0) && outCount < kMaxPoly) {
-                out[outCount++] = Intersect(p, q, dp / (dp - dq));
+                const size_t added = poolSize++;
+                Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added]);
+                pool[added] = &made[added];
+                dist[added] = DistancesOf(made[added]);
+                crossed |= PassBits(dist[added]);
+                out[outCount++] = static_cast<uint8_t>(added);
             }
         }
         count = outCount;
         cur ^= 1;
         if (count <= 2) {
-            return true;
+            return;
         }
     }
 
     for (size_t i = 0; i < count; i++) {
         LoadedVertex& d = lv[kClipVertexBase + i];
-        d = polys[cur][i];
+        d = *pool[polys[cur][i]];
         d.clip_rej = 0;
         if (d.x < -d.w)
             d.clip_rej |= 1;
@@ -122,7 +177,6 @@ bool Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
                   static_cast<uint8_t>(kClipVertexBase + i), false);
     }
     mInZspClip = false;
-    return true;
 }
 
 } // namespace Rastra

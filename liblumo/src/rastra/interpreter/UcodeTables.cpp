@@ -184,12 +184,6 @@ const uint32_t* const ucode_attr_handlers[ucode_max] = {
 
 uint32_t ucode_handler_index = ucode_rastraex2;
 
-uint32_t get_attr(Attribute attr) {
-    // An invalid set reads the Rastra encoding rather than past the end of the table.
-    const uint32_t set = ucode_handler_index < ucode_max ? ucode_handler_index : ucode_rastra;
-    return ucode_attr_handlers[set][attr];
-}
-
 void gfx_set_target_ucode(UcodeHandlers set) {
     ucode_handler_index = set;
 }

@@ -68,13 +68,17 @@ bool Interpreter::WindowIsWide() {
     return mWide;
 }
 
-float Interpreter::AdjXForAspectRatio(float x) {
+Interpreter::XAspect Interpreter::XAspectForDraw() {
     if (ActiveFbIs(*this) && (!mActiveFrameBuffer->second.resize || mActiveFrameBuffer->second.forceFixedAspect)) {
-        return x;
+        return {false, 1.0f};
     }
     const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
     const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    return x * (4.0f / 3.0f) / (w / h);
+    return {true, w / h};
+}
+
+float Interpreter::AdjXForAspectRatio(float x) {
+    return XAspectForDraw().Apply(x);
 }
 
 void Interpreter::AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, uint32_t native_width,
@@ -205,10 +209,7 @@ void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], L
             clip43 = !Env::No2DClip() && sAnchor == 0;
         }
     }
-    sFilledWideThisRun = sFilledWideThisRun || wideFade;
-    if (clip43 != sLastClip43 || wideFade != sWideFade) {
-        sLastClip43 = clip43;
-        sWideFade = wideFade;
+    if (NoteWidescreenClip(clip43, wideFade)) {
         mZdp->viewport_or_scissor_changed = true;
     }
     mClip43ThisTri = clip43;
@@ -216,8 +217,7 @@ void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], L
 
 void Interpreter::ApplyViewportAndScissor(bool is_rect) {
     // Without an anchor or a rectangle the window's shape cannot matter: skip the per-draw aspect test.
-    if (!mZdp->viewport_or_scissor_changed && !is_rect && sAnchor == 0 && sAppliedAnchor == 0 &&
-        !sAppliedRectScissor43) {
+    if (!ViewportAndScissorMayBeDue(mZdp->viewport_or_scissor_changed, is_rect)) {
         return;
     }
     const bool wide = WindowIsWide();
