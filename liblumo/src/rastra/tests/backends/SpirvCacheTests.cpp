@@ -45,19 +45,53 @@ TEST(SpirvCache, AnEntryThatIsNoValidModuleIsCompiledAgainAndReplaced) {
     for (size_t i = 5; i < damaged.size(); i++) {
         damaged[i] = 0xFFFF0000u | static_cast<uint32_t>(i);
     }
-    cache.Store(key, damaged.data(), damaged.size() * sizeof(uint32_t));
+    const std::vector<char> damagedEntry = Rastra::SpirvCachePayload(kFragment, false, damaged);
+    cache.Store(key, damagedEntry.data(), damagedEntry.size());
 
     const int compilesBefore = Rastra::SpirvCompiles();
     Fakes::LogCapture log;
     EXPECT_EQ(Rastra::CompileGlslToSpirv(cache, kFragment, false), compiled);
     EXPECT_EQ(Rastra::SpirvCompiles(), compilesBefore + 1);
     EXPECT_TRUE(log.Contains("is not a valid module; compiling it again")) << log.Text();
-    const std::vector<char> stored = cache.Load(key);
-    ASSERT_EQ(stored.size(), compiled.size() * sizeof(uint32_t));
-    EXPECT_EQ(std::memcmp(stored.data(), compiled.data(), stored.size()), 0) << "the damaged entry was replaced";
+    EXPECT_EQ(cache.Load(key), Rastra::SpirvCachePayload(kFragment, false, compiled))
+        << "the damaged entry was replaced";
 
     const int hitsBefore = Rastra::SpirvCacheHits();
     EXPECT_EQ(Rastra::CompileGlslToSpirv(cache, kFragment, false), compiled);
+    EXPECT_EQ(Rastra::SpirvCacheHits(), hitsBefore + 1);
+}
+
+constexpr const char* kOtherFragment = "#version 450\n"
+                                       "layout(location = 0) in vec4 shade;\n"
+                                       "layout(location = 0) out vec4 color;\n"
+                                       "void main() { color = shade; }\n";
+
+// Two valid entries swapped with each other (their headers made to match their new names) passed every check: each
+// was a valid module, only not the module of its key, and the GUI pipeline failed every Vulkan start.
+TEST(SpirvCache, AnEntryThatIsAnotherShadersModuleIsCompiledAgainAndReplaced) {
+    glslang_initialize_process();
+    Fakes::ScopedEnv noSwitch{"PORT_NO_SHADER_DISK_CACHE", std::nullopt};
+    Fakes::TemporaryFolder folder{"quenlow-spirv"};
+    Rastra::ShaderDiskCache cache;
+    cache.OpenAt(folder.Path(), "vulkan-spirv");
+    const std::vector<uint32_t> mine = Rastra::CompileGlslToSpirv(cache, kFragment, false);
+    const std::vector<uint32_t> other = Rastra::CompileGlslToSpirv(cache, kOtherFragment, false);
+    ASSERT_GT(mine.size(), 5u);
+    ASSERT_NE(mine, other);
+
+    const uint64_t key = Rastra::SpirvCacheKey(kFragment, false);
+    const std::vector<char> swapped = cache.Load(Rastra::SpirvCacheKey(kOtherFragment, false));
+    ASSERT_FALSE(swapped.empty());
+    cache.Store(key, swapped.data(), swapped.size());
+
+    const int compilesBefore = Rastra::SpirvCompiles();
+    Fakes::LogCapture log;
+    EXPECT_EQ(Rastra::CompileGlslToSpirv(cache, kFragment, false), mine);
+    EXPECT_EQ(Rastra::SpirvCompiles(), compilesBefore + 1);
+    EXPECT_TRUE(log.Contains("is not the module of its source; compiling it again")) << log.Text();
+    EXPECT_EQ(cache.Load(key), Rastra::SpirvCachePayload(kFragment, false, mine)) << "the wrong entry was replaced";
+    const int hitsBefore = Rastra::SpirvCacheHits();
+    EXPECT_EQ(Rastra::CompileGlslToSpirv(cache, kFragment, false), mine);
     EXPECT_EQ(Rastra::SpirvCacheHits(), hitsBefore + 1);
 }
 
