@@ -1,4 +1,5 @@
 #include "port/userfiles/digest.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <openssl/evp.h>
 
@@ -68,7 +69,7 @@ std::string Md5Hex(const uint8_t* data, size_t size) {
 }
 
 std::string Sha1HexFile(const std::string& path) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(Lumo::RegularFile::OpenStream(path, "rb"), &std::fclose);
     if (!file) {
         return {};
     }
