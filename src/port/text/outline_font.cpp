@@ -355,14 +355,14 @@ int OutlineFont::Glyph(uint32_t codePoint) const {
     if (!ok || codePoint > 0x10FFFF) {
         return 0;
     }
-    const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(codePoint));
+    const int glyph = Truetype::FindGlyphIndex(&info, static_cast<int>(codePoint));
     if (glyph <= 0 || glyph >= numGlyphs) {
         return 0;
     }
     int8_t state = glyphChecked[static_cast<size_t>(glyph)];
     if (state == kUnchecked) {
         if (info.cff.size != 0) {
-            state = CharstringEndsWithin(info, glyph, kCharstringBudget) ? kUsable : kRefused;
+            state = Truetype::CharstringEndsWithin(info, glyph, kCharstringBudget) ? kUsable : kRefused;
             glyphChecked[static_cast<size_t>(glyph)] = state;
         } else {
             std::vector<uint32_t> points(static_cast<size_t>(numGlyphs), 0);
@@ -381,9 +381,10 @@ FontLoad ParseOutlineFont(std::vector<unsigned char> bytes, OutlineFont& font, s
     const char* problem = CheckTables(b, fontStart, tables);
     uint32_t fdSelect = 0;
     if (problem == nullptr && !tables.glyf.Found()) {
-        problem = CheckCffTable(b.data + tables.cff.offset, static_cast<uint32_t>(tables.cff.length), &fdSelect);
+        problem =
+            Truetype::CheckCffTable(b.data + tables.cff.offset, static_cast<uint32_t>(tables.cff.length), &fdSelect);
     }
-    if (problem == nullptr && stbtt_InitFont(&font.info, font.data.data(), fontStart) == 0) {
+    if (problem == nullptr && Truetype::InitFont(&font.info, font.data.data(), fontStart) == 0) {
         problem = "stb_truetype cannot set it up";
     }
     if (problem != nullptr) {

@@ -6,7 +6,7 @@
 // uses at least its minimum size and inside the file, the character map it picks, the glyph index and, per glyph,
 // the outline it would walk); a font that fails is refused with its reason, and a glyph that fails is no glyph.
 
-#include <stb_truetype.h>
+#include "port/text/truetype.h"
 
 #include <cstdint>
 #include <string>
@@ -37,15 +37,5 @@ FontLoad LoadOutlineFont(const char* relPath, OutlineFont& font, std::string& wh
 
 // The checks and the parse of a font file's bytes held in memory.
 FontLoad ParseOutlineFont(std::vector<unsigned char> bytes, OutlineFont& font, std::string& why);
-
-// Defined beside stb_truetype's own code (truetype.cpp), which they use.
-// Null when the CFF table of `length` bytes holds every structure stb_truetype reads when it sets the font up (the
-// header's indexes, the top and private dictionaries, the subroutines, font dictionaries and charstrings) inside
-// itself; else the reason. `fdSelect` receives the offset of its font-dictionary selector (0 for none).
-const char* CheckCffTable(const unsigned char* cff, uint32_t length, uint32_t* fdSelect);
-// Whether the Type 2 charstring of a CFF glyph ends within
-// `budget` steps as stb_truetype would run it. Its subroutines may call each other ten deep with no loop count, so
-// a few hundred bytes could otherwise keep stb_truetype busy for hours.
-bool CharstringEndsWithin(const stbtt_fontinfo& info, int glyph, long budget);
 
 } // namespace Port::Text

@@ -196,7 +196,7 @@ std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
         const int glyph = s.font.Glyph(cp);
         int advance = 0;
         int bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+        Text::Truetype::GetGlyphHMetrics(&info, glyph, &advance, &bearing);
         if (glyph == 0 && cp != 0x20) {
             std::fprintf(stderr, "[text3d] %s: U+%04X is not in text3d_subset.otf\n", word.id, cp);
         }

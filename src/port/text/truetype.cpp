@@ -1,9 +1,12 @@
 // stb_truetype's code, compiled here rather than taken from the system's library, so that it is built (and fuzzed)
 // with the program's own sanitizers, and the checks of outline_font.cpp that need its internal readers. Its
-// assertions are consistency checks whose failure it survives; a font that would trip one is refused before.
-#include "port/text/outline_font.h"
+// functions are file-static: the system's copy, which the GUI's font atlas uses with its own rectangle packer, is
+// left as it is. Its assertions are consistency checks whose failure it survives; a font that would trip one is
+// refused before.
+#define STBTT_STATIC
+#include "port/text/truetype.h"
 
-// The declarations came with the header above; this adds the code once.
+// The declarations came with the header above (static, as defined before it); this adds the code once.
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_assert(x) ((void)0)
 #include <stb_truetype.h>
@@ -11,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace Port::Text {
+namespace Port::Text::Truetype {
 namespace {
 
 // A CFF INDEX at `pos`, read as stb_truetype reads it (its last offset says where the data ends), lying wholly
@@ -261,4 +264,34 @@ bool CharstringEndsWithin(const stbtt_fontinfo& info, int glyph, long budget) {
     return true;
 }
 
-} // namespace Port::Text
+int InitFont(stbtt_fontinfo* info, const unsigned char* data, int offset) {
+    return stbtt_InitFont(info, data, offset);
+}
+
+int FindGlyphIndex(const stbtt_fontinfo* info, int codePoint) {
+    return stbtt_FindGlyphIndex(info, codePoint);
+}
+
+void GetGlyphHMetrics(const stbtt_fontinfo* info, int glyph, int* advance, int* leftSideBearing) {
+    stbtt_GetGlyphHMetrics(info, glyph, advance, leftSideBearing);
+}
+
+void GetGlyphBitmapBoxSubpixel(const stbtt_fontinfo* info, int glyph, float scaleX, float scaleY, float shiftX,
+                               float shiftY, int* x0, int* y0, int* x1, int* y1) {
+    stbtt_GetGlyphBitmapBoxSubpixel(info, glyph, scaleX, scaleY, shiftX, shiftY, x0, y0, x1, y1);
+}
+
+void MakeGlyphBitmapSubpixel(const stbtt_fontinfo* info, unsigned char* output, int width, int height, int stride,
+                             float scaleX, float scaleY, float shiftX, float shiftY, int glyph) {
+    stbtt_MakeGlyphBitmapSubpixel(info, output, width, height, stride, scaleX, scaleY, shiftX, shiftY, glyph);
+}
+
+int GetGlyphShape(const stbtt_fontinfo* info, int glyph, stbtt_vertex** vertices) {
+    return stbtt_GetGlyphShape(info, glyph, vertices);
+}
+
+void FreeShape(const stbtt_fontinfo* info, stbtt_vertex* vertices) {
+    stbtt_FreeShape(info, vertices);
+}
+
+} // namespace Port::Text::Truetype

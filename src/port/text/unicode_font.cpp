@@ -231,7 +231,7 @@ std::unique_ptr<Glyph> BuildPop(const Port::Text::OutlineFont& pop, int index, i
     const float scale = static_cast<float>(kSupersample * h) / pop.unitsPerEm;
     int advUnits = 0;
     int bearing = 0;
-    stbtt_GetGlyphHMetrics(&pop.info, index, &advUnits, &bearing);
+    Port::Text::Truetype::GetGlyphHMetrics(&pop.info, index, &advUnits, &bearing);
     const double r = std::max(1.0, h * 0.0625);
     const int pad = static_cast<int>(std::ceil(r));
     const int adv = std::max(1, static_cast<int>(std::lround(static_cast<float>(advUnits) * scale * 0.25f)));
@@ -246,14 +246,15 @@ std::unique_ptr<Glyph> BuildPop(const Port::Text::OutlineFont& pop, int index, i
     std::vector<unsigned char> fillSS(static_cast<size_t>(cw * ch), 0);
     const int base = Round(ch * 0.85);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBoxSubpixel(&pop.info, index, scale, scale, 0, 0, &x0, &y0, &x1, &y1);
+    Port::Text::Truetype::GetGlyphBitmapBoxSubpixel(&pop.info, index, scale, scale, 0, 0, &x0, &y0, &x1, &y1);
     // A box far larger than the canvas (a font's glyph box may claim anything) would only cost memory: no ink then.
     const int64_t most = int64_t{8} * std::max(cw, ch);
     if (x0 < x1 && y0 < y1 && int64_t{x1} - x0 <= most && int64_t{y1} - y0 <= most) {
         const int bw = x1 - x0;
         const int bh = y1 - y0;
         std::vector<unsigned char> coverage(static_cast<size_t>(bw * bh), 0);
-        stbtt_MakeGlyphBitmapSubpixel(&pop.info, coverage.data(), bw, bh, bw, scale, scale, 0, 0, index);
+        Port::Text::Truetype::MakeGlyphBitmapSubpixel(&pop.info, coverage.data(), bw, bh, bw, scale, scale, 0, 0,
+                                                      index);
         const int left = kSupersample * pad + x0;
         const int top = base + y0;
         for (int y = 0; y < bh; y++) {

@@ -69,8 +69,8 @@ TEST(OutlineFont, AWholeFontLoadsAndGivesItsGlyph) {
     EXPECT_EQ(font.Glyph('Y'), 0);
     EXPECT_EQ(font.Glyph(0xFFFFFFFF), 0);
     stbtt_vertex* vertices = nullptr;
-    EXPECT_EQ(stbtt_GetGlyphShape(&font.info, 1, &vertices), 5);
-    stbtt_FreeShape(&font.info, vertices);
+    EXPECT_EQ(Port::Text::Truetype::GetGlyphShape(&font.info, 1, &vertices), 5);
+    Port::Text::Truetype::FreeShape(&font.info, vertices);
 }
 
 struct Damage {
@@ -288,8 +288,8 @@ TEST(OutlineFont, CffGlyphsLoadAndAChainOfSubroutineCallsThatWouldRunForHoursIsN
     ASSERT_EQ(Parse(font, outline, why), FontLoad::Loaded) << why;
     EXPECT_EQ(outline.Glyph('X'), 1);
     stbtt_vertex* vertices = nullptr;
-    EXPECT_GT(stbtt_GetGlyphShape(&outline.info, 1, &vertices), 2);
-    stbtt_FreeShape(&outline.info, vertices);
+    EXPECT_GT(Port::Text::Truetype::GetGlyphShape(&outline.info, 1, &vertices), 2);
+    Port::Text::Truetype::FreeShape(&outline.info, vertices);
     EXPECT_EQ(outline.Glyph('Y'), 0);
 }
 
