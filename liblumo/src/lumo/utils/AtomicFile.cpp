@@ -93,17 +93,25 @@ Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create 
     return Outcome{};
 }
 
-Outcome Replace(const std::string& tempPath, const std::string& path) {
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+namespace {
+// The end of a rename that gave the temporary file its name (`result` 0) or failed (errno set): a failed one
+// removes the temporary file; a done one syncs the folder, and a failure there does not undo it: the caller learns
+// that it may not be durable yet.
+Outcome Renamed(int result, const std::string& tempPath, const std::string& path) {
+    if (result != 0) {
         const int error = errno;
         ::unlink(tempPath.c_str());
         return Failed(WriteResult::CannotReplace, error);
     }
-    // Failing here does not undo the replacement; the caller learns that it may not be durable yet.
     Outcome outcome;
     outcome.Error = SyncParentFolder(path);
     outcome.FolderSynced = outcome.Error == 0;
     return outcome;
+}
+} // namespace
+
+Outcome Replace(const std::string& tempPath, const std::string& path) {
+    return Renamed(::rename(tempPath.c_str(), path.c_str()), tempPath, path);
 }
 
 Outcome Place(const std::string& tempPath, const std::string& path) {
@@ -115,15 +123,7 @@ Outcome Place(const std::string& tempPath, const std::string& path) {
             ::unlink(tempPath.c_str());
         }
     }
-    if (result != 0) {
-        const int error = errno;
-        ::unlink(tempPath.c_str());
-        return Failed(WriteResult::CannotReplace, error);
-    }
-    Outcome outcome;
-    outcome.Error = SyncParentFolder(path);
-    outcome.FolderSynced = outcome.Error == 0;
-    return outcome;
+    return Renamed(result, tempPath, path);
 }
 
 std::string TemporaryPathFor(const std::string& path) {

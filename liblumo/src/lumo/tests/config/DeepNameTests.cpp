@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ struct Source {
     const char* name;
     void (*put)(const TemporaryFolder& dir, Lumo::ConsoleVariable& store, const std::vector<std::string>& names);
 };
+
+void PrintTo(const Source& source, std::ostream* os) {
+    *os << source.name;
+}
 
 class DeepNameFrom : public DeepNames, public ::testing::WithParamInterface<Source> {};
 
