@@ -274,11 +274,10 @@ bool CheckSimpleGlyph(const Bytes& b, uint64_t at, uint64_t length, int contours
     return true;
 }
 
-int8_t CheckTrueTypeGlyph(const OutlineFont& font, std::vector<uint32_t>& points, int glyph, int depth);
+int8_t CheckTrueTypeGlyph(const OutlineFont& font, int glyph, int depth);
 
 // A composite glyph's component records (stb_truetype reads only placements by offset), and each component.
-bool CheckCompositeGlyph(const OutlineFont& font, std::vector<uint32_t>& points, const Bytes& b, uint64_t at,
-                         uint64_t length, int glyph, int depth) {
+bool CheckCompositeGlyph(const OutlineFont& font, const Bytes& b, uint64_t at, uint64_t length, int glyph, int depth) {
     uint64_t p = 10;
     uint64_t total = 0;
     for (bool more = true; more;) {
@@ -298,21 +297,21 @@ bool CheckCompositeGlyph(const OutlineFont& font, std::vector<uint32_t>& points,
         }
         if (static_cast<int>(component) < font.numGlyphs) {
             if (depth >= kMaxComponentDepth ||
-                CheckTrueTypeGlyph(font, points, static_cast<int>(component), depth + 1) != kUsable) {
+                CheckTrueTypeGlyph(font, static_cast<int>(component), depth + 1) != kUsable) {
                 return false;
             }
-            total += points[component];
+            total += font.glyphPoints[component];
         }
         if (total > kMaxGlyphPoints) {
             return false;
         }
         more = (flags & 0x20) != 0;
     }
-    points[static_cast<size_t>(glyph)] = static_cast<uint32_t>(total);
+    font.glyphPoints[static_cast<size_t>(glyph)] = static_cast<uint32_t>(total);
     return true;
 }
 
-int8_t CheckTrueTypeGlyph(const OutlineFont& font, std::vector<uint32_t>& points, int glyph, int depth) {
+int8_t CheckTrueTypeGlyph(const OutlineFont& font, int glyph, int depth) {
     int8_t& state = font.glyphChecked[static_cast<size_t>(glyph)];
     if (state == kChecking) {
         return kRefused; // a component that contains itself
@@ -337,9 +336,9 @@ int8_t CheckTrueTypeGlyph(const OutlineFont& font, std::vector<uint32_t>& points
         const int contours = static_cast<int16_t>(b.U16(glyf + at));
         if (contours > 0) {
             usable = CheckSimpleGlyph(b, glyf + at, next - at, contours, count);
-            points[static_cast<size_t>(glyph)] = count;
+            font.glyphPoints[static_cast<size_t>(glyph)] = count;
         } else if (contours < 0) {
-            usable = CheckCompositeGlyph(font, points, b, glyf + at, next - at, glyph, depth);
+            usable = CheckCompositeGlyph(font, b, glyf + at, next - at, glyph, depth);
         } else {
             usable = true;
         }
@@ -365,8 +364,7 @@ int OutlineFont::Glyph(uint32_t codePoint) const {
             state = Truetype::CharstringEndsWithin(info, glyph, kCharstringBudget) ? kUsable : kRefused;
             glyphChecked[static_cast<size_t>(glyph)] = state;
         } else {
-            std::vector<uint32_t> points(static_cast<size_t>(numGlyphs), 0);
-            state = CheckTrueTypeGlyph(*this, points, glyph, 0);
+            state = CheckTrueTypeGlyph(*this, glyph, 0);
         }
     }
     return state == kUsable ? glyph : 0;
@@ -402,6 +400,7 @@ FontLoad ParseOutlineFont(std::vector<unsigned char> bytes, OutlineFont& font, s
     font.glyfLength = tables.glyf.length;
     font.numGlyphs = static_cast<int>(b.U16(tables.maxp.offset + 4));
     font.glyphChecked.assign(static_cast<size_t>(font.numGlyphs), kUnchecked);
+    font.glyphPoints.assign(static_cast<size_t>(font.numGlyphs), 0);
     font.unitsPerEm = static_cast<float>(b.U16(tables.head.offset + 18));
     font.ok = true;
     return FontLoad::Loaded;

@@ -21,8 +21,10 @@ struct OutlineFont {
     float unitsPerEm = 1000;
     int numGlyphs = 0;
     uint64_t glyfLength = 0; // of the glyf table, for the glyph checks (0 for CFF outlines)
-    // Per glyph: 0 not checked yet, 1 usable, -1 refused. Filled as glyphs are asked for.
+    // Per glyph, filled as glyphs are asked for: 0 not checked yet, 1 usable, -1 refused; and the points a usable
+    // TrueType glyph draws with all its components.
     mutable std::vector<int8_t> glyphChecked;
+    mutable std::vector<uint32_t> glyphPoints;
 
     // The glyph of a code point, or 0 when the font has none or that glyph's outline did not pass the checks. Only
     // glyphs from here may be handed to stb_truetype.

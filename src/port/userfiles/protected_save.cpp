@@ -98,7 +98,7 @@ void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never
 // removing the one just made; false with error set.
 bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, std::string& error) {
-    const std::string kBackUpFailed = "Cannot back up the existing save; it was kept unchanged: ";
+    static constexpr const char* kBackUpFailed = "Cannot back up the existing save; it was kept unchanged: ";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {

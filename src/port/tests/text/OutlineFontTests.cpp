@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                "its character map's glyph list runs past the cmap table"},
         Damage{"LocaShorterThanItsGlyphs", [](std::string& f) { Put32(f, RecordOf(f, "loca") + 12, 2); },
                "its loca table does not cover its glyphs"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Glyph 1's bytes rewritten in place (the font keeps its sizes).
 std::string WithGlyph(const std::vector<uint8_t>& glyph) {
