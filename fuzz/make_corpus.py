@@ -42,6 +42,9 @@ def config():
     write("config", "nested", '{"a":' * 40 + "1" + "}" * 40)
     write("config", "dotted", json.dumps({"CVars": {"gPort.Resolution.Mode": 2, "a.b": {"c.d": [1, 2, {"e": None}]}}}))
     write("config", "broken", '{"Window": {"Width": 640,')
+    # A name whose dots would nest it deeper than the reader takes, in the file and in the legacy lines.
+    deep = "g" + ".a" * 299
+    write("config", "deep-name", json.dumps({"CVars": {deep: 1, "gVol": 2}}) + "\0" + deep.replace(".", "/") + " = 1\n")
     write("config", "not-object", "[1, 2, 3]")
 
 
@@ -255,8 +258,162 @@ def command_line():
     write("command_line", "selftest", "rom.qzb\0--text-selftest")
 
 
+# Save files: a first byte that chooses (even: the console's SRAM image, odd: a handheld cartridge save), then the
+# file's start; the target fills the rest with zeros.
+def save():
+    write("save", "console-blank", b"\0")
+    write("save", "console-pattern", b"\0" + bytes((i * 7) & 0xFF for i in range(4096)))
+    write("save", "console-footers", b"\0" + (bytes(58) + b"VORP\0\0") * 64)
+    write("save", "handheld-blank", b"\1" + bytes(512))
+    write("save", "handheld-pattern", b"\1" + bytes((i * 13) & 0xFF for i in range(4096)))
+
+
+# Input recordings as the program writes them.
+def recording():
+    header = "# vorptarvel input recording v1: frame, then button stick_x stick_y for pads 1-4\n"
+    tags = "# game audio\n# load waits\n# paced logo hold\n# frist logo hold\n# dovk timing\n# controllers 1 3\n"
+    lines = "1 0 0 0 0 0 0 0 0 0 0 0 0\n40 32768 -5 7 0 0 0 4096 0 0 0 0 0\n600 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    write("recording", "full", header + tags + lines + "# end 600\n# end 1200\n")
+    write("recording", "odd-lines", "x 1 2\n12 1 2 3\n" + "9" * 300 + " 1 2 3 4 5 6 7 8 9 10 11 12\n# end\n")
+
+
+# Cross-check case files: one command a line.
+def case_file():
+    write("case_file", "battle", "# a booted battle\nseed 0x1234\nrule Battle_Random@Battle_Hit 1,2,0x30\n"
+          "crin 0 * hp=20 level=50 nick=ABC\ncrin 1 2 m1=33 maxhp=0xFFFF\nstop 3\nnomusic\nmode 9\nai 1\n"
+          "think 20\narena 4\nintro 0\ntrainer 1 RIVAL\nact 0 m1 s2 3\ndump /tmp/x\ndump_every 2\n"
+          "dump_res 320x240\nframes 600\n")
+    write("case_file", "odd", "crin\nact 7 m1\nrule Nope 1\ndump_res x\nseed\n\n  \t\n")
+
+
+# Translation tables: a header row, then rows with quoted cells, escapes and line breaks.
+def translation():
+    header = "id,md5,addr,ja,en,es,de,pt,ko,fr,it,note\n"
+    rows = ('T1,0123456789abcdef0123456789abcdef,80001000 80002000,"\\xa4\\xa2",Yes,Si,Ja,Sim,Ne,Oui,Si,\n'
+            'T2,fedcba9876543210fedcba9876543210,,"a, ""quoted""\nline",Two,,,,,,,note\r\n'
+            'T3,short,,x,y\n')
+    write("translation", "table", header + rows)
+    write("translation", "no-columns", "a,b,c\n1,2,3\n")
+
+
+# The glyph file: code point, colon, 32 or 64 hex digits.
+def unifont():
+    write("unifont", "glyphs", "# comment\n0041:0000000018242442427E424242420000\n"
+          "3042:00000000010001000FF801000100010001F0020C04020402040104010000000000\n"
+          "0042:00 \r\n0043:000000\nnot a line\n")
+
+
+def sfnt(version, tables):
+    tables = dict(tables)
+    directory = version + struct.pack(">HHHH", len(tables), 0, 0, 0)
+    offset = 12 + 16 * len(tables)
+    data = b""
+    for tag in sorted(tables):
+        table = tables[tag] + bytes(-len(tables[tag]) % 4)
+        directory += tag.encode() + struct.pack(">III", 0, offset + len(data), len(table))
+        data += table
+    return directory + data
+
+
+def font_tables(glyphs, long_metrics):
+    head = struct.pack(">IIIIHH", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, 1000) + bytes(16)
+    head += struct.pack(">hhhhHHhhh", 0, 0, 1000, 1000, 0, 8, 2, 0, 0)
+    hhea = struct.pack(">Ihhh", 0x00010000, 850, -150, 0) + struct.pack(">H", 1000) + bytes(22)
+    hhea += struct.pack(">H", long_metrics)
+    hmtx = struct.pack(">Hh", 1000, 0) * long_metrics
+    maxp = struct.pack(">IH", 0x00005000, glyphs)
+    # Format 4: 'A' to glyph 1, then the closing segment.
+    sub = struct.pack(">HHHHHHH", 4, 32, 0, 4, 4, 1, 0) + struct.pack(">HHH", 0x41, 0xFFFF, 0)
+    sub += struct.pack(">HHhhHH", 0x41, 0xFFFF, 1 - 0x41, 1, 0, 0)
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + sub
+    return {"head": head, "hhea": hhea, "hmtx": hmtx, "maxp": maxp, "cmap": cmap}
+
+
+def cff_index(entries):
+    if not entries:
+        return b"\0\0"
+    out = struct.pack(">HB", len(entries), 2)
+    offset = 1
+    out += struct.pack(">H", offset)
+    for entry in entries:
+        offset += len(entry)
+        out += struct.pack(">H", offset)
+    return out + b"".join(entries)
+
+
+# Outline fonts: a TrueType square, a composite made of it, and a CFF square with a global subroutine.
+def font():
+    square = [(100, 0), (900, 0), (900, 700), (100, 700)]
+    simple = struct.pack(">hhhhh", 1, 100, 0, 900, 700) + struct.pack(">HH", 3, 0) + b"\x01" * 4
+    last = 0
+    for x, _ in square:
+        simple += struct.pack(">h", x - last)
+        last = x
+    last = 0
+    for _, y in square:
+        simple += struct.pack(">h", y - last)
+        last = y
+    simple += bytes(-len(simple) % 4)
+    composite = struct.pack(">hhhhh", -1, 100, 0, 900, 700) + struct.pack(">HHbb", 0x0002, 1, 10, -10)
+    composite += bytes(-len(composite) % 4)
+    tables = font_tables(3, 3)
+    tables["glyf"] = simple + composite
+    tables["loca"] = struct.pack(">HHHH", 0, 0, len(simple) // 2, (len(simple) + len(composite)) // 2)
+    write("font", "truetype", sfnt(b"\x00\x01\x00\x00", tables))
+
+    def small(v):
+        return bytes([v + 139])
+    rect = small(100) + small(100) + b"\x15" + b"\xf8\x88" + small(0) + b"\x05" + small(0) + b"\xf8\x88" + b"\x05"
+    subrs = [rect + b"\x0b"]
+    char_strings = [b"\x0e", small(-107) + b"\x1d\x0e", rect + b"\x0e"]
+    top = b"\x1d" + bytes(4) + b"\x11"
+    head = b"\x01\x00\x04\x01" + cff_index([b"A"])
+    strings = cff_index([])
+    globals_ = cff_index(subrs)
+    at = len(head) + len(cff_index([top])) + len(strings) + len(globals_)
+    top = b"\x1d" + struct.pack(">I", at) + b"\x11"
+    tables = font_tables(3, 3)
+    tables["CFF "] = head + cff_index([top]) + strings + globals_ + cff_index(char_strings)
+    write("font", "cff", sfnt(b"OTTO", tables))
+    write("font", "not-a-font", b"GIF89a" + bytes(40))
+
+
+# JPEG streams in the game's layout (both quantisation tables in one segment, the four Huffman tables in another),
+# each Huffman table a single one-bit code, so that every block is a DC difference of 0 and an end of block.
+def jpeg():
+    def segment(marker, body):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
+    quant = b"".join(bytes([t]) + bytes(range(1, 65)) for t in (0, 1))
+    one_code = bytes([1]) + bytes(15) + b"\0"
+    huffman = b"".join(bytes([c]) + one_code for c in (0x00, 0x01, 0x10, 0x11))
+    for name, sampling, width, height, blocks in (("four-blocks", 0x22, 32, 16, 12), ("two-blocks", 0x21, 32, 8, 8)):
+        frame = struct.pack(">BHHB", 8, height, width, 3) + bytes([1, sampling, 0, 2, 0x11, 1, 3, 0x11, 1])
+        scan = bytes([3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 63, 0])
+        bits = blocks * 2 * 2  # a DC and an end-of-block code per block, two macroblocks
+        data = bytes(bits // 8) + (bytes([0xFF >> (bits % 8)]) if bits % 8 else b"")
+        write("jpeg", name, b"\xff\xd8" + segment(0xDB, quant) + segment(0xC0, frame) + segment(0xC4, huffman) +
+              segment(0xDA, scan) + data + b"\xff\xd9")
+
+
+# Handheld ROMs: the header's entry at 0x100 jumps to a program at 0x150.
+def tobik_rom():
+    def rom(program):
+        image = bytearray(0x150 + len(program))
+        image[0x100:0x104] = b"\x00\xc3\x50\x01"
+        image[0x134:0x13e] = b"QUENLOWTST"
+        image[0x150:] = program
+        return bytes(image)
+    # A counter shown through the serial port, then a loop.
+    write("tobik_rom", "serial", rom(b"\x3e\x41\xe0\x01\x3e\x81\xe0\x02\x3c\x18\xf6"))
+    write("tobik_rom", "spin", rom(b"\x18\xfe"))
+    write("tobik_rom", "halt", rom(b"\xfb\x76\x18\xfd"))
+    write("tobik_rom", "trap", rom(b"\x40\xd3"))
+
+
 AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": mapping, "shardel": shardel,
-         "shader_cache": shader_cache, "kiv9": kiv9, "translator": translator, "command_line": command_line}
+         "shader_cache": shader_cache, "kiv9": kiv9, "translator": translator, "command_line": command_line,
+         "save": save, "recording": recording, "case_file": case_file, "translation": translation,
+         "unifont": unifont, "font": font, "jpeg": jpeg, "tobik_rom": tobik_rom}
 
 if __name__ == "__main__":
     for area in sys.argv[1:] or AREAS:

@@ -10,6 +10,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -67,6 +68,11 @@ void ReadEverything(Lumo::Archive& archive) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every refusal is logged; at thousands of inputs a second the log would cost more than the parsing.
     spdlog::set_level(spdlog::level::off);
+    // A folder archive is read from a folder: it is written in memory when the system has a memory file system.
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error)) {
+        ::setenv("TMPDIR", "/dev/shm", 1);
+    }
     return 0;
 }
 

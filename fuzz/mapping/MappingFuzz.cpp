@@ -1,5 +1,6 @@
 // Controller mapping records as a configuration file holds them: every record named in the port's id lists goes
-// through each mapping factory, which must refuse or remove a record it cannot use.
+// through each mapping factory, which must refuse or remove a record it cannot use. The configuration is read from
+// memory (it has no file: "None"), so that no input costs a disk write.
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldevice/controller/MappingIdList.h"
@@ -10,21 +11,15 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/RumbleMappingFactory.h"
 
 #include "fakes/NullControlDeck.h"
-#include "fakes/TemporaryFolder.h"
 
 #include <spdlog/spdlog.h>
 
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
-
-Fakes::TemporaryFolder& Home() {
-    static Fakes::TemporaryFolder sHome("quenlow-fuzz-mapping");
-    return sHome;
-}
 
 // The lists a port keeps: one per button, stick direction, and the gyro, rumble and LED lists.
 const char* const kIdLists[] = {
@@ -42,21 +37,17 @@ const char* const kIdLists[] = {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every refusal is logged; at thousands of inputs a second the log would cost more than the parsing.
     spdlog::set_level(spdlog::level::off);
-    ::setenv("LUMO_HOME", Home().Path().c_str(), 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::filesystem::path& home = Home().Path();
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(home, error)) {
-        std::filesystem::remove_all(entry.path(), error);
-    }
-    const std::string configPath = (home / "quenlow.cfg.json").string();
-    Fakes::TemporaryFolder::Write(configPath, std::string_view(reinterpret_cast<const char*>(data), size));
-
-    auto config = std::make_shared<Lumo::Config>(configPath, nullptr);
+    auto config = std::make_shared<Lumo::Config>("None", nullptr);
     auto variables = std::make_shared<Lumo::ConsoleVariable>(config);
+    config->ReloadFromText(std::string_view(reinterpret_cast<const char*>(data), size));
+    const nlohmann::json nested = config->GetNestedJson();
+    if (const auto block = nested.find("CVars"); block != nested.end()) {
+        variables->LoadFromPath("", *block);
+    }
     auto deck = std::make_shared<Fakes::NullControlDeck>();
 
     std::set<std::string> ids;

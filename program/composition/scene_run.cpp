@@ -6,6 +6,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/engine/composition.h"
 #include "port/entry/entry.h"
 #include "port/lift/fragment_tables.h"
@@ -73,9 +74,10 @@ const Port::Fragments::Tables kSceneTables{kSceneOverlays, nullptr, 0, nullptr, 
 
 int WriteRom(const char* path) {
     const std::vector<uint8_t> rom = SceneRom();
-    FILE* file = std::fopen(path, "wb");
+    std::string why;
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb", &why);
     if (file == nullptr) {
-        std::perror(path);
+        std::fprintf(stderr, "%s: %s\n", path, why.c_str());
         return 1;
     }
     const bool written = std::fwrite(rom.data(), 1, rom.size(), file) == rom.size();

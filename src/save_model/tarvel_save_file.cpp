@@ -1,20 +1,19 @@
 #include "save_model/tarvel_save.h"
 
 #include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/devices/frist_sram.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarvel_save {
 namespace {
 
 constexpr char kValidMagic[] = "VORP";
 constexpr char kPendingMagic[] = "XXXX";
+// The console save is 32 KiB and a handheld save at most 128 KiB; a file far larger is no save.
+constexpr uint64_t kMaxSaveFileBytes = uint64_t{16} << 20;
 
 const RecordType& TypeNamed(const std::string& key) {
     static const std::vector<RecordType> types = {
@@ -133,34 +132,17 @@ Bytes NewSaveBytes() {
 }
 
 Bytes ReadFile(const std::string& path) {
-    // Opened without blocking and checked before reading: a FIFO at the save's path would otherwise wait for a
-    // writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+    // Judged before it is opened, and read only up to a size no save comes near: a FIFO at the save's path would
+    // otherwise wait for a writer for ever, and a huge file take the memory.
+    std::vector<char> bytes;
+    const Lumo::RegularFile::Problem problem = Lumo::RegularFile::ReadInto(path, bytes, kMaxSaveFileBytes);
+    if (problem == Lumo::RegularFile::Problem::TooLarge) {
+        throw Error(path + " is too large for a save");
+    }
+    if (problem != Lumo::RegularFile::Problem::None) {
         throw Error("cannot open " + path);
     }
-    Bytes bytes;
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            throw Error("cannot open " + path);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
-    return bytes;
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Bytes ReadSave(const std::string& path, std::string* normalizeError) {

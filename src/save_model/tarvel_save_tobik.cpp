@@ -1,13 +1,13 @@
 #include "save_model/tarvel_save_tobik.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include "lumo/utils/ByteOrder.h"
 #include "save_model/tarvel_save_codec.h"
 #include "save_model/tarvel_save_gamedata.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvel_save::tobik {
@@ -453,9 +453,8 @@ nlohmann::json GameInfo(const std::string& romPath, const std::string& savePath)
         uint8_t header[0x150] = {};
         size_t got = 0;
         // Regular files only: a FIFO would block the caller.
-        const int fd = ::open(romPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat status {};
-        if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        const int fd = Lumo::RegularFile::Open(romPath);
+        if (fd >= 0) {
             while (got < sizeof header) {
                 const ssize_t n = ::read(fd, header + got, sizeof header - got);
                 if (n <= 0) {

@@ -78,6 +78,14 @@ constexpr Unit kUnits[] = {
     {"kiv9_fuzz", "fuzz/kiv9/", UnitKind::Fuzz, "port"},
     {"translator_fuzz", "fuzz/translator/", UnitKind::Fuzz, "port"},
     {"command_line_fuzz", "fuzz/command_line/", UnitKind::Fuzz, "port"},
+    {"save_fuzz", "fuzz/save/", UnitKind::Fuzz, "save_model"},
+    {"recording_fuzz", "fuzz/recording/", UnitKind::Fuzz, "port"},
+    {"case_file_fuzz", "fuzz/case_file/", UnitKind::Fuzz, "port"},
+    {"translation_fuzz", "fuzz/translation/", UnitKind::Fuzz, "port"},
+    {"unifont_fuzz", "fuzz/unifont/", UnitKind::Fuzz, "port"},
+    {"font_fuzz", "fuzz/font/", UnitKind::Fuzz, "port"},
+    {"jpeg_fuzz", "fuzz/jpeg/", UnitKind::Fuzz, "game"},
+    {"tobik_rom_fuzz", "fuzz/tobik_rom/", UnitKind::Fuzz, "port"},
 };
 
 // What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with

@@ -5,11 +5,11 @@
 #include "port/handheld/tobik_core.h"
 #include "port/userfiles/digest.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -61,19 +61,22 @@ bool ParseFrames(const char* text, unsigned long& frames) {
 }
 
 bool LoadRom(const std::string& path, std::vector<u8>& rom) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        std::cerr << "tobik_run: cannot open '" << path << "': " << (error ? error.message() : "no such file") << "\n";
+    // Judged before it is opened: a FIFO or a device named as the ROM is refused, never waited on.
+    std::vector<char> bytes;
+    uint64_t size = 0;
+    switch (Lumo::RegularFile::ReadInto(path, bytes, kMaxRom, &size)) {
+    case Lumo::RegularFile::Problem::None:
+        break;
+    case Lumo::RegularFile::Problem::Missing:
+        std::cerr << "tobik_run: cannot open '" << path << "': no such file\n";
         return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
+    case Lumo::RegularFile::Problem::NotRegular:
         std::cerr << "tobik_run: '" << path << "' is not a regular file\n";
         return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) {
-        std::cerr << "tobik_run: cannot read the size of '" << path << "': " << error.message() << "\n";
+    case Lumo::RegularFile::Problem::TooLarge:
+        break;
+    case Lumo::RegularFile::Problem::Unreadable:
+        std::cerr << "tobik_run: cannot read '" << path << "': " << std::strerror(errno) << "\n";
         return false;
     }
     if (size < kMinRom || size > kMaxRom || size % 0x4000 != 0) {
@@ -81,13 +84,7 @@ bool LoadRom(const std::string& path, std::vector<u8>& rom) {
                   << " bytes; a handheld ROM is 32 KiB to 2 MiB in whole 16 KiB banks\n";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    rom.resize(static_cast<size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(rom.data()), static_cast<std::streamsize>(size)) ||
-        file.gcount() != static_cast<std::streamsize>(size)) {
-        std::cerr << "tobik_run: cannot read '" << path << "': " << std::strerror(errno) << "\n";
-        return false;
-    }
+    rom.assign(bytes.begin(), bytes.end());
     return true;
 }
 

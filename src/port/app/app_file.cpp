@@ -5,30 +5,16 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include "lumo/utils/RegularFile.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstddef>
+#include <utility>
 
 namespace Port {
-namespace {
 
-bool ReadWhole(const std::string& path, std::string& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad()) {
-        return false;
-    }
-    out = bytes.str();
-    return true;
-}
-
-} // namespace
-
-bool ReadAppFile(const std::string& relPath, std::string& out, std::string* where) {
+bool ReadAppFile(const std::string& relPath, std::string& out, std::string* where, uint64_t maxBytes) {
     const std::string inAppDirectory = Lumo::Context::GetPathRelativeToAppDirectory(relPath, "");
     std::string found = Lumo::Context::LocateFileAcrossAppDirs(relPath, "");
     // The locator's last resort is the current directory, which would let whatever folder the program was started
@@ -36,13 +22,18 @@ bool ReadAppFile(const std::string& relPath, std::string& out, std::string* wher
     if (found == "./" + relPath) {
         found = inAppDirectory;
     }
-    std::string bytes;
-    if (ReadWhole(found, bytes)) {
-        out = std::move(bytes);
+    // Judged before it is opened, and never read past the caller's limit: a FIFO or a device put in the folder must
+    // not hold up the game, nor a huge file take its memory. The archive's copy serves instead.
+    Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(found, maxBytes);
+    if (contents.Ok()) {
+        out = std::move(contents.Bytes);
         if (where != nullptr) {
             *where = found;
         }
         return true;
+    }
+    if (contents.Result != Lumo::RegularFile::Problem::Missing) {
+        SPDLOG_WARN("Not reading {}: it {}", found, contents.Reason());
     }
     if (const auto manager = ResourceGetResourceManager()) {
         if (const auto archives = manager->GetArchiveManager()) {

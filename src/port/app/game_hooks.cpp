@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/cvar_keys.h"
 #include "port/devices/rom_image.h"
 #include "port/lift/addrmap.h"
@@ -44,9 +45,10 @@ std::FILE* OpenLog(const Lumo::EnvSwitch& name) {
     if (!name.IsSet()) {
         return nullptr;
     }
-    std::FILE* file = std::fopen(name.CString(), "w");
+    std::string why;
+    std::FILE* file = Lumo::RegularFile::OpenStream(name.Text(), "w", &why);
     if (file == nullptr) {
-        std::fprintf(stderr, "[log] cannot write %s\n", name.CString());
+        std::fprintf(stderr, "[log] cannot write %s (%s)\n", name.CString(), why.c_str());
     }
     return file;
 }

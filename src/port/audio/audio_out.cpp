@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/audio/sound_settings.h"
 #include "port/os/port_os.h"
 
@@ -118,8 +119,8 @@ void Dump(AudioOutState& s, const void* data, uint32_t bytes) {
     if (!s.dumpTried) {
         s.dumpTried = true;
         if (const char* path = sDump.CString(); path != nullptr && path[0] != '\0') {
-            s.gDump = std::fopen(path, "wb");
-            s.gDumpFrames = std::fopen((std::string(path) + ".frames").c_str(), "w");
+            s.gDump = Lumo::RegularFile::OpenStream(path, "wb");
+            s.gDumpFrames = Lumo::RegularFile::OpenStream(std::string(path) + ".frames", "w");
             if (s.gDump == nullptr || s.gDumpFrames == nullptr) {
                 CloseDump(s);
             }

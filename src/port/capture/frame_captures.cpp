@@ -2,6 +2,7 @@
 
 #include "lumo/utils/Env.h"
 #include "lumo/utils/Fnv.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/capture/cpu_frames.h"
 #include "port/capture/ppm_file.h"
 #include "port/harness/xcheck_hooks.h"
@@ -64,7 +65,7 @@ void ReadHarnesses(CaptureRun& run) {
 }
 
 void WriteRgbFile(const char* path, int width, int height, const std::vector<uint8_t>& rgb) {
-    FILE* file = std::fopen(path, "wb");
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb");
     if (file == nullptr) {
         return;
     }
@@ -132,7 +133,7 @@ void WriteBattlePicture(const char* path, const uint16_t* pixels, int width, int
 }
 
 void WriteChangedFrame(const std::string& path, const uint16_t* pixels, int width, int height) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb");
     if (file == nullptr) {
         return;
     }

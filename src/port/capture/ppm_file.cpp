@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/windowbridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/window/Window.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/backends/GfxRenderingAPI.h"
@@ -96,7 +97,7 @@ bool ReadBack(std::vector<uint16_t>& pixels, int& width, int& height) {
 namespace Port {
 
 void WriteFramePpm(const std::string& path, int width, int height, const uint16_t* buffer) {
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb");
     if (file == nullptr) {
         return;
     }
@@ -125,7 +126,7 @@ void SaveScreen(const std::string& path) {
     const int scale = scaleSetting < 2 ? 1 : static_cast<int>(std::min<long long>(scaleSetting, 1 << 16));
     const int outWidth = width / scale;
     const int outHeight = height / scale;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = Lumo::RegularFile::OpenStream(path, "wb");
     if (file == nullptr) {
         return;
     }

@@ -3,14 +3,18 @@
 #include "port/devices/save_devices.h"
 #include "port/userfiles/protected_save.h"
 
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
-#include <vector>
+#include <unistd.h>
 
 namespace Port::Os {
 namespace {
@@ -25,54 +29,58 @@ void Fail(const SaveFileState& state, const std::string& message) {
     std::fprintf(stderr, "[%s] SAVE FAILED: %s\n", state.tag, message.c_str());
 }
 
-// Copies the file's current bytes to a new file beside it; false with the reason.
-bool CopyAside(const std::string& path, std::string& copy, std::string& reason) {
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    if (ec) {
-        reason = ec.message();
+// Moves the file (the one a link names, so that the link stays) to a new name beside it, by rename: never a copy,
+// however large it is. `aside` stays empty when nothing was there to move; false with the reason.
+bool MoveAside(const std::string& path, std::string& target, std::string& aside, std::string& reason) {
+    target = Lumo::AtomicFile::ResolveTarget(path, reason).value_or("");
+    if (target.empty()) {
         return false;
     }
-    if (!exists) {
-        copy.clear(); // gone meanwhile: nothing left to keep
-        return true;
+    aside.clear();
+    if (Lumo::RegularFile::Judge(target).What == Lumo::RegularFile::Kind::Missing) {
+        return true; // gone meanwhile: nothing left to keep
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        reason = std::strerror(errno);
+    const auto moved = Lumo::AtomicFile::MoveAside(target, ".invalid-", reason);
+    if (!moved) {
         return false;
     }
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) {
-        reason = "it could not be read";
-        return false;
-    }
-    copy = path + ".invalid-" + Port::Unique();
-    return Port::WriteNew(copy, bytes.data(), bytes.size(), reason);
+    aside = *moved;
+    return true;
 }
 
 } // namespace
 
 SaveFileRead ReadSaveFile(SaveFileState& state, const std::string& path, uint8_t* dst, size_t max, size_t& got) {
     got = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (errno == ENOENT || errno == ENOTDIR) {
+    // Judged before it is opened: a FIFO or a device in the save's place must not hold up the game, and nothing
+    // beyond `max` bytes of a huge file is read.
+    const int fd = Lumo::RegularFile::Open(path);
+    if (fd < 0) {
+        const int error = errno;
+        const Lumo::RegularFile::Judgement judged = Lumo::RegularFile::Judge(path);
+        if (judged.What == Lumo::RegularFile::Kind::Missing) {
             return SaveFileRead::Missing;
         }
-        state.unreadable = std::strerror(errno);
+        state.unreadable =
+            judged.What == Lumo::RegularFile::Kind::Regular || judged.What == Lumo::RegularFile::Kind::Unknown
+                ? std::strerror(error)
+                : std::string("it is ") + Lumo::RegularFile::KindText(judged.What) + ", not a regular file";
     } else {
-        got = std::fread(dst, 1, max, file);
-        if (std::ferror(file) != 0) {
-            state.unreadable = errno != 0 ? std::strerror(errno) : "read error";
+        while (got < max) {
+            const ssize_t n = ::read(fd, dst + got, max - got);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                state.unreadable = std::strerror(errno);
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            got += static_cast<size_t>(n);
         }
-        std::fclose(file);
+        ::close(fd);
     }
     if (state.unreadable.empty()) {
         return SaveFileRead::Read;
@@ -87,27 +95,31 @@ bool WriteSaveFile(SaveFileState& state, const std::string& path, const uint8_t*
         Fail(state, UnreadableMessage(path, state.unreadable));
         return false;
     }
-    if (!state.invalid.empty()) {
-        std::string copy;
-        std::string reason;
-        if (!CopyAside(path, copy, reason)) {
-            Fail(state, "The save file " + path + " is not a valid save (" + state.invalid +
-                            ") and could not be copied aside (" + reason + "), so it was left untouched.");
-            return false;
-        }
-        if (!copy.empty()) {
-            SPDLOG_WARN("[{}] {} was not a valid save ({}); kept a copy as {} before replacing it", state.tag, path,
-                        state.invalid, copy);
-            Port::ReportSaveFailure("The save file " + path + " was not a valid save (" + state.invalid +
-                                    "). A copy was kept as " + copy + " before it was replaced.");
-        }
-        state.invalid.clear();
+    std::string target;
+    std::string aside;
+    std::string reason;
+    if (!state.invalid.empty() && !MoveAside(path, target, aside, reason)) {
+        Fail(state, "The save file " + path + " is not a valid save (" + state.invalid +
+                        ") and could not be moved aside (" + reason + "), so it was left untouched.");
+        return false;
     }
     std::string error;
     if (!Port::WriteProtectedSave(path, data, size, error)) {
+        // The file moved aside goes back to its name; the next save moves it again.
+        std::error_code ignored;
+        if (!aside.empty() && Lumo::RegularFile::Judge(target).What == Lumo::RegularFile::Kind::Missing) {
+            std::filesystem::rename(aside, target, ignored);
+        }
         Fail(state, error);
         return false;
     }
+    if (!aside.empty()) {
+        SPDLOG_WARN("[{}] {} was not a valid save ({}); it was moved to {} before being replaced", state.tag, path,
+                    state.invalid, aside);
+        Port::ReportSaveFailure("The save file " + path + " was not a valid save (" + state.invalid +
+                                "). It was kept as " + aside + " before it was replaced.");
+    }
+    state.invalid.clear();
     Port_SaveWritten();
     return true;
 }

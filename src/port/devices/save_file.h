@@ -1,9 +1,9 @@
 #pragma once
 
 // Reading and writing the file behind one save device (flash or SRAM), with the rules that keep the user's
-// save safe: a file that exists but cannot be read is never replaced, and a file whose contents were not a
-// valid save is copied aside before it is first replaced. Every refusal and failure is logged and reported to
-// the user through the save-failure mailbox.
+// save safe: a file that exists but cannot be read (or is a FIFO, a device or a folder) is never replaced, and a
+// file whose contents were not a valid save is moved aside, by rename, before it is first replaced. Every refusal
+// and failure is logged and reported to the user through the save-failure mailbox.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace Port::Os {
 struct SaveFileState {
     const char* tag;        // "flash" or "sram": the bracketed tag of its standard-error lines
     std::string unreadable; // why an existing file could not be read; then it is never written
-    std::string invalid;    // why the file's contents were not a valid save; copied aside before the first write
+    std::string invalid;    // why the file's contents were not a valid save; moved aside before the first write
 };
 
 enum class SaveFileRead { Missing, Read, Unreadable };

@@ -15,8 +15,8 @@ bool InstallAltSignalStack();
 
 // SIGSEGV, SIGBUS, SIGABRT, SIGTRAP and SIGILL: the crash report on the alternate stack, then the process ends
 // with 128 + the signal. SIGTERM and SIGINT: the first asks the main loop to quit normally (configuration and log
-// saved), a second ends the process at once with 128 + the signal. Installed again after composition, whose crash
-// handler puts its own in place.
+// saved), a second ends the process at once with 128 + the signal. SIGXFSZ is ignored, so that a write past a
+// file-size limit fails like any other. Installed again after composition, whose crash handler puts its own in place.
 void InstallEntrySignalHandlers();
 
 // The log file the crash report is appended to as well (the terminal alone is lost with the window it ran in).

@@ -1,13 +1,16 @@
 #include "port/entry/recovery.h"
 
+#include "lumo/config/Config.h"
 #include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/RegularFile.h"
 
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace Port {
@@ -51,11 +54,16 @@ std::string ReadRecoveryMarker(const fs::path& marker) {
 void WriteRecoveryMarker(const fs::path& marker, const char* word) {
     std::error_code error;
     fs::create_directories(marker.parent_path(), error);
-    std::ofstream file(marker, std::ios::trunc);
-    file << word << "\n";
-    file.flush();
-    if (!file) {
-        SPDLOG_WARN("Could not write the recovery marker {}", marker.string());
+    // Judged before it is opened: a FIFO in its place must not hold up the start.
+    std::string why;
+    std::FILE* file = Lumo::RegularFile::OpenStream(marker.string(), "w", &why);
+    bool written = file != nullptr && std::fprintf(file, "%s\n", word) >= 0;
+    if (file != nullptr && std::fclose(file) != 0) {
+        written = false;
+    }
+    if (!written) {
+        SPDLOG_WARN("Could not write the recovery marker {} ({})", marker.string(),
+                    why.empty() ? std::strerror(errno) : why);
     }
 }
 
@@ -92,9 +100,11 @@ std::optional<fs::path> MakeRecoveryCopy(const fs::path& config) {
 }
 
 std::string CheckConfigFile(const fs::path& config) {
-    const auto text = Lumo::RegularFile::Read(config.string());
+    const auto text = Lumo::RegularFile::Read(config.string(), Lumo::Config::kMaxFileBytes);
     if (!text.Ok()) {
-        return text.Result == Lumo::RegularFile::Problem::NotRegular ? "is not a regular file" : "cannot be read";
+        return text.Result == Lumo::RegularFile::Problem::NotRegular ? "is not a regular file"
+               : text.Result == Lumo::RegularFile::Problem::TooLarge ? "is too large"
+                                                                     : "cannot be read";
     }
     try {
         const auto json = Lumo::BoundedJson::Parse(text.Bytes);

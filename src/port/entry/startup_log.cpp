@@ -1,6 +1,7 @@
 #include "port/entry/startup_log.h"
 
 #include "lumo/log/Logger.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -16,6 +17,10 @@ void OpenStartupLog(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     try {
+        // Judged first: spdlog's own open would wait for ever on a FIFO in the log's place.
+        if (!Lumo::RegularFile::CanHoldFile(path)) {
+            throw spdlog::spdlog_ex("not a regular file");
+        }
         sinks.push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
     } catch (const spdlog::spdlog_ex&) {
         // Warnings reach the terminal then; the framework's logger reports the file once it is composed.

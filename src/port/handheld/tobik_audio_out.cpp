@@ -2,6 +2,7 @@
 
 #include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/audio/audio_out.h"
 #include "port/audio/host_stream.h"
 #include "port/audio/sound_settings.h"
@@ -103,7 +104,7 @@ void OpenDump(TobikAudioOutState& s) {
         return;
     }
     const char* path = sWav.CString();
-    s.sDump = std::fopen(path, "wbx");
+    s.sDump = Lumo::RegularFile::OpenStream(path, "wbx");
     if (s.sDump == nullptr) {
         const int error = errno;
         if (error == EEXIST) {

@@ -2,6 +2,7 @@
 
 #include "port/handheld/tobik_core_internal.h"
 
+#include "lumo/log/LogText.h"
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Env.h"
 
@@ -74,14 +75,29 @@ std::vector<InputEntry> ParseScript(std::string_view text) {
             digits++;
         }
         if (digits == 0 || digits >= entry.size() || entry[digits] != ':') {
+            SPDLOG_WARN("PORT_TOBIK_INPUT: \"{}\" is not FRAME:KEY+KEY; it and the entries after it are ignored",
+                        Lumo::EscapeForLog(entry));
             break;
         }
         u16 buttons = 0;
+        std::string unknown;
         std::string_view keys = entry.substr(digits + 1);
         while (!keys.empty()) {
             const size_t plus = keys.find('+');
-            buttons |= KeyBit(keys.substr(0, plus));
+            const std::string_view key = keys.substr(0, plus);
+            const u16 bit = KeyBit(key);
+            if (bit == 0) {
+                unknown += unknown.empty() ? "" : ", ";
+                unknown += key.empty() ? std::string_view("(empty)") : key;
+            }
+            buttons |= bit;
             keys = plus == std::string_view::npos ? std::string_view{} : keys.substr(plus + 1);
+        }
+        if (buttons == 0 || !unknown.empty()) {
+            SPDLOG_WARN("PORT_TOBIK_INPUT: \"{}\" holds {}{}; the buttons are A, B, Up, Down, Left, Right, Start and "
+                        "Select",
+                        Lumo::EscapeForLog(entry),
+                        unknown.empty() ? "no button" : "unknown buttons: ", Lumo::EscapeForLog(unknown));
         }
         entries.push_back({frame, buttons});
     }

@@ -1,6 +1,7 @@
 #include "port/harness/xcheck_hooks.h"
 
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 
@@ -87,9 +88,15 @@ struct State {
 
 State g;
 
+// Case files and reference schedules: text of a few kilobytes.
+constexpr uint64_t kMaxHarnessFileBytes = uint64_t{16} << 20;
+
 std::string ReadWhole(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    Lumo::RegularFile::Contents text = Lumo::RegularFile::Read(path, kMaxHarnessFileBytes);
+    if (!text.Ok() && text.Result != Lumo::RegularFile::Problem::Missing) {
+        std::fprintf(stderr, "[xcheck] not reading %s: it %s\n", path, text.Reason().c_str());
+    }
+    return std::move(text.Bytes);
 }
 
 void ReadCaseFile(const char* path) {
@@ -107,10 +114,11 @@ void ReadCaseFile(const char* path) {
 }
 
 void ReadReferenceSchedule(const char* path) {
-    std::ifstream in(path);
-    if (!in) {
+    const auto text = Lumo::RegularFile::ReadAll(path, kMaxHarnessFileBytes);
+    if (!text) {
         BadSchedule("[xcheck] cannot read reference VI schedule: %s\n", path);
     }
+    std::istringstream in(*text);
     long long expected = 1;
     for (std::string line; std::getline(in, line); expected++) {
         std::istringstream fields(line);
@@ -168,7 +176,7 @@ void Init() {
     }
     g.read = true;
     if (sXcheckSwitch.IsSet()) {
-        g.out = std::fopen(sXcheckSwitch.CString(), "w");
+        g.out = Lumo::RegularFile::OpenStream(sXcheckSwitch.Text(), "w");
     }
     if (sXcheckRngSwitch.IsSet()) {
         g.force = true;

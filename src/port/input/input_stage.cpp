@@ -2,6 +2,7 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/os/env_switches.h"
 #include "port/os/os_controller_bits.h"
 #include "port/os/os_hooks.h"
@@ -15,10 +16,13 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -52,11 +56,6 @@ constexpr uint64_t kReplayForever = std::numeric_limits<int64_t>::max();
 constexpr size_t kStateBytes = 4096;
 constexpr u16 kStart = 0x1000;
 constexpr u16 kStartAndA = 0x9000;
-
-struct PadFrame {
-    uint64_t tick;
-    OSContPad pads[MAXCONTROLLERS];
-};
 
 struct SyncPoint {
     uint64_t at;
@@ -130,18 +129,8 @@ bool FeatureOn(FeatureIndex index) {
     } else if (!sPortReplay.IsSet()) {
         on = 1;
     } else {
-        on = 0;
-        if (std::FILE* file = std::fopen(sPortReplay.CString(), "r")) {
-            char piece[256];
-            const size_t tagLength = std::strlen(feature.tag);
-            while (std::fgets(piece, sizeof piece, file) != nullptr) {
-                if (std::strncmp(piece, feature.tag, tagLength) == 0) {
-                    on = 1;
-                    break;
-                }
-            }
-            std::fclose(file);
-        }
+        const auto text = Lumo::RegularFile::ReadAll(sPortReplay.Text(), kMaxRecordingBytes);
+        on = text && RecordingHasTag(*text, feature.tag) ? 1 : 0;
         if (on == 0) {
             std::fprintf(stderr, "[replay] %s off (the replayed recording predates it)\n", feature.what);
         }
@@ -167,47 +156,21 @@ bool PadsDiffer(const OSContPad* a, const OSContPad* b) {
 
 // The number of input changes read, or nothing when the file cannot be read.
 std::optional<size_t> LoadReplay(const char* path) {
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr) {
-        std::fprintf(stderr, "[input] cannot read replay file %s\n", path);
+    const Lumo::RegularFile::Contents text = Lumo::RegularFile::Read(path, kMaxRecordingBytes);
+    if (!text.Ok()) {
+        // A missing file needs no reason; a FIFO or a huge file does.
+        const std::string why = text.Result == Lumo::RegularFile::Problem::Missing ? "" : " (it " + text.Reason() + ")";
+        std::fprintf(stderr, "[input] cannot read replay file %s%s\n", path, why.c_str());
         return std::nullopt;
     }
-    std::vector<PadFrame> frames;
-    uint64_t end = 0;
-    char line[256];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (line[0] == '#') {
-            unsigned long long value = 0;
-            if (std::sscanf(line, "# end %llu", &value) == 1) {
-                end = value;
-            }
-            continue;
-        }
-        unsigned long long tick = 0;
-        int v[12];
-        if (std::sscanf(line, "%llu %d %d %d %d %d %d %d %d %d %d %d %d", &tick, &v[0], &v[1], &v[2], &v[3], &v[4],
-                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]) != 13) {
-            continue;
-        }
-        PadFrame frame{tick, {}};
-        for (int pad = 0; pad < MAXCONTROLLERS; pad++) {
-            frame.pads[pad].button = static_cast<u16>(v[pad * 3]);
-            frame.pads[pad].stick_x = static_cast<s8>(v[pad * 3 + 1]);
-            frame.pads[pad].stick_y = static_cast<s8>(v[pad * 3 + 2]);
-        }
-        frames.push_back(frame);
-    }
-    std::fclose(file);
-    if (!frames.empty()) {
-        end = std::max<uint64_t>(end, frames.back().tick);
-    }
-    const size_t count = frames.size();
+    Recording recording = ParseRecording(text.Bytes);
+    const size_t count = recording.frames.size();
     {
         std::lock_guard lock(gReplayLock);
-        gReplay = std::move(frames);
+        gReplay = std::move(recording.frames);
         gReplayIdx = 0;
     }
-    gReplayEnd.store(end);
+    gReplayEnd.store(recording.end);
     return count;
 }
 
@@ -259,17 +222,34 @@ void WriteRecordLocked(const std::string& text) {
     }
 }
 
-std::string RecordPath() {
+// Whether the two paths name one file, however they are spelled (relative, through links, hard links).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// Empty when nothing is to be recorded; `why` tells a refusal.
+std::string RecordPath(std::string& why) {
     std::string path = sRecordPathSwitch.IsSet() ? sRecordPathSwitch.Text() : AppFile("last_input.rec");
-    if (!path.empty() && sPortReplay.IsSet() && sPortReplay.Text() == path) {
+    // A replay never writes over its own input: the new recording goes beside it.
+    if (!path.empty() && sPortReplay.IsSet() && (path == sPortReplay.Text() || SameFile(path, sPortReplay.Text()))) {
         path = AppFile("last_input_continued.rec");
+        if (SameFile(path, sPortReplay.Text())) {
+            why = "it is the replayed recording " + sPortReplay.Text();
+            return {};
+        }
     }
     return path;
 }
 
 void StartRecording() {
-    const std::string path = RecordPath();
+    std::string why;
+    const std::string path = RecordPath(why);
     if (path.empty()) {
+        if (!why.empty()) {
+            std::fprintf(stderr, "[input] not recording into %s: %s\n", AppFile("last_input_continued.rec").c_str(),
+                         why.c_str());
+        }
         return;
     }
     std::string header = "# vorptarvel input recording v1: frame, then button stick_x stick_y for pads 1-4\n";
@@ -291,10 +271,9 @@ void StartRecording() {
     }
     std::lock_guard lock(gRecordLock);
     sRecordPath = path;
-    gRecord = std::fopen(path.c_str(), "w");
+    gRecord = Lumo::RegularFile::OpenStream(path, "w", &why);
     if (gRecord == nullptr) {
-        std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", path.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "[input] cannot write recording %s (%s); recording stops\n", path.c_str(), why.c_str());
         return;
     }
     gRecordAny = false;
@@ -342,10 +321,10 @@ void LoadSyncPoints() {
     }
     gSync = std::move(points);
     if (sSyncLogSwitch.IsSet()) {
-        gSyncLog = std::fopen(sSyncLogSwitch.CString(), "w");
+        std::string why;
+        gSyncLog = Lumo::RegularFile::OpenStream(sSyncLogSwitch.Text(), "w", &why);
         if (gSyncLog == nullptr) {
-            std::fprintf(stderr, "[sync] cannot write sync log %s (%s)\n", sSyncLogSwitch.CString(),
-                         std::strerror(errno));
+            std::fprintf(stderr, "[sync] cannot write sync log %s (%s)\n", sSyncLogSwitch.CString(), why.c_str());
         }
     }
     std::fprintf(stderr, "[sync] %zu sync points\n", gSync.size());
@@ -399,6 +378,7 @@ void OpenPlannerLocked() {
     if (!sPlannerOutSwitch.IsSet() || !sPlannerInSwitch.IsSet()) {
         return;
     }
+    // These two are meant to be pipes of an outside script: opening them waits for it, unlike every other file.
     gPlanOut = std::fopen(sPlannerOutSwitch.CString(), "w");
     gPlanIn = gPlanOut != nullptr ? std::fopen(sPlannerInSwitch.CString(), "r") : nullptr;
     if (gPlanOut == nullptr || gPlanIn == nullptr) {
@@ -481,7 +461,59 @@ void CloseFile(std::FILE*& file) {
     }
 }
 
+// fgets with room for 255 characters: a longer line comes in several pieces.
+template <typename Visit> void ForEachPiece(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        size_t length = std::min<size_t>(text.size(), 255);
+        const size_t newline = text.substr(0, length).find('\n');
+        if (newline != std::string_view::npos) {
+            length = newline + 1;
+        }
+        visit(text.substr(0, length));
+        text.remove_prefix(length);
+    }
+}
+
 } // namespace
+
+Recording ParseRecording(std::string_view text) {
+    Recording recording;
+    ForEachPiece(text, [&](std::string_view piece) {
+        char line[256];
+        std::memcpy(line, piece.data(), piece.size());
+        line[piece.size()] = '\0';
+        if (line[0] == '#') {
+            unsigned long long value = 0;
+            if (std::sscanf(line, "# end %llu", &value) == 1) {
+                recording.end = value;
+            }
+            return;
+        }
+        unsigned long long tick = 0;
+        int v[12];
+        if (std::sscanf(line, "%llu %d %d %d %d %d %d %d %d %d %d %d %d", &tick, &v[0], &v[1], &v[2], &v[3], &v[4],
+                        &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]) != 13) {
+            return;
+        }
+        PadFrame frame{tick, {}};
+        for (int pad = 0; pad < MAXCONTROLLERS; pad++) {
+            frame.pads[pad].button = static_cast<u16>(v[pad * 3]);
+            frame.pads[pad].stick_x = static_cast<s8>(v[pad * 3 + 1]);
+            frame.pads[pad].stick_y = static_cast<s8>(v[pad * 3 + 2]);
+        }
+        recording.frames.push_back(frame);
+    });
+    if (!recording.frames.empty()) {
+        recording.end = std::max<uint64_t>(recording.end, recording.frames.back().tick);
+    }
+    return recording;
+}
+
+bool RecordingHasTag(std::string_view text, std::string_view tag) {
+    bool found = false;
+    ForEachPiece(text, [&](std::string_view piece) { found = found || piece.starts_with(tag); });
+    return found;
+}
 
 void InstallHooks() {
     OsHooks hooks = Hooks();

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 extern "C" {
 
@@ -43,6 +45,21 @@ inline constinit Lumo::EnvSwitch sRecordPathSwitch("PORT_RECORD");
 inline constinit Lumo::EnvSwitch sAutoStartSwitch("PORT_AUTOSTART");
 // Adds A to the automatic Start presses.
 inline constinit Lumo::EnvSwitch sAutoASwitch("PORT_AUTOA");
+
+// ---- Recordings ----
+// The pads of one recording line, from its route tick until the next line.
+struct PadFrame {
+    uint64_t tick;
+    OSContPad pads[MAXCONTROLLERS];
+};
+struct Recording {
+    std::vector<PadFrame> frames; // in the order of the file
+    uint64_t end = 0;             // the last "# end" value, or the last line's tick when that is larger
+};
+// The pad lines and the end of a recording's text; lines that do not read are skipped.
+Recording ParseRecording(std::string_view text);
+// Whether a line of the recording begins with the feature tag (read, as always, in pieces of 255 characters).
+bool RecordingHasTag(std::string_view text, std::string_view tag);
 
 // ---- Composition ----
 // Fills the OS hooks of the input stage; set while no console or clock thread runs.

@@ -2,11 +2,11 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/cvar_keys.h"
 #include "port/os/env_switches.h"
 
 #include <atomic>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -29,15 +29,19 @@ int BitsFromDigits(std::string_view digits) {
 
 int BitsFromRecording(const std::string& path) {
     constexpr std::string_view kPrefix = "# controllers ";
-    std::ifstream file(path);
-    if (!file) {
+    // A FIFO or a device named as the replay is never waited on; the replay itself reports it.
+    const auto text = Lumo::RegularFile::ReadAll(path, Port::kMaxRecordingBytes);
+    if (!text) {
         return 1;
     }
     int bits = 1;
-    std::string line;
-    while (std::getline(file, line)) {
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.starts_with(kPrefix)) {
-            bits = BitsFromDigits(std::string_view(line).substr(kPrefix.size()));
+            bits = BitsFromDigits(line.substr(kPrefix.size()));
         }
     }
     return bits;

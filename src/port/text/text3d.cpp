@@ -78,7 +78,8 @@ bool FontReady(Text3DState& s) {
     if (!s.fontTried) {
         s.fontTried = true;
         std::string where;
-        switch (Text::LoadOutlineFont(kFontPath, s.font, where)) {
+        std::string why;
+        switch (Text::LoadOutlineFont(kFontPath, s.font, where, why)) {
         case Text::FontLoad::Missing:
             std::fprintf(stderr, "[text3d] %s not found: 3D words stay in the original\n", where.c_str());
             break;
@@ -192,10 +193,10 @@ std::vector<Placed> PlaceGlyphs(const Text3DState& s, const Word& word) {
     std::vector<Placed> placed;
     float pen = 0;
     for (const uint32_t cp : DecodeUtf8(word.text)) {
-        const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        const int glyph = s.font.Glyph(cp);
         int advance = 0;
         int bearing = 0;
-        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+        Text::Truetype::GetGlyphHMetrics(&info, glyph, &advance, &bearing);
         if (glyph == 0 && cp != 0x20) {
             std::fprintf(stderr, "[text3d] %s: U+%04X is not in text3d_subset.otf\n", word.id, cp);
         }

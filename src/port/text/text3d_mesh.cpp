@@ -52,7 +52,7 @@ int8_t RoundS8(float v) {
 
 std::vector<Contour> GlyphContours(const stbtt_fontinfo& font, int glyph) {
     stbtt_vertex* vertices = nullptr;
-    const int count = stbtt_GetGlyphShape(&font, glyph, &vertices);
+    const int count = Port::Text::Truetype::GetGlyphShape(&font, glyph, &vertices);
     std::vector<Contour> out;
     Contour cur;
     Vec2 p{0, 0};
@@ -88,7 +88,7 @@ std::vector<Contour> GlyphContours(const stbtt_fontinfo& font, int glyph) {
         p = end;
     }
     Close(cur, out);
-    stbtt_FreeShape(&font, vertices);
+    Port::Text::Truetype::FreeShape(&font, vertices);
     return out;
 }
 

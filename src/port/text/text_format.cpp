@@ -1,6 +1,7 @@
 #include "port/text/text_format.h"
 
 #include "lumo/core/Context.h"
+#include "lumo/utils/RegularFile.h"
 #include "port/text/euc_jp.h"
 #include "port/text/printf_format.h"
 #include "port/text/text_state.h"
@@ -171,7 +172,8 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
         return;
     }
     if (sOverflowLog == nullptr) {
-        sOverflowLog = std::fopen(Lumo::Context::GetPathRelativeToAppDirectory("text_overflows.csv", "").c_str(), "a");
+        sOverflowLog =
+            Lumo::RegularFile::OpenForAppend(Lumo::Context::GetPathRelativeToAppDirectory("text_overflows.csv", ""));
         if (sOverflowLog == nullptr) {
             return;
         }

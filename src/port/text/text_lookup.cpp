@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/core/Context.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
 #include "port/app/app_file.h"
 #include "port/cvar_keys.h"
@@ -28,6 +29,8 @@ constexpr std::array<const char*, PORT_LANG_COUNT> kLanguageNames = {
 constinit Lumo::EnvSwitch sLanguageSwitch("PORT_LANGUAGE");
 // Forces the names' style: translit for the Japanese names in Latin letters, local for the adapted ones.
 constinit Lumo::EnvSwitch sNameStyleSwitch("PORT_NAME_STYLE");
+// Reviewed tables of every language hold a few megabytes; a larger file is not read.
+constexpr uint64_t kMaxTableBytes = uint64_t{64} << 20;
 
 using DigestIds = std::unordered_map<std::string, std::vector<std::string>>;
 
@@ -44,14 +47,24 @@ int ColumnOf(const CsvRecord& header, const char* name) {
 void LoadTable(const char* name, RowTable& into, DigestIds& md5Ids) {
     std::string text;
     std::string where;
-    if (!ReadAppFile(std::string("translations/") + name, text, &where)) {
+    if (!ReadAppFile(std::string("translations/") + name, text, &where, kMaxTableBytes)) {
         std::fprintf(stderr, "[text] %s not found (%s)\n", name, where.c_str());
         return;
     }
-    const std::vector<CsvRecord> records = ParseCsv(text);
-    if (records.empty()) {
+    if (!ReadTable(text, into, md5Ids)) {
         std::fprintf(stderr, "[text] %s: no id/md5 columns, skipped\n", name);
         return;
+    }
+    std::fprintf(stderr, "[text] %s: %zu strings\n", name, into.size());
+}
+
+} // namespace
+
+bool ReadTable(std::string_view text, RowTable& into,
+               std::unordered_map<std::string, std::vector<std::string>>& md5Ids) {
+    const std::vector<CsvRecord> records = ParseCsv(text);
+    if (records.empty()) {
+        return false;
     }
     const CsvRecord& header = records.front();
     const int idCol = ColumnOf(header, "id");
@@ -63,8 +76,7 @@ void LoadTable(const char* name, RowTable& into, DigestIds& md5Ids) {
         langCol[lang] = ColumnOf(header, kColumns[lang]);
     }
     if (idCol < 0 || md5Col < 0) {
-        std::fprintf(stderr, "[text] %s: no id/md5 columns, skipped\n", name);
-        return;
+        return false;
     }
     const size_t needed = static_cast<size_t>(std::max(idCol, md5Col));
     for (size_t r = 1; r < records.size(); r++) {
@@ -98,8 +110,10 @@ void LoadTable(const char* name, RowTable& into, DigestIds& md5Ids) {
         }
         into.insert_or_assign(id, std::move(row));
     }
-    std::fprintf(stderr, "[text] %s: %zu strings\n", name, into.size());
+    return true;
 }
+
+namespace {
 
 void LoadLocked(Tables& t) {
     if (t.loaded) {
@@ -140,7 +154,8 @@ void LogMissLocked(Tables& t, const char* s, const std::string& digest, int lang
         return;
     }
     if (t.missLog == nullptr) {
-        t.missLog = std::fopen(Lumo::Context::GetPathRelativeToAppDirectory("text_misses.csv", "").c_str(), "a");
+        t.missLog =
+            Lumo::RegularFile::OpenForAppend(Lumo::Context::GetPathRelativeToAppDirectory("text_misses.csv", ""));
         if (t.missLog == nullptr) {
             return;
         }

@@ -89,6 +89,11 @@ const char* TextOfLocked(Tables& t, const std::string& id, const TextQuery& quer
 // Under the lock: keeps a copy of text for the rest of the run and returns it.
 const char* InternLocked(Tables& t, std::string text);
 
+// The rows of a table's CSV text added to `into`, its ids to the digest index; false when the text has no id and
+// md5 columns.
+bool ReadTable(std::string_view text, RowTable& into,
+               std::unordered_map<std::string, std::vector<std::string>>& md5Ids);
+
 std::string Md5(const char* s, size_t len);
 bool HasHighByte(std::string_view s);
 

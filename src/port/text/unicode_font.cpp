@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kUnifontPath = "assets/font/unifont_subset.hex";
 constexpr const char* kPopPath = "assets/font/pop_subset.ttf";
 constexpr int kMaxHeight = 64;
+// The whole of GNU Unifont as text is under 10 MB.
+constexpr uint64_t kMaxUnifontBytes = uint64_t{32} << 20;
 constexpr int kSupersample = 4;
 
 // pop: the rounded Pop font for the run; another value: Unifont; unset, the gPort.TextFont setting.
@@ -90,19 +92,8 @@ bool UsePop(FontState& s) {
     return CVarGet(Port::kCVarTextFont) == 1;
 }
 
-UnifontSet& UnifontLocked(FontState& s) {
-    UnifontSet& set = s.unifont;
-    if (set.loaded) {
-        return set;
-    }
-    set.loaded = true;
-    std::string text;
-    std::string where;
-    if (!Port::ReadAppFile(kUnifontPath, text, &where)) {
-        std::fprintf(stderr, "[font] %s not found: translated text will not draw\n", where.c_str());
-        return set;
-    }
-    std::string_view all(text);
+// The glyphs of a text in the Unifont ".hex" form: malformed lines are skipped.
+void ParseUnifont(std::string_view all, std::unordered_map<uint32_t, Bitmap>& bitmaps) {
     while (!all.empty()) {
         const size_t end = all.find('\n');
         std::string_view line = all.substr(0, end);
@@ -127,8 +118,23 @@ UnifontSet& UnifontLocked(FontState& s) {
         for (size_t i = 0; i < 16; i++) {
             bitmap.rows[i] = static_cast<uint16_t>(StringHelper::LeadingHexValue(rows.substr(i * digits, digits)));
         }
-        set.bitmaps.insert_or_assign(StringHelper::LeadingHexValue(line.substr(0, colon)), bitmap);
+        bitmaps.insert_or_assign(StringHelper::LeadingHexValue(line.substr(0, colon)), bitmap);
     }
+}
+
+UnifontSet& UnifontLocked(FontState& s) {
+    UnifontSet& set = s.unifont;
+    if (set.loaded) {
+        return set;
+    }
+    set.loaded = true;
+    std::string text;
+    std::string where;
+    if (!Port::ReadAppFile(kUnifontPath, text, &where, kMaxUnifontBytes)) {
+        std::fprintf(stderr, "[font] %s not found: translated text will not draw\n", where.c_str());
+        return set;
+    }
+    ParseUnifont(text, set.bitmaps);
     return set;
 }
 
@@ -138,7 +144,8 @@ PopFont& GetPopFont(FontState& s) {
     if (!pop.loaded) {
         pop.loaded = true;
         std::string where;
-        if (Port::Text::LoadOutlineFont(kPopPath, pop.font, where) != Port::Text::FontLoad::Loaded) {
+        std::string why;
+        if (Port::Text::LoadOutlineFont(kPopPath, pop.font, where, why) != Port::Text::FontLoad::Loaded) {
             std::fprintf(stderr, "[font] %s not loaded: translated text uses Unifont\n", where.c_str());
         }
     }
@@ -224,7 +231,7 @@ std::unique_ptr<Glyph> BuildPop(const Port::Text::OutlineFont& pop, int index, i
     const float scale = static_cast<float>(kSupersample * h) / pop.unitsPerEm;
     int advUnits = 0;
     int bearing = 0;
-    stbtt_GetGlyphHMetrics(&pop.info, index, &advUnits, &bearing);
+    Port::Text::Truetype::GetGlyphHMetrics(&pop.info, index, &advUnits, &bearing);
     const double r = std::max(1.0, h * 0.0625);
     const int pad = static_cast<int>(std::ceil(r));
     const int adv = std::max(1, static_cast<int>(std::lround(static_cast<float>(advUnits) * scale * 0.25f)));
@@ -239,12 +246,15 @@ std::unique_ptr<Glyph> BuildPop(const Port::Text::OutlineFont& pop, int index, i
     std::vector<unsigned char> fillSS(static_cast<size_t>(cw * ch), 0);
     const int base = Round(ch * 0.85);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBoxSubpixel(&pop.info, index, scale, scale, 0, 0, &x0, &y0, &x1, &y1);
-    if (x0 < x1 && y0 < y1) {
+    Port::Text::Truetype::GetGlyphBitmapBoxSubpixel(&pop.info, index, scale, scale, 0, 0, &x0, &y0, &x1, &y1);
+    // A box far larger than the canvas (a font's glyph box may claim anything) would only cost memory: no ink then.
+    const int64_t most = int64_t{8} * std::max(cw, ch);
+    if (x0 < x1 && y0 < y1 && int64_t{x1} - x0 <= most && int64_t{y1} - y0 <= most) {
         const int bw = x1 - x0;
         const int bh = y1 - y0;
         std::vector<unsigned char> coverage(static_cast<size_t>(bw * bh), 0);
-        stbtt_MakeGlyphBitmapSubpixel(&pop.info, coverage.data(), bw, bh, bw, scale, scale, 0, 0, index);
+        Port::Text::Truetype::MakeGlyphBitmapSubpixel(&pop.info, coverage.data(), bw, bh, bw, scale, scale, 0, 0,
+                                                      index);
         const int left = kSupersample * pad + x0;
         const int top = base + y0;
         for (int y = 0; y < bh; y++) {
@@ -315,6 +325,23 @@ const unsigned char* Hand(const Glyph& glyph, int* texWidth, int* drawWidth, int
 
 } // namespace
 
+void UseUnifontText(std::string_view text) {
+    FontState& s = TheFontState();
+    std::lock_guard lock(s.mutex);
+    s.unifont = UnifontSet{};
+    s.unifont.loaded = true;
+    ParseUnifont(text, s.unifont.bitmaps);
+}
+
+bool UsePopFontBytes(std::vector<unsigned char> bytes) {
+    FontState& s = TheFontState();
+    std::lock_guard lock(s.mutex);
+    s.pop.glyphs.clear();
+    s.pop.loaded = true;
+    std::string why;
+    return Port::Text::ParseOutlineFont(std::move(bytes), s.pop.font, why) == Port::Text::FontLoad::Loaded;
+}
+
 void Reset() {
     FontState& s = TheFontState();
     std::lock_guard lock(s.mutex);
@@ -339,7 +366,7 @@ int Port_Font_HasGlyph(uint32_t cp) {
     }
     if (UsePop(s)) {
         PopFont& pop = GetPopFont(s);
-        if (pop.font.ok && stbtt_FindGlyphIndex(&pop.font.info, static_cast<int>(cp)) != 0) {
+        if (pop.font.Glyph(cp) != 0) {
             return 1;
         }
     }
@@ -352,7 +379,7 @@ const unsigned char* Port_Font_Glyph(uint32_t cp, int height, int* tex_width, in
     const bool heightOk = height >= 1 && height <= kMaxHeight;
     if (UsePop(s)) {
         PopFont& pop = GetPopFont(s);
-        const int index = pop.font.ok && heightOk ? stbtt_FindGlyphIndex(&pop.font.info, static_cast<int>(cp)) : 0;
+        const int index = heightOk ? pop.font.Glyph(cp) : 0;
         if (index != 0) {
             std::unique_ptr<Glyph>& entry = pop.glyphs[CacheKey(cp, height)];
             if (!entry) {

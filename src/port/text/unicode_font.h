@@ -22,7 +22,15 @@ uint32_t Port_Utf8Next(const char** s);
 #ifdef __cplusplus
 }
 
+#include <string_view>
+#include <vector>
+
 namespace Port::Font {
+
+// The Unifont glyphs of a text in the ".hex" form instead of the file's, and an outline font's bytes as the rounded
+// font instead of the file (false, with Unifont serving, when the font is refused). Tests and fuzzing.
+void UseUnifontText(std::string_view text);
+bool UsePopFontBytes(std::vector<unsigned char> bytes);
 
 // Forgets both fonts, their glyphs and the font choice. Tests only, between cases.
 void Reset();

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace Port {
@@ -101,13 +100,8 @@ std::string Sha1Stream::Hex() {
 }
 
 std::string Sha1HexFile(const std::string& path) {
-    // Never a FIFO or a device: their reads may block or never end.
-    const int fd = Lumo::RegularFile::Open(path);
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr, &std::fclose);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(Lumo::RegularFile::OpenStream(path, "rb"), &std::fclose);
     if (!file) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
         return {};
     }
     std::vector<unsigned char> buffer(1 << 20);

@@ -3,13 +3,17 @@
 #include "port/userfiles/save_failure.h"
 
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,12 +22,23 @@ namespace fs = std::filesystem;
 namespace Port {
 namespace {
 
+constexpr const char* kTemporaryPrefix = ".tarvel-save-";
+
+long long NowNanoseconds() {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
 struct ProtectedSavesState {
     std::mutex saveLock;         // held by every protected write from start to end
     std::set<fs::path> backedUp; // guarded by saveLock: saves already backed up in this run
+    std::set<fs::path> swept;    // guarded by saveLock: folders whose stale temporaries were removed in this run
     // Not reset: the names made with it never repeat within a run.
     std::atomic<uint32_t> serial{0};
     std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
+    // When this run began to write saves, in the nanoseconds that temporary names carry.
+    const long long runStart = NowNanoseconds();
 };
 
 ProtectedSavesState& TheProtectedSavesState() {
@@ -37,33 +52,82 @@ void AtStage(ProtectedSaveStage stage) {
     }
 }
 
-void RemoveQuietly(const fs::path& p) {
-    std::error_code ignored;
-    fs::remove(p, ignored);
+std::string Cause(int error) {
+    return std::generic_category().message(error);
 }
 
-// Copies the save into its backup folder and keeps the newest five copies; false with error set.
-bool BackUp(const fs::path& save, std::string& error) {
-    const fs::path folder = fs::path(PathUtf8(save) + ".backups");
+fs::path TemporaryIn(const fs::path& folder) {
+    return folder / (kTemporaryPrefix + Unique());
+}
+
+// The nanoseconds of a temporary file's name (".tarvel-save-<nanoseconds>-<serial>"), or nothing for another name.
+std::optional<long long> TemporaryTime(const std::string& name) {
+    if (!name.starts_with(kTemporaryPrefix)) {
+        return std::nullopt;
+    }
+    const std::string_view rest = std::string_view(name).substr(std::string_view(kTemporaryPrefix).size());
+    const size_t dash = rest.find('-', 1);
+    if (dash == std::string_view::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    long long ns = 0;
+    const auto [end, problem] = std::from_chars(rest.data(), rest.data() + dash, ns);
+    if (problem != std::errc() || end != rest.data() + dash) {
+        return std::nullopt;
+    }
+    return ns;
+}
+
+// Once per folder and run (under saveLock): the temporaries named before this run started belong to writes that
+// were killed (a write keeps its temporary for milliseconds, and this run's own exist only under saveLock).
+void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
+    if (!state.swept.insert(folder).second) {
+        return;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto made = TemporaryTime(it->path().filename().string());
+        std::error_code fileError;
+        if (made && *made < state.runStart && it->is_regular_file(fileError)) {
+            fs::remove(it->path(), fileError);
+        }
+    }
+}
+
+// Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never
+// removing the one just made; false with error set.
+bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, std::string& error) {
+    static constexpr const char* kBackUpFailed = "Cannot back up the existing save; it was kept unchanged: ";
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!ec) {
-        fs::copy_file(save, folder / (Unique() + ".bak"), fs::copy_options::none, ec);
-    }
     if (ec) {
-        error = "Cannot back up the existing save; it was kept unchanged: " + ec.message();
+        error = kBackUpFailed + ec.message();
         return false;
     }
+    SweepOnce(state, folder);
+    const fs::path backup = folder / (Unique() + ".bak");
+    const std::string temporary = PathUtf8(TemporaryIn(folder));
+    Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::CopySynced(PathUtf8(file), temporary);
+    if (copied.Written()) {
+        copied = Lumo::AtomicFile::Place(temporary, PathUtf8(backup));
+    }
+    if (!copied.Written()) {
+        error = kBackUpFailed + Cause(copied.Error);
+        return false;
+    }
+
     std::vector<fs::path> backups;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code statusError;
-        if (it->path().extension() == ".bak" && fs::is_regular_file(it->status(statusError))) {
+        if (it->path().extension() == ".bak" && it->path() != backup && fs::is_regular_file(it->status(statusError))) {
             backups.push_back(it->path());
         }
     }
     std::sort(backups.begin(), backups.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
-    for (size_t i = 0; !ec && backups.size() - i > kSaveBackupsKept; i++) {
+    // The one just made counts among the five kept.
+    for (size_t i = 0; !ec && backups.size() - i + 1 > kSaveBackupsKept; i++) {
         fs::remove(backups[i], ec);
     }
     if (ec) {
@@ -76,11 +140,7 @@ bool BackUp(const fs::path& save, std::string& error) {
 } // namespace
 
 std::string Unique() {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    return std::to_string(static_cast<long long>(ns)) + "-" +
-           std::to_string(TheProtectedSavesState().serial.fetch_add(1));
+    return std::to_string(NowNanoseconds()) + "-" + std::to_string(TheProtectedSavesState().serial.fetch_add(1));
 }
 
 std::string PathUtf8(const fs::path& path) {
@@ -88,19 +148,21 @@ std::string PathUtf8(const fs::path& path) {
 }
 
 std::FILE* OpenFileUtf8(const fs::path& path, const char* mode) {
-    return std::fopen(PathUtf8(path).c_str(), mode);
+    return Lumo::RegularFile::OpenStream(PathUtf8(path), mode);
 }
 
 bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& error) {
     const auto bytes = std::string_view(reinterpret_cast<const char*>(data), size);
-    switch (Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive).Result) {
+    const Lumo::AtomicFile::Outcome outcome =
+        Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive);
+    switch (outcome.Result) {
     case Lumo::AtomicFile::WriteResult::Written:
         return true;
     case Lumo::AtomicFile::WriteResult::CannotCreate:
-        error = "Cannot create file: " + PathUtf8(p);
+        error = "Cannot create file: " + PathUtf8(p) + " (" + Cause(outcome.Error) + ")";
         return false;
     default:
-        error = "Could not finish writing: " + PathUtf8(p);
+        error = "Could not finish writing: " + PathUtf8(p) + " (" + Cause(outcome.Error) + ")";
         return false;
     }
 }
@@ -115,14 +177,30 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             save = source;
         }
         save = save.lexically_normal();
-        const fs::path folder = save.parent_path();
-        const fs::path temporary = folder / (".tarvel-save-" + Unique());
 
-        fs::create_directories(folder, ec);
+        fs::create_directories(save.parent_path(), ec);
         if (ec) {
             error = "Cannot create save folder: " + ec.message();
             return false;
         }
+        // A link in the save's place stays a link: the file it names is the one replaced.
+        std::string why;
+        const std::optional<std::string> resolved = Lumo::AtomicFile::ResolveTarget(PathUtf8(save), why);
+        if (!resolved) {
+            error = "Cannot write the save: " + PathUtf8(save) + " " + why + "; it was left unchanged.";
+            return false;
+        }
+        const fs::path target(*resolved);
+        const fs::path folder = target.parent_path();
+        if (folder != save.parent_path()) {
+            fs::create_directories(folder, ec);
+            if (ec) {
+                error = "Cannot create save folder: " + ec.message();
+                return false;
+            }
+        }
+        SweepOnce(state, folder);
+        const fs::path temporary = TemporaryIn(folder);
         if (!WriteNew(temporary, data, size, error)) {
             return false;
         }
@@ -130,15 +208,17 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
 
         if (state.backedUp.count(save) == 0) {
             std::error_code statusError;
-            const fs::file_status status = fs::status(save, statusError);
-            if (!statusError && fs::exists(status) && !BackUp(save, error)) {
-                RemoveQuietly(temporary);
+            const fs::file_status status = fs::status(target, statusError);
+            if (!statusError && fs::exists(status) &&
+                !BackUp(state, target, fs::path(PathUtf8(save) + ".backups"), error)) {
+                std::error_code ignored;
+                fs::remove(temporary, ignored);
                 return false;
             }
         }
         AtStage(ProtectedSaveStage::BeforeRename);
 
-        if (!Lumo::AtomicFile::Replace(PathUtf8(temporary), PathUtf8(save)).Written()) {
+        if (!Lumo::AtomicFile::Replace(PathUtf8(temporary), PathUtf8(target)).Written()) {
             error = "Could not replace save; the previous file was preserved.";
             return false;
         }
@@ -159,6 +239,7 @@ void Port::ProtectedSaves::Reset() {
     {
         std::lock_guard lock(state.saveLock);
         state.backedUp.clear();
+        state.swept.clear();
     }
     state.stageHook.store(nullptr);
 }

@@ -46,10 +46,8 @@ extern "C" s32 osContInit(OSMesgQueue* /*mq*/, u8* controllerBits, OSContStatus*
     const std::string dbPath = Lumo::Context::LocateFileAcrossAppDirs(Lumo::CONTROLLER_DATABASE_NAME);
     // A first run leaves the user a database to add controllers to.
     Lumo::CreateControllerDatabaseIfMissing(dbPath, Lumo::Context::GetAppDirectoryPath());
-    const int added = SDL_GameControllerAddMappingsFromFile(dbPath.c_str());
-    if (added < 0) {
-        SPDLOG_ERROR("Failed add SDL game controller mappings from \"{}\" ({})", dbPath, SDL_GetError());
-    } else {
+    const int added = Lumo::AddControllerMappings(dbPath);
+    if (added >= 0) {
         SPDLOG_INFO("Added SDL game controllers from \"{}\" ({})", dbPath, added);
     }
 

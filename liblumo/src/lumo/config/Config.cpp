@@ -60,6 +60,14 @@ std::string Config::FormatNestedKey(std::string_view key) {
     return pointer;
 }
 
+size_t Config::KeyLevels(std::string_view key) {
+    size_t levels = 1;
+    for (const char c : key) {
+        levels += c == '.' || c == '/' ? 1 : 0;
+    }
+    return levels;
+}
+
 void Config::Reload() {
     std::lock_guard fileLock(mFileMutex);
     const auto noFile = [this] {
@@ -90,9 +98,9 @@ void Config::Reload() {
             otherError = statusError.message();
         } else {
             try {
-                auto text = RegularFile::Read(mPath);
+                auto text = RegularFile::Read(mPath, kMaxFileBytes);
                 if (!text.Ok()) {
-                    throw std::runtime_error(std::string("the file ") + RegularFile::ProblemText(text.Result));
+                    throw std::runtime_error("the file " + text.Reason());
                 }
                 parsed = BoundedJson::Parse(text.Bytes);
                 if (!parsed.is_object()) {
@@ -135,6 +143,24 @@ void Config::Reload() {
         mFlattenedJson = Json::object();
         return;
     }
+    mFlattenedJson = FlattenObject(parsed);
+    mNestedJson = std::move(parsed);
+}
+
+void Config::ReloadFromText(std::string_view text) {
+    std::lock_guard fileLock(mFileMutex);
+    Json parsed;
+    try {
+        parsed = BoundedJson::Parse(text);
+        if (!parsed.is_object()) {
+            throw std::runtime_error("the top level is not an object");
+        }
+    } catch (const std::exception& e) {
+        LUMO_LOG(SPDLOG_ERROR, "Failed to parse config text for {}: {}", mPath, EscapeForLog(e.what()));
+        parsed = Json::object();
+    }
+    std::lock_guard lock(mMutex);
+    mTreeValid = false;
     mFlattenedJson = FlattenObject(parsed);
     mNestedJson = std::move(parsed);
 }
@@ -193,6 +219,9 @@ bool Config::TrySave() {
         return false;
     case AtomicFile::WriteResult::CannotReplace:
         LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: cannot replace it; the previous file was kept", mPath);
+        return false;
+    case AtomicFile::WriteResult::NotRegular:
+        LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: it {}; it was left alone", mPath, outcome.Why);
         return false;
     }
     return false;
@@ -300,6 +329,15 @@ uint32_t Config::GetUInt(std::string_view key, uint32_t defaultValue) const {
 void Config::SetLeaf(std::string_view key, Json value) {
     std::string pointer = FormatNestedKey(key);
     std::lock_guard lock(mMutex);
+    if (KeyLevels(key) > kMaxKeyLevels) {
+        if (mReportedConflicts.insert(pointer).second) {
+            LUMO_LOG(SPDLOG_WARN,
+                     "Config key {} of {} nests {} levels, more than the {} a config file may hold; it is "
+                     "not stored",
+                     EscapeForLog(key.substr(0, 80)), mPath, KeyLevels(key), kMaxKeyLevels);
+        }
+        return;
+    }
     if (mTreeValid) {
         // Placing one leaf gives the same tree as a rebuild would; a leaf that cannot be placed leaves the
         // rebuild (and its report) to the next read.

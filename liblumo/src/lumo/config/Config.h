@@ -2,6 +2,7 @@
 
 #include "lumo/config/SettingKey.h"
 #include "lumo/core/Component.h"
+#include "lumo/utils/BoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,9 @@ public:
     // File
     const std::string& GetPath() const { return mPath; }
     void Reload();
+    // Replaces the content by a JSON text held in memory, as Reload does with the file's; a text that is not a JSON
+    // object is logged and leaves the configuration empty. The file is neither read nor written.
+    void ReloadFromText(std::string_view text);
     // Never throws; failures are logged and leave the previous file in place.
     virtual void Save();
     // Save, telling whether the file now holds the content (false for the path "None").
@@ -78,6 +82,14 @@ public:
     nlohmann::json Nested(std::string_view key) const;
     static std::string FormatNestedKey(std::string_view key);
 
+    // Nesting levels a key makes in the file: one per part, and a "/" inside a part starts a further one. A key of
+    // more than kMaxKeyLevels is not stored: the file would nest deeper than the reader accepts, and the next start
+    // would refuse it.
+    static size_t KeyLevels(std::string_view key);
+    static constexpr size_t kMaxKeyLevels = BoundedJson::kMaxDepth;
+    // Thousands of times any settings file; a larger one is not read (and not replaced).
+    static constexpr uint64_t kMaxFileBytes = uint64_t{64} << 20;
+
 private:
     void SetLeaf(std::string_view key, nlohmann::json value);
     void EnsureTreeLocked() const;
@@ -103,7 +115,8 @@ private:
     // marks it stale and the next read rebuilds it.
     mutable nlohmann::json mTree;
     mutable bool mTreeValid = false;
-    // Keys already reported as unstorable (a value where a block is needed), so each is logged once.
+    // Keys already reported as unstorable (a value where a block is needed, or nested too deep), so each is logged
+    // once.
     mutable std::set<std::string, std::less<>> mReportedConflicts;
     // The file could neither be read nor moved aside: never replace it, it may still hold the user's settings.
     bool mKeepFile = false;

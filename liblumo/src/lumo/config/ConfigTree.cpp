@@ -1,5 +1,7 @@
 #include "lumo/config/ConfigTree.h"
 
+#include "lumo/utils/BoundedJson.h"
+
 #include <charconv>
 #include <optional>
 #include <string>
@@ -86,8 +88,9 @@ bool CanPlace(const Json& tree, const std::vector<std::string>& tokens) {
 
 bool PlaceLeaf(Json& tree, std::string_view pointer, const Json& value) {
     const std::vector<std::string> tokens = Tokens(pointer);
-    // The empty pointer names the whole tree, which is no leaf.
-    if (tokens.empty() || !CanPlace(tree, tokens)) {
+    // The empty pointer names the whole tree, which is no leaf. Each token opens one level below the top, and a
+    // tree deeper than the reader accepts would make a file that the next start refuses.
+    if (tokens.empty() || tokens.size() > static_cast<size_t>(BoundedJson::kMaxDepth) || !CanPlace(tree, tokens)) {
         return false;
     }
     Json* level = &tree;

@@ -10,7 +10,8 @@ namespace Lumo::ConfigTree {
 // the way the JSON library's unflatten does (a missing step becomes an object, or an array when its first token
 // is "0"). Returns false, leaving `tree` untouched, when the way is blocked: a plain value where a block is
 // needed, or a token that is no usable index of an array on the way. "~1" and "~0" in a token stand for "/" and
-// "~"; an empty token is a member with the empty name. The empty pointer is refused.
+// "~"; an empty token is a member with the empty name. The empty pointer is refused, and so is one of more tokens
+// than BoundedJson reads back.
 bool PlaceLeaf(nlohmann::json& tree, std::string_view pointer, const nlohmann::json& value);
 
 } // namespace Lumo::ConfigTree

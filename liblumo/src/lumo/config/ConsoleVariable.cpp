@@ -4,6 +4,7 @@
 #include "lumo/config/InternedText.h"
 
 #include "lumo/log/GuardedLog.h"
+#include "lumo/log/LogText.h"
 
 #include <cstring>
 #include <utility>
@@ -49,6 +50,27 @@ CVar& ConsoleVariable::Slot(VariableMap& table, std::string_view name) {
     return *it->second;
 }
 
+bool ConsoleVariable::NameFits(std::string_view name) {
+    // "CVars." above the name, and the members of a colour's block below it.
+    return Config::KeyLevels(name) + 2 <= Config::kMaxKeyLevels;
+}
+
+void ConsoleVariable::ReportDeepName(std::string_view name) {
+    LUMO_LOG(SPDLOG_WARN,
+             "Console variable {}... has {} name parts, more than the {} the configuration can nest; it is not kept",
+             EscapeForLog(name.substr(0, 60)), Config::KeyLevels(name), Config::kMaxKeyLevels - 2);
+}
+
+bool ConsoleVariable::FitsOrReportOnce(std::string_view name) {
+    if (NameFits(name)) {
+        return true;
+    }
+    if (mReportedNames.size() < 64 && mReportedNames.emplace(name).second) {
+        ReportDeepName(name);
+    }
+    return false;
+}
+
 template <typename Read> auto ConsoleVariable::ReadRecord(const char* name, Read read) const {
     std::shared_lock lock(mVariablesMutex);
     const auto it = name != nullptr ? mVariables.find(std::string_view(name)) : mVariables.end();
@@ -69,6 +91,9 @@ template <typename Write> void ConsoleVariable::WriteRecord(const char* name, bo
                 mChanges.fetch_add(1);
             }
         }
+        return;
+    }
+    if (!FitsOrReportOnce(name)) {
         return;
     }
     write(Slot(mVariables, name));
@@ -210,6 +235,9 @@ void ConsoleVariable::CopyVariable(const char* from, const char* to) {
         return;
     }
     std::unique_lock lock(mVariablesMutex);
+    if (!FitsOrReportOnce(to)) {
+        return;
+    }
     const auto source = mVariables.find(std::string_view(from));
     if (source == mVariables.end()) {
         return;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -95,6 +96,9 @@ public:
     void Load();
     void LoadFromPath(const std::string& path, const nlohmann::json& items);
     void LoadLegacy();
+    // Applies lines of the legacy file's form held in memory, as LoadLegacy does those of the file; nothing is saved
+    // and no file is touched. False when a line's name or value could not be kept.
+    bool LoadLegacyLines(const std::vector<std::string>& lines);
 
 private:
     struct NameHash {
@@ -110,9 +114,16 @@ private:
     template <typename Write> void WriteRecord(const char* name, bool onlyWhenAbsent, Write write);
 
     static CVar& Slot(VariableMap& table, std::string_view name);
+    // False for a name whose key the configuration could not store: too many parts (dots, and slashes inside parts)
+    // for the file's nesting limit, counting the block a colour makes. ReportDeepName logs the refusal in one line.
+    static bool NameFits(std::string_view name);
+    static void ReportDeepName(std::string_view name);
+    // A write to a refused name is reported once per name (code may repeat it every frame).
+    bool FitsOrReportOnce(std::string_view name);
     static void LoadInto(VariableMap& table, const std::string& path, const nlohmann::json& items);
-    static void ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines);
-    void FinishLegacyMigration(const std::string& legacyPath);
+    // False when a line's name or value could not be kept.
+    static bool ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines);
+    void FinishLegacyMigration(const std::string& legacyPath, bool allKept);
     void LoadLocked();
     bool SaveLocked();
 
@@ -121,6 +132,7 @@ private:
     std::mutex mPersistMutex;
     mutable std::shared_mutex mVariablesMutex; // guards mVariables and every field of the records in it
     VariableMap mVariables;
+    std::set<std::string, std::less<>> mReportedNames; // guarded by mVariablesMutex: a bounded few
     // Writes that changed a value, added or removed a variable; read by SaveHold.
     std::atomic<uint64_t> mChanges{0};
     const std::shared_ptr<Config> mConfig;

@@ -3,7 +3,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/config/InternedText.h"
 #include "lumo/core/Context.h"
-#include "lumo/utils/DiskFile.h"
+#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/Math.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
@@ -14,11 +14,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace Lumo {
@@ -26,6 +26,8 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* sLegacyFileName = "cvars.cfg";
+// Far above any list of settings; a larger file is not read at all.
+constexpr uint64_t sMaxLegacyBytes = uint64_t{16} << 20;
 
 // A colour channel: an integer gives its low 8 bits, a float is truncated toward 0 first, a boolean gives 0 or 1.
 std::optional<uint8_t> ReadChannel(const Json& colour, const char* channel) {
@@ -87,16 +89,16 @@ bool ReadLegacyLines(std::string& path, std::vector<std::string>& lines) {
         return false;
     }
     path = *found;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    RegularFile::Contents text = RegularFile::Read(path, sMaxLegacyBytes);
+    if (!text.Ok()) {
+        if (text.Result != RegularFile::Problem::Missing) {
+            LUMO_LOG(SPDLOG_WARN, "Not migrating the legacy console variables: {} {}", path, text.Reason());
+        }
         return false;
     }
-    const int fd = RegularFile::Open(path);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    lines = DiskFile::ReadAllLines(path);
+    // As the legacy reader had it: the text ends at its first zero byte.
+    text.Bytes.resize(std::strlen(text.Bytes.c_str()));
+    lines = StringHelper::Split(text.Bytes, "\n");
     return true;
 }
 } // namespace
@@ -108,6 +110,10 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
     const std::string prefix = path.empty() ? path : path + ".";
     for (auto it = items.begin(); it != items.end(); ++it) {
         const std::string name = prefix + it.key();
+        if (!NameFits(name)) {
+            ReportDeepName(name);
+            continue;
+        }
         const Json& value = it.value();
         switch (value.type()) {
         case Json::value_t::object: {
@@ -163,7 +169,8 @@ void ConsoleVariable::LoadFromPath(const std::string& path, const Json& items) {
     LoadInto(mVariables, path, items);
 }
 
-void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines) {
+bool ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines) {
+    bool allKept = true;
     for (const std::string& line : lines) {
         if (line.empty()) {
             continue;
@@ -179,6 +186,11 @@ void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
             name = Utf8::Repaired(name);
             value = Utf8::Repaired(value);
             LUMO_LOG(SPDLOG_WARN, "Legacy console variable {} is not valid UTF-8; stored as {}", name, value);
+        }
+        if (!NameFits(name)) {
+            ReportDeepName(name);
+            allKept = false;
+            continue;
         }
         bool stored = false;
 
@@ -227,16 +239,35 @@ void ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
         }
         if (!stored) {
             LUMO_LOG(SPDLOG_WARN, "Skipping legacy console variable {}: cannot read the value {}", name, value);
+            // A blank value holds nothing that could be lost.
+            allKept = allKept && value.find_first_not_of(" \t\r") == std::string::npos;
         }
     }
+    return allKept;
 }
 
-void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath) {
+void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath, bool allKept) {
     // The legacy file goes only once its values are safely in the configuration file.
     if (!SaveLocked()) {
         LUMO_LOG(SPDLOG_ERROR,
                  "Could not migrate the legacy console variables: the configuration was not saved; {} was kept",
                  legacyPath);
+        return;
+    }
+    if (!allKept) {
+        // The values that could not be read exist nowhere else: the file stays, under a name that is not migrated
+        // again, for the user to mend by hand.
+        std::string error;
+        if (const auto aside = AtomicFile::MoveAside(legacyPath, ".unread-", error)) {
+            LUMO_LOG(SPDLOG_WARN,
+                     "Some legacy console variables could not be read and were not migrated; {} was kept as {}",
+                     legacyPath, *aside);
+        } else {
+            LUMO_LOG(SPDLOG_ERROR,
+                     "Some legacy console variables could not be read, and {} could not be kept aside "
+                     "({}); it stays in place",
+                     legacyPath, error);
+        }
         return;
     }
     std::error_code error;
@@ -254,11 +285,17 @@ void ConsoleVariable::LoadLegacy() {
     if (!ReadLegacyLines(legacyPath, lines)) {
         return;
     }
+    bool allKept = false;
     {
         std::unique_lock lock(mVariablesMutex);
-        ApplyLegacyLines(mVariables, lines);
+        allKept = ApplyLegacyLines(mVariables, lines);
     }
-    FinishLegacyMigration(legacyPath);
+    FinishLegacyMigration(legacyPath, allKept);
+}
+
+bool ConsoleVariable::LoadLegacyLines(const std::vector<std::string>& lines) {
+    std::unique_lock lock(mVariablesMutex);
+    return ApplyLegacyLines(mVariables, lines);
 }
 
 void ConsoleVariable::Load() {
@@ -284,13 +321,13 @@ void ConsoleVariable::LoadLocked() {
     std::string legacyPath;
     std::vector<std::string> lines;
     const bool hasLegacy = ReadLegacyLines(legacyPath, lines);
-    ApplyLegacyLines(fresh, lines);
+    const bool allKept = ApplyLegacyLines(fresh, lines);
     {
         std::unique_lock lock(mVariablesMutex);
         mVariables.swap(fresh);
     }
     if (hasLegacy) {
-        FinishLegacyMigration(legacyPath);
+        FinishLegacyMigration(legacyPath, allKept);
     }
 }
 

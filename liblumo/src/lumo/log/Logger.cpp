@@ -1,5 +1,7 @@
 #include "lumo/log/Logger.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include "lumo/log/GuardedLog.h"
 
 #include <spdlog/async.h>
@@ -142,8 +144,12 @@ void Logger::OnInit(const nlohmann::json& initArgs) {
         if (!directory.empty()) {
             std::filesystem::create_directories(directory, ec);
         }
+        std::string notAFile;
         if (ec) {
             fileProblem = ec.message();
+        } else if (!RegularFile::CanHoldFile(mLogFilePath, &notAFile)) {
+            // spdlog's own open would wait for ever on a FIFO in the log's place.
+            fileProblem = "it " + notAFile;
         } else {
             try {
                 sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(mLogFilePath, kMaxFileSize,

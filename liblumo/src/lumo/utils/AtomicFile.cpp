@@ -1,10 +1,14 @@
 #include "lumo/utils/AtomicFile.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -16,6 +20,8 @@
 namespace Lumo::AtomicFile {
 namespace {
 constexpr int sMaxAsideNumber = 10000;
+// As many links as the system itself follows before it gives up.
+constexpr int sMaxLinks = 40;
 
 std::atomic<int (*)(int)> sSync{nullptr};
 
@@ -87,17 +93,37 @@ Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create 
     return Outcome{};
 }
 
-Outcome Replace(const std::string& tempPath, const std::string& path) {
-    if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+namespace {
+// The end of a rename that gave the temporary file its name (`result` 0) or failed (errno set): a failed one
+// removes the temporary file; a done one syncs the folder, and a failure there does not undo it: the caller learns
+// that it may not be durable yet.
+Outcome Renamed(int result, const std::string& tempPath, const std::string& path) {
+    if (result != 0) {
         const int error = errno;
         ::unlink(tempPath.c_str());
         return Failed(WriteResult::CannotReplace, error);
     }
-    // Failing here does not undo the replacement; the caller learns that it may not be durable yet.
     Outcome outcome;
     outcome.Error = SyncParentFolder(path);
     outcome.FolderSynced = outcome.Error == 0;
     return outcome;
+}
+} // namespace
+
+Outcome Replace(const std::string& tempPath, const std::string& path) {
+    return Renamed(::rename(tempPath.c_str(), path.c_str()), tempPath, path);
+}
+
+Outcome Place(const std::string& tempPath, const std::string& path) {
+    int result = ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        // A file system without the no-replace rename: a link never replaces anything either.
+        result = ::link(tempPath.c_str(), path.c_str());
+        if (result == 0) {
+            ::unlink(tempPath.c_str());
+        }
+    }
+    return Renamed(result, tempPath, path);
 }
 
 std::string TemporaryPathFor(const std::string& path) {
@@ -105,23 +131,107 @@ std::string TemporaryPathFor(const std::string& path) {
     return path + "." + std::to_string(::getpid()) + "." + std::to_string(sTemporaryCounter.fetch_add(1)) + ".tmp";
 }
 
+std::optional<std::string> ResolveTarget(const std::string& path, std::string& why) {
+    std::filesystem::path current(path);
+    bool throughLink = false;
+    for (int links = 0; links <= sMaxLinks; links++) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                return current.string(); // nothing there yet: the write makes the file
+            }
+            why = std::string("cannot be examined (") + std::strerror(errno) + ")";
+            return std::nullopt;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            std::error_code error;
+            const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+            if (error) {
+                why = "is a link that cannot be read (" + error.message() + ")";
+                return std::nullopt;
+            }
+            current = target.is_absolute() ? target : current.parent_path() / target;
+            throughLink = true;
+            continue;
+        }
+        // A folder cannot be renamed over by a file: the replace step refuses it and leaves it as it is.
+        if (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+            return current.string();
+        }
+        const char* kind = RegularFile::KindText(RegularFile::Judge(current.string()).What);
+        why = throughLink ? "is a link to " + current.string() + ", which is " + kind + ", not a regular file"
+                          : std::string("is ") + kind + ", not a regular file";
+        return std::nullopt;
+    }
+    why = "is a link whose links do not end";
+    return std::nullopt;
+}
+
 Outcome Write(const std::string& path, std::string_view bytes) {
-    std::string tempPath = TemporaryPathFor(path);
+    std::string why;
+    const std::optional<std::string> target = ResolveTarget(path, why);
+    if (!target) {
+        Outcome outcome = Failed(WriteResult::NotRegular, EINVAL);
+        outcome.Why = std::move(why);
+        return outcome;
+    }
+    std::string tempPath = TemporaryPathFor(*target);
     Outcome outcome = WriteSynced(tempPath, bytes, Create::Exclusive);
     if (outcome.Written()) {
-        outcome = Replace(tempPath, path);
+        outcome = Replace(tempPath, *target);
     }
     outcome.TemporaryPath = std::move(tempPath);
     return outcome;
 }
 
+Outcome CopySynced(const std::string& from, const std::string& tempPath) {
+    const int in = RegularFile::Open(from);
+    if (in < 0) {
+        return Failed(errno == EINVAL ? WriteResult::NotRegular : WriteResult::WriteFailed, errno);
+    }
+    const int out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return Failed(WriteResult::CannotCreate, error);
+    }
+    int error = 0;
+    char chunk[65536];
+    while (error == 0) {
+        const ssize_t got = ::read(in, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = errno;
+        } else if (got == 0) {
+            break;
+        } else if (!WriteAll(out, std::string_view(chunk, static_cast<size_t>(got)))) {
+            error = errno;
+        }
+    }
+    ::close(in);
+    if (error == 0 && Sync(out) != 0) {
+        error = errno;
+    }
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(tempPath.c_str());
+        return Failed(WriteResult::WriteFailed, error);
+    }
+    return Outcome{};
+}
+
 void RemoveStaleTemporaries(const std::string& path) {
-    const std::filesystem::path target(path);
-    const std::string prefix = target.filename().string() + ".";
+    std::string why;
+    const std::filesystem::path target(ResolveTarget(path, why).value_or(path));
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
         folder = ".";
     }
+    const std::string prefix = target.filename().string() + ".";
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();

@@ -7,7 +7,8 @@
 // The one way files the user owns are replaced: the new bytes go to a temporary file in the same folder, are
 // written in full and synced to the disk, the temporary file is renamed over the target in one step, and the
 // folder is synced so that the rename itself survives a power cut. The target is therefore always either the old
-// complete version or the new one, never a truncated mix.
+// complete version or the new one, never a truncated mix. A symbolic link in the target's place stays: the file it
+// names gets the new bytes (a save kept in a synced folder through a link keeps being synced).
 namespace Lumo::AtomicFile {
 
 enum class WriteResult {
@@ -15,6 +16,7 @@ enum class WriteResult {
     CannotCreate,  // the temporary file could not be opened; nothing changed
     WriteFailed,   // writing, syncing or closing failed; the temporary file is gone, the file unchanged
     CannotReplace, // the rename failed; the temporary file is gone, the file unchanged
+    NotRegular,    // the target is a FIFO, device or socket (or a link to one): left alone
 };
 
 struct Outcome {
@@ -25,6 +27,8 @@ struct Outcome {
     bool FolderSynced = true;
     // The temporary file Write went through (gone again whatever the result), for messages.
     std::string TemporaryPath;
+    // With NotRegular, what the target is ("is a FIFO, not a regular file").
+    std::string Why;
 
     bool Written() const { return Result == WriteResult::Written; }
 };
@@ -38,9 +42,20 @@ enum class Create {
 // time: `path`.<process id>.<counter>.tmp. Two programs saving one file must never share a temporary file.
 std::string TemporaryPathFor(const std::string& path);
 
-// Replaces the file at `path` with `bytes` through a new temporary file beside it (TemporaryPathFor, created
-// exclusively).
+// The file that a write to `path` replaces: `path` itself, or for a symbolic link the file its links name in the
+// end (relative links read from the link's folder, at most 40 of them), which need not exist yet. Nothing when
+// that is a FIFO, a device or a socket, which a rename would put a file in the place of, or when the links do not
+// end; `why` then tells it for messages ("is a link to /dev/null, which is a device, not a regular file"). A folder
+// is named as it is: the rename refuses it.
+std::optional<std::string> ResolveTarget(const std::string& path, std::string& why);
+
+// Replaces the file that `path` names (ResolveTarget) with `bytes` through a new temporary file beside it
+// (TemporaryPathFor, created exclusively).
 Outcome Write(const std::string& path, std::string_view bytes);
+
+// Copies the regular file `from` into the new file `tempPath` and syncs it, like WriteSynced (a source that is not
+// a regular file gives NotRegular); on failure nothing of `tempPath` is left.
+Outcome CopySynced(const std::string& from, const std::string& tempPath);
 
 // The two halves of Write, for callers that have work to do between them (a backup of the old file); the
 // temporary file should come from TemporaryPathFor.
@@ -48,6 +63,9 @@ Outcome Write(const std::string& path, std::string_view bytes);
 Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Exclusive);
 // Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed.
 Outcome Replace(const std::string& tempPath, const std::string& path);
+// Gives `tempPath` the name `path`, which must not exist yet (CannotReplace with EEXIST otherwise), and syncs the
+// folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent.
+Outcome Place(const std::string& tempPath, const std::string& path);
 
 // Removes the temporary files of `path` (TemporaryPathFor) that belong to processes no longer running: a write
 // killed half way leaves its temporary file, which no later write reuses.

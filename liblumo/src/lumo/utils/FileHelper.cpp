@@ -45,7 +45,8 @@ bool FileHelper::WriteAllBytes(const std::string& path, const std::vector<char>&
 
     const AtomicFile::Outcome outcome = AtomicFile::Write(path, std::string_view(bytes.data(), bytes.size()));
     if (!outcome.Written()) {
-        LUMO_LOG(SPDLOG_ERROR, "Failed to write file {}: {}", path, std::strerror(outcome.Error));
+        LUMO_LOG(SPDLOG_ERROR, "Failed to write file {}: {}", path,
+                 outcome.Why.empty() ? std::strerror(outcome.Error) : "it " + outcome.Why);
         return false;
     }
     return true;

@@ -7,19 +7,53 @@
 #include <string>
 #include <vector>
 
-// The one way a file the user may have placed (a ROM, the configuration, caches, lists, markers) is opened for
-// reading. An ordinary open of a FIFO blocks until a writer appears, and reading a device may never end, so the
-// path is opened without blocking and used only when the opened file is a regular one.
+// The one way a file the user may have placed (a ROM, the configuration, saves, caches, lists, markers, logs, files
+// named by switches) is opened, for reading or writing. An ordinary open of a FIFO blocks until the other side
+// appears, and opening or reading a device may never end or do something of its own, so the path is first judged by
+// what it names (links followed) and only a regular file, or a missing one where a file may be made, is opened, and
+// that without blocking.
 namespace Lumo::RegularFile {
 
 inline constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
+
+// What a path names.
+enum class Kind {
+    Missing,
+    Regular,
+    Folder,
+    Fifo,
+    Device,
+    Socket,
+    Unknown, // its status could not be read (permissions, a loop of links, ...)
+};
+
+struct Judgement {
+    Kind What = Kind::Missing;
+    uint64_t Size = 0; // of a regular file
+    int Error = 0;     // errno of a failed status query (Missing and Unknown)
+};
+
+// Looks at the path without opening it.
+Judgement Judge(const std::string& path);
+
+// "a folder", "a FIFO", "a device", "a socket", "a file whose status cannot be read", "a regular file", "nothing".
+const char* KindText(Kind kind);
+
+// True when the path names a regular file or nothing yet: a place where a library that opens files by name itself
+// (a log sink, the GUI's settings) may write. Otherwise false, with the reason in `why` ("is a FIFO, not a regular
+// file").
+bool CanHoldFile(const std::string& path, std::string* why = nullptr);
 
 // A read-only, close-on-exec descriptor of the regular file at `path` (blocking reads again), or -1 with errno set
 // (EINVAL when the path names something other than a regular file). `size`, when given, receives its size.
 int Open(const std::string& path, uint64_t* size = nullptr);
 
-// A stream that appends to the regular file at `path`, made when missing; null (errno set) for anything else, so a
-// FIFO in a list's place cannot block the writer.
+// A stream on the regular file at `path` with an fopen mode ("r", "rb", "w", "wb", "wbx", "a", "ab", ...); a file
+// is made where the mode makes one. Null with errno set for anything but a regular file (EINVAL) or a failed open;
+// `why`, when given, then receives a reason for messages ("is a FIFO, not a regular file", "Permission denied").
+std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why = nullptr);
+
+// OpenStream(path, "a"): appends to a list, made when missing.
 std::FILE* OpenForAppend(const std::string& path);
 
 enum class Problem {
@@ -32,10 +66,16 @@ enum class Problem {
 
 struct Contents {
     Problem Result = Problem::None;
-    uint64_t Size = 0; // the file's size when it could be opened
+    uint64_t Size = 0; // the file's size when it could be looked at
     std::string Bytes;
+    Kind What = Kind::Missing;
+    uint64_t Limit = kNoLimit; // the caller's limit
+    int Error = 0;             // errno of an open or read that failed
 
     bool Ok() const { return Result == Problem::None; }
+    // For messages, after the path: "is a FIFO, not a regular file", "holds 9000 bytes, more than the 4096
+    // allowed", "does not exist", "cannot be read (Permission denied)"; "was read" when Ok.
+    std::string Reason() const;
 };
 
 // The whole file, checked to be at most `maxBytes` before anything is read.

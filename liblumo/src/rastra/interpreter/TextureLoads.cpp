@@ -1,5 +1,6 @@
 #include "rastra/interpreter/Interpreter.h"
 
+#include "lumo/utils/RegularFile.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
@@ -47,7 +48,7 @@ void DumpTexture(const uint8_t* image, uint32_t dxt) {
     char path[4096];
     std::snprintf(path, sizeof(path), "%s/tex_%02d.bin", dir,
                   static_cast<int>(TextureDecode::State().texDumpCount++ % 40));
-    if (FILE* f = std::fopen(path, "wb")) {
+    if (FILE* f = Lumo::RegularFile::OpenStream(path, "wb")) {
         std::fwrite(image, 1, 4096, f);
         std::fclose(f);
     }

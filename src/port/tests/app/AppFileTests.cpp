@@ -1,12 +1,17 @@
 #include "port/app/app_file.h"
 
 #include "fakes/ArchiveResourceManager.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 #include "liblumo/bridge/resourcebridge.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -73,6 +78,35 @@ TEST_F(AppFile, CurrentDirectoryIsNeverSearched) {
     EXPECT_FALSE(Port::ReadAppFile("translations/human.csv", out, &where));
     EXPECT_EQ(out, "unchanged");
     EXPECT_EQ(fs::path(where), mAppDir.Path() / "translations" / "human.csv");
+}
+
+// A FIFO put in the application folder held the game up for good (the font or table was opened by name), and a
+// 2 GiB table was read whole.
+TEST_F(AppFile, ACopyThatIsNoRegularFileOrTooLargeIsPassedOverWithALine) {
+    const fs::path table = mAppDir.Path() / "translations" / "ai.csv";
+    fs::create_directories(table.parent_path());
+    ASSERT_EQ(::mkfifo(table.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("a FIFO among the application files", std::chrono::seconds(20));
+    struct Case {
+        const char* name;
+        uint64_t limit;
+        std::string reason;
+    };
+    const Case cases[] = {{"fifo", Port::kMaxAppFileBytes, "it is a FIFO, not a regular file"},
+                          {"too large", 4, "it holds 10 bytes, more than the 4 allowed"}};
+    for (const Case& c : cases) {
+        if (c.limit == 4) {
+            fs::remove(table);
+            TemporaryFolder::Write(table, "0123456789");
+        }
+        Fakes::LogCapture log;
+        std::string out;
+        std::string where;
+        ASSERT_TRUE(Port::ReadAppFile("translations/ai.csv", out, &where, c.limit)) << c.name;
+        EXPECT_EQ(out, "archived table") << c.name;
+        EXPECT_EQ(where, "translations/ai.csv (built in)") << c.name;
+        EXPECT_EQ(log.Count("Not reading " + table.string() + ": " + c.reason), 1u) << c.name << "\n" << log.Text();
+    }
 }
 
 TEST_F(AppFile, MissingEverywhereWithoutAResourceManagerIsFalse) {

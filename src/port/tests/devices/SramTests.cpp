@@ -1,7 +1,13 @@
 #include "port/tests/os/DeviceFixture.h"
 
+#include "fakes/Watchdog.h"
+#include "port/devices/save_devices.h"
+#include "port/userfiles/save_failure.h"
+
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <chrono>
 
 using namespace OsTesting;
 using Port::Os::kSramSize;
@@ -214,6 +220,72 @@ INSTANTIATE_TEST_SUITE_P(Files, SramOddFile,
                                            OddFile{"Huge", 3 * kSramSize, false},
                                            OddFile{"Unrecognised", kSramSize, true}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// A FIFO at the save path held the start up for good; a link to a device was read like a save.
+TEST_F(Sram, ASavePathThatNamesNoRegularFileIsRefusedAtOnceWithItsReasonAndNeverReplaced) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "it is a FIFO, not a regular file"},
+        {"link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/null", path); },
+         "it is a device, not a regular file"},
+        {"folder", [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); },
+         "it is a folder, not a regular file"},
+    };
+    Fakes::Watchdog watchdog("a save path that is no regular file", std::chrono::seconds(30));
+    for (const Case& c : cases) {
+        Port::Os::Sram::Reset();
+        Port::SaveFailures::Reset();
+        std::filesystem::remove_all(SramFile());
+        std::filesystem::create_directories(std::filesystem::path(SramFile()).parent_path());
+        c.make(SramFile());
+        const int writesBefore = Writes();
+        EXPECT_EQ(SramRead(0, 16), Bytes(16, 0)) << c.name;
+        const std::string told = Port::TakeSaveFailure();
+        EXPECT_NE(told.find(SramFile() + " could not be read (" + c.reason + ")"), std::string::npos)
+            << c.name << ": " << told;
+        SramWrite(0, Bytes{1, 2});
+        EXPECT_EQ(Writes(), writesBefore) << c.name;
+        EXPECT_FALSE(std::filesystem::is_regular_file(SramFile())) << c.name;
+    }
+}
+
+// A sparse 1 GiB file at the save path was read whole (1.27 GB resident), then copied aside in full.
+TEST_F(Sram, AHugeFileIsReadNoFurtherThanTheSaveAndMovedAsideByRename) {
+    WriteBytes(SramFile(), QzxSave());
+    std::filesystem::resize_file(SramFile(), uint64_t{1} << 30);
+    struct stat before {};
+    ASSERT_EQ(::stat(SramFile().c_str(), &before), 0);
+    const Bytes save = QzxSave();
+    Bytes head(save.begin(), save.begin() + 8);
+    FakeSramCodec::Swap(head.data(), 0, head.size());
+    EXPECT_EQ(SramRead(0, 8), head) << "its first 32 KiB are used as they are";
+    SramWrite(0, Bytes{1, 1});
+    const auto aside = FilesBeside(SramFile(), ".invalid-");
+    ASSERT_EQ(aside.size(), 1u);
+    struct stat moved {};
+    ASSERT_EQ(::stat(aside[0].c_str(), &moved), 0);
+    EXPECT_EQ(moved.st_ino, before.st_ino) << "the same file under a new name, not a copy";
+    EXPECT_EQ(moved.st_size, before.st_size);
+    EXPECT_EQ(ReadBytes(SramFile()).size(), kSramSize);
+    EXPECT_NE(Port::TakeSaveFailure().find("It was kept as " + aside[0]), std::string::npos);
+}
+
+TEST_F(Sram, ASaveKeptThroughALinkIsWrittenThroughIt) {
+    const std::string synced = mFolder.File("synced/tarvel.sra");
+    std::filesystem::create_directories(std::filesystem::path(synced).parent_path());
+    WriteBytes(synced, QzxSave());
+    std::filesystem::create_directories(std::filesystem::path(SramFile()).parent_path());
+    std::filesystem::create_symlink(synced, SramFile());
+    SramWrite(0, Bytes{1, 2});
+    EXPECT_EQ(Writes(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(SramFile()));
+    EXPECT_EQ(ReadBytes(synced)[0], 2) << "stored in QZX order";
+}
 
 TEST_F(Sram, OversizedFileIsNotNormalised) {
     static int sCalls = 0;

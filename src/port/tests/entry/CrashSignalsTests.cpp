@@ -3,14 +3,19 @@
 #include "fakes/DeathTestFolder.h"
 #include "fakes/TemporaryFolder.h"
 #include "lumo/debug/CrashHandler.h"
+#include "lumo/utils/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -107,6 +112,29 @@ TEST(CrashSignalsDeathTest, FirstTerminationAsksToQuitAndASecondEndsAtOnce) {
             _exit(4);
         },
         ::testing::ExitedWithCode(128 + SIGINT), "");
+}
+
+// Under a file-size limit (ulimit -f) SIGXFSZ ended the program (status 153) in the middle of the start-up's
+// configuration save.
+TEST(CrashSignalsDeathTest, AWritePastTheFileSizeLimitFailsLikeAnyOtherAndLeavesNothingHalfWritten) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Fakes::TemporaryFolder folder;
+    const std::string target = folder.File("quenlow.cfg.json");
+    Fakes::TemporaryFolder::Write(target, "{}");
+    EXPECT_EXIT(
+        {
+            Port::InstallEntrySignalHandlers();
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const auto outcome = Lumo::AtomicFile::Write(target, std::string(8192, 'x'));
+            const bool left = std::filesystem::exists(outcome.TemporaryPath);
+            _exit(!outcome.Written() && outcome.Error == EFBIG && !left && Fakes::TemporaryFolder::Read(target) == "{}"
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "port/tests/handheld/TobikCoreFixture.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 
@@ -100,6 +101,33 @@ INSTANTIATE_TEST_SUITE_P(Tobik, InputScript,
                                            ScriptCase{"5:B 7 9:A", 12, 0}, ScriptCase{"5:B x:A 9:A", 12, 0},
                                            ScriptCase{"5:B 7 9:A", 5, kTobikB}, ScriptCase{"2:", 2, 0},
                                            ScriptCase{"99999999999999999999:A", 0xFFFFFFFF, 0}, ScriptCase{"", 0, 0}));
+
+// A malformed entry was dropped without a word: "10:Nope" held nothing, "-5:A" ended the list silently.
+TEST(InputScriptWarnings, EachMalformedEntryGetsOneWarningNamingIt) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"10:A+Start 30:Down", {}},
+        {"10:Nope 20:A", {"\"10:Nope\" holds unknown buttons: Nope"}},
+        {"3:Jump+B+Fly", {"\"3:Jump+B+Fly\" holds unknown buttons: Jump, Fly"}},
+        {"2:", {"\"2:\" holds no button"}},
+        {"5:B -5:A 9:A", {"\"-5:A\" is not FRAME:KEY+KEY; it and the entries after it are ignored"}},
+        {"7", {"\"7\" is not FRAME:KEY+KEY"}},
+    };
+    for (const Case& c : cases) {
+        Fakes::ScopedEnv input("PORT_TOBIK_INPUT", c.text);
+        auto mem = std::make_unique<TobikEmuMemory>();
+        const auto rom = MakeRom({});
+        Fakes::LogCapture log;
+        Port_TobikCoreReset(mem->addressSpace, rom.data(), static_cast<u32>(rom.size()), nullptr, 0);
+        EXPECT_EQ(log.Count("PORT_TOBIK_INPUT: "), c.warnings.size()) << c.text << "\n" << log.Text();
+        for (const std::string& warning : c.warnings) {
+            EXPECT_TRUE(log.Contains("[warning] PORT_TOBIK_INPUT: " + warning)) << c.text << "\n" << log.Text();
+        }
+    }
+}
 
 TEST_F(TobikCoreTest, CallTakesTheCallersProgramCounterAndLeavesHalt) {
     mRom = MakeRom({Op::HALT, Op::JR, 0xFE});

@@ -1,12 +1,18 @@
 #include "fakes/ScriptedGameThreads.h"
 
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 #include "port/input/input_stage.h"
 #include "port/os/os_clock.h"
+#include "port/os/os_controller_bits.h"
 #include "port/os/os_hooks.h"
 #include "port/os/os_pads.h"
 #include "port/os/stop_frame.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -223,6 +229,79 @@ TEST_F(InputStage, ReplayingTheRecordingPathRecordsBesideItInTheAppFolder) {
     EXPECT_EQ(ReadText(Record()), "10 1 0 0 0 0 0 0 0 0 0 0 0\n");
     EXPECT_THAT(PadLines(ReadText(mFolder.File("last_input_continued.rec"))),
                 ElementsAre("1 0 0 0 0 0 0 0 0 0 0 0 0", "10 1 0 0 0 0 0 0 0 0 0 0 0"));
+}
+
+// The paths were compared as text: "last_input.rec" (relative) or any other spelling of the run's own recording
+// was overwritten by the new recording, and a 3,000-frame recording became 15 lines.
+TEST_F(InputStage, ReplayingTheRecordingUnderAnySpellingRecordsBesideIt) {
+    const std::string recording = "# vorptarvel input recording v1\n10 1 0 0 0 0 0 0 0 0 0 0 0\n# end 20\n";
+    WriteText(Record(), recording);
+    std::filesystem::create_directories(mFolder.Path() / "sub");
+    std::filesystem::create_symlink(Record(), mFolder.File("link.rec"));
+    std::filesystem::create_hard_link(Record(), mFolder.File("hard.rec"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(mFolder.Path());
+    for (const std::string spelling : {"run.rec", "./sub/../run.rec", "link.rec", "hard.rec"}) {
+        Port::ResetRuntime();
+        Port::Input::InstallHooks();
+        std::filesystem::remove(mFolder.File("last_input_continued.rec"));
+        Env("PORT_REPLAY", spelling);
+        Port::Input::Setup();
+        RetraceTo(30);
+        Port_InputFinish();
+        EXPECT_EQ(ReadText(Record()), recording) << spelling;
+        EXPECT_THAT(
+            PadLines(ReadText(mFolder.File("last_input_continued.rec"))),
+            ElementsAre("1 0 0 0 0 0 0 0 0 0 0 0 0", "10 1 0 0 0 0 0 0 0 0 0 0 0", "21 0 0 0 0 0 0 0 0 0 0 0 0"))
+            << spelling;
+    }
+    std::filesystem::current_path(before);
+}
+
+// A FIFO named as the replay held the game's idle thread for good; one named as the recording held the clock.
+TEST_F(InputStage, AReplayOrARecordingThatIsAFifoIsRefusedWithoutWaiting) {
+    const std::string replay = mFolder.File("replay.fifo");
+    const std::string record = mFolder.File("record.fifo");
+    ASSERT_EQ(::mkfifo(replay.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+    Env("PORT_REPLAY", replay);
+    Env("PORT_RECORD", record);
+    Fakes::Watchdog watchdog("FIFOs as the replay and the recording", std::chrono::seconds(30));
+    StderrCapture err;
+    EXPECT_EQ(Port_ControllerBits(), 1);
+    Port::Input::Setup();
+    Publish(0x8000);
+    EXPECT_EQ(RetraceTo(5).pad[0].button, 0x8000) << "live input";
+    Port_InputFinish();
+    EXPECT_TRUE(err.Contains("[input] cannot read replay file " + replay + " (it is a FIFO, not a regular file)\n"))
+        << err.Text();
+    EXPECT_TRUE(err.Contains("[input] cannot write recording " + record +
+                             " (is a FIFO, not a regular file); recording stops\n"))
+        << err.Text();
+}
+
+TEST(Recordings, ParseAsTheReplayReadsThem) {
+    struct Case {
+        const char* text;
+        size_t frames;
+        uint64_t end;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"1 2 3 4 5 6 7 8 9 10 11 12 13\n# end 40\n", 1, 40},
+        {"# end 5\n9 0 0 0 0 0 0 0 0 0 0 0 0\n", 1, 9},
+        {"9 0 0 0\nnot a line\n# end x\n", 0, 0},
+        {"7 1 0 0 0 0 0 0 0 0 0 0 0", 1, 7},
+    };
+    for (const Case& c : cases) {
+        const Port::Input::Recording recording = Port::Input::ParseRecording(c.text);
+        EXPECT_EQ(recording.frames.size(), c.frames) << c.text;
+        EXPECT_EQ(recording.end, c.end) << c.text;
+    }
+    // A line longer than the reader's 255 characters comes in pieces, each read on its own.
+    const std::string longLine = std::string(255, ' ') + "# dovk timing\n";
+    EXPECT_TRUE(Port::Input::RecordingHasTag(longLine, "# dovk timing"));
+    EXPECT_FALSE(Port::Input::RecordingHasTag(" # dovk timing\n", "# dovk timing"));
 }
 
 TEST_F(InputStage, EmptyRecordingPathRecordsNothing) {

@@ -57,8 +57,9 @@ protected:
             Port::Text::OutlineFont f;
             const std::string bytes =
                 Fakes::TemporaryFolder::Read("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
-            f.data.assign(bytes.begin(), bytes.end());
-            f.ok = stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0)) != 0;
+            // A real font collection passes the checks every font from a file goes through.
+            std::string why;
+            Port::Text::ParseOutlineFont(std::vector<unsigned char>(bytes.begin(), bytes.end()), f, why);
             return f;
         }();
         return font;
@@ -67,7 +68,8 @@ protected:
 
 TEST_P(GlyphCaps, TriangleAreasSumToTheAreaOfTheShapeWithItsHoles) {
     ASSERT_TRUE(Font().ok);
-    const int glyph = stbtt_FindGlyphIndex(&Font().info, GetParam());
+    const int glyph = Font().Glyph(static_cast<unsigned char>(GetParam()));
+    ASSERT_NE(glyph, 0);
     std::vector<Contour> contours = Port::Text3D::GlyphContours(Font().info, glyph);
     std::erase_if(contours, [](Contour& c) { return !Port::Text3D::CleanContour(c); });
     const std::vector<Port::Text3D::Shape> shapes = Port::Text3D::ToShapes(contours);

@@ -1,10 +1,14 @@
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
+#include "lumo/utils/AtomicFile.h"
 #include "port/userfiles/protected_save.h"
 #include "port/userfiles/save_failure.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
@@ -134,7 +138,7 @@ TEST_F(ProtectedSave, WriteNewNeverReplacesAnExistingFile) {
     std::string error;
     const uint8_t byte = 1;
     EXPECT_FALSE(Port::WriteNew(file, &byte, 1, error));
-    EXPECT_EQ(error, "Cannot create file: " + file.string());
+    EXPECT_EQ(error, "Cannot create file: " + file.string() + " (File exists)");
     EXPECT_EQ(TemporaryFolder::Read(file), "mine");
 }
 
@@ -205,6 +209,149 @@ TEST_F(ProtectedSave, FailureMailboxTellsEachDistinctFailureOnceUntilASaveSuccee
     Save(mFolder.Path() / "ok.sra", "fine");
     Port::ReportSaveFailure("Could not replace save; the previous file was preserved.");
     EXPECT_EQ(Port::TakeSaveFailure(), "Could not replace save; the previous file was preserved.");
+}
+
+// Saves kept in a synced folder through a link: the first write used to put a plain file in the link's place, and
+// the synced copy stopped changing.
+TEST_F(ProtectedSave, AWriteThroughALinkGoesToTheFileItNamesAndTheLinkStays) {
+    const fs::path synced = mFolder.Path() / "synced/tarvel.sra";
+    TemporaryFolder::Write(synced, "old");
+    const fs::path save = mFolder.Path() / "saves/tarvel.sra";
+    fs::create_directories(save.parent_path());
+    fs::create_symlink("../synced/tarvel.sra", save);
+    Save(save, "new");
+    Save(save, "newer");
+    EXPECT_TRUE(fs::is_symlink(save));
+    EXPECT_EQ(TemporaryFolder::Read(synced), "newer");
+    const auto backups = Names(save.string() + ".backups");
+    ASSERT_EQ(backups.size(), 1u) << "beside the path the user named";
+    EXPECT_EQ(TemporaryFolder::Read(fs::path(save.string() + ".backups") / backups[0]), "old");
+    EXPECT_EQ(Names(synced.parent_path()), std::vector<std::string>{"tarvel.sra"}) << "no temporary left";
+}
+
+// A link to /dev/null failed every save with "Invalid argument".
+TEST_F(ProtectedSave, ALinkToADeviceIsRefusedWithItsReason) {
+    const fs::path save = mFolder.Path() / "tarvel.sra";
+    fs::create_symlink("/dev/null", save);
+    std::string error;
+    EXPECT_FALSE(Save(save, "data", error));
+    EXPECT_EQ(error, "Cannot write the save: " + save.string() +
+                         " is a link to /dev/null, which is a device, not a regular file; it was left unchanged.");
+    EXPECT_TRUE(fs::is_symlink(save));
+    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{"tarvel.sra"});
+}
+
+// The backups were sorted by name alone: a backup made while the clock was late sorted first and was the one
+// pruned.
+TEST_F(ProtectedSave, PruningNeverRemovesTheBackupJustMade) {
+    const fs::path save = mFolder.Path() / "s.sra";
+    const fs::path backups = save.string() + ".backups";
+    TemporaryFolder::Write(save, "current");
+    for (int i = 0; i < 6; i++) {
+        TemporaryFolder::Write(backups / ("9999999999999999999-" + std::to_string(i) + ".bak"), "later");
+    }
+    Save(save, "next");
+    size_t current = 0;
+    for (const std::string& name : Names(backups)) {
+        current += TemporaryFolder::Read(backups / name) == "current" ? 1 : 0;
+    }
+    EXPECT_EQ(current, 1u);
+    EXPECT_EQ(Names(backups).size(), 5u);
+}
+
+// Backups were copied and never synced: after a power cut the copy could be empty while the save was replaced.
+TEST_F(ProtectedSave, ABackupThatCannotBeSyncedIsNoBackupAndTheSaveStays) {
+    const fs::path save = mFolder.Path() / "s.sra";
+    TemporaryFolder::Write(save, "current");
+    Lumo::AtomicFile::SetSyncForTesting([](int fd) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        char target[4096] = {};
+        const ssize_t length = ::readlink(link, target, sizeof target - 1);
+        if (length > 0 && std::string(target, static_cast<size_t>(length)).find(".backups/") != std::string::npos) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    });
+    std::string error;
+    EXPECT_FALSE(Save(save, "next", error));
+    Lumo::AtomicFile::SetSyncForTesting(nullptr);
+    EXPECT_EQ(error, "Cannot back up the existing save; it was kept unchanged: Input/output error");
+    EXPECT_EQ(TemporaryFolder::Read(save), "current");
+    EXPECT_TRUE(Names(save.string() + ".backups").empty()) << "no backup that was never on the disk";
+    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{"s.sra", "s.sra.backups"}));
+}
+
+// Temporaries of saves killed half way were never removed: 46 of them after 120 kills.
+TEST_F(ProtectedSave, TemporariesOfEarlierRunsGoAtTheFirstSaveOfARun) {
+    const fs::path save = mFolder.Path() / "s.sra";
+    const fs::path backups = save.string() + ".backups";
+    TemporaryFolder::Write(save, "current");
+    const std::string future = ".tarvel-save-9999999999999999999-0";
+    for (const fs::path& stale : {mFolder.Path() / ".tarvel-save-1000-3", backups / ".tarvel-save-1000-4"}) {
+        TemporaryFolder::Write(stale, "half");
+    }
+    TemporaryFolder::Write(mFolder.Path() / future, "another run's, still going");
+    Save(save, "next");
+    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{future, "s.sra", "s.sra.backups"}));
+    EXPECT_EQ(Names(backups).size(), 1u);
+    EXPECT_EQ(fs::path(Names(backups)[0]).extension(), ".bak");
+}
+
+// On a nearly full disk each failed backup copy left a truncated ".bak"; pruning then kept the newest five by name
+// and one successful save deleted the good backups. The message said "Input/output error" for a full disk.
+TEST_F(ProtectedSave, AFullDiskLeavesNoPartialBackupAndNamesItsCause) {
+    const fs::path disk = mFolder.Path() / "disk";
+    fs::create_directories(disk);
+    const int status = Fakes::SmallDisk::Run(disk.string(), 256 * 1024, [&disk] {
+        const fs::path save = disk / "tarvel.sra";
+        const fs::path backups = save.string() + ".backups";
+        const std::string old(8192, 'O');
+        TemporaryFolder::Write(save, old);
+        for (int i = 1; i <= 3; i++) {
+            TemporaryFolder::Write(backups / ("100000000000000000" + std::to_string(i) + "-0.bak"), old);
+        }
+        // Room for the new save's temporary, not for the backup copy after it.
+        if (!Fakes::SmallDisk::FillLeaving(disk.string(), (disk / "filler").string(), 12 * 1024)) {
+            return 10;
+        }
+        const std::string next(8192, 'N');
+        for (int attempt = 0; attempt < 4; attempt++) {
+            std::string error;
+            if (Port::WriteProtectedSave(save, reinterpret_cast<const uint8_t*>(next.data()), next.size(), error)) {
+                return 11;
+            }
+            if (error != "Cannot back up the existing save; it was kept unchanged: No space left on device") {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 12;
+            }
+        }
+        if (Names(backups).size() != 3 || TemporaryFolder::Read(save) != old) {
+            return 13;
+        }
+        // No room even for the temporary: the message says why.
+        Fakes::SmallDisk::FillLeaving(disk.string(), (disk / "filler").string(), 0);
+        std::string error;
+        Port::WriteProtectedSave(save, reinterpret_cast<const uint8_t*>(next.data()), next.size(), error);
+        if (error.find("Could not finish writing: ") != 0 || !error.ends_with(" (No space left on device)")) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 14;
+        }
+        fs::remove(disk / "filler");
+        if (!Port::WriteProtectedSave(save, reinterpret_cast<const uint8_t*>(next.data()), next.size(), error)) {
+            return 15;
+        }
+        size_t whole = 0;
+        for (const std::string& name : Names(backups)) {
+            whole += TemporaryFolder::Read(backups / name) == old ? 1 : 0;
+        }
+        return Names(backups).size() == 4 && whole == 4 && Names(disk).size() == 2 ? 0 : 16;
+    });
+    if (status == Fakes::SmallDisk::kUnavailable) {
+        GTEST_SKIP() << "this machine mounts no private tmpfs";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 TEST(SavePaths, PathTextIsTheNativeBytes) {

@@ -1,11 +1,19 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 
+#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
+
+#include <SDL2/SDL.h>
 
 #include <filesystem>
 #include <system_error>
 
 namespace Lumo {
+namespace {
+// The community database of every known controller is a few hundred kilobytes.
+constexpr uint64_t kMaxDatabaseBytes = uint64_t{16} << 20;
+} // namespace
 
 std::string ControllerDatabaseHeader() {
     return "# SDL game controller mappings, one per line (https://github.com/mdqinc/SDL_GameControllerDB).\n"
@@ -23,6 +31,20 @@ bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std
         return false;
     }
     return AtomicFile::Write(path, ControllerDatabaseHeader()).Written();
+}
+
+int AddControllerMappings(const std::string& path) {
+    const RegularFile::Contents text = RegularFile::Read(path, kMaxDatabaseBytes);
+    if (!text.Ok()) {
+        LUMO_LOG(SPDLOG_ERROR, "Failed add SDL game controller mappings from \"{}\" (it {})", path, text.Reason());
+        return -1;
+    }
+    SDL_RWops* memory = SDL_RWFromConstMem(text.Bytes.data(), static_cast<int>(text.Bytes.size()));
+    const int added = memory != nullptr ? SDL_GameControllerAddMappingsFromRW(memory, 1) : -1;
+    if (added < 0) {
+        LUMO_LOG(SPDLOG_ERROR, "Failed add SDL game controller mappings from \"{}\" ({})", path, SDL_GetError());
+    }
+    return added;
 }
 
 } // namespace Lumo

@@ -15,4 +15,8 @@ std::string ControllerDatabaseHeader();
 // skipped silently, as SDL knows the common controllers without it.
 bool CreateControllerDatabaseIfMissing(const std::string& locatedPath, const std::string& appDirectory);
 
+// Hands the database's mappings to SDL: the number added, or -1 (with a log line saying why) when it could not be
+// read. The file is judged and read here, within a size: SDL's own open would wait for ever on a FIFO.
+int AddControllerMappings(const std::string& path);
+
 } // namespace Lumo

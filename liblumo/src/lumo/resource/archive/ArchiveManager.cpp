@@ -37,7 +37,9 @@ void AppendArchivesInDirectory(const fs::path& directory, std::vector<std::strin
     bool found = false;
     for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator();
          it.increment(error)) {
-        if (IsArchiveExtension(it->path().extension().string())) {
+        // An archive is a regular file: libzip's open of a FIFO would wait for ever.
+        std::error_code typeError;
+        if (IsArchiveExtension(it->path().extension().string()) && it->is_regular_file(typeError)) {
             list.push_back(fs::absolute(it->path()).string());
             found = true;
         }

@@ -4,10 +4,14 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -131,6 +135,36 @@ TEST_F(LegacyVariables, TextThatIsNotUtf8IsRepairedAndTheMigrationCompletes) {
     const Json saved = Json::parse(TemporaryFolder::Read(mConfigPath));
     EXPECT_EQ(saved["CVars"]["gOverlayFont"], "Caf\uFFFD Sans");
     EXPECT_EQ(saved["CVars"]["gVol"], 5);
+}
+
+// A value that could not be read was skipped and the legacy file deleted all the same: the value was gone.
+TEST_F(LegacyVariables, AValueThatCannotBeReadKeepsTheLegacyFileAsideWithANotice) {
+    const std::string text = "gName = Sorato\ngVol = 5\ngBlank = \n";
+    TemporaryFolder::Write(mLegacyPath, text);
+    LogCapture log;
+    const auto store = Open();
+    EXPECT_EQ(store->GetInteger("gVol", 0), 5);
+    EXPECT_EQ(store->Get("gName"), nullptr);
+    EXPECT_FALSE(fs::exists(mLegacyPath)) << "not migrated again at the next start";
+    EXPECT_EQ(TemporaryFolder::Read(mLegacyPath + ".unread-1"), text);
+    EXPECT_TRUE(log.Contains("was kept as " + mLegacyPath + ".unread-1")) << log.Text();
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mConfigPath))["CVars"]["gVol"], 5) << "what was read is saved";
+    EXPECT_EQ(Open()->GetInteger("gVol", 0), 5);
+    EXPECT_EQ(TemporaryFolder::Read(mLegacyPath + ".unread-1"), text);
+}
+
+// A FIFO in the legacy file's place used to be opened like a file; a huge file was read whole.
+TEST_F(LegacyVariables, ALegacyFileThatIsNoSmallRegularFileIsNotMigrated) {
+    ASSERT_EQ(::mkfifo(mLegacyPath.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("looking at a FIFO as the legacy file", std::chrono::seconds(20));
+    EXPECT_EQ(Open()->Get("gVol"), nullptr);
+    fs::remove(mLegacyPath);
+    TemporaryFolder::Write(mLegacyPath, "gVol = 5\n");
+    fs::resize_file(mLegacyPath, uint64_t{64} << 20);
+    LogCapture log;
+    EXPECT_EQ(Open()->Get("gVol"), nullptr);
+    EXPECT_TRUE(log.Contains("Not migrating the legacy console variables: " + mLegacyPath + " holds")) << log.Text();
+    EXPECT_TRUE(fs::exists(mLegacyPath));
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
+#include "fakes/Watchdog.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +66,23 @@ TEST(ControllerDatabase, SdlLoadsTheHeaderAndTheLinesAddedBelowIt) {
     std::ofstream(path, std::ios::app)
         << "03000000aaaa0000bbbb000000000000,Quenlow Test Pad,a:b0,b:b1,leftx:a0,lefty:a1,platform:Linux,\n";
     EXPECT_EQ(SDL_GameControllerAddMappingsFromFile(path.c_str()), 1);
+}
+
+// SDL opened the database by name: a FIFO in its place held the start up for good.
+TEST(ControllerDatabase, MappingsAreReadJudgedAndAFifoIsPassedOverWithALine) {
+    Fakes::SdlGamepadSubsystem sdl;
+    Fakes::TemporaryFolder dir;
+    const std::string path = dir.File("gamecontrollerdb.txt");
+    std::ofstream(path) << ControllerDatabaseHeader()
+                        << "03000000aaaa0000cccc000000000000,Quenlow Second Pad,a:b0,b:b1,platform:Linux,\n";
+    EXPECT_EQ(Lumo::AddControllerMappings(path), 1);
+
+    const std::string fifo = dir.File("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("a FIFO as the controller database", std::chrono::seconds(20));
+    Fakes::LogCapture log;
+    EXPECT_EQ(Lumo::AddControllerMappings(fifo), -1);
+    EXPECT_TRUE(log.Contains("(it is a FIFO, not a regular file)")) << log.Text();
 }
 
 } // namespace

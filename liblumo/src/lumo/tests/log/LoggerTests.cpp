@@ -3,6 +3,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "fakes/TemporaryFolder.h"
+#include "fakes/Watchdog.h"
 #include "lumo/log/Logger.h"
 
 namespace fs = std::filesystem;
@@ -106,6 +110,24 @@ TEST_F(LoggerTest, LogDirectoryThatCannotBeMadeLeavesTheTerminal) {
     EXPECT_THAT(terminal, HasSubstr("); logging to the terminal only."));
     EXPECT_THAT(terminal, HasSubstr("[warning] still heard"));
     EXPECT_FALSE(fs::exists(file));
+}
+
+// spdlog opens its file by name: a FIFO in the log's place held the start up for good.
+TEST_F(LoggerTest, AFifoInTheLogsPlaceLeavesTheTerminalWithoutWaiting) {
+    const fs::path file = mDir / "quenlow.log";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("a FIFO as the log file", std::chrono::seconds(20));
+    ::testing::internal::CaptureStdout();
+    auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
+    EXPECT_NO_THROW(logger->Init(nlohmann::json::object()));
+    EXPECT_FALSE(logger->HasLogFile());
+    SPDLOG_WARN("still heard");
+    Finish(logger);
+    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(terminal, HasSubstr("[warning] Cannot write the log file " + file.string() +
+                                    " (it is a FIFO, not a regular file); logging to the terminal only."));
+    EXPECT_THAT(terminal, HasSubstr("[warning] still heard"));
+    EXPECT_TRUE(fs::is_fifo(file));
 }
 
 TEST_F(LoggerTest, SecondLoggerOfTheSameNameFailsAndLeavesTheFirstWorking) {

@@ -10,9 +10,11 @@
 #include "fakes/LogCapture.h"
 #include "fakes/ResourceSetup.h"
 #include "fakes/TemporaryFolder.h"
+
 #include "fakes/ZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,6 +118,15 @@ TEST_F(ArchiveManager, FindsArchivesInTheGivenPaths) {
     EXPECT_TRUE(mLog.Contains("[warning] No archive path supplied"));
     EXPECT_TRUE(
         mLog.Contains("[warning] The archive at path " + (mFolder.Path() / "missing").string() + " does not exist"));
+}
+
+// A FIFO named like an archive was handed to libzip, whose open waited for ever.
+TEST_F(ArchiveManager, OnlyRegularFilesOfAFolderAreTakenForArchives) {
+    const fs::path mods = mFolder.Path() / "mods";
+    Zip("mods/x.kz2", {{"x", "x"}});
+    ASSERT_EQ(::mkfifo((mods / "stuck.kz2").c_str(), 0600), 0);
+    fs::create_directories(mods / "folder.zip");
+    EXPECT_EQ(Manager().GetArchiveListInPaths({mods.string()}), std::vector<std::string>{(mods / "x.kz2").string()});
 }
 
 TEST_F(ArchiveManager, PicksTheArchiveKindByExtension) {

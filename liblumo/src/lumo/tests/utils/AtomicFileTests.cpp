@@ -1,6 +1,8 @@
 #include "fakes/TemporaryFolder.h"
 #include "lumo/utils/AtomicFile.h"
 
+#include "fakes/Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -196,6 +199,63 @@ TEST_F(AtomicFile, AnEmptyTextIsWrittenAsAnEmptyFile) {
 }
 
 // A write killed half way leaves its temporary file; no later write takes the same name, so they would pile up.
+// A settings file kept in a synced folder through a link: the rename used to put a plain file in the link's place,
+// and the synced copy stopped changing.
+TEST_F(AtomicFile, AWriteThroughALinkReplacesTheFileItNamesAndTheLinkStays) {
+    fs::create_directories(mFolder.Path() / "synced");
+    Fakes::TemporaryFolder::Write(mFolder.File("synced/settings.json"), kOld);
+    fs::remove(Target());
+    fs::create_symlink("synced/settings.json", mFolder.File("hop"));
+    fs::create_symlink("hop", Target());
+    const auto outcome = Lumo::AtomicFile::Write(Target(), kNew);
+    ASSERT_TRUE(outcome.Written()) << outcome.Why;
+    EXPECT_TRUE(fs::is_symlink(Target()));
+    EXPECT_EQ(fs::read_symlink(Target()), "hop");
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(mFolder.File("synced/settings.json")), kNew);
+    EXPECT_EQ(fs::path(outcome.TemporaryPath).parent_path(), mFolder.Path() / "synced") << "renamed in its folder";
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(AtomicFile, ATargetThatIsAFifoOrALinkToADeviceIsLeftAlone) {
+    Fakes::Watchdog watchdog("writing over special files", std::chrono::seconds(20));
+    const std::string fifo = mFolder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", mFolder.File("null"));
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {{fifo, "is a FIFO, not a regular file"},
+                          {mFolder.File("null"), "is a link to /dev/null, which is a device, not a regular file"}};
+    for (const Case& c : cases) {
+        const auto outcome = Lumo::AtomicFile::Write(c.path, kNew);
+        EXPECT_EQ(outcome.Result, WriteResult::NotRegular) << c.path;
+        EXPECT_EQ(outcome.Why, c.why);
+        EXPECT_TRUE(TemporaryFiles().empty());
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(mFolder.File("null")));
+}
+
+TEST_F(AtomicFile, ACopyPlacedUnderANewNameIsWholeAndNeverReplacesAFile) {
+    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(mFolder.File("copy"));
+    ASSERT_TRUE(Lumo::AtomicFile::CopySynced(Target(), temporary).Written());
+    ASSERT_TRUE(Lumo::AtomicFile::Place(temporary, mFolder.File("copy")).Written());
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(mFolder.File("copy")), kOld);
+
+    ASSERT_TRUE(Lumo::AtomicFile::CopySynced(Target(), temporary).Written());
+    Fakes::TemporaryFolder::Write(mFolder.File("taken"), "mine");
+    const auto placed = Lumo::AtomicFile::Place(temporary, mFolder.File("taken"));
+    EXPECT_EQ(placed.Result, WriteResult::CannotReplace);
+    EXPECT_EQ(placed.Error, EEXIST);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(mFolder.File("taken")), "mine");
+
+    // A copy the disk could not sync is not left behind half made.
+    sFailing = FailingSync::Files;
+    EXPECT_EQ(Lumo::AtomicFile::CopySynced(Target(), temporary).Result, WriteResult::WriteFailed);
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     const pid_t ended = ::fork();
     ASSERT_GE(ended, 0);

@@ -69,4 +69,76 @@ TEST(RegularFile, ReadsAWholeFileAndRefusesOneAboveTheLimitBeforeReading) {
     EXPECT_EQ(Fakes::TemporaryFolder::Read(folder.File("list.txt")), "one\ntwo\n");
 }
 
+// Writers used to open their files with fopen: a FIFO in a log's or a marker's place held the program up for good.
+TEST(RegularFile, StreamsAreOpenedOnRegularFilesOnlyAndSayWhatElseIsThere) {
+    Fakes::TemporaryFolder folder;
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("opening special files for writing", std::chrono::seconds(20));
+    struct Case {
+        std::string path;
+        const char* why;
+    };
+    const Case cases[] = {{fifo, "is a FIFO, not a regular file"},
+                          {folder.Path(), "is a folder, not a regular file"},
+                          {"/dev/null", "is a device, not a regular file"}};
+    for (const Case& c : cases) {
+        for (const char* mode : {"w", "wb", "a", "r", "wbx"}) {
+            std::string why;
+            EXPECT_EQ(Lumo::RegularFile::OpenStream(c.path, mode, &why), nullptr) << c.path << " " << mode;
+            EXPECT_EQ(why, c.why) << mode;
+        }
+        EXPECT_FALSE(Lumo::RegularFile::CanHoldFile(c.path));
+    }
+    EXPECT_TRUE(Lumo::RegularFile::CanHoldFile(folder.File("not yet")));
+    std::string why;
+    EXPECT_EQ(Lumo::RegularFile::OpenStream(folder.File("no/such/folder/file"), "w", &why), nullptr);
+    EXPECT_EQ(why, "No such file or directory");
+}
+
+TEST(RegularFile, WriteStreamsMakeTruncateAppendOrRefuseAsTheirModeSays) {
+    Fakes::TemporaryFolder folder;
+    const std::string path = folder.File("out.txt");
+    const auto write = [&](const char* mode, const char* text) {
+        std::FILE* file = Lumo::RegularFile::OpenStream(path, mode);
+        if (file == nullptr) {
+            return false;
+        }
+        std::fputs(text, file);
+        return std::fclose(file) == 0;
+    };
+    ASSERT_TRUE(write("w", "first"));
+    ASSERT_TRUE(write("a", "+more"));
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "first+more");
+    EXPECT_FALSE(write("wbx", "never")) << "exclusive: the file exists";
+    ASSERT_TRUE(write("wb", "new"));
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(path), "new");
+    std::FILE* reading = Lumo::RegularFile::OpenStream(path, "r");
+    ASSERT_NE(reading, nullptr);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, reading), 3u);
+    std::fclose(reading);
+}
+
+TEST(RegularFile, ReasonsNameWhatWasFound) {
+    Fakes::TemporaryFolder folder;
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::TemporaryFolder::Write(folder.File("big"), std::string(10, 'x'));
+    struct Case {
+        std::string path;
+        uint64_t limit;
+        const char* reason;
+    };
+    const Case cases[] = {{folder.File("missing"), 100, "does not exist"},
+                          {fifo, 100, "is a FIFO, not a regular file"},
+                          {"/dev/zero", 100, "is a device, not a regular file"},
+                          {folder.Path(), 100, "is a folder, not a regular file"},
+                          {folder.File("big"), 4, "holds 10 bytes, more than the 4 allowed"},
+                          {folder.File("big"), 10, "was read"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Lumo::RegularFile::Read(c.path, c.limit).Reason(), c.reason) << c.path;
+    }
+}
+
 } // namespace

@@ -12,6 +12,8 @@
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/ConsoleWindow.h"
@@ -26,7 +28,9 @@
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace Lumo {
 
@@ -37,6 +41,8 @@ constexpr const char* kIconFontPath = "fonts/fontawesome-webfont.ttf";
 constexpr float kIconFontSize = 13.0f * 2.0f / 3.0f;
 constexpr ImWchar kIconRanges[] = {0xF000, 0xF2E0, 0};
 constexpr uint32_t kGuiTextureType = 0x47544558; // "GTEX"
+// ImGui's settings of every window ever seen: kilobytes; a larger file is not read.
+constexpr uint64_t kMaxImGuiSettingsBytes = uint64_t{4} << 20;
 
 struct MainGameWindowState {
     // Found once per run: the window keeps its id for as long as the GUI lives. Main thread only.
@@ -77,6 +83,8 @@ Gui::~Gui() {
     LUMO_LOG(SPDLOG_TRACE, "destruct gui");
     // Normally gone already through ShutDownImGui; a host that was never shut down must not leak its context.
     if (mImGuiContext != nullptr) {
+        ImGui::SetCurrentContext(mImGuiContext);
+        ImGui::GetIO().IniFilename = nullptr;
         ImGui::DestroyContext(mImGuiContext);
     }
 }
@@ -155,10 +163,47 @@ void Gui::SetUpImGui() {
     mImGuiLogPath = Context::GetPathRelativeToAppDirectory("imgui_log.txt");
     mImGuiIo->IniFilename = mImGuiIniPath.c_str();
     mImGuiIo->LogFilename = mImGuiLogPath.c_str();
+    LoadImGuiSettings();
 
     // This ImGui has no platform windows, so gEnableMultiViewports can enable nothing; SupportsViewports() is false.
 
     UpdateGamepadNavigation();
+}
+
+void Gui::LoadImGuiSettings() {
+    std::string why;
+    if (!RegularFile::CanHoldFile(mImGuiIniPath, &why)) {
+        SPDLOG_WARN("The GUI settings file {} {}; window places are not kept this run", mImGuiIniPath, why);
+        mImGuiIo->IniFilename = nullptr;
+        return;
+    }
+    const RegularFile::Contents text = RegularFile::Read(mImGuiIniPath, kMaxImGuiSettingsBytes);
+    if (!text.Ok() && text.Result != RegularFile::Problem::Missing) {
+        SPDLOG_WARN("The GUI settings file {} {}; it is replaced at the next save", mImGuiIniPath, text.Reason());
+    }
+    // Marks the settings as loaded, so that ImGui never opens the file itself to load it.
+    ImGui::LoadIniSettingsFromMemory(text.Bytes.data(), text.Bytes.size());
+}
+
+void Gui::SaveImGuiSettings(bool now) {
+    if (mImGuiIo == nullptr || mImGuiIo->IniFilename == nullptr) {
+        return;
+    }
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    // ImGui counts the delay down by the coming frame's time and writes when it ends.
+    if (!now && (g.SettingsDirtyTimer <= 0.0f || g.SettingsDirtyTimer - mImGuiIo->DeltaTime > 0.0f)) {
+        return;
+    }
+    size_t size = 0;
+    const char* text = ImGui::SaveIniSettingsToMemory(&size);
+    g.SettingsDirtyTimer = 0.0f;
+    const AtomicFile::Outcome outcome = AtomicFile::Write(mImGuiIniPath, std::string_view(text, size));
+    if (outcome.Result == AtomicFile::WriteResult::NotRegular) {
+        SPDLOG_WARN("The GUI settings file {} {}; window places are not kept this run", mImGuiIniPath, outcome.Why);
+        mImGuiIo->IniFilename = nullptr;
+    } else if (!outcome.Written()) {
+        SPDLOG_WARN("Could not save the GUI settings file {}: {}", mImGuiIniPath, std::strerror(outcome.Error));
+    }
 }
 
 void Gui::LoadIconFont() {
@@ -250,6 +295,7 @@ void Gui::StartDraw() {
     HandleMouseCapture();
     ImGuiBackendNewFrame();
     ImGuiWMNewFrame();
+    SaveImGuiSettings(false);
     ImGui::NewFrame();
     DrawMenu();
     CalculateGameViewport();
@@ -271,6 +317,7 @@ void Gui::StartFrame() {
     HandleMouseCapture();
     ImGuiBackendNewFrame();
     ImGuiWMNewFrame();
+    SaveImGuiSettings(false);
     ImGui::NewFrame();
 }
 
@@ -491,6 +538,11 @@ void Gui::ShutDownImGui(Window* window) {
         return;
     }
     ImGui::SetCurrentContext(mImGuiContext);
+    // Saved here, so that ImGui's own save on destruction never opens the file by name.
+    SaveImGuiSettings(true);
+    if (mImGuiIo != nullptr) {
+        mImGuiIo->IniFilename = nullptr;
+    }
     ImGuiWMShutdown();
     ImGuiBackendShutdown();
     ImGui::DestroyContext(mImGuiContext);

@@ -118,6 +118,11 @@ protected:
 
 private:
     void SetUpImGui();
+    // ImGui's settings file is read and written here, judged and bounded: ImGui's own opens by name would wait for
+    // ever on a FIFO in its place, and would truncate the file in place.
+    void LoadImGuiSettings();
+    // Saves in ImGui's stead when its delay runs out in the coming NewFrame, or at once with `now`.
+    void SaveImGuiSettings(bool now);
     void LoadIconFont();
     void UpdateGamepadNavigation();
     void PlaceMainGameWindow();

@@ -1,3 +1,4 @@
+#include "lumo/utils/RegularFile.h"
 #include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_opengl/GfxRenderingAPIOGL.h"
 
@@ -23,7 +24,7 @@ void DumpShaders(uint64_t id0, uint64_t id1, const std::string& vs, const std::s
     if (path.size() > 1023) {
         return;
     }
-    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
+    if (std::FILE* file = Lumo::RegularFile::OpenStream(path, "w")) {
         std::fprintf(file, "// vertex\n%s\n// fragment\n%s\n", vs.c_str(), fs.c_str());
         std::fclose(file);
     }

@@ -146,6 +146,9 @@ struct VkStats {
 
 // Builds one SPIR-V module from GLSL, reusing the disk cache; empty on failure. Any thread.
 std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex);
+// The disk-cache key of a source and stage, and what its entry holds: a digest of the source, then the words.
+uint64_t SpirvCacheKey(const std::string& source, bool vertex);
+std::vector<char> SpirvCachePayload(const std::string& source, bool vertex, const std::vector<uint32_t>& words);
 int SpirvCacheHits();
 int SpirvCompiles();
 // Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).

@@ -3,6 +3,7 @@
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/utils/Clock.h"
+#include "lumo/utils/RegularFile.h"
 
 #include <spdlog/spdlog.h>
 
@@ -28,7 +29,7 @@ void DumpSources(uint64_t id0, uint64_t id1, const std::string& vs, const std::s
     if (n <= 0 || static_cast<size_t>(n) >= sizeof(path)) {
         return;
     }
-    if (std::FILE* file = std::fopen(path, "w")) {
+    if (std::FILE* file = Lumo::RegularFile::OpenStream(path, "w")) {
         std::fprintf(file, "// vertex\n%s\n// fragment\n%s\n", vs.c_str(), fs.c_str());
         std::fclose(file);
     }

@@ -4,6 +4,8 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
 #include "lumo/resource/type/Shader.h"
+#include "lumo/utils/ByteOrder.h"
+#include "lumo/utils/Crc64.h"
 
 #include "shardel/Processor.h"
 
@@ -44,6 +46,19 @@ bool IsValidSpirv(const std::vector<uint32_t>& words) {
 std::string GlslangVersion() {
     return std::to_string(GLSLANG_VERSION_MAJOR) + "." + std::to_string(GLSLANG_VERSION_MINOR) + "." +
            std::to_string(GLSLANG_VERSION_PATCH) + GLSLANG_VERSION_FLAVOR;
+}
+
+// A cache entry begins with a digest of what its key is made of, by a second hash independent of the key's.
+constexpr size_t kSourceDigestSize = 8;
+
+uint64_t SourceDigest(const std::string& source, bool vertex) {
+    std::string material = source;
+    for (const std::string& part :
+         {std::string(vertex ? "vertex" : "fragment"), GlslangVersion(), std::string(kProfileTag)}) {
+        material += '\0';
+        material += part;
+    }
+    return crc64(material.data(), static_cast<uint32_t>(material.size()));
 }
 
 void PrintNumbered(const std::string& source) {
@@ -106,12 +121,28 @@ int SpirvCompiles() {
     return sSpirvCompiles.load();
 }
 
+uint64_t SpirvCacheKey(const std::string& source, bool vertex) {
+    return ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
+}
+
+std::vector<char> SpirvCachePayload(const std::string& source, bool vertex, const std::vector<uint32_t>& words) {
+    std::vector<char> payload(kSourceDigestSize + words.size() * sizeof(uint32_t));
+    Lumo::StoreLe64(payload.data(), SourceDigest(source, vertex));
+    std::memcpy(payload.data() + kSourceDigestSize, words.data(), words.size() * sizeof(uint32_t));
+    return payload;
+}
+
 std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex) {
-    const uint64_t key = ShaderDiskCache::Hash({source, vertex ? "vertex" : "fragment", GlslangVersion(), kProfileTag});
+    const uint64_t key = SpirvCacheKey(source, vertex);
     const std::vector<char> payload = cache.Load(key);
-    if (payload.size() >= 20 && payload.size() % 4 == 0) {
-        std::vector<uint32_t> words(payload.size() / 4);
-        std::memcpy(words.data(), payload.data(), payload.size());
+    const size_t wordBytes = payload.size() >= kSourceDigestSize ? payload.size() - kSourceDigestSize : 0;
+    if (payload.size() >= kSourceDigestSize && Lumo::LoadLe64(payload.data()) != SourceDigest(source, vertex)) {
+        // The header proves only that the file is what was stored under this key; the digest shows that it was
+        // stored for this very source. Another shader's module would fail the pipeline, and Vulkan with it.
+        SPDLOG_WARN("Vulkan: the cached SPIR-V {:016x} is not the module of its source; compiling it again", key);
+    } else if (wordBytes >= 20 && wordBytes % 4 == 0) {
+        std::vector<uint32_t> words(wordBytes / 4);
+        std::memcpy(words.data(), payload.data() + kSourceDigestSize, wordBytes);
         if (words[0] == kSpirvMagic && words[3] != 0 && words[4] == 0 && IsValidSpirv(words)) {
             sSpirvCacheHits++;
             return words;
@@ -125,7 +156,8 @@ std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std
     if (words.empty()) {
         PrintNumbered(source);
     } else {
-        cache.Store(key, words.data(), words.size() * sizeof(uint32_t));
+        const std::vector<char> entry = SpirvCachePayload(source, vertex, words);
+        cache.Store(key, entry.data(), entry.size());
     }
     return words;
 }

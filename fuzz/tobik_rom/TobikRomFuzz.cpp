@@ -1,0 +1,57 @@
+// Handheld cartridge ROMs, which the user chooses: the input becomes a ROM of whole 16 KiB banks (the rest zero),
+// and the core runs its program for two frames with every bank present, as tobik_run does. A program may trap; it
+// may never make the core read or write outside its memory.
+#include "port/handheld/tobik_core.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBank = 0x4000;
+constexpr size_t kMaxRom = 64 * kBank; // the fuzzer's inputs stay far smaller
+constexpr u32 kBatteryRam = 32 * 1024;
+
+s32 ServeBank(void* context, u8 bankId) {
+    TobikEmuMemory& block = *static_cast<TobikEmuMemory*>(context);
+    if (bankId & kTobikRamBankId) {
+        block.sramState[bankId & 0x1F] = kTobikBankPresent;
+    } else {
+        block.bankState[bankId & 0x3F] = kTobikBankPresent;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    spdlog::set_level(spdlog::level::off);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const size_t banks = std::max<size_t>(2, (std::min(size, kMaxRom) + kBank - 1) / kBank);
+    std::vector<u8> rom(banks * kBank, 0);
+    std::memcpy(rom.data(), data, std::min(size, rom.size()));
+    static const auto sBlock = std::make_unique<TobikEmuMemory>();
+    std::memset(sBlock.get(), 0, sizeof(TobikEmuMemory));
+    std::vector<u8> sram(kBatteryRam, 0);
+    TobikCoreSeams seams;
+    seams.context = sBlock.get();
+    seams.requestBankLoad = ServeBank;
+    Port_TobikCoreSetSeams(seams);
+    Port_TobikCoreReset(sBlock->addressSpace, rom.data(), static_cast<u32>(rom.size()), sram.data(), kBatteryRam);
+    u16 pc = Port_TobikCoreState().pc;
+    for (int frame = 0; frame < 2; frame++) {
+        if (Port_TobikCoreRun(&pc, static_cast<u16>(frame == 0 ? 0 : 0x08)) != kTobikRunFrame) {
+            break;
+        }
+    }
+    return 0;
+}
