@@ -55,7 +55,11 @@ TEST_F(LoggerTest, WarningsReachFileAndTerminalInThePatternLowerLevelsDoNot) {
     SPDLOG_CRITICAL("a critical one");
     Finish(logger);
     const std::string terminal = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    // Whatever logger an earlier test left as the default may still print to it; none of these lines may.
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    for (const char* line : {"shown 42 times", "an error", "a critical one"}) {
+        EXPECT_THAT(output, Not(HasSubstr(line)));
+    }
     const std::string text = TemporaryFolder::Read(file);
 
     for (const std::string* out : {&text, &terminal}) {
