@@ -12,6 +12,7 @@
 
 enum class BattleFault {
     EndlessDraw,     // a draw repeated until a value that may never come
+    EndlessHandOver, // a move handing over to moves that hand over again
     MoveId,          // a move id outside 1 to 165 used as an index
     Species,         // a species or model number outside its table
     SleepTurnsIndex, // a team member x 3 + roster index past the six sleep counters

@@ -16,6 +16,8 @@
 #include "game/battle/harness_seams.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
+#include "game/battle/rules/battle_random.h"
+#include "game/battle/rules/move_effects.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
@@ -153,6 +155,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
+    teardown.Add("battle random source", &BattleRandom::Reset);
+    teardown.Add("move effects", &MoveEffects::Reset);
     teardown.Add("battle data faults", &BattleFaults::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
 }
