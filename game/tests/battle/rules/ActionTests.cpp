@@ -1,6 +1,6 @@
 #include "game/battle/rules/action.h"
 
-#include "fakes/BattleRules.h"
+#include "fakes/BattleRuleTest.h"
 #include "fakes/LogCapture.h"
 #include "game/battle/rules/faint.h"
 #include "game/composition/game_modules.h"
@@ -18,26 +18,18 @@ namespace {
 
 using namespace BattleTesting;
 
-using SlotIds = std::vector<std::pair<int, int>>;
-
 // Rolls of an ordinary hit: no critical hit, the random factor at its top, the hit test passed.
 constexpr u8 kNoCritical = 255;
 constexpr u8 kFullDamage = 255;
 constexpr u8 kHits = 0;
 
-class Actions : public ::testing::Test {
+class Actions : public RuleTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        mWorld = std::make_unique<RuleWorld>();
+        RuleTest::SetUp();
         mWorld->BringIn(0, {.nickname = "AL"});
         mWorld->BringIn(1, {.nickname = "BO"});
     }
-    void TearDown() override {
-        mWorld.reset();
-        Game::Reset();
-    }
-
     // Side `side` resolves its action with the move in `slot`.
     void Resolve(int side, int slot = 0) {
         mWorld->Choose(side, slot);
@@ -45,8 +37,6 @@ protected:
         mWorld->ClearSlots();
         Battle_ResolveCrinAction();
     }
-
-    std::unique_ptr<RuleWorld> mWorld;
 };
 
 TEST_F(Actions, MoveOrderBySpecialMovesThenSpeedThenARandomBit) {

@@ -1,6 +1,6 @@
 #include "game/battle/rules/damage.h"
 
-#include "fakes/BattleRules.h"
+#include "fakes/BattleRuleTest.h"
 #include "fakes/LogCapture.h"
 #include "game/composition/game_modules.h"
 
@@ -15,21 +15,13 @@ namespace {
 
 using namespace BattleTesting;
 
-using SlotIds = std::vector<std::pair<int, int>>;
-
-class DamageRules : public ::testing::Test {
+class DamageRules : public RuleTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        mWorld = std::make_unique<RuleWorld>();
+        RuleTest::SetUp();
         mWorld->BringIn(0, {.nickname = "AL"});
         mWorld->BringIn(1, {.nickname = "BO"});
     }
-    void TearDown() override {
-        mWorld.reset();
-        Game::Reset();
-    }
-
     // Side 0 uses `move` against side 1, as the action's start leaves the per-action state.
     void Use(u8 move) {
         mWorld->Rt(0).moves[0] = move;
@@ -39,8 +31,6 @@ protected:
         gBattleTurnFlags.effectiveness = 10;
         sBattleDamage = 0;
     }
-
-    std::unique_ptr<RuleWorld> mWorld;
 };
 
 TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {

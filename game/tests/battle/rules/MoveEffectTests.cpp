@@ -1,6 +1,6 @@
 #include "game/battle/rules/move_effects.h"
 
-#include "fakes/BattleRules.h"
+#include "fakes/BattleRuleTest.h"
 #include "fakes/LogCapture.h"
 #include "game/composition/game_modules.h"
 
@@ -17,20 +17,12 @@ namespace {
 
 using namespace BattleTesting;
 
-using SlotIds = std::vector<std::pair<int, int>>;
-
-class MoveEffectHandlers : public ::testing::Test {
+class MoveEffectHandlers : public RuleTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        mWorld = std::make_unique<RuleWorld>();
+        RuleTest::SetUp();
         Reset();
     }
-    void TearDown() override {
-        mWorld.reset();
-        Game::Reset();
-    }
-
     // Both creatures back as they came in, the slots and the outcome cleared.
     void Reset() {
         mWorld->BringIn(0, {.moves = {kMoveTackle, kMoveEmber, 0, 0}, .nickname = "AL"});
@@ -55,8 +47,6 @@ protected:
     BattleCrinRuntime& User() { return mWorld->Rt(0); }
     BattleCrinRuntime& Target() { return mWorld->Rt(1); }
     s32 Kind() { return mWorld->Scene().moveEffectKind; }
-
-    std::unique_ptr<RuleWorld> mWorld;
 };
 
 TEST_F(MoveEffectHandlers, DispatchRunsOnlyHandlersTheGameKnows) {

@@ -1,6 +1,6 @@
 #include "game/battle/rules/runtime_setup.h"
 
-#include "fakes/BattleRules.h"
+#include "fakes/BattleRuleTest.h"
 #include "fakes/LogCapture.h"
 #include "game/audio/announcer.h"
 #include "game/composition/game_modules.h"
@@ -16,19 +16,7 @@ namespace {
 
 using namespace BattleTesting;
 
-class RuntimeSetup : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Game::Reset();
-        mWorld = std::make_unique<RuleWorld>();
-    }
-    void TearDown() override {
-        mWorld.reset();
-        Game::Reset();
-    }
-
-    std::unique_ptr<RuleWorld> mWorld;
-};
+using RuntimeSetup = RuleTest;
 
 TEST_F(RuntimeSetup, ComingInCopiesTheRosterCreatureAndMakesEmptySlotsTrailing) {
     struct Case {

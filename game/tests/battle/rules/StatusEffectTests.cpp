@@ -1,6 +1,6 @@
 #include "game/battle/rules/move_effects_status.h"
 
-#include "fakes/BattleRules.h"
+#include "fakes/BattleRuleTest.h"
 #include "fakes/LogCapture.h"
 #include "game/composition/game_modules.h"
 
@@ -14,8 +14,6 @@
 namespace {
 
 using namespace BattleTesting;
-
-using SlotIds = std::vector<std::pair<int, int>>;
 
 // What a status or stat handler leaves: the target's status, the presentation flags, the outcome and the messages.
 struct Outcome {
@@ -35,18 +33,12 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
     return out << "}";
 }
 
-class StatusEffects : public ::testing::Test {
+class StatusEffects : public RuleTest {
 protected:
     void SetUp() override {
-        Game::Reset();
-        mWorld = std::make_unique<RuleWorld>();
+        RuleTest::SetUp();
         Reset();
     }
-    void TearDown() override {
-        mWorld.reset();
-        Game::Reset();
-    }
-
     void Reset(u8 targetSpecies = kSpeciesNormal, u8 targetStatus = 0) {
         mWorld->BringIn(0, {.nickname = "AL"});
         mWorld->BringIn(1, {.species = targetSpecies, .status = targetStatus, .nickname = "BO"});
@@ -73,8 +65,6 @@ protected:
 
     BattleCrinRuntime& User() { return mWorld->Rt(0); }
     BattleCrinRuntime& Target() { return mWorld->Rt(1); }
-
-    std::unique_ptr<RuleWorld> mWorld;
 };
 
 TEST_F(StatusEffects, SleepMoves) {
