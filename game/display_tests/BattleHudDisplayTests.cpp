@@ -1,91 +1,42 @@
 #include "fakes/BattleData.h"
-#include "fakes/GlHarness.h"
-#include "fakes/SceneGraphFixture.h"
+#include "fakes/GamePictureTest.h"
 
 #include "game/battle/messages/battle_hud.h"
 #include "game/battle/messages/battle_message.h"
-#include "game/gfx/gfx_rect.h"
-#include "game/gfx/texture_words.h"
-#include "game/modes/stage_loader.h"
-#include "game/text/font.h"
 
 #include <memory>
-#include <vector>
 
 using namespace GlTest;
 
 // Named rather than anonymous: the display tests are built in one unity batch.
 namespace BattleHudPicture {
 
-constexpr uint32_t kW = 320;
-constexpr uint32_t kH = 240;
 constexpr u16 kBackground = 0x2109; // (33, 33, 33)
 // Glyphs are solid 6 x 7 blocks 8 pixels apart; a box's text starts 10 right of and 5 below the box.
 constexpr s32 kGlyphAdvance = 8;
 constexpr s32 kTextX = 10;
 constexpr s32 kTextY = 5;
 
-class BattleHudDisplay : public SceneTesting::SceneTest {
+class BattleHudDisplay : public GamePictureTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        mSession = std::make_unique<GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
-        mColour = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kW, kH, MAIN_POOL_SIDE_LEFT);
-        ASSERT_NE(mColour, nullptr);
-        mStage.width = kW;
-        mStage.height = kH;
-        mStage.clearRight = kW - 1;
-        mStage.clearBottom = kH - 1;
-        stage = &mStage;
-        mSavedResolver = Rastra::gPortAddressResolver;
-        Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
-        MakeFont();
+        GamePictureTest::SetUp();
         mWorld = std::make_unique<BattleTesting::BattleWorld>();
     }
 
     void TearDown() override {
         mWorld.reset();
-        Rastra::gPortAddressResolver = mSavedResolver;
-        BitmapFont::Reset();
-        mSession.reset();
-        SceneTest::TearDown();
-    }
-
-    // Every size of the font draws the same 8 x 8 blocks, so the message font is whichever the HUD picks.
-    void MakeFont() {
-        mGlyphs.assign(8 * 8 * 257, 0);
-        for (int g = 0; g < 257; g++) {
-            for (int row = 0; row < 7; row++) {
-                for (int column = 0; column < 6; column++) {
-                    mGlyphs[g * 64 + row * 8 + column] = 0xFF;
-                }
-            }
-        }
-        for (FontGlyphSet8001A3E4& set : mFont.sets) {
-            set = {8, 8, 8, mGlyphs.data()};
-        }
-        mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
+        GamePictureTest::TearDown();
     }
 
     // `frames` frames of the HUD into one picture; the text state before it is what the boxes' panels leave.
     GlTest::Picture Draw(int frames) {
-        Gfx* const start = gDisplayListHead;
-        GfxImage_SetRenderTarget(&gDisplayListHead, mColour);
-        GfxImage_FillRectangle(&gDisplayListHead, 0, 0, kW, kH, kBackground);
-        Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-        Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-        Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, 0x00504240);
-        Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
-        Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
-        Gfx_SetEnvColor(255, 255, 255, 255);
+        Gfx* const start = BeginFrame(kBackground);
+        UseWhiteText();
         for (int frame = 0; frame < frames; frame++) {
             Battle_RenderHud();
         }
-        Gfx_Append(&gDisplayListHead, GfxWords::kEndList, 0);
-        EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
-        return GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
+        return EndFrame(start);
     }
 
     // How many glyph blocks stand in a row from the text start of the box at (x, y), up to `most`.
@@ -98,14 +49,6 @@ protected:
         return shown;
     }
 
-    Fakes::TemporaryFolder mTemp{"quenlow-battle-hud-gl"};
-    GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlSession> mSession;
-    GfxImage* mColour = nullptr;
-    StageContext mStage{};
-    decltype(Rastra::gPortAddressResolver) mSavedResolver = nullptr;
-    std::vector<u8> mGlyphs;
-    FontContext mFont{};
     std::unique_ptr<BattleTesting::BattleWorld> mWorld;
 };
 
