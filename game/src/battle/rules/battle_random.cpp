@@ -5,6 +5,7 @@
 #include "port/harness/xcheck_hooks.h"
 #include "port/os/port_os.h"
 
+// Game-state thread only, as the whole battle; the lifted battle data fills both.
 f64 sBattleRandomDivisor = 0.0;
 f64 sBattleRandomMultiplier = 0.0;
 
@@ -14,6 +15,7 @@ namespace {
 constexpr u32 kCountPerStep = 5577;
 constexpr int kBattleRandomStream = 0;
 
+// Game-state thread only; tests set it between battles.
 BattleRandom::CountSource sBattleCountSource = nullptr;
 
 u32 BattleCount() {

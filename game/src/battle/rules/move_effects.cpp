@@ -10,6 +10,7 @@
 
 using namespace BattleRules;
 
+// Game-state thread only, as the whole battle.
 u32 sMoveEffectHandlers[MOVE_EFFECT_HANDLER_COUNT] = {};
 s32 sMultihitCount = 0;
 

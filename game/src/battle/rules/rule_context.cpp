@@ -2,7 +2,8 @@
 
 namespace {
 
-// Written when the rules run without a scene record, so that they never write through null.
+// Written when the rules run without a scene record, so that they never write through null; game-state thread
+// only, as the whole battle.
 BattleScene sScratchScene{};
 
 constexpr s32 kSleepCounters = 6;
