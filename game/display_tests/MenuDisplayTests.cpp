@@ -1,5 +1,4 @@
-#include "fakes/GlHarness.h"
-#include "fakes/SceneGraphFixture.h"
+#include "fakes/GamePictureTest.h"
 
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/texture_words.h"
@@ -17,9 +16,6 @@ using namespace GlTest;
 
 // Named rather than anonymous: the display tests are built in one unity batch.
 namespace MenuPicture {
-
-constexpr uint32_t kW = 320;
-constexpr uint32_t kH = 240;
 
 // 16-bit colours (5-5-5-1) of the synthetic textures and fills.
 constexpr u16 kBackground = 0x2109; // (33, 33, 33)
@@ -57,43 +53,16 @@ struct Creature {
 
 void DrawCreature(s32 x, s32 y, void* item, s32 /*index*/, s32 /*flags*/, void* /*userArg*/) {
     const auto* creature = static_cast<const Creature*>(item);
-    // Text: glyph intensity times a white environment colour, blended by the glyph's alpha.
-    Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
-    Gfx_Append(&gDisplayListHead, GfxWords::kCycleType, GfxWords::kCycleOne);
-    Gfx_Append(&gDisplayListHead, GfxWords::kRenderMode, 0x00504240);
-    Gfx_Append(&gDisplayListHead, TextureWords::kCombineTexelEnv[0], TextureWords::kCombineTexelEnv[1]);
-    Gfx_Append(&gDisplayListHead, TextureWords::kTexturePersp, 0);
-    Gfx_SetEnvColor(255, 255, 255, 255);
+    UseWhiteText();
     Font_Printf(x + 6, y + 8, "%s", creature->name);
     BattleHud_DrawHpBarTexture(x + 90, y + 8, 80, creature->hp, creature->maxHp);
 }
 
-class MenuDisplay : public SceneTesting::SceneTest {
+class MenuDisplay : public GamePictureTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        mSession = std::make_unique<GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
-        mColour = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kW, kH, MAIN_POOL_SIDE_LEFT);
-        ASSERT_NE(mColour, nullptr);
-        mStage.width = kW;
-        mStage.height = kH;
-        mStage.clearRight = kW - 1;
-        mStage.clearBottom = kH - 1;
-        stage = &mStage;
-        // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
-        // other console address is known here.
-        mSavedResolver = Rastra::gPortAddressResolver;
-        Rastra::gPortAddressResolver = [](uint32_t) -> void* { return nullptr; };
+        GamePictureTest::SetUp();
         MakeTextures();
-        MakeFont();
-    }
-
-    void TearDown() override {
-        Rastra::gPortAddressResolver = mSavedResolver;
-        BitmapFont::Reset();
-        mSession.reset();
-        SceneTest::TearDown();
     }
 
     static void Fill16(std::vector<u8>& segment, u32 offset, u32 bytes, u16 colour) {
@@ -131,27 +100,9 @@ protected:
         Memmap_SetSegmentMap(4, reinterpret_cast<uintptr_t>(mSegment4.data()), mSegment4.size());
     }
 
-    // One glyph set of 8 x 8 intensity-alpha glyphs, each a solid 6 x 7 block, 8 pixels apart.
-    void MakeFont() {
-        mGlyphs.assign(8 * 8 * 257, 0);
-        for (int g = 0; g < 257; g++) {
-            for (int row = 0; row < 7; row++) {
-                for (int column = 0; column < 6; column++) {
-                    mGlyphs[g * 64 + row * 8 + column] = 0xFF;
-                }
-            }
-        }
-        mFont.sets[0] = {8, 8, 8, mGlyphs.data()};
-        mFont.set = 0;
-        mFont.lineHeight = 10;
-        D_800AD200 = &mFont;
-    }
-
     GlTest::Picture Draw() {
-        Gfx* const start = gDisplayListHead;
-        GfxImage_SetRenderTarget(&gDisplayListHead, mColour);
+        Gfx* const start = BeginFrame(kBackground);
         Memmap_SetSegments(&gDisplayListHead);
-        GfxImage_FillRectangle(&gDisplayListHead, 0, 0, kW, kH, kBackground);
         Ui_DrawBorderedPanel(kPanelX, kPanelY, 200, 120, kPanel);
 
         Creature creatures[3] = {{"VORP", 96, 96}, {"TARV", 48, 96}, {"KIVO", 10, 96}};
@@ -164,22 +115,11 @@ protected:
         menu.options = MENU_OPTION_CURSOR_FRAME;
         menu.cursor = 1;
         Menu_DrawItems(&menu, kMenuX, kMenuY, MENU_DRAW_CURSOR, nullptr);
-        Gfx_Append(&gDisplayListHead, GfxWords::kEndList, 0);
-        EXPECT_GE(Gfx_GetDisplayListRemaining(), 0);
-
-        return GlTest::DrawFrame(*mSession, reinterpret_cast<Rastra::RastraGfx*>(start), kW, kH);
+        return EndFrame(start);
     }
 
-    Fakes::TemporaryFolder mTemp{"quenlow-menu-gl"};
-    GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlSession> mSession;
-    GfxImage* mColour = nullptr;
-    StageContext mStage{};
-    decltype(Rastra::gPortAddressResolver) mSavedResolver = nullptr;
     std::vector<u8> mSegment1 = std::vector<u8>(0x7000, 0);
     std::vector<u8> mSegment4 = std::vector<u8>(0xA000, 0);
-    std::vector<u8> mGlyphs;
-    FontContext mFont{};
 };
 
 TEST_F(MenuDisplay, MenuInAPanelShowsNamesHpBarsAndTheCursorFrame) {

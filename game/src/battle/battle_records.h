@@ -59,6 +59,24 @@ enum {
     UNIQUE_TRANSFORMED = 0x08
 };
 
+/* `statStages` entries, each 1 to 13 with 7 neutral. */
+enum { STAT_ATTACK = 0, STAT_DEFENSE = 1, STAT_SPEED = 2, STAT_SPECIAL = 3, STAT_ACCURACY = 4, STAT_EVASION = 5 };
+#define STAT_STAGE_MIN 1
+#define STAT_STAGE_NEUTRAL 7
+#define STAT_STAGE_MAX 13
+
+/* Type ids the rules name; a move of type 20 or above is special. */
+enum {
+    TYPE_NORMAL = 0,
+    TYPE_FIGHTING = 1,
+    TYPE_POISON = 3,
+    TYPE_GROUND = 4,
+    TYPE_FIRE = 20,
+    TYPE_GRASS = 22,
+    TYPE_ELECTRIC = 23,
+    TYPE_FIRST_SPECIAL = 20
+};
+
 /* `faintState` values. */
 enum {
     FAINT_SWITCH_CHOSEN = 15,
@@ -151,10 +169,60 @@ typedef struct ActiveVorplinState {
     Controller* controller;
 } ActiveVorplinState;
 
-/* One battle participant. The afterimage, sway, thumbnail, caption and learnset members come with the
- * presentation that owns their records. */
+/* The sway and orbit transform of a participant's model: `rotation.y` and `rotation.z` are the sway's vertical and
+ * horizontal speeds; the orbit is the camera seen from the model, captured for the camera paths. */
+typedef struct SwayState {
+    Vec3f translation;
+    Vec3f rotation;
+    Vec3f focusOffset;
+    Vec3f orbitCenter;
+    s16 orbitRotationX;
+    s16 orbitRotationY;
+    f32 orbitDistance;
+} SwayState;
+
+/* One of the three afterimage copies of a participant's model; they start hidden. */
+typedef struct VorplinAfterimage {
+    DisplayObject displayObject;
+    u8 minimized;
+    s16 orbitAngle;
+    s16 orbitSpeed;
+} VorplinAfterimage;
+
+/* The side's portrait: its model, its camera, and which roster creature it shows. */
+typedef struct ThumbnailState {
+    DisplayObject displayObject;
+    CameraNode* camera;
+    s32 shownRosterIndex;
+    s32 shownTeamMemberIndex;
+    s32 showing; /* 1 slide in and stay, 0 slide out and hide */
+    s32 side;    /* 1: the portrait at the left edge */
+    s32 idleAnimation;
+    s32 idleTimer;
+    s16 rotationX;
+    s16 rotationY;
+    f32 x; /* camera distance */
+    s32 status;
+    f32 z; /* sideways offset of the aim point */
+    f32 y; /* height offset of the aim point */
+} ThumbnailState;
+
+/* A message text: 63 bytes of console text and the 0 that ends it. */
+#define BATTLE_TEXT_BYTES 64
+
+/* The caption beside a participant's menus, revealed by the typewriter like the messages. */
+typedef struct CrinCaptionState {
+    s32 active;
+    s32 revealIndex;
+    char shownText[BATTLE_TEXT_BYTES];
+    char fullText[BATTLE_TEXT_BYTES];
+} CrinCaptionState;
+
+/* One battle participant. The learnset buffers of the handheld families come with the code that reads them. */
 typedef struct ActiveVorplin {
     DisplayObject displayObject;
+    VorplinAfterimage afterimages[3];
+    SwayState modelTransform;
     f32 y;
     f32 rotationZ;
     f32 oscillationAmplitude;
@@ -171,12 +239,46 @@ typedef struct ActiveVorplin {
     ActiveVorplinState state;
     BattleSide* side;
     TeamRoster* teamRoster;
+    ThumbnailState thumbnail;
+    CrinCaptionState captionState;
 } ActiveVorplin;
 
 #define BATTLE_CONSTANTS_SIZE 472
 #define BATTLE_STAT_STAGE_RATIOS_SIZE 36
-/* Byte positions in `BattleConstants`. */
+/* Byte positions in `BattleConstants`, each list with its length. The used-move message forms: moves of the first
+ * list take form 0, ..., moves of none of them form 4. */
+#define BATTLE_CONSTANTS_USED_MOVE_FORM0 0
+#define BATTLE_USED_MOVE_FORM0_COUNT 2
+#define BATTLE_CONSTANTS_USED_MOVE_FORM1 4
+#define BATTLE_USED_MOVE_FORM1_COUNT 5
+#define BATTLE_CONSTANTS_USED_MOVE_FORM2 12
+#define BATTLE_USED_MOVE_FORM2_COUNT 5
+#define BATTLE_CONSTANTS_USED_MOVE_FORM3 20
+#define BATTLE_USED_MOVE_FORM3_COUNT 46
+/* 13 {numerator, denominator} pairs for accuracy and evasion, pair s - 1 for stage s. */
+#define BATTLE_CONSTANTS_ACCURACY_RATIOS 66
+/* {attack type, defending type, multiplier x 10} triplets ended by an attack type of 0xFF. */
+#define BATTLE_CONSTANTS_TYPE_CHART 96
+#define BATTLE_TYPE_CHART_END 0xFF
+/* Effect lists that choose where an effect's handler runs in an action. */
+#define BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_DAMAGE 348
+#define BATTLE_EFFECTS_INSTEAD_OF_DAMAGE_COUNT 16
+#define BATTLE_CONSTANTS_EFFECTS_BEFORE_DAMAGE 364
+#define BATTLE_EFFECTS_BEFORE_DAMAGE_COUNT 2
+#define BATTLE_CONSTANTS_EFFECTS_HIT_TEST_ONLY 368
+#define BATTLE_EFFECTS_HIT_TEST_ONLY_COUNT 2
+#define BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_APPLYING 372
+#define BATTLE_EFFECTS_INSTEAD_OF_APPLYING_COUNT 27
+#define BATTLE_CONSTANTS_EFFECTS_AFTER_DAMAGE 400
+#define BATTLE_EFFECTS_AFTER_DAMAGE_COUNT 10
+#define BATTLE_CONSTANTS_EFFECTS_NOT_AFTER_DAMAGE 412
+#define BATTLE_EFFECTS_NOT_AFTER_DAMAGE_COUNT 16
 #define BATTLE_CONSTANTS_MACHINE_FIX_SPECIES 428
+/* Byte positions in `BattleStatStageRatios`: the four high-critical moves, then the stat pairs, stage s at
+ * 6 + 2 x s. */
+#define BATTLE_HIGH_CRITICAL_MOVES 0
+#define BATTLE_HIGH_CRITICAL_MOVE_COUNT 4
+#define BATTLE_STAT_RATIO_PAIRS 6
 #define BATTLE_MACHINE_FIX_COUNT 8
 
 /* The learnset block: two related species per species, then per edition family 151 records of 10 levels and the

@@ -10,9 +10,14 @@
 #include "game/audio/player/player_control.h"
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
+#include "game/battle/battle_faults.h"
 #include "game/battle/battle_records.h"
+#include "game/battle/battle_scene.h"
 #include "game/battle/harness_seams.h"
+#include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
+#include "game/battle/rules/battle_random.h"
+#include "game/battle/rules/move_effects.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
@@ -148,6 +153,11 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("creature icons", &VorpIcon::Reset);
     teardown.Add("battle rule state", &BattleRecords::Reset);
     teardown.Add("battle participants", &BattleParticipants::Reset);
+    teardown.Add("battle scene record", &BattleSceneRecord::Reset);
+    teardown.Add("battle messages", &BattleMessages::Reset);
+    teardown.Add("battle random source", &BattleRandom::Reset);
+    teardown.Add("move effects", &MoveEffects::Reset);
+    teardown.Add("battle data faults", &BattleFaults::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
 }
 

@@ -1,3 +1,4 @@
+#include "fakes/BattleData.h"
 #include "fakes/ExitStatus.h"
 #include "fakes/TemporaryFolder.h"
 #include "game/battle/harness_seams.h"
@@ -71,19 +72,13 @@ protected:
         Game::Reset();
     }
 
-    static void Clear() {
-        ClearBattleImage();
-        std::memset(D_8006B8C4, 0, sizeof D_8006B8C4);
-    }
+    static void Clear() { BattleTesting::BattleWorld::ClearTables(); }
 
-    // The tables the battle image's lifting fills.
+    // The tables the battle image's lifting fills (the handheld's machine table is not among them).
     static void ClearBattleImage() {
-        std::memset(gSpeciesData, 0, sizeof gSpeciesData);
-        std::memset(gMoveData, 0, sizeof gMoveData);
-        std::memset(D_80064C5C, 0, sizeof D_80064C5C);
-        std::memset(gBattleLearnsets, 0, sizeof gBattleLearnsets);
-        std::memset(BattleConstants, 0, sizeof BattleConstants);
-        std::memset(gBattleMachineMoveFixes, 0, sizeof gBattleMachineMoveFixes);
+        std::vector<u8> machines(std::begin(D_8006B8C4), std::end(D_8006B8C4));
+        BattleTesting::BattleWorld::ClearTables();
+        std::copy(machines.begin(), machines.end(), D_8006B8C4);
     }
 
     static std::array<u8, 4> Illegality(u8 species, u8 level, std::array<u8, 4> moves) {

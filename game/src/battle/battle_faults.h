@@ -1,0 +1,45 @@
+#ifndef GAME_BATTLE_BATTLE_FAULTS_H
+#define GAME_BATTLE_BATTLE_FAULTS_H
+
+/* What the battle does with game, save or case data that would make it read outside a table, divide by zero or
+ * draw random numbers without end: it bounds the value, goes on with a fallback and says so in the log, once for
+ * each kind of fault until the battle's state is reset. */
+
+#include <spdlog/spdlog.h>
+
+#include <cstddef>
+#include <utility>
+
+enum class BattleFault {
+    EndlessDraw,     // a draw repeated until a value that may never come
+    EndlessHandOver, // a move handing over to moves that hand over again
+    MoveId,          // a move id outside 1 to 165 used as an index
+    Species,         // a species or model number outside its table
+    SleepTurnsIndex, // a team member x 3 + roster index past the six sleep counters
+    StatStage,       // a stat stage outside 1 to 13
+    MoveSlot,        // a move slot outside 0 to 3
+    RosterIndex,     // a roster index or team member past the rosters
+    TypeChartEnd,    // a type chart without its end mark
+    ZeroDivisor,     // a divisor of 0 from a roster, the ROM or the case
+    LongText,        // a message text or name longer than its room
+    MissingText,     // a message template or move name the ROM data does not give
+    FormatArguments, // a message template asking for other arguments than the texts it is given
+    Handler,         // an effect handler the data names but the game does not know
+    kCount
+};
+
+namespace BattleFaults {
+// True the first time `kind` is claimed since the last reset.
+bool Claim(BattleFault kind);
+// Every kind may be logged again.
+void Reset();
+} // namespace BattleFaults
+
+template <typename... Args>
+void Battle_ReportFault(BattleFault kind, spdlog::format_string_t<Args...> format, Args&&... args) {
+    if (BattleFaults::Claim(kind)) {
+        SPDLOG_WARN(format, std::forward<Args>(args)...);
+    }
+}
+
+#endif
