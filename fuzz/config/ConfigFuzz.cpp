@@ -38,10 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     variables->SetInteger("gFuzzSaved", 1);
     variables->Save();
 
-    // What Save would write, read back as the next start reads it.
+    // What Save would write, read back as the next start reads it. Without Save's indentation, which changes
+    // nothing the reader judges and grows with the square of the depth.
     std::string text;
     try {
-        text = config->GetNestedJson().dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+        text = config->GetNestedJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const nlohmann::json::exception&) {
         return 0;
     }

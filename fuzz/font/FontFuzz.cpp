@@ -45,15 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Port::Text3D::CleanContour(contour);
         }
     }
-    // The translated text's glyphs: the font's own, drawn with their outline, at two heights.
+    // The translated text's glyphs: the font's own, drawn with their outline. One small height: the outline's cost
+    // grows with the height squared and reads nothing of the font.
     Port::Font::UsePopFontBytes(bytes);
     for (const uint32_t cp : codePoints) {
-        for (const int height : {16, 40}) {
-            int texWidth = 0;
-            int drawWidth = 0;
-            int advance = 0;
-            Port_Font_Glyph(cp, height, &texWidth, &drawWidth, &advance);
-        }
+        int texWidth = 0;
+        int drawWidth = 0;
+        int advance = 0;
+        Port_Font_Glyph(cp, 8, &texWidth, &drawWidth, &advance);
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 // declared size, which the sanitizer bounds exactly.
 #include "port/lift/kiv9.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,17 +13,27 @@ namespace {
 // Larger outputs are refused by the callers before decoding; the cap keeps one input from taking the fuzzer's memory.
 constexpr size_t kMaxOutput = size_t{4} << 20;
 
+// A destination of exactly `capacity` bytes without a fresh allocation per input (clearing megabytes for each input
+// cost more than the decoding): the end of one buffer, whose part before the destination is poisoned, so that a
+// write past its end or a read before its start is still a fault the sanitizer reports.
+uint8_t* Destination(size_t capacity) {
+    static const std::unique_ptr<uint8_t[]> sBuffer = std::make_unique<uint8_t[]>(kMaxOutput);
+    uint8_t* const out = sBuffer.get() + (kMaxOutput - capacity);
+    ASAN_UNPOISON_MEMORY_REGION(sBuffer.get(), kMaxOutput);
+    ASAN_POISON_MEMORY_REGION(sBuffer.get(), kMaxOutput - capacity);
+    return out;
+}
+
 void DecodeStream(const uint8_t* data, size_t size) {
     const uint32_t declared = Port::Kiv9::DeclaredSize(data, size);
     const size_t capacity = declared < kMaxOutput ? declared : kMaxOutput;
-    auto out = std::make_unique<uint8_t[]>(capacity);
-    const Port::Kiv9::Result result = Port::Kiv9::Decode(data, size, out.get(), capacity);
+    const Port::Kiv9::Result result = Port::Kiv9::Decode(data, size, Destination(capacity), capacity);
     if (result.written > capacity || (!result.ok && result.error == nullptr)) {
         __builtin_trap();
     }
     // A destination one byte short must be refused, never overrun.
     if (capacity > 0) {
-        Port::Kiv9::Decode(data, size, out.get(), capacity - 1);
+        Port::Kiv9::Decode(data, size, Destination(capacity - 1), capacity - 1);
     }
 }
 
@@ -37,8 +49,8 @@ void DecodeContainer(const uint8_t* data, size_t size) {
     if (header.size2 > kMaxOutput) {
         return;
     }
-    auto out = std::make_unique<uint8_t[]>(header.size2);
-    const Port::Kiv9::Result result = Port::Kiv9::DecodeContainer(data, size, header, out.get(), header.size2);
+    const Port::Kiv9::Result result =
+        Port::Kiv9::DecodeContainer(data, size, header, Destination(header.size2), header.size2);
     if (result.written > header.size2) {
         __builtin_trap();
     }

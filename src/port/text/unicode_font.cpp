@@ -234,7 +234,8 @@ std::unique_ptr<Glyph> BuildPop(const Port::Text::OutlineFont& pop, int index, i
     Port::Text::Truetype::GetGlyphHMetrics(&pop.info, index, &advUnits, &bearing);
     const double r = std::max(1.0, h * 0.0625);
     const int pad = static_cast<int>(std::ceil(r));
-    const int adv = std::max(1, static_cast<int>(std::lround(static_cast<float>(advUnits) * scale * 0.25f)));
+    // A glyph wider than two ems is no glyph of text: a font that claims one would cost seconds and megabytes a glyph.
+    const int adv = std::clamp(static_cast<int>(std::lround(static_cast<float>(advUnits) * scale * 0.25f)), 1, 2 * h);
     auto glyph = std::make_unique<Glyph>();
     glyph->drawWidth = adv + 2 * pad;
     glyph->texWidth = (glyph->drawWidth + 7) & ~7;

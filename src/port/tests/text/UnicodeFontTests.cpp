@@ -1,7 +1,9 @@
 #include "TextFixture.h"
 
 #include "fakes/BuiltinResources.h"
+#include "port/tests/text/TinyFont.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace TextTesting;
@@ -112,6 +114,19 @@ TEST_F(UnicodeFont, OutOfRangeHeightAndUnknownCodePointGiveNullAndWriteNothing) 
         EXPECT_EQ(Port_Font_Glyph(0x4E00, 16, &tw, &dw, &adv), nullptr);
         EXPECT_EQ((std::vector<int>{tw, dw, adv}), (std::vector<int>{-7, -7, -7}));
     }
+}
+
+// A font claiming an advance of 32767 units made glyphs up to a hundred thousand pixels wide, seconds each to draw.
+TEST_F(UnicodeFont, AGlyphOfAFontThatClaimsAHugeAdvanceIsAtMostTwoEmsWide) {
+    AppFile("assets/font/pop_subset.ttf", TinyFont('X', {{100, 0}, {900, 0}, {900, 700}, {100, 700}}, 32767));
+    Fakes::ScopedEnv font("PORT_TEXT_FONT", "pop");
+    int tw = 0, dw = 0, adv = 0;
+    const unsigned char* tex = Port_Font_Glyph('X', 16, &tw, &dw, &adv);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(adv, 32);
+    EXPECT_LE(dw, tw);
+    EXPECT_LE(tw, 40);
+    EXPECT_NE(*std::max_element(tex, tex + tw * 16), 0) << "the ink is still drawn";
 }
 
 TEST_F(UnicodeFont, SameGlyphTwiceIsTheSameTexture) {
