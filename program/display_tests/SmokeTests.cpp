@@ -440,3 +440,96 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
 }
 
 } // namespace
+
+namespace {
+
+bool IsMagenta(uint32_t p) {
+    return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) > 200;
+}
+
+bool IsMenuGreen(uint32_t p) {
+    return (p >> 8 & 0xFF) > 150 && (p >> 16 & 0xFF) < 60 && (p & 0xFF) < 60;
+}
+
+// Pad 1 of a recording: START pressed on and off over the title, then A on and off from the cartridge check on.
+std::string FrontEndReplay() {
+    std::string lines;
+    auto press = [&](uint64_t from, uint64_t to, int button) {
+        for (uint64_t tick = from; tick < to; tick += 8) {
+            lines += std::to_string(tick) + " " + std::to_string(button) + " 0 0 0 0 0 0 0 0 0 0 0\n";
+            lines += std::to_string(tick + 4) + " 0 0 0 0 0 0 0 0 0 0 0 0\n";
+        }
+    };
+    press(80, 200, 0x1000);
+    press(210, 3000, 0x8000);
+    return lines + "# end 3000\n";
+}
+
+// The game's own front end from its entry: the logo, the title taking START, the check taking A, then the main menu
+// with the summary bar's band on top and the tinted background below.
+TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
+    const fs::path rom = mOutput.Path() / "scene.rom";
+    {
+        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+        write.Start();
+        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+    }
+    const fs::path replay = mOutput.Path() / "front-end.rec";
+    std::ofstream(replay) << FrontEndReplay();
+    const fs::path work = mOutput.Path() / "work";
+    fs::create_directories(work);
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--front-end", rom.string()},
+                          {{"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", "1"},
+                           {"PORT_LANGUAGE", "2"},
+                           {"PORT_SKIP_OPENING", "1"},
+                           {"PORT_REPLAY", replay.string()},
+                           {"PORT_FLASH_FILE", (work / "scene.flash").string()},
+                           {"PORT_SAFE_MODE", std::nullopt},
+                           {"PORT_FORCE_LAUNCHER", std::nullopt},
+                           {"PORT_HIDDEN_WINDOW", std::nullopt},
+                           {"PORT_HEADLESS", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+
+    size_t band = 0;
+    size_t background = 0;
+    size_t top = 1;
+    size_t below = 1;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(200ms);
+        int width = 0;
+        int height = 0;
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        band = 0;
+        background = 0;
+        top = 0;
+        below = 0;
+        // The band: the bar's left part over its first 53 of 480 rows. The background: a strip left of the grid.
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                if (y < height * 50 / 480 && x < width * 380 / 640) {
+                    top++;
+                    band += IsMagenta(p) ? 1 : 0;
+                } else if (y > height * 200 / 480 && x < width * 90 / 640) {
+                    below++;
+                    background += IsMenuGreen(p) ? 1 : 0;
+                }
+            }
+        }
+    } while ((band < top * 8 / 10 || background < below * 8 / 10) && std::chrono::steady_clock::now() < until);
+    EXPECT_GT(band, top * 8 / 10) << run.Err();
+    EXPECT_GT(background, below * 8 / 10) << run.Err();
+    EXPECT_EQ(run.Err().find("no overlay at ROM"), std::string::npos) << run.Err();
+
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+} // namespace
