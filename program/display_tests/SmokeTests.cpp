@@ -447,8 +447,8 @@ bool IsMagenta(uint32_t p) {
     return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) > 200;
 }
 
-bool IsMenuGreen(uint32_t p) {
-    return (p >> 8 & 0xFF) > 150 && (p >> 16 & 0xFF) < 60 && (p & 0xFF) < 60;
+bool IsItemYellow(uint32_t p) {
+    return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 90;
 }
 
 // Pad 1 of a recording: START pressed on and off over the title, then A on and off from the cartridge check on.
@@ -466,7 +466,7 @@ std::string FrontEndReplay() {
 }
 
 // The game's own front end from its entry: the logo, the title taking START, the check taking A, then the main menu
-// with the summary bar's band on top and the tinted background below.
+// with the summary bar's band on top and the grid below it, the free-battle item at full strength.
 TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
     const fs::path rom = mOutput.Path() / "scene.rom";
     {
@@ -495,9 +495,9 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
     ASSERT_NE(window, 0u) << run.Err();
 
     size_t band = 0;
-    size_t background = 0;
+    size_t item = 0;
     size_t top = 1;
-    size_t below = 1;
+    size_t bar = 1;
     const auto until = std::chrono::steady_clock::now() + 60s;
     do {
         mX.Raise(window);
@@ -507,25 +507,27 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
         const auto pixels = mX.Grab(window, width, height);
         ASSERT_FALSE(pixels.empty());
         band = 0;
-        background = 0;
+        item = 0;
         top = 0;
-        below = 0;
-        // The band: the bar's left part over its first 53 of 480 rows. The background: a strip left of the grid.
+        bar = 0;
+        // The band: the bar's left part over its first 53 of 480 rows. The item: the top of the free-battle frame's
+        // bar, 6 to 14 rows into its rectangle at (280, 292).
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
                 if (y < height * 50 / 480 && x < width * 380 / 640) {
                     top++;
                     band += IsMagenta(p) ? 1 : 0;
-                } else if (y > height * 200 / 480 && x < width * 90 / 640) {
-                    below++;
-                    background += IsMenuGreen(p) ? 1 : 0;
+                } else if (y > height * 299 / 480 && y < height * 305 / 480 && x > width * 290 / 640 &&
+                           x < width * 430 / 640) {
+                    bar++;
+                    item += IsItemYellow(p) ? 1 : 0;
                 }
             }
         }
-    } while ((band < top * 8 / 10 || background < below * 8 / 10) && std::chrono::steady_clock::now() < until);
+    } while ((band < top * 8 / 10 || item < bar * 8 / 10) && std::chrono::steady_clock::now() < until);
     EXPECT_GT(band, top * 8 / 10) << run.Err();
-    EXPECT_GT(background, below * 8 / 10) << run.Err();
+    EXPECT_GT(item, bar * 8 / 10) << run.Err();
     EXPECT_EQ(run.Err().find("no overlay at ROM"), std::string::npos) << run.Err();
 
     mX.RequestClose(window);
