@@ -12,8 +12,11 @@
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/jpeg/jpeg_decoder.h"
+#include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/game_state.h"
+#include "game/modes/logo/qzx_logo.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/title/title_screen.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "game/runtime/scheduler.h"
@@ -25,10 +28,12 @@
 #include "port/os/jpeg_task.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
 #include "port/os/port_os.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -256,6 +261,76 @@ void BM_BootToTitle(benchmark::State& state) {
     std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_BootToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+std::atomic<bool> sMenuReached{false};
+
+// The main menu holds the game-state thread until the run is torn down.
+s32 BenchMenu(s32 /*arg*/, intptr_t /*session*/) {
+    sMenuReached = true;
+    for (;;) {
+        Port_SpinWait();
+    }
+}
+
+const PortFragmentEntry kBenchFrontEndOverlays[] = {
+    BenchOverlay(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
+    BenchOverlay(kOverlayLogo, QZXLogo_Main, "fragment003"),
+    BenchOverlay(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
+    BenchOverlay(kOverlayBattle, BenchOverlayReturns, "fragment012"),
+    BenchOverlay(kOverlayMainMenu, BenchMenu, "fragment014"),
+    {0, 0, nullptr, nullptr},
+};
+const Port::Fragments::Tables kBenchFrontEndTables{kBenchFrontEndOverlays, nullptr, 0, nullptr, 0};
+
+// The main loop with player 1 pressing START and A together on every other pair of frames, until done.
+void MainLoopPressingUntil(const std::atomic<bool>& done) {
+    size_t swaps = 0;
+    while (!done.load()) {
+        Port_ProcessControllerInitRequests();
+        Port::PumpZspTasks();
+        bool swapped = false;
+        {
+            std::lock_guard lock(Port::Os::gSwapLock);
+            swapped = Port::Os::gSwap.pending != nullptr;
+        }
+        if (swapped) {
+            Port::Os::TakePendingSwap();
+            std::array<OSContPad, MAXCONTROLLERS> pads{};
+            pads[0].button = (++swaps / 2) % 2 != 0 ? 0x9000 : 0;
+            Port::PublishPads(pads.data());
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+// The same start through the game's own front end: the console logo, the title taking START, the cartridge check
+// (no cartridge) taking A, up to the main menu's entry. Goal: under 2 s; BM_BootToTitle is the same-run reference.
+void BM_BootToMenu(benchmark::State& state) {
+    const auto home = std::filesystem::temp_directory_path() / ("quenlow-menu-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(home);
+    Lumo::Env::Set("LUMO_HOME", home.string());
+    for (auto _ : state) {
+        FreshGame();
+        Lumo::Env::Set("PORT_LANGUAGE", "2");
+        Lumo::Env::Set("PORT_FRIST_LOGO_HOLD", "0");
+        // Up to the end of the main menu's assets; all of it zero, so every asset is a plain copy.
+        LoadSyntheticRom(0x420000);
+        Port::Fragments::SetTables(&kBenchFrontEndTables);
+        sMenuReached = false;
+        const auto start = std::chrono::steady_clock::now();
+        Main();
+        MainLoopPressingUntil(sMenuReached);
+        state.SetIterationTime(Seconds(start));
+        EndGame();
+        Port::Fragments::SetTables(nullptr);
+        Lumo::Env::Unset("PORT_FRIST_LOGO_HOLD");
+        Lumo::Env::Unset("PORT_LANGUAGE");
+    }
+    Lumo::Env::Unset("LUMO_HOME");
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_BootToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A 320 x 240 baseline picture as the game decodes it: each of its 300 macroblocks submitted to the scheduler as a
 // JPEG task and waited for. BM_SchedulerTaskRoundTrip is the same-run reference for one task's round trip.
