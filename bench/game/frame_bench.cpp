@@ -41,8 +41,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,8 +88,13 @@ void EndGame() {
     Lumo::Env::Unset("PORT_RENDER_EVERY");
 }
 
-// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come.
-void MainLoopUntil(const std::atomic<bool>& done) {
+// Player 1's buttons after a number of swaps.
+using PadScript = std::function<u16(size_t swaps)>;
+
+// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come, and player 1's
+// buttons after each swap when a script is given.
+void MainLoopUntil(const std::atomic<bool>& done, const PadScript& pad1 = {}) {
+    size_t swaps = 0;
     while (!done.load()) {
         Port_ProcessControllerInitRequests();
         Port::PumpZspTasks();
@@ -98,6 +105,11 @@ void MainLoopUntil(const std::atomic<bool>& done) {
         }
         if (swapped) {
             Port::Os::TakePendingSwap();
+            if (pad1) {
+                std::array<OSContPad, MAXCONTROLLERS> pads{};
+                pads[0].button = pad1(++swaps);
+                Port::PublishPads(pads.data());
+            }
         } else {
             std::this_thread::yield();
         }
@@ -236,9 +248,11 @@ const PortFragmentEntry kBenchBootOverlays[] = {
 };
 const Port::Fragments::Tables kBenchBootTables{kBenchBootOverlays, nullptr, 0, nullptr, 0};
 
-// The whole start: the entry, the idle thread starting every thread in order, the game-state loop's set-up, the boot
-// state with the logo and the opening battle (the overlays' ROM ranges are copied as for real), then the title.
-void BM_BootToTitle(benchmark::State& state) {
+// The game from its entry until `reached`, timed: a fresh game over a zero ROM of romSize bytes with these overlays,
+// the language forced and `env` set for the run.
+void BootUntil(benchmark::State& state, const Port::Fragments::Tables& tables, size_t romSize,
+               std::atomic<bool>& reached, const PadScript& pad1,
+               std::initializer_list<std::pair<const char*, const char*>> env) {
     // The controllers' set-up leaves the user a controller database in the application folder: a folder of its own.
     const auto home = std::filesystem::temp_directory_path() / ("quenlow-boot-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
@@ -246,19 +260,31 @@ void BM_BootToTitle(benchmark::State& state) {
     for (auto _ : state) {
         FreshGame();
         Lumo::Env::Set("PORT_LANGUAGE", "2");
-        LoadSyntheticRom(0x240000);
-        Port::Fragments::SetTables(&kBenchBootTables);
-        sTitleReached = false;
+        for (const auto& [name, value] : env) {
+            Lumo::Env::Set(name, value);
+        }
+        LoadSyntheticRom(romSize);
+        Port::Fragments::SetTables(&tables);
+        reached = false;
         const auto start = std::chrono::steady_clock::now();
         Main();
-        MainLoopUntil(sTitleReached);
+        MainLoopUntil(reached, pad1);
         state.SetIterationTime(Seconds(start));
         EndGame();
         Port::Fragments::SetTables(nullptr);
+        for (const auto& [name, value] : env) {
+            Lumo::Env::Unset(name);
+        }
         Lumo::Env::Unset("PORT_LANGUAGE");
     }
     Lumo::Env::Unset("LUMO_HOME");
     std::filesystem::remove_all(home);
+}
+
+// The whole start: the entry, the idle thread starting every thread in order, the game-state loop's set-up, the boot
+// state with the logo and the opening battle (the overlays' ROM ranges are copied as for real), then the title.
+void BM_BootToTitle(benchmark::State& state) {
+    BootUntil(state, kBenchBootTables, 0x240000, sTitleReached, {}, {});
 }
 BENCHMARK(BM_BootToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -282,53 +308,13 @@ const PortFragmentEntry kBenchFrontEndOverlays[] = {
 };
 const Port::Fragments::Tables kBenchFrontEndTables{kBenchFrontEndOverlays, nullptr, 0, nullptr, 0};
 
-// The main loop with player 1 pressing START and A together on every other pair of frames, until done.
-void MainLoopPressingUntil(const std::atomic<bool>& done) {
-    size_t swaps = 0;
-    while (!done.load()) {
-        Port_ProcessControllerInitRequests();
-        Port::PumpZspTasks();
-        bool swapped = false;
-        {
-            std::lock_guard lock(Port::Os::gSwapLock);
-            swapped = Port::Os::gSwap.pending != nullptr;
-        }
-        if (swapped) {
-            Port::Os::TakePendingSwap();
-            std::array<OSContPad, MAXCONTROLLERS> pads{};
-            pads[0].button = (++swaps / 2) % 2 != 0 ? 0x9000 : 0;
-            Port::PublishPads(pads.data());
-        } else {
-            std::this_thread::yield();
-        }
-    }
-}
-
 // The same start through the game's own front end: the console logo, the title taking START, the cartridge check
-// (no cartridge) taking A, up to the main menu's entry. Goal: under 2 s; BM_BootToTitle is the same-run reference.
+// (no cartridge) taking A, up to the main menu's entry, player 1 pressing START and A together on every other pair of
+// frames. The ROM reaches the end of the main menu's assets; all of it zero, so every asset is a plain copy. Goal:
+// under 2 s; BM_BootToTitle is the same-run reference.
 void BM_BootToMenu(benchmark::State& state) {
-    const auto home = std::filesystem::temp_directory_path() / ("quenlow-menu-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(home);
-    Lumo::Env::Set("LUMO_HOME", home.string());
-    for (auto _ : state) {
-        FreshGame();
-        Lumo::Env::Set("PORT_LANGUAGE", "2");
-        Lumo::Env::Set("PORT_FRIST_LOGO_HOLD", "0");
-        // Up to the end of the main menu's assets; all of it zero, so every asset is a plain copy.
-        LoadSyntheticRom(0x420000);
-        Port::Fragments::SetTables(&kBenchFrontEndTables);
-        sMenuReached = false;
-        const auto start = std::chrono::steady_clock::now();
-        Main();
-        MainLoopPressingUntil(sMenuReached);
-        state.SetIterationTime(Seconds(start));
-        EndGame();
-        Port::Fragments::SetTables(nullptr);
-        Lumo::Env::Unset("PORT_FRIST_LOGO_HOLD");
-        Lumo::Env::Unset("PORT_LANGUAGE");
-    }
-    Lumo::Env::Unset("LUMO_HOME");
-    std::filesystem::remove_all(home);
+    BootUntil(state, kBenchFrontEndTables, 0x420000, sMenuReached,
+              [](size_t swaps) -> u16 { return (swaps / 2) % 2 != 0 ? 0x9000 : 0; }, {{"PORT_FRIST_LOGO_HOLD", "0"}});
 }
 BENCHMARK(BM_BootToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
