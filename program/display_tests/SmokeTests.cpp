@@ -154,6 +154,27 @@ protected:
         }
     }
 
+    // The scene runner on its own ROM, written first into the output folder, with its flash file in `work`.
+    Fakes::ProgramRun MakeScene(std::vector<std::string> args, Fakes::ProgramRun::Env env = {}) {
+        const fs::path rom = mOutput.Path() / "scene.rom";
+        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+        write.Start();
+        EXPECT_EQ(write.Wait(30s), 0) << write.Err();
+        const fs::path work = mOutput.Path() / "work";
+        fs::create_directories(work);
+        args.push_back(rom.string());
+        env.emplace("LUMO_HOME", mHome.Path().string());
+        env.emplace("PORT_NO_MESSAGEBOX", "1");
+        env.emplace("PORT_LANGUAGE", "2");
+        env.emplace("PORT_SKIP_OPENING", "1");
+        env.emplace("PORT_FLASH_FILE", (work / "scene.flash").string());
+        env.emplace("PORT_SAFE_MODE", std::nullopt);
+        env.emplace("PORT_FORCE_LAUNCHER", std::nullopt);
+        env.emplace("PORT_HIDDEN_WINDOW", std::nullopt);
+        env.emplace("PORT_HEADLESS", std::nullopt);
+        return Fakes::ProgramRun(QUENLOW_SCENE_RUN_BINARY, std::move(args), std::move(env), mOutput.Path());
+    }
+
     Fakes::ProgramRun Make(std::vector<std::string> args = {}, Fakes::ProgramRun::Env env = {}) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         env.emplace("PORT_NO_MESSAGEBOX", "1");
@@ -384,25 +405,7 @@ bool IsBlue(uint32_t p) {
 // The program with two overlays of its own boots from the game's entry through the game-state loop to the screen
 // its title overlay draws: a green rectangle (a twelfth of the picture) on blue.
 TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
-    const fs::path rom = mOutput.Path() / "scene.rom";
-    {
-        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
-        write.Start();
-        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
-    }
-    const fs::path work = mOutput.Path() / "work";
-    fs::create_directories(work);
-    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {rom.string()},
-                          {{"LUMO_HOME", mHome.Path().string()},
-                           {"PORT_NO_MESSAGEBOX", "1"},
-                           {"PORT_LANGUAGE", "2"},
-                           {"PORT_SKIP_OPENING", "1"},
-                           {"PORT_FLASH_FILE", (work / "scene.flash").string()},
-                           {"PORT_SAFE_MODE", std::nullopt},
-                           {"PORT_FORCE_LAUNCHER", std::nullopt},
-                           {"PORT_HIDDEN_WINDOW", std::nullopt},
-                           {"PORT_HEADLESS", std::nullopt}},
-                          mOutput.Path());
+    Fakes::ProgramRun run = MakeScene({});
     run.Start();
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
@@ -430,7 +433,7 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
     EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
-    EXPECT_TRUE(fs::is_empty(work)) << "the title screen touches no save";
+    EXPECT_TRUE(fs::is_empty(mOutput.Path() / "work")) << "the title screen touches no save";
     // The pad recording is on by default; the lock file stays, unlocked, for the next start.
     const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs",          "saves",
                                         "shadercache",      "quenlow.lock",         "last_input.rec"};
@@ -468,28 +471,9 @@ std::string FrontEndReplay() {
 // The game's own front end from its entry: the logo, the title taking START, the check taking A, then the main menu
 // with the summary bar's band on top and the grid below it, the free-battle item at full strength.
 TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
-    const fs::path rom = mOutput.Path() / "scene.rom";
-    {
-        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
-        write.Start();
-        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
-    }
     const fs::path replay = mOutput.Path() / "front-end.rec";
     std::ofstream(replay) << FrontEndReplay();
-    const fs::path work = mOutput.Path() / "work";
-    fs::create_directories(work);
-    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {"--front-end", rom.string()},
-                          {{"LUMO_HOME", mHome.Path().string()},
-                           {"PORT_NO_MESSAGEBOX", "1"},
-                           {"PORT_LANGUAGE", "2"},
-                           {"PORT_SKIP_OPENING", "1"},
-                           {"PORT_REPLAY", replay.string()},
-                           {"PORT_FLASH_FILE", (work / "scene.flash").string()},
-                           {"PORT_SAFE_MODE", std::nullopt},
-                           {"PORT_FORCE_LAUNCHER", std::nullopt},
-                           {"PORT_HIDDEN_WINDOW", std::nullopt},
-                           {"PORT_HEADLESS", std::nullopt}},
-                          mOutput.Path());
+    Fakes::ProgramRun run = MakeScene({"--front-end"}, {{"PORT_REPLAY", replay.string()}});
     run.Start();
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
