@@ -12,8 +12,11 @@
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/jpeg/jpeg_decoder.h"
+#include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/game_state.h"
+#include "game/modes/logo/qzx_logo.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/title/title_screen.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "game/runtime/scheduler.h"
@@ -25,10 +28,12 @@
 #include "port/os/jpeg_task.h"
 #include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
 #include "port/os/port_os.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -36,8 +41,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,9 +88,14 @@ void EndGame() {
     Lumo::Env::Unset("PORT_RENDER_EVERY");
 }
 
-// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come. Between them it
-// sleeps until a task is queued, as the program's main loop does.
-void MainLoopUntil(const std::atomic<bool>& done) {
+// Player 1's buttons after a number of swaps.
+using PadScript = std::function<u16(size_t swaps)>;
+
+// Plays the main loop until done: controller set-ups, queued tasks and swaps as soon as they come, and player 1's
+// buttons after each swap when a script is given. Between them it sleeps until a task is queued, as the program's
+// main loop does.
+void MainLoopUntil(const std::atomic<bool>& done, const PadScript& pad1 = {}) {
+    size_t swaps = 0;
     while (!done.load()) {
         Port_ProcessControllerInitRequests();
         Port::PumpZspTasks();
@@ -94,6 +106,11 @@ void MainLoopUntil(const std::atomic<bool>& done) {
         }
         if (swapped) {
             Port::Os::TakePendingSwap();
+            if (pad1) {
+                std::array<OSContPad, MAXCONTROLLERS> pads{};
+                pads[0].button = pad1(++swaps);
+                Port::PublishPads(pads.data());
+            }
         } else {
             Port::WaitForZspTasks(1);
         }
@@ -232,9 +249,11 @@ const PortFragmentEntry kBenchBootOverlays[] = {
 };
 const Port::Fragments::Tables kBenchBootTables{kBenchBootOverlays, nullptr, 0, nullptr, 0};
 
-// The whole start: the entry, the idle thread starting every thread in order, the game-state loop's set-up, the boot
-// state with the logo and the opening battle (the overlays' ROM ranges are copied as for real), then the title.
-void BM_BootToTitle(benchmark::State& state) {
+// The game from its entry until `reached`, timed: a fresh game over a zero ROM of romSize bytes with these overlays,
+// the language forced and `env` set for the run.
+void BootUntil(benchmark::State& state, const Port::Fragments::Tables& tables, size_t romSize,
+               std::atomic<bool>& reached, const PadScript& pad1,
+               std::initializer_list<std::pair<const char*, const char*>> env) {
     // The controllers' set-up leaves the user a controller database in the application folder: a folder of its own.
     const auto home = std::filesystem::temp_directory_path() / ("quenlow-boot-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(home);
@@ -242,21 +261,63 @@ void BM_BootToTitle(benchmark::State& state) {
     for (auto _ : state) {
         FreshGame();
         Lumo::Env::Set("PORT_LANGUAGE", "2");
-        LoadSyntheticRom(0x240000);
-        Port::Fragments::SetTables(&kBenchBootTables);
-        sTitleReached = false;
+        for (const auto& [name, value] : env) {
+            Lumo::Env::Set(name, value);
+        }
+        LoadSyntheticRom(romSize);
+        Port::Fragments::SetTables(&tables);
+        reached = false;
         const auto start = std::chrono::steady_clock::now();
         Main();
-        MainLoopUntil(sTitleReached);
+        MainLoopUntil(reached, pad1);
         state.SetIterationTime(Seconds(start));
         EndGame();
         Port::Fragments::SetTables(nullptr);
+        for (const auto& [name, value] : env) {
+            Lumo::Env::Unset(name);
+        }
         Lumo::Env::Unset("PORT_LANGUAGE");
     }
     Lumo::Env::Unset("LUMO_HOME");
     std::filesystem::remove_all(home);
 }
+
+// The whole start: the entry, the idle thread starting every thread in order, the game-state loop's set-up, the boot
+// state with the logo and the opening battle (the overlays' ROM ranges are copied as for real), then the title.
+void BM_BootToTitle(benchmark::State& state) {
+    BootUntil(state, kBenchBootTables, 0x240000, sTitleReached, {}, {});
+}
 BENCHMARK(BM_BootToTitle)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+std::atomic<bool> sMenuReached{false};
+
+// The main menu holds the game-state thread until the run is torn down.
+s32 BenchMenu(s32 /*arg*/, intptr_t /*session*/) {
+    sMenuReached = true;
+    for (;;) {
+        Port_SpinWait();
+    }
+}
+
+const PortFragmentEntry kBenchFrontEndOverlays[] = {
+    BenchOverlay(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
+    BenchOverlay(kOverlayLogo, QZXLogo_Main, "fragment003"),
+    BenchOverlay(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
+    BenchOverlay(kOverlayBattle, BenchOverlayReturns, "fragment012"),
+    BenchOverlay(kOverlayMainMenu, BenchMenu, "fragment014"),
+    {0, 0, nullptr, nullptr},
+};
+const Port::Fragments::Tables kBenchFrontEndTables{kBenchFrontEndOverlays, nullptr, 0, nullptr, 0};
+
+// The same start through the game's own front end: the console logo, the title taking START, the cartridge check
+// (no cartridge) taking A, up to the main menu's entry, player 1 pressing START and A together on every other pair of
+// frames. The ROM reaches the end of the main menu's assets; all of it zero, so every asset is a plain copy. Goal:
+// under 2 s; BM_BootToTitle is the same-run reference.
+void BM_BootToMenu(benchmark::State& state) {
+    BootUntil(state, kBenchFrontEndTables, 0x420000, sMenuReached,
+              [](size_t swaps) -> u16 { return (swaps / 2) % 2 != 0 ? 0x9000 : 0; }, {{"PORT_FRIST_LOGO_HOLD", "0"}});
+}
+BENCHMARK(BM_BootToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A 320 x 240 baseline picture as the game decodes it: each of its 300 macroblocks submitted to the scheduler as a
 // JPEG task and waited for. BM_SchedulerTaskRoundTrip is the same-run reference for one task's round trip.

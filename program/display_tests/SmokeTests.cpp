@@ -201,6 +201,27 @@ protected:
         }
     }
 
+    // The scene runner on its own ROM, written first into the output folder, with its flash file in `work`.
+    Fakes::ProgramRun MakeScene(std::vector<std::string> args, Fakes::ProgramRun::Env env = {}) {
+        const fs::path rom = mOutput.Path() / "scene.rom";
+        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+        write.Start();
+        EXPECT_EQ(write.Wait(30s), 0) << write.Err();
+        const fs::path work = mOutput.Path() / "work";
+        fs::create_directories(work);
+        args.push_back(rom.string());
+        env.emplace("LUMO_HOME", mHome.Path().string());
+        env.emplace("PORT_NO_MESSAGEBOX", "1");
+        env.emplace("PORT_LANGUAGE", "2");
+        env.emplace("PORT_SKIP_OPENING", "1");
+        env.emplace("PORT_FLASH_FILE", (work / "scene.flash").string());
+        env.emplace("PORT_SAFE_MODE", std::nullopt);
+        env.emplace("PORT_FORCE_LAUNCHER", std::nullopt);
+        env.emplace("PORT_HIDDEN_WINDOW", std::nullopt);
+        env.emplace("PORT_HEADLESS", std::nullopt);
+        return Fakes::ProgramRun(QUENLOW_SCENE_RUN_BINARY, std::move(args), std::move(env), mOutput.Path());
+    }
+
     Fakes::ProgramRun Make(std::vector<std::string> args = {}, Fakes::ProgramRun::Env env = {}) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         env.emplace("PORT_NO_MESSAGEBOX", "1");
@@ -559,25 +580,7 @@ bool IsBlue(uint32_t p) {
 // The program with two overlays of its own boots from the game's entry through the game-state loop to the screen
 // its title overlay draws: a green rectangle (a twelfth of the picture) on blue.
 TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
-    const fs::path rom = mOutput.Path() / "scene.rom";
-    {
-        Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
-        write.Start();
-        ASSERT_EQ(write.Wait(30s), 0) << write.Err();
-    }
-    const fs::path work = mOutput.Path() / "work";
-    fs::create_directories(work);
-    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {rom.string()},
-                          {{"LUMO_HOME", mHome.Path().string()},
-                           {"PORT_NO_MESSAGEBOX", "1"},
-                           {"PORT_LANGUAGE", "2"},
-                           {"PORT_SKIP_OPENING", "1"},
-                           {"PORT_FLASH_FILE", (work / "scene.flash").string()},
-                           {"PORT_SAFE_MODE", std::nullopt},
-                           {"PORT_FORCE_LAUNCHER", std::nullopt},
-                           {"PORT_HIDDEN_WINDOW", std::nullopt},
-                           {"PORT_HEADLESS", std::nullopt}},
-                          mOutput.Path());
+    Fakes::ProgramRun run = MakeScene({});
     run.Start();
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
@@ -605,13 +608,89 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
     mX.RequestClose(window);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
     EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
-    EXPECT_TRUE(fs::is_empty(work)) << "the title screen touches no save";
+    EXPECT_TRUE(fs::is_empty(mOutput.Path() / "work")) << "the title screen touches no save";
     // The pad recording is on by default; the lock file stays, unlocked, for the next start.
     const std::set<std::string> kept = {"quenlow.cfg.json", "gamecontrollerdb.txt", "logs",          "saves",
                                         "shadercache",      "quenlow.lock",         "last_input.rec"};
     for (const auto& entry : fs::directory_iterator(mHome.Path())) {
         EXPECT_TRUE(kept.contains(entry.path().filename().string())) << entry.path();
     }
+}
+
+} // namespace
+
+namespace {
+
+bool IsMagenta(uint32_t p) {
+    return (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) < 60 && (p & 0xFF) > 200;
+}
+
+bool IsItemYellow(uint32_t p) {
+    return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 90;
+}
+
+// Pad 1 of a recording: START pressed on and off over the title, then A on and off from the cartridge check on.
+std::string FrontEndReplay() {
+    std::string lines;
+    auto press = [&](uint64_t from, uint64_t to, int button) {
+        for (uint64_t tick = from; tick < to; tick += 8) {
+            lines += std::to_string(tick) + " " + std::to_string(button) + " 0 0 0 0 0 0 0 0 0 0 0\n";
+            lines += std::to_string(tick + 4) + " 0 0 0 0 0 0 0 0 0 0 0 0\n";
+        }
+    };
+    press(80, 200, 0x1000);
+    press(210, 3000, 0x8000);
+    return lines + "# end 3000\n";
+}
+
+// The game's own front end from its entry: the logo, the title taking START, the check taking A, then the main menu
+// with the summary bar's band on top and the grid below it, the free-battle item at full strength.
+TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
+    const fs::path replay = mOutput.Path() / "front-end.rec";
+    std::ofstream(replay) << FrontEndReplay();
+    Fakes::ProgramRun run = MakeScene({"--front-end"}, {{"PORT_REPLAY", replay.string()}});
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+
+    size_t band = 0;
+    size_t item = 0;
+    size_t top = 1;
+    size_t bar = 1;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(200ms);
+        int width = 0;
+        int height = 0;
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        band = 0;
+        item = 0;
+        top = 0;
+        bar = 0;
+        // The band: the bar's left part over its first 53 of 480 rows. The item: the top of the free-battle frame's
+        // bar, 6 to 14 rows into its rectangle at (280, 292).
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                if (y < height * 50 / 480 && x < width * 380 / 640) {
+                    top++;
+                    band += IsMagenta(p) ? 1 : 0;
+                } else if (y > height * 299 / 480 && y < height * 305 / 480 && x > width * 290 / 640 &&
+                           x < width * 430 / 640) {
+                    bar++;
+                    item += IsItemYellow(p) ? 1 : 0;
+                }
+            }
+        }
+    } while ((band < top * 8 / 10 || item < bar * 8 / 10) && std::chrono::steady_clock::now() < until);
+    EXPECT_GT(band, top * 8 / 10) << run.Err();
+    EXPECT_GT(item, bar * 8 / 10) << run.Err();
+    EXPECT_EQ(run.Err().find("no overlay at ROM"), std::string::npos) << run.Err();
+
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
 } // namespace

@@ -186,6 +186,21 @@ bool NamesVariable(std::string_view text, size_t begin) {
     return false;
 }
 
+// Whether the literal starting at `begin` is a translation-table id handed straight to the text layer's lookup
+// ("PORT_OPTIONS_NAMES"): an id of the same shape, not a switch.
+bool NamesTextId(std::string_view text, size_t begin) {
+    size_t at = begin;
+    while (at > 0 && std::isspace(static_cast<unsigned char>(text[at - 1])) != 0) {
+        --at;
+    }
+    if (at == 0 || text[at - 1] != '(') {
+        return false;
+    }
+    --at;
+    const std::string_view token = TokenBefore(text, at);
+    return token.ends_with("LookupId") || token.ends_with("lookupTextId");
+}
+
 void ReadMeaning(const Scan& scan, const Literal& literal, Declaration& declaration) {
     if (auto it = scan.Comments.find(literal.Line);
         it != scan.Comments.end() && it->second.Column >= literal.End && scan.CodeLines.count(literal.Line) != 0) {
@@ -269,6 +284,9 @@ std::vector<Declaration> FindDeclarations(const SourceFile& file) {
             continue;
         }
         if (!IsSwitchName(literal.Text) && !NamesVariable(file.Text, literal.Begin)) {
+            continue;
+        }
+        if (NamesTextId(file.Text, literal.Begin)) {
             continue;
         }
         Declaration declaration{literal.Text, file.Path, literal.Line, {}, {}};

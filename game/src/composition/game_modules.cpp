@@ -34,11 +34,14 @@
 #include "game/models/model_renderer_callbacks.h"
 #include "game/models/model_vertex.h"
 #include "game/models/particle_data.h"
+#include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/game_state.h"
 #include "game/modes/language_select/language_select.h"
+#include "game/modes/main_menu/main_menu.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/state_overlays.h"
+#include "game/modes/title/title_screen.h"
 #include "game/records/battle_crin.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
@@ -145,6 +148,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
+    teardown.Add("title screen", &TitleScreen::Reset);
+    teardown.Add("cartridge check", &CheckScreen::Reset);
+    teardown.Add("main menu", &MainMenuFragment::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);

@@ -40,6 +40,63 @@ s32 TobikSave_GetPlayerName(s32 /*port*/, char* /*out*/) {
     return 0;
 }
 
+s32 TobikSave_RebuildAndWriteSave(s32 /*port*/) {
+    return 0;
+}
+
+void TobikSave_ScanAllPorts(void) {}
+
+s32 TobikSave_GetPortGame(s32 /*port*/) {
+    return 0;
+}
+
+s32 TobikSave_GetPortAvailability(s32 /*port*/) {
+    return TOBIK_PORT_NO_ACCESSORY;
+}
+
+s32 TobikSave_GetPresentPortMask(void) {
+    return 0;
+}
+
+void TobikSave_CopyPlayerIdentity(s32 /*port*/, TobikPlayerIdentity* out) {
+    *out = TobikPlayerIdentity{};
+}
+
+s32 TobikSave_HasCatalon(s32 /*port*/) {
+    return 0;
+}
+
+s32 TobikSave_SavedAtVorplinCenter(s32 /*port*/) {
+    return 0;
+}
+
+s32 Port_TobikCartIsWestern(s32 /*port*/) {
+    return 0;
+}
+
+s32 Port_TobikCrinIsWestern(s32 /*trainerId*/, s32 /*genes*/) {
+    return 0;
+}
+
+DeckHandle* Deck_Open(s32 /*type*/, s32 /*port*/, s32 /*index*/, s32 /*mode*/) {
+    return nullptr;
+}
+
+s32 Deck_ReadEntries(void* /*out*/, s32 /*max*/, DeckHandle* /*handle*/) {
+    return 0;
+}
+
+void Deck_CloseAndFlush(DeckHandle* /*handle*/) {}
+
+s32 Deck_GetCount(s32 /*type*/, s32 /*port*/, s32 /*index*/) {
+    return 0;
+}
+
+u8* Text_UntranscodeName(u8* out, const u8* /*name*/) {
+    out[0] = 0;
+    return out;
+}
+
 void TobikPlayer_Start(TobikPlayerLaunchParams* /*params*/) {}
 
 s32 TobikPlayer_WaitForExit(void) {

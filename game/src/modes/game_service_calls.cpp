@@ -1,12 +1,18 @@
 #include "game/modes/game_service_calls.h"
 
+#include "game/audio/announcer.h"
+#include "game/audio/audio_effects.h"
 #include "game/audio/audio_manager.h"
+#include "game/audio/audio_sound_data.h"
+#include "game/audio/player/player_control.h"
 #include "game/models/model_loader.h"
 #include "game/modes/language_select/language_select.h"
 #include "game/scene/geo_render.h"
 #include "game/text/font.h"
 #include "game/text/text_renderer.h"
 #include "game/ui/ui_graphics.h"
+#include "port/text/text_format.h"
+#include "port/text/text_lookup.h"
 
 #include <atomic>
 
@@ -33,10 +39,25 @@ const GameServiceCalls kGameServiceGameCalls = {
     Save_WriteContinueData,
     Save_CommitTypedRecord,
     Save_SetTobikPlayerButtonConfig,
+    Save_GetOptionFlags,
+    Save_SetOptionFlags,
+    Save_ResetAndCommitTypedRecord,
+    Save_GetTobikPlayerSettings,
     Audio_WaitForIdle,
     Audio_Disable,
     Audio_Enable,
     Audio_FadeOutForShutdown,
+    Audio_PlaySystemSound,
+    Audio_PlayCommand,
+    Audio_StopSoundByCategory,
+    Audio_PlayMusicIfChanged,
+    Audio_StopMusic,
+    Audio_SetOutputMode,
+    Announcer_SetEnabled,
+    Audio_LoadWaveTablesAndMusic,
+    Audio_ClearWaveDataLoaded,
+    Audio_GetActivityScore,
+    Audio_FadeCategoriesAndStreams,
     TobikSave_GetSaveState,
     TobikSave_LoadPort,
     TobikSave_GetBoxCount,
@@ -56,6 +77,21 @@ const GameServiceCalls kGameServiceGameCalls = {
     Vorplin_ExpForLevel,
     Vorplin_RecalcStats,
     Text_CopySpeciesName,
+    TobikSave_RebuildAndWriteSave,
+    TobikSave_ScanAllPorts,
+    TobikSave_GetPortGame,
+    TobikSave_GetPortAvailability,
+    TobikSave_GetPresentPortMask,
+    TobikSave_CopyPlayerIdentity,
+    TobikSave_HasCatalon,
+    TobikSave_SavedAtVorplinCenter,
+    Port_TobikCartIsWestern,
+    Port_TobikCrinIsWestern,
+    Deck_Open,
+    Deck_ReadEntries,
+    Deck_CloseAndFlush,
+    Deck_GetCount,
+    Text_UntranscodeName,
     VorpIcon_StartThread,
     Port_RunLanguageSelect,
     GeoRender_GetCurrentViewMatrix,
@@ -71,6 +107,20 @@ const GameServiceCalls kGameServiceGameCalls = {
     Ui_DrawGradientPanel,
     Ui_DrawBorderedPanel,
     Gfx_DrawTextureRgba16,
+    Gfx_SetPrimColor,
+    Font_EnableTwoCycleTexturing,
+    Font_DisableTwoCycleTexturing,
+    Font_DrawCharAt,
+    Port_Font_PrintUtf8,
+    Port_Font_FitNext,
+    Ui_DrawPrimColorRect,
+    Port_Text_GetLanguage,
+    Port_Text_LookupId,
+    Port_Text_Utf8Of,
+    Port_Subtitles_Enabled,
+    Port_Subtitles_SetEnabled,
+    Port_Names_GetStyle,
+    Port_Names_SetStyle,
 };
 
 const GameServiceCalls* GameService_Calls(void) {

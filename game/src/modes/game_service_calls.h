@@ -1,10 +1,10 @@
 #ifndef GAME_GAME_SERVICE_CALLS_H
 #define GAME_GAME_SERVICE_CALLS_H
 
-/* What the game-state loop, the session set-ups, the fatal-error screen and the profiler call in the subsystems
- * around the runtime core (save data, audio, the handheld player and cartridge link, the scene graph, the 2D UI and
- * the language screen), gathered in one table so that tests can script and record them. The game uses its own
- * functions (kGameServiceGameCalls). */
+/* What the game-state loop, the session set-ups, the front-end screens and their menu kit, the fatal-error screen
+ * and the profiler call in the subsystems around the runtime core (save data, audio, the handheld player and
+ * cartridge link, the scene graph, the 2D UI, the text layer and the language screen), gathered in one table so that
+ * tests can script and record them. The game uses its own functions (kGameServiceGameCalls). */
 
 #include "game/handheld/tobik_standins.h"
 #include "game/math/matrix.h"
@@ -25,12 +25,27 @@ typedef struct GameServiceCalls {
                               BattleCrin* team, s32 count);
     void (*commitTypedRecord)(s32 kind, s32 slot);
     s32 (*setTobikPlayerButtonConfig)(s32 buttons);
+    u8 (*getOptionFlags)(void);
+    void (*setOptionFlags)(u8 flags);
+    void (*resetAndCommitTypedRecord)(s32 kind, s32 slot);
+    s32 (*getTobikPlayerSettings)(s8* frameTier, s32* buttons);
 
     /* ---- Audio ---- */
     s32 (*audioWaitForIdle)(s32 fade);
     s32 (*audioDisable)(void);
     void (*audioEnable)(void);
     void (*audioFadeOutForShutdown)(void);
+    s32 (*playSystemSound)(s32 id);
+    s32 (*playSoundCommand)(u32 command, s32 a, s32 b);
+    s32 (*stopSoundByCategory)(s32 category, s32 frames);
+    void (*playMusicIfChanged)(s32 track);
+    void (*stopMusic)(s32 frames);
+    void (*setOutputMode)(s32 mode);
+    void (*announcerSetEnabled)(s32 on);
+    s32 (*loadWaveTablesAndMusic)(void* heap);
+    void (*clearWaveDataLoaded)(void);
+    s32 (*audioActivity)(void);
+    void (*fadeCategoriesAndStreams)(s32 frames);
 
     /* ---- Handheld player and cartridge link ---- */
     u8 (*tobikGetSaveState)(s32 port);
@@ -52,6 +67,21 @@ typedef struct GameServiceCalls {
     u32 (*expForLevel)(s32 species, s32 level);
     void (*recalcStats)(BattleCrin* crin);
     void (*copySpeciesName)(char* out, s32 species);
+    s32 (*tobikRebuildAndWriteSave)(s32 port);
+    void (*tobikScanAllPorts)(void);
+    s32 (*tobikGetPortGame)(s32 port);
+    s32 (*tobikGetPortAvailability)(s32 port);
+    s32 (*tobikGetPresentPortMask)(void);
+    void (*tobikCopyPlayerIdentity)(s32 port, TobikPlayerIdentity* out);
+    s32 (*tobikHasCatalon)(s32 port);
+    s32 (*tobikSavedAtVorplinCenter)(s32 port);
+    s32 (*tobikCartIsWestern)(s32 port);
+    s32 (*tobikCrinIsWestern)(s32 trainerId, s32 genes);
+    DeckHandle* (*deckOpen)(s32 type, s32 port, s32 index, s32 mode);
+    s32 (*deckReadEntries)(void* out, s32 max, DeckHandle* handle);
+    void (*deckCloseAndFlush)(DeckHandle* handle);
+    s32 (*deckGetCount)(s32 type, s32 port, s32 index);
+    u8* (*untranscodeName)(u8* out, const u8* name);
 
     /* ---- Scene graph, 2D UI and text ---- */
     void (*startIconLoader)(void);
@@ -69,6 +99,22 @@ typedef struct GameServiceCalls {
     void (*gradientPanel)(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB8* bottom);
     void (*borderedPanel)(s32 x, s32 y, s32 w, s32 h, u16 colour);
     void (*drawTextureRgba16)(s32 x, s32 y, s32 w, s32 h, u8* texture, s32 loadWidth, s32 cycleMode);
+    void (*setPrimColor)(s32 r, s32 g, s32 b, s32 a);
+    void (*twoCycleTextOn)(void);
+    void (*twoCycleTextOff)(void);
+    void (*drawChar)(s32 x, s32 y, s32 code);
+    void (*printUtf8)(s32 x, s32 y, const char* utf8);
+    s32 (*fitNextText)(s32 left, s32 right, s32 align);
+    void (*primColorRect)(s32 x, s32 y, s32 w, s32 h, s32 r, s32 g, s32 b, s32 a);
+
+    /* ---- The text layer's settings ---- */
+    int (*textLanguage)(void);
+    const char* (*lookupTextId)(const char* id);
+    const char* (*utf8Of)(const char* text);
+    int (*subtitlesEnabled)(void);
+    void (*setSubtitles)(int on);
+    int (*nameStyle)(void);
+    void (*setNameStyle)(int style);
 } GameServiceCalls;
 
 extern const GameServiceCalls kGameServiceGameCalls;

@@ -35,7 +35,18 @@ const GameOverlay kOverlayBonusReward = {0x17BE70, 0x17E340, 7};
 const GameOverlay kOverlayCupClear = {0x17E340, 0x17ED00, 8};
 const GameOverlay kOverlayBattle = {0x17ED00, 0x232510, 17};
 const GameOverlay kOverlayVsScene = {0x232510, 0x235D70, 18};
+const GameOverlay kOverlayFreeBattle = {0x166580, 0x1720F0, 113};
+const GameOverlay kOverlayRegistration = {0x1720F0, 0x175570, 114};
 const GameOverlay kOverlayMainMenu = {0x235D70, 0x238BD0, 112};
+const GameOverlay kOverlayLabTerminal = {0x238BD0, 0x252E10, 115};
+const GameOverlay kOverlayCreatureList = {0x252E10, 0x261F00, 117};
+const GameOverlay kOverlayCatalon = {0x262620, 0x293410, 118};
+const GameOverlay kOverlayPartyScreen = {0x293410, 0x2B1360, 119};
+const GameOverlay kOverlayMenuLauncher = {0x2B1360, 0x2B13F0, 120};
+// The four relays share one ROM block; how it divides between them is an assumption (nothing in the game queues
+// them, so only their entries' place in the fragment table matters).
+const GameOverlay kOverlayRelays[4] = {
+    {0x2B13F0, 0x2B1490, 121}, {0x2B1490, 0x2B1530, 122}, {0x2B1530, 0x2B15D0, 123}, {0x2B15D0, 0x2B16A0, 124}};
 const GameOverlay kOverlayFatalError = {0x2B16A0, 0x2B2170, 6};
 
 const char* gTobikReportLines[8] = {};
@@ -55,8 +66,8 @@ constexpr s32 kPorts = 4;
 constexpr s32 kFatalMessages = 4;
 // A first box set-up that keeps failing (a read-only save) ends in the fatal-error screen instead of asking for
 // the cartridge forever.
-constexpr s32 kBoxSetupTries = 3;
-constexpr s32 kUnwritableSaveMessage = 3;
+constexpr s32 kBoxSetupTries = GAME_CARTRIDGE_WRITE_TRIES;
+constexpr s32 kUnwritableSaveMessage = GAME_FATAL_UNWRITABLE_SAVE;
 constexpr u16 kBlankLineWhite = 0xFFFF;
 constexpr u16 kBlankLineBlack = 0x0001;
 constexpr u32 kMenuAssetStart = 0x2E0BE0;

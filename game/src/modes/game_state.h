@@ -55,7 +55,15 @@ extern const GameOverlay kOverlayBonusReward;    /* fragment010 */
 extern const GameOverlay kOverlayCupClear;       /* fragment011 */
 extern const GameOverlay kOverlayBattle;         /* fragment012 */
 extern const GameOverlay kOverlayVsScene;        /* fragment013 */
+extern const GameOverlay kOverlayFreeBattle;     /* fragment007: free battle and cups */
+extern const GameOverlay kOverlayRegistration;   /* fragment008 */
 extern const GameOverlay kOverlayMainMenu;       /* fragment014 */
+extern const GameOverlay kOverlayLabTerminal;    /* fragment015 */
+extern const GameOverlay kOverlayCreatureList;   /* fragment016 */
+extern const GameOverlay kOverlayCatalon;        /* fragment018 */
+extern const GameOverlay kOverlayPartyScreen;    /* fragment019 */
+extern const GameOverlay kOverlayMenuLauncher;   /* fragment020: queues the main menu */
+extern const GameOverlay kOverlayRelays[4];      /* fragments 021-024: each queues fragment020 */
 extern const GameOverlay kOverlayFatalError;     /* fragment025 */
 
 extern s32 gNextGameState;
@@ -81,6 +89,10 @@ s32 Fragment_LoadAndCall(s32 slot, u8* romStart, u8* romEnd, u32 arg, uintptr_t 
 void Fragment_QueueCall(s32 slot, u8* romStart, u8* romEnd, s32 arg, uintptr_t session);
 
 /* ---- Ends and errors ---- */
+/* The fatal-error screen's message for a cartridge save that cannot be written. */
+#define GAME_FATAL_UNWRITABLE_SAVE 3
+/* A cartridge write that keeps failing (a read-only or full save folder) is given up after this many tries. */
+#define GAME_CARTRIDGE_WRITE_TRIES 3
 /* The shutdown into the fatal-error screen; port 0 to 3, messageId 0 to 3. */
 void Game_ShutdownAndLoadFragment(s32 port, s32 messageId);
 /* Resets the disk drive (there is none on this system: the storage layer answers at once). */

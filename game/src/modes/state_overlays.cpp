@@ -7,19 +7,7 @@
 
 namespace {
 
-enum StateOverlay {
-    kTitleScreen,
-    kLogo,
-    kPartyIcons,
-    kOrderSelect,
-    kCartridgeCheck,
-    kBonusReward,
-    kCupClear,
-    kBattle,
-    kVsScene,
-    kMainMenu,
-    kStateOverlayCount
-};
+enum StateOverlay { kPartyIcons, kOrderSelect, kBonusReward, kCupClear, kBattle, kVsScene, kStateOverlayCount };
 
 // Each stand-in says it is not ready once per run: the loop may call it every frame.
 std::bitset<kStateOverlayCount> sStateOverlaysReported;
@@ -36,24 +24,12 @@ s32 NotReady(StateOverlay which, const char* name) {
 
 extern "C" {
 
-s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kTitleScreen, "TitleScreen_Main");
-}
-
-s32 QZXLogo_Main(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kLogo, "QZXLogo_Main");
-}
-
 s32 TobikPlayer_PreparePartyIcons(s32 /*port*/, intptr_t /*params*/) {
     return NotReady(kPartyIcons, "TobikPlayer_PreparePartyIcons");
 }
 
 s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t /*session*/) {
     return NotReady(kOrderSelect, "BattleMenu_RunOrderSelectScreen");
-}
-
-s32 CartridgeCheck_Main(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kCartridgeCheck, "CartridgeCheck_Main");
 }
 
 s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t /*session*/) {
@@ -70,10 +46,6 @@ s32 BattleStage_Init(s32 /*arg*/, intptr_t /*session*/) {
 
 s32 VsScene_Run(s32 /*arg*/, intptr_t /*session*/) {
     return NotReady(kVsScene, "VsScene_Run");
-}
-
-s32 MainMenu_Enter(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kMainMenu, "MainMenu_Enter");
 }
 
 } // extern "C"

@@ -2,9 +2,9 @@
 #define GAME_STATE_OVERLAYS_H
 
 /* The entries of the screen overlays that the game-state loop loads by ROM range and calls with (arg, session),
- * each returning the next game state. Not built yet: each says once that it is not ready and returns the current
- * state unchanged, as the loop does when an overlay is missing from the build. The fatal-error screen is built
- * (fragments/fatal_error_screen). */
+ * each returning the next game state, that are not built yet: each says once that it is not ready and returns the
+ * current state unchanged, as the loop does when an overlay is missing from the build. The front end (modes/logo,
+ * modes/title, modes/cartridge_check, modes/main_menu) and the fatal-error screen are built. */
 
 #include "liblumo/libhexos/ultratypes.h"
 
@@ -14,16 +14,12 @@
 extern "C" {
 #endif
 
-s32 TitleScreen_Main(s32 arg, intptr_t session);                /* fragment002 */
-s32 QZXLogo_Main(s32 arg, intptr_t session);                    /* fragment003 */
 s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t params);   /* fragment004: the launch parameters */
 s32 BattleMenu_RunOrderSelectScreen(s32 arg, intptr_t session); /* fragment005 */
-s32 CartridgeCheck_Main(s32 arg, intptr_t session);             /* fragment006 */
 s32 Tarvel_BonusSpecies025Reward(s32 arg, intptr_t session);    /* fragment010 */
 s32 CupClear_Main(s32 arg, intptr_t cup);                       /* fragment011: a cup number */
 s32 BattleStage_Init(s32 arg, intptr_t session);                /* fragment012, the battle */
 s32 VsScene_Run(s32 arg, intptr_t session);                     /* fragment013 */
-s32 MainMenu_Enter(s32 arg, intptr_t session);                  /* fragment014 */
 
 #ifdef __cplusplus
 }

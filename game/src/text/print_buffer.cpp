@@ -1,9 +1,12 @@
 #include "game/text/print_buffer.h"
 
 #include "port/os/sdk/sdk_surface.h"
+#include "port/text/printf_format.h"
+#include "port/text/text_format.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,7 +24,83 @@ char* CopyBoundedBytes(char* arg, const char* text, size_t n) {
     return arg;
 }
 
+s32 StoreBounded(char* buffer, s32 capacity, const std::string& text) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(capacity - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<s32>(n);
+}
+
+void NoteFormattedArgs(const char* dst, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    Port_Text_NoteFormatted(dst, fmt, args);
+    va_end(args);
+}
+
+// Whether every directive reads the one argument itself (the translated path then fetches nothing more).
+bool ReadsOnlyTheArgument(const Port::Text::FormatSpecs& specs) {
+    for (const Port::Text::Spec& spec : specs) {
+        if (spec.conv != '%' && (spec.pos != 1 || spec.widthArg != 0 || spec.precArg != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The format filled from the one slot when every directive reads it as that slot holds it; else the format itself.
+// `noteable` tells whether the translated path may format it again.
+s32 FormatOne(char* buffer, s32 capacity, const char* fmt, const Port::Text::Arg& arg, bool* noteable) {
+    *noteable = false;
+    if (capacity < 1) {
+        return 0;
+    }
+    if (fmt == nullptr) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    const Port::Text::FormatSpecs specs = Port::Text::ParseFormat(fmt);
+    const Port::Text::ArgSlots slots{arg};
+    if (!Port::Text::FitsSlots(specs, slots)) {
+        return StoreBounded(buffer, capacity, fmt);
+    }
+    *noteable = ReadsOnlyTheArgument(specs);
+    return StoreBounded(buffer, capacity, Port::Text::BuildFormatted(fmt, specs, slots));
+}
+
 } // namespace
+
+extern "C" s32 PrintBuffer_CopyText(char* buffer, s32 capacity, const char* text) {
+    if (capacity < 1) {
+        return 0;
+    }
+    return StoreBounded(buffer, capacity, text != nullptr ? text : "");
+}
+
+extern "C" s32 PrintBuffer_FormatNumber(char* buffer, s32 capacity, const char* fmt, s32 value) {
+    Port::Text::Arg arg;
+    arg.kind = Port::Text::ARG_INT;
+    arg.i = value;
+    bool noteable = false;
+    const s32 n = FormatOne(buffer, capacity, fmt, arg, &noteable);
+    if (noteable) {
+        NoteFormattedArgs(buffer, fmt, value);
+    }
+    return n;
+}
+
+extern "C" s32 PrintBuffer_FormatText(char* buffer, s32 capacity, const char* fmt, const char* text) {
+    Port::Text::Arg arg;
+    arg.kind = Port::Text::ARG_PTR;
+    arg.p = text != nullptr ? text : "";
+    arg.isString = true;
+    bool noteable = false;
+    const s32 n = FormatOne(buffer, capacity, fmt, arg, &noteable);
+    if (noteable) {
+        NoteFormattedArgs(buffer, fmt, static_cast<const char*>(arg.p));
+    }
+    return n;
+}
 
 extern "C" s32 PrintBuffer_Vformat(char* buffer, s32 capacity, const char* fmt, va_list args) {
     BoundedText out{buffer, buffer + capacity - 1};

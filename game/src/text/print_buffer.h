@@ -16,6 +16,14 @@ extern "C" {
  * formatter's negative result. */
 s32 PrintBuffer_Vformat(char* buffer, s32 capacity, const char* fmt, va_list args);
 
+/* Copies text into buffer (capacity at least 1), cut to capacity - 1 bytes and ended by a 0; the bytes stored. */
+s32 PrintBuffer_CopyText(char* buffer, s32 capacity, const char* text);
+/* A format of the game's data (or of a translation table) filled with one number, or with one text. A format whose
+ * directives would read anything else is kept as it is, never run; a directive naming no argument is left out. The
+ * result is noted for translation as the game's own formatted texts are. The bytes stored. */
+s32 PrintBuffer_FormatNumber(char* buffer, s32 capacity, const char* fmt, s32 value);
+s32 PrintBuffer_FormatText(char* buffer, s32 capacity, const char* fmt, const char* text);
+
 #ifdef __cplusplus
 }
 #endif

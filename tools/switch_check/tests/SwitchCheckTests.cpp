@@ -118,6 +118,19 @@ TEST(SwitchCheck, IgnoresNamesInCommentsMessagesAndOtherLiterals) {
     EXPECT_THAT(SwitchCheck::FindDeclarations(file), IsEmpty());
 }
 
+TEST(SwitchCheck, IgnoresTranslationIdsHandedToTheTextLookup) {
+    const SourceFile file{"game/src/modes/options.cpp",
+                          "const char* a = Port_Text_LookupId(\"PORT_OPTIONS_NAMES\");\n"
+                          "const char* b = calls.lookupTextId( \"PORT_OPTIONS_SUBTITLES\");\n"
+                          "// c\n"
+                          "Show(\"PORT_STOP_AT\");\n"};
+    std::vector<std::string> names;
+    for (const SwitchCheck::Declaration& d : SwitchCheck::FindDeclarations(file)) {
+        names.push_back(d.Name);
+    }
+    EXPECT_THAT(names, ElementsAre("PORT_STOP_AT"));
+}
+
 TEST(SwitchCheck, FindsEveryWayOfNamingAVariable) {
     const SourceFile file{"src/port/entry/entry.cpp", "// a\n"
                                                       "constinit Lumo::EnvSwitch sA(\"A_ONE\");\n"

@@ -1,0 +1,353 @@
+#include "game/modes/cartridge_check/cartridge_check.h"
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/models/model_animation_events.h"
+#include "game/models/model_renderer.h"
+#include "game/modes/cartridge_check/check_state.h"
+#include "game/modes/game_state.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
+#include "game/text/print_buffer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+
+CartridgeCheckPort gCartridgeCheckPorts[CHECK_PORTS] = {};
+s32 sCartridgeCheckCursor = -1;
+CameraNode* sCartridgeCheckCamera = nullptr;
+DisplayObject sTerminalObject = {};
+DisplayObject sHandheldObject = {};
+DisplayObject sGiftObject = {};
+s32 sGlareScroll084[2] = {};
+s32 sGlareScroll085[2] = {};
+
+} // extern "C"
+
+namespace CheckScreen {
+
+CartridgeCheckState sCheck;
+
+constexpr u32 kTagCheck = 0x42434D50; // "BCMP"
+constexpr uintptr_t kMenuUiStart = 0x2E0BE0;
+constexpr uintptr_t kMenuUiEnd = 0x2E2B90;
+constexpr uintptr_t kMenuAssetStart = 0x400F70;
+constexpr uintptr_t kMenuAssetEnd = 0x4076E0;
+constexpr s32 kModelsSlot = 125;
+constexpr uintptr_t kModelsStart = 0x38A540;
+constexpr uintptr_t kModelsEnd = 0x3C5200;
+constexpr s32 kGift084Slot = 126;
+constexpr uintptr_t kGift084Start = 0x3C5200;
+constexpr uintptr_t kGift084End = 0x3CE090;
+constexpr s32 kGift085Slot = 127;
+constexpr uintptr_t kGift085Start = 0x3CE090;
+constexpr uintptr_t kGift085End = 0x3D64A0;
+constexpr s32 kFromMenuFrame = 74;
+constexpr s32 kTerminalRoot = 0;
+constexpr s32 kHandheldRoot = 0;
+constexpr s32 kGift084Root = 1;
+constexpr s32 kGift085Root = 0;
+constexpr f32 kGiftY = 275.0f;
+constexpr f32 kGiftZ = 750.0f;
+constexpr f32 kGiftScale = 3.0f;
+constexpr s32 kPickSound = 27;
+constexpr s32 kBackSound = 3;
+constexpr s32 kOptionsSound = 2;
+
+u16 Pressed() {
+    return gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
+}
+
+void Frames(s32 n) {
+    BgStage_RunUntilCondition(static_cast<u32>(n), CartridgeCheck_DrawFrame);
+}
+
+Vec3f* Eye() {
+    return sCartridgeCheckCamera != nullptr ? &sCartridgeCheckCamera->view.eyePosition : &sCheck.spareEye;
+}
+
+Vec3f* Target() {
+    return sCartridgeCheckCamera != nullptr ? &sCartridgeCheckCamera->view.targetPosition : &sCheck.spareTarget;
+}
+
+s32 FrameTier() {
+    s8 tier = 0;
+    s32 buttons = 0;
+    Calls().getTobikPlayerSettings(&tier, &buttons);
+    return std::clamp<s32>(tier, 0, 2);
+}
+
+// A layout of the game's data into the arena; none for a layout the data does not give.
+GraphNode* Layout(MainPoolState* arena, uintptr_t address) {
+    return arena != nullptr && address != 0 ? GeoLayout_Process(arena, address) : nullptr;
+}
+
+void SetUpGift(MainPoolState* arena, u16 flags) {
+    const CartridgeCheckData& d = gCartridgeCheckData;
+    GraphNode* root = nullptr;
+    uintptr_t curve = 0;
+    s32 rootId = 0;
+    if ((flags & kGift084Flag) != 0) {
+        root = Layout(arena, d.gift084Layout);
+        curve = d.gift084Curve;
+        rootId = kGift084Root;
+    } else if ((flags & kGift085Flag) != 0) {
+        root = Layout(arena, d.gift085Layout);
+        curve = d.gift085Curve;
+        rootId = kGift085Root;
+    } else {
+        return;
+    }
+    if (root != nullptr) {
+        Model_InitDisplayObject(&sGiftObject, rootId, 0, root);
+    }
+    if (curve != 0) {
+        ModelAnim_BindTransformCurve(&sGiftObject, 0, curve, kForward);
+    }
+    sGiftObject.node.flags &= static_cast<u8>(~GEO_FLAG_ENABLED);
+    sGiftObject.position = {0.0f, kGiftY, kGiftZ};
+    sGiftObject.scale = {kGiftScale, kGiftScale, kGiftScale};
+}
+
+// A render target of the screen's own: a 320 x 240 image over another's pixels, or a new one.
+GfxImage* RenderTarget(s32 i, GfxImage* depth) {
+    const StageContext* remembered = sCheck.rememberedStage;
+    const GfxImage* over = remembered != nullptr ? remembered->renderTargets[i] : nullptr;
+    GfxImage* image = nullptr;
+    if (over != nullptr && over->img_p != nullptr) {
+        image = &sCheck.targets[i];
+        GfxImage_Initialize(image, 0, IMAGE_SIZE_BITS_16, 320, 240, over->img_p);
+    } else {
+        image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_RIGHT);
+    }
+    if (image != nullptr && depth != nullptr) {
+        GfxImage_AttachDepthBuffer(image, depth);
+    }
+    return image;
+}
+
+s32 RunEntryFlow(s32 fromMainMenu) {
+    if (fromMainMenu != 0) {
+        return CartridgeCheck_EnterFromMainMenu();
+    }
+    if (gSessionContext.transitionFlags != 0) {
+        CartridgeCheck_EnterAfterCupWin();
+        return 1;
+    }
+    return CartridgeCheck_EnterFromBoot();
+}
+
+extern "C" {
+
+s32 CartridgeCheck_ReadInputs(void) {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    Input_ResetRepeatState();
+    return 0;
+}
+
+s32 CartridgeCheck_DrawFrame(u8 /*fadeMode*/) {
+    CartridgeCheck_ReadInputs();
+    GeoRender_AdvanceFrameCounter();
+    BgStage_DrawFrame();
+    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, 320, 240);
+    if (CheckScreen::sCheck.sceneRoot != nullptr) {
+        Geo_RenderRootNode(CheckScreen::sCheck.sceneRoot);
+    }
+    return 0;
+}
+
+void CartridgeCheck_ReadPortSummaries(void) {
+    const GameServiceCalls& calls = CheckScreen::Calls();
+    for (s32 port = 0; port < CHECK_PORTS; port++) {
+        CartridgeCheckPort& p = gCartridgeCheckPorts[port];
+        TobikPlayerIdentity identity{};
+        calls.tobikCopyPlayerIdentity(port, &identity);
+        // The name is at most 6 codes ended by 0x50; a name filling all six has no end of its own.
+        u8 codes[sizeof identity.name + 1];
+        std::memcpy(codes, identity.name, sizeof identity.name);
+        codes[sizeof identity.name] = 0x50;
+        u8 text[32] = {};
+        calls.untranscodeName(text, codes);
+        text[sizeof text - 1] = 0;
+        PrintBuffer_CopyText(p.name, CHECK_NAME_BYTES, reinterpret_cast<const char*>(text));
+        p.trainerId = identity.trainerId;
+        p.game = static_cast<u8>(calls.tobikGetPortGame(port));
+        p.state = calls.tobikGetSaveState(port);
+    }
+}
+
+void CartridgeCheck_InitCursor(void) {
+    if (CheckScreen::Calls().tobikGetPresentPortMask() == 0) {
+        sCartridgeCheckCursor = -1;
+        return;
+    }
+    const s32 active = TobikSave_GetActivePort();
+    if (active >= 0 && active < CHECK_PORTS && gCartridgeCheckPorts[active].game != 0) {
+        sCartridgeCheckCursor = active;
+        return;
+    }
+    sCartridgeCheckCursor = -1;
+    for (s32 port = 0; port < CHECK_PORTS; port++) {
+        if (gCartridgeCheckPorts[port].game != 0) {
+            sCartridgeCheckCursor = port;
+            return;
+        }
+    }
+}
+
+void CartridgeCheck_InitModels(s32 fromMainMenu) {
+    const CartridgeCheckData& d = gCartridgeCheckData;
+    MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
+    if (arena == nullptr) {
+        SPDLOG_ERROR("cartridge check: no room for the terminal scene; it is not drawn");
+    }
+    ModelRenderer_InitDisplayRoots();
+    ModelRenderer_AttachDisplayObject(&sTerminalObject);
+    ModelRenderer_AttachDisplayObject(&sHandheldObject);
+    ModelRenderer_AttachDisplayObject(&sGiftObject);
+    sCheck.sceneRoot = Layout(arena, d.sceneLayout);
+    sCartridgeCheckCamera = sCheck.sceneRoot != nullptr && sCheck.sceneRoot->type == GEO_NODE_CAMERA
+                                ? reinterpret_cast<CameraNode*>(sCheck.sceneRoot)
+                                : nullptr;
+    for (s32 i = 0; i < 3; i++) {
+        sCheck.handheldRoots[i] = Layout(arena, d.handheldLayouts[i]);
+    }
+    sCheck.terminalRoot = Layout(arena, d.terminalLayout);
+    if (sCheck.terminalRoot != nullptr) {
+        Model_InitDisplayObject(&sTerminalObject, kTerminalRoot, 0, sCheck.terminalRoot);
+    }
+    SetUpGift(arena, gSessionContext.transitionFlags);
+    if (arena != nullptr) {
+        MainPool_FinalizeAllocation(arena);
+    }
+    if (fromMainMenu != 0) {
+        ModelAnim_BindTransformCurve(&sTerminalObject, 0, d.terminalInsertCurve, kBackward);
+        ModelAnim_SetFrame(&sTerminalObject, kFromMenuFrame);
+        sTerminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+        if (sCartridgeCheckCursor != -1) {
+            const s32 tier = FrameTier();
+            if (sCheck.handheldRoots[tier] != nullptr) {
+                Model_InitDisplayObject(&sHandheldObject, kHandheldRoot, 0, sCheck.handheldRoots[tier]);
+            }
+            ModelAnim_BindTransformCurve(&sHandheldObject, 0, d.handheldCurves[tier], kBackward);
+            ModelAnim_SetFrame(&sHandheldObject, kFromMenuFrame);
+            sHandheldObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+        }
+        sTerminalObject.node.callbackArg = reinterpret_cast<void*>(1);
+    } else {
+        ModelAnim_BindTransformCurve(&sTerminalObject, 0, d.terminalIdleCurve, kForward);
+        sTerminalObject.node.callbackArg = nullptr;
+        sTerminalObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+    }
+}
+
+void CartridgeCheck_InitRenderTargets(void) {
+    GfxImage* depth = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, 320, 240, MAIN_POOL_SIDE_RIGHT);
+    StageContext* screen = sCheck.screenStage;
+    for (s32 i = 0; i < 2; i++) {
+        GfxImage* image = CheckScreen::RenderTarget(i, depth);
+        if (screen != nullptr) {
+            screen->renderTargets[i] = image;
+        }
+    }
+}
+
+s32 CartridgeCheck_RunScreen(void) {
+    for (;;) {
+        CartridgeCheck_DrawFrame(0);
+        CartridgeCheck_DrawScreen();
+        BgStage_AdvanceFrame();
+        const u16 pressed = Pressed();
+        if ((pressed & kA) != 0) {
+            Calls().playSystemSound(kPickSound);
+            if (sCartridgeCheckCursor != -1) {
+                TobikSave_SetActivePort(sCartridgeCheckCursor);
+            }
+            return 1;
+        }
+        if ((pressed & kB) != 0) {
+            Calls().playSystemSound(kBackSound);
+            return 2;
+        }
+        if ((pressed & kCRight) != 0) {
+            Calls().playSystemSound(kOptionsSound);
+            Options_RunMenu();
+        }
+    }
+}
+
+s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
+    CheckScreen::Reset();
+    const GameServiceCalls& calls = Calls();
+    MainPool_PushState(kTagCheck);
+    sCheck.rememberedStage = StageContext_GetCurrent();
+    sCheck.screenStage = StageContext_Allocate(0, 1, 2, 1, 2, 0);
+    CartridgeCheck_InitRenderTargets();
+    Asset_LoadToSegment(1, kMenuUiStart, kMenuUiEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(4, kMenuAssetStart, kMenuAssetEnd, MAIN_POOL_SIDE_LEFT);
+    Fragment_Load(kModelsSlot, kModelsStart, kModelsEnd);
+    const u16 flags = gSessionContext.transitionFlags;
+    if ((flags & kGift084Flag) != 0) {
+        Fragment_Load(kGift084Slot, kGift084Start, kGift084End);
+    }
+    if ((flags & kGift085Flag) != 0) {
+        Fragment_Load(kGift085Slot, kGift085Start, kGift085End);
+    }
+    calls.fontInit(15, MAIN_POOL_SIDE_LEFT);
+    CartridgeCheck_ReadPortSummaries();
+    CartridgeCheck_InitCursor();
+    CartridgeCheck_InitModels(fromMainMenu);
+    StageLoader_UpdateSegments();
+    if (sCheck.screenStage != nullptr) {
+        StageContext_SaveAndSwitch(sCheck.screenStage);
+    }
+    calls.playSoundCommand(kStartCommand, 3, 0);
+
+    const s32 result = RunEntryFlow(fromMainMenu);
+
+    if (sCheck.rememberedStage != nullptr) {
+        StageContext_SaveAndSwitch(sCheck.rememberedStage);
+    }
+    StageLoader_RunFrames(1);
+    StageLoader_WaitForRetrace();
+    calls.fontFree();
+    MainPool_PopState(kTagCheck);
+    if (result == 1) {
+        Fragment_QueueCall(
+            kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
+            reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 1, static_cast<uintptr_t>(session));
+        return GAME_STATE_MAIN_MENU;
+    }
+    return GAME_STATE_TITLE;
+}
+
+} // extern "C"
+
+} // namespace CheckScreen
+
+namespace CheckScreen {
+
+void Reset() {
+    sCheck = CartridgeCheckState{};
+    std::memset(gCartridgeCheckPorts, 0, sizeof gCartridgeCheckPorts);
+    sCartridgeCheckCursor = -1;
+    sCartridgeCheckCamera = nullptr;
+    sTerminalObject = DisplayObject{};
+    sHandheldObject = DisplayObject{};
+    sGiftObject = DisplayObject{};
+    sGlareScroll084[0] = sGlareScroll084[1] = 0;
+    sGlareScroll085[0] = sGlareScroll085[1] = 0;
+}
+
+} // namespace CheckScreen

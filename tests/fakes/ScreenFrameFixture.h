@@ -1,0 +1,130 @@
+#pragma once
+
+// The front-end screens on the whole frame machinery: a synthetic ROM that covers every range the screens load,
+// player 1's pad scripted frame by frame, the screens' service calls scripted and recorded, and every drawn list's
+// commands kept as the renderer was handed them.
+
+#include "fakes/GameFrameFixture.h"
+#include "fakes/ScreenServices.h"
+
+#include "game/input/controller.h"
+#include "port/os/os_pads.h"
+
+#include <array>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace ScreenTesting {
+
+// Player 1's buttons as a function of the frames the game has submitted so far.
+using PadScript = std::function<u16(size_t frame)>;
+
+// Each button of the list held for two frames, two frames apart, from frame `from` on.
+inline PadScript Sequence(std::vector<u16> presses, size_t from) {
+    return [presses = std::move(presses), from](size_t frame) -> u16 {
+        if (frame < from) {
+            return 0;
+        }
+        const size_t step = (frame - from) / 4;
+        return step < presses.size() && (frame - from) % 4 < 2 ? presses[step] : 0;
+    };
+}
+
+// The buttons pressed for two frames in every `every` from `from` to `to`.
+inline PadScript Pulses(u16 buttons, size_t from, size_t to, size_t every = 4) {
+    return [=](size_t frame) -> u16 { return frame >= from && frame < to && (frame - from) % every < 2 ? buttons : 0; };
+}
+
+inline PadScript Either(PadScript a, PadScript b) {
+    return [a = std::move(a), b = std::move(b)](size_t frame) -> u16 { return a(frame) | b(frame); };
+}
+
+// One drawn frame: its list's commands up to its end, calls not followed.
+using Frame = std::vector<Gfx>;
+
+class FrameWords {
+public:
+    static FrameWords& Instance() {
+        static FrameWords words;
+        return words;
+    }
+    void Clear() {
+        std::lock_guard lock(mLock);
+        mFrames.clear();
+    }
+    void Add(const void* dl) {
+        Frame frame;
+        for (const Gfx* g = static_cast<const Gfx*>(dl); g != nullptr && frame.size() < kMaxCommands; g++) {
+            frame.push_back(*g);
+            if ((g->w0 >> 24) == 0xDF || g->w0 == 0xDE010000) {
+                break;
+            }
+        }
+        std::lock_guard lock(mLock);
+        mFrames.push_back(std::move(frame));
+    }
+    std::vector<Frame> Frames() const {
+        std::lock_guard lock(mLock);
+        return mFrames;
+    }
+
+private:
+    static constexpr size_t kMaxCommands = 200000;
+    mutable std::mutex mLock;
+    std::vector<Frame> mFrames; // guarded by mLock
+};
+
+class ScreenTest : public FrameTesting::FrameTest {
+protected:
+    // Up to the end of the main menu's second asset.
+    static constexpr size_t kScreenRomBytes = 0x420000;
+
+    void SetUp() override {
+        FrameTest::SetUp();
+        Env("PORT_FRIST_LOGO_HOLD", "0");
+        mRom.assign(kScreenRomBytes, 0);
+        LoadRom();
+        FrameWords::Instance().Clear();
+        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
+        hooks.runGameFrame = [](void* dl, bool) {
+            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
+            FrameWords::Instance().Add(dl);
+        };
+        Port::SetOsHooks(hooks);
+    }
+
+    // Runs body on the game-state thread with the controllers set up, player 1's pad following the script; the test
+    // thread is the main loop.
+    void RunScreens(const std::function<void()>& body, const PadScript& script) {
+        std::atomic<bool> done{false};
+        Start(6, 20, [&] {
+            Storage_StartThread();
+            Sched_Init();
+            DisplayWorker_Initialize();
+            port_osCreateViManager(254);
+            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
+            D_800AAFF8 = mConnected;
+            D_800AAFFA = 0;
+            Cont_InitControllers();
+            body();
+            done = true;
+        });
+        while (!done.load()) {
+            Port::PumpZspTasks();
+            FrameTesting::Recorder::Instance().TakeSwap();
+            std::array<OSContPad, MAXCONTROLLERS> pads{};
+            pads[0].button = script(Draws().size());
+            Port::PublishPads(pads.data());
+            Port::WaitForZspTasks(1);
+        }
+        StopGame();
+    }
+
+    static std::vector<Frame> DrawnFrames() { return FrameWords::Instance().Frames(); }
+
+    u8 mConnected = 1; // the connected-port mask the controllers start with
+    Fakes::ScreenServices mServices;
+};
+
+} // namespace ScreenTesting
