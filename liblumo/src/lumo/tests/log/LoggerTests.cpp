@@ -121,13 +121,13 @@ TEST_F(LoggerTest, AFifoInTheLogsPlaceLeavesTheTerminalWithoutWaiting) {
     const fs::path file = mDir / "quenlow.log";
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     Fakes::Watchdog watchdog("a FIFO as the log file", std::chrono::seconds(20));
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto logger = std::make_unique<Lumo::Logger>("Quenlow", file.string());
     EXPECT_NO_THROW(logger->Init(nlohmann::json::object()));
     EXPECT_FALSE(logger->HasLogFile());
     SPDLOG_WARN("still heard");
     Finish(logger);
-    const std::string terminal = ::testing::internal::GetCapturedStdout();
+    const std::string terminal = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(terminal, HasSubstr("[warning] Cannot write the log file " + file.string() +
                                     " (it is a FIFO, not a regular file); logging to the terminal only."));
     EXPECT_THAT(terminal, HasSubstr("[warning] still heard"));
