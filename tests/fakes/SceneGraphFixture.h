@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/TrigTables.h"
 #include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/math/vector_math.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -20,7 +20,7 @@ namespace SceneTesting {
 
 using Words = std::pair<uintptr_t, uintptr_t>;
 
-// A main pool of the test's own, a frame's display-list arena, a sine table from the host's sin and a node arena:
+// A main pool of the test's own, a frame's display-list arena, the sine and arctangent tables and a node arena:
 // everything the scene graph takes from the runtime, without a console thread.
 class SceneTest : public ::testing::Test {
 protected:
@@ -32,15 +32,16 @@ protected:
         Game::Reset();
         mArea.assign(kPoolBytes + 64, 0);
         MainPool_Init(mArea.data(), mArea.data() + kPoolBytes);
-        for (int i = 0; i < 5120; i++) {
-            gSineTable[i] = static_cast<f32>(std::sin(2.0 * std::numbers::pi * i / 4096.0));
-        }
+        TrigTables::Fill();
         Gfx_InitDisplayListBuffers(kArenaUnits, MAIN_POOL_SIDE_RIGHT);
         mNodes = MainPool_AllocState(kNodeBytes, MAIN_POOL_SIDE_LEFT);
         ASSERT_NE(mNodes, nullptr);
     }
 
-    void TearDown() override { Game::Reset(); }
+    void TearDown() override {
+        TrigTables::Clear();
+        Game::Reset();
+    }
 
     // The commands appended since `from`, as (w0, w1) pairs.
     static std::vector<Words> Since(const Gfx* from) {

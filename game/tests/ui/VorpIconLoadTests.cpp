@@ -2,6 +2,7 @@
 
 #include "fakes/GameStorageFixture.h"
 #include "fakes/ModelFragments.h"
+#include "fakes/TrigTables.h"
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
@@ -16,7 +17,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override {
         std::memset(D_80064C5C, 0, sizeof D_80064C5C);
+        TrigTables::Clear();
         StorageTest::TearDown();
     }
 
@@ -73,9 +74,7 @@ protected:
     void IconScene(const std::function<void(VorpIconRenderer*)>& body) {
         RunGame(
             [&] {
-                for (int i = 0; i < 5120; i++) {
-                    gSineTable[i] = static_cast<f32>(std::sin(2.0 * std::numbers::pi * i / 4096.0));
-                }
+                TrigTables::Fill();
                 Gfx_InitDisplayListBuffers(kDisplayListUnits, MAIN_POOL_SIDE_RIGHT);
                 VorpIcon_StartThread();
                 VorpIcon_OpenModelArchives();

@@ -1,12 +1,13 @@
 #include "game/battle/anim/anim_math.h"
 
+#include "fakes/TrigTables.h"
+
 #include "gu/gu.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,11 @@ namespace {
 class EffectMath : public ::testing::Test {
 protected:
     void SetUp() override {
-        constexpr double kTurn = 2.0 * std::numbers::pi;
-        for (int i = 0; i < 5120; i++) {
-            gSineTable[i] = static_cast<f32>(std::sin(kTurn * i / 4096.0));
-        }
-        for (int i = 0; i < 1036; i++) {
-            gArctanTable[i] = static_cast<u16>(std::lround(std::atan(i / 1024.0) * 65536.0 / kTurn));
-        }
+        TrigTables::Fill();
         GuRandom::Reset();
     }
     void TearDown() override {
-        std::fill(std::begin(gSineTable), std::end(gSineTable), 0.0f);
-        std::fill(std::begin(gArctanTable), std::end(gArctanTable), u16{0});
+        TrigTables::Clear();
         GuRandom::Reset();
     }
 };
