@@ -236,15 +236,10 @@ s32 BenchTitle(s32 /*arg*/, intptr_t /*session*/) {
     }
 }
 
-PortFragmentEntry BenchOverlay(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name) {
-    return {overlay.romStart, 0x80000000u + (static_cast<u32>(overlay.slot + 16) << 20), reinterpret_cast<void*>(entry),
-            name};
-}
-
 const PortFragmentEntry kBenchBootOverlays[] = {
-    BenchOverlay(kOverlayTitleScreen, BenchTitle, "fragment002"),
-    BenchOverlay(kOverlayLogo, BenchOverlayReturns, "fragment003"),
-    BenchOverlay(kOverlayBattle, BenchOverlayReturns, "fragment012"),
+    GameState::OverlayEntry(kOverlayTitleScreen, BenchTitle, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, BenchOverlayReturns, "fragment003"),
+    GameState::OverlayEntry(kOverlayBattle, BenchOverlayReturns, "fragment012"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kBenchBootTables{kBenchBootOverlays, nullptr, 0, nullptr, 0};
@@ -300,11 +295,11 @@ s32 BenchMenu(s32 /*arg*/, intptr_t /*session*/) {
 }
 
 const PortFragmentEntry kBenchFrontEndOverlays[] = {
-    BenchOverlay(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
-    BenchOverlay(kOverlayLogo, QZXLogo_Main, "fragment003"),
-    BenchOverlay(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
-    BenchOverlay(kOverlayBattle, BenchOverlayReturns, "fragment012"),
-    BenchOverlay(kOverlayMainMenu, BenchMenu, "fragment014"),
+    GameState::OverlayEntry(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, QZXLogo_Main, "fragment003"),
+    GameState::OverlayEntry(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
+    GameState::OverlayEntry(kOverlayBattle, BenchOverlayReturns, "fragment012"),
+    GameState::OverlayEntry(kOverlayMainMenu, BenchMenu, "fragment014"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kBenchFrontEndTables{kBenchFrontEndOverlays, nullptr, 0, nullptr, 0};

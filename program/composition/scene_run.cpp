@@ -149,24 +149,19 @@ s32 SceneFreeBattle(s32 /*arg*/, intptr_t session) {
     return GAME_STATE_MAIN_MENU;
 }
 
-PortFragmentEntry SceneOverlay(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name) {
-    return {overlay.romStart, 0x80000000u + (static_cast<u32>(overlay.slot + 16) << 20), reinterpret_cast<void*>(entry),
-            name};
-}
-
 const PortFragmentEntry kSceneOverlays[] = {
-    SceneOverlay(kOverlayTitleScreen, SceneRectangle, "fragment002"),
-    SceneOverlay(kOverlayLogo, SceneBoot, "fragment003"),
+    GameState::OverlayEntry(kOverlayTitleScreen, SceneRectangle, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, SceneBoot, "fragment003"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kSceneTables{kSceneOverlays, nullptr, 0, nullptr, 0};
 
 const PortFragmentEntry kFrontEndOverlays[] = {
-    SceneOverlay(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
-    SceneOverlay(kOverlayLogo, QZXLogo_Main, "fragment003"),
-    SceneOverlay(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
-    SceneOverlay(kOverlayFreeBattle, SceneFreeBattle, "fragment007"),
-    SceneOverlay(kOverlayMainMenu, MainMenu_Enter, "fragment014"),
+    GameState::OverlayEntry(kOverlayTitleScreen, TitleScreen_Main, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, QZXLogo_Main, "fragment003"),
+    GameState::OverlayEntry(kOverlayCartridgeCheck, CartridgeCheck_Main, "fragment006"),
+    GameState::OverlayEntry(kOverlayFreeBattle, SceneFreeBattle, "fragment007"),
+    GameState::OverlayEntry(kOverlayMainMenu, MainMenu_Enter, "fragment014"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kFrontEndTables{kFrontEndOverlays, nullptr, 0, nullptr, 0};

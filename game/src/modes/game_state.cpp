@@ -13,6 +13,7 @@
 #include "game/runtime/storage_thread.h"
 #include "lumo/utils/Env.h"
 #include "port/app/host_routines.h"
+#include "port/lift/addrmap.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
 
@@ -487,6 +488,11 @@ void Reset() {
     D_800AF990 = {};
     D_800AF9A4 = nullptr;
     sLoop = GameStateLoop{};
+}
+
+PortFragmentEntry OverlayEntry(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name) {
+    return {overlay.romStart, FRAGMENT_WINDOW_BASE + (static_cast<u32>(overlay.slot) << 20),
+            reinterpret_cast<void*>(entry), name};
 }
 
 } // namespace GameState

@@ -7,6 +7,7 @@
 
 #include "game/modes/stage_loader.h"
 #include "liblumo/libhexos/ultratypes.h"
+#include "port/lift/fragment_tables.h"
 
 #include <stdint.h>
 
@@ -112,6 +113,9 @@ extern u8 gTobikReportPanelColours[4][3];
 namespace GameState {
 // The loop's globals and its once-per-run flags back to program start.
 void Reset();
+
+// The fragment-table row that runs `entry` as `overlay`: its ROM start and its slot's console window.
+PortFragmentEntry OverlayEntry(const GameOverlay& overlay, s32 (*entry)(s32, intptr_t), const char* name);
 } // namespace GameState
 #endif
 

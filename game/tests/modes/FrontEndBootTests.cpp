@@ -55,16 +55,12 @@ s32 BootFreeBattle(s32, intptr_t session) {
     return GAME_STATE_MAIN_MENU;
 }
 
-PortFragmentEntry BootEntry(const GameOverlay& o, s32 (*entry)(s32, intptr_t), const char* name) {
-    return {o.romStart, 0x81000000u + (static_cast<u32>(o.slot) << 20), reinterpret_cast<void*>(entry), name};
-}
-
 const PortFragmentEntry kBootEntries[] = {
-    BootEntry(kOverlayTitleScreen, BootTitle, "fragment002"),
-    BootEntry(kOverlayLogo, BootLogo, "fragment003"),
-    BootEntry(kOverlayCartridgeCheck, BootCheck, "fragment006"),
-    BootEntry(kOverlayFreeBattle, BootFreeBattle, "fragment007"),
-    BootEntry(kOverlayMainMenu, BootMenu, "fragment014"),
+    GameState::OverlayEntry(kOverlayTitleScreen, BootTitle, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, BootLogo, "fragment003"),
+    GameState::OverlayEntry(kOverlayCartridgeCheck, BootCheck, "fragment006"),
+    GameState::OverlayEntry(kOverlayFreeBattle, BootFreeBattle, "fragment007"),
+    GameState::OverlayEntry(kOverlayMainMenu, BootMenu, "fragment014"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kBootTables{kBootEntries, nullptr, 0, nullptr, 0};

@@ -78,20 +78,16 @@ s32 FatalError(s32 port, intptr_t messageId) {
     return 0;
 }
 
-PortFragmentEntry OverlayEntry(const GameOverlay& o, s32 (*entry)(s32, intptr_t), const char* name) {
-    return {o.romStart, 0x81000000u + (static_cast<u32>(o.slot) << 20), reinterpret_cast<void*>(entry), name};
-}
-
 const PortFragmentEntry kStateOverlayEntries[] = {
-    OverlayEntry(kOverlayTitleScreen, Title, "fragment002"),
-    OverlayEntry(kOverlayLogo, Logo, "fragment003"),
-    OverlayEntry(kOverlayOrderSelect, OrderSelect, "fragment005"),
-    OverlayEntry(kOverlayCartridgeCheck, CartridgeCheck, "fragment006"),
-    OverlayEntry(kOverlayCupClear, CupClear, "fragment011"),
-    OverlayEntry(kOverlayBattle, Battle, "fragment012"),
-    OverlayEntry(kOverlayVsScene, VsScene, "fragment013"),
-    OverlayEntry(kOverlayMainMenu, MainMenu, "fragment014"),
-    OverlayEntry(kOverlayFatalError, FatalError, "fragment025"),
+    GameState::OverlayEntry(kOverlayTitleScreen, Title, "fragment002"),
+    GameState::OverlayEntry(kOverlayLogo, Logo, "fragment003"),
+    GameState::OverlayEntry(kOverlayOrderSelect, OrderSelect, "fragment005"),
+    GameState::OverlayEntry(kOverlayCartridgeCheck, CartridgeCheck, "fragment006"),
+    GameState::OverlayEntry(kOverlayCupClear, CupClear, "fragment011"),
+    GameState::OverlayEntry(kOverlayBattle, Battle, "fragment012"),
+    GameState::OverlayEntry(kOverlayVsScene, VsScene, "fragment013"),
+    GameState::OverlayEntry(kOverlayMainMenu, MainMenu, "fragment014"),
+    GameState::OverlayEntry(kOverlayFatalError, FatalError, "fragment025"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kStateOverlayTables{kStateOverlayEntries, nullptr, 0, nullptr, 0};

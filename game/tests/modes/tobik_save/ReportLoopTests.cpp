@@ -26,8 +26,7 @@ s32 ReportFatalScreen(s32 port, intptr_t message) {
 }
 
 const PortFragmentEntry kReportOverlayEntries[] = {
-    {kOverlayFatalError.romStart, 0x81000000u + (static_cast<u32>(kOverlayFatalError.slot) << 20),
-     reinterpret_cast<void*>(&ReportFatalScreen), "fragment025"},
+    GameState::OverlayEntry(kOverlayFatalError, ReportFatalScreen, "fragment025"),
     {0, 0, nullptr, nullptr},
 };
 const Port::Fragments::Tables kReportOverlayTables{kReportOverlayEntries, nullptr, 0, nullptr, 0};
