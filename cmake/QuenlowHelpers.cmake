@@ -34,8 +34,14 @@ endfunction()
 # Test code compiles at -Og whatever the build type: it is built far more often than it runs, and -Og compiles it
 # fastest while keeping it debuggable. The libraries under test keep the configured level, since that is what the
 # tests check.
+# In the AddressSanitizer tree (clang, libraries at -O0) it compiles at -O0: clang's -Og is -O1, which with the
+# sanitizer's instrumentation doubles the time the test code takes to compile.
 function(quenlow_test_code_options target)
-    target_compile_options(${target} PRIVATE -Og)
+    if(QUENLOW_SANITIZE STREQUAL "address")
+        target_compile_options(${target} PRIVATE -O0)
+    else()
+        target_compile_options(${target} PRIVATE -Og)
+    endif()
 endfunction()
 
 # quenlow_include_link(<spelling> <folder> <out-var>)
@@ -118,6 +124,7 @@ function(quenlow_tests name)
         return()
     endif()
     add_executable(${name} ${srcs})
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QUENLOW_TEST_UNITY_BATCH_SIZE})
     target_link_libraries(${name} PRIVATE ${A_DEPS} quenlow_test_fakes GTest::gtest GTest::gtest_main GTest::gmock)
     quenlow_set_warnings(${name})
     quenlow_test_code_options(${name})

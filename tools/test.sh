@@ -46,10 +46,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # the build takes.
 debug_info=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
+# Each suite is built once per tree here, so larger batches: its shared headers compile a quarter as often.
+batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32)
 
 main="$root/build/test"
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=ON \
-    "${debug_info[@]}" >/dev/null
+    "${debug_info[@]}" "${batches[@]}" >/dev/null
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 
@@ -63,7 +65,7 @@ else
     echo "clang++-14 not found: the sanitizer tree is built without the fuzz targets" >&2
 fi
 cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=address \
-    "${fuzzing[@]}" "${debug_info[@]}" >/dev/null
+    "${fuzzing[@]}" "${debug_info[@]}" "${batches[@]}" >/dev/null
 cmake --build "$asan" --parallel "$jobs" --target sanitized_tests
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest "${ctest_args[@]}" -L sanitize)
@@ -71,6 +73,6 @@ cmake --build "$asan" --parallel "$jobs" --target sanitized_tests
 # ThreadSanitizer's recommended level, -O1: its tests run fast enough, and it compiles far quicker than -O2.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=thread \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${batches[@]}" >/dev/null
 cmake --build "$tsan" --parallel "$jobs" --target tsan_tests
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" ctest "${ctest_args[@]}" -L tsan)

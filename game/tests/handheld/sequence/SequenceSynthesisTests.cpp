@@ -10,10 +10,10 @@ using namespace SequenceEngineTesting;
 
 namespace {
 
-using Words = std::vector<std::pair<u32, u32>>;
+using SynthWords = std::vector<std::pair<u32, u32>>;
 
-Words WordsOf(const AudioCmd* cmd, s32 count) {
-    Words words;
+SynthWords WordsOf(const AudioCmd* cmd, s32 count) {
+    SynthWords words;
     for (s32 i = 0; i < count; i++) {
         words.emplace_back(cmd[i].w0, cmd[i].w1);
     }
@@ -57,7 +57,7 @@ protected:
         return copy;
     }
 
-    Words Process(NoteSampleState& copy, s32 frames) {
+    SynthWords Process(NoteSampleState& copy, s32 frames) {
         Note& note = TheAudioVoices().notes[0];
         E().commandEnd = mList.data() + mList.size();
         AudioCmd* end = AudioSynth_ProcessSample(0, &copy, &note.synthesisState, gAudioEngineOutput.aiBuffers[0],
@@ -75,7 +75,7 @@ TEST_F(SequenceSynthesis, AnOutputBufferWithoutNotesClearsInterleavesAndSavesEac
     s32 count = -1;
     AudioSynth_Update(mList.data(), &count, gAudioEngineOutput.aiBuffers[0], 544);
     // 544 frames in three updates: 176, then 184 (368 / 2 reaches the largest), then the rest.
-    const Words golden = {
+    const SynthWords golden = {
         {0x02000940, 0x340}, {0x0D1603C0, 0x09400AE0}, {0x152C03C0, 0x7F000000},
         {0x02000940, 0x340}, {0x0D1703C0, 0x09400AE0}, {0x152E03C0, 0x7F0002C0},
         {0x02000940, 0x340}, {0x0D1703C0, 0x09400AE0}, {0x152E03C0, 0x7F0005A0},
@@ -89,7 +89,7 @@ TEST_F(SequenceSynthesis, OneUpdateRendersTheWholeBuffer) {
     ASSERT_EQ(E().params.updateCount, 1);
     s32 count = -1;
     AudioSynth_Update(mList.data(), &count, gAudioEngineOutput.aiBuffers[1], 150);
-    const Words golden = {{0x02000940, 0x340}, {0x0D1203C0, 0x09400AE0}, {0x152503C0, 0x7F000000 + 4032}};
+    const SynthWords golden = {{0x02000940, 0x340}, {0x0D1203C0, 0x09400AE0}, {0x152503C0, 0x7F000000 + 4032}};
     EXPECT_EQ(WordsOf(mList.data(), count), golden);
 }
 
@@ -114,7 +114,7 @@ TEST_F(SequenceSynthesis, TheReverbRingWrapsAPassThatRunsPastItsEnd) {
     AudioCmd* end = AudioSynth_LoadReverbSamples(mList.data(), 176, 0, 0);
     const u32 left = AudioEngine_CommandAddress(reverb.leftRingBuf);
     const u32 right = AudioEngine_CommandAddress(reverb.rightRingBuf);
-    const Words golden = {
+    const SynthWords golden = {
         {0x14070C80, left + 400}, {0x14070E20, right + 400}, {0x140F0CF0, left},
         {0x140F0E90, right},      {0x0C342000, 0x0C800940},  {0x0C34B000, 0x0C800C80},
     };
@@ -128,7 +128,7 @@ TEST_F(SequenceSynthesis, AStartingNoteLoadsDecodesResamplesAndMixes) {
     const u32 decodeState = State(synth.synthesisBuffers->adpcmdecState);
     const u32 resampleState = State(synth.synthesisBuffers->finalResampleState);
     // 176 frames at rate 1: eleven blocks after the skipped first, 207 bytes loaded below 0x940.
-    const Words golden = {
+    const SynthWords golden = {
         {0x140C0880, mSampleData},   {0x08000880, 0x05800160}, {0x17010000, decodeState}, {0x080005A0, 0x03C00160},
         {0x05018000, resampleState}, {0x12000000, 0x00BA0174}, {0x16000000, 0x00000000},  {0x133CB000, 0x94AEC8E2},
     };
@@ -136,7 +136,7 @@ TEST_F(SequenceSynthesis, AStartingNoteLoadsDecodesResamplesAndMixes) {
     EXPECT_EQ(synth.samplePosInt, 176);
     EXPECT_EQ(synth.curVolLeft, 186 * 22);
 
-    const Words next = Process(copy, 176);
+    const SynthWords next = Process(copy, 176);
     ASSERT_GE(next.size(), 5u);
     EXPECT_EQ(next[0], (std::pair<u32, u32>{0x140C0880, mSampleData + 176})) << "the next blocks";
     EXPECT_EQ(next[2], (std::pair<u32, u32>{0x17000000, decodeState})) << "a continued decode";
@@ -146,7 +146,7 @@ TEST_F(SequenceSynthesis, AStartingNoteLoadsDecodesResamplesAndMixes) {
 TEST_F(SequenceSynthesis, ASampleThatEndsClearsTheRestAndFinishesItsNote) {
     const u32 sound = MemorySample(100);
     NoteSampleState copy = Copy(sound, 0x8000);
-    const Words words = Process(copy, 176);
+    const SynthWords words = Process(copy, 176);
     ASSERT_GE(words.size(), 4u);
     EXPECT_EQ(words[0], (std::pair<u32, u32>{0x140808C0, mSampleData}));
     EXPECT_EQ(words[1], (std::pair<u32, u32>{0x080008C0, 0x058000C8}));
@@ -157,7 +157,7 @@ TEST_F(SequenceSynthesis, ASampleThatEndsClearsTheRestAndFinishesItsNote) {
 
 TEST_F(SequenceSynthesis, ANoteAtRateZeroIsSilentButKeepsItsEnvelope) {
     NoteSampleState copy = Copy(MemorySample(1000), 0);
-    const Words words = Process(copy, 176);
+    const SynthWords words = Process(copy, 176);
     ASSERT_EQ(words.size(), 4u);
     EXPECT_EQ(words[0], (std::pair<u32, u32>{0x020003C0, 352}));
     EXPECT_EQ(words[1].first, 0x12000000u);

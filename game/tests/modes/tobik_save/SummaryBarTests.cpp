@@ -17,7 +17,7 @@ using ChromeTesting::TexRect;
 
 namespace {
 
-uintptr_t FillWordOf(const Color_RGBA8& c) {
+uintptr_t BarFillWordOf(const Color_RGBA8& c) {
     const uintptr_t v = static_cast<uintptr_t>((c.r >> 3) << 11 | (c.g >> 3) << 6 | (c.b >> 3) << 1 | 1);
     return v << 16 | v;
 }
@@ -99,7 +99,7 @@ TEST_F(SummaryBar, BarByTheSummarysState) {
         EXPECT_EQ(texts, c.texts) << c.name;
         const std::vector<FillRect> fills = Fills();
         ASSERT_EQ(fills.size(), 2u) << c.name;
-        EXPECT_EQ(fills[1], (FillRect{FillWordOf(gUiTextColors[UI_TEXT_SEPARATOR]), 0, 54, 639, 55})) << c.name;
+        EXPECT_EQ(fills[1], (FillRect{BarFillWordOf(gUiTextColors[UI_TEXT_SEPARATOR]), 0, 54, 639, 55})) << c.name;
     }
 }
 
@@ -118,7 +118,7 @@ TEST_F(SummaryBar, BandTakesTheCategoryColourAndTheNoSummaryColourOutsideTheTabl
         TobikSave_DrawSummaryBar(0, c.summary ? &summary : nullptr, "AB", 0);
         const std::vector<FillRect> fills = Fills();
         ASSERT_FALSE(fills.empty());
-        EXPECT_EQ(fills[0], (FillRect{FillWordOf(gUiTextColors[c.colour]), 0, 0, 391, 53})) << c.game;
+        EXPECT_EQ(fills[0], (FillRect{BarFillWordOf(gUiTextColors[c.colour]), 0, 0, 391, 53})) << c.game;
     }
 }
 

@@ -176,13 +176,13 @@ TEST_F(CpuFrames, BufferTheRendererDrewIntoIsNotShownAgain) {
     EXPECT_EQ(mLog.lists.size(), 1u) << "drawn into since";
 }
 
-struct StripCase {
+struct FrameStripCase {
     const char* name;
     bool black;
     bool repeatLine;
 };
 
-class StripSources : public CpuFrames, public ::testing::WithParamInterface<StripCase> {};
+class StripSources : public CpuFrames, public ::testing::WithParamInterface<FrameStripCase> {};
 
 TEST_P(StripSources, EveryStripReadsSixRowsOfWhatIsShown) {
     FrameBuffer fb;
@@ -207,17 +207,18 @@ TEST_P(StripSources, EveryStripReadsSixRowsOfWhatIsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StripSources,
-                         ::testing::Values(StripCase{"Black", true, false}, StripCase{"RepeatLine", false, true},
-                                           StripCase{"BlackBeatsRepeat", true, true}),
-                         CaseName<StripCase>);
+                         ::testing::Values(FrameStripCase{"Black", true, false},
+                                           FrameStripCase{"RepeatLine", false, true},
+                                           FrameStripCase{"BlackBeatsRepeat", true, true}),
+                         CaseName<FrameStripCase>);
 
-struct ScaleCase {
+struct FrameScaleCase {
     const char* name;
     float xscale;
     uint32_t dsdx;
 };
 
-class HorizontalScale : public CpuFrames, public ::testing::WithParamInterface<ScaleCase> {};
+class HorizontalScale : public CpuFrames, public ::testing::WithParamInterface<FrameScaleCase> {};
 
 TEST_P(HorizontalScale, SetsTheTextureStep) {
     FrameBuffer fb;
@@ -230,9 +231,9 @@ TEST_P(HorizontalScale, SetsTheTextureStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HorizontalScale,
-                         ::testing::Values(ScaleCase{"One", 1.0f, 1024}, ScaleCase{"Half", 0.5f, 512},
-                                           ScaleCase{"Odd", 0.7f, 716}, ScaleCase{"Wider", 1.5f, 1536}),
-                         CaseName<ScaleCase>);
+                         ::testing::Values(FrameScaleCase{"One", 1.0f, 1024}, FrameScaleCase{"Half", 0.5f, 512},
+                                           FrameScaleCase{"Odd", 0.7f, 716}, FrameScaleCase{"Wider", 1.5f, 1536}),
+                         CaseName<FrameScaleCase>);
 
 TEST_F(CpuFrames, OneColourFrameAfterAWideFrameFillsTheWholeScreen) {
     FrameBuffer fb;

@@ -195,7 +195,7 @@ TEST(RomImage, ReadsTheUsersRomOnceForTheCheckAndTheLift) {
     Port::ResetRuntime();
 }
 
-struct SizeCase {
+struct PiSizeCase {
     const char* what;
     uint64_t size;
     const char* reason;
@@ -206,13 +206,13 @@ TEST(RomImage, RefusesTheUsersRomOfAnotherSizeUnread) {
     Port::ResetRuntime();
     Port::SetSupportedRomForTesting("", 0);
     Fakes::TemporaryFolder folder;
-    const std::vector<SizeCase> cases = {
+    const std::vector<PiSizeCase> cases = {
         {"empty", 0, "the file holds 0 bytes; the supported dump holds 16,777,216 bytes"},
         {"one byte", 1, "the file holds 1 byte; the supported dump holds 16,777,216 bytes"},
         {"one byte short", 16'777'215, "the file holds 16,777,215 bytes; the supported dump holds 16,777,216 bytes"},
         {"64 MiB", 64u << 20, "the file holds 67,108,864 bytes; the supported dump holds 16,777,216 bytes"},
     };
-    for (const SizeCase& c : cases) {
+    for (const PiSizeCase& c : cases) {
         const std::string path = folder.File("rom.qzb");
         { std::ofstream file(path, std::ios::binary | std::ios::trunc); }
         std::filesystem::resize_file(path, c.size);

@@ -45,7 +45,7 @@ void PrintTo(const CpuCase& test, std::ostream* os) {
     *os << test.name;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<CpuCase>& info) {
+std::string CpuCaseName(const ::testing::TestParamInfo<CpuCase>& info) {
     return info.param.name;
 }
 
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {.a = 0x12, .f = 0xF0},
                 12,
                 {{0xDFEE, 0xFF}, {0xDFEF, 0x12}}}),
-    CaseName);
+    CpuCaseName);
 
 using Alu = CpuFamily;
 TEST_P(Alu, SetsHalfCarryAndCarry) {
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         CpuCase{"Cpl", {0x2F}, {.a = 0x35, .f = Z | C}, {.a = 0xCA, .f = Z | N | H | C}, 4},
         CpuCase{"Scf", {0x37}, {.f = Z | N | H}, {.f = Z | C}, 4},
         CpuCase{"Ccf", {0x3F}, {.f = N | H | C}, {.f = 0}, 4}),
-    CaseName);
+    CpuCaseName);
 
 using StackOffset = CpuFamily;
 TEST_P(StackOffset, TakesFlagsFromTheLowByte) {
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "AddSpNegativeCarries", {0xE8, 0xFF}, {.f = Z, .sp = 0x0001}, {.f = H | C, .sp = 0x0000}, 16},
                       CpuCase{"LdHlSpPlus", {0xF8, 0x02}, {}, {.h = 0xDF, .l = 0xF2}, 12},
                       CpuCase{"LdHlSpMinus", {0xF8, 0xFE}, {}, {.f = C, .h = 0xDF, .l = 0xEE}, 12}),
-    CaseName);
+    CpuCaseName);
 
 using Daa = CpuFamily;
 TEST_P(Daa, AdjustsToDecimal) {
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CpuCase{"AfterSubHalfBorrow", {0x27}, {.a = 0x2D, .f = N | H}, {.a = 0x27, .f = N}, 4},
                       CpuCase{"AfterSubBorrow", {0x27}, {.a = 0xF0, .f = N | C}, {.a = 0x90, .f = N | C}, 4},
                       CpuCase{"ZeroAfterSub", {0x27}, {.a = 0x00, .f = N}, {.a = 0x00, .f = Z | N}, 4}),
-    CaseName);
+    CpuCaseName);
 
 using RotatesShifts = CpuFamily;
 TEST_P(RotatesShifts, MoveBitsThroughCarry) {
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CpuCase{"Srl", {0xCB, 0x3F}, {.a = 0x81}, {.a = 0x40, .f = C}, 8},
                       CpuCase{"RlcFromHL", {0xCB, 0x06}, {}, {.f = C}, 16, {{0xC000, 0x80}}, {{0xC000, 0x01}}},
                       CpuCase{"SrlFromHL", {0xCB, 0x3E}, {}, {.f = Z | C}, 16, {{0xC000, 0x01}}, {{0xC000, 0x00}}}),
-    CaseName);
+    CpuCaseName);
 
 using Bits = CpuFamily;
 TEST_P(Bits, TestClearAndSet) {
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CpuCase{"SetInHL", {0xCB, 0xFE}, {}, {}, 16, {{0xC000, 0x00}}, {{0xC000, 0x80}}},
                       CpuCase{"ResInHL", {0xCB, 0xBE}, {}, {}, 16, {{0xC000, 0xFF}}, {{0xC000, 0x7F}}},
                       CpuCase{"Set", {0xCB, 0xD8}, {.b = 0x00}, {.b = 0x08}, 8}),
-    CaseName);
+    CpuCaseName);
 
 using JumpsCalls = CpuFamily;
 TEST_P(JumpsCalls, TakenAndNotTaken) {
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         CpuCase{"RetZNotTaken", {0xC8}, {.sp = 0xDFEE}, {.sp = 0xDFEE}, 8},
         CpuCase{"RetNcTaken", {0xD0}, {.sp = 0xDFEE}, {}, 20, {{0xDFEE, 0x34}, {0xDFEF, 0x12}}, {}, 0x1234},
         CpuCase{"Rst38", {0xFF}, {}, {.sp = 0xDFEE}, 16, {}, {{0xDFEF, 0x01}, {0xDFEE, 0x01}}, 0x38}),
-    CaseName);
+    CpuCaseName);
 
 // The published cycle counts of every unprefixed opcode, run with F = 0 (NZ and NC taken, Z and C not); 0 marks a
 // trap.

@@ -297,12 +297,12 @@ TEST(Kiv9, LiteralRunCutByTheByteStreamKeepsEveryByteItHad) {
 
 // Long streams of mixed tokens, so whole flag words are decoded on the unchecked path: every length with distances
 // of each copy width, literal runs of every length, and a reference before the output's start late in the stream.
-struct MixCase {
+struct Kiv9MixCase {
     std::string name;
     std::vector<size_t> distances;
 };
 
-class Kiv9LongMix : public ::testing::TestWithParam<MixCase> {};
+class Kiv9LongMix : public ::testing::TestWithParam<Kiv9MixCase> {};
 
 TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
     std::mt19937 rng(11);
@@ -342,9 +342,9 @@ TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Kiv9LongMix,
-                         ::testing::Values(MixCase{"Byte", {1, 2, 3, 5, 7}}, MixCase{"Word", {8, 9, 12, 15}},
-                                           MixCase{"Wide", {16, 17, 31, 100, 4095, 4096}},
-                                           MixCase{"Mixed", {1, 4, 8, 16, 300}}),
+                         ::testing::Values(Kiv9MixCase{"Byte", {1, 2, 3, 5, 7}}, Kiv9MixCase{"Word", {8, 9, 12, 15}},
+                                           Kiv9MixCase{"Wide", {16, 17, 31, 100, 4095, 4096}},
+                                           Kiv9MixCase{"Mixed", {1, 4, 8, 16, 300}}),
                          [](const auto& p) { return p.param.name; });
 
 TEST(Kiv9, ReferenceBeforeTheStartIsRefusedOnTheWordPath) {
