@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                    TemporaryFolder::Write(dir.File("cvars.cfg"), lines);
                    store.Load();
                }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(DeepConfigKeys, AKeyDeeperThanTheReaderTakesIsNotStored) {
     TemporaryFolder dir;
