@@ -20,6 +20,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // The triangle path: a triangle's modes, textures and program are brought up to date, then its three vertices are
 // written into the batch. Runs for every triangle, so the steps below stay small enough to be inlined.
 namespace Rastra {
@@ -93,10 +97,22 @@ inline bool IsCulled(const ZSP& zsp, const LoadedVertex* v1, const LoadedVertex*
     if (cull == 0) {
         return false;
     }
+#if defined(__SSE2__)
+    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone.
+    const __m128 ends = _mm_div_ps(_mm_setr_ps(v1->x, v1->y, v3->x, v3->y), _mm_setr_ps(v1->w, v1->w, v3->w, v3->w));
+    const __m128 mid = _mm_div_ps(_mm_setr_ps(v2->x, v2->y, v2->x, v2->y), _mm_set1_ps(v2->w));
+    alignas(16) float d[4];
+    _mm_store_ps(d, _mm_sub_ps(ends, mid));
+    const float dx1 = d[0];
+    const float dy1 = d[1];
+    const float dx2 = d[2];
+    const float dy2 = d[3];
+#else
     const float dx1 = v1->x / v1->w - v2->x / v2->w;
     const float dy1 = v1->y / v1->w - v2->y / v2->w;
     const float dx2 = v3->x / v3->w - v2->x / v2->w;
     const float dy2 = v3->y / v3->w - v2->y / v2->w;
+#endif
     float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
