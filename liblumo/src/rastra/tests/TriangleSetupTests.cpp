@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <vector>
 
 using namespace RastraTest;
@@ -24,8 +25,8 @@ void Tile(DisplayList& dl, uint32_t tile, uint32_t shift, uint32_t lrs) {
 }
 
 // Triangles of one list reuse the set-up the previous one worked out until a command changes the state it reads.
-// Each row's command, given between two triangles, must change the second one exactly as it does when the second
-// triangle starts a list of its own (where nothing is reused).
+// A command given after two alike triangles must change the next one exactly as it does when that triangle starts a
+// list of its own (where nothing is reused).
 class TriangleSetup : public InterpreterTest {
 protected:
     void SetUp() override {
@@ -75,6 +76,13 @@ protected:
         dl.Add(uint64_t{0x05} << 24 | (a * 2) << 16 | (b * 2) << 8 | c * 2);
     }
 
+    void StateAndTriangles(DisplayList& dl, int count) {
+        State(dl);
+        for (int i = 0; i < count; i++) {
+            Triangle(dl, 0, 1, 2);
+        }
+    }
+
     // The vertex floats of every draw in order, whatever the batches.
     std::vector<float> Floats() const {
         std::vector<float> all;
@@ -82,6 +90,38 @@ protected:
             all.insert(all.end(), draw.begin(), draw.end());
         }
         return all;
+    }
+
+    // Two alike triangles, `change`, then a third, in one list: the third must come out as it does when it starts a
+    // list of its own after the first two.
+    void ExpectAsAFreshList(const std::function<void(DisplayList&)>& change) {
+        DisplayList first;
+        StateAndTriangles(first, 2);
+        first.End();
+        DisplayList second;
+        change(second);
+        Triangle(second, 0, 1, 2);
+        second.End();
+        mApi.Clear();
+        Run(first);
+        const auto firstSize = static_cast<long>(Floats().size());
+        Run(second);
+        const std::vector<float> expected = Floats();
+        ASSERT_NE(std::vector<float>(expected.begin() + firstSize / 2, expected.begin() + firstSize),
+                  std::vector<float>(expected.begin() + firstSize, expected.end()))
+            << "the command changes nothing the triangle shows";
+
+        TearDown();
+        SetUp();
+        DisplayList both;
+        StateAndTriangles(both, 2);
+        change(both);
+        Triangle(both, 0, 1, 2);
+        both.End();
+        Run(both);
+        EXPECT_EQ(Floats(), expected);
+        TearDown();
+        SetUp();
     }
 
     std::vector<uint16_t> mTexels[2];
@@ -117,80 +157,17 @@ const SetupCase kSetupCases[] = {
 TEST_F(TriangleSetup, EachStateCommandChangesTheNextTriangleAsAFreshListWould) {
     for (const SetupCase& row : kSetupCases) {
         SCOPED_TRACE(row.name);
-        // The second triangle in a list of its own: set up from nothing.
-        DisplayList first;
-        State(first);
-        Triangle(first, 0, 1, 2);
-        Triangle(first, 0, 1, 2);
-        first.End();
-        DisplayList second;
-        row.change(second);
-        Triangle(second, 0, 1, 2);
-        second.End();
-        mApi.Clear();
-        Run(first);
-        const std::vector<float> firstFloats = Floats();
-        Run(second);
-        const std::vector<float> expected = Floats();
-        // The first list's two triangles are alike; the command must make the next one differ from them.
-        ASSERT_NE(
-            std::vector<float>(expected.begin() + static_cast<long>(firstFloats.size()), expected.end()),
-            std::vector<float>(firstFloats.begin() + static_cast<long>(firstFloats.size() / 2), firstFloats.end()))
-            << "the command changes nothing the triangle shows";
-
-        TearDown();
-        SetUp();
-        DisplayList both;
-        State(both);
-        Triangle(both, 0, 1, 2);
-        Triangle(both, 0, 1, 2);
-        row.change(both);
-        Triangle(both, 0, 1, 2);
-        both.End();
-        mApi.Clear();
-        Run(both);
-        EXPECT_EQ(Floats(), expected);
-        TearDown();
-        SetUp();
+        ExpectAsAFreshList(row.change);
     }
 }
 
 TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
-    const auto change = [this](DisplayList& dl) { LoadTexture(dl, 1, 512); };
-    DisplayList first;
-    State(first);
-    Triangle(first, 0, 1, 2);
-    Triangle(first, 0, 1, 2);
-    first.End();
-    DisplayList second;
-    change(second);
-    Triangle(second, 0, 1, 2);
-    second.End();
-    Run(first);
-    const size_t firstSize = Floats().size();
-    Run(second);
-    const std::vector<float> expected = Floats();
-    ASSERT_NE(std::vector<float>(expected.begin() + static_cast<long>(firstSize / 2),
-                                 expected.begin() + static_cast<long>(firstSize)),
-              std::vector<float>(expected.begin() + static_cast<long>(firstSize), expected.end()));
-
-    TearDown();
-    SetUp();
-    DisplayList both;
-    State(both);
-    Triangle(both, 0, 1, 2);
-    Triangle(both, 0, 1, 2);
-    change(both);
-    Triangle(both, 0, 1, 2);
-    both.End();
-    Run(both);
-    EXPECT_EQ(Floats(), expected);
+    ExpectAsAFreshList([this](DisplayList& dl) { LoadTexture(dl, 1, 512); });
 }
 
 TEST_F(TriangleSetup, TrianglesWithNoCommandBetweenThemDrawAsFreshOnes) {
     DisplayList fresh;
-    State(fresh);
-    Triangle(fresh, 0, 1, 2);
+    StateAndTriangles(fresh, 1);
     fresh.End();
     Run(fresh);
     const std::vector<float> one = Floats();
@@ -199,10 +176,7 @@ TEST_F(TriangleSetup, TrianglesWithNoCommandBetweenThemDrawAsFreshOnes) {
     TearDown();
     SetUp();
     DisplayList three;
-    State(three);
-    Triangle(three, 0, 1, 2);
-    Triangle(three, 0, 1, 2);
-    Triangle(three, 0, 1, 2);
+    StateAndTriangles(three, 3);
     three.End();
     Run(three);
     std::vector<float> expected;
