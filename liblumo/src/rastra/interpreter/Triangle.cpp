@@ -642,6 +642,7 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
     }
     return prg;
 }
+
 // What a triangle's set-up makes of the state alone, kept while no command changes that state: the combiner, the
 // slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
 // as other drawing may have changed what the API holds.
