@@ -169,6 +169,27 @@ void BM_TrianglesIntoTheBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_TrianglesIntoTheBatch);
 
+// The floor triangle as a list draws it: 1,024 triangle commands, which reuse the set-up the first one works out.
+struct FloorList {
+    static constexpr int kTriangles = 1024;
+    std::vector<Rastra::RastraGfx> commands;
+    FloorList() {
+        commands.assign(kTriangles, Cmd(uint64_t{0x05} << 24 | 0u << 16 | 2u << 8 | 4u, 0));
+        commands.push_back(Cmd(uint64_t{0xDF} << 24, 0));
+    }
+};
+
+void BM_TrianglesFromAListIntoTheBatch(benchmark::State& state) {
+    InterpreterSetup s;
+    PutFloorTriangle(s);
+    FloorList list;
+    for (auto _ : state) {
+        s.gfx->Run(list.commands.data(), s.none);
+    }
+    state.SetItemsProcessed(state.iterations() * FloorList::kTriangles);
+}
+BENCHMARK(BM_TrianglesFromAListIntoTheBatch);
+
 // Textured, fogged, blended triangles of unchanged state into the batch: a clamped 32 x 32 tile, three colour
 // inputs and the fog colour per vertex, as most of a 3D scene's triangles are.
 void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
@@ -256,7 +277,8 @@ BENCHMARK(BM_ChangingTrianglesClippedCulledAndFlushed);
 
 // A whole battle-size frame through the interpreter on the null rendering API: what the interpreter alone costs.
 // Goals: at most 0.3 ms a frame, and at most 1.5x its triangles at BM_TrianglesIntoTheBatch's time per triangle in
-// the same run (the counter floor_ratio).
+// the same run (the counter floor_ratio). list_floor_ratio compares with the floor triangle drawn from a list, which
+// reuses its set-up as the frame's triangles do.
 void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
     // The floor first, on an interpreter of its own, so that the ratio compares two figures of the same moment.
     double floorNs = 0.0;
@@ -271,6 +293,20 @@ void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
         floor.gfx->Flush();
         floorNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
                   kFloorTriangles;
+    }
+    // The same floor through the dispatcher, as the frame's triangles come: with the set-up reused.
+    double listFloorNs = 0.0;
+    {
+        InterpreterSetup floor;
+        PutFloorTriangle(floor);
+        FloorList list;
+        constexpr int kRuns = 1024;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRuns; i++) {
+            floor.gfx->Run(list.commands.data(), floor.none);
+        }
+        listFloorNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+                      (double{kRuns} * FloorList::kTriangles);
     }
     InterpreterSetup s;
     s.gfx->mRendersToFb = true;
@@ -293,6 +329,8 @@ void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["floor_ns_per_triangle"] = floorNs;
     state.counters["floor_ratio"] = frameNs / (floorNs * BenchScene::BattleFrame::Triangles());
+    state.counters["list_floor_ns_per_triangle"] = listFloorNs;
+    state.counters["list_floor_ratio"] = frameNs / (listFloorNs * BenchScene::BattleFrame::Triangles());
 }
 BENCHMARK(BM_BattleFrameOnTheNullApi)->Unit(benchmark::kMillisecond);
 

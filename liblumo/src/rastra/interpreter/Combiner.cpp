@@ -331,6 +331,7 @@ const char* Interpreter::ACMUXtoStr(uint32_t acmux) {
 }
 
 void Interpreter::PushShader(const char* kzrPath) {
+    mTriangleSetupChanged = true;
     const auto p = reinterpret_cast<uintptr_t>(kzrPath);
     if (p >= (uintptr_t{1} << 48) || p < 0x10000 || (p & 1) != 0 || !PortKzrSignatureCheck(kzrPath)) {
         SPDLOG_ERROR("G_PUSH_SHADER: Shader is not a valid KZR resource name, unable to register push shader");
@@ -354,6 +355,7 @@ void Interpreter::PushShader(const char* kzrPath) {
 }
 
 void Interpreter::PopShader() {
+    mTriangleSetupChanged = true;
     if (mShaderStack.empty()) {
         if (!mEmptyShaderPopLogged) {
             mEmptyShaderPopLogged = true;

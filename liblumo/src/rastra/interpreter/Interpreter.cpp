@@ -310,6 +310,7 @@ void Interpreter::RunGuiOnly() {
 }
 
 void Interpreter::SpReset() {
+    mTriangleSetupChanged = true;
     while (!mShaderStack.empty()) {
         mShaderStack.pop();
     }
@@ -384,11 +385,13 @@ uint32_t Interpreter::NativeHeightForScale() const {
 }
 
 void Interpreter::ShaderCacheClear() {
+    mTriangleSetupChanged = true;
     mTriangleProgramInfo = ProgramInfo{};
     mRapi->ClearShaderCache();
 }
 
 void Interpreter::ResetShaderPrograms() {
+    mTriangleSetupChanged = true;
     mColorCombinerPool.clear();
     mPrevCombiner = mColorCombinerPool.end();
     mRenderingState.mShaderProgram = nullptr;

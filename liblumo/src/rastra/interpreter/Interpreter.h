@@ -276,6 +276,12 @@ public:
         bool usedTextures[2] = {};
     };
     ProgramInfo mTriangleProgramInfo;
+    // Set by every command that may change what a triangle's set-up reads (modes, combiner, colours, textures,
+    // viewport, shaders) and at each run's start and end; while it is clear, a triangle of the dispatch loop takes the
+    // set-up the last one worked out. Triangles from outside the loop, whose callers write the state directly, always
+    // work theirs out.
+    bool mTriangleSetupChanged = true;
+    bool mDispatching = false;
 
     // Combiners
     std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;

@@ -6,6 +6,7 @@
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/GfxExecStack.h"
 #include "rastra/interpreter/HandlerUtil.h"
+#include "rastra/interpreter/Handlers.h"
 #include "rastra/interpreter/Interp2D.h"
 #include "rastra/interpreter/ListInspection.h"
 #include "rastra/interpreter/PortServices.h"
@@ -288,7 +289,34 @@ namespace {
 // the commands that read records after their own, and opcodes the set lacks.
 struct DispatchRows {
     GfxHandler row[ucode_max + 1][256] = {};
+    // Whether the command leaves alone all a triangle's set-up reads: it loads vertices or matrices, draws, calls or
+    // ends a list, or does nothing. Every other command marks the set-up changed.
+    bool keepsTriangleSetup[ucode_max + 1][256] = {};
 };
+
+bool KeepsTriangleSetup(GfxHandler handler) {
+    static constexpr GfxHandler kKeeping[] = {
+        gfx_vtx_handler_rastraex2,
+        gfx_vtx_handler_rastraex,
+        gfx_vtx_handler_rastra,
+        gfx_tri1_handler_rastraex2,
+        gfx_tri1_handler_rastraex,
+        gfx_tri1_handler_rastra,
+        gfx_tri2_handler_rastraex,
+        gfx_quad_handler_rastraex2,
+        gfx_quad_handler_rastraex,
+        gfx_mtx_handler_rastraex2,
+        gfx_mtx_handler_rastra,
+        gfx_pop_mtx_handler_rastraex2,
+        gfx_pop_mtx_handler_rastra,
+        gfx_dl_handler_common,
+        gfx_end_dl_handler_common,
+        gfx_stubbed_command_handler,
+        gfx_spnoop_command_handler_rastraex2,
+        gfx_cull_dl_handler_rastraex2,
+    };
+    return std::find(std::begin(kKeeping), std::end(kKeeping), handler) != std::end(kKeeping);
+}
 
 DispatchRows BuildDispatchRows() {
     DispatchRows rows;
@@ -308,6 +336,7 @@ DispatchRows BuildDispatchRows() {
             } else if (set < ucode_max && ucode_handlers[set]->contains(op)) {
                 rows.row[set][op] = ucode_handlers[set]->at(op).second;
             }
+            rows.keepsTriangleSetup[set][op] = rows.row[set][op] != nullptr && KeepsTriangleSetup(rows.row[set][op]);
         }
     }
     return rows;
@@ -381,6 +410,18 @@ void Interpreter::DispatchLoop() {
     levelStart = nullptr;
     const DispatchRows& rows = TheDispatchRows();
     const ListInspection* inspection = mGfxDebugger.get();
+    // Between runs the state may be written directly, past the commands that mark it.
+    struct DispatchScope {
+        Interpreter& gfx;
+        explicit DispatchScope(Interpreter& g) : gfx(g) {
+            gfx.mDispatching = true;
+            gfx.mTriangleSetupChanged = true;
+        }
+        ~DispatchScope() {
+            gfx.mDispatching = false;
+            gfx.mTriangleSetupChanged = true;
+        }
+    } scope(*this);
 
     while (!stack.empty()) {
         RastraGfx* p = stack.top();
@@ -449,7 +490,11 @@ void Interpreter::DispatchLoop() {
                 sOpHist[op]++;
             }
 
-            GfxHandler handler = rows.row[ucode_handler_index < ucode_max ? ucode_handler_index : ucode_max][op];
+            const uint32_t set = ucode_handler_index < ucode_max ? ucode_handler_index : ucode_max;
+            GfxHandler handler = rows.row[set][op];
+            if (!rows.keepsTriangleSetup[set][op]) {
+                mTriangleSetupChanged = true;
+            }
             if (handler == nullptr) {
                 handler = ResolveCommand(p, op, entry);
                 if (handler == nullptr) {

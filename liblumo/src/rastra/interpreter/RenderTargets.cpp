@@ -275,7 +275,7 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
         RttFinishReadbacks();
     }
     RttApplyForgets();
-    if (addr == nullptr || sOffscreenFbs.empty() || PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
+    if (addr == nullptr || sOffscreenFbs.empty()) {
         return false;
     }
     const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(addr));
@@ -286,7 +286,8 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     --it;
     const uint64_t key = it->first;
     const RttInfo& info = it->second;
-    if (a >= key + info.bytes) {
+    // The switches only after the address is found in a target: most textured triangles sample none.
+    if (a >= key + info.bytes || PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
         return false;
     }
     if (!RttStampValid(key, info)) {

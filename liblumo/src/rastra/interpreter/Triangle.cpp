@@ -20,6 +20,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 // The triangle path: a triangle's modes, textures and program are brought up to date, then its three vertices are
 // written into the batch. Runs for every triangle, so the steps below stay small enough to be inlined.
 namespace Rastra {
@@ -93,10 +97,22 @@ inline bool IsCulled(const ZSP& zsp, const LoadedVertex* v1, const LoadedVertex*
     if (cull == 0) {
         return false;
     }
+#if defined(__SSE2__)
+    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone.
+    const __m128 ends = _mm_div_ps(_mm_setr_ps(v1->x, v1->y, v3->x, v3->y), _mm_setr_ps(v1->w, v1->w, v3->w, v3->w));
+    const __m128 mid = _mm_div_ps(_mm_setr_ps(v2->x, v2->y, v2->x, v2->y), _mm_set1_ps(v2->w));
+    alignas(16) float d[4];
+    _mm_store_ps(d, _mm_sub_ps(ends, mid));
+    const float dx1 = d[0];
+    const float dy1 = d[1];
+    const float dx2 = d[2];
+    const float dy2 = d[3];
+#else
     const float dx1 = v1->x / v1->w - v2->x / v2->w;
     const float dy1 = v1->y / v1->w - v2->y / v2->w;
     const float dx2 = v3->x / v3->w - v2->x / v2->w;
     const float dy2 = v3->y / v3->w - v2->y / v2->w;
+#endif
     float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
@@ -542,15 +558,36 @@ void WorkOutSlot(PreparedSlot& out, const TileState& tile, const LoadedTextureSt
     slot.clampLimitT = (static_cast<float>(size.H) - 0.5f + slot.offT) / slot.texHeight;
 }
 
-void PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, TriangleTexture& slot, uint32_t& clampBits) {
-    ZDP& zdp = *gfx.mZdp;
+// The tile and loaded texture a combiner slot samples.
+inline uint8_t SlotTileIndex(const ZDP& zdp, int t) {
     const uint8_t first = zdp.first_tile_index & 7;
-    const uint8_t tileIndex = t == 0 ? first : (first < 2 ? first + 1 : first);
+    return t == 0 ? first : (first < 2 ? first + 1 : first);
+}
+
+inline const LoadedTextureState& SlotLoadedTexture(const ZDP& zdp, int t) {
+    return zdp.loaded_texture[zdp.texture_tile[SlotTileIndex(zdp, t)].tmem_index & 1];
+}
+
+// Slot 0 may sample a render target, which can come or go without a command: looked up for every triangle.
+inline bool LookUpSlotTarget(Interpreter& gfx, Interpreter::RttHit& rtt) {
+    return !sInOffscreen && gfx.RttLookup(SlotLoadedTexture(*gfx.mZdp, 0).raw_addr, &rtt);
+}
+
+inline bool SameTarget(bool foundA, const Interpreter::RttHit& a, bool foundB, const Interpreter::RttHit& b) {
+    return foundA == foundB &&
+           (!foundA || (a.fb == b.fb && a.w == b.w && a.h == b.h && std::memcmp(&a.offS, &b.offS, sizeof a.offS) == 0 &&
+                        std::memcmp(&a.offT, &b.offT, sizeof a.offT) == 0));
+}
+
+// Returns whether the slot's textures were imported, which may change the state the triangle read before.
+bool PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, bool rttFound, const Interpreter::RttHit& rtt,
+                        TriangleTexture& slot, uint32_t& clampBits, uint8_t& cms, uint8_t& cmt) {
+    ZDP& zdp = *gfx.mZdp;
+    const uint8_t tileIndex = SlotTileIndex(zdp, t);
     const TileState& tile = zdp.texture_tile[tileIndex];
     const LoadedTextureState& loaded = zdp.loaded_texture[tile.tmem_index & 1];
-    Interpreter::RttHit rtt;
-    const bool rttFound = t == 0 && !sInOffscreen && gfx.RttLookup(loaded.raw_addr, &rtt);
-    if (zdp.textures_changed[t]) {
+    const bool imported = zdp.textures_changed[t];
+    if (imported) {
         BindSlotTextures(gfx, t, tileIndex, rttFound ? &rtt : nullptr, loaded);
     }
 
@@ -570,7 +607,10 @@ void PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, TriangleText
     if (slot.clampT) {
         clampBits |= 1u << (2 * t + 1);
     }
-    UpdateSlotSampler(gfx, t, linearFilter, prepared.cms, prepared.cmt);
+    cms = prepared.cms;
+    cmt = prepared.cmt;
+    UpdateSlotSampler(gfx, t, linearFilter, cms, cmt);
+    return imported;
 }
 
 // Out of line and only for another program: the API's answer comes back through memory.
@@ -602,6 +642,42 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
     }
     return prg;
 }
+
+// What a triangle's set-up makes of the state alone, kept while no command changes that state: the combiner, the
+// slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
+// as other drawing may have changed what the API holds.
+struct TriangleSetup {
+    const Interpreter* owner = nullptr;
+    ColorCombiner* comb = nullptr;
+    TriangleMode mode;
+    bool linearFilter = false;
+    bool rttFound = false;
+    Interpreter::RttHit rtt;
+    uint32_t clampBits = 0;
+    uint8_t cms[2] = {};
+    uint8_t cmt[2] = {};
+    TriangleTexture slots[2] = {kUnpreparedSlot, kUnpreparedSlot};
+    VertexConstants c{};
+    // An input is the level of detail, which follows the first vertex's w.
+    bool inputsFollowW = false;
+    size_t floats = 0;
+    int writer = 0;
+};
+// Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
+TriangleSetup sTriangleSetup;
+
+inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, uint32_t L) {
+    if ((L & 0x10000) == 0) {
+        return false;
+    }
+    for (int n = 0; n < c.numInputs; n++) {
+        if (comb.shader_input_mapping[0][n] == 13 || comb.shader_input_mapping[1][n] == 13) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
@@ -662,20 +738,55 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         ApplyViewportAndScissor(is_rect);
     }
 
-    const TriangleMode mode = DecodeTriangleMode(zdp, L);
-    const uint64_t shaderId =
-        mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
-    ColorCombiner* comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
+    TriangleSetup& setup = sTriangleSetup;
+    const bool keep = mDispatching && !is_rect;
+    bool reuse = keep && !mTriangleSetupChanged && setup.owner == this;
+    ColorCombiner* comb = setup.comb;
+    TriangleMode mode = setup.mode;
+    if (!reuse) {
+        mode = DecodeTriangleMode(zdp, L);
+        const uint64_t shaderId =
+            mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
+        comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
+    }
     if (traces.tile1Log) {
         TriangleTrace::Tile1(mDiagnostics, zdp);
     }
 
-    const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
-    TriangleTexture slots[2];
+    RttHit rtt;
+    const bool rttFound = comb->usedTextures[0] && LookUpSlotTarget(*this, rtt);
+    reuse = reuse && !(comb->usedTextures[0] && zdp.textures_changed[0]) &&
+            !(comb->usedTextures[1] && zdp.textures_changed[1]) && SameTarget(rttFound, rtt, setup.rttFound, setup.rtt);
+
+    VertexConstants local;
+    VertexConstants& c = keep ? setup.c : local;
+    TriangleTexture localSlots[2];
+    TriangleTexture* const slots = keep ? setup.slots : localSlots;
     uint32_t clampBits = 0;
-    for (int t = 0; t < 2; t++) {
-        if (comb->usedTextures[t]) {
-            PrepareTextureSlot(*this, t, linearFilter, slots[t], clampBits);
+    bool imported = false;
+    if (reuse) {
+        clampBits = setup.clampBits;
+        for (int t = 0; t < 2; t++) {
+            if (comb->usedTextures[t]) {
+                UpdateSlotSampler(*this, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+            }
+        }
+    } else {
+        const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
+        uint8_t cms[2] = {};
+        uint8_t cmt[2] = {};
+        for (int t = 0; t < 2; t++) {
+            if (comb->usedTextures[t]) {
+                imported |= PrepareTextureSlot(*this, t, linearFilter, t == 0 && rttFound, rtt, slots[t], clampBits,
+                                               cms[t], cmt[t]);
+            }
+        }
+        if (keep) {
+            setup.linearFilter = linearFilter;
+            for (int t = 0; t < 2; t++) {
+                setup.cms[t] = cms[t];
+                setup.cmt[t] = cmt[t];
+            }
         }
     }
 
@@ -685,25 +796,58 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
     const bool tex0 = mTriangleProgramInfo.usedTextures[0];
     const bool tex1 = mTriangleProgramInfo.usedTextures[1];
-    for (int t = 0; t < 2; t++) {
-        if (mTriangleProgramInfo.usedTextures[t] && !comb->usedTextures[t]) {
-            slots[t] = kUnpreparedSlot;
-        }
-    }
     const GfxClipParameters clip = mRapi->GetClipParameters();
 
     if (gPortDrawLog) {
         TriangleTrace::DrawLog(*this, v, tex1);
     }
 
-    VertexConstants c;
-    c.numInputs = mTriangleProgramInfo.numInputs;
-    // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
-    size_t floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
-    for (int t = 0; t < 2; t++) {
-        if (mTriangleProgramInfo.usedTextures[t]) {
-            floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
+    size_t floats = setup.floats;
+    int writer = setup.writer;
+    if (!reuse) {
+        for (int t = 0; t < 2; t++) {
+            if (mTriangleProgramInfo.usedTextures[t] && !comb->usedTextures[t]) {
+                slots[t] = kUnpreparedSlot;
+            }
         }
+        c.numInputs = mTriangleProgramInfo.numInputs;
+        // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
+        floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
+        for (int t = 0; t < 2; t++) {
+            if (mTriangleProgramInfo.usedTextures[t]) {
+                floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
+            }
+        }
+        c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
+        c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+        if (mode.fog) {
+            SetFogColor(c, zdp, L, is_rect);
+        }
+        if (zdp.grayscale) {
+            const RGBA& g = zdp.grayscale_color;
+            c.gray[0] = kUnit.v[g.r];
+            c.gray[1] = kUnit.v[g.g];
+            c.gray[2] = kUnit.v[g.b];
+            c.gray[3] = kUnit.v[g.a];
+        }
+        SetInputSources(c, *comb, zdp, L, v[0]->w);
+        writer =
+            (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (mode.fog ? 4 : 0) | (zdp.grayscale ? 8 : 0) | (mode.useAlpha ? 16 : 0);
+        if (keep) {
+            setup.owner = this;
+            setup.comb = comb;
+            setup.mode = mode;
+            setup.rttFound = rttFound;
+            setup.rtt = rtt;
+            setup.clampBits = clampBits;
+            setup.inputsFollowW = InputsFollowW(c, *comb, L);
+            setup.floats = floats;
+            setup.writer = writer;
+            // An import may have changed what the modes were decoded from: the next triangle works them out again.
+            mTriangleSetupChanged = imported;
+        }
+    } else if (setup.inputsFollowW) {
+        SetInputSources(c, *comb, zdp, L, v[0]->w);
     }
     if (mBufVboLen + 3 * floats > kVboFloats) {
         Flush();
@@ -711,21 +855,6 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
-    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
-    if (mode.fog) {
-        SetFogColor(c, zdp, L, is_rect);
-    }
-    if (zdp.grayscale) {
-        const RGBA& g = zdp.grayscale_color;
-        c.gray[0] = kUnit.v[g.r];
-        c.gray[1] = kUnit.v[g.g];
-        c.gray[2] = kUnit.v[g.b];
-        c.gray[3] = kUnit.v[g.a];
-    }
-    SetInputSources(c, *comb, zdp, L, v[0]->w);
-    const int writer =
-        (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (mode.fog ? 4 : 0) | (zdp.grayscale ? 8 : 0) | (mode.useAlpha ? 16 : 0);
     float* const batch = mBufVbo.get();
     mBufVboLen =
         static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, slots, c) - batch);

@@ -4,6 +4,11 @@
 #include "rastra/interpreter/Ucode.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Clipping of triangles that leave the guard band: the polygon cut by each of the five planes, then drawn as a fan.
 // Only the planes some vertex lies outside of are cut: a pass over a plane no vertex crosses would hand the polygon
@@ -51,6 +56,32 @@ inline uint8_t LerpChannel(uint8_t a, uint8_t b, float t) {
     return static_cast<uint8_t>(whole + (value - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
+// The four channels at once where the vector unit is there: the same sums and the same rounding, lane by lane.
+inline RGBA LerpColor(RGBA a, RGBA b, float t) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [&zero](RGBA c) {
+        int packed;
+        std::memcpy(&packed, &c, sizeof packed);
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero));
+    };
+    const __m128 fa = widen(a);
+    const __m128 value = _mm_add_ps(fa, _mm_mul_ps(_mm_sub_ps(widen(b), fa), _mm_set1_ps(t)));
+    const __m128i whole = _mm_cvttps_epi32(value);
+    const __m128 half = _mm_cmpge_ps(_mm_sub_ps(value, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+    __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(half));
+    rounded = _mm_and_si128(rounded, _mm_castps_si128(_mm_cmpge_ps(value, _mm_setzero_ps())));
+    const __m128i top = _mm_castps_si128(_mm_cmpge_ps(value, _mm_set1_ps(255.0f)));
+    rounded = _mm_or_si128(_mm_andnot_si128(top, rounded), _mm_and_si128(top, _mm_set1_epi32(255)));
+    const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(rounded, zero), zero));
+    RGBA out;
+    std::memcpy(&out, &bytes, sizeof out);
+    return out;
+#else
+    return {LerpChannel(a.r, b.r, t), LerpChannel(a.g, b.g, t), LerpChannel(a.b, b.b, t), LerpChannel(a.a, b.a, t)};
+#endif
+}
+
 inline void Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, LoadedVertex& r) {
     r = p;
     r.x = p.x + (q.x - p.x) * t;
@@ -59,8 +90,7 @@ inline void Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, Loa
     r.w = p.w + (q.w - p.w) * t;
     r.u = p.u + (q.u - p.u) * t;
     r.v = p.v + (q.v - p.v) * t;
-    r.color = {LerpChannel(p.color.r, q.color.r, t), LerpChannel(p.color.g, q.color.g, t),
-               LerpChannel(p.color.b, q.color.b, t), LerpChannel(p.color.a, q.color.a, t)};
+    r.color = LerpColor(p.color, q.color, t);
     r.x_edge = NAN;
 }
 

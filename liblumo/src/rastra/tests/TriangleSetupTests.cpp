@@ -1,0 +1,189 @@
+#include "InterpreterFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <vector>
+
+using namespace RastraTest;
+
+namespace {
+
+// One (a - b) * c + d for colour and alpha, the same in both cycles.
+void Combine(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab, uint32_t ac,
+             uint32_t ad) {
+    const uint64_t w0 = uint64_t{0xFC} << 24 | a << 20 | c << 15 | aa << 12 | ac << 9 | a << 5 | c;
+    const uint64_t w1 =
+        uint64_t{b} << 28 | b << 24 | aa << 21 | ac << 18 | d << 15 | ab << 12 | ad << 9 | d << 6 | ab << 3 | ad;
+    dl.Add(w0, w1);
+}
+
+// A 16-bit tile at texture memory 0 with 32-texel masks, its shift and its size.
+void Tile(DisplayList& dl, uint32_t tile, uint32_t shift, uint32_t lrs) {
+    dl.Add(uint64_t{0xF5} << 24 | 2u << 19 | 8u << 9, tile << 24 | 5u << 14 | shift << 10 | 5u << 4 | shift);
+    dl.Add(uint64_t{0xF2} << 24, uint64_t{tile} << 24 | uint64_t{lrs} << 12 | 124);
+}
+
+// Triangles of one list reuse the set-up the previous one worked out until a command changes the state it reads.
+// A command given after two alike triangles must change the next one exactly as it does when that triangle starts a
+// list of its own (where nothing is reused).
+class TriangleSetup : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        mGfx->SpReset();
+        for (auto& texels : mTexels) {
+            texels.resize(32 * 32);
+        }
+        for (size_t i = 0; i < mTexels[0].size(); i++) {
+            mTexels[0][i] = static_cast<uint16_t>(i * 2654435761u >> 16 | 1);
+            mTexels[1][i] = static_cast<uint16_t>(i * 40503u | 1);
+        }
+        const float scale[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
+        mProjection = Identity();
+        mModel = ToMtx(scale);
+        mVertices = {Vtx(0, 0, 0, 0, 0, 200, 100, 50, 255), Vtx(60, 0, 0, 1024, 0, 10, 20, 30, 128),
+                     Vtx(0, 60, 0, 0, 512, 90, 80, 70, 60)};
+    }
+
+    // A 16-bit texture of `texels` texels loaded as one block, described on tile 0 as 32 wide.
+    void LoadTexture(DisplayList& dl, int which, uint32_t texels) {
+        dl.Add(uint64_t{0xFD} << 24 | 2u << 19 | 31, Ptr(mTexels[which].data()));
+        dl.Add(uint64_t{0xF5} << 24 | 2u << 19, uint64_t{7} << 24);
+        dl.Op(0xE6);
+        dl.Add(uint64_t{0xF3} << 24, uint64_t{7} << 24 | uint64_t{texels - 1} << 12 | 256);
+        dl.Op(0xE7);
+    }
+
+    // Textured, shaded, fogged and translucent: (TEXEL0 - ENV) * SHADE + PRIM, alpha TEXEL0 * SHADE.
+    void State(DisplayList& dl) {
+        dl.Add(uint64_t{0xDA} << 24 | (0x04 ^ 0x02 ^ 1), Ptr(&mProjection));
+        dl.Add(uint64_t{0xDA} << 24 | (0x02 ^ 1), Ptr(&mModel));
+        dl.Add(uint64_t{0xD7} << 24 | 2, 0xFFFFFFFFu);
+        dl.Add(0xE200001C, 0xC0000000u | 0x00100000u | 0x30);
+        Combine(dl, 1, 5, 4, 3, 1, 7, 4, 7);
+        dl.Add(uint64_t{0xFA} << 24, 0x10203040u);
+        dl.Add(uint64_t{0xFB} << 24, 0x50607080u);
+        dl.Add(uint64_t{0xF8} << 24, 0x90A0B0C0u);
+        dl.Add(uint64_t{0xF9} << 24, 0xD0E0F000u);
+        LoadTexture(dl, 0, 1024);
+        Tile(dl, 0, 0, 124);
+        Tile(dl, 1, 1, 60);
+        dl.Add(uint64_t{0x01} << 24 | 3u << 12 | 3u << 1, Ptr(mVertices.data()));
+    }
+
+    static void Triangle(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c) {
+        dl.Add(uint64_t{0x05} << 24 | (a * 2) << 16 | (b * 2) << 8 | c * 2);
+    }
+
+    void StateAndTriangles(DisplayList& dl, int count) {
+        State(dl);
+        for (int i = 0; i < count; i++) {
+            Triangle(dl, 0, 1, 2);
+        }
+    }
+
+    // The vertex floats of every draw in order, whatever the batches.
+    std::vector<float> Floats() const {
+        std::vector<float> all;
+        for (const auto& draw : mApi.mDraws) {
+            all.insert(all.end(), draw.begin(), draw.end());
+        }
+        return all;
+    }
+
+    // Two alike triangles, `change`, then a third, in one list: the third must come out as it does when it starts a
+    // list of its own after the first two.
+    void ExpectAsAFreshList(const std::function<void(DisplayList&)>& change) {
+        DisplayList first;
+        StateAndTriangles(first, 2);
+        first.End();
+        DisplayList second;
+        change(second);
+        Triangle(second, 0, 1, 2);
+        second.End();
+        mApi.Clear();
+        Run(first);
+        const auto firstSize = static_cast<long>(Floats().size());
+        Run(second);
+        const std::vector<float> expected = Floats();
+        ASSERT_NE(std::vector<float>(expected.begin() + firstSize / 2, expected.begin() + firstSize),
+                  std::vector<float>(expected.begin() + firstSize, expected.end()))
+            << "the command changes nothing the triangle shows";
+
+        TearDown();
+        SetUp();
+        DisplayList both;
+        StateAndTriangles(both, 2);
+        change(both);
+        Triangle(both, 0, 1, 2);
+        both.End();
+        Run(both);
+        EXPECT_EQ(Floats(), expected);
+        TearDown();
+        SetUp();
+    }
+
+    std::vector<uint16_t> mTexels[2];
+    Rastra::MtxS mProjection{};
+    Rastra::MtxS mModel{};
+    std::vector<Rastra::RastraVtx> mVertices;
+};
+
+struct SetupCase {
+    const char* name;
+    void (*change)(DisplayList&);
+};
+
+const SetupCase kSetupCases[] = {
+    {"combiner", [](DisplayList& dl) { Combine(dl, 3, 15, 4, 7, 3, 7, 4, 7); }},
+    {"geometry mode", [](DisplayList& dl) { dl.Add(uint64_t{0xD9} << 24 | 0xFFFFFF, 0x200); }},
+    {"other mode low", [](DisplayList& dl) { dl.Add(0xE200001C, 0x80000000u | 0x30); }},
+    {"other mode high", [](DisplayList& dl) { dl.Add(uint64_t{0xE3} << 24 | 18u << 8 | 1, 2u << 12); }},
+    {"primitive colour", [](DisplayList& dl) { dl.Add(uint64_t{0xFA} << 24, 0xF0E0D0C0u); }},
+    {"environment colour", [](DisplayList& dl) { dl.Add(uint64_t{0xFB} << 24, 0x01020304u); }},
+    {"fog colour", [](DisplayList& dl) { dl.Add(uint64_t{0xF8} << 24, 0x0A0B0C0Du); }},
+    {"blend colour and its selector",
+     [](DisplayList& dl) {
+         dl.Add(0xE200001C, 0x80000000u | 0x00100000u | 0x30);
+         dl.Add(uint64_t{0xF9} << 24, 0x11223344u);
+     }},
+    {"tile", [](DisplayList& dl) { Tile(dl, 0, 2, 124); }},
+    {"tile size", [](DisplayList& dl) { dl.Add(uint64_t{0xF2} << 24 | 8u << 12 | 4, 60u << 12 | 124); }},
+    {"texture tile", [](DisplayList& dl) { dl.Add(uint64_t{0xD7} << 24 | 1u << 8 | 2, 0xFFFFFFFFu); }},
+    {"grayscale", [](DisplayList& dl) { dl.Add(uint64_t{0x39} << 24, 1); }},
+};
+
+TEST_F(TriangleSetup, EachStateCommandChangesTheNextTriangleAsAFreshListWould) {
+    for (const SetupCase& row : kSetupCases) {
+        SCOPED_TRACE(row.name);
+        ExpectAsAFreshList(row.change);
+    }
+}
+
+TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
+    ExpectAsAFreshList([this](DisplayList& dl) { LoadTexture(dl, 1, 512); });
+}
+
+TEST_F(TriangleSetup, TrianglesWithNoCommandBetweenThemDrawAsFreshOnes) {
+    DisplayList fresh;
+    StateAndTriangles(fresh, 1);
+    fresh.End();
+    Run(fresh);
+    const std::vector<float> one = Floats();
+    ASSERT_FALSE(one.empty());
+
+    TearDown();
+    SetUp();
+    DisplayList three;
+    StateAndTriangles(three, 3);
+    three.End();
+    Run(three);
+    std::vector<float> expected;
+    for (int i = 0; i < 3; i++) {
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(Floats(), expected);
+}
+
+} // namespace
