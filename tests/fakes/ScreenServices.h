@@ -114,6 +114,7 @@ public:
     bool deckOpenFails = false; // every open finds no memory
     s32 deckOpens = 0;
     s32 deckCloses = 0;
+    s32 nullDeckUses = 0; // reads and closes handed no deck, which the link would dereference
 
 private:
     struct Deck {
@@ -292,6 +293,7 @@ private:
         };
         t.deckReadEntries = [](void* out, s32 max, DeckHandle* handle) {
             if (handle == nullptr) {
+                sInstance->nullDeckUses++;
                 return 0;
             }
             Deck& deck = *reinterpret_cast<Deck*>(handle);
@@ -315,9 +317,7 @@ private:
             return n;
         };
         t.deckCloseAndFlush = [](DeckHandle* handle) {
-            if (handle != nullptr) {
-                sInstance->deckCloses++;
-            }
+            (handle != nullptr ? sInstance->deckCloses : sInstance->nullDeckUses)++;
         };
         t.tobikEnsureMainDataLoaded = [](s32 port) {
             const Port* p = PortAt(port);

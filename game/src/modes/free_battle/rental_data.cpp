@@ -43,7 +43,7 @@ void Port_SwapBattleCrin(BattleCrin* crin) {
 
 s32 Port_SwapFreeBattleRentals(void* block, size_t size) {
     if (block == nullptr || size < FREE_BATTLE_SEGMENT_BYTES) {
-        SPDLOG_ERROR("[free battle] rental block of {} bytes, {} needed: left as loaded", size,
+        SPDLOG_ERROR("[free battle] rental block of {} bytes, {} needed: left as loaded", block != nullptr ? size : 0,
                      FREE_BATTLE_SEGMENT_BYTES);
         return 0;
     }

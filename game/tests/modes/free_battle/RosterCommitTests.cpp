@@ -216,6 +216,7 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusWithoutDeckMemoryBringsNoCreature)
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
     EXPECT_EQ(gSessionContext.trainerSlots[0].numberOfVorplinBrought, 0);
     EXPECT_EQ(gSessionContext.rosterInfo[0].numberOfVorplinCanBePicked, 0);
+    EXPECT_EQ(mServices.nullDeckUses, 0);
 }
 
 TEST_F(FreeBattleRosterCommit, LeavingTheSetupQueuesTheMainMenu) {

@@ -101,7 +101,10 @@ TEST_F(FreeBattleSetupFlow, WindowsLeadFromStateToState) {
         s32 rules;
     };
     const Case cases[] = {
-        {"RuleSetsAndBack", {{0, 0, kSetupPressA, 2}, {1, 1, kSetupPressA, 4}, {2, 0, kSetupPressB, 2}, {1, 0, kSetupPressB, 1}}, 0, 2},
+        {"RuleSetsAndBack",
+         {{0, 0, kSetupPressA, 2}, {1, 1, kSetupPressA, 4}, {2, 0, kSetupPressB, 2}, {1, 0, kSetupPressB, 1}},
+         0,
+         2},
         {"LevelRuleSet", {{0, 0, kSetupPressA, 2}, {1, 2, kSetupPressA, 4}}, 0, 1},
         {"TournamentSide",
          {{0, 1, kSetupPressA, 3},
@@ -125,7 +128,10 @@ TEST_F(FreeBattleSetupFlow, WindowsLeadFromStateToState) {
           {3, 0, kSetupPressB, 2}},
          0,
          0},
-        {"OpponentWindow", {{0, 0, kSetupPressA, 2}, {1, 0, kSetupPressA, 4}, {2, 0, kSetupPressA, 5}, {5, 3, kSetupPressB, 4}}, 0, 0},
+        {"OpponentWindow",
+         {{0, 0, kSetupPressA, 2}, {1, 0, kSetupPressA, 4}, {2, 0, kSetupPressA, 5}, {5, 3, kSetupPressB, 4}},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -211,6 +211,7 @@ TEST_F(FreeBattleTeamList, DeckWithoutMemoryReadsAsAnEmptyParty) {
         EXPECT_EQ(slot.flags, TEAM_SLOT_EMPTY);
     }
     EXPECT_EQ(mServices.deckCloses, 0);
+    EXPECT_EQ(mServices.nullDeckUses, 0);
 }
 
 TEST_F(FreeBattleTeamList, LongDecodedNamesAreCutToTheFieldAndTerminated) {
