@@ -15,14 +15,6 @@ constexpr s32 kFbEntryScrDpadLeftRight = 0x0300;
 constexpr s32 kFbEntryScrSwitchAnimated = 0x1;
 constexpr s32 kFbEntryScrSwitchKeep = 0x3;
 
-void FbEntryScrOpenDialog(Window* window, s32 x, s32 y, s32 w, s32 h, s32 style, const char* title) {
-    Window_SetRect(&window->frame, x, y, w, h);
-    window->frame.style = style;
-    window->title = title;
-    window->animTimer = 0;
-    window->state = WINDOW_OPENING;
-}
-
 void FbEntryScrAttachChoice(ChoiceCursor* choice, s32 count, Controller* controller) {
     choice->index = 0;
     choice->count = count;
@@ -122,7 +114,7 @@ FreeBattleEntryTexts gFreeBattleEntryTexts = {};
 
 void FreeBattle_InitConfirmWindow(FreeBattleCrinStatusWindow* win, s32 x, s32 y, const BattleCrin* crin,
                                   const char* prompt, Controller* controller) {
-    FbEntryScrOpenDialog(&win->window, x, y, 430, 292, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 430, 292, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
     FbEntryScrAttachChoice(&win->choice, 2, controller);
     win->prompt = prompt;
     win->crin = *crin;
@@ -133,12 +125,12 @@ s32 FreeBattle_UpdateRentalConfirmChoice(FreeBattleCrinStatusWindow* win) {
 }
 
 void FreeBattle_InitDuplicateWarning(FreeBattleDuplicateWarning* win, s32 x, s32 y, s32 duplicates) {
-    FbEntryScrOpenDialog(&win->window, x, y, 328, 104, 0x2806, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 328, 104, 0x2806, nullptr);
     win->value = duplicates;
 }
 
 void FreeBattle_InitShortageWarning(FreeBattleShortageWarning* win, s32 x, s32 y, Controller* controller, s32 count) {
-    FbEntryScrOpenDialog(&win->window, x, y, 308, 146, 0x2801, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 308, 146, 0x2801, nullptr);
     FbEntryScrAttachChoice(&win->choice, 2, controller);
     win->controller = controller;
     win->count = count;
@@ -158,7 +150,7 @@ s32 FreeBattle_UpdateLevelSumWarning(FreeBattleLevelSumWarning* win) {
 
 void FreeBattle_InitRentalConfirm(FreeBattleRentalConfirm* win, s32 x, s32 y, s32 hasThirdButton,
                                   Controller* controller) {
-    FbEntryScrOpenDialog(&win->window, x, y, 396, 102, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 396, 102, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
     win->hasThirdButton = hasThirdButton;
     FbEntryScrAttachChoice(&win->choice, hasThirdButton != 0 ? 3 : 2, controller);
 }
@@ -185,7 +177,7 @@ void FreeBattle_SyncEntryRows(FreeBattleEntryScreen* entry) {
 
 void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, PointerList* teams, FreeBattleTeam** picks,
                                 s32 rules) {
-    FbEntryScrOpenDialog(&entry->window, x, y, 544, 344, UI_STYLE_TITLE_TAB | 0x1, gFreeBattleEntryTexts.title);
+    FreeBattleText::OpenWindow(&entry->window, x, y, 544, 344, UI_STYLE_TITLE_TAB | 0x1, gFreeBattleEntryTexts.title);
     entry->teams = teams;
     FreeBattle_SyncEntryRows(entry);
     ScrollList_Init(&entry->teamList, &entry->teamRows, entry->teamListFlags, 3, nullptr, 532, 100);

@@ -13,14 +13,6 @@ constexpr s32 kFbSetupWinModeCardBytes = sizeof(FreeBattleModeEntry);
 constexpr s32 kFbSetupWinCupRowBytes = sizeof(FreeBattleCupEntry);
 constexpr s32 kFbSetupWinRentalRowBytes = sizeof(BattleCrin);
 
-void FbSetupWinResetWindow(Window* window, s32 x, s32 y, s32 w, s32 h, s32 style, const char* title) {
-    Window_SetRect(&window->frame, x, y, w, h);
-    window->frame.style = style;
-    window->title = title;
-    window->animTimer = 0;
-    window->state = WINDOW_OPENING;
-}
-
 bool FbSetupWinIsOpen(const Window& window) {
     return window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
 }
@@ -56,7 +48,7 @@ FreeBattlePopupItems gFreeBattleTopicItems[3][FREE_BATTLE_RULE_TOPICS] = {};
 
 void FreeBattle_InitBattleModeWindow(FreeBattleModeWindow* win, s32 x, s32 y, FreeBattleModeEntry* modes,
                                      const char* title) {
-    FbSetupWinResetWindow(&win->window, x, y, 400, 302, UI_STYLE_TITLE_TAB | 0x1, title);
+    FreeBattleText::OpenWindow(&win->window, x, y, 400, 302, UI_STYLE_TITLE_TAB | 0x1, title);
     win->modes = modes;
     TableView_Initialize(&win->items, modes, kFbSetupWinModeCardBytes, 2, 2);
     GridMenu_Init(&win->menu, &win->items, win->itemFlags, nullptr, 2, 184, 200);
@@ -73,7 +65,7 @@ s32 FreeBattle_UpdateBattleModeWindow(FreeBattleModeWindow* win) {
 void FreeBattle_InitMenuWindow(MenuWindow* win, s32 x, s32 y, s32 width, s32 height, const char* const* items,
                                s32 itemCount, const char* const* descriptions, s32 descriptionLines,
                                const char* title) {
-    FbSetupWinResetWindow(&win->window, x, y, width, height, UI_STYLE_TITLE_TAB | 0x1, title);
+    FreeBattleText::OpenWindow(&win->window, x, y, width, height, UI_STYLE_TITLE_TAB | 0x1, title);
     const s32 n = std::clamp(itemCount, 0, 16);
     FbSetupWinPointTo(&win->itemList, items, n);
     Menu_Init(&win->menu, &win->itemList, win->itemFlags, nullptr, width - 12, 32);
@@ -102,7 +94,7 @@ void FreeBattle_InitPopupMenu(FreeBattlePopupMenu* win, s32 x, s32 y, const Free
     FbSetupWinPointTo(&win->itemList, items->items, count);
     Menu_Init(&win->menu, &win->itemList, itemFlags, nullptr, w + 24, 36);
     win->menu.options |= kFbSetupWinMenuOptionWide;
-    FbSetupWinResetWindow(&win->window, x, y, w + 36, 36 * count + 24, UI_STYLE_TITLE_TAB, items->title);
+    FreeBattleText::OpenWindow(&win->window, x, y, w + 36, 36 * count + 24, UI_STYLE_TITLE_TAB, items->title);
     win->window.frame.color = color;
 }
 
@@ -123,7 +115,7 @@ s32 FreeBattle_UpdatePopupMenu(FreeBattlePopupMenu* win) {
 
 void FreeBattle_InitOpponentSelect(FreeBattleOpponentWindow* win, s32 x, s32 y, s32 controllerMask, s32 controllerCount,
                                    s32 tobikSaveReadyMask) {
-    FbSetupWinResetWindow(&win->window, x, y, 402, 271, UI_STYLE_TITLE_TAB | 0x1, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 402, 271, UI_STYLE_TITLE_TAB | 0x1, nullptr);
     FbSetupWinPointTo(&win->itemList, gFreeBattleOpponentTexts, 4);
     Menu_Init(&win->menu, &win->itemList, win->itemFlags, nullptr, 76, 28);
     win->menu.options |= kFbSetupWinMenuOptionWide;
@@ -153,7 +145,7 @@ s32 FreeBattle_UpdateOpponentSelect(FreeBattleOpponentWindow* win) {
 }
 
 void FreeBattle_InitCupSelect(FreeBattleCupWindow* win, s32 x, s32 y, s32 cupsCleared) {
-    FbSetupWinResetWindow(&win->window, x, y, 348, 168, UI_STYLE_TITLE_TAB, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 348, 168, UI_STYLE_TITLE_TAB, nullptr);
     TableView_Initialize(&win->items, gFreeBattleCups, kFbSetupWinCupRowBytes, 4, 4);
     Menu_Init(&win->menu, &win->items, win->itemFlags, nullptr, 336, 36);
     win->menu.options |= kFbSetupWinMenuOptionWide;
@@ -184,7 +176,7 @@ s32 FreeBattle_UpdateCupSelect(FreeBattleCupWindow* win) {
 void FreeBattle_InitUsableCrinGrid(FreeBattleCrinGridWindow* win, s32 x, s32 y, s32 ruleCategory,
                                    BattleCrin* rentalsLv50, BattleCrin* rentalsLv1To30, VorpIconRenderer* icons) {
     const bool young = ruleCategory == FREE_BATTLE_RULES_LV1_30;
-    FbSetupWinResetWindow(&win->window, x, y, 565, 372, UI_STYLE_TITLE_TAB | 0x1, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 565, 372, UI_STYLE_TITLE_TAB | 0x1, nullptr);
     BattleCrin* crins = young ? rentalsLv1To30 : rentalsLv50;
     const s32 count = crins == nullptr ? 0 : young ? FREE_BATTLE_RENTALS_LV1_30 : FREE_BATTLE_RENTALS_LV50;
     TableView_Initialize(&win->crins, crins, kFbSetupWinRentalRowBytes, count, count);

@@ -317,4 +317,43 @@ TEST_F(FreeBattleSetupFlow, RentalTeamIsBuiltConfirmedAndCommitted) {
     EXPECT_EQ(sFreeBattleNextState, GAME_STATE_BATTLE);
 }
 
+// Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
+// message; one with an allowed creature goes straight to the two-button confirmation.
+TEST_F(FreeBattleSetupFlow, FreeRulesRefuseATeamWithNothingUsable) {
+    std::array<FreeBattlePresetTeam, 8> presets{};
+    for (size_t t = 0; t < presets.size(); t++) {
+        for (BattleCrin& c : presets[t].crins) {
+            c.species.id = static_cast<u8>(100 + t);
+            c.level = 50;
+        }
+    }
+    gSpeciesInfoTable[100].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50; // only preset 1's species
+    sPresetTeams = presets.data();
+    mScreen->connectedControllerMask = 0b0001;
+    mScreen->connectedControllerCount = 1;
+    PressCard(kSetupPressA, 0);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    Press(kSetupPressA);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    FreeBattleEntryScreen& entry = mScreen->entry;
+    ASSERT_EQ(mScreen->teamList.count, 8);
+
+    mServices.Clear();
+    entry.teamList.cursor = 0;
+    Press(kSetupPressA);
+    EXPECT_EQ(entry.state, ENTRY_STATE_MESSAGE);
+    ASSERT_FALSE(mServices.Sounds().empty());
+    EXPECT_EQ(mServices.Sounds().front(), 8); // then the message box opens
+    Press(kSetupPressB);
+    EXPECT_EQ(entry.state, ENTRY_STATE_TEAM_LIST);
+
+    entry.teamList.cursor = 1;
+    Press(kSetupPressA);
+    EXPECT_EQ(entry.state, ENTRY_STATE_CONFIRM);
+    EXPECT_EQ(entry.entryConfirm.hasThirdButton, 0);
+    EXPECT_EQ(entry.entryConfirm.choice.count, 2);
+    sPresetTeams = nullptr;
+}
+
 } // namespace
