@@ -102,10 +102,25 @@ public:
     // Answers of the cartridge write and of the swap watcher, front first; then "written" and "same cartridge back".
     std::vector<s32> writeResults;
     std::vector<s32> pollResults;
+    // Cartridge parties by port (deck 0x20) and the console save's registered teams (deck 0x10), read whole.
+    struct RegisteredTeam {
+        bool present = false;
+        s32 trainerId = 0;
+        std::string name;
+        std::vector<BattleCrin> crins;
+    };
+    std::array<std::vector<BattleCrin>, 4> parties{};
+    std::array<RegisteredTeam, 16> registeredTeams{};
+    bool deckOpenFails = false; // every open finds no memory
+    s32 deckOpens = 0;
+    s32 deckCloses = 0;
+    s32 nullDeckUses = 0; // reads and closes handed no deck, which the link would dereference
 
 private:
     struct Deck {
-        s32 box;
+        s32 type;
+        s32 port;
+        s32 index;
         size_t next;
     };
 
@@ -266,29 +281,70 @@ private:
             }
             return 0;
         };
-        t.deckOpen = [](s32 type, s32, s32 index, s32) -> DeckHandle* {
-            if (type != 0x11 || index < 0 || index > 3) {
+        t.deckOpen = [](s32 type, s32 port, s32 index, s32) -> DeckHandle* {
+            const bool known = (type == 0x11 && index >= 0 && index <= 3) ||
+                               (type == 0x20 && PortAt(port) != nullptr) || (type == 0x10 && index >= 0 && index < 16);
+            if (!known || sInstance->deckOpenFails) {
                 return nullptr;
             }
-            sInstance->mDeck = {index, 0};
+            sInstance->deckOpens++;
+            sInstance->mDeck = {type, port, index, 0};
             return reinterpret_cast<DeckHandle*>(&sInstance->mDeck);
         };
         t.deckReadEntries = [](void* out, s32 max, DeckHandle* handle) {
             if (handle == nullptr) {
+                sInstance->nullDeckUses++;
                 return 0;
             }
             Deck& deck = *reinterpret_cast<Deck*>(handle);
-            const auto& box = sInstance->consoleBoxes[static_cast<size_t>(deck.box)];
             auto* crins = static_cast<BattleCrin*>(out);
             s32 n = 0;
-            for (; n < max && deck.next < box.size(); n++, deck.next++) {
-                crins[n] = BattleCrin{};
-                crins[n].otId = box[deck.next].otId;
-                crins[n].genes = box[deck.next].genes;
+            if (deck.type == 0x11) {
+                const auto& box = sInstance->consoleBoxes[static_cast<size_t>(deck.index)];
+                for (; n < max && deck.next < box.size(); n++, deck.next++) {
+                    crins[n] = BattleCrin{};
+                    crins[n].otId = box[deck.next].otId;
+                    crins[n].genes = box[deck.next].genes;
+                }
+                return n;
+            }
+            const std::vector<BattleCrin>& list =
+                deck.type == 0x20 ? sInstance->parties[static_cast<size_t>(deck.port)]
+                                  : sInstance->registeredTeams[static_cast<size_t>(deck.index)].crins;
+            for (; n < max && deck.next < list.size(); n++, deck.next++) {
+                crins[n] = list[deck.next];
             }
             return n;
         };
-        t.deckCloseAndFlush = [](DeckHandle*) {};
+        t.deckCloseAndFlush = [](DeckHandle* handle) {
+            (handle != nullptr ? sInstance->deckCloses : sInstance->nullDeckUses)++;
+        };
+        t.tobikEnsureMainDataLoaded = [](s32 port) {
+            const Port* p = PortAt(port);
+            return p != nullptr && p->saveState == 0 ? 1 : 0;
+        };
+        t.deckIsSaveEntryPresent = [](s32 kind, s32 slot) {
+            return kind == 0x10 && slot >= 0 && slot < 16 &&
+                           sInstance->registeredTeams[static_cast<size_t>(slot)].present
+                       ? 1
+                       : 0;
+        };
+        t.deckGetSaveEntryTrainerId = [](s32 kind, s32 slot) {
+            return kind == 0x10 && slot >= 0 && slot < 16
+                       ? sInstance->registeredTeams[static_cast<size_t>(slot)].trainerId
+                       : -1;
+        };
+        t.deckGetSaveEntryName = [](s32 kind, s32 slot, u8* out) -> u8* {
+            out[0] = 0;
+            if (kind != 0x10 || slot < 0 || slot >= 16) {
+                return nullptr;
+            }
+            // As the save's decoder writes it: whole, however long.
+            const std::string& name = sInstance->registeredTeams[static_cast<size_t>(slot)].name;
+            std::copy(name.begin(), name.end(), out);
+            out[name.size()] = 0;
+            return out;
+        };
         t.deckGetCount = [](s32 type, s32 port, s32) {
             const Port* p = PortAt(port);
             return type == 0x20 && p != nullptr ? p->partyCount : 0;

@@ -40,6 +40,10 @@ s32 TobikSave_GetPlayerName(s32 /*port*/, char* /*out*/) {
     return 0;
 }
 
+s32 TobikSave_EnsureMainDataLoaded(s32 /*port*/) {
+    return 0;
+}
+
 s32 TobikSave_RebuildAndWriteSave(s32 /*port*/) {
     return 0;
 }

@@ -61,6 +61,8 @@ s32 TobikSave_PollCartRemoval(s32 port);
 s32 TobikSave_CopyPortSnapshot(s32 port, TobikSavePortSnapshot* snapshot);
 s32 TobikSave_GetTrainerId(s32 port);
 s32 TobikSave_GetPlayerName(s32 port, char* out);
+/* Not 0 once the port's cartridge main data is loaded (0 without a recognised game or a loaded save). */
+s32 TobikSave_EnsureMainDataLoaded(s32 port);
 s32 TobikSave_RebuildAndWriteSave(s32 port);
 
 /* ---- Ports ---- */

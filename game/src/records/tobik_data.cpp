@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
-u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE] = {};
+alignas(8) u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE] = {};
+SpeciesInfo* const gSpeciesInfoTable = reinterpret_cast<SpeciesInfo*>(D_80064C5C);
 u8 D_8006B8C4[TOBIK_INDEX_TABLE_SIZE] = {};
 
 namespace {

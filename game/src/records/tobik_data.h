@@ -7,6 +7,8 @@
 #include "game/records/battle_crin.h"
 #include "liblumo/libhexos/ultratypes.h"
 
+#include <stddef.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,6 +19,29 @@ extern "C" {
 /* Per-species records (game data), species 1 first: the address of the species' name (console text) in the 8
  * bytes at 8, the hue range of nickname colour variants as s16 at 28 (low) and 30 (high). */
 extern u8 D_80064C5C[SPECIES_RECORD_COUNT][SPECIES_RECORD_SIZE];
+
+/* The same records, typed. The three texts are address words: a host pointer, or a console address to resolve. */
+typedef struct SpeciesInfo {
+    u8 catalonNumber;
+    u8 unk_01;      /* the icon pose's animation frame */
+    s16 modelScale; /* percent */
+    u8 pad04[4];
+    u64 name;
+    u64 category;
+    u8 cupEligibilityFlags; /* SPECIES_ELIGIBLE_* */
+    u8 heightTenths;
+    s16 weightTenths;
+    s16 nicknameHueMin;
+    s16 nicknameHueMax;
+    u32 unk_14; /* packed model offset */
+    u8 pad24[4];
+    u64 description;
+} SpeciesInfo;
+
+enum { SPECIES_ELIGIBLE_LV50 = 0x01, SPECIES_ELIGIBLE_LV1_30 = 0x02 };
+
+/* Species n at n - 1: a view of D_80064C5C, not a table of its own. */
+extern SpeciesInfo* const gSpeciesInfoTable;
 
 #define TOBIK_INDEX_TABLE_SIZE 1056
 
@@ -67,6 +92,9 @@ void Vorplin_PrepareBattleCrin(BattleCrin* crin);
 
 #ifdef __cplusplus
 }
+static_assert(sizeof(SpeciesInfo) == SPECIES_RECORD_SIZE);
+static_assert(offsetof(SpeciesInfo, name) == 8 && offsetof(SpeciesInfo, cupEligibilityFlags) == 24);
+static_assert(offsetof(SpeciesInfo, nicknameHueMin) == 28 && offsetof(SpeciesInfo, unk_14) == 32);
 #endif
 
 #endif

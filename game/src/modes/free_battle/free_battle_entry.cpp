@@ -1,0 +1,42 @@
+#include "game/modes/free_battle/free_battle.h"
+
+#include "game/modes/game_state.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr u32 kFbOverlayMenuPoolTag = 0x4D454E54; // "MENT"
+
+// The setup screen is not built: it reads as backing out of its first window, so the main menu opens again.
+void FbOverlayRunSetupScreen() {
+    SPDLOG_WARN("[free battle] the setup screen is not built yet; back to the main menu");
+    sFreeBattleNextState = GAME_STATE_MAIN_MENU;
+}
+
+} // namespace
+
+extern "C" {
+
+s32 sFreeBattleNextState = 0;
+
+s32 FreeBattle_Main(s32 mode, intptr_t /*unused*/) {
+    MainPool_PushState(kFbOverlayMenuPoolTag);
+    if (mode == 1) {
+        FreeBattle_SetupTobikCartVersus();
+        // The rosters are set for a battle; the main menu would take any other value as a state of its own.
+        sFreeBattleNextState = GAME_STATE_BATTLE;
+    } else {
+        FbOverlayRunSetupScreen();
+    }
+    MainPool_PopState(kFbOverlayMenuPoolTag);
+    if (sFreeBattleNextState == GAME_STATE_MAIN_MENU) {
+        Fragment_QueueCall(kOverlayMainMenu.slot,
+                           reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
+                           reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);
+    }
+    return sFreeBattleNextState;
+}
+
+} // extern "C"

@@ -1,0 +1,359 @@
+#include "fakes/ScreenServices.h"
+
+#include "game/composition/game_modules.h"
+#include "game/input/controller.h"
+#include "game/modes/free_battle/setup_screen.h"
+#include "game/modes/game_state.h"
+#include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr u16 kSetupPressA = 0x8000;
+constexpr u16 kSetupPressB = 0x4000;
+
+// The setup screen driven frame by frame: player 1 presses a button with the cursor placed, then the windows
+// open and close as their drawing would animate them.
+class FreeBattleSetupFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Game::Reset();
+        Memory_InitPools();
+        std::memset(D_80064C5C, 0, sizeof D_80064C5C);
+        mSavedPlayer = gPlayer1Controller;
+        gPlayer1Controller = &gControllers[0];
+        gControllers[0].buttonPressed = 0;
+        for (s32 i = 0; i < FREE_BATTLE_RENTALS_LV50; i++) {
+            mRentals[static_cast<size_t>(i)].species.id = static_cast<u8>(1 + i);
+            mRentals[static_cast<size_t>(i)].level = 50;
+        }
+        sRentalsLv50To55 = mRentals.data();
+        sRentalsLv1To30 = mRentals.data();
+        gFreeBattleRuleTopics[0] = {mTopics.data(), 3, nullptr};
+        sFreeBattleNextState = 0;
+        mScreen = std::make_unique<FreeBattleScreen>();
+        FreeBattle_InitBattleModeScreen(mScreen.get());
+        Settle();
+    }
+    void TearDown() override {
+        sRentalsLv50To55 = sRentalsLv1To30 = nullptr;
+        gFreeBattleRuleTopics[0] = {};
+        gPlayer1Controller = mSavedPlayer;
+        Game::Reset();
+    }
+
+    // Every window the screen shows steps its animation, then the screen takes a frame without input.
+    s32 Settle() {
+        for (s32 frame = 0; frame < 40; frame++) {
+            FreeBattleScreen& s = *mScreen;
+            for (Window* w : {s.view, s.state == SETUP_STATE_ENTRY ? s.entry.view : nullptr}) {
+                if (w != nullptr) {
+                    Window_UpdateAnimation(w);
+                }
+            }
+            const s32 done = FreeBattle_UpdateScreen(&s);
+            if (done != 0) {
+                return done;
+            }
+        }
+        return 0;
+    }
+    s32 Press(u16 button, Menu* menu = nullptr, s32 cursor = 0) {
+        if (menu != nullptr) {
+            menu->cursor = cursor;
+        }
+        gControllers[0].buttonPressed = button;
+        const s32 done = FreeBattle_UpdateScreen(mScreen.get());
+        gControllers[0].buttonPressed = 0;
+        return done != 0 ? done : Settle();
+    }
+    s32 PressCard(u16 button, s32 card) {
+        mScreen->modeWindow.menu.cursor = card;
+        return Press(button);
+    }
+
+    Fakes::ScreenServices mServices;
+    std::unique_ptr<FreeBattleScreen> mScreen;
+    std::array<BattleCrin, FREE_BATTLE_RENTALS_LV50> mRentals{};
+    std::array<const char*, 3> mTopics{"A", "B", "C"};
+    Controller* mSavedPlayer = nullptr;
+};
+
+TEST_F(FreeBattleSetupFlow, WindowsLeadFromStateToState) {
+    struct Step {
+        s32 menu; // 0 mode cards, 1 menuWindow, 2 ruleMenuWindow, 3 popup, 4 cup, 5 opponent, -1 none
+        s32 cursor;
+        u16 button;
+        s32 state;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        s32 mode;
+        s32 rules;
+    };
+    const Case cases[] = {
+        {"RuleSetsAndBack",
+         {{0, 0, kSetupPressA, 2}, {1, 1, kSetupPressA, 4}, {2, 0, kSetupPressB, 2}, {1, 0, kSetupPressB, 1}},
+         0,
+         2},
+        {"LevelRuleSet", {{0, 0, kSetupPressA, 2}, {1, 2, kSetupPressA, 4}}, 0, 1},
+        {"TournamentSide",
+         {{0, 1, kSetupPressA, 3},
+          {1, 0, kSetupPressA, 8},
+          {2, 0, kSetupPressA, 9},
+          {4, 0, kSetupPressB, 8},
+          {2, 0, kSetupPressB, 3},
+          {1, 1, kSetupPressA, 7},
+          {2, 0, kSetupPressB, 3},
+          {1, 0, kSetupPressB, 1}},
+         1,
+         1},
+        {"RulesPopupTopicsAndGrid",
+         {{0, 0, kSetupPressA, 2},
+          {1, 0, kSetupPressA, 4},
+          {2, 1, kSetupPressA, 12},
+          {3, 0, kSetupPressA, 13},
+          {-1, 0, kSetupPressB, 12},
+          {3, 2, kSetupPressA, 14},
+          {-1, 0, kSetupPressA, 12},
+          {3, 0, kSetupPressB, 2}},
+         0,
+         0},
+        {"OpponentWindow",
+         {{0, 0, kSetupPressA, 2}, {1, 0, kSetupPressA, 4}, {2, 0, kSetupPressA, 5}, {5, 3, kSetupPressB, 4}},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (size_t i = 0; i < c.steps.size(); i++) {
+            SCOPED_TRACE(i);
+            const Step& step = c.steps[i];
+            FreeBattleScreen& s = *mScreen;
+            Menu* menus[] = {nullptr,           &s.menuWindow.menu, &s.ruleMenuWindow.menu,
+                             &s.popupMenu.menu, &s.cupWindow.menu,  &s.opponentWindow.menu};
+            if (step.menu == 0) {
+                PressCard(step.button, step.cursor);
+            } else {
+                Press(step.button, step.menu > 0 ? menus[step.menu] : nullptr, step.cursor);
+            }
+            EXPECT_EQ(s.state, step.state);
+            EXPECT_EQ(s.pendingState, 0);
+        }
+        EXPECT_EQ(mScreen->setupMode, c.mode);
+        EXPECT_EQ(mScreen->setupRules, c.rules);
+        TearDown();
+    }
+}
+
+TEST_F(FreeBattleSetupFlow, BackingOutOfTheFirstWindowEndsWithTheMainMenu) {
+    EXPECT_EQ(PressCard(kSetupPressB, 0), 1);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_END);
+    EXPECT_EQ(sFreeBattleNextState, GAME_STATE_MAIN_MENU);
+}
+
+TEST_F(FreeBattleSetupFlow, OneControllerOffersOnlyTheComAndItTakesSideOne) {
+    mScreen->connectedControllerMask = 0b0001;
+    mScreen->connectedControllerCount = 1;
+    PressCard(kSetupPressA, 0);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_OPPONENT);
+    const FreeBattleOpponentWindow& w = mScreen->opponentWindow;
+    EXPECT_EQ(w.menu.cursor, 3);
+    for (s32 i = 0; i < 3; i++) {
+        EXPECT_NE(w.itemFlags[i] & UI_ITEM_DISABLED, 0) << i;
+    }
+    Press(kSetupPressA);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    EXPECT_EQ(mScreen->side1Players[0], FREE_BATTLE_PLAYER_COM);
+    EXPECT_EQ(std::vector<s32>(mScreen->playerActive, mScreen->playerActive + 5), (std::vector<s32>{1, 0, 0, 0, 1}));
+}
+
+TEST(FreeBattleSetupWindows, OpponentOptionsFollowTheConnectedPorts) {
+    Fakes::ScreenServices services;
+    FreeBattleOpponentWindow w{};
+    FreeBattle_InitOpponentSelect(&w, 0, 0, 0b0101, 2, 0);
+    EXPECT_EQ(w.itemFlags[0] & UI_ITEM_DISABLED, UI_ITEM_DISABLED);
+    EXPECT_EQ(w.itemFlags[1] & UI_ITEM_DISABLED, 0);
+    EXPECT_EQ(w.itemFlags[2] & UI_ITEM_DISABLED, UI_ITEM_DISABLED);
+    EXPECT_EQ(w.itemFlags[3], 0);
+    EXPECT_EQ(w.menu.cursor, 1);
+}
+
+TEST(FreeBattleSetupWindows, ClearedCupsUnlockTheNextOne) {
+    Fakes::ScreenServices services;
+    struct Case {
+        s32 cleared;
+        s32 cursor;
+        std::array<u16, 4> flags;
+    };
+    constexpr u16 kC = CUP_ITEM_CLEARED;
+    constexpr u16 kD = UI_ITEM_DISABLED;
+    const Case cases[] = {
+        {0, 0, {0, kD, kD, kD}}, {2, 2, {kC, kC, 0, kD}}, {4, 3, {kC, kC, kC, kC}}, {9, 3, {kC, kC, kC, kC}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cleared);
+        FreeBattleCupWindow w{};
+        FreeBattle_InitCupSelect(&w, 0, 0, c.cleared);
+        EXPECT_EQ(w.menu.cursor, c.cursor);
+        EXPECT_EQ(std::vector<u16>(w.itemFlags, w.itemFlags + 4), std::vector<u16>(c.flags.begin(), c.flags.end()));
+    }
+}
+
+TEST(FreeBattleSetupWindows, PopupIsSizedByItsLongestText) {
+    Fakes::ScreenServices services;
+    const char* items[] = {"ABCD", "ABCDEFGHIJ", "AB"};
+    const FreeBattlePopupItems popup{items, 3, "T"};
+    u16 flags[10] = {};
+    FreeBattlePopupMenu w{};
+    FreeBattle_InitPopupMenu(&w, 38, 90, &popup, flags, Color_RGBA8{1, 2, 3, 4});
+    EXPECT_EQ(w.menu.cellWidth, 144);
+    EXPECT_EQ(w.window.frame.width, 156);
+    EXPECT_EQ(w.window.frame.height, 36 * 3 + 24);
+}
+
+TEST(FreeBattleSetupFade, EntryFadesInThenExitFadesOut) {
+    FreeBattle_ResetFade();
+    std::vector<s32> in;
+    std::vector<s32> out;
+    for (s32 i = 0; i < 8; i++) {
+        in.push_back(FreeBattle_StepFade());
+    }
+    for (s32 i = 0; i < 8; i++) {
+        out.push_back(FreeBattle_StepFade());
+    }
+    EXPECT_EQ(in, (std::vector<s32>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(out, (std::vector<s32>{7, 6, 5, 4, 3, 2, 1, 0}));
+    // After the reopening entry there was no fade-in: the exit runs upward.
+    FreeBattle_ResetFade();
+    std::vector<s32> restored;
+    for (s32 i = 0; i < 8; i++) {
+        restored.push_back(FreeBattle_StepFade());
+    }
+    EXPECT_EQ(restored, (std::vector<s32>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(FreeBattleSetupFlow, ReopeningAfterABattleComesBackToTheLastMenu) {
+    struct Case {
+        s8 mode;
+        s8 rules;
+        s32 state;
+        s32 modeCursor;
+        s32 menuCursor;
+    };
+    const Case cases[] = {{0, 0, 2, 0, 0}, {0, 2, 2, 0, 1}, {0, 1, 2, 0, 2}, {2, 2, 3, 1, 0}, {1, 1, 3, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.rules);
+        gSessionContext.mode = c.mode;
+        gSessionContext.ruleCategory = c.rules;
+        FreeBattle_RestoreMenuState(mScreen.get());
+        EXPECT_EQ(mScreen->state, c.state);
+        EXPECT_EQ(mScreen->view, &mScreen->menuWindow.window);
+        EXPECT_EQ(mScreen->modeWindow.menu.cursor, c.modeCursor);
+        EXPECT_EQ(mScreen->menuWindow.menu.cursor, c.menuCursor);
+    }
+    // B in the reopened menu sets the battle mode window up anew, on the free battle card.
+    Settle();
+    Press(kSetupPressB);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_MODE);
+    EXPECT_EQ(mScreen->modeWindow.menu.cursor, 0);
+}
+
+// The Lv 50-55 tournament with no cartridge: player 1 builds a team of six rentals and the battle is set up.
+TEST_F(FreeBattleSetupFlow, RentalTeamIsBuiltConfirmedAndCommitted) {
+    PressCard(kSetupPressA, 1);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 1);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_LV50_ENTRY);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    FreeBattleEntryScreen& entry = mScreen->entry;
+    ASSERT_EQ(mScreen->teamList.count, 1); // the rental entry only
+
+    Press(kSetupPressA); // the rental entry: an empty team goes straight to the rentals
+    EXPECT_EQ(entry.state, ENTRY_STATE_RENTALS);
+    EXPECT_EQ(entry.replacing, 1);
+    for (s32 k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(entry.slotMenu.cursor, k);
+        entry.rentalGrid.cursor = 2 * k; // within the rows shown
+        Press(kSetupPressA);
+        ASSERT_EQ(entry.state, ENTRY_STATE_RENT);
+        Press(kSetupPressA);
+    }
+    ASSERT_EQ(entry.state, ENTRY_STATE_CONFIRM);
+    EXPECT_EQ(entry.entryConfirm.hasThirdButton, 1);
+    Press(kSetupPressA);
+    EXPECT_EQ(mScreen->state, SETUP_STATE_READY);
+    EXPECT_TRUE(mServices.Has("command 83,0,0"));
+    // The built team joined the list in front of the rental entry, and is player 1's.
+    ASSERT_EQ(mScreen->teamList.count, 2);
+    EXPECT_EQ(mScreen->playerTeams[0], mScreen->teamList.items[0]);
+    EXPECT_EQ(mScreen->playerTeams[0]->flags & TEAM_BUILT, TEAM_BUILT);
+
+    const SessionContext& s = gSessionContext;
+    EXPECT_EQ(s.mode, 1);
+    EXPECT_EQ(s.teamTobikPort, SESSION_NO_PORT);
+    ASSERT_EQ(s.trainerSlots[0].numberOfVorplinBrought, 6);
+    for (s32 k = 0; k < 6; k++) {
+        EXPECT_EQ(s.trainerSlots[0].vorplinPicked[k].species.id, 1 + 2 * k);
+    }
+
+    mScreen->textBox.blinkTimer = 24;
+    EXPECT_EQ(FreeBattle_UpdateScreen(mScreen.get()), 0);
+    mScreen->textBox.blinkTimer = 25;
+    EXPECT_EQ(FreeBattle_UpdateScreen(mScreen.get()), 1);
+    EXPECT_EQ(mScreen->textBox.noBlink, 1);
+    EXPECT_EQ(sFreeBattleNextState, GAME_STATE_BATTLE);
+}
+
+// Free battle without level rule against the COM: a preset with no creature the rules allow is refused with a
+// message; one with an allowed creature goes straight to the two-button confirmation.
+TEST_F(FreeBattleSetupFlow, FreeRulesRefuseATeamWithNothingUsable) {
+    std::array<FreeBattlePresetTeam, 8> presets{};
+    for (size_t t = 0; t < presets.size(); t++) {
+        for (BattleCrin& c : presets[t].crins) {
+            c.species.id = static_cast<u8>(100 + t);
+            c.level = 50;
+        }
+    }
+    gSpeciesInfoTable[100].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50; // only preset 1's species
+    sPresetTeams = presets.data();
+    mScreen->connectedControllerMask = 0b0001;
+    mScreen->connectedControllerCount = 1;
+    PressCard(kSetupPressA, 0);
+    Press(kSetupPressA, &mScreen->menuWindow.menu, 0);
+    Press(kSetupPressA, &mScreen->ruleMenuWindow.menu, 0);
+    Press(kSetupPressA);
+    ASSERT_EQ(mScreen->state, SETUP_STATE_ENTRY);
+    FreeBattleEntryScreen& entry = mScreen->entry;
+    ASSERT_EQ(mScreen->teamList.count, 8);
+
+    mServices.Clear();
+    entry.teamList.cursor = 0;
+    Press(kSetupPressA);
+    EXPECT_EQ(entry.state, ENTRY_STATE_MESSAGE);
+    ASSERT_FALSE(mServices.Sounds().empty());
+    EXPECT_EQ(mServices.Sounds().front(), 8); // then the message box opens
+    Press(kSetupPressB);
+    EXPECT_EQ(entry.state, ENTRY_STATE_TEAM_LIST);
+
+    entry.teamList.cursor = 1;
+    Press(kSetupPressA);
+    EXPECT_EQ(entry.state, ENTRY_STATE_CONFIRM);
+    EXPECT_EQ(entry.entryConfirm.hasThirdButton, 0);
+    EXPECT_EQ(entry.entryConfirm.choice.count, 2);
+    sPresetTeams = nullptr;
+}
+
+} // namespace
