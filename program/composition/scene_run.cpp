@@ -1,4 +1,3 @@
-#include "game/composition/game_modules.h"
 #include "game/composition/main.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
@@ -216,6 +215,6 @@ int main(int argc, char** argv) {
     Port::Generated::Install();
     Program::InstallRomHooks();
     Port::Fragments::SetTables(frontEnd ? &kFrontEndTables : &kSceneTables);
-    Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
+    Port::SetCompositionSeams(Program::ProgramSeams());
     return Port::RunGame(argc, argv);
 }
