@@ -1,9 +1,11 @@
 #include "program/composition/game_composition.h"
 
+#include "game/composition/game_modules.h"
 #include "game/gfx/jpeg/jpeg_decoder.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
+#include "port/app/game_hooks.h"
 #include "port/devices/rom_image.h"
 #include "port/harness/moveset_dump.h"
 #include "port/interp/interp_record.h"
@@ -14,6 +16,13 @@
 #include <utility>
 
 namespace Program {
+
+Port::CompositionSeams ProgramSeams() {
+    return {
+        .addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); },
+        .composeGame = &Game::ComposeModules,
+    };
+}
 
 void InstallRomHooks() {
     Port::SetRomHooks({.liftResidentImage =

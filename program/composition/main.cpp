@@ -1,6 +1,4 @@
 #include "game/composition/main.h"
-#include "game/composition/game_modules.h"
-#include "port/app/game_hooks.h"
 #include "port/engine/composition.h"
 #include "port/engine/vulkan_failure.h"
 #include "port/entry/entry.h"
@@ -29,10 +27,7 @@ int main(int argc, char** argv) {
         {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
     Program::InstallRomHooks();
-    Port::SetCompositionSeams({
-        .addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); },
-        .composeGame = &Game::ComposeModules,
-    });
+    Port::SetCompositionSeams(Program::ProgramSeams());
     try {
         return Port::RunGame(argc, argv);
     } catch (const Rastra::VulkanFatalError& error) {

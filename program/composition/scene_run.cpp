@@ -1,4 +1,3 @@
-#include "game/composition/game_modules.h"
 #include "game/composition/main.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
@@ -9,6 +8,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/modes/title/title_screen.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
+#include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
 #include "lumo/utils/RegularFile.h"
@@ -116,7 +116,7 @@ std::vector<uint8_t> SceneRom() {
     }
     // The front end's pictures as large as the screens address them: the logo's seven strips, the title picture's
     // 300 tiles, and the menu images with the background pattern (all of it at full intensity) at 0x9FB0.
-    Place(rom, 0x2B21A0, RunAsset(0x7000, 0, 0, 0));
+    Place(rom, kQzxLogoTexture.romStart, RunAsset(0x7000, 0, 0, 0));
     Place(rom, 0x2E2B90, RunAsset(300 * 512, 0, 0, 0));
     Place(rom, 0x400F70, RunAsset(0x11000, 0x9FB0, 0x9FB0 + 128 * 128, 0xFF));
     Place(rom, 0x4076E0, RunAsset(0x1E000, 0, 0, 0));
@@ -215,6 +215,6 @@ int main(int argc, char** argv) {
     Port::Generated::Install();
     Program::InstallRomHooks();
     Port::Fragments::SetTables(frontEnd ? &kFrontEndTables : &kSceneTables);
-    Port::SetCompositionSeams({.composeGame = &Game::ComposeModules});
+    Port::SetCompositionSeams(Program::ProgramSeams());
     return Port::RunGame(argc, argv);
 }

@@ -629,6 +629,12 @@ bool IsItemYellow(uint32_t p) {
     return (p >> 16 & 0xFF) > 150 && (p >> 8 & 0xFF) > 150 && (p & 0xFF) < 90;
 }
 
+// The menu's background: its pattern at full intensity times the tint (0, 200, 0).
+bool IsTintGreen(uint32_t p) {
+    const uint32_t g = p >> 8 & 0xFF;
+    return g > 180 && g < 220 && (p >> 16 & 0xFF) < 40 && (p & 0xFF) < 40;
+}
+
 // Pad 1 of a recording: START pressed on and off over the title, then A on and off from the cartridge check on.
 std::string FrontEndReplay() {
     std::string lines;
@@ -644,7 +650,8 @@ std::string FrontEndReplay() {
 }
 
 // The game's own front end from its entry: the logo, the title taking START, the check taking A, then the main menu
-// with the summary bar's band on top and the grid below it, the free-battle item at full strength.
+// with the summary bar's band on top, the tinted background below it and the grid on that, the free-battle item at
+// full strength.
 TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
     const fs::path replay = mOutput.Path() / "front-end.rec";
     std::ofstream(replay) << FrontEndReplay();
@@ -655,8 +662,10 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
 
     size_t band = 0;
     size_t item = 0;
+    size_t tinted = 0;
     size_t top = 1;
     size_t bar = 1;
+    size_t margin = 1;
     const auto until = std::chrono::steady_clock::now() + 60s;
     do {
         mX.Raise(window);
@@ -667,10 +676,13 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
         ASSERT_FALSE(pixels.empty());
         band = 0;
         item = 0;
+        tinted = 0;
         top = 0;
         bar = 0;
+        margin = 0;
         // The band: the bar's left part over its first 53 of 480 rows. The item: the top of the free-battle frame's
-        // bar, 6 to 14 rows into its rectangle at (280, 292).
+        // bar, 6 to 14 rows into its rectangle at (280, 292). The margin: background left of the header picture and
+        // above the grid.
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -681,12 +693,18 @@ TEST_F(Smoke, FrontEndBootsToTheMainMenu) {
                            x < width * 430 / 640) {
                     bar++;
                     item += IsItemYellow(p) ? 1 : 0;
+                } else if (y > height * 70 / 480 && y < height * 180 / 480 && x > width * 10 / 640 &&
+                           x < width * 90 / 640) {
+                    margin++;
+                    tinted += IsTintGreen(p) ? 1 : 0;
                 }
             }
         }
-    } while ((band < top * 8 / 10 || item < bar * 8 / 10) && std::chrono::steady_clock::now() < until);
+    } while ((band < top * 8 / 10 || item < bar * 8 / 10 || tinted < margin * 9 / 10) &&
+             std::chrono::steady_clock::now() < until);
     EXPECT_GT(band, top * 8 / 10) << run.Err();
     EXPECT_GT(item, bar * 8 / 10) << run.Err();
+    EXPECT_GT(tinted, margin * 9 / 10) << run.Err();
     EXPECT_EQ(run.Err().find("no overlay at ROM"), std::string::npos) << run.Err();
 
     mX.RequestClose(window);

@@ -71,8 +71,6 @@ constexpr s32 kBoxSetupTries = GAME_CARTRIDGE_WRITE_TRIES;
 constexpr s32 kUnwritableSaveMessage = GAME_FATAL_UNWRITABLE_SAVE;
 constexpr u16 kBlankLineWhite = 0xFFFF;
 constexpr u16 kBlankLineBlack = 0x0001;
-constexpr u32 kMenuAssetStart = 0x2E0BE0;
-constexpr u32 kMenuAssetEnd = 0x2E2B90;
 
 struct GameStateLoop {
     bool languageChosen = false;
@@ -457,7 +455,7 @@ void Save_DrawReportingScreen(void) {
 void Save_RunTobikReportErrorScreen(s32 port) {
     MainPool_PushState(kTagReportScreen);
     Calls().fontInit(24, MAIN_POOL_SIDE_LEFT);
-    Asset_LoadToSegment(1, kMenuAssetStart, kMenuAssetEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     StageLoader_UpdateSegments();
     s32 kind = 2;
     for (;;) {

@@ -85,6 +85,20 @@ void* Asset_CopyUncompressed(void* buffer, u32 offset, u32 size, s32 side);
 #endif
 
 #ifdef __cplusplus
+// A ROM asset several screens load, under its name in the ROM.
+struct RomAsset {
+    uintptr_t romStart;
+    uintptr_t romEnd;
+};
+// common_menu1_ui: the frames, buttons and glyphs every menu screen draws from segment 1.
+inline constexpr RomAsset kCommonMenu1Ui{0x2E0BE0, 0x2E2B90};
+// qzx_logo_texture: the console logo's picture.
+inline constexpr RomAsset kQzxLogoTexture{0x2B21A0, 0x2B2C80};
+
+inline void* Asset_LoadToSegment(s32 id, const RomAsset& asset, s32 side) {
+    return Asset_LoadToSegment(id, asset.romStart, asset.romEnd, side);
+}
+
 namespace AssetArchive {
 
 // No open file handles, no JPEG decoder and data-blob relocation off, as at program start.

@@ -25,8 +25,6 @@ const s16 kFatalErrorPortX[FATAL_ERROR_PORTS] = {188, 198, 223, 233};
 namespace {
 
 constexpr u32 kTagFatal = 0x4641544C; // "FATL"
-constexpr u32 kErrorScreenMenuAssetStart = 0x2E0BE0;
-constexpr u32 kErrorScreenMenuAssetEnd = 0x2E2B90;
 constexpr u32 kErrorAssetStart = 0x3FC1A0;
 constexpr u32 kErrorAssetEnd = 0x3FEBD0;
 constexpr s32 kCopyMode = 0x00200000;
@@ -159,7 +157,7 @@ s32 FatalError_Main(s32 port, intptr_t messageId) {
     Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     GameService_Calls()->fontInit(6, MAIN_POOL_SIDE_LEFT);
-    Asset_LoadToSegment(1, kErrorScreenMenuAssetStart, kErrorScreenMenuAssetEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(2, kErrorAssetStart, kErrorAssetEnd, MAIN_POOL_SIDE_LEFT);
     StageContext_Activate(screen);
     for (;;) {

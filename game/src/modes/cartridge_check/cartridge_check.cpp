@@ -39,8 +39,6 @@ namespace CheckScreen {
 CartridgeCheckState sCheck;
 
 constexpr u32 kTagCheck = 0x42434D50; // "BCMP"
-constexpr uintptr_t kMenuUiStart = 0x2E0BE0;
-constexpr uintptr_t kMenuUiEnd = 0x2E2B90;
 constexpr uintptr_t kMenuAssetStart = 0x400F70;
 constexpr uintptr_t kMenuAssetEnd = 0x4076E0;
 constexpr s32 kModelsSlot = 125;
@@ -294,7 +292,7 @@ s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
     sCheck.rememberedStage = StageContext_GetCurrent();
     sCheck.screenStage = StageContext_Allocate(0, 1, 2, 1, 2, 0);
     CartridgeCheck_InitRenderTargets();
-    Asset_LoadToSegment(1, kMenuUiStart, kMenuUiEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(4, kMenuAssetStart, kMenuAssetEnd, MAIN_POOL_SIDE_LEFT);
     Fragment_Load(kModelsSlot, kModelsStart, kModelsEnd);
     const u16 flags = gSessionContext.transitionFlags;

@@ -12,8 +12,6 @@
 namespace {
 
 constexpr u32 kLangTag = 0x4C414E47; // "LANG"
-constexpr u32 kUiTexturesStart = 0x2E0BE0;
-constexpr u32 kUiTexturesEnd = 0x2E2B90;
 constexpr s32 kItemHeight = 34;
 constexpr s32 kStickDeadZone = 40;
 constexpr u16 kButtonA = 0x8000;
@@ -127,7 +125,7 @@ extern "C" void Port_RunLanguageSelect(void) {
     TextScreen_Calls()->fontInit(24, 0);
     Gfx_InitDisplayListBuffers(0x10000, 0);
     StageContext* context = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-    Asset_LoadToSegment(1, kUiTexturesStart, kUiTexturesEnd, 0);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, 0);
     StageContext_Activate(context);
 
     StageFade_Start(1);

@@ -16,10 +16,6 @@ namespace QZXLogo {
 constexpr u32 kTagLogo = 0x4C4F474F;  // "LOGO"
 constexpr u32 kTagLinks = 0x4C4E4B53; // "LNKS"
 constexpr u32 kArenaUnits = 0x10000;
-constexpr uintptr_t kMenuUiStart = 0x2E0BE0;
-constexpr uintptr_t kMenuUiEnd = 0x2E2B90;
-constexpr uintptr_t kLogoStart = 0x2B21A0;
-constexpr uintptr_t kLogoEnd = 0x2B2C80;
 constexpr uintptr_t kLogoSegment = 0x02000000;
 constexpr uintptr_t kStripBytes = 4096;
 constexpr s32 kStrips = 7;
@@ -98,8 +94,8 @@ s32 QZXLogo_Main(s32 /*arg*/, intptr_t /*session*/) {
     MainPool_PushState(QZXLogo::kTagLogo);
     Gfx_InitDisplayListBuffers(QZXLogo::kArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
-    Asset_LoadToSegment(1, QZXLogo::kMenuUiStart, QZXLogo::kMenuUiEnd, MAIN_POOL_SIDE_LEFT);
-    Asset_LoadToSegment(2, QZXLogo::kLogoStart, QZXLogo::kLogoEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(2, kQzxLogoTexture, MAIN_POOL_SIDE_LEFT);
     calls.loadSram();
 
     StageContext_Activate(screen);

@@ -27,8 +27,6 @@ namespace MainMenuSetup {
 using MainMenuFragment::sMenu;
 
 constexpr u32 kTagMenu = 0x434F4D50; // "COMP"
-constexpr uintptr_t kMenuUiStart = 0x2E0BE0;
-constexpr uintptr_t kMenuUiEnd = 0x2E2B90;
 constexpr uintptr_t kMenuAsset4Start = 0x400F70;
 constexpr uintptr_t kMenuAsset4End = 0x4076E0;
 constexpr uintptr_t kMenuAsset5Start = 0x4076E0;
@@ -358,7 +356,7 @@ s32 MainMenu_Init(s32 isFirstEntry) {
     const GameServiceCalls& calls = Calls();
     MainPool_PushState(kTagMenu);
     calls.fontInit(24, MAIN_POOL_SIDE_LEFT);
-    Asset_LoadToSegment(1, kMenuUiStart, kMenuUiEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(4, kMenuAsset4Start, kMenuAsset4End, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(5, kMenuAsset5Start, kMenuAsset5End, MAIN_POOL_SIDE_LEFT);
     sMenu.screen = MainMenu_LoadTobikSaveSummary();

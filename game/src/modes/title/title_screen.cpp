@@ -24,8 +24,6 @@ namespace TitleScreen {
 
 constexpr u32 kTagTitle = 0x5449544C; // "TITL"
 constexpr u32 kArenaUnits = 0x10000;
-constexpr uintptr_t kMenuUiStart = 0x2E0BE0;
-constexpr uintptr_t kMenuUiEnd = 0x2E2B90;
 constexpr uintptr_t kPictureStart = 0x2E2B90;
 constexpr uintptr_t kPictureEnd = 0x2EBCB0;
 constexpr uintptr_t kImagesStart = 0x2EBCB0;
@@ -346,7 +344,7 @@ s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
     Gfx_InitDisplayListBuffers(kArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Calls().fontInit(6, MAIN_POOL_SIDE_LEFT);
-    Asset_LoadToSegment(1, kMenuUiStart, kMenuUiEnd, MAIN_POOL_SIDE_LEFT);
+    Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(2, kImagesStart, kImagesEnd, MAIN_POOL_SIDE_LEFT);
     sTitle.diskBootBlock = static_cast<DurmBootDescriptor*>(MainPool_Alloc(kDiskBootBlockBytes, MAIN_POOL_SIDE_LEFT));
     sTitle.audioHeap = MainPool_Alloc(kAudioHeapBytes, MAIN_POOL_SIDE_LEFT);
