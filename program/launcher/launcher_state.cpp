@@ -118,18 +118,11 @@ std::vector<int> Renderers(const RendererChoice& choice) {
 }
 
 const char* RendererName(int id, bool config) {
-    switch (id) {
-    case 1:
-        return config ? "DirectX 11" : "DX11";
-    case 2:
-        return "OpenGL";
-    case 3:
-        return "Metal";
-    case 4:
-        return "Vulkan";
-    default:
+    if (id < 1 || id > 4) {
         return "?";
     }
+    // The bar is narrow; the configuration keeps the backend's full name.
+    return !config && id == 1 ? "DX11" : Port::RendererName(id);
 }
 
 int NextRenderer(const RendererChoice& choice, int current) {

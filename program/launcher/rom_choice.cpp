@@ -1,16 +1,15 @@
 #include "program/launcher/rom_choice.h"
 
 #include "port/app/modal_box.h"
-#include "port/userfiles/protected_save.h"
 #include "port/userfiles/rom_check.h"
 #include "program/launcher/setup_check.h"
 
-#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <string_view>
-#include <system_error>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Port::Launcher {
@@ -27,8 +26,8 @@ struct RomCache {
     std::mutex lock;
     bool filled = false;                                     // guarded by lock
     std::string path;                                        // guarded by lock
-    uintmax_t size = 0;                                      // guarded by lock
-    std::filesystem::file_time_type written;                 // guarded by lock
+    int64_t size = 0;                                        // guarded by lock
+    int64_t written = 0;                                     // guarded by lock; nanoseconds since the epoch
     std::string result;                                      // guarded by lock
     std::function<std::string(const std::string&)> identity; // guarded by lock
 };
@@ -76,31 +75,26 @@ std::string CheckRom(const std::string& path) {
     if (path.empty()) {
         return "No ROM loaded";
     }
-    std::vector<uint8_t> header(kHeaderBytes);
-    {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFileUtf8(path, "rb"), &std::fclose);
-        if (!file) {
-            return "Cannot open the file";
-        }
-        header.resize(std::fread(header.data(), 1, header.size(), file.get()));
-    }
-    if (header.empty()) {
+    // One open, one status and one read per frame: the header and the file's version come from the same file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return "Cannot open the file";
     }
+    std::vector<uint8_t> header(kHeaderBytes);
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    const ssize_t got = ::read(fd, header.data(), header.size());
+    ::close(fd);
+    if (got <= 0) {
+        return "Cannot open the file";
+    }
+    header.resize(static_cast<size_t>(got));
     if (std::string problem = HeaderProblem(header); !problem.empty()) {
         return problem;
     }
-    std::error_code error;
-    uintmax_t size = std::filesystem::file_size(path, error);
-    std::filesystem::file_time_type written{};
-    if (error) {
-        size = static_cast<uintmax_t>(-1);
-    } else {
-        written = std::filesystem::last_write_time(path, error);
-        if (error) {
-            written = {};
-        }
-    }
+    const int64_t size = known ? static_cast<int64_t>(status.st_size) : -1;
+    const int64_t written =
+        known ? static_cast<int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec : 0;
     RomCache& cache = Cache();
     std::lock_guard guard(cache.lock);
     if (cache.filled && cache.path == path && cache.size == size && cache.written == written) {

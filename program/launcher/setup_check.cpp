@@ -70,6 +70,7 @@ fs::path AbsoluteNormal(const std::string& path) {
 }
 
 struct SaveToCheck {
+    std::set<fs::path>& probed;
     const std::string& path;
     const std::string& label;
     bool console;
@@ -82,7 +83,7 @@ void CheckSave(const SaveToCheck& save, LauncherCheck& check) {
         check.errors.push_back(save.label + "Choose a save location.");
         return;
     }
-    if (std::string error; !Writable(save.path, error)) {
+    if (std::string error; !Writable(save.path, error, &save.probed)) {
         check.errors.push_back(save.label + error);
     }
     if (!Exists(save.path)) {
@@ -119,8 +120,8 @@ void CheckSave(const SaveToCheck& save, LauncherCheck& check) {
     }
 }
 
-void CheckSlot(const LauncherSlot& slot, const std::string& label, std::vector<fs::path>& savesInUse,
-               LauncherCheck& check) {
+void CheckSlot(const LauncherSlot& slot, const std::string& label, std::set<fs::path>& probed,
+               std::vector<fs::path>& savesInUse, LauncherCheck& check) {
     std::vector<uint8_t> rom;
     if (slot.rom.empty() || !ReadWithin(slot.rom, rom, kLargestRom) || rom.size() < kSmallestRom) {
         check.errors.push_back(label + "Choose a readable Tobik ROM.");
@@ -140,7 +141,7 @@ void CheckSlot(const LauncherSlot& slot, const std::string& label, std::vector<f
         check.errors.push_back(label + "Cartridge has no supported battery RAM.");
         return;
     }
-    CheckSave({slot.save, label, false, ram, rom[kHeaderDestination] == 0}, check);
+    CheckSave({probed, slot.save, label, false, ram, rom[kHeaderDestination] == 0}, check);
     if (slot.save.empty()) {
         return;
     }
@@ -177,7 +178,7 @@ bool ReadWithin(const fs::path& path, std::vector<uint8_t>& data, size_t limit) 
     return true;
 }
 
-bool Writable(const fs::path& target, std::string& error) {
+bool Writable(const fs::path& target, std::string& error, std::set<fs::path>* probed) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -194,6 +195,10 @@ bool Writable(const fs::path& target, std::string& error) {
         }
         std::fclose(file);
     }
+    const fs::path folderKey = folder.lexically_normal();
+    if (probed != nullptr && probed->count(folderKey) != 0) {
+        return true;
+    }
     const fs::path probe = folder / (".tarvel-write-check-" + Unique());
     if (!WriteNew(probe, nullptr, 0, error)) {
         return false;
@@ -201,6 +206,9 @@ bool Writable(const fs::path& target, std::string& error) {
     if (!fs::remove(probe, ec) || ec) {
         error = "Cannot remove temporary file in: " + PathUtf8(folder);
         return false;
+    }
+    if (probed != nullptr) {
+        probed->insert(folderKey);
     }
     return true;
 }
@@ -212,18 +220,20 @@ namespace Port {
 LauncherCheck CheckLauncherFiles(const fs::path& directory, const std::string& save,
                                  const std::array<LauncherSlot, 4>& slots) {
     LauncherCheck check;
-    if (std::string error; !Launcher::Writable(directory / "quenlow.cfg.json", error)) {
+    // A folder that several files share is probed once per check: each probe is a synced file.
+    std::set<fs::path> probed;
+    if (std::string error; !Launcher::Writable(directory / "quenlow.cfg.json", error, &probed)) {
         check.errors.push_back("Settings: " + error);
     }
     const std::string saveLabel = "Tarvel save: ";
-    Launcher::CheckSave({save, saveLabel, true, FristSram::kImageSize, false}, check);
+    Launcher::CheckSave({probed, save, saveLabel, true, FristSram::kImageSize, false}, check);
     std::vector<fs::path> savesInUse;
     if (!save.empty()) {
         savesInUse.push_back(Launcher::AbsoluteNormal(save));
     }
     for (size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].enabled) {
-            Launcher::CheckSlot(slots[i], "Player " + std::to_string(i + 1) + ": ", savesInUse, check);
+            Launcher::CheckSlot(slots[i], "Player " + std::to_string(i + 1) + ": ", probed, savesInUse, check);
         }
     }
     return check;

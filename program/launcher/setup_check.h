@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ namespace Port::Launcher {
 // The whole file when it holds at most `limit` bytes; false when it cannot be opened or read, or is larger.
 bool ReadWithin(const std::filesystem::path& path, std::vector<uint8_t>& data, size_t limit);
 // True when `target` could be created or replaced by a protected write; else false with a sentence in `error`.
-bool Writable(const std::filesystem::path& target, std::string& error);
+// A folder named in `probed` was proved writable already and gets no second probe file; one that passes is added.
+bool Writable(const std::filesystem::path& target, std::string& error,
+              std::set<std::filesystem::path>* probed = nullptr);
 
 } // namespace Port::Launcher
