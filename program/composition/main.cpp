@@ -9,6 +9,7 @@
 #include "port/text/selftest_run.h"
 #include "program/composition/game_composition.h"
 #include "program/generated/generated_tables.h"
+#include "program/launcher/launcher_tools.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 namespace {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
     Program::InstallRomHooks();
+    Port::Launcher::InstallTools();
     Port::SetCompositionSeams({
         .addressResolver = [](uint32_t address) { return Port_ResolveQZXAddress(address); },
         .composeGame = &Game::ComposeModules,
