@@ -1,10 +1,10 @@
 #include "program/launcher/rom_choice.h"
 
+#include "lumo/utils/RegularFile.h"
 #include "port/app/modal_box.h"
 #include "port/userfiles/rom_check.h"
 #include "program/launcher/setup_check.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -75,8 +75,9 @@ std::string CheckRom(const std::string& path) {
     if (path.empty()) {
         return "No ROM loaded";
     }
-    // One open, one status and one read per frame: the header and the file's version come from the same file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // One open, one status and one read per frame: the header and the file's version come from the same file. Only a
+    // regular file is opened, so a FIFO in its place never stops the frame.
+    const int fd = Lumo::RegularFile::Open(path);
     if (fd < 0) {
         return "Cannot open the file";
     }

@@ -3,6 +3,7 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartridge.h"
+#include "fakes/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,6 +69,12 @@ TEST_F(RomChoice, HeaderDecidesBeforeTheDigest) {
     }
     EXPECT_EQ(Port::Launcher::CheckRom(""), "No ROM loaded");
     EXPECT_EQ(Port::Launcher::CheckRom((mFolder.Path() / "missing.qzb").string()), "Cannot open the file");
+    // Neither a folder nor a FIFO is waited on.
+    const Fakes::Watchdog watchdog("a FIFO as the ROM", std::chrono::seconds(30));
+    const fs::path fifo = mFolder.Path() / "pipe.qzb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Port::Launcher::CheckRom(fifo.string()), "Cannot open the file");
+    EXPECT_EQ(Port::Launcher::CheckRom(mFolder.Path().string()), "Cannot open the file");
     EXPECT_EQ(mDigests, 0);
 }
 
