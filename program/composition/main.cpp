@@ -7,6 +7,7 @@
 #include "port/text/selftest_run.h"
 #include "program/composition/game_composition.h"
 #include "program/generated/generated_tables.h"
+#include "program/launcher/launcher_tools.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 namespace {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
         {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
     Port::Generated::Install();
     Program::InstallRomHooks();
+    Port::Launcher::InstallTools();
     Port::SetCompositionSeams(Program::ProgramSeams());
     try {
         return Port::RunGame(argc, argv);

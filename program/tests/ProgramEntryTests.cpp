@@ -69,12 +69,8 @@ TEST_F(Program, UnknownOptionIsRefusedNotTakenForARom) {
     }
 }
 
-TEST_F(Program, ToolOptionsThatAreNotBuiltSaySoWhateverTheirArguments) {
-    const std::vector<std::vector<std::string>> lines = {
-        {"--export-tarvel-save"},   {"--export-tarvel-save", "a", "b"},   {"--export-tarvel-save", "save.sra"},
-        {"--import-tarvel-save"},   {"--import-tarvel-save", "save.sra"}, {"--launcher-diagnostics", "x"},
-        {"--launcher-diagnostics"}, {"--check-launcher", "only-one"},
-    };
+TEST_F(Program, DiagnosticsThatAreNotBuiltSaySoWhateverTheirArguments) {
+    const std::vector<std::vector<std::string>> lines = {{"--launcher-diagnostics", "x"}, {"--launcher-diagnostics"}};
     for (const auto& line : lines) {
         auto run = Make(line);
         EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << line[0];
@@ -84,6 +80,42 @@ TEST_F(Program, ToolOptionsThatAreNotBuiltSaySoWhateverTheirArguments) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_TRUE(run.Out().empty());
     }
+}
+
+TEST_F(Program, SaveOptionsWithWrongCountsFailWithTheirUsage) {
+    struct Case {
+        std::vector<std::string> line;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--export-tarvel-save"}, ""},
+        {{"--export-tarvel-save", "a", "b"}, ""},
+        {{"--import-tarvel-save"}, "Usage: quenlow --import-tarvel-save <raw 32 KiB SRAM save (.sra)>\n"},
+        {{"--check-launcher", "only-one"}, "Usage: --check-launcher <rom> <save> <rom1> <save1> ... <rom4> <save4>\n"},
+    };
+    for (const auto& c : cases) {
+        auto run = Make(c.line);
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << c.line[0];
+        EXPECT_EQ(run.Err(), c.err) << c.line[0];
+        EXPECT_TRUE(run.Out().empty());
+    }
+}
+
+TEST_F(Program, ImportThenExportASave) {
+    const fs::path source = mOutput.Path() / "old.sra";
+    std::ofstream(source, std::ios::binary) << std::string(32768, '\0');
+    auto import = Make({"--import-tarvel-save", source.string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(import), 0) << import.Err();
+    EXPECT_EQ(import.Out(), "Imported " + Home("saves/old-imported.sra").string() + "\n");
+    EXPECT_EQ(fs::file_size(Home("saves/old-imported.sra")), 32768u);
+
+    auto exportRun = Make({"--export-tarvel-save", Home("saves/old-imported.sra").string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(exportRun), 0) << exportRun.Err();
+    EXPECT_EQ(exportRun.Out().rfind("Exported " + Home("exports/tarvel-").string(), 0), 0u) << exportRun.Out();
+
+    auto missing = Make({"--export-tarvel-save", (mOutput.Path() / "none.sra").string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(missing), 1);
+    EXPECT_EQ(missing.Err(), "No readable Tarvel cartridge save to export yet.\n");
 }
 
 TEST_F(Program, LegacyConfigurationIsRenamedFirst) {
@@ -334,17 +366,21 @@ TEST_F(Program, WithoutADisplayEndsAtOnceWithOneLine) {
     }
 }
 
-TEST_F(Program, ToolOptionsWithoutTheirLauncherSaySoAndFail) {
-    std::vector<std::string> check(11, "x");
+TEST_F(Program, CheckLauncherReportsTheRomAndTheFiles) {
+    std::vector<std::string> check(11, "");
     check[0] = "--check-launcher";
+    check[1] = (mOutput.Path() / "missing.qzb").string();
+    check[2] = Home("saves/tarvel.sra").string();
     auto run = Make(check);
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_NE(run.Err().find("--check-launcher is not available yet"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Out().rfind("Error: Tarvel ROM: ", 0), 0u) << run.Out();
+    // The save's folder is ready for the game afterwards.
+    EXPECT_TRUE(fs::is_directory(Home("saves")));
 
     check.push_back("eleventh");
     auto tooMany = Make(check);
     EXPECT_EQ(Fakes::ProgramRun::Run(tooMany), 1);
-    EXPECT_NE(tooMany.Err().find("--check-launcher is not available yet"), std::string::npos) << tooMany.Err();
+    EXPECT_EQ(tooMany.Err().rfind("Usage: --check-launcher", 0), 0u) << tooMany.Err();
 }
 
 } // namespace

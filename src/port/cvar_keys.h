@@ -13,6 +13,11 @@ inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherAutoPlay{"gLauncher.AutoPla
 // Debug options; the weak-command option needs both.
 inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherDebug{"gLauncher.Debug", 0};
 inline constexpr Lumo::CVarKey<int32_t> kCVarLauncherDebugWeakCom{"gLauncher.DebugWeakCom", 0};
+// The launcher's chosen files, stored relative to the application folder when inside it; the cartridge slots are
+// "gLauncher.Tobik<N>.Enabled", ".Rom" and ".Save" for the ports 1 to 4.
+inline constexpr const char* kCVarLauncherRom = "gLauncher.Rom";
+inline constexpr const char* kCVarLauncherSave = "gLauncher.Save";
+inline constexpr const char* kCVarLauncherTobikPrefix = "gLauncher.Tobik";
 
 // Display. Mode, multiple, height and upscale mean what display_settings.h says.
 inline constexpr Lumo::CVarKey<int32_t> kCVarResolutionMode{"gPort.Resolution.Mode", 0};

@@ -3,6 +3,7 @@
 #include "lumo/utils/RegularFile.h"
 
 #include "lumo/utils/ByteOrder.h"
+#include "port/handheld/tobik_save_layout.h"
 #include "save_model/tarvel_save_codec.h"
 #include "save_model/tarvel_save_gamedata.h"
 
@@ -13,29 +14,29 @@
 namespace tarvel_save::tobik {
 namespace {
 
-constexpr size_t kPlayerName = 0x2598;
+constexpr size_t kPlayerName = Port::TobikLayout::Western::kName;
 constexpr size_t kOwned = 0x25A3;
 constexpr size_t kSeen = 0x25B6;
 constexpr size_t kCatalonBytes = 19;
 constexpr size_t kBag = 0x25C9;
 constexpr size_t kMoney = 0x25F3;
-constexpr size_t kRivalName = 0x25F6;
+constexpr size_t kRivalName = Port::TobikLayout::Western::kRival;
 constexpr size_t kBadges = 0x2602;
-constexpr size_t kTrainerId = 0x2605;
+constexpr size_t kTrainerId = Port::TobikLayout::Western::kTrainerId;
 constexpr size_t kHappiness = 0x271C;
 constexpr size_t kPcItems = 0x27E6;
-constexpr size_t kCurrentBox = 0x284C;
+constexpr size_t kCurrentBox = Port::TobikLayout::Western::kCurrentBox;
 constexpr size_t kHours = 0x2CED;
 constexpr size_t kMinutes = 0x2CEF;
 constexpr size_t kSeconds = 0x2CF0;
-constexpr size_t kParty = 0x2F2C;
-constexpr size_t kWorkingBox = 0x30C0;
-constexpr size_t kMainChecksum = 0x3523;
-constexpr size_t kBankChecksum = 0x1A4C;
-constexpr size_t kBoxChecksums = 0x1A4D;
-constexpr size_t kNameSize = 11;
-constexpr size_t kBoxSize = 1122;
-constexpr int kBoxCount = 12;
+constexpr size_t kParty = Port::TobikLayout::Western::kParty;
+constexpr size_t kWorkingBox = Port::TobikLayout::Western::kBoxData;
+constexpr size_t kMainChecksum = Port::TobikLayout::Western::kChecksum;
+constexpr size_t kBankChecksum = Port::TobikLayout::Western::kBankChecksum;
+constexpr size_t kBoxChecksums = Port::TobikLayout::Western::kBoxChecksums;
+constexpr size_t kNameSize = Port::TobikLayout::Western::kNameBytes;
+constexpr size_t kBoxSize = Port::TobikLayout::Western::kBoxBytes;
+constexpr int kBoxCount = static_cast<int>(Port::TobikLayout::Western::kBoxes);
 constexpr size_t kBagCapacity = 20;
 constexpr size_t kPcCapacity = 50;
 
@@ -43,21 +44,23 @@ struct CrinList {
     size_t capacity, crinSize, crins, ots, nicks, size;
     bool party;
 };
-constexpr CrinList kBoxList{20, 33, 0x016, 0x2AA, 0x386, 1122, false};
-constexpr CrinList kPartyList{6, 44, 0x008, 0x110, 0x152, 404, true};
+namespace WesternLayout = Port::TobikLayout::Western;
+constexpr CrinList kBoxList{WesternLayout::kBoxCreatures,
+                            Port::TobikLayout::kBoxRecordBytes,
+                            0x016,
+                            0x2AA,
+                            0x386,
+                            WesternLayout::kBoxBytes,
+                            false};
+constexpr CrinList kPartyList{6,     Port::TobikLayout::kPartyRecordBytes, 0x008, 0x110,
+                              0x152, WesternLayout::kPartyBytes,           true};
 
 const TextCodec& NameCodec() {
     static const TextCodec codec(kNameSize, true, false, 0x00);
     return codec;
 }
 
-uint8_t SumComplement(const uint8_t* bytes, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; i++) {
-        sum += bytes[i];
-    }
-    return static_cast<uint8_t>(~sum);
-}
+using Port::TobikLayout::SumComplement;
 
 Bytes EmptyBox() {
     Bytes box(kBoxSize, 0x00);
@@ -250,7 +253,7 @@ TobikSave::TobikSave(Bytes image) : data(std::move(image)) {
 }
 
 bool TobikSave::MainValid() const {
-    return data[kMainChecksum] == SumComplement(data.data() + kPlayerName, kMainChecksum - kPlayerName);
+    return data.size() >= Port::TobikLayout::kSaveBytes && Port::TobikLayout::MainChecksumValid(data.data(), false);
 }
 
 bool TobikSave::BoxesInitialized() const {

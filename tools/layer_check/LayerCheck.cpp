@@ -59,6 +59,7 @@ constexpr Unit kUnits[] = {
     // Both run the program as a child process, and may still use its headers.
     {"quenlow_program_tests", "program/tests/", UnitKind::Suite, "program"},
     {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, "program"},
+    {"launcher_tests", "program/launcher/tests/", UnitKind::Suite, "program"},
     {"layer_check_tests", "tools/layer_check/tests/", UnitKind::Suite, "layer_check"},
     {"switch_check_tests", "tools/switch_check/tests/", UnitKind::Suite, "switch_check"},
     {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
@@ -69,6 +70,7 @@ constexpr Unit kUnits[] = {
     {"port_bench", "bench/port/", UnitKind::Bench, "port"},
     {"save_model_bench", "bench/save_model/", UnitKind::Bench, "save_model"},
     {"game_bench", "bench/game/", UnitKind::Bench, "game"},
+    {"launcher_bench", "bench/launcher/", UnitKind::Bench, "program"},
     {"config_fuzz", "fuzz/config/", UnitKind::Fuzz, "lumo"},
     {"archive_fuzz", "fuzz/archive/", UnitKind::Fuzz, "lumo"},
     {"resource_fuzz", "fuzz/resource/", UnitKind::Fuzz, "lumo"},

@@ -1,6 +1,7 @@
 #include "port/devices/save_devices.h"
 #include "port/devices/save_file.h"
 #include "port/devices/sram_codec.h"
+#include "port/userfiles/file_names.h"
 
 #include <spdlog/spdlog.h>
 
@@ -42,13 +43,7 @@ std::string SramPath() {
     if (sSramFile.IsSet()) {
         return sSramFile.Text();
     }
-    std::string path = sFlashFile.IsSet() ? sFlashFile.Text() : std::string("quenlow.flash");
-    const size_t dot = path.rfind('.');
-    const size_t separator = path.find_last_of("/\\");
-    if (dot != std::string::npos && (separator == std::string::npos || dot > separator)) {
-        path.resize(dot);
-    }
-    return path + ".sra";
+    return WithExtension(sFlashFile.IsSet() ? sFlashFile.Text() : std::string("quenlow.flash"), ".sra");
 }
 
 void SramLoad() {

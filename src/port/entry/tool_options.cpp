@@ -43,10 +43,9 @@ int NotBuilt(std::FILE* err, const char* option, const char* what) {
     return 1;
 }
 
-// The help names the launcher's options only when the launcher is there.
+// The help names the launcher's options only when its window is there.
 bool LauncherIsBuilt(const LauncherTools& tools) {
-    return tools.checkLauncherFiles != nullptr || tools.exportFristSave != nullptr ||
-           tools.importFristSave != nullptr || tools.exportLauncherDiagnostics != nullptr;
+    return tools.window;
 }
 
 int Report(bool ok, const std::string& message, const std::string& error, std::FILE* out, std::FILE* err) {

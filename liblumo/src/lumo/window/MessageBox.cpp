@@ -152,14 +152,35 @@ int MaxTextWidth(int displayWidth) {
     return std::max(displayWidth * kMaxWidthPercent / 100 - kBoxMargins, kEstimatedGlyphWidth * 16);
 }
 
+namespace {
+
+std::string WrappedForDisplay(const std::string& text) {
+    const XBoxFont font;
+    const int maxWidth = MaxTextWidth(font.DisplayWidthOr(kFallbackDisplayWidth));
+    return Wrap(text, maxWidth, [&](std::string_view line) { return font.Width(line); });
+}
+
+} // namespace
+
 void ShowError(const std::string& title, const std::string& text) {
-    std::string wrapped;
-    {
-        const XBoxFont font;
-        const int maxWidth = MaxTextWidth(font.DisplayWidthOr(kFallbackDisplayWidth));
-        wrapped = Wrap(text, maxWidth, [&](std::string_view line) { return font.Width(line); });
-    }
+    const std::string wrapped = WrappedForDisplay(text);
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr);
+}
+
+int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
+                      const std::string& returnButton) {
+    const std::string wrapped = WrappedForDisplay(text);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, escapeButton.c_str()},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, returnButton.c_str()},
+    };
+    const SDL_MessageBoxData box = {
+        SDL_MESSAGEBOX_WARNING, nullptr, title.c_str(), wrapped.c_str(), 2, buttons, nullptr};
+    int chosen = -1;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+        return -1;
+    }
+    return chosen == 0 || chosen == 1 ? chosen : -1;
 }
 
 } // namespace Lumo::MessageBox

@@ -27,4 +27,9 @@ int MaxTextWidth(int displayWidth);
 // X11, estimated elsewhere. Blocks until the user closes it.
 void ShowError(const std::string& title, const std::string& text);
 
+// A warning box with two buttons, the first the Escape default and the second the Return default, wrapped as
+// ShowError does. Returns 0 or 1 for the button chosen, -1 when the box was closed or could not be shown.
+int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
+                      const std::string& returnButton);
+
 } // namespace Lumo::MessageBox

@@ -244,7 +244,12 @@ TEST_F(ToolOptions, HelpListsWhatThisBuildDoes) {
     const OptionRun without = RunOption(Port::EntryAction::Help, {"whatever"});
     EXPECT_EQ(without.status, 0);
     EXPECT_EQ(without.out, std::string(Port::kHelpTextWithoutLauncher) + "\n");
+    // The file services alone do not make a launcher.
     InstallCheck({});
+    EXPECT_EQ(RunOption(Port::EntryAction::Help, {}).out, std::string(Port::kHelpTextWithoutLauncher) + "\n");
+    Port::LauncherTools tools;
+    tools.window = true;
+    Port::SetLauncherTools(tools);
     const OptionRun with = RunOption(Port::EntryAction::Help, {});
     EXPECT_EQ(with.status, 0);
     EXPECT_EQ(with.out, std::string(Port::kHelpText) + "\n");

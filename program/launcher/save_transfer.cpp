@@ -1,0 +1,141 @@
+#include "program/launcher/save_transfer.h"
+
+#include "port/devices/frist_sram.h"
+#include "port/userfiles/protected_save.h"
+#include "program/launcher/setup_check.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Port {
+
+namespace {
+
+constexpr int kImportAttempts = 10000;
+
+fs::path ImportCandidate(const fs::path& folder, const std::string& stem, int attempt) {
+    std::string name = stem + "-imported";
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
+    }
+    return folder / (name + ".sra");
+}
+
+bool Occupied(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error)) && !error;
+}
+
+void RemoveQuietly(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+} // namespace
+
+bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error) {
+    return FristSram::Normalize(source, normalized, nullptr, error);
+}
+
+bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std::string& error) {
+    const fs::path side = FristSram::WesternSidePath(PathUtf8(save));
+    std::error_code ec;
+    const fs::file_status status = fs::status(side, ec);
+    if (ec || !fs::exists(status)) {
+        return true;
+    }
+    fs::copy_file(side, FristSram::WesternSidePath(PathUtf8(destination)), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        error = "Could not copy the Western names file (" + PathUtf8(side.filename()) + "): " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+bool ImportFristSave(const fs::path& source, const fs::path& directory, std::string& imported, std::string& error) {
+    imported.clear();
+    std::vector<uint8_t> bytes;
+    if (!Launcher::ReadWithin(source, bytes, FristSram::kImageSize)) {
+        // A file that opens but cannot be read whole is told apart from one of the wrong size.
+        std::error_code ec;
+        const bool rightSize = fs::file_size(source, ec) == FristSram::kImageSize && !ec;
+        error = rightSize ? "Could not read the complete save file."
+                          : "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.";
+        return false;
+    }
+    if (bytes.size() != FristSram::kImageSize) {
+        error = "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file.";
+        return false;
+    }
+    std::vector<uint8_t> normalized;
+    if (!NormalizeFristSave(bytes, normalized, error)) {
+        return false;
+    }
+    const fs::path folder = directory / "saves";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "Cannot create the saves folder beside the launcher: " + ec.message();
+        return false;
+    }
+    const std::string stem = PathUtf8(source.stem());
+    for (int attempt = 1; attempt <= kImportAttempts; ++attempt) {
+        const fs::path candidate = ImportCandidate(folder, stem, attempt);
+        // An orphaned names file must not be adopted by the new save.
+        if (Occupied(FristSram::WesternSidePath(PathUtf8(candidate)))) {
+            continue;
+        }
+        std::string writeError;
+        if (!WriteNew(candidate, normalized.data(), normalized.size(), writeError)) {
+            if (Occupied(candidate)) {
+                continue;
+            }
+            error = "Cannot write the imported save beside the launcher.";
+            return false;
+        }
+        if (!CopyWesternSideFile(source, candidate, error)) {
+            RemoveQuietly(candidate);
+            return false;
+        }
+        imported = PathUtf8(candidate);
+        return true;
+    }
+    error = "Too many imports with this name. Choose another save filename.";
+    return false;
+}
+
+bool ExportFristSave(const fs::path& source, const fs::path& directory, std::string& exported, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!Launcher::ReadWithin(source, bytes, FristSram::kImageSize)) {
+        error = "No readable Tarvel cartridge save to export yet.";
+        return false;
+    }
+    std::vector<uint8_t> normalized;
+    if (!NormalizeFristSave(bytes, normalized, error)) {
+        return false;
+    }
+    const fs::path folder = directory / "exports";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "Cannot create exports folder: " + ec.message();
+        return false;
+    }
+    const fs::path target = folder / ("tarvel-" + Unique() + ".sra");
+    if (!WriteNew(target, normalized.data(), normalized.size(), error)) {
+        return false;
+    }
+    if (!CopyWesternSideFile(source, target, error)) {
+        RemoveQuietly(target);
+        return false;
+    }
+    exported = PathUtf8(target);
+    return true;
+}
+
+} // namespace Port

@@ -1,0 +1,25 @@
+#pragma once
+
+// Console saves in and out of the program: an import is checked, put in the console's byte order and written as a
+// new file under "saves"; an export writes a normalised copy under "exports". Both carry the ".western" names file
+// along. Neither changes the source or an existing file.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Port {
+
+// The 32 KiB image in the console's byte order, or false with the normaliser's message.
+bool NormalizeFristSave(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, std::string& error);
+// Copies the names side file of `save` beside `destination`, when `save` has one.
+bool CopyWesternSideFile(const std::filesystem::path& save, const std::filesystem::path& destination,
+                         std::string& error);
+// `directory` is the application directory; `imported` / `exported` receive the new file's path.
+bool ImportFristSave(const std::filesystem::path& source, const std::filesystem::path& directory, std::string& imported,
+                     std::string& error);
+bool ExportFristSave(const std::filesystem::path& source, const std::filesystem::path& directory, std::string& exported,
+                     std::string& error);
+
+} // namespace Port

@@ -1,0 +1,92 @@
+#include "program/launcher/save_transfer.h"
+
+#include "fakes/SramImages.h"
+#include "fakes/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    Fakes::TemporaryFolder::Write(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+    const std::string text = Fakes::TemporaryFolder::Read(path);
+    return {text.begin(), text.end()};
+}
+
+class SaveTransfer : public ::testing::Test {
+protected:
+    fs::path App() const { return mFolder.Path() / "app"; }
+    fs::path At(const std::string& name) const { return mFolder.Path() / name; }
+
+    Fakes::TemporaryFolder mFolder;
+    std::string mPath;
+    std::string mError;
+};
+
+TEST_F(SaveTransfer, ImportsNeverOverwriteAndSkipOrphanedNamesFiles) {
+    const auto save = Fakes::VariedSram(7);
+    PutFile(At("old.sra"), save);
+    ASSERT_TRUE(Port::ImportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+    EXPECT_EQ(mPath, (App() / "saves/old-imported.sra").string());
+    PutFile(App() / "saves/old-imported-2.sra.western", {'x'});
+    ASSERT_TRUE(Port::ImportFristSave(At("old.sra"), App(), mPath, mError)) << mError;
+    EXPECT_EQ(mPath, (App() / "saves/old-imported-3.sra").string());
+    EXPECT_EQ(FileBytes(App() / "saves/old-imported.sra"), save);
+    EXPECT_EQ(FileBytes(At("old.sra")), save);
+}
+
+TEST_F(SaveTransfer, ImportPutsAWordSwappedSaveInConsoleOrder) {
+    auto swapped = Fakes::FreshSram();
+    for (size_t i = 0; i < swapped.size(); i += 4) {
+        std::reverse(swapped.begin() + static_cast<long>(i), swapped.begin() + static_cast<long>(i) + 4);
+    }
+    PutFile(At("swapped.sra"), swapped);
+    PutFile(At("swapped.sra.western"), {'n', 'a', 'm', 'e'});
+    ASSERT_TRUE(Port::ImportFristSave(At("swapped.sra"), App(), mPath, mError)) << mError;
+    EXPECT_EQ(FileBytes(mPath), Fakes::FreshSram());
+    EXPECT_EQ(FileBytes(mPath + ".western"), (std::vector<uint8_t>{'n', 'a', 'm', 'e'}));
+}
+
+TEST_F(SaveTransfer, RefusedImportsLeaveNothingBehind) {
+    struct Case {
+        const char* name;
+        size_t size;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"one byte short", 32767, "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file."},
+        {"one byte over", 32769, "Cannot read a raw 32 KiB Pellaroo Tarvel SRAM save (.sra) from that file."},
+    };
+    for (const auto& c : cases) {
+        PutFile(At("bad.sra"), std::vector<uint8_t>(c.size, 0));
+        EXPECT_FALSE(Port::ImportFristSave(At("bad.sra"), App(), mPath, mError)) << c.name;
+        EXPECT_EQ(mError, c.error) << c.name;
+        EXPECT_EQ(mPath, "");
+    }
+    EXPECT_FALSE(Port::ImportFristSave(At("missing.sra"), App(), mPath, mError));
+    EXPECT_FALSE(fs::exists(App() / "saves"));
+}
+
+TEST_F(SaveTransfer, ExportCarriesTheNamesFileAndNeedsASave) {
+    EXPECT_FALSE(Port::ExportFristSave(At("none.sra"), App(), mPath, mError));
+    EXPECT_EQ(mError, "No readable Tarvel cartridge save to export yet.");
+
+    const auto save = Fakes::VariedSram(3);
+    PutFile(At("tarvel.sra"), save);
+    PutFile(At("tarvel.sra.western"), {'w'});
+    ASSERT_TRUE(Port::ExportFristSave(At("tarvel.sra"), App(), mPath, mError)) << mError;
+    const fs::path exported(mPath);
+    EXPECT_EQ(exported.parent_path(), App() / "exports");
+    EXPECT_TRUE(exported.filename().string().starts_with("tarvel-"));
+    EXPECT_EQ(FileBytes(exported), save);
+    EXPECT_EQ(FileBytes(mPath + ".western"), std::vector<uint8_t>{'w'});
+}
+
+} // namespace
