@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,20 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JpegTaskParams params{};
     Jpeg_BuildDspInput(&decoder, huffman, &info);
     Jpeg_BuildDspOutput(&params, quant, &info);
-    std::vector<uint8_t> out(kCapacity);
+    // One destination for every input: clearing a fresh one cost more than a short stream's decoding. Each block
+    // is cleared before it is decoded and the task reads only decoded slots, so a stale byte is never read; a write
+    // past its end is still a fault the sanitizer reports.
+    static const std::unique_ptr<uint8_t[]> sOut = std::make_unique<uint8_t[]>(kCapacity);
+    uint8_t* const out = sOut.get();
     const size_t bandLines = info.mode == 0 ? 8 : 16;
     size_t written = 0;
     int following = 0;
     for (int line = 0; line < info.height; line += static_cast<int>(bandLines)) {
         for (int column = 0; column < info.width; column += 16) {
-            if (written + JPEG_COEFFICIENT_ROOM > out.size()) {
+            if (written + JPEG_COEFFICIENT_ROOM > kCapacity) {
                 return 0;
             }
-            if (Jpeg_DecodeMcus(&decoder, reinterpret_cast<s16*>(out.data() + written), 1, following, &state) != 0) {
+            if (Jpeg_DecodeMcus(&decoder, reinterpret_cast<s16*>(out + written), 1, following, &state) != 0) {
                 return 0;
             }
             following = 1;
-            params.address = reinterpret_cast<uintptr_t>(out.data() + written);
+            params.address = reinterpret_cast<uintptr_t>(out + written);
             Port_RunJpegTask(&params);
             written += info.mode == 0 ? JPEG_SLOT_BYTES / 2 : JPEG_SLOT_BYTES;
         }

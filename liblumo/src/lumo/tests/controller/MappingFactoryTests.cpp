@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
@@ -276,6 +277,17 @@ TEST_F(MappingFactory, MissingRecordsGiveNothing) {
     EXPECT_EQ(GyroMappingFactory::CreateGyroMappingFromConfig(0, "NONE", mCVars, mDeck), nullptr);
     EXPECT_EQ(LEDMappingFactory::CreateLEDMappingFromConfig(0, "NONE", mCVars, mDeck), nullptr);
     EXPECT_EQ(RumbleMappingFactory::CreateRumbleMappingFromConfig(0, "NONE", mCVars, mDeck), nullptr);
+}
+
+TEST_F(MappingFactory, MissingRecordsWriteNoFile) {
+    for (const char* id : {"NONE", "ALSO_NONE"}) {
+        ButtonMappingFactory::CreateButtonMappingFromConfig(0, id, mCVars, mDeck, mWindow);
+        AxisDirectionMappingFactory::CreateAxisDirectionMappingFromConfig(0, LEFT_STICK, id, mCVars, mDeck, mWindow);
+        GyroMappingFactory::CreateGyroMappingFromConfig(0, id, mCVars, mDeck);
+        LEDMappingFactory::CreateLEDMappingFromConfig(0, id, mCVars, mDeck);
+        RumbleMappingFactory::CreateRumbleMappingFromConfig(0, id, mCVars, mDeck);
+    }
+    EXPECT_FALSE(std::filesystem::exists(mPath));
 }
 
 struct OutputRecordCase {

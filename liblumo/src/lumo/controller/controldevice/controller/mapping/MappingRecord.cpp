@@ -38,6 +38,9 @@ std::string MappingRecordField(const std::string& recordKey, const char* field) 
 }
 
 void RemoveMappingRecord(ConsoleVariable& consoleVariable, const std::string& recordKey) {
+    // Saved only when something was there: a factory asked about an id of another kind, or a configuration full of
+    // such ids, costs no write of the whole file per id.
+    ConsoleVariable::SaveHold hold(consoleVariable);
     for (const char* field : RECORD_FIELDS) {
         consoleVariable.ClearVariable(MappingRecordField(recordKey, field).c_str());
     }
