@@ -51,10 +51,14 @@ void SetAnchors(s16 defaultAnchor, s16 alternateAnchor) {
     sBattleAnimAlternateAnchor = alternateAnchor;
 }
 
-void QueueMain(s32 entry, s32 kind, s32 mode) {
+// A main-channel request: the list, then the owners and anchors the list will run with.
+void QueueMain(s32 entry, s32 kind, s32 mode, ActiveVorplin* current, ActiveVorplin* secondary, ActiveVorplin* tertiary,
+               s16 defaultAnchor, s16 alternateAnchor) {
     sBattleAnimQueuedEffectListMode = mode;
     sBattleAnimQueuedMoveId = entry;
     BattleAnim_SetQueuedEffectList(kind);
+    SetOwners(current, secondary, tertiary);
+    SetAnchors(defaultAnchor, alternateAnchor);
 }
 
 void QueueAlternate(s32 entry, s32 kind, s32 mode, ActiveVorplin* owner) {
@@ -73,9 +77,7 @@ extern "C" {
 
 void BattleAnim_QueueMoveEffectScript(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
                                       s16 alternateAnchor) {
-    QueueMain(move, 0, BATTLE_ANIM_RUN_START);
-    SetOwners(user, user, other);
-    SetAnchors(defaultAnchor, alternateAnchor);
+    QueueMain(move, 0, BATTLE_ANIM_RUN_START, user, user, other, defaultAnchor, alternateAnchor);
 }
 
 void BattleAnim_QueueMoveEffect(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
@@ -85,23 +87,17 @@ void BattleAnim_QueueMoveEffect(s32 move, ActiveVorplin* user, ActiveVorplin* ot
 
 void BattleAnim_QueueChargingMoveEffectScript(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
                                               s16 alternateAnchor) {
-    QueueMain(move, 1, BATTLE_ANIM_RUN_START);
-    SetOwners(user, user, other);
-    SetAnchors(defaultAnchor, alternateAnchor);
+    QueueMain(move, 1, BATTLE_ANIM_RUN_START, user, user, other, defaultAnchor, alternateAnchor);
 }
 
 void BattleAnim_QueueEffectList3(s32 entry, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
                                  s16 alternateAnchor) {
-    QueueMain(entry, 3, BATTLE_ANIM_RUN_START);
-    SetOwners(user, user, other);
-    SetAnchors(defaultAnchor, alternateAnchor);
+    QueueMain(entry, 3, BATTLE_ANIM_RUN_START, user, user, other, defaultAnchor, alternateAnchor);
 }
 
 void BattleAnim_QueueMoveEffectEnd(s32 move, ActiveVorplin* first, ActiveVorplin* second, s16 defaultAnchor,
                                    s16 alternateAnchor) {
-    QueueMain(move, 2, BATTLE_ANIM_RUN_END);
-    SetOwners(second, first, second);
-    SetAnchors(defaultAnchor, alternateAnchor);
+    QueueMain(move, 2, BATTLE_ANIM_RUN_END, second, first, second, defaultAnchor, alternateAnchor);
 }
 
 void BattleAnim_QueueEffectList6(s32 entry, ActiveVorplin* owner) {
