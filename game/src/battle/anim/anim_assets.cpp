@@ -25,21 +25,24 @@ constexpr u8 kBackgroundLoadRequested = 0x80;
 constexpr u8 kBackgroundLoadedUnregistered = 0x10;
 
 // Appends a source list's ids; false once the merged list is full. The ROM's two lists of a move fit together, but
-// nothing in the data promises it, and a list without its end mark would read on past it.
+// nothing in the data promises it, and a list without its end mark must not be read past the 15 ids: so a full list
+// is not read on, even for the end mark that may follow.
 bool AppendResourceIds(const u8* source, size_t& count) {
     if (source == nullptr) {
         return true;
     }
-    for (size_t i = 0; source[i] != BATTLE_ANIM_RESOURCE_LIST_END; i++) {
+    for (size_t i = 0;; i++) {
         if (count == kMergedIdsMax) {
             Battle_ReportFault(BattleFault::ResourceList,
-                               "battle effects: a resource list is longer than its {} slots; the rest is not loaded",
+                               "battle effects: the merged resource list is full at {} ids; what follows is not loaded",
                                kMergedIdsMax);
             return false;
         }
+        if (source[i] == BATTLE_ANIM_RESOURCE_LIST_END) {
+            return true;
+        }
         sBattleAnimResourceList[count++] = source[i];
     }
-    return true;
 }
 
 void BuildMergedList(const u8* a, const u8* b) {

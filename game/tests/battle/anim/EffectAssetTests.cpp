@@ -98,7 +98,7 @@ TEST_F(EffectAssets, MergedListStopsAtFifteenIds) {
     sMoveAnimEffectScripts[1] = {nullptr, nullptr, nullptr, a.data(), b.data()};
     BattleAnim_BuildResourceListForMove(1);
     EXPECT_EQ(MergedList(), (std::vector<s16>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
-    EXPECT_EQ(log.Count("longer than its 15 slots"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("full at 15 ids"), 1u) << log.Text();
 }
 
 TEST_F(EffectAssets, SourceListWithoutItsEndIsNotReadPastTheMergedList) {
