@@ -2,8 +2,10 @@
 
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/models/model_renderer.h"
+#include "game/runtime/memory/memory_main.h"
 #include "port/lift/frist_lift.h"
 
 #include <algorithm>
@@ -74,6 +76,8 @@ inline uint32_t RowAddress(int table, int id) {
 class EffectWorld {
 public:
     EffectWorld() {
+        // The particle pools come from the main pool, twice per world (set-up and tear-down).
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         u32* const tables[8] = {sMoveAnimEffectStartInitFuncs, sMoveAnimEffectStartSetupFuncs,
                                 sMoveAnimEffectStartRunFuncs,  sMoveAnimEffectStartDrawFuncs,
                                 sMoveAnimEffectEndInitFuncs,   sMoveAnimEffectEndSetupFuncs,
@@ -98,6 +102,9 @@ public:
     }
     ~EffectWorld() {
         BattleAnim_DispatchPresentation(0, nullptr);
+        gParticlePool = nullptr;
+        gBattleAnimEffectSlots = nullptr;
+        sMemPool = {};
         ClearRequests();
         Port::Lift::Reset();
         ClearTables();
@@ -140,6 +147,7 @@ private:
     }
 
     std::vector<FLiftFunc> mFuncs;
+    std::vector<uint8_t> mArea = std::vector<uint8_t>(size_t{1} << 20);
     Port::Lift::Tables mTables{};
 };
 

@@ -31,6 +31,9 @@ enum class BattleFault {
     AssetId,         // an asset id outside 1 to 255 in a resource table
     MissingAsset,    // an effect asking for an asset that no loaded table gave
     SparkleEffect,   // a sparkle effect index outside the pool, as the -1 of a full pool
+    NoBehaviour,     // a particle updated before any behaviour was given to it
+    NoAnchorOwner,   // a particle anchored to its owner every frame but given none
+    ZeroChain,       // a chain of 0 particles asked for, which takes 256
     kCount
 };
 
