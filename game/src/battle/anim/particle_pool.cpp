@@ -5,6 +5,7 @@
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_gfx.h"
+#include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/participants.h"
@@ -194,13 +195,7 @@ void BattleAnim_InitParticleSystem(void) {
 }
 
 void Particle_ResetDefaults(Particle* p) {
-    p->lifecycle = 1;
-    p->descriptor = &gDefaultParticleDescriptor;
-    p->updateCallback = nullptr;
-    p->vorplin = nullptr;
-    p->displayObject = nullptr;
-    p->phase = 0;
-    p->flags |= PARTICLE_FLAG_DRAWABLE;
+    Particle_InitLifecycle(p);
     p->positionOffset = p->origin = p->motionOffset = p->motionTarget = p->motionStep = Vec3f{0.0f, 0.0f, 0.0f};
     p->stepMagnitude = p->magnitudeStep = 0.0f;
     p->rotation = p->rotationStep = Vec3s{0, 0, 0};
@@ -285,17 +280,6 @@ s32 Particle_CountActiveAlias(void) {
     return Particle_CountActive();
 }
 
-void Particle_AdvanceLifecycle(Particle* p) {
-    p->flags &= ~static_cast<u32>(PARTICLE_FLAG_STEP_STARTED);
-    p->lifecycle++;
-}
-
-void Particle_UpdateWorldTransform(Particle* p) {
-    p->worldPosition.x = p->origin.x + p->positionOffset.x + p->motionOffset.x;
-    p->worldPosition.y = p->origin.y + p->positionOffset.y + p->motionOffset.y;
-    p->worldPosition.z = p->origin.z + p->positionOffset.z + p->motionOffset.z;
-}
-
 void BattleAnim_ReleaseParticleModel(Particle* p) {
     if (p->displayObject == nullptr) {
         return;
@@ -306,15 +290,6 @@ void BattleAnim_ReleaseParticleModel(Particle* p) {
         BattleAnim_FreeOwnerDisplayContext(p->displayObject);
     }
     p->displayObject = nullptr;
-}
-
-void BattleAnim_DestroyParticle(Particle* p) {
-    BattleAnim_ReleaseParticleModel(p);
-    p->flags = 0;
-    p->lifecycle = 0;
-    p->updateCallback = nullptr;
-    p->descriptor = nullptr;
-    Particle_Free(p);
 }
 
 BattleAnimEffectSlot* BattleAnim_AllocEffectSlot(void) {

@@ -153,11 +153,7 @@ void BattleAnim_InitializeParticleChain(Particle* head, Vec3f origin, Vec3s rota
                                         ParticleDescriptor* descriptor);
 s32 Particle_CountActive(void);
 s32 Particle_CountActiveAlias(void);
-/* Lifecycle + 1, and the multi-frame step starts over. */
-void Particle_AdvanceLifecycle(Particle* p);
-void Particle_UpdateWorldTransform(Particle* p);
 void BattleAnim_ReleaseParticleModel(Particle* p);
-void BattleAnim_DestroyParticle(Particle* p);
 
 BattleAnimEffectSlot* BattleAnim_AllocEffectSlot(void);
 void BattleAnim_FreeEffectSlot(BattleAnimEffectSlot* slot);
