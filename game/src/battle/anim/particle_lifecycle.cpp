@@ -5,11 +5,6 @@
 
 namespace {
 
-// A spawn that failed hands out the marker (or null); writing through either would fault.
-bool IsNoParticle(const Particle* p) {
-    return p == nullptr || p == PARTICLE_ALLOC_FAILED;
-}
-
 enum class FrameRun { Looped, PingPong };
 
 // The eight frame animators: direction +1 runs first -> last, -1 the mirror; the result is 1 on the finishing call.
@@ -394,9 +389,10 @@ s16 Particle_ScratchA_GetS16_0C068(Particle* p) {
     return p->scratchA;
 }
 
+// A failed spawn hands out the marker or null: the effect writes into it without testing, so nothing is written.
 #define PARTICLE_CHECKED_SETTER(name, type, field)                                                                     \
     void name(Particle* p, type v) {                                                                                   \
-        if (!IsNoParticle(p)) {                                                                                        \
+        if (BattleAnim_IsNoRecord(p) == 0) {                                                                           \
             p->field = v;                                                                                              \
         }                                                                                                              \
     }

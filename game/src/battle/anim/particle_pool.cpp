@@ -166,13 +166,13 @@ bool IsDrawnNow(const Particle* p) {
     return (p->flags & PARTICLE_FLAG_DRAWABLE) != 0 && p->lifecycle >= 2;
 }
 
-bool Failed(const void* record) {
-    return record == nullptr || record == static_cast<const void*>(PARTICLE_ALLOC_FAILED);
-}
-
 } // namespace
 
 extern "C" {
+
+s32 BattleAnim_IsNoRecord(const void* record) {
+    return record == nullptr || record == static_cast<const void*>(PARTICLE_ALLOC_FAILED) ? 1 : 0;
+}
 
 void BattleAnim_InitParticleSystem(void) {
     // Sized by the host records: the console's 40- and 232-byte records do not hold 64-bit pointers.
@@ -394,14 +394,14 @@ void BattleAnim_SpawnStandardParticles(BattleAnimEffectSlot* slot) {
     const s16 count = slot->param1;
     if (slot->descriptor != nullptr && slot->descriptor->chained != 0) {
         Particle* chain = Particle_AllocChain(static_cast<u8>(count));
-        if (!Failed(chain)) {
+        if (!BattleAnim_IsNoRecord(chain)) {
             BattleAnim_InitializeParticleFromEffect(chain, slot->vorplin, slot, 0);
         }
         return;
     }
     for (s16 i = 0; i < count; i++) {
         Particle* p = Particle_Alloc();
-        if (!Failed(p)) {
+        if (!BattleAnim_IsNoRecord(p)) {
             BattleAnim_InitializeParticleFromEffect(p, slot->vorplin, slot, i);
         }
     }
@@ -409,7 +409,7 @@ void BattleAnim_SpawnStandardParticles(BattleAnimEffectSlot* slot) {
 
 void BattleAnim_SpawnSingleParticle(BattleAnimEffectSlot* slot) {
     Particle* p = Particle_Alloc();
-    if (!Failed(p)) {
+    if (!BattleAnim_IsNoRecord(p)) {
         BattleAnim_InitializeParticleFromEffect(p, slot->vorplin, slot, 0);
     }
 }

@@ -129,6 +129,9 @@ typedef struct BattleAnimEffectSlot {
 #define PARTICLE_ALLOC_FAILED ((Particle*)UINTPTR_MAX)
 #define BATTLE_ANIM_SLOT_ALLOC_FAILED ((BattleAnimEffectSlot*)UINTPTR_MAX)
 
+/* 1 for null or a failure marker: nothing was allocated. */
+s32 BattleAnim_IsNoRecord(const void* record);
+
 extern Particle* gParticlePool;
 extern s32 gParticlePoolIndex;
 extern BattleAnimEffectSlot* gBattleAnimEffectSlots;
