@@ -1,5 +1,6 @@
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/battle_faults.h"
 #include "game/models/model_animation_events.h"
 #include "game/models/model_loader.h"
@@ -181,6 +182,10 @@ void BattleAnim_FreeOwnerDisplayContext(DisplayObject* d) {
 }
 
 DisplayObject* BattleAnim_AllocParticleDisplayContext(Particle* p) {
+    // The flag sends the context back here, not to the owner contexts, when the particle ends.
+    if (BattleAnim_IsNoRecord(p) == 0) {
+        Particle_SetFlags(p, PARTICLE_FLAG_OWN_DISPLAY_OBJECT);
+    }
     return AllocContext(sParticleDisplayContexts, sParticleDisplayContextInUse, p);
 }
 

@@ -354,6 +354,19 @@ TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) 
     EXPECT_EQ(otherList->lifecycle, 2);
 }
 
+TEST_F(ParticlePool, AnEndingParticleGivesItsModelBackToThePoolItCameFrom) {
+    BattleAnim_ResetDisplayContexts();
+    Particle* own = Running(FinishNow);
+    own->displayObject = BattleAnim_AllocParticleDisplayContext(own);
+    Particle* lent = Running(FinishNow);
+    lent->displayObject = BattleAnim_AllocOwnerDisplayContext(lent);
+    ASSERT_EQ(sParticleDisplayContextInUse[0], 1);
+    ASSERT_EQ(sOwnerDisplayContextInUse[0], 1);
+    BattleAnim_UpdateParticlePool();
+    EXPECT_EQ(sParticleDisplayContextInUse[0], 0);
+    EXPECT_EQ(sOwnerDisplayContextInUse[0], 0);
+}
+
 using ParticlePoolDeathTest = ParticlePool;
 
 TEST_F(ParticlePoolDeathTest, AMainPoolWithoutRoomEndsWithAClearMessage) {
