@@ -25,6 +25,15 @@ enum class BattleFault {
     MissingText,     // a message template or move name the ROM data does not give
     FormatArguments, // a message template asking for other arguments than the texts it is given
     Handler,         // an effect handler the data names but the game does not know
+    EffectList,      // an effect list entry past its table
+    EffectRow,       // an effect id past its function table, or a row that names no known function
+    ResourceList,    // a merged resource list longer than its 15 slots, or a source list without its end
+    AssetId,         // an asset id outside 1 to 255 in a resource table
+    MissingAsset,    // an effect asking for an asset that no loaded table gave
+    SparkleEffect,   // a sparkle effect index outside the pool, as the -1 of a full pool
+    NoBehaviour,     // a particle updated before any behaviour was given to it
+    NoAnchorOwner,   // a particle anchored to its owner every frame but given none
+    ZeroChain,       // a chain of 0 particles asked for, which takes 256
     kCount
 };
 

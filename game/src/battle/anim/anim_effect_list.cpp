@@ -1,0 +1,209 @@
+#include "game/battle/anim/anim_effect_list.h"
+
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/auxiliary_effect.h"
+#include "game/battle/battle_faults.h"
+#include "port/lift/frist_lift.h"
+
+MoveAnimEffectScript sMoveAnimEffectScripts[BATTLE_ANIM_MOVE_SCRIPTS] = {};
+SpecialEffectScript sSpecialEffectScripts[BATTLE_ANIM_SPECIAL_SCRIPTS] = {};
+const u8* sStatusEffectLists[BATTLE_ANIM_STATUS_LISTS] = {};
+const u8* sEndEffectLists[BATTLE_ANIM_END_LISTS] = {};
+const u8* sExtraEffectLists[BATTLE_ANIM_EXTRA_LISTS] = {};
+
+u32 sMoveAnimEffectStartInitFuncs[BATTLE_ANIM_START_INIT_ROWS] = {};
+u32 sMoveAnimEffectStartSetupFuncs[BATTLE_ANIM_START_ROWS] = {};
+u32 sMoveAnimEffectStartRunFuncs[BATTLE_ANIM_START_ROWS] = {};
+u32 sMoveAnimEffectStartDrawFuncs[BATTLE_ANIM_START_ROWS] = {};
+u32 sMoveAnimEffectEndInitFuncs[BATTLE_ANIM_END_INIT_ROWS] = {};
+u32 sMoveAnimEffectEndSetupFuncs[BATTLE_ANIM_END_ROWS] = {};
+u32 sMoveAnimEffectEndRunFuncs[BATTLE_ANIM_END_ROWS] = {};
+u32 sMoveAnimEffectEndDrawFuncs[BATTLE_ANIM_END_DRAW_ROWS] = {};
+
+BattleAnimRunCallback gBattleAnimEffectUpdateFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
+BattleAnimDrawCallback gBattleAnimEffectDrawFuncs[BATTLE_ANIM_EFFECT_SLOTS] = {};
+u8 sBattleAnimEffectCallbackIndex = 0;
+
+namespace {
+
+// An effect id names a row of each table; the ROM's rows are shorter than the 255 ids a list can hold, and a row
+// may name a routine the lifting does not know: that call is skipped, never made through a wild pointer.
+template <typename Fn, size_t N> Fn EffectRowFunction(const u32 (&table)[N], s32 id, const char* table_name) {
+    if (id < 0 || static_cast<size_t>(id) >= N) {
+        Battle_ReportFault(BattleFault::EffectRow, "battle effects: effect id {} is past the {} rows of {}; skipped",
+                           id, N, table_name);
+        return nullptr;
+    }
+    void* fn = table[id] != 0 ? FLift_ResolveCode(table[id]) : nullptr;
+    if (fn == nullptr) {
+        Battle_ReportFault(BattleFault::EffectRow,
+                           "battle effects: row {} of {} names 0x{:08X}, no known routine; skipped", id, table_name,
+                           table[id]);
+    }
+    return reinterpret_cast<Fn>(fn);
+}
+
+using PlainCall = void (*)(void);
+
+void CallRow(PlainCall fn) {
+    if (fn != nullptr) {
+        fn();
+    }
+}
+
+template <size_t N> const u8* ListAt(const u8* const (&table)[N], s32 entry, s32 kind) {
+    if (entry < 0 || static_cast<size_t>(entry) >= N) {
+        Battle_ReportFault(BattleFault::EffectList,
+                           "battle effects: list {} of kind {} is past its {} entries; nothing runs", entry, kind, N);
+        return nullptr;
+    }
+    return table[entry];
+}
+
+const u8* MoveListAt(s32 move, s32 kind) {
+    if (move < 0 || move >= BATTLE_ANIM_MOVE_SCRIPTS) {
+        Battle_ReportFault(BattleFault::EffectList,
+                           "battle effects: move {} is past the {} effect scripts; nothing runs", move,
+                           BATTLE_ANIM_MOVE_SCRIPTS);
+        return nullptr;
+    }
+    const MoveAnimEffectScript& script = sMoveAnimEffectScripts[move];
+    return kind == 0 ? script.startList : kind == 1 ? script.chargingList : script.endList;
+}
+
+const u8* SpecialListAt(s32 entry) {
+    if (entry < 0 || entry >= BATTLE_ANIM_SPECIAL_SCRIPTS) {
+        Battle_ReportFault(BattleFault::EffectList,
+                           "battle effects: special entry {} is past its {} entries; nothing runs", entry,
+                           BATTLE_ANIM_SPECIAL_SCRIPTS);
+        return nullptr;
+    }
+    return sSpecialEffectScripts[entry].effectList;
+}
+
+void RunStartId(s32 id) {
+    BattleAnim_RunEffectInitStart(id);
+    CallRow(EffectRowFunction<PlainCall>(sMoveAnimEffectStartSetupFuncs, id, "the start Setup table"));
+    BattleAnim_RegisterEffectSlot(
+        EffectRowFunction<BattleAnimRunCallback>(sMoveAnimEffectStartRunFuncs, id, "the start Run table"),
+        EffectRowFunction<BattleAnimDrawCallback>(sMoveAnimEffectStartDrawFuncs, id, "the start Draw table"));
+}
+
+void RunEndId(s32 id) {
+    BattleAnim_RunEffectInitEnd(id);
+    CallRow(EffectRowFunction<PlainCall>(sMoveAnimEffectEndSetupFuncs, id, "the end Setup table"));
+    BattleAnim_RegisterEffectSlot(
+        EffectRowFunction<BattleAnimRunCallback>(sMoveAnimEffectEndRunFuncs, id, "the end Run table"),
+        EffectRowFunction<BattleAnimDrawCallback>(sMoveAnimEffectEndDrawFuncs, id, "the end Draw table"));
+}
+
+} // namespace
+
+extern "C" {
+
+const u8* BattleAnim_SelectEffectList(s32 entry, s32 kind, s32 mode) {
+    if (mode == BATTLE_ANIM_RUN_START) {
+        switch (kind) {
+        case 0:
+        case 1:
+            return MoveListAt(entry, kind);
+        case 3:
+            return SpecialListAt(entry);
+        case 4:
+            return ListAt(sStatusEffectLists, entry, kind);
+        case 9:
+            return ListAt(sExtraEffectLists, entry, kind);
+        default:
+            return nullptr;
+        }
+    }
+    switch (kind) {
+    case 2:
+        return MoveListAt(entry, kind);
+    case 6:
+        return ListAt(sEndEffectLists, entry, kind);
+    default:
+        return nullptr;
+    }
+}
+
+void BattleAnim_RunEffectList(s32 entry, s32 kind, s32 mode) {
+    sBattleAnimCurrentEffectList = static_cast<u8>(kind);
+    const u8* list = BattleAnim_SelectEffectList(entry, kind, mode);
+    if (list == nullptr) {
+        return;
+    }
+    // The ROM's lists end with 0; a list is at most 255 ids long before the bound stops a run-away walk.
+    for (size_t i = 0; i < 256 && list[i] != 0; i++) {
+        if (mode == BATTLE_ANIM_RUN_START) {
+            RunStartId(list[i]);
+        } else {
+            RunEndId(list[i]);
+        }
+    }
+}
+
+void BattleAnim_RegisterEffectSlot(BattleAnimRunCallback run, BattleAnimDrawCallback draw) {
+    const u8 slot = sBattleAnimEffectCallbackIndex < BATTLE_ANIM_EFFECT_SLOTS ? sBattleAnimEffectCallbackIndex : 0;
+    gBattleAnimEffectUpdateFuncs[slot] = run;
+    gBattleAnimEffectDrawFuncs[slot] = draw;
+    sBattleAnimEffectCallbackIndex = static_cast<u8>(slot + 1);
+}
+
+void BattleAnim_RunEffectInitStart(s32 id) {
+    PlainCall init = EffectRowFunction<PlainCall>(sMoveAnimEffectStartInitFuncs, id, "the start Initialize table");
+    CallRow(init);
+    if (sBattleAnimAlternateAnchor != BATTLE_ANIM_NO_ANCHOR) {
+        gBattleAnimCurrentAnchor = sBattleAnimAlternateAnchor;
+        CallRow(init);
+    }
+}
+
+void BattleAnim_RunEffectInitEnd(s32 id) {
+    CallRow(EffectRowFunction<PlainCall>(sMoveAnimEffectEndInitFuncs, id, "the end Initialize table"));
+}
+
+void BattleAnim_UpdateEffectCallbacks(void) {
+    for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
+        if (gBattleAnimEffectUpdateFuncs[i] != nullptr && gBattleAnimEffectUpdateFuncs[i]() != 0) {
+            gBattleAnimEffectUpdateFuncs[i] = nullptr;
+            gBattleAnimEffectDrawFuncs[i] = nullptr;
+        }
+    }
+}
+
+void BattleAnim_DrawEffectCallbacks(void) {
+    for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
+        if (gBattleAnimEffectDrawFuncs[i] != nullptr) {
+            gBattleAnimEffectDrawFuncs[i]();
+        }
+    }
+}
+
+void BattleAnim_ClearEffectSlots(void) {
+    sBattleAnimEffectCallbackIndex = 0;
+    for (s32 i = 0; i < BATTLE_ANIM_EFFECT_SLOTS; i++) {
+        gBattleAnimEffectUpdateFuncs[i] = nullptr;
+        gBattleAnimEffectDrawFuncs[i] = nullptr;
+    }
+}
+
+s32 BattleAnim_DefaultStartEffect_CompleteImmediately(void) {
+    return -1;
+}
+
+s32 BattleAnim_DefaultEndEffect_CompleteImmediately(void) {
+    return -1;
+}
+
+void BattleAnim_EffectListFillerNopA(void) {}
+void BattleAnim_EffectListFillerNopB(void) {}
+void BattleAnim_EffectListFillerNopC(void) {}
+void BattleAnim_EndEffect16_NoOpDraw(void) {}
+void BattleAnim_RenderEffectsFrameNop(void) {}
+
+void BattleAnim_ReinitAuxiliaryEffects(void) {
+    AuxiliaryEffect_Init();
+}
+
+} // extern "C"

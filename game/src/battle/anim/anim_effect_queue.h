@@ -1,0 +1,149 @@
+#ifndef GAME_BATTLE_ANIM_ANIM_EFFECT_QUEUE_H
+#define GAME_BATTLE_ANIM_ANIM_EFFECT_QUEUE_H
+
+/* The effect engine's front: four queue channels (main, alternate, extra, status) of one request each, the request
+ * context that running effects read (owners, anchors), the frame counters, the 256-entry battle asset table filled
+ * from loaded resource tables, the display contexts lent to model particles, and the scene-graph entry that
+ * initialises, updates and renders the effects. Battle code never starts an effect itself: it queues a list, and
+ * the next update runs it. Game-state thread only. */
+
+#include "game/battle/battle_records.h"
+#include "game/models/fragment_loader.h"
+#include "game/scene/geo_node.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+struct BattleSide;
+struct Particle;
+
+/* The anchor of a request that names none. */
+#define BATTLE_ANIM_NO_ANCHOR 255
+#define BATTLE_ANIM_RUN_START 1
+#define BATTLE_ANIM_RUN_END 2
+
+/* ---- Request context ---- */
+
+extern ActiveVorplin* gBattleAnimCurrentOwner;   /* the participant effects create emitters for */
+extern ActiveVorplin* gBattleAnimSecondaryOwner; /* the move's user */
+extern ActiveVorplin* gBattleAnimTertiaryOwner;  /* the other participant */
+extern s16 gBattleAnimDefaultAnchor;
+extern s16 sBattleAnimAlternateAnchor;
+extern s16 gBattleAnimCurrentAnchor;
+extern u8 sBattleAnimCurrentEffectList;
+extern CameraNode* gBattleAnimCamera;
+extern s32 gBattleAnimEffectState;
+extern Vec3f gBattleAnimScratchPositionA;
+extern Vec3f gBattleAnimScratchPositionB;
+
+/* ---- Queue channels ---- */
+
+extern s32 sBattleAnimQueuedEffectListMode;
+extern s32 sBattleAnimQueuedEffectList;
+extern s32 sBattleAnimQueuedMoveId;
+extern s32 sBattleAnimQueuedAlternatePending;
+extern s32 sBattleAnimQueuedAlternateList;
+extern s32 sBattleAnimQueuedAlternateMoveId;
+extern s32 sBattleAnimQueuedExtraPending;
+extern s32 sBattleAnimQueuedExtraList;
+extern s32 sBattleAnimQueuedExtraMoveId;
+extern s32 sBattleAnimQueuedResourceListPending;
+extern s32 sBattleAnimQueuedResourceListId;
+
+void BattleAnim_QueueMoveEffectScript(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
+                                      s16 alternateAnchor);
+void BattleAnim_QueueMoveEffect(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
+                                s16 alternateAnchor);
+void BattleAnim_QueueChargingMoveEffectScript(s32 move, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
+                                              s16 alternateAnchor);
+void BattleAnim_QueueEffectList3(s32 entry, ActiveVorplin* user, ActiveVorplin* other, s16 defaultAnchor,
+                                 s16 alternateAnchor);
+/* The participant hit (second) becomes the current owner. */
+void BattleAnim_QueueMoveEffectEnd(s32 move, ActiveVorplin* first, ActiveVorplin* second, s16 defaultAnchor,
+                                   s16 alternateAnchor);
+void BattleAnim_QueueEffectList6(s32 entry, ActiveVorplin* owner);
+void BattleAnim_QueueEffectList6Alt(s32 entry, ActiveVorplin* owner);
+void BattleAnim_QueueEffectList9(s32 entry);
+/* Status list 3 also moves the default anchor to 7. */
+void BattleAnim_QueueEffectList(u8 statusList, ActiveVorplin* owner);
+/* Kind 5 has no table: the request runs nothing. */
+void BattleAnim_QueueEffectList5(s32 entry, ActiveVorplin* owner);
+void BattleAnim_SetQueuedEffectList(s32 kind);
+s16 BattleAnim_GetQueuedMoveId(void);
+u8 BattleAnim_GetCurrentEffectList(void);
+void BattleAnim_SetCurrentEffectListKind(u8 kind);
+u8 BattleAnim_GetQueuedResourceListId(void);
+void BattleAnim_SetQueuedResourceListId(u8 id);
+/* Runs every pending channel, main first, and clears it. */
+void BattleAnim_ProcessQueuedEffects(void);
+
+/* ---- Frame counters ---- */
+
+extern s32 gParticleFrameCounter;
+extern s32 gParticleFrameMod16;
+extern s32 gParticleFrameMod8;
+extern s32 gParticleFrameMod4;
+extern s32 gParticleFrameDiv4;
+extern s32 gParticleFrameDiv2;
+void BattleAnim_AdvanceFrameCounters(void);
+
+/* ---- Asset table and resource lists ---- */
+
+#define BATTLE_ANIM_ASSETS 256
+#define BATTLE_ANIM_RESOURCE_SLOTS 16
+/* Battle archive entries hold resource tables of this form. */
+typedef ResourceTableEntry BattleAnimResourceEntry;
+
+extern void* sBattleAnimAssetPointers[BATTLE_ANIM_ASSETS];
+extern s16 sBattleAnimResourceList[BATTLE_ANIM_RESOURCE_SLOTS];
+extern ResourceTableEntry* sBattleAnimResourceTablePointers[BATTLE_ANIM_RESOURCE_SLOTS];
+
+/* Ids 1 to 255 stored; the walk ends at the first entry of kind 0 after the first. */
+void BattleAnim_RegisterAssetTable(BattleAnimResourceEntry* table);
+void BattleAnim_ResetAssetTable(void);
+/* Lists A and B merged, ended by -1; at most 15 ids. */
+void BattleAnim_BuildResourceListForMove(s16 move);
+void BattleAnim_LoadMoveResourceList(struct BattleSide* side, s16 move);
+void BattleAnim_LoadModeResourceList(struct BattleSide* side, s16 entry);
+void BattleAnim_RegisterAllAssetTables(void);
+void BattleAnim_RegisterAssetTablesForSession(struct BattleSide* side);
+
+/* ---- Display contexts lent to model particles ---- */
+
+#define BATTLE_ANIM_OWNER_CONTEXTS 16
+#define BATTLE_ANIM_PARTICLE_CONTEXTS 4
+extern DisplayObject sOwnerDisplayContexts[BATTLE_ANIM_OWNER_CONTEXTS];
+extern s32 sOwnerDisplayContextInUse[BATTLE_ANIM_OWNER_CONTEXTS];
+extern DisplayObject sParticleDisplayContexts[BATTLE_ANIM_PARTICLE_CONTEXTS];
+extern s32 sParticleDisplayContextInUse[BATTLE_ANIM_PARTICLE_CONTEXTS];
+
+void BattleAnim_ResetDisplayContexts(void);
+/* The lowest free one, or null when all are lent. */
+DisplayObject* BattleAnim_AllocOwnerDisplayContext(struct Particle* p);
+/* Anything but one of the 16 is left alone. */
+void BattleAnim_FreeOwnerDisplayContext(DisplayObject* d);
+DisplayObject* BattleAnim_AllocParticleDisplayContext(struct Particle* p);
+void BattleAnim_FreeParticleDisplayContext(DisplayObject* d);
+struct Particle* BattleAnim_GetOwnerContextParticle(DisplayObject* d);
+void BattleAnim_InitModel(DisplayObject* d, s16 model);
+void BattleAnim_InitModelWithAnim(DisplayObject* d, s16 model, s16 anim);
+void BattleAnim_AttachModelAnim(DisplayObject* d, s16 anim);
+/* Plays backwards from the animation's last frame. */
+void BattleAnim_AttachModelAnimReversed(DisplayObject* d, s16 anim);
+void BattleAnim_SetModelAnimFrame(DisplayObject* d, s16 frame);
+s32 BattleAnim_IsModelAnimComplete(DisplayObject* d);
+
+/* ---- Engine entry ---- */
+
+/* 0 initialises, 2 updates, 5 renders; other stages do nothing. Always 0. */
+s32 BattleAnim_DispatchPresentation(u32 stage, CameraNode* camera);
+void BattleAnim_Initialize(void);
+void BattleAnim_Reset(void);
+void BattleAnim_UpdateEffectSystems(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,385 @@
+#include "game/battle/anim/anim_effect_list.h"
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_render.h"
+#include "game/battle/anim/particle_lifecycle.h"
+#include "game/battle/anim/particle_pool.h"
+#include "game/battle/battle_faults.h"
+#include "game/battle/participants.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The particles each draw reached, in order.
+std::vector<Particle*>& DrawnParticles() {
+    static std::vector<Particle*> drawn;
+    return drawn;
+}
+
+void RecordParticleDraw(Particle* p, CameraNode* /*camera*/) {
+    DrawnParticles().push_back(p);
+}
+
+ParticleDescriptor sRecordingDescriptor = {PARTICLE_DESCRIPTOR_DRAW, 0, {nullptr}};
+
+void StayFresh(Particle* /*p*/) {}
+
+void KeepRunning(Particle* p) {
+    p->lifecycle = 2;
+}
+
+void FinishNow(Particle* p) {
+    p->lifecycle = 0;
+}
+
+class ParticlePool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sRecordingDescriptor.payload.draw = RecordParticleDraw;
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
+        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimSpawnDelay = 0;
+        DrawnParticles().clear();
+    }
+    void TearDown() override {
+        gParticlePool = nullptr;
+        gBattleAnimEffectSlots = nullptr;
+        sMemPool = {};
+        sBattleAnimCurrentEffectList = 0;
+        gBattleAnimSpawnDelay = 0;
+        BattleFaults::Reset();
+    }
+
+    static void TakeAll() {
+        for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
+            Particle_Alloc();
+        }
+    }
+    // A running particle that draws itself into DrawnParticles().
+    static Particle* Running(ParticleCallback behaviour = KeepRunning) {
+        Particle* p = Particle_Alloc();
+        p->updateCallback = behaviour;
+        p->descriptor = &sRecordingDescriptor;
+        p->lifecycle = 2;
+        return p;
+    }
+
+    std::vector<u8> mArea = std::vector<u8>(size_t{1} << 20);
+};
+
+TEST_F(ParticlePool, AFullPoolAnswersTheMarkerAndAFreedRecordIsTakenAgainWithTheCursorPastIt) {
+    TakeAll();
+    const s32 cursor = gParticlePoolIndex;
+    EXPECT_EQ(Particle_Alloc(), PARTICLE_ALLOC_FAILED);
+    EXPECT_EQ(gParticlePoolIndex, cursor);
+    EXPECT_EQ(Particle_CountActive(), PARTICLE_POOL_SIZE);
+
+    Particle_Free(&gParticlePool[17]);
+    EXPECT_EQ(Particle_Alloc(), &gParticlePool[17]);
+    EXPECT_EQ(gParticlePoolIndex, 18);
+}
+
+TEST_F(ParticlePool, AllocationAfterTheLastRecordWrapsToTheFirst) {
+    TakeAll();
+    Particle_Free(&gParticlePool[0]);
+    Particle_Free(&gParticlePool[299]);
+    gParticlePoolIndex = 299;
+    EXPECT_EQ(Particle_Alloc(), &gParticlePool[299]);
+    EXPECT_EQ(gParticlePoolIndex, 0);
+    EXPECT_EQ(Particle_Alloc(), &gParticlePool[0]);
+}
+
+TEST_F(ParticlePool, ATakenRecordIsResetWhateverItsLastLifeLeft) {
+    Particle* p = Particle_Alloc();
+    p->scale = 3.0f;
+    p->prim_a = 7;
+    p->byteParam1 = 9;
+    p->lifecycle = 5;
+    p->updateCallback = KeepRunning;
+    BattleAnim_DestroyParticle(p);
+    gParticlePoolIndex = 0;
+    Particle* again = Particle_Alloc();
+    ASSERT_EQ(again, p);
+    EXPECT_EQ(again->scale, 1.0f);
+    EXPECT_EQ(again->prim_a, 255);
+    EXPECT_EQ(again->byteParam1, 0);
+    EXPECT_EQ(again->lifecycle, 1);
+    EXPECT_EQ(again->updateCallback, nullptr);
+    EXPECT_EQ(again->descriptor, &gDefaultParticleDescriptor);
+    EXPECT_EQ(again->flags, static_cast<u32>(PARTICLE_FLAG_DRAWABLE));
+}
+
+struct ChainCase {
+    int freeRecords;
+    u8 count;
+    int expectedLength; // 0: the failure marker
+};
+
+class ParticleChains : public ParticlePool, public ::testing::WithParamInterface<ChainCase> {};
+
+TEST_P(ParticleChains, AChainIsAsLongAsThePoolAllowsAndLinkedBothWays) {
+    const ChainCase c = GetParam();
+    TakeAll();
+    for (int i = 0; i < c.freeRecords; i++) {
+        Particle_Free(&gParticlePool[i * 7]);
+    }
+    Particle* head = Particle_AllocChain(c.count);
+    if (c.expectedLength == 0) {
+        EXPECT_EQ(head, PARTICLE_ALLOC_FAILED);
+        return;
+    }
+    ASSERT_NE(head, PARTICLE_ALLOC_FAILED);
+    EXPECT_EQ(head->prev, nullptr);
+    int length = 0;
+    for (Particle* p = head; p != nullptr; p = p->next, length++) {
+        if (p->next != nullptr) {
+            EXPECT_EQ(p->next->prev, p);
+        }
+    }
+    EXPECT_EQ(length, c.expectedLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleChains,
+                         ::testing::Values(ChainCase{3, 5, 3}, ChainCase{0, 5, 0}, ChainCase{10, 5, 5},
+                                           ChainCase{1, 1, 1},
+                                           // Kept from the effects: 0 in 8 bits asks for 256.
+                                           ChainCase{300 / 7 + 1, 0, 300 / 7 + 1}));
+
+TEST_F(ParticlePool, AChainOfZeroTakes256Particles) {
+    Particle* head = Particle_AllocChain(0);
+    int length = 0;
+    for (Particle* p = head; p != nullptr; p = p->next) {
+        length++;
+    }
+    EXPECT_EQ(length, 256);
+}
+
+TEST_F(ParticlePool, FreeingAChainMemberJoinsItsNeighbours) {
+    Particle* head = Particle_AllocChain(3);
+    Particle* middle = head->next;
+    Particle* tail = middle->next;
+    Particle_Free(middle);
+    EXPECT_EQ(head->next, tail);
+    EXPECT_EQ(tail->prev, head);
+    EXPECT_EQ(middle->next, nullptr);
+    EXPECT_EQ(middle->prev, nullptr);
+    EXPECT_EQ(middle->allocated, 0);
+}
+
+struct TickCase {
+    s32 delay;
+    s32 interval;
+    s8 repeatCount;
+    s32 spawnDelay;
+    std::vector<int> emittingTicks; // within the first 20
+    bool freeAfter;
+};
+
+class SlotTicks : public ParticlePool, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(SlotTicks, ASlotEmitsOnTheTicksItsDelayIntervalAndRepeatCountGive) {
+    const TickCase c = GetParam();
+    gBattleAnimSpawnDelay = c.spawnDelay;
+    BattleAnimEffectSlot* slot = BattleAnim_CreateEffectSlot(c.delay, c.interval, c.repeatCount, StayFresh,
+                                                             &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
+    ASSERT_NE(slot, BATTLE_ANIM_SLOT_ALLOC_FAILED);
+    std::vector<int> emitted;
+    for (int tick = 1; tick <= 20; tick++) {
+        const s32 before = Particle_CountActive();
+        BattleAnim_TickEffectSlots();
+        if (Particle_CountActive() != before) {
+            emitted.push_back(tick);
+        }
+    }
+    EXPECT_EQ(emitted, c.emittingTicks);
+    EXPECT_EQ(slot->inUse == 0, c.freeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlotTicks,
+                         ::testing::Values(TickCase{3, 4, 2, 0, {3, 7}, true},
+                                           TickCase{3, 4, 127, 0, {3, 7, 11, 15, 19}, false},
+                                           TickCase{3, 4, -1, 0, {3, 7, 11, 15, 19}, false},
+                                           TickCase{2, 0, 1, 10, {12}, true}, TickCase{0, 0, 1, 0, {1}, true},
+                                           TickCase{0, 0, 0, 0, {1}, true}, TickCase{1, 1, 3, 0, {1, 2, 3}, true},
+                                           TickCase{2, 0, -2, 0, {}, false}));
+
+TEST_F(ParticlePool, ASlotCopiesItsFieldsToEveryParticleWithCountedIndices) {
+    sBattleAnimCurrentEffectList = 4;
+    BattleAnim_CreateEffectSlot(1, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 6, 3, 28, 11, 22, 33);
+    BattleAnim_TickEffectSlots();
+    ASSERT_EQ(Particle_CountActive(), 3);
+    for (s16 i = 0; i < 3; i++) {
+        const Particle& p = gParticlePool[i];
+        EXPECT_EQ(p.spawnIndex, i);
+        EXPECT_EQ(p.updateCallback, KeepRunning);
+        EXPECT_EQ(p.param0, 6);
+        EXPECT_EQ(p.param1, 3);
+        EXPECT_EQ(p.byteParam0, 11);
+        EXPECT_EQ(p.byteParam1, 22);
+        EXPECT_EQ(p.byteParam2, 33);
+        EXPECT_EQ(p.effectList, 4);
+        EXPECT_EQ(p.lifecycle, 1);
+    }
+}
+
+TEST_F(ParticlePool, AFinishedParticleIsDestroyedInItsOwnPassAndNeverDrawn) {
+    Particle* finishing = Running(FinishNow);
+    Particle* fresh = Running(StayFresh);
+    fresh->lifecycle = 1;
+    Particle* running = Running();
+    BattleAnim_UpdateParticlePool();
+    EXPECT_EQ(finishing->allocated, 0);
+    BattleAnim_DrawWorldParticleChains(nullptr);
+    EXPECT_EQ(DrawnParticles(), std::vector<Particle*>{running});
+}
+
+TEST_F(ParticlePool, ARecordTakenDuringThePassFurtherOnIsUpdatedInTheSamePass) {
+    static Particle* sSpawned;
+    sSpawned = nullptr;
+    Particle* spawner = Running([](Particle* /*p*/) {
+        if (sSpawned == nullptr) {
+            sSpawned = Particle_Alloc();
+            sSpawned->updateCallback = FinishNow;
+        }
+    });
+    BattleAnim_UpdateParticlePool();
+    ASSERT_NE(sSpawned, nullptr);
+    EXPECT_GT(sSpawned, spawner);
+    EXPECT_EQ(sSpawned->allocated, 0) << "its behaviour ran and finished it";
+}
+
+TEST_F(ParticlePool, TheWorldPassDrawsChainsHeadFirstSkippingUndrawableMembersAndScreenParticles) {
+    Particle* head = Particle_AllocChain(3);
+    for (Particle* p = head; p != nullptr; p = p->next) {
+        p->descriptor = &sRecordingDescriptor;
+        p->lifecycle = 2;
+    }
+    head->next->flags &= ~static_cast<u32>(PARTICLE_FLAG_DRAWABLE);
+    Particle* screen = Running();
+    screen->flags |= PARTICLE_FLAG_SCREEN;
+
+    BattleAnim_DrawWorldParticleChains(nullptr);
+    EXPECT_EQ(DrawnParticles(), (std::vector<Particle*>{head, head->next->next}));
+    DrawnParticles().clear();
+    BattleAnim_DrawScreenParticles(nullptr);
+    EXPECT_EQ(DrawnParticles(), std::vector<Particle*>{screen});
+}
+
+TEST_F(ParticlePool, AParticleWithoutABehaviourIsLeftAloneInsteadOfCalled) {
+    Particle* p = Particle_Alloc();
+    BattleAnim_UpdateParticlePool();
+    EXPECT_EQ(p->allocated, 1);
+    EXPECT_EQ(p->lifecycle, 1);
+}
+
+TEST_F(ParticlePool, AParticleFollowingAnOwnerItWasNotGivenStaysWhereItIs) {
+    Particle* p = Running();
+    p->anchorMode = 2;
+    p->origin = {5.0f, 6.0f, 7.0f};
+    BattleAnim_UpdateParticlePool();
+    EXPECT_EQ(p->worldPosition.x, 5.0f);
+    EXPECT_EQ(p->worldPosition.z, 7.0f);
+}
+
+struct CleanupCase {
+    int mode;
+    std::vector<u8> survivingKinds;
+};
+
+class Cleanups : public ParticlePool, public ::testing::WithParamInterface<CleanupCase> {
+protected:
+    void TearDown() override {
+        sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        ParticlePool::TearDown();
+    }
+};
+
+TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
+    const CleanupCase c = GetParam();
+    auto sides = std::make_unique<ActiveVorplin[]>(2);
+    sActiveVorplin[0] = &sides[0];
+    sActiveVorplin[1] = &sides[1];
+    sides[0].displayObject.alpha = 40;
+    gSavedPrimColorR = 10;
+    const std::vector<u8> kinds = {0, 3, 4, 7, 9};
+    for (u8 kind : kinds) {
+        sBattleAnimCurrentEffectList = kind;
+        BattleAnim_CreateEffectSlot(5, 0, 1, KeepRunning, &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
+        Running()->effectList = kind;
+    }
+    BattleAnim_CleanupEffects(c.mode);
+
+    std::vector<u8> particleKinds;
+    std::vector<u8> slotKinds;
+    for (int i = 0; i < PARTICLE_POOL_SIZE; i++) {
+        if (gParticlePool[i].allocated != 0) {
+            particleKinds.push_back(gParticlePool[i].effectList);
+        }
+        if (gBattleAnimEffectSlots[i].inUse != 0) {
+            slotKinds.push_back(gBattleAnimEffectSlots[i].effectList);
+        }
+    }
+    EXPECT_EQ(particleKinds, c.survivingKinds);
+    EXPECT_EQ(slotKinds, c.survivingKinds);
+    const bool resets = c.mode == 2;
+    EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
+    EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Cleanups,
+                         ::testing::Values(CleanupCase{1, {4, 7}}, CleanupCase{2, {4}},
+                                           CleanupCase{0, {0, 3, 4, 7, 9}}));
+
+TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) {
+    ActiveVorplin* owner = reinterpret_cast<ActiveVorplin*>(&mArea.back());
+    Particle* mine = Running();
+    mine->effectList = 4;
+    mine->resourceListId = 3;
+    mine->vorplin = owner;
+    mine->flags |= PARTICLE_FLAG_STEP_STARTED;
+    Particle* otherList = Running();
+    otherList->effectList = 4;
+    otherList->resourceListId = 2;
+    otherList->vorplin = owner;
+    BattleAnim_StopParticlesForOwnerCategory(3, owner);
+    EXPECT_EQ(mine->lifecycle, 3);
+    EXPECT_EQ(mine->flags & PARTICLE_FLAG_STEP_STARTED, 0u);
+    EXPECT_EQ(otherList->lifecycle, 2);
+}
+
+TEST_F(ParticlePool, AnEndingParticleGivesItsModelBackToThePoolItCameFrom) {
+    BattleAnim_ResetDisplayContexts();
+    Particle* own = Running(FinishNow);
+    own->displayObject = BattleAnim_AllocParticleDisplayContext(own);
+    Particle* lent = Running(FinishNow);
+    lent->displayObject = BattleAnim_AllocOwnerDisplayContext(lent);
+    ASSERT_EQ(sParticleDisplayContextInUse[0], 1);
+    ASSERT_EQ(sOwnerDisplayContextInUse[0], 1);
+    BattleAnim_UpdateParticlePool();
+    EXPECT_EQ(sParticleDisplayContextInUse[0], 0);
+    EXPECT_EQ(sOwnerDisplayContextInUse[0], 0);
+}
+
+using ParticlePoolDeathTest = ParticlePool;
+
+TEST_F(ParticlePoolDeathTest, AMainPoolWithoutRoomEndsWithAClearMessage) {
+    std::vector<u8> small(4096);
+    MainPool_Init(small.data(), small.data() + small.size());
+    EXPECT_DEATH(
+        {
+            // The log goes to standard error in the dying child, where the test reads it.
+            spdlog::set_default_logger(
+                std::make_shared<spdlog::logger>("pool", std::make_shared<spdlog::sinks::stderr_sink_st>()));
+            BattleAnim_InitParticleSystem();
+        },
+        "no room for the battle's particles");
+}
+
+} // namespace
