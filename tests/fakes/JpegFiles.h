@@ -5,11 +5,13 @@
 
 #include "fakes/ByteVectors.h"
 
+// jpeglib.h uses FILE without including its header.
+#include <cstdio>
+
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
