@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace Rastra {
 
 namespace {
@@ -63,6 +67,66 @@ int16_t ToS16(float value) {
     }
     return static_cast<int16_t>(static_cast<uint32_t>(static_cast<int32_t>(std::trunc(value))));
 }
+
+// A vertex's clip position through the model-view-projection matrix, x adjusted for the aspect ratio, and its
+// rejection code (bits: x < -w, x > w, y < -w, y > w and, as bit 5, z > w). The four coordinates are worked out at
+// once where the vector unit is there: each lane takes the same products and sums in the same order as alone, and
+// multiplying or dividing the other lanes by 1 changes nothing, so the result is the same bit for bit.
+class VertexTransform {
+public:
+    VertexTransform(const float (*mp)[4], const Interpreter::XAspect& aspect) : mMp(mp), mAspect(aspect) {
+#if defined(__SSE2__)
+        for (int r = 0; r < 4; r++) {
+            mRows[r] = _mm_loadu_ps(mp[r]);
+        }
+        mAspectMul = _mm_setr_ps(aspect.adjust ? 4.0f / 3.0f : 1.0f, 1.0f, 1.0f, 1.0f);
+        mAspectDiv = _mm_setr_ps(aspect.adjust ? aspect.ratio : 1.0f, 1.0f, 1.0f, 1.0f);
+#endif
+    }
+
+    // Writes x, y, z, w and clip_rej; returns x before the aspect adjustment.
+    float Apply(float x, float y, float z, LoadedVertex& d) const {
+#if defined(__SSE2__)
+        const __m128 clip = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), mRows[0]), _mm_mul_ps(_mm_set1_ps(y), mRows[1])),
+                       _mm_mul_ps(_mm_set1_ps(z), mRows[2])),
+            mRows[3]);
+        const __m128 adjusted = _mm_div_ps(_mm_mul_ps(clip, mAspectMul), mAspectDiv);
+        _mm_storeu_ps(&d.x, adjusted);
+        const __m128 w = _mm_shuffle_ps(adjusted, adjusted, _MM_SHUFFLE(3, 3, 3, 3));
+        const auto below =
+            static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(adjusted, _mm_xor_ps(w, _mm_set1_ps(-0.0f)))));
+        const auto above = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(adjusted, w)));
+        d.clip_rej = static_cast<uint8_t>((below & 1) | (above & 1) << 1 | (below & 2) << 1 | (above & 2) << 2 |
+                                          (above & 4) << 3);
+        return _mm_cvtss_f32(clip);
+#else
+        const float(*mp)[4] = mMp;
+        const float cx = x * mp[0][0] + y * mp[1][0] + z * mp[2][0] + mp[3][0];
+        const float cy = x * mp[0][1] + y * mp[1][1] + z * mp[2][1] + mp[3][1];
+        const float cz = x * mp[0][2] + y * mp[1][2] + z * mp[2][2] + mp[3][2];
+        const float w = x * mp[0][3] + y * mp[1][3] + z * mp[2][3] + mp[3][3];
+        const float ax = mAspect.Apply(cx);
+        d.clip_rej = static_cast<uint8_t>(static_cast<unsigned>(ax < -w) | static_cast<unsigned>(ax > w) << 1 |
+                                          static_cast<unsigned>(cy < -w) << 2 | static_cast<unsigned>(cy > w) << 3 |
+                                          static_cast<unsigned>(cz > w) << 5);
+        d.x = ax;
+        d.y = cy;
+        d.z = cz;
+        d.w = w;
+        return cx;
+#endif
+    }
+
+private:
+    [[maybe_unused]] const float (*mMp)[4];
+    [[maybe_unused]] Interpreter::XAspect mAspect;
+#if defined(__SSE2__)
+    __m128 mRows[4];
+    __m128 mAspectMul;
+    __m128 mAspectDiv;
+#endif
+};
 } // namespace
 
 void Interpreter::MatrixMul(float res[4][4], const float a[4][4], const float b[4][4]) {
@@ -278,7 +342,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     const float(*top)[4] = TopOf(zsp);
     const float(*mp)[4] = zsp.MP_matrix;
     const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
-    const XAspect aspect = XAspectForDraw();
+    const VertexTransform transform(mp, XAspectForDraw());
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];
         LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
@@ -293,11 +357,9 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             }
         }
 
-        float cx = x * mp[0][0] + y * mp[1][0] + z * mp[2][0] + mp[3][0];
-        const float cy = x * mp[0][1] + y * mp[1][1] + z * mp[2][1] + mp[3][1];
-        const float cz = x * mp[0][2] + y * mp[1][2] + z * mp[2][2] + mp[3][2];
-        const float w = x * mp[0][3] + y * mp[1][3] + z * mp[2][3] + mp[3][3];
-
+        // Position and rejection code written here; the unadjusted x only decides the edge.
+        const float cx = transform.Apply(x, y, z, d);
+        const float w = d.w;
         if (!perspective) {
             d.ortho = w > 0.0f;
             d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
@@ -305,7 +367,6 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.ortho = false;
             d.x_edge = NAN;
         }
-        cx = aspect.Apply(cx);
 
         d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[0]) * zsp.texture_scaling_factor.s) >> 16);
         d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.v.tc[1]) * zsp.texture_scaling_factor.t) >> 16);
@@ -318,28 +379,12 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             d.color.b = vtx.v.cn[2];
         }
 
-        d.clip_rej = 0;
-        if (cx < -w)
-            d.clip_rej |= 1;
-        if (cx > w)
-            d.clip_rej |= 2;
-        if (cy < -w)
-            d.clip_rej |= 4;
-        if (cy > w)
-            d.clip_rej |= 8;
-        if (cz > w)
-            d.clip_rej |= 32;
-        d.x = cx;
-        d.y = cy;
-        d.z = cz;
-        d.w = w;
-
         if ((zsp.geometry_mode & 0x10000) != 0) {
             float q = std::fabs(w) < 0.001f ? 999.99994f : 1.0f / w;
             if (q < 0.0f) {
                 q = 32767.0f;
             }
-            const float f = static_cast<float>(zsp.fog_offset) + q * cz * static_cast<float>(zsp.fog_mul);
+            const float f = static_cast<float>(zsp.fog_offset) + q * d.z * static_cast<float>(zsp.fog_mul);
             d.color.a = std::isnan(f) ? 0 : static_cast<uint8_t>(std::clamp(f, 0.0f, 255.0f));
         } else {
             d.color.a = vtx.v.cn[3];
