@@ -662,6 +662,9 @@ struct TriangleSetup {
     bool inputsFollowW = false;
     size_t floats = 0;
     int writer = 0;
+    // The last triangle took the whole path with nothing that path does per triangle left to do for the next one
+    // of the same state: no trace, no draw log, no widescreen rule, no import, the viewport sent.
+    bool drawsAlone = false;
 };
 // Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
 TriangleSetup sTriangleSetup;
@@ -676,6 +679,64 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
         }
     }
     return false;
+}
+
+// Draws a triangle of the state the last one worked out, taking only the steps that may differ between two triangles
+// with nothing but vertex, matrix and triangle commands between them: the 3D mark, culling, the render target that
+// slot 0 may sample (it can come or go without a command), the program and samplers bound, the API's clip
+// conventions and the level of detail that follows w. False, with nothing written, when the triangle needs the whole
+// path.
+inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
+    const TriangleSetup& setup = sTriangleSetup;
+    ZDP& zdp = *gfx.mZdp;
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if (sLastClip43 || sWideFade || traces.triLog || traces.tile1Log || gPortDrawLog ||
+        ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
+        return false;
+    }
+    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+        sSeen3DThisRun = true;
+    }
+    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+        return true;
+    }
+    ColorCombiner& comb = *setup.comb;
+    if ((comb.usedTextures[0] && zdp.textures_changed[0]) || (comb.usedTextures[1] && zdp.textures_changed[1])) {
+        return false;
+    }
+    if (comb.usedTextures[0]) {
+        Interpreter::RttHit rtt;
+        const bool rttFound = LookUpSlotTarget(gfx, rtt);
+        if (!SameTarget(rttFound, rtt, setup.rttFound, setup.rtt)) {
+            return false;
+        }
+    }
+    for (int t = 0; t < 2; t++) {
+        if (comb.usedTextures[t]) {
+            UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+        }
+    }
+    const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
+    if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
+        return false;
+    }
+    const GfxClipParameters clip = gfx.mRapi->GetClipParameters();
+    VertexConstants& c = sTriangleSetup.c;
+    if (setup.inputsFollowW) {
+        SetInputSources(c, comb, zdp, zdp.other_mode_l, v[0]->w);
+    }
+    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+        gfx.Flush();
+    }
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    float* const batch = gfx.mBufVbo.get();
+    gfx.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
+    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+    return true;
 }
 
 } // namespace
@@ -712,13 +773,24 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         return;
     }
 
+    const LoadedVertex* v[3] = {v1, v2, v3};
+    const bool widescreenRules = !is_rect && !mFbActive && v1->ortho && v2->ortho && v3->ortho;
+    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == this &&
+        !mTriangleSetupChanged && mDispatching) {
+        // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
+        mClip43ThisTri = false;
+        if (DrawWithKeptSetup(*this, v)) {
+            return;
+        }
+    }
+    sTriangleSetup.drawsAlone = false;
+
     if (!is_rect && !mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
 
-    const LoadedVertex* v[3] = {v1, v2, v3};
     LoadedVertex copies[3];
-    if (is_rect || mFbActive || !v1->ortho || !v2->ortho || !v3->ortho) {
+    if (!widescreenRules) {
         // None of the widescreen rules applies (the quick form of ApplyWidescreenRules for such triangles).
         if (NoteWidescreenClip(false, false)) {
             zdp.viewport_or_scissor_changed = true;
@@ -862,6 +934,9 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
+    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == this && !traces.triLog &&
+                       !traces.tile1Log && !gPortDrawLog &&
+                       !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
 }
 
 void Interpreter::Flush() {

@@ -39,11 +39,27 @@ protected:
             mTexels[0][i] = static_cast<uint16_t>(i * 2654435761u >> 16 | 1);
             mTexels[1][i] = static_cast<uint16_t>(i * 40503u | 1);
         }
-        const float scale[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, 0, 1}};
         mProjection = Identity();
-        mModel = ToMtx(scale);
+        UseModel(0.0f);
+        if (mPerspective) {
+            UsePerspective();
+        }
         mVertices = {Vtx(0, 0, 0, 0, 0, 200, 100, 50, 255), Vtx(60, 0, 0, 1024, 0, 10, 20, 30, 128),
                      Vtx(0, 60, 0, 0, 512, 90, 80, 70, 60)};
+    }
+
+    // Scaled to a hundredth and moved `z` along z.
+    void UseModel(float z) {
+        const float model[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, z, 1}};
+        mModel = ToMtx(model);
+    }
+
+    // Looking down -z with the near plane at 1, the model 3 units away: triangles in perspective, which may cross
+    // the near plane.
+    void UsePerspective() {
+        const float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -2.02f, 0}};
+        mProjection = ToMtx(projection);
+        UseModel(-3.0f);
     }
 
     // A 16-bit texture of `texels` texels loaded as one block, described on tile 0 as 32 wide.
@@ -124,6 +140,8 @@ protected:
         SetUp();
     }
 
+    // Kept over the fresh set-ups a test makes.
+    bool mPerspective = false;
     std::vector<uint16_t> mTexels[2];
     Rastra::MtxS mProjection{};
     Rastra::MtxS mModel{};
@@ -159,6 +177,57 @@ TEST_F(TriangleSetup, EachStateCommandChangesTheNextTriangleAsAFreshListWould) {
         SCOPED_TRACE(row.name);
         ExpectAsAFreshList(row.change);
     }
+}
+
+TEST_F(TriangleSetup, EachStateCommandChangesTheNextTriangleInPerspectiveAsAFreshListWould) {
+    for (const SetupCase& row : kSetupCases) {
+        SCOPED_TRACE(row.name);
+        mPerspective = true;
+        UsePerspective();
+        ExpectAsAFreshList(row.change);
+    }
+}
+
+// Triangles of one state in perspective, facing either way, some cut by the near plane into pieces, with culling on:
+// drawn from a list, where each reuses what the one before worked out, they come out as drawn one by one outside a
+// list, where each works out everything.
+TEST_F(TriangleSetup, PerspectiveTrianglesOfAListDrawAsOneByOne) {
+    mPerspective = true;
+    UsePerspective();
+    mVertices = {Vtx(0, 0, 0, 0, 0, 200, 100, 50, 255),       Vtx(60, 0, 0, 1024, 0, 10, 20, 30, 128),
+                 Vtx(0, 60, 0, 0, 512, 90, 80, 70, 60),       Vtx(60, 60, 250, 512, 512, 1, 2, 3, 4),
+                 Vtx(-60, 30, 280, 256, 128, 40, 50, 60, 70), Vtx(30, -60, -100, 64, 900, 250, 5, 9, 200)};
+    const uint32_t triangles[][3] = {{0, 1, 2}, {1, 3, 2}, {2, 1, 0}, {0, 4, 2}, {3, 4, 5}, {5, 4, 3},
+                                     {0, 1, 5}, {1, 2, 3}, {4, 0, 5}, {0, 1, 2}, {3, 1, 2}, {2, 4, 0}};
+    auto build = [&](DisplayList& dl, bool withTriangles) {
+        State(dl);
+        dl.Add(uint64_t{0x01} << 24 | 6u << 12 | 6u << 1, Ptr(mVertices.data()));
+        dl.Add(uint64_t{0xD9} << 24 | 0xFFFFFF, 0x400);
+        if (withTriangles) {
+            for (const auto& t : triangles) {
+                Triangle(dl, t[0], t[1], t[2]);
+            }
+        }
+        dl.End();
+    };
+    DisplayList list;
+    build(list, true);
+    Run(list);
+    const std::vector<float> fromList = Floats();
+
+    TearDown();
+    SetUp();
+    DisplayList stateOnly;
+    build(stateOnly, false);
+    Run(stateOnly);
+    mApi.Clear();
+    for (const auto& t : triangles) {
+        mGfx->GfxSpTri1(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2]), false);
+    }
+    mGfx->Flush();
+    const std::vector<float> oneByOne = Floats();
+    ASSERT_GT(oneByOne.size(), 0u);
+    EXPECT_EQ(fromList, oneByOne);
 }
 
 TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
