@@ -92,21 +92,23 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
     } else if (distance == 1) {
         std::memset(out, *from, length < 16 ? 16 : length);
     } else {
-        // The first 8 bytes read only the distance's bytes already written, so no store waits for the one before.
-        static constexpr uint8_t kPeriodIndex[8][8] = {
-            {},
-            {},
-            {0, 1, 0, 1, 0, 1, 0, 1},
-            {0, 1, 2, 0, 1, 2, 0, 1},
-            {0, 1, 2, 3, 0, 1, 2, 3},
-            {0, 1, 2, 3, 4, 0, 1, 2},
-            {0, 1, 2, 3, 4, 5, 0, 1},
-            {0, 1, 2, 3, 4, 5, 6, 0},
-        };
-        const uint8_t* index = kPeriodIndex[distance];
-        for (size_t i = 0; i < 8; i++) {
-            out[i] = from[index[i]];
+        // A period of 2 to 7 bytes: the first 8 bytes are its bytes repeated in a register and go out in one store,
+        // rather than 8 stores of a byte that the next word's load would have to wait for. The load may take bytes
+        // past the period (inside the room), which the mask drops.
+        uint64_t word;
+        std::memcpy(&word, from, 8);
+        const unsigned bits = 8 * static_cast<unsigned>(distance);
+        if constexpr (std::endian::native == std::endian::little) {
+            word &= (uint64_t{1} << bits) - 1;
+            word |= word << bits;
+            word |= (word << bits) << bits;
+        } else {
+            word >>= 64 - bits;
+            word <<= 64 - bits;
+            word |= word >> bits;
+            word |= (word >> bits) >> bits;
         }
+        std::memcpy(out, &word, 8);
         const size_t step = distance * ((8 + distance - 1) / distance);
         for (size_t i = 8; i < length; i += 8) {
             std::memcpy(out + i, out + i - step, 8);
