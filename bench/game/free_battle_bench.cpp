@@ -1,11 +1,17 @@
 // Speed of the free battle setup's team list. Goal: the list with its eligibility marks for four cartridge parties
 // and sixteen registered teams in under 50 us. BM_TeamRowsCopy, the same twenty rows copied whole, is the
 // same-run reference.
+// One entry-screen scroll frame: the list one row further down, the icon slots' keys checked and five team rows
+// drawn. Goal: under 100 us; BM_MainMenuFrame (front_end_bench.cpp) is the same-run reference of a menu frame.
 
 #include "fakes/ScreenServices.h"
 
+#include "game/gfx/gfx_buffer.h"
 #include "game/modes/free_battle/free_battle.h"
+#include "game/modes/free_battle/setup_art.h"
+#include "game/modes/stage_loader.h"
 #include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,5 +76,37 @@ void BM_TeamRowsCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TeamRowsCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_EntryScrollFrame(benchmark::State& state) {
+    Memory_InitPools();
+    Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
+    stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
+    static std::array<FreeBattleTeam, FREE_BATTLE_TEAM_CAPACITY> teams{};
+    std::array<FreeBattleTeam*, FREE_BATTLE_TEAM_CAPACITY> pointers{};
+    std::array<FreeBattleTeam*, 5> picks{};
+    ByteMatrix table{};
+    PointerList list{};
+    // The decks come from the fake; the text of the rows is recorded by it too.
+    Fakes::ScreenServices services;
+    FillCartridgesAndTeams(services);
+    FreeBattle_BuildTeamList(&table, teams.data(), &list, pointers.data(), 1, FREE_BATTLE_RULES_LV50);
+    FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
+    picks[0] = pointers[0];
+    s32 top = 0;
+    const s32 last = list.count - 5;
+    for (auto _ : state) {
+        Gfx_DiscardDisplayList();
+        top = top < last ? top + 1 : 0;
+        for (s32 k = 0; k < 5; k++) {
+            FreeBattle_DrawTeamRow(54, 64 + 100 * k, pointers[static_cast<size_t>(top + k)], top + k, 0, picks.data());
+        }
+        benchmark::DoNotOptimize(gDisplayListHead);
+    }
+    state.counters["rows"] = list.count;
+    stage = nullptr;
+    Gfx_FreeDisplayListBuffers();
+    std::memset(D_80064C5C, 0, sizeof D_80064C5C);
+}
+BENCHMARK(BM_EntryScrollFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

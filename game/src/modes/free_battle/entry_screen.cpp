@@ -1,5 +1,7 @@
 #include "game/modes/free_battle/entry_screen.h"
 
+#include "game/modes/free_battle/setup_art.h"
+
 #include "game/input/controller.h"
 #include "game/input/input.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -38,6 +40,15 @@ s32 FbEntryScrYesNo(ChoiceCursor* choice, Controller* controller) {
         return -1;
     }
     return 0;
+}
+
+// A dialog's Yes and No buttons on one row; Yes with its own label offset and font argument.
+void FbEntryScrYesNoButtons(LabeledButton* yes, LabeledButton* no, s32 yesX, s32 noX, s32 y) {
+    const FreeBattleArt& art = gFreeBattleArt;
+    Window_InitLabeled(yes, yesX, y, 72, &art.buttonColor, art.yes);
+    yes->labelX = 10;
+    yes->fontSpacing = 12;
+    Window_InitLabeled(no, noX, y, 72, &art.buttonColor, art.no);
 }
 
 FreeBattleTeam* FbEntryScrTeamAt(const FreeBattleEntryScreen* entry, s32 row) {
@@ -93,7 +104,7 @@ void FbEntryScrTakeTeam(FreeBattleEntryScreen* entry, const FreeBattleTeam* row)
         entry->team = *row;
     }
     TableView_Initialize(&entry->slotItems, entry->team.slots, sizeof(TeamCrinSlot), TEAM_SLOT_COUNT, TEAM_SLOT_COUNT);
-    GridMenu_Init(&entry->slotMenu, &entry->slotItems, entry->slotItemFlags, nullptr, 3, 132, 50);
+    GridMenu_Init(&entry->slotMenu, &entry->slotItems, entry->slotItemFlags, FreeBattle_DrawSlotCell, 3, 132, 50);
     entry->slotMenu.options |= 0x10000;
     entry->rentalGrid.cursor = 0;
     FreeBattle_MarkIneligibleSlots(entry->team.slots, entry->slotItemFlags);
@@ -115,9 +126,11 @@ FreeBattleEntryTexts gFreeBattleEntryTexts = {};
 void FreeBattle_InitConfirmWindow(FreeBattleCrinStatusWindow* win, s32 x, s32 y, const BattleCrin* crin,
                                   const char* prompt, Controller* controller) {
     FreeBattleText::OpenWindow(&win->window, x, y, 430, 292, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
+    FbEntryScrYesNoButtons(&win->yesButton, &win->noButton, x + 266, x + 346, y + 256);
     FbEntryScrAttachChoice(&win->choice, 2, controller);
     win->prompt = prompt;
     win->crin = *crin;
+    sFreeBattlePreviewLoaded = 0;
 }
 
 s32 FreeBattle_UpdateRentalConfirmChoice(FreeBattleCrinStatusWindow* win) {
@@ -131,6 +144,7 @@ void FreeBattle_InitDuplicateWarning(FreeBattleDuplicateWarning* win, s32 x, s32
 
 void FreeBattle_InitShortageWarning(FreeBattleShortageWarning* win, s32 x, s32 y, Controller* controller, s32 count) {
     FreeBattleText::OpenWindow(&win->window, x, y, 308, 146, 0x2801, nullptr);
+    FbEntryScrYesNoButtons(&win->yesButton, &win->noButton, x + 46, x + 190, y + 110);
     FbEntryScrAttachChoice(&win->choice, 2, controller);
     win->controller = controller;
     win->count = count;
@@ -152,6 +166,14 @@ void FreeBattle_InitRentalConfirm(FreeBattleRentalConfirm* win, s32 x, s32 y, s3
                                   Controller* controller) {
     FreeBattleText::OpenWindow(&win->window, x, y, 396, 102, UI_STYLE_HEADER_STRIPE | 0x1, nullptr);
     win->hasThirdButton = hasThirdButton;
+    const FreeBattleArt& art = gFreeBattleArt;
+    const s32 xs[3] = {x + 118, x + 198, x + 290};
+    const s32 widths[3] = {72, 72, 92};
+    for (s32 i = 0; i < 3; i++) {
+        Window_InitLabeled(&win->buttons[i], xs[i], y + 66, widths[i], &art.confirmColors[0], art.confirmButtons[i]);
+    }
+    win->buttons[0].labelX = 10;
+    win->buttons[0].fontSpacing = 12;
     FbEntryScrAttachChoice(&win->choice, hasThirdButton != 0 ? 3 : 2, controller);
 }
 
@@ -180,7 +202,7 @@ void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, Poin
     FreeBattleText::OpenWindow(&entry->window, x, y, 544, 344, UI_STYLE_TITLE_TAB | 0x1, gFreeBattleEntryTexts.title);
     entry->teams = teams;
     FreeBattle_SyncEntryRows(entry);
-    ScrollList_Init(&entry->teamList, &entry->teamRows, entry->teamListFlags, 3, nullptr, 532, 100);
+    ScrollList_Init(&entry->teamList, &entry->teamRows, entry->teamListFlags, 3, FreeBattle_DrawTeamRow, 532, 100);
     entry->teamList.options |= 0x10000;
     FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
     entry->player = 1;
@@ -193,7 +215,8 @@ void FreeBattle_InitEntrySelect(FreeBattleEntryScreen* entry, s32 x, s32 y, Poin
     if (rentals != nullptr) {
         const s32 count = rules == FREE_BATTLE_RULES_LV50 ? FREE_BATTLE_RENTALS_LV50 : FREE_BATTLE_RENTALS_LV1_30;
         TableView_Initialize(&entry->rentalItems, rentals, sizeof(BattleCrin), count, count);
-        ScrollGrid_Init(&entry->rentalGrid, &entry->rentalItems, entry->rentalItemFlags, 4, 3, nullptr, 132, 50);
+        ScrollGrid_Init(&entry->rentalGrid, &entry->rentalItems, entry->rentalItemFlags, 4, 3, FreeBattle_DrawCrinCell,
+                        132, 50);
         entry->rentalGrid.options |= 0x10000;
         entry->rentalGrid.controller = entry->controller;
     } else {

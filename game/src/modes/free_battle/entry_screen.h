@@ -2,8 +2,8 @@
 #define GAME_FREE_BATTLE_ENTRY_SCREEN_H
 
 /* The entry screen where each player in turn picks a team, with its dialogs: the creature status window with a
- * yes/no question, the duplicate, shortage and level-sum warnings and the final confirmation. Set-up and update
- * only: their drawing is not built yet. Game-state thread only. */
+ * yes/no question, the duplicate, shortage and level-sum warnings and the final confirmation. Their drawing is in
+ * setup_art.h. Game-state thread only. */
 
 #include "game/modes/free_battle/free_battle.h"
 #include "game/ui/scroll_list.h"

@@ -1,19 +1,12 @@
 #include "game/modes/free_battle/free_battle.h"
+#include "game/modes/free_battle/setup_art.h"
 
 #include "game/modes/game_state.h"
 #include "game/runtime/memory/memory_main.h"
 
-#include <spdlog/spdlog.h>
-
 namespace {
 
 constexpr u32 kFbOverlayMenuPoolTag = 0x4D454E54; // "MENT"
-
-// The setup screen is not built: it reads as backing out of its first window, so the main menu opens again.
-void FbOverlayRunSetupScreen() {
-    SPDLOG_WARN("[free battle] the setup screen is not built yet; back to the main menu");
-    sFreeBattleNextState = GAME_STATE_MAIN_MENU;
-}
 
 } // namespace
 
@@ -28,7 +21,7 @@ s32 FreeBattle_Main(s32 mode, intptr_t /*unused*/) {
         // The rosters are set for a battle; the main menu would take any other value as a state of its own.
         sFreeBattleNextState = GAME_STATE_BATTLE;
     } else {
-        FbOverlayRunSetupScreen();
+        FreeBattle_RunSetupScreen();
     }
     MainPool_PopState(kFbOverlayMenuPoolTag);
     if (sFreeBattleNextState == GAME_STATE_MAIN_MENU) {

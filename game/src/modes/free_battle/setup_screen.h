@@ -3,8 +3,7 @@
 
 /* The free battle setup's windows before the entry screen (battle mode cards, rule and tournament menus, rules
  * popups, opponent, cups, usable creatures) and the screen's state machine that steps through them, hands each
- * player to the entry screen and commits the rosters. Set-up and update only: the windows' drawing is not built
- * yet. Game-state thread only. */
+ * player to the entry screen and commits the rosters. Their drawing is in setup_art.h. Game-state thread only. */
 
 #include "game/modes/free_battle/entry_screen.h"
 #include "game/modes/free_battle/free_battle.h"

@@ -1,5 +1,7 @@
 #include "game/modes/free_battle/setup_screen.h"
 
+#include "game/modes/free_battle/setup_art.h"
+
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
 
@@ -51,7 +53,7 @@ void FreeBattle_InitBattleModeWindow(FreeBattleModeWindow* win, s32 x, s32 y, Fr
     FreeBattleText::OpenWindow(&win->window, x, y, 400, 302, UI_STYLE_TITLE_TAB | 0x1, title);
     win->modes = modes;
     TableView_Initialize(&win->items, modes, kFbSetupWinModeCardBytes, 2, 2);
-    GridMenu_Init(&win->menu, &win->items, win->itemFlags, nullptr, 2, 184, 200);
+    GridMenu_Init(&win->menu, &win->items, win->itemFlags, FreeBattle_DrawBattleModeCard, 2, 184, 200);
     win->menu.options |= kFbSetupWinMenuOptionWide;
 }
 
@@ -68,7 +70,7 @@ void FreeBattle_InitMenuWindow(MenuWindow* win, s32 x, s32 y, s32 width, s32 hei
     FreeBattleText::OpenWindow(&win->window, x, y, width, height, UI_STYLE_TITLE_TAB | 0x1, title);
     const s32 n = std::clamp(itemCount, 0, 16);
     FbSetupWinPointTo(&win->itemList, items, n);
-    Menu_Init(&win->menu, &win->itemList, win->itemFlags, nullptr, width - 12, 32);
+    Menu_Init(&win->menu, &win->itemList, win->itemFlags, FreeBattle_DrawMenuRow, width - 12, 32);
     win->menu.options |= kFbSetupWinMenuOptionWide;
     win->descriptions = descriptions;
     win->descriptionLines = descriptionLines;
@@ -92,7 +94,7 @@ void FreeBattle_InitPopupMenu(FreeBattlePopupMenu* win, s32 x, s32 y, const Free
     }
     const s32 w = 24 * widest;
     FbSetupWinPointTo(&win->itemList, items->items, count);
-    Menu_Init(&win->menu, &win->itemList, itemFlags, nullptr, w + 24, 36);
+    Menu_Init(&win->menu, &win->itemList, itemFlags, FreeBattle_DrawPopupRow, w + 24, 36);
     win->menu.options |= kFbSetupWinMenuOptionWide;
     FreeBattleText::OpenWindow(&win->window, x, y, w + 36, 36 * count + 24, UI_STYLE_TITLE_TAB, items->title);
     win->window.frame.color = color;
@@ -117,7 +119,7 @@ void FreeBattle_InitOpponentSelect(FreeBattleOpponentWindow* win, s32 x, s32 y, 
                                    s32 tobikSaveReadyMask) {
     FreeBattleText::OpenWindow(&win->window, x, y, 402, 271, UI_STYLE_TITLE_TAB | 0x1, nullptr);
     FbSetupWinPointTo(&win->itemList, gFreeBattleOpponentTexts, 4);
-    Menu_Init(&win->menu, &win->itemList, win->itemFlags, nullptr, 76, 28);
+    Menu_Init(&win->menu, &win->itemList, win->itemFlags, FreeBattle_DrawOpponentOption, 76, 28);
     win->menu.options |= kFbSetupWinMenuOptionWide;
     win->controllerMask = controllerMask;
     win->tobikSaveReadyMask = tobikSaveReadyMask;
@@ -147,7 +149,7 @@ s32 FreeBattle_UpdateOpponentSelect(FreeBattleOpponentWindow* win) {
 void FreeBattle_InitCupSelect(FreeBattleCupWindow* win, s32 x, s32 y, s32 cupsCleared) {
     FreeBattleText::OpenWindow(&win->window, x, y, 348, 168, UI_STYLE_TITLE_TAB, nullptr);
     TableView_Initialize(&win->items, gFreeBattleCups, kFbSetupWinCupRowBytes, 4, 4);
-    Menu_Init(&win->menu, &win->items, win->itemFlags, nullptr, 336, 36);
+    Menu_Init(&win->menu, &win->items, win->itemFlags, FreeBattle_DrawCupRow, 336, 36);
     win->menu.options |= kFbSetupWinMenuOptionWide;
     const s32 cleared = std::max(cupsCleared, 0);
     win->menu.cursor = std::min(cleared, 3);

@@ -37,7 +37,8 @@ void FbTeamListReadDeckTeam(FreeBattleTeam* team, s32 deckType, s32 port, s32 in
 const char* FbTeamListPresetName(u32 address) {
     const u32 segment = address >> 24 & 0xF;
     const u32 offset = address & 0xFFFFFF;
-    if (address > 0x0FFFFFFFu || gSegments[segment].vaddr == 0 || offset >= gSegments[segment].size) {
+    // Segment 0 is no loaded block: a preset without a name (address 0) must not read through it.
+    if (address > 0x0FFFFFFFu || segment == 0 || gSegments[segment].vaddr == 0 || offset >= gSegments[segment].size) {
         return nullptr;
     }
     return reinterpret_cast<const char*>(Memmap_GetSegmentVaddr(address));

@@ -219,12 +219,4 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusWithoutDeckMemoryBringsNoCreature)
     EXPECT_EQ(mServices.nullDeckUses, 0);
 }
 
-TEST_F(FreeBattleRosterCommit, LeavingTheSetupQueuesTheMainMenu) {
-    D_800AF990.pending = 0;
-    EXPECT_EQ(FreeBattle_Main(0, 0), GAME_STATE_MAIN_MENU);
-    EXPECT_EQ(D_800AF990.pending, 1);
-    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
-    EXPECT_EQ(D_800AF990.arg, 0u);
-}
-
 } // namespace

@@ -1,0 +1,221 @@
+#include "fakes/GlHarness.h"
+#include "fakes/GoldenImage.h"
+#include "fakes/Kiv9Encoder.h"
+#include "fakes/ScreenFrameFixture.h"
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/models/model_loader.h"
+#include "game/modes/free_battle/setup_art.h"
+#include "game/modes/game_state.h"
+#include "game/modes/stage_loader.h"
+#include "game/records/tobik_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+// Named rather than anonymous: the display tests are built in one unity batch.
+namespace FreeBattleSetupPicture {
+
+constexpr u32 kW = 640;
+constexpr u32 kH = 480;
+constexpr u16 kA = 0x8000;
+constexpr u16 kDown = 0x0400;
+constexpr size_t kRentalsRom = 0x3FFD60;
+constexpr size_t kRentalsRomEnd = 0x400F70;
+constexpr size_t kRomBytes = 0x430000;
+constexpr u32 kMenuArenaUnits = 0x10000;
+// One press every 48 frames: every window has opened or closed, and the icons shown rendered (one a frame), before
+// the next.
+constexpr size_t kFirstPress = 30;
+constexpr size_t kPressEvery = 48;
+constexpr u8 kPresetSpecies = 7;
+constexpr u16 kPresetMaxHp = 0x0123;
+
+constexpr Color_RGBA8 kPanel = {0, 0, 200, 255};
+constexpr Color_RGBA8 kCell = {0, 160, 0, 255};
+constexpr Color_RGBA8 kBorder = {248, 248, 0, 255};
+constexpr Color_RGBA8 kPlayer1 = {200, 0, 0, 255};
+
+void PutBe16(std::vector<u8>& bytes, size_t at, u16 value) {
+    bytes[at] = static_cast<u8>(value >> 8);
+    bytes[at + 1] = static_cast<u8>(value);
+}
+
+// Segment 10 as the console holds it: 73 rentals, then eight presets of six creatures each, big-endian.
+std::vector<u8> RentalBlock() {
+    std::vector<u8> block(FREE_BATTLE_SEGMENT_BYTES, 0);
+    for (size_t i = 0; i < FREE_BATTLE_RENTALS_LV50 + FREE_BATTLE_RENTALS_LV1_30; i++) {
+        block[i * sizeof(BattleCrin)] = static_cast<u8>(1 + i % 100);
+        block[i * sizeof(BattleCrin) + offsetof(BattleCrin, level)] = 50;
+    }
+    for (size_t t = 0; t < FREE_BATTLE_PRESET_TEAMS; t++) {
+        const size_t team = FREE_BATTLE_PRESET_OFFSET + t * sizeof(FreeBattlePresetTeam);
+        for (size_t k = 0; k < TEAM_SLOT_COUNT; k++) {
+            const size_t crin = team + offsetof(FreeBattlePresetTeam, crins) + k * sizeof(BattleCrin);
+            block[crin] = static_cast<u8>(kPresetSpecies + k);
+            block[crin + offsetof(BattleCrin, level)] = 50;
+            PutBe16(block, crin + offsetof(BattleCrin, maxHp), kPresetMaxHp);
+        }
+    }
+    return block;
+}
+
+std::vector<BattleCrin> Party(size_t count) {
+    std::vector<BattleCrin> party(count);
+    for (size_t k = 0; k < count; k++) {
+        party[k].species.id = static_cast<u8>(20 + k);
+        party[k].level = 40;
+    }
+    return party;
+}
+
+// The setup on the whole frame machinery, each submitted frame drawn by the real interpreter into an OpenGL window
+// and read back; player 1's pad follows a script in lockstep with the frames.
+class FreeBattleSetupDisplay : public ScreenTesting::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        mSession = std::make_unique<GlTest::GlSession>(kW, kH);
+        REQUIRE_GL(*mSession);
+        sSelf = this;
+        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
+        hooks.runGameFrame = [](void* dl, bool) {
+            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
+            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
+        };
+        Port::SetOsHooks(hooks);
+
+        const std::vector<u8> packed =
+            Fakes::PersSzp(Fakes::Kiv9Encode(RentalBlock()), FREE_BATTLE_SEGMENT_BYTES, FREE_BATTLE_SEGMENT_BYTES);
+        ASSERT_LE(packed.size(), kRentalsRomEnd - kRentalsRom);
+        mRom.resize(kRomBytes, 0);
+        std::copy(packed.begin(), packed.end(), mRom.begin() + kRentalsRom);
+        LoadRom();
+
+        for (s32 s = 0; s < SPECIES_RECORD_COUNT; s++) {
+            gSpeciesInfoTable[s].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
+        }
+        gFreeBattleArt.colors[FREE_BATTLE_COLOR_PANEL] = kPanel;
+        gFreeBattleArt.colors[FREE_BATTLE_COLOR_CELL] = kCell;
+        gFreeBattleArt.colors[FREE_BATTLE_COLOR_BORDER] = kBorder;
+        gFreeBattleArt.bannerColors[0] = kPlayer1;
+        mServices.ports[0].saveState = 0;
+        mServices.ports[0].name = "RED";
+        mServices.parties[0] = Party(3);
+    }
+
+    void TearDown() override {
+        gFreeBattleArt = FreeBattleArt{};
+        std::memset(D_80064C5C, 0, sizeof D_80064C5C);
+        ScreenTest::TearDown();
+        mSession.reset();
+        sSelf = nullptr;
+    }
+
+    // Main thread: the frame drawn and the pictures the test asked for kept.
+    void Draw(Rastra::RastraGfx* dl) {
+        Rastra::Interpreter& gfx = *mSession->mGfx;
+        const size_t frame = mFrames++;
+        gfx.StartFrame();
+        gfx.Run(dl, mNoReplacements);
+        const bool keep = mWanted.count(frame) != 0;
+        if (keep) {
+            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, kW, kH));
+        }
+        gfx.EndFrame();
+    }
+
+    // The setup as the menu state runs it after the main menu: on the menu state's display lists and stage.
+    static s32 RunSetup() {
+        VorpIcon_StartThread(); // the creature icons' model loads, as the game starts it at boot
+        Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
+        StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+        menuStage->fadeMode = STAGE_FADE_CLEAR; // the main menu left its stage uncovered
+        StageContext_Activate(menuStage);
+        return FreeBattle_Main(0, 0);
+    }
+
+    static size_t PressFrame(size_t press) { return kFirstPress + kPressEvery * press; }
+
+    static inline FreeBattleSetupDisplay* sSelf = nullptr;
+    Fakes::TemporaryFolder mTemp{"quenlow-free-battle-gl"};
+    GlTest::GlEnvironment mEnv{mTemp.Path()};
+    std::unique_ptr<GlTest::GlSession> mSession;
+    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
+    std::set<size_t> mWanted;
+    std::map<size_t, GlTest::Picture> mPictures;
+    size_t mFrames = 0;
+};
+
+// Player 1 takes the free battle without level rule against the COM, enters the own cartridge party and the COM
+// the first preset: the rows show the owner panels and creature cells, the banner takes each chooser's colour,
+// and the battle is set up with both rosters.
+TEST_F(FreeBattleSetupDisplay, PlayerAndComChooseTeamsAndTheBattleIsSetUp) {
+    // Mode card, rule set, battle item, the COM, own party, enter; the COM: down to the preset, choose, enter.
+    const std::vector<u16> presses = {kA, kA, kA, kA, kA, kA, kDown, kA, kA};
+    const size_t playerList = PressFrame(4) - 2;
+    const size_t comList = PressFrame(7) - 2;
+    mWanted = {playerList, comList};
+    s32 result = 0;
+    RunScreens([&] { result = RunSetup(); },
+               [&presses](size_t frame) -> u16 {
+                   if (frame < kFirstPress) {
+                       return 0;
+                   }
+                   const size_t step = (frame - kFirstPress) / kPressEvery;
+                   return step < presses.size() && (frame - kFirstPress) % kPressEvery < 2 ? presses[step] : 0;
+               });
+
+    EXPECT_EQ(result, GAME_STATE_BATTLE);
+    EXPECT_TRUE(mServices.Has("command 83,0,0")) << "the ready sound";
+    EXPECT_TRUE(mServices.Has("stopmusic 15"));
+    const SessionContext& s = gSessionContext;
+    EXPECT_EQ(s.mode, 0);
+    const TeamRoster& player = s.trainerSlots[0];
+    EXPECT_EQ(player.isHuman, 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(player.trainerName), "RED");
+    ASSERT_EQ(player.numberOfVorplinBrought, 3);
+    EXPECT_EQ(player.vorplinPicked[2].species.id, 22);
+    const TeamRoster& com = s.trainerSlots[2];
+    EXPECT_EQ(com.isHuman, 2);
+    ASSERT_EQ(com.numberOfVorplinBrought, 6);
+    EXPECT_EQ(com.vorplinPicked[0].species.id, kPresetSpecies);
+    EXPECT_EQ(com.vorplinPicked[0].maxHp, kPresetMaxHp) << "the preset was turned from the console's byte order";
+    EXPECT_EQ(s.battleSides[0].tagTeamSize, 1);
+    EXPECT_EQ(s.battleSides[1].tagTeamSize, 1);
+
+    ASSERT_EQ(mPictures.count(playerList), 1u);
+    ASSERT_EQ(mPictures.count(comList), 1u);
+    // The entry window at (48, 92); the list's first row at (54, 114): its owner panel, a creature cell and an
+    // empty cell of the party of three, and the row's bottom border.
+    const GlTest::Picture& list = mPictures.at(playerList);
+    EXPECT_TRUE(GlTest::Near(list.At(54 + 130, 114 + 90), 0, 0, 200)) << "owner panel";
+    EXPECT_TRUE(GlTest::Near(list.At(54 + 136 + 60, 114 + 45), 0, 160, 0)) << "first cell";
+    EXPECT_TRUE(GlTest::Near(list.At(54 + 136 + 264 + 60, 114 + 75), 0, 160, 0)) << "an empty cell";
+    EXPECT_TRUE(GlTest::Near(list.At(54 + 300, 114 + 99), 248, 248, 0)) << "row border";
+    EXPECT_TRUE(GlTest::Near(list.At(48 + 297 + 150, 92 - 16 + 8), 200, 0, 0)) << "player 1's banner";
+    EXPECT_TRUE(GlTest::Near(mPictures.at(comList).At(48 + 297 + 150, 92 - 16 + 8), 102, 102, 102))
+        << "the COM's banner";
+    EXPECT_TRUE(Fakes::MatchesGolden("FreeBattleEntryList", list.Rgba(), GlTest::PictureTolerance(kW, kH)));
+}
+
+// B on the first window: the setup fades out and the main menu is queued again.
+TEST_F(FreeBattleSetupDisplay, BackingOutOfTheModeWindowReturnsToTheMainMenu) {
+    D_800AF990.pending = 0;
+    s32 result = 0;
+    RunScreens([&] { result = RunSetup(); }, ScreenTesting::Sequence({0x4000}, kFirstPress));
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
+    EXPECT_EQ(D_800AF990.arg, 0u);
+    EXPECT_FALSE(mServices.Has("command 83,0,0"));
+    EXPECT_LT(mFrames, kFirstPress + 40);
+}
+
+} // namespace FreeBattleSetupPicture
