@@ -21,8 +21,8 @@ constexpr f32 kShakePerHp = 450.0f / 996.0f;
 constexpr f32 kShakeLeast = 6.0f;
 constexpr f32 kShakeMost = 40.0f;
 constexpr f32 kShakeDecay = 0.15f;
-constexpr u16 kQuarterTurn = 16384;
-constexpr u16 kHalfTurn = 32768;
+constexpr u16 kCameraQuarterTurn = 16384;
+constexpr u16 kCameraHalfTurn = 32768;
 constexpr f32 kWedgeApexStep = 30.0f;
 constexpr f32 kInsideModelFactor = 1.5f;
 
@@ -300,10 +300,10 @@ void BattleScene_ApplyCameraShake(CameraNode* camera) {
         return;
     }
     const u16 yaw = static_cast<u16>(CameraYaw(camera->view.eyePosition, camera->view.targetPosition));
-    s->shakeAngle = static_cast<s16>(static_cast<u16>(s->shakeAngle) + kQuarterTurn);
+    s->shakeAngle = static_cast<s16>(static_cast<u16>(s->shakeAngle) + kCameraQuarterTurn);
     BattleAnim_ApproachF(&s->shakeAmplitude, 0.0f, kShakeDecay);
     const f32 a = s->shakeAmplitude * GameMath::Cos(static_cast<u16>(s->shakeAngle));
-    const u16 across = static_cast<u16>(yaw + kQuarterTurn);
+    const u16 across = static_cast<u16>(yaw + kCameraQuarterTurn);
     const f32 dx = a * GameMath::Sin(across);
     const f32 dz = a * GameMath::Cos(across);
     for (Vec3f* point : {&camera->view.eyePosition, &camera->view.targetPosition}) {
@@ -324,7 +324,7 @@ u16 BattleScene_IsParticipantInViewWedge(ActiveVorplin* owner, CameraNode* camer
                                          s16 half_angle, f32 length) {
     const u16 half = static_cast<u16>(Port_WidenViewAngle(half_angle));
     const Vec3f eye = camera->view.eyePosition;
-    const u16 back = static_cast<u16>(CameraYaw(camera->view.targetPosition, eye) + kHalfTurn);
+    const u16 back = static_cast<u16>(CameraYaw(camera->view.targetPosition, eye) + kCameraHalfTurn);
     const f32 ax = eye.x + kWedgeApexStep * GameMath::Sin(back);
     const f32 az = eye.z + kWedgeApexStep * GameMath::Cos(back);
     const auto left = static_cast<u16>(back - half);
