@@ -21,7 +21,13 @@ constexpr Gfx kDrawTriangleList[] = {{kDrawOneTriangle, 0}, {GfxWords::kEndList,
 void DrawParticleGeometry(Vtx* v, bool quad) {
     Gfx_Append(&gDisplayListHead, quad ? kDrawVertex4 : kDrawVertex3,
                reinterpret_cast<uintptr_t>(Port_GfxPrepareVtx(v, quad ? 4 : 3)));
-    ParticleGfx_CallList(quad ? sParticleQuadDisplayList : sParticleTriangleDisplayList);
+    const Gfx* list = quad ? sParticleQuadDisplayList : sParticleTriangleDisplayList;
+    // Our own stand-ins are native lists: only the battle data's lists need the translator.
+    if (list == kDrawQuadList || list == kDrawTriangleList) {
+        Gfx_Append(&gDisplayListHead, GfxWords::kCallList, reinterpret_cast<uintptr_t>(list));
+        return;
+    }
+    ParticleGfx_CallList(list);
 }
 
 using ParticleAtlasLoad = void (*)(const void*, s32, s32);
