@@ -34,6 +34,10 @@ enum class BattleFault {
     NoBehaviour,     // a particle updated before any behaviour was given to it
     NoAnchorOwner,   // a particle anchored to its owner every frame but given none
     ZeroChain,       // a chain of 0 particles asked for, which takes 256
+    TextureSize,     // a mirrored or wrapped texture smaller than 2 texels, which has no mask size
+    BatchStep,       // a batched emission with a step below 1
+    PaletteIndex,    // a palette colour, set entry or pair past the palette
+    NoTintOwner,     // a tint of the owner's model spawned while no participant owned the effects
     kCount
 };
 

@@ -134,7 +134,8 @@ size_t RawExtent(const void* p) {
             return map.vaddr + extent - addr;
         }
     }
-    for (int slot = 0; slot < MEMMAP_FRAGMENT_SLOTS; ++slot) {
+    // Every matrix and vertex pointer of a frame comes here: most lie in no fragment, which the bounds tell at once.
+    for (int slot = 0; addr >= gFragmentsLo && addr < gFragmentsHi && slot < MEMMAP_FRAGMENT_SLOTS; ++slot) {
         const MemoryMap& map = gFragments[slot];
         if (map.vaddr != 0 && map.vaddr <= addr && addr < map.vaddr + map.size) {
             if (ValidateDL()) {

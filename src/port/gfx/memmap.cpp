@@ -79,6 +79,7 @@ void Memmap_SetFragmentMap(u32 id, uintptr_t vaddr, size_t size) {
     Port_GfxFlushCache();
     gFragments[id].vaddr = vaddr;
     gFragments[id].size = size;
+    Memmap_UpdateFragmentBounds();
 }
 
 void Memmap_RelocateFragment(u32 id, Fragment* frag) {
@@ -92,6 +93,7 @@ void Memmap_ClearFragmentMemmap(u32 id) {
     }
     Port_GfxFlushCache();
     gFragments[id] = MemoryMap{};
+    Memmap_UpdateFragmentBounds();
 }
 
 void Memmap_NormalizeFragmentHeader(Fragment* frag) {

@@ -7,6 +7,8 @@
 
 MemoryMap gSegments[MEMMAP_SEGMENT_COUNT] = {};
 MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS] = {};
+uintptr_t gFragmentsLo = 0;
+uintptr_t gFragmentsHi = 0;
 
 namespace Port::AddressMap {
 namespace {
@@ -88,6 +90,7 @@ bool SegmentIdOk(u32 id, const char* what) {
 void Reset() {
     std::memset(gSegments, 0, sizeof gSegments);
     std::memset(gFragments, 0, sizeof gFragments);
+    gFragmentsLo = gFragmentsHi = 0;
     std::memset(TheAddressMapState().vblobs, 0, sizeof TheAddressMapState().vblobs);
     TheAddressMapState().spanCount = 0;
 }
@@ -136,6 +139,19 @@ uintptr_t Memmap_GetFragmentVaddrMask(u32 slot, uintptr_t host) {
         return 0;
     }
     return FRAGMENT_WINDOW_BASE + (static_cast<uintptr_t>(slot) << 20) + (host - gFragments[slot].vaddr);
+}
+
+void Memmap_UpdateFragmentBounds(void) {
+    uintptr_t lo = UINTPTR_MAX;
+    uintptr_t hi = 0;
+    for (const MemoryMap& map : gFragments) {
+        if (map.vaddr != 0 && map.size != 0) {
+            lo = std::min(lo, map.vaddr);
+            hi = std::max(hi, map.vaddr + map.size);
+        }
+    }
+    gFragmentsLo = hi != 0 ? lo : 0;
+    gFragmentsHi = hi;
 }
 
 u32 Memmap_GetLoadedFragmentVaddr(uintptr_t host) {

@@ -35,6 +35,10 @@ typedef struct {
 
 extern MemoryMap gSegments[MEMMAP_SEGMENT_COUNT];
 extern MemoryMap gFragments[MEMMAP_FRAGMENT_SLOTS];
+/* The host bytes [lo, hi) that hold every mapped fragment slot (both 0 when none is mapped), kept by memmap.h's
+ * setters: no slot holds an address outside, so a search of the slots can stop there at once. */
+extern uintptr_t gFragmentsLo;
+extern uintptr_t gFragmentsHi;
 
 /* ---- Segments ---- */
 uintptr_t Memmap_GetSegmentBaseVaddr(u32 id);
@@ -46,6 +50,8 @@ uintptr_t Memmap_GetFragmentBaseVaddr(u32 id);
 uintptr_t Memmap_GetFragmentVaddr(uintptr_t address);
 uintptr_t Memmap_GetFragmentVaddrMask(u32 slot, uintptr_t host);
 u32 Memmap_GetLoadedFragmentVaddr(uintptr_t host);
+/* Recomputes gFragmentsLo and gFragmentsHi after a slot changed. */
+void Memmap_UpdateFragmentBounds(void);
 
 /* ---- Virtual blobs ---- */
 void* Port_VResolve(u32 vaddr);

@@ -1,5 +1,6 @@
 #include "game/battle/anim/particle_math.h"
 
+#include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/particle_matrix.h"
 #include "game/math/math_internal.h"
 #include "gu/gu.h"
@@ -389,6 +390,33 @@ s16 ParticleMath_AngleYBetweenPoints(Vec3f* a, Vec3f* b) {
 
 s16 ParticleMath_AngleZBetweenPoints(Vec3f* a, Vec3f* b) {
     return MathUtil_Atan2s(b->x - a->x, b->y - a->y);
+}
+
+// The camera of the effects is known from the first render on; before it there is no view to face.
+s16 ParticleMath_ComputeViewRotationY(void) {
+    const CameraNode* cam = BattleAnim_GetCameraContext();
+    if (cam == nullptr) {
+        return 0;
+    }
+    Vec3f d = {cam->view.targetPosition.x - cam->view.eyePosition.x,
+               cam->view.targetPosition.y - cam->view.eyePosition.y,
+               cam->view.targetPosition.z - cam->view.eyePosition.z};
+    Vec3f_Normalize(&d);
+    return MathUtil_Atan2s(d.z, d.x);
+}
+
+Vec3f* ParticleMath_GetPointAlongView(Vec3f* out, f32 distance) {
+    const CameraNode* cam = BattleAnim_GetCameraContext();
+    if (cam == nullptr) {
+        *out = Vec3f{0.0f, 0.0f, 0.0f};
+        return out;
+    }
+    const Vec3f& eye = cam->view.eyePosition;
+    Vec3f d = {cam->view.targetPosition.x - eye.x, cam->view.targetPosition.y - eye.y,
+               cam->view.targetPosition.z - eye.z};
+    Vec3f_Normalize(&d);
+    *out = Vec3f{eye.x + d.x * distance, eye.y + d.y * distance, eye.z + d.z * distance};
+    return out;
 }
 
 // ---- Random numbers ----

@@ -87,6 +87,10 @@ void ParticleMath_Vec3ToAngles(Vec3s* out, Vec3f v);
 s16 ParticleMath_AngleXBetweenPoints(Vec3f* a, Vec3f* b);
 s16 ParticleMath_AngleYBetweenPoints(Vec3f* a, Vec3f* b);
 s16 ParticleMath_AngleZBetweenPoints(Vec3f* a, Vec3f* b);
+/* Of the effects' camera (BattleAnim_GetCameraContext): the yaw it looks along, and the point `distance` in front of
+ * its eye. Without a camera yet: 0 and the origin. */
+s16 ParticleMath_ComputeViewRotationY(void);
+Vec3f* ParticleMath_GetPointAlongView(Vec3f* out, f32 distance);
 
 /* ---- Random numbers: one guRandom draw each, also for a range of 0 ---- */
 

@@ -4,6 +4,7 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/anim_render.h"
+#include "game/battle/anim/particle_emission.h"
 #include "game/battle/anim/particle_gfx.h"
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
@@ -27,6 +28,7 @@ Vec3f gParticleRenderContext = {1.0f, 1.0f, 1.0f};
 s32 sBattleAnimSpawningDisabled = 0;
 // Filled from the battle fragment's lifted data; until then a reset particle draws nothing.
 ParticleDescriptor gDefaultParticleDescriptor = {0, 0, {nullptr}};
+ParticleDescriptor gBattleAnimParticleDescriptors[BATTLE_ANIM_PARTICLE_DESCRIPTORS] = {};
 const Gfx* gParticleRenderModeDL0 = nullptr;
 const Gfx* gParticleRenderModeDL1 = nullptr;
 Color_RGBA8_u32 sStageTintColor = 0xFFFFFFFF;
@@ -366,59 +368,15 @@ void BattleAnim_ResetSpawnDelayAlias(void) {
     gBattleAnimSpawnDelay = 0;
 }
 
-void BattleAnim_InitializeParticleFromEffect(Particle* chain, ActiveVorplin* owner, BattleAnimEffectSlot* slot,
-                                             s16 index) {
-    for (Particle* p = chain; p != nullptr; p = p->next, index++) {
-        p->vorplin = owner;
-        p->spawnIndex = index;
-        p->updateCallback = slot->updateCallback;
-        p->descriptor = slot->descriptor;
-        p->byteParam0 = slot->byteParam0;
-        p->byteParam2 = slot->byteParam2;
-        p->param1 = slot->param1;
-        p->byteParam1 = slot->byteParam1;
-        p->effectList = slot->effectList;
-        p->anchorMode = slot->anchorMode;
-        p->resourceListId = slot->resourceListId;
-        if (owner != nullptr) {
-            if (IsOnceAnchor(p->anchorMode)) {
-                ApplyAnchor(p);
-            }
-            BattleScene_GetParticipantModelRotation(owner, &p->rotation);
-        }
-        p->param0 = p->anchorMode == 18 ? static_cast<s16>(slot->param0 * (index + 1)) : slot->param0;
+void BattleAnim_InitializeParticleAnchor(Particle* p) {
+    if (p->vorplin != nullptr && IsOnceAnchor(p->anchorMode)) {
+        ApplyAnchor(p);
     }
 }
 
-void BattleAnim_SpawnStandardParticles(BattleAnimEffectSlot* slot) {
-    const s16 count = slot->param1;
-    if (slot->descriptor != nullptr && slot->descriptor->chained != 0) {
-        Particle* chain = Particle_AllocChain(static_cast<u8>(count));
-        if (!BattleAnim_IsNoRecord(chain)) {
-            BattleAnim_InitializeParticleFromEffect(chain, slot->vorplin, slot, 0);
-        }
-        return;
-    }
-    for (s16 i = 0; i < count; i++) {
-        Particle* p = Particle_Alloc();
-        if (!BattleAnim_IsNoRecord(p)) {
-            BattleAnim_InitializeParticleFromEffect(p, slot->vorplin, slot, i);
-        }
-    }
-}
-
-void BattleAnim_SpawnSingleParticle(BattleAnimEffectSlot* slot) {
-    Particle* p = Particle_Alloc();
-    if (!BattleAnim_IsNoRecord(p)) {
-        BattleAnim_InitializeParticleFromEffect(p, slot->vorplin, slot, 0);
-    }
-}
-
-void BattleAnim_DispatchParticleEmission(BattleAnimEffectSlot* slot) {
-    if (slot->anchorMode == 26) {
-        BattleAnim_SpawnSingleParticle(slot);
-    } else {
-        BattleAnim_SpawnStandardParticles(slot);
+void BattleAnim_UpdateParticleAnchor(Particle* p) {
+    if (p->vorplin != nullptr && IsPerFrameAnchor(p->anchorMode)) {
+        ApplyAnchor(p);
     }
 }
 
@@ -466,7 +424,7 @@ void BattleAnim_UpdateParticlePool(void) {
         }
         if (IsPerFrameAnchor(p->anchorMode)) {
             if (p->vorplin != nullptr) {
-                ApplyAnchor(p);
+                BattleAnim_UpdateParticleAnchor(p);
             } else {
                 Battle_ReportFault(BattleFault::NoAnchorOwner,
                                    "Particle {} follows its owner (anchor mode {}) but has none; left in place", i,
@@ -500,7 +458,7 @@ void BattleAnim_SetupParticleDraw(Particle* p) {
         ParticleGfx_CallList(gParticleRenderModeDL1);
     }
     if (child->drawMode != PARTICLE_DRAW_MODE_EACH && child->setupCallback != nullptr) {
-        child->setupCallback(p, child->setupArg != nullptr ? *child->setupArg : 0);
+        child->setupCallback(p, child->setupArg != nullptr ? *child->setupArg : uintptr_t{0});
     }
 }
 
@@ -516,7 +474,7 @@ void Particle_DispatchDraw(Particle* p, CameraNode* camera) {
     } else if (d->kind == PARTICLE_DESCRIPTOR_CHILD && d->payload.child != nullptr) {
         const ParticleDescriptorChild* child = d->payload.child;
         if (child->drawMode == PARTICLE_DRAW_MODE_EACH && child->setupCallback != nullptr) {
-            child->setupCallback(p, child->setupArg != nullptr ? *child->setupArg : 0);
+            child->setupCallback(p, child->setupArg != nullptr ? *child->setupArg : uintptr_t{0});
         }
         if (child->drawCallback != nullptr) {
             child->drawCallback(p, camera);

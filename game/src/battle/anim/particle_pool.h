@@ -37,7 +37,8 @@ extern "C" {
 typedef struct Particle Particle;
 typedef void (*ParticleCallback)(Particle* p);
 typedef void (*ParticleDrawCallback)(Particle* p, CameraNode* camera);
-typedef void (*ParticleSetupCallback)(Particle* p, s32 arg);
+/* The argument is the texture's address: a host pointer once the descriptor data is lifted. */
+typedef void (*ParticleSetupCallback)(Particle* p, uintptr_t arg);
 
 #define PARTICLE_DESCRIPTOR_CHILD 1
 #define PARTICLE_DESCRIPTOR_DRAW 3
@@ -48,7 +49,7 @@ typedef struct ParticleDescriptorChild {
     s16 renderSetup; /* 0 or 1: the render-mode list called first; other: none */
     ParticleSetupCallback setupCallback;
     ParticleDrawCallback drawCallback;
-    s32* setupArg;
+    const uintptr_t* setupArg;
 } ParticleDescriptorChild;
 
 typedef struct ParticleDescriptor {
@@ -140,6 +141,9 @@ extern s32 gBattleAnimSpawnDelay;
 extern Vec3f gParticleRenderContext;
 extern s32 sBattleAnimSpawningDisabled;
 extern ParticleDescriptor gDefaultParticleDescriptor;
+/* The battle fragment's descriptor table after the default one. */
+#define BATTLE_ANIM_PARTICLE_DESCRIPTORS 85
+extern ParticleDescriptor gBattleAnimParticleDescriptors[BATTLE_ANIM_PARTICLE_DESCRIPTORS];
 extern const Gfx* gParticleRenderModeDL0;
 extern const Gfx* gParticleRenderModeDL1;
 
@@ -178,12 +182,9 @@ void BattleAnim_AddSpawnDelay(s32 delay);
 void BattleAnim_ResetSpawnDelay(void);
 void BattleAnim_ResetSpawnDelayAlias(void);
 
-/* One emission of a firing slot: its particles, initialised from it. */
-void BattleAnim_DispatchParticleEmission(BattleAnimEffectSlot* slot);
-void BattleAnim_SpawnStandardParticles(BattleAnimEffectSlot* slot);
-void BattleAnim_SpawnSingleParticle(BattleAnimEffectSlot* slot);
-void BattleAnim_InitializeParticleFromEffect(Particle* chain, ActiveVorplin* owner, BattleAnimEffectSlot* slot,
-                                             s16 index);
+/* The anchor rules: the once-only rule of a particle's mode (nothing without an owner), and the per-frame one. */
+void BattleAnim_InitializeParticleAnchor(Particle* p);
+void BattleAnim_UpdateParticleAnchor(Particle* p);
 
 void BattleAnim_TickEffectSlots(void);
 void BattleAnim_UpdateParticlePool(void);

@@ -1,4 +1,5 @@
 #include "fakes/TrigTables.h"
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/particle_math.h"
 #include "gu/gu.h"
 
@@ -147,6 +148,32 @@ TEST_F(ParticleMath, DirectionMatrixPointsLocalYAlongTheDirection) {
     EXPECT_NEAR(m.mf[1][2], 2.0f, 1e-5);
     EXPECT_NEAR(m.mf[0][0] * m.mf[1][0] + m.mf[0][1] * m.mf[1][1] + m.mf[0][2] * m.mf[1][2], 0.0f, 1e-5);
     EXPECT_EQ(m.mf[3][1], 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParticleMath, ViewFunctionsFollowTheEffectsCamera) {
+    CameraNode cam{};
+    cam.view.eyePosition = {1, 2, 3};
+    cam.view.targetPosition = {11, 2, 3};
+    gBattleAnimCamera = &cam;
+    EXPECT_EQ(static_cast<u16>(ParticleMath_ComputeViewRotationY()), 0x4000u) << "looking along +x";
+    Vec3f out{};
+    EXPECT_EQ(ParticleMath_GetPointAlongView(&out, 5.0f), &out);
+    EXPECT_FLOAT_EQ(out.x, 6.0f);
+    EXPECT_FLOAT_EQ(out.y, 2.0f);
+    EXPECT_FLOAT_EQ(out.z, 3.0f);
+    cam.view.targetPosition = {1, 2, -7};
+    EXPECT_EQ(static_cast<u16>(ParticleMath_ComputeViewRotationY()), 0x8000u) << "looking along -z";
+
+    // Behaviours may run before the first render has named a camera.
+    gBattleAnimCamera = nullptr;
+    EXPECT_EQ(ParticleMath_ComputeViewRotationY(), 0);
+    out = {9, 9, 9};
+    ParticleMath_GetPointAlongView(&out, 5.0f);
+    EXPECT_EQ(out.x + out.y + out.z, 0.0f);
 }
 
 } // namespace

@@ -154,8 +154,11 @@ TEST_F(ParticleMatrixPool, RenderDrawsSlotsThenColoursThenTheScreenProjection) {
     Mtx ortho;
     guOrtho(&ortho, 0, 320, 240, 0, -2, 2, 1);
     EXPECT_EQ(Emitted(from), (std::vector<Word>{{0xFA000000, 0x12345678},
+                                                {0xE7000000, 0},
                                                 {0xF8000000, 0x000000FF},
+                                                {0xE7000000, 0},
                                                 {0xFB000000, 0xFFFF64FF},
+                                                {0xE7000000, 0},
                                                 {0xF9000000, 0x01000004},
                                                 {0xDA380007, reinterpret_cast<uintptr_t>(&gParticleMatrixPool[366])},
                                                 {0xE7000000, 0}}));

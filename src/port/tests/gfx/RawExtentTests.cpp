@@ -1,5 +1,7 @@
 #include "fakes/LiftedBytes.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/gfx/memmap.h"
+#include "port/lift/addrmap.h"
 
 #include "rastra/interpreter/PortServices.h"
 
@@ -33,6 +35,32 @@ TEST(GfxRawExtent, RawLiftedStorageEndsWhereItsSymbolEnds) {
 
     Rastra::gPortRawExtent = previous;
     Rastra::PortServices::Reset();
+}
+
+// The search of the fragment slots is cut short by the bounds of the mapped ones: those must follow every mapping,
+// or an overlay's bytes would be taken for native data.
+TEST(GfxRawExtent, FragmentSlotsAreFoundAsTheyAreMappedAndCleared) {
+    std::vector<uint8_t> low(256), high(256), elsewhere(16);
+    Memmap_SetFragmentMap(2, reinterpret_cast<uintptr_t>(low.data()), low.size());
+    Memmap_SetFragmentMap(7, reinterpret_cast<uintptr_t>(high.data()), high.size());
+    EXPECT_EQ(Port_GfxRawExtent(low.data() + 16), 240u);
+    EXPECT_EQ(Port_GfxRawExtent(high.data() + 255), 1u);
+    EXPECT_EQ(Port_GfxRawExtent(high.data() + 256), 0u);
+    EXPECT_EQ(Port_GfxRawExtent(elsewhere.data()), 0u);
+
+    Memmap_ClearFragmentMemmap(2);
+    EXPECT_EQ(Port_GfxRawExtent(low.data() + 16), 0u);
+    EXPECT_EQ(Port_GfxRawExtent(high.data()), 256u);
+    Memmap_SetFragmentMap(7, reinterpret_cast<uintptr_t>(low.data()), 128);
+    EXPECT_EQ(Port_GfxRawExtent(low.data()), 128u);
+    EXPECT_EQ(Port_GfxRawExtent(high.data()), 0u);
+
+    Port::AddressMap::Reset();
+    EXPECT_EQ(Port_GfxRawExtent(low.data()), 0u);
+    Memmap_SetFragmentMap(200, reinterpret_cast<uintptr_t>(high.data()), high.size());
+    EXPECT_EQ(Port_GfxRawExtent(high.data() + 8), 248u) << "a map after a reset is found again";
+    Port::AddressMap::Reset();
+    Port::GfxTranslate::Reset();
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/particle_pool.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <vector>
+
+namespace {
+
+// How often each particle was set up and drawn, by pool index.
+struct DescriptorCalls {
+    std::map<long, int> setups;
+    std::map<long, int> draws;
+};
+
+DescriptorCalls& Calls() {
+    static DescriptorCalls calls;
+    return calls;
+}
+
+long PoolIndex(const Particle* p) {
+    return static_cast<long>(p - gParticlePool);
+}
+
+void CountSetup(Particle* p, uintptr_t arg) {
+    EXPECT_EQ(arg, 0xC0FFEEu);
+    Calls().setups[PoolIndex(p)]++;
+}
+
+void CountDraw(Particle* p, CameraNode* /*camera*/) {
+    Calls().draws[PoolIndex(p)]++;
+}
+
+const uintptr_t kDescriptorTexture = 0xC0FFEE;
+ParticleDescriptorChild sOncePerHead = {0, 5, CountSetup, CountDraw, &kDescriptorTexture};
+ParticleDescriptorChild sEveryParticle = {2, 5, CountSetup, CountDraw, &kDescriptorTexture};
+
+class ParticleDescriptors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
+        Calls() = {};
+        mSavedDefault = gDefaultParticleDescriptor;
+        // Kinds in turn: nothing, a child set up once per head, a child set up per particle, a draw function, and
+        // a kind no descriptor draws.
+        for (int i = 0; i <= BATTLE_ANIM_PARTICLE_DESCRIPTORS; i++) {
+            ParticleDescriptor& d = Entry(i);
+            d = {};
+            switch (i % 5) {
+            case 1:
+                d = {PARTICLE_DESCRIPTOR_CHILD, 0, {&sOncePerHead}};
+                break;
+            case 2:
+                d = {PARTICLE_DESCRIPTOR_CHILD, 0, {&sEveryParticle}};
+                break;
+            case 3:
+                d.kind = PARTICLE_DESCRIPTOR_DRAW;
+                d.payload.draw = CountDraw;
+                break;
+            case 4:
+                d.kind = 2;
+                d.payload.draw = CountDraw;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    void TearDown() override {
+        gDefaultParticleDescriptor = mSavedDefault;
+        for (ParticleDescriptor& d : gBattleAnimParticleDescriptors) {
+            d = {};
+        }
+        gParticlePool = nullptr;
+        gBattleAnimEffectSlots = nullptr;
+        sMemPool = {};
+    }
+    // 0 the default descriptor, then the table's 85.
+    static ParticleDescriptor& Entry(int i) {
+        return i == 0 ? gDefaultParticleDescriptor : gBattleAnimParticleDescriptors[i - 1];
+    }
+
+    ParticleDescriptor mSavedDefault{};
+    std::vector<u8> mArea = std::vector<u8>(size_t{1} << 20);
+};
+
+TEST_F(ParticleDescriptors, EachEntryOfTheTableDrawsByItsKind) {
+    for (int i = 0; i <= BATTLE_ANIM_PARTICLE_DESCRIPTORS; i++) {
+        Particle* p = Particle_Alloc();
+        p->descriptor = &Entry(i);
+        p->lifecycle = 2;
+    }
+    BattleAnim_DrawWorldParticleChains(nullptr);
+    for (int i = 0; i <= BATTLE_ANIM_PARTICLE_DESCRIPTORS; i++) {
+        const int kind = i % 5;
+        const int setups = kind == 1 || kind == 2 ? 1 : 0;
+        const int draws = kind >= 1 && kind <= 3 ? 1 : 0;
+        EXPECT_EQ(Calls().setups[i], setups) << "entry " << i;
+        EXPECT_EQ(Calls().draws[i], draws) << "entry " << i;
+    }
+}
+
+TEST_F(ParticleDescriptors, AChainIsSetUpOnceByItsHeadUnlessItsChildAsksForEveryParticle) {
+    for (ParticleDescriptorChild* child : {&sOncePerHead, &sEveryParticle}) {
+        Calls() = {};
+        ParticleDescriptor descriptor = {PARTICLE_DESCRIPTOR_CHILD, 1, {child}};
+        Particle* head = Particle_AllocChain(4);
+        for (Particle* p = head; p != nullptr; p = p->next) {
+            p->descriptor = &descriptor;
+            p->lifecycle = 2;
+        }
+        head->next->lifecycle = 1; // fresh: not drawn yet
+        BattleAnim_DrawWorldParticleChains(nullptr);
+        int setups = 0;
+        int draws = 0;
+        for (auto [index, n] : Calls().setups) {
+            setups += n;
+        }
+        for (auto [index, n] : Calls().draws) {
+            draws += n;
+        }
+        EXPECT_EQ(draws, 3);
+        EXPECT_EQ(setups, child == &sOncePerHead ? 1 : 3);
+        for (Particle* p = head; p != nullptr;) {
+            Particle* next = p->next;
+            Particle_Free(p);
+            p = next;
+        }
+    }
+}
+
+} // namespace
