@@ -6,11 +6,13 @@
 #include "lumo/window/gui/GuiWindow.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/launcher_layout.h"
+#include "program/launcher/launcher_state.h"
 
 #include <imgui.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,42 @@ protected:
     int mCapture = -1;
     std::shared_ptr<PictureSource> mPictures;
     // End of widgets
+
+    // Main screen
+public:
+    // What one launcher run shares with its window; given before the window is added to the GUI.
+    struct RunLinks {
+        State* state = nullptr;
+        bool* play = nullptr;
+        bool* quit = nullptr;
+        bool* restart = nullptr;
+        std::filesystem::path directory;
+        RendererChoice renderers;
+        // Null: the renderer choice is kept in the console variables only.
+        Lumo::Config* config = nullptr;
+        // The first SDL window, for its pixel density; may be null.
+        SDL_Window* sdlWindow = nullptr;
+    };
+    void Attach(RunLinks links);
+
+    void Draw() override;
+    void DrawElement() override;
+    void UpdateElement() override {}
+    // Text at canvas point (x, y) in `font` (the current one when null) and a 24-bit colour.
+    void Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb);
+
+protected:
+    void ApplyPick();
+    void Header();
+    void BottomBar(const std::string& romProblem);
+    void RendererButton();
+    void PlayButton(bool romOk);
+    void Play();
+
+    RunLinks mRun;
+    // The backend chosen in the settings that could not be used this run; 0 = none.
+    int mRendererFailed = 0;
+    // End of main screen
 };
 
 // The renderer GUI as the launcher's picture source; null GUI: no pictures.
