@@ -188,8 +188,17 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale) {
         Answer("");
         return;
     }
-    // The launcher window is brought to the front every frame; the browser stays above it.
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // The launcher window is brought to the front every frame; the browser and its own popups (the filter list)
+    // stay above it, in their order.
+    ImGuiWindow* modal = ImGui::GetCurrentWindow();
+    ImGui::BringWindowToDisplayFront(modal);
+    bool above = false;
+    for (const ImGuiPopupData& popup : ImGui::GetCurrentContext()->OpenPopupStack) {
+        if (above && popup.Window != nullptr) {
+            ImGui::BringWindowToDisplayFront(popup.Window);
+        }
+        above = above || popup.Window == modal;
+    }
     mRects.clear();
     if (gFonts.body != nullptr) {
         ImGui::PushFont(gFonts.body);
@@ -265,6 +274,7 @@ void FileBrowser::DrawContents(float scale) {
                 mFilter = i;
                 Refresh();
             }
+            Remember(mFilters[static_cast<size_t>(i)].name);
         }
         ImGui::EndCombo();
     }

@@ -34,6 +34,7 @@ public:
     const std::filesystem::path& Folder() const { return mFolder; }
     const std::vector<Entry>& Entries() const { return mEntries; }
     int FilterIndex() const { return mFilter; }
+    uint64_t Ticket() const { return mTicket; }
     // The screen rectangle of a row or button drawn last frame, by its label ("" when none).
     bool LastRect(const std::string& label, ImVec2* min, ImVec2* max) const;
 
