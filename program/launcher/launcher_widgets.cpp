@@ -10,6 +10,8 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 
 namespace Port::Launcher {
 
@@ -21,12 +23,24 @@ class WidgetsRastraPictures final : public PictureSource {
 public:
     explicit WidgetsRastraPictures(Rastra::RastraGui* gui) : mGui(gui) {}
     bool Has(const std::string& key) override { return mGui->HasTextureByName(key); }
-    void Load(const std::string& key, const std::string& path) override { mGui->LoadTextureFromRawImage(key, path); }
+    void Load(const std::string& key, const std::string& path) override {
+        // The GUI logs a picture it cannot load; the archive does not change while the program runs, so a missing
+        // picture is asked for once rather than logged every frame.
+        if (mMissing.contains(key)) {
+            throw std::runtime_error(path + " is missing");
+        }
+        mGui->LoadTextureFromRawImage(key, path);
+        if (!mGui->HasTextureByName(key)) {
+            mMissing.insert(key);
+            throw std::runtime_error(path + " could not be loaded");
+        }
+    }
     ImTextureID Texture(const std::string& key) override { return mGui->GetTextureByName(key); }
     ImVec2 Size(const std::string& key) override { return mGui->GetTextureSize(key); }
 
 private:
     Rastra::RastraGui* mGui;
+    std::set<std::string> mMissing;
 };
 
 } // namespace

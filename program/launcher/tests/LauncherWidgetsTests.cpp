@@ -1,6 +1,8 @@
 #include "program/launcher/launcher_window.h"
 
+#include "fakes/BuiltinResources.h"
 #include "fakes/ImGuiHeadless.h"
+#include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Env.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +309,39 @@ TEST_F(LauncherWidgets, HandheldFocusFrameAndAcceptReachOnlyTheFocusedItem) {
     Frame([&] { mWindow.Check("Debug", &debug, 164.0f, 528.0f); });
     EXPECT_TRUE(debug);
     EXPECT_TRUE(mWindow.mChanged);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LauncherPictures, TheBuiltInArchiveHoldsBothAsRgbaPngsOfTheirSize) {
+    const Fakes::BuiltinResources resources;
+    const struct {
+        const char* path;
+        uint32_t width, height;
+    } cases[] = {
+        {"textures/launcher/quenlow.png", 256, 256},
+        {"textures/launcher/qzx.png", 540, 380},
+    };
+    for (const auto& c : cases) {
+        const auto file = resources.Manager()->GetArchiveManager()->LoadFile(c.path);
+        ASSERT_TRUE(file && file->Buffer) << c.path;
+        const std::vector<char>& bytes = *file->Buffer;
+        ASSERT_GE(bytes.size(), 26u) << c.path;
+        auto be32 = [&](size_t at) {
+            return (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) << 24) |
+                   (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 16) |
+                   (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 8) |
+                   static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3]));
+        };
+        EXPECT_EQ(std::string(bytes.data() + 1, 3), "PNG") << c.path;
+        EXPECT_EQ(std::string(bytes.data() + 12, 4), "IHDR") << c.path;
+        EXPECT_EQ(be32(16), c.width) << c.path;
+        EXPECT_EQ(be32(20), c.height) << c.path;
+        EXPECT_EQ(bytes[24], 8) << c.path << ": 8 bits per channel";
+        EXPECT_EQ(bytes[25], 6) << c.path << ": RGBA";
+    }
 }
 
 } // namespace
