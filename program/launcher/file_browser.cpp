@@ -66,6 +66,7 @@ bool FilterMatches(const FileFilter& filter, const std::string& fileName) {
 void FileBrowser::Open(uint64_t ticket, const std::filesystem::path& folder, const FileFilters& filters) {
     mOpen = true;
     mPopupRequested = true;
+    mFocusPath = true;
     mTicket = ticket;
     mFilters = filters;
     mFilter = 0;
@@ -226,7 +227,13 @@ void FileBrowser::DrawContents(float scale) {
     Remember("Up");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (ImGui::InputText("##path", mPathText, sizeof(mPathText), ImGuiInputTextFlags_EnterReturnsTrue)) {
+    if (mFocusPath) {
+        // A path can be typed (or pasted) at once; typing replaces the folder shown.
+        ImGui::SetKeyboardFocusHere();
+        mFocusPath = false;
+    }
+    if (ImGui::InputText("##path", mPathText, sizeof(mPathText),
+                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
         std::filesystem::path typed(mPathText);
         if (typed.is_relative()) {
             typed = mFolder / typed;
@@ -298,12 +305,11 @@ void FileBrowser::DrawContents(float scale) {
     ImGui::EndDisabled();
     Remember("Open");
 
-    if (!ImGui::IsAnyItemActive()) {
-        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
-            cancel = true;
-        } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace), false) && mFolder.has_parent_path()) {
-            enter = mFolder.parent_path();
-        }
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+        cancel = true;
+    } else if (!ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace), false) &&
+               mFolder.has_parent_path()) {
+        enter = mFolder.parent_path();
     }
 
     if (cancel) {

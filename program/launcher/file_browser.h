@@ -48,6 +48,7 @@ private:
     bool mOpen = false;
     bool mPopupRequested = false;
     ImGuiID mPopupId = 0;
+    bool mFocusPath = false;
     uint64_t mTicket = 0;
     FileFilters mFilters{};
     int mFilter = 0;

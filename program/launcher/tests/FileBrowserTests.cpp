@@ -239,19 +239,36 @@ TEST_F(LauncherFileBrowser, EndingTheRunCancelsThePickAndFreesTheLauncher) {
 TEST_F(LauncherFileBrowser, TypedPathOpensAFolderOrChoosesAFile) {
     Port::Launcher::Pick(PickTarget::Rom, "", kRomFilter, mFolder.File("top.qzb"), false);
     Frame();
-    Click("##path");
-    ImGuiIO& io = ImGui::GetIO();
-    // Select all, then type the folder.
-    io.KeyCtrl = true;
-    io.KeysDown[SDL_SCANCODE_A] = true;
+    // The path field has the keyboard when the browser opens: typing replaces the folder shown.
     Frame();
-    io.KeysDown[SDL_SCANCODE_A] = false;
-    io.KeyCtrl = false;
-    io.AddInputCharactersUTF8(mFolder.File("roms").c_str());
+    Frame();
+    ImGui::GetIO().AddInputCharactersUTF8(mFolder.File("roms").c_str());
     Frame();
     Key(SDL_SCANCODE_RETURN);
     EXPECT_EQ(Browser().Folder(), mFolder.Path() / "roms");
     EXPECT_TRUE(Browser().IsOpen());
+
+    Click("##path");
+    ImGui::GetIO().AddInputCharactersUTF8("deeper/other.qzb");
+    Frame();
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_FALSE(Browser().IsOpen());
+    const auto answer = Picks().Take();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->path, mFolder.File("roms/deeper/other.qzb"));
+}
+
+TEST_F(LauncherFileBrowser, ATypedPathThatDoesNotExistSaysSoAndStaysOpen) {
+    Port::Launcher::Pick(PickTarget::Rom, "", kRomFilter, mFolder.File("top.qzb"), false);
+    Frame();
+    Frame();
+    Frame();
+    ImGui::GetIO().AddInputCharactersUTF8("nothing-here.qzb");
+    Frame();
+    Key(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(Browser().IsOpen());
+    EXPECT_FALSE(Picks().Take());
+    EXPECT_EQ(Browser().Folder(), mFolder.Path());
 }
 
 } // namespace
