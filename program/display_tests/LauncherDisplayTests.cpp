@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,34 @@ TEST_F(LauncherRun, ScriptedClicksAreStoredAtOnce) {
     EXPECT_EQ(config["CVars"]["gLauncher"]["Renderer"], 4) << config.dump();
     EXPECT_EQ(config["Window"]["Backend"]["Id"], 4) << config.dump();
     EXPECT_EQ(config["Window"]["Backend"]["Name"], "Vulkan") << config.dump();
+}
+
+// Enter from a script: the key is held over a frame (ImGui 1.86 drops a press released within one frame), the checks
+// pass and the ROM is handed to the entry, which reads it (PORT_ANY_ROM takes any image with a console header).
+TEST_F(LauncherRun, ScriptedEnterHandsTheRomOver) {
+    const fs::path rom = mHome.Path() / "tarvel.qzb";
+    {
+        std::ofstream file(rom, std::ios::binary);
+        std::string header(64, '\0');
+        header[0] = '\x80';
+        header[1] = '\x37';
+        header.replace(0x20, 14, "VORPLIN TARVEL");
+        header[0x3E] = 'J';
+        file << header;
+    }
+    fs::resize_file(rom, 16u << 20);
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    const fs::path script = mOutput.Path() / "enter.txt";
+    std::ofstream(script) << "10 key Enter\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_ANY_ROM", "1"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return run.Err().find("PORT_ANY_ROM is set") != std::string::npos; }, 60s))
+        << run.Err();
+    EXPECT_NE(run.Err().find(rom.string()), std::string::npos) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
 }
 
 } // namespace

@@ -12,9 +12,17 @@ namespace {
 // Body, small, game, title and PLAY pixel sizes at raster scale 1.
 constexpr float kFontPixels[] = {13.0f, 11.0f, 16.0f, 20.0f, 32.0f};
 
-ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale) {
+// ASCII and the header's middle dot. The built-in font's other Latin-1 glyphs would make the atlas several times
+// larger and its build (the launcher's first frame) several times slower; a file name's other characters show as
+// the fallback glyph.
+constexpr ImWchar kFontTextRanges[] = {0x0020, 0x007E, 0x00B7, 0x00B7, 0};
+// The title and PLAY fonts draw fixed ASCII words.
+constexpr ImWchar kFontAsciiRanges[] = {0x0020, 0x007E, 0};
+
+ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, const ImWchar* ranges) {
     ImFontConfig config;
     config.SizePixels = pixels * rasterScale;
+    config.GlyphRanges = ranges;
     ImFont* font = atlas->AddFontDefault(&config);
     if (font != nullptr) {
         font->Scale = 1.0f / rasterScale;
@@ -37,11 +45,11 @@ void LoadFonts() {
     for (const float scale : kFontRasterScales) {
         FontSet set;
         set.rasterScale = scale;
-        set.fonts.body = AddDefaultFont(atlas, kFontPixels[0], scale);
-        set.fonts.small = AddDefaultFont(atlas, kFontPixels[1], scale);
-        set.fonts.game = AddDefaultFont(atlas, kFontPixels[2], scale);
-        set.fonts.title = AddDefaultFont(atlas, kFontPixels[3], scale);
-        set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale);
+        set.fonts.body = AddDefaultFont(atlas, kFontPixels[0], scale, kFontTextRanges);
+        set.fonts.small = AddDefaultFont(atlas, kFontPixels[1], scale, kFontTextRanges);
+        set.fonts.game = AddDefaultFont(atlas, kFontPixels[2], scale, kFontTextRanges);
+        set.fonts.title = AddDefaultFont(atlas, kFontPixels[3], scale, kFontAsciiRanges);
+        set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, kFontAsciiRanges);
         gFontSets.push_back(set);
     }
 }
