@@ -660,6 +660,48 @@ TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
     EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
 }
 
+// Auto-play with a setup that passes every check goes straight into the game: no launcher is shown.
+TEST_F(Smoke, AutoPlayStartsTheChosenRomWithoutTheLauncher) {
+    const fs::path rom = mOutput.Path() / "scene.rom";
+    Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+    write.Start();
+    ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Rom"] = rom.string();
+    config["CVars"]["gLauncher"]["AutoPlay"] = 1;
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {},
+                          {{"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", "1"},
+                           {"PORT_LANGUAGE", "2"},
+                           {"PORT_SKIP_OPENING", "1"},
+                           {"PORT_SAFE_MODE", std::nullopt},
+                           {"PORT_FORCE_LAUNCHER", std::nullopt},
+                           {"PORT_LAUNCHER_SCRIPT", std::nullopt},
+                           {"PORT_HIDDEN_WINDOW", std::nullopt},
+                           {"PORT_HEADLESS", std::nullopt},
+                           {"PORT_SRAM_FILE", std::nullopt},
+                           {"PORT_FLASH_FILE", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(mX.Geometry(window, x, y, width, height));
+    // The window keeps its configured size: the launcher never sized it for its canvas.
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    std::ifstream log(mHome.Path() / "logs" / "quenlow.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Auto-play: starting"), std::string::npos) << text;
+}
+
 } // namespace
 
 namespace {
