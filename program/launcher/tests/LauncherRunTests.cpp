@@ -73,3 +73,60 @@ TEST_F(AutoPlay, NoticesAndErrorsShowTheWindowInstead) {
 }
 
 } // namespace
+
+namespace {
+
+// The events a script step queues, as SDL hands them out.
+class ScriptEvents : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    void TearDown() override { SDL_Quit(); }
+
+    static std::vector<SDL_Event> Drain() {
+        std::vector<SDL_Event> events;
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT) {
+                events.push_back(event);
+            }
+        }
+        return events;
+    }
+};
+
+TEST_F(ScriptEvents, KeyIsHeldOverOneFrame) {
+    Port::Launcher::ScriptInput input({{3, "key", "Ctrl+S"}, {4, "key", "Home"}}, nullptr, 556.0f);
+    EXPECT_FALSE(input.Run(2));
+    EXPECT_TRUE(Drain().empty());
+    input.Run(3);
+    const auto pressed = Drain();
+    ASSERT_EQ(pressed.size(), 2u);
+    EXPECT_EQ(pressed[0].key.keysym.scancode, SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(pressed[1].type, static_cast<Uint32>(SDL_KEYDOWN));
+    EXPECT_EQ(pressed[1].key.keysym.scancode, SDL_SCANCODE_S);
+    // The releases come at the next frame; an unknown key name sends nothing.
+    input.Run(4);
+    const auto released = Drain();
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[0].type, static_cast<Uint32>(SDL_KEYUP));
+    EXPECT_EQ(released[0].key.keysym.scancode, SDL_SCANCODE_S);
+    EXPECT_EQ(released[1].key.keysym.scancode, SDL_SCANCODE_LCTRL);
+}
+
+TEST_F(ScriptEvents, LongTextIsSentInPiecesBetweenCharacters) {
+    // 30 ASCII letters then "é" (two bytes): the first piece would end inside the "é", so it ends before it.
+    const std::string text = std::string(30, 'a') + "\xC3\xA9" + "z";
+    Port::Launcher::ScriptInput input({{0, "text", text}, {0, "quit", ""}}, nullptr, 556.0f);
+    EXPECT_TRUE(input.Run(0));
+    std::string joined;
+    for (const SDL_Event& event : Drain()) {
+        ASSERT_EQ(event.type, static_cast<Uint32>(SDL_TEXTINPUT));
+        const std::string piece = event.text.text;
+        EXPECT_LT(piece.size(), sizeof(event.text.text));
+        EXPECT_NE(static_cast<unsigned char>(piece.front()) & 0xC0, 0x80u) << "a piece starts inside a character";
+        joined += piece;
+    }
+    EXPECT_EQ(joined, text);
+}
+
+} // namespace
