@@ -72,7 +72,8 @@ void FileBrowser::Open(uint64_t ticket, const std::filesystem::path& folder, con
     mFilter = 0;
     mError.clear();
     mRects.clear();
-    Enter(BrowserExistingFolder(folder.empty() ? std::filesystem::path() : std::filesystem::absolute(folder)));
+    std::error_code error;
+    Enter(BrowserExistingFolder(folder.empty() ? std::filesystem::path() : std::filesystem::absolute(folder, error)));
 }
 
 void FileBrowser::Close() {
