@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         }
     }
 
-    Fakes::ProgramRun Make(Fakes::ProgramRun::Env env) {
+    Fakes::ProgramRun Make(Fakes::ProgramRun::Env env, std::vector<std::string> args = {}) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         env.emplace("PORT_NO_MESSAGEBOX", "1");
         for (const char* name : {"PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW", "PORT_HEADLESS",
@@ -62,7 +63,27 @@ protected:
                                  "PORT_LAUNCHER_HANDHELD", "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
             env.emplace(name, std::nullopt);
         }
-        return Fakes::ProgramRun(QUENLOW_BINARY, {}, std::move(env), mOutput.Path());
+        return Fakes::ProgramRun(QUENLOW_BINARY, std::move(args), std::move(env), mOutput.Path());
+    }
+
+    // A 16 MiB image with the game's console header, chosen in the launcher; PORT_ANY_ROM lets it past the digest.
+    fs::path ChooseHeaderRom(bool autoPlay) {
+        const fs::path rom = mHome.Path() / "tarvel.qzb";
+        {
+            std::ofstream file(rom, std::ios::binary);
+            std::string header(64, '\0');
+            header[0] = '\x80';
+            header[1] = '\x37';
+            header.replace(0x20, 14, "VORPLIN TARVEL");
+            header[0x3E] = 'J';
+            file << header;
+        }
+        fs::resize_file(rom, 16u << 20);
+        nlohmann::json config;
+        config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
+        config["CVars"]["gLauncher"]["AutoPlay"] = autoPlay ? 1 : 0;
+        std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+        return rom;
     }
 
     nlohmann::json Config() const {
@@ -121,20 +142,7 @@ TEST_F(LauncherRun, ScriptedClicksAreStoredAtOnce) {
 // Enter from a script: the key is held over a frame (ImGui 1.86 drops a press released within one frame), the checks
 // pass and the ROM is handed to the entry, which reads it (PORT_ANY_ROM takes any image with a console header).
 TEST_F(LauncherRun, ScriptedEnterHandsTheRomOver) {
-    const fs::path rom = mHome.Path() / "tarvel.qzb";
-    {
-        std::ofstream file(rom, std::ios::binary);
-        std::string header(64, '\0');
-        header[0] = '\x80';
-        header[1] = '\x37';
-        header.replace(0x20, 14, "VORPLIN TARVEL");
-        header[0x3E] = 'J';
-        file << header;
-    }
-    fs::resize_file(rom, 16u << 20);
-    nlohmann::json config;
-    config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    const fs::path rom = ChooseHeaderRom(false);
     const fs::path script = mOutput.Path() / "enter.txt";
     std::ofstream(script) << "10 key Enter\n";
     auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_ANY_ROM", "1"}});
@@ -144,6 +152,28 @@ TEST_F(LauncherRun, ScriptedEnterHandsTheRomOver) {
     EXPECT_NE(run.Err().find(rom.string()), std::string::npos) << run.Err();
     run.Signal(SIGTERM);
     EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// PORT_LAUNCHER_PLAY_AFTER 0 presses PLAY after the first frame once the checks pass.
+TEST_F(LauncherRun, PlayAfterStartsOnceTheChecksPass) {
+    const fs::path rom = ChooseHeaderRom(false);
+    auto run = Make({{"PORT_LAUNCHER_PLAY_AFTER", "0"}, {"PORT_ANY_ROM", "1"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return run.Err().find("PORT_ANY_ROM is set") != std::string::npos; }, 60s))
+        << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// Auto-play on and a setup that passes, but "--launcher" given: the launcher shows (its picture is taken) and the
+// run ends there.
+TEST_F(LauncherRun, LauncherOptionOverridesAutoPlay) {
+    ChooseHeaderRom(true);
+    const fs::path shot = mOutput.Path() / "forced.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_ANY_ROM", "1"}}, {"--launcher"});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(shot)) << run.Err();
+    EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
 }
 
 } // namespace
