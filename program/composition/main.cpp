@@ -7,6 +7,7 @@
 #include "port/text/selftest_run.h"
 #include "program/composition/game_composition.h"
 #include "program/generated/generated_tables.h"
+#include "program/launcher/launcher_run.h"
 #include "program/launcher/launcher_tools.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
@@ -24,8 +25,9 @@ void StartGame() {
 int main(int argc, char** argv) {
     // Console addresses and host pointers are told apart by their size; refuse to run where that fails.
     Port::RequireHostAddressLayout();
-    Port::SetGameEntryHooks(
-        {.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr, .textSelfTest = Port::RunTextSelfTest});
+    Port::SetGameEntryHooks({.startGame = gPortFragmentEntryCount > 0 ? &StartGame : nullptr,
+                             .textSelfTest = Port::RunTextSelfTest,
+                             .runLauncher = Port::RunLauncherInProgramWindow});
     Port::Generated::Install();
     Program::InstallRomHooks();
     Port::Launcher::InstallTools();

@@ -20,6 +20,7 @@
 #include "port/userfiles/rom_check.h"
 #include "program/composition/game_composition.h"
 #include "program/generated/generated_tables.h"
+#include "program/launcher/launcher_run.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,12 @@ std::vector<uint8_t> SceneRom() {
     for (size_t i = 0; i < 0x2000; i++) {
         rom[i] = static_cast<uint8_t>(i * 7 + 3);
     }
+    // A big-endian console header with the game's title and region, so that the launcher takes this ROM too.
+    rom[0] = 0x80;
+    rom[1] = 0x37;
+    const char title[] = "VORPLIN TARVEL      ";
+    std::copy(title, title + 20, rom.begin() + 0x20);
+    rom[0x3E] = 'J';
     // The front end's pictures as large as the screens address them: the logo's seven strips, the title picture's
     // 300 tiles, and the menu images with the background pattern (all of it at full intensity) at 0x9FB0.
     Place(rom, kQzxLogoTexture.romStart, RunAsset(0x7000, 0, 0, 0));
@@ -211,7 +218,8 @@ int main(int argc, char** argv) {
                                      Program::InstallGameServices();
                                      Main();
                                  },
-                             .textSelfTest = nullptr});
+                             .textSelfTest = nullptr,
+                             .runLauncher = Port::RunLauncherInProgramWindow});
     Port::Generated::Install();
     Program::InstallRomHooks();
     Port::Fragments::SetTables(frontEnd ? &kFrontEndTables : &kSceneTables);

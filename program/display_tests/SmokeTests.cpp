@@ -234,25 +234,24 @@ protected:
     }
 
     // The title shows a picture rate only after pictures have been presented for half a second.
-    Window WaitForPresentedFrames(Fakes::ProgramRun& run) {
+    Window WaitForPresentedFrames(Fakes::ProgramRun& run, const std::string& title = "Quenlow - ") {
         Window window = 0;
         run.WaitFor(
             [&] {
-                window = mX.FindByTitlePrefix("Quenlow - ", run.Pid());
+                window = mX.FindByTitlePrefix(title, run.Pid());
                 return window != 0;
             },
             60s);
         return window;
     }
 
-    // The banner that says how to start a ROM is drawn over the picture, top left, in white on black.
-    // Windows of tests running beside this one open at the same place and X keeps no hidden contents, so the
-    // window is raised and read again until it shows its own picture (or the time is up).
-    void ExpectBannerOnly(Window window) {
-        size_t white = 0;
-        size_t lit = 0;
-        size_t total = 0;
-        int highestWhiteRow = -1;
+    Window WaitForLauncher(Fakes::ProgramRun& run) { return WaitForPresentedFrames(run, "Pellaroo Tarvel"); }
+
+    // The launcher covers its window: its background above the bar, the bar's fill below it.
+    void ExpectLauncher(Window window) {
+        size_t background = 0;
+        size_t bar = 0;
+        size_t total = 1;
         const auto until = std::chrono::steady_clock::now() + 20s;
         do {
             mX.Raise(window);
@@ -261,26 +260,12 @@ protected:
             int height = 0;
             const auto pixels = mX.Grab(window, width, height);
             ASSERT_FALSE(pixels.empty());
-            white = 0;
-            lit = 0;
             total = pixels.size();
-            highestWhiteRow = -1;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const uint32_t p =
-                        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-                    if (p == 0xFFFFFF) {
-                        highestWhiteRow = y;
-                        ++white;
-                    }
-                    lit += p != 0 ? 1 : 0;
-                }
-            }
-        } while (white <= 200u && std::chrono::steady_clock::now() < until);
-        EXPECT_GT(white, 200u);
-        EXPECT_LT(highestWhiteRow, 120) << "white text below the banner";
-        // Text only: the rest of the picture stays dark.
-        EXPECT_LT(lit, total / 10);
+            background = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0x12161Du));
+            bar = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0x1A1F27u));
+        } while ((background < total / 2 || bar < total / 10) && std::chrono::steady_clock::now() < until);
+        EXPECT_GT(background, total / 2);
+        EXPECT_GT(bar, total / 10);
     }
 
     void ExpectCleanEnd(Fakes::ProgramRun& run) {
@@ -300,26 +285,30 @@ protected:
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
 
-TEST_F(Smoke, WithoutRomShowsTheWindowAndEndsCleanlyWhenClosed) {
+TEST_F(Smoke, WithoutRomShowsTheLauncherAndEndsCleanlyWhenClosed) {
     auto run = Make();
     run.Start();
-    const Window window = WaitForPresentedFrames(run);
+    const Window window = WaitForLauncher(run);
     ASSERT_NE(window, 0u) << run.Err();
     std::ifstream marker(mHome.Path() / "launcher-session.txt");
     std::string word;
     std::getline(marker, word);
     EXPECT_EQ(word, "game");
 
-    ExpectBannerOnly(window);
+    ExpectLauncher(window);
     mX.RequestClose(window);
     ExpectCleanEnd(run);
 }
 
 // The console open from the start, in the default 640 x 480 window: it ends inside the window, and the banner
-// and the menu bar (hidden until F1) leave the top rows dark.
+// and the menu bar (hidden until F1) leave the top rows dark. A ROM is given (the check off), as without one the
+// launcher covers the window.
 TEST_F(Smoke, FirstScreenKeepsTheConsoleInsideAndTheBannerOffIt) {
     std::ofstream(mHome.Path() / "quenlow.cfg.json") << R"({"CVars": {"gConsoleEnabled": 1}})";
-    auto run = Make();
+    const fs::path rom = mHome.Path() / "tarvel.qzb";
+    { std::ofstream file(rom, std::ios::binary); }
+    fs::resize_file(rom, 16u << 20);
+    auto run = Make({rom.string()}, {{"PORT_ANY_ROM", "1"}});
     run.Start();
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
@@ -530,7 +519,7 @@ TEST_F(Smoke, ConfiguredVulkanWithoutADriverSaysSo) {
 TEST_F(Smoke, FirstTerminationSignalEndsTheRunNormally) {
     auto run = Make();
     run.Start();
-    ASSERT_NE(WaitForPresentedFrames(run), 0u) << run.Err();
+    ASSERT_NE(WaitForLauncher(run), 0u) << run.Err();
     run.Signal(SIGTERM);
     ExpectCleanEnd(run);
 }
@@ -554,13 +543,13 @@ TEST_F(Smoke, ConfiguredVulkanDrawsTheWindowThroughVulkan) {
     std::ofstream(mHome.Path() / "quenlow.cfg.json") << R"({"Window": {"Backend": {"Id": 4, "Name": "Vulkan"}}})";
     auto run = Make();
     run.Start();
-    const Window window = WaitForPresentedFrames(run);
+    const Window window = WaitForLauncher(run);
     if (window == 0 && run.Wait(30s) == 1 && run.Err().find("No Vulkan driver") != std::string::npos) {
         GTEST_SKIP() << "no Vulkan driver here";
     }
     ASSERT_NE(window, 0u) << run.Err();
     ASSERT_TRUE(MapsLibrary(run.Pid(), "libvulkan"));
-    ExpectBannerOnly(window);
+    ExpectLauncher(window);
     mX.RequestClose(window);
     ExpectCleanEnd(run);
 }
@@ -615,6 +604,102 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
     for (const auto& entry : fs::directory_iterator(mHome.Path())) {
         EXPECT_TRUE(kept.contains(entry.path().filename().string())) << entry.path();
     }
+}
+
+// The launcher with the scene runner's ROM chosen earlier: a scripted click on PLAY passes the checks, hands the
+// ROM over and the game boots to its green-on-blue screen in the same window.
+TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
+    const fs::path rom = mOutput.Path() / "scene.rom";
+    Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+    write.Start();
+    ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Rom"] = rom.string();
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    const fs::path script = mOutput.Path() / "play.txt";
+    std::ofstream(script) << "10 move 845 485\n14 click 845 485\n";
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {},
+                          {{"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", "1"},
+                           {"PORT_LANGUAGE", "2"},
+                           {"PORT_SKIP_OPENING", "1"},
+                           {"PORT_LAUNCHER_SCRIPT", script.string()},
+                           {"PORT_SAFE_MODE", std::nullopt},
+                           {"PORT_FORCE_LAUNCHER", std::nullopt},
+                           {"PORT_HIDDEN_WINDOW", std::nullopt},
+                           {"PORT_HEADLESS", std::nullopt},
+                           {"PORT_SRAM_FILE", std::nullopt},
+                           {"PORT_FLASH_FILE", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+
+    size_t green = 0;
+    size_t blue = 0;
+    size_t total = 1;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    do {
+        mX.Raise(window);
+        std::this_thread::sleep_for(100ms);
+        int width = 0;
+        int height = 0;
+        const auto pixels = mX.Grab(window, width, height);
+        ASSERT_FALSE(pixels.empty());
+        total = pixels.size();
+        green = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsGreen));
+        blue = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsBlue));
+    } while ((green < total / 20 || blue < total / 2) && std::chrono::steady_clock::now() < until);
+    EXPECT_GT(green, total / 20) << run.Err();
+    EXPECT_GT(blue, total / 2);
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    // The hand-over gave the game the launcher's save path.
+    EXPECT_TRUE(fs::is_directory(mHome.Path() / "saves"));
+    EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+}
+
+// Auto-play with a setup that passes every check goes straight into the game: no launcher is shown.
+TEST_F(Smoke, AutoPlayStartsTheChosenRomWithoutTheLauncher) {
+    const fs::path rom = mOutput.Path() / "scene.rom";
+    Fakes::ProgramRun write(QUENLOW_SCENE_RUN_BINARY, {"--write-rom", rom.string()}, {}, mOutput.Path());
+    write.Start();
+    ASSERT_EQ(write.Wait(30s), 0) << write.Err();
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Rom"] = rom.string();
+    config["CVars"]["gLauncher"]["AutoPlay"] = 1;
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    Fakes::ProgramRun run(QUENLOW_SCENE_RUN_BINARY, {},
+                          {{"LUMO_HOME", mHome.Path().string()},
+                           {"PORT_NO_MESSAGEBOX", "1"},
+                           {"PORT_LANGUAGE", "2"},
+                           {"PORT_SKIP_OPENING", "1"},
+                           {"PORT_SAFE_MODE", std::nullopt},
+                           {"PORT_FORCE_LAUNCHER", std::nullopt},
+                           {"PORT_LAUNCHER_SCRIPT", std::nullopt},
+                           {"PORT_HIDDEN_WINDOW", std::nullopt},
+                           {"PORT_HEADLESS", std::nullopt},
+                           {"PORT_SRAM_FILE", std::nullopt},
+                           {"PORT_FLASH_FILE", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt}},
+                          mOutput.Path());
+    run.Start();
+    const Window window = WaitForPresentedFrames(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(mX.Geometry(window, x, y, width, height));
+    // The window keeps its configured size: the launcher never sized it for its canvas.
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    mX.RequestClose(window);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    std::ifstream log(mHome.Path() / "logs" / "quenlow.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Auto-play: starting"), std::string::npos) << text;
 }
 
 } // namespace

@@ -46,6 +46,11 @@ bool PickRecord::Pending() const {
     return mTarget != PickTarget::None;
 }
 
+bool PickRecord::Waiting(uint64_t ticket) const {
+    std::lock_guard guard(mLock);
+    return mTarget != PickTarget::None && ticket == mTicket && !mDone;
+}
+
 PickRecord& Picks() {
     static PickRecord sPicks;
     return sPicks;

@@ -44,6 +44,8 @@ public:
     // Drops the pending pick (the end of a run).
     void Cancel();
     bool Pending() const;
+    // The pick with `ticket` is pending and not answered yet.
+    bool Waiting(uint64_t ticket) const;
 
 private:
     mutable std::mutex mLock;

@@ -288,8 +288,7 @@ TEST_F(Program, StartAfterARunKilledDuringCompositionIsASafeModeStart) {
     std::ofstream(Home("launcher-session.txt")) << "graphics\n";
     auto run = Make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; starting in safe mode (OpenGL, and "
-                             "a copy of quenlow.cfg.json is kept first).\n"),
+    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; reopening settings.\n"),
               std::string::npos)
         << run.Err();
     EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json.before-recovery-2")), R"({"Window":{"Width":800}})");
@@ -307,14 +306,14 @@ TEST_F(Program, FailedCompositionKeepsTheGraphicsMarker) {
               std::string::npos);
 }
 
-TEST_F(Program, AfterAnUncleanGameEndTheMessageSaysWhatThisBuildDoes) {
+TEST_F(Program, AfterAnUncleanGameEndTheLauncherSettingsReopen) {
     std::ofstream(Home("launcher-session.txt")) << "game\n";
     auto run = Make({});
     EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
-    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; starting as usual.\n"),
+    EXPECT_NE(run.Err().find("[launcher] Previous launch did not close normally; reopening settings.\n"),
               std::string::npos)
         << run.Err();
-    EXPECT_EQ(run.Err().find("reopening settings"), std::string::npos) << run.Err();
+    EXPECT_EQ(run.Err().find("safe mode"), std::string::npos) << run.Err();
 }
 
 TEST_F(Program, SecondCopyIsToldThatOneIsRunning) {

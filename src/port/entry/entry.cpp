@@ -40,10 +40,6 @@
 
 namespace Port {
 
-const char* const kNoRomBanner = "No ROM was given. Start Quenlow with the path to your Pellaroo Tarvel (Japan) ROM:\n"
-                                 "    quenlow path/to/tarvel.qzb\n"
-                                 "F1 shows the menu bar: View > Console, View > Stats.";
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,11 +148,8 @@ void ReadMarkerAndMarkGraphics(const Run& run) {
         if (verdict.safeMode) {
             Lumo::Env::Set(sSafeModeSwitch.Name(), "1");
         }
-        // This build has no settings screen to reopen: say what the next start does instead.
-        const char* message = verdict.safeMode
-                                  ? "[launcher] Previous launch did not close normally; starting in safe mode "
-                                    "(OpenGL, and a copy of quenlow.cfg.json is kept first).\n"
-                                  : "[launcher] Previous launch did not close normally; starting as usual.\n";
+        // The launcher opens instead of auto-playing (PORT_FORCE_LAUNCHER).
+        const char* message = "[launcher] Previous launch did not close normally; reopening settings.\n";
         std::fputs(message, stderr);
         SPDLOG_WARN("{}", std::string_view(message).substr(0, std::string_view(message).size() - 1));
     }
@@ -209,6 +202,26 @@ void LogChosenRenderer() {
     if (const auto window = GetWindow()) {
         SPDLOG_INFO("Window: {} x {} pixels", window->GetWidth(), window->GetHeight());
     }
+}
+
+// The launcher's runs until one returns (a restart asks for another); leaving it ends the program normally.
+std::string ChooseRomInLauncher(const Run& run, const GameEntryHooks& hooks) {
+    if (hooks.runLauncher == nullptr) {
+        std::fputs("quenlow: this build has no launcher; start it with the path to the Pellaroo Tarvel (Japan) ROM.\n",
+                   stderr);
+        EndNormally(run);
+    }
+    std::string path;
+    bool restart = false;
+    do {
+        restart = false;
+        path = hooks.runLauncher(restart);
+    } while (restart);
+    if (path.empty()) {
+        SPDLOG_INFO("The launcher was left without starting the game");
+        EndNormally(run);
+    }
+    return path;
 }
 
 // The command line as the program was started, one argument after another, quoted where it holds a blank.
@@ -364,24 +377,25 @@ int RunGameSteps(int argc, const char* const* argv) {
 
     const auto hooks = GameHooks();
     if (run.interactive) {
-        // No launcher in this build yet: the window stays open with the GUI host and says how to start a ROM.
-        SetBanner(kNoRomBanner);
-    } else if (hooks.startGame == nullptr) {
+        run.romPath = ChooseRomInLauncher(run, hooks);
+        if (!ReadAndCheckRom(run.romPath, false)) {
+            return 1;
+        }
+    }
+    if (hooks.startGame == nullptr) {
         SetBanner("The ROM " + run.romPath +
                   (AnyRomAccepted() ? " was taken without a check (PORT_ANY_ROM)" : " is the supported dump") +
                   ", but the game itself is not part of this build yet.");
     }
-    if (!run.interactive) {
-        // The programs the game will need are built behind a progress screen; closing the window meanwhile is a
-        // normal end without starting the game.
-        if (!RunShaderWarmup()) {
-            EndNormally(run);
-        }
-        if (hooks.startGame != nullptr) {
-            hooks.startGame();
-        }
+    // The programs the game will need are built behind a progress screen; closing the window meanwhile is a normal
+    // end without starting the game.
+    if (!RunShaderWarmup()) {
+        EndNormally(run);
     }
-    RunMainLoop(run.interactive || hooks.startGame == nullptr);
+    if (hooks.startGame != nullptr) {
+        hooks.startGame();
+    }
+    RunMainLoop(hooks.startGame == nullptr);
     EndNormally(run);
 }
 

@@ -18,14 +18,14 @@ bool RomIsOriginal(const std::string& path);
 // else that this build knows no supported dump, else both digests (`sha1` is used only then).
 std::string RomIdentityReport(const std::string& path, const std::string& sha1, size_t size);
 
-// Seams to what comes after this shell: the game's entry (Main) and the text self-test. Empty means not built.
+// Seams to what comes after this shell: the game's entry (Main), the text self-test and the launcher, which lies
+// above the port. Empty means not built.
 struct GameEntryHooks {
     void (*startGame)() = nullptr;
     int (*textSelfTest)() = nullptr;
+    // A run without a ROM: the ROM the user chose, or empty to end; `restart` asks for another run.
+    std::string (*runLauncher)(bool& restart) = nullptr;
 };
 void SetGameEntryHooks(const GameEntryHooks& hooks);
-
-// The overlay line of a run without a ROM, until the launcher exists.
-extern const char* const kNoRomBanner;
 
 } // namespace Port

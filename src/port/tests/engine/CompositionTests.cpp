@@ -326,13 +326,12 @@ TEST_F(CompositionWithRenderer, ChosenVulkanWithoutADriverIsAVulkanFailureNotASi
     Port::Shutdown();
 }
 
-TEST_F(CompositionWithRenderer, MenuBarStartsHiddenAsTheBannerSays) {
+TEST_F(CompositionWithRenderer, MenuBarStartsHidden) {
     ASSERT_TRUE(Port::Init());
     const auto gui = Port::GetWindow()->GetGui();
     ASSERT_TRUE(gui);
     ASSERT_TRUE(gui->GetMenuBar());
     EXPECT_FALSE(gui->GetMenuBar()->IsVisible());
-    EXPECT_NE(std::string(Port::kNoRomBanner).find("F1 shows the menu bar"), std::string::npos);
     Port::Shutdown();
 }
 

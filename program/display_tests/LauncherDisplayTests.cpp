@@ -1,0 +1,179 @@
+#include "fakes/GoldenImage.h"
+#include "fakes/ProgramRun.h"
+#include "fakes/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A binary PPM as RGBA; none when the file is not one.
+std::optional<Fakes::RgbaImage> ReadLauncherShot(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) {
+        return std::nullopt;
+    }
+    Fakes::RgbaImage image;
+    image.Width = static_cast<uint32_t>(width);
+    image.Height = static_cast<uint32_t>(height);
+    image.Pixels.reserve(image.Width * image.Height * 4);
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+        char rgb[3];
+        if (!in.read(rgb, 3)) {
+            return std::nullopt;
+        }
+        image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                                                 static_cast<uint8_t>(rgb[2]), 255});
+    }
+    return image;
+}
+
+// The program without a ROM, which opens the launcher, on its own application folder.
+class LauncherRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            GTEST_SKIP() << "no display";
+        }
+    }
+
+    Fakes::ProgramRun Make(Fakes::ProgramRun::Env env, std::vector<std::string> args = {}) {
+        env.emplace("LUMO_HOME", mHome.Path().string());
+        env.emplace("PORT_NO_MESSAGEBOX", "1");
+        for (const char* name : {"PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW", "PORT_HEADLESS",
+                                 "PORT_LAUNCHER_PLAY_AFTER", "PORT_LAUNCHER_SCRIPT", "PORT_LAUNCHER_SHOT",
+                                 "PORT_LAUNCHER_HANDHELD", "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
+            env.emplace(name, std::nullopt);
+        }
+        return Fakes::ProgramRun(QUENLOW_BINARY, std::move(args), std::move(env), mOutput.Path());
+    }
+
+    // A 16 MiB image with the game's console header, chosen in the launcher; PORT_ANY_ROM lets it past the digest.
+    fs::path ChooseHeaderRom(bool autoPlay) {
+        const fs::path rom = mHome.Path() / "tarvel.qzb";
+        {
+            std::ofstream file(rom, std::ios::binary);
+            std::string header(64, '\0');
+            header[0] = '\x80';
+            header[1] = '\x37';
+            header.replace(0x20, 14, "VORPLIN TARVEL");
+            header[0x3E] = 'J';
+            file << header;
+        }
+        fs::resize_file(rom, 16u << 20);
+        nlohmann::json config;
+        config["CVars"]["gLauncher"]["Rom"] = "tarvel.qzb";
+        config["CVars"]["gLauncher"]["AutoPlay"] = autoPlay ? 1 : 0;
+        std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+        return rom;
+    }
+
+    nlohmann::json Config() const {
+        std::ifstream file(mHome.Path() / "quenlow.cfg.json");
+        return nlohmann::json::parse(file, nullptr, false);
+    }
+
+    Fakes::TemporaryFolder mHome{"quenlow-home"};
+    Fakes::TemporaryFolder mOutput{"quenlow-output"};
+};
+
+// The first screen a user meets: header, the bar with the console picture, "No Tarvel ROM" and its reason, the
+// buttons and a PLAY that is off. The picture is taken three times (frames 58-60), then the run ends as a user
+// leaving would.
+TEST_F(LauncherRun, ShotWithoutRomShowsTheLauncherAndEndsCleanly) {
+    const fs::path shot = mOutput.Path() / "launcher.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
+    const auto picture = ReadLauncherShot(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_EQ(picture->Width, 960u);
+    EXPECT_EQ(picture->Height, 556u);
+    // The read-back is 5 bits a channel, and the rasteriser may place text edges a little differently.
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *picture, {.Channel = 24, .Pixels = 2000}));
+    // Leaving stores the choices: the default save, relative to the application folder.
+    const auto config = Config();
+    ASSERT_TRUE(config.is_object());
+    EXPECT_EQ(config["CVars"]["gLauncher"]["Save"], "saves/tarvel.sra") << config.dump();
+}
+
+// A script clicks 16:9, Auto-play and Renderer: each choice is stored when it is made, and the renderer goes into the
+// configuration for the next start.
+TEST_F(LauncherRun, ScriptedClicksAreStoredAtOnce) {
+    const fs::path script = mOutput.Path() / "clicks.txt";
+    std::ofstream(script) << "# 16:9, Auto-play, Renderer\n"
+                             "10 move 698 541\n"
+                             "14 click 698 541\n"
+                             "20 move 811 535\n"
+                             "24 click 811 535\n"
+                             "30 move 680 468\n"
+                             "34 click 680 468\n"
+                             "40 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto config = Config();
+    ASSERT_TRUE(config.is_object());
+    EXPECT_EQ(config["CVars"]["gPort"]["Aspect"], 1) << config.dump();
+    EXPECT_EQ(config["CVars"]["gLauncher"]["AutoPlay"], 1) << config.dump();
+    // OpenGL runs here; the next renderer offered is Vulkan.
+    EXPECT_EQ(config["CVars"]["gLauncher"]["Renderer"], 4) << config.dump();
+    EXPECT_EQ(config["Window"]["Backend"]["Id"], 4) << config.dump();
+    EXPECT_EQ(config["Window"]["Backend"]["Name"], "Vulkan") << config.dump();
+}
+
+// Enter from a script: the key is held over a frame (ImGui 1.86 drops a press released within one frame), the checks
+// pass and the ROM is handed to the entry, which reads it (PORT_ANY_ROM takes any image with a console header).
+TEST_F(LauncherRun, ScriptedEnterHandsTheRomOver) {
+    const fs::path rom = ChooseHeaderRom(false);
+    const fs::path script = mOutput.Path() / "enter.txt";
+    std::ofstream(script) << "10 key Enter\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_ANY_ROM", "1"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return run.Err().find("PORT_ANY_ROM is set") != std::string::npos; }, 60s))
+        << run.Err();
+    EXPECT_NE(run.Err().find(rom.string()), std::string::npos) << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// PORT_LAUNCHER_PLAY_AFTER 0 presses PLAY after the first frame once the checks pass.
+TEST_F(LauncherRun, PlayAfterStartsOnceTheChecksPass) {
+    const fs::path rom = ChooseHeaderRom(false);
+    auto run = Make({{"PORT_LAUNCHER_PLAY_AFTER", "0"}, {"PORT_ANY_ROM", "1"}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return run.Err().find("PORT_ANY_ROM is set") != std::string::npos; }, 60s))
+        << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+}
+
+// Auto-play on and a setup that passes, but "--launcher" given: the launcher shows (its picture is taken) and the
+// run ends there.
+TEST_F(LauncherRun, LauncherOptionOverridesAutoPlay) {
+    ChooseHeaderRom(true);
+    const fs::path shot = mOutput.Path() / "forced.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_ANY_ROM", "1"}}, {"--launcher"});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(shot)) << run.Err();
+    EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
+}
+
+} // namespace

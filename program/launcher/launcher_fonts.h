@@ -1,0 +1,30 @@
+#pragma once
+
+// The launcher's fonts: ImGui's built-in font at five sizes for each of eight raster scales, so that text is drawn
+// from glyphs rasterised near the scale the canvas is shown at, sharp on any window and display density.
+
+#include "program/launcher/launcher_window.h"
+
+#include <vector>
+
+namespace Port::Launcher {
+
+struct FontSet {
+    float rasterScale = 1.0f;
+    Fonts fonts;
+};
+
+// Filled by LoadFonts; main thread only.
+extern std::vector<FontSet> gFontSets;
+
+inline constexpr float kFontRasterScales[] = {0.625f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f, 2.5f, 3.0f};
+
+// Adds the launcher's font sets to the current ImGui atlas, once per program. Must run before the atlas is uploaded
+// (before the first GUI frame); afterwards it adds nothing and the launcher draws with the current font.
+void LoadFonts();
+
+// The set for a screen scale (canvas scale × pixel density): nearest on a logarithmic scale, the earlier on a tie.
+// Null when there are no sets.
+const FontSet* ChooseFontSet(float target);
+
+} // namespace Port::Launcher

@@ -1,0 +1,283 @@
+#include "program/launcher/launcher_window.h"
+
+#include "port/app/modal_box.h"
+#include "program/launcher/launcher_fonts.h"
+#include "program/launcher/rom_choice.h"
+#include "program/launcher/save_transfer.h"
+
+#include <SDL.h>
+#include <imgui_internal.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace Port::Launcher {
+
+namespace {
+
+constexpr float kBarTop = 440.0f;
+constexpr uint32_t kPlayFace = 0x2EA043;
+constexpr uint32_t kPlayHover = 0x37B24D;
+constexpr uint32_t kPlayPressed = 0x268A39;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// The state's field a pick fills; null for none.
+std::string* PickField(State& state, PickTarget target) {
+    switch (target) {
+    case PickTarget::Rom:
+        return &state.rom;
+    case PickTarget::Save:
+        return &state.save;
+    case PickTarget::TobikRom1:
+    case PickTarget::TobikRom2:
+    case PickTarget::TobikRom3:
+    case PickTarget::TobikRom4:
+        return &state.tobik[static_cast<size_t>(static_cast<int>(target) - static_cast<int>(PickTarget::TobikRom1))]
+                    .rom;
+    case PickTarget::TobikSave1:
+    case PickTarget::TobikSave2:
+    case PickTarget::TobikSave3:
+    case PickTarget::TobikSave4:
+        return &state.tobik[static_cast<size_t>(static_cast<int>(target) - static_cast<int>(PickTarget::TobikSave1))]
+                    .save;
+    case PickTarget::None:
+        break;
+    }
+    return nullptr;
+}
+
+void MainScreenTooltip(const char* text) {
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetTooltip("%s", text);
+    }
+}
+
+float WindowPixelDensity(SDL_Window* window) {
+    if (window == nullptr) {
+        return 1.0f;
+    }
+    int w = 0;
+    int h = 0;
+    int pw = 0;
+    int ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    return w > 0 && pw > 0 ? std::max(1.0f, static_cast<float>(pw) / static_cast<float>(w)) : 1.0f;
+}
+
+} // namespace
+
+void LauncherWindow::Attach(RunLinks links) {
+    mRun = std::move(links);
+    const int active = mRun.renderers.active;
+    mRendererFailed = mRun.state != nullptr && mRun.state->renderer != active ? mRun.state->renderer : 0;
+}
+
+void LauncherWindow::Draw() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->Pos);
+    ImGui::SetNextWindowSize(viewport->Size);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ThemeColorVec(Theme::window));
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                        ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool open = ImGui::Begin("##launcher", nullptr, kFlags);
+    // It covers everything else the GUI draws.
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (open) {
+        const float height = Handheld() ? kHandheldH : kH;
+        const Canvas canvas = FitCanvas(viewport->Pos.x, viewport->Pos.y, viewport->Size.x, viewport->Size.y, height);
+        mScale = canvas.scale;
+        mOrigin = ImVec2(canvas.originX, canvas.originY);
+        mPixelDensity = WindowPixelDensity(mRun.sdlWindow);
+        if (const FontSet* set = ChooseFontSet(mScale * mPixelDensity)) {
+            gFonts = set->fonts;
+        }
+        if (gFonts.body != nullptr) {
+            ImGui::PushFont(gFonts.body);
+        }
+        ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(Theme::text));
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, ThemeColorVec(Theme::button));
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ThemeColorVec(Theme::buttonHover));
+        ImGui::PushStyleColor(ImGuiCol_Button, ThemeColorVec(Theme::button));
+        ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(Theme::buttonHover));
+        ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(Theme::button));
+        ImGui::PushStyleColor(ImGuiCol_CheckMark, ThemeColorVec(Theme::text));
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5.0f * mScale);
+        DrawElement();
+        ImGui::PopStyleVar();
+        ImGui::PopStyleColor(7);
+        if (gFonts.body != nullptr) {
+            ImGui::PopFont();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+}
+
+void LauncherWindow::Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb) {
+    ImFont* used = font != nullptr ? font : ImGui::GetFont();
+    const float size = used->FontSize * used->Scale * mScale;
+    ImGui::GetWindowDrawList()->AddText(used, size, P(x, y), ThemeColor(rgb), text.data(), text.data() + text.size());
+}
+
+void LauncherWindow::ApplyPick() {
+    mChanged = false;
+    std::optional<PickAnswer> answer = Picks().Take();
+    if (!answer) {
+        return;
+    }
+    // A cancelled dialog counts as a change too: the state is stored once either way.
+    mChanged = true;
+    std::string* field = mRun.state != nullptr ? PickField(*mRun.state, answer->target) : nullptr;
+    if (answer->path.empty() || field == nullptr) {
+        return;
+    }
+    if (!answer->tarvelSave) {
+        *field = answer->path;
+        return;
+    }
+    std::string imported;
+    std::string error;
+    if (ImportFristSave(answer->path, mRun.directory, imported, error)) {
+        *field = imported;
+    } else {
+        SPDLOG_WARN("Could not import Tarvel save {}: {}", answer->path, error);
+        ShowModalErrorBox("Could not import Tarvel save", error);
+    }
+}
+
+void LauncherWindow::DrawElement() {
+    if (mRun.state == nullptr) {
+        return;
+    }
+    ApplyPick();
+    State& state = *mRun.state;
+    Header();
+    const std::string romProblem = CheckRom(state.rom);
+    BottomBar(romProblem);
+    // Enter plays as PLAY does (key repeat counts), unless the file browser has it.
+    if (romProblem.empty() && !Picks().Pending() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true)) {
+        Play();
+    }
+    PickDialog();
+    if (mChanged) {
+        Store(state, mRun.directory, mRun.config);
+    }
+}
+
+void LauncherWindow::Header() {
+    Text(16, 10, "Quenlow", gFonts.title, Theme::text);
+    Text(114, 11, "|", gFonts.title, Theme::cardBorder);
+    Text(130, 14, "Pellaroo Tarvel PC port \xC2\xB7 Dovel", gFonts.body, Theme::dim);
+    ImGui::GetWindowDrawList()->AddRectFilled(P(0, 44), P(kW, 45), ThemeColor(Theme::cardBorder));
+}
+
+void LauncherWindow::BottomBar(const std::string& romProblem) {
+    State& state = *mRun.state;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(P(0, kBarTop), P(kW, kH), ThemeColor(Theme::card));
+    draw->AddRectFilled(P(0, kBarTop), P(kW, kBarTop + 1), ThemeColor(Theme::cardBorder));
+    Image("qzx", 24, 460, 124, 80);
+
+    const bool romOk = romProblem.empty();
+    const std::string title = romOk               ? "Pellaroo Tarvel (Japan)"
+                              : state.rom.empty() ? "No Tarvel ROM"
+                                                  : FileName(state.rom);
+    Text(168, 462, title, gFonts.game, Theme::text);
+    const uint32_t statusColour = romOk ? Theme::good : Theme::error;
+    draw->AddCircleFilled(P(406, 473), 4.0f * mScale, ThemeColor(statusColour));
+    Text(414, 466, romOk ? "ROM OK" : romProblem, gFonts.body, statusColour);
+
+    if (Button(state.rom.empty() ? "Load ROM###rom" : "Change###rom", 164, 496, 76, 26)) {
+        Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
+    }
+    Text(250, 501, SaveLine(FileName(state.save)), gFonts.small, Theme::dim);
+    if (Button("Import save", 450, 496, 100, 26)) {
+        Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
+    }
+    MainScreenTooltip("Import a raw 32 KiB Pellaroo Tarvel SRAM save (.sra, any emulator byte order). A working copy "
+                      "is saved beside the launcher with its Western names file; the original is kept.");
+    Check("Debug", &state.debug, 164, 528);
+
+    Text(566, 531, "Screen", gFonts.small, Theme::dim);
+    const auto shape = [&](const char* label, int aspect, float x, const char* tip) {
+        const uint32_t face = state.aspect == aspect ? Theme::selected : Theme::button;
+        const uint32_t hover = state.aspect == aspect ? Theme::selected : Theme::buttonHover;
+        if (ColorButton(label, x, 528, 52, 26, face, hover)) {
+            state.aspect = aspect;
+            mChanged = true;
+        }
+        MainScreenTooltip(tip);
+    };
+    shape("4:3", 0, 616, "The QZX's picture shape");
+    shape("16:9", 1, 672, "Widescreen: 3D scenes show more at the sides");
+    RendererButton();
+    PlayButton(romOk);
+    Check("Auto-play", &state.autoPlay, 802, 526);
+    MainScreenTooltip("Start the game directly next time (hold Shift while starting to see this launcher)");
+}
+
+void LauncherWindow::RendererButton() {
+    State& state = *mRun.state;
+    const int active = mRun.renderers.active;
+    const bool differs = state.renderer != active;
+    const std::string label = std::string("Renderer: ") + RendererName(state.renderer, false) + "###renderer";
+    const uint32_t face = differs ? Theme::selected : Theme::button;
+    const uint32_t hover = differs ? Theme::selected : Theme::buttonHover;
+    if (ColorButton(label.c_str(), 616, 456, 128, 24, face, hover)) {
+        state.renderer = NextRenderer(mRun.renderers, state.renderer);
+        mChanged = true;
+    }
+    if (ImGui::IsItemHovered()) {
+        std::string tip;
+        if (mRendererFailed != 0 && mRendererFailed == state.renderer) {
+            tip = std::string(RendererName(mRendererFailed, false)) +
+                  " could not start on this computer (no driver for it): the game uses " + RendererName(active, false) +
+                  ".";
+        } else {
+            tip = "The graphics API the game draws with. A change applies the next time the game starts.";
+            if (state.renderer != active) {
+                tip += std::string("\nNow: ") + RendererName(active, false) + ".";
+            }
+        }
+        ImGui::SetTooltip("%s", tip.c_str());
+    }
+    if (state.renderer != active) {
+        Text(616, 483, std::string("Active: ") + RendererName(active, false), gFonts.small, Theme::dim);
+        if (mRendererFailed == state.renderer) {
+            Text(616, 503, "Selected unavailable", gFonts.small, Theme::dim);
+        }
+    }
+}
+
+void LauncherWindow::PlayButton(bool romOk) {
+    ImGui::BeginDisabled(!romOk);
+    ImGui::PushStyleColor(ImGuiCol_Button, ThemeColorVec(kPlayFace));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(kPlayHover));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(kPlayPressed));
+    ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(kWhite));
+    ImGui::PushStyleColor(ImGuiCol_Border, ThemeColorVec(kWhite, 0.85f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f * mScale);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f * mScale);
+    const bool pressed = Button("PLAY", 754, 452, 182, 66, gFonts.play);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(5);
+    ImGui::EndDisabled();
+    if (pressed && romOk) {
+        Play();
+    }
+}
+
+void LauncherWindow::Play() {
+    if (mRun.play != nullptr) {
+        *mRun.play = ReadyToPlay(*mRun.state, mRun.directory);
+    }
+}
+
+} // namespace Port::Launcher

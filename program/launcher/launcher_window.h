@@ -1,0 +1,179 @@
+#pragma once
+
+// The launcher's one GUI window. Every screen is a method of it, drawn on a fixed design canvas that is scaled
+// uniformly into the window.
+
+#include "lumo/window/gui/GuiWindow.h"
+#include "program/launcher/file_pick.h"
+#include "program/launcher/launcher_layout.h"
+#include "program/launcher/launcher_state.h"
+
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Rastra {
+class RastraGui;
+}
+namespace Lumo {
+class Config;
+}
+struct SDL_Window;
+
+namespace Port::Launcher {
+
+// The launcher's palette, 24-bit RGB.
+namespace Theme {
+inline constexpr uint32_t window = 0x12161D;
+inline constexpr uint32_t text = 0xE6E9EE;
+inline constexpr uint32_t button = 0x2A313C;
+inline constexpr uint32_t buttonHover = 0x353D4A;
+inline constexpr uint32_t cardBorder = 0x2A313C;
+inline constexpr uint32_t dim = 0x8B95A3;
+inline constexpr uint32_t card = 0x1A1F27;
+inline constexpr uint32_t good = 0x2EA043;
+inline constexpr uint32_t error = 0xE5484D;
+inline constexpr uint32_t selected = 0x23406B;
+inline constexpr uint32_t bindingHover = 0x2D528A;
+inline constexpr std::array<uint32_t, 4> players{0xF0B429, 0xE5484D, 0x3B82F6, 0x8E7FD3};
+} // namespace Theme
+
+// An opaque 24-bit colour as an ImGui draw-list colour (ABGR), with an optional alpha.
+constexpr ImU32 ThemeColor(uint32_t rgb, uint8_t alpha = 0xFF) {
+    return (static_cast<ImU32>(alpha) << 24) | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+ImVec4 ThemeColorVec(uint32_t rgb, float alpha = 1.0f);
+
+// The launcher's current font set; a null font draws with the current ImGui font.
+struct Fonts {
+    ImFont* body = nullptr;
+    ImFont* small = nullptr;
+    ImFont* game = nullptr;
+    ImFont* title = nullptr;
+    ImFont* play = nullptr;
+};
+extern Fonts gFonts;
+
+// A screen rectangle of a pad-navigable item.
+struct NavRect {
+    ImVec2 min;
+    ImVec2 max;
+};
+
+// A file dialog filter: a name and semicolon-separated extensions ("*" for all).
+struct FileFilter {
+    const char* name;
+    const char* pattern;
+};
+using FileFilters = std::array<FileFilter, 2>;
+inline constexpr FileFilters kRomFilter{{{"QZX ROM (.qzb)", "qzb"}, {"All files", "*"}}};
+inline constexpr FileFilters kSaveFilter{{{"QZX SRAM save (.sra)", "sra;sav;bin"}, {"All files", "*"}}};
+inline constexpr FileFilters kTobikRomFilter{{{"Tobik ROM", "tobik;tobikc"}, {"All files", "*"}}};
+inline constexpr FileFilters kTobikSaveFilter{{{"Tobik save (.sav)", "sav"}, {"All files", "*"}}};
+
+// The handheld layout and pad navigation are on (PORT_LAUNCHER_HANDHELD set, any value).
+bool Handheld();
+
+// The last component of a path (file name with extension); "-" for an empty path.
+std::string FileName(const std::string& path);
+
+// Starts choosing a file for `target`: the launcher's file browser opens at the folder of `current` (else of
+// `suggested`). Returns at once; the answer arrives through Picks(). Ignored while another pick is pending.
+void Pick(PickTarget target, const std::string& current, const FileFilters& filters, const std::string& suggested,
+          bool tarvelSave);
+// A dialog's answer for the pick with `ticket`: the chosen path, or empty when cancelled or failed. Any thread.
+void PickCallback(uint64_t ticket, const std::string& path);
+// Ends a pending pick and closes the browser (the end of a launcher run).
+void CancelPick();
+
+// Where the launcher's pictures come from: the renderer GUI's textures by key.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    virtual bool Has(const std::string& key) = 0;
+    // Loads an archive picture under the key; throws when it cannot.
+    virtual void Load(const std::string& key, const std::string& path) = 0;
+    virtual ImTextureID Texture(const std::string& key) = 0;
+    virtual ImVec2 Size(const std::string& key) = 0;
+};
+
+class LauncherWindow : public Lumo::GuiWindow {
+public:
+    using Lumo::GuiWindow::GuiWindow;
+
+    static constexpr float kW = kCanvasWidth;
+    static constexpr float kH = kCanvasHeight;
+    static constexpr float kHandheldH = kHandheldCanvasHeight;
+
+    // Widgets
+    // Each draws in the launcher's current ImGui window at canvas coordinates and returns true in the frame in which
+    // it is activated (clicked, or accepted by the pad in handheld mode).
+    ImVec2 P(float x, float y) const;
+    bool Button(const char* label, float x, float y, float w, float h, ImFont* font = nullptr);
+    bool ColorButton(const char* label, float x, float y, float w, float h, uint32_t face, uint32_t hover);
+    bool Check(const char* label, bool* value, float x, float y);
+    int Choice(const char* id, const std::vector<std::string>& labels, int chosen, float x, float y, float width);
+    void Image(const std::string& name, float x, float y, float w, float h);
+    bool NavItem();
+    // The launcher's file browser, while a pick is pending; once per frame.
+    void PickDialog();
+    void SetPictures(std::shared_ptr<PictureSource> pictures) { mPictures = std::move(pictures); }
+
+protected:
+    float mScale = 1.0f;
+    float mPixelDensity = 1.0f;
+    ImVec2 mOrigin{0.0f, 0.0f};
+    bool mChanged = false;
+    std::vector<NavRect> mNavItems;
+    int mFocus = -1;
+    bool mNavAccept = false;
+    int mCapture = -1;
+    std::shared_ptr<PictureSource> mPictures;
+    // End of widgets
+
+    // Main screen
+public:
+    // What one launcher run shares with its window; given before the window is added to the GUI.
+    struct RunLinks {
+        State* state = nullptr;
+        bool* play = nullptr;
+        bool* quit = nullptr;
+        bool* restart = nullptr;
+        std::filesystem::path directory;
+        RendererChoice renderers;
+        // Null: the renderer choice is kept in the console variables only.
+        Lumo::Config* config = nullptr;
+        // The first SDL window, for its pixel density; may be null.
+        SDL_Window* sdlWindow = nullptr;
+    };
+    void Attach(RunLinks links);
+
+    void Draw() override;
+    void DrawElement() override;
+    void UpdateElement() override {}
+    // Text at canvas point (x, y) in `font` (the current one when null) and a 24-bit colour.
+    void Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb);
+
+protected:
+    void ApplyPick();
+    void Header();
+    void BottomBar(const std::string& romProblem);
+    void RendererButton();
+    void PlayButton(bool romOk);
+    void Play();
+
+    RunLinks mRun;
+    // The backend chosen in the settings that could not be used this run; 0 = none.
+    int mRendererFailed = 0;
+    // End of main screen
+};
+
+// The renderer GUI as the launcher's picture source; null GUI: no pictures.
+std::shared_ptr<PictureSource> RastraPictures(Rastra::RastraGui* gui);
+
+} // namespace Port::Launcher

@@ -1,0 +1,112 @@
+#include "program/launcher/launcher_window.h"
+
+#include "fakes/ImGuiHeadless.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/SramImages.h"
+#include "fakes/TemporaryFolder.h"
+#include "program/launcher/file_pick.h"
+#include "program/launcher/rom_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main screen drawn headless with a run's state: a file dialog's answer is taken at the start of the next frame.
+class LauncherMainScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mState.save = (mFolder.Path() / "saves" / "tarvel.sra").string();
+        Port::Launcher::LauncherWindow::RunLinks links;
+        links.state = &mState;
+        links.play = &mPlay;
+        links.quit = &mQuit;
+        links.restart = &mRestart;
+        links.directory = mFolder.Path();
+        links.renderers = {2, {2, 4}};
+        mWindow.Attach(links);
+    }
+    void TearDown() override { Port::Launcher::Picks().Cancel(); }
+
+    void Answer(Port::Launcher::PickTarget target, bool tarvelSave, const std::string& path) {
+        const auto ticket = Port::Launcher::Picks().Begin(target, tarvelSave);
+        ASSERT_TRUE(ticket.has_value());
+        Port::Launcher::Picks().Answer(*ticket, path);
+        mGui.Frame([&] { mWindow.Draw(); });
+    }
+
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const fs::path path = mFolder.Path() / "elsewhere" / name;
+        fs::create_directories(path.parent_path());
+        Fakes::TemporaryFolder::Write(path, std::string(bytes.begin(), bytes.end()));
+        return path.string();
+    }
+
+    Fakes::TemporaryFolder mFolder;
+    Fakes::ScopedEnv mNoBoxes{"PORT_NO_MESSAGEBOX", "1"};
+    Fakes::ImGuiHeadless mGui{960.0f, 556.0f};
+    Port::Launcher::State mState;
+    bool mPlay = false;
+    bool mQuit = false;
+    bool mRestart = false;
+    Port::Launcher::LauncherWindow mWindow{"gLauncherMainScreenTest", "Launcher main screen test"};
+};
+
+TEST_F(LauncherMainScreen, ChosenRomIsTakenAndACancelKeepsIt) {
+    Answer(Port::Launcher::PickTarget::Rom, false, "/roms/tarvel.qzb");
+    EXPECT_EQ(mState.rom, "/roms/tarvel.qzb");
+    Answer(Port::Launcher::PickTarget::Rom, false, "");
+    EXPECT_EQ(mState.rom, "/roms/tarvel.qzb");
+    EXPECT_FALSE(Port::Launcher::Picks().Pending());
+}
+
+TEST_F(LauncherMainScreen, ImportedSaveReplacesTheSaveAndAFailedImportKeepsIt) {
+    const std::string original = mState.save;
+    // Not a console save: the import fails (its box is not allowed here) and the save stays.
+    Answer(Port::Launcher::PickTarget::Save, true, Write("short.sra", std::vector<uint8_t>(100, 0)));
+    EXPECT_EQ(mState.save, original);
+
+    const std::string source = Write("mine.sra", Fakes::FreshSram());
+    Answer(Port::Launcher::PickTarget::Save, true, source);
+    EXPECT_EQ(fs::path(mState.save).parent_path(), mFolder.Path() / "saves");
+    EXPECT_TRUE(fs::is_regular_file(mState.save)) << mState.save;
+    EXPECT_NE(mState.save, source) << "the original is used in place";
+    EXPECT_TRUE(fs::is_regular_file(source));
+}
+
+// Enter plays as PLAY does: only with a ROM that passes, and not while the file browser has the keyboard.
+TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickPending) {
+    Port::Launcher::SetRomIdentityCheckForTesting([](const std::string&) { return std::string(); });
+    std::vector<uint8_t> header(64, 0);
+    header[0] = 0x80;
+    header[1] = 0x37;
+    const std::string title = "VORPLIN TARVEL";
+    std::copy(title.begin(), title.end(), header.begin() + 0x20);
+    header[0x3E] = 'J';
+    const std::string rom = Write("tarvel.qzb", header);
+    const auto enterFrame = [&] {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = true;
+        mGui.Frame([&] { mWindow.Draw(); });
+        io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = false;
+        mGui.Frame([&] { mWindow.Draw(); });
+    };
+    enterFrame();
+    EXPECT_FALSE(mPlay) << "no ROM";
+    mState.rom = rom;
+    ASSERT_TRUE(Port::Launcher::Picks().Begin(Port::Launcher::PickTarget::Save, true).has_value());
+    enterFrame();
+    EXPECT_FALSE(mPlay) << "a pick is pending";
+    Port::Launcher::Picks().Cancel();
+    enterFrame();
+    EXPECT_TRUE(mPlay);
+    Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
+}
+
+} // namespace
