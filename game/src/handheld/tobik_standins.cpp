@@ -74,14 +74,6 @@ s32 TobikSave_SavedAtVorplinCenter(s32 /*port*/) {
     return 0;
 }
 
-s32 Port_TobikCartIsWestern(s32 /*port*/) {
-    return 0;
-}
-
-s32 Port_TobikCrinIsWestern(s32 /*trainerId*/, s32 /*genes*/) {
-    return 0;
-}
-
 DeckHandle* Deck_Open(s32 /*type*/, s32 /*port*/, s32 /*index*/, s32 /*mode*/) {
     return nullptr;
 }
@@ -96,11 +88,6 @@ s32 Deck_GetCount(s32 /*type*/, s32 /*port*/, s32 /*index*/) {
     return 0;
 }
 
-u8* Text_UntranscodeName(u8* out, const u8* /*name*/) {
-    out[0] = 0;
-    return out;
-}
-
 void TobikPlayer_Start(TobikPlayerLaunchParams* /*params*/) {}
 
 s32 TobikPlayer_WaitForExit(void) {
@@ -108,9 +95,5 @@ s32 TobikPlayer_WaitForExit(void) {
 }
 
 void TobikPlayer_Stop(TobikPlayerLaunchParams* /*params*/) {}
-
-void TobikPlayer_PowerOffAllBrels(void) {}
-
-void Port_DovelSetRawMode(int /*on*/) {}
 
 } // extern "C"
