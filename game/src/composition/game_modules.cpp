@@ -24,6 +24,7 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/jpeg/jpeg_decoder.h"
 #include "game/handheld/link/brel_access.h"
+#include "game/handheld/link/tobik_save_port.h"
 #include "game/handheld/sequence/audio_engine_output.h"
 #include "game/input/brel_poll.h"
 #include "game/input/controller.h"
@@ -140,6 +141,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);
     teardown.Add("accessory access", &BrelAccess::Reset);
+    teardown.Add("cartridge saves", &TobikSavePorts::Reset);
     // The cartridges' last changes reach their saves whole when the run ends.
     teardown.Add("cartridge link", &Port::Dovel::FlushAll);
     teardown.Add("save data", &Save_Reset);

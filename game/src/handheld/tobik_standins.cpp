@@ -2,10 +2,6 @@
 
 extern "C" {
 
-u8 TobikSave_GetSaveState(s32 /*port*/) {
-    return TOBIK_SAVE_NO_CARTRIDGE;
-}
-
 s32 TobikSave_LoadPort(s32 /*port*/) {
     return 0;
 }
@@ -32,33 +28,11 @@ s32 TobikSave_CopyPortSnapshot(s32 /*port*/, TobikSavePortSnapshot* /*snapshot*/
     return 0;
 }
 
-s32 TobikSave_GetTrainerId(s32 /*port*/) {
-    return -1;
-}
-
 s32 TobikSave_GetPlayerName(s32 /*port*/, char* /*out*/) {
     return 0;
 }
 
-s32 TobikSave_EnsureMainDataLoaded(s32 /*port*/) {
-    return 0;
-}
-
 s32 TobikSave_RebuildAndWriteSave(s32 /*port*/) {
-    return 0;
-}
-
-void TobikSave_ScanAllPorts(void) {}
-
-s32 TobikSave_GetPortGame(s32 /*port*/) {
-    return 0;
-}
-
-s32 TobikSave_GetPortAvailability(s32 /*port*/) {
-    return TOBIK_PORT_NO_ACCESSORY;
-}
-
-s32 TobikSave_GetPresentPortMask(void) {
     return 0;
 }
 

@@ -407,6 +407,10 @@ void BrelAccess::SetFatalSeam(void (*fatal)(s32 port, s32 message)) {
     sBrelFatal.store(fatal);
 }
 
+void BrelAccess::Fail(s32 port, s32 message) {
+    BrelFail(port, message);
+}
+
 void BrelAccess::Reset() {
     std::memset(D_800AB050, 0, sizeof D_800AB050);
     std::memset(D_800AB1F0, 0, sizeof D_800AB1F0);

@@ -64,6 +64,8 @@ namespace BrelAccess {
 
 // Where a failure goes: the fatal-error screen (which does not return), or a test's recorder.
 void SetFatalSeam(void (*fatal)(s32 port, s32 message));
+// Ends on the fatal-error screen (through the seam) with the port and message.
+void Fail(s32 port, s32 message);
 // Masks, flags, remembered banks and the poll as at program start; the fatal seam back to the screen.
 void Reset();
 
