@@ -410,10 +410,35 @@ def tobik_rom():
     write("tobik_rom", "trap", rom(b"\x40\xd3"))
 
 
+# The ".western" names store: a header, good entries, and lines of every kind the reader refuses.
+def western_store():
+    header = b"# Western names of the Vorplin the PC port has seen on Western Tobik cartridges: key, nickname, OT\n"
+    write("western_store", "entries", header + b"123403ff7c6061 8081 -\n123403ff7c6061 8082 a0a1\n")
+    write("western_store", "refused", b"010203 80 81\nzz 80 81\n0102030 80 81\n01020304 80\n" + b"0" * 600 + b"\n")
+
+
+# Western saves (padded to 32 KiB by the target): the boxes never set up, all set up, and counts out of range.
+def western_view():
+    def save(current_box, party_count, box_count):
+        image = bytearray(b"\xff" * 0x8000)
+        image[0x2598:0x259b] = b"\x91\x84\x83"
+        image[0x284C] = current_box
+        image[0x2F2C] = party_count
+        image[0x30C0] = box_count
+        for bank in (0x4000, 0x6000):
+            for box in range(6):
+                image[bank + 1122 * box] = box_count
+        return bytes(image)
+    write("western_view", "unset", save(0x03, 2, 3))
+    write("western_view", "setup", save(0x85, 6, 20) + b"\x28\x42\x8f\x40\x00\x40")
+    write("western_view", "overfull", save(0xFF, 255, 255) + b"\x2e\xd5\xff\x45\x66\xfe")
+
+
 AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": mapping, "shardel": shardel,
          "shader_cache": shader_cache, "kiv9": kiv9, "translator": translator, "command_line": command_line,
          "save": save, "recording": recording, "case_file": case_file, "translation": translation,
-         "unifont": unifont, "font": font, "jpeg": jpeg, "tobik_rom": tobik_rom}
+         "unifont": unifont, "font": font, "jpeg": jpeg, "tobik_rom": tobik_rom,
+         "western_store": western_store, "western_view": western_view}
 
 if __name__ == "__main__":
     for area in sys.argv[1:] or AREAS:

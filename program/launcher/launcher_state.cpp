@@ -6,6 +6,7 @@
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/cvar_keys.h"
 #include "port/devices/save_devices.h"
+#include "port/dovel/dovel_env.h"
 #include "port/engine/display_settings.h"
 #include "port/userfiles/file_names.h"
 #include "port/userfiles/protected_save.h"
@@ -46,24 +47,8 @@ namespace Port::Launcher {
 
 namespace {
 
-// The Tobik ROM plugged into controller port 1 (the launcher sets it at PLAY).
-constinit Lumo::EnvSwitch sTobikRom1("PORT_TOBIK_ROM");
-// The Tobik ROM plugged into controller port 2 (the launcher sets it at PLAY).
-constinit Lumo::EnvSwitch sTobikRom2("PORT_TOBIK_ROM2");
-// The Tobik ROM plugged into controller port 3 (the launcher sets it at PLAY).
-constinit Lumo::EnvSwitch sTobikRom3("PORT_TOBIK_ROM3");
-// The Tobik ROM plugged into controller port 4 (the launcher sets it at PLAY).
-constinit Lumo::EnvSwitch sTobikRom4("PORT_TOBIK_ROM4");
-// The save of the Tobik cartridge in port 1 (the launcher sets it at PLAY: the ROM path with .sav unless chosen).
-constinit Lumo::EnvSwitch sTobikSave1("PORT_TOBIK_SAVE");
-// The save of the Tobik cartridge in port 2 (the launcher sets it at PLAY: the ROM path with .sav unless chosen).
-constinit Lumo::EnvSwitch sTobikSave2("PORT_TOBIK_SAVE2");
-// The save of the Tobik cartridge in port 3 (the launcher sets it at PLAY: the ROM path with .sav unless chosen).
-constinit Lumo::EnvSwitch sTobikSave3("PORT_TOBIK_SAVE3");
-// The save of the Tobik cartridge in port 4 (the launcher sets it at PLAY: the ROM path with .sav unless chosen).
-constinit Lumo::EnvSwitch sTobikSave4("PORT_TOBIK_SAVE4");
-const Lumo::EnvSwitch* const kTobikRomVars[4] = {&sTobikRom1, &sTobikRom2, &sTobikRom3, &sTobikRom4};
-const Lumo::EnvSwitch* const kTobikSaveVars[4] = {&sTobikSave1, &sTobikSave2, &sTobikSave3, &sTobikSave4};
+using Port::Dovel::kTobikRomVars;
+using Port::Dovel::kTobikSaveVars;
 
 std::string StringVar(const std::string& name, const std::string& fallback) {
     return CVarGetString(name.c_str(), fallback.c_str());

@@ -1,7 +1,7 @@
 #include "program/launcher/setup_check.h"
 
 #include "port/devices/frist_sram.h"
-#include "port/handheld/tobik_save_layout.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 #include "port/userfiles/protected_save.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "lumo/utils/RegularFile.h"
 
 #include "lumo/utils/ByteOrder.h"
-#include "port/handheld/tobik_save_layout.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 #include "save_model/tarvel_save_codec.h"
 #include "save_model/tarvel_save_gamedata.h"
 

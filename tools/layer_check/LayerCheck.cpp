@@ -88,6 +88,8 @@ constexpr Unit kUnits[] = {
     {"font_fuzz", "fuzz/font/", UnitKind::Fuzz, "port"},
     {"jpeg_fuzz", "fuzz/jpeg/", UnitKind::Fuzz, "game"},
     {"tobik_rom_fuzz", "fuzz/tobik_rom/", UnitKind::Fuzz, "port"},
+    {"western_store_fuzz", "fuzz/western_store/", UnitKind::Fuzz, "port"},
+    {"western_view_fuzz", "fuzz/western_view/", UnitKind::Fuzz, "port"},
 };
 
 // What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with

@@ -23,6 +23,8 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/jpeg/jpeg_decoder.h"
+#include "game/handheld/link/brel_access.h"
+#include "game/handheld/link/tobik_save_port.h"
 #include "game/handheld/sequence/audio_engine_output.h"
 #include "game/input/brel_poll.h"
 #include "game/input/controller.h"
@@ -43,6 +45,7 @@
 #include "game/modes/state_overlays.h"
 #include "game/modes/title/title_screen.h"
 #include "game/records/battle_crin.h"
+#include "game/records/tobik_data.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
 #include "game/runtime/disk/libdurm/durm_internal.h"
@@ -63,8 +66,10 @@
 #include "game/ui/image_grid.h"
 #include "game/ui/vorp_icon.h"
 #include "gu/gu.h"
+#include "port/dovel/dovel.h"
 #include "port/engine/runtime.h"
 #include "port/harness/xcheck_hooks.h"
+#include "port/tobik_save_convert/tobik_save_convert.h"
 
 #include <cstddef>
 
@@ -101,6 +106,16 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     Port::Xcheck::SetGameSeams(
         {.guRandomSeed = [](uint32_t seed) { Port_GuRandomSeed(seed); }, .crinFields = CaseCrinFields()});
     BattleHarness::InstallSeams();
+    BrelAccess::SetFatalSeam(Game_ShutdownAndLoadFragment);
+    BrelPoll::SetWatch(TobikPlayer_WatchBrels);
+    TobikSaveConvert::SetGameTables({.charset = D_80076FD4_jp,
+                                     .speciesFromInternal = [](int index) { return Species_FromInternalIndex(index); },
+                                     .japaneseSpeciesName =
+                                         [](int number, uint8_t* codes) {
+                                             char text[16];
+                                             Text_CopySpeciesName(text, number);
+                                             Text_TranscodeName(codes, text);
+                                         }});
     GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
     StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
@@ -125,6 +140,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("controllers", &Controllers::Reset);
     teardown.Add("input repeat", &InputRepeat::Reset);
     teardown.Add("accessory poll", &BrelPoll::Reset);
+    teardown.Add("accessory access", &BrelAccess::Reset);
+    teardown.Add("cartridge saves", &TobikSavePorts::Reset);
+    // The cartridges' last changes reach their saves whole when the run ends.
+    teardown.Add("cartridge link", &Port::Dovel::FlushAll);
     teardown.Add("save data", &Save_Reset);
     teardown.Add("synthesizer", &NAudio_ResetModule);
     teardown.Add("music and effect player", &Player_ResetModule);

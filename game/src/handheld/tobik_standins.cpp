@@ -2,10 +2,6 @@
 
 extern "C" {
 
-u8 TobikSave_GetSaveState(s32 /*port*/) {
-    return TOBIK_SAVE_NO_CARTRIDGE;
-}
-
 s32 TobikSave_LoadPort(s32 /*port*/) {
     return 0;
 }
@@ -32,33 +28,11 @@ s32 TobikSave_CopyPortSnapshot(s32 /*port*/, TobikSavePortSnapshot* /*snapshot*/
     return 0;
 }
 
-s32 TobikSave_GetTrainerId(s32 /*port*/) {
-    return -1;
-}
-
 s32 TobikSave_GetPlayerName(s32 /*port*/, char* /*out*/) {
     return 0;
 }
 
-s32 TobikSave_EnsureMainDataLoaded(s32 /*port*/) {
-    return 0;
-}
-
 s32 TobikSave_RebuildAndWriteSave(s32 /*port*/) {
-    return 0;
-}
-
-void TobikSave_ScanAllPorts(void) {}
-
-s32 TobikSave_GetPortGame(s32 /*port*/) {
-    return 0;
-}
-
-s32 TobikSave_GetPortAvailability(s32 /*port*/) {
-    return TOBIK_PORT_NO_ACCESSORY;
-}
-
-s32 TobikSave_GetPresentPortMask(void) {
     return 0;
 }
 
@@ -71,14 +45,6 @@ s32 TobikSave_HasCatalon(s32 /*port*/) {
 }
 
 s32 TobikSave_SavedAtVorplinCenter(s32 /*port*/) {
-    return 0;
-}
-
-s32 Port_TobikCartIsWestern(s32 /*port*/) {
-    return 0;
-}
-
-s32 Port_TobikCrinIsWestern(s32 /*trainerId*/, s32 /*genes*/) {
     return 0;
 }
 
@@ -96,11 +62,6 @@ s32 Deck_GetCount(s32 /*type*/, s32 /*port*/, s32 /*index*/) {
     return 0;
 }
 
-u8* Text_UntranscodeName(u8* out, const u8* /*name*/) {
-    out[0] = 0;
-    return out;
-}
-
 void TobikPlayer_Start(TobikPlayerLaunchParams* /*params*/) {}
 
 s32 TobikPlayer_WaitForExit(void) {
@@ -108,9 +69,5 @@ s32 TobikPlayer_WaitForExit(void) {
 }
 
 void TobikPlayer_Stop(TobikPlayerLaunchParams* /*params*/) {}
-
-void TobikPlayer_PowerOffAllBrels(void) {}
-
-void Port_DovelSetRawMode(int /*on*/) {}
 
 } // extern "C"

@@ -5,9 +5,12 @@
  * yet: no accessory and no cartridge is ever present, nothing can be read or written, and the player ends at once
  * with code 0. */
 
+#include "game/handheld/link/brel_access.h"
 #include "game/records/tobik_data.h"
 #include "game/save/save_data.h"
 #include "liblumo/libhexos/ultratypes.h"
+#include "port/dovel/dovel.h"
+#include "port/tobik_save_convert/tobik_save_convert.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -73,8 +76,6 @@ s32 TobikSave_GetPresentPortMask(void);
 void TobikSave_CopyPlayerIdentity(s32 port, TobikPlayerIdentity* out);
 s32 TobikSave_HasCatalon(s32 port);
 s32 TobikSave_SavedAtVorplinCenter(s32 port);
-s32 Port_TobikCartIsWestern(s32 port);
-s32 Port_TobikCrinIsWestern(s32 trainerId, s32 genes);
 
 /* ---- Decks ---- */
 DeckHandle* Deck_Open(s32 type, s32 port, s32 index, s32 mode);
@@ -82,16 +83,10 @@ s32 Deck_ReadEntries(void* out, s32 max, DeckHandle* handle);
 void Deck_CloseAndFlush(DeckHandle* handle);
 s32 Deck_GetCount(s32 type, s32 port, s32 index);
 
-/* ---- Handheld text ---- */
-/* A name of at most 6 handheld codes (ended by 0x50) as console text, at most 12 bytes and a terminator. */
-u8* Text_UntranscodeName(u8* out, const u8* name);
-
 /* ---- The handheld player ---- */
 void TobikPlayer_Start(TobikPlayerLaunchParams* params);
 s32 TobikPlayer_WaitForExit(void);
 void TobikPlayer_Stop(TobikPlayerLaunchParams* params);
-void TobikPlayer_PowerOffAllBrels(void);
-void Port_DovelSetRawMode(int on);
 
 #ifdef __cplusplus
 }

@@ -64,6 +64,62 @@ u8 Move_GetIdFromTableIndex(s32 index);
  * text for a species without a record or name. */
 void Text_CopySpeciesName(char* out, s32 species);
 
+/* ---- Handheld game data ---- */
+#define TOBIK_ITEM_NAME_COUNT 84
+#define TOBIK_CHARSET_SIZE 256
+
+/* Item names (game data): address words of the console texts of items 1-84. */
+extern u64 D_8006B570[TOBIK_ITEM_NAME_COUNT];
+/* The console-text code (high byte first) of each Japanese handheld code (game data); the Western view extends it. */
+extern u16 D_80076FD4_jp[TOBIK_CHARSET_SIZE];
+/* Address word of the special word (console text, five characters) that handheld code 0x5D stands for. */
+extern u64 D_80076FD0_jp;
+
+/* ---- Big-endian fields of the handheld records ---- */
+u16 TobikData_ReadU16BE(const u8* at);
+u32 TobikData_ReadU24BE(const u8* at);
+void TobikData_WriteU16BE(u8* at, u16 value);
+void TobikData_WriteU24BE(u8* at, u32 value);
+
+#define TOBIK_RECORD_SIZE 33
+#define TOBIK_RECORD_EXT_SIZE 44
+
+/* The 33-byte box record and the 44-byte party record to and from a creature; the species byte is the handheld's
+ * internal index. */
+void Vorplin_FromTobikRecord(BattleCrin* crin, const u8* record);
+void Vorplin_FromTobikRecordExt(BattleCrin* crin, const u8* record);
+void Vorplin_ToTobikRecord(const BattleCrin* crin, u8* record);
+void Vorplin_ToTobikRecordExt(const BattleCrin* crin, u8* record);
+
+/* The species at 1-based `position` of the species sorted by translated name; 0 for the game's own text, Japanese,
+ * or when a species name has no translation. */
+u8 CatalonNameOrder_Entry(s32 position);
+
+/* Species orders for the encyclopedia, 1-based positions: the name order of the text language, else the kana order;
+ * the second order. 0 outside the table. */
+u8 Species_GetKanaOrderEntry(s32 position);
+u8 Species_GetAltOrderEntry(s32 position);
+
+/* ---- Names in the handheld's Japanese codes ---- */
+#define TOBIK_NAME_TERM 0x50
+#define TOBIK_SPECIAL_WORD_CODE 0x5D
+
+/* Console text to handheld codes, ended by 0x50; a code the table lacks is dropped. The caller keeps the text to the
+ * field (at most 5 characters for a 6-byte field). */
+void Text_TranscodeName(u8* codes, const char* text);
+/* At most 6 handheld codes (or up to 0x50) to console text ended by 0; `text` holds at least 13 bytes, and a name
+ * that would not fit is cut at a whole character. Returns text. */
+u8* Text_UntranscodeName(u8* text, const u8* codes);
+/* The same for a 5-code field: only the first 5 codes count. */
+void Text_UntranscodeFixedName(u8* text, const u8* codes);
+/* Copies console text, folding look-alike katakana to hiragana, and tells the text layer where the copy came from. */
+void Text_CopyString(char* dst, const char* src);
+/* The name of handheld item `item` (console text; dst holds at least 16 bytes). */
+void Text_GetDiscName(s32 item, char* dst);
+/* Formats a disc name and tells the text layer its format and number. */
+void Text_NoteFormattedDisc(char* dst, const char* format, ...);
+void TobikData_UnusedStub(void);
+
 /* ---- Formulas ----
  * Stats are numbered 1 HP, 2 attack, 3 defense, 4 speed, 5 special. A species outside 1-151 has base stats 0 and
  * growth code 0, as has a growth code above 5. */

@@ -9,6 +9,7 @@
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/devices/rom_image.h"
+#include "port/dovel/dovel.h"
 #include "port/engine/composition.h"
 #include "port/engine/main_loop.h"
 #include "port/engine/shader_warmup.h"
@@ -96,6 +97,8 @@ void SaveBeforeExit() {
 
 [[noreturn]] void EndNormally(const Run& run) {
     StopDevices();
+    // The console threads are stopped: the cartridges' last changes go to their saves whole.
+    Dovel::FlushAll();
     InputFinish();
     // Before the logger is shut down below.
     LogRunEnd(0);

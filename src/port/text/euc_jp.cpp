@@ -2,7 +2,7 @@
 
 #include "lumo/utils/ByteOrder.h"
 #include "lumo/utils/Utf8.h"
-#include "port/handheld/tobik_save_convert.h"
+#include "port/tobik_save_convert/tobik_save_convert.h"
 
 namespace Port::Text {
 namespace {

@@ -14,6 +14,7 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/text/print_buffer.h"
 #include "game/ui/ui_graphics.h"
+#include "port/gfx/gfx_translate.h"
 #include "port/os/port_os.h"
 
 #include <spdlog/spdlog.h>

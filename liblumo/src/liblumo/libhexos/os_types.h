@@ -194,6 +194,25 @@ typedef struct {
     u8 activebank;
 } OSPfs;
 
+/* A Tobik cartridge's identity as the Dovel accessory reads it: the cartridge header from 0x100 to 0x14F, in this
+ * order, the 16-bit fields holding their two bytes as stored. */
+typedef struct {
+    u16 fixed1;
+    u16 start_address;
+    u8 logo[48];
+    u8 game_title[16];
+    u16 company_code;
+    u8 body_code;
+    u8 cart_type;
+    u8 rom_size;
+    u8 ram_size;
+    u8 country_code;
+    u8 fixed2;
+    u8 version;
+    u8 isum;
+    u16 sum;
+} OSDovelId;
+
 #ifdef __cplusplus
 }
 #endif

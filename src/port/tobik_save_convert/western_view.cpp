@@ -1,0 +1,229 @@
+#include "port/tobik_save_convert/western_view.h"
+#include "port/tobik_save_convert/convert_internal.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace TobikSaveConvert {
+
+namespace J = Port::TobikLayout::Japanese;
+namespace W = Port::TobikLayout::Western;
+using Port::TobikLayout::kBankBytes;
+using Port::TobikLayout::kBoxRecordBytes;
+using Port::TobikLayout::kListEnd;
+using Port::TobikLayout::kPartyRecordBytes;
+using Port::TobikLayout::kSaveBytes;
+using Port::TobikLayout::kTerm;
+
+namespace {
+
+constexpr size_t kViewPartyMax = 6;
+constexpr size_t kBank2 = 2 * kBankBytes;
+constexpr size_t kBank3 = 3 * kBankBytes;
+constexpr size_t kJBankChecksum = 0x1598;
+constexpr size_t kJBoxChecksums = 0x1599;
+
+ByteString ViewReadName(const Bytes& save, size_t at, size_t field) {
+    ByteString name;
+    for (size_t i = 0; i < field && save[at + i] != kTerm; ++i) {
+        name.push_back(save[at + i]);
+    }
+    return name;
+}
+
+void ViewWriteName(Bytes& save, size_t at, size_t field, const ByteString& name) {
+    std::memset(save.data() + at, kTerm, field);
+    std::memcpy(save.data() + at, name.data(), std::min(name.size(), field - 1));
+}
+
+bool ViewSpeciesNameApplies(const Context& ctx, const Crin& crin) {
+    const uint8_t s = crin.rec[0];
+    const GameTables& tables = Tables();
+    const bool named = tables.speciesFromInternal != nullptr && tables.japaneseSpeciesName != nullptr;
+    const int number = named ? tables.speciesFromInternal(s) : 0;
+    return s != 0 && s < ctx.speciesNames.size() && !ctx.speciesNames[s].empty() && crin.nick == ctx.speciesNames[s] &&
+           number >= 1 && number <= 151;
+}
+
+void ViewJapaneseBoxWrite(Bytes& view, size_t at, const std::vector<Crin>& list, size_t first, size_t count) {
+    std::memset(view.data() + at, kListEnd, J::kBoxBytes);
+    view[at] = static_cast<uint8_t>(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Crin& crin = list[first + i];
+        view[at + 1 + i] = crin.rec[0];
+        std::memcpy(view.data() + at + 32 + kBoxRecordBytes * i, crin.rec.data(), kBoxRecordBytes);
+        ViewWriteName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes, crin.jot);
+        ViewWriteName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
+    }
+    view[at + 1 + count] = kListEnd;
+}
+
+} // namespace
+
+ByteString CrinKey(const Crin& crin) {
+    ByteString key{crin.rec[12], crin.rec[13], crin.rec[27], crin.rec[28]};
+    key.push_back('|');
+    key += crin.jnick;
+    key.push_back('|');
+    key += crin.jot;
+    return key;
+}
+
+size_t JapaneseBoxAt(size_t box) {
+    return box < J::kBoxesPerBank ? kBank2 + J::kBoxBytes * box : kBank3 + J::kBoxBytes * (box - J::kBoxesPerBank);
+}
+
+size_t WesternBoxAt(size_t box) {
+    return box < W::kBoxesPerBank ? kBank2 + W::kBoxBytes * box : kBank3 + W::kBoxBytes * (box - W::kBoxesPerBank);
+}
+
+void FillJpNames(Context& ctx, Crin& crin) {
+    const bool european = IsEuropean(ctx);
+    crin.jnick.clear();
+    if (ViewSpeciesNameApplies(ctx, crin)) {
+        const GameTables& tables = Tables();
+        uint8_t codes[16];
+        std::memset(codes, kTerm, sizeof codes);
+        tables.japaneseSpeciesName(tables.speciesFromInternal(crin.rec[0]), codes);
+        for (size_t i = 0; i < kJpNameCodes && codes[i] != kTerm; ++i) {
+            crin.jnick.push_back(codes[i]);
+        }
+    }
+    if (crin.jnick.empty()) {
+        crin.jnick = NameWestToJp(crin.nick, european);
+    }
+    crin.jot = NameWestToJp(crin.ot, european);
+    const ByteString key = CrinKey(crin);
+    const NamePair names{crin.nick, crin.ot};
+    const auto has = [&](const NameMap& map) {
+        for (auto [it, end] = map.equal_range(key); it != end; ++it) {
+            if (it->second == names) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!has(ctx.names)) {
+        ctx.names.emplace(key, names);
+    }
+    NamesStore& store = TheStore();
+    std::lock_guard<std::mutex> guard(store.lock);
+    LoadStoreLocked(store);
+    if (!has(store.store)) {
+        store.store.emplace(key, names);
+        store.dirty = true;
+    }
+    AddDisplayName(crin.jnick, crin.nick, european);
+    AddDisplayName(crin.jot, crin.ot, european);
+}
+
+std::vector<Crin> ReadWestBoxes(Context& ctx, const Bytes& west) {
+    std::vector<Crin> list;
+    const uint8_t current = west[W::kCurrentBox];
+    const size_t selected = std::min<size_t>(current & 0x0F, W::kBoxes - 1);
+    for (size_t box = 0; box < W::kBoxes; ++box) {
+        size_t at = 0;
+        if (box == selected) {
+            at = W::kBoxData;
+        } else if (current & 0x80) {
+            at = WesternBoxAt(box);
+        } else {
+            continue;
+        }
+        const size_t count = std::min<size_t>(west[at], W::kBoxCreatures);
+        for (size_t i = 0; i < count; ++i) {
+            Crin crin;
+            crin.box = static_cast<int>(box);
+            const uint8_t* rec = west.data() + at + 22 + kBoxRecordBytes * i;
+            crin.rec.assign(rec, rec + kBoxRecordBytes);
+            crin.ot = ViewReadName(west, at + 682 + W::kNameBytes * i, W::kNameBytes);
+            crin.nick = ViewReadName(west, at + 902 + W::kNameBytes * i, W::kNameBytes);
+            FillJpNames(ctx, crin);
+            list.push_back(std::move(crin));
+        }
+    }
+    return list;
+}
+
+void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
+    ctx.names.clear();
+    view.assign(west.size(), 0xFF);
+    if (west.size() < kSaveBytes) {
+        view = west;
+        ctx.base = view;
+        return;
+    }
+    const GameTables& tables = Tables();
+    NamesStore& store = TheStore();
+    // Extended under the store lock that the text layer's display lookups take too.
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        if (tables.charset != nullptr) {
+            Port_TobikCharsetExtend(tables.charset);
+        }
+        LoadStoreLocked(store);
+        const bool european = IsEuropean(ctx);
+        const ByteString player = ViewReadName(west, W::kName, W::kNameBytes);
+        const ByteString rival = ViewReadName(west, W::kRival, W::kNameBytes);
+        AddDisplayName(NameWestToJp(player, european), player, european);
+        AddDisplayName(NameWestToJp(rival, european), rival, european);
+    }
+    const bool european = IsEuropean(ctx);
+    std::memcpy(view.data(), west.data(), J::kName);
+    ViewWriteName(view, J::kName, J::kNameBytes, NameWestToJp(ViewReadName(west, W::kName, W::kNameBytes), european));
+    std::memcpy(view.data() + J::kMain, west.data() + W::kMain, 83);
+    ViewWriteName(view, J::kRival, J::kNameBytes, NameWestToJp(ViewReadName(west, W::kRival, W::kNameBytes), european));
+    std::memcpy(view.data() + J::kAfterRival, west.data() + W::kAfterRival, 1758);
+    std::memcpy(view.data() + J::kSprites, west.data() + W::kSprites, 512);
+
+    // Party.
+    const size_t partyCount = std::min<size_t>(west[W::kParty], kViewPartyMax);
+    std::memset(view.data() + J::kParty, 0xFF, J::kPartyBytes);
+    view[J::kParty] = static_cast<uint8_t>(partyCount);
+    for (size_t i = 0; i < partyCount; ++i) {
+        Crin crin;
+        const uint8_t* rec = west.data() + W::kParty + 8 + kPartyRecordBytes * i;
+        crin.rec.assign(rec, rec + kPartyRecordBytes);
+        crin.ot = ViewReadName(west, W::kParty + 272 + W::kNameBytes * i, W::kNameBytes);
+        crin.nick = ViewReadName(west, W::kParty + 338 + W::kNameBytes * i, W::kNameBytes);
+        FillJpNames(ctx, crin);
+        view[J::kParty + 1 + i] = west[W::kParty + 1 + i];
+        std::memcpy(view.data() + J::kParty + 8 + kPartyRecordBytes * i, crin.rec.data(), kPartyRecordBytes);
+        ViewWriteName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes, crin.jot);
+        ViewWriteName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
+    }
+    view[J::kParty + 1 + partyCount] = kListEnd;
+
+    // Boxes: twelve Western boxes of 20 as eight Japanese boxes of 30.
+    const std::vector<Crin> list = ReadWestBoxes(ctx, west);
+    for (size_t box = 0; box < J::kBoxes; ++box) {
+        const size_t first = J::kBoxCreatures * box;
+        const size_t count = list.size() > first ? std::min(list.size() - first, J::kBoxCreatures) : 0;
+        ViewJapaneseBoxWrite(view, JapaneseBoxAt(box), list, first, count);
+        if (box == 0) {
+            ViewJapaneseBoxWrite(view, J::kBoxData, list, 0, count);
+        }
+    }
+    view[J::kCurrentBox] = 0x80;
+
+    view[J::kChecksum] = Port::TobikLayout::SumComplement(view.data() + J::kName, J::kChecksum - J::kName);
+    for (const size_t bank : {kBank2, kBank3}) {
+        view[bank + kJBankChecksum] =
+            Port::TobikLayout::SumComplement(view.data() + bank, J::kBoxBytes * J::kBoxesPerBank);
+        for (size_t box = 0; box < J::kBoxesPerBank; ++box) {
+            view[bank + kJBoxChecksums + box] =
+                Port::TobikLayout::SumComplement(view.data() + bank + J::kBoxBytes * box, J::kBoxBytes);
+        }
+    }
+    ctx.base = view;
+    {
+        std::lock_guard<std::mutex> guard(store.lock);
+        SaveStoreLocked(store);
+    }
+    std::fprintf(stderr, "[dovel] Western save shown in the Japanese layout: %d in the party, %zu in the boxes\n",
+                 static_cast<int>(partyCount), list.size());
+}
+
+} // namespace TobikSaveConvert
