@@ -1,6 +1,7 @@
 // Handheld cartridge ROMs, which the user chooses: the input becomes a ROM of whole 16 KiB banks (the rest zero),
 // and the core runs its program for two frames with every bank present, as tobik_run does. A program may trap; it
-// may never make the core read or write outside its memory.
+// may never make the core read or write outside its memory. Only the first frame's lines are drawn: drawing costs as
+// much as the program, and the second frame is there for what the program does after its first vertical blank.
 #include "port/handheld/tobik_core.h"
 
 #include <spdlog/spdlog.h>
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Port_TobikCoreReset(sBlock->addressSpace, rom.data(), static_cast<u32>(rom.size()), sram.data(), kBatteryRam);
     u16 pc = Port_TobikCoreState().pc;
     for (int frame = 0; frame < 2; frame++) {
+        Port_TobikCoreSetLineDrawing(frame == 0 ? 1 : 0);
         if (Port_TobikCoreRun(&pc, static_cast<u16>(frame == 0 ? 0 : 0x08)) != kTobikRunFrame) {
             break;
         }

@@ -1,5 +1,7 @@
 // The glyph file of translated text (assets/font/unifont_subset.hex in the application folder replaces the built-in
-// one): its lines parsed, then glyphs built from it at several heights.
+// one): its lines parsed, then glyphs built from it at several heights. Only the first named glyph is built at the
+// tallest height the text draws at (64): a glyph is built the same way at every height, and the tall ones cost the
+// most.
 #include "port/text/unicode_font.h"
 
 #include <spdlog/spdlog.h>
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int line = 0; line < 8 && at < text.size(); line++) {
         const std::string head(text.substr(at, 8));
         const auto cp = static_cast<uint32_t>(std::strtoul(head.c_str(), nullptr, 16));
-        for (const int height : {1, 18, 64}) {
+        for (const int height : {1, 18, line == 0 ? 64 : 17}) {
             int texWidth = 0;
             int drawWidth = 0;
             int advance = 0;

@@ -82,22 +82,50 @@ bool CopyIsValid(const uint8_t* record, uint32_t size) {
     return stored == Sum(record, size - 2);
 }
 
+// Orders are scored without building their images: every record copy starts on a 4-byte boundary, so byte k of a
+// copy read in an order is the source byte at (copy + k) ^ x, where x depends only on the order and on which bytes
+// are asked for. The reversed words and halfwords keep every word inside its copy, and the fields the earlier port
+// builds reversed lie wholly inside the summed part or wholly inside the checksum, so the sum over a copy's bytes
+// before its checksum changes only in the last word it touches.
+size_t WordXor(Order order) {
+    return order == Order::WordSwapped ? 3 : order == Order::HalfSwapped ? 1 : 0;
+}
+
+// The footer's three 16-bit fields, which earlier builds also stored reversed.
+size_t FooterXor(Order order) {
+    return order == Order::HostFields ? 1 : WordXor(order);
+}
+
+bool CopyIsValidIn(const uint8_t* source, size_t copy, uint32_t size, Order order) {
+    const size_t x = FooterXor(order);
+    const auto at = [&](size_t k) { return source[copy + (k ^ x)]; };
+    if (at(size - 6) != 'V' || at(size - 5) != 'O' || at(size - 4) != 'R' || at(size - 3) != 'P') {
+        return false;
+    }
+    const uint16_t stored = static_cast<uint16_t>(at(size - 2) << 8 | at(size - 1));
+    const uint32_t sum = Sum(source + copy, size - 4) + at(size - 4) + at(size - 3);
+    return stored == static_cast<uint16_t>(sum);
+}
+
 // One credit per copy of a team, box or item box whose trainer name (bytes 2..7) holds a terminator with no 0x00
-// before it: a sign that the copy's bytes are in a sensible order even where footers tie.
-int NameCredits(const uint8_t* image) {
+// before it: a sign that the copy's bytes are in a sensible order even where footers tie. No field of these kinds
+// covers the name, so only the word order moves it.
+int NameCredits(const uint8_t* source, Order order) {
+    const size_t x = WordXor(order);
     int credits = 0;
     for (const RecordKind& kind : Kinds()) {
         if (kind.key != "teams" && kind.key != "boxes" && kind.key != "item_boxes") {
             continue;
         }
         for (uint32_t copy = 0; copy < 2u * static_cast<uint32_t>(kind.slots); copy++) {
-            const uint8_t* name = image + kind.offset + copy * kind.size + 2;
-            for (int i = 0; i < 6; i++) {
-                if (name[i] == 0x50) {
+            const size_t name = kind.offset + copy * kind.size + 2;
+            for (size_t i = 0; i < 6; i++) {
+                const uint8_t c = source[(name + i) ^ x];
+                if (c == 0x50) {
                     credits++;
                     break;
                 }
-                if (name[i] == 0x00) {
+                if (c == 0x00) {
                     break;
                 }
             }
@@ -106,24 +134,27 @@ int NameCredits(const uint8_t* image) {
     return credits;
 }
 
-struct Candidate {
-    Order order;
-    std::vector<uint8_t> bytes;
-    int score = 0;
-};
+int Score(const std::vector<uint8_t>& source, Order order) {
+    int copies = 0;
+    for (const RecordKind& kind : Kinds()) {
+        for (uint32_t copy = 0; copy < 2u * static_cast<uint32_t>(kind.slots); copy++) {
+            copies += CopyIsValidIn(source.data(), kind.offset + copy * kind.size, kind.size, order) ? 1 : 0;
+        }
+    }
+    return copies == 0 ? 0 : copies * 1000 + NameCredits(source.data(), order);
+}
 
-Candidate Score(const std::vector<uint8_t>& source, Order order) {
-    Candidate candidate{order, std::vector<uint8_t>(kImageSize), 0};
-    const size_t x = order == Order::WordSwapped ? 3 : order == Order::HalfSwapped ? 1 : 0;
+// The image as it reads in the order.
+std::vector<uint8_t> InOrder(const std::vector<uint8_t>& source, Order order) {
+    std::vector<uint8_t> bytes(kImageSize);
+    const size_t x = WordXor(order);
     for (size_t i = 0; i < kImageSize; i++) {
-        candidate.bytes[i] = source[i ^ x];
+        bytes[i] = source[i ^ x];
     }
     if (order == Order::HostFields) {
-        SwapFields(candidate.bytes.data(), 0, kImageSize);
+        SwapFields(bytes.data(), 0, kImageSize);
     }
-    const int copies = ValidCopies(candidate.bytes.data());
-    candidate.score = copies == 0 ? 0 : copies * 1000 + NameCredits(candidate.bytes.data());
-    return candidate;
+    return bytes;
 }
 
 } // namespace
@@ -199,25 +230,28 @@ bool Normalize(const std::vector<uint8_t>& source, std::vector<uint8_t>& normali
         }
         return true;
     }
-    Candidate best = Score(source, Order::QZX);
+    Order best = Order::QZX;
+    int bestScore = Score(source, best);
     bool ambiguous = false;
     for (Order next : {Order::WordSwapped, Order::HalfSwapped, Order::HostFields}) {
-        Candidate candidate = Score(source, next);
-        if (candidate.score > best.score) {
-            best = std::move(candidate);
+        const int score = Score(source, next);
+        if (score > bestScore) {
+            best = next;
+            bestScore = score;
             ambiguous = false;
-        } else if (candidate.score == best.score && candidate.bytes != best.bytes) {
+        } else if (score == bestScore && score > 0 && !ambiguous && InOrder(source, next) != InOrder(source, best)) {
+            // A tie without valid copies needs no look: it is refused below whatever the images hold.
             ambiguous = true;
         }
     }
-    if (best.score == 0 || ambiguous) {
+    if (bestScore == 0 || ambiguous) {
         error = "No valid Pellaroo Tarvel save records found in a single byte order. The file may be damaged, a save "
                 "state, or for another game.";
         return false;
     }
-    normalized = std::move(best.bytes);
+    normalized = InOrder(source, best);
     if (order != nullptr) {
-        *order = best.order;
+        *order = best;
     }
     return true;
 }

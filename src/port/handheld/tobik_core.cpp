@@ -245,6 +245,10 @@ void Port_TobikCoreSetSeams(const TobikCoreSeams& seams) {
     gSeams = seams;
 }
 
+void Port_TobikCoreSetLineDrawing(int on) {
+    Port::TobikCore::SetLineDrawing(on != 0);
+}
+
 const TobikCoreState& Port_TobikCoreState() {
     return G;
 }

@@ -159,4 +159,7 @@ s32 Port_TobikCoreRun(u16* pc, u16 buttons);
 s32 Port_TobikCoreTakeBorder(u8* image, u8* palette);
 // Kept across resets.
 void Port_TobikCoreSetSeams(const TobikCoreSeams& seams);
+// Whether lines are drawn into the picture (shades): on at start and kept across resets. A caller that never shows
+// the picture may turn it off; the program, timing, STAT, interrupts and the window's row counter run the same.
+void Port_TobikCoreSetLineDrawing(int on);
 const TobikCoreState& Port_TobikCoreState();

@@ -115,6 +115,7 @@ void LcdStep(u32 cycles);
 void SetMode(u8 mode);
 void CheckLyc();
 void RenderLine(int ly);
+void SetLineDrawing(bool on);
 
 // The Vexa adapter (tobik_vexa.cpp): the packet receiver and player selector behind P1 writes, and the end of a
 // call, where a pending video-RAM transfer is counted down and carried out.

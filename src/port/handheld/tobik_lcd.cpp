@@ -15,6 +15,9 @@ constexpr u32 kMode0Start = 252;
 constexpr int kVisibleLines = 144;
 constexpr int kLastLine = 153;
 
+// Off for a caller that never shows the picture.
+bool sLcdDrawsLines = true;
+
 // A byte's bits spread one to a byte, bit 7 (the leftmost pixel) into the lowest: two of these make the eight
 // colour numbers of a tile row at once.
 constexpr std::array<u64, 256> MakeSpread() {
@@ -61,9 +64,13 @@ void RenderBackground(int ly, u8 lcdc, u8 bgp) {
     DrawPlane(0, G.io[SCX], y, map, lcdc & 0x10, bgp, G.shades[ly]);
 }
 
+bool WindowCoversLine(int ly, u8 lcdc) {
+    return (lcdc & 0x20) && G.io[WY] <= ly && G.io[WX] <= 166;
+}
+
 void RenderWindow(int ly, u8 lcdc, u8 bgp) {
     const int wx = G.io[WX];
-    if (!(lcdc & 0x20) || G.io[WY] > ly || wx > 166) {
+    if (!WindowCoversLine(ly, lcdc)) {
         return;
     }
     const u16 map = (lcdc & 0x40) ? 0x9C00 : 0x9800;
@@ -174,8 +181,20 @@ void CheckLyc() {
     }
 }
 
+void SetLineDrawing(bool on) {
+    sLcdDrawsLines = on;
+}
+
 void RenderLine(int ly) {
     const u8 lcdc = G.io[LCDC];
+    if (!sLcdDrawsLines) {
+        // The window's row counter counts the rows it would have drawn, so a frame drawn later starts where the
+        // drawn one would.
+        if ((lcdc & 0x01) && WindowCoversLine(ly, lcdc)) {
+            G.windowLine++;
+        }
+        return;
+    }
     const u8 bgp = G.io[BGP];
     if (lcdc & 0x01) {
         RenderBackground(ly, lcdc, bgp);

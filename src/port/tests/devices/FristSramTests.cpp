@@ -206,6 +206,99 @@ TEST(Normalize, NameCreditsBreakATieOfValidCopies) {
     }
 }
 
+// The score of one order from its whole image, the plain way: valid copies, then names with a terminator.
+int PlainScore(const Bytes& image) {
+    const int copies = FristSram::ValidCopies(image.data());
+    if (copies == 0) {
+        return 0;
+    }
+    int credits = 0;
+    for (size_t kind = 0; kind < 3; kind++) {
+        for (int copy = 0; copy < 2 * Fakes::kSramKinds[kind].slots; copy++) {
+            const uint8_t* name = image.data() + Fakes::kSramKinds[kind].offset + copy * Fakes::kSramKinds[kind].size;
+            for (size_t i = 2; i < 8 && name[i] != 0; i++) {
+                if (name[i] == 0x50) {
+                    credits++;
+                    break;
+                }
+            }
+        }
+    }
+    return copies * 1000 + credits;
+}
+
+// The file read in an order: the inverse of Reordered (every conversion is its own inverse).
+Bytes ReadInOrder(const Bytes& file, Order order) {
+    Bytes image = file;
+    if (order == Order::HostFields) {
+        FristSram::ToQZX(image.data(), 0, image.size());
+    }
+    return Reordered(image, order == Order::HostFields ? Order::QZX : order);
+}
+
+TEST(Normalize, FindsWhatScoringEveryWholeImageFinds) {
+    // Files mixing copies of several orders, with copies resealed, damaged and names planted, so that orders win,
+    // tie and lose by copies and by names.
+    std::mt19937 random(23);
+    const Order orders[] = {Order::QZX, Order::WordSwapped, Order::HalfSwapped, Order::HostFields};
+    for (int round = 0; round < 60; round++) {
+        const Bytes save = Fakes::VariedSram(static_cast<uint32_t>(round % 5));
+        Bytes file = Reordered(save, orders[random() % 4]);
+        for (int patch = 0; patch < static_cast<int>(random() % 40); patch++) {
+            const size_t kind = random() % Fakes::kSramKinds.size();
+            const int slot = static_cast<int>(random() % static_cast<uint32_t>(Fakes::kSramKinds[kind].slots));
+            const int copy = static_cast<int>(random() % 2);
+            const size_t size = Fakes::kSramKinds[kind].size;
+            const size_t at = static_cast<size_t>(Fakes::SramRecord(file, kind, slot, copy) - file.data());
+            switch (random() % 4) {
+            case 0: { // this copy taken from the save in another order
+                const Bytes other = Reordered(save, orders[random() % 4]);
+                std::copy_n(other.begin() + static_cast<std::ptrdiff_t>(at), size, file.begin() + at);
+                break;
+            }
+            case 1:
+                file[at + random() % size] ^= static_cast<uint8_t>(1 + random() % 255);
+                break;
+            case 2:
+                file[at + 2 + random() % 6] = (random() % 2) != 0 ? 0x50 : 0x00;
+                break;
+            default:
+                std::fill_n(file.begin() + static_cast<std::ptrdiff_t>(at), size, static_cast<uint8_t>(random()));
+                break;
+            }
+        }
+        if (round % 7 == 0) {
+            std::fill(file.begin(), file.end(), 0); // nothing valid in any order: every order ties at zero
+        }
+        int bestScore = -1;
+        Bytes best;
+        Order bestOrder = Order::QZX;
+        bool ambiguous = false;
+        for (Order order : orders) {
+            const Bytes image = ReadInOrder(file, order);
+            const int score = PlainScore(image);
+            if (score > bestScore) {
+                bestScore = score;
+                best = image;
+                bestOrder = order;
+                ambiguous = false;
+            } else if (score == bestScore && image != best) {
+                ambiguous = true;
+            }
+        }
+        const Normalized result = NormalizeFile(file);
+        if (round % 7 == 0) {
+            EXPECT_EQ(result.order, Order::Blank) << round;
+            continue;
+        }
+        ASSERT_EQ(result.ok, bestScore > 0 && !ambiguous) << round << ": " << result.error;
+        if (result.ok) {
+            EXPECT_EQ(result.order, bestOrder) << round;
+            EXPECT_TRUE(result.bytes == best) << round;
+        }
+    }
+}
+
 TEST(ValidCopies, CountsEveryCopyWhoseFooterChecksOut) {
     Bytes save = Fakes::FreshSram();
     EXPECT_EQ(FristSram::ValidCopies(save.data()), 54);

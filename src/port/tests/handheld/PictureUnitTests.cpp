@@ -178,6 +178,48 @@ TEST_F(Window, RowCounterRestartsWithEachFrame) {
     EXPECT_EQ(Row(143).substr(0, 8), "00000000");
 }
 
+TEST_F(Window, LinesLeftUndrawnChangeNothingButThePicture) {
+    // The window over the lower half, so that its row counter has rows to count and rows to skip.
+    Io()[0x4A] = 72;
+    Io()[0x4B] = 7;
+    RunFrame();
+    const int drawnRows = G().windowLine;
+    const std::string drawnRow = Row(73);
+    RunFrame();
+    const TobikCoreState drawn = G();
+    // IF, STAT and LY, read now: the memory block goes with the next set-up.
+    const int registers[] = {0x0F, 0x41, 0x44};
+    std::vector<u8> drawnRegisters;
+    for (const int reg : registers) {
+        drawnRegisters.push_back(Io()[reg]);
+    }
+    ASSERT_EQ(drawnRows, 72);
+    ASSERT_EQ(drawnRow.substr(0, 8), "11111111");
+
+    SetUp();
+    Io()[0x4A] = 72;
+    Io()[0x4B] = 7;
+    Port_TobikCoreSetLineDrawing(0);
+    RunFrame();
+    const int skippedRows = G().windowLine;
+    RunFrame();
+    Port_TobikCoreSetLineDrawing(1);
+    EXPECT_EQ(skippedRows, drawnRows);
+    EXPECT_EQ(Row(73), std::string(160, '0'));
+    const TobikCoreState& undrawn = G();
+    EXPECT_EQ(undrawn.pc, drawn.pc);
+    EXPECT_EQ(undrawn.windowLine, drawn.windowLine);
+    EXPECT_EQ(undrawn.dot, drawn.dot);
+    EXPECT_EQ(undrawn.frameCount, drawn.frameCount);
+    EXPECT_EQ(undrawn.frameCycles, drawn.frameCycles);
+    for (size_t i = 0; i < drawnRegisters.size(); i++) {
+        EXPECT_EQ(Io()[registers[i]], drawnRegisters[i]) << registers[i];
+    }
+    // Drawing comes back with the next line.
+    RunFrame();
+    EXPECT_EQ(Row(73).substr(0, 8), "11111111");
+}
+
 class Objects : public PictureUnit {
 protected:
     void SetUp() override {

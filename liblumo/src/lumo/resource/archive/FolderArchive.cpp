@@ -43,11 +43,27 @@ FolderArchive::FolderArchive(const std::string& archivePath, std::shared_ptr<Res
     }
 }
 
+FolderArchive::FolderArchive(const std::string& archivePath, FileSet files,
+                             std::shared_ptr<ResourceManager> resourceManager, std::shared_ptr<Keystore> keystore)
+    : FolderArchive(archivePath, std::move(resourceManager), std::move(keystore)) {
+    mInMemory = true;
+    mMemoryFiles = std::move(files);
+}
+
 FolderArchive::~FolderArchive() {
     LUMO_LOG(SPDLOG_TRACE, "destruct folderarchive: {}", GetPath());
 }
 
 bool FolderArchive::Open() {
+    if (mInMemory) {
+        const std::lock_guard lock(mMemoryMutex);
+        for (const auto& [name, contents] : mMemoryFiles) {
+            if (IsSafeEntryName(name) && name.back() != '/') {
+                IndexFile(name);
+            }
+        }
+        return true;
+    }
     for (const auto& listed : Directory::ListFiles(mArchiveBasePath)) {
         // Only the leading base path is removed, even when its text occurs again further in.
         if (listed.compare(0, mArchiveBasePath.size(), mArchiveBasePath) == 0) {
@@ -84,6 +100,13 @@ std::optional<std::string> FolderArchive::ResolveEntry(const std::string& filePa
                  mArchiveBasePath);
         return std::nullopt;
     }
+    if (mInMemory) {
+        // No links in memory: the name check is the whole check. A name ending in a separator is a folder.
+        if (filePath.back() == '/') {
+            return std::nullopt;
+        }
+        return filePath;
+    }
     std::string fullPath = mArchiveBasePath + filePath;
     // A symbolic link inside the folder must not lead the entry out of it either.
     std::error_code error;
@@ -109,6 +132,9 @@ std::shared_ptr<File> FolderArchive::LoadFileRaw(const std::string& filePath) {
     if (!fullPath) {
         return nullptr;
     }
+    if (mInMemory) {
+        return LoadMemoryFile(*fullPath);
+    }
     std::error_code error;
     if (!fs::is_regular_file(*fullPath, error)) {
         return nullptr;
@@ -132,6 +158,24 @@ bool FolderArchive::WriteFile(const std::string& filename, const std::vector<cha
     if (!fullPath) {
         return false;
     }
+    if (mInMemory) {
+        const std::lock_guard lock(mMemoryMutex);
+        mMemoryFiles[*fullPath] = data;
+        return true;
+    }
     return FileHelper::WriteAllBytes(*fullPath, data);
+}
+
+std::shared_ptr<File> FolderArchive::LoadMemoryFile(const std::string& name) {
+    const std::lock_guard lock(mMemoryMutex);
+    const auto found = mMemoryFiles.find(name);
+    if (found == mMemoryFiles.end() || found->second.size() > MaxArchiveEntrySize) {
+        return nullptr;
+    }
+    auto file = std::make_shared<File>();
+    // A copy: a later write to the set must not change a file already handed out.
+    file->Buffer = std::make_shared<std::vector<char>>(found->second);
+    file->IsLoaded = true;
+    return file;
 }
 } // namespace Lumo

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +16,16 @@ namespace Lumo {
 // name reaches outside the directory: absolute names and ".." components are refused.
 class FolderArchive : virtual public Archive {
 public:
+    // Relative entry name to contents: a folder held in memory.
+    using FileSet = std::map<std::string, std::vector<char>>;
+
     FolderArchive(const std::string& archivePath, std::shared_ptr<ResourceManager> resourceManager,
+                  std::shared_ptr<Keystore> keystore);
+    // A folder whose files are already in memory (a folder unpacked by the caller, or made by a test or a tool): the
+    // same entries, name checks and size bound as on disk, without touching the disk. The names are used as given
+    // (no "." steps or doubled separators folded); a name that would be refused on disk is neither listed nor read.
+    // Writes go to the set.
+    FolderArchive(const std::string& archivePath, FileSet files, std::shared_ptr<ResourceManager> resourceManager,
                   std::shared_ptr<Keystore> keystore);
     ~FolderArchive() override;
 
@@ -34,7 +45,12 @@ public:
 private:
     // The full path of an entry, or nothing when the name is not safe.
     std::optional<std::string> ResolveEntry(const std::string& filePath) const;
+    std::shared_ptr<File> LoadMemoryFile(const std::string& name);
 
     std::string mArchiveBasePath;
+    // Set for a folder held in memory; its files then come only from mMemoryFiles.
+    bool mInMemory = false;
+    std::mutex mMemoryMutex;
+    FileSet mMemoryFiles;
 };
 } // namespace Lumo

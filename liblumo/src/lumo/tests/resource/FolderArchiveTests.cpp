@@ -193,6 +193,48 @@ TEST_F(FolderArchive, AFileLargerThanTheEntryCapIsRefused) {
     EXPECT_TRUE(mLog.Contains("holds 536870913 bytes, more than the 536870912 bytes allowed"));
 }
 
+TEST_F(FolderArchive, AFolderInMemoryServesWhatTheSameFolderOnDiskServes) {
+    const fs::path pack = mFolder.Path() / "pack";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"manifest.json", R"({"name": "Memory pack"})"},
+        {"a/b.bin", "ab"},
+        {"empty.txt", ""},
+        {"a..b/c.txt", "dots"},
+    };
+    Lumo::FolderArchive::FileSet set;
+    for (const auto& [name, contents] : files) {
+        TemporaryFolder::Write(pack / name, contents);
+        set[name].assign(contents.begin(), contents.end());
+    }
+    // Names a folder on disk cannot hold: never listed, never read.
+    for (const std::string bad : {"../up.txt", "/abs.txt", "a/../../x", "dir/"}) {
+        set[bad] = {'x'};
+    }
+    auto disk = Open(pack);
+    auto memory = std::make_shared<Lumo::FolderArchive>("memory-pack", set, nullptr, nullptr);
+    memory->Load();
+    ASSERT_TRUE(memory->IsInitialized());
+    EXPECT_EQ(SortedPaths(*memory->ListFiles()), SortedPaths(*disk->ListFiles()));
+    EXPECT_EQ(memory->GetManifest().Name, "Memory pack");
+    for (const std::string name :
+         {"a/b.bin", "empty.txt", "a..b/c.txt", "missing", "a", "../up.txt", "/abs.txt", "a/../../x", "dir/", ""}) {
+        const auto fromDisk = disk->LoadFile(name);
+        const auto fromMemory = memory->LoadFile(name);
+        ASSERT_EQ(fromMemory == nullptr, fromDisk == nullptr) << name;
+        if (fromDisk != nullptr) {
+            EXPECT_EQ(Text(fromMemory), Text(fromDisk)) << name;
+        }
+    }
+    // Writes go to the set, not to the disk, and never change a file already handed out.
+    const auto before = memory->LoadFile("a/b.bin");
+    EXPECT_TRUE(memory->WriteFile("a/b.bin", {'n', 'e', 'w'}));
+    EXPECT_FALSE(memory->WriteFile("../escape.bin", {'x'}));
+    EXPECT_EQ(Text(before), "ab");
+    EXPECT_EQ(Text(memory->LoadFile("a/b.bin")), "new");
+    EXPECT_FALSE(fs::exists("memory-pack"));
+    EXPECT_EQ(TemporaryFolder::Read(pack / "a" / "b.bin"), "ab");
+}
+
 TEST_F(FolderArchive, LogsItsDestruction) {
     auto archive = Open(mFolder.Path());
     const std::string path = archive->GetPath();
