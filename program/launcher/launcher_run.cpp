@@ -20,6 +20,7 @@
 #include "program/launcher/setup_check.h"
 #include "rastra/RastraGui.h"
 #include "rastra/RastraWindow.h"
+#include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/RastraTypes.h"
 
@@ -44,8 +45,6 @@ constinit Lumo::EnvSwitch sPlayAfterSwitch("PORT_LAUNCHER_PLAY_AFTER");
 constinit Lumo::EnvSwitch sShotSwitch("PORT_LAUNCHER_SHOT");
 // Timed input steps for the display tests.
 constinit Lumo::EnvSwitch sScriptSwitch("PORT_LAUNCHER_SCRIPT");
-// Reports slow launcher frames on standard error.
-constinit Lumo::EnvSwitch sTracePacingSwitch("PORT_TRACE_PACING");
 
 constexpr const char* kWindowName = "Pellaroo Tarvel Launcher";
 constexpr int kShotFirstFrame = 58;
@@ -140,7 +139,7 @@ struct LauncherRunFlags {
 
 void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state, LauncherRunFlags& flags,
                bool& restart, ScriptInput* script, const std::filesystem::path& directory) {
-    const bool trace = sTracePacingSwitch.IsSet();
+    const bool trace = Rastra::BackendEnv::sTracePacing.IsSet();
     const bool shot = sShotSwitch.IsSet();
     const bool playAfter = sPlayAfterSwitch.IsSet();
     const long long playFrom = sPlayAfterSwitch.Integer(0);

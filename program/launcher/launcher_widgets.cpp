@@ -17,6 +17,7 @@ namespace Port::Launcher {
 
 namespace {
 
+// Draws the launcher for a handheld screen: a focus frame that the pad moves and accepts.
 constinit Lumo::EnvSwitch sWidgetsHandheld("PORT_LAUNCHER_HANDHELD");
 
 class WidgetsRastraPictures final : public PictureSource {

@@ -46,8 +46,8 @@ TEST(CrashReport, StopsAtTheBufferAndStaysTerminated) {
 }
 
 void MarkRecordingEnd() {
-    static const char kEnd[] = "# end\n";
-    (void)!::write(STDERR_FILENO, kEnd, sizeof(kEnd) - 1);
+    static const char kRecordingEnd[] = "# end\n";
+    (void)!::write(STDERR_FILENO, kRecordingEnd, sizeof(kRecordingEnd) - 1);
 }
 
 TEST(CrashSignalsDeathTest, FatalSignalWritesTheReportThenFinishesTheRecordingAndEndsWith128PlusSignal) {
