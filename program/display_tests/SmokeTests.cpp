@@ -566,6 +566,32 @@ bool IsBlue(uint32_t p) {
     return (p & 0xFF) > 200 && (p >> 16 & 0xFF) < 60 && (p >> 8 & 0xFF) < 60;
 }
 
+struct GreenOnBlue {
+    size_t green = 0;
+    size_t blue = 0;
+    size_t total = 0; // 0: the window gave no pixels
+};
+
+// Reads the window back until the title overlay's green rectangle on blue shows, for at most 30 s.
+GreenOnBlue WaitForGreenOnBlue(XDisplay& x, Window window) {
+    GreenOnBlue seen;
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    do {
+        x.Raise(window);
+        std::this_thread::sleep_for(100ms);
+        int width = 0;
+        int height = 0;
+        const auto pixels = x.Grab(window, width, height);
+        if (pixels.empty()) {
+            return GreenOnBlue{};
+        }
+        seen.total = pixels.size();
+        seen.green = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsGreen));
+        seen.blue = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsBlue));
+    } while ((seen.green < seen.total / 20 || seen.blue < seen.total / 2) && std::chrono::steady_clock::now() < until);
+    return seen;
+}
+
 // The program with two overlays of its own boots from the game's entry through the game-state loop to the screen
 // its title overlay draws: a green rectangle (a twelfth of the picture) on blue.
 TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
@@ -574,21 +600,11 @@ TEST_F(Smoke, GameBootsFromItsEntryToTheFirstScreen) {
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
 
-    size_t green = 0;
-    size_t blue = 0;
-    size_t total = 1;
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    do {
-        mX.Raise(window);
-        std::this_thread::sleep_for(100ms);
-        int width = 0;
-        int height = 0;
-        const auto pixels = mX.Grab(window, width, height);
-        ASSERT_FALSE(pixels.empty());
-        total = pixels.size();
-        green = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsGreen));
-        blue = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsBlue));
-    } while ((green < total / 20 || blue < total / 2) && std::chrono::steady_clock::now() < until);
+    const GreenOnBlue seen = WaitForGreenOnBlue(mX, window);
+    ASSERT_GT(seen.total, 0u) << "nothing read back from the window";
+    const size_t green = seen.green;
+    const size_t blue = seen.blue;
+    const size_t total = seen.total;
     EXPECT_GT(green, total / 20) << run.Err();
     EXPECT_LT(green, total / 8);
     EXPECT_GT(blue, total / 2);
@@ -636,21 +652,11 @@ TEST_F(Smoke, LauncherPlayBootsTheChosenRom) {
     const Window window = WaitForPresentedFrames(run);
     ASSERT_NE(window, 0u) << run.Err();
 
-    size_t green = 0;
-    size_t blue = 0;
-    size_t total = 1;
-    const auto until = std::chrono::steady_clock::now() + 30s;
-    do {
-        mX.Raise(window);
-        std::this_thread::sleep_for(100ms);
-        int width = 0;
-        int height = 0;
-        const auto pixels = mX.Grab(window, width, height);
-        ASSERT_FALSE(pixels.empty());
-        total = pixels.size();
-        green = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsGreen));
-        blue = static_cast<size_t>(std::count_if(pixels.begin(), pixels.end(), IsBlue));
-    } while ((green < total / 20 || blue < total / 2) && std::chrono::steady_clock::now() < until);
+    const GreenOnBlue seen = WaitForGreenOnBlue(mX, window);
+    ASSERT_GT(seen.total, 0u) << "nothing read back from the window";
+    const size_t green = seen.green;
+    const size_t blue = seen.blue;
+    const size_t total = seen.total;
     EXPECT_GT(green, total / 20) << run.Err();
     EXPECT_GT(blue, total / 2);
     mX.RequestClose(window);

@@ -22,6 +22,11 @@ struct NamesStore {
 
 NamesStore& TheStore();
 
+// A save's name field up to its terminator, at most `field` bytes.
+ByteString ReadSaveName(const Bytes& save, size_t at, size_t field);
+// Fills the field with terminators, then the name, always leaving one terminator.
+void WriteSaveName(Bytes& save, size_t at, size_t field, const ByteString& name);
+
 // Loads the store file once per run (the caller holds the lock).
 void LoadStoreLocked(NamesStore& store);
 // Writes the store file when it gained entries (the caller holds the lock).

@@ -17,15 +17,7 @@ using Port::TobikLayout::kPartyRecordBytes;
 using Port::TobikLayout::kSaveBytes;
 using Port::TobikLayout::kTerm;
 
-namespace {
-
-constexpr size_t kViewPartyMax = 6;
-constexpr size_t kBank2 = 2 * kBankBytes;
-constexpr size_t kBank3 = 3 * kBankBytes;
-constexpr size_t kJBankChecksum = 0x1598;
-constexpr size_t kJBoxChecksums = 0x1599;
-
-ByteString ViewReadName(const Bytes& save, size_t at, size_t field) {
+ByteString ReadSaveName(const Bytes& save, size_t at, size_t field) {
     ByteString name;
     for (size_t i = 0; i < field && save[at + i] != kTerm; ++i) {
         name.push_back(save[at + i]);
@@ -33,10 +25,18 @@ ByteString ViewReadName(const Bytes& save, size_t at, size_t field) {
     return name;
 }
 
-void ViewWriteName(Bytes& save, size_t at, size_t field, const ByteString& name) {
+void WriteSaveName(Bytes& save, size_t at, size_t field, const ByteString& name) {
     std::memset(save.data() + at, kTerm, field);
     std::memcpy(save.data() + at, name.data(), std::min(name.size(), field - 1));
 }
+
+namespace {
+
+constexpr size_t kViewPartyMax = 6;
+constexpr size_t kBank2 = 2 * kBankBytes;
+constexpr size_t kBank3 = 3 * kBankBytes;
+constexpr size_t kJBankChecksum = 0x1598;
+constexpr size_t kJBoxChecksums = 0x1599;
 
 bool ViewSpeciesNameApplies(const Context& ctx, const Crin& crin) {
     const uint8_t s = crin.rec[0];
@@ -54,8 +54,8 @@ void ViewJapaneseBoxWrite(Bytes& view, size_t at, const std::vector<Crin>& list,
         const Crin& crin = list[first + i];
         view[at + 1 + i] = crin.rec[0];
         std::memcpy(view.data() + at + 32 + kBoxRecordBytes * i, crin.rec.data(), kBoxRecordBytes);
-        ViewWriteName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes, crin.jot);
-        ViewWriteName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
+        WriteSaveName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes, crin.jot);
+        WriteSaveName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
     }
     view[at + 1 + count] = kListEnd;
 }
@@ -138,8 +138,8 @@ std::vector<Crin> ReadWestBoxes(Context& ctx, const Bytes& west) {
             crin.box = static_cast<int>(box);
             const uint8_t* rec = west.data() + at + 22 + kBoxRecordBytes * i;
             crin.rec.assign(rec, rec + kBoxRecordBytes);
-            crin.ot = ViewReadName(west, at + 682 + W::kNameBytes * i, W::kNameBytes);
-            crin.nick = ViewReadName(west, at + 902 + W::kNameBytes * i, W::kNameBytes);
+            crin.ot = ReadSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes);
+            crin.nick = ReadSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes);
             FillJpNames(ctx, crin);
             list.push_back(std::move(crin));
         }
@@ -165,16 +165,16 @@ void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
         }
         LoadStoreLocked(store);
         const bool european = IsEuropean(ctx);
-        const ByteString player = ViewReadName(west, W::kName, W::kNameBytes);
-        const ByteString rival = ViewReadName(west, W::kRival, W::kNameBytes);
+        const ByteString player = ReadSaveName(west, W::kName, W::kNameBytes);
+        const ByteString rival = ReadSaveName(west, W::kRival, W::kNameBytes);
         AddDisplayName(NameWestToJp(player, european), player, european);
         AddDisplayName(NameWestToJp(rival, european), rival, european);
     }
     const bool european = IsEuropean(ctx);
     std::memcpy(view.data(), west.data(), J::kName);
-    ViewWriteName(view, J::kName, J::kNameBytes, NameWestToJp(ViewReadName(west, W::kName, W::kNameBytes), european));
+    WriteSaveName(view, J::kName, J::kNameBytes, NameWestToJp(ReadSaveName(west, W::kName, W::kNameBytes), european));
     std::memcpy(view.data() + J::kMain, west.data() + W::kMain, 83);
-    ViewWriteName(view, J::kRival, J::kNameBytes, NameWestToJp(ViewReadName(west, W::kRival, W::kNameBytes), european));
+    WriteSaveName(view, J::kRival, J::kNameBytes, NameWestToJp(ReadSaveName(west, W::kRival, W::kNameBytes), european));
     std::memcpy(view.data() + J::kAfterRival, west.data() + W::kAfterRival, 1758);
     std::memcpy(view.data() + J::kSprites, west.data() + W::kSprites, 512);
 
@@ -186,13 +186,13 @@ void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
         Crin crin;
         const uint8_t* rec = west.data() + W::kParty + 8 + kPartyRecordBytes * i;
         crin.rec.assign(rec, rec + kPartyRecordBytes);
-        crin.ot = ViewReadName(west, W::kParty + 272 + W::kNameBytes * i, W::kNameBytes);
-        crin.nick = ViewReadName(west, W::kParty + 338 + W::kNameBytes * i, W::kNameBytes);
+        crin.ot = ReadSaveName(west, W::kParty + 272 + W::kNameBytes * i, W::kNameBytes);
+        crin.nick = ReadSaveName(west, W::kParty + 338 + W::kNameBytes * i, W::kNameBytes);
         FillJpNames(ctx, crin);
         view[J::kParty + 1 + i] = west[W::kParty + 1 + i];
         std::memcpy(view.data() + J::kParty + 8 + kPartyRecordBytes * i, crin.rec.data(), kPartyRecordBytes);
-        ViewWriteName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes, crin.jot);
-        ViewWriteName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
+        WriteSaveName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes, crin.jot);
+        WriteSaveName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes, crin.jnick);
     }
     view[J::kParty + 1 + partyCount] = kListEnd;
 

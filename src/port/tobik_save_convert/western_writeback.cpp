@@ -21,19 +21,6 @@ namespace {
 
 constexpr size_t kWritebackPartyMax = 6;
 
-ByteString WritebackReadName(const Bytes& save, size_t at, size_t field) {
-    ByteString name;
-    for (size_t i = 0; i < field && save[at + i] != kTerm; ++i) {
-        name.push_back(save[at + i]);
-    }
-    return name;
-}
-
-void WritebackWriteName(Bytes& save, size_t at, const ByteString& name) {
-    std::memset(save.data() + at, kTerm, W::kNameBytes);
-    std::memcpy(save.data() + at, name.data(), std::min(name.size(), W::kNameBytes - 1));
-}
-
 bool WritebackChanged(const Bytes& view, const Bytes& base, size_t from, size_t to) {
     return !std::equal(view.begin() + static_cast<std::ptrdiff_t>(from), view.begin() + static_cast<std::ptrdiff_t>(to),
                        base.begin() + static_cast<std::ptrdiff_t>(from));
@@ -75,13 +62,13 @@ void WritebackParty(const Context& ctx, const Bytes& view, Bytes& west) {
         Crin crin;
         const uint8_t* rec = view.data() + J::kParty + 8 + kPartyRecordBytes * i;
         crin.rec.assign(rec, rec + kPartyRecordBytes);
-        crin.jot = WritebackReadName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes);
-        crin.jnick = WritebackReadName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes);
+        crin.jot = ReadSaveName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes);
+        crin.jnick = ReadSaveName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes);
         FillWestNames(ctx, crin);
         west[W::kParty + 1 + i] = view[J::kParty + 1 + i];
         std::memcpy(west.data() + W::kParty + 8 + kPartyRecordBytes * i, crin.rec.data(), kPartyRecordBytes);
-        WritebackWriteName(west, W::kParty + 272 + W::kNameBytes * i, crin.ot);
-        WritebackWriteName(west, W::kParty + 338 + W::kNameBytes * i, crin.nick);
+        WriteSaveName(west, W::kParty + 272 + W::kNameBytes * i, W::kNameBytes, crin.ot);
+        WriteSaveName(west, W::kParty + 338 + W::kNameBytes * i, W::kNameBytes, crin.nick);
     }
     west[W::kParty + 1 + count] = kListEnd;
 }
@@ -93,8 +80,8 @@ void WritebackBoxBlock(Bytes& west, size_t at, const std::vector<Crin>& box) {
     for (size_t i = 0; i < box.size(); ++i) {
         west[at + 1 + i] = box[i].rec[0];
         std::memcpy(west.data() + at + 22 + kBoxRecordBytes * i, box[i].rec.data(), kBoxRecordBytes);
-        WritebackWriteName(west, at + 682 + W::kNameBytes * i, box[i].ot);
-        WritebackWriteName(west, at + 902 + W::kNameBytes * i, box[i].nick);
+        WriteSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes, box[i].ot);
+        WriteSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes, box[i].nick);
     }
 }
 
@@ -114,8 +101,8 @@ std::vector<Crin> WritebackJapaneseBoxes(const Context& ctx, const Bytes& view) 
             Crin crin;
             const uint8_t* rec = view.data() + at + 32 + kBoxRecordBytes * i;
             crin.rec.assign(rec, rec + kBoxRecordBytes);
-            crin.jot = WritebackReadName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes);
-            crin.jnick = WritebackReadName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes);
+            crin.jot = ReadSaveName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes);
+            crin.jnick = ReadSaveName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes);
             FillWestNames(ctx, crin);
             list.push_back(std::move(crin));
         }
