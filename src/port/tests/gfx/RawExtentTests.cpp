@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -40,7 +41,12 @@ TEST(GfxRawExtent, RawLiftedStorageEndsWhereItsSymbolEnds) {
 // The search of the fragment slots is cut short by the bounds of the mapped ones: those must follow every mapping,
 // or an overlay's bytes would be taken for native data.
 TEST(GfxRawExtent, FragmentSlotsAreFoundAsTheyAreMappedAndCleared) {
-    std::vector<uint8_t> low(256), high(256), elsewhere(16);
+    // One block with gaps between the regions: separate allocations may sit back to back, and one past the end of
+    // one would then be the start of the other.
+    std::vector<uint8_t> block(1024);
+    const std::span<uint8_t> low(block.data(), 256);
+    const std::span<uint8_t> high(block.data() + 512, 256);
+    const std::span<uint8_t> elsewhere(block.data() + 896, 16);
     Memmap_SetFragmentMap(2, reinterpret_cast<uintptr_t>(low.data()), low.size());
     Memmap_SetFragmentMap(7, reinterpret_cast<uintptr_t>(high.data()), high.size());
     EXPECT_EQ(Port_GfxRawExtent(low.data() + 16), 240u);
