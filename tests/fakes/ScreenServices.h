@@ -224,7 +224,10 @@ private:
             Add("write " + std::to_string(port));
             return Front(sInstance->writeResults, 1);
         };
-        t.tobikScanAllPorts = [] { Add("scan"); };
+        t.tobikScanAllPorts = [] {
+            Add("scan");
+            return 0;
+        };
         t.tobikGetPortGame = [](s32 port) {
             const Port* p = PortAt(port);
             return p != nullptr ? p->game : 0;
@@ -316,8 +319,9 @@ private:
             }
             return n;
         };
-        t.deckCloseAndFlush = [](DeckHandle* handle) {
+        t.deckCloseAndFlush = [](DeckHandle* handle) -> s32 {
             (handle != nullptr ? sInstance->deckCloses : sInstance->nullDeckUses)++;
+            return 0;
         };
         t.tobikEnsureMainDataLoaded = [](s32 port) {
             const Port* p = PortAt(port);

@@ -68,7 +68,7 @@ typedef struct GameServiceCalls {
     void (*recalcStats)(BattleCrin* crin);
     void (*copySpeciesName)(char* out, s32 species);
     s32 (*tobikRebuildAndWriteSave)(s32 port);
-    void (*tobikScanAllPorts)(void);
+    s32 (*tobikScanAllPorts)(void);
     s32 (*tobikGetPortGame)(s32 port);
     s32 (*tobikGetPortAvailability)(s32 port);
     s32 (*tobikGetPresentPortMask)(void);
@@ -79,7 +79,7 @@ typedef struct GameServiceCalls {
     s32 (*tobikCrinIsWestern)(s32 trainerId, s32 genes);
     DeckHandle* (*deckOpen)(s32 type, s32 port, s32 index, s32 mode);
     s32 (*deckReadEntries)(void* out, s32 max, DeckHandle* handle);
-    void (*deckCloseAndFlush)(DeckHandle* handle);
+    s32 (*deckCloseAndFlush)(DeckHandle* handle);
     s32 (*deckGetCount)(s32 type, s32 port, s32 index);
     u8* (*untranscodeName)(u8* out, const u8* name);
     s32 (*tobikEnsureMainDataLoaded)(s32 port);

@@ -1,54 +1,13 @@
-#include "game/handheld/link/brel_access.h"
-#include "game/handheld/link/tobik_save_port.h"
-#include "game/handheld/tobik_standins.h"
-#include "game/runtime/memory/memory_main.h"
-
-#include "fakes/ScopedEnv.h"
-#include "fakes/TemporaryFolder.h"
-#include "fakes/TobikCartridge.h"
-#include "fakes/TobikSaves.h"
-#include "port/dovel/dovel.h"
-#include "port/input/input_stage.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <optional>
-#include <utility>
-#include <vector>
+#include "TobikPortFixture.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::vector<std::pair<s32, s32>> sScanFatal;
-
-void RecordScanFatal(s32 port, s32 message) {
-    sScanFatal.emplace_back(port, message);
-}
-
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes Cartridge(const std::string& title) {
-    Bytes rom = Fakes::TobikCartridge(title, 3);
-    rom[0x147] = 0x13;
-    return rom;
-}
+using TobikPortTest::Bytes;
 
 // Port 1: a valid Japanese save; port 2: a save whose checksum fails; ports 3 and 4 empty.
-class TobikSaveScan : public ::testing::Test {
+class TobikSaveScan : public TobikPortTest::Ports {
 protected:
     TobikSaveScan() {
-        Port::Input::Reset();
-        Port::Dovel::Reset();
-        BrelAccess::Reset();
-        TobikSavePorts::Reset();
-        BrelAccess::SetFatalSeam(RecordScanFatal);
-        sScanFatal.clear();
-        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
         Fakes::TobikSaves::Creature crin;
         crin.nick = {0x80, 0x81};
         crin.ot = {0x82};
@@ -59,33 +18,14 @@ protected:
         Fakes::TobikSaves::Seal(good, Fakes::TobikSaves::kJapanese);
         Bytes bad = good;
         bad[0x3594] ^= 0x01;
-        WriteBytes(mFolder.File("uzo.rom"), Cartridge("VORPLIN UZO"));
-        WriteBytes(mFolder.File("uzo.sav"), good);
-        WriteBytes(mFolder.File("kwev.rom"), Cartridge("VORPLIN KWEV"));
-        WriteBytes(mFolder.File("kwev.sav"), bad);
+        PutFirst("VORPLIN UZO", good);
+        PutSecond("VORPLIN KWEV", bad);
     }
-    ~TobikSaveScan() override {
-        TobikSavePorts::Reset();
-        BrelAccess::Reset();
-        BrelAccess::SetFatalSeam(nullptr);
-        Port::Dovel::Reset();
-        Port::Input::Reset();
-    }
-
-    Fakes::TemporaryFolder mFolder;
-    std::vector<uint8_t> mArea = std::vector<uint8_t>(1 << 20);
-    Fakes::ScopedEnv mTiming{"PORT_DOVK_TIMING", "0"};
-    Fakes::ScopedEnv mRom1{"PORT_TOBIK_ROM", mFolder.File("uzo.rom")};
-    Fakes::ScopedEnv mSave1{"PORT_TOBIK_SAVE", std::nullopt};
-    Fakes::ScopedEnv mRom2{"PORT_TOBIK_ROM2", mFolder.File("kwev.rom")};
-    Fakes::ScopedEnv mSave2{"PORT_TOBIK_SAVE2", std::nullopt};
-    Fakes::ScopedEnv mRom3{"PORT_TOBIK_ROM3", std::nullopt};
-    Fakes::ScopedEnv mRom4{"PORT_TOBIK_ROM4", std::nullopt};
 };
 
 TEST_F(TobikSaveScan, FourPortsValidInvalidAndEmpty) {
-    EXPECT_EQ(TobikSave_ScanPorts(), 0x3);
-    EXPECT_TRUE(sScanFatal.empty());
+    EXPECT_EQ(TobikSave_ScanAllPorts(), 0x3);
+    EXPECT_TRUE(TobikPortTest::FatalCalls().empty());
     struct Expect {
         u8 state;
         s32 game;
@@ -114,7 +54,7 @@ TEST_F(TobikSaveScan, FourPortsValidInvalidAndEmpty) {
 
 // A valid save that differs from the one adopted is refused until a reload adopts it.
 TEST_F(TobikSaveScan, AnotherValidSaveIsRefusedUntilReloaded) {
-    ASSERT_EQ(TobikSave_ScanPorts(), 0x3);
+    ASSERT_EQ(TobikSave_ScanAllPorts(), 0x3);
     u8 flag = 0;
     ASSERT_NE(TobikPlayer_ProbeBrel(0, &flag, nullptr), 0);
     EXPECT_EQ(TobikSave_ReadMainData(0), 1);
