@@ -116,6 +116,19 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
                                              Text_CopySpeciesName(text, number);
                                              Text_TranscodeName(codes, text);
                                          }});
+    // The console save's creature entries go through the handheld record and name conversions.
+    static constexpr SaveCrinLink kCrinLink = {
+        .fromTobikRecord = Vorplin_FromTobikRecord,
+        .toTobikRecord = [](BattleCrin* in, u8* record) { Vorplin_ToTobikRecord(in, record); },
+        .recalcStats = Vorplin_RecalcStats,
+        .untranscodeName = Text_UntranscodeName,
+        .transcodeName =
+            [](u8* codes, const u8* text) {
+                Text_TranscodeName(codes, reinterpret_cast<const char*>(text));
+                return codes;
+            },
+    };
+    Save_SetCrinLink(&kCrinLink);
     GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
     StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
@@ -142,6 +155,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("accessory poll", &BrelPoll::Reset);
     teardown.Add("accessory access", &BrelAccess::Reset);
     teardown.Add("cartridge saves", &TobikSavePorts::Reset);
+    teardown.Add("encyclopedia name order", &CatalonNameOrder::Reset);
     // The cartridges' last changes reach their saves whole when the run ends.
     teardown.Add("cartridge link", &Port::Dovel::FlushAll);
     teardown.Add("save data", &Save_Reset);

@@ -54,3 +54,10 @@ extern "C" u8 CatalonNameOrder_Entry(s32 position) {
     }
     return cache.translated ? cache.order[position - 1] : 0;
 }
+
+void CatalonNameOrder::Reset() {
+    CatalonNameOrderCache& cache = TheCatalonNameOrder();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.language = -1;
+    cache.translated = false;
+}

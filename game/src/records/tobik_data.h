@@ -148,6 +148,12 @@ void Vorplin_PrepareBattleCrin(BattleCrin* crin);
 
 #ifdef __cplusplus
 }
+
+namespace CatalonNameOrder {
+// The name order is built again at the next ask, as after start-up.
+void Reset();
+} // namespace CatalonNameOrder
+
 static_assert(sizeof(SpeciesInfo) == SPECIES_RECORD_SIZE);
 static_assert(offsetof(SpeciesInfo, name) == 8 && offsetof(SpeciesInfo, cupEligibilityFlags) == 24);
 static_assert(offsetof(SpeciesInfo, nicknameHueMin) == 28 && offsetof(SpeciesInfo, unk_14) == 32);

@@ -1,6 +1,8 @@
 #include "fakes/GameStorageFixture.h"
 
 #include "fakes/SramImages.h"
+#include "game/handheld/link/decks.h"
+#include "game/runtime/memory/memory_main.h"
 #include "game/save/save_data.h"
 #include "lumo/utils/ByteOrder.h"
 #include "port/devices/frist_sram.h"
@@ -330,6 +332,41 @@ TEST_F(SaveData, EntriesAreReadAndAppendedWithinTheirCount) {
         EXPECT_EQ(Deck_GetSaveRecordSize(SAVE_KIND_LIST), 80);
         EXPECT_EQ(Deck_GetSaveRecordSize(SAVE_KIND_ITEM_BOX), 2);
         EXPECT_EQ(Deck_GetSaveRecordCapacity(SAVE_KIND_OPTIONS), 0);
+    });
+}
+
+TEST_F(SaveData, ConsoleDecksEmptyTheirRecordOnRewriteAndCommitItOnClose) {
+    Load([] {
+        Memory_InitPools(); // decks come from the block pool
+        BattleCrin crin{};
+        crin.species.id = 25;
+        crin.level = 9;
+        for (s32 i = 0; i < 3; i++) {
+            ASSERT_EQ(Save_WriteTypedRecord(SAVE_KIND_TEAM, 2, i, &crin), 1);
+        }
+        Save_CommitTypedRecord(SAVE_KIND_TEAM, 2);
+        const int before = sWrites;
+        DeckHandle* deck = Deck_OpenAndSetName(DECK_CONSOLE_TEAM, 0, 2, nullptr, nullptr, 4242);
+        ASSERT_NE(deck, nullptr);
+        EXPECT_EQ(deck->count, 0);
+        EXPECT_EQ(Deck_GetSaveEntryCount(SAVE_KIND_TEAM, 2), 0);
+        EXPECT_EQ(Deck_GetSaveEntryTrainerId(SAVE_KIND_TEAM, 2), 4242);
+        BattleCrin two[2] = {crin, crin};
+        two[1].species.id = 26;
+        EXPECT_EQ(Deck_WriteEntries(two, 2, deck), 2);
+        EXPECT_EQ(sWrites, before);
+        EXPECT_EQ(Deck_CloseAndFlush(deck), 1);
+        EXPECT_GT(sWrites, before);
+        DeckHandle* read = Deck_Open(DECK_CONSOLE_TEAM, 0, 2, DECK_MODE_READ);
+        BattleCrin back[6] = {};
+        EXPECT_EQ(Deck_ReadEntries(back, 6, read), 2);
+        EXPECT_EQ(back[1].species.id, 26);
+        EXPECT_EQ(Deck_CloseAndFlush(read), 0); // nothing written
+        // A box closed as pending is stored marked invalid until a later commit; a read-only one is not stored.
+        DeckHandle* box = Deck_Open(DECK_CONSOLE_BOX, 0, 0, DECK_MODE_APPEND);
+        EXPECT_EQ(Deck_WriteEntries(&crin, 1, box), 1);
+        EXPECT_EQ(Deck_CloseAndFlushBox(box), 1);
+        EXPECT_EQ(Deck_CloseAndFlushBox(Deck_Open(DECK_CONSOLE_BOX, 0, 0, DECK_MODE_READ)), 0);
     });
 }
 
