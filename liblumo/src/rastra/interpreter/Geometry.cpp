@@ -81,8 +81,47 @@ public:
         }
         mAspectMul = _mm_setr_ps(aspect.adjust ? 4.0f / 3.0f : 1.0f, 1.0f, 1.0f, 1.0f);
         mAspectDiv = _mm_setr_ps(aspect.adjust ? aspect.ratio : 1.0f, 1.0f, 1.0f, 1.0f);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                mSpread[c][r] = _mm_set1_ps(mp[r][c]);
+            }
+        }
 #endif
     }
+
+#if defined(__SSE2__)
+    // Four vertices at once, one in each lane: per vertex the same products and sums in the same order as Apply, and
+    // the aspect's product and quotient only where Apply takes them (by 1 they change nothing), so the same bits. One
+    // division then serves four vertices. Writes x, y, z, w and clip_rej of d[0..3] and their x before the aspect.
+    void ApplyFour(const RastraVtx* v, LoadedVertex* d, float unadjusted[4]) const {
+        const __m128 x = _mm_cvtepi32_ps(_mm_setr_epi32(v[0].v.ob[0], v[1].v.ob[0], v[2].v.ob[0], v[3].v.ob[0]));
+        const __m128 y = _mm_cvtepi32_ps(_mm_setr_epi32(v[0].v.ob[1], v[1].v.ob[1], v[2].v.ob[1], v[3].v.ob[1]));
+        const __m128 z = _mm_cvtepi32_ps(_mm_setr_epi32(v[0].v.ob[2], v[1].v.ob[2], v[2].v.ob[2], v[3].v.ob[2]));
+        __m128 out[4];
+        for (int c = 0; c < 4; c++) {
+            const __m128(&m)[4] = mSpread[c];
+            out[c] =
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, m[0]), _mm_mul_ps(y, m[1])), _mm_mul_ps(z, m[2])), m[3]);
+        }
+        _mm_storeu_ps(unadjusted, out[0]);
+        if (mAspect.adjust) {
+            out[0] = _mm_div_ps(_mm_mul_ps(out[0], _mm_set1_ps(4.0f / 3.0f)), _mm_set1_ps(mAspect.ratio));
+        }
+        const __m128 w = out[3];
+        const __m128 minusW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+        const auto left = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(out[0], minusW)));
+        const auto right = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(out[0], w)));
+        const auto bottom = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(out[1], minusW)));
+        const auto top = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(out[1], w)));
+        const auto beyond = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(out[2], w)));
+        _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+        for (int i = 0; i < 4; i++) {
+            _mm_storeu_ps(&d[i].x, out[i]);
+            d[i].clip_rej = static_cast<uint8_t>((left >> i & 1) | (right >> i & 1) << 1 | (bottom >> i & 1) << 2 |
+                                                 (top >> i & 1) << 3 | (beyond >> i & 1) << 5);
+        }
+    }
+#endif
 
     // Writes x, y, z, w and clip_rej; returns x before the aspect adjustment.
     float Apply(float x, float y, float z, LoadedVertex& d) const {
@@ -125,6 +164,7 @@ private:
     __m128 mRows[4];
     __m128 mAspectMul;
     __m128 mAspectDiv;
+    __m128 mSpread[4][4]; // [coordinate][matrix row]: the matrix entry in every lane
 #endif
 };
 } // namespace
@@ -343,6 +383,19 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     const float(*mp)[4] = zsp.MP_matrix;
     const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
     const VertexTransform transform(mp, XAspectForDraw());
+    // Positions and rejection codes first, four vertices at a time where the vector unit is there; the unadjusted x
+    // only decides the edge.
+    float unadjustedX[kConsoleVertexCount];
+    size_t first = 0;
+#if defined(__SSE2__)
+    for (; first + 4 <= n_vertices; first += 4) {
+        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest_index + first], unadjustedX + first);
+    }
+#endif
+    for (size_t i = first; i < n_vertices; i++) {
+        const RastraVtx_t& v = vertices[i].v;
+        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp.loaded_vertices[dest_index + i]);
+    }
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];
         LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
@@ -357,8 +410,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             }
         }
 
-        // Position and rejection code written here; the unadjusted x only decides the edge.
-        const float cx = transform.Apply(x, y, z, d);
+        const float cx = unadjustedX[i];
         const float w = d.w;
         if (!perspective) {
             d.ortho = w > 0.0f;
