@@ -71,6 +71,10 @@ struct Kiv9Cursor {
     int bits;       // how many of them there are
 };
 
+// For a period of 2 to 7 bytes, the distance back that is whole periods and at least 8 bytes: a table rather than a
+// division per reference.
+constexpr uint8_t kKiv9PeriodStep[8] = {0, 8, 8, 9, 8, 10, 12, 14};
+
 // Copies a back-reference with room for a 16-byte spill past its end. Distances of 8 and more (most of them) take
 // the same two word copies whatever the distance, so the copy seldom has to guess.
 inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
@@ -109,7 +113,7 @@ inline void CopyBackWide(uint8_t* out, size_t distance, size_t length) {
             word |= (word >> bits) >> bits;
         }
         std::memcpy(out, &word, 8);
-        const size_t step = distance * ((8 + distance - 1) / distance);
+        const size_t step = kKiv9PeriodStep[distance];
         for (size_t i = 8; i < length; i += 8) {
             std::memcpy(out + i, out + i - step, 8);
         }

@@ -17,7 +17,7 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace Rastra {
@@ -81,8 +81,56 @@ public:
         }
         mAspectMul = _mm_setr_ps(aspect.adjust ? 4.0f / 3.0f : 1.0f, 1.0f, 1.0f, 1.0f);
         mAspectDiv = _mm_setr_ps(aspect.adjust ? aspect.ratio : 1.0f, 1.0f, 1.0f, 1.0f);
+        for (int r = 0; r < 4; r++) {
+            for (int c = 0; c < 4; c++) {
+                mSpread[c][r] = _mm_set1_ps(mp[r][c]);
+            }
+        }
 #endif
     }
+
+#if defined(__SSE2__)
+    // Four vertices at once, one in each lane: per vertex the same products and sums in the same order as Apply, and
+    // the aspect's product and quotient only where Apply takes them (by 1 they change nothing), so the same bits. One
+    // division then serves four vertices. Writes x, y, z, w and clip_rej of d[0..3] and their x before the aspect.
+    void ApplyFour(const RastraVtx* v, LoadedVertex* d, float unadjusted[4]) const {
+        // The four positions as 32-bit lanes: each vertex's 16-bit x, y and z interleaved, then widened with sign.
+        const __m128i v01 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[0])),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[1])));
+        const __m128i v23 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[2])),
+                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[3])));
+        const __m128i xy = _mm_unpacklo_epi32(v01, v23);
+        const __m128i z = _mm_unpackhi_epi32(v01, v23);
+        const __m128 fx = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(xy, xy), 16));
+        const __m128 fy = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(xy, xy), 16));
+        const __m128 fz = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(z, z), 16));
+        __m128 out[4];
+        for (int c = 0; c < 4; c++) {
+            const __m128(&m)[4] = mSpread[c];
+            out[c] = _mm_add_ps(
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(fx, m[0]), _mm_mul_ps(fy, m[1])), _mm_mul_ps(fz, m[2])), m[3]);
+        }
+        _mm_storeu_ps(unadjusted, out[0]);
+        if (mAspect.adjust) {
+            out[0] = _mm_div_ps(_mm_mul_ps(out[0], _mm_set1_ps(4.0f / 3.0f)), _mm_set1_ps(mAspect.ratio));
+        }
+        // Each lane's code from the comparisons' all-ones masks, one bit taken from each.
+        const __m128 w = out[3];
+        const __m128 minusW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
+        const auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+        const __m128i codes = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(bit(_mm_cmplt_ps(out[0], minusW), 1), bit(_mm_cmpgt_ps(out[0], w), 2)),
+                         _mm_or_si128(bit(_mm_cmplt_ps(out[1], minusW), 4), bit(_mm_cmpgt_ps(out[1], w), 8))),
+            bit(_mm_cmpgt_ps(out[2], w), 32));
+        alignas(16) int32_t code[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(code), codes);
+        _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+        for (int i = 0; i < 4; i++) {
+            _mm_storeu_ps(&d[i].x, out[i]);
+            d[i].clip_rej = static_cast<uint8_t>(code[i]);
+        }
+    }
+#endif
 
     // Writes x, y, z, w and clip_rej; returns x before the aspect adjustment.
     float Apply(float x, float y, float z, LoadedVertex& d) const {
@@ -125,6 +173,7 @@ private:
     __m128 mRows[4];
     __m128 mAspectMul;
     __m128 mAspectDiv;
+    __m128 mSpread[4][4]; // [coordinate][matrix row]: the matrix entry in every lane
 #endif
 };
 } // namespace
@@ -343,6 +392,19 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     const float(*mp)[4] = zsp.MP_matrix;
     const bool perspective = mp[0][3] != 0.0f || mp[1][3] != 0.0f || mp[2][3] != 0.0f;
     const VertexTransform transform(mp, XAspectForDraw());
+    // Positions and rejection codes first, four vertices at a time where the vector unit is there; the unadjusted x
+    // only decides the edge.
+    float unadjustedX[kConsoleVertexCount];
+    size_t first = 0;
+#if defined(__SSE2__)
+    for (; first + 4 <= n_vertices; first += 4) {
+        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest_index + first], unadjustedX + first);
+    }
+#endif
+    for (size_t i = first; i < n_vertices; i++) {
+        const RastraVtx_t& v = vertices[i].v;
+        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp.loaded_vertices[dest_index + i]);
+    }
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];
         LoadedVertex& d = zsp.loaded_vertices[dest_index + i];
@@ -357,8 +419,7 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
             }
         }
 
-        // Position and rejection code written here; the unadjusted x only decides the edge.
-        const float cx = transform.Apply(x, y, z, d);
+        const float cx = unadjustedX[i];
         const float w = d.w;
         if (!perspective) {
             d.ortho = w > 0.0f;

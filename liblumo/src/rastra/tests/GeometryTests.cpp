@@ -2,7 +2,10 @@
 
 #include "fakes/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace RastraTest;
 
@@ -95,6 +98,56 @@ TEST_F(Geometry, VertexTransformFillsClipCodesAndScreenEdges) {
     EXPECT_TRUE(std::isnan(lv[1].x_edge));
     EXPECT_EQ(lv[2].clip_rej, 0);
     EXPECT_FLOAT_EQ(lv[3].w, 1.0f);
+}
+
+// A load of many vertices takes them four at a time: each must come out as it does loaded alone, bit for bit, in
+// perspective and flat, in a 4:3 and a wide window, inside, outside and behind the eye, the last few of the load too.
+TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
+    const float perspective[4][4] = {{1.2f, 0, 0, 0}, {0, 1.6f, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -20.2f, 0}};
+    const float flat[4][4] = {{0.01f, 0, 0, 0}, {0, 0.0125f, 0, 0}, {0, 0, -0.001f, 0}, {-0.3f, 0.1f, 0, 1}};
+    const float view[4][4] = {
+        {0.8f, 0.36f, -0.48f, 0}, {-0.6f, 0.48f, -0.64f, 0}, {0, 0.8f, 0.6f, 0}, {7, -3, -120, 1}};
+    std::vector<Rastra::RastraVtx> vtx;
+    for (int i = 0; i < 11; i++) {
+        const auto c = [i](int a, int b) { return static_cast<int16_t>((i * a) % 401 - 200 + b); };
+        vtx.push_back(Vtx(c(37, 0), c(53, 11), c(71, -90), static_cast<int16_t>(i * 64), 32));
+    }
+    vtx.push_back(Vtx(32767, -32768, 32767));
+    vtx.push_back(Vtx(0, 0, 0));
+    for (const auto& projection : {perspective, flat}) {
+        for (const uint32_t width : {640u, 1920u}) {
+            SCOPED_TRACE(testing::Message() << (projection == perspective ? "perspective " : "flat ") << width);
+            Rastra::MtxS p = ToMtx(projection);
+            Rastra::MtxS mv = ToMtx(view);
+            mGfx->GfxSpMatrix(0x4 | 0x2, p.m);
+            mGfx->GfxSpMatrix(0x2, mv.m);
+            mGfx->mCurDimensions.width = width;
+            mGfx->mCurDimensions.height = 480;
+            mGfx->GfxSpVertex(vtx.size(), 1, vtx.data());
+            std::vector<Rastra::LoadedVertex> together(&Zsp().loaded_vertices[1],
+                                                       &Zsp().loaded_vertices[1 + vtx.size()]);
+            for (size_t i = 0; i < vtx.size(); i++) {
+                mGfx->GfxSpVertex(1, 1 + i, &vtx[i]);
+            }
+            for (size_t i = 0; i < vtx.size(); i++) {
+                SCOPED_TRACE(i);
+                const Rastra::LoadedVertex& a = together[i];
+                const Rastra::LoadedVertex& b = Zsp().loaded_vertices[1 + i];
+                EXPECT_EQ(std::memcmp(&a.x, &b.x, 4 * sizeof(float)), 0);
+                EXPECT_EQ(a.clip_rej, b.clip_rej);
+                EXPECT_EQ(a.ortho, b.ortho);
+                EXPECT_EQ(std::memcmp(&a.x_edge, &b.x_edge, sizeof(float)), 0);
+                EXPECT_EQ(std::memcmp(&a.color, &b.color, sizeof(a.color)), 0);
+                EXPECT_EQ(a.u, b.u);
+                EXPECT_EQ(a.v, b.v);
+            }
+            // Something is outside and something inside, so the codes are put to the test.
+            const auto outside = std::count_if(together.begin(), together.end(),
+                                               [](const Rastra::LoadedVertex& v) { return v.clip_rej != 0; });
+            EXPECT_GT(outside, 0);
+            EXPECT_LT(outside, static_cast<std::ptrdiff_t>(together.size()));
+        }
+    }
 }
 
 TEST_F(Geometry, WideWindowNarrowsXButNotTheEdgeValue) {

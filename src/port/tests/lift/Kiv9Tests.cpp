@@ -343,7 +343,7 @@ TEST_P(Kiv9LongMix, DecodesEveryTokenAsWrittenAndNothingPastTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, Kiv9LongMix,
                          ::testing::Values(Kiv9MixCase{"Byte", {1, 2, 3, 4, 5, 6, 7}},
-                                           Kiv9MixCase{"Word", {8, 9, 12, 15}},
+                                           Kiv9MixCase{"Word", {8, 9, 10, 11, 12, 13, 14, 15}},
                                            Kiv9MixCase{"Wide", {16, 17, 31, 100, 4095, 4096}},
                                            Kiv9MixCase{"Mixed", {1, 4, 8, 16, 300}}),
                          [](const auto& p) { return p.param.name; });
