@@ -1,6 +1,7 @@
 #include "fakes/GlHarness.h"
 #include "fakes/GoldenImage.h"
 #include "fakes/Kiv9Encoder.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ScreenFrameFixture.h"
 
 #include "game/gfx/gfx_buffer.h"
@@ -9,6 +10,7 @@
 #include "game/modes/game_state.h"
 #include "game/modes/stage_loader.h"
 #include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +324,29 @@ TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
     ExpectGolden(0, "FreeBattleReopenedTournaments");
     ExpectGolden(1, "FreeBattleCupsMenu");
     ExpectGolden(2, "FreeBattleCupWindow");
+}
+
+// With the general heap used up there is no room for the setup's record: it says so once, gives back what it had
+// set up, and the main menu is queued again without a window drawn.
+TEST_F(FreeBattleSetupDisplay, WithoutRoomForItsRecordTheSetupGoesBackToTheMainMenu) {
+    Fakes::LogCapture log;
+    D_800AF990.pending = 0;
+    s32 result = 0;
+    RunScreens(
+        [&] {
+            for (s32 size = 4096; size >= 16; size /= 2) {
+                while (Util_Malloc(size) != nullptr) {
+                }
+            }
+            result = RunSetup();
+        },
+        [](size_t) -> u16 { return kA; });
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(log.Count("[free battle] no room for the setup's"), 1u);
+    EXPECT_TRUE(mServices.Has("fontfree")) << "what it had set up is given back";
+    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
+    EXPECT_FALSE(mServices.Has("command 83,0,0"));
 }
 
 } // namespace FreeBattleSetupPicture
