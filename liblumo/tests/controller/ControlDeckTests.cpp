@@ -14,6 +14,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <string_view>
 
 using namespace DeckTesting;
 
@@ -40,31 +41,32 @@ void DrawGameAndSettingsWindows(Fakes::ImGuiHeadless& imgui) {
     });
 }
 
-// Counts the files renamed into a folder under a name, as an atomic write ends.
-class DeckRenameWatch {
+// Counts the files written whole into a folder under names that start with a prefix: each synced write of the
+// configuration closes a temporary file of its own ("quenlow.cfg.json.<pid>.<n>.tmp") before renaming it.
+class DeckWriteWatch {
 public:
-    DeckRenameWatch(const std::filesystem::path& folder, std::string name)
-        : mFd(inotify_init1(IN_NONBLOCK)), mName(std::move(name)) {
+    DeckWriteWatch(const std::filesystem::path& folder, std::string prefix)
+        : mFd(inotify_init1(IN_NONBLOCK)), mPrefix(std::move(prefix)) {
         if (mFd >= 0) {
-            inotify_add_watch(mFd, folder.c_str(), IN_MOVED_TO);
+            inotify_add_watch(mFd, folder.c_str(), IN_CLOSE_WRITE);
         }
     }
-    ~DeckRenameWatch() {
+    ~DeckWriteWatch() {
         if (mFd >= 0) {
             close(mFd);
         }
     }
-    DeckRenameWatch(const DeckRenameWatch&) = delete;
-    DeckRenameWatch& operator=(const DeckRenameWatch&) = delete;
+    DeckWriteWatch(const DeckWriteWatch&) = delete;
+    DeckWriteWatch& operator=(const DeckWriteWatch&) = delete;
     bool Watching() const { return mFd >= 0; }
-    int Renames() {
+    int Writes() {
         int count = 0;
         alignas(inotify_event) std::array<char, 4096> buffer{};
         for (ssize_t got = read(mFd, buffer.data(), buffer.size()); got > 0;
              got = read(mFd, buffer.data(), buffer.size())) {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-                if (event->len > 0 && mName == event->name) {
+                if (event->len > 0 && std::string_view(event->name).starts_with(mPrefix)) {
                     ++count;
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -75,16 +77,16 @@ public:
 
 private:
     int mFd;
-    std::string mName;
+    std::string mPrefix;
 };
 
 } // namespace
 
 TEST_F(ControlDeck, FreshDefaultsAreOneWriteOfTheWholeTable) {
-    DeckRenameWatch watch(S.Temp.Path(), "quenlow.cfg.json");
+    DeckWriteWatch watch(S.Temp.Path(), "quenlow.cfg.json");
     ASSERT_TRUE(watch.Watching());
     Init();
-    EXPECT_EQ(watch.Renames(), 1) << "the defaults of the three device types in one synced write";
+    EXPECT_EQ(watch.Writes(), 1) << "the defaults of the three device types in one synced write";
     const std::string once = Fakes::TemporaryFolder::Read(S.Temp.File("quenlow.cfg.json"));
     // Saved again whole, the table gives the same bytes: no default was left out of the one write.
     S.Cvars->Save();
