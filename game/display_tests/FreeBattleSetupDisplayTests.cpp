@@ -14,10 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -324,6 +326,31 @@ TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
     ExpectGolden(0, "FreeBattleReopenedTournaments");
     ExpectGolden(1, "FreeBattleCupsMenu");
     ExpectGolden(2, "FreeBattleCupWindow");
+}
+
+// Under the level-50 rules player 1's party brings one species twice: the duplicate warning opens over the party's
+// slots and A on the first of the pair is taken (the keep question follows); B backs out all the way.
+TEST_F(FreeBattleSetupWindows, DuplicateWarningIsDrawnAndASlotOfThePairTaken) {
+    gFreeBattleArt.warningColors[0] = {220, 40, 40, 255};
+    gFreeBattleArt.warningColors[1] = {110, 20, 20, 255};
+    gFreeBattleArt.confirmColors[0] = {40, 220, 220, 255};
+    gFreeBattleArt.confirmColors[1] = {20, 110, 110, 255};
+    mServices.parties[0] = Party(3);
+    for (BattleCrin& crin : mServices.parties[0]) {
+        crin.level = 50;
+    }
+    mServices.parties[0][1].species.id = mServices.parties[0][0].species.id;
+    // Mode card, the third rule set (level 50), battle, the COM, own party; then the warning and the status window.
+    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {6, 7});
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_FALSE(mServices.Has("command 83,0,0")) << "no battle was set up";
+    // Six choices confirmed: the five windows' and the duplicate slot's; then the cancels back out.
+    const std::vector<std::string> calls = mServices.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 2"), 6);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 8"), 0) << "the slot taken was one of the pair";
+    ExpectGolden(6, "FreeBattleLevel50TeamList");
+    ExpectGolden(7, "FreeBattleDuplicateWarning");
 }
 
 // With the general heap used up there is no room for the setup's record: it says so once, gives back what it had
