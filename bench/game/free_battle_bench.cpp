@@ -12,6 +12,7 @@
 #include "game/modes/stage_loader.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/text/font.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +51,50 @@ void FillCartridgesAndTeams(Fakes::ScreenServices& services) {
     }
 }
 
+// The text, colour and panel entries of the game's own table in place of the fake's recorders.
+void UseGameTextLayer(GameServiceCalls& table) {
+    const GameServiceCalls& game = kGameServiceGameCalls;
+    table.fontSetActive = game.fontSetActive;
+    table.fontSetLineHeight = game.fontSetLineHeight;
+    table.beginText = game.beginText;
+    table.endText = game.endText;
+    table.setEnvColor = game.setEnvColor;
+    table.print = game.print;
+    table.gradientPanel = game.gradientPanel;
+    table.setPrimColor = game.setPrimColor;
+    table.twoCycleTextOn = game.twoCycleTextOn;
+    table.twoCycleTextOff = game.twoCycleTextOff;
+    table.drawChar = game.drawChar;
+    table.printUtf8 = game.printUtf8;
+    table.fitNextText = game.fitNextText;
+    table.primColorRect = game.primColorRect;
+    table.textLanguage = game.textLanguage;
+    table.utf8Of = game.utf8Of;
+}
+
+// The six font sets of the game over one synthetic glyph file, at their sizes: the archive they come from is
+// ROM data.
+struct BenchFontSets {
+    static constexpr u8 kMetrics[6][3] = {{10, 10, 16}, {12, 12, 16}, {16, 16, 16},
+                                          {20, 20, 24}, {24, 24, 24}, {32, 32, 32}};
+    std::vector<u8> glyphs = std::vector<u8>(32 * 32 * 300, 0x5A);
+    FontContext context{};
+    BenchFontSets() {
+        BitmapFont::Reset();
+        for (size_t n = 0; n < 6; n++) {
+            context.sets[n] = {kMetrics[n][0], kMetrics[n][1], kMetrics[n][2], glyphs.data()};
+        }
+        context.lineHeight = 20;
+        D_800AD200 = &context;
+    }
+    ~BenchFontSets() {
+        D_800AD200 = nullptr;
+        BitmapFont::Reset();
+    }
+    BenchFontSets(const BenchFontSets&) = delete;
+    BenchFontSets& operator=(const BenchFontSets&) = delete;
+};
+
 void BM_TeamListFourCartridgesSixteenTeams(benchmark::State& state) {
     Fakes::ScreenServices services;
     FillCartridgesAndTeams(services);
@@ -86,9 +131,12 @@ void BM_EntryScrollFrame(benchmark::State& state) {
     std::array<FreeBattleTeam*, 5> picks{};
     ByteMatrix table{};
     PointerList list{};
-    // The decks come from the fake; the text of the rows is recorded by it too.
+    // The decks come from the fake; the text goes through the game's own text layer into the display list, as in a
+    // real frame (the fake's recording of every printed line costs several times the screen itself).
     Fakes::ScreenServices services;
     FillCartridgesAndTeams(services);
+    UseGameTextLayer(services.Table());
+    BenchFontSets fonts;
     FreeBattle_BuildTeamList(&table, teams.data(), &list, pointers.data(), 1, FREE_BATTLE_RULES_LV50);
     FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);
     picks[0] = pointers[0];

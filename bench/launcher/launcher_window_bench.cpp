@@ -41,8 +41,8 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
     const std::string script = (home.Path() / "first-frame.txt").string();
     std::ofstream(script) << "0 quit\n";
     Lumo::Env::Set("PORT_LAUNCHER_SCRIPT", script);
-    // A first start writes the default controller mappings into the configuration one by one (osContInit); the
-    // starts measured are the later ones, with a configuration in place.
+    // A first start writes the default controller mappings into the configuration (osContInit, one synced write);
+    // the starts measured are the later ones, with a configuration in place.
     if (Port::Init()) {
         bool restart = false;
         Port::RunLauncher(Port::GetRastraWindow(), restart);

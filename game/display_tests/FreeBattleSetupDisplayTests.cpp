@@ -1,6 +1,7 @@
 #include "fakes/GlHarness.h"
 #include "fakes/GoldenImage.h"
 #include "fakes/Kiv9Encoder.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ScreenFrameFixture.h"
 
 #include "game/gfx/gfx_buffer.h"
@@ -9,13 +10,16 @@
 #include "game/modes/game_state.h"
 #include "game/modes/stage_loader.h"
 #include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -132,11 +136,11 @@ protected:
     }
 
     // The setup as the menu state runs it after the main menu: on the menu state's display lists and stage.
-    static s32 RunSetup() {
+    static s32 RunSetup(u8 fadeMode = STAGE_FADE_CLEAR) {
         VorpIcon_StartThread(); // the creature icons' model loads, as the game starts it at boot
         Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
         StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-        menuStage->fadeMode = STAGE_FADE_CLEAR; // the main menu left its stage uncovered
+        menuStage->fadeMode = fadeMode; // the main menu leaves its stage uncovered, a battle's end covered
         StageContext_Activate(menuStage);
         return FreeBattle_Main(0, 0);
     }
@@ -216,6 +220,160 @@ TEST_F(FreeBattleSetupDisplay, BackingOutOfTheModeWindowReturnsToTheMainMenu) {
     EXPECT_EQ(D_800AF990.arg, 0u);
     EXPECT_FALSE(mServices.Has("command 83,0,0"));
     EXPECT_LT(mFrames, kFirstPress + 40);
+}
+
+// The setup's windows in their synthetic art, each taken two frames before the press that leaves it.
+class FreeBattleSetupWindows : public FreeBattleSetupDisplay {
+protected:
+    void SetUp() override {
+        FreeBattleSetupDisplay::SetUp();
+        gFreeBattleArt.menuFill = {40, 40, 120, 255};
+        gFreeBattleArt.menuGradient[0] = {200, 120, 0, 255};
+        gFreeBattleArt.menuGradient[1] = {120, 60, 0, 255};
+        gFreeBattleArt.modeGradient[0] = {0, 180, 180, 255};
+        gFreeBattleArt.modeGradient[1] = {0, 90, 90, 255};
+        gFreeBattleArt.panelGradient[0] = {180, 0, 180, 255};
+        gFreeBattleArt.panelGradient[1] = {90, 0, 90, 255};
+        gFreeBattleArt.gridCellColors[0] = {240, 240, 240, 255};
+        gFreeBattleArt.gridCellColors[1] = {60, 60, 60, 255};
+        gFreeBattleArt.buttonColor = {250, 120, 120, 255};
+        mSavedPopupColor = gFreeBattlePopupColor;
+        gFreeBattlePopupColor = {30, 200, 90, 255};
+        // Two topics of the first rule set: the last opens the usable-creature grid.
+        gFreeBattleRuleTopics[0] = {kTopics, 2, nullptr};
+        gFreeBattleTopicItems[0][0] = {kTopicLines, 1, nullptr};
+    }
+    void TearDown() override {
+        gFreeBattleRuleTopics[0] = {};
+        gFreeBattleTopicItems[0][0] = {};
+        gFreeBattlePopupColor = mSavedPopupColor;
+        FreeBattleSetupDisplay::TearDown();
+    }
+
+    // Runs the setup with the presses, one each kPressEvery frames, keeping the pictures two frames before the
+    // presses named.
+    s32 RunPresses(const std::vector<u16>& presses, const std::vector<size_t>& before, u8 fadeMode = STAGE_FADE_CLEAR) {
+        for (const size_t press : before) {
+            mWanted.insert(PressFrame(press) - 2);
+        }
+        s32 result = 0;
+        RunScreens([&] { result = RunSetup(fadeMode); },
+                   [&presses](size_t frame) -> u16 {
+                       if (frame < kFirstPress) {
+                           return 0;
+                       }
+                       const size_t step = (frame - kFirstPress) / kPressEvery;
+                       return step < presses.size() && (frame - kFirstPress) % kPressEvery < 2 ? presses[step] : 0;
+                   });
+        return result;
+    }
+
+    // The picture before a press, compared with its golden one.
+    void ExpectGolden(size_t press, const char* name) {
+        const auto found = mPictures.find(PressFrame(press) - 2);
+        ASSERT_NE(found, mPictures.end()) << name;
+        EXPECT_TRUE(Fakes::MatchesGolden(name, found->second.Rgba(), GlTest::PictureTolerance(kW, kH))) << name;
+    }
+    const GlTest::Picture& Before(size_t press) { return mPictures.at(PressFrame(press) - 2); }
+
+    static constexpr u16 kB = 0x4000;
+    static constexpr u16 kUp = 0x0800;
+    static inline const char* const kTopics[] = {"AABB", "CCDD"};
+    static inline const char* const kTopicLines[] = {"EEFF"};
+    Color_RGBA8 mSavedPopupColor{};
+};
+
+// Player 1 walks the free battle's windows: mode cards, rule sets, the free battle menu, the opponent window, the
+// rules popup, a topic and the usable-creature grid, then backs out to the main menu.
+TEST_F(FreeBattleSetupWindows, FreeBattleWindowsPopupsAndGridAreDrawn) {
+    const std::vector<u16> presses = {kA, kA, kA, kB, kDown, kA, kA, kB, kDown, kA, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {0, 1, 2, 3, 6, 7, 10});
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_FALSE(mServices.Has("command 83,0,0")) << "no battle was set up";
+    // The art's colours where the windows fill with them (five bits a channel on the console).
+    EXPECT_TRUE(GlTest::Near(Before(0).At(320, 360), 0, 176, 176)) << "mode card gradient";
+    EXPECT_TRUE(GlTest::Near(Before(0).At(230, 210), 40, 40, 120)) << "menu fill";
+    EXPECT_TRUE(GlTest::Near(Before(3).At(400, 160), 176, 0, 176)) << "opponent panel gradient";
+    EXPECT_TRUE(GlTest::Near(Before(3).At(130, 250), 200, 120, 0)) << "rule menu gradient behind it";
+    EXPECT_TRUE(GlTest::Near(Before(6).At(80, 150), 24, 200, 88)) << "rules popup";
+    // The usable-creature grid: seven by six cells in the two cell colours by turns. Only the cells' left parts are
+    // looked at: a creature's icon comes when its model has loaded, on a thread of its own.
+    for (u32 row = 0; row < 6; row++) {
+        for (u32 column = 0; column < 7; column++) {
+            const bool light = (row + column) % 2 == 0;
+            const int value = light ? 240 : 56;
+            EXPECT_TRUE(GlTest::Near(Before(10).At(53 + 79 * column, 116 + 60 * row), value, value, value))
+                << "grid cell " << row << "," << column;
+        }
+    }
+    ExpectGolden(0, "FreeBattleModeWindow");
+    ExpectGolden(1, "FreeBattleRuleSetWindow");
+    ExpectGolden(2, "FreeBattleMenuWindow");
+    ExpectGolden(3, "FreeBattleOpponentWindow");
+    ExpectGolden(6, "FreeBattleRulesPopup");
+    ExpectGolden(7, "FreeBattleTopicPopup");
+}
+
+// Entering with the menu-direct flag after a tournament battle reopens the tournament list with the cup line under
+// the cursor; A twice opens the cup window, and backing out ends at the main menu.
+TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
+    gSessionContext.transitionFlags = SESSION_TRANSITION_MENU_DIRECT;
+    gSessionContext.mode = 2;
+    const std::vector<u16> presses = {kA, kA, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {0, 1, 2}, STAGE_FADE_OPAQUE);
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(gSessionContext.transitionFlags & SESSION_TRANSITION_MENU_DIRECT, 0) << "the flag is taken once";
+    ExpectGolden(0, "FreeBattleReopenedTournaments");
+    ExpectGolden(1, "FreeBattleCupsMenu");
+    ExpectGolden(2, "FreeBattleCupWindow");
+}
+
+// Under the level-50 rules player 1's party brings one species twice: the duplicate warning opens over the party's
+// slots and A on the first of the pair is taken (the keep question follows); B backs out all the way.
+TEST_F(FreeBattleSetupWindows, DuplicateWarningIsDrawnAndASlotOfThePairTaken) {
+    gFreeBattleArt.warningColors[0] = {220, 40, 40, 255};
+    gFreeBattleArt.warningColors[1] = {110, 20, 20, 255};
+    gFreeBattleArt.confirmColors[0] = {40, 220, 220, 255};
+    gFreeBattleArt.confirmColors[1] = {20, 110, 110, 255};
+    mServices.parties[0] = Party(3);
+    for (BattleCrin& crin : mServices.parties[0]) {
+        crin.level = 50;
+    }
+    mServices.parties[0][1].species.id = mServices.parties[0][0].species.id;
+    // Mode card, the third rule set (level 50), battle, the COM, own party; then the warning and the status window.
+    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {6, 7});
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_FALSE(mServices.Has("command 83,0,0")) << "no battle was set up";
+    // Six choices confirmed: the five windows' and the duplicate slot's; then the cancels back out.
+    const std::vector<std::string> calls = mServices.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 2"), 6);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 8"), 0) << "the slot taken was one of the pair";
+    ExpectGolden(6, "FreeBattleLevel50TeamList");
+    ExpectGolden(7, "FreeBattleDuplicateWarning");
+}
+
+// With the general heap used up there is no room for the setup's record: it says so once, gives back what it had
+// set up, and the main menu is queued again without a window drawn.
+TEST_F(FreeBattleSetupDisplay, WithoutRoomForItsRecordTheSetupGoesBackToTheMainMenu) {
+    Fakes::LogCapture log;
+    D_800AF990.pending = 0;
+    s32 result = 0;
+    RunScreens(
+        [&] {
+            for (s32 size = 4096; size >= 16; size /= 2) {
+                while (Util_Malloc(size) != nullptr) {
+                }
+            }
+            result = RunSetup();
+        },
+        [](size_t) -> u16 { return kA; });
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(log.Count("[free battle] no room for the setup's"), 1u);
+    EXPECT_TRUE(mServices.Has("fontfree")) << "what it had set up is given back";
+    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(D_800AF990.slot, kOverlayMainMenu.slot);
+    EXPECT_FALSE(mServices.Has("command 83,0,0"));
 }
 
 } // namespace FreeBattleSetupPicture

@@ -42,6 +42,9 @@ void LoadFonts() {
         SPDLOG_WARN("Launcher fonts not loaded: the GUI's font atlas was uploaded before the launcher started");
         return;
     }
+    // The forty fonts fill about two thirds of a power-of-two height: the rest would only be converted, uploaded and
+    // kept for nothing at the first frame.
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     for (const float scale : kFontRasterScales) {
         FontSet set;
         set.rasterScale = scale;

@@ -1,5 +1,6 @@
 #include "program/launcher/launcher_run.h"
 
+#include "liblumo/bridge/consolevariablebridge.h"
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/config/Config.h"
 #include "lumo/core/Context.h"
@@ -20,6 +21,7 @@
 #include "program/launcher/setup_check.h"
 #include "rastra/RastraGui.h"
 #include "rastra/RastraWindow.h"
+#include "rastra/backends/BackendCVarKeys.h"
 #include "rastra/backends/BackendEnv.h"
 #include "rastra/backends/gfx_sdl/GfxWindowBackendSDL.h"
 #include "rastra/interpreter/RastraTypes.h"
@@ -381,7 +383,11 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
         script = std::make_unique<ScriptInput>(LoadScript(sScriptSwitch.Text()), sdl, canvasHeight);
     }
 
+    // The launcher's frames show no game picture: its empty target needs no multisampling, whose buffers and
+    // resolve would cost a software renderer more than the launcher's drawing. The game gets its level back.
+    window->SetMsaaLevel(1);
     RunFrames(window, state, flags, restart, script.get(), directory);
+    window->SetMsaaLevel(static_cast<uint32_t>(std::max(1, CVarGet(Rastra::kCVarMsaaValue))));
 
     if (const auto host = window->GetGui()) {
         host->RemoveGuiWindow(kWindowName);

@@ -2,6 +2,7 @@
 
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
+#include "lumo/config/ConsoleVariable.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/cvar_keys.h"
@@ -14,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 namespace Port {
@@ -143,6 +145,12 @@ State Load(const std::filesystem::path& directory, const RendererChoice& rendere
 }
 
 void Store(const State& state, const std::filesystem::path& directory, Lumo::Config* config) {
+    // Every choice was saved when it was made: the file is written again only when something differs from it.
+    std::optional<Lumo::ConsoleVariable::SaveHold> hold;
+    const std::shared_ptr<Lumo::ConsoleVariable> variables = CVarGetConsoleVariable();
+    if (variables) {
+        hold.emplace(*variables);
+    }
     CVarSetString(kCVarLauncherRom, StoreLauncherPath(state.rom, directory).c_str());
     CVarSetString(kCVarLauncherSave, StoreLauncherPath(state.save, directory).c_str());
     for (int i = 0; i < 4; ++i) {

@@ -9,7 +9,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
 #include <stdexcept>
+#include <string_view>
 
 using namespace DeckTesting;
 
@@ -36,7 +41,78 @@ void DrawGameAndSettingsWindows(Fakes::ImGuiHeadless& imgui) {
     });
 }
 
+// Counts the files written whole into a folder under names that start with a prefix: each synced write of the
+// configuration closes a temporary file of its own ("quenlow.cfg.json.<pid>.<n>.tmp") before renaming it.
+class DeckWriteWatch {
+public:
+    DeckWriteWatch(const std::filesystem::path& folder, std::string prefix)
+        : mFd(inotify_init1(IN_NONBLOCK)), mPrefix(std::move(prefix)) {
+        if (mFd >= 0) {
+            inotify_add_watch(mFd, folder.c_str(), IN_CLOSE_WRITE);
+        }
+    }
+    ~DeckWriteWatch() {
+        if (mFd >= 0) {
+            close(mFd);
+        }
+    }
+    DeckWriteWatch(const DeckWriteWatch&) = delete;
+    DeckWriteWatch& operator=(const DeckWriteWatch&) = delete;
+    bool Watching() const { return mFd >= 0; }
+    int Writes() {
+        int count = 0;
+        alignas(inotify_event) std::array<char, 4096> buffer{};
+        for (ssize_t got = read(mFd, buffer.data(), buffer.size()); got > 0;
+             got = read(mFd, buffer.data(), buffer.size())) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+                if (event->len > 0 && std::string_view(event->name).starts_with(mPrefix)) {
+                    ++count;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count;
+    }
+
+private:
+    int mFd;
+    std::string mPrefix;
+};
+
 } // namespace
+
+TEST_F(ControlDeck, FreshDefaultsAreOneWriteOfTheWholeTable) {
+    DeckWriteWatch watch(S.Temp.Path(), "quenlow.cfg.json");
+    ASSERT_TRUE(watch.Watching());
+    Init();
+    EXPECT_EQ(watch.Writes(), 1) << "the defaults of the three device types in one synced write";
+    const std::string once = Fakes::TemporaryFolder::Read(S.Temp.File("quenlow.cfg.json"));
+    // Saved again whole, the table gives the same bytes: no default was left out of the one write.
+    S.Cvars->Save();
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(S.Temp.File("quenlow.cfg.json")), once);
+    EXPECT_EQ(S.SavedConfig()["CVars"]["gControllers"]["Port1"]["HasConfig"], 1);
+}
+
+TEST_F(ControlDeck, StopBeforeTheDefaultsAreSavedLeavesTheEarlierFileWhole) {
+    S.Cvars->SetInteger("gControllers.Port1.HasConfig", 1);
+    Init();
+    S.Cvars->ClearVariable("gControllers.Port1.HasConfig");
+    S.Cvars->SetString("gLauncher.Rom", "tarvel.qzb");
+    S.Cvars->Save();
+    const std::string earlier = Fakes::TemporaryFolder::Read(S.Temp.File("quenlow.cfg.json"));
+    {
+        Lumo::ConsoleVariable::SaveHold hold(*S.Cvars);
+        Port(0)->AddDefaultMappings(Lumo::Keyboard);
+        Port(0)->AddDefaultMappings(Lumo::SDLGamepad);
+        // A crash here leaves the file as it was: valid, and without the mark, so the next start adds them again.
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(S.Temp.File("quenlow.cfg.json")), earlier);
+    }
+    const nlohmann::json saved = S.SavedConfig();
+    EXPECT_EQ(saved["CVars"]["gControllers"]["Port1"]["HasConfig"], 1);
+    EXPECT_EQ(saved["CVars"]["gLauncher"]["Rom"], "tarvel.qzb");
+    EXPECT_TRUE(saved["CVars"]["gControllers"]["Port1"].contains("Buttons")) << saved.dump();
+}
 
 TEST_F(ControlDeck, FreshConfigurationGivesPortOneTheDefaultsAndTheOtherPortsNothing) {
     Init();

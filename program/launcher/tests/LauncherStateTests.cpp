@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -191,6 +192,25 @@ TEST_F(LauncherSettings, ConfigurationIsSavedOnlyWhenTheRendererChanges) {
     Store(state, mApp, mConfig.get());
     EXPECT_EQ(mConfig->saves - beforeChange, unchangedRendererSaves + 1);
     EXPECT_EQ(mConfig->GetString(Lumo::kConfigWindowBackendName.Name, ""), "Vulkan");
+}
+
+TEST_F(LauncherSettings, StoreRewritesTheFileOnlyWhenAChoiceDiffersFromIt) {
+    State state = Load(mApp, mGlVulkan);
+    Store(state, mApp, mConfig.get());
+    const auto file = mFolder.File("quenlow.cfg.json");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    // The end of a run that changed nothing: no synced rewrite of the same bytes.
+    std::filesystem::remove(file);
+    Store(state, mApp, mConfig.get());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    state.autoPlay = !state.autoPlay;
+    Store(state, mApp, mConfig.get());
+    ASSERT_TRUE(std::filesystem::exists(file)) << "a changed choice is saved";
+    CVarSetConsoleVariable(std::make_shared<Lumo::ConsoleVariable>(mConfig));
+    mConfig->Reload();
+    CVarGetConsoleVariable()->Load();
+    EXPECT_EQ(Load(mApp, mGlVulkan).autoPlay, state.autoPlay);
 }
 
 TEST(LauncherHandOver, EnabledSlotsAreHandedOverAndOthersRemoved) {

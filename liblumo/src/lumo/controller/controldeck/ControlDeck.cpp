@@ -16,6 +16,7 @@
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -59,6 +60,11 @@ void ControlDeck::Init(uint8_t* controllerBits) {
     if (!mPorts.empty()) {
         auto first = mPorts[0]->GetConnectedController();
         if (first && !first->HasConfig()) {
+            // A fresh configuration gets all three tables in one synced write.
+            std::optional<ConsoleVariable::SaveHold> hold;
+            if (mConsoleVariables) {
+                hold.emplace(*mConsoleVariables);
+            }
             first->AddDefaultMappings(PhysicalDeviceType::Keyboard);
             first->AddDefaultMappings(PhysicalDeviceType::Mouse);
             first->AddDefaultMappings(PhysicalDeviceType::SDLGamepad);

@@ -73,6 +73,9 @@ void Controller::ReloadAllMappingsFromConfig() {
 }
 
 void Controller::AddDefaultMappings(PhysicalDeviceType physicalDeviceType) {
+    // Each part saves what it adds: one save of the whole table at the end instead, which also never leaves a file
+    // with half the defaults and no HasConfig mark.
+    ConsoleVariable::SaveHold hold(*mConsoleVariable);
     for (const auto& [bitmask, button] : GetAllButtons()) {
         button->AddDefaultMappings(physicalDeviceType);
     }
