@@ -1,6 +1,6 @@
 #include "fakes/DisplayListWords.h"
 #include "fakes/FrameArena.h"
-#include "game/battle/move_anim/species_assets.h"
+#include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/battle/stage/thumbnail.h"
 #include "game/models/model_renderer.h"
