@@ -7,6 +7,7 @@
 #include "game/gfx/texture_words.h"
 #include "port/gfx/gfx_translate.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,8 @@ constexpr uintptr_t kGeoTwoTriangles = 0x06000000;
 constexpr uintptr_t kGeoMode = 0xD9000000;
 constexpr uintptr_t kGeoBlendColor = 0xF9000000;
 constexpr uintptr_t kGeoWrapMask5 = 5u << 14 | 5u << 4; // wrap (0) in s and t, 32 texels
+// As the console's matrix routines turn degrees into radians.
+constexpr f32 kGeoDegreesToRadians = 0.01745329238474369f;
 
 uintptr_t GeoTriangleWord(s32 a, s32 b, s32 c) {
     return static_cast<uintptr_t>(a * 2 & 0xFF) << 16 | static_cast<uintptr_t>(b * 2 & 0xFF) << 8 |
@@ -131,17 +134,26 @@ void AppendTileSizeQuarters(Gfx** list, u32 tile, s32 s0, s32 t0, s32 s1, s32 t1
                    (static_cast<uintptr_t>(t1) & 0xFFF));
 }
 
+// Only the image of the z axis is needed: the third row of the console's rotation matrices, computed as they
+// compute it (the same products in the same order), at a third of the trigonometry.
 void OffsetRollPitchHeading(f32 angle, Vec3f* out, f32 radius) {
-    f32 m[4][4];
-    const f32 d = Degrees(angle);
-    guRotateRPYF(m, 90.0f, d, d);
-    guMtxXFMF(m, 0.0f, 0.0f, radius, &out->x, &out->y, &out->z);
+    static const f32 sRollSin = sinf(90.0f * kGeoDegreesToRadians);
+    static const f32 sRollCos = cosf(90.0f * kGeoDegreesToRadians);
+    const f32 a = Degrees(angle) * kGeoDegreesToRadians;
+    const f32 s = sinf(a);
+    const f32 c = cosf(a);
+    out->x = (sRollCos * s * c + sRollSin * s) * radius;
+    out->y = (sRollCos * s * s - sRollSin * c) * radius;
+    out->z = (sRollCos * c) * radius;
 }
 
 void OffsetAboutX(f32 angle, Vec3f* out, f32 radius) {
-    f32 m[4][4];
-    guRotateF(m, Degrees(angle), 1.0f, 0.0f, 0.0f);
-    guMtxXFMF(m, 0.0f, 0.0f, radius, &out->x, &out->y, &out->z);
+    const f32 a = Degrees(angle) * kGeoDegreesToRadians;
+    const f32 s = sinf(a);
+    const f32 c = cosf(a);
+    out->x = 0.0f * radius;
+    out->y = (0.0f - s) * radius;
+    out->z = c * radius;
 }
 
 const void* Asset(s32 id) {

@@ -1,4 +1,5 @@
 #include "GeometryTesting.h"
+#include "game/battle/geometry/geometry_gfx.h"
 #include "game/battle/geometry/grid_sheets.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,34 @@ TEST_F(GridSheets, RadialWaveAmplitudeStopsAtAQuarter) {
         Trail40GridAlt_IsComplete();
     }
     EXPECT_NEAR(sRadialWaveSheet.amplitude, 0.25f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+// The ribbon offsets take a short way through the rotation: it must land exactly where the console's routines do.
+TEST(GeometryOffsets, MatchTheConsoleRotationsExactly) {
+    for (f32 angle : {0.0f, 0.1f, 1.0f, 1.5707964f, 3.1415927f, 4.2f, 6.2831855f, -2.5f, 31.7f}) {
+        for (f32 radius : {1.0f, 7.5f, -3.0f}) {
+            f32 mf[4][4];
+            Vec3f expected;
+            Vec3f got;
+            const f32 degrees = BattleGeometry::Degrees(angle);
+            guRotateRPYF(mf, 90.0f, degrees, degrees);
+            guMtxXFMF(mf, 0.0f, 0.0f, radius, &expected.x, &expected.y, &expected.z);
+            BattleGeometry::OffsetRollPitchHeading(angle, &got, radius);
+            EXPECT_EQ(got.x, expected.x) << angle;
+            EXPECT_EQ(got.y, expected.y) << angle;
+            EXPECT_EQ(got.z, expected.z) << angle;
+            guRotateF(mf, degrees, 1.0f, 0.0f, 0.0f);
+            guMtxXFMF(mf, 0.0f, 0.0f, radius, &expected.x, &expected.y, &expected.z);
+            BattleGeometry::OffsetAboutX(angle, &got, radius);
+            EXPECT_EQ(got.x + 0.0f, expected.x + 0.0f) << angle;
+            EXPECT_EQ(got.y, expected.y) << angle;
+            EXPECT_EQ(got.z, expected.z) << angle;
+        }
+    }
 }
 
 } // namespace
