@@ -2,6 +2,7 @@
 
 #include "fakes/LogCapture.h"
 #include "fakes/MoveAnimWorld.h"
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/composition/game_modules.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,68 @@ TEST_F(StateRows, IdleTrackOfModel51KeepsTheTrackState) {
     P(0).side->modelFlags = 0x40;
     BattleAnim_SetModelEventTrackFromRow(&P(0), BATTLE_CUE_IDLE);
     EXPECT_EQ(P(0).state.modelEventTrackState, EVENT_TRACK_NONE) << "a busy model starts no track";
+}
+
+} // namespace
+
+namespace {
+
+// The reaction row acts on the one hit: a hit that lands plays the hit cue and its track; one that does little, or
+// misses, the idle reaction without a track; a frozen or dug-in target only has its timer reset.
+TEST_F(StateRows, HitReactionDependsOnTheHitsEffect) {
+    struct Case {
+        const char* what;
+        u32 effectiveness;
+        u8 moveFailed;
+        u16 targetFlags;
+        u16 expectedTrackState;
+    };
+    const Case cases[] = {
+        {"a normal hit plays the hit track", 10, 0, 0, EVENT_TRACK_REPLACEABLE},
+        {"not very effective: the reaction cue", 5, 0, 0, EVENT_TRACK_NONE},
+        {"missed: the reaction cue", 20, 1, 0, EVENT_TRACK_NONE},
+        {"asleep: no track", 20, 0, VORPLIN_FLAG_SLEEP_SHOWN, EVENT_TRACK_NONE},
+        {"frozen: nothing", 20, 0, VORPLIN_FLAG_FROZEN_SHOWN, EVENT_TRACK_NONE},
+    };
+    mWorld->Cue(1, BATTLE_CUE_HIT).eventTrack = 9;
+    mWorld->SetRow(4, {&BattleScene_EnterHitReactionRow}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sTypeEffectiveness = c.effectiveness;
+        gBattleTurnFlags.moveFailed = c.moveFailed;
+        P(1).state.flags = c.targetFlags;
+        P(1).state.modelEventTrackState = EVENT_TRACK_NONE;
+        P(1).animationTimer = 12;
+        P(0).state.runtime.moveCache.lastMove = 23;
+        P(1).modelTransformId = 0;
+        BattleScene_SetMoveAndEnterRow4(&P(0), kStateRowMove);
+        EXPECT_EQ(P(1).animationTimer, 0);
+        EXPECT_EQ(P(1).state.modelEventTrackState, c.expectedTrackState);
+        EXPECT_EQ(P(1).modelTransformId, (c.targetFlags & VORPLIN_FLAG_FROZEN_SHOWN) != 0 ? 0 : 15)
+            << "move 23 shakes the one hit";
+    }
+    sTypeEffectiveness = 0;
+    gBattleTurnFlags.moveFailed = 0;
+}
+
+// The hit's end list is queued when the one hit's timer reaches its move cue's end frame + 1, owned by the one hit.
+TEST_F(StateRows, HitEndQueuedAtTheTargetsEndFrame) {
+    mWorld->Cue(1, kStateRowMove - 1).endFrame = 4;
+    mWorld->SetRow(4, {&BattleScene_EnterHitReactionRow}, {&BattleScene_TickHitReactionEnd});
+    sTypeEffectiveness = 10;
+    sBattleAnimQueuedMoveId = 0;
+    BattleScene_SetMoveAndEnterRow4(&P(0), kStateRowMove);
+    s32 queuedAt = -1;
+    for (int tick = 0; tick < 10; tick++) {
+        BattleScene_TickStateCallbacks();
+        if (queuedAt < 0 && sBattleAnimQueuedMoveId == kStateRowMove) {
+            queuedAt = P(1).animationTimer;
+        }
+    }
+    EXPECT_EQ(queuedAt, 5);
+    EXPECT_EQ(gBattleAnimCurrentOwner, &P(1));
+    EXPECT_EQ(gBattleAnimSecondaryOwner, &P(0));
+    sTypeEffectiveness = 0;
 }
 
 } // namespace
