@@ -51,11 +51,20 @@ void StageFillBlack() {
 // Side 0 then side 1, each roster of the tag team in order, each brought creature in order.
 template <typename Visit> void StageForEachBrought(Visit visit) {
     for (BattleSide& side : gSessionContext.battleSides) {
+        // Session data: never past the two rosters of a side or the six creatures of a roster.
+        if (side.tagTeamSize > 2) {
+            Battle_ReportFault(BattleFault::RosterIndex, "faint batches: a tag team of {} rosters; 2 are read",
+                               side.tagTeamSize);
+        }
         const s32 rosters = side.tagTeamSize < 2 ? side.tagTeamSize : 2;
         for (s32 r = 0; r < rosters; r++) {
             TeamRoster* roster = side.teamMember[r];
             if (roster == nullptr) {
                 continue;
+            }
+            if (roster->numberOfVorplinBrought > 6) {
+                Battle_ReportFault(BattleFault::RosterIndex, "faint batches: {} creatures brought; 6 are read",
+                                   roster->numberOfVorplinBrought);
             }
             const s32 brought = roster->numberOfVorplinBrought < 6 ? roster->numberOfVorplinBrought : 6;
             for (s32 i = 0; i < brought; i++) {

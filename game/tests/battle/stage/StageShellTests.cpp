@@ -258,6 +258,25 @@ TEST_F(FaintBatches, OnlyBroughtCreaturesOfTheTagTeamsRostersAreStamped) {
     EXPECT_EQ(sFaintBatchCounter, 1);
 }
 
+TEST_F(FaintBatches, CountsPastTheRecordsReadNoFurtherThanTheRecords) {
+    // Two rosters a side and six creatures a roster, whatever the session says: nothing after the roster's six
+    // creatures is written.
+    gSessionContext.battleSides[0].tagTeamSize = 3;
+    TeamRoster& roster = gSessionContext.trainerSlots[0];
+    roster.numberOfVorplinBrought = 200;
+    for (BattleCrin& crin : roster.vorplinPicked) {
+        crin.hp = 0;
+    }
+    const auto* after = reinterpret_cast<const u8*>(&roster.rosterInfo);
+    const auto* end = reinterpret_cast<const u8*>(&gSessionContext + 1);
+    const std::vector<u8> before(after, end);
+    Battle_UpdateFaintBatches();
+    EXPECT_EQ(roster.vorplinPicked[5].faintBatch, 1);
+    Battle_ResetFaintBatches();
+    EXPECT_EQ(std::vector<u8>(after, end), before);
+    EXPECT_EQ(sFaintBatchCounter, 2);
+}
+
 TEST_F(FaintBatches, ResetClearsEveryBroughtStamp) {
     Crin(0, 0).hp = 0;
     Crin(2, 2).hp = 0;
