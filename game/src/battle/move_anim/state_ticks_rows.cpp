@@ -62,8 +62,10 @@ void TickRowAnnounceSendOut(ActiveVorplin* p) {
 void TickRowSwapAndEnter18(ActiveVorplin* p, s32 requestAt) {
     if (p->animationTimer == requestAt) {
         p->side->modelFlags |= 0x80;
+        return;
     }
-    if ((p->side->modelFlags & 0x10) == 0) {
+    // The model loaded before the request does not count: wait for the requested load to end.
+    if (p->animationTimer < requestAt || (p->side->modelFlags & 0x10) == 0 || (p->side->modelFlags & 0xC0) != 0) {
         return;
     }
     p->side->modelFlags &= static_cast<u8>(~0x90);

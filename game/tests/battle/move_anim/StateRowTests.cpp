@@ -313,3 +313,29 @@ TEST_F(StateRows, HitEndQueuedAtTheTargetsEndFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// The swap rows ask for the model at their frame and go on to row 18 only once that load has ended, not on the
+// model that was loaded before.
+TEST_F(StateRows, SwapRowWaitsForTheModelItRequested) {
+    mWorld->SetRow(10, {}, {&BattleScene_TickRow10CleanupAndEnterState18});
+    mWorld->SetRow(18, {}, {&RecordTick<18>});
+    P(0).side->modelFlags = 0x10;
+    BattleScene_EnterStateRow(&P(0), 10);
+    P(0).animationTimer = 0;
+    for (int tick = 0; tick < 20; tick++) {
+        BattleScene_TickStateCallbacks();
+    }
+    EXPECT_EQ(P(0).side->modelFlags, 0x90) << "asked at timer 20";
+    EXPECT_EQ(P(0).animationState, 10);
+    P(0).side->modelFlags = 0x40;
+    BattleScene_TickStateCallbacks();
+    EXPECT_EQ(P(0).animationState, 10) << "still loading";
+    P(0).side->modelFlags = 0x10;
+    BattleScene_TickStateCallbacks();
+    EXPECT_EQ(P(0).animationState, 18);
+    EXPECT_EQ(P(0).side->modelFlags, 0);
+}
+
+} // namespace
