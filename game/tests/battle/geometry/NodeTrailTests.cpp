@@ -2,6 +2,7 @@
 #include "fakes/LogCapture.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/geometry/node_trails.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,38 @@ TEST_F(NodeTrails, AFullFrameSkipsTheDrawAndSaysSoOnce) {
     end = Move080Trail_Draw(end);
     EXPECT_EQ(CountOp(List(), end, kVertexOp), 0u);
     EXPECT_EQ(log.Count("move 80 trail"), 1u);
+}
+
+// A pool of particles for the streams' riders, given back after the case.
+class SpikeParticles : public NodeTrails {
+protected:
+    void SetUp() override {
+        NodeTrails::SetUp();
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
+    }
+    void TearDown() override {
+        gParticlePool = nullptr;
+        gBattleAnimEffectSlots = nullptr;
+        sMemPool = {};
+        NodeTrails::TearDown();
+    }
+    std::vector<u8> mArea = std::vector<u8>(size_t{1} << 20);
+};
+
+TEST_F(SpikeParticles, RiderFollowsTheHeadOneMoreIsDroppedAndTheRiderEndsWithTheStream) {
+    Move131FourStream_Start(10, 100, 0, 2, 0, 0, 1, 1, 1, 100, 0.1f, 1, 2, 3);
+    OwnerLinkedFourStream& s = sMove131Streams[0];
+    ASSERT_NE(s.particle, PARTICLE_ALLOC_FAILED);
+    EXPECT_EQ(Particle_CountActive(), 1);
+    Move131FourStream_IsComplete();
+    EXPECT_EQ(Particle_CountActive(), 2) << "frame 1 drops one more at the head";
+    EXPECT_FLOAT_EQ(s.particle->origin.x, s.nodes[0].position.x);
+    for (int u = 0; u < 3; u++) {
+        Move131FourStream_IsComplete();
+    }
+    EXPECT_EQ(s.active, 0);
+    EXPECT_EQ(s.particle->lifecycle, 0);
 }
 
 } // namespace
