@@ -140,3 +140,36 @@ TEST_F(ParticipantUpkeep, LifecycleStageZeroAllocatesBothParticipants) {
 }
 
 } // namespace
+
+namespace {
+
+// Ending an effect mode puts the model back as its transform left it: scale, height, turn, or nothing.
+TEST_F(ParticipantUpkeep, EffectModeCleanupRestoresWhatItsTransformChanged) {
+    struct Case {
+        s32 transform;
+        u8 scaleResize;
+        f32 expectedScale; // 0: unchanged (2.0)
+        f32 expectedY;     // -1: unchanged (50)
+        s32 expectedTransform;
+    };
+    const Case cases[] = {
+        {9, 0, 0.65f, -1, 0}, {12, 1, 0.65f, -1, 0}, {13, 0, 1.0f, -1, 0}, {16, 0, 1.0f, -1, 0},
+        {10, 0, 0, 6.0f, 0},  {7, 0, 0, -1, 0},      {3, 0, 0, -1, 3},
+    };
+    sSpeciesModelDimensions[25] = {8.0f, 20.0f, 6.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.transform);
+        P(0).modelTransformId = c.transform;
+        P(0).state.runtime.scaleResize = c.scaleResize;
+        P(0).displayObject.scale = {2.0f, 2.0f, 2.0f};
+        P(0).displayObject.position.y = 50.0f;
+        P(0).displayObject.rotation.x = 0x100;
+        BattleScene_CleanupParticipantEffectMode(&P(0));
+        EXPECT_EQ(P(0).modelTransformId, c.expectedTransform);
+        EXPECT_EQ(P(0).displayObject.scale.y, c.expectedScale != 0 ? c.expectedScale : 2.0f);
+        EXPECT_EQ(P(0).displayObject.position.y, c.expectedY >= 0 ? c.expectedY : 50.0f);
+        EXPECT_EQ(P(0).displayObject.rotation.x, c.transform == 10 ? 0 : 0x100);
+    }
+}
+
+} // namespace
