@@ -38,6 +38,13 @@ enum class BattleFault {
     BatchStep,       // a batched emission with a step below 1
     PaletteIndex,    // a palette colour, set entry or pair past the palette
     NoTintOwner,     // a tint of the owner's model spawned while no participant owned the effects
+    StageBackdrop,   // a backdrop asked for with a viewport under 2 rows or a stage without a backdrop texture
+    DisplayListFull, // a frame's display-list buffer without room for an effect's matrices or vertices
+    UnmappedCall,    // a callback named by console address that the lifted function table does not map
+    StateRow,        // a state row number past the row table
+    CueIndex,        // a cue index past the 184 cues of a species' record
+    CueRecord,       // a species' cue, placement or asset record outside its table or the ROM
+    StaleWait,       // a one-frame wait polled after its frame has passed, which can no longer end
     kCount
 };
 

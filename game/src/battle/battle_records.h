@@ -218,7 +218,15 @@ typedef struct CrinCaptionState {
     char fullText[BATTLE_TEXT_BYTES];
 } CrinCaptionState;
 
-/* One battle participant. The learnset buffers of the handheld families come with the code that reads them. */
+/* One species' learnset of a handheld edition family: the 10 levels and the moves learned at them. */
+typedef struct SpeciesLearnsetBuffer {
+    u8 levels[10];
+    u8 moves[10];
+} SpeciesLearnsetBuffer;
+
+#define VORPLIN_LEARNSET_BUFFERS 3
+
+/* One battle participant. */
 typedef struct ActiveVorplin {
     DisplayObject displayObject;
     VorplinAfterimage afterimages[3];
@@ -241,6 +249,9 @@ typedef struct ActiveVorplin {
     TeamRoster* teamRoster;
     ThumbnailState thumbnail;
     CrinCaptionState captionState;
+    /* Learnset buffers of the two handheld edition families; the battle rules do not read them. */
+    SpeciesLearnsetBuffer uzoKwevLearnsets[VORPLIN_LEARNSET_BUFFERS];
+    SpeciesLearnsetBuffer cirvanLearnsets[VORPLIN_LEARNSET_BUFFERS];
 } ActiveVorplin;
 
 #define BATTLE_CONSTANTS_SIZE 472

@@ -3,6 +3,7 @@
 #include "game/battle/battle_scene.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
+#include "game/battle/stage/strip_wipe.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/text/font.h"
 #include "port/app/game_hooks.h"
@@ -103,6 +104,8 @@ void Battle_RenderHud(void) {
     default:
         break;
     }
+    // Last, above everything else of the frame.
+    BattleScene_DrawStripWipe();
 }
 
 } // extern "C"

@@ -1,5 +1,8 @@
+#include "fakes/DisplayListWords.h"
+#include "fakes/FrameArena.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/particle_pool.h"
+#include "game/gfx/gfx_words.h"
 #include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +134,39 @@ TEST_F(ParticleDescriptors, AChainIsSetUpOnceByItsHeadUnlessItsChildAsksForEvery
             p = next;
         }
     }
+}
+
+TEST_F(ParticleDescriptors, RenderSetupCallsTheRenderModeListItNames) {
+    // Two lists told apart by identity: the call must name the one the child record asks for.
+    static const Gfx kModeList0[1] = {{GfxWords::kEndList, 0}};
+    static const Gfx kModeList1[1] = {{GfxWords::kEndList, 1}};
+    gParticleRenderModeDL0 = kModeList0;
+    gParticleRenderModeDL1 = kModeList1;
+    Fakes::FrameArena arena(256);
+    struct {
+        s16 renderSetup;
+        std::vector<uintptr_t> calls;
+    } const cases[] = {{0, {reinterpret_cast<uintptr_t>(kModeList0)}},
+                       {1, {reinterpret_cast<uintptr_t>(kModeList1)}},
+                       {2, {}},
+                       {-1, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderSetup);
+        arena.Rewind();
+        ParticleDescriptorChild child = {0, c.renderSetup, CountSetup, CountDraw, &kDescriptorTexture};
+        ParticleDescriptor descriptor = {PARTICLE_DESCRIPTOR_CHILD, 0, {&child}};
+        Particle particle{};
+        particle.descriptor = &descriptor;
+        BattleAnim_SetupParticleDraw(&particle);
+        std::vector<uintptr_t> calls;
+        for (const UiTesting::Word& w :
+             UiTesting::OfOpcode(UiTesting::ListCapture::Between(arena.Start(), gDisplayListHead), 0xDE)) {
+            calls.push_back(w.w1);
+        }
+        EXPECT_EQ(calls, c.calls);
+    }
+    gParticleRenderModeDL0 = nullptr;
+    gParticleRenderModeDL1 = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,70 @@
+#include "game/battle/geometry/effect_services.h"
+
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/anim/particle_lifecycle.h"
+#include "game/battle/battle_faults.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
+#include "port/gfx/gfx_translate.h"
+
+#include <cmath>
+
+Mtx gBattleAnimSharedEffectMatrix;
+
+extern "C" {
+
+void BattleAnim_ResetSharedEffectMatrix(void) {
+    guMtxIdent(&gBattleAnimSharedEffectMatrix);
+}
+
+Gfx* BattleAnim_LoadSharedEffectMatrix(Gfx* gfx) {
+    Gfx_Append(&gfx, GfxWords::kLoadModelView,
+               reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(&gBattleAnimSharedEffectMatrix)));
+    return gfx;
+}
+
+void BattleAnim_CalcVectorAtToDm(f32* px, f32* py, f32* pz, f32* dx, f32* dy, f32* dz) {
+    Vec3f from;
+    Vec3f to;
+    BattleAnim_GetSecondaryOwnerAnchorPosition(&from);
+    BattleAnim_GetTertiaryOwnerBonePosition(&to);
+    *px = from.x;
+    *py = from.y;
+    *pz = from.z;
+    const f32 x = to.x - from.x;
+    const f32 y = to.y - from.y;
+    const f32 z = to.z - from.z;
+    const f32 length = std::sqrt(x * x + y * y + z * z);
+    // Both at one point: no direction, rather than a division by zero.
+    const f32 inverse = length > 0.0f ? 1.0f / length : 0.0f;
+    *dx = x * inverse;
+    *dy = y * inverse;
+    *dz = z * inverse;
+}
+
+Particle* BattleAnim_SpawnSecondaryOwnerParticle(Vec3f* point, s32 kind) {
+    if (kind < 0 || kind >= BATTLE_ANIM_PARTICLE_DESCRIPTORS) {
+        Battle_ReportFault(BattleFault::EffectRow, "battle effects: particle kind {} is past the descriptors", kind);
+        return PARTICLE_ALLOC_FAILED;
+    }
+    Particle* p = Particle_New();
+    if (p == PARTICLE_ALLOC_FAILED || p == nullptr) {
+        return PARTICLE_ALLOC_FAILED;
+    }
+    Particle_InitLifecycle(p);
+    BattleAnim_InitializeParticleChain(p, *point, Vec3s{0, 0, 0}, nullptr, &gBattleAnimParticleDescriptors[kind]);
+    p->vorplin = gBattleAnimSecondaryOwner;
+    p->worldPosition = *point;
+    return p;
+}
+
+void BattleAnim_SetParticlePosition(Particle* p, Vec3f* point) {
+    if (p == nullptr || p == PARTICLE_ALLOC_FAILED) {
+        return;
+    }
+    p->origin = *point;
+    p->worldPosition = *point;
+}
+
+} // extern "C"

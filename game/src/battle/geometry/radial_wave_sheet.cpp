@@ -1,0 +1,81 @@
+#include "game/battle/geometry/grid_sheet_build.h"
+#include "game/battle/geometry/grid_sheets.h"
+#include "port/engine/display_settings.h"
+
+#include <cmath>
+
+Trail40Sheet sRadialWaveSheet;
+Gfx* sRadialWaveSheetSetupDisplayList = nullptr;
+
+namespace {
+
+constexpr s16 kRadialWaveAlphaCap = 80;
+constexpr f32 kRadialWaveAmplitudeCap = 0.25f;
+constexpr f32 kRadialWaveReach = 101.8224f;
+
+} // namespace
+
+extern "C" {
+
+void Trail40GridAlt_Init(s16 duration) {
+    sRadialWaveSheet.frame = 0;
+    sRadialWaveSheet.duration = duration;
+    sRadialWaveSheet.alpha = 0;
+    sRadialWaveSheet.amplitude = 0.0f;
+    for (s32 i = 0; i < GRID_SHEET_SIDE; i++) {
+        for (s32 k = 0; k < GRID_SHEET_SIDE; k++) {
+            Trail40Node& node = sRadialWaveSheet.nodes[GRID_SHEET_SIDE * i + k];
+            node.position = {Port_WidenEffectGridX(static_cast<f32>(9 * i - 72)), 1.0f, static_cast<f32>(7 * k - 56)};
+            node.normal = {0.0f, 1.0f, 0.0f};
+            node.texS = static_cast<s16>(512 * i);
+            node.texT = static_cast<s16>(512 * k);
+        }
+    }
+}
+
+s32 Trail40GridAlt_IsComplete(void) {
+    Trail40Sheet& sheet = sRadialWaveSheet;
+    sheet.frame++;
+    if (sheet.frame > sheet.duration) {
+        return -1;
+    }
+    BattleGeometry::GridSheetOpacity(&sheet.alpha, sheet.frame, sheet.duration, kRadialWaveAlphaCap, 30);
+    if (sheet.amplitude < kRadialWaveAmplitudeCap) {
+        sheet.amplitude += 0.05f;
+    }
+    const f32 travel = static_cast<f32>(sheet.frame % 20) / 20.0f;
+    for (Trail40Node& node : sheet.nodes) {
+        // The rest x is the widened one, so the rings stretch sideways with the grid.
+        const f32 x = node.position.x;
+        const f32 z = node.position.z;
+        const f32 r = 1.0f - std::sqrt(x * x + z * z) / kRadialWaveReach;
+        node.position.y = sheet.amplitude * r * std::sin((3.0f * r + travel) * 6.2831854820251465f);
+    }
+    for (s32 i = 0; i < GRID_SHEET_SIDE; i++) {
+        for (s32 k = 0; k < GRID_SHEET_SIDE; k++) {
+            Trail40GridAlt_Start(i, k);
+        }
+    }
+    return 0;
+}
+
+void Trail40GridAlt_Start(s32 i, s32 k) {
+    BattleGeometry::GridSheetNormal(sRadialWaveSheet.nodes, i, k);
+}
+
+void Trail40GridAlt_FillVertex(Trail40Node* node, Vtx* vtx) {
+    BattleGeometry::GridSheetVertex(*node, vtx, sRadialWaveSheet.alpha);
+}
+
+void Trail40GridAlt_Reset(void) {
+    if (sRadialWaveSheet.matrix != nullptr) {
+        BattleGeometry::GridSheetPlacement(sRadialWaveSheet.matrix);
+    }
+}
+
+Gfx* Trail40GridAlt_Draw(Gfx* gfx) {
+    return BattleGeometry::GridSheetDraw(sRadialWaveSheet, gfx, sRadialWaveSheetSetupDisplayList, "radial-wave sheet",
+                                         Trail40GridAlt_FillVertex);
+}
+
+} // extern "C"
