@@ -89,7 +89,7 @@ extern "C" Gfx* Gfx_DrawThickLine(Gfx* list, Vec3f* p1, Vec3f* p2, Vec3f* viewer
     Gfx_Append(&at, GfxWords::kPushAndMultiplyModelView, reinterpret_cast<uintptr_t>(Port_GfxPrepareMtx(mtx)));
     Gfx_Append(&at, kThickLineLoadTen, reinterpret_cast<uintptr_t>(Port_GfxPrepareVtx(vtx, THICK_LINE_VERTEX_COUNT)));
     for (const u8* t : kThickLineTriangles) {
-        Gfx_Append(&at, TextureWords::kTwoTriangles & 0xFF000000u | ThickLineTri(t[0], t[1], t[2]),
+        Gfx_Append(&at, (TextureWords::kTwoTriangles & 0xFF000000u) | ThickLineTri(t[0], t[1], t[2]),
                    ThickLineTri(t[3], t[4], t[5]));
     }
     Gfx_Append(&at, GfxWords::kPopModelView, GfxWords::kOneMatrixBytes);

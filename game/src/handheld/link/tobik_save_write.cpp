@@ -4,6 +4,7 @@
 
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/tobik_save_internal.h"
+#include "game/records/tobik_data.h"
 
 #include <spdlog/spdlog.h>
 
