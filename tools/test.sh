@@ -46,8 +46,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # the build takes.
 debug_info=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
-# Each suite is built once per tree here, so larger batches: its shared headers compile a quarter as often.
-batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32)
+# Each suite and library is built once per tree here, so larger batches: its shared headers compile a quarter as
+# often.
+batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32 -DQUENLOW_LIBRARY_UNITY_BATCH_SIZE=32)
 
 main="$root/build/test"
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=ON \
