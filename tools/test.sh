@@ -46,12 +46,15 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # the build takes.
 debug_info=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1")
-# Each suite is built once per tree here, so larger batches: its shared headers compile a quarter as often.
-batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32)
+# Each suite and library is built once per tree here, so larger batches: its shared headers compile a quarter as
+# often.
+batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32 -DQUENLOW_LIBRARY_UNITY_BATCH_SIZE=32)
+# lld links the suites several times as fast as the default linker.
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 
 main="$root/build/test"
 cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=ON \
-    "${debug_info[@]}" "${batches[@]}" >/dev/null
+    "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
 
@@ -60,9 +63,7 @@ cmake --build "$main" --parallel "$jobs"
 asan="$root/build/asan"
 fuzzing=()
 if command -v clang++-14 >/dev/null; then
-    # lld links the sanitized suites and fuzz targets about three times as fast as the default linker.
-    fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON
-        -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+    fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON "${lld[@]}")
 else
     echo "clang++-14 not found: the sanitizer tree is built without the fuzz targets" >&2
 fi
@@ -75,6 +76,7 @@ cmake --build "$asan" --parallel "$jobs" --target sanitized_tests
 # ThreadSanitizer's recommended level, -O1: its tests run fast enough, and it compiles far quicker than -O2.
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_SANITIZE=thread \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${batches[@]}" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" "${batches[@]}" \
+    "${lld[@]}" >/dev/null
 cmake --build "$tsan" --parallel "$jobs" --target tsan_tests
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tools/tsan.supp" ctest "${ctest_args[@]}" -L tsan)

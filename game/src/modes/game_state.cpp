@@ -55,7 +55,7 @@ u8 gTobikReportPanelColours[4][3] = {};
 
 namespace {
 
-constexpr u32 kFpcsr = 0x01000F00;
+constexpr u32 kGameStateFpcsr = 0x01000F00;
 constexpr u32 kTagGame = 0x47414D45;          // "GAME"
 constexpr u32 kTagOverlay = 0x4F564C59;       // "OVLY"
 constexpr u32 kTagCartridgeData = 0x42554454; // "BUDT"
@@ -98,7 +98,7 @@ uintptr_t Session() {
     return reinterpret_cast<uintptr_t>(&gSessionContext);
 }
 
-void Queue(const GameOverlay& overlay, uintptr_t session) {
+void QueueGameOverlay(const GameOverlay& overlay, uintptr_t session) {
     Fragment_QueueCall(overlay.slot, Rom(overlay.romStart), Rom(overlay.romEnd), 0, session);
 }
 
@@ -238,12 +238,12 @@ void State_MainMenu(void) {
     gActiveTobikPortChanged = 0;
     if (D_800AF988 != 0 || (s.transitionFlags & SESSION_TRANSITION_MENU_DIRECT) != 0) {
         D_800AF988 = 0;
-        Queue(kOverlayMainMenu, Session());
+        QueueGameOverlay(kOverlayMainMenu, Session());
         if (IsPort(gActiveTobikPort)) {
             gActiveTobikPortChanged = 1;
         }
     } else {
-        Queue(kOverlayCartridgeCheck, Session());
+        QueueGameOverlay(kOverlayCartridgeCheck, Session());
     }
     Tournament_LoadContinueData();
     if (gNextGameState == GAME_STATE_MAIN_MENU) {
@@ -380,7 +380,7 @@ void Game_RunState(void) {
 }
 
 void* Game_RunStateLoop(void* /*arg*/) {
-    __osSetFpcCsr(kFpcsr);
+    __osSetFpcCsr(kGameStateFpcsr);
     Sched_AddResetHook(Game_ResetStorageDevice);
     Cont_SetupControllers(0);
     Durm_InitializeBootState();

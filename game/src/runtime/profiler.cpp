@@ -12,7 +12,7 @@ namespace {
 
 OSTime sProfilerRemembered = 0;
 
-s16 Next(s16 frame) {
+s16 ProfilerNext(s16 frame) {
     return static_cast<s16>(frame >= 2 ? 0 : frame + 1);
 }
 
@@ -24,7 +24,7 @@ void Profiler_LogThread5Time(ProfilerGameEvent event) {
     ProfilerFrameData& f = gProfiler.frames[gProfiler.gameFrame];
     f.gameTimes[event] = event == THREAD5_START ? D_800A9710.retraceTime : port_osGetTime();
     if (event == THREAD5_END) {
-        gProfiler.gameFrame = Next(gProfiler.gameFrame);
+        gProfiler.gameFrame = ProfilerNext(gProfiler.gameFrame);
         gProfiler.frames[gProfiler.gameFrame].numSoundTimes = 0;
     }
 }
@@ -38,7 +38,7 @@ void Profiler_LogThread4Time(void) {
 
 void Profiler_LogGfxTime(ProfilerGfxEvent event) {
     if (event == TASKS_QUEUED) {
-        gProfiler.gfxFrame = Next(gProfiler.gfxFrame);
+        gProfiler.gfxFrame = ProfilerNext(gProfiler.gfxFrame);
         gProfiler.frames[gProfiler.gfxFrame].numVblankTimes = 0;
     }
     gProfiler.frames[gProfiler.gfxFrame].gfxTimes[event] = port_osGetTime();

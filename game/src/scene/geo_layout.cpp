@@ -29,7 +29,7 @@ size_t WordSize() {
     return gGeoPacked == GEO_FORM_HOST ? 8 : 4;
 }
 
-u32 Word(int k) {
+u32 GeoWord(int k) {
     if (gGeoPacked == GEO_FORM_HOST) {
         u64 slot;
         std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
@@ -47,7 +47,7 @@ uintptr_t Addr(int k) {
         std::memcpy(&slot, gGeoLayoutCommand + 8 * k, sizeof slot);
         return static_cast<uintptr_t>(slot);
     }
-    return Word(k);
+    return GeoWord(k);
 }
 
 s16 Hi(u32 w) {
@@ -93,7 +93,7 @@ void Stop(const char* why) {
     gGeoLayoutCommand = nullptr;
 }
 
-bool Push(uintptr_t value) {
+bool GeoPush(uintptr_t value) {
     if (gGeoLayoutStackIndex < 0 || gGeoLayoutStackIndex >= GEO_LAYOUT_STACK) {
         Stop("layout stack overflows its 16 entries");
         return false;
@@ -120,9 +120,9 @@ void GeoLayout_CmdBranchAndLink() {
         Stop("layout stack overflows its 16 entries");
         return;
     }
-    Push(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()));
-    Push((static_cast<uintptr_t>(static_cast<u16>(gCurGraphNodeIndex)) << 16) +
-         static_cast<u16>(gGeoLayoutReturnIndex));
+    GeoPush(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()));
+    GeoPush((static_cast<uintptr_t>(static_cast<u16>(gCurGraphNodeIndex)) << 16) +
+            static_cast<u16>(gGeoLayoutReturnIndex));
     gGeoLayoutReturnIndex = gGeoLayoutStackIndex;
     MoveTo(target);
 }
@@ -153,7 +153,7 @@ void GeoLayout_CmdJump() {
 
 void GeoLayout_CmdBranch() {
     const uintptr_t target = Addr(1);
-    if (Push(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()))) {
+    if (GeoPush(reinterpret_cast<uintptr_t>(gGeoLayoutCommand + 2 * WordSize()))) {
         MoveTo(target);
     }
 }
@@ -215,12 +215,12 @@ void GeoLayout_CmdCreateReference() {
 }
 
 void GeoLayout_CmdCreateCamera() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
-    const u32 w4 = Word(4);
-    const u32 w5 = Word(5);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
+    const u32 w4 = GeoWord(4);
+    const u32 w5 = GeoWord(5);
     CameraNode* camera = GeoNode_CreateCamera(gGraphNodePool, nullptr, Hi(w1), Lo(w1), Hi(w2), Lo(w2));
     if (camera != nullptr) {
         camera->perspective.verticalFieldOfView = static_cast<f32>(w0 & 0xFFFF);
@@ -234,23 +234,23 @@ void GeoLayout_CmdCreateCamera() {
 }
 
 void GeoLayout_CmdCreateType3() {
-    Created(GeoNode_CreateType3(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+    Created(GeoNode_CreateType3(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdCreateType4() {
-    Created(GeoNode_CreateType4(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+    Created(GeoNode_CreateType4(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdCreateOrtho() {
-    Created(GeoNode_CreateOrtho(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
+    Created(GeoNode_CreateOrtho(gGraphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
 }
 
 void GeoLayout_CmdCreatePerspective() {
-    Created(GeoNode_CreatePerspective(gGraphNodePool, nullptr, static_cast<s16>(Lo(Word(0)) & 3)), 1);
+    Created(GeoNode_CreatePerspective(gGraphNodePool, nullptr, static_cast<s16>(Lo(GeoWord(0)) & 3)), 1);
 }
 
 void GeoLayout_CmdCreateBackground() {
-    const u32 w0 = Word(0);
+    const u32 w0 = GeoWord(0);
     Created(GeoNode_CreateBackground(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
@@ -264,14 +264,14 @@ void GeoLayout_CmdNoop() {
 }
 
 void GeoLayout_CmdCreateFog() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
     Created(GeoNode_CreateFog(gGraphNodePool, nullptr, Hi(w1), Lo(w1), B2(w0), B1(w0), B0(w0), 255), 2);
 }
 
 void GeoLayout_CmdCreateLight() {
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
     Created(GeoNode_CreateLight(gGraphNodePool, nullptr, Deg(Hi(w1)), Deg(Lo(w1)), static_cast<u8>(w2 >> 24),
                                 static_cast<u8>(w2 >> 16), static_cast<u8>(w2 >> 8), static_cast<u8>(w2)),
             3);
@@ -282,73 +282,73 @@ void GeoLayout_CmdSkip() {
 }
 
 void GeoLayout_CmdCreateAmbientLight() {
-    const u32 w0 = Word(0);
+    const u32 w0 = GeoWord(0);
     Created(GeoNode_CreateAmbientLight(gGraphNodePool, nullptr, B2(w0), B1(w0), B0(w0)), 1);
 }
 
 void GeoLayout_CmdCreateTextureBank() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
     Created(GeoNode_CreateTextureBank(gGraphNodePool, nullptr, Lo(w0), reinterpret_cast<GeoTexture*>(Addr(2)), Hi(w1),
                                       reinterpret_cast<GeoPalette*>(Addr(3)), Lo(w1), reinterpret_cast<Vtx*>(Addr(4))),
             5);
 }
 
 void GeoLayout_CmdCreateShadow() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
     Created(GeoNode_CreateShadow(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Lo(w0)), 2);
 }
 
 void GeoLayout_CmdCreateCullDistance() {
-    const u32 w1 = Word(1);
+    const u32 w1 = GeoWord(1);
     Created(GeoNode_CreateCullDistance(gGraphNodePool, nullptr, Hi(w1), Lo(w1)), 2);
 }
 
 void GeoLayout_CmdCreateSwitchCase() {
-    const u32 w0 = Word(0);
+    const u32 w0 = GeoWord(0);
     Created(GeoNode_CreateSwitchCase(gGraphNodePool, nullptr, B2(w0), Lo(w0)), 1);
 }
 
 void GeoLayout_CmdCreateTranslateRotate() {
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
     Created(GeoNode_CreateTranslateRotate(gGraphNodePool, nullptr, &translation, &rotation), 4);
 }
 
 void GeoLayout_CmdCreateTranslate() {
-    Vec3f vector = {Fixed16(Word(1)), Fixed16(Word(2)), Fixed16(Word(3))};
+    Vec3f vector = {Fixed16(GeoWord(1)), Fixed16(GeoWord(2)), Fixed16(GeoWord(3))};
     Created(GeoNode_CreateTranslate(gGraphNodePool, nullptr, &vector), 4);
 }
 
 void GeoLayout_CmdCreateAnimatedPart() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
     const s16 mode = static_cast<s16>(((w0 >> 9) & 1) << 1 | (~(w0 >> 8) & 1));
     Vec3s translation = {Hi(w1), Lo(w1), Hi(w2)};
     Vec3s rotation = {Lo(w2), Hi(w3), Lo(w3)};
-    Vec3f scale = {Fixed16(Word(4)), Fixed16(Word(5)), Fixed16(Word(6))};
+    Vec3f scale = {Fixed16(GeoWord(4)), Fixed16(GeoWord(5)), Fixed16(GeoWord(6))};
     Created(GeoNode_CreateAnimatedPart(gGraphNodePool, nullptr, B2(w0), mode, B0(w0), &translation, &rotation, &scale),
             7);
 }
 
 void GeoLayout_CmdCreateDisplayListPart() {
-    const u32 w0 = Word(0);
+    const u32 w0 = GeoWord(0);
     Created(GeoNode_CreateDisplayListPart(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(1)), Lo(w0)), 2);
 }
 
 void GeoLayout_CmdCreateModelPart() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
-    const u32 w4 = Word(4);
-    const u32 w5 = Word(5);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
+    const u32 w4 = GeoWord(4);
+    const u32 w5 = GeoWord(5);
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f position = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
     Vec3f scale = {Hi(w4) / 100.0f, Lo(w4) / 100.0f, Hi(w5) / 100.0f};
@@ -356,10 +356,10 @@ void GeoLayout_CmdCreateModelPart() {
 }
 
 void GeoLayout_CmdCreateDisplayListMatrix() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
     Vec3s rotation = {Deg(Hi(w1)), Deg(Lo(w1)), Deg(Hi(w2))};
     Vec3f translation = {static_cast<f32>(Lo(w2)), static_cast<f32>(Hi(w3)), static_cast<f32>(Lo(w3))};
     Created(GeoNode_CreateDisplayListMatrixFromTransform(gGraphNodePool, nullptr, B2(w0),
@@ -368,22 +368,22 @@ void GeoLayout_CmdCreateDisplayListMatrix() {
 }
 
 void GeoLayout_CmdCreateBillboard() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
     Vec3f position = {static_cast<f32>(Lo(w0)), static_cast<f32>(Hi(w1)), static_cast<f32>(Lo(w1))};
     Created(GeoNode_CreateBillboard(gGraphNodePool, nullptr, B2(w0), reinterpret_cast<Gfx*>(Addr(3)), &position,
-                                    Fixed16(Word(2))),
+                                    Fixed16(GeoWord(2))),
             4);
 }
 
 void GeoLayout_CmdCreateDisplayList() {
-    Created(GeoNode_CreateDisplayList(gGraphNodePool, nullptr, B2(Word(0)), reinterpret_cast<Gfx*>(Addr(1))), 2);
+    Created(GeoNode_CreateDisplayList(gGraphNodePool, nullptr, B2(GeoWord(0)), reinterpret_cast<Gfx*>(Addr(1))), 2);
 }
 
 void GeoLayout_CmdCreateMaterial() {
-    const u32 w0 = Word(0);
-    const u32 w2 = Word(2);
-    const u32 w3 = Word(3);
+    const u32 w0 = GeoWord(0);
+    const u32 w2 = GeoWord(2);
+    const u32 w3 = GeoWord(3);
     Created(GeoNode_CreateMaterial(gGraphNodePool, nullptr, B2(w0), Lo(w0), reinterpret_cast<Gfx*>(Addr(1)), Hi(w2),
                                    Lo(w2), static_cast<u8>(w3 >> 24), static_cast<u8>(w3 >> 16),
                                    static_cast<u8>(w3 >> 8), static_cast<u8>(w3)),
@@ -391,7 +391,7 @@ void GeoLayout_CmdCreateMaterial() {
 }
 
 void GeoLayout_CmdCreateAnchor() {
-    Created(GeoNode_CreateAnchor(gGraphNodePool, nullptr, Lo(Word(0))), 1);
+    Created(GeoNode_CreateAnchor(gGraphNodePool, nullptr, Lo(GeoWord(0))), 1);
 }
 
 void GeoLayout_CmdSetNodeFlag4() {
@@ -402,11 +402,11 @@ void GeoLayout_CmdSetNodeFlag4() {
 }
 
 void GeoLayout_CmdCreateGroup() {
-    const u32 w0 = Word(0);
-    const u32 w1 = Word(1);
-    const u32 w2 = Word(2);
+    const u32 w0 = GeoWord(0);
+    const u32 w1 = GeoWord(1);
+    const u32 w2 = GeoWord(2);
     const uintptr_t textAddr = Addr(3);
-    const u32 w4 = Word(4);
+    const u32 w4 = GeoWord(4);
     const auto* text = textAddr != 0 ? static_cast<const char*>(Util_ConvertAddrToVirtAddr(textAddr)) : nullptr;
     Created(GeoNode_CreateGroup(gGraphNodePool, nullptr, B2(w0), Hi(w1), Lo(w1), Hi(w2), Lo(w2), B1(w0),
                                 static_cast<s8>(B0(w0)), text, static_cast<u8>(w4 >> 24), static_cast<u8>(w4 >> 16),
@@ -538,7 +538,7 @@ GraphNode* GeoLayout_Process(MainPoolState* pool, uintptr_t address) {
             Stop("layout runs past a million commands");
             break;
         }
-        const u32 op = Word(0) >> 24;
+        const u32 op = GeoWord(0) >> 24;
         if (op >= GEO_LAYOUT_OPCODES) {
             std::fprintf(stderr, "[geo] bad command 0x%02X at %p (form %d)\n", op,
                          static_cast<const void*>(gGeoLayoutCommand), gGeoPacked);

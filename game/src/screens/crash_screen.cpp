@@ -31,7 +31,7 @@ constexpr u8 kNoGlyph = 255;
 constexpr OSTime kTicksPerMs = 46875;
 constexpr u32 kFpcsrCauseBits[6] = {0x20000, 0x10000, 0x8000, 0x4000, 0x2000, 0x1000};
 
-s32 Scale() {
+s32 CrashScale() {
     return gCrashScreen.width == 640 ? 2 : 1;
 }
 
@@ -41,7 +41,7 @@ bool HasPicture() {
 
 // The picture's rows below 240 (480) lines; drawing outside them is dropped.
 void Plot(s32 x, s32 y, u16 colour) {
-    const s32 rows = 240 * Scale();
+    const s32 rows = 240 * CrashScale();
     if (x >= 0 && y >= 0 && x < gCrashScreen.width && y < rows) {
         gCrashScreen.frameBuffer[y * gCrashScreen.width + x] = colour;
     }
@@ -109,7 +109,7 @@ void CrashScreen_DrawRect(s32 x, s32 y, s32 width, s32 height) {
     if (!HasPicture()) {
         return;
     }
-    const s32 s = Scale();
+    const s32 s = CrashScale();
     for (s32 row = y * s; row < (y + height) * s; row++) {
         for (s32 col = x * s; col < (x + width) * s; col++) {
             if (col >= 0 && row >= 0 && col < gCrashScreen.width && row < 240 * s) {
@@ -124,7 +124,7 @@ void CrashScreen_DrawGlyph(s32 x, s32 y, s32 glyph) {
     if (!HasPicture() || glyph < 0 || glyph / 5 * kGlyphHeight + kGlyphHeight > 64) {
         return;
     }
-    const s32 s = Scale();
+    const s32 s = CrashScale();
     const u32* rows = &gCrashScreenFont[glyph / 5 * kGlyphHeight];
     const s32 shift = kGlyphWidth * (glyph % 5);
     for (s32 r = 0; r < kGlyphHeight; r++) {

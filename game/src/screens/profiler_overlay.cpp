@@ -127,7 +127,7 @@ void TimeLineView(const ProfilerFrameData& g, const ProfilerFrameData& x) {
     }
 }
 
-void PrintText(s16 x, s16 y, const char* fmt, f64 value) {
+void OverlayPrintText(s16 x, s16 y, const char* fmt, f64 value) {
     char text[32];
     std::snprintf(text, sizeof text, fmt, value);
     GameService_Calls()->queueText(x, y, text);
@@ -183,8 +183,8 @@ void Profiler_Draw(s32 mode) {
 void Profiler_PrintMetrics(void) {
     const ProfilerFrameData& g = Previous(gProfiler.gameFrame);
     const ProfilerFrameData& x = Previous(gProfiler.gfxFrame);
-    PrintText(240, 210, "CPU:%5.3f", static_cast<f64>(g.gameTimes[2] - g.gameTimes[0]) * kFrameLoadPerTick);
-    PrintText(240, 220, "ZCP:%5.3f", static_cast<f64>(x.gfxTimes[2] - x.gfxTimes[0]) * kFrameLoadPerTick);
+    OverlayPrintText(240, 210, "CPU:%5.3f", static_cast<f64>(g.gameTimes[2] - g.gameTimes[0]) * kFrameLoadPerTick);
+    OverlayPrintText(240, 220, "ZCP:%5.3f", static_cast<f64>(x.gfxTimes[2] - x.gfxTimes[0]) * kFrameLoadPerTick);
 }
 
 void Debug_PrintMtx(s32* m) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::atomic<const TextScreenCalls*> sCalls{&kTextScreenGameCalls};
+std::atomic<const TextScreenCalls*> sTextScreenCalls{&kTextScreenGameCalls};
 
 } // namespace
 
@@ -32,11 +32,11 @@ const TextScreenCalls kTextScreenGameCalls = {
 };
 
 const TextScreenCalls* TextScreen_Calls(void) {
-    return sCalls.load(std::memory_order_acquire);
+    return sTextScreenCalls.load(std::memory_order_acquire);
 }
 
 void TextScreen_SetCallsForTesting(const TextScreenCalls* calls) {
-    sCalls.store(calls != nullptr ? calls : &kTextScreenGameCalls, std::memory_order_release);
+    sTextScreenCalls.store(calls != nullptr ? calls : &kTextScreenGameCalls, std::memory_order_release);
 }
 
 } // extern "C"

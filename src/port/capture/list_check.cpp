@@ -37,7 +37,7 @@ ListCheckState& TheListCheckState() {
     return sState;
 }
 
-bool Report() {
+bool ListCheckReport() {
     ListCheckState& state = TheListCheckState();
     if (state.messagesLeft <= 0) {
         return false;
@@ -102,7 +102,7 @@ void Walk(const Gfx* list, int depth) {
             return;
         }
         if (op >= 0x09 && op <= 0xD6) {
-            if (Report()) {
+            if (ListCheckReport()) {
                 std::fprintf(stderr, "[dlcheck] invalid opcode %02x (w0=%08x w1=%p) at %p depth %d\n", op, w0,
                              reinterpret_cast<void*>(pointer), static_cast<const void*>(cmd), depth);
             }
@@ -112,7 +112,7 @@ void Walk(const Gfx* list, int depth) {
             continue;
         }
         if (op == kOpBranchList && pointer == 0) {
-            if (Report()) {
+            if (ListCheckReport()) {
                 std::fprintf(stderr, "[dlcheck] G_DL to NULL at %p depth %d\n", static_cast<const void*>(cmd), depth);
             }
             return;
@@ -121,7 +121,7 @@ void Walk(const Gfx* list, int depth) {
             continue;
         }
         if (!Readable(pointer)) {
-            if (Report()) {
+            if (ListCheckReport()) {
                 std::fprintf(stderr, "[dlcheck] unreadable pointer %p in cmd %02x (w0=%08x) at %p depth %d (%s)\n",
                              reinterpret_cast<void*>(pointer), op, w0, static_cast<const void*>(cmd), depth, "frame");
             }

@@ -37,7 +37,7 @@ bool Wide() {
 }
 
 // Nearest integer, halves away from zero.
-int Round(double value) {
+int DisplayRound(double value) {
     return static_cast<int>(std::lround(value));
 }
 
@@ -112,11 +112,11 @@ void SetResolutionSetting(const ResolutionSetting& setting) {
 }
 
 int WidthForHeight(int lines, bool wide) {
-    const int narrow = Round(lines * 4.0 / 3.0);
+    const int narrow = DisplayRound(lines * 4.0 / 3.0);
     if (!wide) {
         return narrow;
     }
-    return 2 * Round(lines * 16.0 / 9.0 / 2.0) + narrow % 2;
+    return 2 * DisplayRound(lines * 16.0 / 9.0 / 2.0) + narrow % 2;
 }
 
 std::string ResolutionLabel(int mode, int value) {

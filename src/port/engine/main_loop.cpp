@@ -42,7 +42,7 @@ namespace {
 constexpr int64_t kFallbackPumpNs = 33'000'000;
 constexpr int64_t kLateWindowNs = 1'500'000;
 constexpr int64_t kLatePumpGapNs = 2'000'000;
-constexpr int64_t kRetraceNs = 16'666'667;
+constexpr int64_t kLoopRetraceNs = 16'666'667;
 constexpr int64_t kAutostartDelayNs = 8'001'000'000;
 constexpr int64_t kTaskBurstNs = 4'000'000;
 constexpr int64_t kTitleIntervalNs = 500'000'000;
@@ -218,7 +218,7 @@ bool ShouldPump(int64_t nowNs, int64_t lastPumpNs, int64_t nextRetraceNs, double
     if (nextRetraceNs - nowNs <= kLateWindowNs && nextRetraceNs - lastPumpNs > kLatePumpGapNs) {
         return true;
     }
-    const int64_t period = static_cast<int64_t>(static_cast<double>(kRetraceNs) / speed);
+    const int64_t period = static_cast<int64_t>(static_cast<double>(kLoopRetraceNs) / speed);
     const int64_t previous = nextRetraceNs - period;
     if (lastPumpNs >= previous) {
         return false;

@@ -54,7 +54,7 @@ std::shared_ptr<Lumo::ResourceManager> Resources() {
                                                        : ResourceGetResourceManager();
 }
 
-std::shared_ptr<Rastra::Interpreter> TheInterpreter() {
+std::shared_ptr<Rastra::Interpreter> WarmupInterpreter() {
     return TheShaderWarmupState().host.interpreter ? TheShaderWarmupState().host.interpreter() : nullptr;
 }
 
@@ -140,7 +140,7 @@ void BeginShaderWarmup() {
     if (off) {
         return;
     }
-    auto gfx = TheInterpreter();
+    auto gfx = WarmupInterpreter();
     if (!gfx) {
         return;
     }
@@ -158,7 +158,7 @@ bool PumpShaderWarmup() {
     if (!TheShaderWarmupState().screen) {
         return false;
     }
-    auto gfx = TheInterpreter();
+    auto gfx = WarmupInterpreter();
     if (gfx && WindowRunning()) {
         if (TheShaderWarmupState().host.handleEvents) {
             TheShaderWarmupState().host.handleEvents();

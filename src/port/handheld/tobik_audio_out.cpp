@@ -47,9 +47,9 @@ struct TobikAudioOutState {
 };
 
 // A plain static record: Shutdown, which runs before static destruction, releases the stream and the file.
-TobikAudioOutState sState;
+TobikAudioOutState sTobikOutState;
 
-AudioOut::HostAudio& Host(TobikAudioOutState& s) {
+AudioOut::HostAudio& TobikHost(TobikAudioOutState& s) {
     if (!s.host) {
         s.host = AudioOut::MakeSdlHostAudio();
     }
@@ -78,14 +78,14 @@ bool OpenStream(TobikAudioOutState& s, int freq) {
     s.gStream.reset();
     std::string error;
     if (!s.hostStarted) {
-        if (!Host(s).Init(error)) {
+        if (!TobikHost(s).Init(error)) {
             LUMO_LOG(SPDLOG_WARN, "Tobik sound: host audio could not start ({}); the handheld plays silently", error);
             s.gEnabled = 0;
             return false;
         }
         s.hostStarted = true;
     }
-    s.gStream = Host(s).Open(freq, error);
+    s.gStream = TobikHost(s).Open(freq, error);
     if (!s.gStream) {
         LUMO_LOG(SPDLOG_WARN, "Tobik sound: no audio device at {} Hz ({}); the handheld plays silently", freq, error);
         s.gEnabled = 0;
@@ -137,12 +137,12 @@ void DrainVirtual(TobikAudioOutState& s) {
 } // namespace
 
 void SetHostAudio(std::shared_ptr<AudioOut::HostAudio> host) {
-    std::lock_guard lock(sState.gLock);
-    sState.host = std::move(host);
+    std::lock_guard lock(sTobikOutState.gLock);
+    sTobikOutState.host = std::move(host);
 }
 
 void Shutdown() {
-    TobikAudioOutState& s = sState;
+    TobikAudioOutState& s = sTobikOutState;
     std::lock_guard lock(s.gLock);
     s.gStream.reset();
     if (s.hostStarted && s.host) {
@@ -171,7 +171,7 @@ using namespace Port::TobikAudioOut;
 extern "C" {
 
 void Port_TobikAudioSetFrequency(int freq) {
-    TobikAudioOutState& s = sState;
+    TobikAudioOutState& s = sTobikOutState;
     std::lock_guard lock(s.gLock);
     if (sWav.IsSet()) {
         std::fprintf(stderr, "[tobiksound] rate %d\n", freq);
@@ -187,7 +187,7 @@ void Port_TobikAudioSetFrequency(int freq) {
 }
 
 void Port_TobikAudioSubmit(const void* samples, u32 bytes) {
-    TobikAudioOutState& s = sState;
+    TobikAudioOutState& s = sTobikOutState;
     std::lock_guard lock(s.gLock);
     if (!s.dumpTried) {
         OpenDump(s);
@@ -221,7 +221,7 @@ void Port_TobikAudioSubmit(const void* samples, u32 bytes) {
 }
 
 u32 Port_TobikAudioQueuedBytes(void) {
-    TobikAudioOutState& s = sState;
+    TobikAudioOutState& s = sTobikOutState;
     std::lock_guard lock(s.gLock);
     if (Enabled(s)) {
         if (!s.gStream) {

@@ -104,7 +104,7 @@ std::vector<InputEntry> ParseScript(std::string_view text) {
     return entries;
 }
 
-void Trace(u32 call) {
+void TobikCoreTrace(u32 call) {
     if (!sTraceSwitch.IsSet() || (call - 1) % 30 != 0) {
         return;
     }
@@ -231,7 +231,7 @@ s32 Port_TobikCoreRun(u16* pc, u16 buttons) {
         }
     }
     FrameEnd();
-    Trace(G.frameCount);
+    TobikCoreTrace(G.frameCount);
     if (pc != nullptr) {
         *pc = G.pc;
     }

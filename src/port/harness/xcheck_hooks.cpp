@@ -46,12 +46,12 @@ constinit Lumo::EnvSwitch sXcheckLoadWaitSwitch("PORT_XCHECK_LOAD_WAIT");
 
 constexpr uint32_t kGuRandomBattleSeed = 174823885;
 constexpr uint32_t kOsTimeStreamKey = 0x40;
-constexpr unsigned long long kNone = ~0ull;
+constexpr unsigned long long kXcheckNone = ~0ull;
 constexpr long long kMaxReferenceFrame = 1'000'000;
 
 // Console threads call the hooks one at a time, and the first call comes during the game's start-up, before the
 // main thread asks for capture paths: no lock.
-struct State {
+struct XcheckState {
     bool read = false;
     bool force = false;
     bool com = false;
@@ -80,13 +80,13 @@ struct State {
     bool dumpStarted = false;
     bool dumpDone = false;
     unsigned long long dumpStart = 0;
-    unsigned long long dumpLast = kNone;
+    unsigned long long dumpLast = kXcheckNone;
     std::string framePath;
     std::string battlePath;
     GameSeams game;
 };
 
-State g;
+XcheckState g;
 
 // Case files and reference schedules: text of a few kilobytes.
 constexpr uint64_t kMaxHarnessFileBytes = uint64_t{16} << 20;
@@ -270,7 +270,7 @@ void Reset() {
         std::fclose(g.out);
     }
     GameSeams game = std::move(g.game);
-    g = State{};
+    g = XcheckState{};
     g.game = std::move(game);
     gPortXcheckTraceGuRandom = 0;
 }
@@ -378,7 +378,7 @@ void Port_XcheckMoveAnim(int side, int move) {
         mkdir(g.animDir.c_str(), 0755);
         mkdir(g.animCur.c_str(), 0755);
         g.animStart = g.gameFrame;
-        g.animLast = kNone;
+        g.animLast = kXcheckNone;
         g.animOn = true;
     }
     g.animCount++;

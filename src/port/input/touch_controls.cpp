@@ -26,7 +26,7 @@ constexpr float kStickGrab = 1.4f; // a finger this many stick radii from the ce
 constexpr const char* kWindowName = "Touch controls";
 bool sEventWatch = false; // main thread; the event watch is added once
 
-bool Enabled() {
+bool TouchEnabled() {
     // A positive number shows touch controls on the screen and merges them into pad 1.
     static constinit Lumo::EnvSwitch sSwitch("PORT_TOUCH_CONTROLS");
     return sSwitch.IntegerInRange(1, LLONG_MAX, 0) > 0;
@@ -187,6 +187,9 @@ void Reset() {
 
 void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& gui) {
     using namespace Port::Touch;
+    // Named here too, so that another file's names of the same spelling met in a unity batch cannot compete.
+    using Port::Touch::Clock;
+    using Port::Touch::gState;
     if (gui && !gui->GetGuiWindow(kWindowName)) {
         auto window = std::make_shared<TouchControlsWindow>(Port::kCVarTouchControlsOpen.Name, kWindowName);
         gui->AddGuiWindow(window);
@@ -197,7 +200,7 @@ void Port_TouchControlsApply(OSContPad* pad, const std::shared_ptr<Lumo::Gui>& g
         }
     }
 
-    gState.visible = Enabled();
+    gState.visible = TouchEnabled();
     if (!gState.visible) {
         gState.buttons = 0;
         gState.stickHeld = false;

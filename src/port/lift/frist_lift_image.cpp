@@ -20,7 +20,7 @@ namespace {
 const Tables kNoTables{nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, -1};
 
 // Prints the data lifting's images, symbols and word arrays.
-constinit Lumo::EnvSwitch sTrace("PORT_TRACE_LIFT");
+constinit Lumo::EnvSwitch sLiftTrace("PORT_TRACE_LIFT");
 // Lifts every data image, prints the audit and ends the program.
 constinit Lumo::EnvSwitch sAudit("PORT_LIFT_AUDIT");
 // A value that does not start with 0: registers no lifted word arrays with the renderer.
@@ -169,7 +169,7 @@ void RegisterWordArrays() {
             registered++;
         }
     }
-    if (sTrace.IsSet()) {
+    if (sLiftTrace.IsSet()) {
         std::fprintf(stderr, "[lift] %u word arrays registered with the renderer\n", registered);
     }
 }
@@ -227,7 +227,7 @@ const Tables& T() {
 }
 
 const Lumo::EnvSwitch& TraceSwitch() {
-    return sTrace;
+    return sLiftTrace;
 }
 
 const Lumo::EnvSwitch& AuditSwitch() {
@@ -299,9 +299,11 @@ int ImageNamed(std::string_view name) {
 
 } // namespace Port::Lift
 
-using namespace Port::Lift;
+// The lifter's names are taken in each function: a file-wide directive would reach the files after this one in a
+// unity batch, where the text folder has names of the same spelling.
 
 extern "C" void FLift_LoadImage(int image) {
+    using namespace Port::Lift;
     if (image < 0 || static_cast<uint32_t>(image) >= T().imageCount) {
         return;
     }
@@ -340,6 +342,7 @@ extern "C" void FLift_LoadImage(int image) {
 }
 
 extern "C" void FLift_AuditAll(void) {
+    using namespace Port::Lift;
     if (!AuditSwitch().IsSet()) {
         return;
     }

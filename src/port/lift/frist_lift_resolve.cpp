@@ -366,15 +366,18 @@ size_t HostExtent(const void* host) {
 
 } // namespace Port::Lift
 
-using namespace Port::Lift;
+// The lifter's names are taken in each function: a file-wide directive would reach the files after this one in a
+// unity batch, where the text folder has names of the same spelling.
 
 extern "C" {
 
 uintptr_t FLift_Resolve(uint32_t addr) {
+    using namespace Port::Lift;
     return ResolveAs(addr, -1);
 }
 
 int FLift_IsRaw(const void* host) {
+    using namespace Port::Lift;
     const HostHit hit = FindHost(host);
     if (hit.block != nullptr) {
         return hit.block->type < 0 || IsBytesType(hit.block->type) ? 1 : 0;
@@ -383,6 +386,7 @@ int FLift_IsRaw(const void* host) {
 }
 
 int FLift_ScalarSize(const void* host) {
+    using namespace Port::Lift;
     const HostHit hit = FindHost(host);
     if (hit.block != nullptr) {
         return 1;
@@ -407,11 +411,13 @@ int FLift_ScalarSize(const void* host) {
 }
 
 int FLift_IsLifted(const void* host) {
+    using namespace Port::Lift;
     const HostHit hit = FindHost(host);
     return hit.block != nullptr || hit.sym != nullptr ? 1 : 0;
 }
 
 uint32_t FLift_QZXAddr(const void* host) {
+    using namespace Port::Lift;
     const HostHit hit = FindHost(host);
     if (hit.block != nullptr && (hit.block->type < 0 || IsBytesType(hit.block->type))) {
         return hit.block->addr + static_cast<uint32_t>(hit.offset);
@@ -432,11 +438,13 @@ uint32_t FLift_QZXAddr(const void* host) {
 }
 
 void* FLift_FindFunc(uint32_t addr) {
+    using namespace Port::Lift;
     const FLiftFunc* f = FuncAt(addr);
     return f != nullptr ? f->fn : nullptr;
 }
 
 void* FLift_ResolveCode(uint32_t addr) {
+    using namespace Port::Lift;
     if (void* fn = FLift_FindFunc(addr)) {
         return fn;
     }
@@ -452,6 +460,7 @@ void* FLift_ResolveCode(uint32_t addr) {
 }
 
 int FLift_ImageOfAddr(uint32_t addr) {
+    using namespace Port::Lift;
     for (uint32_t i = 1; i < T().imageCount; i++) {
         const uint32_t vram = T().images[i].vram;
         if (addr >= vram && addr - vram < 0x100000u) {
@@ -462,6 +471,7 @@ int FLift_ImageOfAddr(uint32_t addr) {
 }
 
 const uint8_t* FLift_ImageData(uint32_t addr, uint32_t len) {
+    using namespace Port::Lift;
     const int image = FLift_ImageOfAddr(addr);
     if (image < 0 || static_cast<uint32_t>(image) >= T().imageCount) {
         return nullptr;

@@ -46,7 +46,7 @@ DevicesState& TheDevicesState() {
 }
 
 // Answers the requests taken out of the queue.
-void Refuse(std::deque<std::shared_ptr<ControllerInitRequest>>& requests) {
+void RefuseInitRequests(std::deque<std::shared_ptr<ControllerInitRequest>>& requests) {
     for (auto& request : requests) {
         request->completion.set_value(-1);
     }
@@ -94,7 +94,7 @@ void Port::Os::Devices::RefuseControllerRequests() {
         state.refusing = true;
         pending.swap(state.controllerInitRequests);
     }
-    Refuse(pending);
+    RefuseInitRequests(pending);
 }
 
 void Port::Os::Devices::Reset() {
@@ -114,7 +114,7 @@ void Port::Os::Devices::Reset() {
         state.refusing = false;
         pending.swap(state.controllerInitRequests);
     }
-    Refuse(pending);
+    RefuseInitRequests(pending);
 }
 
 using namespace Port::Os;

@@ -56,12 +56,12 @@ struct Table {
     bool Found() const { return offset != 0; } // stb_truetype takes offset 0 for a missing table
 };
 
-struct Tables {
+struct OutlineTables {
     Table cmap, loca, head, glyf, hhea, hmtx, maxp, cff;
 };
 
 // The first record of each tag, as stb_truetype's search finds it.
-const char* ReadDirectory(const Bytes& b, uint64_t start, Tables& t) {
+const char* ReadDirectory(const Bytes& b, uint64_t start, OutlineTables& t) {
     const uint64_t count = b.U16(start + 4);
     if (!b.Has(start + 12, count * 16)) {
         return "its table directory runs past the end of the file";
@@ -167,7 +167,7 @@ const char* CheckCharacterMap(const Bytes& b, const Table& cmap) {
     }
 }
 
-const char* CheckTables(const Bytes& b, int& fontStart, Tables& t) {
+const char* CheckTables(const Bytes& b, int& fontStart, OutlineTables& t) {
     if (b.size < 12) {
         return "it is shorter than a font's header";
     }
@@ -374,7 +374,7 @@ FontLoad ParseOutlineFont(std::vector<unsigned char> bytes, OutlineFont& font, s
     font = OutlineFont{};
     font.data = std::move(bytes);
     const Bytes b{font.data.data(), font.data.size()};
-    Tables tables;
+    OutlineTables tables;
     int fontStart = 0;
     const char* problem = CheckTables(b, fontStart, tables);
     uint32_t fdSelect = 0;

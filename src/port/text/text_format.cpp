@@ -21,7 +21,7 @@ int Language() {
 }
 
 void StoreFormatted(const char* dst, std::string text) {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     Tables& t = state.tables;
     const char* kept = InternLocked(t, std::move(text));
@@ -30,7 +30,7 @@ void StoreFormatted(const char* dst, std::string text) {
 
 // Reports a translated format that cannot take the game's arguments, once per text.
 void ReportBadFormat(const char* translated) {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     if (!state.tables.badFormats.insert(translated).second) {
         return;
@@ -56,7 +56,7 @@ const char* Port_Text_Utf8Of(const char* s) {
         return text;
     }
     std::string converted = HasHighByte(s) ? EucToUtf8(s) : std::string(s);
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     Tables& t = state.tables;
     const char* kept = InternLocked(t, std::move(converted));
@@ -118,7 +118,7 @@ void Port_Text_NoteCopy(const char* dst, const char* src) {
         return;
     }
     const std::string digest = Md5(src, std::strlen(src));
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     Tables& t = state.tables;
     const uintptr_t key = reinterpret_cast<uintptr_t>(dst);
@@ -166,7 +166,7 @@ void Port_Text_LogOverflow(const char* utf8, int width, int avail) {
     const std::string line = end != nullptr ? std::string(utf8, end) : std::string(utf8);
     const int lang = Language();
     const char* column = lang >= 0 && lang < PORT_LANG_COUNT ? kColumns[lang] : "";
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     if (!sOverflowed.insert(std::string(column) + ":" + line).second) {
         return;

@@ -264,7 +264,7 @@ const char* InternLocked(Tables& t, std::string text) {
 }
 
 void Reset() {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     Tables& t = state.tables;
     if (t.missLog != nullptr) {
@@ -289,7 +289,7 @@ using namespace Port::Text;
 extern "C" {
 
 void Port_Text_Init(void) {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     LoadLocked(state.tables);
 }
@@ -305,7 +305,7 @@ void Port_Text_SetLanguage(int lang) {
 }
 
 int Port_Text_GetLanguage(void) {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     if (!state.languageSwitchRead.exchange(true)) {
         if (const char* value = sLanguageSwitch.CString()) {
             if (std::strcmp(value, "kana") == 0) {
@@ -355,7 +355,7 @@ int Port_CatalonNameOrder_Enabled(void) {
 }
 
 int Port_Names_GetStyle(void) {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     if (const int test = sNameStyleTest.load(); test >= 0) {
         return test;
     }
@@ -394,7 +394,7 @@ const char* Port_Text_Lookup(const char* s) {
     }
     const std::string digest = Md5(s, std::strlen(s));
     const TextQuery query = CurrentQuery();
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     Tables& t = state.tables;
     if (auto note = t.formatted.find(reinterpret_cast<uintptr_t>(s)); note != t.formatted.end()) {
@@ -419,7 +419,7 @@ const char* Port_Text_LookupId(const char* id) {
         return nullptr;
     }
     const TextQuery query = CurrentQuery();
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     return TextOfLocked(state.tables, id, query);
 }

@@ -55,7 +55,7 @@ struct NameRow {
 };
 
 std::vector<NameRow> NameRows() {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::lock_guard lock(state.mutex);
     std::vector<NameRow> rows;
     for (const std::string& id : SortedIds(state.tables.localized)) {
@@ -72,7 +72,7 @@ std::vector<NameRow> NameRows() {
 }
 
 std::string MissingGlyphs() {
-    TextState& state = State();
+    TextState& state = Port::Text::State();
     std::vector<std::pair<std::string, std::string>> texts; // id, text
     {
         std::lock_guard lock(state.mutex);

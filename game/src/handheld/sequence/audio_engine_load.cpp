@@ -26,7 +26,7 @@ AudioTableEntry* EntryOf(s32 tableType, s32 id) {
     return &table->entries[id];
 }
 
-void SetStatus(s32 tableType, s32 id, s32 status) {
+void EngineLoadSetStatus(s32 tableType, s32 id, s32 status) {
     switch (tableType) {
     case AUDIO_TABLE_SEQUENCE:
         AudioLoad_SetSeqLoadStatus(id, status);
@@ -281,7 +281,7 @@ void* AudioLoad_SyncLoad(s32 tableType, u32 id, s32* didAllocate) {
         found = AudioHeap_SearchCaches(tableType, AUDIO_CACHE_EITHER, item);
     }
     if (found != nullptr) {
-        SetStatus(tableType, item, AUDIO_LOAD_COMPLETE);
+        EngineLoadSetStatus(tableType, item, AUDIO_LOAD_COMPLETE);
         return found;
     }
     const AudioTableEntry* entry = EntryOf(tableType, item);
@@ -300,7 +300,7 @@ void* AudioLoad_SyncLoad(s32 tableType, u32 id, s32* didAllocate) {
         *didAllocate = 0;
         return nullptr;
     }
-    SetStatus(tableType, item, newStatus);
+    EngineLoadSetStatus(tableType, item, newStatus);
     return address;
 }
 
@@ -492,7 +492,7 @@ void* AudioLoad_AsyncLoadInner(s32 tableType, s32 id, s32 nChunks, s32 retData, 
         OSMesg message{};
         message.data32 = static_cast<u32>(retData) << 24;
         port_osSendMesg(retQueue, message, OS_MESG_NOBLOCK);
-        SetStatus(tableType, id, AUDIO_LOAD_COMPLETE);
+        EngineLoadSetStatus(tableType, id, AUDIO_LOAD_COMPLETE);
         return found;
     }
     const AudioTableEntry* entry = EntryOf(tableType, id);
@@ -512,7 +512,7 @@ void* AudioLoad_AsyncLoadInner(s32 tableType, s32 id, s32 nChunks, s32 retData, 
         ForgetAllocation(tableType, id, address);
         return nullptr;
     }
-    SetStatus(tableType, id, AUDIO_LOAD_LOADING);
+    EngineLoadSetStatus(tableType, id, AUDIO_LOAD_LOADING);
     return address;
 }
 
@@ -580,7 +580,7 @@ void AudioLoad_ProcessAsyncLoad(Entry8110EABC* load, s32 resetStatus) {
         const s32 tableType = static_cast<s32>((load->info >> 16) & 0xFF);
         const s32 id = static_cast<s32>((load->info >> 8) & 0xFF);
         const s32 status = static_cast<s32>(load->info & 0xFF);
-        SetStatus(tableType, id, status);
+        EngineLoadSetStatus(tableType, id, status);
         if (tableType == AUDIO_TABLE_FONT && ValidFont(id)) {
             const RelocInfo8110EF7C info = RelocInfoFor(id);
             AudioLoad_RelocateFontAndPreloadSamples(id, AudioEngine_AddressOf(load->ramAddr), &info, 1);

@@ -17,21 +17,21 @@
 
 namespace Lumo {
 namespace {
-using Json = nlohmann::json;
+using ConfigJson = nlohmann::json;
 
 const std::string sNoFilePath = "None";
-const Json sNullJson;
+const ConfigJson sNullJson;
 // The version of the file's layout, which the version updaters raise.
 constexpr const char* kVersionKey = "ConfigVersion";
 
 // Flattening an empty top level gives a member named "" (the root pointer); an empty object is simply empty.
-Json FlattenObject(const Json& tree) {
-    Json flat = tree.flatten();
+ConfigJson FlattenObject(const ConfigJson& tree) {
+    ConfigJson flat = tree.flatten();
     flat.erase("");
     return flat;
 }
 
-template <typename T> T LowBits(const Json& value) {
+template <typename T> T LowBits(const ConfigJson& value) {
     return static_cast<T>(value.is_number_unsigned() ? value.get<uint64_t>()
                                                      : static_cast<uint64_t>(value.get<int64_t>()));
 }
@@ -40,7 +40,7 @@ template <typename T> T LowBits(const Json& value) {
 std::mutex Config::saveMutex;
 
 Config::Config(std::string path, std::shared_ptr<Window> window)
-    : Component("Config"), mFlattenedJson(Json::object()), mPath(std::move(path)), mIsNewInstance(false),
+    : Component("Config"), mFlattenedJson(ConfigJson::object()), mPath(std::move(path)), mIsNewInstance(false),
       mWindow(std::move(window)) {
     Reload();
     MarkInitialized();
@@ -73,7 +73,7 @@ void Config::Reload() {
     const auto noFile = [this] {
         std::lock_guard lock(mMutex);
         mIsNewInstance = true;
-        mFlattenedJson = Json::object();
+        mFlattenedJson = ConfigJson::object();
         mTreeValid = false;
         mKeepFile = false;
     };
@@ -82,7 +82,7 @@ void Config::Reload() {
         return;
     }
 
-    Json parsed;
+    ConfigJson parsed;
     std::string parseError;
     std::string otherError;
     bool keepFile = false;
@@ -106,7 +106,7 @@ void Config::Reload() {
                 if (!parsed.is_object()) {
                     parseError = "the top level is not an object";
                 }
-            } catch (const Json::exception& e) {
+            } catch (const ConfigJson::exception& e) {
                 parseError = e.what();
             } catch (const std::exception& e) {
                 otherError = e.what();
@@ -139,8 +139,8 @@ void Config::Reload() {
     mTreeValid = false;
     mKeepFile = keepFile;
     if (!parseError.empty() || !otherError.empty()) {
-        mNestedJson = Json::object();
-        mFlattenedJson = Json::object();
+        mNestedJson = ConfigJson::object();
+        mFlattenedJson = ConfigJson::object();
         return;
     }
     mFlattenedJson = FlattenObject(parsed);
@@ -149,7 +149,7 @@ void Config::Reload() {
 
 void Config::ReloadFromText(std::string_view text) {
     std::lock_guard fileLock(mFileMutex);
-    Json parsed;
+    ConfigJson parsed;
     try {
         parsed = BoundedJson::Parse(text);
         if (!parsed.is_object()) {
@@ -157,7 +157,7 @@ void Config::ReloadFromText(std::string_view text) {
         }
     } catch (const std::exception& e) {
         LUMO_LOG(SPDLOG_ERROR, "Failed to parse config text for {}: {}", mPath, EscapeForLog(e.what()));
-        parsed = Json::object();
+        parsed = ConfigJson::object();
     }
     std::lock_guard lock(mMutex);
     mTreeValid = false;
@@ -186,19 +186,19 @@ bool Config::TrySave() {
             return false;
         }
         try {
-            text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::strict);
-        } catch (const Json::type_error& e) {
+            text = mNestedJson.dump(4, ' ', false, ConfigJson::error_handler_t::strict);
+        } catch (const ConfigJson::type_error& e) {
             // A text that is not valid UTF-8 (set by code that did not check it): written with U+FFFD in place of
             // the bad bytes, so that one value cannot stop every later save.
             LUMO_LOG(SPDLOG_WARN, "Config file {}: {}; the bad bytes are saved as U+FFFD", mPath, e.what());
             try {
-                text = mNestedJson.dump(4, ' ', false, Json::error_handler_t::replace);
-            } catch (const Json::exception& again) {
+                text = mNestedJson.dump(4, ' ', false, ConfigJson::error_handler_t::replace);
+            } catch (const ConfigJson::exception& again) {
                 LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath,
                          again.what());
                 return false;
             }
-        } catch (const Json::exception& e) {
+        } catch (const ConfigJson::exception& e) {
             // Saving must never throw: it runs in the context's destructor.
             LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath, e.what());
             return false;
@@ -227,7 +227,7 @@ bool Config::TrySave() {
     return false;
 }
 
-Json Config::GetNestedJson() const {
+ConfigJson Config::GetNestedJson() const {
     std::lock_guard lock(mMutex);
     return mNestedJson;
 }
@@ -238,7 +238,7 @@ void Config::EnsureTreeLocked() const {
     }
     // Unflattening one leaf at a time, so that a leaf that cannot be placed (a value where another key needs a
     // block) costs only that leaf instead of every read and save of the whole file.
-    Json tree = Json::object();
+    ConfigJson tree = ConfigJson::object();
     for (auto it = mFlattenedJson.begin(); it != mFlattenedJson.end(); ++it) {
         if (it.key().empty()) {
             continue;
@@ -252,7 +252,7 @@ void Config::EnsureTreeLocked() const {
     mTreeValid = true;
 }
 
-const Json& Config::FindLocked(std::string_view key) const {
+const ConfigJson& Config::FindLocked(std::string_view key) const {
     if (!mFlattenedJson.is_object()) {
         return mFlattenedJson;
     }
@@ -262,7 +262,7 @@ const Json& Config::FindLocked(std::string_view key) const {
         const auto it = mTree.find(key);
         return it != mTree.end() ? *it : sNullJson;
     }
-    const Json* level = &mTree;
+    const ConfigJson* level = &mTree;
     for (std::string_view part : parts) {
         if (part == "*") {
             if (level->is_object()) {
@@ -283,7 +283,7 @@ const Json& Config::FindLocked(std::string_view key) const {
     return *level;
 }
 
-Json Config::Nested(std::string_view key) const {
+ConfigJson Config::Nested(std::string_view key) const {
     std::lock_guard lock(mMutex);
     return FindLocked(key);
 }
@@ -295,7 +295,7 @@ bool Config::Contains(std::string_view key) const {
 
 std::string Config::GetString(std::string_view key, const std::string& defaultValue) const {
     std::lock_guard lock(mMutex);
-    const Json& value = FindLocked(key);
+    const ConfigJson& value = FindLocked(key);
     if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
         return value.get<std::string>();
     }
@@ -304,29 +304,29 @@ std::string Config::GetString(std::string_view key, const std::string& defaultVa
 
 float Config::GetFloat(std::string_view key, float defaultValue) const {
     std::lock_guard lock(mMutex);
-    const Json& value = FindLocked(key);
+    const ConfigJson& value = FindLocked(key);
     return value.is_number_float() ? static_cast<float>(value.get<double>()) : defaultValue;
 }
 
 bool Config::GetBool(std::string_view key, bool defaultValue) const {
     std::lock_guard lock(mMutex);
-    const Json& value = FindLocked(key);
+    const ConfigJson& value = FindLocked(key);
     return value.is_boolean() ? value.get<bool>() : defaultValue;
 }
 
 int32_t Config::GetInt(std::string_view key, int32_t defaultValue) const {
     std::lock_guard lock(mMutex);
-    const Json& value = FindLocked(key);
+    const ConfigJson& value = FindLocked(key);
     return value.is_number_integer() ? static_cast<int32_t>(LowBits<uint32_t>(value)) : defaultValue;
 }
 
 uint32_t Config::GetUInt(std::string_view key, uint32_t defaultValue) const {
     std::lock_guard lock(mMutex);
-    const Json& value = FindLocked(key);
+    const ConfigJson& value = FindLocked(key);
     return value.is_number_unsigned() ? LowBits<uint32_t>(value) : defaultValue;
 }
 
-void Config::SetLeaf(std::string_view key, Json value) {
+void Config::SetLeaf(std::string_view key, ConfigJson value) {
     std::string pointer = FormatNestedKey(key);
     std::lock_guard lock(mMutex);
     if (KeyLevels(key) > kMaxKeyLevels) {
@@ -382,7 +382,7 @@ void Config::Copy(std::string_view fromKey, std::string_view toKey) {
     if (it == mFlattenedJson.end()) {
         return;
     }
-    Json value = *it;
+    ConfigJson value = *it;
     mFlattenedJson[std::move(to)] = std::move(value);
     mTreeValid = false;
 }
@@ -391,10 +391,10 @@ void Config::EraseBlock(std::string_view key) {
     {
         std::lock_guard lock(mMutex);
         EnsureTreeLocked();
-        Json tree = mTree;
+        ConfigJson tree = mTree;
         const auto parts = StringHelper::Split(key, ".");
         if (parts.size() > 1) {
-            Json* level = &tree;
+            ConfigJson* level = &tree;
             size_t depth = 0;
             for (std::string_view part : parts) {
                 if (!level->is_object() || !level->contains(part)) {
@@ -419,19 +419,19 @@ void Config::EraseBlock(std::string_view key) {
     Save();
 }
 
-void Config::SetBlock(std::string_view key, Json block) {
+void Config::SetBlock(std::string_view key, ConfigJson block) {
     {
         std::lock_guard lock(mMutex);
         EnsureTreeLocked();
-        Json tree = mTree;
+        ConfigJson tree = mTree;
         const auto parts = StringHelper::Split(key, ".");
         if (parts.size() > 1) {
-            Json* level = &tree;
+            ConfigJson* level = &tree;
             size_t depth = 0;
             for (std::string_view part : parts) {
                 if (depth + 1 == parts.size()) {
                     if (level->is_null()) {
-                        *level = Json::object();
+                        *level = ConfigJson::object();
                     }
                     // A plain value where a block is needed cannot take a member; nothing is put then.
                     if (level->is_object()) {

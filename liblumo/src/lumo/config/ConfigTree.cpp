@@ -9,7 +9,7 @@
 
 namespace Lumo::ConfigTree {
 namespace {
-using Json = nlohmann::json;
+using ConfigJson = nlohmann::json;
 
 // Far beyond any array a settings file holds; a larger index would only allocate a huge array of nulls.
 constexpr size_t sMaxArrayIndex = 1u << 20;
@@ -57,8 +57,8 @@ std::optional<size_t> ArrayIndex(const std::string& token) {
     return index;
 }
 
-bool CanPlace(const Json& tree, const std::vector<std::string>& tokens) {
-    const Json* level = &tree;
+bool CanPlace(const ConfigJson& tree, const std::vector<std::string>& tokens) {
+    const ConfigJson* level = &tree;
     for (const std::string& token : tokens) {
         if (level->is_null()) {
             return true;
@@ -86,14 +86,14 @@ bool CanPlace(const Json& tree, const std::vector<std::string>& tokens) {
 }
 } // namespace
 
-bool PlaceLeaf(Json& tree, std::string_view pointer, const Json& value) {
+bool PlaceLeaf(ConfigJson& tree, std::string_view pointer, const ConfigJson& value) {
     const std::vector<std::string> tokens = Tokens(pointer);
     // The empty pointer names the whole tree, which is no leaf. Each token opens one level below the top, and a
     // tree deeper than the reader accepts would make a file that the next start refuses.
     if (tokens.empty() || tokens.size() > static_cast<size_t>(BoundedJson::kMaxDepth) || !CanPlace(tree, tokens)) {
         return false;
     }
-    Json* level = &tree;
+    ConfigJson* level = &tree;
     for (const std::string& token : tokens) {
         if (level->is_array() || (level->is_null() && token == "0")) {
             level = &(*level)[*ArrayIndex(token)];

@@ -23,14 +23,14 @@
 
 namespace Lumo {
 namespace {
-using Json = nlohmann::json;
+using ConfigJson = nlohmann::json;
 
 constexpr const char* sLegacyFileName = "cvars.cfg";
 // Far above any list of settings; a larger file is not read at all.
 constexpr uint64_t sMaxLegacyBytes = uint64_t{16} << 20;
 
 // A colour channel: an integer gives its low 8 bits, a float is truncated toward 0 first, a boolean gives 0 or 1.
-std::optional<uint8_t> ReadChannel(const Json& colour, const char* channel) {
+std::optional<uint8_t> ReadChannel(const ConfigJson& colour, const char* channel) {
     const auto it = colour.find(channel);
     if (it == colour.end()) {
         return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<uint8_t> ReadChannel(const Json& colour, const char* channel) {
 }
 
 // Returns false when the colour cannot be read; the variable is then skipped and its entries stay in the file.
-bool LoadColour(CVar& record, const Json& colour, bool withAlpha) {
+bool LoadColour(CVar& record, const ConfigJson& colour, bool withAlpha) {
     const auto r = ReadChannel(colour, "R");
     const auto g = ReadChannel(colour, "G");
     const auto b = ReadChannel(colour, "B");
@@ -103,7 +103,7 @@ bool ReadLegacyLines(std::string& path, std::vector<std::string>& lines) {
 }
 } // namespace
 
-void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, const Json& items) {
+void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, const ConfigJson& items) {
     if (!items.is_object()) {
         return;
     }
@@ -114,9 +114,9 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
             ReportDeepName(name);
             continue;
         }
-        const Json& value = it.value();
+        const ConfigJson& value = it.value();
         switch (value.type()) {
-        case Json::value_t::object: {
+        case ConfigJson::value_t::object: {
             const auto type = value.find("Type");
             const bool rgba = type != value.end() && *type == "RGBA";
             const bool rgb = type != value.end() && *type == "RGB";
@@ -132,27 +132,27 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
             }
             break;
         }
-        case Json::value_t::string: {
+        case ConfigJson::value_t::string: {
             CVar& record = Slot(table, name);
             record.Type = ConsoleVariableType::String;
             record.String = InternText(value.get_ref<const std::string&>());
             break;
         }
-        case Json::value_t::boolean: {
+        case ConfigJson::value_t::boolean: {
             CVar& record = Slot(table, name);
             record.Type = ConsoleVariableType::Integer;
             record.Integer = value.get<bool>() ? 1 : 0;
             break;
         }
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: {
+        case ConfigJson::value_t::number_integer:
+        case ConfigJson::value_t::number_unsigned: {
             CVar& record = Slot(table, name);
             record.Type = ConsoleVariableType::Integer;
             record.Integer = static_cast<int32_t>(static_cast<uint32_t>(
                 value.is_number_unsigned() ? value.get<uint64_t>() : static_cast<uint64_t>(value.get<int64_t>())));
             break;
         }
-        case Json::value_t::number_float: {
+        case ConfigJson::value_t::number_float: {
             CVar& record = Slot(table, name);
             record.Type = ConsoleVariableType::Float;
             record.Float = static_cast<float>(value.get<double>());
@@ -164,7 +164,7 @@ void ConsoleVariable::LoadInto(VariableMap& table, const std::string& path, cons
     }
 }
 
-void ConsoleVariable::LoadFromPath(const std::string& path, const Json& items) {
+void ConsoleVariable::LoadFromPath(const std::string& path, const ConfigJson& items) {
     std::unique_lock lock(mVariablesMutex);
     LoadInto(mVariables, path, items);
 }
@@ -308,7 +308,7 @@ void ConsoleVariable::LoadLocked() {
         return;
     }
     mConfig->Reload();
-    const Json nested = mConfig->GetNestedJson();
+    const ConfigJson nested = mConfig->GetNestedJson();
 
     // The new table is built aside and swapped in, so readers never see it half filled.
     VariableMap fresh;

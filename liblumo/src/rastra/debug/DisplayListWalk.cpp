@@ -15,7 +15,7 @@ bool Branches(const RastraGfx& cmd) {
     return ((cmd.words.w0 >> 16) & 1) != 0;
 }
 
-uint64_t PayloadHash(const RastraGfx* cmd) {
+uint64_t WalkPayloadHash(const RastraGfx* cmd) {
     const RastraGfx& n = cmd[1];
     return (static_cast<uint64_t>(n.words.w0) << 32) + static_cast<uint64_t>(n.words.w1 & 0xFFFFFFFF);
 }
@@ -90,9 +90,9 @@ const RastraGfx* SubListOf(Interpreter* gfx, const RastraGfx* cmd) {
         return (path != nullptr && !Branches(*cmd)) ? static_cast<const RastraGfx*>(PortResourceByPath(path)) : nullptr;
     }
     case 0x31:
-        return Branches(*cmd) ? nullptr : static_cast<const RastraGfx*>(PortResourceByHash(PayloadHash(cmd)));
+        return Branches(*cmd) ? nullptr : static_cast<const RastraGfx*>(PortResourceByHash(WalkPayloadHash(cmd)));
     case 0x35:
-        return static_cast<const RastraGfx*>(PortResourceByHash(PayloadHash(cmd)));
+        return static_cast<const RastraGfx*>(PortResourceByHash(WalkPayloadHash(cmd)));
     default:
         return nullptr;
     }

@@ -91,7 +91,7 @@ bool NeedsDisk(u8 code) {
                 DURM_COMMAND_READ_TIMER, DURM_COMMAND_SET_TIMER, DURM_COMMAND_CLEAR_RESET});
 }
 
-void RunCommand(DURMCmd* cmd) {
+void DurmRunCommand(DURMCmd* cmd) {
     DURMcur_command = cmd;
     const u8 code = cmd->header.command;
     const u8 report = durmChk_asic_ready(DURM_ASIC_SEEK_READ);
@@ -195,7 +195,7 @@ extern "C" void* durmmain(void* /*arg*/) {
             port_osRecvMesg(&DURMevent_que, &pending, OS_MESG_NOBLOCK);
             continue;
         }
-        RunCommand(cmd);
+        DurmRunCommand(cmd);
         if (DURMclr_que_flag != 0) {
             DURMclr_que_flag = 0;
             durmClrQueue();

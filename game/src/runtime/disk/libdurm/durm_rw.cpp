@@ -19,7 +19,7 @@ constexpr u32 kErrC1Sector = 1u << 26;
 constexpr u32 kErrTransfer = (1u << 25) | (1u << 30);
 
 // The step the manager hands to the interrupt thread; the two are console threads and never run at once.
-struct Step {
+struct DurmStep {
     u8* buffer;
     u32 blocks;
     u32 secBytes;
@@ -28,7 +28,7 @@ struct Step {
     bool system;
     u32 c2Block; // the block waiting for its C2 correction
 };
-Step sStep = {};
+DurmStep sStep = {};
 u8 sC2Syndromes[2][4 * kMaxSectorBytes];
 u8 sParity[2][DURM_PARITY_SECTORS * kMaxSectorBytes];
 u8 sSystemSector[kMaxSectorBytes];
@@ -120,7 +120,7 @@ u8 TransferStep() {
 
 // Manager: starts one step on the interrupt thread and serves its C2 requests until it reports.
 u8 RunStep(u8* buffer, u32 blocks, bool write, bool system) {
-    sStep = Step{buffer, blocks, DURMtgt_param.sec_bytes, DURMtgt_param.blk_bytes, write, system, 0};
+    sStep = DurmStep{buffer, blocks, DURMtgt_param.sec_bytes, DURMtgt_param.blk_bytes, write, system, 0};
     port_osSendMesg(&DURMc2ctl_que, Port::WordMesg(kStartMessage), OS_MESG_BLOCK);
     for (;;) {
         OSMesg msg{};
@@ -218,6 +218,6 @@ extern "C" void* durminterrupt(void* /*arg*/) {
 }
 
 extern "C" void durmForgetSteps(void) {
-    sStep = Step{};
+    sStep = DurmStep{};
     sDmaMsg = OSIoMesg{};
 }
