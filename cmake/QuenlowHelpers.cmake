@@ -90,7 +90,9 @@ function(quenlow_library name)
     endif()
     add_library(${name} STATIC ${srcs})
     if(QUENLOW_FUZZ)
-        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+        # -O1 as the sanitizers advise: at -O0 the fuzz targets run several times slower (every template call and
+        # check stays a call), far from the inputs a second a long fuzz run needs. The tests' own code stays -O0.
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -O1)
     endif()
     target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
