@@ -34,8 +34,8 @@ endfunction()
 # Test code compiles at -Og whatever the build type: it is built far more often than it runs, and -Og compiles it
 # fastest while keeping it debuggable. The libraries under test keep the configured level, since that is what the
 # tests check.
-# In the AddressSanitizer tree (clang, libraries at -O0) it compiles at -O0: clang's -Og is -O1, which with the
-# sanitizer's instrumentation doubles the time the test code takes to compile.
+# In the AddressSanitizer tree (clang, libraries at -O0, or -O1 with the fuzz targets) it compiles at -O0: clang's
+# -Og is -O1, which with the sanitizer's instrumentation doubles the time the test code takes to compile.
 function(quenlow_test_code_options target)
     if(QUENLOW_SANITIZE STREQUAL "address")
         target_compile_options(${target} PRIVATE -O0)
