@@ -34,8 +34,8 @@ endfunction()
 # Test code compiles at -Og whatever the build type: it is built far more often than it runs, and -Og compiles it
 # fastest while keeping it debuggable. The libraries under test keep the configured level, since that is what the
 # tests check.
-# In the AddressSanitizer tree (clang, libraries at -O0) it compiles at -O0: clang's -Og is -O1, which with the
-# sanitizer's instrumentation doubles the time the test code takes to compile.
+# In the AddressSanitizer tree (clang, libraries at -O0, or -O1 with the fuzz targets) it compiles at -O0: clang's
+# -Og is -O1, which with the sanitizer's instrumentation doubles the time the test code takes to compile.
 function(quenlow_test_code_options target)
     if(QUENLOW_SANITIZE STREQUAL "address")
         target_compile_options(${target} PRIVATE -O0)
@@ -91,7 +91,9 @@ function(quenlow_library name)
     add_library(${name} STATIC ${srcs})
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QUENLOW_LIBRARY_UNITY_BATCH_SIZE})
     if(QUENLOW_FUZZ)
-        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+        # -O1 as the sanitizers advise: at -O0 the fuzz targets run several times slower (every template call and
+        # check stays a call), far from the inputs a second a long fuzz run needs. The tests' own code stays -O0.
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link -O1)
     endif()
     target_include_directories(${name} PUBLIC ${A_INCLUDE_ROOT})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})

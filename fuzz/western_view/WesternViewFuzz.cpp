@@ -21,11 +21,9 @@ void FuzzSpeciesName(int number, uint8_t* codes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint16_t charset[256] = {};
-    static const bool sMemoryStore = [] {
-        TobikSaveConvert::KeepStoreInMemoryForTesting();
-        return true;
-    }();
-    (void)sMemoryStore;
+    // A fresh store for every input: names kept from earlier inputs would make an input's result depend on the
+    // ones before it (a finding that its input alone does not repeat), and the store grows for the whole run.
+    TobikSaveConvert::KeepStoreInMemoryForTesting();
     TobikSaveConvert::SetGameTables(
         {.charset = charset,
          .speciesFromInternal = [](int index) -> uint8_t { return static_cast<uint8_t>(index % 152); },
