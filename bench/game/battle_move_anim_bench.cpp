@@ -4,6 +4,7 @@
 // frames, within 20 us a frame; one side's species data (cue record, placement, asset words) from the ROM within
 // 50 us, beside three plain DMA reads of the same sizes as the same-run reference.
 
+#include "fakes/ConsoleThreadRun.h"
 #include "fakes/MoveAnimWorld.h"
 #include "game/composition/game_modules.h"
 #include "game/runtime/dma.h"
@@ -68,12 +69,6 @@ void BM_MoveAnimTickAndUpkeepOfBothParticipants(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveAnimTickAndUpkeepOfBothParticipants)->Unit(benchmark::kMicrosecond);
 
-struct MoveAnimBenchThread {
-    OSThread thread{};
-    std::function<void()> body;
-    std::atomic<bool> done{false};
-};
-
 // Runs `body` on a console thread beside the storage thread, over a ROM holding one species' data, and returns the
 // seconds it took per call.
 double MoveAnimRunOnRom(const std::function<void()>& body, int calls) {
@@ -84,33 +79,16 @@ double MoveAnimRunOnRom(const std::function<void()>& body, int calls) {
     const size_t mirror = SPECIES_SEGMENT_ROM + SPECIES_TRANSFORM_TABLE + 24 * 32 + 16;
     rom[mirror] = 0;
     rom[mirror + 1] = 5;
-    const auto path = std::filesystem::temp_directory_path() / "quenlow-move-anim-bench.qzb";
-    std::ofstream(path, std::ios::binary).write(rom.data(), static_cast<std::streamsize>(rom.size()));
-    Port::LoadRom(path.c_str());
-    std::filesystem::remove(path);
-    MoveAnimBenchThread game;
+    Fakes::LoadRomBytes(rom, "quenlow-move-anim-bench.qzb");
     double seconds = 0;
-    game.body = [&] {
+    Fakes::RunOnConsoleThread([&] {
         Storage_StartThread();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < calls; i++) {
             body();
         }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    osCreateThread(
-        &game.thread, 6,
-        [](void* arg) -> void* {
-            auto* g = static_cast<MoveAnimBenchThread*>(arg);
-            g->body();
-            g->done = true;
-            return nullptr;
-        },
-        &game, nullptr, 20);
-    osStartThread(&game.thread);
-    while (!game.done.load()) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    });
     Port::ResetRuntime();
     return seconds / calls;
 }

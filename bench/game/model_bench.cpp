@@ -3,6 +3,7 @@
 // the ROM through the storage thread, relocated, and its 50-node layout built, in under 1 ms.
 
 #include "fakes/ByteVectors.h"
+#include "fakes/ConsoleThreadRun.h"
 #include "fakes/ModelFragments.h"
 
 #include "game/composition/game_modules.h"
@@ -98,12 +99,6 @@ void BM_ModelAnimThreeComponentsOfFiftyParts(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelAnimThreeComponentsOfFiftyParts)->Unit(benchmark::kMicrosecond);
 
-struct LoaderBenchThread {
-    OSThread thread{};
-    std::function<void()> body;
-    std::atomic<bool> done{false};
-};
-
 // Back-to-back loads of one model fragment from the ROM into an arena, on a console thread with the storage thread.
 void BM_ModelFragmentLoadAndLayout(benchmark::State& state) {
     constexpr int kLoads = 200;
@@ -115,15 +110,10 @@ void BM_ModelFragmentLoadAndLayout(benchmark::State& state) {
         Memory_InitPools();
         std::vector<char> rom(0x40000, 0);
         std::memcpy(rom.data() + kFragmentRom, model.bytes.data(), model.bytes.size());
-        const auto path = std::filesystem::temp_directory_path() / "quenlow-model-bench.qzb";
-        std::ofstream(path, std::ios::binary).write(rom.data(), static_cast<std::streamsize>(rom.size()));
-        Port::LoadRom(path.c_str());
-        std::filesystem::remove(path);
-
-        LoaderBenchThread game;
+        Fakes::LoadRomBytes(rom, "quenlow-model-bench.qzb");
         double seconds = 0;
         s32 nodes = 0;
-        game.body = [&] {
+        Fakes::RunOnConsoleThread([&] {
             Storage_StartThread();
             MainPoolState* arena = MainPool_AllocState(0x40000, MAIN_POOL_SIDE_LEFT);
             void* staging = MainPool_Alloc(MODEL_STAGING_SIZE, MAIN_POOL_SIDE_RIGHT);
@@ -136,20 +126,7 @@ void BM_ModelFragmentLoadAndLayout(benchmark::State& state) {
                 nodes = result != nullptr ? 1 + kBenchParts - 1 : 0;
             }
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
-        osCreateThread(
-            &game.thread, 6,
-            [](void* arg) -> void* {
-                auto* g = static_cast<LoaderBenchThread*>(arg);
-                g->body();
-                g->done = true;
-                return nullptr;
-            },
-            &game, nullptr, 20);
-        osStartThread(&game.thread);
-        while (!game.done.load()) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        });
         state.SetIterationTime(seconds / kLoads);
         state.counters["bytes"] = static_cast<double>(model.bytes.size());
         state.counters["nodes"] = nodes;

@@ -217,8 +217,8 @@ void BattleAnim_UpdateEffectSystems(void) {
     BattleAnim_EndEffect16_NoOpDraw();
 }
 
-s32 BattleAnim_DispatchPresentation(u32 stage, CameraNode* camera) {
-    switch (stage) {
+s32 BattleAnim_DispatchPresentation(u32 step, CameraNode* camera) {
+    switch (step) {
     case 0:
         BattleAnim_Initialize();
         break;

@@ -38,7 +38,7 @@ BattleMessageQueue* MessageRecord() {
     return gBattleMessageQueues[0];
 }
 
-struct FormattedText {
+struct BattleFormattedText {
     u32 length = 0;
     bool cut = false;     // an argument or the whole text ran past its room
     bool missing = false; // "%s" without an argument left
@@ -46,9 +46,9 @@ struct FormattedText {
 
 // "%s" takes the next argument, at most its limit; "%" and any other character are left out; a "%" that ends the
 // format is left out too. Stops at the room, so nothing past the format's end or the room is read.
-FormattedText FormatBattleText(char* destination, u32 capacity, const char* format, const BattleTextArg* args,
-                               s32 count) {
-    FormattedText result;
+BattleFormattedText FormatBattleText(char* destination, u32 capacity, const char* format, const BattleTextArg* args,
+                                     s32 count) {
+    BattleFormattedText result;
     const u32 room = capacity - 1;
     s32 next = 0;
     const char* f = format != nullptr ? format : "";
@@ -141,7 +141,7 @@ void NoteFormattedText(const char* destination, const char* format, const Battle
 }
 
 u32 FormatReported(char* destination, u32 capacity, const char* format, const BattleTextArg* args, s32 count) {
-    const FormattedText text = FormatBattleText(destination, capacity, format, args, count);
+    const BattleFormattedText text = FormatBattleText(destination, capacity, format, args, count);
     if (text.cut) {
         Battle_ReportFault(BattleFault::LongText, "battle: a message text or name ran past its room; it is cut");
     }
