@@ -99,6 +99,8 @@ public:
         BattleAnim_DispatchPresentation(0, nullptr);
         Calls().clear();
         RunResults().fill(0);
+        // Other tests may have run battle frames before: the counters start where a battle's do.
+        ClearFrameCounters();
     }
     ~EffectWorld() {
         BattleAnim_DispatchPresentation(0, nullptr);
@@ -111,8 +113,7 @@ public:
         BattleFaults::Reset();
         Calls().clear();
         RunResults().fill(0);
-        gParticleFrameCounter = gParticleFrameMod16 = gParticleFrameMod8 = gParticleFrameMod4 = 0;
-        gParticleFrameDiv4 = gParticleFrameDiv2 = 0;
+        ClearFrameCounters();
     }
     EffectWorld(const EffectWorld&) = delete;
     EffectWorld& operator=(const EffectWorld&) = delete;
@@ -121,6 +122,10 @@ public:
     static void Update() { BattleAnim_DispatchPresentation(2, nullptr); }
 
 private:
+    static void ClearFrameCounters() {
+        gParticleFrameCounter = gParticleFrameMod16 = gParticleFrameMod8 = gParticleFrameMod4 = 0;
+        gParticleFrameDiv4 = gParticleFrameDiv2 = 0;
+    }
     // The engine's reset leaves the queue and the request context alone: a battle starts with nothing pending.
     static void ClearRequests() {
         sBattleAnimQueuedEffectListMode = sBattleAnimQueuedAlternatePending = 0;
