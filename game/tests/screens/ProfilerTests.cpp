@@ -100,7 +100,7 @@ protected:
             gCrashScreenFont[r] = 0xFC000000u;
         }
         std::fill(std::begin(gCrashScreenCharToGlyph), std::end(gCrashScreenCharToGlyph), 255);
-        gCrashScreenCharToGlyph['-'] = 0;
+        gCrashScreenCharToGlyph[static_cast<unsigned char>('-')] = 0;
     }
     void TearDown() override {
         CrashScreenState::Reset();

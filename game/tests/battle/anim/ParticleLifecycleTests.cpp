@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 1, 2, 1, 0, 1, 2, 1, 0},
                      2},
         AnimatorCase{"ReverseFirst", Particle_AnimateFramesReverseAndAdvanceLifecycle, 4, 2, 2, 1, 1, {4, 2, 4}, 2}),
-    [](const ::testing::TestParamInfo<AnimatorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AnimatorCase>& c) { return std::string(c.param.name); });
 
 TEST(FrameAnimatorLoops, APingPongWithLoopsBelowZeroNeverFinishes) {
     Particle p = Fresh();

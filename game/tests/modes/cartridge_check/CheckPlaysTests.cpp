@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(AfterACup, CheckGift,
                                                     "GIFT85-1", "GIFT85-2", "GIFT84-1"},
                                            GiftCase{"BothFlagsGiveTheFirst", SESSION_TRANSITION_CUP_CLEARED | 0x18,
                                                     "GIFT84-1", "GIFT84-2", "GIFT85-1"}),
-                         [](const ::testing::TestParamInfo<GiftCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GiftCase>& c) { return std::string(c.param.name); });
 
 TEST_F(CheckPlays, AfterACupWithoutAGiftNoMessageShows) {
     mServices.ports[1] = {.saveState = 0, .game = 3};
@@ -250,8 +250,6 @@ TEST_P(CheckTransition, TheMenuComesTwentyFramesLaterWithoutALoadedSave) {
 INSTANTIATE_TEST_SUITE_P(Chosen, CheckTransition,
                          ::testing::Values(TransitionCase{"Loaded", 0, 1, 0}, TransitionCase{"Unreadable", 3, 1, 20},
                                            TransitionCase{"NoCartridge", 1, 0, 20}),
-                         [](const ::testing::TestParamInfo<TransitionCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<TransitionCase>& c) { return std::string(c.param.name); });
 
 } // namespace
