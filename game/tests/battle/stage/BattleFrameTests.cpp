@@ -1,5 +1,6 @@
 #include "fakes/DisplayListWords.h"
 #include "fakes/FrameArena.h"
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/participants.h"
@@ -48,6 +49,7 @@ protected:
         ::BattleStage::Reset();
         ::StripWipe::Reset();
         ::BattleFrame::Reset();
+        gBattleAnimCamera = nullptr; // the frame handed the effects this test's camera
     }
 
     static size_t IndexOf(const std::vector<Word>& words, uintptr_t w0) {
