@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
@@ -240,6 +241,8 @@ public:
         Connect();
     }
     ~BattleWorld() {
+        // The effect engine may still name this world's participants as its owners.
+        gBattleAnimCurrentOwner = gBattleAnimSecondaryOwner = gBattleAnimTertiaryOwner = nullptr;
         BattleParticipants::Reset();
         BattleSceneRecord::Reset();
         BattleMessages::Reset();
