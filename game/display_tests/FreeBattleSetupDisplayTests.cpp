@@ -328,29 +328,67 @@ TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
     ExpectGolden(2, "FreeBattleCupWindow");
 }
 
-// Under the level-50 rules player 1's party brings one species twice: the duplicate warning opens over the party's
-// slots and A on the first of the pair is taken (the keep question follows); B backs out all the way.
-TEST_F(FreeBattleSetupWindows, DuplicateWarningIsDrawnAndASlotOfThePairTaken) {
+// The cartridge's creatures take their levels from their experience when the party is read.
+void SetLevels(std::vector<BattleCrin>& party, const std::vector<s32>& levels) {
+    for (size_t k = 0; k < party.size(); k++) {
+        party[k].exp = Vorplin_ExpForLevel(party[k].species.id, levels[k]);
+    }
+}
+
+// Under the level-50 rules player 1's party of three brings one species twice: the duplicate warning opens over the
+// party's slots; A on the first of the pair asks whether to keep it (the status window), yes leaves the other one
+// out, and the shortage warning that follows leads to the rental grid; B backs out all the way.
+TEST_F(FreeBattleSetupWindows, DuplicateKeptThenShortageLeadsToTheRentals) {
+    gFreeBattleArt.colors[FREE_BATTLE_COLOR_STATUS_STRIP] = {90, 90, 200, 255};
+    gFreeBattleArt.markColors[0] = {250, 250, 250, 255};
+    gFreeBattleArt.markColors[1] = {250, 0, 250, 255};
     gFreeBattleArt.warningColors[0] = {220, 40, 40, 255};
     gFreeBattleArt.warningColors[1] = {110, 20, 20, 255};
-    gFreeBattleArt.confirmColors[0] = {40, 220, 220, 255};
-    gFreeBattleArt.confirmColors[1] = {20, 110, 110, 255};
+    gFreeBattleArt.shortageColors[0] = {220, 220, 40, 255};
+    gFreeBattleArt.shortageColors[1] = {110, 110, 20, 255};
     mServices.parties[0] = Party(3);
-    for (BattleCrin& crin : mServices.parties[0]) {
-        crin.level = 50;
-    }
     mServices.parties[0][1].species.id = mServices.parties[0][0].species.id;
-    // Mode card, the third rule set (level 50), battle, the COM, own party; then the warning and the status window.
-    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
-    const s32 result = RunPresses(presses, {6, 7});
+    SetLevels(mServices.parties[0], {50, 52, 54});
+    // Mode card, the third rule set (level 50), battle, the COM, own party; the slot of the pair under the cursor,
+    // keep it, rent for the shortage; then back out.
+    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {6, 7, 8, 9, 10});
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_FALSE(mServices.Has("command 83,0,0")) << "no battle was set up";
-    // Six choices confirmed: the five windows' and the duplicate slot's; then the cancels back out.
+    // Eight choices confirmed: the five windows', the duplicate slot's, the keep and the shortage answers.
     const std::vector<std::string> calls = mServices.Calls();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 2"), 6);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 2"), 8);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 8"), 0) << "the slot taken was one of the pair";
+    // The duplicate warning at (156, 261), 328 x 104, filled with the warning's gradient from red to dark red.
+    const GlTest::Rgb5 warning = Before(7).At(156 + 164, 261 + 60);
+    EXPECT_TRUE(warning.r > 100 && warning.g < 48 && warning.b < 48) << "duplicate warning gradient";
+    // The status window at (105, 125), 430 x 292: its header and bottom strip in the status-strip colour.
+    EXPECT_TRUE(GlTest::Near(Before(8).At(105 + 200, 125 + 20), 88, 88, 200)) << "status window header";
+    EXPECT_TRUE(GlTest::Near(Before(8).At(105 + 100, 125 + 270), 88, 88, 200)) << "status window bottom strip";
+    EXPECT_FALSE(GlTest::Near(Before(7).At(105 + 200, 125 + 20), 88, 88, 200)) << "not before the slot is taken";
     ExpectGolden(6, "FreeBattleLevel50TeamList");
     ExpectGolden(7, "FreeBattleDuplicateWarning");
+    ExpectGolden(8, "FreeBattleKeepDuplicateQuestion");
+    ExpectGolden(9, "FreeBattleShortageWarning");
+    ExpectGolden(10, "FreeBattleRentalGrid");
+}
+
+// Six creatures of levels 50, 54, 52, 52, 52, 52: every one of the ten trios the rule looks at sums to 156 or more,
+// so the level-sum warning opens (although slots 0, 2 and 3 make 154); yes leads to the slot cursor over the rental
+// grid, and B there goes back to the team list.
+TEST_F(FreeBattleSetupWindows, LevelSumWarningLeadsToTheSlotCursor) {
+    gFreeBattleArt.levelSumColors[0] = {40, 220, 40, 255};
+    gFreeBattleArt.levelSumColors[1] = {20, 110, 20, 255};
+    mServices.parties[0] = Party(6);
+    SetLevels(mServices.parties[0], {50, 54, 52, 52, 52, 52});
+    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {7, 8, 9});
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    const std::vector<std::string> calls = mServices.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 2"), 5) << "the warning's yes plays no sound";
+    ExpectGolden(7, "FreeBattleLevelSumWarning");
+    ExpectGolden(8, "FreeBattleSlotCursor");
+    ExpectGolden(9, "FreeBattleTeamListAfterLevelSum");
 }
 
 // With the general heap used up there is no room for the setup's record: it says so once, gives back what it had

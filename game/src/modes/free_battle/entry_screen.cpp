@@ -117,6 +117,16 @@ s32 FbEntryScrRentalUnderCursor(const FreeBattleEntryScreen* entry) {
     return std::clamp(entry->rentalGrid.cursor, 0, std::max(entry->rentalItems.count - 1, 0));
 }
 
+// The shortage and level-sum warnings differ only in their title and what they draw.
+void FbEntryScrOpenYesNoWarning(FreeBattleShortageWarning* win, s32 x, s32 y, Controller* controller, s32 count,
+                                const char* title) {
+    FreeBattleText::OpenWindow(&win->window, x, y, 308, 146, 0x2801, title);
+    FbEntryScrYesNoButtons(&win->yesButton, &win->noButton, x + 46, x + 190, y + 110);
+    FbEntryScrAttachChoice(&win->choice, 2, controller);
+    win->controller = controller;
+    win->count = count;
+}
+
 } // namespace
 
 extern "C" {
@@ -138,16 +148,14 @@ s32 FreeBattle_UpdateRentalConfirmChoice(FreeBattleCrinStatusWindow* win) {
 }
 
 void FreeBattle_InitDuplicateWarning(FreeBattleDuplicateWarning* win, s32 x, s32 y, s32 duplicates) {
-    FreeBattleText::OpenWindow(&win->window, x, y, 328, 104, 0x2806, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 328, 104, 0x2806, gFreeBattleArt.dialogTitles[0]);
+    win->window.frame.color = gFreeBattleArt.warningColors[0];
+    win->window.frame.color2 = gFreeBattleArt.warningColors[1];
     win->value = duplicates;
 }
 
 void FreeBattle_InitShortageWarning(FreeBattleShortageWarning* win, s32 x, s32 y, Controller* controller, s32 count) {
-    FreeBattleText::OpenWindow(&win->window, x, y, 308, 146, 0x2801, nullptr);
-    FbEntryScrYesNoButtons(&win->yesButton, &win->noButton, x + 46, x + 190, y + 110);
-    FbEntryScrAttachChoice(&win->choice, 2, controller);
-    win->controller = controller;
-    win->count = count;
+    FbEntryScrOpenYesNoWarning(win, x, y, controller, count, gFreeBattleArt.dialogTitles[1]);
 }
 
 s32 FreeBattle_UpdateShortageWarning(FreeBattleShortageWarning* win) {
@@ -155,7 +163,7 @@ s32 FreeBattle_UpdateShortageWarning(FreeBattleShortageWarning* win) {
 }
 
 void FreeBattle_InitLevelSumWarning(FreeBattleLevelSumWarning* win, s32 x, s32 y, Controller* controller) {
-    FreeBattle_InitShortageWarning(win, x, y, controller, 0);
+    FbEntryScrOpenYesNoWarning(win, x, y, controller, 0, gFreeBattleArt.dialogTitles[2]);
 }
 
 s32 FreeBattle_UpdateLevelSumWarning(FreeBattleLevelSumWarning* win) {
