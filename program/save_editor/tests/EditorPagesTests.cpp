@@ -2,6 +2,7 @@
 // pressed through the pad's activation, and what a row highlights is read from the colours drawn in the item.
 
 #include "fakes/ImGuiHeadless.h"
+#include "fakes/SramImages.h"
 #include "program/save_editor/tests/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 
 using nlohmann::json;
 using Port::SaveEditor;
+using tarvel_save::Bytes;
 namespace Colors = Port::SaveEditorColors;
 
 class EditorPages : public EditorTesting::EditorFiles {
@@ -130,6 +132,87 @@ TEST_F(EditorPages, ProgressRowsHighlightTheStoredValues) {
     Frame([&] { State().PageProgress(); });
     // Seven cups show as all four; frames that are no number as none.
     EXPECT_EQ(Highlighted(), (std::vector<int>{4, 7}));
+}
+
+// Items of the options page: sound 0-1, commentary 2-3, START's row 4-8, SELECT's row 9-13.
+struct OptionsCase {
+    const char* name;
+    int64_t sound, buttons;
+    int press;
+    int64_t storedSound, storedButtons;
+    bool refused;
+};
+
+TEST_F(EditorPages, OptionsPageWritesItsBitsAndKeepsStartAndSelectApart) {
+    const OptionsCase cases[] = {
+        {"mono", 0x10, 0x0200, 1, 0x11, 0x0200, false},
+        {"commentary off", 1, 0x0200, 3, 3, 0x0200, false},
+        {"commentary on", 3, 0x0200, 2, 1, 0x0200, false},
+        {"SELECT on L stores 0", 0, 0x02FF, 10, 0, 0x0200, false},
+        {"SELECT on START stores 0xFF", 0, 0x0201, 9, 0, 0x02FF, false},
+        {"START on C-Down", 0, 0x10201, 8, 0, 0x10401, false},
+        {"SELECT on START's button", 0, 0x0200, 11, 0, 0x0200, true},
+        {"START on SELECT's button", 0, 0x0200, 5, 0, 0x0200, true},
+    };
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options()["sound"] = c.sound;
+        Options()["tobik_player_buttons"] = c.buttons;
+        State().error.clear();
+        Frame([&] { State().PageOptions(); }, c.press);
+        EXPECT_EQ(Options()["sound"], c.storedSound);
+        EXPECT_EQ(Options()["tobik_player_buttons"], c.storedButtons);
+        EXPECT_EQ(State().error.empty(), !c.refused) << State().error;
+    }
+}
+
+// SELECT is stored as its button's index minus one: a stored 0xFF is START, which must show as chosen.
+TEST_F(EditorPages, SelectStoredAsFfHighlightsStart) {
+    Options()["sound"] = 2;
+    Options()["tobik_player_buttons"] = 0x02FF;
+    Frame([&] { State().PageOptions(); });
+    // Stereo, commentary off, START on R, SELECT on START.
+    EXPECT_EQ(Highlighted(), (std::vector<int>{0, 3, 6, 9}));
+}
+
+TEST_F(EditorPages, OverviewShowsHealthCardsAndSkippedSaves) {
+    State().skipped.push_back("Player 3's Japanese Tobik save is not edited here");
+    std::string text = Frame([&] { State().PageOverview(); });
+    EXPECT_NE(text.find("This save is healthy"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[Repair]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Cups | 0 / 4 | 0 of 4 cups"), std::string::npos) << text;
+    EXPECT_NE(text.find("Saved tournament | None | nothing to continue"), std::string::npos) << text;
+    EXPECT_NE(text.find("Player 3's Japanese"), std::string::npos) << text;
+
+    // One record whose copies disagree: 1 of 27, and Repair puts it right in the edited dictionary only.
+    Bytes image = tarvel_save::NewSaveBytes();
+    uint8_t* backup = Fakes::SramRecord(image, 0, 4, 1);
+    backup[10] ^= 0x5A;
+    Fakes::SealSramRecord(backup, Fakes::kSramKinds[0].size);
+    EditorTesting::WriteBytes(Console(), image);
+    OpenEditor();
+    text = Frame([&] { State().PageOverview(); });
+    EXPECT_NE(text.find("1 of 27 parts of this save are unreadable or out of sync"), std::string::npos) << text;
+    Frame([&] { State().PageOverview(); }, 0); // Repair
+    text = Frame([&] { State().PageOverview(); });
+    EXPECT_NE(text.find("This save is healthy"), std::string::npos) << text;
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
+}
+
+TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
+    Options()["flags"] = 2;
+    State().base = State().cur;
+    State().Changed();
+    Frame([&] { State().PageOverview(); });
+    const int quick = static_cast<int>(mItems.size()) - 1;
+    Frame([&] { State().PageOverview(); }, quick);
+    EXPECT_EQ(Options()["progress"], 772);
+    EXPECT_EQ(Options()["tobik_player_frames"], 2);
+    EXPECT_EQ(Options()["flags"], 3);
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
+    EXPECT_EQ(State().toast, "All four cups and the Lv 50-55 tournament cleared; Species085 frame unlocked.");
+    const std::string text = Frame([&] { State().PageOverview(); });
+    EXPECT_NE(text.find("Cups | 4 / 4 | 4 of 4 cups, Zenith Ball Cup won, Lv 50-55 won"), std::string::npos) << text;
 }
 
 } // namespace
