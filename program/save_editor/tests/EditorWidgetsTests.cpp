@@ -5,6 +5,7 @@
 #include "program/save_editor/save_editor_display.h"
 #include "program/save_editor/tests/EditorFixture.h"
 #include "save_model/frist_text.h"
+#include "save_model/tarvel_save_gamedata.h"
 
 #include <SDL_scancode.h>
 #include <gtest/gtest.h>
@@ -25,7 +26,32 @@ class EditorWidgets : public EditorTesting::EditorFiles {
 protected:
     void SetUp() override {
         EditorFiles::SetUp();
+        tarvel_save::gamedata::Set(WidgetTables());
         State().style.navItem = [this] { return mNavCount++ == mPress; };
+    }
+    void TearDown() override { tarvel_save::gamedata::Set(std::nullopt); }
+
+    // A few made-up names and figures; the rest stays as the placeholders leave it.
+    static tarvel_save::gamedata::Tables WidgetTables() {
+        tarvel_save::gamedata::Tables t = tarvel_save::gamedata::Placeholders();
+        t.SPECIES[1] = "ALPHA";
+        t.SPECIES[25] = "SPARKY";
+        t.SPECIES[40] = "ZAP\xE2\x99\x80";
+        t.SPECIES[151] = "OMEGA";
+        const std::pair<int, const char*> moves[] = {{1, "TAP"},   {2, "SIDE SWIPE"}, {3, "TWO-WAY"},
+                                                     {33, "BUMP"}, {40, "BIG SIP"},   {165, "LAST TRY"}};
+        for (const auto& [m, name] : moves) {
+            t.MOVES[static_cast<size_t>(m)] = name;
+        }
+        // effect, power, type, accuracy, MP
+        t.MOVE_DATA[1] = {0, 30, 0, 250, 35};
+        t.MOVE_DATA[2] = {0, 45, 2, 240, 25};
+        t.MOVE_DATA[3] = {0, 90, 0, 230, 15};
+        t.MOVE_DATA[33] = {0, 25, 0, 220, 35};
+        t.MOVE_DATA[40] = {0, 35, 22, 250, 40};
+        t.MOVE_DATA[165] = {0, 55, 0, 200, 10};
+        t.TYPES[22] = "Leaf";
+        return t;
     }
 
     template <typename Draw> void Frame(Draw&& draw) {
