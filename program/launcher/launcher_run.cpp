@@ -13,6 +13,7 @@
 #include "port/capture/window_actions.h"
 #include "port/engine/composition.h"
 #include "port/entry/command_line.h"
+#include "program/launcher/editor_actions.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_layout.h"
@@ -30,6 +31,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +141,43 @@ struct LauncherRunFlags {
     bool quit = false;
 };
 
+// While the save editor holds unsaved edits, a request to close the window (its close button, a quit event) is
+// taken out of the queue and asked about instead. The filter runs wherever an event is queued, so it shares only
+// these two flags with the frame loop.
+std::atomic<bool> sRunCloseGuardArmed{false};
+std::atomic<bool> sRunCloseAsked{false};
+SDL_EventFilter sRunPreviousFilter = nullptr;
+void* sRunPreviousFilterData = nullptr;
+
+int SDLCALL RunCloseFilter(void* /*data*/, SDL_Event* event) {
+    const bool close =
+        event->type == SDL_QUIT || (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
+    if (close && sRunCloseGuardArmed.load()) {
+        sRunCloseAsked.store(true);
+        return 0;
+    }
+    return sRunPreviousFilter != nullptr ? sRunPreviousFilter(sRunPreviousFilterData, event) : 1;
+}
+
+// Installs the close filter for one launcher run.
+class RunCloseFilterScope {
+public:
+    RunCloseFilterScope() {
+        if (SDL_GetEventFilter(&sRunPreviousFilter, &sRunPreviousFilterData) == SDL_FALSE) {
+            sRunPreviousFilter = nullptr;
+            sRunPreviousFilterData = nullptr;
+        }
+        sRunCloseAsked.store(false);
+        SDL_SetEventFilter(&RunCloseFilter, nullptr);
+    }
+    ~RunCloseFilterScope() {
+        sRunCloseGuardArmed.store(false);
+        SDL_SetEventFilter(sRunPreviousFilter, sRunPreviousFilterData);
+    }
+    RunCloseFilterScope(const RunCloseFilterScope&) = delete;
+    RunCloseFilterScope& operator=(const RunCloseFilterScope&) = delete;
+};
+
 void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state, LauncherRunFlags& flags,
                bool& restart, ScriptInput* script, const std::filesystem::path& directory) {
     const bool trace = Rastra::BackendEnv::sTracePacing.IsSet();
@@ -147,13 +186,22 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
     const long long playFrom = sPlayAfterSwitch.Integer(0);
     Lumo::Clock& clock = Lumo::TheClock();
     int64_t lastEnd = clock.NowNs();
+    const RunCloseFilterScope closeFilter;
+    EditorCloseGuard closeGuard;
     for (int frame = 0; !flags.play && !flags.quit && !restart; ++frame) {
         if (!window->IsRunning()) {
             break;
         }
+        sRunCloseGuardArmed.store(gSaveEditor.HasUnsavedChanges());
         // A first SIGTERM or SIGINT closes the window as a click on its close button would.
         Lumo::CrashHandler::PushQuitEventIfRequested();
         window->HandleEvents();
+        if (sRunCloseAsked.exchange(false) && closeGuard.Request(gSaveEditor)) {
+            flags.quit = true;
+        }
+        if (closeGuard.Poll(gSaveEditor)) {
+            flags.quit = true;
+        }
         DebugMinimize(static_cast<uint64_t>(frame));
         if (script != nullptr && script->Run(frame)) {
             flags.quit = true;
