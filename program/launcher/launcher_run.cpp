@@ -31,7 +31,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,41 +141,25 @@ struct LauncherRunFlags {
 };
 
 // While the save editor holds unsaved edits, a request to close the window (its close button, a quit event) is
-// taken out of the queue and asked about instead. The filter runs wherever an event is queued, so it shares only
-// these two flags with the frame loop.
-std::atomic<bool> sRunCloseGuardArmed{false};
-std::atomic<bool> sRunCloseAsked{false};
-SDL_EventFilter sRunPreviousFilter = nullptr;
-void* sRunPreviousFilterData = nullptr;
-
-int SDLCALL RunCloseFilter(void* /*data*/, SDL_Event* event) {
+// taken out of the queue before the window sees it, and asked about instead. SDL_SetEventFilter would flush the
+// queue (the window's own resize events and the pads' arrivals with it), so the queue is filtered in place.
+int SDLCALL RunCloseRequest(void* asked, SDL_Event* event) {
     const bool close =
         event->type == SDL_QUIT || (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
-    if (close && sRunCloseGuardArmed.load()) {
-        sRunCloseAsked.store(true);
+    if (close) {
+        *static_cast<bool*>(asked) = true;
         return 0;
     }
-    return sRunPreviousFilter != nullptr ? sRunPreviousFilter(sRunPreviousFilterData, event) : 1;
+    return 1;
 }
 
-// Installs the close filter for one launcher run.
-class RunCloseFilterScope {
-public:
-    RunCloseFilterScope() {
-        if (SDL_GetEventFilter(&sRunPreviousFilter, &sRunPreviousFilterData) == SDL_FALSE) {
-            sRunPreviousFilter = nullptr;
-            sRunPreviousFilterData = nullptr;
-        }
-        sRunCloseAsked.store(false);
-        SDL_SetEventFilter(&RunCloseFilter, nullptr);
-    }
-    ~RunCloseFilterScope() {
-        sRunCloseGuardArmed.store(false);
-        SDL_SetEventFilter(sRunPreviousFilter, sRunPreviousFilterData);
-    }
-    RunCloseFilterScope(const RunCloseFilterScope&) = delete;
-    RunCloseFilterScope& operator=(const RunCloseFilterScope&) = delete;
-};
+// True when a close request was taken out of the queue.
+bool TakeCloseRequests() {
+    bool asked = false;
+    SDL_PumpEvents();
+    SDL_FilterEvents(&RunCloseRequest, &asked);
+    return asked;
+}
 
 void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state, LauncherRunFlags& flags,
                bool& restart, ScriptInput* script, const std::filesystem::path& directory) {
@@ -186,19 +169,17 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
     const long long playFrom = sPlayAfterSwitch.Integer(0);
     Lumo::Clock& clock = Lumo::TheClock();
     int64_t lastEnd = clock.NowNs();
-    const RunCloseFilterScope closeFilter;
     EditorCloseGuard closeGuard;
     for (int frame = 0; !flags.play && !flags.quit && !restart; ++frame) {
         if (!window->IsRunning()) {
             break;
         }
-        sRunCloseGuardArmed.store(gSaveEditor.HasUnsavedChanges());
         // A first SIGTERM or SIGINT closes the window as a click on its close button would.
         Lumo::CrashHandler::PushQuitEventIfRequested();
-        window->HandleEvents();
-        if (sRunCloseAsked.exchange(false) && closeGuard.Request(gSaveEditor)) {
+        if (gSaveEditor.HasUnsavedChanges() && TakeCloseRequests() && closeGuard.Request(gSaveEditor)) {
             flags.quit = true;
         }
+        window->HandleEvents();
         if (closeGuard.Poll(gSaveEditor)) {
             flags.quit = true;
         }

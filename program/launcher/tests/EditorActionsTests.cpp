@@ -1,7 +1,11 @@
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/folder_actions.h"
+#include "program/launcher/launcher_window.h"
+#include "program/launcher/rom_choice.h"
 #include "program/save_editor/save_editor_impl.h"
 
+#include "fakes/ImGuiHeadless.h"
+#include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikSaves.h"
 #include "save_model/tarvel_save.h"
@@ -186,6 +190,57 @@ TEST_F(OpenSaveEditorAction, ClosingTheWindowWithUnsavedEditsAsksFirst) {
     ed.confirm.reset();
     closeWithoutSaving();
     EXPECT_TRUE(guard.Poll(mEditor));
+}
+
+// The launcher's main screen with the editor open: the editor takes the screen below the header, the bottom bar
+// and PLAY are gone, Enter does not play, and the launcher's own window never scrolls.
+TEST_F(OpenSaveEditorAction, OpenEditorReplacesTheBottomBarAndEnterDoesNotPlay) {
+    Fakes::ScopedEnv noBoxes{"PORT_NO_MESSAGEBOX", "1"};
+    Fakes::ImGuiHeadless gui{960.0f, 556.0f};
+    mState.save = Console().string();
+    mState.debug = true;
+    bool play = false;
+    bool quit = false;
+    bool restart = false;
+    Port::Launcher::LauncherWindow window{"gLauncherEditorHostTest", "Launcher editor host test"};
+    Port::Launcher::LauncherWindow::RunLinks links;
+    links.state = &mState;
+    links.play = &play;
+    links.quit = &quit;
+    links.restart = &restart;
+    links.directory = mFolder.Path();
+    links.renderers = {2, {2, 4}};
+    window.Attach(links);
+    Port::Launcher::SetRomIdentityCheckForTesting([](const std::string&) { return std::string(); });
+    const auto frame = [&] {
+        std::string text;
+        gui.Frame([&] {
+            window.Draw();
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        });
+        return text;
+    };
+    OpenSaveEditor(mState, -1);
+    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << gEditorStatus;
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < 4; ++i) {
+        io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = i % 2 == 0;
+        frame();
+    }
+    EXPECT_FALSE(play);
+    ImGuiWindow* launcher = ImGui::FindWindowByName("##launcher");
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_EQ(launcher->Scroll.y, 0.0f);
+    ImGuiWindow* editor = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::string(w->Name).find("save-editor") != std::string::npos) {
+            editor = w;
+        }
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Active || editor->WasActive);
+    Port::Launcher::gSaveEditor.Close();
+    Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
 }
 
 } // namespace
