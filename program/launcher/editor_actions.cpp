@@ -8,6 +8,20 @@
 
 namespace Port::Launcher {
 
+namespace {
+
+int SDLCALL EditorCloseRequest(void* asked, SDL_Event* event) {
+    const bool close =
+        event->type == SDL_QUIT || (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
+    if (close) {
+        *static_cast<bool*>(asked) = true;
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
 SaveEditor gSaveEditor;
 std::string gEditorStatus;
 
@@ -36,6 +50,15 @@ void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor) {
     }
     gEditorStatus = "Cannot open the save: " + reason;
     SDL_Log("save editor: %s", gEditorStatus.c_str());
+}
+
+bool TakeWindowCloseRequests() {
+    // SDL_SetEventFilter would flush the whole queue (the window's resize events and the pads' arrivals with it),
+    // so the queue is filtered in place.
+    bool asked = false;
+    SDL_PumpEvents();
+    SDL_FilterEvents(&EditorCloseRequest, &asked);
+    return asked;
 }
 
 bool EditorCloseGuard::Request(SaveEditor& editor) {

@@ -20,6 +20,10 @@ void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor = gSav
 
 // A request to close the launcher window while the editor holds unsaved edits asks first; the frame loop goes on
 // until the question is answered.
+// Takes the requests to close the window (its close button, a quit event) out of SDL's queue, leaving every other
+// event in place; true when there was one.
+bool TakeWindowCloseRequests();
+
 class EditorCloseGuard {
 public:
     // The window asked to close: true when it may close now, false when the editor asks about its edits.

@@ -140,27 +140,6 @@ struct LauncherRunFlags {
     bool quit = false;
 };
 
-// While the save editor holds unsaved edits, a request to close the window (its close button, a quit event) is
-// taken out of the queue before the window sees it, and asked about instead. SDL_SetEventFilter would flush the
-// queue (the window's own resize events and the pads' arrivals with it), so the queue is filtered in place.
-int SDLCALL RunCloseRequest(void* asked, SDL_Event* event) {
-    const bool close =
-        event->type == SDL_QUIT || (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_CLOSE);
-    if (close) {
-        *static_cast<bool*>(asked) = true;
-        return 0;
-    }
-    return 1;
-}
-
-// True when a close request was taken out of the queue.
-bool TakeCloseRequests() {
-    bool asked = false;
-    SDL_PumpEvents();
-    SDL_FilterEvents(&RunCloseRequest, &asked);
-    return asked;
-}
-
 void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state, LauncherRunFlags& flags,
                bool& restart, ScriptInput* script, const std::filesystem::path& directory) {
     const bool trace = Rastra::BackendEnv::sTracePacing.IsSet();
@@ -176,7 +155,7 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
         }
         // A first SIGTERM or SIGINT closes the window as a click on its close button would.
         Lumo::CrashHandler::PushQuitEventIfRequested();
-        if (gSaveEditor.HasUnsavedChanges() && TakeCloseRequests() && closeGuard.Request(gSaveEditor)) {
+        if (gSaveEditor.HasUnsavedChanges() && TakeWindowCloseRequests() && closeGuard.Request(gSaveEditor)) {
             flags.quit = true;
         }
         window->HandleEvents();

@@ -10,6 +10,7 @@
 #include "fakes/TobikSaves.h"
 #include "save_model/tarvel_save.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -241,6 +242,34 @@ TEST_F(OpenSaveEditorAction, OpenEditorReplacesTheBottomBarAndEnterDoesNotPlay) 
     EXPECT_TRUE(editor->Active || editor->WasActive);
     Port::Launcher::gSaveEditor.Close();
     Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
+}
+
+// Only the close requests leave the queue: the window's resize and a pad's arrival stay for their handlers.
+TEST(WindowCloseRequests, AreTakenOutAndEverythingElseStays) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_FALSE(Port::Launcher::TakeWindowCloseRequests());
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERDEVICEADDED;
+    SDL_PushEvent(&pad);
+    EXPECT_TRUE(Port::Launcher::TakeWindowCloseRequests());
+    std::vector<std::pair<Uint32, int>> left;
+    while (SDL_PollEvent(&event) != 0) {
+        left.emplace_back(event.type, event.type == SDL_WINDOWEVENT ? event.window.event : -1);
+    }
+    const std::vector<std::pair<Uint32, int>> expected = {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED},
+                                                          {SDL_CONTROLLERDEVICEADDED, -1}};
+    EXPECT_EQ(left, expected);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 } // namespace
