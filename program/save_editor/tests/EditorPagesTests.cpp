@@ -215,4 +215,24 @@ TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
     EXPECT_NE(text.find("Cups | 4 / 4 | 4 of 4 cups, Zenith Ball Cup won, Lv 50-55 won"), std::string::npos) << text;
 }
 
+// One card per Tobik save after the console's five, with the trainer's name and the creatures it holds; a card whose
+// page is not built yet goes nowhere.
+TEST_F(EditorPages, TobikSavesGetACardEachAfterTheConsoleCards) {
+    OpenEditor({AddTobik(1), AddTobik(2)});
+    const std::string text = Frame([&] { State().PageOverview(); });
+    const size_t run = text.find("Saved tournament |");
+    const size_t first = text.find("Player 1 \xC2\xB7 ");
+    const size_t second = text.find("Player 2 \xC2\xB7 ");
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_LT(run, first);
+    EXPECT_LT(first, second);
+    EXPECT_NE(text.find("| CED | 1 in the party \xC2\xB7 0 in PC boxes", second), std::string::npos) << text;
+    const int secondCard = 6; // five console cards, then the Tobik cards
+    Frame([&] { State().PageOverview(); }, secondCard);
+    EXPECT_EQ(State().section, "overview");
+    ASSERT_EQ(mItems.size(), 8u) << "five console cards, two Tobik cards, the quick action";
+    Frame([&] { State().PageOverview(); }, 0);
+    EXPECT_EQ(State().section, "progress");
+}
+
 } // namespace
