@@ -27,7 +27,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr float kEditorTop = 58.0f;
 constexpr float kEditorHeight = 482.0f;
 
-// The "Save editor" button acts by itself once, and every action of it is printed to standard error.
+// The "Save editor" button acts by itself once and prints each of its results to standard error.
 constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR");
 // Once per program, not per launcher window.
 bool sTestSaveEditorActed = false;
