@@ -50,22 +50,26 @@ std::vector<uint8_t> SaveEditor::Impl::ReadTobikFile(const std::string& path) {
 }
 
 void SaveEditor::Impl::Load() {
-    const tarvel_save::SaveFile file = tarvel_save::SaveFile::Load(path);
+    tarvel_save::SaveFile file = tarvel_save::SaveFile::Load(path);
     nlohmann::json loaded = file.ToDict();
     std::vector<std::pair<nlohmann::json, nlohmann::json>> loadedTobiks;
     loadedTobiks.reserve(tobiks.size());
     for (const Tobik& tobik : tobiks) {
         nlohmann::json dict = tarvel_save::tobik::TobikSave(ReadTobikFile(tobik.path)).ToDict();
-        loadedTobiks.emplace_back(dict, dict);
+        nlohmann::json copy = dict;
+        loadedTobiks.emplace_back(std::move(dict), std::move(copy));
     }
     // Only a complete reload replaces anything: a failure leaves the dictionaries as they were.
     base = std::move(loaded);
     cur = base;
+    baseBytes = std::move(file.data);
     for (size_t i = 0; i < tobiks.size(); ++i) {
         tobiks[i].base = std::move(loadedTobiks[i].first);
         tobiks[i].cur = std::move(loadedTobiks[i].second);
     }
-    Changed();
+    // Every cur was just copied from its base: nothing differs, and comparing the whole dictionaries would cost
+    // as much as building them.
+    dirty = false;
 }
 
 void SaveEditor::Impl::Changed() {
@@ -154,6 +158,7 @@ bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik
     live.skipped = std::move(fresh.skipped);
     live.base = std::move(fresh.base);
     live.cur = std::move(fresh.cur);
+    live.baseBytes = std::move(fresh.baseBytes);
     live.dirty = false;
     live.dlg.reset();
     live.picker.reset();

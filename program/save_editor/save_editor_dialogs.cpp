@@ -3,22 +3,9 @@
 
 #include <imgui.h>
 
-#include <cctype>
-
 namespace Port {
 
 using namespace SaveEditorColors;
-
-namespace {
-
-int DialogsUpperFilter(ImGuiInputTextCallbackData* data) {
-    if (data->EventChar < 128) {
-        data->EventChar = static_cast<ImWchar>(std::toupper(static_cast<int>(data->EventChar)));
-    }
-    return 0;
-}
-
-} // namespace
 
 void SaveEditor::Impl::Ask(const std::string& text, const std::string& yes, std::function<void()> action) {
     confirm = Confirm{text, yes, std::move(action), "Cancel", nullptr, ""};
@@ -93,8 +80,7 @@ void SaveEditor::Impl::DrawPicker() {
         focusField = 0;
     }
     ImGui::SetNextItemWidth(S(220));
-    ImGui::InputText("##filter", picker->filter, sizeof picker->filter, ImGuiInputTextFlags_CallbackCharFilter,
-                     DialogsUpperFilter);
+    ImGui::InputText("##filter", picker->filter, sizeof picker->filter, ImGuiInputTextFlags_CharsUppercase);
     if (Nav()) {
         focusField = filterId;
     }

@@ -79,6 +79,8 @@ struct SaveEditor::Impl {
     std::string fileName;
     nlohmann::json base;
     nlohmann::json cur;
+    // The console save's bytes that base was read from: the model encodes base back to exactly these.
+    std::vector<uint8_t> baseBytes;
     std::vector<Tobik> tobiks;
     bool dirty = false;
     std::string section = "overview";

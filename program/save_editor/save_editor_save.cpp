@@ -24,7 +24,8 @@ std::string SaveChangedOnDisk(const std::string& name) {
 std::vector<SaveWrite> SavePlan(SaveEditor::Impl& impl) {
     std::vector<SaveWrite> writes;
     const tarvel_save::Bytes onDisk = tarvel_save::ReadSave(impl.path);
-    if (onDisk != tarvel_save::SaveFile::FromDict(impl.base).data) {
+    // base encodes back to the bytes it was read from, so those stand for it without encoding it again.
+    if (onDisk != impl.baseBytes) {
         throw tarvel_save::Error(SaveChangedOnDisk(impl.fileName));
     }
     tarvel_save::Bytes edited = tarvel_save::EncodeEdit(impl.base, impl.cur);

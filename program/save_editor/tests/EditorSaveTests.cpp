@@ -1,4 +1,5 @@
 #include "program/save_editor/tests/EditorFixture.h"
+#include "save_model/tarvel_save_tobik.h"
 
 #include <filesystem>
 
@@ -24,51 +25,95 @@ protected:
     }
 };
 
-TEST_F(EditorSave, ACleanOpenHasNothingToSave) {
-    const Bytes before = ReadBytes(Console());
-    OpenEditor({AddTobik(1)});
-    State().Save();
-    EXPECT_EQ(State().toast, "Nothing to save");
-    EXPECT_TRUE(State().error.empty());
-    EXPECT_EQ(ReadBytes(Console()), before);
-    EXPECT_FALSE(Exists(Console() + ".bak"));
-    EXPECT_FALSE(Exists(TobikSave(1) + ".bak"));
+// What Save does in each situation on disk, file by file: a written file holds what the model encodes and its
+// ".bak" the bytes it had; a file not written keeps its bytes and gets no ".bak".
+TEST_F(EditorSave, ChecksEveryFileAgainstTheDiskThenWrites) {
+    struct Case {
+        const char* name;
+        bool swapped; // the console save is on disk in another byte order
+        bool editConsole;
+        bool editTobik;
+        bool consoleMoved; // another program changed the file after Open
+        bool tobikMoved;
+        const char* toast;
+        const char* error;
+        bool consoleWritten;
+        bool tobikWritten;
+    };
+    const std::string saved = " (the previous version is kept as .bak)";
+    const std::string moved = " changed on disk since it was opened. Discard to load it again.";
+    const Case cases[] = {
+        {"clean open", false, false, false, false, false, "Nothing to save", "", false, false},
+        {"foreign order", true, false, false, false, false, "Saved game.sra", "", true, false},
+        {"console and Tobik", false, true, true, false, false, "Saved game.sra and p1.sav", "", true, true},
+        {"only the Tobik save", false, false, true, false, false, "Saved p1.sav", "", false, true},
+        {"console moved", false, true, true, true, false, "", "game.sra", false, false},
+        {"console moved, Tobik edited", false, false, true, true, false, "", "game.sra", false, false},
+        {"edited Tobik moved", false, true, true, false, true, "", "p1.sav", false, false},
+        {"unedited Tobik moved", false, true, false, false, true, "Saved game.sra", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes fresh = tarvel_save::NewSaveBytes();
+        WriteBytes(Console(), c.swapped ? WordSwapped(fresh) : fresh);
+        fs::remove(Console() + ".bak");
+        fs::remove(TobikSave(1) + ".bak");
+        const Port::SaveEditorTobik cart = AddTobik(1);
+        OpenEditor({cart});
+        if (c.consoleMoved) {
+            nlohmann::json other = State().base;
+            other["options"]["progress"] = 2;
+            WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
+        }
+        if (c.tobikMoved) {
+            WriteBytes(cart.save, WesternTobik(0x90));
+        }
+        if (c.editConsole) {
+            EditConsole();
+        }
+        if (c.editTobik) {
+            EditTobik(0);
+        }
+        const Bytes consoleBefore = ReadBytes(Console());
+        const Bytes tobikBefore = ReadBytes(cart.save);
+        const Bytes consoleNew = tarvel_save::EncodeEdit(State().base, State().cur);
+        const Bytes tobikNew =
+            tarvel_save::tobik::ApplyEdit(tobikBefore, State().tobiks[0].base, State().tobiks[0].cur);
+
+        State().Save();
+        EXPECT_EQ(State().toast, *c.toast ? c.toast + (std::string(c.toast).rfind("Saved", 0) == 0 ? saved : "") : "");
+        EXPECT_EQ(State().error, *c.error ? "The save could not be written: " + std::string(c.error) + moved : "");
+        EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
+        EXPECT_EQ(ReadBytes(cart.save), c.tobikWritten ? tobikNew : tobikBefore);
+        EXPECT_EQ(Exists(Console() + ".bak"), c.consoleWritten);
+        EXPECT_EQ(Exists(cart.save + ".bak"), c.tobikWritten);
+        if (c.consoleWritten) {
+            EXPECT_EQ(ReadBytes(Console() + ".bak"), consoleBefore);
+        }
+        if (c.tobikWritten) {
+            EXPECT_EQ(ReadBytes(cart.save + ".bak"), tobikBefore);
+        }
+        EXPECT_EQ(mEditor.HasUnsavedChanges(), !State().error.empty());
+        if (State().error.empty()) {
+            // What was written is what the editor now holds; a second Save has nothing to do.
+            State().Save();
+            EXPECT_EQ(State().toast, "Nothing to save");
+            EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
+        }
+    }
 }
 
-TEST_F(EditorSave, AFileInAnotherByteOrderIsRewrittenOnce) {
-    const Bytes console = ReadBytes(Console());
-    WriteBytes(Console(), WordSwapped(console));
-    OpenEditor();
-    EXPECT_FALSE(mEditor.HasUnsavedChanges());
-    State().Save();
-    EXPECT_EQ(State().toast, "Saved game.sra (the previous version is kept as .bak)");
-    EXPECT_EQ(ReadBytes(Console()), console);
-    EXPECT_EQ(ReadBytes(Console() + ".bak"), WordSwapped(console));
-    State().Save();
-    EXPECT_EQ(State().toast, "Nothing to save");
-    EXPECT_EQ(ReadBytes(Console() + ".bak"), WordSwapped(console));
-}
-
-TEST_F(EditorSave, WritesTheConsoleSaveAndAnEditedTobikSaveWithBackups) {
-    const Bytes console = ReadBytes(Console());
+TEST_F(EditorSave, AnotherTobikSaveIsLeftAlone) {
     const Port::SaveEditorTobik first = AddTobik(1);
     const Port::SaveEditorTobik second = AddTobik(2);
-    const Bytes tobik = ReadBytes(first.save);
     const Bytes untouched = ReadBytes(second.save);
     OpenEditor({first, second});
     EditConsole();
     EditTobik(0);
     State().Save();
     EXPECT_TRUE(State().error.empty()) << State().error;
-    EXPECT_EQ(State().toast, "Saved game.sra and p1.sav (the previous version is kept as .bak)");
-    EXPECT_FALSE(mEditor.HasUnsavedChanges());
-    EXPECT_EQ(ReadBytes(Console() + ".bak"), console);
-    EXPECT_EQ(ReadBytes(first.save + ".bak"), tobik);
-    EXPECT_NE(ReadBytes(Console()), console);
-    EXPECT_NE(ReadBytes(first.save), tobik);
     EXPECT_EQ(ReadBytes(second.save), untouched);
     EXPECT_FALSE(Exists(second.save + ".bak"));
-    // What was written is what the editor now holds.
     EXPECT_EQ(tarvel_save::PyInt(State().base["options"]["progress"]), 3);
     EXPECT_EQ(tarvel_save::PyInt(State().tobiks[0].base["trainer"]["money"]), 4321);
 }
@@ -101,62 +146,17 @@ TEST_F(EditorSave, TwoSavesInARowKeepTheVersionFromBeforeTheEditor) {
     }
 }
 
-TEST_F(EditorSave, AConsoleSaveChangedOnDiskStopsEverySave) {
-    const Port::SaveEditorTobik cart = AddTobik(1);
-    OpenEditor({cart});
-    const Bytes tobik = ReadBytes(cart.save);
-    // Another program changes the console save; only the Tobik save was edited.
-    Bytes other = tarvel_save::SaveFile::FromDict([&] {
-                      nlohmann::json d = State().base;
-                      d["options"]["progress"] = 2;
-                      return d;
-                  }())
-                      .data;
-    WriteBytes(Console(), other);
-    for (bool editConsole : {false, true}) {
-        if (editConsole) {
-            EditConsole();
-        }
-        EditTobik(0);
-        State().Save();
-        EXPECT_EQ(State().error, ChangedOnDisk("game.sra"));
-        EXPECT_TRUE(State().toast.empty());
-        EXPECT_EQ(ReadBytes(Console()), other);
-        EXPECT_EQ(ReadBytes(cart.save), tobik);
-        EXPECT_FALSE(Exists(Console() + ".bak"));
-        EXPECT_FALSE(Exists(cart.save + ".bak"));
-        EXPECT_TRUE(mEditor.HasUnsavedChanges());
-    }
-    // Discard loads the new file.
+TEST_F(EditorSave, DiscardLoadsAFileChangedOnDisk) {
+    OpenEditor();
+    nlohmann::json other = State().base;
+    other["options"]["progress"] = 2;
+    WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
+    EditConsole();
+    State().Save();
+    EXPECT_FALSE(State().error.empty());
     State().Load();
     EXPECT_EQ(tarvel_save::PyInt(State().cur["options"]["progress"]), 2);
-}
-
-TEST_F(EditorSave, AnEditedTobikSaveChangedOnDiskIsNotWritten) {
-    const Port::SaveEditorTobik cart = AddTobik(1);
-    OpenEditor({cart});
-    const Bytes console = ReadBytes(Console());
-    const Bytes other = WesternTobik(0x90);
-    WriteBytes(cart.save, other);
-    EditConsole();
-    EditTobik(0);
-    State().Save();
-    EXPECT_EQ(State().error, ChangedOnDisk("p1.sav"));
-    EXPECT_EQ(ReadBytes(Console()), console);
-    EXPECT_EQ(ReadBytes(cart.save), other);
-}
-
-TEST_F(EditorSave, AnUnchangedTobikSaveIsNeitherComparedNorWritten) {
-    const Port::SaveEditorTobik cart = AddTobik(1);
-    OpenEditor({cart});
-    const Bytes other = WesternTobik(0x90);
-    WriteBytes(cart.save, other);
-    EditConsole();
-    State().Save();
-    EXPECT_TRUE(State().error.empty()) << State().error;
-    EXPECT_EQ(State().toast, "Saved game.sra (the previous version is kept as .bak)");
-    EXPECT_EQ(ReadBytes(cart.save), other);
-    EXPECT_FALSE(Exists(cart.save + ".bak"));
+    EXPECT_FALSE(mEditor.HasUnsavedChanges());
 }
 
 TEST_F(EditorSave, SaveAndCloseWithAnErrorStaysOpen) {
