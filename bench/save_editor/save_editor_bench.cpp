@@ -145,8 +145,7 @@ void BM_EditorSaveConsoleAndOneTobikSave(benchmark::State& state) {
         }
     }
 }
-// Bounded: each write of a Tobik save also leaves a copy of the replaced file beside it.
-BENCHMARK(BM_EditorSaveConsoleAndOneTobikSave)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_EditorSaveConsoleAndOneTobikSave)->Unit(benchmark::kMillisecond);
 
 // Reference for the above: two protected writes of 32 KiB in the same folder.
 void BM_TwoProtectedSaveWrites(benchmark::State& state) {

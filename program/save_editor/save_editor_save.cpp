@@ -12,6 +12,7 @@ namespace {
 struct SaveWrite {
     std::string path;
     std::string name;
+    bool console;
     tarvel_save::Bytes before; // the file as it is on disk now
     tarvel_save::Bytes bytes;
 };
@@ -32,7 +33,7 @@ std::vector<SaveWrite> SavePlan(SaveEditor::Impl& impl) {
     tarvel_save::Bytes raw = tarvel_save::ReadFile(impl.path);
     // A file that differs only in its byte order is rewritten in the model's.
     if (edited != onDisk || raw != onDisk) {
-        writes.push_back({impl.path, impl.fileName, std::move(raw), std::move(edited)});
+        writes.push_back({impl.path, impl.fileName, true, std::move(raw), std::move(edited)});
     }
     for (const SaveEditor::Impl::Tobik& tobik : impl.tobiks) {
         if (tobik.cur == tobik.base) {
@@ -44,7 +45,7 @@ std::vector<SaveWrite> SavePlan(SaveEditor::Impl& impl) {
         }
         tarvel_save::Bytes bytes = tarvel_save::tobik::ApplyEdit(file, tobik.base, tobik.cur);
         if (bytes != file) {
-            writes.push_back({tobik.path, tobik.name, std::move(file), std::move(bytes)});
+            writes.push_back({tobik.path, tobik.name, false, std::move(file), std::move(bytes)});
         }
     }
     return writes;
@@ -68,7 +69,7 @@ void SaveEditor::Impl::Save() {
                 keptBeforeEditing.insert(write.path);
             }
             std::string notice;
-            tarvel_save::WriteWithBackup(write.path, write.bytes, &notice);
+            tarvel_save::WriteWithBackup(write.path, write.bytes, &notice, write.console);
             names += (names.empty() ? "" : " and ") + write.name;
         }
         Load();

@@ -118,6 +118,22 @@ TEST_F(EditorSave, AnotherTobikSaveIsLeftAlone) {
     EXPECT_EQ(tarvel_save::PyInt(State().tobiks[0].base["trainer"]["money"]), 4321);
 }
 
+// The model sets aside a console save it does not recognise before replacing it; a Tobik save is never one, and
+// used to leave a copy beside itself, with a warning that it was not a valid save, on every write.
+TEST_F(EditorSave, ATobikSaveIsNotSetAsideAsAnUnrecognisedConsoleSave) {
+    const Port::SaveEditorTobik cart = AddTobik(1);
+    OpenEditor({cart});
+    for (int money : {10, 20}) {
+        EditTobik(0, money);
+        State().Save();
+        ASSERT_TRUE(State().error.empty()) << State().error;
+    }
+    for (const auto& entry : fs::directory_iterator(mFolder.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".invalid-"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(Exists(cart.save + ".bak"));
+}
+
 // ".bak" holds only the version before the latest write; the one from before the editor stays in ".backups".
 TEST_F(EditorSave, TwoSavesInARowKeepTheVersionFromBeforeTheEditor) {
     const Bytes original = ReadBytes(Console());
