@@ -168,4 +168,27 @@ TEST_F(EditorFacade, AllRecordsListsTheTwentySevenRecordsInTableOrder) {
     EXPECT_EQ(records.back().second, &State().cur["continue"]);
 }
 
+// The column's labels carry their counts: a saved tournament, and an edited Tobik save once its page is listed.
+TEST_F(EditorFacade, SectionLabelsCarryTheirCounts) {
+    OpenEditor({AddTobik(1)});
+    auto& impl = State();
+    EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament");
+    impl.cur["continue"]["flags"] = 1;
+    EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament  (1)");
+    impl.cur["continue"]["flags"] = "1";
+    EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament");
+    EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1");
+    impl.tobiks[0].cur["trainer"]["money"] = 99;
+    EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1  (*)");
+    impl.tobiks[0].cur = impl.tobiks[0].base;
+    EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1");
+    EXPECT_EQ(impl.SectionLabel("overview", "Overview"), "Overview");
+
+    std::vector<std::string> keys;
+    for (const auto& section : impl.Sections()) {
+        keys.push_back(section.first);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"overview", "progress", "options"}));
+}
+
 } // namespace
