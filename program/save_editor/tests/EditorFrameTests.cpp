@@ -217,4 +217,21 @@ TEST_F(EditorFrame, TheSectionColumnSwitchesPages) {
     EXPECT_FALSE(mEditor.IsOpen());
 }
 
+// A page that fails half-way through its drawing leaves the frame balanced: the error shows, and later frames draw.
+TEST_F(EditorFrame, APageThatThrowsWhileDrawingShowsTheErrorAndDrawsOn) {
+    OpenEditor();
+    State().section = "progress";
+    State().cur["options"] = 5;
+    Frame();
+    EXPECT_NO_THROW(Frame("Species084"));
+    EXPECT_FALSE(State().error.empty());
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_NE(Frame().find(State().error), std::string::npos);
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext()->ColorStack.Size, 0);
+    EXPECT_EQ(ImGui::GetCurrentContext()->StyleVarStack.Size, 0);
+    Frame("OK");
+    EXPECT_TRUE(State().error.empty());
+}
+
 } // namespace
