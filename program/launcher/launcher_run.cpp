@@ -13,6 +13,7 @@
 #include "port/capture/window_actions.h"
 #include "port/engine/composition.h"
 #include "port/entry/command_line.h"
+#include "program/launcher/editor_actions.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_layout.h"
@@ -147,13 +148,20 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
     const long long playFrom = sPlayAfterSwitch.Integer(0);
     Lumo::Clock& clock = Lumo::TheClock();
     int64_t lastEnd = clock.NowNs();
+    EditorCloseGuard closeGuard;
     for (int frame = 0; !flags.play && !flags.quit && !restart; ++frame) {
         if (!window->IsRunning()) {
             break;
         }
         // A first SIGTERM or SIGINT closes the window as a click on its close button would.
         Lumo::CrashHandler::PushQuitEventIfRequested();
+        if (gSaveEditor.HasUnsavedChanges() && TakeWindowCloseRequests() && closeGuard.Request(gSaveEditor)) {
+            flags.quit = true;
+        }
         window->HandleEvents();
+        if (closeGuard.Poll(gSaveEditor)) {
+            flags.quit = true;
+        }
         DebugMinimize(static_cast<uint64_t>(frame));
         if (script != nullptr && script->Run(frame)) {
             flags.quit = true;

@@ -1,6 +1,8 @@
 #include "program/launcher/launcher_window.h"
 
+#include "lumo/utils/Env.h"
 #include "port/app/modal_box.h"
+#include "program/launcher/editor_actions.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/rom_choice.h"
 #include "program/launcher/save_transfer.h"
@@ -10,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 
 namespace Port::Launcher {
@@ -21,6 +24,13 @@ constexpr uint32_t kPlayFace = 0x2EA043;
 constexpr uint32_t kPlayHover = 0x37B24D;
 constexpr uint32_t kPlayPressed = 0x268A39;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr float kEditorTop = 58.0f;
+constexpr float kEditorHeight = 482.0f;
+
+// The "Save editor" button acts by itself once and prints each of its results to standard error.
+constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR");
+// Once per program, not per launcher window.
+bool sTestSaveEditorActed = false;
 
 // The state's field a pick fills; null for none.
 std::string* PickField(State& state, PickTarget target) {
@@ -159,11 +169,16 @@ void LauncherWindow::DrawElement() {
     ApplyPick();
     State& state = *mRun.state;
     Header();
-    const std::string romProblem = CheckRom(state.rom);
-    BottomBar(romProblem);
-    // Enter plays as PLAY does (key repeat counts), unless the file browser has it.
-    if (romProblem.empty() && !Picks().Pending() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true)) {
-        Play();
+    if (gSaveEditor.IsOpen()) {
+        // The editor takes the screen below the header: no bottom bar, and Enter does not play.
+        EditorPanel(kEditorTop, kEditorHeight);
+    } else {
+        const std::string romProblem = CheckRom(state.rom);
+        BottomBar(romProblem);
+        // Enter plays as PLAY does (key repeat counts), unless the file browser has it.
+        if (romProblem.empty() && !Picks().Pending() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true)) {
+            Play();
+        }
     }
     PickDialog();
     if (mChanged) {
@@ -203,6 +218,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     }
     MainScreenTooltip("Import a raw 32 KiB Pellaroo Tarvel SRAM save (.sra, any emulator byte order). A working copy "
                       "is saved beside the launcher with its Western names file; the original is kept.");
+    SaveEditorButton();
     Check("Debug", &state.debug, 164, 528);
 
     Text(566, 531, "Screen", gFonts.small, Theme::dim);
@@ -221,6 +237,43 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     PlayButton(romOk);
     Check("Auto-play", &state.autoPlay, 802, 526);
     MainScreenTooltip("Start the game directly next time (hold Shift while starting to see this launcher)");
+}
+
+void LauncherWindow::SaveEditorButton() {
+    State& state = *mRun.state;
+    if (!state.debug) {
+        return;
+    }
+    bool act = Button("Save editor", 556, 496, 96, 26);
+    const bool test = sTestSaveEditorSwitch.IsSet();
+    if (test && !sTestSaveEditorActed) {
+        sTestSaveEditorActed = true;
+        act = true;
+    }
+    if (act) {
+        OpenSaveEditor(state, -1);
+        if (test) {
+            std::fprintf(stderr, "[launcher] save editor: %s\n", gSaveEditor.IsOpen() ? "open" : gEditorStatus.c_str());
+        }
+    }
+    if (!gEditorStatus.empty()) {
+        Text(658, 501, gEditorStatus, gFonts.small, Theme::dim);
+    }
+}
+
+void LauncherWindow::EditorPanel(float y, float h) {
+    SaveEditorStyle style;
+    style.scale = mScale;
+    style.body = gFonts.body;
+    style.small = gFonts.small;
+    style.game = gFonts.game;
+    style.title = gFonts.title;
+    style.handheld = Handheld();
+    style.navItem = [this] { return NavItem(); };
+    // The next item registered becomes the default focus.
+    style.setDefaultFocus = [this] { mDefaultFocus = static_cast<int>(mNavItems.size()); };
+    style.resetFocus = [this] { mFocusReset = true; };
+    gSaveEditor.Draw(style, P(16, y), P(kW - 16, y + h));
 }
 
 void LauncherWindow::RendererButton() {

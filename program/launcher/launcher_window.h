@@ -166,10 +166,16 @@ protected:
     void RendererButton();
     void PlayButton(bool romOk);
     void Play();
+    void SaveEditorButton();
+    // Hosts the save editor in the canvas rectangle from (16, y) to (944, y + h).
+    void EditorPanel(float y, float h);
 
     RunLinks mRun;
     // The backend chosen in the settings that could not be used this run; 0 = none.
     int mRendererFailed = 0;
+    // The item that takes the pad focus when none is valid, and a request to drop the focus at the next frame.
+    int mDefaultFocus = 0;
+    bool mFocusReset = false;
     // End of main screen
 };
 

@@ -107,7 +107,9 @@ Bytes EncodeEdit(const nlohmann::json& base, const nlohmann::json& edited);
 nlohmann::json MakeCrinRequest(const nlohmann::json& request);
 // Replaces the file at path by bytes, keeping the previous file as path + ".bak". Both go through synced temporary
 // files and renames. A file there that is not a save the normaliser recognises is first copied aside (path +
-// ".invalid-" + a unique suffix), since ".bak" alone would lose it on the next write; notice then says so.
-void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice = nullptr);
+// ".invalid-" + a unique suffix), since ".bak" alone would lose it on the next write; notice then says so. Only a
+// console save is judged so: a Tobik save is never one the normaliser recognises (consoleSave false).
+void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice = nullptr,
+                     bool consoleSave = true);
 
 } // namespace tarvel_save

@@ -84,6 +84,10 @@ std::shared_ptr<const Data> Current();
 
 } // namespace gamedata
 
+// The four Lv 1-30 cups in the order they open; a saved tournament's "cup" indexes it.
+inline constexpr std::array<const char*, 4> CUP_NAMES = {"Vorp Ball Cup", "Brisk Ball Cup", "Orvel Ball Cup",
+                                                         "Zenith Ball Cup"};
+
 // Whether a dictionary value counts as true.
 bool Truthy(const nlohmann::json& value);
 

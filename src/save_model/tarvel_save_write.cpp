@@ -43,7 +43,7 @@ void KeepUnrecognised(const std::string& path, const Bytes& old, std::string* no
 
 } // namespace
 
-void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice) {
+void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice, bool consoleSave) {
     namespace AtomicFile = Lumo::AtomicFile;
     const std::string backup = path + ".bak";
     const std::string temporary = AtomicFile::TemporaryPathFor(path);
@@ -53,7 +53,9 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         const Bytes old = ReadFile(path);
-        KeepUnrecognised(path, old, notice);
+        if (consoleSave) {
+            KeepUnrecognised(path, old, notice);
+        }
         if (!AtomicFile::Write(backup, View(old)).Written()) {
             throw Error("cannot write " + backup);
         }

@@ -75,6 +75,14 @@ BoxEnd ShowModalErrorBox(const std::string& title, const std::string& text) {
         .end;
 }
 
+BoxEnd ShowModalInfoBox(const std::string& title, const std::string& text) {
+    return RunBoxInChild([&] {
+               Lumo::MessageBox::ShowInformation(title, text);
+               return 0;
+           })
+        .end;
+}
+
 int ShowModalChoiceBox(const std::string& title, const std::string& text, const std::string& escapeButton,
                        const std::string& returnButton) {
     // The child answers 1 + the button, 0 for a box closed or not shown.

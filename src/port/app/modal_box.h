@@ -15,6 +15,8 @@ enum class BoxEnd : int {
 
 // An error box with the title and text; nothing when boxes are not allowed (no display, PORT_NO_MESSAGEBOX).
 BoxEnd ShowModalErrorBox(const std::string& title, const std::string& text);
+// The same as an information box.
+BoxEnd ShowModalInfoBox(const std::string& title, const std::string& text);
 
 // A warning box with two buttons ("Back", "Play anyway"): 0 for the first (Escape), 1 for the second (Return), -1
 // when the box was closed, could not be shown, was not allowed or was taken down by a quit request.

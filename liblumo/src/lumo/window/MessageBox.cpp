@@ -167,6 +167,11 @@ void ShowError(const std::string& title, const std::string& text) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), wrapped.c_str(), nullptr);
 }
 
+void ShowInformation(const std::string& title, const std::string& text) {
+    const std::string wrapped = WrappedForDisplay(text);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), wrapped.c_str(), nullptr);
+}
+
 int ShowWarningChoice(const std::string& title, const std::string& text, const std::string& escapeButton,
                       const std::string& returnButton) {
     const std::string wrapped = WrappedForDisplay(text);

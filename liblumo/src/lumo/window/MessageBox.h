@@ -26,6 +26,8 @@ int MaxTextWidth(int displayWidth);
 // Shows an error box (no parent window) with the text wrapped for the display: measured in the box's own font on
 // X11, estimated elsewhere. Blocks until the user closes it.
 void ShowError(const std::string& title, const std::string& text);
+// The same as an information box.
+void ShowInformation(const std::string& title, const std::string& text);
 
 // A warning box with two buttons, the first the Escape default and the second the Return default, wrapped as
 // ShowError does. Returns 0 or 1 for the button chosen, -1 when the box was closed or could not be shown.

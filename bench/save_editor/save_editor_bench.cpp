@@ -1,0 +1,167 @@
+// Speed of the save editor's file work, which runs inside one frame of the launcher. Opening the console save with
+// four Tobik saves should stay under 15 ms, beside the model's dictionary round trip of a full save (same run);
+// saving the console save and one Tobik save on tmpfs should stay under 20 ms, beside two protected writes of
+// 32 KiB (same run).
+
+#include "fakes/SramImages.h"
+#include "fakes/TobikSaves.h"
+#include "port/userfiles/protected_save.h"
+#include "program/save_editor/save_editor.h"
+#include "program/save_editor/save_editor_impl.h"
+#include "save_model/tarvel_save.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+void BenchWrite(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A Western save as a player keeps it: a full party and creatures in every box.
+Bytes BenchTobik(uint8_t seed) {
+    using Fakes::TobikSaves::Creature;
+    std::vector<Creature> party;
+    for (uint8_t i = 0; i < 6; ++i) {
+        Creature crin;
+        crin.species = static_cast<uint8_t>(0x10 + seed + i);
+        crin.level = static_cast<uint8_t>(10 + i * 7);
+        crin.nick = {0x80, static_cast<uint8_t>(0x81 + i), 0x82};
+        crin.ot = {0x90, 0x91};
+        party.push_back(crin);
+    }
+    std::vector<std::vector<Creature>> boxes(12);
+    for (size_t box = 0; box < boxes.size(); ++box) {
+        for (size_t k = 0; k < 10 + box; ++k) {
+            boxes[box].push_back(party[(box + k) % party.size()]);
+        }
+    }
+    return Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, {0x80, seed, 0x82}, party, boxes, 1, true);
+}
+
+// A save set in a folder on tmpfs (the memory file system), removed at the end.
+class BenchSaveSet {
+public:
+    BenchSaveSet() {
+        std::string pattern = "/dev/shm/quenlow-editor-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            pattern = (fs::temp_directory_path() / "quenlow-editor-bench-XXXXXX").string();
+            ::mkdtemp(pattern.data());
+        }
+        mFolder = pattern;
+        BenchWrite(Console(), Fakes::VariedSram(7));
+        Bytes rom(0x150, 0);
+        const std::string name = "VORPLIN CIR";
+        std::copy(name.begin(), name.end(), rom.begin() + 0x134);
+        rom[0x14A] = 1;
+        for (int n = 1; n <= 4; ++n) {
+            const std::string save = (mFolder / ("p" + std::to_string(n) + ".sav")).string();
+            const std::string cart = (mFolder / ("p" + std::to_string(n) + ".tobik")).string();
+            BenchWrite(save, BenchTobik(static_cast<uint8_t>(n)));
+            BenchWrite(cart, rom);
+            mTobiks.push_back({"Player " + std::to_string(n), save, cart});
+        }
+    }
+    ~BenchSaveSet() {
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+    BenchSaveSet(const BenchSaveSet&) = delete;
+    BenchSaveSet& operator=(const BenchSaveSet&) = delete;
+
+    std::string Console() const { return (mFolder / "game.sra").string(); }
+    const fs::path& Folder() const { return mFolder; }
+    const std::vector<Port::SaveEditorTobik>& Tobiks() const { return mTobiks; }
+
+private:
+    fs::path mFolder;
+    std::vector<Port::SaveEditorTobik> mTobiks;
+};
+
+// Goal: below 15 ms.
+void BM_EditorOpenConsoleAndFourTobikSaves(benchmark::State& state) {
+    const BenchSaveSet set;
+    Port::SaveEditor editor;
+    std::string error;
+    for (auto _ : state) {
+        if (!editor.Open(set.Console(), set.Tobiks(), -1, &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    if (editor.State().tobiks.size() != 4) {
+        state.SkipWithError("the Tobik saves were not opened");
+    }
+}
+BENCHMARK(BM_EditorOpenConsoleAndFourTobikSaves)->Unit(benchmark::kMillisecond);
+
+// Reference for the above: the model's dictionary round trip of the same full save.
+void BM_DictionaryRoundTripOfAFullSave(benchmark::State& state) {
+    const tarvel_save::SaveFile file(Fakes::VariedSram(7));
+    Bytes back;
+    for (auto _ : state) {
+        const nlohmann::json dictionary = file.ToDict();
+        back = tarvel_save::SaveFile::FromDict(dictionary).data;
+        benchmark::DoNotOptimize(back.data());
+    }
+    if (back != file.data) {
+        state.SkipWithError("the save did not come back");
+    }
+}
+BENCHMARK(BM_DictionaryRoundTripOfAFullSave)->Unit(benchmark::kMillisecond);
+
+// Goal: below 20 ms on tmpfs. Every iteration changes both files, so both are checked and written.
+void BM_EditorSaveConsoleAndOneTobikSave(benchmark::State& state) {
+    const BenchSaveSet set;
+    Port::SaveEditor editor;
+    std::string error;
+    if (!editor.Open(set.Console(), {set.Tobiks()[0]}, -1, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Port::SaveEditor::Impl& impl = editor.State();
+    int64_t value = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++value;
+        impl.cur["options"]["progress"] = value & 0xFF;
+        impl.tobiks[0].cur["trainer"]["money"] = value;
+        impl.Changed();
+        state.ResumeTiming();
+        impl.Save();
+        if (!impl.error.empty()) {
+            state.SkipWithError(impl.error.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_EditorSaveConsoleAndOneTobikSave)->Unit(benchmark::kMillisecond);
+
+// Reference for the above: two protected writes of 32 KiB in the same folder.
+void BM_TwoProtectedSaveWrites(benchmark::State& state) {
+    const BenchSaveSet set;
+    const Bytes bytes = Fakes::VariedSram(9);
+    const fs::path first = set.Folder() / "first.sra";
+    const fs::path second = set.Folder() / "second.sav";
+    std::string error;
+    for (auto _ : state) {
+        if (!Port::WriteProtectedSave(first, bytes.data(), bytes.size(), error) ||
+            !Port::WriteProtectedSave(second, bytes.data(), bytes.size(), error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TwoProtectedSaveWrites)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+// The launcher's save editor: the one editor of the program, opening it on the chosen console save with the
+// handheld saves of the slots, and keeping the window open while it holds unsaved edits.
+
+#include "program/launcher/launcher_state.h"
+#include "program/save_editor/save_editor.h"
+
+#include <string>
+
+namespace Port::Launcher {
+
+extern SaveEditor gSaveEditor;
+// The last attempt's status; empty after a successful open.
+extern std::string gEditorStatus;
+
+// Opens the editor on the state's save and the slots' handheld saves; tobikSlot 0-3 shows that slot's page first,
+// -1 the overview. A failure ends in gEditorStatus.
+void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor = gSaveEditor);
+
+// A request to close the launcher window while the editor holds unsaved edits asks first; the frame loop goes on
+// until the question is answered.
+// Takes the requests to close the window (its close button, a quit event) out of SDL's queue, leaving every other
+// event in place; true when there was one.
+bool TakeWindowCloseRequests();
+
+class EditorCloseGuard {
+public:
+    // The window asked to close: true when it may close now, false when the editor asks about its edits.
+    bool Request(SaveEditor& editor);
+    // Once a frame: true when an asked close may go ahead now (saved, or closed without saving).
+    bool Poll(SaveEditor& editor);
+    bool Pending() const { return mPending; }
+
+private:
+    bool mPending = false;
+};
+
+} // namespace Port::Launcher

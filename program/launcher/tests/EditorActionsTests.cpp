@@ -1,0 +1,275 @@
+#include "program/launcher/editor_actions.h"
+#include "program/launcher/folder_actions.h"
+#include "program/launcher/launcher_window.h"
+#include "program/launcher/rom_choice.h"
+#include "program/save_editor/save_editor_impl.h"
+
+#include "fakes/ImGuiHeadless.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TemporaryFolder.h"
+#include "fakes/TobikSaves.h"
+#include "save_model/tarvel_save.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Port::Launcher::EditorCloseGuard;
+using Port::Launcher::FolderShowing;
+using Port::Launcher::gEditorStatus;
+using Port::Launcher::OpenSaveEditor;
+
+TEST(FolderUrl, KeepsPathBytesAndEscapesTheRest) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/a b/saves", "file:///home/a%20b/saves"}, {"/home/\xC3\xA9t\xC3\xA9", "file:///home/%C3%A9t%C3%A9"},
+        {"/a+b/~x_y.z-1", "file:///a%2Bb/~x_y.z-1"},     {"/100%/#?", "file:///100%25/%23%3F"},
+        {"C:\\Users\\me", "file://C:/Users/me"},
+    };
+    for (const auto& [path, url] : cases) {
+        EXPECT_EQ(Port::Launcher::FolderUrl(path), url) << path;
+    }
+}
+
+// What OpenFolder asked of the system.
+struct FolderCalls {
+    std::vector<std::string> urls;
+    std::vector<std::string> boxes;
+    bool opens = true;
+
+    FolderShowing Showing() {
+        FolderShowing showing;
+        showing.openUrl = [this](const std::string& url) {
+            urls.push_back(url);
+            return opens;
+        };
+        showing.infoBox = [this](const std::string& title, const std::string& text) {
+            boxes.push_back(title + "|" + text);
+        };
+        return showing;
+    }
+};
+
+TEST(OpenFolder, CreatesTheFolderAndOpensItsUrl) {
+    Fakes::TemporaryFolder folder;
+    const fs::path saves = folder.Path() / "a b" / "saves";
+    FolderCalls calls;
+    Port::Launcher::OpenFolder(saves.string(), calls.Showing());
+    EXPECT_TRUE(fs::is_directory(saves));
+    ASSERT_EQ(calls.urls.size(), 1u);
+    EXPECT_EQ(calls.urls[0], Port::Launcher::FolderUrl(fs::absolute(saves).string()));
+    EXPECT_NE(calls.urls[0].find("/a%20b/saves"), std::string::npos);
+    EXPECT_TRUE(calls.boxes.empty());
+}
+
+TEST(OpenFolder, NamesTheFolderInABoxWhenTheSystemCannotShowIt) {
+    Fakes::TemporaryFolder folder;
+    const std::string kHow = "\nOpen this location in your system's file browser. On Android, use your file "
+                             "manager's app-files view.";
+    FolderCalls refused;
+    refused.opens = false;
+    const fs::path saves = folder.Path() / "saves";
+    Port::Launcher::OpenFolder(saves.string(), refused.Showing());
+    EXPECT_EQ(refused.urls.size(), 1u);
+    EXPECT_EQ(refused.boxes, std::vector<std::string>{"Launcher files|Folder: " + saves.string() + kHow});
+
+    // A file stands where a parent folder should be: nothing to open, the box names the folder.
+    Fakes::TemporaryFolder::Write(folder.Path() / "file", "x");
+    FolderCalls blocked;
+    const fs::path below = folder.Path() / "file" / "saves";
+    Port::Launcher::OpenFolder(below.string(), blocked.Showing());
+    EXPECT_TRUE(blocked.urls.empty());
+    EXPECT_EQ(blocked.boxes, std::vector<std::string>{"Launcher files|Folder: " + below.string() + kHow});
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A Western cartridge header and its save with one creature.
+void WriteWesternCartridge(const fs::path& rom, const fs::path& save) {
+    std::vector<uint8_t> header(0x150, 0);
+    const std::string name = "VORPLIN CIR";
+    std::copy(name.begin(), name.end(), header.begin() + 0x134);
+    header[0x14A] = 0x01;
+    WriteFile(rom, header);
+    Fakes::TobikSaves::Creature crin;
+    crin.species = 0x99;
+    crin.nick = {0x81, 0x82};
+    crin.ot = {0x80, 0x84};
+    WriteFile(save, Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, {0x80, 0x84}, {crin}, {}, 0, true));
+}
+
+class OpenSaveEditorAction : public ::testing::Test {
+protected:
+    void SetUp() override { gEditorStatus = "an older status"; }
+    void TearDown() override { gEditorStatus.clear(); }
+
+    fs::path Console() {
+        const fs::path path = mFolder.Path() / "tarvel.sra";
+        WriteFile(path, tarvel_save::NewSaveBytes());
+        return path;
+    }
+
+    Fakes::TemporaryFolder mFolder;
+    Port::SaveEditor mEditor;
+    Port::Launcher::State mState;
+};
+
+TEST_F(OpenSaveEditorAction, StatusTellsWhyTheEditorDidNotOpen) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "No save yet: start the game once"},
+        {(mFolder.Path() / "never-written.sra").string(), "No save yet: start the game once"},
+        {mFolder.Path().string(), "Cannot open the save: "},
+    };
+    for (const auto& [save, status] : cases) {
+        mState.save = save;
+        OpenSaveEditor(mState, -1, mEditor);
+        EXPECT_EQ(gEditorStatus.substr(0, status.size()), status) << save;
+        EXPECT_FALSE(mEditor.IsOpen());
+    }
+    mState.save = Console().string();
+    OpenSaveEditor(mState, -1, mEditor);
+    EXPECT_TRUE(mEditor.IsOpen());
+    EXPECT_EQ(gEditorStatus, "");
+    EXPECT_EQ(mEditor.State().section, "overview");
+}
+
+// The slot asked for is handed over even when it is off; the others only when on with a ROM.
+TEST_F(OpenSaveEditorAction, AskedSlotOpensOnItsPageEvenWhenOff) {
+    mState.save = Console().string();
+    for (int i = 0; i < 4; ++i) {
+        const fs::path rom = mFolder.Path() / ("p" + std::to_string(i) + ".tobik");
+        WriteWesternCartridge(rom, fs::path(rom).replace_extension(".sav"));
+        mState.tobik[static_cast<size_t>(i)].rom = rom.string();
+    }
+    mState.tobik[0].enabled = true;
+    mState.tobik[3].enabled = true;
+    mState.tobik[3].rom.clear();
+    mState.tobik[3].save = (mFolder.Path() / "p3.sav").string();
+    OpenSaveEditor(mState, 2, mEditor);
+    ASSERT_TRUE(mEditor.IsOpen()) << gEditorStatus;
+    const auto& tobiks = mEditor.State().tobiks;
+    ASSERT_EQ(tobiks.size(), 2u);
+    EXPECT_EQ(tobiks[0].label, "Player 1");
+    EXPECT_EQ(tobiks[1].label, "Player 3");
+    EXPECT_EQ(tobiks[1].path, (mFolder.Path() / "p2.sav").string());
+    EXPECT_EQ(mEditor.State().section, "tobik1");
+}
+
+TEST_F(OpenSaveEditorAction, ClosingTheWindowWithUnsavedEditsAsksFirst) {
+    mState.save = Console().string();
+    OpenSaveEditor(mState, -1, mEditor);
+    ASSERT_TRUE(mEditor.IsOpen());
+    Port::SaveEditor::Impl& ed = mEditor.State();
+    EditorCloseGuard guard;
+    EXPECT_TRUE(guard.Request(mEditor)) << "nothing unsaved: the window closes";
+
+    ed.cur["options"]["progress"] = 3;
+    ed.Changed();
+    EXPECT_FALSE(guard.Request(mEditor));
+    EXPECT_TRUE(mEditor.IsAsking());
+    EXPECT_FALSE(guard.Poll(mEditor)) << "the question is open";
+    // Cancel: the window stays and the edits too.
+    ed.confirm.reset();
+    EXPECT_FALSE(guard.Poll(mEditor));
+    EXPECT_FALSE(guard.Pending());
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
+
+    // Asked again and answered "Close without saving": now the window closes.
+    EXPECT_FALSE(guard.Request(mEditor));
+    ASSERT_TRUE(ed.confirm.has_value());
+    EXPECT_EQ(ed.confirm->otherLabel, "Close without saving");
+    auto closeWithoutSaving = std::move(ed.confirm->other);
+    ed.confirm.reset();
+    closeWithoutSaving();
+    EXPECT_TRUE(guard.Poll(mEditor));
+}
+
+// The launcher's main screen with the editor open: the editor takes the screen below the header, the bottom bar
+// and PLAY are gone, Enter does not play, and the launcher's own window never scrolls.
+TEST_F(OpenSaveEditorAction, OpenEditorReplacesTheBottomBarAndEnterDoesNotPlay) {
+    Fakes::ScopedEnv noBoxes{"PORT_NO_MESSAGEBOX", "1"};
+    Fakes::ImGuiHeadless gui{960.0f, 556.0f};
+    mState.save = Console().string();
+    mState.debug = true;
+    bool play = false;
+    bool quit = false;
+    bool restart = false;
+    Port::Launcher::LauncherWindow window{"gLauncherEditorHostTest", "Launcher editor host test"};
+    Port::Launcher::LauncherWindow::RunLinks links;
+    links.state = &mState;
+    links.play = &play;
+    links.quit = &quit;
+    links.restart = &restart;
+    links.directory = mFolder.Path();
+    links.renderers = {2, {2, 4}};
+    window.Attach(links);
+    Port::Launcher::SetRomIdentityCheckForTesting([](const std::string&) { return std::string(); });
+    const auto frame = [&] {
+        std::string text;
+        gui.Frame([&] {
+            window.Draw();
+            text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        });
+        return text;
+    };
+    OpenSaveEditor(mState, -1);
+    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << gEditorStatus;
+    ImGuiIO& io = ImGui::GetIO();
+    for (int i = 0; i < 4; ++i) {
+        io.KeysDown[io.KeyMap[ImGuiKey_Enter]] = i % 2 == 0;
+        frame();
+    }
+    EXPECT_FALSE(play);
+    ImGuiWindow* launcher = ImGui::FindWindowByName("##launcher");
+    ASSERT_NE(launcher, nullptr);
+    EXPECT_EQ(launcher->Scroll.y, 0.0f);
+    ImGuiWindow* editor = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::string(w->Name).find("save-editor") != std::string::npos) {
+            editor = w;
+        }
+    }
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->Active || editor->WasActive);
+    Port::Launcher::gSaveEditor.Close();
+    Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
+}
+
+// Only the close requests leave the queue: the window's resize and a pad's arrival stay for their handlers.
+TEST(WindowCloseRequests, AreTakenOutAndEverythingElseStays) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_FALSE(Port::Launcher::TakeWindowCloseRequests());
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    SDL_PushEvent(&event);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&event);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERDEVICEADDED;
+    SDL_PushEvent(&pad);
+    EXPECT_TRUE(Port::Launcher::TakeWindowCloseRequests());
+    std::vector<std::pair<Uint32, int>> left;
+    while (SDL_PollEvent(&event) != 0) {
+        left.emplace_back(event.type, event.type == SDL_WINDOWEVENT ? event.window.event : -1);
+    }
+    const std::vector<std::pair<Uint32, int>> expected = {{SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED},
+                                                          {SDL_CONTROLLERDEVICEADDED, -1}};
+    EXPECT_EQ(left, expected);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+} // namespace

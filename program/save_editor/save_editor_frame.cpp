@@ -1,0 +1,240 @@
+#include "program/save_editor/save_editor_impl.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <spdlog/spdlog.h>
+
+#include <SDL.h>
+
+namespace Port {
+
+using namespace SaveEditorColors;
+
+namespace {
+
+// The sections whose pages exist; the others join the column with their pages.
+bool FramePageBuilt(const std::string& key) {
+    return key == "overview" || key == "progress" || key == "options";
+}
+
+// Ends what a page that threw left open inside the page region, so that the frame's own stacks stay balanced.
+void FrameRecoverTo(ImGuiWindow* page) {
+    ImGuiContext& g = *GImGui;
+    for (int guard = 0; guard < 64 && g.CurrentWindow != page && g.CurrentWindow != nullptr; ++guard) {
+        ImGui::ErrorCheckEndWindowRecover(nullptr);
+        ImGui::EndChild();
+    }
+    ImGui::ErrorCheckEndWindowRecover(nullptr);
+}
+
+} // namespace
+
+void SaveEditor::Impl::Guard(const std::string& prefix, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        error = prefix + failure.what();
+        SPDLOG_WARN("save editor: {}", error);
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> SaveEditor::Impl::Sections() {
+    std::vector<std::pair<std::string, std::string>> all{
+        {"overview", "Overview"},    {"progress", "Progress & unlocks"},
+        {"options", "Options"},      {"teams", "Registered teams"},
+        {"boxes", "QZX boxes"},      {"items", "Item storage"},
+        {"run", "Saved tournament"},
+    };
+    for (size_t i = 0; i < tobiks.size(); ++i) {
+        all.emplace_back("tobik" + std::to_string(i), tobiks[i].label + " · " + tobiks[i].title);
+    }
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (auto& entry : all) {
+        if (FramePageBuilt(entry.first)) {
+            shown.push_back(std::move(entry));
+        }
+    }
+    return shown;
+}
+
+std::string SaveEditor::Impl::SectionLabel(const std::string& key, const std::string& name) {
+    std::string count;
+    if (key == "teams") {
+        count = std::to_string(RegisteredTeams());
+    } else if (key == "boxes") {
+        count = std::to_string(BoxedCount());
+    } else if (key == "items") {
+        count = std::to_string(ItemCount());
+    } else if (key == "run") {
+        const nlohmann::json* flags = nullptr;
+        if (cur.is_object() && cur.contains("continue") && cur["continue"].is_object() &&
+            cur["continue"].contains("flags")) {
+            flags = &cur["continue"]["flags"];
+        }
+        if (flags != nullptr && flags->is_number() && (I(*flags) & 1) != 0) {
+            count = "1";
+        }
+    } else if (key.rfind("tobik", 0) == 0) {
+        const size_t i = std::stoul(key.substr(5));
+        if (i < tobiks.size() && tobiks[i].cur != tobiks[i].base) {
+            count = "*";
+        }
+    }
+    return count.empty() ? name : name + "  (" + count + ")";
+}
+
+void SaveEditor::Impl::DrawHeader() {
+    Heading("SAVE EDITOR");
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextColored(ColV(kDim), "%s", fileName.c_str());
+    ImGui::SameLine();
+    if (!toast.empty() && now() < toastUntil) {
+        ImGui::TextColored(ColV(kGreen), "%s", toast.c_str());
+    } else if (dirty) {
+        ImGui::TextColored(ColV(kWarn), "Unsaved changes");
+    } else {
+        ImGui::TextColored(ColV(kDim), "All changes saved");
+    }
+
+    const float buttonW = st->handheld ? 110.0f : 84.0f;
+    const float start = ImGui::GetWindowContentRegionMax().x - S(3 * buttonW + 16);
+    ImGui::SameLine(std::max(start, ImGui::GetCursorPosX()));
+    const bool editable = dirty && !DialogOpen();
+    ImGui::BeginDisabled(!editable);
+    if (Btn("Discard", buttonW) && editable) {
+        Ask("Throw away all changes since the last save?", "Discard", [this] {
+            try {
+                Load();
+                error.clear();
+            } catch (const std::exception& failure) {
+                error = failure.what();
+            }
+        });
+    }
+    ImGui::SameLine();
+    if (ColorBtn("Save", dirty ? kGreen : kButton, buttonW) && editable) {
+        Save();
+    }
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(DialogOpen());
+    if (Btn("Close", buttonW) && !DialogOpen()) {
+        RequestClose();
+    }
+    ImGui::EndDisabled();
+
+    if (!error.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ColV(kRed));
+        ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMax().x - S(60));
+        ImGui::TextUnformatted(error.c_str(), error.c_str() + error.size());
+        ImGui::PopTextWrapPos();
+        ImGui::PopStyleColor();
+        ImGui::SameLine();
+        const bool ok = ImGui::SmallButton("OK");
+        if (Nav() || ok) {
+            error.clear();
+        }
+    }
+}
+
+void SaveEditor::Impl::DrawSections(float width) {
+    ImGui::BeginChild("sections", ImVec2(S(width), 0), false);
+    const bool enabled = !DialogOpen();
+    ImGui::BeginDisabled(!enabled);
+    ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+    for (const auto& [key, name] : Sections()) {
+        const bool current = key == section;
+        if (enabled && current && st->setDefaultFocus) {
+            st->setDefaultFocus();
+        }
+        const std::string label = SectionLabel(key, name) + "##" + key;
+        if (ColorBtn(label.c_str(), current ? kSelected : kButton, width - 8) && enabled) {
+            Go(key);
+        }
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndDisabled();
+    ImGui::EndChild();
+}
+
+void SaveEditor::Impl::DrawPage() {
+    ImGui::BeginChild("page", ImVec2(0, 0), false);
+    ImGuiWindow* page = ImGui::GetCurrentWindow();
+    if (!scrollTo.empty()) {
+        ImGui::SetScrollY(0.0f);
+        scrollTo.clear();
+    }
+    try {
+        if (confirm) {
+            DrawConfirm();
+        } else if (picker) {
+            DrawPicker();
+        } else if (dlg) {
+            // The creature dialog is drawn here once it exists.
+        } else if (section == "overview") {
+            PageOverview();
+        } else if (section == "progress") {
+            PageProgress();
+        } else if (section == "options") {
+            PageOptions();
+        }
+    } catch (const std::exception& failure) {
+        FrameRecoverTo(page);
+        error = failure.what();
+        SPDLOG_WARN("save editor: {}", error);
+    }
+    ImGui::EndChild();
+}
+
+void SaveEditor::Impl::HandleKeys() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput) {
+        return;
+    }
+    if ((io.KeyCtrl || io.KeySuper) && ImGui::IsKeyPressed(SDL_SCANCODE_S, false)) {
+        if (dirty && !DialogOpen()) {
+            Save();
+        }
+    }
+    if (!st->handheld && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+        if (!CloseTopDialog()) {
+            RequestClose();
+        }
+    }
+}
+
+void SaveEditor::Impl::Draw(ImVec2 min, ImVec2 max) {
+    ImDrawList* drawList = ImGui::GetWindowDrawList();
+    drawList->AddRectFilled(min, max, Col(kCard), S(8));
+    drawList->AddRect(min, max, Col(kBorder), S(8));
+    ImGui::SetCursorScreenPos(ImVec2(min.x + S(12), min.y + S(8)));
+
+    const bool handheld = st->handheld;
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_ScrollbarBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleColor(ImGuiCol_Header, ColV(kSelected));
+    ImGui::PushStyleColor(ImGuiCol_Separator, ColV(kBorder));
+    ImGui::PushStyleColor(ImGuiCol_TableHeaderBg, ColV(kBorder));
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ColV(kWindow));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ColV(kWindowHover));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(S(6), handheld ? S(8) : S(6)));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(S(8), handheld ? S(9) : S(4)));
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, handheld ? S(18) : S(12));
+
+    const ImVec2 size(max.x - min.x - S(24), max.y - min.y - S(16));
+    ImGui::BeginChild("save-editor", size, false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::SetWindowFontScale(st->scale);
+    DrawHeader();
+    ImGui::Separator();
+    DrawSections(handheld ? 200.0f : 178.0f);
+    ImGui::SameLine();
+    DrawPage();
+    HandleKeys();
+    ImGui::EndChild();
+
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(7);
+}
+
+} // namespace Port

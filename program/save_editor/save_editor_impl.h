@@ -1,0 +1,195 @@
+#pragma once
+
+// The editor's private record and the operations its frame, dialogs and pages share. Pages change only the
+// edited dictionaries (cur) and call Changed after every change; base changes only by Load.
+
+#include "program/save_editor/save_editor.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Port {
+
+// The editor palette, 24-bit RGB.
+namespace SaveEditorColors {
+inline constexpr uint32_t kCard = 0x1A1F27;
+inline constexpr uint32_t kBorder = 0x2A313C;
+inline constexpr uint32_t kSelected = 0x23406B;
+inline constexpr uint32_t kButton = 0x2A313C;
+inline constexpr uint32_t kButtonHover = 0x353D4A;
+inline constexpr uint32_t kWindow = 0x12161D;
+inline constexpr uint32_t kWindowHover = 0x0E1117;
+inline constexpr uint32_t kDim = 0x8B95A3;
+inline constexpr uint32_t kGreen = 0x2EA043;
+inline constexpr uint32_t kWarn = 0xD29922;
+inline constexpr uint32_t kRed = 0xE5484D;
+inline constexpr uint32_t kText = 0xE6E9EE;
+inline constexpr uint32_t kDangerText = 0xFF8A8D;
+} // namespace SaveEditorColors
+
+struct SaveEditor::Impl {
+    // One Tobik save being edited.
+    struct Tobik {
+        std::string label;
+        std::string title; // the game's display name
+        std::string kind;
+        std::string path;
+        std::string rom;
+        std::string name; // last component of path
+        nlohmann::json base;
+        nlohmann::json cur;
+    };
+
+    // The question box.
+    struct Confirm {
+        std::string text;
+        std::string yes;
+        std::function<void()> action;
+        std::string no;
+        std::function<void()> other;
+        std::string otherLabel;
+    };
+
+    // The list picker.
+    struct Picker {
+        std::string title;
+        std::vector<std::pair<int, std::string>> items;
+        int current = -1;
+        std::function<void(int)> onPick;
+        char filter[32] = {};
+        bool focusFilter = false;
+    };
+
+    // The creature dialog's state; its fields come with the creature dialog.
+    struct CrinDlg {};
+
+    static constexpr int64_t kTarvelWon = 256;
+    static constexpr int64_t kZenithWon = 512;
+
+    bool open = false;
+    std::string path;
+    std::string fileName;
+    nlohmann::json base;
+    nlohmann::json cur;
+    // The console save's bytes that base was read from: the model encodes base back to exactly these.
+    std::vector<uint8_t> baseBytes;
+    std::vector<Tobik> tobiks;
+    bool dirty = false;
+    std::string section = "overview";
+    int slot = 0;
+    int box = 0;
+    int ibox = 0;
+    int tobikTab = 1;
+    int tobikBox = 0;
+    std::vector<std::string> skipped;
+    std::optional<CrinDlg> dlg;
+    std::optional<Picker> picker;
+    std::map<ImGuiID, std::string> pendingSymbol;
+    std::optional<Confirm> confirm;
+    std::string toast;
+    uint64_t toastUntil = 0;
+    std::string error;
+    ImGuiID focusField = 0;
+    std::map<ImGuiID, std::string> editBuf;
+    SaveEditorStyle style;
+    const SaveEditorStyle* st = &style;
+    std::string scrollTo;
+    // The milliseconds clock of the toast; SDL's tick clock unless a test sets another.
+    std::function<uint64_t()> now;
+    // Ctrl+S was down in the previous frame: a held key saves once.
+    bool saveKeyHeld = false;
+    // Files whose version from before the editor's first write of the run was kept in their ".backups" folder.
+    std::set<std::string> keptBeforeEditing;
+
+    Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // ---- State (save_editor.cpp) ----
+    // Re-reads every file into base and cur; throws the model's errors.
+    void Load();
+    void Changed();
+    std::vector<std::pair<std::string, nlohmann::json*>> AllRecords();
+    // A Tobik save's bytes; a file larger than a Tobik save is refused before it is read.
+    static std::vector<uint8_t> ReadTobikFile(const std::string& path);
+    // A question box, picker or creature dialog is open.
+    bool DialogOpen() const { return confirm || picker || dlg; }
+    // Closes the topmost dialog; false when none was open.
+    bool CloseTopDialog();
+
+    // ---- Frame (save_editor_frame.cpp) ----
+    void Draw(ImVec2 min, ImVec2 max);
+    std::vector<std::pair<std::string, std::string>> Sections();
+    std::string SectionLabel(const std::string& key, const std::string& name);
+    void DrawHeader();
+    void DrawSections(float width);
+    void DrawPage();
+    void HandleKeys();
+    // Runs an action and puts the text of anything it throws on the error line, prefixed by prefix.
+    void Guard(const std::string& prefix, const std::function<void()>& action);
+
+    // ---- Drawing operations (save_editor_draw.cpp) ----
+    float S(float v) const { return v * st->scale; }
+    float RowH() const { return st->handheld ? 38.0f : 24.0f; }
+    bool Nav() const;
+    void ResetFocus() const;
+    bool Btn(const char* label, float w = 0, float h = 0);
+    bool ColorBtn(const char* label, uint32_t colour, float w = 0, float h = 0);
+    bool DangerBtn(const char* label, float w = 0);
+    bool Check(const char* label, bool* value);
+    void Label(const char* text, float w);
+    void Heading(const char* text);
+    void Hint(const std::string& text, uint32_t colour = SaveEditorColors::kDim);
+    void GridNext(int i, float w);
+    void SameLineWrap(float w);
+    void Toast(const std::string& text);
+    void Go(const std::string& key);
+    static int64_t I(const nlohmann::json& value);
+    static ImVec4 ColV(uint32_t rgb);
+    static ImU32 Col(uint32_t rgb, uint8_t alpha = 0xFF);
+
+    // ---- Dialogs (save_editor_dialogs.cpp) ----
+    void Ask(const std::string& text, const std::string& yes, std::function<void()> action);
+    void DrawConfirm();
+    void DrawPicker();
+
+    // ---- Saving, repair and closing (save_editor_save.cpp) ----
+    void Save();
+    void RequestClose();
+    void Repair();
+
+    // ---- Input widgets and picker lists ----
+    std::optional<std::string> TextField(const char* id, const std::string& value, float w, bool upper, bool digits);
+    std::optional<std::string> NameField(const char* id, const nlohmann::json& value, size_t size, float w,
+                                         bool western);
+    std::pair<int64_t, bool> IntField(const char* id, int64_t value, int64_t lo, int64_t hi, float w, int64_t step = 1);
+    int Seg(const char* id, const std::vector<std::string>& labels, int chosen, float w = 0);
+    void PickButton(const char* id, const std::string& shown, float w, const std::function<void()>& openPicker);
+    void OpenPicker(const std::string& title, std::vector<std::pair<int, std::string>> items, int current,
+                    std::function<void(int)> onPick);
+    static std::vector<std::pair<int, std::string>> SpeciesItems(bool withNone);
+    static std::vector<std::pair<int, std::string>> MoveItems();
+
+    // ---- Pages ----
+    void PageOverview();
+    bool InfoCard(const char* id, const std::string& title, const std::string& value, const std::string& sub, float w);
+    void PageProgress();
+    void PageOptions();
+    static std::string ProgressLine(int64_t p);
+    void UnlockAll();
+    void SetProgress(int64_t v);
+    int RegisteredTeams();
+    int BoxedCount();
+    int ItemCount();
+    std::string RunTitle(const nlohmann::json& rec);
+};
+
+} // namespace Port

@@ -1,0 +1,116 @@
+#include "port/userfiles/protected_save.h"
+#include "program/save_editor/save_editor_impl.h"
+#include "save_model/tarvel_save.h"
+#include "save_model/tarvel_save_tobik.h"
+
+#include <spdlog/spdlog.h>
+
+namespace Port {
+
+namespace {
+
+struct SaveWrite {
+    std::string path;
+    std::string name;
+    bool console;
+    tarvel_save::Bytes before; // the file as it is on disk now
+    tarvel_save::Bytes bytes;
+};
+
+std::string SaveChangedOnDisk(const std::string& name) {
+    return name + " changed on disk since it was opened. Discard to load it again.";
+}
+
+// Every check first: the list of files to write, or an exception naming what stops the save.
+std::vector<SaveWrite> SavePlan(SaveEditor::Impl& impl) {
+    std::vector<SaveWrite> writes;
+    const tarvel_save::Bytes onDisk = tarvel_save::ReadSave(impl.path);
+    // base encodes back to the bytes it was read from, so those stand for it without encoding it again.
+    if (onDisk != impl.baseBytes) {
+        throw tarvel_save::Error(SaveChangedOnDisk(impl.fileName));
+    }
+    tarvel_save::Bytes edited = tarvel_save::EncodeEdit(impl.base, impl.cur);
+    tarvel_save::Bytes raw = tarvel_save::ReadFile(impl.path);
+    // A file that differs only in its byte order is rewritten in the model's.
+    if (edited != onDisk || raw != onDisk) {
+        writes.push_back({impl.path, impl.fileName, true, std::move(raw), std::move(edited)});
+    }
+    for (const SaveEditor::Impl::Tobik& tobik : impl.tobiks) {
+        if (tobik.cur == tobik.base) {
+            continue;
+        }
+        tarvel_save::Bytes file = SaveEditor::Impl::ReadTobikFile(tobik.path);
+        if (tarvel_save::tobik::TobikSave(file).ToDict() != tobik.base) {
+            throw tarvel_save::Error(SaveChangedOnDisk(tobik.name));
+        }
+        tarvel_save::Bytes bytes = tarvel_save::tobik::ApplyEdit(file, tobik.base, tobik.cur);
+        if (bytes != file) {
+            writes.push_back({tobik.path, tobik.name, false, std::move(file), std::move(bytes)});
+        }
+    }
+    return writes;
+}
+
+} // namespace
+
+void SaveEditor::Impl::Save() {
+    try {
+        const std::vector<SaveWrite> writes = SavePlan(*this);
+        std::string names;
+        for (const SaveWrite& write : writes) {
+            // ".bak" keeps only the version before the latest write: the first write of the run also keeps the
+            // version from before the editor in the save's ".backups" folder, rewriting the same bytes through
+            // the protected writer, which makes that copy.
+            if (keptBeforeEditing.count(write.path) == 0) {
+                std::string why;
+                if (!Port::WriteProtectedSave(write.path, write.before.data(), write.before.size(), why)) {
+                    throw tarvel_save::Error(why);
+                }
+                keptBeforeEditing.insert(write.path);
+            }
+            std::string notice;
+            tarvel_save::WriteWithBackup(write.path, write.bytes, &notice, write.console);
+            names += (names.empty() ? "" : " and ") + write.name;
+        }
+        Load();
+        Toast(writes.empty() ? "Nothing to save" : "Saved " + names + " (the previous version is kept as .bak)");
+        error.clear();
+    } catch (const std::exception& failure) {
+        error = "The save could not be written: " + std::string(failure.what());
+        SPDLOG_WARN("save editor: {}", error);
+    }
+}
+
+void SaveEditor::Impl::RequestClose() {
+    if (!dirty) {
+        open = false;
+        return;
+    }
+    confirm = Confirm{"Save the changes before closing?",
+                      "Save and close",
+                      [this] {
+                          Save();
+                          if (error.empty()) {
+                              open = false;
+                          }
+                      },
+                      "Cancel",
+                      [this] { open = false; },
+                      "Close without saving"};
+    ResetFocus();
+}
+
+void SaveEditor::Impl::Repair() {
+    try {
+        tarvel_save::SaveFile file(tarvel_save::EncodeEdit(base, cur));
+        file.Repair();
+        cur = file.ToDict();
+        Changed();
+        Toast("Repaired. Save to keep it.");
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        SPDLOG_WARN("save editor: repair failed: {}", error);
+    }
+}
+
+} // namespace Port

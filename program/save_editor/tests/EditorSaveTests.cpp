@@ -1,0 +1,263 @@
+#include "program/save_editor/tests/EditorFixture.h"
+#include "save_model/tarvel_save_tobik.h"
+
+#include <filesystem>
+
+namespace {
+
+using namespace EditorTesting;
+namespace fs = std::filesystem;
+
+class EditorSave : public EditorFiles {
+protected:
+    void EditConsole(int progress = 3) {
+        State().cur["options"]["progress"] = progress;
+        State().Changed();
+    }
+    void EditTobik(size_t i, int money = 4321) {
+        State().tobiks[i].cur["trainer"]["money"] = money;
+        State().Changed();
+    }
+    static bool Exists(const std::string& path) { return fs::exists(path); }
+    std::string ChangedOnDisk(const std::string& name) {
+        return "The save could not be written: " + name +
+               " changed on disk since it was opened. Discard to load it again.";
+    }
+};
+
+// What Save does in each situation on disk, file by file: a written file holds what the model encodes and its
+// ".bak" the bytes it had; a file not written keeps its bytes and gets no ".bak".
+TEST_F(EditorSave, ChecksEveryFileAgainstTheDiskThenWrites) {
+    struct Case {
+        const char* name;
+        bool swapped; // the console save is on disk in another byte order
+        bool editConsole;
+        bool editTobik;
+        bool consoleMoved; // another program changed the file after Open
+        bool tobikMoved;
+        const char* toast;
+        const char* error;
+        bool consoleWritten;
+        bool tobikWritten;
+    };
+    const std::string saved = " (the previous version is kept as .bak)";
+    const std::string moved = " changed on disk since it was opened. Discard to load it again.";
+    const Case cases[] = {
+        {"clean open", false, false, false, false, false, "Nothing to save", "", false, false},
+        {"foreign order", true, false, false, false, false, "Saved game.sra", "", true, false},
+        {"console and Tobik", false, true, true, false, false, "Saved game.sra and p1.sav", "", true, true},
+        {"only the Tobik save", false, false, true, false, false, "Saved p1.sav", "", false, true},
+        {"console moved", false, true, true, true, false, "", "game.sra", false, false},
+        {"console moved, Tobik edited", false, false, true, true, false, "", "game.sra", false, false},
+        {"edited Tobik moved", false, true, true, false, true, "", "p1.sav", false, false},
+        {"unedited Tobik moved", false, true, false, false, true, "Saved game.sra", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes fresh = tarvel_save::NewSaveBytes();
+        WriteBytes(Console(), c.swapped ? WordSwapped(fresh) : fresh);
+        fs::remove(Console() + ".bak");
+        fs::remove(TobikSave(1) + ".bak");
+        const Port::SaveEditorTobik cart = AddTobik(1);
+        OpenEditor({cart});
+        if (c.consoleMoved) {
+            nlohmann::json other = State().base;
+            other["options"]["progress"] = 2;
+            WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
+        }
+        if (c.tobikMoved) {
+            WriteBytes(cart.save, WesternTobik(0x90));
+        }
+        if (c.editConsole) {
+            EditConsole();
+        }
+        if (c.editTobik) {
+            EditTobik(0);
+        }
+        const Bytes consoleBefore = ReadBytes(Console());
+        const Bytes tobikBefore = ReadBytes(cart.save);
+        const Bytes consoleNew = tarvel_save::EncodeEdit(State().base, State().cur);
+        const Bytes tobikNew =
+            tarvel_save::tobik::ApplyEdit(tobikBefore, State().tobiks[0].base, State().tobiks[0].cur);
+
+        State().Save();
+        EXPECT_EQ(State().toast, *c.toast ? c.toast + (std::string(c.toast).rfind("Saved", 0) == 0 ? saved : "") : "");
+        EXPECT_EQ(State().error, *c.error ? "The save could not be written: " + std::string(c.error) + moved : "");
+        EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
+        EXPECT_EQ(ReadBytes(cart.save), c.tobikWritten ? tobikNew : tobikBefore);
+        EXPECT_EQ(Exists(Console() + ".bak"), c.consoleWritten);
+        EXPECT_EQ(Exists(cart.save + ".bak"), c.tobikWritten);
+        if (c.consoleWritten) {
+            EXPECT_EQ(ReadBytes(Console() + ".bak"), consoleBefore);
+        }
+        if (c.tobikWritten) {
+            EXPECT_EQ(ReadBytes(cart.save + ".bak"), tobikBefore);
+        }
+        EXPECT_EQ(mEditor.HasUnsavedChanges(), !State().error.empty());
+        if (State().error.empty()) {
+            // What was written is what the editor now holds; a second Save has nothing to do.
+            State().Save();
+            EXPECT_EQ(State().toast, "Nothing to save");
+            EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
+        }
+    }
+}
+
+TEST_F(EditorSave, AnotherTobikSaveIsLeftAlone) {
+    const Port::SaveEditorTobik first = AddTobik(1);
+    const Port::SaveEditorTobik second = AddTobik(2);
+    const Bytes untouched = ReadBytes(second.save);
+    OpenEditor({first, second});
+    EditConsole();
+    EditTobik(0);
+    State().Save();
+    EXPECT_TRUE(State().error.empty()) << State().error;
+    EXPECT_EQ(ReadBytes(second.save), untouched);
+    EXPECT_FALSE(Exists(second.save + ".bak"));
+    EXPECT_EQ(tarvel_save::PyInt(State().base["options"]["progress"]), 3);
+    EXPECT_EQ(tarvel_save::PyInt(State().tobiks[0].base["trainer"]["money"]), 4321);
+}
+
+// The model sets aside a console save it does not recognise before replacing it; a Tobik save is never one, and
+// used to leave a copy beside itself, with a warning that it was not a valid save, on every write.
+TEST_F(EditorSave, ATobikSaveIsNotSetAsideAsAnUnrecognisedConsoleSave) {
+    const Port::SaveEditorTobik cart = AddTobik(1);
+    OpenEditor({cart});
+    for (int money : {10, 20}) {
+        EditTobik(0, money);
+        State().Save();
+        ASSERT_TRUE(State().error.empty()) << State().error;
+    }
+    for (const auto& entry : fs::directory_iterator(mFolder.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".invalid-"), std::string::npos) << entry.path();
+    }
+    EXPECT_TRUE(Exists(cart.save + ".bak"));
+}
+
+// ".bak" holds only the version before the latest write; the one from before the editor stays in ".backups".
+TEST_F(EditorSave, TwoSavesInARowKeepTheVersionFromBeforeTheEditor) {
+    const Bytes original = ReadBytes(Console());
+    const Port::SaveEditorTobik cart = AddTobik(1);
+    const Bytes originalTobik = ReadBytes(cart.save);
+    OpenEditor({cart});
+    EditConsole(1);
+    EditTobik(0, 10);
+    State().Save();
+    const Bytes afterFirst = ReadBytes(Console());
+    EditConsole(2);
+    EditTobik(0, 20);
+    State().Save();
+    ASSERT_TRUE(State().error.empty()) << State().error;
+    EXPECT_EQ(ReadBytes(Console() + ".bak"), afterFirst);
+
+    for (const auto& [save, before] : {std::pair{Console(), original}, std::pair{cart.save, originalTobik}}) {
+        const fs::path backups = save + ".backups";
+        ASSERT_TRUE(fs::is_directory(backups)) << backups;
+        std::vector<Bytes> kept;
+        for (const auto& entry : fs::directory_iterator(backups)) {
+            kept.push_back(ReadBytes(entry.path()));
+        }
+        ASSERT_EQ(kept.size(), 1u) << backups;
+        EXPECT_EQ(kept[0], before) << backups;
+    }
+}
+
+TEST_F(EditorSave, DiscardLoadsAFileChangedOnDisk) {
+    OpenEditor();
+    nlohmann::json other = State().base;
+    other["options"]["progress"] = 2;
+    WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
+    EditConsole();
+    State().Save();
+    EXPECT_FALSE(State().error.empty());
+    State().Load();
+    EXPECT_EQ(tarvel_save::PyInt(State().cur["options"]["progress"]), 2);
+    EXPECT_FALSE(mEditor.HasUnsavedChanges());
+}
+
+TEST_F(EditorSave, SaveAndCloseWithAnErrorStaysOpen) {
+    OpenEditor();
+    EditConsole();
+    auto& impl = State();
+    impl.RequestClose();
+    ASSERT_TRUE(impl.confirm);
+    Bytes other = ReadBytes(Console());
+    other[100] ^= 0xFF;
+    WriteBytes(Console(), other);
+    auto saveAndClose = std::move(impl.confirm->action);
+    impl.confirm.reset();
+    saveAndClose();
+    EXPECT_TRUE(mEditor.IsOpen());
+    EXPECT_EQ(impl.error.rfind("The save could not be written: ", 0), 0u) << impl.error;
+    EXPECT_EQ(ReadBytes(Console()), other);
+
+    // Once the disk is as it was, Save and close writes and closes.
+    OpenEditor();
+    EditConsole();
+    impl.RequestClose();
+    auto again = std::move(impl.confirm->action);
+    impl.confirm.reset();
+    again();
+    EXPECT_FALSE(mEditor.IsOpen());
+    EXPECT_TRUE(impl.error.empty()) << impl.error;
+    EXPECT_EQ(tarvel_save::PyInt(tarvel_save::SaveFile::Load(Console()).ToDict()["options"]["progress"]), 3);
+}
+
+TEST_F(EditorSave, CloseWithoutSavingKeepsTheEditsInMemoryOnly) {
+    const Bytes console = ReadBytes(Console());
+    OpenEditor();
+    EditConsole();
+    State().RequestClose();
+    ASSERT_TRUE(State().confirm && State().confirm->other);
+    auto closeWithout = std::move(State().confirm->other);
+    State().confirm.reset();
+    closeWithout();
+    EXPECT_FALSE(mEditor.IsOpen());
+    EXPECT_EQ(ReadBytes(Console()), console);
+    EXPECT_EQ(tarvel_save::PyInt(State().cur["options"]["progress"]), 3);
+}
+
+TEST_F(EditorSave, RepairOfAHealthySaveStaysClean) {
+    OpenEditor();
+    State().Repair();
+    EXPECT_EQ(State().toast, "Repaired. Save to keep it.");
+    EXPECT_FALSE(mEditor.HasUnsavedChanges());
+    State().Save();
+    EXPECT_EQ(State().toast, "Nothing to save");
+}
+
+TEST_F(EditorSave, RepairOfADamagedSaveMarksItChangedAndWritesNothing) {
+    Bytes damaged = tarvel_save::NewSaveBytes();
+    const tarvel_save::RecordRef& ref = tarvel_save::Records()[3];
+    damaged[ref.offset + 5] ^= 0x40; // the primary copy's sum no longer matches
+    WriteBytes(Console(), damaged);
+    OpenEditor();
+    ASSERT_FALSE(tarvel_save::IsValidRecord(*State().AllRecords()[3].second));
+    State().Repair();
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
+    EXPECT_TRUE(tarvel_save::IsValidRecord(*State().AllRecords()[3].second));
+    EXPECT_EQ(ReadBytes(Console()), damaged);
+}
+
+// Nothing the model or the JSON library throws escapes an action: it reaches the error line.
+TEST_F(EditorSave, FailuresOfTheModelReachTheErrorLine) {
+    OpenEditor();
+    auto& impl = State();
+    impl.cur["options"] = "not a record";
+    impl.Changed();
+    EXPECT_NO_THROW(impl.Save());
+    EXPECT_EQ(impl.error.rfind("The save could not be written: ", 0), 0u);
+    const nlohmann::json cur = impl.cur;
+    impl.error.clear();
+    EXPECT_NO_THROW(impl.Repair());
+    EXPECT_FALSE(impl.error.empty());
+    EXPECT_EQ(impl.cur, cur);
+
+    fs::remove(Console());
+    impl.cur = impl.base;
+    EditConsole();
+    impl.Save();
+    EXPECT_EQ(impl.error, "The save could not be written: cannot open " + Console());
+}
+
+} // namespace
