@@ -149,6 +149,13 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
     Lumo::Clock& clock = Lumo::TheClock();
     int64_t lastEnd = clock.NowNs();
     EditorCloseGuard closeGuard;
+    // A picture taken without a script shows no hover: the pointer is the display's, and other windows on it move
+    // it.
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiConfigFlags savedConfig = io.ConfigFlags;
+    if (shot && script == nullptr) {
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    }
     for (int frame = 0; !flags.play && !flags.quit && !restart; ++frame) {
         if (!window->IsRunning()) {
             break;
@@ -186,6 +193,7 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
         }
         lastEnd = clock.NowNs();
     }
+    io.ConfigFlags = savedConfig;
 }
 
 } // namespace
