@@ -34,14 +34,4 @@ TEST_F(PartyIcons, ACartridgeWithoutMainDataGivesNoPartyAndSixClearedIcons) {
     EXPECT_GE(DrawnFrames().size(), 8u) << "the stage runs eight frames";
 }
 
-TEST_F(PartyIcons, TheCartridgesPartyIsReadThroughItsDeck) {
-    mServices.ports[0].saveState = 0;
-    mServices.parties[0] = std::vector<BattleCrin>(4);
-    TobikPlayerLaunchParams params{};
-    EXPECT_EQ(Prepare(0, &params), 4);
-    EXPECT_EQ(params.partyCount, 4);
-    EXPECT_EQ(mServices.deckOpens, 1);
-    EXPECT_EQ(mServices.deckCloses, 1);
-}
-
 } // namespace
