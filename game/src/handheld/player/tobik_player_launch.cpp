@@ -28,6 +28,8 @@ TobikPlayerOutputBlock* sLaunchOutput;
 s32 sLaunchSavedPollMask;
 // The exit code of a start that could not run the emulator (TobikPlayer_WaitForExit returns it), or -1.
 s32 sLaunchFailedCode = -1;
+// Whether Start's pool state was pushed: a pop without it would take the caller's states down to the tag's next.
+bool sLaunchPushed;
 bool sLaunchOutputStarted;
 
 bool LaunchResetPastStop() {
@@ -113,7 +115,9 @@ void TobikPlayer_StartOutputThread(void) {
 void TobikPlayer_Start(TobikPlayerLaunchParams* params) {
     sLaunchFailedCode = -1;
     sLaunchOutputStarted = false;
+    const MainPoolState* before = MainPool_GetPool()->mainState;
     MainPool_PushState(kLaunchTag);
+    sLaunchPushed = MainPool_GetPool()->mainState != before;
     sLaunchEmu = static_cast<TobikPlayerEmuBlock*>(MainPool_Alloc(sizeof(TobikPlayerEmuBlock), MAIN_POOL_SIDE_LEFT));
     sLaunchOutput =
         static_cast<TobikPlayerOutputBlock*>(MainPool_Alloc(sizeof(TobikPlayerOutputBlock), MAIN_POOL_SIDE_LEFT));
@@ -123,9 +127,9 @@ void TobikPlayer_Start(TobikPlayerLaunchParams* params) {
     }
     std::memset(sLaunchEmu, 0, sizeof *sLaunchEmu);
     std::memset(sLaunchOutput, 0, sizeof *sLaunchOutput);
+    // The emulator's code is native and its data lifted: an overlay that does not load costs nothing it needs.
     if (Fragment_Load(kLaunchOverlaySlot, TOBIK_EMU_OVERLAY_ROM_START, TOBIK_EMU_OVERLAY_ROM_END) == nullptr) {
-        LaunchFail("the emulator overlay could not be loaded");
-        return;
+        SPDLOG_WARN("Tobik Player: the emulator overlay at ROM {:#x} did not load", TOBIK_EMU_OVERLAY_ROM_START);
     }
     BinArchive* fonts = BinArchive_Open(TOBIK_FONT_ARCHIVE_ROM_START, TOBIK_FONT_ARCHIVE_ROM_END, 1, 1);
     if (fonts != nullptr && fonts->num_files >= 2) {
@@ -177,7 +181,10 @@ void TobikPlayer_Stop(TobikPlayerLaunchParams* params) {
         osDestroyThread(&output->thread);
         osDestroyThread(&block->thread);
     }
-    MainPool_PopState(kLaunchTag);
+    if (sLaunchPushed) {
+        MainPool_PopState(kLaunchTag);
+        sLaunchPushed = false;
+    }
 }
 
 } // extern "C"
