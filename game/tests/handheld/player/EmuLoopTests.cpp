@@ -412,3 +412,69 @@ TEST_F(EmuLoop, ALostLinkInTheMenuEndsWithCodeOne) {
 }
 
 } // namespace
+
+// The pause menu over the composed picture: made-up glyph lists and a font whose every cell is ink of entry 1.
+class EmuLoopMenuPicture : public EmuLoop {
+protected:
+    void SetUp() override {
+        EmuLoop::SetUp();
+        for (s32 row = 0; row < TOBIK_TEXT_LIST_COUNT; row++) {
+            mLists[row] = {0x02, 20, static_cast<u8>(40 + row * 10), 10, 1, 1, 1, 0};
+            mArt.lists[row] = mLists[row].data();
+        }
+        mLists[TOBIK_TEXT_ANSWERS] = {0x02, 20, 200, 10, 1, 1, 1, 0x02, 60, 200, 10, 1, 1, 1, 0};
+        mArt.lists[TOBIK_TEXT_ANSWERS] = mLists[TOBIK_TEXT_ANSWERS].data();
+        mFont.assign(4 * TOBIK_FONT1_CELL_BYTES, 1);
+        u16 palettes[TOBIK_TEXT_PALETTES][16] = {};
+        palettes[0][1] = 0x0003;
+        palettes[7][1] = 0xF801; // palette 8: the chosen item
+        palettes[9][1] = 0x07C1; // palette 10: the others
+        TobikPlayerText_SetPalettes(palettes, nullptr);
+    }
+    void StartWithArt() {
+        Start();
+        TobikEmu_ScreenInit(&mScreen, &mEmu, &mArt);
+        TobikEmu_ScreenSetFonts(&mScreen, mFont.data(), static_cast<u32>(mFont.size()), nullptr, 0);
+    }
+    u16 Pixel(s32 x, s32 y) const {
+        const u16 v = mImage[y * 320 + x];
+        return static_cast<u16>((v >> 8) | (v << 8));
+    }
+    // The first pixel of the list of a row.
+    u16 ListPixel(s32 row) const { return Pixel(mLists[row][1], mLists[row][2]); }
+
+    std::array<std::vector<u8>, TOBIK_TEXT_LIST_COUNT> mLists;
+    std::vector<u8> mFont;
+    TobikEmuScreenArt mArt{};
+    std::vector<u16> mImage = std::vector<u16>(320 * 240, 0);
+};
+
+TEST_F(EmuLoopMenuPicture, TheItemUnderTheCursorIsDrawnInTheChosenPalette) {
+    StartWithArt();
+    ToRunning();
+    OpenMenu();
+    Press(0x0400);
+    TobikEmu_ComposeFrame(&mLoop, mImage.data());
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_CONTINUE), 0x07C1);
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_QUIT), 0xF801);
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_HELP_CONFIG), 0x07C1);
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_QUIT_HELP), 0x0003) << "the help of the item under the cursor";
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_CONTINUE_HELP), ListPixel(TOBIK_TEXT_SPEED_BUTTON)) << "not drawn";
+}
+
+TEST_F(EmuLoopMenuPicture, TheQuitQuestionShowsTheChosenAnswer) {
+    StartWithArt();
+    ToRunning();
+    OpenMenu();
+    Press(0x0400);
+    Press(0x8000);
+    ASSERT_EQ(mLoop.screenState, 11);
+    TobikEmu_ComposeFrame(&mLoop, mImage.data());
+    EXPECT_EQ(Pixel(20, 200), 0xF801) << "Yes";
+    EXPECT_EQ(Pixel(60, 200), 0x07C1);
+    EXPECT_EQ(ListPixel(TOBIK_TEXT_QUIT_CONFIRM), 0x0003);
+    Press(0x0200);
+    TobikEmu_ComposeFrame(&mLoop, mImage.data());
+    EXPECT_EQ(Pixel(20, 200), 0x07C1);
+    EXPECT_EQ(Pixel(60, 200), 0xF801) << "No";
+}
