@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,4 +478,16 @@ TEST_F(EmuLoopMenuPicture, TheQuitQuestionShowsTheChosenAnswer) {
     TobikEmu_ComposeFrame(&mLoop, mImage.data());
     EXPECT_EQ(Pixel(20, 200), 0x07C1);
     EXPECT_EQ(Pixel(60, 200), 0xF801) << "No";
+}
+
+TEST_F(EmuLoop, CUpDuringAFramePictureChangeOverDoesNotOpenTheMenu) {
+    Start();
+    ToRunning();
+    auto& g = Port::TobikCore::G;
+    std::memset(g.borderImage, 0x4A, sizeof(g.borderImage));
+    g.borderReady = 1;
+    Frames(2);
+    ASSERT_NE(mMem->borderFade, 0);
+    Frames(3, TOBIK_BUTTON_C_UP);
+    EXPECT_EQ(mLoop.screenState, 2);
 }
