@@ -7,6 +7,8 @@
 
 #include "fakes/TobikProgram.h"
 
+#include "fakes/ScriptedGameThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"AnAlternationEndingInBlackIsHeld", {0xE4, 0x1B, 0x00, 0x1B}, {0xE4, 0x1B, 0x00, 0xE4}, 6},
         GuardCase{"TheOverwrittenValueLetsGo", {0xE4, 0x1B, 0x00, 0x40, 0x1B}, {0xE4, 0x1B, 0x00, 0xE4, 0x1B}, 0},
         GuardCase{"AnyOtherPaletteResets", {0xE4, 0x1B, 0x90}, {0xE4, 0x1B, 0x90}, 0}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+    OsTesting::CaseName<GuardCase>);
 
 TEST(EmuLoopRules, TheHoldRunsOutAfterTwentyFramesPerSpeedStep) {
     TobikFlashGuard guard{};

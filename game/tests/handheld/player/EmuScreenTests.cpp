@@ -3,6 +3,8 @@
 
 #include "port/text/text_lookup.h"
 
+#include "fakes/ScriptedGameThreads.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BlitCase{"AverageRoundsDown", 2, 0x0843, 0x0001, 0x0000},
                       BlitCase{"ReplaceTakesTheSource", 3, 0xF800, 0x07C1, 0xF800},
                       BlitCase{"AnyOtherModeReplaces", 9, 0x0002, 0xFFFF, 0x0002}),
-    [](const ::testing::TestParamInfo<BlitCase>& info) { return std::string(info.param.name); });
+    OsTesting::CaseName<BlitCase>);
 
 struct BlendCase {
     const char* name;
@@ -72,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Tobik, EmuScreenBlend,
                                            BlendCase{"OneChannelClampsAloneAtItsMaximum", 0xF000, 0x4000, 15, 0xF800},
                                            BlendCase{"ZeroAlphaLeavesThePixel", 0x1234, 0xFFFE, 0, 0x1234},
                                            BlendCase{"OnlyTheLowFourBitsAreAlpha", 0x0000, 0xFFFE, 0x10, 0x0000}),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+                         OsTesting::CaseName<BlendCase>);
 
 TEST(EmuScreenPixels, ReadsTheThreeSourceByteOrders) {
     const std::array<u16, 2> native = {0x1234, 0xABCD};

@@ -1,5 +1,7 @@
 #include "PlayerTextFixture.h"
 
+#include "fakes/ScriptedGameThreads.h"
+
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"KanjiBreakAnywhere", PORT_LANG_JA, "一一一一一", 30, 12, {"一一", "一一", "一"}},
                       WrapCase{"HangulOnlyAtSpaces", PORT_LANG_KO, "가가가가가", 30, 12, {"가가가가가"}},
                       WrapCase{"HangulAtTheSpace", PORT_LANG_KO, "가가가 가가", 40, 12, {"가가가", "가가"}}),
-    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+    OsTesting::CaseName<WrapCase>);
 
 struct FitCase {
     s32 width;
