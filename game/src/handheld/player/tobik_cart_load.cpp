@@ -317,6 +317,8 @@ s32 TobikEmu_LoadCartridge(u16* frameBuffer, u8* arena, u32 arenaSize, s32 port,
     exitCode = exitCode != nullptr ? exitCode : &ignored;
     sLoadView = view != nullptr ? *view : TobikLoadView{};
     sLoadProgress = {};
+    // A boot left unfinished by an earlier cartridge must not put its saved bytes into this one.
+    sLoadBootCountdown = 0;
     DovelChannel* ch = Dovel_Channel(port);
     if (frameBuffer == nullptr || arena == nullptr || ch == nullptr || !LoadCarve(arena, arenaSize)) {
         SPDLOG_ERROR("Tobik Player: no room for the cartridge (port {}, arena of {} bytes)", port, arenaSize);

@@ -9,7 +9,7 @@ namespace {
 using namespace PlayerLinkTest;
 
 // Steps the background stream as the frame loop does, once per frame, until it is over or `frames` have passed.
-void StreamToTheEnd(int frames = 200) {
+void StreamTestToTheEnd(int frames = 200) {
     DovelChannel* ch = Dovel_Channel(0);
     for (int frame = 0; frame < frames && Dovel_IoFlags()->streamState != 0 && ch->error == 0; ++frame) {
         Dovel_QueueNextBankLoad(ch);
@@ -48,9 +48,10 @@ TEST_F(BankStream, StartsOnBankZeroAndStreamsTheRestUntilTheSumMatches) {
         EXPECT_EQ(gTobikEmu.mem->bankState[0], kTobikBankPresent);
         EXPECT_EQ(gTobikEmu.mem->bankState[1], kTobikBankAbsent);
         EXPECT_EQ(gTobikEmu.tobikPc, 0x0000);
-        EXPECT_EQ(gTobikEmu.rom[0x100], 0x00) << "the boot stub sits in front of the cartridge's own bytes";
+        EXPECT_EQ(Bytes(gTobikEmu.rom, gTobikEmu.rom + TOBIK_BOOT_STUB_BYTES), BootStub())
+            << "the boot stub sits in front of the cartridge's own bytes";
 
-        StreamToTheEnd();
+        StreamTestToTheEnd();
         EXPECT_EQ(ch->error, 0);
         EXPECT_EQ(Dovel_IoFlags()->streamState, 0);
         EXPECT_EQ(ch->status & DOVEL_STATUS_POWERED, 0) << "the accessory goes off once the stream is over";
@@ -82,7 +83,7 @@ TEST_F(BankStream, ABankTheStreamHasNotReachedLoadsWhenTheProgramSwitchesToIt) {
         EXPECT_TRUE(std::equal(rom.begin() + 20 * 0x4000, rom.begin() + 21 * 0x4000, mRom.begin() + 20 * 0x4000));
 
         // The stream skips the bank it finds present, and the sum still adds up.
-        StreamToTheEnd();
+        StreamTestToTheEnd();
         EXPECT_EQ(Dovel_Channel(0)->error, 0);
         EXPECT_EQ(Dovel_IoFlags()->streamState, 0);
     });
@@ -96,7 +97,7 @@ TEST_F(BankStream, AnOnDemandLoadOutsideTheListFails) {
         EXPECT_EQ(Dovel_RequestBankLoad(0, 40), -1) << "bank 40 is in no list of a 512 KiB cartridge";
         EXPECT_EQ(Dovel_RequestBankLoad(0, 5), 0);
         EXPECT_EQ(Dovel_RequestBankLoad(0, 5), 0) << "a present bank needs nothing";
-        StreamToTheEnd();
+        StreamTestToTheEnd();
         EXPECT_EQ(Dovel_RequestBankLoad(0, 6), -2) << "no streaming any more";
     });
 }
@@ -106,7 +107,7 @@ TEST_F(BankStream, ABadEndOfStreamSumPutsTheChannelInErrorTwo) {
     RunEmulator([&] {
         s32 exitCode = -1;
         ASSERT_EQ(Load(&exitCode), 0);
-        StreamToTheEnd();
+        StreamTestToTheEnd();
         EXPECT_EQ(Dovel_Channel(0)->error, 2);
         EXPECT_EQ(Dovel_IoFlags()->streamState, 1);
         EXPECT_EQ(Dovel_CheckConnectionBlocking(), -1);
@@ -121,7 +122,7 @@ TEST_F(BankStream, ListIdsPastTheBanksThereAreSkippedWithALogLine) {
     RunEmulator([&] {
         s32 exitCode = -1;
         ASSERT_EQ(Load(&exitCode), 0);
-        StreamToTheEnd();
+        StreamTestToTheEnd();
         EXPECT_EQ(Dovel_Channel(0)->error, 0);
         EXPECT_EQ(gTobikEmu.mem->sramState[5], kTobikBankAbsent) << "ROM id 69 would land here";
         EXPECT_EQ(gTobikEmu.mem->sramState[6], kTobikBankAbsent);

@@ -69,7 +69,7 @@ TEST(CartBankLists, GameAndVersionPickTheList) {
 
 // ---- Loading ----
 
-struct ViewCalls {
+struct LoadTestViewCalls {
     int loadingScreen = 0;
     int animate = 0;
     int statusBar = 0;
@@ -77,23 +77,23 @@ struct ViewCalls {
     int blank = 0;
     int unlockable = 0;
 };
-ViewCalls gViewCalls;
+LoadTestViewCalls gLoadTestViewCalls;
 
-TobikLoadView CountingView() {
-    gViewCalls = {};
+TobikLoadView LoadTestCountingView() {
+    gLoadTestViewCalls = {};
     TobikLoadView view{};
-    view.drawLoadingScreen = [](u16*, const u16*, s32, s32) { gViewCalls.loadingScreen++; };
-    view.animateLoadingScreen = [] { gViewCalls.animate++; };
-    view.drawStatusBar = [] { gViewCalls.statusBar++; };
-    view.drawAccessOverlay = [](s32) { gViewCalls.accessOverlay++; };
-    view.pauseAndBlankScreen = [] { gViewCalls.blank++; };
-    view.decodeUnlockableFrames = [] { gViewCalls.unlockable++; };
+    view.drawLoadingScreen = [](u16*, const u16*, s32, s32) { gLoadTestViewCalls.loadingScreen++; };
+    view.animateLoadingScreen = [] { gLoadTestViewCalls.animate++; };
+    view.drawStatusBar = [] { gLoadTestViewCalls.statusBar++; };
+    view.drawAccessOverlay = [](s32) { gLoadTestViewCalls.accessOverlay++; };
+    view.pauseAndBlankScreen = [] { gLoadTestViewCalls.blank++; };
+    view.decodeUnlockableFrames = [] { gLoadTestViewCalls.unlockable++; };
     return view;
 }
 
 TEST_F(PlayerLink, FullCopyReadsTheSaveAndTheWholeRom) {
     PutCartridge(GameCartridge("TESTGAME"), PatternSave());
-    const TobikLoadView view = CountingView();
+    const TobikLoadView view = LoadTestCountingView();
     RunEmulator([&] {
         s32 exitCode = -1;
         ASSERT_EQ(Load(&exitCode, &view), 0);
@@ -117,9 +117,9 @@ TEST_F(PlayerLink, FullCopyReadsTheSaveAndTheWholeRom) {
         EXPECT_EQ(Dovel_IoFlags()->streamState, 0);
         EXPECT_EQ(Dovel_Channel(0)->probeMarker, 0xFF);
     });
-    EXPECT_EQ(gViewCalls.loadingScreen, 1);
-    EXPECT_EQ(gViewCalls.unlockable, 1);
-    EXPECT_EQ(gViewCalls.blank, 1);
+    EXPECT_EQ(gLoadTestViewCalls.loadingScreen, 1);
+    EXPECT_EQ(gLoadTestViewCalls.unlockable, 1);
+    EXPECT_EQ(gLoadTestViewCalls.blank, 1);
 }
 
 TEST_F(PlayerLink, UnknownGameEndsWithCodeOne) {

@@ -13,13 +13,13 @@ using namespace PlayerLinkTest;
 
 // ---- Controller programming ----
 
-std::vector<std::pair<u16, u8>>& MapperWrites() {
+std::vector<std::pair<u16, u8>>& DovelTestMapperWrites() {
     static std::vector<std::pair<u16, u8>> writes;
     return writes;
 }
 
-void RecordMapperWrite(s32 /*port*/, u16 address, u8 value) {
-    MapperWrites().emplace_back(address, value);
+void DovelTestRecordMapperWrite(s32 /*port*/, u16 address, u8 value) {
+    DovelTestMapperWrites().emplace_back(address, value);
 }
 
 struct BankSelectCase {
@@ -37,9 +37,9 @@ TEST_P(DovelBankSelect, WritesOnlyTheRegistersThatChange) {
     channel.curRomBank = 1;
     channel.curRamBank = 0;
     channel.mbcMode = 0;
-    Dovel_SetMapperLogForTesting(RecordMapperWrite);
+    Dovel_SetMapperLogForTesting(DovelTestRecordMapperWrite);
     for (const auto& [kind, bank] : GetParam().steps) {
-        MapperWrites().clear();
+        DovelTestMapperWrites().clear();
         if (kind == 'R') {
             Dovel_SelectRomAddress(&channel, bank);
         } else {
@@ -47,7 +47,7 @@ TEST_P(DovelBankSelect, WritesOnlyTheRegistersThatChange) {
         }
     }
     Dovel_SetMapperLogForTesting(nullptr);
-    EXPECT_EQ(MapperWrites(), GetParam().lastWrites);
+    EXPECT_EQ(DovelTestMapperWrites(), GetParam().lastWrites);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,13 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DovelMapper, ProgrammingLeavesRomBankOneRamBankZeroModeZero) {
     DovelChannel channel{};
-    Dovel_SetMapperLogForTesting(RecordMapperWrite);
-    MapperWrites().clear();
+    Dovel_SetMapperLogForTesting(DovelTestRecordMapperWrite);
+    DovelTestMapperWrites().clear();
     Dovel_InitializeCartridgeMapper(&channel);
     Dovel_SetMapperLogForTesting(nullptr);
     const std::vector<std::pair<u16, u8>> expected = {{0x0000, 0x0A}, {0x6000, 1}, {0x4000, 0},
                                                       {0x6000, 0},    {0x4000, 0}, {0x2100, 1}};
-    EXPECT_EQ(MapperWrites(), expected);
+    EXPECT_EQ(DovelTestMapperWrites(), expected);
     EXPECT_EQ(channel.curRomBank, 1);
     EXPECT_EQ(channel.curRamBank, 0);
     EXPECT_EQ(channel.mbcMode, 0);
@@ -106,7 +106,7 @@ TEST_P(DovelRequest, CarriesOutItsOperation) {
     });
 }
 
-void Transfer(DovelChannel& ch, Bytes& scratch, s32 addr, s32 size) {
+void DovelTestTransfer(DovelChannel& ch, Bytes& scratch, s32 addr, s32 size) {
     ch.buf = scratch.data();
     ch.addr = addr;
     ch.size = size;
@@ -116,20 +116,20 @@ void Transfer(DovelChannel& ch, Bytes& scratch, s32 addr, s32 size) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DovelRequest,
     ::testing::Values(RequestCase{"ReadRomAcrossBanksSummed", DOVEL_REQ_READ_ROM,
-                                  [](DovelChannel& ch, Bytes& s) { Transfer(ch, s, 0x7F00, 0x300); },
+                                  [](DovelChannel& ch, Bytes& s) { DovelTestTransfer(ch, s, 0x7F00, 0x300); },
                                   [](const DovelChannel& ch, const Bytes& s, const Bytes& rom, const Bytes&) {
                                       EXPECT_TRUE(std::equal(s.begin(), s.begin() + 0x300, rom.begin() + 0x7F00));
                                       EXPECT_EQ(ch.sum, std::accumulate(rom.begin() + 0x7F00, rom.begin() + 0x8200, 0));
                                   }},
                       RequestCase{"ReadRamAcrossBanks", DOVEL_REQ_READ_RAM,
-                                  [](DovelChannel& ch, Bytes& s) { Transfer(ch, s, 0x1F80, 0x100); },
+                                  [](DovelChannel& ch, Bytes& s) { DovelTestTransfer(ch, s, 0x1F80, 0x100); },
                                   [](const DovelChannel&, const Bytes& s, const Bytes&, const Bytes& save) {
                                       EXPECT_TRUE(std::equal(s.begin(), s.begin() + 0x100, save.begin() + 0x1F80));
                                   }},
                       RequestCase{"WriteRam", DOVEL_REQ_WRITE_RAM,
                                   [](DovelChannel& ch, Bytes& s) {
                                       std::fill(s.begin(), s.begin() + 0x40, 0xAB);
-                                      Transfer(ch, s, 0x6010, 0x40);
+                                      DovelTestTransfer(ch, s, 0x6010, 0x40);
                                   },
                                   [](const DovelChannel&, const Bytes&, const Bytes&, const Bytes&) {
                                       const Bytes ram = Port::Dovel::RamForTesting(0);
@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"WriteBlockVerified", DOVEL_REQ_WRITE_BLOCK,
                                   [](DovelChannel& ch, Bytes& s) {
                                       std::iota(s.begin(), s.begin() + 256, 0);
-                                      Transfer(ch, s, 0x2300, 256);
+                                      DovelTestTransfer(ch, s, 0x2300, 256);
                                   },
                                   [](const DovelChannel&, const Bytes& s, const Bytes&, const Bytes&) {
                                       const Bytes ram = Port::Dovel::RamForTesting(0);
@@ -184,7 +184,7 @@ TEST_F(PlayerLink, ChangedIdentityFailsAfterTheRetriesAndStaysInError) {
 }
 
 // Bank 1 of the save with the player's name ended (0x50) and its sum right, or not.
-Bytes SaveWithMainData(bool named, bool sumRight) {
+Bytes DovelTestSaveWithMainData(bool named, bool sumRight) {
     Bytes save = PatternSave();
     uint8_t* bank = save.data() + 0x2000;
     std::fill(bank + 0x598, bank + 0x59E, 0x80);
@@ -212,7 +212,7 @@ class DovelSaveCheck : public PlayerLink, public ::testing::WithParamInterface<S
 // A bank-1 image that fails the check is read again three times, and the bank counts as present either way.
 TEST_P(DovelSaveCheck, ReadsBankOneAgainUntilItPassesThenMarksItPresent) {
     const SaveCheckCase& c = GetParam();
-    PutCartridge(GameCartridge("TESTGAME"), SaveWithMainData(c.named, c.sumRight));
+    PutCartridge(GameCartridge("TESTGAME"), DovelTestSaveWithMainData(c.named, c.sumRight));
     RunEmulator([&] {
         DovelChannel* ch = Dovel_Channel(0);
         ASSERT_TRUE(Dovel_PostRequest(ch, DOVEL_REQ_IDENTIFY));

@@ -9,7 +9,7 @@
 
 namespace {
 
-struct LaunchSeen {
+struct LaunchTestSeen {
     OSId emuId = 0;
     OSPri emuPri = 0;
     OSId outputId = 0;
@@ -19,36 +19,37 @@ struct LaunchSeen {
     s16 buttonConfigSeen = 0;
     u8 framesUnlockedSeen = 0;
 };
-LaunchSeen gSeen;
+LaunchTestSeen gLaunchTestSeen;
 
 // A frame loop that runs one frame: it lets the output thread run once, changes the button choices and ends with
 // code 2.
-const TobikPlayerFrameHooks kOneFrameHooks = {[](TobikPlayerEmuBlock* block) {
-                                                  gSeen.emuId = osGetThreadId(nullptr);
-                                                  gSeen.emuPri = osGetThreadPri(nullptr);
-                                                  gSeen.buttonConfigSeen = block->params.buttonConfig;
-                                                  gSeen.framesUnlockedSeen = block->params.framesUnlocked;
-                                                  port_osSendMesg(&block->client.queue, Port::WordMesg(1),
-                                                                  OS_MESG_NOBLOCK); // the first retrace
-                                              },
-                                              [](TobikPlayerEmuBlock* block) {
-                                                  gSeen.frames++;
-                                                  Sched_BroadcastMessage(1);
-                                                  block->params.buttonConfig = 0x0203;
-                                                  TobikPlayer_PostExit(block, 2);
-                                              },
-                                              [](TobikPlayerEmuBlock*) {
-                                                  gSeen.outputId = osGetThreadId(nullptr);
-                                                  gSeen.outputPri = osGetThreadPri(nullptr);
-                                                  gSeen.outputFrames++;
-                                              }};
+const TobikPlayerFrameHooks kLaunchTestOneFrameHooks = {
+    [](TobikPlayerEmuBlock* block) {
+        gLaunchTestSeen.emuId = osGetThreadId(nullptr);
+        gLaunchTestSeen.emuPri = osGetThreadPri(nullptr);
+        gLaunchTestSeen.buttonConfigSeen = block->params.buttonConfig;
+        gLaunchTestSeen.framesUnlockedSeen = block->params.framesUnlocked;
+        port_osSendMesg(&block->client.queue, Port::WordMesg(1),
+                        OS_MESG_NOBLOCK); // the first retrace
+    },
+    [](TobikPlayerEmuBlock* block) {
+        gLaunchTestSeen.frames++;
+        Sched_BroadcastMessage(1);
+        block->params.buttonConfig = 0x0203;
+        TobikPlayer_PostExit(block, 2);
+    },
+    [](TobikPlayerEmuBlock*) {
+        gLaunchTestSeen.outputId = osGetThreadId(nullptr);
+        gLaunchTestSeen.outputPri = osGetThreadPri(nullptr);
+        gLaunchTestSeen.outputFrames++;
+    }};
 
 class PlayerLaunch : public StorageTesting::StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
         LoadRom();
-        gSeen = {};
+        gLaunchTestSeen = {};
     }
     void TearDown() override {
         TobikPlayer_SetFrameHooks(nullptr);
@@ -57,7 +58,7 @@ protected:
 };
 
 TEST_F(PlayerLaunch, RunsTheEmulatorAndOutputThreadsAndHandsTheExitCodeAndChoicesBack) {
-    TobikPlayer_SetFrameHooks(&kOneFrameHooks);
+    TobikPlayer_SetFrameHooks(&kLaunchTestOneFrameHooks);
     s32 code = -1;
     TobikPlayerLaunchParams params{};
     params.buttonConfig = 0x0102;
@@ -70,21 +71,21 @@ TEST_F(PlayerLaunch, RunsTheEmulatorAndOutputThreadsAndHandsTheExitCodeAndChoice
         EXPECT_EQ(MainPool_GetAvailable(), available) << "the launch's pool state is popped";
     });
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(gSeen.emuId, TOBIK_EMU_THREAD_ID);
-    EXPECT_EQ(gSeen.emuPri, TOBIK_EMU_THREAD_PRI);
-    EXPECT_EQ(gSeen.outputId, TOBIK_OUTPUT_THREAD_ID);
-    EXPECT_EQ(gSeen.outputPri, TOBIK_OUTPUT_THREAD_PRI);
-    EXPECT_EQ(gSeen.frames, 1);
-    EXPECT_EQ(gSeen.outputFrames, 1);
-    EXPECT_EQ(gSeen.buttonConfigSeen, 0x0102);
-    EXPECT_EQ(gSeen.framesUnlockedSeen, 1);
+    EXPECT_EQ(gLaunchTestSeen.emuId, TOBIK_EMU_THREAD_ID);
+    EXPECT_EQ(gLaunchTestSeen.emuPri, TOBIK_EMU_THREAD_PRI);
+    EXPECT_EQ(gLaunchTestSeen.outputId, TOBIK_OUTPUT_THREAD_ID);
+    EXPECT_EQ(gLaunchTestSeen.outputPri, TOBIK_OUTPUT_THREAD_PRI);
+    EXPECT_EQ(gLaunchTestSeen.frames, 1);
+    EXPECT_EQ(gLaunchTestSeen.outputFrames, 1);
+    EXPECT_EQ(gLaunchTestSeen.buttonConfigSeen, 0x0102);
+    EXPECT_EQ(gLaunchTestSeen.framesUnlockedSeen, 1);
     EXPECT_EQ(params.buttonConfig, 0x0203) << "Stop hands back the parameters as the emulator left them";
 }
 
 // The main pool's blocks are checked: without room the player ends with code 3 and a log line, and Stop leaves the
 // caller's pool states alone.
 TEST_F(PlayerLaunch, AFullMainPoolEndsThePlayerWithCodeThree) {
-    TobikPlayer_SetFrameHooks(&kOneFrameHooks);
+    TobikPlayer_SetFrameHooks(&kLaunchTestOneFrameHooks);
     Fakes::LogCapture log;
     s32 code = -1;
     RunGame([&] {
@@ -101,7 +102,7 @@ TEST_F(PlayerLaunch, AFullMainPoolEndsThePlayerWithCodeThree) {
         MainPool_PopState(POOL_TAG('T', 'E', 'S', 'T'));
     });
     EXPECT_EQ(code, TOBIK_EXIT_FAILED);
-    EXPECT_EQ(gSeen.frames, 0);
+    EXPECT_EQ(gLaunchTestSeen.frames, 0);
     EXPECT_TRUE(log.Contains("no room for the emulator's threads")) << log.Text();
 }
 

@@ -13,6 +13,7 @@
 #include "fakes/TobikCartridge.h"
 #include "port/dovel/dovel.h"
 #include "port/input/input_stage.h"
+#include "port/os/os_devices.h"
 #include "port/os/port_os.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace PlayerLinkTest {
@@ -119,6 +121,25 @@ inline std::vector<uint8_t> WholeCartridgeIds(const Bytes& rom) {
     return ids;
 }
 
+// A boot stub that jumps to 0x0100 and waits there (JR -2) until the frame loop puts the cartridge's bytes back.
+inline Bytes BootStub() {
+    Bytes stub(TOBIK_BOOT_STUB_BYTES, 0x00);
+    stub[0] = 0xC3;
+    stub[1] = 0x00;
+    stub[2] = 0x01;
+    stub[0x100] = 0x18;
+    stub[0x101] = 0xFE;
+    return stub;
+}
+
+// Waits for a console-thread body as the main loop would: taking every picture the emulator swaps to.
+inline void AwaitTakingSwaps(const std::atomic<bool>& done) {
+    while (!done.load()) {
+        Port::Os::TakePendingSwap();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
 class PlayerLink : public OsTesting::OsTest {
 protected:
     void SetUp() override {
@@ -159,8 +180,7 @@ protected:
         Bytes lists(TOBIK_BANK_LIST_COUNT * TOBIK_BANK_LIST_BYTES, 0xFF);
         std::copy(list.begin(), list.end(), lists.begin());
         mLifted.Add(TOBIK_BANK_LISTS_ADDR, lists);
-        Bytes stub(TOBIK_BOOT_STUB_BYTES, 0x00); // NOPs up to 0x0100
-        mLifted.Add(TOBIK_BOOT_STUB_ADDR, stub);
+        mLifted.Add(TOBIK_BOOT_STUB_ADDR, BootStub());
     }
 
     // Runs body as the emulator thread with the I/O thread started before it and stopped after it.
@@ -174,7 +194,7 @@ protected:
             Dovel_StopIoThread(1);
             done = true;
         });
-        OsTesting::Await([&] { return done.load(); });
+        AwaitTakingSwaps(done);
     }
 
     // Loads port 1's cartridge into the test's arena: the load's result.
