@@ -493,3 +493,19 @@ TEST_F(EmuLoop, CUpDuringAFramePictureChangeOverDoesNotOpenTheMenu) {
     Frames(3, TOBIK_BUTTON_C_UP);
     EXPECT_EQ(mLoop.screenState, 2);
 }
+
+TEST_F(EmuLoop, AStartedWriteShowsTheSavingIndicatorForTenReadFrames) {
+    Start();
+    ToRunning();
+    mLink.writeBack = TOBIK_WB_STARTED;
+    Frames(1, 0x8000);
+    EXPECT_EQ(TobikEmu_ShownStrip(&mScreen), mAccess.data());
+    EXPECT_EQ(mLoop.taskStrip, mAccess.data());
+    Frames(9, 0x8000);
+    EXPECT_EQ(TobikEmu_ShownStrip(&mScreen), mAccess.data());
+    EXPECT_EQ(mEmu.buttons, 0u) << "the handheld sees no buttons meanwhile";
+    Frames(1, 0x8000);
+    EXPECT_EQ(TobikEmu_ShownStrip(&mScreen), mStrip.data());
+    Frames(1, 0x8000);
+    EXPECT_EQ(mEmu.buttons, 0x8000u);
+}
