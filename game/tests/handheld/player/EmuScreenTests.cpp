@@ -209,3 +209,43 @@ TEST_F(EmuScreenStrip, TheTickerWrapsSeamlesslyAfter320Steps) {
 }
 
 } // namespace
+
+namespace {
+
+struct MarksCase {
+    u8 tier;
+    u8 speed;
+    std::vector<s32> lit;   // columns of the lit marks
+    std::vector<s32> unlit; // and of the unlit ones
+};
+
+class EmuScreenSpeedMarks : public EmuScreenStrip, public ::testing::WithParamInterface<MarksCase> {};
+
+TEST_P(EmuScreenSpeedMarks, LightOneMarkPerSpeedStep) {
+    const MarksCase& c = GetParam();
+    std::array<u16, 8 * 6> lit{};
+    std::array<u16, 8 * 6> unlit{};
+    lit.fill(0x7C01);
+    unlit.fill(0x0421);
+    mArt.levelLit = lit.data();
+    mArt.levelUnlit = unlit.data();
+    mEmu.unlockTier = c.tier;
+    mScreen.speedFactor = c.speed;
+    TobikEmu_DrawSpeedIndicator(&mScreen, mStrip.data());
+    for (const s32 x : c.lit) {
+        EXPECT_EQ(StripAt(mStrip, x, 2), 0x7C01) << "column " << x;
+    }
+    for (const s32 x : c.unlit) {
+        EXPECT_EQ(StripAt(mStrip, x, 2), 0x0421) << "column " << x;
+    }
+    if (c.tier == 0) {
+        EXPECT_EQ(mStrip, std::vector<u16>(mStrip.size(), 0)) << "no indicator without unlocked speeds";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tobik, EmuScreenSpeedMarks,
+                         ::testing::Values(MarksCase{1, 1, {113}, {121}}, MarksCase{1, 2, {113, 121}, {}},
+                                           MarksCase{2, 1, {103}, {111, 119}}, MarksCase{2, 2, {103, 111}, {119}},
+                                           MarksCase{2, 4, {103, 111, 119}, {}}, MarksCase{0, 4, {}, {}}));
+
+} // namespace
