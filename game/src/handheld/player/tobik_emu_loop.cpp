@@ -77,10 +77,6 @@ bool LoopLinkStep(TobikEmuLoop* loop, s32* result) {
         loop->emu->buttons = 0;
         return false;
     }
-    // The header blocks are never written back.
-    for (s32 i = 0; i < 5; i++) {
-        loop->emu->mem->blockState[i] = 0xFF;
-    }
     const s32 wb = link.writeBackStep != nullptr ? link.writeBackStep(link.ctx) : TOBIK_WB_IDLE;
     if (wb == TOBIK_WB_ERROR) {
         *result = LoopLinkFailure(loop, TOBIK_FRAME_LINK_WRITE);

@@ -41,7 +41,7 @@ enum { TOBIK_STREAM_RUNNING = 0, TOBIK_STREAM_DONE = 1, TOBIK_STREAM_OFF = 2, TO
 typedef struct TobikEmuLink {
     void* ctx;
     s32 (*streamStep)(void* ctx);        /* TOBIK_STREAM_* */
-    s32 (*writeBackStep)(void* ctx);     /* TOBIK_WB_* */
+    s32 (*writeBackStep)(void* ctx);     /* TOBIK_WB_*, blocks 0-4 kept clean first */
     s32 (*hasUnsavedBlocks)(void* ctx);  /* changed battery-RAM blocks remain */
     s32 (*ioIdle)(void* ctx);            /* no request in flight */
     void (*postStatusCheck)(void* ctx);  /* request 8 without waiting */
