@@ -24,6 +24,8 @@ constexpr u16 kLoadScyRegister = 0xFF42;
 constexpr u8 kLoadBootScy = 100;
 constexpr OSTime kLoadBlackTicks = 426666;
 constexpr u8 kLoadSignatureMarker = 0xFF;
+// A paced 8 KiB piece takes about 1,100 wait steps; this many means the I/O thread is stuck.
+constexpr s64 kLoadMaxSpins = s64{1} << 22;
 
 struct LoadArena {
     uintptr_t next = 0;
@@ -115,15 +117,15 @@ bool LoadTransfer(DovelChannel* ch, u8 request, u8* buf, s32 addr, s32 size) {
     if (!Dovel_PostRequest(ch, request)) {
         return false;
     }
-    while (Dovel_IsBusy()) {
+    for (s64 spins = 0; Dovel_IsBusy(); ++spins) {
+        if (spins >= kLoadMaxSpins) {
+            SPDLOG_ERROR("Tobik Player: a cartridge piece did not arrive; the load gives up");
+            return false;
+        }
         if (sLoadView.animateLoadingScreen != nullptr) {
             sLoadView.animateLoadingScreen();
         }
         Port_TobikIoSpin();
-        if (!Dovel_IsBusy()) {
-            break;
-        }
-        Dovel_WaitIdle();
     }
     sLoadProgress.piecesDone++;
     return ch->error == 0;

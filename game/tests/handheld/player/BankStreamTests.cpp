@@ -114,6 +114,29 @@ TEST_F(BankStream, ABadEndOfStreamSumPutsTheChannelInErrorTwo) {
     });
 }
 
+// A streamed cartridge left before its boot finished must not hand its saved first bytes to the next cartridge,
+// which is copied whole and starts on its own bytes.
+TEST_F(BankStream, AnUnfinishedBootDoesNotCarryOverToTheNextCartridge) {
+    PutStreamedCartridge();
+    Bytes next = GameCartridge("STREAMGAME", 4, 0, 2); // version 2: no bank list
+    std::fill(next.begin() + 0x150, next.begin() + 0x4000, 0x00);
+    FixChecksums(next);
+    RunEmulator([&] {
+        s32 exitCode = -1;
+        ASSERT_EQ(Load(&exitCode), 0);
+        ASSERT_NE(Dovel_Channel(0)->bankList, nullptr);
+        Dovel_StopIoThread(1);
+        Port::Dovel::Reset();
+        WriteBytes(mFolder.File("cart.rom"), next);
+        Dovel_StartIoThread(12, 18, nullptr);
+        ASSERT_EQ(Load(&exitCode), 0);
+        ASSERT_EQ(Dovel_Channel(0)->bankList, nullptr);
+        gTobikEmu.tobikPc = 0x0100;
+        EXPECT_EQ(TobikEmu_StepBoot(), 0);
+        EXPECT_EQ(Rom(), next);
+    });
+}
+
 // List ids carry a bank number in bits 0-6, but only 64 ROM banks have a state and the battery RAM has four banks:
 // ids past them are skipped with a log line instead of marking a neighbour's state or loading past the buffer.
 TEST_F(BankStream, ListIdsPastTheBanksThereAreSkippedWithALogLine) {

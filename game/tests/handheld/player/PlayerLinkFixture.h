@@ -12,6 +12,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartridge.h"
 #include "port/dovel/dovel.h"
+#include "port/handheld/tobik_apu.h"
 #include "port/input/input_stage.h"
 #include "port/os/os_devices.h"
 #include "port/os/port_os.h"
@@ -145,6 +146,7 @@ protected:
     void SetUp() override {
         OsTest::SetUp();
         Env("PORT_DOVK_TIMING", "0");
+        Env("PORT_TOBIK_SOUND", "0"); // no sound device in tests
         Env("PORT_TOBIK_ROM", mFolder.File("cart.rom"));
         Env("PORT_TOBIK_SAVE", mFolder.File("cart.sav"));
         for (const char* name : {"PORT_TOBIK_ROM2", "PORT_TOBIK_ROM3", "PORT_TOBIK_ROM4", "PORT_TOBIK_SAVE2",
@@ -155,6 +157,8 @@ protected:
         Port::Input::InstallHooks();
         Port::Dovel::Reset();
         gTobikEmu = TobikEmuState{};
+        // The sound unit's write queue, which the core's reset writes to, belongs to this run's OS.
+        TobikApu_ResetChannels();
     }
     void TearDown() override {
         Port::Dovel::Reset();
