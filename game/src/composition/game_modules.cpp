@@ -25,6 +25,7 @@
 #include "game/gfx/jpeg/jpeg_decoder.h"
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/tobik_save_port.h"
+#include "game/handheld/player/tobik_player_launch.h"
 #include "game/handheld/sequence/audio_engine_output.h"
 #include "game/input/brel_poll.h"
 #include "game/input/controller.h"
@@ -108,6 +109,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     BattleHarness::InstallSeams();
     BrelAccess::SetFatalSeam(Game_ShutdownAndLoadFragment);
     BrelPoll::SetWatch(TobikPlayer_WatchBrels);
+    TobikPlayer_SetPortSource(TobikSave_GetActivePort);
     TobikSaveConvert::SetGameTables({.charset = D_80076FD4_jp,
                                      .speciesFromInternal = [](int index) { return Species_FromInternalIndex(index); },
                                      .japaneseSpeciesName =

@@ -24,6 +24,8 @@ typedef struct TobikEmuState {
     u8* curBorder;
     u8* nextBorder;
     u16* framebuffer; /* the 320 x 16 status strip */
+    u16* accessStrip; /* the second strip: the loading and saving indicators */
+    u8 colorIndex;    /* game index - 1: the edition's colour */
     s32 paused;
     s32 stripSlide;
     /* Frame choice 0 is the cartridge's border or the default frame; 1 and 2 the frames that the launch

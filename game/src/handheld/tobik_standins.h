@@ -2,7 +2,7 @@
 #define GAME_TOBIK_STANDINS_H
 
 /* What the game runtime and the front-end screens call of the handheld player, with the cartridge link's layers
- * (saves and decks) they reach through it. The player is not built yet: it ends at once with code 0. */
+ * (saves and decks) they reach through it. The player's launch is in game/handheld/player. */
 
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/decks.h"

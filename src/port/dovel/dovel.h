@@ -44,5 +44,7 @@ void Reset();
 std::vector<uint8_t> RamForTesting(int channel);
 // Whether the port's battery RAM changed since its last successful write.
 bool DirtyForTesting(int channel);
+// Takes the port's cartridge out (the port then answers as empty) or puts it back, its files unchanged.
+void SetPulledForTesting(int channel, bool pulled);
 
 } // namespace Port::Dovel

@@ -25,7 +25,7 @@ Cart* DovelCartOf(DovelState& state, const OSPfs* pfs) {
         return nullptr;
     }
     Cart& cart = state.carts[static_cast<size_t>(pfs->channel)];
-    return cart.present ? &cart : nullptr;
+    return cart.present && !cart.pulled ? &cart : nullptr;
 }
 
 Cart* DovelCartOfChannel(DovelState& state, int channel) {
@@ -33,7 +33,7 @@ Cart* DovelCartOfChannel(DovelState& state, int channel) {
         return nullptr;
     }
     Cart& cart = state.carts[static_cast<size_t>(channel)];
-    return cart.present ? &cart : nullptr;
+    return cart.present && !cart.pulled ? &cart : nullptr;
 }
 
 // The accessory's own speed: the game's transfers take as long as on the console.
@@ -101,6 +101,19 @@ std::vector<uint8_t> RamForTesting(int channel) {
         return {};
     }
     return cart->western && state.rawMode ? cart->westRam : cart->ram;
+}
+
+void SetPulledForTesting(int channel, bool pulled) {
+    DovelState& state = TheDovel();
+    std::lock_guard<std::mutex> guard(state.lock);
+    LoadCartsLocked(state);
+    if (channel >= 0 && static_cast<size_t>(channel) < kPorts) {
+        Cart& cart = state.carts[static_cast<size_t>(channel)];
+        cart.pulled = pulled;
+        // A cartridge taken out loses its power; its controller starts afresh when it is put back.
+        cart.power = false;
+        cart.ramEnabled = false;
+    }
 }
 
 bool DirtyForTesting(int channel) {

@@ -1,0 +1,119 @@
+// The handheld player's launch overlay: renders 40x40 icons of the creatures in the cartridge's party and fills the
+// launch parameters (unlocked frames, button choices, the party and its icons) before the emulator starts.
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/handheld/link/decks.h"
+#include "game/input/controller.h"
+#include "game/models/model_loader.h"
+#include "game/modes/game_service_calls.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/ui/vorp_icon.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr u32 kPartyIconsTag = 0x50524550; // "PREP"
+constexpr u32 kPartyIconsArenaUnits = 0x10000;
+constexpr s32 kPartyIconsSize = 40;
+constexpr s32 kPartyIconsFrames = 8;
+constexpr u32 kPartyIconsBytes = TOBIK_ICON_PIXELS * sizeof(u16);
+
+BattleCrin sPartyIconsParty[TOBIK_ICON_COUNT];
+s32 sPartyIconsCount = 0;
+VorpIconRenderer* sPartyIconsRenderer = nullptr;
+
+const GameServiceCalls& PartyIconsCalls() {
+    return *GameService_Calls();
+}
+
+// The cartridge's party through its deck; none when the cartridge's main data cannot be loaded.
+s32 PartyIconsLoadFromDeck(s32 port) {
+    const GameServiceCalls& calls = PartyIconsCalls();
+    std::memset(sPartyIconsParty, 0, sizeof sPartyIconsParty);
+    if (port < 0 || port > 3 || calls.tobikEnsureMainDataLoaded(port) == 0) {
+        return 0;
+    }
+    DeckHandle* deck = calls.deckOpen(DECK_TOBIK_PARTY, port, 0, DECK_MODE_READ);
+    if (deck == nullptr) {
+        return 0;
+    }
+    const s32 read = calls.deckReadEntries(sPartyIconsParty, TOBIK_ICON_COUNT, deck);
+    calls.deckCloseAndFlush(deck);
+    return read < 0 ? 0 : read > TOBIK_ICON_COUNT ? TOBIK_ICON_COUNT : read;
+}
+
+s32 PartyIconsFrame(u8 /*fadeMode*/) {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    if (sPartyIconsRenderer != nullptr) {
+        VorpIcon_ProcessAllSlots(sPartyIconsRenderer);
+    }
+    BgStage_DrawFrame();
+    return 0;
+}
+
+void PartyIconsFillParams(TobikPlayerLaunchParams* params) {
+    s8 frames = 0;
+    s32 buttons = 0;
+    PartyIconsCalls().getTobikPlayerSettings(&frames, &buttons);
+    params->framesUnlocked = static_cast<u8>(frames);
+    params->buttonConfig = static_cast<s16>(buttons);
+    params->partyCount = static_cast<u8>(sPartyIconsCount);
+    if (params->partyIcons == nullptr) {
+        return;
+    }
+    for (s32 i = 0; i < TOBIK_ICON_COUNT; i++) {
+        u16* icon = params->partyIcons + i * TOBIK_ICON_PIXELS;
+        const u8* image = i < sPartyIconsCount && sPartyIconsRenderer != nullptr
+                              ? VorpIcon_GetImage(sPartyIconsRenderer, i)
+                              : nullptr;
+        if (image != nullptr) {
+            std::memcpy(icon, image, kPartyIconsBytes);
+        } else {
+            std::memset(icon, 0, kPartyIconsBytes);
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t paramsAddress) {
+    auto* params = reinterpret_cast<TobikPlayerLaunchParams*>(paramsAddress);
+    MainPool_PushState(kPartyIconsTag);
+    Gfx_InitDisplayListBuffers(kPartyIconsArenaUnits, MAIN_POOL_SIDE_LEFT);
+    StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
+    ModelLoadContext* context = VorpIcon_AllocFramebuffers(1);
+    sPartyIconsRenderer = context != nullptr
+                              ? VorpIcon_CreateRenderList(context, TOBIK_ICON_COUNT, kPartyIconsSize, kPartyIconsSize)
+                              : nullptr;
+    if (sPartyIconsRenderer == nullptr) {
+        SPDLOG_WARN("Tobik Player: no room for the party icons; the loading screen shows empty panels");
+    }
+    VorpIcon_OpenModelArchives();
+    sPartyIconsCount = PartyIconsLoadFromDeck(port);
+    for (s32 i = 0; i < sPartyIconsCount && sPartyIconsRenderer != nullptr; i++) {
+        VorpIcon_SetCrinSlot(sPartyIconsRenderer, i, &sPartyIconsParty[i], 0);
+    }
+    PartyIconsCalls().loadSram();
+    if (screen != nullptr) {
+        StageContext_Activate(screen);
+        BgStage_RunUntilCondition(kPartyIconsFrames, PartyIconsFrame);
+        StageContext_Deactivate();
+    }
+    if (params != nullptr) {
+        PartyIconsFillParams(params);
+    }
+    sPartyIconsRenderer = nullptr;
+    Gfx_FreeDisplayListBuffers();
+    MainPool_PopState(kPartyIconsTag);
+    return sPartyIconsCount;
+}
+
+} // extern "C"

@@ -1,0 +1,190 @@
+#include "PlayerLinkFixture.h"
+
+#include "game/handheld/player/tobik_emu_run.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace PlayerLinkTest;
+
+constexpr u8 kPlayerRunningState = 2;
+
+// The emulator's set-up and frames over a made-up cartridge whose program is `program` at 0x0100.
+class PlayerRun : public PlayerLink {
+protected:
+    void SetUp() override {
+        PlayerLink::SetUp();
+        MainPool_Init(mPool.data(), mPool.data() + mPool.size());
+        port_osCreateMesgQueue(&mBlock.exitQueue, &mBlock.exitMesg, 1);
+    }
+
+    void PutProgram(std::vector<uint8_t> program, bool known = true) {
+        Bytes rom = GameCartridge("TESTGAME");
+        std::copy(program.begin(), program.end(), rom.begin() + 0x100);
+        FixChecksums(rom);
+        PutCartridge(rom, PatternSave(), known);
+    }
+
+    // Runs body on the emulator thread after TobikEmu_Init, with the retrace clock running; the I/O thread is
+    // stopped afterwards whatever the body did.
+    void RunPlayer(const std::function<void()>& body) {
+        mLifted.Install();
+        std::atomic<bool> done{false};
+        Start(8, 15, [&] {
+            port_osCreateViManager(254);
+            TobikEmu_Init(&mBlock);
+            body();
+            Dovel_StopIoThread(1);
+            done = true;
+        });
+        AwaitTakingSwaps(done);
+    }
+
+    // Runs frames until the screen state is `state` (true) or `limit` frames have passed (false).
+    bool FramesUntil(u8 state, int limit) {
+        for (int frame = 0; frame < limit; ++frame) {
+            TobikEmu_RunFrame(&mBlock);
+            mStates.push_back(TobikEmu_Loop()->screenState);
+            if (TobikEmu_Loop()->screenState == state) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void Frames(int n) {
+        for (int frame = 0; frame < n; ++frame) {
+            TobikEmu_RunFrame(&mBlock);
+            mStates.push_back(TobikEmu_Loop()->screenState);
+        }
+    }
+    // The posted exit code, or -1.
+    s32 ExitCode() {
+        u32 code = 0;
+        return port_osRecvMesgSz(&mBlock.exitQueue, &code, OS_MESG_NOBLOCK, sizeof code) == 0 ? static_cast<s32>(code)
+                                                                                              : -1;
+    }
+    // Two changed blocks go back on two frames: the cartridge comes out after the first, while still powered.
+    void ChangeTwoBlocksAndPullDuringTheWrites() {
+        gTobikEmu.sram[0x800] = 0x5A;
+        gTobikEmu.sram[0x900] = 0x5B;
+        gTobikEmu.mem->blockState[8] = kTobikBlockChanged;
+        gTobikEmu.mem->blockState[9] = kTobikBlockChanged;
+        Frames(1);
+        Port::Dovel::SetPulledForTesting(0, true);
+    }
+    bool Saw(u8 state) const { return std::find(mStates.begin(), mStates.end(), state) != mStates.end(); }
+
+    std::vector<u8> mPool = std::vector<u8>(6 << 20);
+    TobikPlayerEmuBlock mBlock{};
+    std::vector<u8> mStates;
+};
+
+const std::vector<uint8_t> kPlayerSpinProgram = {0x18, 0xFE}; // JR -2
+
+TEST_F(PlayerRun, FadesInAndRunsTheCartridge) {
+    PutProgram(kPlayerSpinProgram);
+    RunPlayer([&] {
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        Frames(3);
+        EXPECT_EQ(TobikEmu_Loop()->screenState, kPlayerRunningState);
+        EXPECT_EQ(ExitCode(), -1);
+    });
+}
+
+// The cartridge comes out while a changed block is being written back: the "could not save" screens show, the
+// cartridge must stay out for 30 frames, and once it is back the written blocks are verified and the game runs on.
+TEST_F(PlayerRun, APulledCartridgeShowsTheRecoveryScreensAndResumesWhenTheBlocksMatch) {
+    PutProgram(kPlayerSpinProgram);
+    RunPlayer([&] {
+        ASSERT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        mStates.clear();
+        ChangeTwoBlocksAndPullDuringTheWrites();
+        ASSERT_TRUE(FramesUntil(22, 10)) << "waits for the cartridge" << ::testing::PrintToString(mStates)
+                                         << ExitCode();
+        // States 20 and 21 (save failed, pull the cartridge) pass in that frame: the cartridge is already out.
+        EXPECT_EQ(ExitCode(), -1);
+        Frames(31); // out for 30 frames
+        Port::Dovel::SetPulledForTesting(0, false);
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 10)) << ::testing::PrintToString(mStates);
+        EXPECT_TRUE(Saw(23));
+        EXPECT_TRUE(Saw(24));
+        EXPECT_EQ(ExitCode(), -1);
+        Frames(15); // the saving indicator runs out and the write-back catches up
+        EXPECT_EQ(Port::Dovel::RamForTesting(0)[0x800], 0x5A);
+        EXPECT_EQ(Port::Dovel::RamForTesting(0)[0x900], 0x5B);
+    });
+}
+
+TEST_F(PlayerRun, ACartridgePutBackTooSoonMustBePulledAgain) {
+    PutProgram(kPlayerSpinProgram);
+    RunPlayer([&] {
+        ASSERT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        ChangeTwoBlocksAndPullDuringTheWrites();
+        ASSERT_TRUE(FramesUntil(22, 10));
+        Frames(10);
+        Port::Dovel::SetPulledForTesting(0, false);
+        Frames(40);
+        EXPECT_EQ(TobikEmu_Loop()->screenState, 22) << ::testing::PrintToString(mStates);
+    });
+}
+
+// Out while the accessory was off, the cartridge fails the check before any transfer: that ends the player.
+TEST_F(PlayerRun, ACartridgePulledWhileIdleEndsWithCodeTwo) {
+    PutProgram(kPlayerSpinProgram);
+    RunPlayer([&] {
+        ASSERT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        Frames(2); // nothing to write: the accessory goes off
+        Port::Dovel::SetPulledForTesting(0, true);
+        gTobikEmu.sram[0x800] = 0x5A;
+        gTobikEmu.mem->blockState[8] = kTobikBlockChanged;
+        s32 code = -1;
+        for (int frame = 0; frame < 10 && code < 0; ++frame) {
+            TobikEmu_RunFrame(&mBlock);
+            code = ExitCode();
+        }
+        EXPECT_EQ(code, TOBIK_EXIT_CHECK);
+    });
+}
+
+struct PlayerExitCase {
+    const char* name;
+    std::vector<uint8_t> program;
+    bool known;
+    bool badSum;
+    s32 code;
+};
+
+class PlayerExit : public PlayerRun, public ::testing::WithParamInterface<PlayerExitCase> {};
+
+TEST_P(PlayerExit, EndsWithItsExitCode) {
+    const PlayerExitCase& c = GetParam();
+    Bytes rom = GameCartridge("TESTGAME");
+    std::copy(c.program.begin(), c.program.end(), rom.begin() + 0x100);
+    FixChecksums(rom);
+    if (c.badSum) {
+        rom[0x14F] ^= 1;
+        PutBankList(BankList(rom, WholeCartridgeIds(rom)));
+    }
+    PutCartridge(rom, PatternSave(), c.known);
+    RunPlayer([&] {
+        s32 code = -1;
+        for (int frame = 0; frame < 120 && code < 0; ++frame) {
+            TobikEmu_RunFrame(&mBlock);
+            code = ExitCode();
+        }
+        EXPECT_EQ(code, c.code);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerExit,
+    ::testing::Values(PlayerExitCase{"UnknownGame", kPlayerSpinProgram, false, false, TOBIK_EXIT_LINK},
+                      PlayerExitCase{"BadEndOfStreamSum", kPlayerSpinProgram, true, true, TOBIK_EXIT_LINK},
+                      PlayerExitCase{"TrappedProgram", {0x40}, true, false, TOBIK_EXIT_FAILED}),
+    OsTesting::CaseName<PlayerExitCase>);
+
+} // namespace
