@@ -10,6 +10,7 @@
 #include "game/audio/player/player_control.h"
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
+#include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
@@ -195,6 +196,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
+    teardown.Add("computer player", &BattleAi::Reset);
     teardown.Add("move effects", &MoveEffects::Reset);
     teardown.Add("battle data faults", &BattleFaults::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
