@@ -19,6 +19,7 @@
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects.h"
+#include "game/battle/turn_input/command_input.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
@@ -196,6 +197,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
+    teardown.Add("battle command input", &BattleCommandInput::Reset);
     teardown.Add("computer player", &BattleAi::Reset);
     teardown.Add("move effects", &MoveEffects::Reset);
     teardown.Add("battle data faults", &BattleFaults::Reset);

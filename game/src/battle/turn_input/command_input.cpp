@@ -103,8 +103,13 @@ void Battle_ChooseActions(void) {
         return;
     }
     ActiveVorplin* order[2][2] = {{side0, side1}, {side1, side0}};
-    for (auto& pair : order) {
-        if (CommandIsComputer(pair[0])) {
+    for (s32 side = 0; side < 2; side++) {
+        ActiveVorplin** pair = order[side];
+        if (BattleScene_IsSideScripted(side)) {
+            const u16 damage = sBattleDamage;
+            BattleScene_CollectScriptedAction(pair[0], pair[1]);
+            sBattleDamage = damage;
+        } else if (CommandIsComputer(pair[0])) {
             // The computer's estimates write the rules' damage word.
             const u16 damage = sBattleDamage;
             BattleScene_CollectCpuAction(pair[0], pair[1]);
@@ -227,6 +232,7 @@ void Reset() {
     sComChosenAction = 0;
     sComChoiceMade = 0;
     BattleCpuCommands::SetDecisionSourceForTesting(nullptr);
+    BattleCpuCommands::Reset();
 }
 
 } // namespace BattleCommandInput

@@ -3,16 +3,52 @@
 #include "game/audio/audio_effects.h"
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_faults.h"
+#include "game/battle/participants.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/battle/turn_input/command_menus.h"
+#include "port/harness/xcheck_hooks.h"
 
 namespace {
 
 BattleCpuCommands::DecisionSource sCpuDecisionSource = nullptr;
 
+// A scripted side's own decision, swapped in for the computer's while its frame runs.
+struct CpuScriptedDecision {
+    s32 chosenAction = 0;
+    s32 choiceMade = 0;
+};
+CpuScriptedDecision sCpuScripted[BATTLE_SIDES];
+// The side whose script decides in this call, or -1 for the computer player.
+s32 sCpuScriptSide = -1;
+
+s32 CpuFirstSlotWithMp(const ActiveVorplin* p) {
+    const BattleCrinRuntime& rt = p->state.runtime;
+    for (s32 slot = 0; slot < 4; slot++) {
+        if (rt.moves[slot] >= 1 && rt.moves[slot] <= MOVE_COUNT && (rt.mp[slot] & 0x3F) != 0) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
+s32 CpuScriptDecision(const ActiveVorplin* p) {
+    s32 arg = 0;
+    switch (Port_BattleBootNextAction(sCpuScriptSide, 1, &arg)) {
+    case 1:
+        return arg;
+    case 2:
+        return arg >= 0 ? 4 + arg : arg;
+    default:
+        return CpuFirstSlotWithMp(p); // the schedule turns a slot without MP into the fallback move
+    }
+}
+
 constexpr s32 kCpuSwitchBase = 4;
 
 s32 CpuDecide(ActiveVorplin* p, ActiveVorplin* foe) {
+    if (sCpuScriptSide >= 0) {
+        return CpuScriptDecision(p);
+    }
     if (sCpuDecisionSource != nullptr) {
         return sCpuDecisionSource(p, foe);
     }
@@ -26,6 +62,9 @@ bool CpuFoeReady(const ActiveVorplin* foe) {
 
 // Confirms at 90, or from 10 once the foe has chosen.
 bool CpuConfirmDue(const ActiveVorplin* foe) {
+    if (sCpuScriptSide >= 0 && Port_BattleBootThink() > 0) {
+        return sCommandTimer >= static_cast<f32>(Port_BattleBootThink());
+    }
     return sCommandTimer >= BATTLE_COM_LATE_CONFIRM_FRAME ||
            (sCommandTimer >= BATTLE_COM_EARLY_CONFIRM_FRAME && CpuFoeReady(foe));
 }
@@ -71,13 +110,7 @@ s32 BattleScene_CheckCpuDecision(const ActiveVorplin* participant, s32 decision)
     if (decision >= kCpuSwitchBase && CpuSwitchTargetUsable(participant, decision - kCpuSwitchBase)) {
         return decision;
     }
-    s32 fallback = 0;
-    for (s32 slot = 0; slot < 4; slot++) {
-        if (rt.moves[slot] >= 1 && rt.moves[slot] <= MOVE_COUNT && (rt.mp[slot] & 0x3F) != 0) {
-            fallback = slot;
-            break;
-        }
-    }
+    const s32 fallback = CpuFirstSlotWithMp(participant);
     Battle_ReportFault(BattleFault::ComDecision,
                        "battle: decision {} names no move or creature it can use; slot {} instead{}", decision,
                        fallback, BattleMenu_MustUseMove165(participant) ? " (the fallback move)" : "");
@@ -178,9 +211,32 @@ s32 BattleScene_HandleCpuFaintedSwitch(ActiveVorplin* participant, ActiveVorplin
     return 1;
 }
 
+s32 BattleScene_IsSideScripted(s32 side) {
+    return Port_BattleBootActive() != 0 && Port_BattleBootScripted(side) != 0 ? 1 : 0;
+}
+
+void BattleScene_CollectScriptedAction(ActiveVorplin* participant, ActiveVorplin* foe) {
+    const s32 side = BattleScene_GetParticipantSideIndex(participant);
+    CpuScriptedDecision& own = sCpuScripted[side];
+    const CpuScriptedDecision computer = {sComChosenAction, sComChoiceMade};
+    sComChosenAction = own.chosenAction;
+    sComChoiceMade = own.choiceMade;
+    sCpuScriptSide = side;
+    BattleScene_CollectCpuAction(participant, foe);
+    sCpuScriptSide = -1;
+    own = {sComChosenAction, sComChoiceMade};
+    sComChosenAction = computer.chosenAction;
+    sComChoiceMade = computer.choiceMade;
+}
+
 } // extern "C"
 
 namespace BattleCpuCommands {
+
+void Reset() {
+    sCpuScripted[0] = sCpuScripted[1] = {};
+    sCpuScriptSide = -1;
+}
 
 void SetDecisionSourceForTesting(DecisionSource source) {
     sCpuDecisionSource = source;

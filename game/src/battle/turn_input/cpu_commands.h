@@ -24,6 +24,12 @@ s32 BattleScene_HandleCpuFaintedSwitch(ActiveVorplin* participant, ActiveVorplin
 /* A decision the participant can carry out: a move slot holding a move, or a switch to a brought creature with HP
  * other than the fighting one; otherwise the first slot with MP (the fallback move when none has), logged. */
 s32 BattleScene_CheckCpuDecision(const ActiveVorplin* participant, s32 decision);
+/* A side the battle-boot case scripts: the computer's path and schedule, its decisions taken from the case ("m n"
+ * move slot n, "s n" roster slot n; none: the first slot with MP), confirmed once the timer reaches the case's think
+ * frame (the computer's frames when it gives none). Its decision state is its own. */
+void BattleScene_CollectScriptedAction(ActiveVorplin* participant, ActiveVorplin* foe);
+/* 1 when a battle boot runs and its case scripts that side. */
+s32 BattleScene_IsSideScripted(s32 side);
 
 #ifdef __cplusplus
 }
@@ -32,6 +38,8 @@ namespace BattleCpuCommands {
 // Where decisions come from: null is the computer player (BattleAi_ChooseTurnAction).
 using DecisionSource = s32 (*)(ActiveVorplin* participant, ActiveVorplin* foe);
 void SetDecisionSourceForTesting(DecisionSource source);
+// The scripted sides' decision states back to none.
+void Reset();
 } // namespace BattleCpuCommands
 #endif
 
