@@ -19,6 +19,7 @@
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects.h"
+#include "game/battle/scene/scene_dispatch.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
@@ -195,6 +196,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle rule state", &BattleRecords::Reset);
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
+    teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
     teardown.Add("battle command input", &BattleCommandInput::Reset);
