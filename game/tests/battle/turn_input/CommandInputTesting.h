@@ -2,6 +2,7 @@
 
 #include "fakes/BattleRules.h"
 #include "game/battle/ai/com_ai.h"
+#include "game/battle/participant_cues.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/battle/turn_input/command_menus.h"
 #include "game/battle/turn_input/cpu_commands.h"

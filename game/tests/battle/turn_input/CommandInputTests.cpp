@@ -1,6 +1,7 @@
 #include "CommandInputTesting.h"
 
 #include "fakes/LogCapture.h"
+#include "fakes/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,41 @@ TEST_F(CommandInput, ARampagingCreatureIsReadyWithoutInput) {
     EXPECT_EQ(P(0).state.selectedMoveIndex, 3);
     EXPECT_EQ(P(0).state.moveSelectionLocked, 1);
     EXPECT_EQ(Rt(0).immobilizedReason & IMMOBILIZED_FLINCHED, 0) << "the flinch is over";
+}
+
+// ---- Debug option ----
+
+TEST_F(CommandInput, WeakComCutsOnlyAComputerFoesCreaturesWhileAHumanChooses) {
+    Fakes::ScopedEnv weak("PORT_DEBUG_WEAK_COM", "1");
+    for (bool computerFoe : {true, false}) {
+        SCOPED_TRACE(computerFoe ? "computer foe" : "human foe");
+        Roster(1).isHuman = computerFoe ? 0x02 : 1;
+        Rt(1).hp = 80;
+        for (BattleCrin& crin : Roster(1).vorplinPicked) {
+            crin.hp = 80;
+        }
+        P(1).thumbnail.shownRosterIndex = 2;
+        BattleCommandInput::Reset();
+        BattleCpuCommands::SetDecisionSourceForTesting(&ScriptedDecision);
+        Frames({}, 1);
+        EXPECT_EQ(Rt(1).hp, computerFoe ? 1 : 80);
+        EXPECT_EQ(Roster(1).vorplinPicked[2].hp, computerFoe ? 1 : 80) << "the creature shown";
+        EXPECT_EQ(Roster(1).vorplinPicked[0].hp, computerFoe ? 0 : 80);
+        EXPECT_EQ(Roster(0).vorplinPicked[0].hp, 100) << "the human's own creatures stay";
+    }
+}
+
+// ---- Battle start ----
+
+TEST_F(CommandInput, InitBothParticipantsRebuildsBothRuntimeCopiesAndTheDemoState) {
+    Rt(0).hp = 1;
+    Rt(1).immobilizedReason = IMMOBILIZED_CONFUSED;
+    Roster(0).vorplinPicked[0].hp = 77;
+    gBattleDemoStage = 4;
+    Battle_InitBothParticipants();
+    EXPECT_EQ(Rt(0).hp, 77);
+    EXPECT_EQ(Rt(1).immobilizedReason, 0);
+    EXPECT_EQ(gBattleDemoStage, 0);
 }
 
 // ---- Faults mended ----
