@@ -1,6 +1,6 @@
 #include "game/battle/ai/com_estimate.h"
 
-#include "ComAiWorld.h"
+#include "fakes/ComAiWorld.h"
 #include "fakes/LogCapture.h"
 
 #include <gtest/gtest.h>

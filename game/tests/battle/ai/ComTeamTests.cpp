@@ -1,7 +1,7 @@
 #include "game/battle/ai/com_team.h"
 #include "port/harness/xcheck_hooks.h"
 
-#include "ComAiWorld.h"
+#include "fakes/ComAiWorld.h"
 #include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"

@@ -2,7 +2,7 @@
 #include "game/battle/ai/com_team.h"
 #include "game/battle/ai/com_turn.h"
 
-#include "ComAiWorld.h"
+#include "fakes/ComAiWorld.h"
 #include "fakes/LogCapture.h"
 #include "fakes/Watchdog.h"
 
