@@ -50,6 +50,8 @@ enum class BattleFault {
     NoIdleShot,      // an idle-camera shot list with no shot while both participants are unavailable
     ControllerPort,  // a roster's controller port outside 0 to 3, which commands with no pad
     ComDecision,     // a computer or script decision naming a slot without a move or a creature
+    RosterCount,     // a roster's creature count past its six places
+    DifficultyIndex, // a rule category or mode selection past its difficulty table
     kCount
 };
 

@@ -12,6 +12,7 @@
 #include "game/audio/synth/n_libaudio.h"
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_faults.h"
+#include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/harness_seams.h"
@@ -19,6 +20,8 @@
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects.h"
+#include "game/battle/scene/battle_stage.h"
+#include "game/battle/scene/com_roster.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/composition/main.h"
@@ -203,6 +206,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("computer player", &BattleAi::Reset);
     teardown.Add("move effects", &MoveEffects::Reset);
     teardown.Add("battle data faults", &BattleFaults::Reset);
+    teardown.Add("battle stage entry", &BattleStageEntry::Reset);
+    teardown.Add("battle frame roots", &BattleFrame::Reset);
+    teardown.Add("computer team pick tables", &ComRoster::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
 }
 
