@@ -1,12 +1,14 @@
 #include "fakes/BattleStageFixture.h"
 
 #include "game/battle/battle_frame.h"
+#include "game/battle/participants.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/gfx/gfx_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ struct SceneFrames {
     int pauseAt = 0;             // the scene frame that pauses the battle, 0 none
     int fillAt = 0;              // the scene frame that fills the list as far as the console's buffer held
     s32 remainingAfterFill = 0;
+    std::array<u8, 2> firstSpecies{}; // the runtime copies' species at the first scene frame
+    std::array<u16, 2> firstHp{};
 };
 SceneFrames sFrames;
 
@@ -32,6 +36,12 @@ constexpr uintptr_t kFillMarker = 0x5EED5EED;
 void CountSceneFrame(CameraNode*) {
     sFrames.drawnAt.push_back(FrameTesting::Recorder::Instance().Of(FrameTesting::Event::Draw).size());
     const int n = static_cast<int>(sFrames.drawnAt.size());
+    if (n == 1) {
+        for (int side = 0; side < 2; side++) {
+            sFrames.firstSpecies[side] = sActiveVorplin[side]->state.runtime.species;
+            sFrames.firstHp[side] = sActiveVorplin[side]->state.runtime.hp;
+        }
+    }
     if (n == sFrames.pauseAt) {
         sIsPaused = 1;
     }
@@ -55,8 +65,8 @@ protected:
         BattleStageTest::SetUp();
         sFrames = SceneFrames{};
         std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &CountSceneFrame);
-        PutCrin(0, 0, {.species = BattleTesting::kSpeciesFire});
-        PutCrin(1, 0, {.species = BattleTesting::kSpeciesWater});
+        PutCrin(0, 0, {.species = BattleTesting::kSpeciesFire, .hp = 90});
+        PutCrin(1, 0, {.species = BattleTesting::kSpeciesWater, .hp = 70});
     }
     void TearDown() override {
         BattleSceneDispatch::Reset();
@@ -85,6 +95,12 @@ TEST_F(BattleStageRun, AWinnerInTheFirstFrameEndsTheBattleOnceAfterTheFadeIn) {
     const size_t fade = IndexOf("fade 30");
     EXPECT_LT(font, music);
     EXPECT_LT(music, fade);
+}
+
+TEST_F(BattleStageRun, TheFirstSceneFrameSeesBothCreaturesRuntimeCopies) {
+    RunBattle(ScreenTesting::Pulses(0, 0, 0));
+    EXPECT_EQ(sFrames.firstSpecies, (std::array<u8, 2>{BattleTesting::kSpeciesFire, BattleTesting::kSpeciesWater}));
+    EXPECT_EQ(sFrames.firstHp, (std::array<u16, 2>{90, 70}));
 }
 
 struct ModeCase {
