@@ -249,3 +249,33 @@ TEST_F(ComTurn, TheHardestDifficultyChoosesAtRandomWithItsBiasesAndLateTriesTake
 }
 
 } // namespace
+
+namespace {
+
+using namespace ComTesting;
+
+TEST_F(ComTurn, WithEveryMoveOutOfMpTheDecisionIsSlotZero) {
+    Start(1, {kTackler, kTackler, kTackler});
+    mSelf.moves[1] = kMoveGrowl;
+    mSelf.mp[0] = 0;
+    mSelf.mp[1] = 0x40; // raises used, no MP left
+    EXPECT_EQ(Decide(), 0);
+}
+
+TEST_F(ComTurn, TheHardestDifficultyChoosesAtRandomOnlyUntilTheFoeFallsBelow31Percent) {
+    const ComWorld::CrinSpec mixed{.species = kSpeciesNormal, .moves = {kMoveGrowl, kMoveTackle, 0, 0}};
+    bool growled = false;
+    for (u32 seed = 0; seed < 16; seed++) {
+        Start(3, {mixed, kTackler, kTackler});
+        sComLcgState = 12345 + seed * 7919;
+        mFoe.hp = 31;
+        growled = growled || Decide() == 0;
+        Start(3, {mixed, kTackler, kTackler});
+        sComLcgState = 12345 + seed * 7919;
+        mFoe.hp = 30;
+        EXPECT_EQ(Decide(), 1) << "seed " << seed;
+    }
+    EXPECT_TRUE(growled);
+}
+
+} // namespace
