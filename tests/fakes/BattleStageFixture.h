@@ -22,6 +22,8 @@
 #include "fakes/ScreenFrameFixture.h"
 
 #include "game/battle/scene/battle_stage.h"
+#include "game/battle/stage/stage_shell.h"
+#include "game/battle/stage/strip_wipe.h"
 #include "game/models/fragment_loader.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
@@ -105,6 +107,8 @@ protected:
     void TearDown() override {
         Port::Fragments::Reset();
         BattleStageEntry::Reset();
+        BattleStage::Reset();
+        StripWipe::Reset();
         std::memset(&gSessionContext, 0, sizeof gSessionContext);
         ScreenTesting::ScreenTest::TearDown();
     }

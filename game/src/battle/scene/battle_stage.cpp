@@ -3,6 +3,7 @@
 #include "game/audio/announcer.h"
 #include "game/audio/audio_manager.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/move_anim/participant_upkeep.h"
@@ -37,8 +38,6 @@ CameraNode sSide2ThumbnailCamera = {};
 GfxImage* sThumbnailDepthImage = nullptr;
 u16* sSide1VorplinThumbnailImage = nullptr;
 u16* sSide2VorplinThumbnailImage = nullptr;
-u8 sTintColor[4] = {0, 255, 255, 255};
-s32 sNextFaintBatch = 1;
 u8 sDiskReadyPrevious = 0;
 uintptr_t sBattleStageLayouts[BATTLE_ARENA_COUNT] = {};
 uintptr_t sBattleThumbnailLayouts[BATTLE_THUMBNAIL_LAYOUTS] = {};
@@ -247,8 +246,9 @@ void BattleScene_InitializeParticipantPresentation(BattleSide* side, ModelLoadRe
 }
 
 void BattleScene_Init(StageContext* context) {
-    sTintColor[1] = sTintColor[2] = sTintColor[3] = 255;
+    Battle_SetStageTintColor(255, 255, 255);
     sStageScale = 1.0f;
+    sBattleStageIndex = sArenaIndex;
     BattleStageCalls().fontInit(sSession != nullptr && sSession->mode == kModeCupClear ? 0x4 : 0x3,
                                 MAIN_POOL_SIDE_LEFT);
     sBattleSides[0].modelLoadContext = VorpIcon_AllocFramebuffers(3);
@@ -280,7 +280,7 @@ void BattleScene_Init(StageContext* context) {
     BattleStageDispatchAll(SCENE_EVENT_ALLOCATE);
     BattleStageBuildLayouts();
     BattleStageDispatchAll(SCENE_EVENT_START);
-    sNextFaintBatch = 1;
+    sFaintBatchCounter = 1;
     sIsPaused = 0;
 }
 
@@ -401,9 +401,6 @@ void BattleStageEntry::Reset() {
     sThumbnailDepthImage = nullptr;
     sSide1VorplinThumbnailImage = nullptr;
     sSide2VorplinThumbnailImage = nullptr;
-    sTintColor[0] = 0;
-    sTintColor[1] = sTintColor[2] = sTintColor[3] = 255;
-    sNextFaintBatch = 1;
     sDiskReadyPrevious = 0;
     for (uintptr_t& layout : sBattleStageLayouts) {
         layout = 0;

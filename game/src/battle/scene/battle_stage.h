@@ -30,8 +30,8 @@ enum { BATTLE_GATE_RUNNING = 0, BATTLE_GATE_COMPLETE = 1, BATTLE_GATE_REPORTED =
 extern SessionContext* sSession;
 extern BattleSide* sBattleSides; /* the session's two sides */
 extern s32 sCompletionGate;
-extern s32 sIsPaused; /* 0 running, 1 paused, any other value runs no frame */
-extern s32 sArenaIndex;
+extern s32 sIsPaused;   /* 0 running, 1 paused, any other value runs no frame */
+extern s32 sArenaIndex; /* also the stage number the backdrop and layouts go by (sBattleStageIndex) */
 /* The layouts attach these three by address: the main camera and the two thumbnail cameras. */
 extern CameraNode sStageCamera;
 extern CameraNode sSide1ThumbnailCamera;
@@ -39,8 +39,6 @@ extern CameraNode sSide2ThumbnailCamera;
 extern GfxImage* sThumbnailDepthImage;
 extern u16* sSide1VorplinThumbnailImage;
 extern u16* sSide2VorplinThumbnailImage;
-extern u8 sTintColor[4]; /* bytes 1-3: the stage tint's r, g, b */
-extern s32 sNextFaintBatch;
 extern u8 sDiskReadyPrevious;
 
 /* Battle-fragment data: a stage layout per arena and the two thumbnail layouts, as console addresses the layout

@@ -3,6 +3,7 @@
 #include "game/battle/battle_frame.h"
 #include "game/battle/participants.h"
 #include "game/battle/scene/scene_dispatch.h"
+#include "game/battle/stage/stage_shell.h"
 #include "game/gfx/gfx_buffer.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,27 @@ TEST_F(BattleStageRun, PausedEachAPressStepsOneFrameAndStartResumes) {
     EXPECT_GE(sFrames.drawnAt[40], 70u) << "nothing ran between the pause and the first A";
     EXPECT_EQ(gSessionContext.battleSides[1].won, 1) << "Start resumed the battle until its winner";
 }
+
+struct ArenaCase {
+    s8 mode;
+    s8 round;
+    s32 arena;
+};
+
+class BattleStageArenas : public BattleStageRun, public ::testing::WithParamInterface<ArenaCase> {};
+
+TEST_P(BattleStageArenas, ComeFromTheModeAndTheRoundAndNameTheStage) {
+    gSessionContext.mode = GetParam().mode;
+    gSessionContext.roundOrDemoId = GetParam().round;
+    RunBattle(ScreenTesting::Pulses(0, 0, 0));
+    EXPECT_EQ(sArenaIndex, GetParam().arena);
+    EXPECT_EQ(sBattleStageIndex, GetParam().arena) << "the backdrop goes by the arena";
+}
+
+// A round above 8 outside mode 0 keeps the arena the fragment started with.
+INSTANTIATE_TEST_SUITE_P(Table, BattleStageArenas,
+                         ::testing::Values(ArenaCase{0, 8, 0}, ArenaCase{1, 3, 1}, ArenaCase{2, -100, 1},
+                                           ArenaCase{1, 7, 2}, ArenaCase{2, 8, 3}, ArenaCase{1, 9, 0}));
 
 // The buffers are sized in the console's 8-byte commands; the host's are 16 bytes.
 TEST_F(BattleStageRun, AFrameAsLargeAsTheConsolesListFits) {
