@@ -65,8 +65,8 @@ protected:
         mWorld = std::make_unique<MoveAnimWorld>();
         for (int side = 0; side < BATTLE_SIDES; side++) {
             mWorld->PutCrin(side, 0, {});
-            mThumbnails[side].viewport = {nullptr, side == 0 ? THUMBNAIL_LEFT_HIDDEN_X : THUMBNAIL_RIGHT_HIDDEN_X, 80,
-                                          76, 76};
+            mThumbnails[side].viewport = {
+                nullptr, static_cast<s16>(side == 0 ? THUMBNAIL_LEFT_HIDDEN_X : THUMBNAIL_RIGHT_HIDDEN_X), 80, 76, 76};
             P(side).thumbnail.camera = &mThumbnails[side];
             P(side).thumbnail.side = side == 0 ? 1 : 0;
         }
