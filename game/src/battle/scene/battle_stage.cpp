@@ -18,12 +18,14 @@
 #include "game/models/fragment_loader.h"
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/battle_boot/battle_boot.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
 
 #include <spdlog/spdlog.h>
 
@@ -90,6 +92,9 @@ void BattleStagePickArena(const SessionContext* session) {
         sArenaIndex = 2;
     } else if (session->roundOrDemoId == 8) {
         sArenaIndex = 3;
+    }
+    if (BattleBoot_IsActive() != 0 && BattleBoot_Arena() >= 0) {
+        sArenaIndex = BattleBoot_Arena();
     }
 }
 
@@ -285,6 +290,10 @@ void BattleScene_Init(StageContext* context) {
 }
 
 s32 BattleStage_Init(s32 /*arg*/, intptr_t session) {
+    if (session == 0) {
+        SPDLOG_ERROR("battle: called without a session; no battle is run");
+        return 0;
+    }
     sSession = reinterpret_cast<SessionContext*>(session);
     sBattleSides = sSession->battleSides;
     sCompletionGate = -2;

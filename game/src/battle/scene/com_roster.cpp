@@ -3,6 +3,7 @@
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/scene/battle_stage.h"
+#include "game/modes/battle_boot/battle_boot.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,6 +26,9 @@ s32 ComRosterDifficultyAt(const u8* table, s8 index, const char* what) {
 }
 
 s32 ComRosterDifficulty(const SessionContext& session) {
+    if (BattleBoot_IsActive() != 0) {
+        return BattleBoot_Difficulty();
+    }
     switch (session.mode) {
     case 0:
         return ComRosterDifficultyAt(sComDifficultyByRuleCategory, session.ruleCategory, "rule category");
