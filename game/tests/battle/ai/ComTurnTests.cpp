@@ -279,3 +279,26 @@ TEST_F(ComTurn, TheHardestDifficultyChoosesAtRandomOnlyUntilTheFoeFallsBelow31Pe
 }
 
 } // namespace
+
+namespace {
+
+using namespace ComTesting;
+
+// The beam would leave the foe 16 HP; Tackle's 32 is more, so a creature that acts first uses it and spares itself
+// the recharge. One that acts second keeps the beam (only a first-striking move would count).
+TEST_F(ComTurn, ABeamThatWouldNotFinishTheFoeGivesWayToAMoveThatWould) {
+    struct BeamCase {
+        u16 speed;
+        s32 expected;
+    };
+    for (const BeamCase c : {BeamCase{150, 1}, BeamCase{50, 0}}) {
+        const ComWorld::CrinSpec beamer{
+            .species = kSpeciesNormal, .moves = {kMoveHyperBeam, kMoveTackle, 0, 0}, .speed = c.speed};
+        Start(1, {beamer, kTackler, kTackler});
+        mFoe.hp = 130;
+        mFoe.maxHp = 200;
+        EXPECT_EQ(Decide(), c.expected) << "speed " << c.speed;
+    }
+}
+
+} // namespace
