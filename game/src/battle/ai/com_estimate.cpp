@@ -39,7 +39,7 @@ template <typename Apply> void EstimateWalkChart(u8 type, const BattleCrinRuntim
 }
 
 void EstimatePrepareTerms(const BattleCrinRuntime& attacker, const BattleCrinRuntime& defender, s32 move) {
-    const MoveData record = MoveRecord(move);
+    const MoveData record = ComMoveRecord(move);
     gBattleEstimateMove = {record.moveId, record.effect, record.power, record.type, record.accuracy, record.mp};
     sBattleDamage = 0;
     gBattleMovePower = record.power;
@@ -108,7 +108,7 @@ void EstimateApplyFixedDamage(const BattleCrinRuntime& attacker, const BattleCri
 
 // The attacker's moves in slot order up to the first empty slot.
 template <typename Visit> void EstimateForEachMove(const BattleCrinRuntime& crin, Visit visit) {
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         visit(slot, crin.moves[slot]);
     }
 }
@@ -134,7 +134,7 @@ u16 BattleCalc_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCri
 
 s32 BattleAi_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {
     const s32 d = BattleCalc_EstimateDamage(attacker, defender, move);
-    if (EstimateListHas(kEstimateNoDamageMoves, move) || (move == kMove138 && !IsAsleep(*defender))) {
+    if (EstimateListHas(kEstimateNoDamageMoves, move) || (move == kComMove138 && !ComIsAsleep(*defender))) {
         return 0;
     }
     const s32 evasion = defender->statStages[STAT_EVASION];
@@ -152,7 +152,7 @@ s32 BattleAi_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinR
     }
     if (EstimateListHas(kEstimateChargeMoves, move)) {
         const bool slower = attacker->speed < defender->speed;
-        return slower || EstimateHasMove(*defender, kMove019) || EstimateHasMove(*defender, kMove091) ? 10 : d;
+        return slower || EstimateHasMove(*defender, kComMove019) || EstimateHasMove(*defender, kComMove091) ? 10 : d;
     }
     if (move == 90) {
         return defender->type1 == 2 || defender->type2 == 2 ? 0 : d;
@@ -178,7 +178,7 @@ s32 BattleAi_GetBestDamage(const ComBattler* attacker, const ComBattler* defende
     }
     for (int i = 0; i < COM_AI_CANDIDATE_MOVE_COUNT; i++) {
         const s32 move = ComAiTables[COM_AI_CANDIDATE_MOVES + i];
-        if (move == 0 || (IsBoomMove(move) && allowBoom <= 0)) {
+        if (move == 0 || (ComIsBoomMove(move) && allowBoom <= 0)) {
             continue;
         }
         if (BattleAi_MayKnowMove(attacker, move) != 0) {
@@ -189,7 +189,7 @@ s32 BattleAi_GetBestDamage(const ComBattler* attacker, const ComBattler* defende
 }
 
 s32 BattleAi_GetTypeMultiplier(const ComBattler* attacker, const ComBattler* defender, s32 move) {
-    const MoveData record = MoveRecord(move);
+    const MoveData record = ComMoveRecord(move);
     if (move == 0 || record.power == 0) {
         return 100;
     }
@@ -199,7 +199,7 @@ s32 BattleAi_GetTypeMultiplier(const ComBattler* attacker, const ComBattler* def
 }
 
 s32 BattleAi_SpeciesHasLearnsetBit(s32 species, s32 bit) {
-    const SpeciesData* data = SpeciesRecord(species);
+    const SpeciesData* data = ComSpeciesRecord(species);
     if (data == nullptr || bit < 0 || bit >= 56) {
         return 0;
     }
@@ -221,7 +221,7 @@ s32 BattleAi_SpeciesHasLearnsetBit(s32 species, s32 bit) {
 
 s32 BattleAi_SpeciesCanLearnMove(const ComBattler* battler, s32 move) {
     const s32 species = battler->crin.species;
-    const s32 q = MachineNumber(move);
+    const s32 q = ComMachineNumber(move);
     if (move == 0 || q == 0 || species == 0) {
         return 0;
     }
@@ -232,12 +232,12 @@ s32 BattleAi_SpeciesCanLearnMove(const ComBattler* battler, s32 move) {
     if (bit > 31) {
         return 0;
     }
-    return ((LearnWord(species) >> bit) & 1u) != 0 ? move : 0;
+    return ((ComLearnWord(species) >> bit) & 1u) != 0 ? move : 0;
 }
 
 s32 BattleAi_MayKnowMove(const ComBattler* battler, s32 move) {
     const BattleCrinRuntime& crin = battler->crin;
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         if (crin.moves[slot] == move && crin.mp[slot] != 0) {
             return move;
         }
@@ -250,8 +250,8 @@ s32 BattleAi_CanUseMove(const ComBattler* battler, s32 move) {
     if (move == 0 || move == crin.disabledMove) {
         return 0;
     }
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
-        if (crin.moves[slot] == move && (crin.mp[slot] & kMpMask) != 0) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
+        if (crin.moves[slot] == move && (crin.mp[slot] & kComMpMask) != 0) {
             return move;
         }
     }
@@ -260,9 +260,9 @@ s32 BattleAi_CanUseMove(const ComBattler* battler, s32 move) {
 
 s32 BattleAi_FindUsableHealingMove(const ComBattler* battler) {
     const BattleCrinRuntime& crin = battler->crin;
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         const s32 move = crin.moves[slot];
-        if (IsHealingMove(move) && BattleAi_CanUseMove(battler, move) != 0) {
+        if (ComIsHealingMove(move) && BattleAi_CanUseMove(battler, move) != 0) {
             return move;
         }
     }
@@ -271,20 +271,20 @@ s32 BattleAi_FindUsableHealingMove(const ComBattler* battler) {
 
 s32 BattleAi_MayHaveSleepMove(const ComBattler* battler) {
     const BattleCrinRuntime& crin = battler->crin;
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         const s32 move = crin.moves[slot];
-        if (IsSleepMove(move) && BattleAi_CanUseMove(battler, move) != 0) {
+        if (ComIsSleepMove(move) && BattleAi_CanUseMove(battler, move) != 0) {
             return 1;
         }
     }
     if (crin.moves[3] != 0) {
         return 0;
     }
-    if (InList(crin.species, COM_AI_SLEEP_SPECIES, COM_AI_SLEEP_SPECIES_COUNT)) {
+    if (ComInList(crin.species, COM_AI_SLEEP_SPECIES, COM_AI_SLEEP_SPECIES_COUNT)) {
         return 1;
     }
     return crin.level > 49 &&
-                   InList(crin.species, COM_AI_HIGH_LEVEL_SLEEP_SPECIES, COM_AI_HIGH_LEVEL_SLEEP_SPECIES_COUNT)
+                   ComInList(crin.species, COM_AI_HIGH_LEVEL_SLEEP_SPECIES, COM_AI_HIGH_LEVEL_SLEEP_SPECIES_COUNT)
                ? 1
                : 0;
 }
@@ -323,7 +323,7 @@ s32 BattleAi_CountUnfainted(const ComSide* side) {
     if (side->roster == nullptr) {
         return 0;
     }
-    const int brought = BoundedCount(side->roster->numberOfVorplinBrought);
+    const int brought = ComBoundedCount(side->roster->numberOfVorplinBrought);
     s32 count = 0;
     for (int i = 0; i < brought; i++) {
         count += side->battlers[i].crin.hp != 0 ? 1 : 0;
@@ -336,21 +336,21 @@ s32 BattleAi_MovesFirst(const ComBattler* a, const ComBattler* b) {
 }
 
 s32 BattleAi_OpponentCannotAct(const ComBattler* a, const ComBattler* b) {
-    return IsOutOfReach(b->crin) && BattleAi_MovesFirst(a, b) != 0 ? 1 : 0;
+    return ComIsOutOfReach(b->crin) && BattleAi_MovesFirst(a, b) != 0 ? 1 : 0;
 }
 
 s32 BattleAi_IsFoeWithoutSubstitute(void) {
-    return HasSubstitute(sComFoeBattler->crin) ? 0 : 1;
+    return ComHasSubstitute(sComFoeBattler->crin) ? 0 : 1;
 }
 
 s32 BattleAi_SleepLimitAllows(const ComSide* side) {
-    if (side == sComFoeSide && sComFoeBattler != nullptr && IsAsleep(sComFoeBattler->crin)) {
+    if (side == sComFoeSide && sComFoeBattler != nullptr && ComIsAsleep(sComFoeBattler->crin)) {
         return 0;
     }
-    const int count = BoundedCount(sComPickCount);
+    const int count = ComBoundedCount(sComPickCount);
     for (int i = 0; i < count; i++) {
         const ComBattler& b = side->battlers[i];
-        if (b.crin.hp != 0 && IsAsleep(b.crin) && b.restSleepTurns == 0) {
+        if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {
             return 0;
         }
     }

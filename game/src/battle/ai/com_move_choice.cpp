@@ -47,7 +47,7 @@ constexpr std::array<u8, 256> kChoiceReplacementPasses = ChoiceReplacementPasses
 // The usable moves in slot order up to the first empty slot; the first slot `qualifies` accepts, or -1.
 template <typename Qualifies> s32 ChoiceFirstSlot(const ComBattler& self, Qualifies qualifies) {
     const BattleCrinRuntime& crin = self.crin;
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         const s32 move = crin.moves[slot];
         if (BattleAi_CanUseMove(&self, move) != 0 && qualifies(slot, move)) {
             return slot;
@@ -57,16 +57,16 @@ template <typename Qualifies> s32 ChoiceFirstSlot(const ComBattler& self, Qualif
 }
 
 bool ChoiceActsFirstOnUnreachable(const ComBattler& self, const ComBattler& foe) {
-    return IsOutOfReach(foe.crin) && BattleAi_MovesFirst(&self, &foe) != 0;
+    return ComIsOutOfReach(foe.crin) && BattleAi_MovesFirst(&self, &foe) != 0;
 }
 
 s32 ChoiceOwnStage(const ComBattler& self, s32 move) {
-    return self.crin.statStages[EffectStage(MoveRecord(move).effect)];
+    return self.crin.statStages[ComEffectStage(ComMoveRecord(move).effect)];
 }
 
 // The stage a stat-lowering move works on in the foe.
 s32 ChoiceLoweredStage(const ComBattler& foe, s32 move) {
-    const u8 e = MoveRecord(move).effect;
+    const u8 e = ComMoveRecord(move).effect;
     return foe.crin.statStages[e < 68 ? (e + 6) % 8 : (e + 4) % 8];
 }
 
@@ -117,10 +117,10 @@ s32 ChoiceChain() {
 
 // A creature of the opponent's asleep from a move of the computer's: the sleep limit is reached.
 bool ChoiceFoeSideSleeping() {
-    const int count = BoundedCount(sComPickCount);
+    const int count = ComBoundedCount(sComPickCount);
     for (int i = 0; i < count; i++) {
         const ComBattler& b = sComFoeSide->battlers[i];
-        if (b.crin.hp != 0 && IsAsleep(b.crin) && b.restSleepTurns == 0) {
+        if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {
             return true;
         }
     }
@@ -130,13 +130,13 @@ bool ChoiceFoeSideSleeping() {
 // Whether the random choice takes slot move `move` on try n.
 bool ChoiceRandomTakes(s32 move, int n) {
     const ComBattler& self = *sComSelfBattler;
-    if (IsSleepMove(move)) {
+    if (ComIsSleepMove(move)) {
         return n > 29 || BattleAi_SleepLimitAllows(sComFoeSide) != 0;
     }
-    if (IsHealingMove(move)) {
+    if (ComIsHealingMove(move)) {
         return n > 49 || BattleAi_GetHpPercent(&self) <= 90;
     }
-    if (IsBoomMove(move)) {
+    if (ComIsBoomMove(move)) {
         if (n <= 9 && BattleAi_GetHpPercent(&self) > 50) {
             return false;
         }
@@ -145,8 +145,8 @@ bool ChoiceRandomTakes(s32 move, int n) {
         }
         return !(n <= 79 && BattleAi_CountUnfainted(sComSelfSide) == 1);
     }
-    if (move == kMove138 && n <= 49) {
-        if (!IsAsleep(sComFoeBattler->crin)) {
+    if (move == kComMove138 && n <= 49) {
+        if (!ComIsAsleep(sComFoeBattler->crin)) {
             return false;
         }
         return !(BattleAi_RandomPercent() < 80 && BattleAi_CountUnfainted(sComFoeSide) != 1);
@@ -183,10 +183,10 @@ s32 BattleAi_PickSetupMove(const ComBattler* self) {
         if (ChoiceListHas(kChoiceSetupMoves, move)) {
             return ChoiceOwnStage(*self, move) <= 8;
         }
-        if (move == kMove068 || move == 117 || move == 119 || move == 150) {
+        if (move == kComMove068 || move == 117 || move == 119 || move == 150) {
             return true;
         }
-        return move == 164 && !HasSubstitute(foe.crin) && BattleAi_GetHpPercent(self) > 50;
+        return move == 164 && !ComHasSubstitute(foe.crin) && BattleAi_GetHpPercent(self) > 50;
     });
 }
 
@@ -198,21 +198,21 @@ s32 BattleAi_PickStatBoostMove(const ComBattler* self) {
 
 s32 BattleAi_PickHealingMove(const ComBattler* self) {
     const BattleCrinRuntime& crin = self->crin;
-    if (IsBadlyPoisoned(crin) || self->damageTaken > crin.maxHp / 2 || IsHealingMove(self->lastMoves[0]) ||
+    if (ComIsBadlyPoisoned(crin) || self->damageTaken > crin.maxHp / 2 || ComIsHealingMove(self->lastMoves[0]) ||
         BattleAi_GetHpPercent(self) >= 40) {
         return -1;
     }
     return ChoiceFirstSlot(*self, [&](int, s32 move) {
-        if (move == kMove105 || move == kMove135) {
+        if (move == kComMove105 || move == kComMove135) {
             return true;
         }
-        return move == kMove156 && self->lastMoves[1] != kMove156 && self->lastMoves[2] != kMove156;
+        return move == kComMove156 && self->lastMoves[1] != kComMove156 && self->lastMoves[2] != kComMove156;
     });
 }
 
 s32 BattleAi_PickMove092OrMove073(const ComBattler* self) {
     const ComBattler& foe = *sComFoeBattler;
-    if (HasSubstitute(foe.crin) || self->lastMoves[0] == kMove092) {
+    if (ComHasSubstitute(foe.crin) || self->lastMoves[0] == kComMove092) {
         return -1;
     }
     const s32 strong = BattleAi_PickStrongestMove(BattleAi_GetHpPercent(&foe) * 5 / 4);
@@ -220,14 +220,14 @@ s32 BattleAi_PickMove092OrMove073(const ComBattler* self) {
         return strong;
     }
     if (foe.crin.statusCondition == 0 && BattleAi_HasType(&foe, TYPE_POISON) == 0) {
-        const s32 slot = ChoiceFirstSlot(*self, [](int, s32 move) { return move == kMove092; });
+        const s32 slot = ChoiceFirstSlot(*self, [](int, s32 move) { return move == kComMove092; });
         if (slot >= 0) {
             return slot;
         }
     }
     if ((foe.crin.statusCondition & CRIN_STATUS_POISONED) != 0 && (self->seededMask & foe.partyBit) == 0 &&
         BattleAi_HasType(&foe, TYPE_GRASS) == 0) {
-        return ChoiceFirstSlot(*self, [](int, s32 move) { return move == kMove073; });
+        return ChoiceFirstSlot(*self, [](int, s32 move) { return move == kComMove073; });
     }
     return -1;
 }
@@ -261,14 +261,14 @@ s32 BattleAi_PickParalysisMove(const ComBattler* self, const ComBattler* foe) {
 
 s32 BattleAi_PickSleepMove(const ComBattler* self, const ComBattler* foe) {
     if (foe->crin.statusCondition != 0 || ChoiceActsFirstOnUnreachable(*self, *foe) || ChoiceFoeSideSleeping() ||
-        BattleAi_GetHpPercent(foe) < 30 || BattleAi_GetHpPercent(self) < 30 || IsSleepMove(self->lastMoves[0])) {
+        BattleAi_GetHpPercent(foe) < 30 || BattleAi_GetHpPercent(self) < 30 || ComIsSleepMove(self->lastMoves[0])) {
         return -1;
     }
     return ChoiceFirstSlot(*self, [&](int, s32 move) {
-        if (move == kMove147) {
+        if (move == kComMove147) {
             return true;
         }
-        return IsSleepMove(move) && foe->crin.statStages[STAT_EVASION] < 9;
+        return ComIsSleepMove(move) && foe->crin.statStages[STAT_EVASION] < 9;
     });
 }
 
@@ -276,17 +276,17 @@ s32 BattleAi_PickBoomMove(const ComBattler* self, const ComBattler* foe) {
     if (ChoiceActsFirstOnUnreachable(*self, *foe)) {
         return -1;
     }
-    return ChoiceFirstSlot(*self, [](int, s32 move) { return IsBoomMove(move); });
+    return ChoiceFirstSlot(*self, [](int, s32 move) { return ComIsBoomMove(move); });
 }
 
 s32 BattleAi_ReplaceMove063(s32 slot) {
     const ComBattler& self = *sComSelfBattler;
     const ComBattler& foe = *sComFoeBattler;
-    if (slot < 0 || slot >= kMoveSlots || BattleAi_GetBestDamage(&foe, &self, 0) >= self.crin.hp ||
-        self.crin.moves[slot] != kMove063) {
+    if (slot < 0 || slot >= kComMoveSlots || BattleAi_GetBestDamage(&foe, &self, 0) >= self.crin.hp ||
+        self.crin.moves[slot] != kComMove063) {
         return slot;
     }
-    const s32 h = foe.crin.hp - BattleAi_EstimateDamage(&self.crin, &foe.crin, kMove063) * 9 / 10;
+    const s32 h = foe.crin.hp - BattleAi_EstimateDamage(&self.crin, &foe.crin, kComMove063) * 9 / 10;
     if (h <= 0) {
         return slot;
     }
@@ -294,9 +294,9 @@ s32 BattleAi_ReplaceMove063(s32 slot) {
     const bool first = BattleAi_MovesFirst(&self, &foe) != 0;
     s32 best = -1;
     for (int pass = 0; pass < 4; pass++) {
-        for (int s = 0; s < kMoveSlots && self.crin.moves[s] != 0; s++) {
+        for (int s = 0; s < kComMoveSlots && self.crin.moves[s] != 0; s++) {
             const u8 move = self.crin.moves[s];
-            const bool counted = first ? kChoiceReplacementPasses[move] <= pass : move == kMove098;
+            const bool counted = first ? kChoiceReplacementPasses[move] <= pass : move == kComMove098;
             if (!counted) {
                 continue;
             }
@@ -326,11 +326,11 @@ s32 BattleAi_ChooseMove(void) {
 
 s32 BattleAi_ChooseRandomMove(void) {
     const BattleCrinRuntime& crin = sComSelfBattler->crin;
-    u8 slots[kMoveSlots] = {};
+    u8 slots[kComMoveSlots] = {};
     bool any = false;
-    for (int k = 0; k < kMoveSlots && crin.moves[k] != 0; k++) {
+    for (int k = 0; k < kComMoveSlots && crin.moves[k] != 0; k++) {
         const u8 move = crin.moves[k];
-        slots[k] = (crin.mp[k] & kMpMask) == 0 || move == crin.disabledMove ? 0 : move;
+        slots[k] = (crin.mp[k] & kComMpMask) == 0 || move == crin.disabledMove ? 0 : move;
         any = any || slots[k] != 0;
     }
     if (!any) {
@@ -338,7 +338,7 @@ s32 BattleAi_ChooseRandomMove(void) {
     }
     s32 i = BattleAi_RandomPercent();
     for (int n = 0; n < kChoiceRandomTries; n++, i++) {
-        i %= kMoveSlots;
+        i %= kComMoveSlots;
         if (slots[i] != 0 && ChoiceRandomTakes(slots[i], n)) {
             return i;
         }
@@ -348,15 +348,15 @@ s32 BattleAi_ChooseRandomMove(void) {
 
 s32 BattleAi_FindSlotWithMp(s32 slot) {
     const BattleCrinRuntime& crin = sComSelfBattler->crin;
-    if (slot < 0 || slot >= kMoveSlots) {
+    if (slot < 0 || slot >= kComMoveSlots) {
         Battle_ReportFault(BattleFault::MoveSlot, "computer player: move slot {} chosen; slot 0 is used", slot);
         slot = 0;
     }
-    if ((crin.mp[slot] & kMpMask) != 0) {
+    if ((crin.mp[slot] & kComMpMask) != 0) {
         return slot;
     }
-    for (int s = 0; s < kMoveSlots && crin.moves[s] != 0; s++) {
-        if (s != slot && crin.moves[s] == crin.moves[slot] && (crin.mp[s] & kMpMask) != 0) {
+    for (int s = 0; s < kComMoveSlots && crin.moves[s] != 0; s++) {
+        if (s != slot && crin.moves[s] == crin.moves[slot] && (crin.mp[s] & kComMpMask) != 0) {
             return s;
         }
     }

@@ -36,7 +36,7 @@ int TeamPickableCount(const TeamRoster& roster) {
         Battle_ReportFault(BattleFault::RosterIndex, "computer player: a roster offers {} creatures; 6 are read",
                            count);
     }
-    return BoundedCount(count);
+    return ComBoundedCount(count);
 }
 
 bool TeamIsCandidate(const ComSide& side, int i, s32 wantPicked) {
@@ -115,7 +115,7 @@ s32 BattleAi_CalcSpecial(s32 base, s32 level) {
 }
 
 void BattleAi_LoadBattlerFromSpecies(BattleCrinRuntime* runtime, s32 species, s32 level) {
-    const SpeciesData* data = SpeciesRecord(species);
+    const SpeciesData* data = ComSpeciesRecord(species);
     if (data == nullptr) {
         return;
     }
@@ -179,7 +179,7 @@ void BattleAi_InitSide(ComSide* side, TeamRoster* roster, s32 mode) {
         } else {
             BattleAi_LoadBattlerFromSpecies(&b.crin, r.species.id, r.level);
         }
-        while (b.moveCount < kMoveSlots && r.moves[b.moveCount] != 0 && r.moves[b.moveCount] != kMove102) {
+        while (b.moveCount < kComMoveSlots && r.moves[b.moveCount] != 0 && r.moves[b.moveCount] != kComMove102) {
             b.moveCount++;
         }
     }
@@ -188,8 +188,8 @@ void BattleAi_InitSide(ComSide* side, TeamRoster* roster, s32 mode) {
 s32 BattleAi_SelectTeam(TeamRoster* rosterA, TeamRoster* rosterB, s32 mode, u8* order, s32 n) {
     if (n < 0 || n > COM_SIDE_BATTLERS) {
         Battle_ReportFault(BattleFault::RosterIndex, "computer player: {} creatures asked for; {} are picked", n,
-                           BoundedCount(n));
-        n = BoundedCount(n);
+                           ComBoundedCount(n));
+        n = ComBoundedCount(n);
     }
     sComLcgState = kTeamLcgSeed;
     sComShiftState = kTeamShiftSeed;
@@ -214,7 +214,7 @@ s32 BattleAi_SelectTeam(TeamRoster* rosterA, TeamRoster* rosterB, s32 mode, u8* 
 }
 
 s32 BattleAi_PickTeam(s32 n) {
-    n = BoundedCount(n);
+    n = ComBoundedCount(n);
     sComPickCount = n;
     for (s32 p = 0; p < n; p++) {
         const s32 k = BattleAi_PickNextVorplin(nullptr, 0, 1, p);
@@ -276,18 +276,18 @@ void BattleAi_AddMatchupPickScore(ComBattler* mine, const ComBattler* foe) {
     const BattleCrinRuntime& crin = mine->crin;
     s32 score = 0;
     score += crin.hp != 0 ? 32768 : 0;
-    score += IsFrozen(crin) ? 0 : 16384;
-    score += IsBadlyPoisoned(crin) && mine->rechargeTurns > 2 ? 0 : 8192;
-    score += IsAsleep(crin) ? 0 : 4096;
+    score += ComIsFrozen(crin) ? 0 : 16384;
+    score += ComIsBadlyPoisoned(crin) && mine->rechargeTurns > 2 ? 0 : 8192;
+    score += ComIsAsleep(crin) ? 0 : 4096;
     score += BattleAi_FindUsableHealingMove(mine) != 0 ? 512 : 0;
     score += BattleAi_HasType(mine, 25) != 0 || BattleAi_HasType(mine, TYPE_POISON) != 0 ? 512 : 0;
     score += foe->crin.speed < crin.speed ? 768 : 0;
-    for (int slot = 0; slot < kMoveSlots && crin.moves[slot] != 0; slot++) {
+    for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
         const s32 move = crin.moves[slot];
-        if (BattleAi_CanUseMove(mine, move) == 0 || !InList(move, COM_AI_MATCHUP_MOVES, COM_AI_MATCHUP_MOVE_COUNT)) {
+        if (BattleAi_CanUseMove(mine, move) == 0 || !ComInList(move, COM_AI_MATCHUP_MOVES, COM_AI_MATCHUP_MOVE_COUNT)) {
             continue;
         }
-        const s32 a = MoveRecord(move).accuracy;
+        const s32 a = ComMoveRecord(move).accuracy;
         const s32 t = BattleAi_GetTypeMultiplier(mine, foe, move) * 8 / 100;
         score += (a * a / 650) * t / 100;
     }

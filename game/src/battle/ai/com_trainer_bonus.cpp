@@ -31,7 +31,7 @@ int TrainerPoolSize() {
     if (roster == nullptr || roster->rosterInfo == nullptr) {
         return 0;
     }
-    return BoundedCount(roster->rosterInfo->numberOfVorplinCanBePicked);
+    return ComBoundedCount(roster->rosterInfo->numberOfVorplinCanBePicked);
 }
 
 s32 TrainerCountTypes(std::initializer_list<u8> types) {

@@ -41,10 +41,10 @@ TurnSituation TurnJudgeOwnCreature(ComBattler& self) {
         self.side->usableMask = static_cast<u8>(self.side->usableMask & ~self.partyBit);
         return {true, false};
     }
-    if (IsFrozen(crin) || IsBadlyPoisoned(crin)) {
+    if (ComIsFrozen(crin) || ComIsBadlyPoisoned(crin)) {
         return {true, false};
     }
-    if (IsAsleep(crin)) {
+    if (ComIsAsleep(crin)) {
         const bool must = crin.statStages[STAT_EVASION] < 10;
         return {must, !must};
     }
@@ -60,12 +60,12 @@ bool TurnPassesTier(int tier, ComBattler& mine, const ComBattler& foe, f32 cur, 
         mine.matchupRatio - cur >= threshold && hpPercent >= 40,
         mine.matchupRatio >= cur,
         mine.matchupRatio >= cur,
-        !IsAsleep(crin),
-        !IsBadlyPoisoned(crin),
+        !ComIsAsleep(crin),
+        !ComIsBadlyPoisoned(crin),
         atEase || (BattleAi_PickBoomMove(&mine, &foe) >= 0 && actsFirst),
         atEase || actsFirst,
         hpPercent >= 55,
-        !IsFrozen(crin),
+        !ComIsFrozen(crin),
     };
     for (int k = tier; k < kTurnLastTier; k++) {
         if (!tests[k]) {
@@ -76,10 +76,10 @@ bool TurnPassesTier(int tier, ComBattler& mine, const ComBattler& foe, f32 cur, 
 }
 
 bool TurnAnyOwnSleepingFromFoe(const ComSide& side) {
-    const int count = BoundedCount(sComPickCount);
+    const int count = ComBoundedCount(sComPickCount);
     for (int i = 0; i < count; i++) {
         const ComBattler& b = side.battlers[i];
-        if (b.crin.hp != 0 && IsAsleep(b.crin) && b.restSleepTurns == 0) {
+        if (b.crin.hp != 0 && ComIsAsleep(b.crin) && b.restSleepTurns == 0) {
             return true;
         }
     }
@@ -92,7 +92,7 @@ void TurnTrackOpponent(s32 foeIndex) {
         self.opponentTurnsIn++;
         return;
     }
-    if (self.lastOpponentSlot < BoundedCount(sComPickCount) && sComFoeSide->roster != nullptr) {
+    if (self.lastOpponentSlot < ComBoundedCount(sComPickCount) && sComFoeSide->roster != nullptr) {
         // The opponent's creature that left is back at its roster stats.
         const int left = self.lastOpponentSlot;
         BattleAi_ResetBattleStats(&sComFoeSide->battlers[left].crin, &sComFoeSide->roster->vorplinPicked[left]);
@@ -113,13 +113,13 @@ void TurnUpdateModel(const BattleCrinRuntime* selfRuntime, const BattleCrinRunti
         self.prevHp = self.crin.hp;
     }
     BattleAi_CopyVisibleBattleState(&sComFoeBattler->crin, foeRuntime);
-    self.rechargeTurns = IsBadlyPoisoned(self.crin) ? static_cast<u8>(self.rechargeTurns + 1) : 0;
+    self.rechargeTurns = ComIsBadlyPoisoned(self.crin) ? static_cast<u8>(self.rechargeTurns + 1) : 0;
     ComSide& side = *sComSelfSide;
     if (side.switchThreshold >= kTurnLowThreshold) {
         side.switchThreshold = static_cast<f32>(static_cast<f64>(side.switchThreshold) - sComSwitchThresholdStep);
     }
     TurnTrackOpponent(foeIndex);
-    const int count = BoundedCount(sComPickCount);
+    const int count = ComBoundedCount(sComPickCount);
     for (int i = 0; i < count; i++) {
         sComSelfSide->battlers[i].restSleepTurns = selfRuntime->restSleepTurns[i];
         sComFoeSide->battlers[i].restSleepTurns = foeRuntime->restSleepTurns[i];
@@ -129,9 +129,9 @@ void TurnUpdateModel(const BattleCrinRuntime* selfRuntime, const BattleCrinRunti
 // The foe's move m, seen in use: one MP less on the slot that holds it, or a new slot with its full MP less this use.
 void TurnRevealFoeMove(s32 m) {
     BattleCrinRuntime& model = sComFoeBattler->crin;
-    for (int slot = 0; slot < kMoveSlots; slot++) {
+    for (int slot = 0; slot < kComMoveSlots; slot++) {
         if (model.moves[slot] == 0) {
-            const s32 p = MoveRecord(m).mp;
+            const s32 p = ComMoveRecord(m).mp;
             model.moves[slot] = static_cast<u8>(m);
             model.mp[slot] = static_cast<u8>(p + (p >= 40 ? 21 : (p / 5) * 3) - 1);
             return;
@@ -149,7 +149,7 @@ extern "C" {
 
 void BattleAi_CopyMoveList(const u8* source, u8* destination) {
     int to = 0;
-    for (int i = 0; i < kMoveSlots; i++) {
+    for (int i = 0; i < kComMoveSlots; i++) {
         if (source[i] != 0) {
             destination[to++] = source[i];
         }
@@ -178,8 +178,8 @@ void BattleAi_CopyVisibleBattleState(BattleCrinRuntime* model, const BattleCrinR
         return;
     }
     // A copied move shows in the slot past the creature's own moves.
-    const u8 slot = sComFoeBattler != nullptr ? sComFoeBattler->moveCount : kMoveSlots;
-    if (slot < kMoveSlots) {
+    const u8 slot = sComFoeBattler != nullptr ? sComFoeBattler->moveCount : kComMoveSlots;
+    if (slot < kComMoveSlots) {
         model->moves[slot] = real->moves[slot];
         model->mp[slot] = sComFoeBattler->revealedMoveMp;
     }
@@ -204,7 +204,7 @@ s32 BattleAi_ChooseSwitch(void) {
     const ComBattler& foe = *sComFoeBattler;
     ComSide& side = *sComSelfSide;
     const TurnSituation situation = TurnJudgeOwnCreature(self);
-    const int count = BoundedCount(sComPickCount);
+    const int count = ComBoundedCount(sComPickCount);
     f32 cur = 0.0f;
     for (int i = 0; i < count; i++) {
         ComBattler& mine = side.battlers[i];
@@ -303,7 +303,7 @@ void BattleAi_RecordUsedMove(s32 a, s32 b, s32 order) {
         TurnRevealFoeMove(foeMove);
     }
     if (order <= 1) {
-        if (sComLastAction <= 3 && self.crin.moves[sComLastAction] == kMove073) {
+        if (sComLastAction <= 3 && self.crin.moves[sComLastAction] == kComMove073) {
             self.seededMask = static_cast<u8>(self.seededMask | sComFoeBattler->partyBit);
         }
         self.lastMoves[2] = self.lastMoves[1];
@@ -316,12 +316,13 @@ void BattleAi_RecordUsedMove(s32 a, s32 b, s32 order) {
     const u8 own = sComSelfRuntime->usedMove;
     const u8 bit = sComFoeBattler->partyBit;
     if (order == 1) {
-        if (foeMove == kMove068 || (foeMove != kMove098 && own != kMove068) ||
-            (foeMove == kMove098 && own == kMove098)) {
+        if (foeMove == kComMove068 || (foeMove != kComMove098 && own != kComMove068) ||
+            (foeMove == kComMove098 && own == kComMove098)) {
             self.outspedMask = static_cast<u8>(self.outspedMask & ~bit);
         }
     } else if (order == 0) {
-        if (own == kMove068 || (own != kMove098 && foeMove != kMove068) || (own == kMove098 && foeMove == kMove098)) {
+        if (own == kComMove068 || (own != kComMove098 && foeMove != kComMove068) ||
+            (own == kComMove098 && foeMove == kComMove098)) {
             self.outspedMask = static_cast<u8>(self.outspedMask | bit);
         }
     }

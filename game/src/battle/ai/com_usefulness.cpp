@@ -30,17 +30,17 @@ bool UsefulRefused(const ComBattler& self, const ComBattler& foe, const MoveData
     const BattleCrinRuntime& s = self.crin;
     const BattleCrinRuntime& f = foe.crin;
     const u8 e = move.effect;
-    const bool sub = HasSubstitute(f);
+    const bool sub = ComHasSubstitute(f);
     const bool status = f.statusCondition != 0;
     if (UsefulIsOneOf(e, 4, 6) || UsefulIsOneOf(e, 34, 36)) {
         return sub || status || f.type1 == move.type || f.type2 == move.type;
     }
     if (UsefulIsOneOf(e, 10, 15) || UsefulIsOneOf(e, 50, 55)) {
-        return s.statStages[EffectStage(e)] == STAT_STAGE_MAX;
+        return s.statStages[ComEffectStage(e)] == STAT_STAGE_MAX;
     }
     if (UsefulIsOneOf(e, 18, 23) || UsefulIsOneOf(e, 58, 63)) {
         return (f.volatileStatusFlags & (VOLATILE_GUARDED | VOLATILE_SUBSTITUTE)) != 0 || u ||
-               f.statStages[EffectStage(e)] == STAT_STAGE_MIN;
+               f.statStages[ComEffectStage(e)] == STAT_STAGE_MIN;
     }
     switch (e) {
     case 3:
@@ -50,7 +50,7 @@ bool UsefulRefused(const ComBattler& self, const ComBattler& foe, const MoveData
     case 82:
         return u;
     case 8:
-        return !IsAsleep(f) || sub || u;
+        return !ComIsAsleep(f) || sub || u;
     case 25:
         return UsefulNothingToReset(s) && UsefulNothingToReset(f);
     case 28:
@@ -105,11 +105,11 @@ extern "C" {
 s32 BattleAi_IsMoveUseful(s32 move) {
     const ComBattler& self = *sComSelfBattler;
     const ComBattler& foe = *sComFoeBattler;
-    const MoveData record = MoveRecord(move);
+    const MoveData record = ComMoveRecord(move);
     if (record.power != 0 && BattleAi_GetTypeMultiplier(&self, &foe, move) == 0) {
         return 0;
     }
-    const bool u = IsOutOfReach(foe.crin) && BattleAi_MovesFirst(&self, &foe) != 0;
+    const bool u = ComIsOutOfReach(foe.crin) && BattleAi_MovesFirst(&self, &foe) != 0;
     return UsefulRefused(self, foe, record, u) ? 0 : move;
 }
 
