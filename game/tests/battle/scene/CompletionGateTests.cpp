@@ -101,4 +101,12 @@ TEST_F(CompletionGate, DiskBattleWithoutADriveEndsOnlyByAPress) {
     EXPECT_EQ(sCompletionGate, 0);
 }
 
+// A call without a session builds nothing and pushes no pool state.
+TEST(BattleStageEntry, RefusesACallWithoutASession) {
+    BattleStageEntry::Reset();
+    EXPECT_EQ(BattleStage_Init(0, 0), 0);
+    EXPECT_EQ(sSession, nullptr);
+    EXPECT_EQ(sCompletionGate, -2);
+}
+
 } // namespace
