@@ -80,13 +80,20 @@ protected:
     }
     void TearDown() override {
         BattleSceneDispatch::Reset();
-        Port::Xcheck::Reset();
         BattleStageTesting::BattleStageTest::TearDown();
-        mEnv.clear();
+        RestoreSwitches();
+        Port::Xcheck::Reset();
     }
 
     Fakes::TemporaryFolder mFolder{"quenlow-battle-boot-run"};
     std::string mCase = mFolder.File("boot.txt");
+    // Last set, first restored: each switch gets back the value it had before the test.
+    void RestoreSwitches() {
+        while (!mEnv.empty()) {
+            mEnv.pop_back();
+        }
+    }
+
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
 };
 

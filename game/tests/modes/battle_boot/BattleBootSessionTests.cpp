@@ -51,8 +51,8 @@ protected:
     }
     void TearDown() override {
         mWorld.reset();
+        RestoreSwitches();
         Port::Xcheck::Reset();
-        mEnv.clear();
         Game::Reset();
     }
 
@@ -70,6 +70,13 @@ protected:
     static BattleCrin& Crin(int side, int slot) { return Roster(side).vorplinPicked[slot]; }
 
     Fakes::TemporaryFolder mFolder{"quenlow-battle-boot"};
+    // Last set, first restored: each switch gets back the value it had before the test.
+    void RestoreSwitches() {
+        while (!mEnv.empty()) {
+            mEnv.pop_back();
+        }
+    }
+
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
     std::unique_ptr<BattleTesting::BattleWorld> mWorld;
     int mCases = 0;
