@@ -45,6 +45,13 @@ enum class BattleFault {
     CueIndex,        // a cue index past the 184 cues of a species' record
     CueRecord,       // a species' cue, placement or asset record outside its table or the ROM
     StaleWait,       // a one-frame wait polled after its frame has passed, which can no longer end
+    NoFighter,       // a computer decision asked for while none of its creatures can fight
+    ShotList,        // an idle-camera shot list read to its room without its end mark
+    NoIdleShot,      // an idle-camera shot list with no shot while both participants are unavailable
+    ControllerPort,  // a roster's controller port outside 0 to 3, which commands with no pad
+    ComDecision,     // a computer or script decision naming a slot without a move or a creature
+    RosterCount,     // a roster's creature count past its six places
+    DifficultyIndex, // a rule category or mode selection past its difficulty table
     kCount
 };
 

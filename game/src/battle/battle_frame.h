@@ -1,10 +1,10 @@
 #ifndef GAME_BATTLE_BATTLE_FRAME_H
 #define GAME_BATTLE_BATTLE_FRAME_H
 
-/* The battle's running frame in its drawing order: thumbnail pictures, backdrop, stage, HUD (with the strip wipe
- * last), the two thumbnails, faint batches. A least form: the battle stage entry that builds the roots, cameras and
- * images, and the scene dispatch (lifecycle to the scene, the winner), come with the battle stage; until then whoever
- * sets up a battle fills these records. Game-state thread only. */
+/* The battle's running frame: the update sent to the participants, the thumbnail cameras, the scene (whose result
+ * is the winner) and the effects, then the drawing: thumbnail pictures, backdrop, stage, HUD (with the strip wipe
+ * last), the two thumbnails, faint batches. The battle stage entry (battle/scene/battle_stage.h) builds the roots,
+ * cameras and images. Game-state thread only. */
 
 #include "game/gfx/gfx_rect.h"
 #include "game/scene/geo_node.h"
@@ -20,7 +20,7 @@ extern GraphNode* sSide2ThumbnailRoot;
 extern GfxImage sSide1VorplinThumbnail;
 extern GfxImage sSide2VorplinThumbnail;
 
-/* One running frame; returns the winner value (0 while the battle runs). */
+/* One running frame; returns the winner value (0 while the battle runs). Winner 1 or 2 sets that side's `won`. */
 s32 BattleScene_UpdateFrame(void);
 
 #ifdef __cplusplus

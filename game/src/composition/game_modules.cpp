@@ -10,7 +10,9 @@
 #include "game/audio/player/player_control.h"
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
+#include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_faults.h"
+#include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/harness_seams.h"
@@ -18,6 +20,10 @@
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/rules/move_effects.h"
+#include "game/battle/scene/battle_stage.h"
+#include "game/battle/scene/com_roster.h"
+#include "game/battle/scene/scene_dispatch.h"
+#include "game/battle/turn_input/command_input.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
@@ -195,10 +201,16 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle rule state", &BattleRecords::Reset);
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
+    teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
+    teardown.Add("battle command input", &BattleCommandInput::Reset);
+    teardown.Add("computer player", &BattleAi::Reset);
     teardown.Add("move effects", &MoveEffects::Reset);
     teardown.Add("battle data faults", &BattleFaults::Reset);
+    teardown.Add("battle stage entry", &BattleStageEntry::Reset);
+    teardown.Add("battle frame roots", &BattleFrame::Reset);
+    teardown.Add("computer team pick tables", &ComRoster::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
 }
 

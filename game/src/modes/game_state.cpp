@@ -3,6 +3,7 @@
 #include "game/gfx/display_worker.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
+#include "game/modes/battle_boot/battle_boot.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/runtime/asset_archive.h"
@@ -196,6 +197,12 @@ void Fragment_QueueCall(s32 slot, u8* romStart, u8* romEnd, s32 arg, uintptr_t s
 }
 
 void State_Boot(void) {
+    // A battle booted from a case file skips every screen; the harness ends the run when the battle is over.
+    if (BattleBoot_IsActive() != 0) {
+        BattleBoot_Run();
+        gNextGameState = GAME_STATE_TITLE;
+        return;
+    }
     if (!sLoop.languageChosen) {
         sLoop.languageChosen = true;
         Calls().languageSelect();

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum StateOverlay { kOrderSelect, kBonusReward, kCupClear, kBattle, kVsScene, kStateOverlayCount };
+enum StateOverlay { kOrderSelect, kBonusReward, kCupClear, kVsScene, kStateOverlayCount };
 
 // Each stand-in says it is not ready once per run: the loop may call it every frame.
 std::bitset<kStateOverlayCount> sStateOverlaysReported;
@@ -34,10 +34,6 @@ s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t /*session*/) {
 
 s32 CupClear_Main(s32 /*arg*/, intptr_t /*cup*/) {
     return NotReady(kCupClear, "CupClear_Main");
-}
-
-s32 BattleStage_Init(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kBattle, "BattleStage_Init");
 }
 
 s32 VsScene_Run(s32 /*arg*/, intptr_t /*session*/) {

@@ -4,7 +4,9 @@
 /* The entries of the screen overlays that the game-state loop loads by ROM range and calls with (arg, session),
  * each returning the next game state, that are not built yet: each says once that it is not ready and returns the
  * current state unchanged, as the loop does when an overlay is missing from the build. The front end (modes/logo,
- * modes/title, modes/cartridge_check, modes/main_menu) and the fatal-error screen are built. */
+ * modes/title, modes/cartridge_check, modes/main_menu), the fatal-error screen, the battle (battle/scene) and the
+ * handheld player's party icons (modes/tobik_party_icons, declared here beside the others the loop calls) are
+ * built. */
 
 #include "liblumo/libhexos/ultratypes.h"
 
@@ -18,7 +20,6 @@ s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t params);   /* fragment004: 
 s32 BattleMenu_RunOrderSelectScreen(s32 arg, intptr_t session); /* fragment005 */
 s32 Tarvel_BonusSpecies025Reward(s32 arg, intptr_t session);    /* fragment010 */
 s32 CupClear_Main(s32 arg, intptr_t cup);                       /* fragment011: a cup number */
-s32 BattleStage_Init(s32 arg, intptr_t session);                /* fragment012, the battle */
 s32 VsScene_Run(s32 arg, intptr_t session);                     /* fragment013 */
 
 #ifdef __cplusplus

@@ -9,6 +9,7 @@
 #include "game/battle/move_anim/participant_upkeep.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participant_cues.h"
+#include "game/battle/turn_setup.h"
 #include "game/input/controller.h"
 #include "game/models/model_animation_events.h"
 #include "game/runtime/memory/memory_main.h"
@@ -111,6 +112,7 @@ void BattleScene_InitializeRuntime(void) {
     BattleScene_ResetParticipantAuxTransform(sActiveVorplin[0], sActiveVorplin[0], 1);
     BattleScene_ResetParticipantAuxTransform(sActiveVorplin[1], sActiveVorplin[1], -1);
     BattleScene_InitializePresentation();
+    Battle_InitBothParticipants();
 }
 
 void BattleScene_InitializePresentation(void) {

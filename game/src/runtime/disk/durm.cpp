@@ -265,6 +265,10 @@ extern "C" void Durm_ResetBootStateIfReady(void) {
     }
 }
 
+extern "C" s32 Durm_IsDrivePresent(void) {
+    return DrivePresent() ? 1 : 0;
+}
+
 extern "C" s32 Durm_QueueDiskIdRead(void) {
     gDurmBootStorage.queueDiskIdRead(&gDurmBootReplyQueue, 0);
     gDurmBootState.state = DURM_BOOT_IDENTIFY_WAIT;

@@ -86,6 +86,8 @@ s32 Durm_InitializeBootState(void);
 s32 Durm_RunBootStateMachine(DurmBootDescriptor* descriptor);
 void Durm_AbortPendingBootRequest(void);
 void Durm_ResetBootStateIfReady(void);
+/* 1 when the storage layer reports a disk drive. */
+s32 Durm_IsDrivePresent(void);
 s32 Durm_QueueDiskIdRead(void);
 s32 Durm_QueueDiskReset(void);
 s32 Durm_QueueBootBlockRead(DurmBootDescriptor* descriptor);

@@ -1,6 +1,7 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_emission.h"
+#include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_palette.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/anim/particle_tints.h"

@@ -4,6 +4,7 @@
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/participants.h"
+#include "game/battle/scene/battle_stage.h"
 #include "game/battle/stage/stage_shell.h"
 #include "game/battle/stage/strip_wipe.h"
 #include "game/records/session_context.h"
@@ -29,6 +30,9 @@ protected:
         ::BattleStage::Reset();
         ::StripWipe::Reset();
         ::BattleFrame::Reset();
+        ::BattleStageEntry::Reset();
+        sSession = &gSessionContext;
+        sBattleSides = gSessionContext.battleSides;
         mCamera.viewport = {nullptr, 0, 0, 320, 240};
         mScene.camera = &mCamera;
         mScene.mode = SCENE_MODE_TURN;
@@ -49,6 +53,7 @@ protected:
         ::BattleStage::Reset();
         ::StripWipe::Reset();
         ::BattleFrame::Reset();
+        ::BattleStageEntry::Reset();
         gBattleAnimCamera = nullptr; // the frame handed the effects this test's camera
     }
 

@@ -1,0 +1,267 @@
+// One running battle frame on the frame machinery, with a renderer that only counts the lists it is given: the
+// battle built from its entry's set-up over a synthetic ROM (a small model for every model number), both sides
+// choosing their commands under the idle camera, each frame closed and handed to the display worker. Goal: the
+// running frame (BattleScene_UpdateFrame) at most 0.5 ms median and no heap allocation in it; BM_StageFramePipeline
+// (frame_bench.cpp) in the same run is the reference for the machinery around it.
+
+#include "fakes/BattleData.h"
+#include "fakes/ModelFragments.h"
+
+#include "game/battle/battle_frame.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/participants.h"
+#include "game/battle/scene/battle_stage.h"
+#include "game/battle/scene/scene_dispatch.h"
+#include "game/battle/turn_input/idle_camera.h"
+#include "game/composition/game_modules.h"
+#include "game/gfx/display_worker.h"
+#include "game/gfx/gfx_buffer.h"
+#include "game/models/fragment_loader.h"
+#include "game/models/model_loader.h"
+#include "game/modes/stage_loader.h"
+#include "game/records/session_context.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/runtime/scheduler.h"
+#include "game/runtime/storage_thread.h"
+#include "lumo/utils/Env.h"
+#include "port/devices/rom_image.h"
+#include "port/engine/runtime.h"
+#include "port/os/os_devices.h"
+#include "port/os/os_hooks.h"
+#include "port/os/os_pads.h"
+#include "port/os/port_os.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Heap allocations made on a thread while it counts.
+std::atomic<uint64_t> sBattleBenchAllocations{0};
+thread_local bool tBattleBenchCounting = false;
+
+void* BattleBenchAllocate(std::size_t size) {
+    if (tBattleBenchCounting) {
+        sBattleBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size != 0 ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return BattleBenchAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return BattleBenchAllocate(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr size_t kBattleBenchRomBytes = 0x580000;
+
+// Boot microcode bytes for the display worker, a model archive of every model number; the battle's own ranges zero.
+void BattleBenchLoadRom() {
+    std::vector<uint8_t> rom(kBattleBenchRomBytes, 0);
+    for (size_t i = 0; i < 0x2000; i++) {
+        rom[i] = static_cast<uint8_t>(i * 7);
+    }
+    std::vector<std::vector<uint8_t>> models;
+    for (int n = 1; n <= 153; n++) {
+        ModelFragments::ModelSpec spec;
+        spec.modelId = static_cast<uint16_t>(n);
+        models.push_back(ModelFragments::MakeModel(spec).bytes);
+    }
+    const std::vector<uint8_t> archive = ModelFragments::MakeArchive(1, models);
+    std::copy(archive.begin(), archive.end(), rom.begin() + MODEL_ARCHIVE_ROM);
+    const auto path = std::filesystem::temp_directory_path() / "quenlow-battle-stage-bench.qzb";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+    Port::LoadRom(path.c_str());
+    std::filesystem::remove(path);
+}
+
+// The battle's layouts: a container whose first child is the camera, model roots below it.
+std::vector<uintptr_t> BattleBenchLayout(CameraNode* camera, uintptr_t firstRoot, int roots) {
+    std::vector<uintptr_t> w = {0x09000000, 0x05000000, 0x07000000, reinterpret_cast<uintptr_t>(camera), 0x05000000};
+    for (int i = 0; i < roots; i++) {
+        w.push_back(0x0D000000 | (firstRoot + static_cast<uintptr_t>(i)));
+    }
+    w.insert(w.end(), {0x06000000, 0x06000000, 0x01000000});
+    return w;
+}
+
+void BattleBenchSession(BattleTesting::BattleWorld& world) {
+    std::memset(&gSessionContext, 0, sizeof gSessionContext);
+    const u8 species[2][3] = {
+        {BattleTesting::kSpeciesFire, BattleTesting::kSpeciesGrass, BattleTesting::kSpeciesFast},
+        {BattleTesting::kSpeciesWater, BattleTesting::kSpeciesRock, BattleTesting::kSpeciesNormal}};
+    for (int side = 0; side < 2; side++) {
+        TeamRoster& roster = gSessionContext.trainerSlots[side];
+        gSessionContext.battleSides[side].tagTeamSize = 1;
+        gSessionContext.battleSides[side].teamMember[0] = &roster;
+        roster.controllerPort = static_cast<u8>(side);
+        roster.isHuman = side == 0 ? 1 : 2;
+        roster.rosterInfo = &gSessionContext.rosterInfo[side];
+        roster.numberOfVorplinBrought = 3;
+        for (int i = 0; i < 3; i++) {
+            BattleCrin& crin = roster.vorplinPicked[i];
+            crin.species.id = species[side][i];
+            crin.level = 50;
+            crin.hp = crin.maxHp = 120;
+            crin.attack = crin.defense = crin.speed = crin.special = 90;
+            crin.moves[0] = BattleTesting::kMoveTackle;
+            crin.moves[1] = BattleTesting::kMoveEmber;
+            crin.mp[0] = crin.mp[1] = 10;
+            crin.type1 = gSpeciesData[crin.species.id - 1].type1;
+            crin.type2 = gSpeciesData[crin.species.id - 1].type2;
+        }
+    }
+    (void)world;
+}
+
+double BattleBenchMedianMs(std::vector<double>& ms) {
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0.0 : ms[ms.size() / 2];
+}
+
+void BM_BattleRunningFrame(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    constexpr int kWarmUpFrames = 30;
+    for (auto _ : state) {
+        Lumo::Env::Set("PORT_SPEED", "max");
+        Lumo::Env::Set("PORT_RENDER_EVERY", "1");
+        Game::Reset();
+        Memory_InitPools();
+        BattleBenchLoadRom();
+        static std::atomic<uint64_t> drawn{0};
+        drawn = 0;
+        Port::OsHooks hooks;
+        hooks.runGameFrame = [](void*, bool) { drawn.fetch_add(1, std::memory_order_relaxed); };
+        Port::SetOsHooks(hooks);
+
+        BattleTesting::BattleWorld world;
+        BattleBenchSession(world);
+        std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2);
+        std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
+        std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
+
+        std::vector<double> frameMs;
+        frameMs.reserve(kFrames);
+        uint64_t allocations = 0;
+        std::atomic<bool> done{false};
+        static OSThread thread;
+        struct Body {
+            std::function<void()> run;
+            std::atomic<bool>* done;
+        } body{[&] {
+                   Storage_StartThread();
+                   Sched_Init();
+                   DisplayWorker_Initialize();
+                   port_osCreateViManager(254);
+                   VorpIcon_StartThread();
+                   for (uintptr_t& layout : sBattleStageLayouts) {
+                       layout = reinterpret_cast<uintptr_t>(stageLayout.data());
+                   }
+                   sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                   sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                   sSession = &gSessionContext;
+                   sBattleSides = gSessionContext.battleSides;
+                   MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
+                   Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
+                                              MAIN_POOL_SIDE_LEFT);
+                   StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
+                   BattleScene_Init(context);
+                   StageContext_Activate(context);
+                   context->fadeMode = STAGE_FADE_CLEAR;
+                   gBattleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*, ActiveVorplin*) {
+                       BattleScene_SelectNextBRollCameraShot(camera);
+                   };
+                   gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
+                   sBattleScene->mode = SCENE_MODE_CHOOSE;
+                   BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
+                   // The first frames read lazily loaded switches (the matrix logger's) once; steady frames follow.
+                   for (int i = 0; i < kWarmUpFrames; i++) {
+                       BattleScene_UpdateFrame();
+                       BgStage_AdvanceFrame();
+                   }
+                   for (int i = 0; i < kFrames; i++) {
+                       const auto start = std::chrono::steady_clock::now();
+                       tBattleBenchCounting = true;
+                       const uint64_t before = sBattleBenchAllocations.load();
+                       BattleScene_UpdateFrame();
+                       allocations += sBattleBenchAllocations.load() - before;
+                       tBattleBenchCounting = false;
+                       frameMs.push_back(
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                       BgStage_AdvanceFrame();
+                   }
+               },
+               &done};
+        osCreateThread(
+            &thread, 6,
+            [](void* arg) -> void* {
+                auto* b = static_cast<Body*>(arg);
+                b->run();
+                *b->done = true;
+                return nullptr;
+            },
+            &body, nullptr, 20);
+        osStartThread(&thread);
+        while (!done.load()) {
+            Port_ProcessControllerInitRequests();
+            Port::PumpZspTasks();
+            bool swapped = false;
+            {
+                std::lock_guard lock(Port::Os::gSwapLock);
+                swapped = Port::Os::gSwap.pending != nullptr;
+            }
+            if (swapped) {
+                Port::Os::TakePendingSwap();
+            } else {
+                Port::WaitForZspTasks(1);
+            }
+        }
+        const double median = BattleBenchMedianMs(frameMs);
+        state.SetIterationTime(median / 1000.0);
+        state.counters["median_ms"] = median;
+        state.counters["max_ms"] = frameMs.empty() ? 0.0 : frameMs.back();
+        state.counters["allocations"] = static_cast<double>(allocations);
+        state.counters["drawn"] = static_cast<double>(drawn.load());
+        Port::ResetRuntime();
+        Lumo::Env::Unset("PORT_SPEED");
+        Lumo::Env::Unset("PORT_RENDER_EVERY");
+        BattleStageEntry::Reset();
+        BattleSceneDispatch::Reset();
+        std::memset(&gSessionContext, 0, sizeof gSessionContext);
+    }
+}
+BENCHMARK(BM_BattleRunningFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace

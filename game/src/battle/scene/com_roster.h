@@ -1,0 +1,34 @@
+#ifndef GAME_BATTLE_SCENE_COM_ROSTER_H
+#define GAME_BATTLE_SCENE_COM_ROSTER_H
+
+/* The computer's team pick for side 1 at the battle's set-up: its difficulty from the session, the creatures
+ * picked against the player's team, the rest of its roster after them in slot order. Game-state thread only. */
+
+#include "liblumo/libhexos/ultratypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Entries of each difficulty table; an index outside takes difficulty 0. */
+#define BATTLE_COM_DIFFICULTY_ENTRIES 4
+
+/* Battle-fragment data: difficulty by `ruleCategory` (session mode 0) and by `modeSelection` (session mode 2). */
+extern u8 sComDifficultyByRuleCategory[BATTLE_COM_DIFFICULTY_ENTRIES];
+extern u8 sComDifficultyByModeSelection[BATTLE_COM_DIFFICULTY_ENTRIES];
+
+/* Reads the session of the battle stage (sSession, sBattleSides). */
+void Battle_SelectComRoster(void);
+/* Appends the slots 0-5 missing from order[0 .. count - 1] in ascending order; order holds 8 entries. */
+void Battle_CompleteRosterOrder(u8* order, s32 count);
+
+#ifdef __cplusplus
+}
+
+namespace ComRoster {
+// Both difficulty tables empty, as before the battle data is lifted.
+void Reset();
+} // namespace ComRoster
+#endif
+
+#endif

@@ -1,0 +1,74 @@
+#include "game/battle/turn_input/turn_starters.h"
+
+#include "game/battle/ai/com_ai.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/camera/scene_camera.h"
+#include "game/battle/participants.h"
+#include "game/battle/rules/action.h"
+#include "game/battle/rules/runtime_setup.h"
+
+namespace {
+
+bool StarterIsComputer(const ActiveVorplin* p) {
+    return p->teamRoster != nullptr && (p->teamRoster->isHuman & 0x02) != 0;
+}
+
+// The computer player learns what was used: order 0 its creature acted first, 1 the other, 2 a switch.
+void StarterTellComputer(s32 firstActor) {
+    ActiveVorplin* side0 = sActiveVorplin[0];
+    ActiveVorplin* side1 = sActiveVorplin[1];
+    if (StarterIsComputer(side0)) {
+        BattleAi_RecordUsedMove(side0->state.rosterIndex, side1->state.rosterIndex, firstActor == 1 ? 1 : 0);
+    } else if (StarterIsComputer(side1)) {
+        BattleAi_RecordUsedMove(side1->state.rosterIndex, side0->state.rosterIndex, firstActor == 0 ? 1 : 0);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+void Battle_StartTurn(void) {
+    BattleScene* s = sBattleScene;
+    if (s == nullptr || sActiveVorplin[0] == nullptr || sActiveVorplin[1] == nullptr) {
+        return;
+    }
+    BattleScene_SetCameraSubstate(1, 1);
+    const u16 remembered = s->actingSide;
+    s32 first = Battle_DetermineMoveOrder(sActiveVorplin[0], sActiveVorplin[1]) != 0 ? 1 : 0;
+    if (sActiveVorplin[first]->state.runtime.usedMove == MOVE_NONE_THIS_TURN) {
+        first = 1 - first;
+    }
+    s->actingSide = static_cast<u16>(first);
+    StarterTellComputer(first);
+    s->sideCurrentlySwitching = static_cast<u16>(first);
+    s->phase = 0;
+    sActiveVorplin[0]->state.infoBoxBlinkTimer = 0;
+    sActiveVorplin[1]->state.infoBoxBlinkTimer = 0;
+    s->modeAfterTransition = s->mode == SCENE_MODE_ATTRACT_CHOOSE ? SCENE_MODE_ATTRACT_TURN : SCENE_MODE_TURN;
+    Battle_ResolveCrinAction();
+    s->actingSide = remembered;
+}
+
+void BattleScene_InitializeSwitchActions(void) {
+    BattleScene* s = sBattleScene;
+    if (s == nullptr || sActiveVorplin[0] == nullptr || sActiveVorplin[1] == nullptr) {
+        return;
+    }
+    BattleScene_SetCameraSubstate(1, 1);
+    const u16 remembered = s->actingSide;
+    const u8 side0Faint = sActiveVorplin[0]->state.faintState;
+    const s32 switching = side0Faint == FAINT_SWITCH_CHOSEN || side0Faint == FAINT_WAITING_FOR_REPLACEMENT ? 0 : 1;
+    if (StarterIsComputer(sActiveVorplin[0])) {
+        BattleAi_RecordUsedMove(sActiveVorplin[switching]->state.rosterIndex,
+                                sActiveVorplin[1 - switching]->state.rosterIndex, 2);
+    }
+    s->sideCurrentlySwitching = static_cast<u16>(switching);
+    s->actingSide = static_cast<u16>(switching);
+    s->phase = 0;
+    s->modeAfterTransition = SCENE_MODE_TURN;
+    ActiveVorplin_BeginBattle(sActiveVorplin[switching]);
+    s->actingSide = remembered;
+}
+
+} // extern "C"

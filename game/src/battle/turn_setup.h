@@ -1,0 +1,21 @@
+#ifndef GAME_BATTLE_TURN_SETUP_H
+#define GAME_BATTLE_TURN_SETUP_H
+
+/* What the participants' lifecycle needs of the command input at a battle's start: both runtime copies built, their
+ * transient state cleared, and the attract and demo state from the start. The command input (turn_input/) defines
+ * them. Game-state thread only. */
+
+#include "game/battle/battle_records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void Battle_InitBothParticipants(void);
+void Battle_InitParticipantRuntime(ActiveVorplin* participant);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,266 @@
+#include "game/battle/ai/com_team.h"
+#include "port/harness/xcheck_hooks.h"
+
+#include "fakes/ComAiWorld.h"
+#include "fakes/LogCapture.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ComTesting;
+
+// The number of generator steps a stir took: the states match those of that many draws from the same start.
+int StepsTaken(u32 lcg, u32 shift) {
+    const u32 afterLcg = sComLcgState;
+    const u32 afterShift = sComShiftState;
+    sComLcgState = lcg;
+    sComShiftState = shift;
+    for (int steps = 0; steps < 64; steps++) {
+        if (sComLcgState == afterLcg && sComShiftState == afterShift) {
+            return steps;
+        }
+        BattleAi_RandomPercent();
+    }
+    return -1;
+}
+
+TEST(ComRandom, TheStirTakesBitsFourToEightOfTheCountsLowHalf) {
+    ComWorld world;
+    struct StirCase {
+        u32 count;
+        int steps;
+    };
+    for (const StirCase c : {StirCase{0, 0}, StirCase{15, 0}, StirCase{16, 1}, StirCase{0x1F0, 31}, StirCase{0x200, 0},
+                             StirCase{0x10010, 1}, StirCase{0xFFFF0035, 3}}) {
+        sComTestCount = c.count;
+        sComLcgState = 12345;
+        sComShiftState = 6789;
+        BattleAi_StirRandom();
+        EXPECT_EQ(StepsTaken(12345, 6789), c.steps) << "count " << c.count;
+    }
+}
+
+TEST(ComRandom, AForcedStreamOfTheHarnessReplacesTheCount) {
+    ComWorld world;
+    Fakes::TemporaryFolder folder;
+    const auto file = folder.Path() / "case.txt";
+    std::ofstream(file) << "rule BattleAi_StirRandom 32,0x1F0\n";
+    Fakes::ScopedEnv caseFile("PORT_XCHECK_CASE", file.string());
+    Fakes::ScopedEnv seed("PORT_XCHECK_RNG", "5");
+    Port::Xcheck::Reset();
+    sComTestCount = 16;
+    for (const int expected : {2, 31, 2}) {
+        sComLcgState = 12345;
+        sComShiftState = 6789;
+        BattleAi_StirRandom();
+        EXPECT_EQ(StepsTaken(12345, 6789), expected);
+    }
+    Port::Xcheck::Reset();
+}
+
+TEST(ComTeam, StatEstimatesUseFullStatExperienceAndNoGenes) {
+    struct StatCase {
+        s32 base, level, maxHp, other;
+    };
+    for (const StatCase c : {StatCase{45, 50, 136, 81}, StatCase{255, 100, 683, 578}, StatCase{1, 1, 11, 5}}) {
+        EXPECT_EQ(BattleAi_CalcMaxHp(c.base, c.level), c.maxHp);
+        EXPECT_EQ(BattleAi_CalcAttack(c.base, c.level), c.other);
+        EXPECT_EQ(BattleAi_CalcSpecial(c.base, c.level), c.other);
+    }
+    ComWorld world;
+    BattleCrinRuntime rt{};
+    BattleAi_LoadBattlerFromSpecies(&rt, 152, 50);
+    EXPECT_EQ(rt.hp, 0);
+    BattleAi_LoadBattlerFromSpecies(&rt, kSpeciesWater, 50);
+    EXPECT_EQ(rt.maxHp, BattleAi_CalcMaxHp(44, 50));
+    EXPECT_EQ(rt.hp, rt.maxHp);
+    EXPECT_EQ(rt.speed, BattleAi_CalcSpeed(43, 50));
+    EXPECT_EQ(rt.genes, 0x7777);
+    EXPECT_EQ(rt.moves[0], 0);
+}
+
+// Six computer creatures whose levels make several sums of 150 to 155, against three of the player's.
+void PutLevelTeams(ComWorld& world) {
+    const u8 levels[6] = {40, 50, 60, 70, 45, 65};
+    for (int i = 0; i < 6; i++) {
+        world.Put(1, i, {.species = kSpeciesNormal, .level = levels[i]});
+    }
+    for (int i = 0; i < 3; i++) {
+        world.Put(0, i, {.species = kSpeciesFire});
+    }
+}
+
+TEST(ComTeam, TheEasiestDifficultyOnlyBringsThreeWhoseLevelsSumTo150To155) {
+    bool otherSumsAtMode1 = false;
+    for (u32 stir = 0; stir < 32; stir++) {
+        for (const s32 mode : {0, 1}) {
+            ComWorld world;
+            PutLevelTeams(world);
+            sComTestCount = stir << 4;
+            u8 order[8] = {};
+            ASSERT_EQ(world.Select(mode, order, 3), 0);
+            int sum = 0;
+            for (int k = 0; k < 3; k++) {
+                sum += world.Roster(1).vorplinPicked[order[k]].level;
+            }
+            if (mode == 0) {
+                EXPECT_GE(sum, 150) << "stir " << stir;
+                EXPECT_LE(sum, 155) << "stir " << stir;
+            } else if (sum < 150 || sum > 155) {
+                otherSumsAtMode1 = true;
+            }
+        }
+    }
+    EXPECT_TRUE(otherSumsAtMode1);
+}
+
+TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiestDifficulty) {
+    ComWorld world;
+    constexpr u8 kSpeciesExempt = 132;
+    world.Put(1, 0, {.species = kSpeciesExempt});
+    for (int i = 1; i < 4; i++) {
+        world.Put(1, i, {.species = kSpeciesNormal});
+    }
+    world.Put(0, 0, {.species = kSpeciesFire});
+    u8 order[8] = {};
+    ASSERT_EQ(world.Select(0, order, 1), 0);
+    // The side as before the picks; without chance in the scores the lowest index wins among equals.
+    BattleAi_InitSide(sComSelfSide, &world.Roster(1), 0);
+    sComSelfSide->usableMask = 0;
+    EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 1);
+    EXPECT_EQ(sComSelfSide->battlers[0].pickScore + 50000, sComSelfSide->battlers[1].pickScore);
+    EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 2);
+    sComSelfSide->battlers[3].crin.hp = 0;
+    EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), 0);
+    EXPECT_EQ(BattleAi_PickNextVorplin(nullptr, 0, 0, 0), -1);
+}
+
+TEST(ComTeam, ABetterLeadComesToTheFrontOnAboutHalfTheSelections) {
+    int swapped = 0;
+    for (u32 stir = 0; stir < 32; stir++) {
+        ComWorld world;
+        // The trainer's bonus against a 128 makes species 94 the first pick whatever chance adds; the Water
+        // creature leads better.
+        world.Roster(1).trainerId = 26996;
+        constexpr u8 kSpeciesFavoured = 94;
+        world.Put(1, 0, {.species = kSpeciesWater, .moves = {kMoveWaterGun, 0, 0, 0}});
+        world.Put(1, 1, {.species = kSpeciesFavoured, .moves = {kMoveGrowl, 0, 0, 0}});
+        world.Put(0, 0, {.species = kSpeciesFire});
+        world.Put(0, 1, {.species = 128});
+        ComAiTables[COM_AI_CANDIDATE_MOVES] = kMoveTackle;
+        ComAiTables[COM_AI_MACHINE_NUMBERS + kMoveTackle] = 1;
+        gSpeciesData[kSpeciesFire - 1].discLearnset[0] = 0x01;
+        sComTestCount = stir << 4;
+        u8 order[8] = {};
+        ASSERT_EQ(world.Select(1, order, 2), 0);
+        ASSERT_TRUE((order[0] == 1 && order[1] == 0) || (order[0] == 0 && order[1] == 1));
+        swapped += order[0] == 0 ? 1 : 0;
+        // The side's battlers follow the bringing order, each with its new party bit.
+        EXPECT_EQ(sComSelfSide->battlers[0].crin.species, world.Roster(1).vorplinPicked[order[0]].species.id);
+        EXPECT_EQ(sComSelfSide->battlers[1].partyBit, 2);
+        EXPECT_EQ(sComSelfSide->usableMask, 3);
+    }
+    EXPECT_GE(swapped, 8);
+    EXPECT_LE(swapped, 24);
+}
+
+TEST(ComTeam, ALeadScoreCountsTwoForAnOpponentThatCannotHurtThePick) {
+    ComWorld world;
+    world.Put(1, 0, {.species = kSpeciesNormal, .moves = {kMoveTackle, 0, 0, 0}});
+    world.Put(0, 0, {.species = kSpeciesFire});
+    world.Put(0, 1, {.species = kSpeciesWater});
+    u8 order[8] = {};
+    ASSERT_EQ(world.Select(1, order, 1), 0);
+    // The opponent's moves are unknown and no candidate list is given: it can do nothing, so a creature that hits
+    // neither still leads with 2.0 per opponent; the pick stays first.
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(BattleAi_GetBestDamage(&sComFoeSide->battlers[0], &sComSelfSide->battlers[0], 0), 0);
+}
+
+TEST(ComTeam, CountsPastTheSixPlacesAreBoundedAndLogged) {
+    ComWorld world;
+    Fakes::LogCapture log;
+    for (int i = 0; i < 6; i++) {
+        world.Put(1, i, {.species = kSpeciesNormal});
+        world.Put(0, i, {.species = kSpeciesFire});
+    }
+    world.Info(0).numberOfVorplinCanBePicked = 200;
+    world.Info(1).numberOfVorplinCanBePicked = 9;
+    world.Roster(1).trainerId = 25241; // its bonuses count the opponent's pool
+    u8 order[10];
+    std::fill(std::begin(order), std::end(order), 0xEE);
+    EXPECT_EQ(world.Select(1, order, 8), 0);
+    EXPECT_EQ(sComPickCount, 6);
+    for (int k = 0; k < 6; k++) {
+        EXPECT_LT(order[k], 6);
+    }
+    EXPECT_EQ(order[6], 0xEE);
+    EXPECT_EQ(order[7], 0xEE);
+    EXPECT_TRUE(log.Contains("8 creatures asked for; 6 are picked")) << log.Text();
+}
+
+TEST(ComTeam, NoCandidateAtSomePickGivesThePlainOrder) {
+    ComWorld world;
+    world.Put(1, 0, {.species = kSpeciesNormal});
+    world.Put(1, 1, {.species = kSpeciesNormal, .hp = 0});
+    world.Put(0, 0, {.species = kSpeciesFire});
+    u8 order[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(world.Select(1, order, 2), -1);
+    EXPECT_EQ(order[0], 0);
+    EXPECT_EQ(order[1], 1);
+    EXPECT_EQ(order[2], 9);
+}
+
+struct TrainerCase {
+    const char* name;
+    s32 trainerId;
+    u8 species;
+    std::vector<u8> opponents;
+    s32 mode;
+    s32 expected;
+};
+
+TEST(ComTeam, TrainerBonusesFollowTheirTable) {
+    const std::vector<TrainerCase> cases = {
+        {"not listed", 1, kSpeciesNormal, {kSpeciesFire}, 1, 0},
+        {"not listed, easiest difficulty", 1, kSpeciesNormal, {kSpeciesFire}, 0, 50000},
+        {"101 for its trainer", 20423, 101, {kSpeciesFire}, 1, 10000},
+        {"101 for another", 20424, 101, {kSpeciesFire}, 1, 0},
+        {"94 against a 128", 26996, 94, {128}, 1, 30000},
+        {"94 without one", 26996, 94, {kSpeciesFire}, 1, 0},
+        {"51 against Electric or Poison", 7, 51, {kSpeciesGrass}, 1, 5000},
+        {"103 above the easiest difficulty", 1, 103, {kSpeciesFire}, 2, 1000},
+        {"103 against a Ground type", 49404, 103, {kSpeciesRock}, 0, 55000},
+        {"128 for 38380 against nothing listed", 38380, 128, {kSpeciesFire}, 1, 5000},
+        {"128 for 38380 against a 51", 38380, 128, {51}, 1, 10000},
+        {"135 for 38380 without Ground types", 38380, 135, {kSpeciesFire}, 1, 5000},
+        {"135 for 37903 against Water and a 103", 37903, 135, {kSpeciesWater, 103}, 1, 10000},
+        {"130 for 25241 against few Electric types", 25241, 130, {kSpeciesFast}, 1, 10000},
+        {"130 for 25241 against two Electric types", 25241, 130, {kSpeciesFast, kSpeciesFast}, 1, 0},
+        {"132 at the easiest difficulty", 1, 132, {kSpeciesFire}, 0, 0},
+    };
+    for (const TrainerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComWorld world;
+        world.Roster(1).trainerId = c.trainerId;
+        world.Put(1, 0, {.species = c.species});
+        for (size_t i = 0; i < c.opponents.size(); i++) {
+            world.Put(0, static_cast<int>(i), {.species = c.opponents[i]});
+        }
+        u8 order[8] = {};
+        ASSERT_EQ(world.Select(c.mode, order, 1), 0);
+        ComBattler& mine = sComSelfSide->battlers[0];
+        mine.pickScore = 0;
+        BattleAi_AddTrainerPickScore(&mine, 0);
+        EXPECT_EQ(mine.pickScore, c.expected);
+    }
+}
+
+} // namespace
