@@ -6,6 +6,7 @@
 #include "fakes/HeadlessGui.h"
 #include "fakes/SramImages.h"
 #include "fakes/TobikSaves.h"
+#include "launcher_frames.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_window.h"
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-double OverviewBenchThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 void OverviewBenchWrite(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
@@ -65,27 +60,7 @@ void BM_SaveEditorOverviewFrame(benchmark::State& state) {
         state.SkipWithError(("the editor did not open: " + Port::Launcher::gEditorStatus).c_str());
         return;
     }
-    bool play = false;
-    bool quit = false;
-    bool restart = false;
-    auto window = std::make_shared<Port::Launcher::LauncherWindow>("gLauncherWindowOpen", true,
-                                                                   "Pellaroo Tarvel Launcher", ImVec2(960, 556));
-    Port::Launcher::LauncherWindow::RunLinks links;
-    links.state = &launcherState;
-    links.play = &play;
-    links.quit = &quit;
-    links.restart = &restart;
-    links.directory = setup.Temp.Path();
-    links.renderers = {2, {2, 4}};
-    window->Attach(links);
-    setup.Gui->AddGuiWindow(window);
-    setup.Gui->DisplaySize = ImVec2(960, 556);
-    setup.Gui->Frame();
-    for (auto _ : state) {
-        const double start = OverviewBenchThreadCpuSeconds();
-        setup.Gui->Frame();
-        state.SetIterationTime(OverviewBenchThreadCpuSeconds() - start);
-    }
+    LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
     state.counters["tobik_saves"] = static_cast<double>(Port::Launcher::gSaveEditor.State().tobiks.size());
     Port::Launcher::gSaveEditor.Close();
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");

@@ -7,6 +7,7 @@
 #include "fakes/GuiHostSetup.h"
 #include "fakes/HeadlessGui.h"
 #include "fakes/TemporaryFolder.h"
+#include "launcher_frames.h"
 #include "lumo/utils/Env.h"
 #include "port/engine/composition.h"
 #include "program/launcher/launcher_fonts.h"
@@ -22,12 +23,6 @@
 #include <string>
 
 namespace {
-
-double WindowBenchThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
     if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
@@ -111,27 +106,7 @@ void BM_LauncherMainScreenFrame(benchmark::State& state) {
     std::ofstream(launcherState.rom, std::ios::binary) << header;
     launcherState.save = (setup.Temp.Path() / "saves" / "tarvel.sra").string();
     launcherState.renderer = 2;
-    bool play = false;
-    bool quit = false;
-    bool restart = false;
-    auto window = std::make_shared<Port::Launcher::LauncherWindow>("gLauncherWindowOpen", true,
-                                                                   "Pellaroo Tarvel Launcher", ImVec2(960, 556));
-    Port::Launcher::LauncherWindow::RunLinks links;
-    links.state = &launcherState;
-    links.play = &play;
-    links.quit = &quit;
-    links.restart = &restart;
-    links.directory = setup.Temp.Path();
-    links.renderers = {2, {2, 4}};
-    window->Attach(links);
-    setup.Gui->AddGuiWindow(window);
-    setup.Gui->DisplaySize = ImVec2(960, 556);
-    setup.Gui->Frame();
-    for (auto _ : state) {
-        const double start = WindowBenchThreadCpuSeconds();
-        setup.Gui->Frame();
-        state.SetIterationTime(WindowBenchThreadCpuSeconds() - start);
-    }
+    LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
     Port::Launcher::SetRomIdentityCheckForTesting(nullptr);
     Port::Launcher::gFontSets.clear();

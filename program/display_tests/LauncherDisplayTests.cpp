@@ -1,4 +1,5 @@
 #include "fakes/GoldenImage.h"
+#include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 
@@ -18,33 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// A binary PPM as RGBA; none when the file is not one.
-std::optional<Fakes::RgbaImage> ReadLauncherShot(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) {
-        return std::nullopt;
-    }
-    Fakes::RgbaImage image;
-    image.Width = static_cast<uint32_t>(width);
-    image.Height = static_cast<uint32_t>(height);
-    image.Pixels.reserve(image.Width * image.Height * 4);
-    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-        char rgb[3];
-        if (!in.read(rgb, 3)) {
-            return std::nullopt;
-        }
-        image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
-                                                 static_cast<uint8_t>(rgb[2]), 255});
-    }
-    return image;
-}
 
 // The program without a ROM, which opens the launcher, on its own application folder.
 class LauncherRun : public ::testing::Test {
@@ -103,7 +77,7 @@ TEST_F(LauncherRun, ShotWithoutRomShowsTheLauncherAndEndsCleanly) {
     auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_FALSE(fs::exists(mHome.Path() / "launcher-session.txt"));
-    const auto picture = ReadLauncherShot(shot);
+    const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
     EXPECT_EQ(picture->Width, 960u);
     EXPECT_EQ(picture->Height, 556u);

@@ -1,4 +1,5 @@
 #include "fakes/GoldenImage.h"
+#include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
@@ -17,32 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::optional<Fakes::RgbaImage> ReadEditorShot(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();
-    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) {
-        return std::nullopt;
-    }
-    Fakes::RgbaImage image;
-    image.Width = static_cast<uint32_t>(width);
-    image.Height = static_cast<uint32_t>(height);
-    image.Pixels.reserve(image.Width * image.Height * 4);
-    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-        char rgb[3];
-        if (!in.read(rgb, 3)) {
-            return std::nullopt;
-        }
-        image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
-                                                 static_cast<uint8_t>(rgb[2]), 255});
-    }
-    return image;
-}
 
 // The launcher with Debug on, whose "Save editor" button acts by itself (PORT_LAUNCHER_TEST_SAVE_EDITOR).
 class SaveEditorRun : public ::testing::Test {
@@ -89,7 +64,7 @@ TEST_F(SaveEditorRun, TestSwitchOpensTheEditorOnTheOverview) {
     auto run = Make(shot);
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_NE(run.Err().find("[launcher] save editor: open\n"), std::string::npos) << run.Err();
-    const auto picture = ReadEditorShot(shot);
+    const auto picture = Fakes::ReadPpm(shot);
     ASSERT_TRUE(picture.has_value()) << run.Err();
     ASSERT_EQ(picture->Width, 960u);
     ASSERT_EQ(picture->Height, 556u);

@@ -388,8 +388,8 @@ public:
         u8 status = 0;
         const char* nickname = "NICK";
     };
-    BattleCrin& PutCrin(int side, int index, const CrinSpec& spec, int member = 0) {
-        BattleCrin& crin = mRosters[side][member].vorplinPicked[index];
+    // `crin` made anew from `spec`: its types from the species table, 10 MP for each move.
+    static void FillCrin(BattleCrin& crin, const CrinSpec& spec) {
         crin = {};
         crin.species.id = spec.species;
         crin.level = spec.level;
@@ -407,6 +407,10 @@ public:
             crin.mp[slot] = spec.moves[slot] != 0 ? 10 : 0;
         }
         std::strncpy(reinterpret_cast<char*>(crin.nickname), spec.nickname, sizeof crin.nickname);
+    }
+    BattleCrin& PutCrin(int side, int index, const CrinSpec& spec, int member = 0) {
+        BattleCrin& crin = mRosters[side][member].vorplinPicked[index];
+        FillCrin(crin, spec);
         TeamRoster& roster = mRosters[side][member];
         roster.numberOfVorplinBrought = static_cast<u8>(std::max<int>(roster.numberOfVorplinBrought, index + 1));
         return crin;

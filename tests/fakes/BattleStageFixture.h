@@ -126,23 +126,7 @@ protected:
     BattleCrin& PutCrin(int side, int slot, const BattleTesting::BattleWorld::CrinSpec& spec) {
         TeamRoster& roster = gSessionContext.trainerSlots[side];
         BattleCrin& crin = roster.vorplinPicked[slot];
-        crin = {};
-        crin.species.id = spec.species;
-        crin.level = spec.level;
-        crin.hp = spec.hp;
-        crin.maxHp = spec.maxHp;
-        crin.attack = spec.attack;
-        crin.defense = spec.defense;
-        crin.speed = spec.speed;
-        crin.special = spec.special;
-        crin.statusCondition = spec.status;
-        crin.type1 = gSpeciesData[spec.species - 1].type1;
-        crin.type2 = gSpeciesData[spec.species - 1].type2;
-        for (int m = 0; m < 4; m++) {
-            crin.moves[m] = spec.moves[m];
-            crin.mp[m] = spec.moves[m] != 0 ? 10 : 0;
-        }
-        std::strncpy(reinterpret_cast<char*>(crin.nickname), spec.nickname, sizeof crin.nickname);
+        BattleTesting::BattleWorld::FillCrin(crin, spec);
         if (roster.numberOfVorplinBrought < slot + 1) {
             roster.numberOfVorplinBrought = static_cast<u8>(slot + 1);
         }

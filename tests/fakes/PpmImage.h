@@ -1,0 +1,41 @@
+#pragma once
+
+#include "fakes/GoldenImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace Fakes {
+
+// A binary PPM (the program's screenshots) as RGBA; none when the file is not one.
+inline std::optional<RgbaImage> ReadPpm(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) {
+        return std::nullopt;
+    }
+    RgbaImage image;
+    image.Width = static_cast<uint32_t>(width);
+    image.Height = static_cast<uint32_t>(height);
+    image.Pixels.reserve(static_cast<size_t>(image.Width) * image.Height * 4);
+    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
+        char rgb[3];
+        if (!in.read(rgb, 3)) {
+            return std::nullopt;
+        }
+        image.Pixels.insert(image.Pixels.end(), {static_cast<uint8_t>(rgb[0]), static_cast<uint8_t>(rgb[1]),
+                                                 static_cast<uint8_t>(rgb[2]), 255});
+    }
+    return image;
+}
+
+} // namespace Fakes
