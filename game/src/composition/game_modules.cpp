@@ -11,10 +11,12 @@
 #include "game/audio/subtitles.h"
 #include "game/audio/synth/n_libaudio.h"
 #include "game/battle/ai/com_ai.h"
+#include "game/battle/anim/particle_descriptor_table.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
@@ -23,6 +25,8 @@
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/scene/com_roster.h"
 #include "game/battle/scene/scene_dispatch.h"
+#include "game/battle/stage/stage_shell.h"
+#include "game/battle/stage/strip_wipe.h"
 #include "game/battle/turn_input/command_input.h"
 #include "game/composition/main.h"
 #include "game/gfx/display_worker.h"
@@ -212,6 +216,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle frame roots", &BattleFrame::Reset);
     teardown.Add("computer team pick tables", &ComRoster::Reset);
     teardown.Add("battle harness work record", &BattleHarness::Reset);
+    teardown.Add("battle stage shell", &BattleStage::Reset);
+    teardown.Add("battle strip wipe", &StripWipe::Reset);
+    teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
+    teardown.Add("move geometry", &BattleGeometry::Reset);
 }
 
 void Reset() {
