@@ -102,11 +102,13 @@ protected:
 // battle and with it the run, with status 0.
 TEST_F(BattleBootRun, ACaseFileBootsTheBattleAndItsWinnerEndsTheRun) {
     std::optional<int> status;
+    // Set here, before the console threads run: the main thread reads the hooks while it pumps their tasks.
+    const Fakes::ExitThrows exitThrows;
     RunScreens(
         [&] {
             VorpIcon_StartThread(); // the game-state loop starts it before its first state
             gNextGameState = GAME_STATE_BOOT;
-            status = Fakes::ExitStatusOf([] { Game_RunState(); });
+            status = Fakes::CatchExit([] { Game_RunState(); });
         },
         ScreenTesting::Pulses(0, 0, 0));
     ASSERT_TRUE(status.has_value()) << "the harness ends the run";
