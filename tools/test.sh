@@ -62,8 +62,14 @@ cmake --build "$main" --parallel "$jobs"
 # sanitizer run includes a short fuzz run of each (label fuzz); tools/fuzz.sh runs them longer.
 asan="$root/build/asan"
 fuzzing=()
+# The fuzz runs take wall time, not work: on fewer than four cores they run half as long, or they alone would take
+# a quarter of the sanitizer run.
+fuzz_seconds=20
+[ "$jobs" -ge 4 ] || fuzz_seconds=10
+fuzz_seconds=${QUENLOW_FUZZ_SECONDS:-$fuzz_seconds}
 if command -v clang++-14 >/dev/null; then
-    fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON "${lld[@]}")
+    fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON
+        -DQUENLOW_FUZZ_SECONDS="$fuzz_seconds" "${lld[@]}")
 else
     echo "clang++-14 not found: the sanitizer tree is built without the fuzz targets" >&2
 fi

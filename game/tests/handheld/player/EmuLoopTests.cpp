@@ -68,12 +68,12 @@ TEST(EmuLoopRules, HeldButtonsMapToTheHandheldsStartAndSelect) {
     EXPECT_EQ(TobikEmu_MapButtons(0x1000, 0x1000, 0x0020), 0x1000u);
 }
 
-struct SpeedCase {
+struct EmuSpeedCase {
     u8 tier;
     std::vector<u8> speeds; // after each press, from 1
 };
 
-class EmuLoopSpeed : public ::testing::TestWithParam<SpeedCase> {};
+class EmuLoopSpeed : public ::testing::TestWithParam<EmuSpeedCase> {};
 
 TEST_P(EmuLoopSpeed, TheSpeedButtonStepsThroughTheTiersSpeeds) {
     u8 speed = 1;
@@ -86,8 +86,8 @@ TEST_P(EmuLoopSpeed, TheSpeedButtonStepsThroughTheTiersSpeeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tobik, EmuLoopSpeed,
-                         ::testing::Values(SpeedCase{0, {1, 1, 1}}, SpeedCase{1, {2, 1, 2, 1}},
-                                           SpeedCase{2, {2, 4, 1, 2, 4}}));
+                         ::testing::Values(EmuSpeedCase{0, {1, 1, 1}}, EmuSpeedCase{1, {2, 1, 2, 1}},
+                                           EmuSpeedCase{2, {2, 4, 1, 2, 4}}));
 
 struct GuardCase {
     const char* name;
