@@ -110,6 +110,7 @@ void LauncherWindow::DrawHandheld() {
         break;
     case 2:
         mDefaultFocus = 0;
+        ControlsPanel(62);
         ImGui::BeginDisabled(mCapture >= 0);
         if (Button("Back", 16, 444, 160, 48, gFonts.game) && mCapture < 0) {
             GoToPage(0);

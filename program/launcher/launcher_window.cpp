@@ -30,6 +30,8 @@ constexpr float kContentHeight = 366.0f;
 
 // The "Save editor" button acts by itself once and prints each of its results to standard error.
 constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR");
+constinit Lumo::EnvSwitch sOpenGraphicsSwitch("PORT_LAUNCHER_OPEN_GRAPHICS");
+constinit Lumo::EnvSwitch sOpenSoundSwitch("PORT_LAUNCHER_OPEN_SOUND");
 // Once per program, not per launcher window.
 bool sTestSaveEditorActed = false;
 
@@ -189,8 +191,23 @@ void LauncherWindow::DrawDesktop() {
         EditorPanel(kEditorTop, kEditorHeight);
         return;
     }
+    // Each opens its panel once per window (for automated pictures).
+    if (sOpenGraphicsSwitch.IsSet() && !mGraphicsTestOpened) {
+        mGraphics = true;
+        mGraphicsTestOpened = true;
+    }
+    if (sOpenSoundSwitch.IsSet() && !mSoundTestOpened) {
+        mSound = true;
+        mSoundTestOpened = true;
+    }
     if (mTools) {
         ToolsPanel(kEditorTop, kContentHeight);
+    } else if (mControls) {
+        ControlsPanel(kEditorTop);
+    } else if (mGraphics) {
+        GraphicsPanel();
+    } else if (mSound) {
+        SoundPanel();
     } else {
         for (int i = 0; i < 4; ++i) {
             PlayerCard(i, 16.0f + 236.0f * static_cast<float>(i), kEditorTop);
@@ -242,6 +259,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
                       "is saved beside the launcher with its Western names file; the original is kept.");
     SaveEditorButton();
     Check("Debug", &state.debug, 164, 528);
+    PanelButtons();
 
     Text(566, 531, "Screen", gFonts.small, Theme::dim);
     const auto shape = [&](const char* label, int aspect, float x, const char* tip) {

@@ -22,7 +22,8 @@ class RastraGui;
 }
 namespace Lumo {
 class Config;
-}
+class Window;
+} // namespace Lumo
 struct SDL_Window;
 
 namespace Port::Launcher {
@@ -186,6 +187,8 @@ public:
         Lumo::Config* config = nullptr;
         // The first SDL window, for its pixel density; may be null.
         SDL_Window* sdlWindow = nullptr;
+        // The framework window, whose last key the Controls panel captures; may be null.
+        std::shared_ptr<Lumo::Window> window;
     };
     void Attach(RunLinks links);
 
@@ -201,12 +204,18 @@ public:
     void PlayerCard(int slot, float x, float y);
     // Files & help: folders, the setup check, exports and the recovery switches.
     void ToolsPanel(float y, float height);
+    // Picture settings and sound mix; every change acts at once and is saved in the same frame.
+    void GraphicsPanel();
+    void SoundPanel();
+    // Bindings of the console's inputs per port, with their capture; its top edge at design y.
+    void ControlsPanel(float y);
 
 protected:
     void ApplyPick();
     void Header();
     // The "Files & help" button.
     void Tools();
+    void PanelButtons();
     void DrawDesktop();
     void DrawHandheld();
     void HandheldHome();
@@ -227,6 +236,11 @@ protected:
     bool mSound = false;
     bool mSoundTestOpened = false;
     bool mGraphicsTestOpened = false;
+    int mPort = 0;
+    std::string mCaptureId;
+    bool mArmed = false;
+    // Frames the Graphics panel has been drawn, for opening the resolution list by itself on the second.
+    int mGraphicsFrames = 0;
     // The backend chosen in the settings that could not be used this run; 0 = none.
     int mRendererFailed = 0;
     // The item that takes the pad focus when none is valid, and a request to drop the focus at the next frame.
