@@ -5,8 +5,10 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
+#include "program/launcher/editor_actions.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/player_card.h"
+#include "save_model/tarvel_save.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -294,6 +296,33 @@ TEST_F(HandheldScreen, FilesAndHelpActionsReportInTheStatusLine) {
     Press(SDL_SCANCODE_DOWN);
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(mWindow.Page(), 0) << "Back to players";
+}
+
+// The save editor opened from Files & help takes page 4; Back is the editor's, and closing it goes home with
+// Files & help closed.
+TEST_F(HandheldScreen, SaveEditorPageHandsBackToTheEditor) {
+    const std::vector<uint8_t> save = tarvel_save::NewSaveBytes();
+    mState.save = (mFolder.Path() / "tarvel.sra").string();
+    Fakes::TemporaryFolder::Write(mState.save, std::string(save.begin(), save.end()));
+    Hold(-1);
+    Hold(-1);
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(mWindow.Page(), 3);
+    Hold(-1);
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << Port::Launcher::gEditorStatus;
+    EXPECT_EQ(mWindow.Page(), 4);
+    Hold(-1);
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(Port::Launcher::gSaveEditor.IsOpen()) << "no edits: Back closes the editor";
+    EXPECT_EQ(mWindow.Page(), 0);
+    // Files & help closed with it: its button opens it again rather than closing it.
+    Hold(-1);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(mWindow.Page(), 3);
+    Port::Launcher::gSaveEditor.Close();
 }
 
 } // namespace
