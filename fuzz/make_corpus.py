@@ -410,6 +410,16 @@ def tobik_rom():
     write("tobik_rom", "trap", rom(b"\x40\xd3"))
 
 
+# Cover pictures of handheld cartridges: a selector byte (even: picture data in a made-up ROM, odd: a whole ROM),
+# then a 1 x 1 picture of one run per plane, and a header with the edition's title.
+def cart_art():
+    write("cart_art", "runs", b"\x00\x11\x3f\x80\x00\x3f\x80")
+    write("cart_art", "packets", b"\x00\x22\x5b\x6d\xb6\xdb\x6d\x80\xaa\x55\x00")
+    header = bytearray(0x150)
+    header[0x134:0x13f] = b"VORPLIN UZO"
+    write("cart_art", "header", b"\x01" + bytes(header))
+
+
 # The ".western" names store: a header, good entries, and lines of every kind the reader refuses.
 def western_store():
     header = b"# Western names of the Vorplin the PC port has seen on Western Tobik cartridges: key, nickname, OT\n"
@@ -438,6 +448,7 @@ AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": 
          "shader_cache": shader_cache, "kiv9": kiv9, "translator": translator, "command_line": command_line,
          "save": save, "recording": recording, "case_file": case_file, "translation": translation,
          "unifont": unifont, "font": font, "jpeg": jpeg, "tobik_rom": tobik_rom,
+         "cart_art": cart_art,
          "western_store": western_store, "western_view": western_view}
 
 if __name__ == "__main__":

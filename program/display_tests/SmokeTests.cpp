@@ -247,7 +247,7 @@ protected:
 
     Window WaitForLauncher(Fakes::ProgramRun& run) { return WaitForPresentedFrames(run, "Pellaroo Tarvel"); }
 
-    // The launcher covers its window: its background above the bar, the bar's fill below it.
+    // The launcher covers its window: its background, and the fill of the player cards and the bar.
     void ExpectLauncher(Window window) {
         size_t background = 0;
         size_t bar = 0;
@@ -263,8 +263,10 @@ protected:
             total = pixels.size();
             background = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0x12161Du));
             bar = static_cast<size_t>(std::count(pixels.begin(), pixels.end(), 0x1A1F27u));
-        } while ((background < total / 2 || bar < total / 10) && std::chrono::steady_clock::now() < until);
-        EXPECT_GT(background, total / 2);
+        } while ((background + bar < total * 2 / 3 || background < total / 8 || bar < total / 10) &&
+                 std::chrono::steady_clock::now() < until);
+        EXPECT_GT(background + bar, total * 2 / 3);
+        EXPECT_GT(background, total / 8);
         EXPECT_GT(bar, total / 10);
     }
 

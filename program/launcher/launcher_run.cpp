@@ -388,6 +388,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     links.renderers = renderers;
     links.config = ConfigOf(window);
     links.sdlWindow = sdl;
+    links.window = window;
     launcher->Attach(std::move(links));
     launcher->SetPictures(RastraPictures(gui.get()));
     if (const auto host = window->GetGui()) {

@@ -1,6 +1,7 @@
 #include "program/launcher/launcher_tools.h"
 
 #include "port/entry/tool_options.h"
+#include "program/launcher/diagnostics.h"
 #include "program/launcher/save_transfer.h"
 #include "program/launcher/setup_check.h"
 
@@ -33,6 +34,16 @@ bool ImportSave(const std::string& file, const std::string& appDir, std::string&
     return true;
 }
 
+bool ExportDiagnostics(const std::string& appDir, const std::string& version, const std::string& renderer,
+                       const std::string& status, std::string& message, std::string& error) {
+    std::string exported;
+    if (!ExportLauncherDiagnostics(appDir, version, renderer, status, exported, error)) {
+        return false;
+    }
+    message = "Exported: " + exported + "\nReview the report before sharing it.";
+    return true;
+}
+
 } // namespace
 
 void InstallTools() {
@@ -40,6 +51,7 @@ void InstallTools() {
     tools.checkLauncherFiles = &CheckFiles;
     tools.exportFristSave = &ExportSave;
     tools.importFristSave = &ImportSave;
+    tools.exportLauncherDiagnostics = &ExportDiagnostics;
     SetLauncherTools(tools);
 }
 

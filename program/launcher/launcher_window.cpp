@@ -26,9 +26,12 @@ constexpr uint32_t kPlayPressed = 0x268A39;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr float kEditorTop = 58.0f;
 constexpr float kEditorHeight = 482.0f;
+constexpr float kContentHeight = 366.0f;
 
 // The "Save editor" button acts by itself once and prints each of its results to standard error.
 constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR");
+constinit Lumo::EnvSwitch sOpenGraphicsSwitch("PORT_LAUNCHER_OPEN_GRAPHICS");
+constinit Lumo::EnvSwitch sOpenSoundSwitch("PORT_LAUNCHER_OPEN_SOUND");
 // Once per program, not per launcher window.
 bool sTestSaveEditorActed = false;
 
@@ -168,21 +171,57 @@ void LauncherWindow::DrawElement() {
     }
     ApplyPick();
     State& state = *mRun.state;
-    Header();
-    if (gSaveEditor.IsOpen()) {
-        // The editor takes the screen below the header: no bottom bar, and Enter does not play.
-        EditorPanel(kEditorTop, kEditorHeight);
+    if (Handheld()) {
+        DrawHandheld();
     } else {
-        const std::string romProblem = CheckRom(state.rom);
-        BottomBar(romProblem);
-        // Enter plays as PLAY does (key repeat counts), unless the file browser has it.
-        if (romProblem.empty() && !Picks().Pending() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true)) {
-            Play();
-        }
+        DrawDesktop();
     }
     PickDialog();
     if (mChanged) {
         Store(state, mRun.directory, mRun.config);
+    }
+}
+
+void LauncherWindow::DrawDesktop() {
+    State& state = *mRun.state;
+    Header();
+    Tools();
+    if (gSaveEditor.IsOpen()) {
+        // The editor takes the screen below the header: no bottom bar, and Enter does not play.
+        EditorPanel(kEditorTop, kEditorHeight);
+        return;
+    }
+    // Each opens its panel once per window (for automated pictures).
+    if (sOpenGraphicsSwitch.IsSet() && !mGraphicsTestOpened) {
+        mGraphics = true;
+        mGraphicsTestOpened = true;
+    }
+    if (sOpenSoundSwitch.IsSet() && !mSoundTestOpened) {
+        mSound = true;
+        mSoundTestOpened = true;
+    }
+    if (mTools) {
+        ToolsPanel(kEditorTop, kContentHeight);
+    } else if (mControls) {
+        ControlsPanel(kEditorTop);
+    } else if (mGraphics) {
+        GraphicsPanel();
+    } else if (mSound) {
+        SoundPanel();
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            PlayerCard(i, 16.0f + 236.0f * static_cast<float>(i), kEditorTop);
+        }
+    }
+    const std::string romProblem = CheckRom(state.rom);
+    ImGui::BeginDisabled(mCapture >= 0);
+    BottomBar(romProblem);
+    ImGui::EndDisabled();
+    const bool panelOpen = mTools || mControls || mGraphics || mSound;
+    // Enter plays as PLAY does (key repeat counts), unless the file browser or a panel has it.
+    if (romProblem.empty() && !panelOpen && !Picks().Pending() &&
+        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true)) {
+        Play();
     }
 }
 
@@ -220,6 +259,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
                       "is saved beside the launcher with its Western names file; the original is kept.");
     SaveEditorButton();
     Check("Debug", &state.debug, 164, 528);
+    PanelButtons();
 
     Text(566, 531, "Screen", gFonts.small, Theme::dim);
     const auto shape = [&](const char* label, int aspect, float x, const char* tip) {

@@ -22,7 +22,8 @@ class RastraGui;
 }
 namespace Lumo {
 class Config;
-}
+class Window;
+} // namespace Lumo
 struct SDL_Window;
 
 namespace Port::Launcher {
@@ -64,6 +65,23 @@ struct NavRect {
     ImVec2 min;
     ImVec2 max;
 };
+
+// What the pads and keys hold this frame, for the handheld layout's navigation.
+struct NavInput {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    bool accept = false;
+    bool back = false;
+};
+// Every gamepad SDL lists (opened on first sight, closed once detached) and the held ImGui keys, combined.
+NavInput ReadNavInput();
+// Gamepads the navigation holds open; tests watch it.
+size_t NavPadsOpen();
+// The item a move by (dx, dy) focuses from `focus`: the nearest one further in that direction, weighing distance
+// across the move twice; the first drawn on equal scores; `focus` itself when none lies that way.
+int NavNeighbour(const std::vector<NavRect>& items, int focus, int dx, int dy);
 
 // A file dialog filter: a name and semicolon-separated extensions ("*" for all).
 struct FileFilter {
@@ -124,6 +142,16 @@ public:
     void PickDialog();
     void SetPictures(std::shared_ptr<PictureSource> pictures) { mPictures = std::move(pictures); }
 
+    // Pad navigation
+    // The focus bookkeeping around a handheld frame: edges, direction repeat (400 ms, then every 130 ms) and the
+    // move of the focus over the previous frame's items.
+    void NavBeginFrame(const NavInput& input, int64_t nowNs);
+    void NavEndFrame();
+    // Sets the page (opening the Controls panel exactly on page 2), drops the focus and this frame's items.
+    void GoToPage(int page);
+    int Page() const { return mPage; }
+    int Focus() const { return mFocus; }
+
 protected:
     float mScale = 1.0f;
     float mPixelDensity = 1.0f;
@@ -134,6 +162,15 @@ protected:
     bool mNavAccept = false;
     int mCapture = -1;
     std::shared_ptr<PictureSource> mPictures;
+    int mPage = 0;
+    std::vector<NavRect> mNavPrev;
+    bool mNavBack = false;
+    // A button held while the launcher opens does not count as a press.
+    bool mWasAccept = true;
+    bool mWasBack = true;
+    int mHeldDx = 0;
+    int mHeldDy = 0;
+    int64_t mRepeatAt = 0;
     // End of widgets
 
     // Main screen
@@ -150,6 +187,8 @@ public:
         Lumo::Config* config = nullptr;
         // The first SDL window, for its pixel density; may be null.
         SDL_Window* sdlWindow = nullptr;
+        // The framework window, whose last key the Controls panel captures; may be null.
+        std::shared_ptr<Lumo::Window> window;
     };
     void Attach(RunLinks links);
 
@@ -159,9 +198,27 @@ public:
     // Text at canvas point (x, y) in `font` (the current one when null) and a 24-bit colour.
     void Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb);
 
+    // A full-line action button of a panel's flowing layout: at most 280 units wide, 26 high (44 handheld).
+    bool ToolAction(const char* label);
+    // One player's card: cartridge slot, ROM, save and what they hold; 222 x 366 units from (x, y).
+    void PlayerCard(int slot, float x, float y);
+    // Files & help: folders, the setup check, exports and the recovery switches.
+    void ToolsPanel(float y, float height);
+    // Picture settings and sound mix; every change acts at once and is saved in the same frame.
+    void GraphicsPanel();
+    void SoundPanel();
+    // Bindings of the console's inputs per port, with their capture; its top edge at design y.
+    void ControlsPanel(float y);
+
 protected:
     void ApplyPick();
     void Header();
+    // The "Files & help" button.
+    void Tools();
+    void PanelButtons();
+    void DrawDesktop();
+    void DrawHandheld();
+    void HandheldHome();
     void BottomBar(const std::string& romProblem);
     void RendererButton();
     void PlayButton(bool romOk);
@@ -171,6 +228,19 @@ protected:
     void EditorPanel(float y, float h);
 
     RunLinks mRun;
+    std::string mToolsStatus;
+    bool mToolsTestOpened = false;
+    bool mTools = false;
+    bool mControls = false;
+    bool mGraphics = false;
+    bool mSound = false;
+    bool mSoundTestOpened = false;
+    bool mGraphicsTestOpened = false;
+    int mPort = 0;
+    std::string mCaptureId;
+    bool mArmed = false;
+    // Frames the Graphics panel has been drawn, for opening the resolution list by itself on the second.
+    int mGraphicsFrames = 0;
     // The backend chosen in the settings that could not be used this run; 0 = none.
     int mRendererFailed = 0;
     // The item that takes the pad focus when none is valid, and a request to drop the focus at the next frame.

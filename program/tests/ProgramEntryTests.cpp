@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,17 +70,29 @@ TEST_F(Program, UnknownOptionIsRefusedNotTakenForARom) {
     }
 }
 
-TEST_F(Program, DiagnosticsThatAreNotBuiltSaySoWhateverTheirArguments) {
-    const std::vector<std::vector<std::string>> lines = {{"--launcher-diagnostics", "x"}, {"--launcher-diagnostics"}};
-    for (const auto& line : lines) {
-        auto run = Make(line);
-        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << line[0];
-        const std::string err = run.Err();
-        EXPECT_EQ(err.rfind("quenlow: " + line[0] + " is not available yet: ", 0), 0u) << err;
-        EXPECT_NE(err.find("is not part of this build.\n"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_TRUE(run.Out().empty());
+TEST_F(Program, DiagnosticsWriteARedactedReportAndRefuseArguments) {
+    fs::create_directories(Home("logs"));
+    std::ofstream(Home("logs/quenlow.log")) << "[2026-01-02 03:04:05.678] [src/port/x.cpp:9] [warning] opened "
+                                               "/home/alice/tarvel.qzb\nplain line\n";
+    auto run = Make({"--launcher-diagnostics"});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run), 0) << run.Err();
+    const std::string out = run.Out();
+    ASSERT_EQ(out.rfind("Exported: ", 0), 0u) << out;
+    EXPECT_NE(out.find("Review the report before sharing it."), std::string::npos) << out;
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(Home("diagnostics"))) {
+        reports.push_back(entry.path());
     }
+    ASSERT_EQ(reports.size(), 1u);
+    std::ifstream file(reports[0]);
+    const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(report.find("Active renderer: Not running (frontend export; see recent log)\n"), std::string::npos);
+    EXPECT_NE(report.find("[src/port/x.cpp:9] [warning] opened [path redacted]\nplain line\n"), std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("alice"), std::string::npos) << report;
+
+    auto extra = Make({"--launcher-diagnostics", "x"});
+    EXPECT_EQ(Fakes::ProgramRun::Run(extra), 1);
 }
 
 TEST_F(Program, SaveOptionsWithWrongCountsFailWithTheirUsage) {

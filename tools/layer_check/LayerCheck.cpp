@@ -92,6 +92,7 @@ constexpr Unit kUnits[] = {
     {"tobik_rom_fuzz", "fuzz/tobik_rom/", UnitKind::Fuzz, "port"},
     {"western_store_fuzz", "fuzz/western_store/", UnitKind::Fuzz, "port"},
     {"western_view_fuzz", "fuzz/western_view/", UnitKind::Fuzz, "port"},
+    {"cart_art_fuzz", "fuzz/cart_art/", UnitKind::Fuzz, "program"},
 };
 
 // What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with

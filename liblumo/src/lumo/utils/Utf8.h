@@ -133,4 +133,17 @@ bool IsValid(std::string_view text);
 // `text` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string Repaired(std::string_view text);
 
+// The longest start of `text` of at most `maxBytes` bytes that does not end inside a multi-byte sequence.
+constexpr std::string_view Prefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    size_t cut = maxBytes;
+    // Continuation bytes (10xxxxxx) belong to the character before them; a sequence is at most four bytes.
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++back) {
+        --cut;
+    }
+    return text.substr(0, cut);
+}
+
 } // namespace Lumo::Utf8
