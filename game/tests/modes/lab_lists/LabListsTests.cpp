@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// Named rather than anonymous: the tests are built in unity batches.
+namespace LabListsTesting {
 
 using Rows = std::vector<std::pair<int, int>>;
 
@@ -201,4 +202,4 @@ TEST_F(LabCountSelectorTest, MoreThanTheLimitShowsTheMessageThenTakesTheLimit) {
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{8, 2, 2, 3}));
 }
 
-} // namespace
+} // namespace LabListsTesting
