@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -114,6 +116,78 @@ TEST_F(LabTerminalDisplay, MovingAnItemIntoThePcShowsItAndSavesIt) {
     const Color_RGBA8 fill = gLabTerminalData.fill;
     EXPECT_TRUE(GlTest::Near(picture.At(38 + 280, 81 + 150), fill.r, fill.g, fill.b)) << "window fill";
     EXPECT_TRUE(Fakes::MatchesGolden("LabItemOrganizeMoved", picture.Rgba(), GlTest::PictureTolerance(kW, kH)));
+}
+
+// A creature sequence: each press names its frame, a picture is kept two frames before the press named.
+class LabTerminalScreens : public LabTerminalDisplay {
+protected:
+    s32 Run(const std::vector<u16>& presses, size_t pictureBefore) {
+        mWanted = {PressFrame(pictureBefore) - 2};
+        s32 result = 0;
+        RunScreens([&] { result = RunTerminal(); },
+                   [&presses](size_t frame) -> u16 {
+                       if (frame < kFirstPress) {
+                           return 0;
+                       }
+                       const size_t step = (frame - kFirstPress) / kPressEvery;
+                       return step < presses.size() && (frame - kFirstPress) % kPressEvery < 2 ? presses[step] : 0;
+                   });
+        return result;
+    }
+    const GlTest::Picture* Picture(size_t before) const {
+        const auto it = mPictures.find(PressFrame(before) - 2);
+        return it == mPictures.end() ? nullptr : &it->second;
+    }
+    void SetCrins(int type, int port, int index, int count, int species) {
+        std::vector<u8>& bytes = mDecks.decks[{type, port, index}];
+        bytes.assign(sizeof(BattleCrin) * static_cast<size_t>(count), 0);
+        for (int i = 0; i < count; i++) {
+            bytes[sizeof(BattleCrin) * static_cast<size_t>(i)] = static_cast<u8>(species);
+            bytes[sizeof(BattleCrin) * static_cast<size_t>(i) + offsetof(BattleCrin, level)] = 12;
+        }
+    }
+};
+
+// Box storage: the cartridge's first box moves whole into the first empty console box and is saved: the console
+// box holds its creatures, the cartridge box is empty, and the cartridge is written before the console commits.
+TEST_F(LabTerminalScreens, BoxStorageMovesAWholeBoxAndSavesIt) {
+    SetCrins(0x21, 1, 0, 3, 25);
+    // Terminal: down twice to boxes, enter. Move to the console: box 1, console box 1. Leave, save, leave.
+    const std::vector<u16> presses = {kDown, kDown, kA, kA, kA, kA, kB, kA, kB};
+    EXPECT_EQ(Run(presses, 6), GAME_STATE_MAIN_MENU);
+    auto count = [this](int type, int port, int index) {
+        return mDecks.decks[{type, port, index}].size() / sizeof(BattleCrin);
+    };
+    EXPECT_EQ(count(0x11, 0, 0), 3u);
+    EXPECT_EQ(count(0x21, 1, 0), 0u);
+    const std::vector<std::string> steps = mDecks.Steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), "validate 1");
+    EXPECT_EQ(steps.back(), "commit");
+    const GlTest::Picture* picture = Picture(6);
+    ASSERT_NE(picture, nullptr);
+    const Color_RGBA8 fill = gLabTerminalData.fill;
+    EXPECT_TRUE(GlTest::Near(picture->At(38 + 250, 83 + 150), fill.r, fill.g, fill.b)) << "window fill";
+    EXPECT_TRUE(Fakes::MatchesGolden("LabBoxStorageMoved", picture->Rgba(), GlTest::PictureTolerance(kW, kH)));
+}
+
+// Creature sort: the party's first creature moves into the cartridge's first box and is saved.
+TEST_F(LabTerminalScreens, CreatureSortMovesACreatureAndSavesIt) {
+    SetCrins(0x20, 1, 0, 2, 25);
+    SetCrins(0x21, 1, 0, 1, 7);
+    // Terminal: enter sort. Move: the party, box 1, the first creature, before box 1's first. Leave, save, leave.
+    const std::vector<u16> presses = {kA, kA, kA, kA, kA, kA, kB, kA, kB};
+    EXPECT_EQ(Run(presses, 6), GAME_STATE_MAIN_MENU);
+    auto count = [this](int type, int port, int index) {
+        return mDecks.decks[{type, port, index}].size() / sizeof(BattleCrin);
+    };
+    EXPECT_EQ(count(0x20, 1, 0), 1u);
+    EXPECT_EQ(count(0x21, 1, 0), 2u);
+    EXPECT_EQ((mDecks.decks[{0x21, 1, 0}][0]), 25) << "inserted before the box's first creature";
+    EXPECT_FALSE(mDecks.HasStep("commit")) << "no console box changed";
+    const GlTest::Picture* picture = Picture(6);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(Fakes::MatchesGolden("LabCreatureSortMoved", picture->Rgba(), GlTest::PictureTolerance(kW, kH)));
 }
 
 } // namespace LabTerminalPicture
