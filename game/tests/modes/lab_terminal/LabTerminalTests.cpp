@@ -5,7 +5,9 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
+#include "game/modes/lab_terminal/box_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/lab_terminal/sort_screen.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
@@ -176,6 +178,38 @@ TEST_F(LabSaveFailure, ARewriteThatSucceedsGoesOnToTheConsole) {
     EXPECT_EQ(steps[steps.size() - 3], "require 1");
     EXPECT_EQ(steps[steps.size() - 2], "pending 18,0,0");
     EXPECT_EQ(steps.back(), "commit");
+}
+
+// The box and sort screens keep the same order: a cartridge that is never written leaves the console's boxes as
+// loaded, neither written pending nor committed.
+TEST_F(LabSaveFailure, BoxAndSortScreensLeaveTheConsoleUncommittedToo) {
+    std::vector<u8>& party = mDecks.decks[{0x20, 1, 0}];
+    party.assign(2 * sizeof(BattleCrin), 0);
+    party[0] = 25;
+    party[sizeof(BattleCrin)] = 26;
+    mDecks.writeResults = {0, 0, 0, 0, 0, 0, 0, 0};
+    s32 boxSaved = -1;
+    s32 sortSaved = -1;
+    auto box = std::make_unique<PcBoxScreen>();
+    auto sort = std::make_unique<PcSortScreen>();
+    RunGame([&] {
+        MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+        Gfx_InitDisplayListBuffers(0x4000, MAIN_POOL_SIDE_LEFT);
+        StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
+        LabTerminal_InitScreen();
+        PcBox_InitRecords(box.get());
+        box->tobikBoxEntries[0].dirty = box->tarvelBoxEntries[0].dirty = 1;
+        boxSaved = PcBox_SaveChanges(box.get());
+        MainPool_PushState(0x47414D45);
+        PcSort_InitRecords(sort.get(), nullptr);
+        sort->dirty[0] = sort->dirty[9] = 1;
+        sortSaved = PcSort_SaveChanges(sort.get());
+    });
+    EXPECT_EQ(boxSaved, 0);
+    EXPECT_EQ(sortSaved, 0);
+    EXPECT_EQ(sFatalCalls, (std::vector<std::string>{"1,3", "1,3"}));
+    EXPECT_FALSE(mDecks.HasStep("pending"));
+    EXPECT_FALSE(mDecks.HasStep("commit"));
 }
 
 } // namespace LabTerminalTesting
