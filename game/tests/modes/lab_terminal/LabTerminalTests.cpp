@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ constexpr u16 kB = 0x4000;
 constexpr u16 kDown = 0x0400;
 
 std::vector<std::string> sFatalCalls;
+std::atomic<int> sLabPops{0};
 
 s32 LabFatalScreen(s32 port, intptr_t message) {
     sFatalCalls.push_back(std::to_string(port) + "," + std::to_string(message));
@@ -116,6 +118,22 @@ TEST_F(LabTerminalRun, TheItemScreenOpensAndLeavesBackToTheMenu) {
     // The menu opens, A on items, the organize window opens, B leaves it without a prompt, B leaves the terminal.
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 2, 4, 3, 3}));
     EXPECT_TRUE(mDecks.Steps().empty()) << "nothing changed, nothing saved";
+}
+
+// The box screen holds a pool state of its own from entering to leaving it: leaving the screen and then the
+// terminal pops twice ("PBOX", then "TERM").
+TEST_F(LabTerminalRun, TheBoxScreenPopsItsPoolStateWhenLeft) {
+    mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+    gActiveTobikPort = 1;
+    sLabPops = 0;
+    MainPool_SetPopHook([](s32 popped) { sLabPops += popped; });
+    s32 result = 0;
+    RunScreens([&] { result = RunTerminal(); },
+               ScreenTesting::Sequence(
+                   {kDown, 0, 0, 0, kDown, 0, 0, 0, kA, 0, 0, 0, 0, 0, 0, 0, kB, 0, 0, 0, 0, 0, 0, 0, kB}, 20));
+    MainPool_SetPopHook(nullptr);
+    EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(sLabPops.load(), 2);
 }
 
 // The cartridge's changed lists are written first; when that write finally fails the console's box is neither
