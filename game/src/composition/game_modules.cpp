@@ -49,6 +49,7 @@
 #include "game/models/particle_data.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/game_state.h"
+#include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/language_select/language_select.h"
 #include "game/modes/main_menu/main_menu.h"
 #include "game/modes/session_setup.h"
@@ -196,6 +197,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("title screen", &TitleScreen::Reset);
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
+    teardown.Add("lab terminal", &LabTerminalFragment::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);

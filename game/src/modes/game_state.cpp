@@ -50,6 +50,7 @@ const GameOverlay kOverlayMenuLauncher = {0x2B1360, 0x2B13F0, 120};
 const GameOverlay kOverlayRelays[4] = {
     {0x2B13F0, 0x2B1490, 121}, {0x2B1490, 0x2B1530, 122}, {0x2B1530, 0x2B15D0, 123}, {0x2B15D0, 0x2B16A0, 124}};
 const GameOverlay kOverlayFatalError = {0x2B16A0, 0x2B2170, 6};
+const GameOverlay kOverlayFragment001 = {0x15B1A0, 0x15E220, 1};
 
 const char* gTobikReportLines[8] = {};
 u8 gTobikReportPanelColours[4][3] = {};

@@ -1,0 +1,79 @@
+#ifndef GAME_LAB_LISTS_H
+#define GAME_LAB_LISTS_H
+
+/* The small helpers of the lab's list screens: inserting and removing rows at a scrolling list's cursor, and the
+ * rules by which handheld items move between lists: two-byte rows (item id, quantity), stacks of at most 99, the
+ * 26 quantityless items that move whole, how much of an item a target list can take, merging an item's stacks at
+ * the insertion point, the quantity selector and the item descriptions. Game-state thread only. */
+
+#include "game/modes/tobik_save/tobik_save.h"
+#include "game/ui/scroll_list.h"
+#include "liblumo/libhexos/ultratypes.h"
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define LAB_ITEM_ROW_BYTES 2
+#define LAB_ITEM_STACK_MAX 99
+#define LAB_ITEM_DESCRIPTIONS 256
+#define LAB_ITEM_QUANTITYLESS_COUNT 26
+
+/* An item row as the tables hold it. */
+typedef struct LabItemRow {
+    u8 item;
+    u8 quantity;
+} LabItemRow;
+
+typedef struct LabItemCountSelector {
+    s32 state; /* 0 choosing, 1 showing the too-many message */
+    Window window;
+    s32 limit; /* the most the target can take */
+    UiNumberInput count;
+    TextBox textBox;
+} LabItemCountSelector;
+
+/* Two-line descriptions by item id (null: none), the program's data. */
+extern const char* gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS];
+/* The selector's label and its too-many message: the game's data. */
+extern const char* gLabCountSelectorLabel;
+extern const char* gLabCountSelectorTooMany;
+/* Up, up pressed, down, down pressed (14 x 8); a picture without pixels is drawn as a plain mark. */
+extern UiImage gLabCountSelectorArrows[4];
+
+/* ---- Rows at a list's cursor (item lists and creature lists alike) ---- */
+/* Inserts a copy of row at the cursor; 1 when the table is full (nothing inserted), else 0. */
+s32 LabList_InsertRowAtCursor(ScrollList* list, const void* row);
+/* Removes the cursor row; the cursor stays, or goes to the new last row (-1 for an empty list), keeping its
+ * on-screen offset. */
+void LabList_RemoveSelectedEntry(ScrollList* list);
+
+/* ---- Item rules ---- */
+s32 LabItem_IsQuantitylessItem(s32 item);
+s32 LabItem_IsQuantitylessItemForOperation(s32 item);
+/* The room left in the table's stacks of the item. */
+s32 LabItem_ComputeRemainingCapacity(s32 item, const ByteMatrix* table);
+/* The most of the item that target takes in one move. */
+s32 LabItem_ComputeMaxTransferQuantity(s32 item, const ByteMatrix* target);
+/* Merges every stack of the item with quantity into consecutive stacks at the cursor (99s first); returns what did
+ * not fit (0 within the maximum transfer). */
+s32 LabItem_InsertItemStacks(ScrollList* list, s32 item, s32 quantity);
+/* Takes count from the cursor row, removing the row when it held no more. */
+void LabItem_DecreaseSelectedCount(ScrollList* list, s32 count);
+/* Copies the item's description (empty for id 0, ids past the table and items without one) into buffer, cut to
+ * size bytes with the terminator; returns buffer. */
+char* LabItem_GetItemDescription(s32 item, char* buffer, size_t size);
+
+/* ---- Quantity selector ---- */
+void LabItem_InitCountSelector(LabItemCountSelector* selector, s32 x, s32 y, s32 max, s32 limit);
+/* 1 accepted, -1 cancelled, 0 not yet. */
+s32 LabItem_UpdateCountSelector(LabItemCountSelector* selector);
+void LabItem_DrawCountSelector(LabItemCountSelector* selector);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,260 @@
+#include "game/input/controller.h"
+#include "game/modes/game_service_calls.h"
+#include "game/modes/lab_terminal/item_storage.h"
+#include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/lab_terminal/sort_screen.h"
+#include "game/modes/tobik_save/tobik_save_data.h"
+#include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/records/tobik_data.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace LabSortDraw {
+
+constexpr s32 kMenuWidth = 188;
+constexpr s32 kMenuRowWidth = 176;
+constexpr s32 kRowHeight = 28;
+constexpr s32 kListRowWidth = 204;
+constexpr s32 kListRows = 6;
+constexpr s32 kFont20 = 8;
+constexpr s32 kFont24 = 16;
+constexpr s32 kDisabledAlpha = 76;
+constexpr u16 kA = 0x8000;
+constexpr u16 kB = 0x4000;
+constexpr s32 kSoundCancel = 3;
+constexpr Color_RGBA8 kRefusedRow = {200, 120, 120, 255};
+constexpr Color_RGBA8 kFullRow = {200, 200, 120, 255};
+constexpr Color_RGBA8 kEligibleName = {255, 200, 160, 255};
+
+bool Pressed(u16 button) {
+    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
+}
+
+void Text(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
+    UiKit::BeginText(font, 0, colour);
+    UiKit::Print(x, y, text);
+    UiKit::EndText();
+}
+
+} // namespace LabSortDraw
+
+extern "C" {
+
+void PcSort_InitMenuWindow(PcSortMenuWindow* win, s32 x, s32 y, const char* const* names, s32 count, s32 cursor) {
+    using namespace LabSortDraw;
+    *win = PcSortMenuWindow{};
+    count = std::clamp(count, 0, PC_SORT_LISTS);
+    Window_SetRect(&win->window.frame, x, y, kMenuWidth, count * kRowHeight + 20);
+    win->window.frame.color = gLabTerminalData.fill;
+    for (s32 i = 0; i < count; i++) {
+        win->nameItems[i] = const_cast<char*>(names[i]);
+    }
+    TableView_Initialize(&win->names, win->nameItems, sizeof(void*), PC_SORT_LISTS, count);
+    Menu_Init(&win->menu, &win->names, win->itemFlags, PcSort_DrawMenuRow, kMenuRowWidth, kRowHeight);
+    win->menu.cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
+}
+
+void PcSort_DrawMenu(PcSortMenuWindow* win) {
+    if (Window_UpdateAndDrawFrame(&win->window) != 0) {
+        return;
+    }
+    Menu_DrawItems(&win->menu, win->window.frame.x + 6, win->window.frame.y + 10, 0xFFEF, nullptr);
+}
+
+s32 PcSort_UpdateMenuCursor(PcSortMenuWindow* win) {
+    using namespace LabSortDraw;
+    if (Menu_UpdateCursorSkipDisabled(&win->menu) != 0) {
+        return 0;
+    }
+    if (Pressed(kA)) {
+        return win->menu.cursor + 1;
+    }
+    if (Pressed(kB)) {
+        GameService_Calls()->playSystemSound(kSoundCancel);
+        return -1;
+    }
+    return 0;
+}
+
+void PcSort_DisableEmptyBoxes(PcSortMenuWindow* win, const ByteMatrix* tables) {
+    for (s32 i = 0; i < win->names.count; i++) {
+        if (tables[i].count == 0) {
+            win->itemFlags[i] |= PC_SORT_ROW_EMPTY;
+        }
+    }
+}
+
+void PcSort_DisableIfSingleCrin(PcSortMenuWindow* win, const ByteMatrix* tables) {
+    if (win->names.count > 0 && tables[0].count == 1) {
+        win->itemFlags[0] |= PC_SORT_ROW_LAST_CRIN;
+    }
+}
+
+void PcSort_DisableFullBoxes(PcSortMenuWindow* win, const ByteMatrix* tables) {
+    for (s32 i = 0; i < win->names.count; i++) {
+        if (tables[i].count >= tables[i].capacity) {
+            win->itemFlags[i] |= PC_SORT_ROW_FULL;
+        }
+    }
+}
+
+void PcSort_DisableRow(PcSortMenuWindow* win, s32 row) {
+    if (row >= 0 && row < win->names.count) {
+        win->itemFlags[row] |= PC_SORT_ROW_DISABLED;
+    }
+}
+
+void PcSort_InitCrinList(PcSortCrinList* list, s32 x, s32 y, ByteMatrix* table) {
+    using namespace LabSortDraw;
+    *list = PcSortCrinList{};
+    ScrollList_Init(&list->list, table, list->itemFlags, kListRows, PcSort_DrawCrinRow, kListRowWidth, kRowHeight);
+    list->list.options |= MENU_OPTION_CURSOR_FRAME;
+    list->x = x;
+    list->y = y;
+}
+
+void PcSort_SetCrinList(PcSortCrinList* list, ByteMatrix* table) {
+    ScrollList_SetItems(&list->list, table, list->itemFlags);
+    std::fill(std::begin(list->itemFlags), std::end(list->itemFlags), 0);
+    ScrollList_SetCursor(&list->list, 0);
+}
+
+s32 PcSort_UpdateCrinList(PcSortCrinList* list, s32 flags) {
+    using namespace LabSortDraw;
+    const s32 moved = (flags & PC_SORT_INSERT_GAP) != 0 ? ScrollList_UpdateSmoothScroll(&list->list)
+                                                        : ScrollList_UpdateCursor(&list->list);
+    if (moved != 0) {
+        return 0;
+    }
+    if (Pressed(kA)) {
+        return 1;
+    }
+    if (Pressed(kB)) {
+        GameService_Calls()->playSystemSound(kSoundCancel);
+        return -1;
+    }
+    return 0;
+}
+
+void PcSort_DrawCrinList(PcSortCrinList* list, s32 flags) {
+    if ((flags & PC_SORT_INSERT_GAP) != 0) {
+        ScrollList_DrawSmoothScroll(&list->list, list->x, list->y + 16, flags, nullptr);
+    } else {
+        ScrollList_DrawInlineItems(&list->list, list->x, list->y + 16, flags, nullptr);
+    }
+    Ui_DrawNumberZeroPadded(list->x + 152, list->y + 186, list->list.items->count, 2);
+    UiKit::PrimFill(list->x + 170, list->y + 188, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
+    Ui_DrawNumberZeroPadded(list->x + 179, list->y + 186, list->list.items->capacity, 2);
+}
+
+void PcSort_DrawCrinRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {
+    using namespace LabSortDraw;
+    UiKit::FlatFill(x, y + 1, kListRowWidth, 26, gLabTerminalData.panelEnv);
+    UiKit::FlatFill(x, y, kListRowWidth, 1, gLabTerminalData.panelPrim);
+    UiKit::FlatFill(x, y + 27, kListRowWidth, 1, gLabTerminalData.panelPrim);
+    if ((flags & 0x18) != 0) {
+        UiKit::FlatFill(x + 3, y + 3, kListRowWidth - 6, 22, gLabTerminalData.selection);
+    }
+    const auto* crin = static_cast<const BattleCrin*>(item);
+    if (crin == nullptr) {
+        return;
+    }
+    const bool eligible =
+        PcBox_IsViewableSpecies(crin) != 0 && (gSpeciesInfoTable[crin->species.id - 1].cupEligibilityFlags & 1) != 0;
+    char nickname[sizeof crin->nickname + 1] = {};
+    std::memcpy(nickname, crin->nickname, sizeof crin->nickname);
+    UiKit::BeginText(kFont20, 0, eligible ? kEligibleName : gUiTextColors[UI_TEXT_NORMAL]);
+    if (!eligible) {
+        Font_SetColorForFlags(flags);
+    }
+    GameService_Calls()->fitNextText(x + 10, x + 128, 0);
+    UiKit::Print(x + 10, y + 4, nickname);
+    UiKit::EndText();
+    Ui_DrawNumber(x + 131, y + 8, crin->level, 3);
+}
+
+void PcSort_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, void* /*arg*/) {
+    using namespace LabSortDraw;
+    if ((flags & 0x10) != 0) {
+        UiKit::FlatFill(x + 3, y + 3, 210, 22, gLabTerminalData.selection);
+    }
+    Color_RGBA8 colour = gUiTextColors[(flags & 2) != 0 ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
+    if ((flags & PC_SORT_ROW_DISABLED) != 0) {
+        colour.a = kDisabledAlpha;
+    } else if ((flags & (PC_SORT_ROW_EMPTY | PC_SORT_ROW_LAST_CRIN)) != 0) {
+        colour = kRefusedRow;
+    } else if ((flags & PC_SORT_ROW_FULL) != 0) {
+        colour = kFullRow;
+    }
+    Text(kFont20, x + 8, y + 4, static_cast<const char*>(text), colour);
+}
+
+void PcSort_DrawOperationButton(s32 /*x*/, s32 /*y*/, void* button, s32 /*index*/, s32 flags, void* /*arg*/) {
+    if (button != nullptr) {
+        ImageButton_Draw(static_cast<ImageButton*>(button), flags);
+    }
+}
+
+void PcSort_DrawBoxTab(s32 x, s32 y, s32 flags, s32 list) {
+    using namespace LabSortDraw;
+    Ui_FillRectPrimEnvColor(x, y, kListRowWidth, 30,
+                            (flags & 2) != 0 ? &gLabTerminalData.cursor : &gLabTerminalData.panelPrim,
+                            &gLabTerminalData.panelEnv);
+    if (list < 0 || list >= PC_SORT_LISTS) {
+        return;
+    }
+    if (list < 9) {
+        TobikSave_DrawCartridgeIcon(x + 16, y + 2, 0, LabTerminal_PortSummary()->game);
+    }
+    Text(kFont20, x + 43, y + 5, gPcSortTexts.listNames[list], gUiTextColors[UI_TEXT_NORMAL]);
+}
+
+void PcSort_DrawOrganizeWindow(PcSortOrganizeWindow* win) {
+    using namespace LabSortDraw;
+    if (Window_UpdateAndDrawFrame(&win->window) != 0) {
+        return;
+    }
+    const WindowFrame& f = win->window.frame;
+    Window_DrawFrame(&win->footerFrame);
+    const Color_RGBA8& fill = gLabTerminalData.fill;
+    UiKit::FlatFill(f.x + 6, f.y + 6, f.width - 12, 8, fill);
+    UiKit::FlatFill(f.x + 6, f.y + 244, f.width - 12, 6, fill);
+    UiKit::FlatFill(f.x + 6, f.y + 14, 8, 230, fill);
+    UiKit::FlatFill(f.x + f.width - 14, f.y + 14, 8, 230, fill);
+    UiKit::FlatFill(f.x + 218, f.y + 14, 128, 230, fill);
+    Ui_DrawTexturedDivider(f.x, win->footerFrame.y - 7, f.width, &gUiFrameStandard);
+    Ui_DrawTexturedFrameDecal(f.x + 12, f.y + 12, 208, 234, &gUiFrameStandard);
+    Ui_DrawTexturedFrameDecal(f.x + 344, f.y + 12, 208, 234, &gUiFrameStandard);
+    const s32 s = win->state;
+    GridMenu_DrawInlineItems(&win->operationMenu, 0, 0, s == PC_SORT_OP_GRID ? 2 : 16, nullptr);
+    PcSort_DrawBoxTab(f.x + 14, f.y + 14, 2, win->leftBox);
+    PcSort_DrawBoxTab(f.x + 346, f.y + 14, 2, win->rightBox);
+    const s32 left = (s == PC_SORT_OP_PICK || s == PC_SORT_OP_REORDER)    ? 0xFDEF
+                     : (s == PC_SORT_OP_PLACE || s == PC_SORT_OP_PARTNER) ? 0xFDFD
+                                                                          : 0xFDED;
+    const s32 right = s == PC_SORT_OP_PLACE ? 0xFFEF : s == PC_SORT_OP_PARTNER ? 0xFDEF : 0xFDED;
+    PcSort_DrawCrinList(&win->leftList, left);
+    PcSort_DrawCrinList(&win->rightList, right);
+    if (s == PC_SORT_OP_SOURCE || s == PC_SORT_OP_MESSAGE_SOURCE) {
+        PcSort_DrawMenu(&win->sourceBoxWindow);
+    } else if (s == PC_SORT_OP_TARGET || s == PC_SORT_OP_MESSAGE_TARGET) {
+        PcSort_DrawMenu(&win->targetBoxWindow);
+    }
+    const s32 op = std::clamp(win->operationMenu.cursor, 0, 5);
+    if (s == PC_SORT_OP_GRID) {
+        LabItem_DrawTitleText(win->footerFrame.x + 88, win->footerFrame.y + 26, gPcSortTexts.operationTitles[op],
+                              &gLabTerminalData.panelPrim);
+    } else if (s == PC_SORT_OP_SOURCE || s == PC_SORT_OP_TARGET) {
+        UiKit::BeginText(kFont24, 0, gUiTextColors[UI_TEXT_NORMAL]);
+        GameService_Calls()->fontSetLineHeight(44);
+        UiKit::Print(win->footerFrame.x + 12, win->footerFrame.y + 20,
+                     s == PC_SORT_OP_SOURCE ? gPcSortTexts.sourcePrompts[op] : gPcSortTexts.targetPrompts[op]);
+        UiKit::EndText();
+    }
+    if (s == PC_SORT_OP_MESSAGE_SOURCE || s == PC_SORT_OP_MESSAGE_TARGET) {
+        TextBox_Draw(&win->textBox);
+    }
+}
+
+} // extern "C"
