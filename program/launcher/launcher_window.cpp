@@ -30,7 +30,9 @@ constexpr float kContentHeight = 366.0f;
 
 // The "Save editor" button acts by itself once and prints each of its results to standard error.
 constinit Lumo::EnvSwitch sTestSaveEditorSwitch("PORT_LAUNCHER_TEST_SAVE_EDITOR");
+// Opens the Graphics panel by itself once per window (for automated pictures).
 constinit Lumo::EnvSwitch sOpenGraphicsSwitch("PORT_LAUNCHER_OPEN_GRAPHICS");
+// Opens the Sound panel by itself once per window (for automated pictures).
 constinit Lumo::EnvSwitch sOpenSoundSwitch("PORT_LAUNCHER_OPEN_SOUND");
 // Once per program, not per launcher window.
 bool sTestSaveEditorActed = false;
