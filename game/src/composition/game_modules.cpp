@@ -51,6 +51,7 @@
 #include "game/modes/game_state.h"
 #include "game/modes/language_select/language_select.h"
 #include "game/modes/main_menu/main_menu.h"
+#include "game/modes/order_select/order_select.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/state_overlays.h"
@@ -193,6 +194,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
+    teardown.Add("order select", &OrderSelect::Reset);
     teardown.Add("title screen", &TitleScreen::Reset);
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
