@@ -53,6 +53,7 @@
 #include "game/modes/main_menu/main_menu.h"
 #include "game/modes/order_select/order_select.h"
 #include "game/modes/session_setup.h"
+#include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/state_overlays.h"
 #include "game/modes/title/title_screen.h"
@@ -198,6 +199,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("order select", &OrderSelect::Reset);
     teardown.Add("versus scene", &VsScene::Reset);
+    teardown.Add("Species025 reward", &Species025Reward::Reset);
     teardown.Add("title screen", &TitleScreen::Reset);
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
