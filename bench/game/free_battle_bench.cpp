@@ -6,6 +6,8 @@
 
 #include "fakes/ScreenServices.h"
 
+#include "bench_font_sets.h"
+
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/free_battle/free_battle.h"
 #include "game/modes/free_battle/setup_art.h"
@@ -71,29 +73,6 @@ void UseGameTextLayer(GameServiceCalls& table) {
     table.textLanguage = game.textLanguage;
     table.utf8Of = game.utf8Of;
 }
-
-// The six font sets of the game over one synthetic glyph file, at their sizes: the archive they come from is
-// ROM data.
-struct BenchFontSets {
-    static constexpr u8 kMetrics[6][3] = {{10, 10, 16}, {12, 12, 16}, {16, 16, 16},
-                                          {20, 20, 24}, {24, 24, 24}, {32, 32, 32}};
-    std::vector<u8> glyphs = std::vector<u8>(32 * 32 * 300, 0x5A);
-    FontContext context{};
-    BenchFontSets() {
-        BitmapFont::Reset();
-        for (size_t n = 0; n < 6; n++) {
-            context.sets[n] = {kMetrics[n][0], kMetrics[n][1], kMetrics[n][2], glyphs.data()};
-        }
-        context.lineHeight = 20;
-        D_800AD200 = &context;
-    }
-    ~BenchFontSets() {
-        D_800AD200 = nullptr;
-        BitmapFont::Reset();
-    }
-    BenchFontSets(const BenchFontSets&) = delete;
-    BenchFontSets& operator=(const BenchFontSets&) = delete;
-};
 
 void BM_TeamListFourCartridgesSixteenTeams(benchmark::State& state) {
     Fakes::ScreenServices services;

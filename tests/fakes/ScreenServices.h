@@ -102,6 +102,7 @@ public:
     // Answers of the cartridge write and of the swap watcher, front first; then "written" and "same cartridge back".
     std::vector<s32> writeResults;
     std::vector<s32> pollResults;
+    std::vector<s32> commitResults; // answers of the cartridge's main-data commit (1 written, 0 failed)
     // Cartridge parties by port (deck 0x20) and the console save's registered teams (deck 0x10), read whole.
     struct RegisteredTeam {
         bool present = false;
@@ -322,6 +323,26 @@ private:
         t.deckCloseAndFlush = [](DeckHandle* handle) -> s32 {
             (handle != nullptr ? sInstance->deckCloses : sInstance->nullDeckUses)++;
             return 0;
+        };
+        // Party writes replace the port's party whole; a commit answers from commitResults, then "written".
+        t.deckWriteEntries = [](const void* entries, s32 count, DeckHandle* handle) {
+            if (handle == nullptr) {
+                sInstance->nullDeckUses++;
+                return 0;
+            }
+            const Deck& deck = *reinterpret_cast<const Deck*>(handle);
+            if (deck.type == 0x20) {
+                const auto* crins = static_cast<const BattleCrin*>(entries);
+                sInstance->parties[static_cast<size_t>(deck.port)].assign(crins, crins + count);
+            }
+            Add("deckwrite " + Join({deck.type, deck.port, count}));
+            return count;
+        };
+        t.tobikValidateBeforeWrite = [](s32 port) { Add("validate " + std::to_string(port)); };
+        t.tobikRequireBrelPresent = [](s32 port) { Add("require " + std::to_string(port)); };
+        t.tobikCommitMainData = [](s32 port) {
+            Add("commitcart " + std::to_string(port));
+            return Front(sInstance->commitResults, 1);
         };
         t.tobikEnsureMainDataLoaded = [](s32 port) {
             const Port* p = PortAt(port);

@@ -52,10 +52,13 @@
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/language_select/language_select.h"
 #include "game/modes/main_menu/main_menu.h"
+#include "game/modes/order_select/order_select.h"
 #include "game/modes/session_setup.h"
+#include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/state_overlays.h"
 #include "game/modes/title/title_screen.h"
+#include "game/modes/vs_scene/vs_scene.h"
 #include "game/records/battle_crin.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/asset_archive.h"
@@ -144,6 +147,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     Save_SetCrinLink(&kCrinLink);
     GeoRender_SetModelNodeKinds(ModelAnimation::NodeKinds());
     StageLoader_SetDebugOverlay({.queueText = ProfilerOverlay_QueueMetrics, .draw = ProfilerOverlay_Draw});
+    PortRegisterWordArrays_fragments_vs_scene_vs_scene_c();
     teardown.Add("graphics-utility random sequence", &GuRandom::Reset);
     teardown.Add("fragment runtime", &Port::Fragments::Reset);
     teardown.Add("memory pools", &MemoryPools::Reset);
@@ -194,6 +198,9 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("profiler overlay", &ProfilerOverlay::Reset);
     teardown.Add("game-state loop", &GameState::Reset);
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
+    teardown.Add("order select", &OrderSelect::Reset);
+    teardown.Add("versus scene", &VsScene::Reset);
+    teardown.Add("Species025 reward", &Species025Reward::Reset);
     teardown.Add("title screen", &TitleScreen::Reset);
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);

@@ -93,6 +93,8 @@ const GameServiceCalls kGameServiceGameCalls = {
     Deck_GetCount,
     Text_UntranscodeName,
     TobikSave_EnsureMainDataLoaded,
+    Deck_WriteEntries,
+    TobikSave_CommitMainData,
     Deck_IsSaveEntryPresent,
     Deck_GetSaveEntryTrainerId,
     Deck_GetSaveEntryName,

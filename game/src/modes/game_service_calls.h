@@ -83,6 +83,8 @@ typedef struct GameServiceCalls {
     s32 (*deckGetCount)(s32 type, s32 port, s32 index);
     u8* (*untranscodeName)(u8* out, const u8* name);
     s32 (*tobikEnsureMainDataLoaded)(s32 port);
+    s32 (*deckWriteEntries)(const void* entries, s32 count, DeckHandle* handle);
+    s32 (*tobikCommitMainData)(s32 port);
     /* The console save's registered teams and boxes, as decks of the link read them. */
     s32 (*deckIsSaveEntryPresent)(s32 kind, s32 slot);
     s32 (*deckGetSaveEntryTrainerId)(s32 kind, s32 slot);

@@ -39,6 +39,8 @@ const GameOverlay kOverlayBattle = {0x17ED00, 0x232510, 17};
 const GameOverlay kOverlayVsScene = {0x232510, 0x235D70, 18};
 const GameOverlay kOverlayFreeBattle = {0x166580, 0x1720F0, 113};
 const GameOverlay kOverlayRegistration = {0x1720F0, 0x175570, 114};
+// Between the registration and the reward overlays: the opponent code and its 47 templates of 512 bytes.
+const GameOverlay kOverlayTournamentOpponent = {0x175570, 0x17BE70, 9};
 const GameOverlay kOverlayMainMenu = {0x235D70, 0x238BD0, 112};
 const GameOverlay kOverlayLabTerminal = {0x238BD0, 0x252E10, 115};
 const GameOverlay kOverlayCreatureList = {0x252E10, 0x261F00, 117};
@@ -276,9 +278,7 @@ void State_MainMenu(void) {
 void State_Battle(void) {
     SessionContext& s = gSessionContext;
     Display_ClearFramebufferLine(kBlankLineWhite);
-    if ((s.sessionFlags & SESSION_FLAG_CONTINUING) != 0) {
-        Session_RestoreContinueSession();
-    } else {
+    if ((s.sessionFlags & SESSION_FLAG_CONTINUING) == 0 || Session_RestoreContinueSession() == 0) {
         s.roundOrDemoId = 1;
     }
     const s8 mode = s.mode;

@@ -47,26 +47,26 @@ typedef struct GameOverlay {
 } GameOverlay;
 
 /* The overlays this loop calls, by their names in the ROM. */
-extern const GameOverlay kOverlayTitleScreen;    /* fragment002 */
-extern const GameOverlay kOverlayLogo;           /* fragment003 */
-extern const GameOverlay kOverlayPartyIcons;     /* fragment004 */
-extern const GameOverlay kOverlayOrderSelect;    /* fragment005 */
-extern const GameOverlay kOverlayCartridgeCheck; /* fragment006 */
-extern const GameOverlay kOverlayBonusReward;    /* fragment010 */
-extern const GameOverlay kOverlayCupClear;       /* fragment011 */
-extern const GameOverlay kOverlayBattle;         /* fragment012 */
-extern const GameOverlay kOverlayVsScene;        /* fragment013 */
-extern const GameOverlay kOverlayFreeBattle;     /* fragment007: free battle and cups */
-extern const GameOverlay kOverlayRegistration;   /* fragment008 */
-extern const GameOverlay kOverlayMainMenu;       /* fragment014 */
-extern const GameOverlay kOverlayLabTerminal;    /* fragment015 */
-extern const GameOverlay kOverlayCreatureList;   /* fragment016 */
-extern const GameOverlay kOverlayCatalon;        /* fragment018 */
-extern const GameOverlay kOverlayPartyScreen;    /* fragment019 */
-extern const GameOverlay kOverlayMenuLauncher;   /* fragment020: queues the main menu */
-extern const GameOverlay kOverlayRelays[4];      /* fragments 021-024: each queues fragment020 */
-extern const GameOverlay kOverlayFatalError;     /* fragment025 */
-extern const GameOverlay kOverlayFragment001;    /* the creature screens' shared data; it has no entry */
+extern const GameOverlay kOverlayTitleScreen;        /* fragment002 */
+extern const GameOverlay kOverlayLogo;               /* fragment003 */
+extern const GameOverlay kOverlayPartyIcons;         /* fragment004 */
+extern const GameOverlay kOverlayOrderSelect;        /* fragment005 */
+extern const GameOverlay kOverlayCartridgeCheck;     /* fragment006 */
+extern const GameOverlay kOverlayBonusReward;        /* fragment010 */
+extern const GameOverlay kOverlayCupClear;           /* fragment011 */
+extern const GameOverlay kOverlayBattle;             /* fragment012 */
+extern const GameOverlay kOverlayVsScene;            /* fragment013 */
+extern const GameOverlay kOverlayFreeBattle;         /* fragment007: free battle and cups */
+extern const GameOverlay kOverlayRegistration;       /* fragment008 */
+extern const GameOverlay kOverlayTournamentOpponent; /* fragment009: the round's opponent */
+extern const GameOverlay kOverlayMainMenu;           /* fragment014 */
+extern const GameOverlay kOverlayLabTerminal;        /* fragment015 */
+extern const GameOverlay kOverlayCreatureList;       /* fragment016 */
+extern const GameOverlay kOverlayCatalon;            /* fragment018 */
+extern const GameOverlay kOverlayPartyScreen;        /* fragment019 */
+extern const GameOverlay kOverlayMenuLauncher;       /* fragment020: queues the main menu */
+extern const GameOverlay kOverlayRelays[4];          /* fragments 021-024: each queues fragment020 */
+extern const GameOverlay kOverlayFatalError;         /* fragment025 */
 
 extern s32 gNextGameState;
 extern s32 gPrevGameState;

@@ -3,6 +3,8 @@
 #include "game/modes/game_service_calls.h"
 #include "game/records/battle_data.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cstring>
 
 SaveContinueSession gContinueSession = {};
@@ -24,6 +26,11 @@ constexpr u8 kFirstMove = 1;
 constexpr u8 kFirstMoveMp = 35;
 constexpr s32 kLinkPorts = 4;
 constexpr s8 kContinueLost = -1;
+constexpr u8 kContinueModeLv50 = 1;
+constexpr u8 kContinueModeCups = 2;
+constexpr u8 kContinueCups = 4;
+constexpr u8 kContinueRounds = 8;
+constexpr u8 kContinueOpponentTemplates = 47;
 
 const GameServiceCalls& Services() {
     return *GameService_Calls();
@@ -147,6 +154,11 @@ s32 Tournament_LoadContinueData(void) {
     if (count == kContinueLost) {
         return 0;
     }
+    if (Session_IsContinueRecordValid(&gContinueSession) == 0) {
+        SPDLOG_WARN("[session] continue record (mode {}, cup {}, round {}) is out of range; no tournament to continue",
+                    gContinueSession.mode, gContinueSession.modeSelection, gContinueSession.round);
+        return 0;
+    }
     s.trainerSlots[0].numberOfVorplinBrought = static_cast<u8>(count);
     if (stored.gameType != 0) {
         TobikSavePortSnapshot current{};
@@ -168,13 +180,36 @@ s32 Tournament_LoadContinueData(void) {
     return 1;
 }
 
-void Session_RestoreContinueSession(void) {
+s32 Session_IsContinueRecordValid(const SaveContinueSession* record) {
+    if (record->mode != kContinueModeLv50 && record->mode != kContinueModeCups) {
+        return 0;
+    }
+    if (record->modeSelection >= kContinueCups || record->round < 1 || record->round > kContinueRounds) {
+        return 0;
+    }
+    for (const u8 opponent : record->opponentHistory) {
+        if (opponent >= kContinueOpponentTemplates) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+s32 Session_RestoreContinueSession(void) {
     SessionContext& s = gSessionContext;
+    // The record comes from the user's save: its round indexes the history and the per-round tables.
+    if (Session_IsContinueRecordValid(&gContinueSession) == 0) {
+        SPDLOG_WARN("[session] continue record (mode {}, cup {}, round {}) is out of range; starting afresh",
+                    gContinueSession.mode, gContinueSession.modeSelection, gContinueSession.round);
+        s.sessionFlags = static_cast<u8>(s.sessionFlags & ~(SESSION_FLAG_CONTINUE_LOADED | SESSION_FLAG_CONTINUING));
+        return 0;
+    }
     s.mode = static_cast<s8>(gContinueSession.mode);
     s.ruleCategory = static_cast<s8>(gContinueSession.mode);
     s.modeSelection = static_cast<s8>(gContinueSession.modeSelection);
     s.roundOrDemoId = static_cast<s8>(gContinueSession.round);
     std::memcpy(s.opponentHistory, gContinueSession.opponentHistory, sizeof s.opponentHistory);
+    return 1;
 }
 
 void Session_InitContinueTrainer(s32 isTobikTeam) {

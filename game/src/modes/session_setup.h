@@ -32,7 +32,10 @@ void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2);
 void Session_LoadPortSnapshot(s32 port);
 void Tournament_SaveContinueData(void);
 s32 Tournament_LoadContinueData(void);
-void Session_RestoreContinueSession(void);
+/* 1 when a continue record names a tournament (mode 1 or 2), a cup 0-3, a round 1-8 and opponents 0-46. */
+s32 Session_IsContinueRecordValid(const SaveContinueSession* record);
+/* The stored tournament into the session; 0 (continue flags cleared, nothing restored) for a record out of range. */
+s32 Session_RestoreContinueSession(void);
 void Session_InitContinueTrainer(s32 isTobikTeam);
 TeamRoster* Trainer_GetSlots(void);
 s32 TobikSave_GetActivePort(void);

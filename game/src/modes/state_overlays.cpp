@@ -7,7 +7,7 @@
 
 namespace {
 
-enum StateOverlay { kOrderSelect, kBonusReward, kCupClear, kVsScene, kStateOverlayCount };
+enum StateOverlay { kCupClear, kVsScene, kStateOverlayCount };
 
 // Each stand-in says it is not ready once per run: the loop may call it every frame.
 std::bitset<kStateOverlayCount> sStateOverlaysReported;
@@ -23,14 +23,6 @@ s32 NotReady(StateOverlay which, const char* name) {
 } // namespace
 
 extern "C" {
-
-s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kOrderSelect, "BattleMenu_RunOrderSelectScreen");
-}
-
-s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kBonusReward, "Tarvel_BonusSpecies025Reward");
-}
 
 s32 CupClear_Main(s32 /*arg*/, intptr_t /*cup*/) {
     return NotReady(kCupClear, "CupClear_Main");

@@ -11,7 +11,7 @@ namespace {
 // Scripted save, cartridge and creature services; what the session code handed them.
 struct Script {
     s8 continueCount = -1;
-    SaveContinueSession storedSession{};
+    SaveContinueSession storedSession{1, 0, 1, 0, {}}; // a Lv 50-55 tournament at round 1
     TobikSavePortSnapshot storedSnapshot{};
     bool cartridgePresent = false;
     TobikSavePortSnapshot cartridge{};
@@ -224,16 +224,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionCartridge,
                                            CartridgeCase{"no cartridge", 1, false, -1, 0}));
 
 TEST_F(Session, RestoringTheContinueRecordCopiesItsModeTwice) {
-    gContinueSession.mode = 3;
+    gContinueSession.mode = 2;
     gContinueSession.modeSelection = 2;
     gContinueSession.round = 5;
     gContinueSession.opponentHistory[7] = 8;
     Session_RestoreContinueSession();
-    EXPECT_EQ(gSessionContext.mode, 3);
-    EXPECT_EQ(gSessionContext.ruleCategory, 3);
+    EXPECT_EQ(gSessionContext.mode, 2);
+    EXPECT_EQ(gSessionContext.ruleCategory, 2);
     EXPECT_EQ(gSessionContext.modeSelection, 2);
     EXPECT_EQ(gSessionContext.roundOrDemoId, 5);
     EXPECT_EQ(gSessionContext.opponentHistory[1][3], 8);
+}
+
+TEST_F(Session, ContinueRecordOutsideItsTablesIsTreatedAsAbsent) {
+    struct Case {
+        const char* what;
+        SaveContinueSession record;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"round 8 of cup 3", {2, 3, 8, 0, {46, 1, 2, 3, 4, 5, 6, 0}}, true},
+        {"round 9", {1, 0, 9, 0, {}}, false},
+        {"round 0", {1, 0, 0, 0, {}}, false},
+        {"round 200", {2, 0, 200, 0, {}}, false},
+        {"cup 4", {2, 4, 3, 0, {}}, false},
+        {"free battle mode", {0, 0, 2, 0, {}}, false},
+        {"mode 6", {6, 0, 2, 0, {}}, false},
+        {"opponent 47", {1, 0, 2, 0, {0, 0, 0, 0, 0, 0, 0, 47}}, false},
+    };
+    for (const Case& c : cases) {
+        gSessionContext = SessionContext{};
+        gSessionContext.sessionFlags = SESSION_FLAG_CONTINUE_LOADED | SESSION_FLAG_CONTINUING;
+        gContinueSession = c.record;
+        EXPECT_EQ(Session_RestoreContinueSession(), c.valid ? 1 : 0) << c.what;
+        EXPECT_EQ(gSessionContext.roundOrDemoId, c.valid ? c.record.round : 0) << c.what;
+        EXPECT_EQ(gSessionContext.sessionFlags != 0, c.valid) << c.what;
+        sScript.continueCount = 2;
+        sScript.storedSession = c.record;
+        EXPECT_EQ(Tournament_LoadContinueData(), c.valid ? 1 : 0) << c.what;
+    }
 }
 
 TEST_F(Session, PortSnapshotOutsideThePortsMeansNoCartridge) {

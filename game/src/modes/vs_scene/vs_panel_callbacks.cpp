@@ -1,0 +1,208 @@
+#include "game/gfx/gfx_buffer.h"
+#include "game/modes/vs_scene/vs_node_lists.h"
+#include "game/modes/vs_scene/vs_scene.h"
+#include "game/scene/geo_render.h"
+
+#include <cstring>
+
+uintptr_t sVsPanelPortraitDL = 0;
+uintptr_t sVsPanelIconDL = 0;
+uintptr_t sBadgeMaterialDL = 0;
+u8* sRedBadgeRingTex = nullptr;
+u8* sRedBadgeEdgeTex = nullptr;
+u8* sSilverBadgeRingTex = nullptr;
+u8* sSilverBadgeEdgeTex = nullptr;
+u8* sGoldBadgeRingTex = nullptr;
+u8* sGoldBadgeEdgeTex = nullptr;
+s32 sBadgeTextureScroll = 0;
+u8 sVsPanelNicknameText[VS_SCENE_NICKNAME_TEXT] = {};
+
+namespace {
+
+constexpr s32 kBadgeCommands = 11;
+constexpr s32 kBadgeScrollTop = 127;
+
+s32 PanelTeamCount(const VsSceneSide* side) {
+    const ExtendedRosterInfo* info = side->rosterInfo[0];
+    if (info == nullptr) {
+        return 0;
+    }
+    return info->numberOfVorplinCanBePicked < 6 ? info->numberOfVorplinCanBePicked : 6;
+}
+
+void BadgeNodeList(GraphNode* node, u8* texture, s32 shiftS, s32 shiftT, s32 scaleS, s32 scaleT) {
+    auto* dl = reinterpret_cast<GeoDisplayListNode*>(node);
+    auto* gfx = static_cast<Gfx*>(Gfx_AllocDisplayList(kBadgeCommands * static_cast<s32>(sizeof(Gfx))));
+    if (gfx != nullptr) {
+        BadgeCap_BuildBadgeTextureDL(gfx, reinterpret_cast<uintptr_t>(node->callbackArg), texture, shiftS, shiftT,
+                                     scaleS, scaleT);
+    }
+    dl->displayList = gfx;
+}
+
+} // namespace
+
+using namespace VsNodeLists;
+
+extern "C" {
+
+s32 VsPanel_SelectTitleRound(s32 event, GraphNode* node) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    // The screen's model root holds the round (the versus scene writes it); the selector shares the render-frame
+    // field of this root, as the board's does.
+    const GeoModelRootNode* enclosing =
+        D_80060490 != nullptr ? D_80060490 : reinterpret_cast<const GeoModelRootNode*>(node);
+    reinterpret_cast<GeoModelRootNode*>(node)->lastRenderFrame = static_cast<u16>(enclosing->rootId - 1);
+    return 0;
+}
+
+s32 VsPanel_PortraitCallback(s32 event, GraphNode* node) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    VsSceneSide* side = SideOf(node, nullptr);
+    if (side == nullptr) {
+        ClearList(node);
+        return 0;
+    }
+    SetSegmentList(node, side->trainerFile, sVsPanelPortraitDL);
+    return 0;
+}
+
+s32 VsPanel_TitleTextCallback(s32 event, GraphNode* node) {
+    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
+    if (side != nullptr && side->rosterInfo[0] != nullptr) {
+        reinterpret_cast<GeoTextNode*>(node)->text = side->rosterInfo[0]->title;
+    }
+    return 0;
+}
+
+s32 VsPanel_NameTextCallback(s32 event, GraphNode* node) {
+    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
+    if (side != nullptr && side->rosterInfo[0] != nullptr) {
+        SetNameText(reinterpret_cast<GeoTextNode*>(node), side->rosterInfo[0]);
+    }
+    return 0;
+}
+
+s32 VsPanel_IconCallback(s32 event, GraphNode* node) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    s32 k = 0;
+    VsSceneSide* side = SideOf(node, &k);
+    if (side == nullptr || k >= PanelTeamCount(side)) {
+        ClearList(node);
+        return 0;
+    }
+    SetSegmentList(node, side->iconImages[k], sVsPanelIconDL);
+    return 0;
+}
+
+s32 VsPanel_NicknameCallback(s32 event, GraphNode* node) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    s32 k = 0;
+    VsSceneSide* side = SideOf(node, &k);
+    auto* text = reinterpret_cast<GeoTextNode*>(node);
+    if (side == nullptr || k >= PanelTeamCount(side)) {
+        text->text = nullptr;
+        return 0;
+    }
+    text->text = NicknameText(sVsPanelNicknameText, side->rosterInfo[0]->battleCrin[k]);
+    return 0;
+}
+
+s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER && D_8006049C != nullptr) {
+        reinterpret_cast<GeoSwitchCaseNode*>(node)->selectedChild =
+            static_cast<s16>(reinterpret_cast<uintptr_t>(D_8006049C->node.callbackArg) & 0xFFFF);
+    }
+    return 0;
+}
+
+Gfx* BadgeCap_BuildBadgeTextureDL(Gfx* gfx, uintptr_t mesh, u8* texture, s32 shiftS, s32 shiftT, s32 scaleS,
+                                  s32 scaleT) {
+    const auto shifts = static_cast<uintptr_t>((shiftT & 15) << 10 | (shiftS & 15));
+    const auto scroll = static_cast<uintptr_t>(sBadgeTextureScroll);
+    void* material = ResolveList(sBadgeMaterialDL);
+    // The material list sets the combiner; without it the slot stays a no-op so the list keeps its shape.
+    Gfx_Append(&gfx, material != nullptr ? 0xDE000000 : 0xE7000000, reinterpret_cast<uintptr_t>(material));
+    Gfx_Append(&gfx, 0xD7000002, static_cast<uintptr_t>(scaleS) << 16 | static_cast<uintptr_t>(scaleT & 0xFFFF));
+    Gfx_Append(&gfx, 0xFD100000, reinterpret_cast<uintptr_t>(texture));
+    Gfx_Append(&gfx, 0xF5100000, 0x07014050 | shifts);
+    Gfx_Append(&gfx, 0xE6000000, 0);
+    Gfx_Append(&gfx, 0xF3000000, 0x073FF100);
+    Gfx_Append(&gfx, 0xE7000000, 0);
+    Gfx_Append(&gfx, 0xF5101000, 0x00014050 | shifts);
+    Gfx_Append(&gfx, 0xF2000000, 0x0007C07C);
+    Gfx_Append(&gfx, 0xF2000000 | (scroll & 0xFFF), 0x0007C000 | ((scroll + 124) & 0xFFF));
+    void* target = ResolveList(mesh);
+    if (target != nullptr) {
+        Gfx_Append(&gfx, 0xDE010000, reinterpret_cast<uintptr_t>(target));
+    } else {
+        Gfx_Append(&gfx, 0xDF000000, 0);
+    }
+    return gfx;
+}
+
+s32 BadgeCap_DrawRedBadgeRing(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        BadgeNodeList(node, sRedBadgeRingTex, 1, 1, 8000, 8000);
+    }
+    return 0;
+}
+
+s32 BadgeCap_DrawRedBadgeEdge(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        BadgeNodeList(node, sRedBadgeEdgeTex, 1, 1, 8000, 8000);
+    }
+    return 0;
+}
+
+s32 BadgeCap_DrawSilverBadgeRing(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        BadgeNodeList(node, sSilverBadgeRingTex, 0, 15, 8000, 8300);
+    }
+    return 0;
+}
+
+s32 BadgeCap_DrawSilverBadgeEdge(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        BadgeNodeList(node, sSilverBadgeEdgeTex, 0, 1, 4000, 4000);
+    }
+    return 0;
+}
+
+s32 BadgeCap_DrawGoldBadgeRing(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        BadgeNodeList(node, sGoldBadgeRingTex, 2, 14, 4000, 4000);
+    }
+    return 0;
+}
+
+s32 BadgeCap_DrawGoldBadgeEdge(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER) {
+        sBadgeTextureScroll = sBadgeTextureScroll <= 0 ? kBadgeScrollTop : sBadgeTextureScroll - 1;
+        BadgeNodeList(node, sGoldBadgeEdgeTex, 1, 1, 8000, 8000);
+    }
+    return 0;
+}
+
+} // extern "C"
+
+namespace VsScene {
+
+void Reset() {
+    std::memset(sVsSides, 0, sizeof sVsSides);
+    sVsSession = nullptr;
+    sBadgeTextureScroll = 0;
+    std::memset(sVsResultsNicknameText, 0, sizeof sVsResultsNicknameText);
+    std::memset(sVsPanelNicknameText, 0, sizeof sVsPanelNicknameText);
+    sPortCapShifted[0] = sPortCapShifted[1] = 0;
+}
+
+} // namespace VsScene
