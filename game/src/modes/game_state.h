@@ -67,6 +67,7 @@ extern const GameOverlay kOverlayPartyScreen;        /* fragment019 */
 extern const GameOverlay kOverlayMenuLauncher;       /* fragment020: queues the main menu */
 extern const GameOverlay kOverlayRelays[4];          /* fragments 021-024: each queues fragment020 */
 extern const GameOverlay kOverlayFatalError;         /* fragment025 */
+extern const GameOverlay kOverlayFragment001;        /* the creature screens' shared data; it has no entry */
 
 extern s32 gNextGameState;
 extern s32 gPrevGameState;
