@@ -52,6 +52,7 @@ enum class BattleFault {
     ComDecision,     // a computer or script decision naming a slot without a move or a creature
     RosterCount,     // a roster's creature count past its six places
     DifficultyIndex, // a rule category or mode selection past its difficulty table
+    SettlingCamera,  // an intro camera whose predicted motion does not come to rest within its frame limit
     kCount
 };
 
