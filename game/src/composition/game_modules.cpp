@@ -17,6 +17,7 @@
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/action_steps.h"
+#include "game/battle/flow/phases.h"
 #include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
 #include "game/battle/messages/battle_message.h"
@@ -222,6 +223,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle strip wipe", &StripWipe::Reset);
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
+    teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }
 
 void Reset() {
