@@ -55,6 +55,7 @@ enum class BattleFault {
     PhaseFreeze,     // a turn phase with no presentation (19, 24, past 35), which never moves the turn on
     DemoStepEntry,   // a demo script entry past its step tables or without a step record
     SettlingCamera,  // an intro camera whose predicted motion does not come to rest within its frame limit
+    EndlessTurn,     // a turn whose actions hand over to a side that already had its pass
     kCount
 };
 

@@ -17,7 +17,9 @@
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/action_steps.h"
+#include "game/battle/flow/faint_sequence.h"
 #include "game/battle/flow/phases.h"
+#include "game/battle/flow/turn_actions.h"
 #include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
 #include "game/battle/messages/battle_message.h"
@@ -209,6 +211,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
     teardown.Add("battle action steps", &BattleActionSteps::Reset);
+    teardown.Add("battle turn flow", &BattleTurnActions::Reset);
+    teardown.Add("battle faint sequence", &BattleFaintSequence::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
     teardown.Add("battle command input", &BattleCommandInput::Reset);
