@@ -18,7 +18,9 @@
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/action_steps.h"
 #include "game/battle/flow/faint_sequence.h"
+#include "game/battle/flow/opening.h"
 #include "game/battle/flow/phases.h"
+#include "game/battle/flow/residual_phases.h"
 #include "game/battle/flow/turn_actions.h"
 #include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
@@ -210,6 +212,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
+    teardown.Add("battle opening", &BattleOpening::Reset);
+    teardown.Add("battle residual and send-out phases", &BattleResidualPhases::Reset);
     teardown.Add("battle action steps", &BattleActionSteps::Reset);
     teardown.Add("battle turn flow", &BattleTurnActions::Reset);
     teardown.Add("battle faint sequence", &BattleFaintSequence::Reset);

@@ -1,6 +1,7 @@
 #include "game/battle/scene/scene_dispatch.h"
 
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/flow/opening.h"
 #include "game/battle/move_anim/participant_upkeep.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participants.h"
@@ -45,23 +46,20 @@ void SceneStartDemoIdleCamera(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveV
 }
 
 // By mode; the modes of the turn, the intro, the opening, the showcase and the demos join as they are built.
-constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {&SceneStartDebugFraming,
-                                                                               &SceneStartIdleCamera,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               &SceneStartIdleCamera,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               &SceneStartDemoIdleCamera};
+constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {
+    &SceneStartDebugFraming,       &SceneStartIdleCamera,    nullptr, nullptr,
+    &BattleScene_StartIntroMode,   &SceneStartIdleCamera,    nullptr, nullptr,
+    &BattleScene_StartOpeningMode, &SceneStartDemoIdleCamera};
 constexpr BattleSceneModeUpdate kSceneDefaultUpdates[BATTLE_SCENE_MODE_COUNT] = {
     &BattleScene_UpdateCameraOwner0FramingModeNoop,
     &BattleScene_UpdateBRollCameraSequence,
     nullptr,
     &BattleScene_UpdateCameraDefaultModeNoop,
+    &BattleScene_UpdateIntroSequence,
+    &BattleScene_UpdateBRollCameraSequence,
     nullptr,
-    &BattleScene_UpdateBRollCameraSequence};
+    nullptr,
+    &BattleScene_RunOpeningSendOut};
 
 bool SceneIsMode(s32 mode) {
     return mode >= 0 && mode < BATTLE_SCENE_MODE_COUNT;
