@@ -8,6 +8,7 @@
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/action_steps.h"
 #include "game/battle/flow/intro_cameras.h"
+#include "game/battle/flow/phases.h"
 #include "game/battle/flow/turn_actions.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
@@ -102,13 +103,7 @@ protected:
     // One frame of the action's current step, as the action phases run it. A resource load the step asked for
     // finishes after `mLoadFrames` frames.
     void Frame() {
-        for (int side = 0; side < 2; side++) {
-            u8& flags = W().Side(side).backgroundLoadFlags;
-            if (flags >= 0x40 && ++mLoadWaited[side] > mLoadFrames) {
-                flags = 0x10;
-                mLoadWaited[side] = 0;
-            }
-        }
+        FinishLoads();
         const BattleActionStepKinds* kinds = BattleScene_GetActionStepKinds(User().state.runtime.usedMove);
         switch (Scene().phaseStep) {
         case 0:
@@ -131,6 +126,24 @@ protected:
         }
         mFrame++;
         Note();
+    }
+
+    // One frame of the turn through the phase dispatcher.
+    void PhaseFrame() {
+        FinishLoads();
+        BattleScene_UpdatePhase(Camera());
+        mFrame++;
+        Note();
+    }
+
+    // Frames of the dispatcher while `keepGoing` holds, at most `limit`; the frames run.
+    template <typename Pred> int RunPhasesWhile(Pred keepGoing, int limit = 4000) {
+        int n = 0;
+        while (keepGoing() && n < limit) {
+            PhaseFrame();
+            n++;
+        }
+        return n;
     }
 
     // Frames until the step leaves `step` (or the phase changes), at most `limit`; the frames run.
@@ -173,8 +186,22 @@ protected:
     }
 
 private:
+    void FinishLoads() {
+        for (int side = 0; side < 2; side++) {
+            u8& flags = W().Side(side).backgroundLoadFlags;
+            if (flags >= 0x40 && ++mLoadWaited[side] > mLoadFrames) {
+                flags = 0x10;
+                mLoadWaited[side] = 0;
+            }
+        }
+    }
+
+    // "step.substep" in the action phase, "phase:step.substep" in any other.
     void Note() {
-        const std::string state = std::to_string(Scene().phaseStep) + "." + std::to_string(Scene().phaseSubstep);
+        std::string state = std::to_string(Scene().phaseStep) + "." + std::to_string(Scene().phaseSubstep);
+        if (Scene().phase != 2) {
+            state = std::to_string(Scene().phase) + ":" + state;
+        }
         if (state != mLastState) {
             mTrace.push_back(std::to_string(mFrame) + " " + state);
             mLastState = state;

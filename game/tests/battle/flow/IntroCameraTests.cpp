@@ -108,6 +108,25 @@ TEST_F(IntroCameras, FacingCameraTurnsFirstThenPullsInAndKeepsItsEyeAboveTheFloo
     EXPECT_EQ(Scene().phaseStep, 1);
 }
 
+TEST_F(IntroCameras, CameraHoldsItsStartUntilTheMovesAssetsAreRegistered) {
+    mLoadFrames = 12;
+    SetKinds(ActionStepTesting::kStepMove, 0, 0, 0, 0);
+    Frame();
+    const Vec3f eye = Camera()->view.eyePosition;
+    const f32 orbit = Scene().orbitDistance;
+    for (int i = 0; i < 12; i++) {
+        Frame();
+        ASSERT_EQ(Scene().phaseStep, 0) << "ended while loading";
+        EXPECT_FLOAT_EQ(Camera()->view.eyePosition.x, eye.x);
+        EXPECT_FLOAT_EQ(Camera()->view.eyePosition.z, eye.z);
+        EXPECT_FLOAT_EQ(Scene().orbitDistance, orbit);
+        EXPECT_EQ(Scene().cameraPresetId, 4);
+    }
+    EXPECT_STREQ(W().Messages().fullText, "s4") << "the intro line stays up";
+    Frame();
+    EXPECT_LT(Scene().orbitDistance, orbit) << "the motion starts once registered";
+}
+
 TEST_F(IntroCameras, ParticipantKeepingItsFrameIsNotAligned) {
     for (u16 flag : {u16{0x0002}, u16{0x4000}}) {
         TearDown();
