@@ -34,7 +34,6 @@ constexpr s32 kFaintMessageSideBase = 15;
 constexpr s32 kFaintVanishFrames = 25;
 constexpr s32 kFaintFinishFrames = 5;
 constexpr s32 kFaintEndFrames = 2;
-constexpr s32 kFaintWakingCue = 184; // its event track is the record's waking track
 // The collapse waits on exact animation frames; data that never shows them must not hold the battle for ever.
 constexpr s32 kFaintCollapseFrameBound = 300;
 // A draw that keeps giving the excluded value is given up after this many tries.
@@ -120,6 +119,15 @@ void FaintCollapse(CameraNode* camera, s32 cueIndex, s32 downLead, bool airborne
         }
     }
     BattleScene_ApproachCameraTarget(camera, p);
+}
+
+// The track the cue record keeps after its 184 cues for waking up.
+void FaintStartWakingTrack(ActiveVorplin* p) {
+    const VorplinBattleCues* cues = sSideBattleCues[BattleScene_GetParticipantSideIndex(p) != 0 ? 1 : 0];
+    const u8 track = cues != nullptr ? cues->trailer[BATTLE_CUE_WAKING_TRACK_BYTE] : BATTLE_CUE_NO_TRACK;
+    if (BattleAnim_IsModelBusy(p) == 0 && track != BATTLE_CUE_NO_TRACK) {
+        BattleScene_StartEventTrack(p, track, 0, EVENT_TRACK_REPLACEABLE);
+    }
 }
 
 // Step 4's common opening: 1 once its frames have passed and the announcer knows the side is down.
@@ -210,7 +218,7 @@ s32 BattleScene_ResetFaintingCrinState(ActiveVorplin* p) {
         BattleCrin* crin = ActiveVorplin_GetRosterCrin(p);
         if (crin != nullptr && (crin->statusCondition & 0x07) != 0) {
             crin->statusCondition = 0;
-            BattleAnim_StartCueEventTrack(p, kFaintWakingCue, EVENT_TRACK_REPLACEABLE);
+            FaintStartWakingTrack(p);
             BattleAnim_StopParticlesForOwnerCategory(3, p);
             Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
         }
