@@ -27,6 +27,9 @@
 namespace {
 
 constexpr f32 kReactionFieldOfView = 30.0f;
+// A hit animation that never ends (a looping one in the data) would hold the reaction for ever.
+constexpr s32 kReactionRowWaitLimit = 300;
+s32 sReactionRowWaitFrames = 0;
 
 void ReactionShowSlot(s32 slot) {
     BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
@@ -93,6 +96,7 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
             }
             if (ReactionFrame(camera) != 0) {
                 substep = 4 + tail.offset;
+                sReactionRowWaitFrames = 0;
             }
         } else {
             const s32 framed = ReactionFrame(camera);
@@ -115,6 +119,11 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
         ReactionStepHp();
         ReactionFrame(camera);
         if (BattleScene_IsRowAnimWaitComplete(target, 15) != 0) {
+            substep = 5 + tail.offset;
+        } else if (++sReactionRowWaitFrames >= kReactionRowWaitLimit) {
+            Battle_ReportFault(BattleFault::StaleWait,
+                               "The target's hit animation did not end within {} frames; the reaction goes on",
+                               kReactionRowWaitLimit);
             substep = 5 + tail.offset;
         }
         break;

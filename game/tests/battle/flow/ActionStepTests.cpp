@@ -2,6 +2,8 @@
 
 #include "game/battle/move_anim/state_rows.h"
 
+#include "game/models/model_animation_events.h"
+
 #include "fakes/LogCapture.h"
 
 #include <limits>
@@ -49,6 +51,27 @@ TEST_F(ActionSteps, NormalHitShowsItsMessagesInOrderAndSettlesTheHpBeforeTheTurn
         EXPECT_GT(FrameOf(step), 0) << step;
     }
     EXPECT_EQ(Scene().hitReactionKind, HIT_REACTION_NORMAL);
+}
+
+// A hit animation that loops (or never advances) would hold the reaction for ever.
+TEST_F(ActionSteps, HitAnimationThatNeverEndsHoldsTheReactionOnlySoLong) {
+    Fakes::LogCapture log;
+    SetKinds(ActionStepTesting::kStepMove, 0, 0, 0, 0);
+    Hit(70);
+    RunStep(0);
+    RunStep(1);
+    RunStep(2);
+    RunStep(3);
+    TransformAnimData loop{};
+    loop.endFrame = 100;
+    Target().displayObject.transformAnim.animationId = W().Cue(1, BATTLE_CUE_HIT).id;
+    Target().displayObject.transformAnim.data = &loop;
+    Target().displayObject.transformAnim.speedFixed = 0;
+    RunAction();
+    Target().displayObject.transformAnim.data = nullptr;
+    EXPECT_NE(Scene().phase, 2);
+    EXPECT_TRUE(log.Contains("did not end within 300 frames"));
+    EXPECT_EQ(ShownHp(Target()), 70);
 }
 
 TEST_F(ActionSteps, ReactionMessagesFollowTheirKindsTiming) {
