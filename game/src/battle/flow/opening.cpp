@@ -157,6 +157,10 @@ template <size_t N> void OpeningRunStep(const OpeningStep (&steps)[N], CameraNod
     if (step >= 0 && static_cast<size_t>(step) < N) {
         steps[step](camera);
     }
+    // Met here rather than at the mode's start, the initial camera is followed by the asset wait in the same frame.
+    if (step == 0 && sBattleScene->phaseStep == 1) {
+        steps[1](camera);
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct OpeningFrame {
     f32 ball1Y;
     u16 ball0RenderFlags;
     s16 rotationX;
+    f32 fieldOfView;
 };
 
 // What the battle showed, recorded on the game-state thread and read after the run.
@@ -47,7 +48,8 @@ void OpeningRecordFrame(CameraNode* camera) {
         sActiveVorplin[0]->vorpBall.position.y = sRun.holdBall0Y;
     }
     sRun.frames.push_back({s.phaseStep, sActiveVorplin[0]->vorpBall.position.y, sActiveVorplin[1]->vorpBall.position.y,
-                           sActiveVorplin[0]->vorpBall.node.renderFlags, s.rotationX});
+                           sActiveVorplin[0]->vorpBall.node.renderFlags, s.rotationX,
+                           camera->perspective.verticalFieldOfView});
     if (s.mode == SCENE_MODE_OPENING) {
         BattleScene_RunOpeningSendOut(camera);
     } else {
@@ -148,6 +150,9 @@ TEST_F(BattleOpening, BallsLandAtZeroThenRestAtTwoAndAHalfAndBothCreaturesAreSen
     EXPECT_EQ(previous, 12) << "the last step started the camera return";
     EXPECT_EQ(sRun.slot15, "Go! EMBER!");
     EXPECT_EQ(sRun.slot16, "RIPPLE, go!");
+    for (const OpeningFrame& f : sRun.frames) {
+        EXPECT_NE(f.fieldOfView, 40.0f) << "the opening leaves the field of view as it was";
+    }
 }
 
 TEST_F(BattleOpening, ABallThatNeverComesDownDoesNotLeaveTheBattleUnstarted) {
@@ -170,8 +175,16 @@ TEST_F(BattleOpening, TheIntroSpinsTheStageToFullScaleAndReachesTheChoice) {
 
     EXPECT_EQ(sRun.firstMode, SCENE_MODE_INTRO);
     EXPECT_TRUE(sRun.reachedChoose);
-    // Intro steps: 2 the spin, 3 the throw of side 1.
+    // Intro steps: 2 the spin, 3 the throw of side 1, 4 the landing of side 0's ball.
     EXPECT_EQ(FramesIn(2), 80) << "the spin lasts 80 frames";
+    const int throwStart = LastFrameOf(2) + 1;
+    const int landing = LastFrameOf(4);
+    ASSERT_LT(landing + 1, static_cast<int>(sRun.frames.size()));
+    const f32 before = sRun.frames[throwStart - 1].fieldOfView;
+    for (int i = throwStart; i <= landing; i++) {
+        EXPECT_EQ(sRun.frames[i].fieldOfView, 40.0f) << "frame " << i << ": the throws are seen at 40";
+    }
+    EXPECT_EQ(sRun.frames[landing + 1].fieldOfView, before) << "the landing puts the saved value back";
     EXPECT_EQ(sRun.slot15, "Go! EMBER!");
     EXPECT_EQ(sRun.slot16, "RIPPLE, go!");
 }
