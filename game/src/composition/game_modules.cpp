@@ -24,6 +24,8 @@
 #include "game/battle/flow/turn_actions.h"
 #include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
+#include "game/battle/hud/hud_primitives.h"
+#include "game/battle/hud/status_boxes.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
@@ -218,6 +220,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle turn flow", &BattleTurnActions::Reset);
     teardown.Add("battle faint sequence", &BattleFaintSequence::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
+    teardown.Add("battle HUD port log", &BattleHudData::Reset);
+    teardown.Add("battle HUD showcase alpha and time", &BattleHudBoxes::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
     teardown.Add("battle command input", &BattleCommandInput::Reset);
     teardown.Add("computer player", &BattleAi::Reset);
