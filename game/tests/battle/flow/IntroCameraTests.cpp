@@ -1,6 +1,7 @@
 #include "ActionStepTesting.h"
 
 #include "game/models/model_animation_events.h"
+#include "gu/gu.h"
 
 #include "fakes/LogCapture.h"
 
@@ -176,6 +177,41 @@ TEST_F(IntroCameras, PredictionGivesUpAtItsLimit) {
     EXPECT_EQ(Scene().phaseSubstep, 1);
     EXPECT_TRUE(log.Contains("did not settle within 10000 frames"));
     EXPECT_EQ(IdleFrame(), untouched);
+}
+
+// A seed whose next draw of the effects' sequence has the low 16 bits `low` within [lowFrom, lowTo].
+u32 IntroSeedDrawing(u32 lowFrom, u32 lowTo) {
+    for (u32 seed = 1; seed < (1u << 24); seed++) {
+        Port_GuRandomSeed(seed);
+        const u32 low = static_cast<u32>(guRandom()) & 0xFFFF;
+        if (low >= lowFrom && low <= lowTo) {
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+}
+
+TEST_F(IntroCameras, RandomIntroTurnsADrawnFourIntoTheFrontCamera) {
+    SetKinds(ActionStepTesting::kStepMove, 5, 0, 0, 0);
+    Port_GuRandomSeed(IntroSeedDrawing(0xFFFF, 0xFFFF)); // range 4 gives 4 only for the largest draw
+    sLastCameraShot = 9;
+    Frame();
+    EXPECT_EQ(sLastCameraShot, 0);
+    EXPECT_FLOAT_EQ(Scene().orbitDistance, 150.0f) << "the front camera's start";
+    EXPECT_EQ(Scene().rotationY, 0);
+    TearDown();
+    SetUp();
+    SetKinds(ActionStepTesting::kStepMove, 5, 0, 0, 0);
+    Port_GuRandomSeed(IntroSeedDrawing(0x4000, 0x7FFF)); // 1
+    Frame();
+    EXPECT_EQ(sLastCameraShot, 1);
+    EXPECT_EQ(Scene().rotationY, 364) << "the facing camera's start";
+    // The motion frames reuse the choice.
+    const s32 frames = RunIntro(5);
+    EXPECT_EQ(sLastCameraShot, 1);
+    EXPECT_GT(frames, 1);
+    GuRandom::Reset();
 }
 
 TEST_F(IntroCameras, AirborneActionForcesTheSwingAndFlyingForcesTheFront) {
