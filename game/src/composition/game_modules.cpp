@@ -215,7 +215,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
     teardown.Add("battle opening", &BattleOpening::Reset);
-    teardown.Add("battle residual and send-out phases", &BattleResidualPhases::Reset);
+    teardown.Add("battle withdraw and send-out phases", &BattleSwitchPhases::Reset);
     teardown.Add("battle action steps", &BattleActionSteps::Reset);
     teardown.Add("battle turn flow", &BattleTurnActions::Reset);
     teardown.Add("battle faint sequence", &BattleFaintSequence::Reset);

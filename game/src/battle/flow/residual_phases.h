@@ -3,7 +3,8 @@
 
 /* The turn phases that show damage not dealt by a move's hit (poison, burn, the seed drain, recoil, the rage
  * build-up) and the two ways a new creature comes in (a chosen switch and the replacement after a faint). The phase
- * dispatcher calls one of them per frame by phase number; each runs by `phaseStep`. Game-state thread only. */
+ * dispatcher calls one of them per frame by phase number; each runs by `phaseStep`. The damage phases are in
+ * residual_phases.cpp, the withdraw and the send-out in switch_phases.cpp. Game-state thread only. */
 
 #include "game/battle/battle_records.h"
 #include "game/scene/geo_node.h"
@@ -27,10 +28,10 @@ void BattleScene_FreezeWithdrawnVorplin(ActiveVorplin* participant);
 #ifdef __cplusplus
 }
 
-namespace BattleResidualPhases {
+namespace BattleSwitchPhases {
 // No ball wait under way.
 void Reset();
-} // namespace BattleResidualPhases
+} // namespace BattleSwitchPhases
 #endif
 
 #endif

@@ -138,6 +138,8 @@ TEST_F(BattleOpening, BallsLandAtZeroThenRestAtTwoAndAHalfAndBothCreaturesAreSen
     EXPECT_EQ(sRun.frames[landEnd].ball1Y, 0.0f) << "side 0's ball lands once side 1's is down";
     EXPECT_EQ(sRun.frames[panEnd].ball0Y, 2.5f) << "the pan ends with side 0's ball at rest";
     EXPECT_GE(sRun.frames[panEnd].rotationX, 46);
+    EXPECT_EQ(sRun.frames[panEnd].ball0RenderFlags & 0x20, 0);
+    EXPECT_NE(sRun.frames[panEnd + 1].ball0RenderFlags & 0x20, 0) << "the ball turns translucent at rest";
     for (s32 step : {kThrowSide1, kLandSide0, kPan}) {
         EXPECT_LT(FramesIn(step), BATTLE_OPENING_STEP_FRAME_BOUND) << "step " << step << " went on by itself";
     }
