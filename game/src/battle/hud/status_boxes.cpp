@@ -318,7 +318,8 @@ void BattleHud_DrawActingVorplinNickname(void) {
         return;
     }
     const s32 index = participant->state.rosterIndex;
-    if (index < 0 || index >= kBoxRosterSlots) {
+    // Without a font there is nothing to print (and its two-cycle switch needs one).
+    if (index < 0 || index >= kBoxRosterSlots || D_800AD200 == nullptr) {
         return;
     }
     gBattleHudNicknameAlpha = gBattleHudNicknameAlpha + 5 < 255 ? gBattleHudNicknameAlpha + 5 : 255;

@@ -5,6 +5,7 @@
 #include "fakes/BattleData.h"
 #include "fakes/DisplayListWords.h"
 #include "game/battle/messages/battle_hud.h"
+#include "game/battle/stage/strip_wipe.h"
 #include "game/composition/game_modules.h"
 #include "game/text/font.h"
 #include "port/gfx/memmap.h"
@@ -302,6 +303,41 @@ TEST_F(BattleHud, CompactBoxesAndMessageWaitForTheTransition) {
     EXPECT_TRUE(GlyphsOf(words).empty());
 }
 
+// The strip wipe covers the HUD: drawn last in the modes that draw it, not at all in the others.
+TEST_F(BattleHud, TheStripWipeIsDrawnLastInTheModesThatShowIt) {
+    Show(0, 30, 35, 50, 5);
+    Show(1, 30, 35, 50, 5);
+    std::vector<u8> band(STRIP_WIPE_TEXTURE_BYTES, 0x77);
+    struct Case {
+        s32 mode;
+        bool drawn;
+    };
+    const Case cases[] = {{SCENE_MODE_CHOOSE, true},         {SCENE_MODE_TURN, true},
+                          {SCENE_MODE_INTRO, true},          {SCENE_MODE_OPENING, true},
+                          {SCENE_MODE_ATTRACT_CHOOSE, true}, {SCENE_MODE_ATTRACT_TURN, true},
+                          {SCENE_MODE_SHOWCASE, false},      {SCENE_MODE_DEMO_CHOOSE, false},
+                          {SCENE_MODE_DEMO_TURN, false},     {3, false}};
+    for (const Case& c : cases) {
+        StripWipe::Reset();
+        sStripWipeTexture = band.data();
+        BattleScene_SetStripWipeState(STRIP_WIPE_CLOSING, 16);
+        mWorld->Scene().mode = c.mode;
+        const std::vector<Word> words = RenderFrame();
+        const auto wipe = reinterpret_cast<uintptr_t>(band.data());
+        size_t first = words.size();
+        for (size_t i = 0; i < words.size() && first == words.size(); i++) {
+            first = (words[i].w0 >> 24) == kTextureImageOp && words[i].w1 == wipe ? i : first;
+        }
+        EXPECT_EQ(first < words.size(), c.drawn) << "mode " << c.mode;
+        for (size_t i = first; i < words.size(); i++) {
+            if ((words[i].w0 >> 24) == kTextureImageOp) {
+                EXPECT_EQ(words[i].w1, wipe) << "mode " << c.mode << ": nothing of the HUD after the wipe";
+            }
+        }
+    }
+    StripWipe::Reset();
+}
+
 // The HUD tables' faults: each row draws through a bad table entry and must draw nothing for it.
 TEST_F(BattleHud, BadTableEntriesDrawNothing) {
     std::vector<u8> icon(24 * 11 * 2, kStatusIconTexel);
@@ -428,6 +464,27 @@ TEST_F(BattleHudText, NamesOfThirteenBytesWithoutAnEndStayInTheirField) {
         text += r.top == 52 ? 1 : 0;
     }
     EXPECT_EQ(text, 13u);
+}
+
+TEST_F(BattleHudText, TheShowcaseFadesInTheActingCreaturesNicknameCentredLow) {
+    Show(1, 30, 35, 50, 5);
+    mWorld->Scene().mode = SCENE_MODE_SHOWCASE;
+    mWorld->Scene().actingSide = 1;
+    mWorld->P(1).state.rosterIndex = 0;
+    gBattleHudNicknameAlpha = 0;
+    std::vector<Word> words;
+    for (int frame = 0; frame < 3; frame++) {
+        words = RenderFrame();
+    }
+    EXPECT_EQ(gBattleHudNicknameAlpha, 15) << "5 a frame";
+    const std::vector<DrawnRect> rects = RectsOf(words);
+    ASSERT_EQ(rects.size(), 4u) << "NICK and nothing else";
+    EXPECT_EQ(rects[0].left, 154 - 4 * 3);
+    EXPECT_EQ(rects[0].top, 190);
+    for (int frame = 0; frame < 60; frame++) {
+        RenderFrame();
+    }
+    EXPECT_EQ(gBattleHudNicknameAlpha, 255);
 }
 
 TEST_F(BattleHud, FlatRectangleLeftOfTheScreenIsCutAtZero) {
