@@ -168,6 +168,29 @@ TEST_F(ResidualPhases, WithoutAMoveASeededCreatureLosesItsHpInTheFirstStep) {
     EXPECT_EQ(trace.back().phase, 4);
 }
 
+struct FaintCheckCase {
+    u16 hpAfterPoison;
+    s32 phaseAfter;
+    u16 actingSideAfter;
+};
+
+// Phase 33 shows the poison alone and ends the action, or presents the battle-ending faint of the actor.
+TEST_F(ResidualPhases, TheFaintCheckEndsTheActionOrPresentsTheActorsLastFaint) {
+    for (const FaintCheckCase& c : {FaintCheckCase{30, 4, 0}, FaintCheckCase{0, 34, 1}}) {
+        SetHp(0, 40);
+        Rt(0).statusCondition = CRIN_STATUS_POISONED;
+        Rt(0).hpAfterPoisonBurn = c.hpAfterPoison;
+        Rt(1).hpAfterPoisonBurn = 100;
+
+        const std::vector<PhaseFrame> trace = Run(33, 0);
+
+        EXPECT_EQ(trace.back().phase, c.phaseAfter) << c.hpAfterPoison;
+        EXPECT_EQ(trace.back().actingSide, c.actingSideAfter) << c.hpAfterPoison;
+        EXPECT_EQ(trace.back().shownHp[0], c.hpAfterPoison);
+        EXPECT_GE(trace.size(), 50u) << "the loss is shown for 50 frames at least";
+    }
+}
+
 TEST_F(ResidualPhases, RecoilShowsThePendingHpAndAUserItKnocksOutFaintsNext) {
     SetHp(0, 20);
     Rt(0).pendingHp = 0;
