@@ -27,9 +27,31 @@
 namespace {
 
 constexpr f32 kReactionFieldOfView = 30.0f;
-// A hit animation that never ends (a looping one in the data) would hold the reaction for ever.
-constexpr s32 kReactionRowWaitLimit = 300;
-s32 sReactionRowWaitFrames = 0;
+// A hit animation that never ends (a looping one in the data) or a framing that never settles would hold the
+// reaction for ever: a substep waiting on them goes on after this many frames.
+constexpr s32 kReactionWaitLimit = 300;
+s32 sReactionWaitSubstep = -1;
+s32 sReactionWaitFrames = 0;
+
+// Counts the frames spent in the current substep.
+void ReactionCountWait() {
+    if (sBattleScene->phaseSubstep != sReactionWaitSubstep) {
+        sReactionWaitSubstep = sBattleScene->phaseSubstep;
+        sReactionWaitFrames = 0;
+    } else {
+        sReactionWaitFrames++;
+    }
+}
+
+// True once the substep has waited too long on the model or the camera (logged once).
+bool ReactionWaitedTooLong(const char* what) {
+    if (sReactionWaitFrames < kReactionWaitLimit) {
+        return false;
+    }
+    Battle_ReportFault(BattleFault::StaleWait, "The reaction waited {} frames on {}; it goes on", kReactionWaitLimit,
+                       what);
+    return true;
+}
 
 void ReactionShowSlot(s32 slot) {
     BattleMessage_ShowForSide(slot, sBattleScene->actingSide);
@@ -94,13 +116,12 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
             if (BattleScene_IsRowAnimWaitComplete(target, 15) != 0) {
                 substep = 3 + tail.offset;
             }
-            if (ReactionFrame(camera) != 0) {
+            if (ReactionFrame(camera) != 0 || ReactionWaitedTooLong("the framing")) {
                 substep = 4 + tail.offset;
-                sReactionRowWaitFrames = 0;
             }
         } else {
-            const s32 framed = ReactionFrame(camera);
-            if (BattleScene_AdvanceCameraFrameCounterUntil(20) != 0 && framed != 0) {
+            const bool framed = ReactionFrame(camera) != 0 || ReactionWaitedTooLong("the framing");
+            if (BattleScene_AdvanceCameraFrameCounterUntil(20) != 0 && framed) {
                 BattleScene_ResetCameraFrameCounter();
                 substep = 5 + tail.offset;
             }
@@ -110,7 +131,7 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
     case 3:
         ReactionClearCursorEvery(30);
         ReactionStepHp();
-        if (ReactionFrame(camera) != 0) {
+        if (ReactionFrame(camera) != 0 || ReactionWaitedTooLong("the framing")) {
             substep = 5 + tail.offset;
         }
         break;
@@ -118,12 +139,7 @@ void ReactionRunTail(CameraNode* camera, s32 step, const ReactionTail& tail) {
         ReactionClearCursorEvery(30);
         ReactionStepHp();
         ReactionFrame(camera);
-        if (BattleScene_IsRowAnimWaitComplete(target, 15) != 0) {
-            substep = 5 + tail.offset;
-        } else if (++sReactionRowWaitFrames >= kReactionRowWaitLimit) {
-            Battle_ReportFault(BattleFault::StaleWait,
-                               "The target's hit animation did not end within {} frames; the reaction goes on",
-                               kReactionRowWaitLimit);
+        if (BattleScene_IsRowAnimWaitComplete(target, 15) != 0 || ReactionWaitedTooLong("the hit animation")) {
             substep = 5 + tail.offset;
         }
         break;
@@ -195,6 +211,7 @@ void BattleScene_ActionStepReaction(CameraNode* camera, s32 kind) {
         return;
     }
     camera->perspective.verticalFieldOfView = kReactionFieldOfView;
+    ReactionCountWait();
     sBattleScene->cameraPresetId = 2;
     ActiveVorplin_CommitPendingStatus(sOtherVorplin);
     switch (sBattleScene->hitReactionKind) {

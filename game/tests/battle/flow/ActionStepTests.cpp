@@ -70,7 +70,7 @@ TEST_F(ActionSteps, HitAnimationThatNeverEndsHoldsTheReactionOnlySoLong) {
     RunAction();
     Target().displayObject.transformAnim.data = nullptr;
     EXPECT_NE(Scene().phase, 2);
-    EXPECT_TRUE(log.Contains("did not end within 300 frames"));
+    EXPECT_TRUE(log.Contains("waited 300 frames on the hit animation"));
     EXPECT_EQ(ShownHp(Target()), 70);
 }
 
