@@ -487,6 +487,28 @@ TEST_F(BattleHudText, TheShowcaseFadesInTheActingCreaturesNicknameCentredLow) {
     EXPECT_EQ(gBattleHudNicknameAlpha, 255);
 }
 
+TEST_F(BattleHudText, AMoveAbove165ShowsThePlaceholderAndNoMp) {
+    BattleCrin& crin = Show(0, 30, 35, 50, 5);
+    crin.moves[0] = 170;
+    mWorld->Rt(0).moves[0] = 170;
+    gBattleHudTexts[BATTLE_HUD_TEXT_NO_MOVE] = "?????";
+    mWorld->Scene().mode = SCENE_MODE_CHOOSE;
+    mWorld->P(0).state.selectedCommandOption = BATTLE_MENU_MOVES;
+    mWorld->P(0).state.showingCommandOptions = 1;
+    const std::vector<Word> words = RenderFrame();
+    gBattleHudTexts[BATTLE_HUD_TEXT_NO_MOVE] = nullptr;
+    EXPECT_EQ(RowText(GlyphsOf(words), 30, 96, 180), "") << "no MP text for slot 0";
+    EXPECT_EQ(RowText(GlyphsOf(words), 43, 200, 300), "5/35") << "slot 1 as ever";
+    std::vector<int> name;
+    for (const DrawnRect& r : RectsOf(words)) {
+        if (r.top == 19 && r.left >= 104 && r.left < 220) {
+            name.push_back(r.left);
+        }
+    }
+    ASSERT_EQ(name.size(), 5u) << "the placeholder, right-aligned to x + 90";
+    EXPECT_EQ(name.front(), 96 + 90 - 5 * 5);
+}
+
 TEST_F(BattleHud, FlatRectangleLeftOfTheScreenIsCutAtZero) {
     ListCapture capture;
     BattleHud_DrawFlatRect(-5, 10, 70, 40, 1, 2, 3, 178);
