@@ -53,19 +53,19 @@ struct TurnBootSeen {
     u16 damage = 0;
     std::string sendOut[2];
 };
-TurnBootSeen& Seen() {
+TurnBootSeen& TurnBootSeenNow() {
     static TurnBootSeen seen;
     return seen;
 }
 
-std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT>& OwnUpdates() {
+std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT>& TurnBootOwnUpdates() {
     static std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT> updates{};
     return updates;
 }
 
 // Every mode's own frame, noted; the first turn-mode frame is looked at and ends the battle.
 void TurnBootUpdate(CameraNode* camera) {
-    TurnBootSeen& seen = Seen();
+    TurnBootSeen& seen = TurnBootSeenNow();
     BattleScene* s = sBattleScene;
     if (seen.modes.empty() || seen.modes.back() != s->mode) {
         seen.modes.push_back(s->mode);
@@ -97,7 +97,7 @@ void TurnBootUpdate(CameraNode* camera) {
         s->winner = 1;
         return;
     }
-    if (const BattleSceneModeUpdate own = OwnUpdates()[s->mode]; own != nullptr) {
+    if (const BattleSceneModeUpdate own = TurnBootOwnUpdates()[s->mode]; own != nullptr) {
         own(camera);
     }
 }
@@ -124,10 +124,10 @@ protected:
         mEnv.push_back(std::make_unique<Fakes::ScopedEnv>("PORT_XCHECK", mEvents));
         Port::Xcheck::Reset();
         Port::Xcheck::SetGameSeams({.guRandomSeed = nullptr, .crinFields = TurnBootFields()});
-        Seen() = {};
+        TurnBootSeenNow() = {};
         std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
         std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
-        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), OwnUpdates().begin());
+        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), TurnBootOwnUpdates().begin());
         std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &TurnBootUpdate);
     }
     void TearDown() override {
@@ -204,7 +204,7 @@ TEST_F(TurnBoot, OpeningThenBothCommandsThenTheStripWipeIntoTheFasterSidesTurn) 
                                            "ai 1\n"
                                            "act 0 m0\n"
                                            "think 12\n");
-    const TurnBootSeen& seen = Seen();
+    const TurnBootSeen& seen = TurnBootSeenNow();
     ASSERT_TRUE(status.has_value()) << "the harness ends the run";
     EXPECT_EQ(*status, 0);
     ASSERT_FALSE(seen.watchdog) << "stuck in mode " << (seen.modes.empty() ? -1 : seen.modes.back());
