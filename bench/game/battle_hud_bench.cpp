@@ -71,15 +71,19 @@ struct HudData {
             entry[2] = static_cast<u8>(address >> 8);
             entry[3] = static_cast<u8>(address);
         }
-        Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(bank.data()), bank.size());
         for (FontGlyphSet8001A3E4& set : font.sets) {
             set = {8, 8, 8, glyphs.data()};
         }
         font.lineHeight = 10;
-        D_800AD200 = &font;
+        Install();
         for (int i = 0; i < BATTLE_HUD_PALETTE_SIZE; i++) {
             gBattleHudPalette[i] = {static_cast<u8>(i * 4), static_cast<u8>(100 + i), static_cast<u8>(200 - i)};
         }
+    }
+    // The battle's own set-up maps segment 3 to the (here empty) ROM asset: put the bank and the font back after it.
+    void Install() {
+        Memmap_SetSegmentMap(3, reinterpret_cast<uintptr_t>(bank.data()), bank.size());
+        D_800AD200 = &font;
     }
     ~HudData() {
         D_800AD200 = nullptr;
@@ -263,9 +267,14 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
                                               MAIN_POOL_SIDE_LEFT);
                    StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
                    BattleScene_Init(context);
+                   data.Install();
                    StageContext_Activate(context);
                    context->fadeMode = STAGE_FADE_CLEAR;
                    sBattleScene->mode = SCENE_MODE_CHOOSE;
+                   // As after the opening: both thumbnails slide in, and the choice starts once they rest.
+                   for (ActiveVorplin* p : sActiveVorplin) {
+                       p->thumbnail.showing = 1;
+                   }
                    BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
                    for (int i = 0; i < kFrames && sBattleScene->winner == 0; i++) {
                        const s32 mode = sBattleScene->mode;
