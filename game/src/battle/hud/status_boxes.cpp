@@ -170,9 +170,10 @@ void BattleHud_DrawTrainerNameLabelBlink(s32 x, s32 y, s32 port, const char* nam
     BattleHud_BeginText(BATTLE_FONT_2, 255, illegal != 0 ? 100 : 255, 255, std::abs(static_cast<s32>(w)));
     if (w < 1) {
         HudCenteredName(x, y + 2, name, 30, x + 2, x + 68);
-    } else {
+    } else if (const char* readyText = gBattleHudTexts[BATTLE_HUD_TEXT_READY]; readyText != nullptr) {
+        // Fitted only when there is a text to print: an unused fit would squeeze the next print.
         Port_Font_FitNext(x + 14, x + 68, 0);
-        BattleHud_PrintText(x + 14, y + 2, gBattleHudTexts[BATTLE_HUD_TEXT_READY]);
+        BattleHud_PrintText(x + 14, y + 2, readyText);
     }
     BattleHud_EndText();
 }
