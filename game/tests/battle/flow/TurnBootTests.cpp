@@ -42,6 +42,7 @@ struct TurnBootSeen {
     std::vector<s32> modes;
     int frames = 0;
     bool reachedTurn = false;
+    bool stopAtTurn = true; // the first turn-mode frame ends the battle
     bool watchdog = false;
     u16 actingSide = 0;
     u16 transitionStyle = 0;
@@ -81,7 +82,7 @@ void TurnBootUpdate(CameraNode* camera) {
         s->winner = 3;
         return;
     }
-    if (s->mode == SCENE_MODE_TURN && !seen.reachedTurn) {
+    if (s->mode == SCENE_MODE_TURN && !seen.reachedTurn && seen.stopAtTurn) {
         seen.reachedTurn = true;
         seen.actingSide = s->actingSide;
         seen.transitionStyle = s->transitionStyle;
@@ -242,6 +243,36 @@ TEST_F(TurnBoot, OpeningThenBothCommandsThenTheStripWipeIntoTheFasterSidesTurn) 
                 << r.field << ": nothing from behind the record";
         }
     }
+}
+
+// A case's "stop n" ends the run at the start of turn n + 1: the whole first turn plays through the phases, the
+// camera returns to the idle camera, both choose again, and the second turn's start ends the run with status 0.
+TEST_F(TurnBoot, StopAfterOneTurnEndsTheRunAtTheSecondTurnsStart) {
+    TurnBootSeenNow().stopAtTurn = false;
+    const std::string moves = " level=50 m1=69 m2=0 m3=0 m4=0 p1=20";
+    const std::optional<int> status =
+        Boot("seed 7\n"
+             "stop 1\n"
+             "crin 0 0 species=4" +
+             moves + " spd=20\n" + "crin 0 1 species=4" + moves + " spd=20\n" + "crin 1 0 species=19" + moves +
+             " spd=200\n" + "crin 1 1 species=19" + moves +
+             " spd=200\n"
+             "mode 0\n"
+             "ai 1\n"
+             "act 0 m0 m0\n"
+             "think 12\n");
+    const TurnBootSeen& seen = TurnBootSeenNow();
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(seen.watchdog) << "stuck in mode " << (seen.modes.empty() ? -1 : seen.modes.back()) << " phase "
+                                << sBattleScene->phase << " step " << sBattleScene->phaseStep << " substep "
+                                << sBattleScene->phaseSubstep;
+    EXPECT_EQ(Events("turn").size(), 1u) << "the second turn's start ends the run before its event is written";
+    std::ifstream in(mEvents);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("S turns=1 "), std::string::npos) << log.substr(0, 200);
+    EXPECT_EQ(seen.modes,
+              (std::vector<s32>{SCENE_MODE_OPENING, SCENE_MODE_CHOOSE, SCENE_MODE_TURN, SCENE_MODE_CHOOSE}));
 }
 
 } // namespace
