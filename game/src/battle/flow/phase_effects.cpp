@@ -4,6 +4,7 @@
 #include "game/audio/announcer.h"
 #include "game/audio/audio_effects.h"
 #include "game/battle/anim/anim_math.h"
+#include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/camera/scene_camera.h"
 #include "game/battle/camera/scene_camera_framing.h"
