@@ -20,6 +20,7 @@ constexpr u16 kBackground = 0x2109; // (33, 33, 33)
 constexpr size_t kBankBytes = 0xE000;
 constexpr u32 kGlyphs = 0x300D000;
 constexpr u32 kGlyphBytes = 8 * 6 * 2;
+constexpr uintptr_t kSetSegment3 = 0xDB06000C; // the segment move-word, segment 3 at 4 x 3
 
 // 16-bit colour texels (5-5-5-1, big-endian as the game stores them).
 void FillRgba16(std::vector<u8>& bank, u32 address, size_t texels, u8 r, u8 g, u8 b) {
@@ -131,7 +132,8 @@ protected:
 
     GlTest::Picture Draw() {
         Gfx* const start = BeginFrame(kBackground);
-        Memmap_SetSegments(&gDisplayListHead);
+        // Only segment 3 goes into the list's segment table: the others may still name what earlier tests mapped.
+        Gfx_Append(&gDisplayListHead, kSetSegment3, reinterpret_cast<uintptr_t>(mBank.data()));
         Battle_RenderHud();
         return EndFrame(start);
     }
