@@ -5,9 +5,11 @@
 #include "fakes/ExitStatus.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
+#include "fakes/TrigTables.h"
 #include "fakes/Watchdog.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/opening.h"
+#include "game/battle/models/model_transforms.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
@@ -119,8 +121,16 @@ protected:
         std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates),
                   EndToEndGameUpdates().begin());
         std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &EndToEndUpdate);
+        // The ROM's ball physics: a pull that brings a thrown ball down within a few frames.
+        sBallSwayGains[0] = 0.5f;
+        sBallSwayGains[1] = 0.5f;
+        sModelSwayDamping = 0.05f;
+        TrigTables::Fill();
     }
     void TearDown() override {
+        sBallSwayGains[0] = sBallSwayGains[1] = 0.0f;
+        sModelSwayDamping = 0.0f;
+        TrigTables::Clear();
         BattleSceneDispatch::Reset();
         std::memset(sSendOutMessageFormats, 0, sizeof sSendOutMessageFormats);
         BattleStageTesting::BattleStageTest::TearDown();
