@@ -8,9 +8,11 @@
 #include "BattleBenchRom.h"
 #include "fakes/BattleData.h"
 #include "fakes/ExitStatus.h"
+#include "fakes/TrigTables.h"
 
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/opening.h"
+#include "game/battle/models/model_transforms.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/scene/scene_dispatch.h"
@@ -139,6 +141,11 @@ void BM_BootCaseToWinner(benchmark::State& state) {
                   sPhaseBenchOwnUpdates.begin());
         std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &PhaseBenchUpdate);
         sPhaseBenchRun = {};
+        // The ROM's ball physics: a pull that brings a thrown ball down within a few frames.
+        sBallSwayGains[0] = 0.5f;
+        sBallSwayGains[1] = 0.5f;
+        sModelSwayDamping = 0.05f;
+        TrigTables::Fill();
 
         std::atomic<bool> done{false};
         static OSThread thread;
@@ -197,6 +204,9 @@ void BM_BootCaseToWinner(benchmark::State& state) {
         state.SetIterationTime(PhaseBenchSeconds(run.start, run.end));
         frames += run.frames;
 
+        sBallSwayGains[0] = sBallSwayGains[1] = 0.0f;
+        sModelSwayDamping = 0.0f;
+        TrigTables::Clear();
         Port::ResetRuntime();
         Port::Fragments::Reset();
         Port::Xcheck::Reset();
