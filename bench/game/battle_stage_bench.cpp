@@ -4,8 +4,8 @@
 // running frame (BattleScene_UpdateFrame) at most 0.5 ms median and no heap allocation in it; BM_StageFramePipeline
 // (frame_bench.cpp) in the same run is the reference for the machinery around it.
 
+#include "BattleBenchRom.h"
 #include "fakes/BattleData.h"
-#include "fakes/ModelFragments.h"
 
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_scene.h"
@@ -47,6 +47,9 @@
 
 namespace {
 
+using BattleBench::BattleBenchLayout;
+using BattleBench::BattleBenchLoadRom;
+
 // Heap allocations made on a thread while it counts.
 std::atomic<uint64_t> sBattleBenchAllocations{0};
 thread_local bool tBattleBenchCounting = false;
@@ -83,39 +86,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 }
 
 namespace {
-
-constexpr size_t kBattleBenchRomBytes = 0x580000;
-
-// Boot microcode bytes for the display worker, a model archive of every model number; the battle's own ranges zero.
-void BattleBenchLoadRom() {
-    std::vector<uint8_t> rom(kBattleBenchRomBytes, 0);
-    for (size_t i = 0; i < 0x2000; i++) {
-        rom[i] = static_cast<uint8_t>(i * 7);
-    }
-    std::vector<std::vector<uint8_t>> models;
-    for (int n = 1; n <= 153; n++) {
-        ModelFragments::ModelSpec spec;
-        spec.modelId = static_cast<uint16_t>(n);
-        models.push_back(ModelFragments::MakeModel(spec).bytes);
-    }
-    const std::vector<uint8_t> archive = ModelFragments::MakeArchive(1, models);
-    std::copy(archive.begin(), archive.end(), rom.begin() + MODEL_ARCHIVE_ROM);
-    const auto path = std::filesystem::temp_directory_path() / "quenlow-battle-stage-bench.qzb";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    Port::LoadRom(path.c_str());
-    std::filesystem::remove(path);
-}
-
-// The battle's layouts: a container whose first child is the camera, model roots below it.
-std::vector<uintptr_t> BattleBenchLayout(CameraNode* camera, uintptr_t firstRoot, int roots) {
-    std::vector<uintptr_t> w = {0x09000000, 0x05000000, 0x07000000, reinterpret_cast<uintptr_t>(camera), 0x05000000};
-    for (int i = 0; i < roots; i++) {
-        w.push_back(0x0D000000 | (firstRoot + static_cast<uintptr_t>(i)));
-    }
-    w.insert(w.end(), {0x06000000, 0x06000000, 0x01000000});
-    return w;
-}
 
 void BattleBenchSession(BattleTesting::BattleWorld& world) {
     std::memset(&gSessionContext, 0, sizeof gSessionContext);

@@ -33,7 +33,14 @@ protected:
     GlTest::Picture Draw(int frames) {
         Gfx* const start = BeginFrame(kBackground);
         UseWhiteText();
-        for (int frame = 0; frame < frames; frame++) {
+        // The frames before the last only advance the typewriter: their commands are dropped, so the picture is the
+        // last frame's and the list never holds more than one frame of the HUD.
+        for (int frame = 0; frame + 1 < frames; frame++) {
+            Gfx* const before = gDisplayListHead;
+            Battle_RenderHud();
+            gDisplayListHead = before;
+        }
+        if (frames > 0) {
             Battle_RenderHud();
         }
         return EndFrame(start);

@@ -21,6 +21,7 @@
 #include "fakes/ModelFragments.h"
 #include "fakes/ScreenFrameFixture.h"
 
+#include "game/battle/participant_cues.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/stage/stage_shell.h"
 #include "game/battle/stage/strip_wipe.h"
@@ -92,6 +93,11 @@ protected:
         mThumbnailLayouts[0] = CameraLayout(&sSide1ThumbnailCamera, 2, 1);
         mThumbnailLayouts[1] = CameraLayout(&sSide2ThumbnailCamera, 3, 1);
         InstallLayouts();
+        // The ROM's thumbnail framing: side 0's picture on the left, side 1's on the right.
+        std::memset(sSideThumbnailSettings, 0, sizeof sSideThumbnailSettings);
+        sSideThumbnailSettings[0].side = 1;
+        sSideThumbnailSettings[0].viewportX = 23;
+        sSideThumbnailSettings[1].viewportX = 259;
 
         std::memset(&gSessionContext, 0, sizeof gSessionContext);
         for (int side = 0; side < 2; side++) {
@@ -109,6 +115,7 @@ protected:
         BattleStageEntry::Reset();
         BattleStage::Reset();
         StripWipe::Reset();
+        std::memset(sSideThumbnailSettings, 0, sizeof sSideThumbnailSettings);
         std::memset(&gSessionContext, 0, sizeof gSessionContext);
         ScreenTesting::ScreenTest::TearDown();
     }

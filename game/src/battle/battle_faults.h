@@ -52,6 +52,10 @@ enum class BattleFault {
     ComDecision,     // a computer or script decision naming a slot without a move or a creature
     RosterCount,     // a roster's creature count past its six places
     DifficultyIndex, // a rule category or mode selection past its difficulty table
+    PhaseFreeze,     // a turn phase with no presentation (19, 24, past 35), which never moves the turn on
+    DemoStepEntry,   // a demo script entry past its step tables or without a step record
+    SettlingCamera,  // an intro camera whose predicted motion does not come to rest within its frame limit
+    EndlessTurn,     // a turn whose actions hand over to a side that already had its pass
     kCount
 };
 

@@ -86,6 +86,15 @@ enum {
     FAINT_DEFEAT_PRESENTED = 19
 };
 
+/* `selectedCommandOption` values: the menu state (the command input moves it, the HUD draws it). */
+enum {
+    BATTLE_MENU_COMMAND = 0,
+    BATTLE_MENU_MOVES = 1,
+    BATTLE_MENU_SWITCH = 2,
+    BATTLE_MENU_READY = 3,
+    BATTLE_MENU_FORFEIT = 4
+};
+
 /* The move in use: the six bytes of its `MoveData` record, the first being its id. */
 typedef struct CachedMoveData {
     u8 lastMove;

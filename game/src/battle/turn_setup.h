@@ -2,8 +2,8 @@
 #define GAME_BATTLE_TURN_SETUP_H
 
 /* What the participants' lifecycle needs of the command input at a battle's start: both runtime copies built, their
- * transient state cleared, and the attract and demo state from the start. The command input (turn_input/) defines
- * them. Game-state thread only. */
+ * transient state cleared, and the attract and demo state from the start; and the command timer the HUD reads. The
+ * command input (turn_input/) defines them. Game-state thread only. */
 
 #include "game/battle/battle_records.h"
 
@@ -13,6 +13,10 @@ extern "C" {
 
 void Battle_InitBothParticipants(void);
 void Battle_InitParticipantRuntime(ActiveVorplin* participant);
+
+/* Frames since the command phase began: 0 while the HUD slides in, held at 150 once reached (the HUD's time
+ * read-out shows it too). */
+extern f32 sCommandTimer;
 
 #ifdef __cplusplus
 }

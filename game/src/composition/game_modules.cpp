@@ -16,8 +16,16 @@
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_records.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/flow/action_steps.h"
+#include "game/battle/flow/faint_sequence.h"
+#include "game/battle/flow/opening.h"
+#include "game/battle/flow/phases.h"
+#include "game/battle/flow/residual_phases.h"
+#include "game/battle/flow/turn_actions.h"
 #include "game/battle/geometry/geometry_reset.h"
 #include "game/battle/harness_seams.h"
+#include "game/battle/hud/hud_primitives.h"
+#include "game/battle/hud/status_boxes.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/battle_random.h"
@@ -215,7 +223,14 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
+    teardown.Add("battle opening", &BattleOpening::Reset);
+    teardown.Add("battle withdraw and send-out phases", &BattleSwitchPhases::Reset);
+    teardown.Add("battle action steps", &BattleActionSteps::Reset);
+    teardown.Add("battle turn flow", &BattleTurnActions::Reset);
+    teardown.Add("battle faint sequence", &BattleFaintSequence::Reset);
     teardown.Add("battle messages", &BattleMessages::Reset);
+    teardown.Add("battle HUD port log", &BattleHudData::Reset);
+    teardown.Add("battle HUD showcase alpha and time", &BattleHudBoxes::Reset);
     teardown.Add("battle random source", &BattleRandom::Reset);
     teardown.Add("battle command input", &BattleCommandInput::Reset);
     teardown.Add("computer player", &BattleAi::Reset);
@@ -229,6 +244,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle strip wipe", &StripWipe::Reset);
     teardown.Add("particle descriptors", &ParticleDescriptorTable::Reset);
     teardown.Add("move geometry", &BattleGeometry::Reset);
+    teardown.Add("battle phase demo tables", &BattlePhases::Reset);
 }
 
 void Reset() {

@@ -263,6 +263,40 @@ void CallStateList(Gfx* list) {
     AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(reinterpret_cast<uintptr_t>(list)));
 }
 
+// Two shaded triangles over the current render image, top corners `top`, bottom corners `bottom`.
+void DrawShadedQuad(s32 x, s32 y, s32 w, s32 h, const Color_RGB8& top, const Color_RGB8& bottom, u8 alpha,
+                    uintptr_t renderMode) {
+    GfxImage* const image = GfxImage_GetCurrent();
+    if (image == nullptr) {
+        return;
+    }
+    auto* vertices = static_cast<Vtx*>(Gfx_AllocDisplayList(4 * sizeof(Vtx)));
+    auto* projection = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
+    auto* viewport = static_cast<Vp*>(Gfx_AllocDisplayList(sizeof(Vp)));
+    if (vertices == nullptr || projection == nullptr || viewport == nullptr) {
+        return;
+    }
+    Gfx_SetViewportDimensions(viewport, static_cast<s16>(image->width), static_cast<s16>(image->height));
+    guOrtho(projection, 0.5f, image->width - 0.5f, image->height - 0.5f, 0.5f, -2.0f, 2.0f, 1.0f);
+    const auto sx = [](s32 v) { return static_cast<s16>(v); };
+    Gfx_SetVertexAttributes(&vertices[0], sx(x), sx(y), -1, 0, 0, top.r, top.g, top.b, alpha);
+    Gfx_SetVertexAttributes(&vertices[1], sx(x + w), sx(y), -1, 0, 0, top.r, top.g, top.b, alpha);
+    Gfx_SetVertexAttributes(&vertices[2], sx(x), sx(y + h), -1, 0, 0, bottom.r, bottom.g, bottom.b, alpha);
+    Gfx_SetVertexAttributes(&vertices[3], sx(x + w), sx(y + h), -1, 0, 0, bottom.r, bottom.g, bottom.b, alpha);
+
+    Emit(kViewport, reinterpret_cast<uintptr_t>(viewport));
+    Emit(kPipeSync, 0);
+    Emit(kCycleType, kCycleOne);
+    Emit(kClearDepthAndLighting, 0);
+    Emit(kCombineShadeOnly);
+    Emit(kRenderMode, renderMode);
+    Emit(kPerspNorm, 0xFFFF);
+    Emit(kLoadProjection, reinterpret_cast<uintptr_t>(projection));
+    Emit(kLoadModelView, reinterpret_cast<uintptr_t>(&gIdentityMtx));
+    Emit(kVertex4, reinterpret_cast<uintptr_t>(vertices));
+    Emit(kGradientTriangles[0], kGradientTriangles[1]);
+}
+
 u8* SegmentAddress(u32 address) {
     return reinterpret_cast<u8*>(static_cast<uintptr_t>(address));
 }
@@ -447,35 +481,12 @@ void Ui_DrawGradientPanel(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB
 }
 
 void BattleHud_DrawGradientRect(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB8* bottom) {
-    GfxImage* const image = GfxImage_GetCurrent();
-    if (image == nullptr) {
-        return;
-    }
-    auto* vertices = static_cast<Vtx*>(Gfx_AllocDisplayList(4 * sizeof(Vtx)));
-    auto* projection = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
-    auto* viewport = static_cast<Vp*>(Gfx_AllocDisplayList(sizeof(Vp)));
-    if (vertices == nullptr || projection == nullptr || viewport == nullptr) {
-        return;
-    }
-    Gfx_SetViewportDimensions(viewport, static_cast<s16>(image->width), static_cast<s16>(image->height));
-    guOrtho(projection, 0.5f, image->width - 0.5f, image->height - 0.5f, 0.5f, -2.0f, 2.0f, 1.0f);
-    const auto sx = [](s32 v) { return static_cast<s16>(v); };
-    Gfx_SetVertexAttributes(&vertices[0], sx(x), sx(y), -1, 0, 0, top->r, top->g, top->b, 255);
-    Gfx_SetVertexAttributes(&vertices[1], sx(x + w), sx(y), -1, 0, 0, top->r, top->g, top->b, 255);
-    Gfx_SetVertexAttributes(&vertices[2], sx(x), sx(y + h), -1, 0, 0, bottom->r, bottom->g, bottom->b, 255);
-    Gfx_SetVertexAttributes(&vertices[3], sx(x + w), sx(y + h), -1, 0, 0, bottom->r, bottom->g, bottom->b, 255);
+    DrawShadedQuad(x, y, w, h, *top, *bottom, 255, kOpaqueSurface);
+}
 
-    Emit(kViewport, reinterpret_cast<uintptr_t>(viewport));
-    Emit(kPipeSync, 0);
-    Emit(kCycleType, kCycleOne);
-    Emit(kClearDepthAndLighting, 0);
-    Emit(kCombineShadeOnly);
-    Emit(kRenderMode, kOpaqueSurface);
-    Emit(kPerspNorm, 0xFFFF);
-    Emit(kLoadProjection, reinterpret_cast<uintptr_t>(projection));
-    Emit(kLoadModelView, reinterpret_cast<uintptr_t>(&gIdentityMtx));
-    Emit(kVertex4, reinterpret_cast<uintptr_t>(vertices));
-    Emit(kGradientTriangles[0], kGradientTriangles[1]);
+void BattleHud_DrawTranslucentShadowRect(s32 x, s32 y, s32 w, s32 h, s32 alpha) {
+    const Color_RGB8 black{0, 0, 0};
+    DrawShadedQuad(x, y, w, h, black, black, static_cast<u8>(alpha), kTranslucentSurface);
 }
 
 void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour) {

@@ -76,6 +76,8 @@ void Ui_DrawGradientPanel(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB
 /* A vertical gradient drawn as two shaded triangles over the current render image; nothing without one or when the
  * frame's list has no room for its vertices. */
 void BattleHud_DrawGradientRect(s32 x, s32 y, s32 w, s32 h, Color_RGB8* top, Color_RGB8* bottom);
+/* The same quad in black with the given alpha, blended as a translucent surface: the battle panels' shade. */
+void BattleHud_DrawTranslucentShadowRect(s32 x, s32 y, s32 w, s32 h, s32 alpha);
 
 /* The menus' cursor frame, at least 16 x 16. */
 void Ui_DrawRoundedFrame(s32 x, s32 y, s32 w, s32 h, Color_RGBA8* colour);

@@ -3,6 +3,7 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/move_anim/state_callbacks.h"
+#include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "port/lift/frist_lift.h"
 

@@ -1,6 +1,9 @@
 #include "game/battle/scene/scene_dispatch.h"
 
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/flow/opening.h"
+#include "game/battle/flow/phases.h"
+#include "game/battle/flow/turn_actions.h"
 #include "game/battle/move_anim/participant_upkeep.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participants.h"
@@ -44,24 +47,28 @@ void SceneStartDemoIdleCamera(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveV
     BattleCamera_StartNextBRollShot(camera);
 }
 
+// The turn modes (and mode 3): the turn camera; the dispatch then sets the first phase.
+void SceneStartTurn(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*p1*/) {
+    BattleScene_InitTurnPresentation(camera);
+}
+
 // By mode; the modes of the turn, the intro, the opening, the showcase and the demos join as they are built.
-constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {&SceneStartDebugFraming,
-                                                                               &SceneStartIdleCamera,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               &SceneStartIdleCamera,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               nullptr,
-                                                                               &SceneStartDemoIdleCamera};
+constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {
+    &SceneStartDebugFraming,       &SceneStartIdleCamera,     &SceneStartTurn, &SceneStartTurn,
+    &BattleScene_StartIntroMode,   &SceneStartIdleCamera,     &SceneStartTurn, nullptr,
+    &BattleScene_StartOpeningMode, &SceneStartDemoIdleCamera, &SceneStartTurn};
 constexpr BattleSceneModeUpdate kSceneDefaultUpdates[BATTLE_SCENE_MODE_COUNT] = {
     &BattleScene_UpdateCameraOwner0FramingModeNoop,
     &BattleScene_UpdateBRollCameraSequence,
-    nullptr,
+    &BattleScene_UpdatePhase,
     &BattleScene_UpdateCameraDefaultModeNoop,
+    &BattleScene_UpdateIntroSequence,
+    &BattleScene_UpdateBRollCameraSequence,
+    &BattleScene_UpdatePhase,
     nullptr,
-    &BattleScene_UpdateBRollCameraSequence};
+    &BattleScene_RunOpeningSendOut,
+    nullptr,
+    &BattleScene_UpdatePhase};
 
 bool SceneIsMode(s32 mode) {
     return mode >= 0 && mode < BATTLE_SCENE_MODE_COUNT;

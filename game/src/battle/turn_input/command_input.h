@@ -15,14 +15,6 @@ extern "C" {
 
 /* `selectedCommand` values. */
 enum { BATTLE_COMMAND_NONE = 0, BATTLE_COMMAND_FIGHT = 1, BATTLE_COMMAND_SWITCH = 2, BATTLE_COMMAND_FORFEIT = 3 };
-/* `selectedCommandOption` values: the menu state. */
-enum {
-    BATTLE_MENU_COMMAND = 0,
-    BATTLE_MENU_MOVES = 1,
-    BATTLE_MENU_SWITCH = 2,
-    BATTLE_MENU_READY = 3,
-    BATTLE_MENU_FORFEIT = 4
-};
 /* `moveIndex` 4: no slot has MP left, the fallback move is used. */
 #define BATTLE_MOVE_INDEX_FALLBACK 4
 /* The ready indicator's phase step per frame (a 16-bit angle). */
@@ -41,8 +33,6 @@ enum { BATTLE_MENU_SOUND_CURSOR = 1, BATTLE_MENU_SOUND_CONFIRM = 2, BATTLE_MENU_
 
 /* ---- Shared command state ---- */
 
-/* Frames since the command phase began: 0 while the HUD slides in, held at 150 once reached. */
-extern f32 sCommandTimer;
 /* The computer's decision for this phase: 0-3 a move slot, 4 + n a switch to roster slot n. */
 extern s32 sComChosenAction;
 extern s32 sComChoiceMade;

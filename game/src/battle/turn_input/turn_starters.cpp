@@ -3,9 +3,15 @@
 #include "game/battle/ai/com_ai.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/camera/scene_camera.h"
+#include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/action.h"
 #include "game/battle/rules/runtime_setup.h"
+#include "port/harness/xcheck_hooks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +28,25 @@ void StarterTellComputer(s32 firstActor) {
     } else if (StarterIsComputer(side1)) {
         BattleAi_RecordUsedMove(side1->state.rosterIndex, side0->state.rosterIndex, firstActor == 0 ? 1 : 0);
     }
+}
+
+// The harness reads this many bytes behind each record it is handed; the host records may be shorter.
+constexpr size_t kStarterEventStateBytes = 200;
+constexpr size_t kStarterEventSceneBytes = 220;
+
+template <size_t N, typename Record> std::array<u8, std::max(N, sizeof(Record))> StarterPadded(const Record& record) {
+    std::array<u8, std::max(N, sizeof(Record))> bytes{};
+    std::memcpy(bytes.data(), &record, sizeof(Record));
+    return bytes;
+}
+
+// "turn" in the harness's event log, with both participants' states, the scene and the message record; a case's
+// "stop n" ends the run here.
+void StarterWriteTurnEvent(const BattleScene* s) {
+    const auto state0 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[0]->state);
+    const auto state1 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[1]->state);
+    const auto scene = StarterPadded<kStarterEventSceneBytes>(*s);
+    Port_XcheckWriteEvent("turn", state0.data(), state1.data(), scene.data(), sBattleDamage, gBattleMessageQueues[0]);
 }
 
 } // namespace
@@ -48,6 +73,7 @@ void Battle_StartTurn(void) {
     s->modeAfterTransition = s->mode == SCENE_MODE_ATTRACT_CHOOSE ? SCENE_MODE_ATTRACT_TURN : SCENE_MODE_TURN;
     Battle_ResolveCrinAction();
     s->actingSide = remembered;
+    StarterWriteTurnEvent(s);
 }
 
 void BattleScene_InitializeSwitchActions(void) {
@@ -69,6 +95,7 @@ void BattleScene_InitializeSwitchActions(void) {
     s->modeAfterTransition = SCENE_MODE_TURN;
     ActiveVorplin_BeginBattle(sActiveVorplin[switching]);
     s->actingSide = remembered;
+    StarterWriteTurnEvent(s);
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #include "game/battle/messages/battle_message.h"
 
 #include "fakes/BattleData.h"
+#include "fakes/DisplayListWords.h"
 #include "fakes/LogCapture.h"
 #include "fakes/TemporaryFolder.h"
 #include "game/audio/announcer.h"
@@ -213,6 +214,7 @@ TEST_F(MessageSlots, CaptionsFormatIntoTheParticipantAndClear) {
     EXPECT_EQ(p.captionState.active, 1);
     EXPECT_STREQ(p.captionState.fullText, "no MP for mv33");
     EXPECT_EQ(mWorld->Messages().speakerPort, 2) << "the port of the roster the menus show";
+    UiTesting::ListCapture drawn; // the tick draws the caption's box
     ActiveVorplin_TickCaptionTypewriter(&p);
     EXPECT_STREQ(p.captionState.shownText, "no");
     ActiveVorplin_ClearCaption(&p);

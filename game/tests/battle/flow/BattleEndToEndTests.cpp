@@ -1,0 +1,345 @@
+// A booted battle played to its winner on the game's own loop in lockstep: the case file's two creatures a side,
+// side 0 scripted and side 1 the computer, with the harness's event log and the phase log in a temporary folder.
+
+#include "fakes/BattleStageFixture.h"
+#include "fakes/ExitStatus.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/TemporaryFolder.h"
+#include "fakes/TrigTables.h"
+#include "fakes/Watchdog.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/flow/opening.h"
+#include "game/battle/models/model_transforms.h"
+#include "game/battle/scene/scene_dispatch.h"
+#include "game/models/model_loader.h"
+#include "game/modes/game_state.h"
+#include "port/app/game_hooks.h"
+#include "port/harness/xcheck_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Scene frames the whole battle may take; a turn that freezes fails the test here instead of hanging it.
+constexpr int kEndToEndFrameLimit = 6000;
+constexpr int kEndToEndRosterSlots = 6;
+
+struct EndToEndSeen {
+    int frames = 0;
+    bool frameLimit = false;
+    bool rostersTaken = false;
+    std::array<std::array<BattleCrin, kEndToEndRosterSlots>, 2> rostersBefore{};
+    std::array<std::array<BattleCrin, kEndToEndRosterSlots>, 2> rostersAfter{};
+    std::array<u8, 2> won{};
+    std::vector<s32> modes;
+    s32 winner = 0;
+};
+EndToEndSeen& EndToEndSeenNow() {
+    static EndToEndSeen seen;
+    return seen;
+}
+
+std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT>& EndToEndGameUpdates() {
+    static std::array<BattleSceneModeUpdate, BATTLE_SCENE_MODE_COUNT> updates{};
+    return updates;
+}
+
+std::array<std::array<BattleCrin, kEndToEndRosterSlots>, 2> EndToEndRosters() {
+    std::array<std::array<BattleCrin, kEndToEndRosterSlots>, 2> rosters{};
+    for (int side = 0; side < 2; side++) {
+        std::copy_n(gSessionContext.trainerSlots[side].vorplinPicked, kEndToEndRosterSlots, rosters[side].begin());
+    }
+    return rosters;
+}
+
+// The game's own frame of every mode, counted and bounded; the rosters as the battle found them are kept.
+void EndToEndUpdate(CameraNode* camera) {
+    EndToEndSeen& seen = EndToEndSeenNow();
+    BattleScene* s = sBattleScene;
+    if (!seen.rostersTaken) {
+        seen.rostersTaken = true;
+        seen.rostersBefore = EndToEndRosters();
+    }
+    if (seen.modes.empty() || seen.modes.back() != s->mode) {
+        seen.modes.push_back(s->mode);
+    }
+    if (++seen.frames >= kEndToEndFrameLimit) {
+        seen.frameLimit = true;
+        s->winner = 3;
+        return;
+    }
+    if (const BattleSceneModeUpdate own = EndToEndGameUpdates()[s->mode]; own != nullptr) {
+        own(camera);
+    }
+    if (s->winner != 0) {
+        seen.winner = s->winner;
+    }
+}
+
+std::vector<Port::Xcheck::CrinField> EndToEndFields() {
+    auto at = [](size_t offset) { return static_cast<int>(offset); };
+    return {{"species", at(offsetof(BattleCrin, species.id)), 1},
+            {"level", at(offsetof(BattleCrin, level)), 1},
+            {"hp", at(offsetof(BattleCrin, hp)), 2},
+            {"maxhp", at(offsetof(BattleCrin, maxHp)), 2},
+            {"m1", at(offsetof(BattleCrin, moves)), 1},
+            {"m2", at(offsetof(BattleCrin, moves) + 1), 1},
+            {"m3", at(offsetof(BattleCrin, moves) + 2), 1},
+            {"m4", at(offsetof(BattleCrin, moves) + 3), 1},
+            {"p1", at(offsetof(BattleCrin, mp)), 1},
+            {"spd", at(offsetof(BattleCrin, speed)), 2}};
+}
+
+// One line of the phase log: the six values after the tick.
+struct EndToEndPhaseLine {
+    unsigned long long tick = 0;
+    int mode = 0, phase = 0, step = 0, substep = 0, side = 0, kind = 0;
+};
+
+class BattleEndToEnd : public BattleStageTesting::BattleStageTest {
+protected:
+    void SetUp() override {
+        BattleStageTesting::BattleStageTest::SetUp();
+        for (const char* name : {"PORT_XCHECK_RNG", "PORT_XCHECK_CASE"}) {
+            mEnv.push_back(std::make_unique<Fakes::ScopedEnv>(name, std::nullopt));
+        }
+        EndToEndSeenNow() = {};
+        std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
+        std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
+        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates),
+                  EndToEndGameUpdates().begin());
+        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &EndToEndUpdate);
+        // The ROM's ball physics: a pull that brings a thrown ball down within a few frames.
+        sBallSwayGains[0] = 0.5f;
+        sBallSwayGains[1] = 0.5f;
+        sModelSwayDamping = 0.05f;
+        TrigTables::Fill();
+    }
+    void TearDown() override {
+        sBallSwayGains[0] = sBallSwayGains[1] = 0.0f;
+        sModelSwayDamping = 0.0f;
+        TrigTables::Clear();
+        BattleSceneDispatch::Reset();
+        std::memset(sSendOutMessageFormats, 0, sizeof sSendOutMessageFormats);
+        BattleStageTesting::BattleStageTest::TearDown();
+        mEnv.clear();
+        Port::Xcheck::Reset();
+        Port::GameHooks::Reset();
+    }
+
+    // Boots the case on the game's loop with the event log and the phase log named `run`; the exit status.
+    std::optional<int> Boot(const std::string& caseText, const std::string& run) {
+        EndToEndSeenNow() = {};
+        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &EndToEndUpdate);
+        Fakes::TemporaryFolder::Write(mCase, caseText);
+        std::vector<std::unique_ptr<Fakes::ScopedEnv>> env;
+        env.push_back(std::make_unique<Fakes::ScopedEnv>("PORT_BATTLE", mCase));
+        env.push_back(std::make_unique<Fakes::ScopedEnv>("PORT_XCHECK", EventsFile(run)));
+        env.push_back(std::make_unique<Fakes::ScopedEnv>("PORT_PHASELOG", PhaseFile(run)));
+        Port::Xcheck::Reset();
+        Port::GameHooks::Reset();
+        Port::Xcheck::SetGameSeams({.guRandomSeed = nullptr, .crinFields = EndToEndFields()});
+        std::optional<int> status;
+        const Fakes::ExitThrows exitThrows;
+        RunScreens(
+            [&] {
+                VorpIcon_StartThread();
+                gNextGameState = GAME_STATE_BOOT;
+                status = Fakes::CatchExit([] { Game_RunState(); });
+                EndToEndSeenNow().rostersAfter = EndToEndRosters();
+                for (int side = 0; side < 2; side++) {
+                    EndToEndSeenNow().won[side] = gSessionContext.battleSides[side].won;
+                }
+            },
+            ScreenTesting::Pulses(0, 0, 0));
+        Port::Xcheck::Reset();
+        Port::GameHooks::Reset();
+        return status;
+    }
+
+    // Where a run got to: its turns' phases and the phase log's last lines.
+    std::string Summary(const std::string& run) const {
+        std::ostringstream out;
+        out << "modes:";
+        for (s32 mode : EndToEndSeenNow().modes) {
+            out << " " << mode;
+        }
+        out << "; turns:";
+        for (const std::vector<int>& turn : TurnPhases(Phases(run))) {
+            out << " [";
+            for (int phase : turn) {
+                out << " " << phase;
+            }
+            out << " ]";
+        }
+        const std::vector<std::string> lines = Lines(PhaseFile(run));
+        out << "; last lines:";
+        for (size_t i = lines.size() > 8 ? lines.size() - 8 : 0; i < lines.size(); i++) {
+            out << " | " << lines[i];
+        }
+        return out.str();
+    }
+
+    std::string EventsFile(const std::string& run) const { return mFolder.File(run + "-events.txt"); }
+    std::string PhaseFile(const std::string& run) const { return mFolder.File(run + "-phases.txt"); }
+
+    std::vector<std::string> Lines(const std::string& path) const {
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // Event lines whose tag word (the first) is `tag` and, for "E" lines, whose event name is `name`.
+    std::vector<std::string> Events(const std::string& run, const std::string& tag, const std::string& name = {}) {
+        std::vector<std::string> found;
+        for (const std::string& line : Lines(EventsFile(run))) {
+            std::istringstream words(line);
+            std::string first, number, event;
+            words >> first >> number >> event;
+            if (first == tag && (name.empty() || event == name)) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
+
+    std::vector<EndToEndPhaseLine> Phases(const std::string& run) const {
+        std::vector<EndToEndPhaseLine> phases;
+        for (const std::string& line : Lines(PhaseFile(run))) {
+            std::istringstream words(line);
+            std::string tag;
+            EndToEndPhaseLine p;
+            words >> tag >> p.tick >> p.mode >> p.phase >> p.step >> p.substep >> p.side >> p.kind;
+            if (tag == "P") {
+                phases.push_back(p);
+            }
+        }
+        return phases;
+    }
+
+    // Each turn's phases in the order they came (a repeat of the same phase counted once); the phase log has
+    // turn-mode frames only, and every turn begins at phase 0.
+    static std::vector<std::vector<int>> TurnPhases(const std::vector<EndToEndPhaseLine>& lines) {
+        std::vector<std::vector<int>> turns;
+        for (const EndToEndPhaseLine& p : lines) {
+            if (turns.empty() || (p.phase == 0 && turns.back().back() != 0)) {
+                turns.emplace_back();
+            }
+            if (turns.back().empty() || turns.back().back() != p.phase) {
+                turns.back().push_back(p.phase);
+            }
+        }
+        return turns;
+    }
+
+    Fakes::TemporaryFolder mFolder{"quenlow-battle-end-to-end"};
+    std::string mCase = mFolder.File("case.txt");
+    std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
+};
+
+// Both sides know only the fixed-damage move (50, the level). Side 1's creatures are faster and fall to one hit;
+// side 0's take two. Side 1 acts first every turn, so side 0's first creature falls in the second turn, and side 0
+// strikes back only with the creature it has left.
+const char* const kEndToEndCase = "seed 7\n"
+                                  "crin 0 0 species=4 level=50 m1=69 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 spd=20 "
+                                  "nick=SLOW\n"
+                                  "crin 0 1 species=4 level=50 m1=69 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 spd=20 "
+                                  "nick=SLOW\n"
+                                  "crin 1 0 species=19 level=50 m1=69 m2=0 m3=0 m4=0 p1=20 hp=40 maxhp=100 spd=200 "
+                                  "nick=FAST\n"
+                                  "crin 1 1 species=19 level=50 m1=69 m2=0 m3=0 m4=0 p1=20 hp=40 maxhp=100 spd=200 "
+                                  "nick=FAST\n"
+                                  "mode 0\n"
+                                  "ai 1\n"
+                                  "act 0 m0\n"
+                                  "act 0 m0\n"
+                                  "act 0 s1\n"
+                                  "act 0 m0\n"
+                                  "act 0 m0\n"
+                                  "think 12\n";
+
+// The bytes of a roster creature the battle writes back: HP, status, MP and the faint batch.
+BattleCrin EndToEndWithoutBattleBytes(BattleCrin crin) {
+    crin.hp = 0;
+    crin.statusCondition = 0;
+    std::fill(std::begin(crin.mp), std::end(crin.mp), 0);
+    crin.faintBatch = 0;
+    return crin;
+}
+
+TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
+    const Fakes::Watchdog watchdog("battle end to end", std::chrono::seconds(240));
+    const std::optional<int> status = Boot(kEndToEndCase, "first");
+    const EndToEndSeen first = EndToEndSeenNow();
+
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
+    ASSERT_TRUE(first.winner == 1 || first.winner == 2) << "winner " << first.winner;
+    const int winningSide = first.winner - 1;
+    EXPECT_EQ(first.won[winningSide], 1);
+    EXPECT_EQ(first.won[1 - winningSide], 0);
+
+    EXPECT_EQ(Events("first", "B").size(), 1u) << "\"B start\" once";
+    EXPECT_EQ(Events("first", "S").size(), 1u) << "\"S end\" once";
+
+    RecordProperty("first_run", Summary("first"));
+    const std::vector<EndToEndPhaseLine> phases = Phases("first");
+    ASSERT_FALSE(phases.empty());
+    const std::vector<std::vector<int>> turns = TurnPhases(phases);
+    EXPECT_EQ(Events("first", "E", "turn").size(), turns.size()) << "one \"turn\" event per turn";
+    for (size_t t = 0; t < turns.size(); t++) {
+        const std::vector<int>& turn = turns[t];
+        ASSERT_GE(turn.size(), 3u) << "turn " << t;
+        EXPECT_EQ(turn[0], 0) << "turn " << t << " starts with the turn camera";
+        EXPECT_EQ(turn[1], 1) << "turn " << t << " then the command camera";
+        EXPECT_EQ(turn[2], 2) << "turn " << t << " then the first action";
+        const bool last = t + 1 == turns.size();
+        if (!last) {
+            EXPECT_EQ(turn.back(), 4) << "turn " << t << " ends with the end of the turn";
+        } else {
+            EXPECT_EQ(turn.back(), 5) << "the battle ends on the faint that sets the winner";
+        }
+        // After a faint that leaves replacements, the next turn brings one in.
+        if (!last && std::find(turn.begin(), turn.end(), 5) != turn.end()) {
+            const std::vector<int>& next = turns[t + 1];
+            EXPECT_NE(std::find(next.begin(), next.end(), 18), next.end()) << "turn " << t + 1 << " sends one out";
+        }
+        for (int phase : turn) {
+            EXPECT_TRUE(phase <= 35 && phase != 19 && phase != 24) << "turn " << t << " entered phase " << phase;
+        }
+    }
+
+    for (int side = 0; side < 2; side++) {
+        for (int slot = 0; slot < kEndToEndRosterSlots; slot++) {
+            const BattleCrin before = EndToEndWithoutBattleBytes(first.rostersBefore[side][slot]);
+            const BattleCrin after = EndToEndWithoutBattleBytes(first.rostersAfter[side][slot]);
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "side " << side << " slot " << slot;
+        }
+    }
+
+    // The fixture's ROM and tables are made for one run: the second run starts from a fixture made anew.
+    TearDown();
+    SetUp();
+    const std::optional<int> again = Boot(kEndToEndCase, "second");
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, 0);
+    EXPECT_EQ(Lines(PhaseFile("first")), Lines(PhaseFile("second"))) << "the same case gives the same phase log";
+}
+
+} // namespace
