@@ -99,7 +99,6 @@ const GameServiceCalls kGameServiceGameCalls = {
     Deck_GetSaveEntryTrainerId,
     Deck_GetSaveEntryName,
     Deck_OpenAndSetName,
-    Deck_WriteEntries,
     Deck_CloseAndFlushBox,
     Save_CommitVorplinRecords,
     TobikSave_SetSeenOwnedBits,

@@ -89,10 +89,10 @@ typedef struct GameServiceCalls {
     s32 (*deckIsSaveEntryPresent)(s32 kind, s32 slot);
     s32 (*deckGetSaveEntryTrainerId)(s32 kind, s32 slot);
     u8* (*deckGetSaveEntryName)(s32 kind, s32 slot, u8* out);
-    /* The lab's storage screens: writing decks back, the console's pending boxes and the cartridge's catalogue. */
+    /* The lab's storage screens (they write decks back with deckWriteEntries too): the console's pending boxes and
+       the cartridge's catalogue. */
     DeckHandle* (*deckOpenAndSetName)(s32 type, s32 port, s32 index, const u8* name, const u8* secondName,
                                       s32 trainerId);
-    s32 (*deckWriteEntries)(const void* entries, s32 n, DeckHandle* handle);
     s32 (*deckCloseAndFlushBox)(DeckHandle* handle);
     void (*commitVorplinRecords)(void);
     void (*tobikSetSeenOwnedBits)(s32 port, s32 n, s32 level);

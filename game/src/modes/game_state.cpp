@@ -86,7 +86,7 @@ GameStateLoop sLoop;
 // Goes from the logo straight to the title, without the opening demo battle.
 constinit Lumo::EnvSwitch sSkipOpening("PORT_SKIP_OPENING");
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& StateCalls() {
     return *GameService_Calls();
 }
 
@@ -112,8 +112,8 @@ bool IsPort(s32 port) {
 
 // The active cartridge's first box set-up, with the report screen between failed writes.
 void SetUpCartridgeBoxes(s32 port) {
-    Calls().tobikValidateBeforeWrite(port);
-    for (s32 tries = 1; Calls().tobikInitializeBoxesAndWrite(port) == 0; tries++) {
+    StateCalls().tobikValidateBeforeWrite(port);
+    for (s32 tries = 1; StateCalls().tobikInitializeBoxesAndWrite(port) == 0; tries++) {
         if (tries >= kBoxSetupTries) {
             std::fprintf(stderr, "[game] the cartridge on port %d refuses its box set-up; giving up\n",
                          static_cast<int>(port));
@@ -122,12 +122,12 @@ void SetUpCartridgeBoxes(s32 port) {
         }
         Save_RunTobikReportErrorScreen(port);
     }
-    Calls().tobikRequireBrelPresent(port);
+    StateCalls().tobikRequireBrelPresent(port);
 }
 
 void LoadActiveCartridge() {
     const s32 port = gActiveTobikPort;
-    if (!IsPort(port) || Calls().tobikGetSaveState(port) != 0) {
+    if (!IsPort(port) || StateCalls().tobikGetSaveState(port) != 0) {
         return;
     }
     if (sLoop.cartridgeDataPushed) {
@@ -135,8 +135,8 @@ void LoadActiveCartridge() {
     }
     MainPool_PushState(kTagCartridgeData);
     sLoop.cartridgeDataPushed = true;
-    Calls().tobikLoadPort(port);
-    if (Calls().tobikGetBoxCount(port) == 0) {
+    StateCalls().tobikLoadPort(port);
+    if (StateCalls().tobikGetBoxCount(port) == 0) {
         SetUpCartridgeBoxes(port);
     }
 }
@@ -163,7 +163,7 @@ void ReturnRoster() {
 void DrawReportText(s32 index, s32 x, s32 y) {
     const char* text = gTobikReportLines[index];
     if (text != nullptr) {
-        Calls().print(x, y, text);
+        StateCalls().print(x, y, text);
     }
 }
 
@@ -208,7 +208,7 @@ void State_Boot(void) {
     }
     if (!sLoop.languageChosen) {
         sLoop.languageChosen = true;
-        Calls().languageSelect();
+        StateCalls().languageSelect();
     }
     Call(kOverlayLogo, 0, 0);
     Session_InitTwoTrainers(SESSION_MODE_OPENING_DEMO, 3, 3);
@@ -238,7 +238,7 @@ void State_MainMenu(void) {
     SessionContext& s = gSessionContext;
     MainPool_PushState(kTagOverlay);
     sLoop.cartridgeDataPushed = false;
-    Calls().loadSram();
+    StateCalls().loadSram();
     Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
     D_800AF9A4 = StageContext_Allocate(1, 1, 2, 0, 2, 1);
     StageContext_Activate(D_800AF9A4);
@@ -316,33 +316,33 @@ void State_Battle(void) {
 
 void State_TobikPlayer(void) {
     MainPool_PushState(kTagHandheld);
-    Calls().audioWaitForIdle(1);
+    StateCalls().audioWaitForIdle(1);
     Display_WaitForFrames(2);
-    Calls().audioDisable();
+    StateCalls().audioDisable();
     TobikPlayerLaunchParams params{};
     params.partyIcons = static_cast<u16*>(MainPool_Alloc(kIconBufferBytes, MAIN_POOL_SIDE_LEFT));
     Call(kOverlayPartyIcons, static_cast<u32>(gActiveTobikPort), reinterpret_cast<uintptr_t>(&params));
-    Calls().dovelSetRawMode(1);
-    Calls().tobikPlayerStart(&params);
-    const s32 code = Calls().tobikPlayerWaitForExit();
-    Calls().dovelSetRawMode(0);
-    Calls().tobikPlayerStop(&params);
+    StateCalls().dovelSetRawMode(1);
+    StateCalls().tobikPlayerStart(&params);
+    const s32 code = StateCalls().tobikPlayerWaitForExit();
+    StateCalls().dovelSetRawMode(0);
+    StateCalls().tobikPlayerStop(&params);
     Display_WaitForFrames(2);
-    Calls().audioEnable();
+    StateCalls().audioEnable();
     if (code != 0) {
         Game_ShutdownAndLoadFragment(gActiveTobikPort, code);
     }
-    Calls().tobikForceReloadPort(gActiveTobikPort);
-    Calls().loadSram();
-    Calls().setTobikPlayerButtonConfig(params.buttonConfig);
-    Calls().commitTypedRecord(SAVE_KIND_OPTIONS, 0);
+    StateCalls().tobikForceReloadPort(gActiveTobikPort);
+    StateCalls().loadSram();
+    StateCalls().setTobikPlayerButtonConfig(params.buttonConfig);
+    StateCalls().commitTypedRecord(SAVE_KIND_OPTIONS, 0);
     gNextGameState = gPrevGameState;
     D_800AF988 = 1;
     MainPool_PopState(kTagHandheld);
 }
 
 void State_DurmdriveBootUnused(void) {
-    Calls().audioWaitForIdle(1);
+    StateCalls().audioWaitForIdle(1);
     Display_WaitForFrames(2);
     DurmBootGame(&gDurmAcceptedDescriptor);
 }
@@ -392,7 +392,7 @@ void* Game_RunStateLoop(void* /*arg*/) {
     Sched_AddResetHook(Game_ResetStorageDevice);
     Cont_SetupControllers(0);
     Durm_InitializeBootState();
-    Calls().startIconLoader();
+    StateCalls().startIconLoader();
     MainPool_PushState(kTagGame);
     gSessionContext.mode = SESSION_MODE_START;
     for (;;) {
@@ -409,8 +409,8 @@ void Game_ShutdownAndLoadFragment(s32 port, s32 messageId) {
         messageId = messageId >= 0 && messageId < kFatalMessages ? messageId : 0;
     }
     port_osViBlack(1);
-    Calls().powerOffAllBrels();
-    Calls().audioFadeOutForShutdown();
+    StateCalls().powerOffAllBrels();
+    StateCalls().audioFadeOutForShutdown();
     Storage_ResetDisk();
     Display_ClearFramebufferLine(kBlankLineBlack);
     Display_ApplyPendingVideoMode();
@@ -429,22 +429,22 @@ void Save_DrawTobikReportErrorScreen(s32 kind) {
     ReportBackground();
     Color_RGB8 top{gTobikReportPanelColours[0][0], gTobikReportPanelColours[0][1], gTobikReportPanelColours[0][2]};
     Color_RGB8 bottom{gTobikReportPanelColours[1][0], gTobikReportPanelColours[1][1], gTobikReportPanelColours[1][2]};
-    Calls().gradientPanel(144, 100, 352, 200, &top, &bottom);
-    Calls().beginText();
-    Calls().fontSetActive(8, -2);
+    StateCalls().gradientPanel(144, 100, 352, 200, &top, &bottom);
+    StateCalls().beginText();
+    StateCalls().fontSetActive(8, -2);
     for (s32 i = 0; i < 4; i++) {
         DrawReportText(i, 176, 180 + 28 * i);
     }
-    Calls().setEnvColor(255, 255, 0, 255);
+    StateCalls().setEnvColor(255, 255, 0, 255);
     DrawReportText(4, 302, 180);
     if (kind == 3) {
         DrawReportText(5, 176, 116);
         DrawReportText(6, 176, 144);
     } else if (kind == 2) {
-        Calls().fontSetActive(16, -2);
+        StateCalls().fontSetActive(16, -2);
         DrawReportText(7, 188, 132);
     }
-    Calls().endText();
+    StateCalls().endText();
     BgStage_AdvanceFrame();
 }
 
@@ -452,22 +452,22 @@ void Save_DrawReportingScreen(void) {
     ReportBackground();
     Color_RGB8 top{gTobikReportPanelColours[2][0], gTobikReportPanelColours[2][1], gTobikReportPanelColours[2][2]};
     Color_RGB8 bottom{gTobikReportPanelColours[3][0], gTobikReportPanelColours[3][1], gTobikReportPanelColours[3][2]};
-    Calls().gradientPanel(144, 150, 352, 56, &top, &bottom);
-    Calls().beginText();
-    Calls().fontSetActive(16, -2);
+    StateCalls().gradientPanel(144, 150, 352, 56, &top, &bottom);
+    StateCalls().beginText();
+    StateCalls().fontSetActive(16, -2);
     DrawReportText(7, 221, 166);
-    Calls().endText();
+    StateCalls().endText();
     BgStage_AdvanceFrame();
 }
 
 void Save_RunTobikReportErrorScreen(s32 port) {
     MainPool_PushState(kTagReportScreen);
-    Calls().fontInit(24, MAIN_POOL_SIDE_LEFT);
+    StateCalls().fontInit(24, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     StageLoader_UpdateSegments();
     s32 kind = 2;
     for (;;) {
-        const s32 watch = Calls().tobikPollCartRemoval(port);
+        const s32 watch = StateCalls().tobikPollCartRemoval(port);
         if (watch == 1 || watch == 3) {
             kind = watch;
         }
@@ -479,7 +479,7 @@ void Save_RunTobikReportErrorScreen(s32 port) {
     Save_DrawReportingScreen();
     Save_DrawReportingScreen();
     StageLoader_WaitForRetrace();
-    Calls().fontFree();
+    StateCalls().fontFree();
     MainPool_PopState(kTagReportScreen);
 }
 

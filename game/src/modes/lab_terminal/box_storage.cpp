@@ -33,7 +33,7 @@ constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& BoxStorageCalls() {
     return *GameService_Calls();
 }
 
@@ -48,7 +48,7 @@ s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
     if (!any) {
         return 1;
     }
-    const GameServiceCalls& calls = Calls();
+    const GameServiceCalls& calls = BoxStorageCalls();
     calls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     for (s32 i = 0; i < PC_BOX_TOBIK_BOXES; i++) {
@@ -88,7 +88,7 @@ s32 SaveConsoleBoxes(PcBoxScreen* screen) {
         }
     }
     if (wrote) {
-        Calls().commitVorplinRecords();
+        BoxStorageCalls().commitVorplinRecords();
     }
     if (ok == 0) {
         SPDLOG_ERROR("lab boxes: a console box could not be written");
@@ -132,7 +132,7 @@ void PcBox_MarkBoxInCatalon(const PcBoxStorage* box, s32 port) {
     for (s32 i = 0; i < n; i++) {
         // A species outside the catalogue has no flag to set.
         if (PcBox_IsViewableSpecies(&box->crins[i]) != 0) {
-            LabBoxStorage::Calls().tobikSetSeenOwnedBits(port, box->crins[i].species.id, 3);
+            LabBoxStorage::BoxStorageCalls().tobikSetSeenOwnedBits(port, box->crins[i].species.id, 3);
         }
     }
 }
@@ -240,19 +240,19 @@ s32 PcBox_UpdateScreen(PcBoxScreen* screen) {
         } else if (chosen > 0) {
             auto* crin = reinterpret_cast<BattleCrin*>(list.crins.rows + (chosen - 1) * list.crins.rowSize);
             if (chosen - 1 < list.crins.count && PcBox_IsViewableSpecies(crin) != 0) {
-                Calls().playSystemSound(kSoundConfirm);
+                BoxStorageCalls().playSystemSound(kSoundConfirm);
                 PcBox_InitCrinStatusWindow(&screen->statusWindow, kStatusX, kStatusY, crin, nullptr, gPlayer1Controller,
                                            screen->crinRenderer);
                 screen->state = PC_BOX_STATUS;
             } else {
-                Calls().playSystemSound(kSoundRefused);
+                BoxStorageCalls().playSystemSound(kSoundRefused);
             }
         }
         break;
     }
     case PC_BOX_STATUS:
         if (Pressed(kA) || Pressed(kB)) {
-            Calls().playSystemSound(kSoundCancel);
+            BoxStorageCalls().playSystemSound(kSoundCancel);
             screen->state = PC_BOX_CONTENTS;
         }
         break;

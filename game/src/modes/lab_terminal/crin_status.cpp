@@ -27,11 +27,11 @@ constexpr u16 kB = 0x4000;
 constexpr Color_RGBA8 kWhite = {255, 255, 255, 255};
 constexpr Color_RGBA8 kNamePrim = {127, 168, 255, 255};
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& CrinStatusCalls() {
     return *GameService_Calls();
 }
 
-void Text(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
+void StatusText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     UiKit::BeginText(font, 0, colour);
     UiKit::Print(x, y, text);
     UiKit::EndText();
@@ -43,7 +43,7 @@ void Number(s32 x, s32 y, s32 value) {
     const char* format = gLabCrinStatusArt.numberFormat;
     char text[32];
     PrintBuffer_FormatText(text, sizeof text, format != nullptr ? format : "%s", digits);
-    Text(kFont20, x, y, text, gUiTextColors[UI_TEXT_NORMAL]);
+    StatusText(kFont20, x, y, text, gUiTextColors[UI_TEXT_NORMAL]);
 }
 
 void Preview(PcBoxConfirmWindow* win, s32 x, s32 y) {
@@ -59,8 +59,8 @@ void Preview(PcBoxConfirmWindow* win, s32 x, s32 y) {
         return;
     }
     for (s32 k = 0; k < 8; k++) {
-        Calls().drawTextureRgba16(x, y + 16 * k, 120, k < 7 ? 16 : 8, pixels + 16 * k * kPreviewStride * 2,
-                                  kPreviewStride, 0);
+        CrinStatusCalls().drawTextureRgba16(x, y + 16 * k, 120, k < 7 ? 16 : 8, pixels + 16 * k * kPreviewStride * 2,
+                                            kPreviewStride, 0);
     }
 }
 
@@ -127,7 +127,7 @@ void PcBox_DrawMoveName(s32 x, s32 y, s32 move, s32 rightAligned) {
     using namespace LabCrinStatus;
     const LabCrinStatusArt& art = gLabCrinStatusArt;
     if (move == kNoMove) {
-        Text(kFont20, x, y, art.noMoveText, gUiTextColors[UI_TEXT_NORMAL]);
+        StatusText(kFont20, x, y, art.noMoveText, gUiTextColors[UI_TEXT_NORMAL]);
         return;
     }
     if (move < 0 || move >= MOVE_COUNT || art.moveNames == nullptr || move >= art.moveCount) {
@@ -142,7 +142,7 @@ void PcBox_DrawMoveName(s32 x, s32 y, s32 move, s32 rightAligned) {
     if (rightAligned != 0 && name != nullptr) {
         x = x + 140 - 20 * (static_cast<s32>(std::strlen(name)) / 2);
     }
-    Text(kFont20, x, y, name, colour);
+    StatusText(kFont20, x, y, name, colour);
 }
 
 void PcBox_DrawTypeName(s32 x, s32 y, const BattleCrin* crin, s32 typeSlot) {
@@ -151,8 +151,8 @@ void PcBox_DrawTypeName(s32 x, s32 y, const BattleCrin* crin, s32 typeSlot) {
     if (type < 0 || type >= art.typeCount || art.typeNames == nullptr) {
         return;
     }
-    LabCrinStatus::Text(LabCrinStatus::kFont20, x, y, art.typeNames[type],
-                        art.typeColors != nullptr ? art.typeColors[type] : gUiTextColors[UI_TEXT_NORMAL]);
+    LabCrinStatus::StatusText(LabCrinStatus::kFont20, x, y, art.typeNames[type],
+                              art.typeColors != nullptr ? art.typeColors[type] : gUiTextColors[UI_TEXT_NORMAL]);
 }
 
 void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
@@ -163,7 +163,7 @@ void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
     const LabCrinStatusArt& art = gLabCrinStatusArt;
     const WindowFrame& f = win->window.frame;
     const BattleCrin& crin = *win->crin;
-    const GameServiceCalls& calls = Calls();
+    const GameServiceCalls& calls = CrinStatusCalls();
     Ui_DrawTexturedDivider(f.x, f.y + 243, f.width, &gUiFrameStandard);
     UiKit::FlatFill(f.x + 6, f.y + 6, f.width - 12, 32, art.fill);
     UiKit::FlatFill(f.x + 126, f.y + 38, f.width - 132, 120, art.fill);
@@ -184,13 +184,13 @@ void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
     UiKit::EndText();
     Number(f.x + 184, f.y + 11, crin.level);
     Number(f.x + 326, f.y + 11, crin.maxHp);
-    Text(kFont20, f.x + 142, f.y + 46, art.typeLabel, gUiTextColors[UI_TEXT_NORMAL]);
+    StatusText(kFont20, f.x + 142, f.y + 46, art.typeLabel, gUiTextColors[UI_TEXT_NORMAL]);
     if (Vorplin_GetTypeIndex(&crin, 1) != -1) {
-        Text(kFont20, f.x + 142, f.y + 106, art.secondTypeLabel, gUiTextColors[UI_TEXT_NORMAL]);
+        StatusText(kFont20, f.x + 142, f.y + 106, art.secondTypeLabel, gUiTextColors[UI_TEXT_NORMAL]);
     }
     const s32 stats[4] = {crin.attack, crin.defense, crin.speed, crin.special};
     for (s32 i = 0; i < 4; i++) {
-        Text(kFont20, f.x + 264, f.y + 46 + 28 * i, art.statLabels[i], gUiTextColors[UI_TEXT_NORMAL]);
+        StatusText(kFont20, f.x + 264, f.y + 46 + 28 * i, art.statLabels[i], gUiTextColors[UI_TEXT_NORMAL]);
         Number(f.x + 354, f.y + 46 + 28 * i, stats[i]);
     }
     const s32 moves = BattleCrin_CountMoves(&crin);
@@ -211,7 +211,7 @@ void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
         Ui_DrawImageInStrips(&slot.image, f.x + 6 + slot.imageX, f.y + 6 + slot.textY);
     }
     if (win->title != nullptr) {
-        Text(kFont20, f.x + 14, f.y + 258, win->title, gUiTextColors[UI_TEXT_NORMAL]);
+        StatusText(kFont20, f.x + 14, f.y + 258, win->title, gUiTextColors[UI_TEXT_NORMAL]);
         Window_DrawLabeled(&win->yesButton, win->choice.index == 0 ? UI_ITEM_CURSOR : 0);
         Window_DrawLabeled(&win->noButton, win->choice.index == 1 ? UI_ITEM_CURSOR : 0);
     }

@@ -31,12 +31,12 @@ bool Pressed(u16 button) {
     return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
 }
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& OrganizeCalls() {
     return *GameService_Calls();
 }
 
 void Sound(s32 id) {
-    Calls().playSystemSound(id);
+    OrganizeCalls().playSystemSound(id);
 }
 
 ByteMatrix* Table(LabItemOrganizeWindow* win, s32 list) {

@@ -39,7 +39,7 @@ bool Pressed(u16 button) {
     return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
 }
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& OrganizeDrawCalls() {
     return *GameService_Calls();
 }
 
@@ -87,7 +87,7 @@ s32 LabItem_UpdateItemList(LabItemList* list, s32 flags) {
         return 1;
     }
     if (Pressed(kB)) {
-        Calls().playSystemSound(kSoundCancel);
+        OrganizeDrawCalls().playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -171,7 +171,7 @@ s32 LabItem_UpdateMenuCursor(LabItemMenuWindow* win) {
         return win->menu.cursor + 1;
     }
     if (Pressed(kB)) {
-        Calls().playSystemSound(kSoundCancel);
+        OrganizeDrawCalls().playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -225,10 +225,10 @@ void LabItem_DrawTitleText(s32 x, s32 y, const char* text, const Color_RGBA8* co
     using namespace LabItemOrganizeDraw;
     const s32 width = (TextBytes(text) * 16) / 32 * 32;
     UiKit::BeginText(kFont32, 0, colours[0]);
-    Calls().twoCycleTextOn();
-    Calls().setPrimColor(colours[1].r, colours[1].g, colours[1].b, colours[1].a);
+    OrganizeDrawCalls().twoCycleTextOn();
+    OrganizeDrawCalls().setPrimColor(colours[1].r, colours[1].g, colours[1].b, colours[1].a);
     UiKit::Print(x + (376 - width) / 2, y + 12, text);
-    Calls().twoCycleTextOff();
+    OrganizeDrawCalls().twoCycleTextOff();
     UiKit::EndText();
 }
 
@@ -242,7 +242,7 @@ void LabItem_DrawCenteredText(s32 x, s32 y, const char* text) {
 void LabItem_DrawSmallText(s32 x, s32 y, const char* text) {
     using namespace LabItemOrganizeDraw;
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(kLineHeight);
+    OrganizeDrawCalls().fontSetLineHeight(kLineHeight);
     UiKit::Print(x + 8, y + 4, text);
     UiKit::EndText();
 }

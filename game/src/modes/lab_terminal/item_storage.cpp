@@ -25,7 +25,7 @@ constexpr s32 kSaveDataY = 69;
 constexpr s32 kConsolePort = 0;
 constexpr s32 kCapacities[LAB_ITEM_LISTS] = {LAB_ITEM_BAG_ROWS, LAB_ITEM_PC_ROWS, LAB_ITEM_CONSOLE_ROWS};
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& ItemStorageCalls() {
     return *GameService_Calls();
 }
 
@@ -61,7 +61,7 @@ s32 SaveCartridge(LabItemScreen* screen, s32 port, bool* wrote) {
     if (screen->dirty[LAB_LIST_BAG] == 0 && screen->dirty[LAB_LIST_PC] == 0) {
         return 1;
     }
-    const GameServiceCalls& calls = Calls();
+    const GameServiceCalls& calls = ItemStorageCalls();
     calls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     if (screen->dirty[LAB_LIST_BAG] != 0) {
@@ -95,7 +95,7 @@ s32 SaveConsole(LabItemScreen* screen) {
         return 1;
     }
     const ByteMatrix& table = screen->itemTables[LAB_LIST_CONSOLE];
-    const GameServiceCalls& calls = Calls();
+    const GameServiceCalls& calls = ItemStorageCalls();
     if (screen->saveSlots[slot].present != 0) {
         if (screen->dirty[LAB_LIST_CONSOLE] == 0) {
             return 1;
@@ -131,7 +131,7 @@ extern "C" {
 LabItemTexts gLabItemTexts = {};
 
 s32 LabItem_ReadDeckEntries(s32 deckType, s32 port, s32 index, ByteMatrix* table) {
-    const GameServiceCalls& calls = LabItemStorage::Calls();
+    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
     table->count = 0;
     DeckHandle* deck = calls.deckOpen(deckType, port, index, 0);
     if (deck == nullptr) {
@@ -146,7 +146,7 @@ s32 LabItem_ReadDeckEntries(s32 deckType, s32 port, s32 index, ByteMatrix* table
 
 s32 LabItem_WriteDeckBack(s32 deckType, s32 port, s32 index, const ByteMatrix* table, const u8* firstName,
                           const u8* trainerName, s32 trainerId) {
-    const GameServiceCalls& calls = LabItemStorage::Calls();
+    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
     DeckHandle* deck = trainerId == -1
                            ? calls.deckOpen(deckType, port, index, 1)
                            : calls.deckOpenAndSetName(deckType, port, index, firstName, trainerName, trainerId);
@@ -164,7 +164,7 @@ s32 LabItem_WriteDeckBack(s32 deckType, s32 port, s32 index, const ByteMatrix* t
 }
 
 void LabItem_LoadGameBrelBoxSlots(LabItemSaveSlot* slots) {
-    const GameServiceCalls& calls = LabItemStorage::Calls();
+    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
     for (s32 i = 0; i < LAB_ITEM_CONSOLE_BOXES; i++) {
         slots[i] = LabItemSaveSlot{};
         slots[i].present = calls.deckIsSaveEntryPresent(0x12, i) != 0 ? 1 : 0;

@@ -46,7 +46,7 @@ bool Open(const Window& window) {
     return window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
 }
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& ItemWindowsCalls() {
     return *GameService_Calls();
 }
 
@@ -110,7 +110,7 @@ void LabItem_DrawConfirmWindow(LabItemConfirmWindow* win) {
                             &gLabTerminalData.panelEnv);
     UiKit::FlatFill(f.x + 6, f.y + 104, f.width - 12, 36, gLabTerminalData.fill);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(kLineHeight);
+    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
     UiKit::Print(f.x + 14, f.y + 10, win->text);
     UiKit::EndText();
     Window_DrawLabeled(&win->yesButton, win->choice.index == 0 ? UI_ITEM_CURSOR : 0);
@@ -136,11 +136,11 @@ s32 LabItem_UpdateDeleteDataCursor(LabItemDeleteDataWindow* win) {
         return 0;
     }
     if (Pressed(kA)) {
-        Calls().playSystemSound(kSoundConfirm);
+        ItemWindowsCalls().playSystemSound(kSoundConfirm);
         return 1;
     }
     if (Pressed(kB)) {
-        Calls().playSystemSound(kSoundCancel);
+        ItemWindowsCalls().playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -156,7 +156,7 @@ void LabItem_DrawDeleteDataWindow(LabItemDeleteDataWindow* win) {
     Window_DrawFrame(&win->footerFrame);
     Menu_DrawInlineItems(&win->menu, f.x + 6, f.y + 6, kRowMask, nullptr);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(kLineHeight);
+    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
     UiKit::Print(win->footerFrame.x + 8, win->footerFrame.y + 8, gLabItemTexts.deleteFooter);
     UiKit::EndText();
 }
@@ -218,16 +218,16 @@ s32 LabItem_UpdateSaveDataWindow(LabItemSaveDataWindow* win) {
         return 0;
     }
     if (Pressed(kA) && win->operationCursor.index == 0) {
-        Calls().playSystemSound(kSoundConfirm);
+        ItemWindowsCalls().playSystemSound(kSoundConfirm);
         return 1;
     }
     if (Pressed(kA) && win->operationCursor.index == 1) {
-        Calls().playSystemSound(kSoundConfirm);
+        ItemWindowsCalls().playSystemSound(kSoundConfirm);
         win->state = 2;
         return 0;
     }
     if (Pressed(kA) || Pressed(kB)) {
-        Calls().playSystemSound(kSoundCancel);
+        ItemWindowsCalls().playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -267,7 +267,7 @@ void LabItem_DrawSaveDataHelpText(LabItemSaveDataWindow* win) {
     char text[kDescriptionBytes];
     LabItem_GetItemDescription(list.items->rows[list.cursor * LAB_ITEM_ROW_BYTES], text, sizeof text);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(kLineHeight);
+    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
     UiKit::Print(footer.x + 8, footer.y + 4, text);
     UiKit::EndText();
 }

@@ -51,7 +51,7 @@ struct TerminalState {
 };
 TerminalState sTerminal;
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& TerminalCalls() {
     return *GameService_Calls();
 }
 
@@ -161,7 +161,7 @@ void LabTerminal_DrawMenuWindow(LabTerminalMenuWindow* win) {
     const s32 cursor = win->menu.cursor;
     if (win->descriptions != nullptr && cursor >= 0 && cursor < win->menu.items->count) {
         UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        Calls().fontSetLineHeight(kLineHeight);
+        TerminalCalls().fontSetLineHeight(kLineHeight);
         UiKit::Print(f.x + 14, f.y + h + 24, win->descriptions[cursor]);
         UiKit::EndText();
     }
@@ -253,11 +253,11 @@ s32 LabTerminal_RunFrame(u8 /*fadeMode*/) {
         LabTerminal_DrawMainScreen();
         const s32 chosen = LabTerminal_UpdateMainMenu();
         if (chosen < 0) {
-            Calls().playSystemSound(kSoundCancel);
+            TerminalCalls().playSystemSound(kSoundCancel);
             return 1;
         }
         if (chosen > 0) {
-            Calls().playSystemSound(kSoundConfirm);
+            TerminalCalls().playSystemSound(kSoundConfirm);
             EnterScreen(chosen - 1);
         }
         break;
@@ -294,7 +294,7 @@ s32 LabTerminal_Init(s32 /*mode*/, intptr_t /*context*/) {
     using namespace LabTerminalFragment;
     Reset();
     MainPool_PushState(kTagTerminal);
-    Calls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+    TerminalCalls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     LoadAssets();
     LabTerminal_InitScreen();
     StageLoader_UpdateSegments();
@@ -302,7 +302,7 @@ s32 LabTerminal_Init(s32 /*mode*/, intptr_t /*context*/) {
     BgStage_RunUntilCondition(0, LabTerminal_RunFrame);
     BgStage_RunUntilCondition(LAB_TERMINAL_FADE_FRAMES, LabTerminal_UpdateFade);
     StageLoader_WaitForRetrace();
-    Calls().fontFree();
+    TerminalCalls().fontFree();
     MainPool_PopState(kTagTerminal);
     Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                        reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);

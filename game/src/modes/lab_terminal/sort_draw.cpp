@@ -31,7 +31,7 @@ bool Pressed(u16 button) {
     return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
 }
 
-void Text(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
+void SortText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     UiKit::BeginText(font, 0, colour);
     UiKit::Print(x, y, text);
     UiKit::EndText();
@@ -187,7 +187,7 @@ void PcSort_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, void
     } else if ((flags & PC_SORT_ROW_FULL) != 0) {
         colour = kFullRow;
     }
-    Text(kFont20, x + 8, y + 4, static_cast<const char*>(text), colour);
+    SortText(kFont20, x + 8, y + 4, static_cast<const char*>(text), colour);
 }
 
 void PcSort_DrawOperationButton(s32 /*x*/, s32 /*y*/, void* button, s32 /*index*/, s32 flags, void* /*arg*/) {
@@ -207,7 +207,7 @@ void PcSort_DrawBoxTab(s32 x, s32 y, s32 flags, s32 list) {
     if (list < 9) {
         TobikSave_DrawCartridgeIcon(x + 16, y + 2, 0, LabTerminal_PortSummary()->game);
     }
-    Text(kFont20, x + 43, y + 5, gPcSortTexts.listNames[list], gUiTextColors[UI_TEXT_NORMAL]);
+    SortText(kFont20, x + 43, y + 5, gPcSortTexts.listNames[list], gUiTextColors[UI_TEXT_NORMAL]);
 }
 
 void PcSort_DrawOrganizeWindow(PcSortOrganizeWindow* win) {

@@ -30,7 +30,7 @@ constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr s32 kSoundCancel = 3;
 
-const GameServiceCalls& Calls() {
+const GameServiceCalls& SortScreenCalls() {
     return *GameService_Calls();
 }
 
@@ -47,7 +47,7 @@ s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
     if (!any) {
         return 1;
     }
-    const GameServiceCalls& calls = Calls();
+    const GameServiceCalls& calls = SortScreenCalls();
     calls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     for (s32 i = 0; i < 9; i++) {
@@ -86,7 +86,7 @@ s32 SaveConsoleLists(PcSortScreen* screen) {
         }
     }
     if (wrote) {
-        Calls().commitVorplinRecords();
+        SortScreenCalls().commitVorplinRecords();
     }
     return ok;
 }
@@ -115,7 +115,7 @@ void PcSort_MarkListInCatalon(const ByteMatrix* table, s32 port) {
         const auto* crin = reinterpret_cast<const BattleCrin*>(table->rows + i * table->rowSize);
         // A species outside the catalogue has no flag to set.
         if (PcBox_IsViewableSpecies(crin) != 0) {
-            LabSortScreen::Calls().tobikSetSeenOwnedBits(port, crin->species.id, 3);
+            LabSortScreen::SortScreenCalls().tobikSetSeenOwnedBits(port, crin->species.id, 3);
         }
     }
 }
@@ -210,18 +210,18 @@ s32 PcSort_UpdateScreen(PcSortScreen* screen) {
     }
     case PC_SORT_VIEW:
         if (Pressed(kA) || Pressed(kB)) {
-            Calls().playSystemSound(kSoundCancel);
+            SortScreenCalls().playSystemSound(kSoundCancel);
             screen->state = PC_SORT_ORGANIZE;
         }
         break;
     case PC_SORT_RELEASE: {
         const s32 answer = PcBox_UpdateConfirmCursor(&screen->statusWindow);
         if (answer == 1) {
-            Calls().playSoundCommand(kReleaseSound, 0, 0);
+            SortScreenCalls().playSoundCommand(kReleaseSound, 0, 0);
             PcSort_ReleaseSelectedCrin(&win);
             screen->state = PC_SORT_ORGANIZE;
         } else if (answer == -1) {
-            Calls().playSystemSound(kSoundCancel);
+            SortScreenCalls().playSystemSound(kSoundCancel);
             screen->state = PC_SORT_ORGANIZE;
         }
         break;
