@@ -171,7 +171,7 @@ void SaveEditor::Impl::DrawPage() {
         } else if (picker) {
             DrawPicker();
         } else if (dlg) {
-            // The creature dialog is drawn here once it exists.
+            DrawCrinDialog();
         } else if (section == "overview") {
             PageOverview();
         } else if (section == "progress") {
