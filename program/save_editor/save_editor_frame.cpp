@@ -14,7 +14,8 @@ namespace {
 
 // The sections whose pages exist; the others join the column with their pages.
 bool FramePageBuilt(const std::string& key) {
-    return key == "overview" || key == "progress" || key == "options";
+    return key == "overview" || key == "progress" || key == "options" || key == "teams" || key == "boxes" ||
+           key == "items" || key == "run";
 }
 
 // Ends what a page that threw left open inside the page region, so that the frame's own stacks stay balanced.
@@ -178,6 +179,14 @@ void SaveEditor::Impl::DrawPage() {
             PageProgress();
         } else if (section == "options") {
             PageOptions();
+        } else if (section == "teams") {
+            PageTeams();
+        } else if (section == "boxes") {
+            PageBoxes();
+        } else if (section == "items") {
+            PageItems();
+        } else if (section == "run") {
+            PageRun();
         }
     } catch (const std::exception& failure) {
         FrameRecoverTo(page);

@@ -225,6 +225,39 @@ struct SaveEditor::Impl {
     static std::string SpeciesText(int sn);
     static std::string MoveText(int m);
 
+    // ---- Cards, grids, item rows and list records (save_editor_lists.cpp) ----
+    // A change of one list: the callable gets the list (or record) to change in place.
+    using Change = std::function<void(nlohmann::json&)>;
+    // Applies a change to the right list of an edited dictionary.
+    using ListEdit = std::function<void(const Change&)>;
+    float CardH() const { return st->handheld ? 52.0f : 44.0f; }
+    bool CrinCard(const char* id, const nlohmann::json& crin, float w);
+    bool EmptyCard(const char* id, const char* label, float w, bool enabled);
+    void EditList(nlohmann::json& rec, const Change& fn);
+    void EditTeamAt(int s, const Change& fn);
+    void BoxNav(const char* id, int count, int* index, const std::function<std::string(int)>& labelOf);
+    void BoxCells(const char* id, const nlohmann::json& list, int cap, const CrinCtx& ctx, bool canRemoveLast,
+                  const ListEdit& edit, float w);
+    void ItemRows(const char* id, const nlohmann::json& entries, int cap, const ListEdit& mutate,
+                  const std::string& emptyText);
+    static std::string ItemName(int64_t id);
+    static std::vector<std::pair<int, std::string>> ItemItems();
+    // object[key] without inserting it; null when object is no object or lacks key.
+    static const nlohmann::json& Member(const nlohmann::json& object, const char* key);
+    // Null, or an empty list or object.
+    static bool EntriesEmpty(const nlohmann::json& entries);
+    static bool TeamRegistered(const nlohmann::json& team);
+    // Record i of the list cur[key] when it is valid, else the empty list record.
+    nlohmann::json ValidOrEmpty(const char* key, int i);
+
+    // ---- Console save pages (save_editor_pages.cpp) ----
+    void PageTeams();
+    void PageBoxes();
+    void PageItems();
+    void PageRun();
+    void RunStore(const nlohmann::json& roster);
+    void RunDelete();
+
     // ---- Pages ----
     void PageOverview();
     bool InfoCard(const char* id, const std::string& title, const std::string& value, const std::string& sub, float w);
