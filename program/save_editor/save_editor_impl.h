@@ -258,6 +258,12 @@ struct SaveEditor::Impl {
     void RunStore(const nlohmann::json& roster);
     void RunDelete();
 
+    // ---- Tobik cartridge page (save_editor_tobik.cpp) ----
+    void PageTobik(int gi);
+    void TobikTrainer(int gi);
+    void TobikBoxes(int gi, const CrinCtx& ctx);
+    void TobikCatalon(int gi);
+
     // ---- Pages ----
     void PageOverview();
     bool InfoCard(const char* id, const std::string& title, const std::string& value, const std::string& sub, float w);
