@@ -215,4 +215,15 @@ TEST_F(CrinDialog, RemoveAndCancelCloseBeforeTheirCallbacks) {
     EXPECT_FALSE(State().dlg);
 }
 
+TEST_F(CrinDialog, ClearingTheNicknameRestoresTheSpeciesName) {
+    State().OpenCrin(Ctx{});
+    State().SetSpecies(25);
+    const auto draw = [this] { State().DrawCrinDialog(); };
+    Type(draw, "SUPA-KI", "bobu");
+    EXPECT_EQ(Dlg().nickname, "ぼぶ");
+    EXPECT_EQ(Dlg().preview["nickname"], "ぼぶ");
+    Type(draw, "bobu", "");
+    EXPECT_EQ(Dlg().nickname, "スパーキ");
+}
+
 } // namespace

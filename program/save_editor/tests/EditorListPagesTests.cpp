@@ -248,14 +248,14 @@ TEST_F(ListPages, RenamingAnEmptyItemBoxSetsNoFlag) {
     json& rec = State().cur["item_boxes"][0];
     State().ibox = 0;
     State().EditList(rec, [](json& r) { r["flags"] = 0; });
-    // What the name field commits goes through the record edit of the page.
-    State().editBuf.clear();
+    const auto draw = [this] { State().PageItems(); };
+    Type(draw, "{", "bobu"); // the empty name field
+    EXPECT_EQ(rec["name"], "ぼぶ");
+    EXPECT_EQ(rec["flags"], 0);
     json entries = json::array();
     for (int i = 0; i < 100; ++i) {
         entries.push_back({{"item", 1}, {"quantity", 1 + i % 99}});
     }
-    const std::string text = Draw(&Port::SaveEditor::Impl::PageItems);
-    EXPECT_EQ(rec["flags"], 0);
     rec["entries"] = entries;
     const std::string full = Draw(&Port::SaveEditor::Impl::PageItems);
     EXPECT_NE(full.find("100 of 100"), std::string::npos);

@@ -9,6 +9,8 @@
 
 #include <imgui_internal.h>
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
@@ -87,6 +89,28 @@ protected:
             }
         }
         return Run(draw);
+    }
+
+    // Types text into the field that shows field (an empty text clears it) and leaves it with Return.
+    template <typename Draw> void Type(Draw&& draw, const std::string& field, const std::string& text) {
+        Frame(draw, field);
+        const int item = mPress;
+        ASSERT_GE(item, 0);
+        ImGuiIO& io = ImGui::GetIO();
+        for (int step = 0; step < 6; ++step) {
+            mPress = step < 3 ? item : -1;
+            if (step == 3) {
+                io.AddInputCharactersUTF8(text.c_str());
+                io.KeysDown[SDL_SCANCODE_BACKSPACE] = text.empty();
+            } else if (step == 4) {
+                io.KeysDown[SDL_SCANCODE_BACKSPACE] = false;
+                io.KeysDown[SDL_SCANCODE_RETURN] = true;
+            }
+            Run(draw);
+        }
+        io.KeysDown[SDL_SCANCODE_RETURN] = false;
+        mPress = -1;
+        Run(draw);
     }
 
     // Whether the last frame drew an item that the pad can activate showing text.
