@@ -102,7 +102,7 @@ TEST_F(CrinDialog, NoMoveEmptiesTheSlotAndItsBoosts) {
     State().picker->onPick(0);
     EXPECT_EQ(Dlg().moves[1], "");
     EXPECT_EQ(Dlg().moveBoosts, (std::array<int, 4>{1, 0, 0, 0}));
-    EXPECT_EQ(State().CrinRequest()["moves"], json::parse(R"([{"move":"TAP","move_boost":1}])"));
+    EXPECT_EQ(State().CrinRequest()["moves"].dump(), R"([{"move":"TAP","move_boost":1}])");
     EXPECT_EQ(Dlg().preview["moves"][1], nullptr);
 }
 
