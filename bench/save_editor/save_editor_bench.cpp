@@ -1,14 +1,19 @@
-// Speed of the save editor's file work, which runs inside one frame of the launcher. Opening the console save with
+// Speed of the save editor's file work and pages, which run inside one frame of the launcher. Opening the console
+// save with
 // four Tobik saves should stay under 15 ms, beside the model's dictionary round trip of a full save (same run);
 // saving the console save and one Tobik save on tmpfs should stay under 20 ms, beside two protected writes of
-// 32 KiB (same run).
+// 32 KiB (same run). Rebuilding the creature dialog's preview should stay under 200 us beside one creature encode,
+// and a boxes page with 30 cards and the catalogue's 151 buttons under 1 ms CPU per frame each, beside the overview
+// frame (same run).
 
+#include "fakes/ImGuiHeadless.h"
 #include "fakes/SramImages.h"
 #include "fakes/TobikSaves.h"
 #include "port/userfiles/protected_save.h"
 #include "program/save_editor/save_editor.h"
 #include "program/save_editor/save_editor_impl.h"
 #include "save_model/tarvel_save.h"
+#include "save_model/tarvel_save_gamedata.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,5 +168,117 @@ void BM_TwoProtectedSaveWrites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TwoProtectedSaveWrites)->Unit(benchmark::kMillisecond);
+
+// Names for every species and move and a few types, so that cards, labels and lookups do their full work.
+class BenchTables {
+public:
+    BenchTables() {
+        tarvel_save::gamedata::Tables t = tarvel_save::gamedata::Placeholders();
+        for (int n = 1; n <= tarvel_save::gamedata::kSpeciesCount; ++n) {
+            t.SPECIES[static_cast<size_t>(n)] = "SPECIES" + std::to_string(n);
+            t.JP_SPECIES[static_cast<size_t>(n)] = "アルファ";
+            t.BASE[static_cast<size_t>(n)] = {45, 49, 49, 45, 65, 21, 22, 45, 64, {1, 2, 0, 0}, 3};
+            t.CATALON_TO_INDEX[static_cast<size_t>(n)] = static_cast<uint8_t>(n + 20);
+            t.INDEX_TO_CATALON[static_cast<size_t>(n + 20)] = static_cast<uint8_t>(n);
+        }
+        for (int m = 1; m <= tarvel_save::gamedata::kMoveCount; ++m) {
+            t.MOVES[static_cast<size_t>(m)] = "MOVE " + std::to_string(m);
+            t.MOVE_DATA[static_cast<size_t>(m)] = {0, 40, 21, 250, static_cast<uint8_t>(10 + m % 30)};
+        }
+        t.TYPES[21] = "Zap";
+        t.TYPES[22] = "Leaf";
+        tarvel_save::gamedata::Set(std::move(t));
+    }
+    ~BenchTables() { tarvel_save::gamedata::Set(std::nullopt); }
+    BenchTables(const BenchTables&) = delete;
+    BenchTables& operator=(const BenchTables&) = delete;
+};
+
+// Goal: below 200 us. One preview: the request, the model's build, encode and decode of the creature.
+void BM_CreatureDialogRefreshPreview(benchmark::State& state) {
+    const BenchTables tables;
+    const BenchSaveSet set;
+    Port::SaveEditor editor;
+    std::string error;
+    if (!editor.Open(set.Console(), {}, -1, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Port::SaveEditor::Impl& impl = editor.State();
+    impl.OpenCrin({});
+    impl.SetSpecies(25);
+    impl.dlg->se = {1000, 2000, 3000, 4000, 5000};
+    for (auto _ : state) {
+        impl.RefreshPreview();
+        benchmark::DoNotOptimize(impl.dlg->preview);
+    }
+    if (!impl.dlg->error.empty() || impl.dlg->preview.is_null()) {
+        state.SkipWithError("the preview was not built");
+    }
+}
+BENCHMARK(BM_CreatureDialogRefreshPreview)->Unit(benchmark::kMicrosecond);
+
+// Reference for the above: the model's encode of one creature.
+void BM_CreatureEncode(benchmark::State& state) {
+    const BenchTables tables;
+    const nlohmann::json crin = tarvel_save::MakeCrinRequest({{"species", 25}, {"level", 30}})["crin"];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tarvel_save::vorplin::Crin()->encode(crin));
+    }
+}
+BENCHMARK(BM_CreatureEncode)->Unit(benchmark::kMicrosecond);
+
+// One headless GUI frame of a page of an editor open on a full console save.
+template <typename Prepare, typename Page> void BenchPageFrames(benchmark::State& state, Prepare prepare, Page page) {
+    const BenchTables tables;
+    const BenchSaveSet set;
+    Port::SaveEditor editor;
+    std::string error;
+    if (!editor.Open(set.Console(), {set.Tobiks()[0]}, -1, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Port::SaveEditor::Impl& impl = editor.State();
+    prepare(impl);
+    Fakes::ImGuiHeadless gui(1280.0f, 2000.0f);
+    for (auto _ : state) {
+        gui.Frame([&] {
+            ImGui::Begin("page");
+            page(impl);
+            ImGui::End();
+        });
+    }
+}
+
+// Goal: below 1 ms CPU per frame.
+void BM_BoxesPageFrameWithThirtyCards(benchmark::State& state) {
+    BenchPageFrames(
+        state,
+        [](Port::SaveEditor::Impl& impl) {
+            nlohmann::json entries = nlohmann::json::array();
+            for (int i = 0; i < 30; ++i) {
+                entries.push_back(tarvel_save::MakeCrinRequest({{"species", 1 + i * 5}, {"level", 10 + i}})["crin"]);
+            }
+            impl.EditList(impl.cur["boxes"][0], [&](nlohmann::json& rec) { rec["entries"] = entries; });
+            impl.box = 0;
+        },
+        [](Port::SaveEditor::Impl& impl) { impl.PageBoxes(); });
+}
+BENCHMARK(BM_BoxesPageFrameWithThirtyCards)->Unit(benchmark::kMicrosecond);
+
+// Goal: below 1 ms CPU per frame.
+void BM_CatalogueTabFrame(benchmark::State& state) {
+    BenchPageFrames(
+        state, [](Port::SaveEditor::Impl& impl) { impl.tobikTab = 4; },
+        [](Port::SaveEditor::Impl& impl) { impl.PageTobik(0); });
+}
+BENCHMARK(BM_CatalogueTabFrame)->Unit(benchmark::kMicrosecond);
+
+// Reference for the two above: the overview page's frame.
+void BM_OverviewPageFrame(benchmark::State& state) {
+    BenchPageFrames(
+        state, [](Port::SaveEditor::Impl&) {}, [](Port::SaveEditor::Impl& impl) { impl.PageOverview(); });
+}
+BENCHMARK(BM_OverviewPageFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

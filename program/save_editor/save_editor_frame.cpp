@@ -14,7 +14,8 @@ namespace {
 
 // The sections whose pages exist; the others join the column with their pages.
 bool FramePageBuilt(const std::string& key) {
-    return key == "overview" || key == "progress" || key == "options";
+    return key == "overview" || key == "progress" || key == "options" || key == "teams" || key == "boxes" ||
+           key == "items" || key == "run" || key.rfind("tobik", 0) == 0;
 }
 
 // Ends what a page that threw left open inside the page region, so that the frame's own stacks stay balanced.
@@ -171,13 +172,24 @@ void SaveEditor::Impl::DrawPage() {
         } else if (picker) {
             DrawPicker();
         } else if (dlg) {
-            // The creature dialog is drawn here once it exists.
+            DrawCrinDialog();
         } else if (section == "overview") {
             PageOverview();
         } else if (section == "progress") {
             PageProgress();
         } else if (section == "options") {
             PageOptions();
+        } else if (section == "teams") {
+            PageTeams();
+        } else if (section == "boxes") {
+            PageBoxes();
+        } else if (section == "items") {
+            PageItems();
+        } else if (section == "run") {
+            PageRun();
+        } else if (section.rfind("tobik", 0) == 0 && section.size() > 5 &&
+                   section.find_first_not_of("0123456789", 5) == std::string::npos) {
+            PageTobik(std::stoi(section.substr(5)));
         }
     } catch (const std::exception& failure) {
         FrameRecoverTo(page);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,8 +69,35 @@ struct SaveEditor::Impl {
         bool focusFilter = false;
     };
 
-    // The creature dialog's state; its fields come with the creature dialog.
-    struct CrinDlg {};
+    // What a page opens the creature dialog with; copied per card, callbacks included.
+    struct CrinCtx {
+        std::string title;
+        nlohmann::json crin; // null: a new creature
+        nlohmann::json otName = "ソラト";
+        int otId = 0;
+        int level = 30;
+        bool western = false;
+        std::function<void(const nlohmann::json&)> onDone;
+        std::function<void()> onRemove;
+    };
+
+    // The open creature dialog: its own copy of the editable fields and the model's last build of them.
+    struct CrinDlg {
+        CrinCtx ctx;
+        int tab = 0;
+        std::string species; // as the species table writes it; empty: none chosen
+        nlohmann::json nickname = "";
+        int level = 30;
+        std::array<std::string, 4> moves;
+        std::array<int, 4> moveBoosts{};
+        nlohmann::json otName = "ソラト";
+        int otId = 0;
+        std::array<int, 4> genes{15, 15, 15, 15}; // atk, def, spd, spc
+        std::array<int, 5> se{};                  // hp, atk, def, spd, spc
+        nlohmann::json preview;
+        std::vector<std::string> warnings;
+        std::string error;
+    };
 
     static constexpr int64_t kTarvelWon = 256;
     static constexpr int64_t kZenithWon = 512;
@@ -177,6 +205,64 @@ struct SaveEditor::Impl {
                     std::function<void(int)> onPick);
     static std::vector<std::pair<int, std::string>> SpeciesItems(bool withNone);
     static std::vector<std::pair<int, std::string>> MoveItems();
+
+    // ---- Creature dialog (save_editor_crin.cpp) ----
+    void OpenCrin(CrinCtx ctx);
+    void DrawCrinDialog();
+    // The model's request, its members in the order the model documents them.
+    nlohmann::ordered_json CrinRequest() const;
+    bool CrinPageVorplin(int sn);
+    bool CrinPageMoves(int sn);
+    bool CrinPageStats();
+    void RefreshPreview();
+    void SetSpecies(int sn);
+    void StartingMoves(int sn);
+    // The ball emblem of a creature: its two type colours, grey when the species is not known.
+    void Ball(ImDrawList* dl, ImVec2 centre, float radius, const nlohmann::json& crin) const;
+    // The catalogue number of a species or the id of a move as the dialog writes them; 0 for none.
+    static int SpeciesIndex(const std::string& name);
+    static int MoveIndex(const std::string& name);
+    static std::string SpeciesText(int sn);
+    static std::string MoveText(int m);
+
+    // ---- Cards, grids, item rows and list records (save_editor_lists.cpp) ----
+    // A change of one list: the callable gets the list (or record) to change in place.
+    using Change = std::function<void(nlohmann::json&)>;
+    // Applies a change to the right list of an edited dictionary.
+    using ListEdit = std::function<void(const Change&)>;
+    float CardH() const { return st->handheld ? 52.0f : 44.0f; }
+    bool CrinCard(const char* id, const nlohmann::json& crin, float w);
+    bool EmptyCard(const char* id, const char* label, float w, bool enabled);
+    void EditList(nlohmann::json& rec, const Change& fn);
+    void EditTeamAt(int s, const Change& fn);
+    void BoxNav(const char* id, int count, int* index, const std::function<std::string(int)>& labelOf);
+    void BoxCells(const char* id, const nlohmann::json& list, int cap, const CrinCtx& ctx, bool canRemoveLast,
+                  const ListEdit& edit, float w);
+    void ItemRows(const char* id, const nlohmann::json& entries, int cap, const ListEdit& mutate,
+                  const std::string& emptyText);
+    static std::string ItemName(int64_t id);
+    static std::vector<std::pair<int, std::string>> ItemItems();
+    // object[key] without inserting it; null when object is no object or lacks key.
+    static const nlohmann::json& Member(const nlohmann::json& object, const char* key);
+    // Null, or an empty list or object.
+    static bool EntriesEmpty(const nlohmann::json& entries);
+    static bool TeamRegistered(const nlohmann::json& team);
+    // Record i of the list cur[key] when it is valid, else the empty list record.
+    nlohmann::json ValidOrEmpty(const char* key, int i);
+
+    // ---- Console save pages (save_editor_pages.cpp) ----
+    void PageTeams();
+    void PageBoxes();
+    void PageItems();
+    void PageRun();
+    void RunStore(const nlohmann::json& roster);
+    void RunDelete();
+
+    // ---- Tobik cartridge page (save_editor_tobik.cpp) ----
+    void PageTobik(int gi);
+    void TobikTrainer(int gi);
+    void TobikBoxes(int gi, const CrinCtx& ctx);
+    void TobikCatalon(int gi);
 
     // ---- Pages ----
     void PageOverview();

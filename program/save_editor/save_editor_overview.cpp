@@ -61,6 +61,18 @@ bool OverviewTeamRegistered(const nlohmann::json& team) {
 
 } // namespace
 
+const nlohmann::json& SaveEditor::Impl::Member(const nlohmann::json& object, const char* key) {
+    return OverviewMember(object, key);
+}
+
+bool SaveEditor::Impl::EntriesEmpty(const nlohmann::json& entries) {
+    return OverviewEmpty(entries);
+}
+
+bool SaveEditor::Impl::TeamRegistered(const nlohmann::json& team) {
+    return OverviewTeamRegistered(team);
+}
+
 int SaveEditor::Impl::RegisteredTeams() {
     const nlohmann::json& teams = OverviewMember(cur, "teams");
     if (!teams.is_array()) {

@@ -159,20 +159,23 @@ Bytes CrinCodec::encode(const nlohmann::json& v) const {
         const bool object = given.is_object();
         const int64_t id = vorplin::MoveLookup(data, object ? given.at("move") : given);
         const int64_t boosts = PyInt(object ? Member(given, "move_boost", kZero) : kZero);
-        // Only the low six bits of the MP are stored, so the full MP is computed modulo 64.
-        uint64_t mp = 0;
+        // The MP has six bits: a larger value is refused rather than stored as its low bits.
+        int64_t mp = 0;
         if (object && given.contains("mp")) {
-            mp = static_cast<uint64_t>(PyInt(given["mp"]));
+            mp = PyInt(given["mp"]);
+            if (mp < 0 || mp > 63) {
+                throw Error("mp must be 0..63");
+            }
         } else {
-            const uint64_t base =
+            const int64_t base =
                 id >= 1 && id <= gamedata::kMoveCount ? data.tables().MOVE_DATA[static_cast<size_t>(id)].mp : 0;
-            mp = base + static_cast<uint64_t>(boosts) * (base / 5);
+            mp = std::min<int64_t>(base + (boosts & 3) * std::min<int64_t>(base / 5, 7), 63);
         }
         if (id < 0 || id > 255) {
             throw Error(kByteRange);
         }
         out[8 + i] = static_cast<uint8_t>(id);
-        out[29 + i] = static_cast<uint8_t>(((static_cast<uint64_t>(boosts) & 3) << 6) | (mp & 0x3F));
+        out[29 + i] = static_cast<uint8_t>(((static_cast<uint64_t>(boosts) & 3) << 6) | static_cast<uint64_t>(mp));
     }
     PutBe(out, 12, static_cast<uint64_t>(InRange(field("ot_id", kZero), 0xFFFF, kTooBig)), 2);
     PutBe(out, 14, static_cast<uint64_t>(InRange(field("exp", kZero), 0xFFFFFF, kTooBig)), 3);

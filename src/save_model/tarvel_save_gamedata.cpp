@@ -432,7 +432,9 @@ int64_t MaxMp(int64_t move, int64_t moveBoosts) {
         return 0;
     }
     const int64_t base = gamedata::Current()->tables().MOVE_DATA[static_cast<size_t>(move)].mp;
-    return ToInt64(Wide(base) + Wide(moveBoosts) * (base / 5));
+    // The handheld adds at most 7 per boost and keeps MP in six bits.
+    const int64_t boosts = std::clamp<int64_t>(moveBoosts, 0, 3);
+    return std::min<int64_t>(base + boosts * std::min<int64_t>(base / 5, 7), 63);
 }
 
 nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nlohmann::json& moves,
@@ -491,7 +493,8 @@ nlohmann::json MakeCrin(const nlohmann::json& species, int64_t level, const nloh
             {"catch_rate", base.catch_rate},
             {"moves", slots},
             {"ot_id", otId},
-            {"exp", ExpForLevel(*data, n, level)},
+            // Growth code 3 gives a negative curve value at level 1; the record holds no negative experience.
+            {"exp", std::max<int64_t>(ExpForLevel(*data, n, level), 0)},
             {"stat_exp", se},
             {"genes", g},
             {"nickname", name},

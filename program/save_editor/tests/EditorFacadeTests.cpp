@@ -188,7 +188,8 @@ TEST_F(EditorFacade, SectionLabelsCarryTheirCounts) {
     for (const auto& section : impl.Sections()) {
         keys.push_back(section.first);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"overview", "progress", "options"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"overview", "progress", "options", "teams", "boxes", "items", "run",
+                                              "tobik0"}));
 }
 
 } // namespace

@@ -215,8 +215,8 @@ TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
     EXPECT_NE(text.find("Cups | 4 / 4 | 4 of 4 cups, Zenith Ball Cup won, Lv 50-55 won"), std::string::npos) << text;
 }
 
-// One card per Tobik save after the console's five, with the trainer's name and the creatures it holds; a card whose
-// page is not built yet goes nowhere.
+// One card per Tobik save after the console's five, with the trainer's name and the creatures it holds; a card
+// opens its save's page.
 TEST_F(EditorPages, TobikSavesGetACardEachAfterTheConsoleCards) {
     OpenEditor({AddTobik(1), AddTobik(2)});
     const std::string text = Frame([&] { State().PageOverview(); });
@@ -229,7 +229,7 @@ TEST_F(EditorPages, TobikSavesGetACardEachAfterTheConsoleCards) {
     EXPECT_NE(text.find("| CED | 1 in the party \xC2\xB7 0 in PC boxes", second), std::string::npos) << text;
     const int secondCard = 6; // five console cards, then the Tobik cards
     Frame([&] { State().PageOverview(); }, secondCard);
-    EXPECT_EQ(State().section, "overview");
+    EXPECT_EQ(State().section, "tobik1");
     ASSERT_EQ(mItems.size(), 8u) << "five console cards, two Tobik cards, the quick action";
     Frame([&] { State().PageOverview(); }, 0);
     EXPECT_EQ(State().section, "progress");

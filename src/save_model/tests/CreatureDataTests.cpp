@@ -105,10 +105,29 @@ TEST_F(CreatureData, ExperienceCurves) {
 }
 
 TEST_F(CreatureData, FullMpGrowsWithMoveBoosts) {
-    EXPECT_EQ(vp::MaxMp(40, 3), 64);
+    // The handheld adds at most 7 per boost: base 40 with three boosts is 61, not 64 (which six bits keep as 0).
+    EXPECT_EQ(vp::MaxMp(40, 3), 61);
+    EXPECT_EQ(vp::MaxMp(40, 1), 47);
+    EXPECT_EQ(vp::MaxMp(1, 3), 56);
     EXPECT_EQ(vp::MaxMp(1, 0), 35);
     EXPECT_EQ(vp::MaxMp(0, 3), 0);
     EXPECT_EQ(vp::MaxMp(166, 3), 0);
+}
+
+TEST_F(CreatureData, FullMpStaysWithinSixBits) {
+    tarvel_save::gamedata::Tables t = TestTables();
+    t.MOVE_DATA[165].mp = 60;
+    tarvel_save::gamedata::Set(t);
+    EXPECT_EQ(vp::MaxMp(165, 0), 60);
+    EXPECT_EQ(vp::MaxMp(165, 3), 63);
+}
+
+TEST_F(CreatureData, LevelOneOfTheSlowestCurveHasNoNegativeExperience) {
+    // Species 1 has growth code 3, whose curve is negative at level 1.
+    ASSERT_LT(vp::ExpForLevel(1, 1), 0);
+    const json made = ts::MakeCrinRequest({{"species", 1}, {"level", 1}});
+    EXPECT_EQ(made["crin"]["exp"], 0);
+    EXPECT_EQ(made["crin"]["level"], 1);
 }
 
 TEST(Truthy, FollowsTheScriptLanguage) {

@@ -137,12 +137,18 @@ TEST_F(CrinCodec, MovesTakeNamesNumbersAndFullMp) {
     bytes = Encode(crin);
     EXPECT_EQ(Bytes(bytes.begin() + 8, bytes.begin() + 12), (Bytes{1, 2, 3, 33}));
 
-    // Three boosts on a 40-MP move: 40 + 3 x 8 = 64, whose low six bits are 0.
-    crin["moves"] = json::parse(R"([{"move":40,"move_boost":3}, {"move":"TAP","mp":70}, {"move":1,"move_boost":5}])");
+    // Three boosts on a 40-MP move add 7 each (61), not a fifth each (64, whose low six bits would be 0).
+    crin["moves"] = json::parse(R"([{"move":40,"move_boost":3}, {"move":"TAP","mp":63}, {"move":1,"move_boost":5}])");
     bytes = Encode(crin);
-    EXPECT_EQ(bytes[29], 0xC0);
-    EXPECT_EQ(bytes[30], 70 & 0x3F);
-    EXPECT_EQ(bytes[31] >> 6, 1);
+    EXPECT_EQ(bytes[29], 0xC0 | 61);
+    EXPECT_EQ(bytes[30], 63);
+    // Only the low two bits of the boost count are stored, and the MP follows what is stored.
+    EXPECT_EQ(bytes[31], 0x40 | 42);
+    // An MP that six bits cannot hold is refused instead of being cut to its low bits.
+    for (const int mp : {64, 70, -1}) {
+        crin["moves"] = json::array({{{"move", "TAP"}, {"mp", mp}}});
+        EXPECT_EQ(ErrorOf([&] { Encode(crin); }), "mp must be 0..63") << mp;
+    }
     // A move byte of 0 with MP shows the number 0.
     Bytes zeroMove = Sparky();
     zeroMove[8] = 0;
