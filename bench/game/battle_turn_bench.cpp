@@ -47,8 +47,7 @@
 
 namespace {
 
-using BattleBench::BattleBenchLayout;
-using BattleBench::BattleBenchLoadRom;
+using BattleBench::BattleBenchPlayBootedCase;
 
 constexpr int kTurnBenchFrameLimit = 3000;
 
@@ -86,18 +85,6 @@ void TurnBenchUpdate(CameraNode* camera) {
     }
 }
 
-std::vector<Port::Xcheck::CrinField> TurnBenchFields() {
-    auto at = [](size_t offset) { return static_cast<int>(offset); };
-    return {{"species", at(offsetof(BattleCrin, species.id)), 1},
-            {"level", at(offsetof(BattleCrin, level)), 1},
-            {"m1", at(offsetof(BattleCrin, moves)), 1},
-            {"m2", at(offsetof(BattleCrin, moves) + 1), 1},
-            {"m3", at(offsetof(BattleCrin, moves) + 2), 1},
-            {"m4", at(offsetof(BattleCrin, moves) + 3), 1},
-            {"p1", at(offsetof(BattleCrin, mp)), 1},
-            {"spd", at(offsetof(BattleCrin, speed)), 2}};
-}
-
 double TurnBenchSeconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -117,101 +104,13 @@ void BM_BootCaseToFirstModeChange(benchmark::State& state) {
     double toTurn = 0.0;
     bool allReached = true;
     for (auto _ : state) {
-        Lumo::Env::Set("PORT_SPEED", "max");
-        Lumo::Env::Set("PORT_BATTLE", casePath.string());
-        Game::Reset();
-        Memory_InitPools();
-        BattleBenchLoadRom();
-        Port::OsHooks hooks;
-        hooks.runGameFrame = [](void*, bool) {};
-        Port::SetOsHooks(hooks);
-        const Fakes::ExitThrows exitThrows;
-        Port::Xcheck::Reset();
-        Port::Xcheck::SetGameSeams({.guRandomSeed = nullptr, .crinFields = TurnBenchFields()});
-
-        BattleTesting::BattleWorld world;
-        const std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2);
-        const std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
-        const std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
-        const PortFragmentEntry entries[2] = {GameState::OverlayEntry(kOverlayBattle, BattleStage_Init, "fragment012"),
-                                              {0, 0, nullptr, nullptr}};
-        const Port::Fragments::Tables tables{entries, nullptr, 0, nullptr, 0};
-        Port::Fragments::SetTables(&tables);
-        sSideThumbnailSettings[0].side = 1;
-        sSideThumbnailSettings[0].viewportX = 23;
-        sSideThumbnailSettings[1].viewportX = 259;
-        std::memcpy(sSendOutMessageFormats[0], "Go! %s", 7);
-        std::memcpy(sSendOutMessageFormats[1], "%s, go!", 8);
-        std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), sTurnBenchOwnUpdates.begin());
-        std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), &TurnBenchUpdate);
         sTurnBenchRun = {};
-
-        std::atomic<bool> done{false};
-        static OSThread thread;
-        struct Body {
-            std::function<void()> run;
-            std::atomic<bool>* done;
-        } body{[&] {
-                   Storage_StartThread();
-                   Sched_Init();
-                   DisplayWorker_Initialize();
-                   port_osCreateViManager(254);
-                   port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-                   D_800AAFF8 = 1;
-                   D_800AAFFA = 0;
-                   Cont_InitControllers();
-                   VorpIcon_StartThread();
-                   for (uintptr_t& layout : sBattleStageLayouts) {
-                       layout = reinterpret_cast<uintptr_t>(stageLayout.data());
-                   }
-                   sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                   sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                   gNextGameState = GAME_STATE_BOOT;
-                   sTurnBenchRun.start = std::chrono::steady_clock::now();
-                   Fakes::CatchExit([] { Game_RunState(); });
-               },
-               &done};
-        osCreateThread(
-            &thread, 6,
-            [](void* arg) -> void* {
-                auto* b = static_cast<Body*>(arg);
-                b->run();
-                *b->done = true;
-                return nullptr;
-            },
-            &body, nullptr, 20);
-        osStartThread(&thread);
-        while (!done.load()) {
-            Port_ProcessControllerInitRequests();
-            Port::PumpZspTasks();
-            std::array<OSContPad, MAXCONTROLLERS> pads{};
-            Port::PublishPads(pads.data());
-            bool swapped = false;
-            {
-                std::lock_guard lock(Port::Os::gSwapLock);
-                swapped = Port::Os::gSwap.pending != nullptr;
-            }
-            if (swapped) {
-                Port::Os::TakePendingSwap();
-            } else {
-                Port::WaitForZspTasks(1);
-            }
-        }
+        std::chrono::steady_clock::time_point exited;
+        BattleBenchPlayBootedCase(casePath, &TurnBenchUpdate, sTurnBenchOwnUpdates, sTurnBenchRun.start, exited);
         const TurnBenchRun run = sTurnBenchRun;
         allReached = allReached && run.changed && run.reachedTurn;
         state.SetIterationTime(run.changed ? TurnBenchSeconds(run.start, run.firstChange) : 0.0);
         toTurn += run.reachedTurn ? TurnBenchSeconds(run.start, run.turn) : 0.0;
-
-        Port::ResetRuntime();
-        Port::Fragments::Reset();
-        Port::Xcheck::Reset();
-        BattleStageEntry::Reset();
-        BattleSceneDispatch::Reset();
-        std::memset(sSideThumbnailSettings, 0, sizeof sSideThumbnailSettings);
-        std::memset(sSendOutMessageFormats, 0, sizeof sSendOutMessageFormats);
-        std::memset(&gSessionContext, 0, sizeof gSessionContext);
-        Lumo::Env::Unset("PORT_BATTLE");
-        Lumo::Env::Unset("PORT_SPEED");
     }
     state.counters["to_turn_ms"] =
         state.iterations() != 0 ? 1000.0 * toTurn / static_cast<double>(state.iterations()) : 0.0;
