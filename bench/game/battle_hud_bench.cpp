@@ -6,6 +6,7 @@
 // BM_StageFramePipeline (frame_bench.cpp) in the same run as the reference for the machinery around it. When no frame
 // reaches the turn mode the counter `turn_frames` is 0 and the median is that of the command-phase frames.
 
+#include "BattleBenchRom.h"
 #include "fakes/BattleData.h"
 #include "fakes/ModelFragments.h"
 #include "fakes/TrigTables.h"
@@ -154,37 +155,6 @@ BENCHMARK(BM_BattleHudCommands)->Arg(SCENE_MODE_CHOOSE)->Arg(SCENE_MODE_TURN)->U
 
 // ---- Whole frames on the frame machinery ----
 
-constexpr size_t kRomBytes = 0x580000;
-
-void LoadBattleRom() {
-    std::vector<uint8_t> rom(kRomBytes, 0);
-    for (size_t i = 0; i < 0x2000; i++) {
-        rom[i] = static_cast<uint8_t>(i * 7);
-    }
-    std::vector<std::vector<uint8_t>> models;
-    for (int n = 1; n <= 153; n++) {
-        ModelFragments::ModelSpec spec;
-        spec.modelId = static_cast<uint16_t>(n);
-        models.push_back(ModelFragments::MakeModel(spec).bytes);
-    }
-    const std::vector<uint8_t> archive = ModelFragments::MakeArchive(1, models);
-    std::copy(archive.begin(), archive.end(), rom.begin() + MODEL_ARCHIVE_ROM);
-    const auto path = std::filesystem::temp_directory_path() / "quenlow-battle-hud-bench.qzb";
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    Port::LoadRom(path.c_str());
-    std::filesystem::remove(path);
-}
-
-std::vector<uintptr_t> Layout(CameraNode* camera, uintptr_t firstRoot, int roots) {
-    std::vector<uintptr_t> w = {0x09000000, 0x05000000, 0x07000000, reinterpret_cast<uintptr_t>(camera), 0x05000000};
-    for (int i = 0; i < roots; i++) {
-        w.push_back(0x0D000000 | (firstRoot + static_cast<uintptr_t>(i)));
-    }
-    w.insert(w.end(), {0x06000000, 0x06000000, 0x01000000});
-    return w;
-}
-
 // Two sides of three creatures, both played by the computer.
 void ComputerSession() {
     std::memset(&gSessionContext, 0, sizeof gSessionContext);
@@ -226,7 +196,7 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
         Lumo::Env::Set("PORT_RENDER_EVERY", "1");
         Game::Reset();
         Memory_InitPools();
-        LoadBattleRom();
+        BattleBench::BattleBenchLoadRom();
         Port::OsHooks hooks;
         hooks.runGameFrame = [](void*, bool) {};
         Port::SetOsHooks(hooks);
@@ -239,9 +209,9 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
         sSideThumbnailSettings[0].side = 1;
         sSideThumbnailSettings[0].viewportX = 23;
         sSideThumbnailSettings[1].viewportX = 259;
-        std::vector<uintptr_t> stageLayout = Layout(&sStageCamera, 0, 2);
-        std::vector<uintptr_t> thumb1 = Layout(&sSide1ThumbnailCamera, 2, 1);
-        std::vector<uintptr_t> thumb2 = Layout(&sSide2ThumbnailCamera, 3, 1);
+        std::vector<uintptr_t> stageLayout = BattleBench::BattleBenchLayout(&sStageCamera, 0, 2);
+        std::vector<uintptr_t> thumb1 = BattleBench::BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
+        std::vector<uintptr_t> thumb2 = BattleBench::BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
         std::vector<double> turnMs;
         std::vector<double> chooseMs;
         std::atomic<bool> done{false};
