@@ -149,6 +149,8 @@ protected:
         Env("PORT_TOBIK_SOUND", "0"); // no sound device in tests
         Env("PORT_TOBIK_ROM", mFolder.File("cart.rom"));
         Env("PORT_TOBIK_SAVE", mFolder.File("cart.sav"));
+        // A Western cartridge's names go beside the console save: keep it in this test's folder.
+        Env("PORT_SRAM_FILE", mFolder.File("quenlow.sra"));
         for (const char* name : {"PORT_TOBIK_ROM2", "PORT_TOBIK_ROM3", "PORT_TOBIK_ROM4", "PORT_TOBIK_SAVE2",
                                  "PORT_TOBIK_SAVE3", "PORT_TOBIK_SAVE4"}) {
             Env(name, std::nullopt);
