@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace FreeBattleDraw;
-
 constexpr u16 kFbDialogPreviewFill = 0x416D;
 constexpr s32 kFbDialogPreviewStride = 128;
 constexpr s32 kFbDialogEmptyMove = -2;
@@ -24,6 +22,7 @@ void FbDialogButtons(LabeledButton* yes, LabeledButton* no, const ChoiceCursor& 
 }
 
 void FbDialogNumber(s32 font, s32 x, s32 y, s32 value) {
+    using namespace FreeBattleDraw;
     char text[24];
     Text(font, x, y, Formatted(text, Art().numberFormat, value), gUiTextColors[UI_TEXT_NORMAL]);
 }
@@ -50,6 +49,7 @@ void FbDialogPreview(FreeBattleCrinStatusWindow* win, s32 x, s32 y) {
 
 // The yes/no warnings share their layout; only the title, colours and text differ.
 void FbDialogWarning(FreeBattleShortageWarning* win, const Color_RGBA8 (&colours)[2], const char* text) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -72,6 +72,7 @@ VorpModelPreview* sFreeBattlePreview = nullptr;
 s32 sFreeBattlePreviewLoaded = 0;
 
 void FreeBattle_DrawMoveName(s32 x, s32 y, s32 move, s32 centered) {
+    using namespace FreeBattleDraw;
     const FreeBattleArt& art = Art();
     const char* name = art.noMoveText;
     Color_RGBA8 colour = gUiTextColors[UI_TEXT_NORMAL];
@@ -96,6 +97,7 @@ void FreeBattle_DrawMoveName(s32 x, s32 y, s32 move, s32 centered) {
 }
 
 void FreeBattle_DrawTypeName(s32 x, s32 y, const BattleCrin* crin, s32 typeSlot) {
+    using namespace FreeBattleDraw;
     const s32 type = Vorplin_GetTypeIndex(crin, typeSlot);
     const FreeBattleArt& art = Art();
     if (type < 0 || art.types == nullptr || type >= art.typeCount) {
@@ -109,6 +111,7 @@ void FreeBattle_DrawTypeName(s32 x, s32 y, const BattleCrin* crin, s32 typeSlot)
 }
 
 void FreeBattle_DrawCrinStatusWindow(FreeBattleCrinStatusWindow* win) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -169,6 +172,7 @@ void FreeBattle_DrawCrinStatusWindow(FreeBattleCrinStatusWindow* win) {
 }
 
 void FreeBattle_DrawDuplicateWarning(FreeBattleDuplicateWarning* win) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -181,15 +185,18 @@ void FreeBattle_DrawDuplicateWarning(FreeBattleDuplicateWarning* win) {
 }
 
 void FreeBattle_DrawShortageWarning(FreeBattleShortageWarning* win) {
+    using namespace FreeBattleDraw;
     char text[128];
     FbDialogWarning(win, Art().shortageColors, Formatted(text, Art().shortageFormat, win->count, win->count));
 }
 
 void FreeBattle_DrawLevelSumWarning(FreeBattleLevelSumWarning* win) {
+    using namespace FreeBattleDraw;
     FbDialogWarning(win, Art().levelSumColors, Art().levelSumText);
 }
 
 void FreeBattle_DrawEntryConfirm(FreeBattleRentalConfirm* win) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }

@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace FreeBattleDraw;
-
 constexpr s32 kFbEntryDrawRowWidth = 532;
 constexpr s32 kFbEntryDrawOwnerWidth = 136;
 constexpr s32 kFbEntryDrawCellsWidth = 396;
@@ -27,6 +25,7 @@ constexpr Color_RGBA8 kFbEntryDrawTrainerLabel = {255, 200, 200, 255};
 constexpr Color_RGBA8 kFbEntryDrawPromptPrim = {255, 100, 255, 255};
 
 const Color_RGBA8& FbEntryDrawColor(s32 role) {
+    using namespace FreeBattleDraw;
     return Art().colors[role];
 }
 
@@ -53,6 +52,7 @@ void FbEntryDrawTeamList(FreeBattleEntryScreen* entry, const WindowFrame& f) {
 }
 
 void FbEntryDrawRentalSection(FreeBattleEntryScreen* entry, const WindowFrame& f, s32 mask) {
+    using namespace FreeBattleDraw;
     FreeBattle_DrawRentalTitle(f.x + 6, f.y + 136, f.width - 12);
     UiKit::FlatFill(f.x + 6, f.y + 156, 2, 182, Art().separatorColor);
     if (entry->rentalItems.count > 0) {
@@ -66,6 +66,7 @@ void FbEntryDrawRentalSection(FreeBattleEntryScreen* entry, const WindowFrame& f
 extern "C" {
 
 void FreeBattle_DrawCrinCell(s32 x, s32 y, void* crinArg, s32 index, s32 flags, void* iconArgs) {
+    using namespace FreeBattleDraw;
     const Color_RGBA8& cell = FbEntryDrawColor(FREE_BATTLE_COLOR_CELL);
     UiKit::FlatFill(x, y, kFbEntryDrawCellW, kFbEntryDrawCellH, cell);
     if (Highlighted(flags)) {
@@ -104,6 +105,7 @@ void FreeBattle_DrawSlotCell(s32 x, s32 y, void* slotArg, s32 index, s32 flags, 
 }
 
 void FreeBattle_DrawRentalNameList(s32 x, s32 y, s32 flags, const FreeBattleTeam* team) {
+    using namespace FreeBattleDraw;
     UiKit::FlatFill(x, y, kFbEntryDrawOwnerWidth, kFbEntryDrawRowHeight, FbEntryDrawColor(FREE_BATTLE_COLOR_PANEL));
     const FreeBattleArt& art = Art();
     if (team->flags == 0 && team->source == TEAM_SOURCE_REGISTERED) {
@@ -132,6 +134,7 @@ void FreeBattle_DrawRentalNameList(s32 x, s32 y, s32 flags, const FreeBattleTeam
 }
 
 void FreeBattle_DrawRentalPrompt(s32 x, s32 y) {
+    using namespace FreeBattleDraw;
     UiKit::FlatFill(x + 136, y, kFbEntryDrawCellsWidth, kFbEntryDrawRowHeight,
                     FbEntryDrawColor(FREE_BATTLE_COLOR_CELL));
     const GameServiceCalls& calls = UiKit::Calls();
@@ -146,6 +149,7 @@ void FreeBattle_DrawRentalPrompt(s32 x, s32 y) {
 }
 
 void FreeBattle_DrawTeamRow(s32 x, s32 y, void* teamArg, s32 row, s32 flags, void* markers) {
+    using namespace FreeBattleDraw;
     const auto* team = static_cast<const FreeBattleTeam*>(teamArg);
     if (team == nullptr) {
         UiKit::FlatFill(x, y, kFbEntryDrawOwnerWidth, kFbEntryDrawRowHeight, FbEntryDrawColor(FREE_BATTLE_COLOR_PANEL));
@@ -186,6 +190,7 @@ void FreeBattle_DrawRentalListWindow(FreeBattleEntryScreen* entry, s32 cursorSty
 }
 
 void FreeBattle_DrawRentalTitle(s32 x, s32 y, s32 width) {
+    using namespace FreeBattleDraw;
     for (s32 dx = 0; dx + 8 <= width; dx += 8) {
         Picture(x + dx, y, 8, 20, Art().rentalTitleBar);
     }
@@ -194,6 +199,7 @@ void FreeBattle_DrawRentalTitle(s32 x, s32 y, s32 width) {
 }
 
 void FreeBattle_DrawChoosingLabel(FreeBattleEntryScreen* entry) {
+    using namespace FreeBattleDraw;
     const WindowFrame& f = entry->window.frame;
     Ui_DrawTexturedFrameDecal(f.x + 295, f.y - 18, 166, 20, &gUiFrameStandard);
     const s32 player = entry->player;

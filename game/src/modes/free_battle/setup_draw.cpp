@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace FreeBattleDraw;
-
 constexpr s32 kFbSetupDrawDisabledAlpha = 76;
 constexpr s32 kFbSetupDrawBackgroundTop = 56;
 constexpr s32 kFbSetupDrawScreenBottom = 480;
@@ -33,6 +31,7 @@ extern "C" {
 FreeBattleArt gFreeBattleArt = {};
 
 void FreeBattle_DrawBattleModeCard(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {
+    using namespace FreeBattleDraw;
     const auto* card = static_cast<const FreeBattleModeEntry*>(item);
     if (card == nullptr) {
         return;
@@ -45,6 +44,7 @@ void FreeBattle_DrawBattleModeCard(s32 x, s32 y, void* item, s32 /*index*/, s32 
 }
 
 void FreeBattle_DrawBattleModeWindow(FreeBattleModeWindow* win) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -64,6 +64,7 @@ void FreeBattle_DrawBattleModeWindow(FreeBattleModeWindow* win) {
 }
 
 void FreeBattle_DrawMenuRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* arg) {
+    using namespace FreeBattleDraw;
     const s32 rowWidth = arg != nullptr ? *static_cast<const s32*>(arg) : 0;
     if (Highlighted(flags)) {
         FbSetupDrawBrightFill(x + 3, y + 3, rowWidth - 6, 26, Art().menuFill);
@@ -72,6 +73,7 @@ void FreeBattle_DrawMenuRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, 
 }
 
 void FreeBattle_DrawMenuWindow(MenuWindow* win, s32 flags) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -91,6 +93,7 @@ void FreeBattle_DrawMenuWindow(MenuWindow* win, s32 flags) {
 }
 
 void FreeBattle_DrawPopupRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* arg) {
+    using namespace FreeBattleDraw;
     const auto* win = static_cast<const FreeBattlePopupMenu*>(arg);
     if ((flags & UI_ITEM_SELECTED) != 0 && win != nullptr) {
         FbSetupDrawBrightFill(x + 3, y + 3, win->window.frame.width - 18, 30, win->window.frame.color);
@@ -107,6 +110,7 @@ void FreeBattle_DrawPopupMenu(FreeBattlePopupMenu* win, s32 flags) {
 }
 
 void FreeBattle_DrawOpponentOption(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {
+    using namespace FreeBattleDraw;
     if (Highlighted(flags)) {
         FbSetupDrawBrightFill(x + 3, y + 3, 70, 22, Art().menuFill);
     }
@@ -118,6 +122,7 @@ void FreeBattle_DrawOpponentOption(s32 x, s32 y, void* item, s32 /*index*/, s32 
 }
 
 void FreeBattle_DrawControllerPanel(s32 x, s32 y, s32 present, s32 active, s32 markA, s32 markB) {
+    using namespace FreeBattleDraw;
     const FreeBattleArt& art = Art();
     Gradient(x, y, 390, 141, art.panelGradient);
     Picture(x + 136, y + 5, 120, 16, art.panelHeading);
@@ -144,6 +149,7 @@ void FreeBattle_DrawControllerPanel(s32 x, s32 y, s32 present, s32 active, s32 m
 }
 
 void FreeBattle_DrawOpponentSelect(FreeBattleOpponentWindow* win) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -159,6 +165,7 @@ void FreeBattle_DrawOpponentSelect(FreeBattleOpponentWindow* win) {
 }
 
 void FreeBattle_DrawCupRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {
+    using namespace FreeBattleDraw;
     const auto* cup = static_cast<const FreeBattleCupEntry*>(item);
     if (Highlighted(flags)) {
         FbSetupDrawBrightFill(x + 3, y + 3, 330, 30, Art().menuFill);
@@ -181,6 +188,7 @@ void FreeBattle_DrawCupSelect(FreeBattleCupWindow* win, s32 flags) {
 }
 
 void FreeBattle_DrawUsableCrinGrid(FreeBattleCrinGridWindow* win, s32 /*flags*/) {
+    using namespace FreeBattleDraw;
     if (Window_UpdateAndDrawFrame(&win->window) != 0) {
         return;
     }
@@ -208,6 +216,7 @@ void FreeBattle_DrawUsableCrinGrid(FreeBattleCrinGridWindow* win, s32 /*flags*/)
 }
 
 void FreeBattle_DrawScreen(FreeBattleScreen* screen) {
+    using namespace FreeBattleDraw;
     BgStage_DrawFrame();
     const Color_RGBA8& tint = Art().colors[FREE_BATTLE_COLOR_BACKGROUND];
     Ui_DrawTintedScreenBackground(kFbSetupDrawBackgroundTop, kFbSetupDrawScreenBottom, tint.r, tint.g, tint.b);
