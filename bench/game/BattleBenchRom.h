@@ -95,6 +95,45 @@ inline std::vector<Port::Xcheck::CrinField> BattleBenchCrinFields() {
             {"spd", at(offsetof(BattleCrin, speed)), 2}};
 }
 
+// Runs `run` as the game-state thread (a console thread of priority 20) while this thread hands the display tasks
+// to the renderer, answers controller requests and, with `publishPads`, publishes idle pads, until `run` returns.
+inline void BattleBenchRunOnGameThread(const std::function<void()>& run, bool publishPads) {
+    std::atomic<bool> done{false};
+    static OSThread thread;
+    struct Body {
+        const std::function<void()>* run;
+        std::atomic<bool>* done;
+    } body{&run, &done};
+    osCreateThread(
+        &thread, 6,
+        [](void* arg) -> void* {
+            auto* b = static_cast<Body*>(arg);
+            (*b->run)();
+            *b->done = true;
+            return nullptr;
+        },
+        &body, nullptr, 20);
+    osStartThread(&thread);
+    while (!done.load()) {
+        Port_ProcessControllerInitRequests();
+        Port::PumpZspTasks();
+        if (publishPads) {
+            std::array<OSContPad, MAXCONTROLLERS> pads{};
+            Port::PublishPads(pads.data());
+        }
+        bool swapped = false;
+        {
+            std::lock_guard lock(Port::Os::gSwapLock);
+            swapped = Port::Os::gSwap.pending != nullptr;
+        }
+        if (swapped) {
+            Port::Os::TakePendingSwap();
+        } else {
+            Port::WaitForZspTasks(1);
+        }
+    }
+}
+
 // Plays the case file from the game-state loop's boot state to the game's exit at full lockstep speed, on a
 // game-state thread while this thread pumps the display tasks and the pads. Every scene mode's frame goes through
 // `update`; `own` receives the modes' own frames for it to call. `start` and `end` are stamped on the game-state
@@ -131,58 +170,28 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
     std::copy(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), own.begin());
     std::fill(std::begin(gBattleSceneModeUpdates), std::end(gBattleSceneModeUpdates), update);
 
-    std::atomic<bool> done{false};
-    static OSThread thread;
-    struct Body {
-        std::function<void()> run;
-        std::atomic<bool>* done;
-    } body{[&] {
-               Storage_StartThread();
-               Sched_Init();
-               DisplayWorker_Initialize();
-               port_osCreateViManager(254);
-               port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
-               D_800AAFF8 = 1;
-               D_800AAFFA = 0;
-               Cont_InitControllers();
-               VorpIcon_StartThread();
-               for (uintptr_t& layout : sBattleStageLayouts) {
-                   layout = reinterpret_cast<uintptr_t>(stageLayout.data());
-               }
-               sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-               sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-               gNextGameState = GAME_STATE_BOOT;
-               start = std::chrono::steady_clock::now();
-               Fakes::CatchExit([] { Game_RunState(); });
-               end = std::chrono::steady_clock::now();
-           },
-           &done};
-    osCreateThread(
-        &thread, 6,
-        [](void* arg) -> void* {
-            auto* b = static_cast<Body*>(arg);
-            b->run();
-            *b->done = true;
-            return nullptr;
+    BattleBenchRunOnGameThread(
+        [&] {
+            Storage_StartThread();
+            Sched_Init();
+            DisplayWorker_Initialize();
+            port_osCreateViManager(254);
+            port_osCreateMesgQueue(&gSIEventMesgQueue, gSIEventMesgBuf, 1);
+            D_800AAFF8 = 1;
+            D_800AAFFA = 0;
+            Cont_InitControllers();
+            VorpIcon_StartThread();
+            for (uintptr_t& layout : sBattleStageLayouts) {
+                layout = reinterpret_cast<uintptr_t>(stageLayout.data());
+            }
+            sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+            sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+            gNextGameState = GAME_STATE_BOOT;
+            start = std::chrono::steady_clock::now();
+            Fakes::CatchExit([] { Game_RunState(); });
+            end = std::chrono::steady_clock::now();
         },
-        &body, nullptr, 20);
-    osStartThread(&thread);
-    while (!done.load()) {
-        Port_ProcessControllerInitRequests();
-        Port::PumpZspTasks();
-        std::array<OSContPad, MAXCONTROLLERS> pads{};
-        Port::PublishPads(pads.data());
-        bool swapped = false;
-        {
-            std::lock_guard lock(Port::Os::gSwapLock);
-            swapped = Port::Os::gSwap.pending != nullptr;
-        }
-        if (swapped) {
-            Port::Os::TakePendingSwap();
-        } else {
-            Port::WaitForZspTasks(1);
-        }
-    }
+        true);
 
     Port::ResetRuntime();
     Port::Fragments::Reset();

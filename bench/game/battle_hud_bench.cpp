@@ -214,73 +214,45 @@ void BM_BattleHudTurnFrame(benchmark::State& state) {
         std::vector<uintptr_t> thumb2 = BattleBench::BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);
         std::vector<double> turnMs;
         std::vector<double> chooseMs;
-        std::atomic<bool> done{false};
-        static OSThread thread;
-        struct Body {
-            std::function<void()> run;
-            std::atomic<bool>* done;
-        } body{[&] {
-                   Storage_StartThread();
-                   Sched_Init();
-                   DisplayWorker_Initialize();
-                   port_osCreateViManager(254);
-                   VorpIcon_StartThread();
-                   for (uintptr_t& layout : sBattleStageLayouts) {
-                       layout = reinterpret_cast<uintptr_t>(stageLayout.data());
-                   }
-                   sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                   sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                   sSession = &gSessionContext;
-                   sBattleSides = gSessionContext.battleSides;
-                   MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
-                   Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
-                                              MAIN_POOL_SIDE_LEFT);
-                   StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
-                   BattleScene_Init(context);
-                   data.Install();
-                   StageContext_Activate(context);
-                   context->fadeMode = STAGE_FADE_CLEAR;
-                   sBattleScene->mode = SCENE_MODE_CHOOSE;
-                   // As after the opening: both thumbnails slide in, and the choice starts once they rest.
-                   for (ActiveVorplin* p : sActiveVorplin) {
-                       p->thumbnail.showing = 1;
-                   }
-                   BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
-                   for (int i = 0; i < kFrames && sBattleScene->winner == 0; i++) {
-                       const s32 mode = sBattleScene->mode;
-                       const auto start = std::chrono::steady_clock::now();
-                       BattleScene_UpdateFrame();
-                       const double ms =
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-                       (mode == SCENE_MODE_TURN ? turnMs : chooseMs).push_back(ms);
-                       BgStage_AdvanceFrame();
-                   }
-               },
-               &done};
-        osCreateThread(
-            &thread, 6,
-            [](void* arg) -> void* {
-                auto* b = static_cast<Body*>(arg);
-                b->run();
-                *b->done = true;
-                return nullptr;
+        BattleBench::BattleBenchRunOnGameThread(
+            [&] {
+                Storage_StartThread();
+                Sched_Init();
+                DisplayWorker_Initialize();
+                port_osCreateViManager(254);
+                VorpIcon_StartThread();
+                for (uintptr_t& layout : sBattleStageLayouts) {
+                    layout = reinterpret_cast<uintptr_t>(stageLayout.data());
+                }
+                sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                sSession = &gSessionContext;
+                sBattleSides = gSessionContext.battleSides;
+                MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
+                Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
+                                           MAIN_POOL_SIDE_LEFT);
+                StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
+                BattleScene_Init(context);
+                data.Install();
+                StageContext_Activate(context);
+                context->fadeMode = STAGE_FADE_CLEAR;
+                sBattleScene->mode = SCENE_MODE_CHOOSE;
+                // As after the opening: both thumbnails slide in, and the choice starts once they rest.
+                for (ActiveVorplin* p : sActiveVorplin) {
+                    p->thumbnail.showing = 1;
+                }
+                BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
+                for (int i = 0; i < kFrames && sBattleScene->winner == 0; i++) {
+                    const s32 mode = sBattleScene->mode;
+                    const auto start = std::chrono::steady_clock::now();
+                    BattleScene_UpdateFrame();
+                    const double ms =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                    (mode == SCENE_MODE_TURN ? turnMs : chooseMs).push_back(ms);
+                    BgStage_AdvanceFrame();
+                }
             },
-            &body, nullptr, 20);
-        osStartThread(&thread);
-        while (!done.load()) {
-            Port_ProcessControllerInitRequests();
-            Port::PumpZspTasks();
-            bool swapped = false;
-            {
-                std::lock_guard lock(Port::Os::gSwapLock);
-                swapped = Port::Os::gSwap.pending != nullptr;
-            }
-            if (swapped) {
-                Port::Os::TakePendingSwap();
-            } else {
-                Port::WaitForZspTasks(1);
-            }
-        }
+            false);
         const double median = turnMs.empty() ? Median(chooseMs) : Median(turnMs);
         state.SetIterationTime(median / 1000.0);
         state.counters["median_ms"] = median;

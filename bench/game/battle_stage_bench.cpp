@@ -49,6 +49,7 @@ namespace {
 
 using BattleBench::BattleBenchLayout;
 using BattleBench::BattleBenchLoadRom;
+using BattleBench::BattleBenchRunOnGameThread;
 
 // Heap allocations made on a thread while it counts.
 std::atomic<uint64_t> sBattleBenchAllocations{0};
@@ -145,79 +146,51 @@ void BM_BattleRunningFrame(benchmark::State& state) {
         std::vector<double> frameMs;
         frameMs.reserve(kFrames);
         uint64_t allocations = 0;
-        std::atomic<bool> done{false};
-        static OSThread thread;
-        struct Body {
-            std::function<void()> run;
-            std::atomic<bool>* done;
-        } body{[&] {
-                   Storage_StartThread();
-                   Sched_Init();
-                   DisplayWorker_Initialize();
-                   port_osCreateViManager(254);
-                   VorpIcon_StartThread();
-                   for (uintptr_t& layout : sBattleStageLayouts) {
-                       layout = reinterpret_cast<uintptr_t>(stageLayout.data());
-                   }
-                   sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
-                   sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
-                   sSession = &gSessionContext;
-                   sBattleSides = gSessionContext.battleSides;
-                   MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
-                   Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
-                                              MAIN_POOL_SIDE_LEFT);
-                   StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
-                   BattleScene_Init(context);
-                   StageContext_Activate(context);
-                   context->fadeMode = STAGE_FADE_CLEAR;
-                   gBattleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*, ActiveVorplin*) {
-                       BattleScene_SelectNextBRollCameraShot(camera);
-                   };
-                   gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
-                   sBattleScene->mode = SCENE_MODE_CHOOSE;
-                   BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
-                   // The first frames read lazily loaded switches (the matrix logger's) once; steady frames follow.
-                   for (int i = 0; i < kWarmUpFrames; i++) {
-                       BattleScene_UpdateFrame();
-                       BgStage_AdvanceFrame();
-                   }
-                   for (int i = 0; i < kFrames; i++) {
-                       const auto start = std::chrono::steady_clock::now();
-                       tBattleBenchCounting = true;
-                       const uint64_t before = sBattleBenchAllocations.load();
-                       BattleScene_UpdateFrame();
-                       allocations += sBattleBenchAllocations.load() - before;
-                       tBattleBenchCounting = false;
-                       frameMs.push_back(
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-                       BgStage_AdvanceFrame();
-                   }
-               },
-               &done};
-        osCreateThread(
-            &thread, 6,
-            [](void* arg) -> void* {
-                auto* b = static_cast<Body*>(arg);
-                b->run();
-                *b->done = true;
-                return nullptr;
+        BattleBenchRunOnGameThread(
+            [&] {
+                Storage_StartThread();
+                Sched_Init();
+                DisplayWorker_Initialize();
+                port_osCreateViManager(254);
+                VorpIcon_StartThread();
+                for (uintptr_t& layout : sBattleStageLayouts) {
+                    layout = reinterpret_cast<uintptr_t>(stageLayout.data());
+                }
+                sBattleThumbnailLayouts[0] = reinterpret_cast<uintptr_t>(thumb1.data());
+                sBattleThumbnailLayouts[1] = reinterpret_cast<uintptr_t>(thumb2.data());
+                sSession = &gSessionContext;
+                sBattleSides = gSessionContext.battleSides;
+                MainPool_PushState(POOL_TAG('B', 'A', 'T', 'L'));
+                Gfx_InitDisplayListBuffers(BATTLE_DISPLAY_LIST_UNITS * static_cast<u32>(sizeof(Gfx) / 8),
+                                           MAIN_POOL_SIDE_LEFT);
+                StageContext* context = StageContext_Allocate(0, 1, 3, 1, 2, 1);
+                BattleScene_Init(context);
+                StageContext_Activate(context);
+                context->fadeMode = STAGE_FADE_CLEAR;
+                gBattleSceneModeStarts[SCENE_MODE_CHOOSE] = [](CameraNode* camera, ActiveVorplin*, ActiveVorplin*) {
+                    BattleScene_SelectNextBRollCameraShot(camera);
+                };
+                gBattleSceneModeUpdates[SCENE_MODE_CHOOSE] = &BattleScene_UpdateBRollCameraSequence;
+                sBattleScene->mode = SCENE_MODE_CHOOSE;
+                BattleScene_StartPresentationForMode(&sStageCamera, sActiveVorplin[0], sActiveVorplin[1]);
+                // The first frames read lazily loaded switches (the matrix logger's) once; steady frames follow.
+                for (int i = 0; i < kWarmUpFrames; i++) {
+                    BattleScene_UpdateFrame();
+                    BgStage_AdvanceFrame();
+                }
+                for (int i = 0; i < kFrames; i++) {
+                    const auto start = std::chrono::steady_clock::now();
+                    tBattleBenchCounting = true;
+                    const uint64_t before = sBattleBenchAllocations.load();
+                    BattleScene_UpdateFrame();
+                    allocations += sBattleBenchAllocations.load() - before;
+                    tBattleBenchCounting = false;
+                    frameMs.push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                    BgStage_AdvanceFrame();
+                }
             },
-            &body, nullptr, 20);
-        osStartThread(&thread);
-        while (!done.load()) {
-            Port_ProcessControllerInitRequests();
-            Port::PumpZspTasks();
-            bool swapped = false;
-            {
-                std::lock_guard lock(Port::Os::gSwapLock);
-                swapped = Port::Os::gSwap.pending != nullptr;
-            }
-            if (swapped) {
-                Port::Os::TakePendingSwap();
-            } else {
-                Port::WaitForZspTasks(1);
-            }
-        }
+            false);
         const double median = BattleBenchMedianMs(frameMs);
         state.SetIterationTime(median / 1000.0);
         state.counters["median_ms"] = median;
