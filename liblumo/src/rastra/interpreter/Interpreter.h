@@ -411,6 +411,8 @@ private:
     // Triangle clipping (TriangleClip.cpp): for a triangle that crosses a plane of its guard codes and does not lie
     // wholly outside one.
     void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
+    // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp).
+    void DrawClipFan(size_t count);
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

@@ -668,6 +668,9 @@ struct TriangleSetup {
 };
 // Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
 TriangleSetup sTriangleSetup;
+// Whether the triangle just drawn was written with the kept set-up and every per-triangle check passed: then the next
+// piece of the same clipped polygon finds the same state and needs none of those checks again.
+bool sWroteWithKeptSetup = false;
 
 inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, uint32_t L) {
     if ((L & 0x10000) == 0) {
@@ -733,6 +736,37 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     float* const batch = gfx.mBufVbo.get();
     gfx.mBufVboLen = static_cast<size_t>(
         kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
+    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+    sWroteWithKeptSetup = true;
+    return true;
+}
+
+// A later piece of a clipped polygon after one written with the kept set-up: nothing but the pieces' vertices has
+// changed since, so of the per-triangle steps only the rejection, the 3D mark and culling remain. False, with nothing
+// done, when the piece needs the whole path (all its corners flat on the screen, where the widescreen rules apply).
+inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
+    if (!gfx.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
+        return false;
+    }
+    if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
+        return true;
+    }
+    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+        sSeen3DThisRun = true;
+    }
+    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+        return true;
+    }
+    const TriangleSetup& setup = sTriangleSetup;
+    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+        gfx.Flush();
+    }
+    float* const batch = gfx.mBufVbo.get();
+    gfx.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
+        batch);
     if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
@@ -937,6 +971,24 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == this && !traces.triLog &&
                        !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
+    sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+}
+
+void Interpreter::DrawClipFan(size_t count) {
+    const LoadedVertex* lv = mZsp->loaded_vertices;
+    mInZspClip = true;
+    bool kept = false;
+    for (size_t i = 2; i < count; i++) {
+        const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
+        if (kept && DrawNextPiece(*this, v)) {
+            continue;
+        }
+        sWroteWithKeptSetup = false;
+        GfxSpTri1(static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
+                  static_cast<uint8_t>(kClipVertexBase + i), false);
+        kept = sWroteWithKeptSetup;
+    }
+    mInZspClip = false;
 }
 
 void Interpreter::Flush() {

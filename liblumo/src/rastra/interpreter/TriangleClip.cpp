@@ -28,18 +28,34 @@ struct PlaneDistances {
     float d[kPlanes];
 };
 
-inline PlaneDistances DistancesOf(const LoadedVertex& v) {
-    const float w2 = 2 * v.w;
-    return {{w2 + v.x, w2 - v.x, w2 + v.y, w2 - v.y, v.w + v.z}};
+#if defined(__SSE2__)
+// The four guard-band distances in one vector, each lane the same sum as alone (w2 - x is w2 + -x exactly); the
+// planes a pass cuts the vertex off at are the lanes not at or above 0, so a distance that is no number is outside.
+inline uint8_t DistancesOf(__m128 xyzw, PlaneDistances& pd) {
+    const __m128 xxyy = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 band = _mm_add_ps(_mm_add_ps(w, w), _mm_xor_ps(xxyy, _mm_set_ps(-0.0f, 0.0f, -0.0f, 0.0f)));
+    _mm_storeu_ps(pd.d, band);
+    const float wz = _mm_cvtss_f32(w) + _mm_cvtss_f32(_mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(2, 2, 2, 2)));
+    pd.d[4] = wz;
+    return static_cast<uint8_t>(static_cast<unsigned>(_mm_movemask_ps(_mm_cmpnge_ps(band, _mm_setzero_ps()))) |
+                                static_cast<unsigned>(!(wz >= 0)) << 4);
 }
 
+inline uint8_t DistancesOf(const LoadedVertex& v, PlaneDistances& pd) {
+    return DistancesOf(_mm_loadu_ps(&v.x), pd);
+}
+#else
 // The planes a pass cuts the vertex off at: the guard code, with a distance that is no number counted as outside.
-inline uint8_t PassBits(const PlaneDistances& pd) {
+inline uint8_t DistancesOf(const LoadedVertex& v, PlaneDistances& pd) {
+    const float w2 = 2 * v.w;
+    pd = {{w2 + v.x, w2 - v.x, w2 + v.y, w2 - v.y, v.w + v.z}};
     return static_cast<uint8_t>(static_cast<unsigned>(!(pd.d[0] >= 0)) | static_cast<unsigned>(!(pd.d[1] >= 0)) << 1 |
                                 static_cast<unsigned>(!(pd.d[2] >= 0)) << 2 |
                                 static_cast<unsigned>(!(pd.d[3] >= 0)) << 3 |
                                 static_cast<unsigned>(!(pd.d[4] >= 0)) << 4);
 }
+#endif
 
 // A channel between two channel values, rounded as lround rounds (halves away from zero) and kept to 0-255, without
 // the library call. The value lies between the two channels, so below 0 there is only NaN, which the clamp of
@@ -82,16 +98,51 @@ inline RGBA LerpColor(RGBA a, RGBA b, float t) {
 #endif
 }
 
-inline void Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, LoadedVertex& r) {
-    r = p;
+// The point at t from p to q, and its plane distances; returns the planes it lies outside of. Position and texture
+// coordinates are worked out as vectors (each lane the same three operations as alone) and stored whole, so that
+// nothing reads back a vector just written piecewise.
+inline uint8_t Intersect(const LoadedVertex& p, const LoadedVertex& q, float t, LoadedVertex& r, PlaneDistances& pd) {
+#if defined(__SSE2__)
+    const __m128 tt = _mm_set1_ps(t);
+    const __m128 pp = _mm_loadu_ps(&p.x);
+    const __m128 xyzw = _mm_add_ps(pp, _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&q.x), pp), tt));
+    _mm_storeu_ps(&r.x, xyzw);
+    const __m128 puv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&p.u)));
+    const __m128 quv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&q.u)));
+    _mm_store_sd(reinterpret_cast<double*>(&r.u), _mm_castps_pd(_mm_add_ps(puv, _mm_mul_ps(_mm_sub_ps(quv, puv), tt))));
+#else
     r.x = p.x + (q.x - p.x) * t;
     r.y = p.y + (q.y - p.y) * t;
     r.z = p.z + (q.z - p.z) * t;
     r.w = p.w + (q.w - p.w) * t;
     r.u = p.u + (q.u - p.u) * t;
     r.v = p.v + (q.v - p.v) * t;
+#endif
     r.color = LerpColor(p.color, q.color, t);
+    r.clip_rej = p.clip_rej;
+    r.ortho = p.ortho;
     r.x_edge = NAN;
+#if defined(__SSE2__)
+    return DistancesOf(xyzw, pd);
+#else
+    return DistancesOf(r, pd);
+#endif
+}
+
+// The rejection code of a vertex in the polygon: x < -w, x > w, y < -w, y > w and, as bit 5, z > w.
+inline uint8_t RejectionCode(const LoadedVertex& d) {
+#if defined(__SSE2__)
+    const __m128 xyzw = _mm_loadu_ps(&d.x);
+    const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
+    const auto below = static_cast<unsigned>(_mm_movemask_ps(_mm_cmplt_ps(xyzw, _mm_xor_ps(w, _mm_set1_ps(-0.0f)))));
+    const auto above = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(xyzw, w)));
+    return static_cast<uint8_t>((below & 1) | (above & 1) << 1 | (below & 2) << 1 | (above & 2) << 2 |
+                                (above & 4) << 3);
+#else
+    return static_cast<uint8_t>(static_cast<unsigned>(d.x < -d.w) | static_cast<unsigned>(d.x > d.w) << 1 |
+                                static_cast<unsigned>(d.y < -d.w) << 2 | static_cast<unsigned>(d.y > d.w) << 3 |
+                                static_cast<unsigned>(d.z > d.w) << 5);
+#endif
 }
 
 // Whether the whole triangle is culled before it is cut, with nothing lost that cutting it first would have done.
@@ -139,6 +190,7 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     LoadedVertex made[kMaxPool];
     const LoadedVertex* pool[kMaxPool];
     PlaneDistances dist[kMaxPool];
+    uint8_t crossed = 0;
     const bool cornersInClipSlots =
         vtx1_idx >= kClipVertexBase || vtx2_idx >= kClipVertexBase || vtx3_idx >= kClipVertexBase;
     for (int i = 0; i < 3; i++) {
@@ -148,10 +200,9 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         } else {
             pool[i] = corner[i];
         }
-        dist[i] = DistancesOf(*pool[i]);
+        crossed |= DistancesOf(*pool[i], dist[i]);
     }
     size_t poolSize = 3;
-    uint8_t crossed = PassBits(dist[0]) | PassBits(dist[1]) | PassBits(dist[2]);
     uint8_t polys[2][kMaxPoly] = {{0, 1, 2}};
     size_t count = 3;
     int cur = 0;
@@ -172,10 +223,8 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
             }
             if ((dp >= 0) != (dq >= 0) && outCount < kMaxPoly) {
                 const size_t added = poolSize++;
-                Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added]);
+                crossed |= Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added], dist[added]);
                 pool[added] = &made[added];
-                dist[added] = DistancesOf(made[added]);
-                crossed |= PassBits(dist[added]);
                 out[outCount++] = static_cast<uint8_t>(added);
             }
         }
@@ -189,24 +238,9 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
     for (size_t i = 0; i < count; i++) {
         LoadedVertex& d = lv[kClipVertexBase + i];
         d = *pool[polys[cur][i]];
-        d.clip_rej = 0;
-        if (d.x < -d.w)
-            d.clip_rej |= 1;
-        if (d.x > d.w)
-            d.clip_rej |= 2;
-        if (d.y < -d.w)
-            d.clip_rej |= 4;
-        if (d.y > d.w)
-            d.clip_rej |= 8;
-        if (d.z > d.w)
-            d.clip_rej |= 32;
+        d.clip_rej = RejectionCode(d);
     }
-    mInZspClip = true;
-    for (size_t i = 2; i < count; i++) {
-        GfxSpTri1(static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
-                  static_cast<uint8_t>(kClipVertexBase + i), false);
-    }
-    mInZspClip = false;
+    DrawClipFan(count);
 }
 
 } // namespace Rastra

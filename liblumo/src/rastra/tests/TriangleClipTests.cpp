@@ -193,6 +193,15 @@ protected:
         }
     }
 
+    // The vertex floats of every draw in order, whatever the batches.
+    std::vector<float> Floats() const {
+        std::vector<float> all;
+        for (const auto& draw : mApi.mDraws) {
+            all.insert(all.end(), draw.begin(), draw.end());
+        }
+        return all;
+    }
+
     static constexpr float kUnused = -12345.0f;
 };
 
@@ -224,6 +233,48 @@ TEST_F(ClippedTriangles, EachPlaneAndSeveralGiveTheSamePolygonsAndFans) {
             EXPECT_EQ(lv[c.polygon.size()].x, kUnused) << "the polygon has more vertices than expected";
         }
     }
+}
+
+// The pieces of a clipped triangle drawn from a list, where the second and later pieces reuse what the first one
+// brought up to date, come out as the pieces of triangles drawn alone, each through the whole path: for every case,
+// facing either way, with culling off, of the back and of the front.
+TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
+    const uint32_t cullModes[] = {0, 0x200, 0x400};
+    const uint8_t order[][3] = {{0, 1, 2}, {0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
+    size_t piecesSeen = 0;
+    for (const ClipCase& c : kClipCases) {
+        for (const uint32_t cull : cullModes) {
+            SCOPED_TRACE(testing::Message() << c.name << ", cull " << cull);
+            Load(c);
+            mApi.Clear();
+            DisplayList list;
+            list.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
+            for (const auto& t : order) {
+                list.Add(uint64_t{0x05} << 24 | uint64_t{t[0] * 2u} << 16 | uint64_t{t[1] * 2u} << 8 | t[2] * 2u);
+            }
+            list.End();
+            Run(list);
+            mGfx->Flush();
+            const std::vector<float> fromList = Floats();
+
+            TearDown();
+            SetUp();
+            Load(c);
+            mGfx->GfxSpGeometryMode(0x600, cull);
+            mApi.Clear();
+            mApi.mTrianglesDrawn = 0;
+            for (const auto& t : order) {
+                mGfx->GfxSpTri1(t[0], t[1], t[2], false);
+            }
+            mGfx->Flush();
+            const std::vector<float> alone = Floats();
+            EXPECT_EQ(fromList, alone);
+            piecesSeen += mApi.mTrianglesDrawn;
+            TearDown();
+            SetUp();
+        }
+    }
+    EXPECT_GT(piecesSeen, 40u);
 }
 
 } // namespace
