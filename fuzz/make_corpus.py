@@ -258,12 +258,33 @@ def command_line():
     write("command_line", "selftest", "rom.qzb\0--text-selftest")
 
 
-# Save files: a first byte that chooses (even: the console's SRAM image, odd: a handheld cartridge save), then the
-# file's start; the target fills the rest with zeros.
+# Save files: a first byte that chooses (even: the console's SRAM image, odd: a handheld cartridge save). A console
+# input's next byte names the record whose two copies the rest fills (0xFF: the rest is the whole file's start); a
+# handheld input's rest is the file's start. The target fills what is missing.
+SAVE_RECORDS = ([("team", 592 * i, 296) for i in range(16)] + [("box", 9472 + 2752 * i, 1376) for i in range(4)] +
+                [("item_box", 20480 + 448 * i, 224) for i in range(4)] +
+                [("list", 22272, 4512), ("options", 31296, 16), ("continue", 31328, 648)])
+
+
+def save_record(size, salt):
+    body = bytes((i * 7 + salt) & 0xFF for i in range(size - 6)) + b"VORP"
+    return body + struct.pack(">H", sum(body) & 0xFFFF)
+
+
 def save():
     write("save", "console-blank", b"\0")
-    write("save", "console-pattern", b"\0" + bytes((i * 7) & 0xFF for i in range(4096)))
-    write("save", "console-footers", b"\0" + (bytes(58) + b"VORP\0\0") * 64)
+    image = bytearray(32768)
+    for index, (kind, offset, size) in enumerate(SAVE_RECORDS):
+        record = save_record(size, index)
+        image[offset:offset + 2 * size] = record + record
+        if kind != "team" or offset == 0:
+            # One seed per kind of record, its copies equal and then the backup broken, as a torn write leaves it.
+            write("save", "console-" + kind, bytes([0, index]) + record + record)
+            write("save", "console-" + kind + "-torn", bytes([0, index]) + record + record[:size // 2])
+    # The whole file read through the dictionary: its first two teams (valid copies, so that the normaliser takes it).
+    write("save", "console-whole", b"\0\xff" + bytes(image[:2 * 592]))
+    write("save", "console-pattern", b"\0\xff" + bytes((i * 7) & 0xFF for i in range(4096)))
+    write("save", "console-footers", b"\0\xff" + (bytes(58) + b"VORP\0\0") * 64)
     write("save", "handheld-blank", b"\1" + bytes(512))
     write("save", "handheld-pattern", b"\1" + bytes((i * 13) & 0xFF for i in range(4096)))
 

@@ -1,7 +1,13 @@
 // Save files the user keeps: the console's 32 KiB SRAM image, read as the game's SRAM device reads it (the byte-order
 // normaliser) and as the launcher's save model reads it (records, checks, repairs, the dictionary form and back),
-// and a handheld cartridge save through the handheld save model. The first byte chooses; the rest is the file's
-// start, zero-filled to its size as a short file is.
+// and a handheld cartridge save through the handheld save model. The first byte chooses (even: console, odd:
+// handheld).
+//
+// A console input's second byte names one record, whose two copies the rest of the input fills in a new save: the
+// editor decodes each record alone, so one decoded and re-encoded record reaches the same codec as the whole
+// dictionary at a fraction of the cost, and every record (the boxes, item boxes, list, options and continue records
+// far into the file too) is as near the input's start as the first team. A second byte of 0xFF makes the rest the
+// file's start instead (zero-filled to its size, as a short file is), read whole through the dictionary and back.
 #include "port/devices/frist_sram.h"
 #include "save_model/tarvel_save.h"
 #include "save_model/tarvel_save_tobik.h"
@@ -17,29 +23,81 @@
 
 namespace {
 
+constexpr uint8_t kWholeFile = 0xFF;
+
 tarvel_save::Bytes Image(const uint8_t* data, size_t size, size_t total) {
     tarvel_save::Bytes image(total, 0);
     std::copy_n(data, std::min(size, total), image.begin());
     return image;
 }
 
-void ConsoleSave(const tarvel_save::Bytes& file) {
+// The image in the console's order when the normaliser recognises it, as the save model's reader takes it; false
+// when it does not.
+bool Normalized(tarvel_save::Bytes& file) {
     std::vector<uint8_t> normalized;
     std::string error;
     FristSram::Order order{};
-    const bool recognised = FristSram::Normalize(file, normalized, &order, error);
-    if (recognised && normalized.size() != tarvel_save::kSaveSize) {
+    if (!FristSram::Normalize(file, normalized, &order, error)) {
+        return false;
+    }
+    if (normalized.size() != tarvel_save::kSaveSize) {
         __builtin_trap();
     }
-    tarvel_save::SaveFile save(recognised ? normalized : file);
+    file = std::move(normalized);
+    return true;
+}
+
+// The whole file as the editor opens it. The dictionary and back cost as much as decoding every record, which the
+// record inputs reach one at a time: only a file the normaliser recognises goes that far.
+void WholeConsoleSave(tarvel_save::Bytes file) {
+    const bool recognised = Normalized(file);
+    tarvel_save::SaveFile save(std::move(file));
     save.Check();
-    const nlohmann::json dictionary = save.ToDict();
-    // The dictionary the editor shows turns back into an image of the same size.
-    if (tarvel_save::SaveFile::FromDict(dictionary).data.size() != tarvel_save::kSaveSize) {
-        __builtin_trap();
+    if (recognised) {
+        const nlohmann::json dictionary = save.ToDict();
+        // The dictionary the editor shows turns back into an image of the same size.
+        if (tarvel_save::SaveFile::FromDict(dictionary).data.size() != tarvel_save::kSaveSize) {
+            __builtin_trap();
+        }
     }
     save.Repair();
     save.FixChecksums(true);
+}
+
+// One record's copies (primary, then backup) from the input, the others as a new save has them. One image serves
+// every input and gets the record's new bytes back afterwards: a fresh 32 KiB image per input would cost more than
+// the record.
+void ConsoleRecord(const tarvel_save::RecordRef& ref, const uint8_t* data, size_t size) {
+    static const tarvel_save::Bytes sFresh = tarvel_save::NewSaveBytes();
+    static tarvel_save::SaveFile sSave(sFresh);
+    const auto at = static_cast<std::ptrdiff_t>(ref.offset);
+    const auto span = static_cast<std::ptrdiff_t>(2 * ref.size());
+    std::copy_n(data, std::min(size, 2 * ref.size()), sSave.data.begin() + at);
+    struct Restore {
+        std::ptrdiff_t at, span;
+        ~Restore() { std::copy(sFresh.begin() + at, sFresh.begin() + at + span, sSave.data.begin() + at); }
+    } restore{at, span};
+    // As the dictionary has it: the primary decoded, and the backup too when it differs.
+    const nlohmann::json record = sSave.DecodeRecord(ref, false);
+    if (sSave.RecordBytes(ref, true) != sSave.RecordBytes(ref, false)) {
+        sSave.DecodeRecord(ref, true);
+    }
+    // An edit of a record that loaded commits it through the encoder; the record must then load.
+    if (sSave.LoadedCopy(ref) == "primary") {
+        sSave.SetRecord(ref, record, true);
+        if (sSave.LoadedCopy(ref) != "primary") {
+            __builtin_trap();
+        }
+    }
+}
+
+void ConsoleSave(const uint8_t* data, size_t size) {
+    if (size == 0 || data[0] == kWholeFile) {
+        WholeConsoleSave(Image(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0, tarvel_save::kSaveSize));
+        return;
+    }
+    const std::vector<tarvel_save::RecordRef>& records = tarvel_save::Records();
+    ConsoleRecord(records[data[0] % records.size()], data + 1, size - 1);
 }
 
 void HandheldSave(const tarvel_save::Bytes& file) {
@@ -63,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         if ((data[0] & 1) == 0) {
-            ConsoleSave(Image(data + 1, size - 1, tarvel_save::kSaveSize));
+            ConsoleSave(data + 1, size - 1);
         } else {
             HandheldSave(Image(data + 1, size - 1, tarvel_save::tobik::kTobikSaveSize));
         }

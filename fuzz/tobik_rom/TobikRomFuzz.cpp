@@ -37,12 +37,24 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The ROM and battery RAM buffers are kept from input to input and cleared: a fresh 64 KiB per input cost
+    // more than the program's first instructions. The ROM buffer keeps the exact size, so that a read past the
+    // ROM's end is still outside it.
     const size_t banks = std::max<size_t>(2, (std::min(size, kMaxRom) + kBank - 1) / kBank);
-    std::vector<u8> rom(banks * kBank, 0);
+    static std::vector<u8> sRom;
+    if (sRom.size() != banks * kBank) {
+        sRom.assign(banks * kBank, 0);
+        sRom.shrink_to_fit();
+    } else {
+        std::memset(sRom.data(), 0, sRom.size());
+    }
+    std::vector<u8>& rom = sRom;
     std::memcpy(rom.data(), data, std::min(size, rom.size()));
     static const auto sBlock = std::make_unique<TobikEmuMemory>();
     std::memset(sBlock.get(), 0, sizeof(TobikEmuMemory));
-    std::vector<u8> sram(kBatteryRam, 0);
+    static std::vector<u8> sSram(kBatteryRam, 0);
+    std::memset(sSram.data(), 0, sSram.size());
+    std::vector<u8>& sram = sSram;
     TobikCoreSeams seams;
     seams.context = sBlock.get();
     seams.requestBankLoad = ServeBank;

@@ -46,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (west.size() != kSave) {
         std::abort();
     }
+    // The names this input added go with it: an input that ends with more blocks allocated than it freed makes
+    // libFuzzer look for a leak, a scan of the whole heap, after every such input.
+    TobikSaveConvert::KeepStoreInMemoryForTesting();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "port/tobik_save_convert/convert_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -240,15 +241,20 @@ ByteString NameWestToJp(const ByteString& west, bool european) {
 }
 
 uint8_t JpCharToWest(uint8_t code) {
-    for (char c = 'A'; c <= 'Z'; ++c) {
-        if (LatinToJp(c) == code) {
-            return static_cast<uint8_t>(0x80 + (c - 'A'));
+    // The letters' inverse, built once: every character of every name a save shows comes through here.
+    static const std::array<uint8_t, 256> sLetters = [] {
+        std::array<uint8_t, 256> letters{};
+        for (char c = 'z'; c >= 'a'; --c) {
+            letters[LatinToJp(c)] = static_cast<uint8_t>(0xA0 + (c - 'a'));
         }
-    }
-    for (char c = 'a'; c <= 'z'; ++c) {
-        if (LatinToJp(c) == code) {
-            return static_cast<uint8_t>(0xA0 + (c - 'a'));
+        // Capitals win where a code is both, as the first match of a search from 'A' would have it.
+        for (char c = 'Z'; c >= 'A'; --c) {
+            letters[LatinToJp(c)] = static_cast<uint8_t>(0x80 + (c - 'A'));
         }
+        return letters;
+    }();
+    if (sLetters[code] != 0) {
+        return sLetters[code];
     }
     if (code == 0xE3 || code == 0xE6 || code == 0xE7 || code == 0xEF || code == 0xF5 || code == 0x7F || code >= 0xF6) {
         return code;

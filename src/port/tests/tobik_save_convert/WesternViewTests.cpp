@@ -243,6 +243,21 @@ TEST_F(WesternView, NameRules) {
     EXPECT_EQ(TobikSaveConvert::WestNameToUtf8({0xC0}, true), "\xC3\x84");
 }
 
+TEST_F(WesternView, EveryLetterComesBackFromItsJapaneseCode) {
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        EXPECT_EQ(TobikSaveConvert::JpCharToWest(TobikSaveConvert::LatinToJp(c)), 0x80 + (c - 'A')) << c;
+    }
+    for (char c = 'a'; c <= 'z'; ++c) {
+        EXPECT_EQ(TobikSaveConvert::JpCharToWest(TobikSaveConvert::LatinToJp(c)), 0xA0 + (c - 'a')) << c;
+    }
+    // Marks keep their code or trade it, and a code no letter uses has no Western character.
+    const std::pair<uint8_t, uint8_t> others[] = {{0xE3, 0xE3}, {0xF6, 0xF6}, {0xE5, 0xE8}, {0xE8, 0xF4},
+                                                  {0x00, 0x00}, {0x50, 0x00}, {0x90, 0x00}};
+    for (const auto& [code, west] : others) {
+        EXPECT_EQ(TobikSaveConvert::JpCharToWest(code), west) << int{code};
+    }
+}
+
 TEST_F(WesternView, DisplayNamesAreRecordedAndClearedWhenTwoSpellingsMeet) {
     // The caller holds the store lock; nothing else runs here.
     TobikSaveConvert::AddDisplayName(TobikSaveConvert::NameWestToJp({0xBA}, false), {0xBA}, false);
