@@ -155,6 +155,7 @@ inline void BattleBenchPlayBootedCase(const std::filesystem::path& casePath, Bat
     Port::Xcheck::SetGameSeams({.guRandomSeed = nullptr, .crinFields = BattleBenchCrinFields()});
 
     BattleTesting::BattleWorld world;
+    BattleTesting::BattleWorld::GiveCreatureSizes();
     const std::vector<uintptr_t> stageLayout = BattleBenchLayout(&sStageCamera, 0, 2);
     const std::vector<uintptr_t> thumb1 = BattleBenchLayout(&sSide1ThumbnailCamera, 2, 1);
     const std::vector<uintptr_t> thumb2 = BattleBenchLayout(&sSide2ThumbnailCamera, 3, 1);

@@ -253,6 +253,15 @@ public:
     BattleWorld(const BattleWorld&) = delete;
     BattleWorld& operator=(const BattleWorld&) = delete;
 
+    // The ROM's creature sizes for every model: a body 30 high and 20 across standing on the ground, framed 5 above
+    // its aim. Without them every creature is of size 0: the framings that aim at its body put the eye on the ground,
+    // under the camera's lowest eye height, and never settle.
+    static void GiveCreatureSizes() {
+        for (SpeciesModelDimensions& d : sSpeciesModelDimensions) {
+            d = SpeciesModelDimensions{20.0f, 30.0f, 0.0f, 5.0f};
+        }
+    }
+
     // ---- Tables ----
     static void ClearTables() {
         std::memset(gSpeciesData, 0, sizeof gSpeciesData);

@@ -56,6 +56,7 @@ enum class BattleFault {
     DemoStepEntry,   // a demo script entry past its step tables or without a step record
     SettlingCamera,  // an intro camera whose predicted motion does not come to rest within its frame limit
     EndlessTurn,     // a turn whose actions hand over to a side that already had its pass
+    FragmentData,    // battle-fragment data (descriptors, palette, quads, camera constants) the lifting does not give
     kCount
 };
 

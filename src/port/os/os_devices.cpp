@@ -3,6 +3,7 @@
 #include "liblumo/libhexos/os_cont.h"
 #include "lumo/utils/Env.h"
 #include "port/os/env_switches.h"
+#include "port/os/os_tasks.h"
 #include "port/os/port_os.h"
 
 #include <chrono>
@@ -148,11 +149,16 @@ extern "C" int Port_ViFrameBufferState(const void* addr) {
 
 extern "C" void port_osViSwapBuffer(void* fb) {
     Port_NoteFrameBuffer(fb);
-    std::unique_lock lock(gSwapLock);
-    gSwap.pending = fb;
+    {
+        std::lock_guard lock(gSwapLock);
+        gSwap.pending = fb;
+    }
     if (!Port_Lockstep()) {
         return;
     }
+    // The game waits here for the swap to be taken: a pump waiting for tasks must not sleep its wait out first.
+    WakePumpForSwap();
+    std::unique_lock lock(gSwapLock);
     // A guard against a display that stopped swapping, in real time whatever clock the console runs on.
     gSwapDone.wait_for(lock, std::chrono::milliseconds(200), [] { return gSwap.pending == nullptr; });
 }

@@ -68,6 +68,7 @@ struct TasksState {
     std::deque<QueuedTask> tasks;
     uint64_t submitted = 0;
     uint64_t processed = 0;
+    bool swapPosted = false; // a lockstep swap waits for the pump; the next wait for tasks ends at once
 
     std::atomic<OSTask*> loaded{nullptr};
     std::atomic<int> mustDrawPending{0};
@@ -204,6 +205,7 @@ void Tasks::Reset() {
         state.tasks.clear();
         state.submitted = 0;
         state.processed = 0;
+        state.swapPosted = false;
     }
     state.loaded.store(nullptr);
     state.mustDrawPending.store(0);
@@ -368,8 +370,18 @@ bool Port::WaitForZspTasks(int timeoutMs) {
     TasksState& state = TheTasksState();
     std::unique_lock lock(state.taskLock);
     state.queuedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&state] { return !state.tasks.empty() || gStop.load(); });
+                            [&state] { return !state.tasks.empty() || state.swapPosted || gStop.load(); });
+    state.swapPosted = false;
     return !state.tasks.empty() && !gStop.load();
+}
+
+void Port::Os::WakePumpForSwap() {
+    TasksState& state = TheTasksState();
+    {
+        std::lock_guard lock(state.taskLock);
+        state.swapPosted = true;
+    }
+    state.queuedCv.notify_all();
 }
 
 void Port::StopDevices() {

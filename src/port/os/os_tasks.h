@@ -6,6 +6,9 @@ namespace Port::Os {
 bool TasksDrained();
 // A graphics task is queued and not yet taken by the pump (takes the task lock: after gSwapLock when both are held).
 bool GraphicsTaskQueued();
+// A lockstep swap was posted: the game waits until the pump takes it, so a pump waiting for tasks returns now (takes
+// the task lock; call it without gSwapLock).
+void WakePumpForSwap();
 
 } // namespace Port::Os
 

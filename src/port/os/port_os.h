@@ -107,7 +107,8 @@ inline OSMesg WordMesg(u32 value) {
 
 // Main thread: runs every queued signal-processor task in order (draws or skips graphics tasks, posts events).
 void PumpZspTasks();
-// Main thread: waits up to timeoutMs for a queued task; false on time-out or after StopDevices.
+// Main thread: waits up to timeoutMs for a queued task; false on time-out, after StopDevices, or when a lockstep swap
+// posted meanwhile (or since the last wait) is waiting to be taken.
 bool WaitForZspTasks(int timeoutMs);
 // Ends the clock and the retrace thread and releases every task submitter.
 void StopDevices();

@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
+#include "game/battle/battle_fragment_bytes.h"
 #include "lumo/utils/ByteOrder.h"
 #include "port/lift/frist_lift.h"
 
@@ -55,21 +56,16 @@ bool DescriptorFillChild(s32 i, u32 addr, ParticleDescriptorTable::ConsoleBytes 
     return true;
 }
 
-const u8* DescriptorImageBytes(u32 addr, u32 len) {
-    return FLift_ImageData(addr, len);
-}
-
 } // namespace
 
 extern "C" s32 BattleAnim_LoadParticleDescriptors(u32 table, u32 renderModeDL0, u32 renderModeDL1) {
-    return ParticleDescriptorTable::Load(table, renderModeDL0, renderModeDL1, DescriptorImageBytes);
+    return ParticleDescriptorTable::Load(table, renderModeDL0, renderModeDL1, BattleFragment_ConsoleBytes);
 }
 
 s32 ParticleDescriptorTable::Load(u32 table, u32 renderModeDL0, u32 renderModeDL1, ConsoleBytes read) {
     Reset();
     const u8* bytes = read(table, PARTICLE_DESCRIPTOR_CONSOLE_BYTES * kDescriptorSlots);
     if (bytes == nullptr) {
-        SPDLOG_WARN("particle descriptors: no data at 0x{:08X}; particles draw nothing", table);
         return 0;
     }
     // The lists stay console addresses: the call translates them.

@@ -6,6 +6,7 @@
  * resolve through the lifted function table; one the table does not map is left out, so its set-up or draw is
  * skipped, never made through a wild pointer (logged once). Game-state thread only. */
 
+#include "game/battle/battle_fragment_bytes.h"
 #include "liblumo/libhexos/ultratypes.h"
 
 #ifdef __cplusplus
@@ -27,7 +28,7 @@ s32 BattleAnim_LoadParticleDescriptors(u32 table, u32 renderModeDL0, u32 renderM
 
 namespace ParticleDescriptorTable {
 // `len` console bytes at a console address, or null when they are not there.
-using ConsoleBytes = const u8* (*)(u32 addr, u32 len);
+using ConsoleBytes = BattleFragmentBytes::Reader;
 // The same load through another reader of console bytes.
 s32 Load(u32 table, u32 renderModeDL0, u32 renderModeDL1, ConsoleBytes read);
 // Every descriptor, child record and render-mode list forgotten.

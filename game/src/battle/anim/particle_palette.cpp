@@ -3,6 +3,9 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/battle_faults.h"
 
+#include <cstddef>
+#include <cstring>
+
 ParticlePalette gParticlePalette = {};
 
 namespace {
@@ -127,3 +130,21 @@ s32 ParticleGfx_ApproachPrimEnvPalettePair(Particle* p, u16 pair, u8 step) {
 void ParticlePalette_UnusedNop(void) {}
 
 } // extern "C"
+
+bool ParticlePaletteData::Load(u32 addr, BattleFragmentBytes::Reader read) {
+    gParticlePalette = {};
+    const u8* head = read(addr, PARTICLE_PALETTE_HEAD_BYTES);
+    if (head == nullptr) {
+        return false;
+    }
+    static_assert(offsetof(ParticlePalette, pairs) == PARTICLE_PALETTE_HEAD_BYTES, "the head is the console's");
+    std::memcpy(&gParticlePalette, head, PARTICLE_PALETTE_HEAD_BYTES);
+    // The data does not say how many pairs there are: what the image holds, up to the room here.
+    for (u32 pairs = PARTICLE_PALETTE_PAIRS; pairs > 0; pairs--) {
+        if (const u8* all = read(addr, PARTICLE_PALETTE_HEAD_BYTES + pairs * 2)) {
+            std::memcpy(gParticlePalette.pairs, all + PARTICLE_PALETTE_HEAD_BYTES, pairs * 2);
+            break;
+        }
+    }
+    return true;
+}

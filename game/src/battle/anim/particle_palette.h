@@ -27,8 +27,11 @@ typedef struct ParticlePalette {
     u8 pairs[PARTICLE_PALETTE_PAIRS][2]; /* primitive colour, environment colour */
 } ParticlePalette;
 
-/* Battle-fragment data, filled by the data lifting. */
+/* Battle-fragment data, filled from its console bytes at the battle's set-up (ParticlePalette_Load). */
 extern ParticlePalette gParticlePalette;
+
+/* Console bytes before the pairs: the colours, both sets, the random set and the filler. */
+#define PARTICLE_PALETTE_HEAD_BYTES 216
 
 void ParticleGfx_CopyPaletteRgb(u8* out, u16 colour);
 void ParticleGfx_CopyPalettePairRgb(u8* prim, u8* env, u16 pair);
@@ -51,6 +54,14 @@ void ParticlePalette_UnusedNop(void);
 
 #ifdef __cplusplus
 }
+
+#include "game/battle/battle_fragment_bytes.h"
+
+namespace ParticlePaletteData {
+// Fills the palette from the console bytes at `addr`: the head, then as many whole pairs as the data holds, up to
+// the palette's room. False when the head is not there; the palette is then all zero.
+bool Load(u32 addr, BattleFragmentBytes::Reader read);
+} // namespace ParticlePaletteData
 #endif
 
 #endif

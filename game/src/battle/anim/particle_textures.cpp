@@ -6,6 +6,9 @@
 #include "game/battle/anim/particle_gfx.h"
 #include "game/battle/anim/particle_texture.h"
 #include "game/gfx/gfx_buffer.h"
+#include "lumo/utils/ByteOrder.h"
+
+#include <cstring>
 
 Vtx sParticleQuadD90[4] = {};
 Vtx sParticleQuadE50[4] = {};
@@ -195,3 +198,31 @@ void BattleAnim_Move086ParticleDraw(Particle* p, CameraNode* /*camera*/) {
 }
 
 } // extern "C"
+
+s32 ParticleQuadData::Load(const u32 (&addrs)[PARTICLE_QUAD_COUNT], BattleFragmentBytes::Reader read) {
+    Vtx* const quads[PARTICLE_QUAD_COUNT] = {sParticleQuadD90,  sParticleQuadE50,  sParticleQuadE90,
+                                             sParticleQuadFC0,  sParticleQuad1000, sParticleQuad1040,
+                                             sParticleQuad1080, sParticleQuad1440, sParticleQuad17C0};
+    s32 filled = 0;
+    for (s32 q = 0; q < PARTICLE_QUAD_COUNT; q++) {
+        Vtx* quad = quads[q];
+        std::memset(quad, 0, sizeof(Vtx) * 4);
+        const u8* bytes = read(addrs[q], PARTICLE_QUAD_VERTEX_CONSOLE_BYTES * 4);
+        if (bytes == nullptr) {
+            continue;
+        }
+        for (s32 v = 0; v < 4; v++) {
+            const u8* at = bytes + v * PARTICLE_QUAD_VERTEX_CONSOLE_BYTES;
+            Vtx_t& out = quad[v].v;
+            for (s32 i = 0; i < 3; i++) {
+                out.ob[i] = static_cast<s16>(Lumo::LoadBe16(at + 2 * i));
+            }
+            out.flag = Lumo::LoadBe16(at + 6);
+            out.tc[0] = static_cast<s16>(Lumo::LoadBe16(at + 8));
+            out.tc[1] = static_cast<s16>(Lumo::LoadBe16(at + 10));
+            std::memcpy(out.cn, at + 12, 4);
+        }
+        filled++;
+    }
+    return filled;
+}

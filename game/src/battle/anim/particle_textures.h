@@ -13,7 +13,11 @@
 extern "C" {
 #endif
 
-/* The nine quads of the battle fragment, filled by the data lifting. */
+/* The nine quads of the battle fragment, filled from their console bytes at the battle's set-up
+ * (ParticleQuadData::Load), in the order below. */
+#define PARTICLE_QUAD_COUNT 9
+/* A console vertex: s16 x, y, z, u16 flag, s16 s, t, u8 r, g, b, a. */
+#define PARTICLE_QUAD_VERTEX_CONSOLE_BYTES 16
 extern Vtx sParticleQuadD90[4];
 extern Vtx sParticleQuadE50[4];
 extern Vtx sParticleQuadE90[4];
@@ -65,6 +69,14 @@ void BattleAnim_Move086ParticleDraw(Particle* p, CameraNode* camera);
 
 #ifdef __cplusplus
 }
+
+#include "game/battle/battle_fragment_bytes.h"
+
+namespace ParticleQuadData {
+// Fills quad i from the four console vertices at addrs[i] (in the order of the declarations above). A quad whose
+// bytes are not there is all zero (it draws nothing). Returns the number filled.
+s32 Load(const u32 (&addrs)[PARTICLE_QUAD_COUNT], BattleFragmentBytes::Reader read);
+} // namespace ParticleQuadData
 #endif
 
 #endif

@@ -2,6 +2,9 @@
 
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/participants.h"
+#include "lumo/utils/ByteOrder.h"
+
+#include <bit>
 
 BattleCameraFramingFactors sBattleCameraFramingFactors = {};
 f32 gCameraDistTarget = 0.0f;
@@ -452,3 +455,43 @@ void BattleScene_StepOrbitFraming(CameraNode* camera, ActiveVorplin* p, s16 rota
 }
 
 } // extern "C"
+
+namespace {
+
+// One constant's word, or 0 (counted as missing) when its bytes are not there.
+u32 FramingConstantWord(u32 addr, BattleFragmentBytes::Reader read, s32& missing) {
+    const u8* bytes = read(addr, 4);
+    if (bytes == nullptr) {
+        missing++;
+        return 0;
+    }
+    return Lumo::LoadBe32(bytes);
+}
+
+void FramingLoadF32(f32& out, u32 addr, BattleFragmentBytes::Reader read, s32& missing) {
+    if (addr != 0) {
+        out = std::bit_cast<f32>(FramingConstantWord(addr, read, missing));
+    }
+}
+
+} // namespace
+
+s32 BattleCameraData::Load(const BattleCameraConstantAddresses& addrs, BattleFragmentBytes::Reader read) {
+    s32 missing = 0;
+    f32* const factors[BATTLE_CAMERA_FRAMING_FACTORS] = {
+        &sBattleCameraFramingFactors.targetFraction,       &sBattleCameraFramingFactors.untransformedFraction,
+        &sBattleCameraFramingFactors.wideThreshold,        &sBattleCameraFramingFactors.wideFraction,
+        &sBattleCameraFramingFactors.savedEyeThreshold,    &sBattleCameraFramingFactors.savedEyeFraction,
+        &sBattleCameraFramingFactors.heightFraction,       &sBattleCameraFramingFactors.lowShotHeightFactor,
+        &sBattleCameraFramingFactors.fromBelowHeightFactor};
+    for (s32 i = 0; i < BATTLE_CAMERA_FRAMING_FACTORS; i++) {
+        FramingLoadF32(*factors[i], addrs.framingFactors[i], read, missing);
+    }
+    for (s32 side = 0; side < BATTLE_SIDES; side++) {
+        FramingLoadF32(sBattleCameraWedgeLengths[side], addrs.wedgeLengths[side], read, missing);
+    }
+    if (addrs.battleMode != 0) {
+        sBattleCameraBattleMode = static_cast<s32>(FramingConstantWord(addrs.battleMode, read, missing));
+    }
+    return missing;
+}

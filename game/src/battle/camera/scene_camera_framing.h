@@ -12,8 +12,8 @@
 extern "C" {
 #endif
 
-/* Battle-fragment data, filled by the data lifting: the easing fractions and thresholds (F1 to F7) and the two
- * height factors of the low shots. */
+/* Battle-fragment constants, read from their console bytes at the battle's set-up (BattleCameraData::Load): the
+ * easing fractions and thresholds (F1 to F7) and the two height factors of the low shots. */
 typedef struct BattleCameraFramingFactors {
     f32 targetFraction;        /* F1 */
     f32 untransformedFraction; /* F2 */
@@ -27,6 +27,14 @@ typedef struct BattleCameraFramingFactors {
 } BattleCameraFramingFactors;
 
 extern BattleCameraFramingFactors sBattleCameraFramingFactors;
+#define BATTLE_CAMERA_FRAMING_FACTORS 9
+
+/* Console addresses of the camera's battle-fragment constants, each one 4-byte word; 0 is not given. */
+typedef struct BattleCameraConstantAddresses {
+    u32 framingFactors[BATTLE_CAMERA_FRAMING_FACTORS]; /* in the order of BattleCameraFramingFactors */
+    u32 wedgeLengths[BATTLE_SIDES];
+    u32 battleMode;
+} BattleCameraConstantAddresses;
 /* Distances carried between the calls of a shot. */
 extern f32 gCameraDistTarget;
 extern f32 gCameraDistAux;
@@ -87,6 +95,14 @@ void BattleScene_StepOrbitFraming(CameraNode* camera, ActiveVorplin* p, s16 rota
 
 #ifdef __cplusplus
 }
+
+#include "game/battle/battle_fragment_bytes.h"
+
+namespace BattleCameraData {
+// Reads every constant whose address is given (an f32, the battle mode an s32); one whose bytes are not there
+// becomes 0, one without an address keeps its value. Returns the number of given addresses that could not be read.
+s32 Load(const BattleCameraConstantAddresses& addrs, BattleFragmentBytes::Reader read);
+} // namespace BattleCameraData
 #endif
 
 #endif

@@ -7,6 +7,7 @@
 #include "game/battle/battle_frame.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/move_anim/participant_upkeep.h"
+#include "game/battle/scene/battle_fragment_data.h"
 #include "game/battle/scene/com_roster.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/battle/stage/stage_shell.h"
@@ -179,6 +180,8 @@ void BattleStageLoadData() {
         const BattleStageRange& arena = kArenaFragments[sArenaIndex];
         Fragment_Load(kArenaFragmentSlot, arena.start, arena.end);
     }
+    // The fragment's data is there now; what the battle keeps in host form is read before any of it is used.
+    BattleScene_LoadFragmentData();
 }
 
 void BattleStageCreateCameras() {

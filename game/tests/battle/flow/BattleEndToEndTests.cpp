@@ -3,6 +3,7 @@
 
 #include "fakes/BattleStageFixture.h"
 #include "fakes/ExitStatus.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TrigTables.h"
@@ -126,6 +127,7 @@ protected:
         sBallSwayGains[1] = 0.5f;
         sModelSwayDamping = 0.05f;
         TrigTables::Fill();
+        BattleTesting::BattleWorld::GiveCreatureSizes();
     }
     void TearDown() override {
         sBallSwayGains[0] = sBallSwayGains[1] = 0.0f;
@@ -284,8 +286,16 @@ BattleCrin EndToEndWithoutBattleBytes(BattleCrin crin) {
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
     const Fakes::Watchdog watchdog("battle end to end", std::chrono::seconds(240));
-    const std::optional<int> status = Boot(kEndToEndCase, "first");
+    std::optional<int> status;
+    std::string firstLog;
+    {
+        const Fakes::LogCapture log;
+        status = Boot(kEndToEndCase, "first");
+        firstLog = log.Text();
+    }
     const EndToEndSeen first = EndToEndSeenNow();
+    // Every reaction's framing comes to rest by itself: none is ended by the wait bound.
+    EXPECT_EQ(firstLog.find("frames on the framing"), std::string::npos) << firstLog;
 
     ASSERT_TRUE(status.has_value()) << "the harness ends the run";
     EXPECT_EQ(*status, 0);

@@ -1,7 +1,12 @@
 #include "fakes/BattleStageFixture.h"
+#include "fakes/LiftedBytes.h"
 
+#include "game/battle/anim/particle_descriptor_table.h"
+#include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_frame.h"
 #include "game/battle/participants.h"
+#include "game/battle/scene/battle_fragment_data.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/battle/stage/stage_shell.h"
 #include "game/gfx/gfx_buffer.h"
@@ -29,6 +34,8 @@ struct SceneFrames {
     s32 remainingAfterFill = 0;
     std::array<u8, 2> firstSpecies{}; // the runtime copies' species at the first scene frame
     std::array<u16, 2> firstHp{};
+    u8 firstPaletteRed = 0;      // colour 2's red at the first scene frame
+    s16 firstDefaultChained = 0; // the default particle descriptor's chain flag then
 };
 SceneFrames sFrames;
 
@@ -42,6 +49,8 @@ void CountSceneFrame(CameraNode*) {
             sFrames.firstSpecies[side] = sActiveVorplin[side]->state.runtime.species;
             sFrames.firstHp[side] = sActiveVorplin[side]->state.runtime.hp;
         }
+        sFrames.firstPaletteRed = gParticlePalette.colors[2][0];
+        sFrames.firstDefaultChained = gDefaultParticleDescriptor.chained;
     }
     if (n == sFrames.pauseAt) {
         sIsPaused = 1;
@@ -102,6 +111,30 @@ TEST_F(BattleStageRun, TheFirstSceneFrameSeesBothCreaturesRuntimeCopies) {
     RunBattle(ScreenTesting::Pulses(0, 0, 0));
     EXPECT_EQ(sFrames.firstSpecies, (std::array<u8, 2>{BattleTesting::kSpeciesFire, BattleTesting::kSpeciesWater}));
     EXPECT_EQ(sFrames.firstHp, (std::array<u16, 2>{90, 70}));
+}
+
+TEST_F(BattleStageRun, TheSetUpReadsTheFragmentsDataBeforeTheFirstSceneFrame) {
+    constexpr u32 kPalette = 0x80400000;
+    constexpr u32 kDescriptors = 0x80401000;
+    std::vector<u8> palette(PARTICLE_PALETTE_HEAD_BYTES);
+    palette[6] = 77;
+    std::vector<u8> descriptors(PARTICLE_DESCRIPTOR_CONSOLE_BYTES * PARTICLE_DESCRIPTOR_TABLE_ENTRIES);
+    descriptors[3] = 1;
+    Fakes::LiftedBytes lifted;
+    lifted.Add(kPalette, palette);
+    lifted.Add(kDescriptors, descriptors);
+    lifted.Install();
+    sBattleFragmentDataAddresses.particlePalette = kPalette;
+    sBattleFragmentDataAddresses.particleDescriptors = kDescriptors;
+    RunBattle(ScreenTesting::Pulses(0, 0, 0));
+    sBattleFragmentDataAddresses = {};
+    const u8 red = gParticlePalette.colors[2][0];
+    gParticlePalette = {};
+    ParticleDescriptorTable::Reset();
+
+    EXPECT_EQ(sFrames.firstPaletteRed, 77);
+    EXPECT_EQ(sFrames.firstDefaultChained, 1);
+    EXPECT_EQ(red, 77);
 }
 
 struct ModeCase {

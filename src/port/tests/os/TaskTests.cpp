@@ -1,6 +1,7 @@
 #include "fakes/ScriptedGameThreads.h"
 
 #include "port/os/os_clock.h"
+#include "port/os/os_devices.h"
 #include "port/os/os_hooks.h"
 
 using namespace OsTesting;
@@ -250,6 +251,22 @@ TEST_F(TaskPump, WaitForTasksAnswersQueuedEmptyAndStopped) {
     EXPECT_FALSE(Port::WaitForZspTasks(60'000));
     mSubmitter.join();
     EXPECT_TRUE(Port_ZspTaskPending()) << "stopping does not discard queued tasks";
+}
+
+// In lockstep the game waits in the swap until the pump takes it: a pump waiting for tasks is told at once, whether
+// the swap comes before or during its wait (the fixture's watchdog ends a wait that sleeps its time out).
+TEST_F(TaskPump, ALockstepSwapEndsThePumpsWaitForTasks) {
+    int frame = 0;
+    std::atomic<bool> swapReturned{false};
+    mSubmitter = std::thread([&] {
+        port_osViSwapBuffer(&frame);
+        swapReturned = true;
+    });
+    EXPECT_FALSE(Port::WaitForZspTasks(600'000)) << "no task came: the swap ended the wait";
+    Port::Os::TakePendingSwap();
+    mSubmitter.join();
+    EXPECT_TRUE(swapReturned.load());
+    EXPECT_EQ(port_osViGetCurrentFramebuffer(), &frame);
 }
 
 TEST_F(TaskPump, SubmissionTraceLine) {
