@@ -58,6 +58,7 @@ enum class BattleFault {
     EndlessTurn,      // a turn whose actions hand over to a side that already had its pass
     NeedleKind,       // a needle particle asked for with a kind other than 1 or 2, which has no behaviour
     DescriptorNumber, // a particle descriptor number past the battle data's 86 records
+    TextureAddress,   // an effect model's console texture address that no loaded data holds
     kCount
 };
 
