@@ -23,6 +23,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_palette.h"
 #include "game/battle/anim/particle_pool.h"
+#include "game/battle/participants.h"
 
 #include <algorithm>
 #include <array>
@@ -143,6 +144,7 @@ public:
             d = ParticleDescriptor{};
         }
         gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+        SizeScales().fill(0.0f);
         TrigTables::Fill();
     }
     ~EffectEntryWorld() {
@@ -175,6 +177,7 @@ public:
         }
         gBattleAnimEffectSlotIndex = 0;
         gParticlePoolIndex = 0;
+        SizeScales().fill(0.0f);
     }
 
     // The emitters in use, in the order they were requested (the ring starts at slot 0 in a fresh world).
@@ -241,19 +244,30 @@ public:
         return f;
     }
 
-    // One frame of one particle, as the pool's update runs it. What it shows afterwards.
+    // One frame of one particle, as the pool's update runs it: the size scale its spawn gave (SetSizeScale), else
+    // the pool's rule. What it shows afterwards.
     static ParticleFrame Step(Particle* p) {
         if (p->allocated == 0) {
             return FrameOf(p);
         }
-        const f32 s = SizeScales()[p - gParticlePool];
+        f32& given = SizeScales()[p - gParticlePool];
+        const f32 s = given > 0.0f ? given
+                      : p->vorplin == nullptr || (p->flags & (PARTICLE_FLAG_SCREEN | PARTICLE_FLAG_UNIT_SCALE))
+                          ? 1.0f
+                          : BattleAnim_GetSpeciesBaseScale(p->vorplin);
         gParticleRenderContext = Vec3f{s, s, s};
         if (p->updateCallback != nullptr) {
             p->updateCallback(p);
         }
         BattleAnim_UpdateOrDestroyParticle(p);
+        if (p->allocated == 0) {
+            given = 0.0f;
+        }
         return FrameOf(p);
     }
+
+    // The size scale the pool would give this particle from now on.
+    static void SetSizeScale(Particle* p, f32 s) { SizeScales()[p - gParticlePool] = s; }
 
     // Up to `frames` frames, stopping after the frame on which the pool freed the particle.
     static std::vector<ParticleFrame> Trace(Particle* p, int frames) {

@@ -62,7 +62,7 @@ void BattleAnim_UpdateNeedleBlueFadeGrow(Particle* p) {
     default:
         break;
     }
-    if (p->lifecycle > 1) {
+    if (Particle_IsRunning(p)) {
         Particle_ApproachScale(p, 0.5f, 0.05f);
     }
 }
@@ -70,9 +70,8 @@ void BattleAnim_UpdateNeedleBlueFadeGrow(Particle* p) {
 void BattleAnim_UpdateSecondaryOwnerParticleBlueGrow(Particle* p) {
     if (p->lifecycle == 1) {
         BattleAnim_InitStingerTrailColorDuplicate(p);
-        return;
     }
-    if (p->lifecycle > 1) {
+    if (Particle_IsRunning(p)) {
         Particle_ApproachScale(p, 0.8f, 0.08f);
     }
 }
