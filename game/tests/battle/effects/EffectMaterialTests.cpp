@@ -21,13 +21,13 @@ namespace {
 
 using namespace BattleEffectTesting;
 
-using Words = std::vector<std::pair<uintptr_t, uintptr_t>>;
-using Callback = s32 (*)(s32, GraphNode*);
+using MaterialWords = std::vector<std::pair<uintptr_t, uintptr_t>>;
+using MaterialCallback = s32 (*)(s32, GraphNode*);
 
-constexpr uintptr_t kSync = 0xE7000000;
-constexpr uintptr_t kEnd = 0xDF000000;
+constexpr uintptr_t kMaterialSync = 0xE7000000;
+constexpr uintptr_t kMaterialEnd = 0xDF000000;
 
-uintptr_t Rgba(u32 r, u32 g, u32 b, u32 a) {
+uintptr_t MaterialRgba(u32 r, u32 g, u32 b, u32 a) {
     return r << 24 | g << 16 | b << 8 | a;
 }
 
@@ -63,18 +63,18 @@ protected:
     }
 
     // Runs a callback on a node with `arg`; the words of the list it left (up to its end), or none.
-    Words Run(Callback cb, uintptr_t arg, s32 phase = GEO_CALLBACK_RENDER) {
+    MaterialWords Run(MaterialCallback cb, uintptr_t arg, s32 phase = GEO_CALLBACK_RENDER) {
         mNode = {};
         mNode.node.callbackArg = reinterpret_cast<void*>(arg);
         mNode.displayList = mSentinel;
         cb(phase, &mNode.node);
-        Words words;
+        MaterialWords words;
         if (mNode.displayList == nullptr || mNode.displayList == mSentinel) {
             return words;
         }
         for (int i = 0; i < 64; i++) {
             words.emplace_back(mNode.displayList[i].w0, mNode.displayList[i].w1);
-            if (mNode.displayList[i].w0 == kEnd) {
+            if (mNode.displayList[i].w0 == kMaterialEnd) {
                 break;
             }
         }
@@ -93,15 +93,15 @@ protected:
     std::vector<u16> mThumbnail = std::vector<u16>(THUMBNAIL_IMAGE_SIZE * THUMBNAIL_IMAGE_SIZE);
 };
 
-struct CallbackRow {
+struct MaterialCallbackRow {
     const char* name;
-    Callback cb;
+    MaterialCallback cb;
     bool pair;
     s32 bytes = EFFECT_MATERIAL_LIST_BYTES;
     uintptr_t arg = 0x1234;
 };
 
-std::vector<CallbackRow> AllCallbacks() {
+std::vector<MaterialCallbackRow> AllMaterialCallbacks() {
     return {
         {"ReflectiveTexture", BattleAnim_AllocateReflectiveTextureDisplayList, false},
         {"Simple", ParticleEffect_CreateSimpleDL, false},
@@ -135,7 +135,7 @@ std::vector<CallbackRow> AllCallbacks() {
 }
 
 TEST_F(EffectMaterials, EveryCallbackWritesItsListOnlyInPhaseTwoAndWithinItsBytes) {
-    for (const CallbackRow& row : AllCallbacks()) {
+    for (const MaterialCallbackRow& row : AllMaterialCallbacks()) {
         SCOPED_TRACE(row.name);
         const uintptr_t arg = row.pair ? PairArg() : row.arg;
         for (s32 phase : {0, 1, 3, 5}) {
@@ -145,10 +145,10 @@ TEST_F(EffectMaterials, EveryCallbackWritesItsListOnlyInPhaseTwoAndWithinItsByte
             EXPECT_EQ(Gfx_GetDisplayListRemaining(), before) << "phase " << phase;
         }
         const s32 before = Gfx_GetDisplayListRemaining();
-        const Words words = Run(row.cb, arg);
+        const MaterialWords words = Run(row.cb, arg);
         const s32 taken = before - Gfx_GetDisplayListRemaining();
         ASSERT_FALSE(words.empty());
-        EXPECT_EQ(words.back().first, kEnd);
+        EXPECT_EQ(words.back().first, kMaterialEnd);
         EXPECT_LE(words.size() * sizeof(Gfx), static_cast<size_t>(row.bytes));
         // The reflective lists also take the reflection's matrix and look-at.
         EXPECT_GE(taken, row.bytes);
@@ -157,90 +157,113 @@ TEST_F(EffectMaterials, EveryCallbackWritesItsListOnlyInPhaseTwoAndWithinItsByte
     }
 }
 
-struct ColourRow {
+struct MaterialColourRow {
     const char* name;
-    Callback cb;
-    Words prefix;
+    MaterialCallback cb;
+    MaterialWords prefix;
 };
 
 TEST_F(EffectMaterials, ColourCommandsComeFromTheParticleOrTheirConstants) {
-    const std::vector<ColourRow> rows = {
-        {"Node", ParticleEffect_CreateNodeDL, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 44)}}},
+    const std::vector<MaterialColourRow> rows = {
+        {"Node", ParticleEffect_CreateNodeDL, {{kMaterialSync, 0}, {0xFA000080, MaterialRgba(255, 255, 255, 44)}}},
         {"Alpha",
          Particle_CreateDisplayList_Alpha,
-         {{kSync, 0}, {0xFA0000C8, Rgba(255, 255, 255, 44)}, {0xFB000000, Rgba(255, 155, 0, 255)}}},
-        {"CyanEnv", Particle_CreateDisplayList_CyanEnv, {{kSync, 0}, {0xFB000000, Rgba(155, 255, 255, 255)}}},
+         {{kMaterialSync, 0},
+          {0xFA0000C8, MaterialRgba(255, 255, 255, 44)},
+          {0xFB000000, MaterialRgba(255, 155, 0, 255)}}},
+        {"CyanEnv",
+         Particle_CreateDisplayList_CyanEnv,
+         {{kMaterialSync, 0}, {0xFB000000, MaterialRgba(155, 255, 255, 255)}}},
         {"BluePrim",
          Particle_CreateDisplayList_BluePrim,
-         {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 44)}, {0xFB000000, Rgba(0, 255, 255, 255)}}},
+         {{kMaterialSync, 0},
+          {0xFA000080, MaterialRgba(255, 255, 255, 44)},
+          {0xFB000000, MaterialRgba(0, 255, 255, 255)}}},
         {"CustomColors",
          Particle_CreateDisplayList_CustomColors,
-         {{kSync, 0},
-          {0xFA000078, Rgba(11, 22, 33, 44)},
-          {0xFB000000, Rgba(55, 66, 77, 0x99)},
+         {{kMaterialSync, 0},
+          {0xFA000078, MaterialRgba(11, 22, 33, 44)},
+          {0xFB000000, MaterialRgba(55, 66, 77, 0x99)},
           {0xFC272C60, 0x150C937D}}},
         {"TempColors",
          Particle_CreateDisplayList_TempColors,
-         {{kSync, 0}, {0xFA000000, Rgba(11, 22, 33, 44)}, {0xFB000000, Rgba(55, 66, 77, 0)}}},
-        {"SimpleNode", Gfx_SimpleNodeDLCallback, {{kSync, 0}, {0xFA000080, Rgba(55, 255, 255, 44)}}},
-        {"Effect125", BattleAnim_AllocateEffect125DisplayList, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 150)}}},
+         {{kMaterialSync, 0}, {0xFA000000, MaterialRgba(11, 22, 33, 44)}, {0xFB000000, MaterialRgba(55, 66, 77, 0)}}},
+        {"SimpleNode", Gfx_SimpleNodeDLCallback, {{kMaterialSync, 0}, {0xFA000080, MaterialRgba(55, 255, 255, 44)}}},
+        {"Effect125",
+         BattleAnim_AllocateEffect125DisplayList,
+         {{kMaterialSync, 0}, {0xFA000080, MaterialRgba(255, 255, 255, 150)}}},
         {"Effect49",
          BattleAnim_AllocateEffect49DisplayList,
-         {{kSync, 0}, {0xFA000000, Rgba(11, 22, 33, 44)}, {0xFB000000, Rgba(55, 66, 77, 0)}, {kEnd, 0}}},
+         {{kMaterialSync, 0},
+          {0xFA000000, MaterialRgba(11, 22, 33, 44)},
+          {0xFB000000, MaterialRgba(55, 66, 77, 0)},
+          {kMaterialEnd, 0}}},
         {"Effect75",
          BattleAnim_AllocateEffect75DisplayList,
-         {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 44)}, {0xFB000000, Rgba(255, 255, 100, 255)}, {kEnd, 0}}},
-        {"RedPrim", Gfx_ParticleRedPrimAllocCallback, {{kSync, 0}, {0xFA000000, Rgba(255, 0, 0, 44)}, {kEnd, 0}}},
+         {{kMaterialSync, 0},
+          {0xFA000080, MaterialRgba(255, 255, 255, 44)},
+          {0xFB000000, MaterialRgba(255, 255, 100, 255)},
+          {kMaterialEnd, 0}}},
+        {"RedPrim",
+         Gfx_ParticleRedPrimAllocCallback,
+         {{kMaterialSync, 0}, {0xFA000000, MaterialRgba(255, 0, 0, 44)}, {kMaterialEnd, 0}}},
         {"Texture4b",
          Particle_CreateDisplayList_Texture4b,
-         {{kSync, 0},
-          {0xFA000000, Rgba(255, 255, 255, 11)},
-          {0xFB000000, Rgba(255, 155, 0, 255)},
+         {{kMaterialSync, 0},
+          {0xFA000000, MaterialRgba(255, 255, 255, 11)},
+          {0xFB000000, MaterialRgba(255, 155, 0, 255)},
           {0xFC3097FF, 0x5FFEFE38},
           {0xE3001001, 0},
           {0xD7000002, 0xFFFFFFFF},
           {0xFD900000, 0x1234}}},
         {"GreenPrim",
          Particle_CreateDisplayList_GreenPrim,
-         {{kSync, 0}, {0xFA000000, Rgba(255, 255, 255, 22)}, {0xFB000000, Rgba(255, 255, 0, 255)}}},
-        {"Water", Gfx_WaterAnimDLCallback, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 44)}, {0xFD88000F, 0x1234}}},
+         {{kMaterialSync, 0},
+          {0xFA000000, MaterialRgba(255, 255, 255, 22)},
+          {0xFB000000, MaterialRgba(255, 255, 0, 255)}}},
+        {"Water",
+         Gfx_WaterAnimDLCallback,
+         {{kMaterialSync, 0}, {0xFA000080, MaterialRgba(255, 255, 255, 44)}, {0xFD88000F, 0x1234}}},
     };
-    for (const ColourRow& row : rows) {
+    for (const MaterialColourRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const Words words = Run(row.cb, row.cb == ParticleEffect_CreateNodeDL || row.cb == Gfx_SimpleNodeDLCallback ||
-                                                row.cb == Particle_CreateDisplayList_Alpha ||
-                                                row.cb == Particle_CreateDisplayList_CyanEnv ||
-                                                row.cb == Particle_CreateDisplayList_BluePrim ||
-                                                row.cb == Particle_CreateDisplayList_CustomColors ||
-                                                row.cb == Particle_CreateDisplayList_TempColors
-                                            ? PairArg()
-                                            : 0x1234);
+        const MaterialWords words =
+            Run(row.cb, row.cb == ParticleEffect_CreateNodeDL || row.cb == Gfx_SimpleNodeDLCallback ||
+                                row.cb == Particle_CreateDisplayList_Alpha ||
+                                row.cb == Particle_CreateDisplayList_CyanEnv ||
+                                row.cb == Particle_CreateDisplayList_BluePrim ||
+                                row.cb == Particle_CreateDisplayList_CustomColors ||
+                                row.cb == Particle_CreateDisplayList_TempColors
+                            ? PairArg()
+                            : 0x1234);
         ASSERT_GE(words.size(), row.prefix.size());
-        EXPECT_EQ(Words(words.begin(), words.begin() + static_cast<long>(row.prefix.size())), row.prefix);
+        EXPECT_EQ(MaterialWords(words.begin(), words.begin() + static_cast<long>(row.prefix.size())), row.prefix);
         mArena.Rewind();
     }
 }
 
 TEST_F(EffectMaterials, Effect63ScrollsItsTilesBeforeItsColours) {
-    const Words words = Run(BattleAnim_AllocateEffect63DisplayList, 0);
+    const MaterialWords words = Run(BattleAnim_AllocateEffect63DisplayList, 0);
     ASSERT_EQ(words.size(), 6u);
     EXPECT_EQ(words[0].first >> 24, 0xF2u);
     EXPECT_EQ(words[1].first >> 24, 0xF2u);
     EXPECT_EQ(words[1].second >> 24, 1u) << "the second scrolls tile 1";
-    EXPECT_EQ(words[3], std::make_pair(uintptr_t{0xFA000080}, Rgba(255, 255, 255, 44)));
-    EXPECT_EQ(words[4], std::make_pair(uintptr_t{0xFB000000}, Rgba(255, 55, 100, 255)));
+    EXPECT_EQ(words[3], std::make_pair(uintptr_t{0xFA000080}, MaterialRgba(255, 255, 255, 44)));
+    EXPECT_EQ(words[4], std::make_pair(uintptr_t{0xFB000000}, MaterialRgba(255, 55, 100, 255)));
 }
 
 TEST_F(EffectMaterials, WaterPrimEnvTakesItsAlphaByMode) {
     const auto lit = std::make_pair(uintptr_t{0xFC3097FF}, uintptr_t{0x5FFEFE38});
-    const auto env = std::make_pair(uintptr_t{0xFB000000}, Rgba(55, 66, 77, 0));
-    EXPECT_EQ(Run(Gfx_WaterAnimPrimEnvDLCallback, 0),
-              (Words{{kSync, 0}, {0xFA000000, Rgba(11, 22, 33, 44)}, env, lit, {kEnd, 0}}));
+    const auto env = std::make_pair(uintptr_t{0xFB000000}, MaterialRgba(55, 66, 77, 0));
+    EXPECT_EQ(
+        Run(Gfx_WaterAnimPrimEnvDLCallback, 0),
+        (MaterialWords{{kMaterialSync, 0}, {0xFA000000, MaterialRgba(11, 22, 33, 44)}, env, lit, {kMaterialEnd, 0}}));
     mArena.Rewind();
-    EXPECT_EQ(Run(Gfx_WaterAnimPrimEnvDLCallback, 0x101),
-              (Words{{kSync, 0}, {0xFA000000, Rgba(11, 22, 33, 0x88)}, env, lit, {kEnd, 0}}));
+    EXPECT_EQ(
+        Run(Gfx_WaterAnimPrimEnvDLCallback, 0x101),
+        (MaterialWords{{kMaterialSync, 0}, {0xFA000000, MaterialRgba(11, 22, 33, 0x88)}, env, lit, {kMaterialEnd, 0}}));
     mArena.Rewind();
-    EXPECT_EQ(Run(Gfx_WaterAnimPrimEnvDLCallback, 2), (Words{env, lit, {kEnd, 0}}));
+    EXPECT_EQ(Run(Gfx_WaterAnimPrimEnvDLCallback, 2), (MaterialWords{env, lit, {kMaterialEnd, 0}}));
 }
 
 TEST_F(EffectMaterials, SlimeColoursOfTheModelAndOfTheTextureDiffer) {
@@ -249,20 +272,25 @@ TEST_F(EffectMaterials, SlimeColoursOfTheModelAndOfTheTextureDiffer) {
         uintptr_t modelPrim, modelEnv, texturePrim, textureEnv;
     };
     const Row rows[] = {
-        {0, Rgba(255, 150, 50, 150), Rgba(0, 0, 0, 255), Rgba(150, 50, 50, 255), Rgba(0, 0, 0, 255)},
-        {1, Rgba(255, 255, 255, 150), Rgba(150, 180, 0, 255), Rgba(120, 150, 0, 255), Rgba(100, 120, 0, 255)},
-        {2, Rgba(255, 255, 255, 150), Rgba(150, 0, 200, 255), Rgba(70, 0, 120, 255), Rgba(100, 0, 150, 255)},
-        {3, Rgba(100, 255, 255, 150), Rgba(200, 255, 255, 255), Rgba(100, 150, 150, 255), Rgba(100, 150, 150, 255)},
-        {9, Rgba(0, 0, 0, 150), Rgba(0, 0, 0, 255), Rgba(0, 0, 0, 255), Rgba(0, 0, 0, 255)},
+        {0, MaterialRgba(255, 150, 50, 150), MaterialRgba(0, 0, 0, 255), MaterialRgba(150, 50, 50, 255),
+         MaterialRgba(0, 0, 0, 255)},
+        {1, MaterialRgba(255, 255, 255, 150), MaterialRgba(150, 180, 0, 255), MaterialRgba(120, 150, 0, 255),
+         MaterialRgba(100, 120, 0, 255)},
+        {2, MaterialRgba(255, 255, 255, 150), MaterialRgba(150, 0, 200, 255), MaterialRgba(70, 0, 120, 255),
+         MaterialRgba(100, 0, 150, 255)},
+        {3, MaterialRgba(100, 255, 255, 150), MaterialRgba(200, 255, 255, 255), MaterialRgba(100, 150, 150, 255),
+         MaterialRgba(100, 150, 150, 255)},
+        {9, MaterialRgba(0, 0, 0, 150), MaterialRgba(0, 0, 0, 255), MaterialRgba(0, 0, 0, 255),
+         MaterialRgba(0, 0, 0, 255)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.variant);
         mParticle->byteParam1 = row.variant;
-        const Words model = Run(Gfx_ParticlePaletteColorOnlyCallback, 0);
+        const MaterialWords model = Run(Gfx_ParticlePaletteColorOnlyCallback, 0);
         ASSERT_EQ(model.size(), 4u);
         EXPECT_EQ(model[1], std::make_pair(uintptr_t{0xFA0000FF}, row.modelPrim)) << "alpha of the drawn object";
         EXPECT_EQ(model[2], std::make_pair(uintptr_t{0xFB000000}, row.modelEnv));
-        const Words texture = Run(Gfx_ParticlePaletteCallback, 0x4321);
+        const MaterialWords texture = Run(Gfx_ParticlePaletteCallback, 0x4321);
         ASSERT_EQ(texture.size(), 11u);
         EXPECT_EQ(texture[0], std::make_pair(uintptr_t{0xFD100000}, uintptr_t{0x4321}));
         EXPECT_EQ(texture[8], std::make_pair(uintptr_t{0xFA0000FF}, row.texturePrim));
@@ -274,24 +302,33 @@ TEST_F(EffectMaterials, SlimeColoursOfTheModelAndOfTheTextureDiffer) {
 TEST_F(EffectMaterials, ReflectiveColoursFollowTheQueuedMove) {
     struct Row {
         s32 move;
-        Words colours;
+        MaterialWords colours;
     };
     const Row rows[] = {
-        {112, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 255)}, {0xFB000000, Rgba(155, 255, 255, 255)}}},
-        {113, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 255, 255)}, {0xFB000000, Rgba(255, 255, 100, 255)}}},
-        {115, {{kSync, 0}, {0xFA000080, Rgba(255, 255, 100, 255)}, {0xFB000000, Rgba(255, 100, 0, 255)}}},
+        {112,
+         {{kMaterialSync, 0},
+          {0xFA000080, MaterialRgba(255, 255, 255, 255)},
+          {0xFB000000, MaterialRgba(155, 255, 255, 255)}}},
+        {113,
+         {{kMaterialSync, 0},
+          {0xFA000080, MaterialRgba(255, 255, 255, 255)},
+          {0xFB000000, MaterialRgba(255, 255, 100, 255)}}},
+        {115,
+         {{kMaterialSync, 0},
+          {0xFA000080, MaterialRgba(255, 255, 100, 255)},
+          {0xFB000000, MaterialRgba(255, 100, 0, 255)}}},
     };
     for (const Row& row : rows) {
         sBattleAnimQueuedMoveId = row.move;
-        const Words words = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
+        const MaterialWords words = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
         ASSERT_GE(words.size(), 3u);
-        EXPECT_EQ(Words(words.begin(), words.begin() + 3), row.colours) << row.move;
+        EXPECT_EQ(MaterialWords(words.begin(), words.begin() + 3), row.colours) << row.move;
         mArena.Rewind();
     }
     sBattleAnimQueuedMoveId = 7;
-    const Words plain = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
+    const MaterialWords plain = Run(BattleAnim_AllocateReflectiveTextureDisplayList, 0x1234);
     ASSERT_FALSE(plain.empty());
-    EXPECT_NE(plain[0].first, kSync) << "other moves set no colours";
+    EXPECT_NE(plain[0].first, kMaterialSync) << "other moves set no colours";
 }
 
 TEST_F(EffectMaterials, TwoLayerQuadRowsFollowThePairsVariant) {
@@ -308,7 +345,7 @@ TEST_F(EffectMaterials, TwoLayerQuadRowsFollowThePairsVariant) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.variant);
         mPair.variant = row.variant;
-        const Words words = Run(ParticleEffect_AllocateDisplayList, PairArg());
+        const MaterialWords words = Run(ParticleEffect_AllocateDisplayList, PairArg());
         ASSERT_EQ(words.size(), 17u);
         EXPECT_EQ(words[1].first, row.prim);
         EXPECT_EQ(words[2], std::make_pair(uintptr_t{0xFD88000F}, uintptr_t{0x1111}));
@@ -324,7 +361,7 @@ TEST_F(EffectMaterials, TwoLayerQuadReadsAConsolePairBigEndian) {
     std::array<u8, 12> bytes = {0x80, 0x10, 0x20, 0x30, 0x80, 0x40, 0x50, 0x60, 0xEE, 0xEE, 0x00, 0x06};
     Port::AddressMap::SetVBlob(3, {bytes.data(), static_cast<u32>(bytes.size()), 0});
     const uintptr_t address = PORT_VBLOB_BASE + 3 * PORT_VBLOB_WINDOW;
-    const Words words = Run(ParticleEffect_AllocateDisplayList, address);
+    const MaterialWords words = Run(ParticleEffect_AllocateDisplayList, address);
     Port::AddressMap::SetVBlob(3, {nullptr, 0, 0});
     ASSERT_EQ(words.size(), 17u);
     EXPECT_EQ(words[1].first, uintptr_t{0xFA000078}) << "variant 6";
@@ -334,9 +371,10 @@ TEST_F(EffectMaterials, TwoLayerQuadReadsAConsolePairBigEndian) {
 
 TEST_F(EffectMaterials, AConsolePairNothingResolvesWritesOnlyTheEnd) {
     const uintptr_t unknown = PORT_VBLOB_BASE + 7 * PORT_VBLOB_WINDOW;
-    EXPECT_EQ(Run(ParticleEffect_AllocateDisplayList, unknown), (Words{{kEnd, 0}}));
+    EXPECT_EQ(Run(ParticleEffect_AllocateDisplayList, unknown), (MaterialWords{{kMaterialEnd, 0}}));
     mArena.Rewind();
-    EXPECT_EQ(Run(Particle_CreateDisplayList_Alpha, unknown), (Words{{kEnd, 0}})) << "colours dropped too";
+    EXPECT_EQ(Run(Particle_CreateDisplayList_Alpha, unknown), (MaterialWords{{kMaterialEnd, 0}}))
+        << "colours dropped too";
 }
 
 TEST_F(EffectMaterials, PsychedelicLayersTakeTheirRowFromByteZero) {
@@ -346,15 +384,15 @@ TEST_F(EffectMaterials, PsychedelicLayersTakeTheirRowFromByteZero) {
         uintptr_t image;
     };
     const Row rows[] = {
-        {2, Rgba(0, 0, 255, 44), 0xFD88000F},
-        {5, Rgba(255, 255, 255, 50), 0xFD88000F},
-        {6, Rgba(255, 255, 255, 44), 0xFD88001F},
-        {200, Rgba(0, 0, 0, 44), 0xFD88000F},
+        {2, MaterialRgba(0, 0, 255, 44), 0xFD88000F},
+        {5, MaterialRgba(255, 255, 255, 50), 0xFD88000F},
+        {6, MaterialRgba(255, 255, 255, 44), 0xFD88001F},
+        {200, MaterialRgba(0, 0, 0, 44), 0xFD88000F},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.b);
         mParticle->byteParam0 = row.b;
-        const Words words = Run(Gfx_PaletteParticleDLCallback, 0x5555);
+        const MaterialWords words = Run(Gfx_PaletteParticleDLCallback, 0x5555);
         ASSERT_EQ(words.size(), 17u);
         EXPECT_EQ(words[1], std::make_pair(uintptr_t{0xFA000080}, row.prim));
         EXPECT_EQ(words[2], std::make_pair(row.image, uintptr_t{0x5555}));
@@ -363,13 +401,14 @@ TEST_F(EffectMaterials, PsychedelicLayersTakeTheirRowFromByteZero) {
 }
 
 TEST_F(EffectMaterials, PortraitBandsStayInsideTheThumbnail) {
-    const Words band3 = Run(Gfx_VorplinPortraitAllocCallback, 0x103);
+    const MaterialWords band3 = Run(Gfx_VorplinPortraitAllocCallback, 0x103);
     ASSERT_EQ(band3.size(), 8u);
     EXPECT_EQ(band3[0].first, uintptr_t{0xFD10004B});
     EXPECT_EQ(band3[0].second, reinterpret_cast<uintptr_t>(mThumbnail.data()) + 3 * 2888);
     mArena.Rewind();
     Fakes::LogCapture log;
-    EXPECT_EQ(Run(Gfx_VorplinPortraitAllocCallback, 4), (Words{{kEnd, 0}})) << "band 4 would read past the picture";
+    EXPECT_EQ(Run(Gfx_VorplinPortraitAllocCallback, 4), (MaterialWords{{kMaterialEnd, 0}}))
+        << "band 4 would read past the picture";
     EXPECT_EQ(log.Count("past the thumbnail"), 1u) << log.Text();
 }
 
@@ -388,9 +427,11 @@ TEST_F(EffectMaterials, AModelDrawnOutsideTheEffectContextsIsDrawnWhite) {
     DisplayObject body{};
     D_8006049C = &body;
     body.node.callbackArg = reinterpret_cast<void*>(uintptr_t{0xDEAD0}); // not a particle
-    EXPECT_EQ(
-        Run(BattleAnim_AllocateEffect49DisplayList, 0),
-        (Words{{kSync, 0}, {0xFA000000, Rgba(255, 255, 255, 255)}, {0xFB000000, Rgba(255, 255, 255, 0)}, {kEnd, 0}}));
+    EXPECT_EQ(Run(BattleAnim_AllocateEffect49DisplayList, 0),
+              (MaterialWords{{kMaterialSync, 0},
+                             {0xFA000000, MaterialRgba(255, 255, 255, 255)},
+                             {0xFB000000, MaterialRgba(255, 255, 255, 0)},
+                             {kMaterialEnd, 0}}));
 }
 
 } // namespace

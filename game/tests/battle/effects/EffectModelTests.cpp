@@ -19,7 +19,7 @@ namespace {
 
 using namespace BattleEffectTesting;
 
-constexpr u16 kAnimEnd = 12;
+constexpr u16 kEffectModelAnimEnd = 12;
 
 // Every asset id may be asked for as a model root or as an animation.
 union EffectModelAsset {
@@ -33,7 +33,7 @@ protected:
         TrigTables::Fill();
         for (int id = 1; id < BATTLE_ANIM_ASSETS; id++) {
             mAssets[id] = {};
-            mAssets[id].anim.endFrame = kAnimEnd;
+            mAssets[id].anim.endFrame = kEffectModelAnimEnd;
             sBattleAnimAssetPointers[id] = &mAssets[id];
         }
         for (int n = 0; n < PARTICLE_PALETTE_COLORS; n++) {
@@ -79,16 +79,16 @@ protected:
 
 // ---- Set-up rows ----
 
-enum class Ctx { Owner, Particle };
+enum class EffectModelCtx { Owner, Particle };
 
-struct SetUpRow {
+struct EffectModelSetUpRow {
     std::string name;
     void (*setup)(Particle*);
     u8 byteParam0, byteParam1;
     s16 move;
     int model, anim; // anim 0: none
     bool reversed;
-    Ctx context;
+    EffectModelCtx context;
     f32 scale; // at size scale 2
     bool keepsRotation;
     int effectList;
@@ -100,16 +100,33 @@ struct SetUpRow {
     s16 yawAdded;
 };
 
-void Slot1(Particle* p) {
+void EffectModelSlot1(Particle* p) {
     BattleAnim_InitModelAnimationSlot(p, 1);
 }
 
-std::vector<SetUpRow> SetUpRows() {
+std::vector<EffectModelSetUpRow> EffectModelSetUpRows() {
     const Vec3f none{0, 0, 0};
     return {
-        {"AnimationSlot1", Slot1, 0, 0, 0, 33, 34, false, Ctx::Owner, 0.4f, false, 0, -1, -1, -1, 0, {0, 14, 20}, 0},
-        {"Effect125", BattleAnim_InitEffect125Model, 0, 0, 0, 37, 38, false, Ctx::Owner, 2.4f, false, 0, -1, -1, 32, 0,
-         none, static_cast<s16>(0x8000)},
+        {"AnimationSlot1",
+         EffectModelSlot1,
+         0,
+         0,
+         0,
+         33,
+         34,
+         false,
+         EffectModelCtx::Owner,
+         0.4f,
+         false,
+         0,
+         -1,
+         -1,
+         -1,
+         0,
+         {0, 14, 20},
+         0},
+        {"Effect125", BattleAnim_InitEffect125Model, 0, 0, 0, 37, 38, false, EffectModelCtx::Owner, 2.4f, false, 0, -1,
+         -1, 32, 0, none, static_cast<s16>(0x8000)},
         {"Move146Byte2",
          BattleAnim_InitMove146Model,
          0,
@@ -118,7 +135,7 @@ std::vector<SetUpRow> SetUpRows() {
          49,
          50,
          false,
-         Ctx::Owner,
+         EffectModelCtx::Owner,
          0.5f,
          false,
          0,
@@ -128,12 +145,12 @@ std::vector<SetUpRow> SetUpRows() {
          0,
          {0, 10, 0},
          static_cast<s16>(43690)},
-        {"Effect49Move141", BattleAnim_InitEffect49Model, 0, 0, 141, 51, 52, false, Ctx::Owner, 2.0f, false, 0, -1, 33,
-         -1, 0, none, 0},
-        {"Effect49Move72Reversed", BattleAnim_InitEffect49Model, 0, 1, 72, 51, 52, true, Ctx::Owner, 2.0f, false, 0, -1,
-         31, -1, 0, none, 0},
-        {"Effect49OtherMove", BattleAnim_InitEffect49Model, 0, 0, 5, 51, 52, false, Ctx::Owner, 2.0f, false, 0, -1, 24,
-         -1, 0, none, 0},
+        {"Effect49Move141", BattleAnim_InitEffect49Model, 0, 0, 141, 51, 52, false, EffectModelCtx::Owner, 2.0f, false,
+         0, -1, 33, -1, 0, none, 0},
+        {"Effect49Move72Reversed", BattleAnim_InitEffect49Model, 0, 1, 72, 51, 52, true, EffectModelCtx::Owner, 2.0f,
+         false, 0, -1, 31, -1, 0, none, 0},
+        {"Effect49OtherMove", BattleAnim_InitEffect49Model, 0, 0, 5, 51, 52, false, EffectModelCtx::Owner, 2.0f, false,
+         0, -1, 24, -1, 0, none, 0},
         {"Move019",
          BattleAnim_SetupMove019UpwardMovementEffect,
          0,
@@ -142,7 +159,7 @@ std::vector<SetUpRow> SetUpRows() {
          53,
          0,
          false,
-         Ctx::Owner,
+         EffectModelCtx::Owner,
          10.0f,
          false,
          0,
@@ -152,10 +169,10 @@ std::vector<SetUpRow> SetUpRows() {
          0,
          {0, -200, 0},
          0},
-        {"RockLarge", BattleAnim_InitRockModel, 0, 1, 0, 97, 98, false, Ctx::Owner, 2.0f, false, 0, -1, -1, -1, 0, none,
-         0},
-        {"RockSmall", BattleAnim_InitRockModel, 0, 0, 0, 54, 55, false, Ctx::Owner, 1.5f, false, 0, -1, -1, -1, 0, none,
-         0},
+        {"RockLarge", BattleAnim_InitRockModel, 0, 1, 0, 97, 98, false, EffectModelCtx::Owner, 2.0f, false, 0, -1, -1,
+         -1, 0, none, 0},
+        {"RockSmall", BattleAnim_InitRockModel, 0, 0, 0, 54, 55, false, EffectModelCtx::Owner, 1.5f, false, 0, -1, -1,
+         -1, 0, none, 0},
         {"Effects10And50Byte3",
          BattleAnim_InitEffects10And50Model,
          0,
@@ -164,7 +181,7 @@ std::vector<SetUpRow> SetUpRows() {
          57,
          58,
          false,
-         Ctx::Owner,
+         EffectModelCtx::Owner,
          1.0f,
          false,
          0,
@@ -174,20 +191,20 @@ std::vector<SetUpRow> SetUpRows() {
          0,
          {40, 0, -40},
          0},
-        {"Effects10And50Byte8", BattleAnim_InitEffects10And50Model, 0, 8, 0, 57, 58, false, Ctx::Owner, 3.0f, false, 0,
-         -1, -1, -1, 0, none, 0},
-        {"Rock38", BattleAnim_InitRockModel38, 0, 0, 0, 56, 0, false, Ctx::Owner, 1.2f, false, 0, 0, -1, -1, 0, none,
-         0},
-        {"Move059HitSpark", BattleAnim_SetupMove059HitSpark, 0, 0, 0, 48, 0, false, Ctx::Particle, 5.3f, true, 0, 0, -1,
-         -1, 0, none, 0},
-        {"StrongWinds", BattleAnim_SetupStrongWinds, 0, 0, 0, 96, 0, false, Ctx::Owner, 3.3f, true, 7, 0, -1, -1, 0,
-         none, 0},
-        {"BitingByte1", BattleAnim_SetupBitingEffect, 0, 1, 0, 99, 86, false, Ctx::Particle, 1.0f, true, 7, 0, 36, -1,
+        {"Effects10And50Byte8", BattleAnim_InitEffects10And50Model, 0, 8, 0, 57, 58, false, EffectModelCtx::Owner, 3.0f,
+         false, 0, -1, -1, -1, 0, none, 0},
+        {"Rock38", BattleAnim_InitRockModel38, 0, 0, 0, 56, 0, false, EffectModelCtx::Owner, 1.2f, false, 0, 0, -1, -1,
          0, none, 0},
-        {"Biting", BattleAnim_SetupBitingEffect, 0, 0, 0, 85, 86, false, Ctx::Particle, 1.0f, true, 7, 0, 36, -1, 0,
-         none, 0},
-        {"Move124", BattleAnim_Move124ModelAnimFinish_InitParticle, 0, 0, 0, 113, 114, false, Ctx::Owner, 2.0f, false,
-         0, -1, -1, 30, 0, none, 0},
+        {"Move059HitSpark", BattleAnim_SetupMove059HitSpark, 0, 0, 0, 48, 0, false, EffectModelCtx::Particle, 5.3f,
+         true, 0, 0, -1, -1, 0, none, 0},
+        {"StrongWinds", BattleAnim_SetupStrongWinds, 0, 0, 0, 96, 0, false, EffectModelCtx::Owner, 3.3f, true, 7, 0, -1,
+         -1, 0, none, 0},
+        {"BitingByte1", BattleAnim_SetupBitingEffect, 0, 1, 0, 99, 86, false, EffectModelCtx::Particle, 1.0f, true, 7,
+         0, 36, -1, 0, none, 0},
+        {"Biting", BattleAnim_SetupBitingEffect, 0, 0, 0, 85, 86, false, EffectModelCtx::Particle, 1.0f, true, 7, 0, 36,
+         -1, 0, none, 0},
+        {"Move124", BattleAnim_Move124ModelAnimFinish_InitParticle, 0, 0, 0, 113, 114, false, EffectModelCtx::Owner,
+         2.0f, false, 0, -1, -1, 30, 0, none, 0},
         {"SlimePuddle1",
          BattleAnim_SetupSlimePuddle,
          1,
@@ -196,7 +213,7 @@ std::vector<SetUpRow> SetUpRows() {
          110,
          111,
          false,
-         Ctx::Owner,
+         EffectModelCtx::Owner,
          2.0f,
          false,
          0,
@@ -206,20 +223,20 @@ std::vector<SetUpRow> SetUpRows() {
          0,
          {-20, 0, 24},
          0},
-        {"SlimePuddle9", BattleAnim_SetupSlimePuddle, 9, 0, 0, 110, 111, false, Ctx::Owner, 2.0f, false, 0, -1, -1, 30,
-         0, none, 0},
-        {"Fade95Byte1", BattleAnim_CallbackStart95To97End62And63Fade_Init, 1, 0, 0, 140, 0, false, Ctx::Owner, 2.0f,
-         false, 0, 0, -1, -1, 0, none, 0},
-        {"Fade95Byte3", BattleAnim_CallbackStart95To97End62And63Fade_Init, 3, 0, 0, 142, 0, false, Ctx::Owner, 2.0f,
-         false, 0, 0, -1, -1, 0, none, 0},
-        {"Fade95Byte4", BattleAnim_CallbackStart95To97End62And63Fade_Init, 4, 0, 0, 141, 0, false, Ctx::Owner, 2.0f,
-         false, 0, 0, -1, -1, 0, none, 0},
-        {"Move109Use", BattleAnim_SetupMove109UseSpotlight, 0, 0, 0, 66, 194, false, Ctx::Owner, 2.0f, false, 0, 0, 35,
+        {"SlimePuddle9", BattleAnim_SetupSlimePuddle, 9, 0, 0, 110, 111, false, EffectModelCtx::Owner, 2.0f, false, 0,
+         -1, -1, 30, 0, none, 0},
+        {"Fade95Byte1", BattleAnim_CallbackStart95To97End62And63Fade_Init, 1, 0, 0, 140, 0, false,
+         EffectModelCtx::Owner, 2.0f, false, 0, 0, -1, -1, 0, none, 0},
+        {"Fade95Byte3", BattleAnim_CallbackStart95To97End62And63Fade_Init, 3, 0, 0, 142, 0, false,
+         EffectModelCtx::Owner, 2.0f, false, 0, 0, -1, -1, 0, none, 0},
+        {"Fade95Byte4", BattleAnim_CallbackStart95To97End62And63Fade_Init, 4, 0, 0, 141, 0, false,
+         EffectModelCtx::Owner, 2.0f, false, 0, 0, -1, -1, 0, none, 0},
+        {"Move109Use", BattleAnim_SetupMove109UseSpotlight, 0, 0, 0, 66, 194, false, EffectModelCtx::Owner, 2.0f, false,
+         0, 0, 35, -1, 0, none, 0},
+        {"Move109Hit", BattleAnim_SetupMove109HitSpotlight, 0, 0, 0, 66, 194, false, EffectModelCtx::Owner, 2.0f, false,
+         0, -1, 35, -1, 255, none, 0},
+        {"Move149", BattleAnim_SetupMove149Effect, 0, 0, 0, 162, 0, false, EffectModelCtx::Owner, 2.0f, false, 0, 0, -1,
          -1, 0, none, 0},
-        {"Move109Hit", BattleAnim_SetupMove109HitSpotlight, 0, 0, 0, 66, 194, false, Ctx::Owner, 2.0f, false, 0, -1, 35,
-         -1, 255, none, 0},
-        {"Move149", BattleAnim_SetupMove149Effect, 0, 0, 0, 162, 0, false, Ctx::Owner, 2.0f, false, 0, 0, -1, -1, 0,
-         none, 0},
         {"Move140Hit",
          BattleAnim_SetupMove140HitEffect,
          0,
@@ -228,7 +245,7 @@ std::vector<SetUpRow> SetUpRows() {
          160,
          0,
          false,
-         Ctx::Owner,
+         EffectModelCtx::Owner,
          0.8f,
          false,
          0,
@@ -243,7 +260,7 @@ std::vector<SetUpRow> SetUpRows() {
 
 TEST_F(EffectModels, EverySetUpRowBindsItsModelAndSetsItsFields) {
     SetSizeScale(2.0f); // scaled rows double, unscaled ones do not
-    for (const SetUpRow& row : SetUpRows()) {
+    for (const EffectModelSetUpRow& row : EffectModelSetUpRows()) {
         SCOPED_TRACE(row.name);
         sBattleAnimQueuedMoveId = row.move;
         Particle* p = Fresh(row.byteParam0, row.byteParam1, 0);
@@ -251,7 +268,7 @@ TEST_F(EffectModels, EverySetUpRowBindsItsModelAndSetsItsFields) {
         ASSERT_NE(p->displayObject, nullptr);
         DisplayObject* d = p->displayObject;
         const bool fromParticlePool = d >= &sParticleDisplayContexts[0] && d < &sParticleDisplayContexts[4];
-        EXPECT_EQ(fromParticlePool, row.context == Ctx::Particle);
+        EXPECT_EQ(fromParticlePool, row.context == EffectModelCtx::Particle);
         EXPECT_EQ(BattleAnim_GetOwnerContextParticle(d), p);
         EXPECT_EQ(d->node.children, Model(row.model));
         EXPECT_EQ(d->transformAnim.data, row.anim != 0 ? Anim(row.anim) : nullptr);
@@ -389,7 +406,7 @@ TEST_F(EffectModels, ParticleContextsGoBackToTheirOwnPool) {
 
 // ---- Animations ----
 
-std::vector<int> StepUntilDone(DisplayObject* d, bool reversed) {
+std::vector<int> StepEffectModelAnim(DisplayObject* d, bool reversed) {
     std::vector<int> frames;
     for (int i = 0; i < 40; i++) {
         D_80060484++;
@@ -406,20 +423,20 @@ TEST_F(EffectModels, ReversedAnimationPlaysFromItsLastFrameDownToZero) {
     Particle* p = Fresh(0, 1);
     BattleAnim_InitEffect49Model(p);
     std::vector<int> expected;
-    for (int f = kAnimEnd - 1; f >= 0; f--) {
+    for (int f = kEffectModelAnimEnd - 1; f >= 0; f--) {
         expected.push_back(f);
     }
-    EXPECT_EQ(StepUntilDone(p->displayObject, true), expected);
+    EXPECT_EQ(StepEffectModelAnim(p->displayObject, true), expected);
 }
 
 TEST_F(EffectModels, ForwardAnimationEndsOnItsLastFrame) {
     Particle* p = Fresh(0, 0);
     BattleAnim_InitEffect49Model(p);
     std::vector<int> expected;
-    for (int f = 0; f < kAnimEnd; f++) {
+    for (int f = 0; f < kEffectModelAnimEnd; f++) {
         expected.push_back(f);
     }
-    EXPECT_EQ(StepUntilDone(p->displayObject, false), expected);
+    EXPECT_EQ(StepEffectModelAnim(p->displayObject, false), expected);
 }
 
 // ---- The pool's copy into the model ----
@@ -444,7 +461,7 @@ TEST_F(EffectModels, PoolCopiesAllThreeAnglesUnlessTheModelKeepsItsOwn) {
 
 // ---- Species corrections ----
 
-struct SpeciesRow {
+struct EffectModelSpeciesRow {
     const char* what;
     int species;
     Vec3f offset;
@@ -453,7 +470,7 @@ struct SpeciesRow {
 
 TEST_F(EffectModels, SpeciesCorrectionsFollowTheOwnersModel) {
     // Yaw 0 faces +z: forward is +z, back -z, left -x, right +x.
-    const SpeciesRow offsets[] = {
+    const EffectModelSpeciesRow offsets[] = {
         {"offset", 15, {0, -10, 0}, 0},   {"offset", 132, {0, 10, 0}, 0},   {"offset", 59, {0, 15, 5}, 0},
         {"offset", 127, {0, 15, 0}, 0},   {"offset", 121, {0, -8, 0}, 0},   {"offset", 94, {0, -5, 5}, 0},
         {"offset", 95, {-15, 0, 0}, 0},   {"offset", 115, {-5, -5, 0}, 0},  {"offset", 142, {0, -25, 20}, 0},
@@ -465,7 +482,7 @@ TEST_F(EffectModels, SpeciesCorrectionsFollowTheOwnersModel) {
         {"large", 130, {0, 0, 0}, 0.25f}, {"large", 131, {0, 0, 0}, 0.4f},  {"large", 2, {0, 0, 0}, 0.5f},
         {"both", 95, {-15, 10, 0}, 0.5f}, {"both", 131, {0, 10, 0}, 0.4f},  {"both", 3, {0, 0, 0}, 1.0f},
     };
-    for (const SpeciesRow& row : offsets) {
+    for (const EffectModelSpeciesRow& row : offsets) {
         SCOPED_TRACE(std::string(row.what) + " " + std::to_string(row.species));
         mOwner.displayObject.objectType = static_cast<s16>(row.species);
         Particle* p = Fresh();

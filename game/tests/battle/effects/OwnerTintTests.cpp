@@ -98,7 +98,7 @@ TEST_F(OwnerTints, TheDrainTintRisesToItsStrengthThenWalksItsColour) {
     EXPECT_EQ(BodyColour(), Rgba(107, 96, 100, 200));
 }
 
-std::vector<int> AlphaTrace(const std::function<int()>& alpha, int frames, void (*frame)()) {
+std::vector<int> OwnerTintAlphaTrace(const std::function<int()>& alpha, int frames, void (*frame)()) {
     std::vector<int> trace;
     for (int i = 0; i < frames; i++) {
         frame();
@@ -109,7 +109,7 @@ std::vector<int> AlphaTrace(const std::function<int()>& alpha, int frames, void 
 
 TEST_F(OwnerTints, InvisibilityFadesOutInSixteenFramesAndBackAfterFortyFiveInEight) {
     BattleAnim_SpawnInvisibility(0, 255, 0, 16);
-    const std::vector<int> out = AlphaTrace([&] { return BodyAlpha(); }, 18, Frame);
+    const std::vector<int> out = OwnerTintAlphaTrace([&] { return BodyAlpha(); }, 18, Frame);
     std::vector<int> expected = {255};
     for (int k = 1; k <= 16; k++) {
         expected.push_back(std::max(0, 255 - 16 * k));
@@ -119,9 +119,9 @@ TEST_F(OwnerTints, InvisibilityFadesOutInSixteenFramesAndBackAfterFortyFiveInEig
     EXPECT_EQ(Particle_CountActive(), 0);
 
     BattleAnim_SpawnInvisibility(45, 0, 255, 32);
-    const std::vector<int> wait = AlphaTrace([&] { return BodyAlpha(); }, 44, Frame);
+    const std::vector<int> wait = OwnerTintAlphaTrace([&] { return BodyAlpha(); }, 44, Frame);
     EXPECT_EQ(wait, std::vector<int>(44, 0)) << "nothing for 44 frames";
-    const std::vector<int> back = AlphaTrace([&] { return BodyAlpha(); }, 9, Frame);
+    const std::vector<int> back = OwnerTintAlphaTrace([&] { return BodyAlpha(); }, 9, Frame);
     EXPECT_EQ(back, (std::vector<int>{0, 32, 64, 96, 128, 160, 192, 224, 255}));
 }
 
