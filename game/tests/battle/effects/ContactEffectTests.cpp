@@ -507,6 +507,37 @@ TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesTheLastPair) {
     EXPECT_EQ(p->env_r, reference.env_r);
 }
 
+/* ---- Fist flames ---- */
+
+class FistFlames : public ContactEffects, public ::testing::WithParamInterface<ParticleCallback> {};
+
+TEST_P(FistFlames, BurnDownAndThinOutFromTheSixthFrame) {
+    Particle* p = Make(GetParam(), {.spawnIndex = 1});
+    std::vector<std::pair<int, int>> frameAlpha;
+    u8 lastGreen = 0;
+    for (int f = 0; f < 30 && p->allocated != 0; f++) {
+        Frame();
+        if (p->allocated != 0 && p->lifecycle >= 3 && Particle_IsRenderingEnabled(p)) {
+            frameAlpha.emplace_back(p->textureFrame, p->prim_a);
+            lastGreen = p->prim_g;
+        }
+    }
+    ASSERT_FALSE(frameAlpha.empty());
+    for (const auto& [frame, alpha] : frameAlpha) {
+        if (frame <= 6) {
+            EXPECT_EQ(alpha, 255) << "frame " << frame;
+        }
+    }
+    // Palette pair 23 starts green at 123: two steps of 32 once the sixth frame has shown.
+    EXPECT_EQ(frameAlpha.back().second, 100);
+    EXPECT_EQ(lastGreen, 123 - 64);
+    EXPECT_EQ(p->allocated, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, FistFlames,
+                         ::testing::Values(BattleAnim_Move007ParticleUpdate,
+                                           BattleAnim_CallbackStart73Desc15ColorImpulseFade));
+
 /* ---- Move 129 stars ---- */
 
 TEST_F(ContactEffects, StarBurstMakesTwelveStarsThatSpinBothWays) {
