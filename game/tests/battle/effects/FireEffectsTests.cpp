@@ -61,7 +61,7 @@ protected:
 };
 
 // One frame of a particle as the trace keeps it.
-struct FlameFrame {
+struct FireFlameFrame {
     s16 lifecycle;
     s16 phase;
     f32 scale;
@@ -73,7 +73,7 @@ struct FlameFrame {
 
 TEST_F(FireFx, BreathFlameStagesScaleColoursAlphaAndPitch) {
     Particle* p = Spawn(BattleAnim_RunFireBreathFlameFading, 1, 0);
-    std::vector<FlameFrame> trace;
+    std::vector<FireFlameFrame> trace;
     for (int f = 0; f < 60 && Alive(p); f++) {
         Frame();
         trace.push_back({p->lifecycle, p->phase, p->scale, Colours(p), p->prim_a, p->rotation.x,
@@ -320,17 +320,17 @@ TEST_F(FireFx, ExpandingSparkGrowsHoldsFadesAndDetaches) {
 
 // ---- Entries ----
 
-constexpr s16 kCur = 5; // the current anchor the entries run with: "cur" in the tables
+constexpr s16 kFireCur = 5; // the current anchor the entries run with: "cur" in the tables
 
-EmitterRow At(s16 delay, ParticleCallback cb, int desc, s16 count, u8 mode, u8 b0, u8 b1 = 0, u8 b2 = 0) {
+EmitterRow FireAt(s16 delay, ParticleCallback cb, int desc, s16 count, u8 mode, u8 b0, u8 b1 = 0, u8 b2 = 0) {
     return {delay, 0, 1, cb, desc, 0, count, mode, b0, b1, b2};
 }
-EmitterRow Every(s16 delay, s16 interval, s8 repeats, ParticleCallback cb, int desc, s16 count, u8 mode, u8 b0,
-                 u8 b1 = 0) {
+EmitterRow FireEvery(s16 delay, s16 interval, s8 repeats, ParticleCallback cb, int desc, s16 count, u8 mode, u8 b0,
+                     u8 b1 = 0) {
     return {delay, interval, repeats, cb, desc, 0, count, mode, b0, b1, 0};
 }
 // The row a tint spawner makes, made by the spawner itself.
-template <typename Spawn> EmitterRow Tint(Spawn spawn) {
+template <typename Spawn> EmitterRow FireTint(Spawn spawn) {
     EffectEntryWorld::ClearPools();
     spawn();
     const std::vector<EmitterRow> rows = EffectEntryWorld::Emitters();
@@ -338,37 +338,37 @@ template <typename Spawn> EmitterRow Tint(Spawn spawn) {
     return rows.empty() ? EmitterRow{} : rows[0];
 }
 
-struct EntryCase {
+struct FireEntryCase {
     std::string name;
     void (*entry)();
     std::vector<EmitterRow> rows;
 };
 
-std::vector<EntryCase> FireEntryCases() {
-    const EmitterRow flash0 = Tint([] { BattleAnim_SpawnDesc25AlphaHoldFadeOut(0, 0, 64, 8, 200); });
-    const EmitterRow flash2 = Tint([] { BattleAnim_SpawnDesc25AlphaHoldFadeOut(2, 0, 64, 8, 200); });
-    const EmitterRow smokeTint = Tint([] { BattleAnim_SpawnGlobalTintColorFadeDetach(0, 8, 6); });
-    const EmitterRow marker = Tint([] { BattleAnim_SpawnCategory17MarkerSlot(100, 1); });
-    const EmitterRow drain = Tint([] { BattleAnim_SpawnDrainFlameHueChange(10, 9, 14, 8, 200, 16); });
-    const EmitterRow drain82 = Tint([] { BattleAnim_SpawnDrainFlameHueChange(10, 51, 44, 8, 200, 16); });
-    const EmitterRow drain83 = Tint([] { BattleAnim_SpawnDrainFlameHueChange(8, 9, 14, 8, 200, 16); });
-    const EmitterRow ramp53 = Tint([] { BattleAnim_SpawnOwnerTintRampDetach(60, 14, 200, 0, 8); });
-    const EmitterRow ramp82 = Tint([] { BattleAnim_SpawnOwnerTintRampDetach(60, 44, 200, 0, 8); });
+std::vector<FireEntryCase> FireEntryCases() {
+    const EmitterRow flash0 = FireTint([] { BattleAnim_SpawnDesc25AlphaHoldFadeOut(0, 0, 64, 8, 200); });
+    const EmitterRow flash2 = FireTint([] { BattleAnim_SpawnDesc25AlphaHoldFadeOut(2, 0, 64, 8, 200); });
+    const EmitterRow smokeTint = FireTint([] { BattleAnim_SpawnGlobalTintColorFadeDetach(0, 8, 6); });
+    const EmitterRow marker = FireTint([] { BattleAnim_SpawnCategory17MarkerSlot(100, 1); });
+    const EmitterRow drain = FireTint([] { BattleAnim_SpawnDrainFlameHueChange(10, 9, 14, 8, 200, 16); });
+    const EmitterRow drain82 = FireTint([] { BattleAnim_SpawnDrainFlameHueChange(10, 51, 44, 8, 200, 16); });
+    const EmitterRow drain83 = FireTint([] { BattleAnim_SpawnDrainFlameHueChange(8, 9, 14, 8, 200, 16); });
+    const EmitterRow ramp53 = FireTint([] { BattleAnim_SpawnOwnerTintRampDetach(60, 14, 200, 0, 8); });
+    const EmitterRow ramp82 = FireTint([] { BattleAnim_SpawnOwnerTintRampDetach(60, 44, 200, 0, 8); });
     const auto breath = [&](u8 b1, s8 flames, s8 smoke, s8 falling) {
         return std::vector<EmitterRow>{
-            Every(0, 2, flames, BattleAnim_RunFireBreathFlameFading, 79, 1, 17, kCur, b1),
-            Every(0, 4, smoke, BattleAnim_CallbackFireSmokeParticle, 62, 1, 17, kCur, b1),
-            Every(0, 4, falling, BattleAnim_FlameRotatingFallColorCycle, 79, 1, 17, kCur, b1)};
+            FireEvery(0, 2, flames, BattleAnim_RunFireBreathFlameFading, 79, 1, 17, kFireCur, b1),
+            FireEvery(0, 4, smoke, BattleAnim_CallbackFireSmokeParticle, 62, 1, 17, kFireCur, b1),
+            FireEvery(0, 4, falling, BattleAnim_FlameRotatingFallColorCycle, 79, 1, 17, kFireCur, b1)};
     };
     const auto swirl = [&](u8 b1, const EmitterRow& drainRow, const EmitterRow& rampRow, u8 columns) {
         return std::vector<EmitterRow>{
             drainRow,
-            Every(0, 2, 20, BattleAnim_RunMove053HitRotationWeak, 78, 1, 17, 9, b1),
-            Every(0, 2, 2, BattleAnim_RunMove053HitRotationStrong, 78, 12, 17, 9, b1),
-            Every(14, 8, 5, BattleAnim_CallbackEnd15And22And59Desc3DSpinFade, 62, 2, 17, 9, b1),
+            FireEvery(0, 2, 20, BattleAnim_RunMove053HitRotationWeak, 78, 1, 17, 9, b1),
+            FireEvery(0, 2, 2, BattleAnim_RunMove053HitRotationStrong, 78, 12, 17, 9, b1),
+            FireEvery(14, 8, 5, BattleAnim_CallbackEnd15And22And59Desc3DSpinFade, 62, 2, 17, 9, b1),
             rampRow,
-            Every(58, 2, 2, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 9, 0, columns),
-            Every(60, 2, 2, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 9, 0, columns)};
+            FireEvery(58, 2, 2, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 9, 0, columns),
+            FireEvery(60, 2, 2, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 9, 0, columns)};
     };
     const auto join = [](std::vector<EmitterRow> head, const std::vector<EmitterRow>& tail) {
         head.insert(head.end(), tail.begin(), tail.end());
@@ -377,21 +377,22 @@ std::vector<EntryCase> FireEntryCases() {
     return {
         {"052 use",
          BattleAnim_InitializeMove052Use,
-         {flash0, At(1, BattleAnim_Move052ParticleUpdateA, 53, 1, 16, kCur),
-          At(2, BattleAnim_RunMove052UseEffect, 62, 3, 17, kCur),
-          At(4, BattleAnim_RunMove052Projectile, 70, 1, 17, kCur)}},
+         {flash0, FireAt(1, BattleAnim_Move052ParticleUpdateA, 53, 1, 16, kFireCur),
+          FireAt(2, BattleAnim_RunMove052UseEffect, 62, 3, 17, kFireCur),
+          FireAt(4, BattleAnim_RunMove052Projectile, 70, 1, 17, kFireCur)}},
         {"052 hit",
          BattleAnim_InitializeMove052Hit,
-         {flash2, Tint([] { BattleAnim_SpawnOwnerTintRampDetach(0, 10, 255, 0, 48); }),
-          At(4, BattleAnim_CallbackEnd56Desc46RisingScaleAlphaFade, 70, 6, 16, 9),
-          At(8, BattleAnim_CallbackEnd56Desc46RisingScaleAlphaFade, 70, 6, 16, 9),
-          Every(0, 2, 2, BattleAnim_RunMove007LingeringHitSpark, 62, 4, 16, 9),
-          Every(0, 2, 2, BattleAnim_Move052SpreadScaleAlphaRise, 71, 4, 16, 9)}},
+         {flash2, FireTint([] { BattleAnim_SpawnOwnerTintRampDetach(0, 10, 255, 0, 48); }),
+          FireAt(4, BattleAnim_CallbackEnd56Desc46RisingScaleAlphaFade, 70, 6, 16, 9),
+          FireAt(8, BattleAnim_CallbackEnd56Desc46RisingScaleAlphaFade, 70, 6, 16, 9),
+          FireEvery(0, 2, 2, BattleAnim_RunMove007LingeringHitSpark, 62, 4, 16, 9),
+          FireEvery(0, 2, 2, BattleAnim_Move052SpreadScaleAlphaRise, 71, 4, 16, 9)}},
         {"007 hit",
          BattleAnim_InitializeMove007Hit,
-         {flash2, Tint([] { BattleAnim_SpawnOwnerTintRampDetach(2, 9, 200, 0, 16); }),
-          At(0, BattleAnim_RunMove007HitEffect, 70, 3, 16, 9), At(10, BattleAnim_RunAfterImpactSmoke, 70, 8, 17, 9),
-          Every(12, 2, 2, BattleAnim_RunMove007LingeringHitSpark, 62, 4, 17, 9)}},
+         {flash2, FireTint([] { BattleAnim_SpawnOwnerTintRampDetach(2, 9, 200, 0, 16); }),
+          FireAt(0, BattleAnim_RunMove007HitEffect, 70, 3, 16, 9),
+          FireAt(10, BattleAnim_RunAfterImpactSmoke, 70, 8, 17, 9),
+          FireEvery(12, 2, 2, BattleAnim_RunMove007LingeringHitSpark, 62, 4, 17, 9)}},
         {"126/053 use", BattleAnim_InitializeMove126Move053UseSmoke, join({marker, smokeTint}, breath(0, 60, 30, 30))},
         {"082 use", BattleAnim_InitializeMove082Use, join({smokeTint}, breath(1, 60, 30, 30))},
         {"083 use", BattleAnim_InitializeMove083Use, join({smokeTint}, breath(0, 80, 40, 40))},
@@ -399,36 +400,36 @@ std::vector<EntryCase> FireEntryCases() {
         {"082 hit", BattleAnim_InitializeMove082Hit, swirl(1, drain82, ramp82, 24)},
         {"126 hit",
          BattleAnim_InitializeMove126Hit,
-         {Tint([] { BattleAnim_SpawnGlobalTintColorFadeDetach(0, 255, 0); }), drain,
-          Every(4, 8, 20, BattleAnim_CallbackEnd15And22And59Desc3DSpinFade, 62, 2, 14, 0),
-          Every(4, 8, 20, BattleAnim_RunMove126FiveArmColoration, 79, 2, 9, 0),
-          Every(0, 6, 40, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 0),
-          Every(0, 4, 60, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 1),
-          Every(0, 4, 60, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 2),
-          Every(0, 3, 80, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 3),
-          Every(0, 3, 80, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 4)}},
+         {FireTint([] { BattleAnim_SpawnGlobalTintColorFadeDetach(0, 255, 0); }), drain,
+          FireEvery(4, 8, 20, BattleAnim_CallbackEnd15And22And59Desc3DSpinFade, 62, 2, 14, 0),
+          FireEvery(4, 8, 20, BattleAnim_RunMove126FiveArmColoration, 79, 2, 9, 0),
+          FireEvery(0, 6, 40, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 0),
+          FireEvery(0, 4, 60, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 1),
+          FireEvery(0, 4, 60, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 2),
+          FireEvery(0, 3, 80, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 3),
+          FireEvery(0, 3, 80, BattleAnim_RunMove126FiveArm, 79, 1, 9, 0, 4)}},
         {"083 hit",
          BattleAnim_InitializeMove083HitFlames,
-         {At(0, BattleAnim_Move083ParticleUpdate, 3, 18, 14, 0),
-          At(8, BattleAnim_RunOscillatingFlameUnderneathVorplin, 79, 32, 7, 0), drain83}},
+         {FireAt(0, BattleAnim_Move083ParticleUpdate, 3, 18, 14, 0),
+          FireAt(8, BattleAnim_RunOscillatingFlameUnderneathVorplin, 79, 32, 7, 0), drain83}},
         {"121 hit",
          BattleAnim_InitializeMove121Hit,
-         {At(0, BattleAnim_RunExpandingHitSpark, 5, 1, 16, 9, 18), flash0,
-          Tint([] { BattleAnim_SpawnBeamBoomMove127HueChange(4, 8, 23, 32, 255); }),
-          At(0, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 23, 2),
-          At(6, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 44, 1),
-          At(12, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 26, 1),
-          At(18, BattleAnim_RunBackgroundBombMove153, 70, 2, 16, 9, 26, 0),
-          At(20, BattleAnim_CallbackEnd40Desc48SpreadScaleAlphaFade, 72, 3, 17, 9, 26),
-          Every(20, 2, 2, BattleAnim_RunSecondaryBombMove153, 62, 6, 17, 9),
-          At(24, BattleAnim_RunAfterImpactSmoke, 70, 8, 17, 9)}},
+         {FireAt(0, BattleAnim_RunExpandingHitSpark, 5, 1, 16, 9, 18), flash0,
+          FireTint([] { BattleAnim_SpawnBeamBoomMove127HueChange(4, 8, 23, 32, 255); }),
+          FireAt(0, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 23, 2),
+          FireAt(6, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 44, 1),
+          FireAt(12, BattleAnim_RunBackgroundBombMove153, 70, 3, 16, 9, 26, 1),
+          FireAt(18, BattleAnim_RunBackgroundBombMove153, 70, 2, 16, 9, 26, 0),
+          FireAt(20, BattleAnim_CallbackEnd40Desc48SpreadScaleAlphaFade, 72, 3, 17, 9, 26),
+          FireEvery(20, 2, 2, BattleAnim_RunSecondaryBombMove153, 62, 6, 17, 9),
+          FireAt(24, BattleAnim_RunAfterImpactSmoke, 70, 8, 17, 9)}},
     };
 }
 
 TEST_F(FireFx, EveryEntryMakesItsEmitterList) {
-    for (const EntryCase& c : FireEntryCases()) {
+    for (const FireEntryCase& c : FireEntryCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(mWorld.RunEntry(c.entry, kCur), c.rows);
+        EXPECT_EQ(mWorld.RunEntry(c.entry, kFireCur), c.rows);
     }
 }
 
@@ -436,7 +437,7 @@ TEST_F(FireFx, EveryEntryMakesItsEmitterList) {
 TEST_F(FireFx, EntriesAddTheRunningSpawnDelay) {
     EffectEntryWorld::ClearPools();
     BattleAnim_SetSpawnDelay(7);
-    gBattleAnimCurrentAnchor = kCur;
+    gBattleAnimCurrentAnchor = kFireCur;
     BattleAnim_InitializeMove007Hit();
     const std::vector<EmitterRow> rows = EffectEntryWorld::Emitters();
     ASSERT_EQ(rows.size(), 5u);
