@@ -1,12 +1,15 @@
 #include "fakes/BattleEffects.h"
 #include "fakes/FrameArena.h"
 #include "fakes/LogCapture.h"
+#include "fakes/TrigTables.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/effects/effect_materials.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/stage/thumbnail.h"
+#include "game/models/model_renderer.h"
+#include "game/runtime/memory/memory_main.h"
 #include "game/scene/geo_render.h"
 #include "port/lift/addrmap.h"
 
@@ -432,6 +435,43 @@ TEST_F(EffectMaterials, AModelDrawnOutsideTheEffectContextsIsDrawnWhite) {
                              {0xFA000000, MaterialRgba(255, 255, 255, 255)},
                              {0xFB000000, MaterialRgba(255, 255, 255, 0)},
                              {kMaterialEnd, 0}}));
+}
+
+// Drawn by the scene graph, each model's callback sees the particle that owns that model, not another's.
+TEST_F(EffectMaterials, ModelsDrawnByTheSceneGraphTakeTheirOwnParticlesColours) {
+    TrigTables::Fill();
+    static const Gfx kPlain = {kMaterialEnd, 0};
+    MainPoolState* nodes = MainPool_AllocState(64 * 1024, MAIN_POOL_SIDE_LEFT);
+    GraphNode* root = GeoNode_CreateContainer(nodes, nullptr);
+    CameraNode* camera = GeoNode_CreateCamera(nodes, nullptr, 0, 0, 320, 240);
+    GeoModelRootNode* modelRoot = GeoNode_CreateType4(nodes, nullptr, 0);
+    GeoLayerListNode* layers = GeoNode_CreatePerspective(nodes, nullptr, 1);
+    GraphNode_AppendChild(root, &camera->node);
+    GraphNode_AppendChild(&camera->node, &modelRoot->node);
+    GraphNode_AppendChild(&modelRoot->node, &layers->node);
+    GraphNode_AppendChild(&layers->node, &D_800AD1D0);
+    Particle* second = Particle_New();
+    second->lifecycle = 2;
+    second->prim_r = 200;
+    second->prim_a = 90;
+    DisplayObject* secondModel = BattleAnim_AllocOwnerDisplayContext(second);
+    std::vector<GeoDisplayListNode*> parts;
+    for (DisplayObject* d : {mModel, secondModel}) {
+        GraphNode* model = GeoNode_CreateContainer(nodes, nullptr);
+        GeoDisplayListNode* part = GeoNode_CreateDisplayList(nodes, nullptr, 1, const_cast<Gfx*>(&kPlain));
+        GraphNode_AppendChild(model, &part->node);
+        GeoNode_SetCallback(&part->node, reinterpret_cast<uintptr_t>(&BattleAnim_AllocateEffect49DisplayList), nullptr);
+        Model_InitDisplayObject(d, 0, 0, model);
+        d->scale = Vec3f{1, 1, 1};
+        parts.push_back(part);
+    }
+    Geo_RenderRootNode(root);
+    D_800AD1D0 = {};
+    TrigTables::Clear();
+    ASSERT_NE(parts[0]->displayList, &kPlain);
+    ASSERT_NE(parts[1]->displayList, &kPlain);
+    EXPECT_EQ(parts[0]->displayList[1].w1, MaterialRgba(11, 22, 33, 44));
+    EXPECT_EQ(parts[1]->displayList[1].w1, MaterialRgba(200, 255, 255, 90));
 }
 
 } // namespace
