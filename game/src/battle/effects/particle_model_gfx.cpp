@@ -40,8 +40,8 @@ const u8* ModelGfxConsolePairBytes(u32 address) {
     return FLift_ImageData(address, kTexturePairConsoleBytes);
 }
 
-// Console code and data live in the direct-mapped window and the virtual-blob window; segmented addresses carry a
-// segment number in bits 24 to 27.
+// Console code and data live in the direct-mapped window and the virtual-blob window; no host object lies in the
+// first 64 KiB. Anything else that no map knows is a host pointer, also below 4 GiB.
 bool ModelGfxIsConsoleRange(uintptr_t value) {
     if (value >= 0x80000000u && value < 0xC0000000u) {
         return true;
@@ -49,7 +49,7 @@ bool ModelGfxIsConsoleRange(uintptr_t value) {
     if (value >= PORT_VBLOB_BASE && value < PORT_VBLOB_BASE + PORT_VBLOB_COUNT * PORT_VBLOB_WINDOW) {
         return true;
     }
-    return value < 0x10000000u;
+    return value < 0x10000u;
 }
 
 Particle* ModelGfxOwningParticle() {
