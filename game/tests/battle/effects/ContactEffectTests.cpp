@@ -89,7 +89,7 @@ protected:
 
 /* ---- Sand fans ---- */
 
-struct SandCase {
+struct ContactSandCase {
     const char* name;
     ParticleCallback behaviour;
     s16 count;
@@ -97,10 +97,10 @@ struct SandCase {
     u16 yaw;
 };
 
-class SandFan : public ContactEffects, public ::testing::WithParamInterface<SandCase> {};
+class ContactSandFan : public ContactEffects, public ::testing::WithParamInterface<ContactSandCase> {};
 
-TEST_P(SandFan, SpreadsItsGrainsFromTheFirstEdge) {
-    const SandCase c = GetParam();
+TEST_P(ContactSandFan, SpreadsItsGrainsFromTheFirstEdge) {
+    const ContactSandCase c = GetParam();
     Particle* p = Make(c.behaviour, {.spawnIndex = c.spawnIndex, .param1 = c.count});
     Frame();
     EXPECT_EQ(static_cast<u16>(p->rotation.y), c.yaw);
@@ -109,19 +109,20 @@ TEST_P(SandFan, SpreadsItsGrainsFromTheFirstEdge) {
 
 // Count 1 puts the single grain at the edge; count 0 is a burst child's (it carries no count) and is one grain too.
 INSTANTIATE_TEST_SUITE_P(
-    Grains, SandFan,
-    ::testing::Values(SandCase{"SmallOne", BattleAnim_RunSmallSand, 1, 0, 6144},
-                      SandCase{"SmallBurstChild", BattleAnim_RunSmallSand, 0, 0, 6144},
-                      SandCase{"SmallLastOfFour", BattleAnim_RunSmallSand, 4, 3, static_cast<u16>(6144 - 3 * 3072)},
-                      SandCase{"LargeOne", BattleAnim_RunLargeSand, 1, 0, 6144},
-                      SandCase{"LargeBurstChild", BattleAnim_RunLargeSand, 0, 2, static_cast<u16>(6144 - 2 * 0x3000)},
-                      SandCase{"Move28SecondOfTwo", BattleAnim_Move028ParticleUpdate, 2, 1, 0},
-                      SandCase{"Move28BurstChild", BattleAnim_Move028ParticleUpdate, 0, 0, 2048},
-                      SandCase{"SpreadingBurstChild", BattleAnim_CallbackSpreadingParticle, 0, 1,
-                               static_cast<u16>(8192 - 0x4000)},
-                      SandCase{"SpreadingOddCount", BattleAnim_CallbackSpreadingParticle, 3, 2,
-                               static_cast<u16>(8192 - 2 * (0x4000 / 3))}),
-    [](const ::testing::TestParamInfo<SandCase>& info) { return std::string(info.param.name); });
+    Grains, ContactSandFan,
+    ::testing::Values(
+        ContactSandCase{"SmallOne", BattleAnim_RunSmallSand, 1, 0, 6144},
+        ContactSandCase{"SmallBurstChild", BattleAnim_RunSmallSand, 0, 0, 6144},
+        ContactSandCase{"SmallLastOfFour", BattleAnim_RunSmallSand, 4, 3, static_cast<u16>(6144 - 3 * 3072)},
+        ContactSandCase{"LargeOne", BattleAnim_RunLargeSand, 1, 0, 6144},
+        ContactSandCase{"LargeBurstChild", BattleAnim_RunLargeSand, 0, 2, static_cast<u16>(6144 - 2 * 0x3000)},
+        ContactSandCase{"Move28SecondOfTwo", BattleAnim_Move028ParticleUpdate, 2, 1, 0},
+        ContactSandCase{"Move28BurstChild", BattleAnim_Move028ParticleUpdate, 0, 0, 2048},
+        ContactSandCase{"SpreadingBurstChild", BattleAnim_CallbackSpreadingParticle, 0, 1,
+                        static_cast<u16>(8192 - 0x4000)},
+        ContactSandCase{"SpreadingOddCount", BattleAnim_CallbackSpreadingParticle, 3, 2,
+                        static_cast<u16>(8192 - 2 * (0x4000 / 3))}),
+    [](const ::testing::TestParamInfo<ContactSandCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ContactEffects, SandRisesByItsRateAndFadesAfterItsFrames) {
     Particle* p = Make(BattleAnim_RunSmallSand, {.b1 = 3});
@@ -201,16 +202,16 @@ TEST_F(ContactEffects, SparkleGrowsShrinksAndEnds) {
     EXPECT_LE(shrink, 8);
 }
 
-struct SparkleCase {
+struct ContactSparkleCase {
     u8 b2;
     f32 target, scaleStep, step, scale;
     s16 param0; // of spawn index 2
 };
 
-class SparkleVariants : public ContactEffects, public ::testing::WithParamInterface<SparkleCase> {};
+class ContactSparkleVariants : public ContactEffects, public ::testing::WithParamInterface<ContactSparkleCase> {};
 
-TEST_P(SparkleVariants, SetUpByByteParameter2) {
-    const SparkleCase c = GetParam();
+TEST_P(ContactSparkleVariants, SetUpByByteParameter2) {
+    const ContactSparkleCase c = GetParam();
     Particle* p = Make(BattleAnim_RunSparkleHit, {.spawnIndex = 2, .b2 = c.b2});
     p->origin.y = 1000.0f;
     Frame();
@@ -223,27 +224,31 @@ TEST_P(SparkleVariants, SetUpByByteParameter2) {
 }
 
 // The "none" rows (4, 12 and more) keep the common part: target 0.3 by 0.05, step 0, scale 0, param0 2 x spawn.
-INSTANTIATE_TEST_SUITE_P(
-    Table, SparkleVariants,
-    ::testing::Values(SparkleCase{0, 0.2f, 0.05f, 0.0f, 0.0f, 4}, SparkleCase{1, 0.3f, 0.04f, 0.0f, 0.0f, 4},
-                      SparkleCase{2, 0.1f, 0.03f, 0.0f, 0.0f, 2}, SparkleCase{3, 0.3f, 0.05f, 0.2f, 0.1f, 8},
-                      SparkleCase{5, 0.15f, 0.02f, 0.1f, 0.0f, 4}, SparkleCase{8, 0.1f, 0.04f, 0.4f, 0.0f, 0},
-                      SparkleCase{9, 0.3f, 0.025f, 0.0f, 0.0f, 4}, SparkleCase{4, 0.3f, 0.05f, 0.0f, 0.0f, 4},
-                      SparkleCase{12, 0.3f, 0.05f, 0.0f, 0.0f, 4}, SparkleCase{255, 0.3f, 0.05f, 0.0f, 0.0f, 4}));
+INSTANTIATE_TEST_SUITE_P(Table, ContactSparkleVariants,
+                         ::testing::Values(ContactSparkleCase{0, 0.2f, 0.05f, 0.0f, 0.0f, 4},
+                                           ContactSparkleCase{1, 0.3f, 0.04f, 0.0f, 0.0f, 4},
+                                           ContactSparkleCase{2, 0.1f, 0.03f, 0.0f, 0.0f, 2},
+                                           ContactSparkleCase{3, 0.3f, 0.05f, 0.2f, 0.1f, 8},
+                                           ContactSparkleCase{5, 0.15f, 0.02f, 0.1f, 0.0f, 4},
+                                           ContactSparkleCase{8, 0.1f, 0.04f, 0.4f, 0.0f, 0},
+                                           ContactSparkleCase{9, 0.3f, 0.025f, 0.0f, 0.0f, 4},
+                                           ContactSparkleCase{4, 0.3f, 0.05f, 0.0f, 0.0f, 4},
+                                           ContactSparkleCase{12, 0.3f, 0.05f, 0.0f, 0.0f, 4},
+                                           ContactSparkleCase{255, 0.3f, 0.05f, 0.0f, 0.0f, 4}));
 
 /* ---- Tables by byte parameters ---- */
 
-struct HitSparkCase {
+struct ContactHitSparkCase {
     u8 b2;
     f32 scale, step;
     f32 maxOffset; // largest |offset| component allowed; 0: exactly none
     f32 height;    // exact height when maxOffset is 0
 };
 
-class HitSparkSizes : public ContactEffects, public ::testing::WithParamInterface<HitSparkCase> {};
+class ContactHitSparkSizes : public ContactEffects, public ::testing::WithParamInterface<ContactHitSparkCase> {};
 
-TEST_P(HitSparkSizes, SizeAndOffsetByByteParameter2) {
-    const HitSparkCase c = GetParam();
+TEST_P(ContactHitSparkSizes, SizeAndOffsetByByteParameter2) {
+    const ContactHitSparkCase c = GetParam();
     for (int draw = 0; draw < 8; draw++) {
         Particle* p = Make(BattleAnim_RunDefaultHitSpark, {.spawnIndex = 1, .b1 = 6, .b2 = c.b2});
         Frame();
@@ -264,16 +269,17 @@ TEST_P(HitSparkSizes, SizeAndOffsetByByteParameter2) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HitSparkSizes,
-                         ::testing::Values(HitSparkCase{1, 1.0f, 0.2f, 0, 0}, HitSparkCase{5, 1.0f, 0.2f, 0, 0},
-                                           HitSparkCase{6, 1.5f, 0.4f, 0, 0}, HitSparkCase{7, 1.5f, 0.4f, 0, 0},
-                                           HitSparkCase{8, 1.5f, 0.4f, 0, -10}, HitSparkCase{12, 0.75f, 0.4f, 10, 0},
-                                           HitSparkCase{13, 1.0f, 0.0f, 30, 0}, HitSparkCase{15, 1.5f, 0.3f, 10, 0},
-                                           HitSparkCase{16, 2.0f, 0.4f, 0, 0},
-                                           // Other values keep scale 1 and step 0.
-                                           HitSparkCase{0, 1.0f, 0.0f, 0, 0}, HitSparkCase{2, 1.0f, 0.0f, 0, 0},
-                                           HitSparkCase{11, 1.0f, 0.0f, 0, 0}, HitSparkCase{17, 1.0f, 0.0f, 0, 0},
-                                           HitSparkCase{255, 1.0f, 0.0f, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContactHitSparkSizes,
+    ::testing::Values(ContactHitSparkCase{1, 1.0f, 0.2f, 0, 0}, ContactHitSparkCase{5, 1.0f, 0.2f, 0, 0},
+                      ContactHitSparkCase{6, 1.5f, 0.4f, 0, 0}, ContactHitSparkCase{7, 1.5f, 0.4f, 0, 0},
+                      ContactHitSparkCase{8, 1.5f, 0.4f, 0, -10}, ContactHitSparkCase{12, 0.75f, 0.4f, 10, 0},
+                      ContactHitSparkCase{13, 1.0f, 0.0f, 30, 0}, ContactHitSparkCase{15, 1.5f, 0.3f, 10, 0},
+                      ContactHitSparkCase{16, 2.0f, 0.4f, 0, 0},
+                      // Other values keep scale 1 and step 0.
+                      ContactHitSparkCase{0, 1.0f, 0.0f, 0, 0}, ContactHitSparkCase{2, 1.0f, 0.0f, 0, 0},
+                      ContactHitSparkCase{11, 1.0f, 0.0f, 0, 0}, ContactHitSparkCase{17, 1.0f, 0.0f, 0, 0},
+                      ContactHitSparkCase{255, 1.0f, 0.0f, 0, 0}));
 
 TEST_F(ContactEffects, HitSparkShowsItsFourFramesAfterItsStagger) {
     Particle* p = Make(BattleAnim_RunDefaultHitSpark, {.spawnIndex = 2, .b2 = 6});
@@ -292,17 +298,17 @@ TEST_F(ContactEffects, HitSparkShowsItsFourFramesAfterItsStagger) {
     EXPECT_EQ(p->allocated, 0);
 }
 
-struct HeavyCase {
+struct ContactHeavyCase {
     u8 b1;
     int pair; // -1: none set
     f32 scale, step;
     s16 param0; // of spawn index 3 emitted with param0 9
 };
 
-class HeavyHitVariants : public ContactEffects, public ::testing::WithParamInterface<HeavyCase> {};
+class ContactHeavyHitVariants : public ContactEffects, public ::testing::WithParamInterface<ContactHeavyCase> {};
 
-TEST_P(HeavyHitVariants, SetUpByByteParameter1) {
-    const HeavyCase c = GetParam();
+TEST_P(ContactHeavyHitVariants, SetUpByByteParameter1) {
+    const ContactHeavyCase c = GetParam();
     Particle* p = Make(BattleAnim_RunHeavyHitSparksAndSmoke, {.spawnIndex = 3, .param0 = 9, .b1 = c.b1});
     Frame();
     if (c.pair >= 0) {
@@ -317,14 +323,16 @@ TEST_P(HeavyHitVariants, SetUpByByteParameter1) {
     EXPECT_EQ(p->prim_a, 255);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HeavyHitVariants,
-                         ::testing::Values(HeavyCase{0, 0, 1.0f, 0.2f, 6}, HeavyCase{3, 1, 0.5f, 0.4f, 6},
-                                           HeavyCase{4, 2, 0.5f, 0.4f, 6}, HeavyCase{5, 3, 1.0f, 0.2f, 6},
-                                           HeavyCase{6, 0, 1.5f, 0.4f, 6}, HeavyCase{9, 0, 1.0f, 0.2f, 6},
-                                           HeavyCase{11, 0, 1.0f, 0.2f, 6},
+INSTANTIATE_TEST_SUITE_P(Table, ContactHeavyHitVariants,
+                         ::testing::Values(ContactHeavyCase{0, 0, 1.0f, 0.2f, 6}, ContactHeavyCase{3, 1, 0.5f, 0.4f, 6},
+                                           ContactHeavyCase{4, 2, 0.5f, 0.4f, 6}, ContactHeavyCase{5, 3, 1.0f, 0.2f, 6},
+                                           ContactHeavyCase{6, 0, 1.5f, 0.4f, 6}, ContactHeavyCase{9, 0, 1.0f, 0.2f, 6},
+                                           ContactHeavyCase{11, 0, 1.0f, 0.2f, 6},
                                            // 7, 8 and 12 or more set nothing and keep the emitted param0.
-                                           HeavyCase{7, -1, 1.0f, 0.0f, 9}, HeavyCase{8, -1, 1.0f, 0.0f, 9},
-                                           HeavyCase{12, -1, 1.0f, 0.0f, 9}, HeavyCase{255, -1, 1.0f, 0.0f, 9}));
+                                           ContactHeavyCase{7, -1, 1.0f, 0.0f, 9},
+                                           ContactHeavyCase{8, -1, 1.0f, 0.0f, 9},
+                                           ContactHeavyCase{12, -1, 1.0f, 0.0f, 9},
+                                           ContactHeavyCase{255, -1, 1.0f, 0.0f, 9}));
 
 TEST_F(ContactEffects, HeavyHitStackSinksByFiveAPerSpawn) {
     for (s16 spawn = 0; spawn < 3; spawn++) {
@@ -401,15 +409,15 @@ TEST_F(ContactEffects, PointySparkOfAnotherColourKeepsTheDescriptorColours) {
     EXPECT_EQ(needles, 16);
 }
 
-struct DirectionCase {
+struct ContactDirectionCase {
     u8 value;
     Vec3s added;
 };
 
-class SlashDirections : public ContactEffects, public ::testing::WithParamInterface<DirectionCase> {};
+class ContactSlashDirections : public ContactEffects, public ::testing::WithParamInterface<ContactDirectionCase> {};
 
-TEST_P(SlashDirections, ClawMarkTurnsByByteParameter2) {
-    const DirectionCase c = GetParam();
+TEST_P(ContactSlashDirections, ClawMarkTurnsByByteParameter2) {
+    const ContactDirectionCase c = GetParam();
     Particle* p = Make(BattleAnim_CallbackSharedDescriptor29ScaleAnimFade, {.spawnIndex = 1, .b2 = c.value});
     p->rotation = {100, 200, 300};
     Frame();
@@ -418,18 +426,18 @@ TEST_P(SlashDirections, ClawMarkTurnsByByteParameter2) {
     EXPECT_EQ(p->rotation.z, static_cast<s16>(300 + c.added.z));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SlashDirections,
-                         ::testing::Values(DirectionCase{0, {0x4000, 0, 0}},
-                                           DirectionCase{1, {static_cast<s16>(0xD000), 0x4000, 8192}},
-                                           DirectionCase{2, {8192, 8192, 8192}},
-                                           DirectionCase{3, {static_cast<s16>(0x8000), 8192, 0x6000}},
-                                           DirectionCase{4, {static_cast<s16>(0xC000), 0x4000, 0x4000}},
-                                           DirectionCase{5, {0, 0, 0}}, DirectionCase{255, {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Table, ContactSlashDirections,
+                         ::testing::Values(ContactDirectionCase{0, {0x4000, 0, 0}},
+                                           ContactDirectionCase{1, {static_cast<s16>(0xD000), 0x4000, 8192}},
+                                           ContactDirectionCase{2, {8192, 8192, 8192}},
+                                           ContactDirectionCase{3, {static_cast<s16>(0x8000), 8192, 0x6000}},
+                                           ContactDirectionCase{4, {static_cast<s16>(0xC000), 0x4000, 0x4000}},
+                                           ContactDirectionCase{5, {0, 0, 0}}, ContactDirectionCase{255, {0, 0, 0}}));
 
-class CutDirections : public ContactEffects, public ::testing::WithParamInterface<DirectionCase> {};
+class ContactCutDirections : public ContactEffects, public ::testing::WithParamInterface<ContactDirectionCase> {};
 
-TEST_P(CutDirections, CutTurnsBySpawnIndex) {
-    const DirectionCase c = GetParam();
+TEST_P(ContactCutDirections, CutTurnsBySpawnIndex) {
+    const ContactDirectionCase c = GetParam();
     for (ParticleCallback behaviour : {BattleAnim_RunMove013HitEffect, BattleAnim_RunMove080Move075HitEffect}) {
         Particle* p = Make(behaviour, {.spawnIndex = c.value});
         Frame();
@@ -440,14 +448,15 @@ TEST_P(CutDirections, CutTurnsBySpawnIndex) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CutDirections,
-                         ::testing::Values(DirectionCase{0, {0x5800, 0x5800, static_cast<s16>(0xA000)}},
-                                           DirectionCase{1, {0x6000, 0, 0x5800}}, DirectionCase{2, {8192, 8192, 8192}},
-                                           DirectionCase{3, {0x6000, 0, 0}}, DirectionCase{4, {0, 0, 0}},
-                                           DirectionCase{5, {0x6000, 10240, 0x5800}}, DirectionCase{6, {0, 0, 0}},
-                                           DirectionCase{200, {0, 0, 0}}));
+INSTANTIATE_TEST_SUITE_P(Table, ContactCutDirections,
+                         ::testing::Values(ContactDirectionCase{0, {0x5800, 0x5800, static_cast<s16>(0xA000)}},
+                                           ContactDirectionCase{1, {0x6000, 0, 0x5800}},
+                                           ContactDirectionCase{2, {8192, 8192, 8192}},
+                                           ContactDirectionCase{3, {0x6000, 0, 0}}, ContactDirectionCase{4, {0, 0, 0}},
+                                           ContactDirectionCase{5, {0x6000, 10240, 0x5800}},
+                                           ContactDirectionCase{6, {0, 0, 0}}, ContactDirectionCase{200, {0, 0, 0}}));
 
-struct SmokeCase {
+struct ContactSmokeCase {
     u8 b1;
     int pair; // -1: none
     u8 alpha;
@@ -455,10 +464,10 @@ struct SmokeCase {
     s32 spread; // pitch spread; yaw within 0x8000 +- spread
 };
 
-class PurpleSmoke : public ContactEffects, public ::testing::WithParamInterface<SmokeCase> {};
+class ContactPurpleSmoke : public ContactEffects, public ::testing::WithParamInterface<ContactSmokeCase> {};
 
-TEST_P(PurpleSmoke, SetUpByByteParameter1) {
-    const SmokeCase c = GetParam();
+TEST_P(ContactPurpleSmoke, SetUpByByteParameter1) {
+    const ContactSmokeCase c = GetParam();
     for (int draw = 0; draw < 6; draw++) {
         Particle* p = Make(BattleAnim_RunPhysicalHitPurpleSmoke, {.b1 = c.b1});
         Frame();
@@ -476,10 +485,10 @@ TEST_P(PurpleSmoke, SetUpByByteParameter1) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PurpleSmoke,
-                         ::testing::Values(SmokeCase{0, 8, 100, 5, 8192}, SmokeCase{2, 8, 100, 5, 8192},
-                                           SmokeCase{3, 9, 150, 3, 8192}, SmokeCase{4, 5, 150, 4, 0x3000},
-                                           SmokeCase{5, -1, 255, 0, 0}, SmokeCase{255, -1, 255, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, ContactPurpleSmoke,
+                         ::testing::Values(ContactSmokeCase{0, 8, 100, 5, 8192}, ContactSmokeCase{2, 8, 100, 5, 8192},
+                                           ContactSmokeCase{3, 9, 150, 3, 8192}, ContactSmokeCase{4, 5, 150, 4, 0x3000},
+                                           ContactSmokeCase{5, -1, 255, 0, 0}, ContactSmokeCase{255, -1, 255, 0, 0}));
 
 /* ---- Powder colour by move ---- */
 
@@ -509,9 +518,9 @@ TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesTheLastPair) {
 
 /* ---- Fist flames ---- */
 
-class FistFlames : public ContactEffects, public ::testing::WithParamInterface<ParticleCallback> {};
+class ContactFistFlames : public ContactEffects, public ::testing::WithParamInterface<ParticleCallback> {};
 
-TEST_P(FistFlames, BurnDownAndThinOutFromTheSixthFrame) {
+TEST_P(ContactFistFlames, BurnDownAndThinOutFromTheSixthFrame) {
     Particle* p = Make(GetParam(), {.spawnIndex = 1});
     std::vector<std::pair<int, int>> frameAlpha;
     u8 lastGreen = 0;
@@ -534,7 +543,7 @@ TEST_P(FistFlames, BurnDownAndThinOutFromTheSixthFrame) {
     EXPECT_EQ(p->allocated, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FistFlames,
+INSTANTIATE_TEST_SUITE_P(Both, ContactFistFlames,
                          ::testing::Values(BattleAnim_Move007ParticleUpdate,
                                            BattleAnim_CallbackStart73Desc15ColorImpulseFade));
 

@@ -63,12 +63,12 @@ TEST_P(ElectricEntries, RequestTheirEmittersInOrder) {
     EXPECT_EQ(tints, c.tintDelays);
 }
 
-constexpr auto kDet = BattleAnim_RunDeterministicRotatingBoltOfLightning;
-constexpr auto kRand = BattleAnim_RunRandomRotatingBoltOfLightning;
-constexpr auto kScatter = BattleAnim_CallbackStart18And73Desc11ScatterRise;
-constexpr auto kSpray = BattleAnim_CallbackSharedDirectionalSprayFade;
-constexpr auto kScaledSpray = BattleAnim_CallbackSharedDesc13DirSprayScaledFade;
-constexpr auto kStream = BattleAnim_CallbackStart59End28DirStreamFade;
+constexpr auto kElectricDet = BattleAnim_RunDeterministicRotatingBoltOfLightning;
+constexpr auto kElectricRand = BattleAnim_RunRandomRotatingBoltOfLightning;
+constexpr auto kElectricScatter = BattleAnim_CallbackStart18And73Desc11ScatterRise;
+constexpr auto kElectricSpray = BattleAnim_CallbackSharedDirectionalSprayFade;
+constexpr auto kElectricScaledSpray = BattleAnim_CallbackSharedDesc13DirSprayScaledFade;
+constexpr auto kElectricStream = BattleAnim_CallbackStart59End28DirStreamFade;
 
 // Rows: {delay, interval, repeats, behaviour, desc, p0, count, mode, anchor, b1, b2}. The anchor the runner gives is 9.
 INSTANTIATE_TEST_SUITE_P(
@@ -77,52 +77,52 @@ INSTANTIATE_TEST_SUITE_P(
         // The spawn delay of 25 moves every later request, the alpha tint's 8 to 33 too.
         ElectricEntryCase{"Move087Move085Use",
                           BattleAnim_InitializeMove087Move085Use,
-                          {{0, 3, 8, kScatter, 18, 8, 4, 2, 0, 37, 0},
+                          {{0, 3, 8, kElectricScatter, 18, 8, 4, 2, 0, 37, 0},
                            {25, 0, 1, BattleAnim_RunMove087Move085UseEffect, 22, 14, 1, 2, 0, 37, 0},
                            {25, 0, 1, BattleAnim_RunMove087Move085UseEffect, 23, 14, 1, 2, 0, 37, 0},
-                           {33, 4, 2, kDet, 16, 20, 4, 7, 0, 37, 0},
-                           {33, 4, 2, kRand, 16, 20, 4, 7, 0, 37, 0},
-                           {33, 4, 2, kScaledSpray, 20, 20, 4, 7, 0, 37, 0},
-                           {33, 4, 2, kSpray, 20, 20, 4, 7, 0, 37, 0}},
+                           {33, 4, 2, kElectricDet, 16, 20, 4, 7, 0, 37, 0},
+                           {33, 4, 2, kElectricRand, 16, 20, 4, 7, 0, 37, 0},
+                           {33, 4, 2, kElectricScaledSpray, 20, 20, 4, 7, 0, 37, 0},
+                           {33, 4, 2, kElectricSpray, 20, 20, 4, 7, 0, 37, 0}},
                           {100, 0, 33}},
         ElectricEntryCase{"Move084Move085Hit",
                           BattleAnim_InitializeMove084Move085Hit,
-                          {{0, 8, 5, kSpray, 19, 8, 3, 3, 0, 37, 0},
-                           {0, 4, 2, kDet, 16, 20, 4, 3, 0, 37, 0},
-                           {0, 4, 2, kRand, 16, 20, 4, 3, 0, 37, 0}},
+                          {{0, 8, 5, kElectricSpray, 19, 8, 3, 3, 0, 37, 0},
+                           {0, 4, 2, kElectricDet, 16, 20, 4, 3, 0, 37, 0},
+                           {0, 4, 2, kElectricRand, 16, 20, 4, 3, 0, 37, 0}},
                           {44, 48}},
         ElectricEntryCase{"Move087Hit",
                           BattleAnim_InitializeMove087Hit,
-                          {{0, 8, 5, kSpray, 19, 8, 3, 3, 0, 37, 0},
-                           {0, 4, 2, kDet, 16, 20, 4, 3, 0, 37, 0},
-                           {0, 4, 2, kRand, 16, 20, 4, 3, 0, 37, 0}},
+                          {{0, 8, 5, kElectricSpray, 19, 8, 3, 3, 0, 37, 0},
+                           {0, 4, 2, kElectricDet, 16, 20, 4, 3, 0, 37, 0},
+                           {0, 4, 2, kElectricRand, 16, 20, 4, 3, 0, 37, 0}},
                           {0, 48}},
         ElectricEntryCase{"Move084Use",
                           BattleAnim_InitializeMove084Use,
-                          {{0, 8, 3, kStream, 21, 2, 1, 2, 0, 37, 0},
-                           {0, 5, 5, kStream, 20, 2, 1, 2, 0, 37, 0},
-                           {35, 4, 2, kScaledSpray, 20, 20, 4, 2, 0, 37, 0},
-                           {35, 5, 2, kSpray, 20, 20, 4, 2, 0, 37, 0},
-                           {35, 6, 2, kDet, 16, 20, 2, 1, 0, 37, 0},
-                           {35, 4, 2, kRand, 16, 20, 2, 1, 0, 37, 0}},
+                          {{0, 8, 3, kElectricStream, 21, 2, 1, 2, 0, 37, 0},
+                           {0, 5, 5, kElectricStream, 20, 2, 1, 2, 0, 37, 0},
+                           {35, 4, 2, kElectricScaledSpray, 20, 20, 4, 2, 0, 37, 0},
+                           {35, 5, 2, kElectricSpray, 20, 20, 4, 2, 0, 37, 0},
+                           {35, 6, 2, kElectricDet, 16, 20, 2, 1, 0, 37, 0},
+                           {35, 4, 2, kElectricRand, 16, 20, 2, 1, 0, 37, 0}},
                           {100, 0, 43}},
         ElectricEntryCase{"EndEffect28ThreePartStream",
                           BattleAnim_EndEffect28ThreePartStream,
                           {{0, 10, 2, BattleAnim_CallbackEndEffect28StreamA, 17, 12, 1, 3, 0, 37, 0},
                            {0, 5, 3, BattleAnim_CallbackEndEffect28StreamB, 17, 12, 2, 3, 0, 37, 0},
-                           {0, 8, 2, kStream, 20, 12, 3, 3, 0, 37, 0}},
+                           {0, 8, 2, kElectricStream, 20, 12, 3, 3, 0, 37, 0}},
                           {34, 0, 48}},
         ElectricEntryCase{"Move009Use",
                           BattleAnim_InitializeMove009Use,
-                          {{0, 4, 5, kScatter, 18, 8, 4, 16, 9, 37, 0},
+                          {{0, 4, 5, kElectricScatter, 18, 8, 4, 16, 9, 37, 0},
                            {0, 1, 36, BattleAnim_CallbackStart73Desc15ColorImpulseFade, 22, 0, 1, 17, 9, 0, 0}},
                           {}},
         ElectricEntryCase{"Move063HitSequence",
                           BattleAnim_InitializeMove063HitSequence,
-                          {{8, 4, 2, kScaledSpray, 20, 20, 4, 7, 0, 44, 0},
-                           {8, 4, 2, kSpray, 20, 20, 3, 7, 0, 15, 0},
-                           {8, 0, 1, kDet, 16, 20, 1, 7, 0, 44, 0},
-                           {8, 0, 1, kRand, 16, 20, 1, 7, 0, 15, 0}},
+                          {{8, 4, 2, kElectricScaledSpray, 20, 20, 4, 7, 0, 44, 0},
+                           {8, 4, 2, kElectricSpray, 20, 20, 3, 7, 0, 15, 0},
+                           {8, 0, 1, kElectricDet, 16, 20, 1, 7, 0, 44, 0},
+                           {8, 0, 1, kElectricRand, 16, 20, 1, 7, 0, 15, 0}},
                           {}}),
     [](const ::testing::TestParamInfo<ElectricEntryCase>& info) { return std::string(info.param.name); });
 
@@ -171,20 +171,20 @@ TEST_F(ElectricEffects, BoltEmitterOfFourShowsOnThreeFramesAnEighthOfATurnApart)
     EXPECT_EQ(shown, expected);
 }
 
-struct ShortGrowthCase {
+struct ElectricShortGrowthCase {
     const char* name;
     ParticleCallback behaviour;
     s16 param0;
     int growthStage; // the lifecycle that grows
 };
 
-class ShortGrowth : public ::testing::TestWithParam<ShortGrowthCase> {
+class ElectricShortGrowth : public ::testing::TestWithParam<ElectricShortGrowthCase> {
 protected:
     EffectEntryWorld mWorld;
 };
 
-TEST_P(ShortGrowth, GrowsOneFrameThenFades) {
-    const ShortGrowthCase& c = GetParam();
+TEST_P(ElectricShortGrowth, GrowsOneFrameThenFades) {
+    const ElectricShortGrowthCase& c = GetParam();
     Particle* p = EffectEntryWorld::Spawn(c.behaviour, {.param0 = c.param0, .b1 = 37});
     std::vector<ParticleFrame> trace = EffectEntryWorld::Trace(p, 8);
     int grown = -1;
@@ -205,13 +205,14 @@ TEST_P(ShortGrowth, GrowsOneFrameThenFades) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ParamZeroOrOne, ShortGrowth,
-    ::testing::Values(ShortGrowthCase{"SprayZero", BattleAnim_CallbackSharedDirectionalSprayFade, 0, 2},
-                      ShortGrowthCase{"SprayOne", BattleAnim_CallbackSharedDirectionalSprayFade, 1, 2},
-                      ShortGrowthCase{"ScaledSprayOne", BattleAnim_CallbackSharedDesc13DirSprayScaledFade, 1, 2},
-                      ShortGrowthCase{"BoltZero", BattleAnim_RunDeterministicRotatingBoltOfLightning, 0, 3},
-                      ShortGrowthCase{"BoltOne", BattleAnim_RunRandomRotatingBoltOfLightning, 1, 3}),
-    [](const ::testing::TestParamInfo<ShortGrowthCase>& info) { return std::string(info.param.name); });
+    ParamZeroOrOne, ElectricShortGrowth,
+    ::testing::Values(ElectricShortGrowthCase{"SprayZero", BattleAnim_CallbackSharedDirectionalSprayFade, 0, 2},
+                      ElectricShortGrowthCase{"SprayOne", BattleAnim_CallbackSharedDirectionalSprayFade, 1, 2},
+                      ElectricShortGrowthCase{"ScaledSprayOne", BattleAnim_CallbackSharedDesc13DirSprayScaledFade, 1,
+                                              2},
+                      ElectricShortGrowthCase{"BoltZero", BattleAnim_RunDeterministicRotatingBoltOfLightning, 0, 3},
+                      ElectricShortGrowthCase{"BoltOne", BattleAnim_RunRandomRotatingBoltOfLightning, 1, 3}),
+    [](const ::testing::TestParamInfo<ElectricShortGrowthCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ElectricEffects, BoltGrowsToItsTargetThenFadesAndDetaches) {
     Particle* p = EffectEntryWorld::Spawn(BattleAnim_RunDeterministicRotatingBoltOfLightning, {.param0 = 40, .b1 = 5});
@@ -228,18 +229,18 @@ TEST_F(ElectricEffects, BoltGrowsToItsTargetThenFadesAndDetaches) {
     EXPECT_EQ(trace.size(), 1u + 1u + 40u + 4u + 1u);
 }
 
-struct SideOffsetCase {
+struct ElectricSideOffsetCase {
     s32 species;
     f32 back;
 };
 
-class SpeciesSideOffset : public ::testing::TestWithParam<SideOffsetCase> {
+class ElectricSpeciesSideOffset : public ::testing::TestWithParam<ElectricSideOffsetCase> {
 protected:
     EffectEntryWorld mWorld;
 };
 
-TEST_P(SpeciesSideOffset, MovesBackFromTheFacingThenFiveSideways) {
-    const SideOffsetCase c = GetParam();
+TEST_P(ElectricSpeciesSideOffset, MovesBackFromTheFacingThenFiveSideways) {
+    const ElectricSideOffsetCase c = GetParam();
     auto owner = std::make_unique<ActiveVorplin>();
     owner->displayObject.objectType = static_cast<s16>(c.species);
     Particle* p = EffectEntryWorld::Spawn(BattleAnim_RunMove087Move085UseEffect, {});
@@ -253,10 +254,12 @@ TEST_P(SpeciesSideOffset, MovesBackFromTheFacingThenFiveSideways) {
     BattleAnim_DestroyParticle(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(Species, SpeciesSideOffset,
-                         ::testing::Values(SideOffsetCase{6, 15}, SideOffsetCase{115, 15}, SideOffsetCase{31, 10},
-                                           SideOffsetCase{34, 10}, SideOffsetCase{113, 10}, SideOffsetCase{135, 10},
-                                           SideOffsetCase{149, 10}, SideOffsetCase{1, 0}, SideOffsetCase{150, 0}));
+INSTANTIATE_TEST_SUITE_P(Species, ElectricSpeciesSideOffset,
+                         ::testing::Values(ElectricSideOffsetCase{6, 15}, ElectricSideOffsetCase{115, 15},
+                                           ElectricSideOffsetCase{31, 10}, ElectricSideOffsetCase{34, 10},
+                                           ElectricSideOffsetCase{113, 10}, ElectricSideOffsetCase{135, 10},
+                                           ElectricSideOffsetCase{149, 10}, ElectricSideOffsetCase{1, 0},
+                                           ElectricSideOffsetCase{150, 0}));
 
 TEST_F(ElectricEffects, SprayFansOutOverSixteenRollsAndPointsUp) {
     std::set<s32> rolls;
