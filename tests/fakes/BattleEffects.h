@@ -121,7 +121,25 @@ public:
     // Updates once, as the battle's frame does.
     static void Update() { BattleAnim_DispatchPresentation(2, nullptr); }
 
+    // Names a host function by a console address of the lifted table, after the recording rows; the same function
+    // keeps its address.
+    uint32_t Lift(void* fn) {
+        for (const FLiftFunc& f : mFuncs) {
+            if (f.fn == fn) {
+                return f.addr;
+            }
+        }
+        const uint32_t addr = kLiftedBase + static_cast<uint32_t>(mFuncs.size()) * 4u;
+        mFuncs.push_back({addr, fn});
+        mTables.funcs = mFuncs.data();
+        mTables.funcCount = static_cast<uint32_t>(mFuncs.size());
+        Port::Lift::SetTables(&mTables);
+        return addr;
+    }
+
 private:
+    static constexpr uint32_t kLiftedBase = 0x80600000u; // above every recording row, so the table stays sorted
+
     static void ClearFrameCounters() {
         gParticleFrameCounter = gParticleFrameMod16 = gParticleFrameMod8 = gParticleFrameMod4 = 0;
         gParticleFrameDiv4 = gParticleFrameDiv2 = 0;

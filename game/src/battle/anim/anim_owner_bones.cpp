@@ -1,6 +1,7 @@
 #include "game/battle/anim/anim_owner_bones.h"
 
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/needle_particles.h"
 #include "game/battle/participants.h"
 #include "game/scene/geo_render.h"
 
@@ -129,6 +130,33 @@ void BattleAnim_GetTertiaryOwnerSpeciesBaseScale(void) {
 
 CameraNode* BattleAnim_GetCameraContext(void) {
     return gBattleAnimCamera;
+}
+
+Particle* BattleAnim_SpawnSecondaryOwnerParticle(const Vec3f* position, u8 kind) {
+    Particle* p = Particle_New();
+    if (BattleAnim_IsNoRecord(p)) {
+        return PARTICLE_ALLOC_FAILED;
+    }
+    p->origin = *position;
+    BattleAnim_InitStingerMoveParticle(p, kind);
+    if (p->updateCallback == nullptr) {
+        // A kind without a behaviour ended the particle: the chain must not keep a record the pool will reuse.
+        Particle_Free(p);
+        return PARTICLE_ALLOC_FAILED;
+    }
+    p->vorplin = gBattleAnimSecondaryOwner;
+    p->displayObject = nullptr;
+    p->anchorMode = PARTICLE_ANCHOR_CHAIN_HEAD;
+    p->byteParam0 = 255;
+    p->effectList = 0;
+    return p;
+}
+
+void BattleAnim_SetParticlePosition(Particle* p, const Vec3f* position) {
+    if (BattleAnim_IsNoRecord(p)) {
+        return;
+    }
+    p->origin = *position;
 }
 
 } // extern "C"

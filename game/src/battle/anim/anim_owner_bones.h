@@ -6,6 +6,7 @@
  * three species keep their body at anchor 9. A missing participant or anchor gives (0, 0, 0). Game-state thread
  * only. */
 
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_records.h"
 
 #ifdef __cplusplus
@@ -31,6 +32,11 @@ f32 BattleAnim_GetTertiaryOwnerModelScale(void);
 void BattleAnim_GetSecondaryOwnerSpeciesBaseScale(void);
 void BattleAnim_GetTertiaryOwnerSpeciesBaseScale(void);
 CameraNode* BattleAnim_GetCameraContext(void);
+/* A needle particle of the given kind at the point, owned by the move's user and placed by its chain (anchor mode
+ * 21). The pool's failure marker when the pool is full or the kind has no needle behaviour. */
+Particle* BattleAnim_SpawnSecondaryOwnerParticle(const Vec3f* position, u8 kind);
+/* Nothing for null or the failure marker. */
+void BattleAnim_SetParticlePosition(Particle* p, const Vec3f* position);
 
 #ifdef __cplusplus
 }

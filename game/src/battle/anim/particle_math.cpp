@@ -198,6 +198,10 @@ s32 ParticleMath_ApproachU8(u8* v, u8 target, u8 step) {
     return TwoWay<u8, s32>(v, target, step);
 }
 
+f32 ParticleMath_ScaleApproachStep(f32 diff) {
+    return diff * 0.4f;
+}
+
 s32 ParticleMath_ApproachAngle(s16* angle, s16 target, s16 step) {
     const s32 a = static_cast<u16>(*angle);
     const s32 t = static_cast<u16>(target);

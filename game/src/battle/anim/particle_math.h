@@ -49,6 +49,8 @@ s32 ParticleMath_ApproachU8(u8* v, u8 target, u8 step);
 s32 ParticleMath_ApproachAngle(s16* angle, s16 target, s16 step);
 /* The next angle of a coarse turn, always increasing. */
 s16 ParticleMath_ApproachAngleCoarse(s16 current, s16 target);
+/* The speed of an exponential approach: 40% of the remaining difference. */
+f32 ParticleMath_ScaleApproachStep(f32 diff);
 
 /* ---- Bounces between min and max ---- */
 

@@ -448,11 +448,15 @@ void BattleAnim_CallbackOwnerTintPaletteApproachFade(Particle* p) {
     TintApplyStrength(p);
 }
 
+void BattleAnim_SetupDrainFlameHueChange(Particle* p) {
+    TintStart(p, p->byteParam1, 0);
+}
+
 // The drain tint: the strength rises first, only then the colour walks.
 void BattleAnim_CallbackOwnerTintPaletteFade(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintStart(p, p->byteParam1, 0);
+        BattleAnim_SetupDrainFlameHueChange(p);
         break;
     case 2:
         Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
@@ -469,16 +473,20 @@ void BattleAnim_CallbackOwnerTintPaletteFade(Particle* p) {
     TintApplyStrength(p);
 }
 
+void BattleAnim_SetupOwnerTintRandomPaletteCycle(Particle* p) {
+    ParticleGfx_RecolorPrim(p, TintCycleColour(ParticleMath_RandomRange(PARTICLE_TINT_CYCLE_LENGTH)));
+    p->byteParam1 = TintCycleColour(ParticleMath_RandomRange(PARTICLE_TINT_CYCLE_LENGTH));
+    p->prim_a = p->byteParam0;
+    if (p->param1 == 0) {
+        p->param1 = 1;
+    }
+    p->param0 = static_cast<s16>(255 / p->param1);
+    Particle_AdvanceLifecycle(p);
+}
+
 void BattleAnim_CallbackOwnerTintRandomPaletteCycle(Particle* p) {
     if (p->lifecycle == 1) {
-        ParticleGfx_RecolorPrim(p, TintCycleColour(ParticleMath_RandomRange(PARTICLE_TINT_CYCLE_LENGTH)));
-        p->byteParam1 = TintCycleColour(ParticleMath_RandomRange(PARTICLE_TINT_CYCLE_LENGTH));
-        p->prim_a = p->byteParam0;
-        if (p->param1 == 0) {
-            p->param1 = 1;
-        }
-        p->param0 = static_cast<s16>(255 / p->param1);
-        Particle_AdvanceLifecycle(p);
+        BattleAnim_SetupOwnerTintRandomPaletteCycle(p);
     } else if (p->lifecycle == 2) {
         TintColourToward(p, p->byteParam1);
         if (Particle_DecrementParam0ToZero(p) != 0) {
@@ -489,18 +497,22 @@ void BattleAnim_CallbackOwnerTintRandomPaletteCycle(Particle* p) {
     TintApplyOwnerColour(p, p->prim_a);
 }
 
+void BattleAnim_SetupRainbowHueChange(Particle* p) {
+    ParticleGfx_RecolorPrim(p, TintCycleColour(0));
+    p->scratchA = 1;
+    p->byteParam1 = TintCycleColour(1);
+    p->prim_a = p->byteParam0;
+    if (p->param1 == 0) {
+        p->param1 = 1;
+    }
+    p->countdown = static_cast<s16>(255 / p->param1);
+    Particle_AdvanceLifecycle(p);
+}
+
 void BattleAnim_RunRainbowHueChange(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        ParticleGfx_RecolorPrim(p, TintCycleColour(0));
-        p->scratchA = 1;
-        p->byteParam1 = TintCycleColour(1);
-        p->prim_a = p->byteParam0;
-        if (p->param1 == 0) {
-            p->param1 = 1;
-        }
-        p->countdown = static_cast<s16>(255 / p->param1);
-        Particle_AdvanceLifecycle(p);
+        BattleAnim_SetupRainbowHueChange(p);
         return;
     case 2:
         if (Particle_DecrementParam0ToZero(p) != 0) {
@@ -525,11 +537,15 @@ void BattleAnim_RunRainbowHueChange(Particle* p) {
     TintApplyOwnerColour(p, p->prim_a);
 }
 
+void BattleAnim_SetupInvisibility(Particle* p) {
+    p->prim_a = TintLowByte(p->param0);
+    Particle_AdvanceLifecycle(p);
+}
+
 void BattleAnim_CallbackOwnerModelAlphaFade(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        p->prim_a = TintLowByte(p->param0);
-        Particle_AdvanceLifecycle(p);
+        BattleAnim_SetupInvisibility(p);
         break;
     case 2:
         TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
@@ -547,10 +563,14 @@ void BattleAnim_CallbackOwnerModelAlphaFade(Particle* p) {
     }
 }
 
+void BattleAnim_SetupWhiteHueChange(Particle* p) {
+    TintScreenStart(p, 0);
+}
+
 void BattleAnim_RunWhiteHueChange(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintScreenStart(p, 0);
+        BattleAnim_SetupWhiteHueChange(p);
         break;
     case 2:
         TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
@@ -568,10 +588,14 @@ void BattleAnim_RunWhiteHueChange(Particle* p) {
     }
 }
 
+void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
+    TintScreenStart(p, p->byteParam0);
+}
+
 void BattleAnim_RunFullScreenHueChange(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintScreenStart(p, p->byteParam0);
+        BattleAnim_SetupDescriptor25AlphaHoldFadeOut(p);
         break;
     case 2:
         TintAdvanceWhen(p, TintHoldDone(p));
@@ -586,10 +610,14 @@ void BattleAnim_RunFullScreenHueChange(Particle* p) {
     }
 }
 
+void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
+    TintScreenStart(p, 0);
+}
+
 void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintScreenStart(p, 0);
+        BattleAnim_SetupDescriptor25AlphaFadeInHold(p);
         break;
     case 2:
         TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
@@ -604,18 +632,26 @@ void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p) {
     }
 }
 
+void BattleAnim_SetupDescriptor25AlphaHold(Particle* p) {
+    TintScreenStart(p, p->byteParam0);
+}
+
 void BattleAnim_CallbackDescriptor25AlphaHoldDetach(Particle* p) {
     if (p->lifecycle == 1) {
-        TintScreenStart(p, p->byteParam0);
+        BattleAnim_SetupDescriptor25AlphaHold(p);
     } else if (p->lifecycle == 2 && TintHoldDone(p) != 0) {
         Particle_DisableAndDetach(p);
     }
 }
 
+void BattleAnim_SetupDescriptor25PaletteFadeOut(Particle* p) {
+    TintScreenStart(p, 255);
+}
+
 void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintScreenStart(p, 255);
+        BattleAnim_SetupDescriptor25PaletteFadeOut(p);
         break;
     case 2:
         TintAdvanceWhen(p, TintHoldDone(p));
@@ -631,10 +667,14 @@ void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p) {
     }
 }
 
+void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
+    TintScreenStart(p, 0);
+}
+
 void BattleAnim_CallbackDescriptor25PaletteFadeIn(Particle* p) {
     switch (p->lifecycle) {
     case 1:
-        TintScreenStart(p, 0);
+        BattleAnim_SetupDescriptor25PaletteFadeIn(p);
         break;
     case 2:
         TintColourToward(p, p->byteParam0);

@@ -85,6 +85,11 @@ void BattleAnim_SetupOwnerTintPaletteApproach(Particle* p);
 void BattleAnim_SetupOwnerTintPaletteHold(Particle* p);
 void BattleAnim_SetupMove058Move059HitHueChange(Particle* p);
 void BattleAnim_SetupOwnerTintPaletteFade(Particle* p);
+/* The first stage of the drain, random-cycle, rainbow and alpha-fade behaviours on its own. */
+void BattleAnim_SetupDrainFlameHueChange(Particle* p);
+void BattleAnim_SetupOwnerTintRandomPaletteCycle(Particle* p);
+void BattleAnim_SetupRainbowHueChange(Particle* p);
+void BattleAnim_SetupInvisibility(Particle* p);
 
 /* ---- Screen overlay behaviours (colour and alpha of the overlay particle) ---- */
 
@@ -94,6 +99,13 @@ void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p);
 void BattleAnim_CallbackDescriptor25AlphaHoldDetach(Particle* p);
 void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p);
 void BattleAnim_CallbackDescriptor25PaletteFadeIn(Particle* p);
+/* Their first stages on their own. */
+void BattleAnim_SetupWhiteHueChange(Particle* p);
+void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p);
+void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p);
+void BattleAnim_SetupDescriptor25AlphaHold(Particle* p);
+void BattleAnim_SetupDescriptor25PaletteFadeOut(Particle* p);
+void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p);
 
 #ifdef __cplusplus
 }

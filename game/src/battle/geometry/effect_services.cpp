@@ -2,8 +2,6 @@
 
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_owner_bones.h"
-#include "game/battle/anim/particle_lifecycle.h"
-#include "game/battle/battle_faults.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "port/gfx/gfx_translate.h"
@@ -41,30 +39,6 @@ void BattleAnim_CalcVectorAtToDm(f32* px, f32* py, f32* pz, f32* dx, f32* dy, f3
     *dx = x * inverse;
     *dy = y * inverse;
     *dz = z * inverse;
-}
-
-Particle* BattleAnim_SpawnSecondaryOwnerParticle(Vec3f* point, s32 kind) {
-    if (kind < 0 || kind >= BATTLE_ANIM_PARTICLE_DESCRIPTORS) {
-        Battle_ReportFault(BattleFault::EffectRow, "battle effects: particle kind {} is past the descriptors", kind);
-        return PARTICLE_ALLOC_FAILED;
-    }
-    Particle* p = Particle_New();
-    if (p == PARTICLE_ALLOC_FAILED || p == nullptr) {
-        return PARTICLE_ALLOC_FAILED;
-    }
-    Particle_InitLifecycle(p);
-    BattleAnim_InitializeParticleChain(p, *point, Vec3s{0, 0, 0}, nullptr, &gBattleAnimParticleDescriptors[kind]);
-    p->vorplin = gBattleAnimSecondaryOwner;
-    p->worldPosition = *point;
-    return p;
-}
-
-void BattleAnim_SetParticlePosition(Particle* p, Vec3f* point) {
-    if (p == nullptr || p == PARTICLE_ALLOC_FAILED) {
-        return;
-    }
-    p->origin = *point;
-    p->worldPosition = *point;
 }
 
 } // extern "C"

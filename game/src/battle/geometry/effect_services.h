@@ -1,9 +1,9 @@
 #ifndef GAME_BATTLE_GEOMETRY_EFFECT_SERVICES_H
 #define GAME_BATTLE_GEOMETRY_EFFECT_SERVICES_H
 
-/* What the move geometry asks of the effect system: the shared effect matrix every geometry draw loads, the launch
- * vector from the move's user to its target, and the particles that ride on a trail's head. Game-state thread
- * only. */
+/* What the move geometry asks of the effect system: the shared effect matrix every geometry draw loads, and the launch
+ * vector from the move's user to its target (the particles that ride on a trail's head are the effect engine's).
+ * Game-state thread only. */
 
 #include "game/battle/anim/particle_pool.h"
 #include "game/math/matrix.h"
@@ -22,11 +22,6 @@ void BattleAnim_ResetSharedEffectMatrix(void);
 Gfx* BattleAnim_LoadSharedEffectMatrix(Gfx* gfx);
 /* Start point = the user's effect anchor; direction = the unit vector from it to the target's body. */
 void BattleAnim_CalcVectorAtToDm(f32* px, f32* py, f32* pz, f32* dx, f32* dy, f32* dz);
-/* A particle of the battle data's descriptor `kind` at the point, owned by the move's user; the pool's failure
- * marker when it is full or the kind is past the table. */
-Particle* BattleAnim_SpawnSecondaryOwnerParticle(Vec3f* point, s32 kind);
-/* Nothing for null or the failure marker. */
-void BattleAnim_SetParticlePosition(Particle* p, Vec3f* point);
 
 #ifdef __cplusplus
 }

@@ -1,3 +1,4 @@
+#include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/geometry/effect_services.h"
 #include "game/battle/geometry/geometry_gfx.h"

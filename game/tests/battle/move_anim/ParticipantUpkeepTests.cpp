@@ -3,6 +3,7 @@
 #include "fakes/MoveAnimWorld.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/composition/game_modules.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 

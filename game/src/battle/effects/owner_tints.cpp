@@ -1,0 +1,38 @@
+#include "game/battle/effects/owner_tints.h"
+
+#include "game/battle/anim/particle_lifecycle.h"
+#include "game/battle/anim/particle_ops.h"
+#include "game/battle/anim/particle_palette.h"
+#include "game/models/display_object_textures.h"
+
+extern "C" {
+
+void BattleAnim_SetupParticleRecolorTransparent(Particle* p) {
+    ParticleGfx_RecolorPrim(p, p->byteParam1);
+    Particle_SetPrimAlpha(p, 0);
+    Particle_AdvanceLifecycle(p);
+}
+
+void BattleAnim_CallbackModelBurstAlphaFade(Particle* p) {
+    switch (p->lifecycle) {
+    case 1:
+        BattleAnim_SetupParticleRecolorTransparent(p);
+        break;
+    case 2:
+        Particle_ApproachPrimAlpha(p, 128, 4);
+        break;
+    case 3:
+        if (Particle_ApproachPrimAlpha(p, 0, 8) != 0) {
+            Particle_DisableAndDetach(p);
+        }
+        break;
+    default:
+        break;
+    }
+    // Whatever the stage, also on the first call: the body starts at alpha 0 and ends there.
+    if (p->vorplin != nullptr) {
+        Model_SetMaterialColor(&p->vorplin->displayObject, p->prim_r, p->prim_g, p->prim_b, p->prim_a);
+    }
+}
+
+} // extern "C"
