@@ -15,8 +15,8 @@ extern "C" {
 #define PARTICLE_PALETTE_COLORS 64
 #define PARTICLE_PALETTE_SET_SIZE 8
 #define PARTICLE_PALETTE_RANDOM_SET_SIZE 5
-/* Room for the pairs the lifted data gives. */
-#define PARTICLE_PALETTE_PAIRS 64
+/* Room for the pairs the lifted data gives; the powder clouds name pair 67. */
+#define PARTICLE_PALETTE_PAIRS 128
 
 typedef struct ParticlePalette {
     u8 colors[PARTICLE_PALETTE_COLORS][3];

@@ -35,7 +35,7 @@ protected:
             gParticlePalette.colors[c][2] = static_cast<u8>(200 - c);
         }
         for (int k = 0; k < PARTICLE_PALETTE_PAIRS; k++) {
-            gParticlePalette.pairs[k][0] = static_cast<u8>(k);
+            gParticlePalette.pairs[k][0] = static_cast<u8>(k % PARTICLE_PALETTE_COLORS);
             gParticlePalette.pairs[k][1] = static_cast<u8>((k + 1) % PARTICLE_PALETTE_COLORS);
         }
         GuRandom::Reset();
@@ -505,8 +505,7 @@ TEST_F(ContactEffects, PowderTakesItsColourFromTheMoveShown) {
     }
 }
 
-TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesTheLastPair) {
-    // Pair 67: past this palette's 64 pairs, which the palette bounds to its last pair.
+TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesPair67) {
     sBattleAnimQueuedMoveId = 1;
     Particle* p = Make(BattleAnim_PowderCloudScaleMotion, {});
     Particle reference{};
@@ -514,6 +513,10 @@ TEST_F(ContactEffects, PowderOfAnUnlistedMoveTakesTheLastPair) {
     Frame();
     EXPECT_EQ(p->prim_r, reference.prim_r);
     EXPECT_EQ(p->env_r, reference.env_r);
+    // Its own pair, not one the palette bounds it to.
+    Particle last{};
+    ParticleGfx_RecolorPrimEnvFromPalettePair(&last, PARTICLE_PALETTE_PAIRS - 1);
+    EXPECT_NE(std::make_pair(reference.prim_r, reference.env_r), std::make_pair(last.prim_r, last.env_r));
 }
 
 /* ---- Fist flames ---- */
