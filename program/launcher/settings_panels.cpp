@@ -185,9 +185,9 @@ void LauncherWindow::GraphicsPanel() {
         changed = true;
     }
 
-    const auto cvarOnOff = [&](int index, const char* label, const char* id, const Lumo::CVarKey<int32_t>& key,
+    const auto cvarOnOff = [&](int rowIndex, const char* label, const char* id, const Lumo::CVarKey<int32_t>& key,
                                const char* hint) {
-        const float ry = row(index, label, hint);
+        const float ry = row(rowIndex, label, hint);
         const bool on = CVarGet(key) != 0;
         const int pick = onOff(id, on, ry);
         if (pick >= 0 && (pick == 0) != on) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                         static_cast<u16>(8192 - 0x4000)},
         ContactSandCase{"SpreadingOddCount", BattleAnim_CallbackSpreadingParticle, 3, 2,
                         static_cast<u16>(8192 - 2 * (0x4000 / 3))}),
-    [](const ::testing::TestParamInfo<ContactSandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ContactSandCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ContactEffects, SandRisesByItsRateAndFadesAfterItsFrames) {
     Particle* p = Make(BattleAnim_RunSmallSand, {.b1 = 3});

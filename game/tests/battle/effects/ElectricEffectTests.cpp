@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {8, 0, 1, kElectricDet, 16, 20, 1, 7, 0, 44, 0},
                            {8, 0, 1, kElectricRand, 16, 20, 1, 7, 0, 15, 0}},
                           {}}),
-    [](const ::testing::TestParamInfo<ElectricEntryCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ElectricEntryCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 class ElectricEffects : public ::testing::Test {
 protected:
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                                               2},
                       ElectricShortGrowthCase{"BoltZero", BattleAnim_RunDeterministicRotatingBoltOfLightning, 0, 3},
                       ElectricShortGrowthCase{"BoltOne", BattleAnim_RunRandomRotatingBoltOfLightning, 1, 3}),
-    [](const ::testing::TestParamInfo<ElectricShortGrowthCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ElectricShortGrowthCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ElectricEffects, BoltGrowsToItsTargetThenFadesAndDetaches) {
     Particle* p = EffectEntryWorld::Spawn(BattleAnim_RunDeterministicRotatingBoltOfLightning, {.param0 = 40, .b1 = 5});

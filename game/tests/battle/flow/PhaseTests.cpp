@@ -129,7 +129,7 @@ TEST_P(EffectPhaseTrace, StepsTakeTheirFramesAndTheTurnEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BattlePhases, EffectPhaseTrace, ::testing::ValuesIn(kEffectPhaseCases),
-                         [](const ::testing::TestParamInfo<EffectPhaseCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EffectPhaseCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(BattlePhases, PhasesWithoutPresentationFreezeTheTurnAndLogOnce) {
     for (s32 phase : {19, 24, 36, 200, -1}) {

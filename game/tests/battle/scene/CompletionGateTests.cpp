@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CompletionGateCases,
                                            GateCase{"APressNeverEndsTheCupClearBattle", 4, 0, 0x8000, 0},
                                            GateCase{"ACompleteGateWaitsForTheFrameLoop", 5, 1, 0x8000, 1},
                                            GateCase{"AReportedGateStaysReported", 0, 2, 0, 2}),
-                         [](const ::testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GateCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 TEST_F(CompletionGate, DiskBattleEndsWhenTheDriveStopsBeingReady) {
     mSession.mode = 3;

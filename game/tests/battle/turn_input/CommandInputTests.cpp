@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, ComSchedule,
                                            ComScheduleCase{"HumanReadyAt20", 20, 20, BATTLE_MENU_COMMAND},
                                            ComScheduleCase{"HumanReadyAt40", 40, 40, BATTLE_MENU_MOVES},
                                            ComScheduleCase{"SlowHuman", -1, 90, BATTLE_MENU_MOVES}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(CommandInput, ComputerReplacesItsFaintedCreatureAtSixtyExactly) {
     P(1).state.faintState = FAINT_WAITING_FOR_REPLACEMENT;
@@ -140,7 +140,7 @@ TEST_P(FallbackMove, NoMpLeftCommitsMove165UnlessTrapping) {
 INSTANTIATE_TEST_SUITE_P(Kinds, FallbackMove,
                          ::testing::Values(FallbackCase{"Free", 0, 0, MOVE_STRUGGLE},
                                            FallbackCase{"Trapping", IMMOBILIZED_TRAPPING, 4, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // ---- Move captions ----
 
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"SixCDown", 6, kCDown, 4, ""}, SwitchCase{"ThreeCUpAndCDown", 3, kCUp | kCDown, 0, ""},
                       SwitchCase{"ThreeCDown", 3, kCDown, 2, ""}, SwitchCase{"ThreeA", 3, kA, -1, ""},
                       SwitchCase{"ThreeCLeft", 3, kCLeft, -1, ""}, SwitchCase{"FourSlotFiveNotBrought", 4, kA, -1, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(CommandInput, SwitchToTheCreatureAlreadyOutNamesIt) {
     SetHuman(1);
@@ -401,6 +401,6 @@ INSTANTIATE_TEST_SUITE_P(Decisions, ComDecisionFallback,
                                            DecisionCase{"SwitchToItself", 4 + 0, {0, 5, 0, 0}, 1},
                                            DecisionCase{"Negative", -3, {0, 5, 0, 0}, 1},
                                            DecisionCase{"NoMpAnywhere", 3, {0, 0, 0, 0}, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

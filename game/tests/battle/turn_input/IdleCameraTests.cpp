@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Models, FrontShotReplacement,
                                            ReplacementCase{"HighAirborne", 4, 60, 50.0f, true, {17, 19}},
                                            ReplacementCase{"LowModel142", 10, 142, 20.0f, false, {17, 19}},
                                            ReplacementCase{"HighAirborne113", 4, 113, 50.0f, true, {17, 19}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(IdleCamera, WideRotatedShotReturnsTheFieldOfViewExactly) {
     Scene().actingSide = 0;
