@@ -7,7 +7,7 @@
 
 namespace {
 
-enum StateOverlay { kCupClear, kVsScene, kStateOverlayCount };
+enum StateOverlay { kCupClear, kStateOverlayCount };
 
 // Each stand-in says it is not ready once per run: the loop may call it every frame.
 std::bitset<kStateOverlayCount> sStateOverlaysReported;
@@ -26,10 +26,6 @@ extern "C" {
 
 s32 CupClear_Main(s32 /*arg*/, intptr_t /*cup*/) {
     return NotReady(kCupClear, "CupClear_Main");
-}
-
-s32 VsScene_Run(s32 /*arg*/, intptr_t /*session*/) {
-    return NotReady(kVsScene, "VsScene_Run");
 }
 
 } // extern "C"

@@ -5,8 +5,9 @@
  * each returning the next game state, that are not built yet: each says once that it is not ready and returns the
  * current state unchanged, as the loop does when an overlay is missing from the build. The front end (modes/logo,
  * modes/title, modes/cartridge_check, modes/main_menu), the fatal-error screen, the battle (battle/scene), the
- * handheld player's party icons (modes/tobik_party_icons), the order select (modes/order_select) and the Species025
- * reward (modes/species025_reward) are built; those three are declared here beside the others the loop calls. */
+ * handheld player's party icons (modes/tobik_party_icons), the order select (modes/order_select), the versus scene
+ * (modes/vs_scene) and the Species025 reward (modes/species025_reward) are built; those four are declared here
+ * beside the others the loop calls. */
 
 #include "liblumo/libhexos/ultratypes.h"
 

@@ -19,6 +19,8 @@ extern "C" {
 #define TOURNAMENT_FINALISTS 15
 #define TOURNAMENT_ROUNDS 8
 #define TOURNAMENT_CUPS 4
+/* Tables by round, indexed by the round itself (0 unused). */
+#define TOURNAMENT_ROUND_TABLE 9
 
 /* Session modes of the series. */
 enum { TOURNAMENT_MODE_LV50 = 1, TOURNAMENT_MODE_CUPS = 2, TOURNAMENT_MODE_SERIES = 0xFF };

@@ -1,6 +1,7 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene.h"
+#include "game/modes/vs_scene/vs_scene_set.h"
 #include "game/scene/geo_render.h"
 
 #include <cstring>
@@ -203,6 +204,7 @@ void Reset() {
     std::memset(sVsResultsNicknameText, 0, sizeof sVsResultsNicknameText);
     std::memset(sVsPanelNicknameText, 0, sizeof sVsPanelNicknameText);
     sPortCapShifted[0] = sPortCapShifted[1] = 0;
+    VsSet::ResetSet();
 }
 
 } // namespace VsScene

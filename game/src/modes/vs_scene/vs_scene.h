@@ -5,8 +5,10 @@
  * callbacks (vs_results_board.cpp), the trainer panel's and award models' node callbacks (vs_panel_callbacks.cpp)
  * and the port's search for the glyph nodes of the 3D title words (vs_glyphs.cpp). Game-state thread only. */
 
+#include "game/modes/tournament/tournament.h"
 #include "game/records/session_context.h"
 #include "game/scene/geo_node.h"
+#include "game/ui/image_grid.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "port/gfx/gfx_types.h"
 #include "port/text/text3d.h"
@@ -97,6 +99,123 @@ s32 BadgeCap_DrawGoldBadgeRing(s32 event, GraphNode* node);
 s32 BadgeCap_DrawGoldBadgeEdge(s32 event, GraphNode* node);
 Gfx* BadgeCap_BuildBadgeTextureDL(Gfx* gfx, uintptr_t mesh, u8* texture, s32 shiftS, s32 shiftT, s32 scaleS,
                                   s32 scaleT);
+
+/* ---- The scene (vs_scene_run.cpp, vs_results_play.cpp, vs_round_steps.cpp) ---- */
+
+enum { VS_SCENE_PRE_BATTLE = 0, VS_SCENE_FREE_BATTLE_RESULTS = 1, VS_SCENE_TOURNAMENT_RESULTS = 2 };
+
+/* An overlay the scene loads beside its own; a range left 0 is not loaded (its layouts and callbacks are then
+ * missing and not drawn). */
+typedef struct VsSceneOverlay {
+    s32 slot;
+    uintptr_t romStart;
+    uintptr_t romEnd;
+} VsSceneOverlay;
+
+/* The camera's two flights, each an eye and a target path (index 0 free battle, 1 tournament). */
+typedef struct VsSceneFlight {
+    Key80027168* eye[2];
+    Key80027168* target[2];
+} VsSceneFlight;
+
+/* The scene's data of the ROM image (lifted); an address or pointer left 0 is skipped, so the scene still runs its
+ * frames, sounds and session effects without it. */
+typedef struct VsSceneData {
+    VsSceneOverlay flames, room, reveal, results, award;
+    VsSceneOverlay backgrounds[4];
+    VsSceneOverlay titles[3]; /* rounds 1-6, 7, 8 */
+    uintptr_t sharedAsset[2];
+    uintptr_t trainerArchive[2];
+    uintptr_t roomLayouts[4];
+    uintptr_t screenLayout;
+    uintptr_t titleLayouts[3];
+    uintptr_t revealLayout, resultLayout, awardLayout, badgeLayout;
+    uintptr_t roomCurve;
+    uintptr_t titleCurves[3];
+    uintptr_t revealCurve, tagRevealCurve;
+    uintptr_t winCurve, loseCurve, resultEventTrack;
+    uintptr_t awardCurves[TOURNAMENT_ROUND_TABLE], badgeCurves[TOURNAMENT_ROUND_TABLE]; /* by round */
+    VsSceneFlight flyIn, flyOut;
+    uintptr_t backgroundPictures[4]; /* kinds 1-3 */
+    u8* crossTexture;                /* 64 x 64, 4-bit intensity */
+    uintptr_t setup2dDL, restoreDL;
+    u8* cursorPicture; /* 24 x 14 RGBA16 */
+    u8 promptTop[3], promptBottom[3];
+    const char* promptQuestion;
+    const char* promptOptions[2];
+    const char* promptMessages[3];
+} VsSceneData;
+extern VsSceneData gVsSceneData;
+
+/* How the scene meets the display and the overlay loader: set-up and tear-down of the set (entry steps 4-7 and 10),
+ * reading the controllers, drawing and handing over one frame, frames of the bare stage, and the call of the
+ * round's opponent overlay. Tests put scripted ones in; null restores the scene's own. */
+typedef void (*VsSceneDraw)(void);
+typedef struct VsSceneFrames {
+    void (*openScene)(s32 round);
+    void (*closeScene)(void);
+    void (*poll)(void);
+    void (*present)(VsSceneDraw draw);
+    void (*runFrames)(s32 count);
+    void (*callOpponent)(SessionContext* session);
+} VsSceneFrames;
+void VsScene_SetFrames(const VsSceneFrames* frames);
+
+extern s32 sVsBackgroundKind;
+extern s32 sPortCapParkedOffscreen;
+extern DisplayObject sVsStageObject;
+extern DisplayObject sVsAwardObject;
+extern DisplayObject sVsBadgeObject;
+extern GraphNode* sVsRoomRoot;
+extern GraphNode* sVsScreenRoot;
+extern GraphNode* sVsTitleModel;
+extern GraphNode* sVsRevealModel;
+extern GraphNode* sVsResultModel;
+extern GraphNode* sVsAwardModel;
+extern GraphNode* sVsBadgeModel;
+extern GraphNode* sVsRoomAnimatedNode;
+
+s32 VsScene_Run(s32 kind, intptr_t session);
+/* The round whose set a kind stages, and the room it stages it in. */
+s32 VsScene_SetRound(s32 kind, const SessionContext* session);
+s32 VsScene_BackgroundKind(s32 kind, const SessionContext* session, s32 round);
+/* One frame: the controllers read, then draw and hand over; n such frames. */
+void VsScene_PresentFrame(VsSceneDraw draw);
+void VsScene_Hold(s32 frames, VsSceneDraw draw);
+void VsScene_DrawFrame(void);
+void VsScene_DrawFrameToImage(void);
+void VsScene_DrawBackground(void);
+void VsScene_AllocNameImages(void);
+void VsScene_LoadGeoLayout(s32 round);
+void VsScene_Play(void);
+void VsScene_PrepareTeams(void);
+void VsScene_LoadTeamIcons(VsSceneSide* side, s32 s);
+void VsScene_PlayTitleAndRevealTeams(void);
+void VsScene_ZoomIntoScreen(void);
+void VsScene_ZoomOutOfScreen(void);
+s32 VsScene_SetupCamera(s32 phase, GraphNode* camera);
+s32 VsScene_LightFollowCameraCallback(s32 phase, GraphNode* light);
+s32 VsScene_StoreNodeCallback(s32 phase, GraphNode* node);
+void VsScene_PortHideParkedCap(void);
+
+/* Results (kinds 1 and 2). */
+void VsScene_PlayFreeBattleResults(void);
+void VsScene_PlayTournamentResults(void);
+void VsScene_LoadBroughtIcons(VsSceneSide* side, s32 s);
+void VsScene_DrawHpBars(s32 percent);
+void VsScene_MarkFaintedBatch(s32 batch);
+void VsScene_PlayResultsBoard(void);
+void VsScene_DrawFaintCross(u8* iconImage);
+void VsScene_PlayWinLose(void);
+
+/* The tournament's steps after a round's results. */
+s32 Tournament_PlayBadgeAward(void);
+s32 Tournament_RunContinuePrompt(void);
+void Tournament_PlayNextRoundTitle(void);
+/* The continue prompt's choice on screen (0 continue, 1 suspend), -1 when no prompt is up. */
+s32 Tournament_PromptChoiceShown(void);
+/* 1 while the prompt or the lines after suspending wait for the player. */
+s32 Tournament_PromptIsUp(void);
 
 /* ---- 3D title words (port) ---- */
 typedef struct PortSlotSearch {

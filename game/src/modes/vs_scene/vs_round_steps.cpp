@@ -1,0 +1,178 @@
+#include "game/models/model_animation_events.h"
+#include "game/models/model_renderer.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/stage_loader.h"
+#include "game/modes/vs_scene/vs_scene_set.h"
+#include "game/scene/geo_node.h"
+#include "game/ui/ui_graphics.h"
+
+namespace {
+
+constexpr u32 kStepAwardSound = 80;
+constexpr u32 kStepAwardSound2 = 81;
+constexpr u32 kStepAwardSound3 = 82;
+constexpr u32 kStepSuspendedSound = 86;
+constexpr s32 kStepSuspendSystemSound = 29;
+constexpr s32 kStepCursorSound = 1;
+constexpr s32 kStepNextRoundMusic = 15;
+constexpr u16 kStepA = 0x8000;
+constexpr u16 kStepLeft = 0x0200;
+constexpr u16 kStepRight = 0x0100;
+
+// What the prompt frame draws: the choice, or the three lines after suspending.
+struct StepPrompt {
+    s32 choice = -1;
+    bool suspended = false;
+};
+StepPrompt sStepPrompt;
+
+bool StepWon() {
+    return sVsSession->battleSides[0].won == 1;
+}
+
+void StepSetAwardAnimation(bool on) {
+    for (DisplayObject* object : {&sVsAwardObject, &sVsBadgeObject}) {
+        if (on) {
+            object->node.renderFlags |= GEO_OBJECT_ANIMATE;
+        } else {
+            object->node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
+        }
+    }
+}
+
+void StepPrint(s32 x, s32 y, const char* text) {
+    if (text != nullptr) {
+        VsSet::Calls().print(x, y, text);
+    }
+}
+
+void StepPromptFrame() {
+    const GameServiceCalls& calls = VsSet::Calls();
+    const VsSceneData& d = gVsSceneData;
+    VsScene_DrawFrame();
+    Color_RGB8 top = {d.promptTop[0], d.promptTop[1], d.promptTop[2]};
+    Color_RGB8 bottom = {d.promptBottom[0], d.promptBottom[1], d.promptBottom[2]};
+    calls.gradientPanel(30, 170, 260, 50, &top, &bottom);
+    if (sStepPrompt.suspended) {
+        calls.setEnvColor(255, 255, 255, 255);
+        for (s32 i = 0; i < 3; i++) {
+            StepPrint(52, 175 + 14 * i, d.promptMessages[i]);
+        }
+        return;
+    }
+    calls.setEnvColor(255, 255, 255, 255);
+    StepPrint(75, 178, d.promptQuestion);
+    for (s32 i = 0; i < 2; i++) {
+        calls.setEnvColor(255, 255, sStepPrompt.choice == i ? 0 : 255, 255);
+        StepPrint(i == 0 ? 85 : 170, 198, d.promptOptions[i]);
+    }
+    if (d.cursorPicture != nullptr) {
+        Gfx_DrawTextureRgba16(sStepPrompt.choice == 0 ? 63 : 148, 197, 24, 14, d.cursorPicture, 24, 0);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+s32 Tournament_PromptChoiceShown(void) {
+    return sStepPrompt.suspended ? -1 : sStepPrompt.choice;
+}
+
+s32 Tournament_PromptIsUp(void) {
+    return sStepPrompt.choice >= 0 ? 1 : 0;
+}
+
+s32 Tournament_PlayBadgeAward(void) {
+    SessionContext& s = *sVsSession;
+    sPortCapParkedOffscreen = 0;
+    VsScene_PortHideParkedCap();
+    if (!StepWon()) {
+        return 0;
+    }
+    const GameServiceCalls& calls = VsSet::Calls();
+    const VsSceneData& d = gVsSceneData;
+    VsSet::ShowModel(&sVsAwardObject, 1, sVsAwardModel, VsSet::RoundCurve(d.awardCurves, s.roundOrDemoId));
+    VsSet::ShowModel(&sVsBadgeObject, 1, sVsBadgeModel, VsSet::RoundCurve(d.badgeCurves, s.roundOrDemoId));
+    calls.playSoundCommand(kStepAwardSound, 0, 0);
+    // The sparkle's colour follows the round.
+    sVsBadgeObject.node.callbackArg = reinterpret_cast<void*>(static_cast<intptr_t>(s.roundOrDemoId - 1));
+    if (s.roundOrDemoId == 8) {
+        VsScene_Hold(90, VsScene_DrawFrame);
+        calls.playSoundCommand(kStepAwardSound2, 0, 0);
+        VsScene_Hold(25, VsScene_DrawFrame);
+        calls.playSoundCommand(kStepAwardSound3, 0, 0);
+        VsScene_Hold(55, VsScene_DrawFrame);
+        Tournament_RecordCupClear(&s);
+        return 0;
+    }
+    VsScene_Hold(85, VsScene_DrawFrame);
+    calls.playSoundCommand(kStepAwardSound2, 0, 0);
+    VsScene_Hold(15, VsScene_DrawFrame);
+    const s32 choice = Tournament_RunContinuePrompt();
+    sPortCapParkedOffscreen = choice == 0 ? 1 : 0;
+    return choice;
+}
+
+s32 Tournament_RunContinuePrompt(void) {
+    const GameServiceCalls& calls = VsSet::Calls();
+    StepSetAwardAnimation(false);
+    sStepPrompt = StepPrompt{0, false};
+    // The player answers in their own time: the prompt waits for A however long it takes.
+    for (;;) {
+        VsSet::Frames().poll();
+        const u16 pressed = VsSet::Pressed();
+        if ((pressed & (kStepLeft | kStepRight)) != 0) {
+            calls.playSystemSound(kStepCursorSound);
+            sStepPrompt.choice ^= 1;
+        }
+        VsSet::Frames().present(StepPromptFrame);
+        if ((pressed & kStepA) != 0) {
+            break;
+        }
+    }
+    const s32 choice = sStepPrompt.choice;
+    if (choice == 1) {
+        calls.playSystemSound(kStepSuspendSystemSound);
+        Tournament_SaveContinueData();
+        sStepPrompt.suspended = true;
+        for (;;) {
+            VsSet::Frames().poll();
+            const u16 pressed = VsSet::Pressed();
+            VsSet::Frames().present(StepPromptFrame);
+            if (pressed != 0) {
+                break;
+            }
+        }
+        calls.playSoundCommand(kStepSuspendedSound, 0, 0);
+    }
+    sStepPrompt = StepPrompt{};
+    StepSetAwardAnimation(true);
+    return choice;
+}
+
+void Tournament_PlayNextRoundTitle(void) {
+    SessionContext& s = *sVsSession;
+    if (!StepWon()) {
+        s.transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
+        return;
+    }
+    if (s.roundOrDemoId > 7) {
+        VsScene_Hold(32, VsScene_DrawFrame);
+        s.transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
+        return;
+    }
+    s.roundOrDemoId = static_cast<s8>(s.roundOrDemoId + 1);
+    ModelRenderer_ClearDisplayObject(&sVsStageObject);
+    VsSet::PopTeams();
+    VsSet::Frames().callOpponent(&s);
+    VsScene_PrepareTeams();
+    VsScene_LoadTeamIcons(&sVsSides[0], 0);
+    VsScene_LoadTeamIcons(&sVsSides[1], 1);
+    sVsAwardObject.rootId = s.roundOrDemoId;
+    sVsBadgeObject.rootId = s.roundOrDemoId;
+    VsSet::Calls().playMusicIfChanged(kStepNextRoundMusic);
+    VsScene_PlayTitleAndRevealTeams();
+}
+
+} // extern "C"

@@ -1,0 +1,419 @@
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/math/vector_math.h"
+#include "game/models/model_animation_events.h"
+#include "game/models/model_loader.h"
+#include "game/models/model_renderer.h"
+#include "game/modes/stage_loader.h"
+#include "game/modes/vs_scene/vs_node_lists.h"
+#include "game/modes/vs_scene/vs_scene_set.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
+#include "game/ui/ui_graphics.h"
+#include "lumo/utils/ByteOrder.h"
+#include "port/engine/display_settings.h"
+#include "port/lift/addrmap.h"
+#include "port/lift/frist_lift.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cstring>
+
+VsSceneData gVsSceneData = {};
+s32 sVsBackgroundKind = 0;
+s32 sPortCapParkedOffscreen = 0;
+DisplayObject sVsStageObject = {};
+DisplayObject sVsAwardObject = {};
+DisplayObject sVsBadgeObject = {};
+GraphNode* sVsRoomRoot = nullptr;
+GraphNode* sVsScreenRoot = nullptr;
+GraphNode* sVsTitleModel = nullptr;
+GraphNode* sVsRevealModel = nullptr;
+GraphNode* sVsResultModel = nullptr;
+GraphNode* sVsAwardModel = nullptr;
+GraphNode* sVsBadgeModel = nullptr;
+GraphNode* sVsRoomAnimatedNode = nullptr;
+
+namespace {
+
+constexpr u32 kSetPoolTag = 0x42544C53; // "BTLS"
+constexpr u32 kSetArenaUnits = 0x10000;
+constexpr s32 kSetFontBits = 42;
+constexpr s32 kSetIconBuffers = 5;
+constexpr s32 kSetIconSize = 64;
+constexpr s32 kSetScreenW = 320;
+constexpr s32 kSetScreenH = 240;
+constexpr u16 kSetBarBlank = 0xFFFE;
+constexpr s32 kSetCapShift = 4000;
+constexpr u16 kSetFillColour = 1;
+constexpr u8 kSetHeldCurve = 0x02;
+
+struct VsSetState {
+    StageContext* stage = nullptr;
+    GfxImage* screenImage = nullptr;
+    GfxImage* hpBars[VS_SCENE_SLOTS] = {};
+    ModelLoadContext* iconLoader = nullptr;
+    VorpIconRenderer* icons = nullptr;
+    BinArchive* trainers = nullptr;
+    Vec3f spareEye{};
+    Vec3f spareTarget{};
+    bool open = false;
+};
+VsSetState sVsSet;
+Color_RGB8 sVsTextColor = {};
+
+const GameServiceCalls& SetCalls() {
+    return *GameService_Calls();
+}
+
+void SetLoadOverlay(const VsSceneOverlay& overlay, const char* what) {
+    if (overlay.romStart == 0 || overlay.romEnd <= overlay.romStart) {
+        SPDLOG_WARN("[vs scene] the {} overlay has no ROM range; its parts are not drawn", what);
+        return;
+    }
+    Fragment_Load(overlay.slot, overlay.romStart, overlay.romEnd);
+}
+
+GraphNode* SetLayout(MainPoolState* arena, uintptr_t address) {
+    return arena != nullptr && address != 0 ? GeoLayout_Process(arena, address) : nullptr;
+}
+
+// The room layout's camera is its first node or that node's first child.
+CameraNode* SetCameraOf(GraphNode* root) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->type == GEO_NODE_CAMERA) {
+        return reinterpret_cast<CameraNode*>(root);
+    }
+    GraphNode* child = root->children;
+    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
+}
+
+void SetOpenScene(s32 round) {
+    const GameServiceCalls& calls = SetCalls();
+    const VsSceneData& d = gVsSceneData;
+    MainPool_PushState(kSetPoolTag);
+    calls.loadSram();
+    Gfx_InitDisplayListBuffers(kSetArenaUnits, MAIN_POOL_SIDE_LEFT);
+    sVsSet.stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
+    sVsSet.screenImage = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kSetScreenW, kSetScreenH, MAIN_POOL_SIDE_LEFT);
+    if (sVsSet.screenImage != nullptr && sVsSet.stage != nullptr && sVsSet.stage->renderTargets[0] != nullptr) {
+        GfxImage_AttachDepthBuffer(sVsSet.screenImage, sVsSet.stage->renderTargets[0]->depth_p);
+    }
+    calls.fontInit(kSetFontBits, MAIN_POOL_SIDE_LEFT);
+    if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
+        Asset_LoadToSegment(1, d.sharedAsset[0], d.sharedAsset[1], MAIN_POOL_SIDE_LEFT);
+    }
+    SetLoadOverlay(d.flames, "flame effect");
+    SetLoadOverlay(d.room, "room model");
+    SetLoadOverlay(d.reveal, "team reveal");
+    SetLoadOverlay(d.results, "results");
+    SetLoadOverlay(d.award, "award");
+    SetLoadOverlay(d.backgrounds[sVsBackgroundKind & 3], "background");
+    if (round >= 1 && round <= 8) {
+        SetLoadOverlay(d.titles[round <= 6 ? 0 : round - 6], "title");
+    }
+    sVsSet.iconLoader = VorpIcon_AllocFramebuffers(kSetIconBuffers);
+    sVsSet.icons = VorpIcon_CreateRenderList(sVsSet.iconLoader, VS_SCENE_SLOTS, kSetIconSize, kSetIconSize);
+    if (d.trainerArchive[0] != 0 && d.trainerArchive[1] > d.trainerArchive[0]) {
+        sVsSet.trainers = BinArchive_Open(d.trainerArchive[0], d.trainerArchive[1], 1, 1);
+    }
+    VorpIcon_OpenModelArchives();
+    VsScene_LoadGeoLayout(round);
+    StageContext_Activate(sVsSet.stage);
+    sVsSet.open = true;
+}
+
+void SetCloseScene() {
+    StageContext_Deactivate();
+    ImageGrid_Clear();
+    Gfx_FreeDisplayListBuffers();
+    Port_Text3D_Clear();
+    MainPool_PopState(kSetPoolTag);
+    sVsSet = VsSetState{};
+}
+
+void SetPoll() {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    Input_ResetRepeatState();
+}
+
+void SetPresent(VsSceneDraw draw) {
+    if (draw != nullptr) {
+        draw();
+    }
+    BgStage_AdvanceFrame();
+}
+
+void SetCallOpponent(SessionContext* session) {
+    Fragment_LoadAndCall(kOverlayTournamentOpponent.slot,
+                         reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayTournamentOpponent.romStart)),
+                         reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayTournamentOpponent.romEnd)), 0,
+                         reinterpret_cast<uintptr_t>(session));
+}
+
+constexpr VsSceneFrames kSetOwnFrames = {SetOpenScene, SetCloseScene,         SetPoll,
+                                         SetPresent,   StageLoader_RunFrames, SetCallOpponent};
+VsSceneFrames sVsFrames = kSetOwnFrames;
+
+void SetIconStep() {
+    if (sVsSet.icons != nullptr) {
+        VorpIcon_ProcessNextSlot(sVsSet.icons, 0);
+    }
+}
+
+// Whether an award object rests on the last frame of a held curve: it is then parked at the edge of the 4:3 view.
+bool SetCapParked(const DisplayObject& object) {
+    const TransformAnimData* data = object.transformAnim.data;
+    if (sPortCapParkedOffscreen == 0 || Port_WideMarginQZX() == 0 || data == nullptr) {
+        return false;
+    }
+    const bool raw = Port_VIsRaw(data) != 0 || FLift_IsRaw(data) != 0;
+    const auto* bytes = reinterpret_cast<const u8*>(data);
+    const u16 flags = raw ? Lumo::LoadBe16(bytes) : Lumo::LoadLe16(bytes);
+    const u16 end = raw ? Lumo::LoadBe16(bytes + 10) : Lumo::LoadLe16(bytes + 10);
+    return (flags & kSetHeldCurve) != 0 && (object.transformAnim.frameFixed >> 16) >= static_cast<s32>(end) - 1;
+}
+
+} // namespace
+
+namespace VsSet {
+
+const VsSceneFrames& Frames() {
+    return sVsFrames;
+}
+
+const GameServiceCalls& Calls() {
+    return SetCalls();
+}
+
+VorpIconRenderer* Icons() {
+    return sVsSet.icons;
+}
+
+GfxImage* HpBarImage(s32 slot) {
+    return slot >= 0 && slot < VS_SCENE_SLOTS ? sVsSet.hpBars[slot] : nullptr;
+}
+
+Vec3f* RoomEye() {
+    CameraNode* camera = SetCameraOf(sVsRoomRoot);
+    return camera != nullptr ? &camera->view.eyePosition : &sVsSet.spareEye;
+}
+
+Vec3f* RoomTarget() {
+    CameraNode* camera = SetCameraOf(sVsRoomRoot);
+    return camera != nullptr ? &camera->view.targetPosition : &sVsSet.spareTarget;
+}
+
+GeoModelRootNode* ScreenModelRoot() {
+    CameraNode* camera = SetCameraOf(sVsScreenRoot);
+    GraphNode* child = camera != nullptr ? camera->node.children : nullptr;
+    return child != nullptr && child->type == GEO_NODE_MODEL_ROOT ? reinterpret_cast<GeoModelRootNode*>(child)
+                                                                  : nullptr;
+}
+
+u16 Pressed() {
+    return gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
+}
+
+uintptr_t RoundCurve(const uintptr_t (&table)[TOURNAMENT_ROUND_TABLE], s32 round) {
+    return round >= 1 && round < TOURNAMENT_ROUND_TABLE ? table[round] : 0;
+}
+
+void ShowModel(DisplayObject* object, s32 rootId, GraphNode* model, uintptr_t curve) {
+    if (model != nullptr) {
+        Model_InitDisplayObject(object, rootId, 0, model);
+    }
+    if (curve != 0) {
+        ModelAnim_BindTransformCurve(object, 1, curve, 0x10000);
+    }
+}
+
+BinArchive* Trainers() {
+    return sVsSet.trainers;
+}
+
+void ResetScene() {
+    std::memset(sVsSides, 0, sizeof sVsSides);
+    sVsSession = nullptr;
+    sPortCapShifted[0] = sPortCapShifted[1] = 0;
+    sVsSet = VsSetState{};
+    sVsBackgroundKind = 0;
+    sPortCapParkedOffscreen = 0;
+    sVsStageObject = DisplayObject{};
+    sVsAwardObject = DisplayObject{};
+    sVsBadgeObject = DisplayObject{};
+    sVsRoomRoot = sVsScreenRoot = sVsTitleModel = sVsRevealModel = nullptr;
+    sVsResultModel = sVsAwardModel = sVsBadgeModel = sVsRoomAnimatedNode = nullptr;
+    sVsTextColor = {};
+}
+
+void ResetSet() {
+    ResetScene();
+    sVsFrames = kSetOwnFrames;
+    gVsSceneData = VsSceneData{};
+}
+
+} // namespace VsSet
+
+extern "C" {
+
+void VsScene_SetFrames(const VsSceneFrames* frames) {
+    sVsFrames = frames != nullptr ? *frames : kSetOwnFrames;
+}
+
+void VsScene_AllocNameImages(void) {
+    for (GfxImage*& image : sVsSet.hpBars) {
+        image = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, VS_SCENE_HP_BAR_WIDTH, 12, MAIN_POOL_SIDE_LEFT);
+        if (image == nullptr) {
+            SPDLOG_ERROR("[vs scene] no room for the HP-bar images; the board shows none");
+            continue;
+        }
+        auto* pixels = reinterpret_cast<u16*>(image->img_p);
+        for (s32 i = 0; i < VS_SCENE_HP_BAR_WIDTH * 12; i++) {
+            Lumo::StoreBe16(reinterpret_cast<u8*>(&pixels[i]), kSetBarBlank);
+        }
+    }
+}
+
+void VsScene_LoadGeoLayout(s32 round) {
+    const VsSceneData& d = gVsSceneData;
+    MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
+    if (arena == nullptr) {
+        SPDLOG_ERROR("[vs scene] no room for the scene's layouts; the set is not drawn");
+    }
+    sVsRoomRoot = SetLayout(arena, d.roomLayouts[sVsBackgroundKind & 3]);
+    sVsScreenRoot = SetLayout(arena, d.screenLayout);
+    if (round >= 1 && round <= 8) {
+        sVsTitleModel = SetLayout(arena, d.titleLayouts[round <= 6 ? 0 : round - 6]);
+    }
+    sVsRevealModel = SetLayout(arena, d.revealLayout);
+    sVsResultModel = SetLayout(arena, d.resultLayout);
+    sVsAwardModel = SetLayout(arena, d.awardLayout);
+    sVsBadgeModel = SetLayout(arena, d.badgeLayout);
+    if (arena != nullptr) {
+        MainPool_FinalizeAllocation(arena);
+    }
+    void* pixels = sVsSet.screenImage != nullptr ? sVsSet.screenImage->img_p : nullptr;
+    if (pixels != nullptr && sVsBackgroundKind == 0) {
+        ImageGrid_Create(0, 3465, -11271, pixels, 5800, 4350);
+    } else if (pixels != nullptr) {
+        ImageGrid_Create(0, 0, 0, pixels, 3200, 2400);
+    }
+    if (sVsBackgroundKind != 0 && sVsRoomAnimatedNode != nullptr && d.roomCurve != 0) {
+        ModelAnim_BindTransformCurve(reinterpret_cast<DisplayObject*>(sVsRoomAnimatedNode), 1, d.roomCurve, 0x10000);
+    }
+    VsScene_AllocNameImages();
+    ModelRenderer_InitDisplayRoots();
+    ModelRenderer_AttachDisplayObject(&sVsStageObject);
+    ModelRenderer_AttachDisplayObject(&sVsAwardObject);
+    ModelRenderer_AttachDisplayObject(&sVsBadgeObject);
+    sVsTextColor = {255, 255, 255};
+}
+
+void VsScene_DrawBackground(void) {
+    const uintptr_t picture = sVsBackgroundKind > 0 ? gVsSceneData.backgroundPictures[sVsBackgroundKind & 3] : 0;
+    if (picture == 0) {
+        GfxImage_FillCurrent(&gDisplayListHead, kSetFillColour);
+        return;
+    }
+    auto* pixels = static_cast<u8*>(VsNodeLists::ResolveList(picture));
+    if (pixels == nullptr) {
+        GfxImage_FillCurrent(&gDisplayListHead, kSetFillColour);
+        return;
+    }
+    // Two bands: the texture memory holds at most 128 rows of the picture at once.
+    Gfx_DrawTextureRgba16(0, 0, kSetScreenW, 128, pixels, kSetScreenW, 0);
+    Gfx_DrawTextureRgba16(0, 128, kSetScreenW, kSetScreenH - 128, pixels + 2 * kSetScreenW * 128, kSetScreenW, 0);
+    if (void* restore = VsNodeLists::ResolveList(gVsSceneData.restoreDL)) {
+        Gfx_Append(&gDisplayListHead, 0xDE000000, reinterpret_cast<uintptr_t>(restore));
+    }
+}
+
+void VsScene_DrawFrameToImage(void) {
+    GeoRender_AdvanceFrameCounter();
+    SetIconStep();
+    if (sVsSet.screenImage != nullptr) {
+        GfxImage_SetRenderTarget(&gDisplayListHead, sVsSet.screenImage);
+        GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, kSetScreenW, kSetScreenH);
+        if (sVsScreenRoot != nullptr) {
+            Geo_RenderRootNode(sVsScreenRoot);
+        }
+    }
+    BgStage_DrawFrame();
+    VsScene_DrawBackground();
+    if (sVsRoomRoot != nullptr) {
+        Geo_RenderRootNode(sVsRoomRoot);
+    }
+}
+
+void VsScene_DrawFrame(void) {
+    VsScene_PortHideParkedCap();
+    GeoRender_AdvanceFrameCounter();
+    SetIconStep();
+    BgStage_DrawFrame();
+    GfxImage_ClearDepthRectangle(&gDisplayListHead, 0, 0, kSetScreenW, kSetScreenH);
+    gPortCullOutside43 = Port_WideMarginQZX() != 0 ? 1 : 0;
+    if (sVsScreenRoot != nullptr) {
+        Geo_RenderRootNode(sVsScreenRoot);
+    }
+    gPortCullOutside43 = 0;
+}
+
+s32 VsScene_SetupCamera(s32 phase, GraphNode* node) {
+    if (phase != GEO_CALLBACK_INSTALLED || node == nullptr) {
+        return 0;
+    }
+    auto* camera = reinterpret_cast<CameraNode*>(node);
+    camera->perspective.verticalFieldOfView = 39.0f;
+    camera->perspective.nearPlane = 50.0f;
+    camera->perspective.farPlane = 6400.0f;
+    camera->view.eyePosition = {0.0f, 0.0f, 1507.0f};
+    camera->view.targetPosition = {0.0f, 0.0f, -165.0f};
+    camera->view.upDirection = {0.0f, 1.0f, 0.0f};
+    return 0;
+}
+
+s32 VsScene_LightFollowCameraCallback(s32 phase, GraphNode* node) {
+    if (phase != GEO_CALLBACK_RENDER || node == nullptr || D_80060488 == nullptr) {
+        return 0;
+    }
+    CameraNode* camera = D_80060488;
+    f32 distance = 0.0f;
+    s16 pitch = 0;
+    s16 yaw = 0;
+    Vec3f_CalculateDistanceAngles(&camera->view.targetPosition, &camera->view.eyePosition, &distance, &pitch, &yaw);
+    auto* light = reinterpret_cast<GeoAnimatedPartNode*>(node);
+    light->rotation.x = static_cast<s16>(pitch + 0x2000);
+    light->rotation.y = static_cast<s16>(yaw - 0x2000);
+    return 0;
+}
+
+s32 VsScene_StoreNodeCallback(s32 phase, GraphNode* node) {
+    if (phase != GEO_CALLBACK_INSTALLED || node == nullptr) {
+        return 0;
+    }
+    // The argument names the scene's cell by console address; the only cell the layouts name is the room's
+    // animated node, so the host keeps that one.
+    sVsRoomAnimatedNode = node;
+    return 0;
+}
+
+void VsScene_PortHideParkedCap(void) {
+    DisplayObject* objects[2] = {&sVsAwardObject, &sVsBadgeObject};
+    for (s32 k = 0; k < 2; k++) {
+        const s32 parked = SetCapParked(*objects[k]) ? 1 : 0;
+        if (parked != sPortCapShifted[k]) {
+            objects[k]->position.x += parked != 0 ? -kSetCapShift : kSetCapShift;
+            sPortCapShifted[k] = parked;
+        }
+    }
+}
+
+} // extern "C"
