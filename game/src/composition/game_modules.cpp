@@ -56,6 +56,7 @@
 #include "game/models/model_vertex.h"
 #include "game/models/particle_data.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/cup_clear/cup_clear.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/language_select/language_select.h"
@@ -208,6 +209,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("screen overlay stand-ins", &StateOverlays::Reset);
     teardown.Add("order select", &OrderSelect::Reset);
     teardown.Add("versus scene", &VsScene::Reset);
+    teardown.Add("cup clear", &CupClear::Reset);
     teardown.Add("Species025 reward", &Species025Reward::Reset);
     teardown.Add("title screen", &TitleScreen::Reset);
     teardown.Add("cartridge check", &CheckScreen::Reset);

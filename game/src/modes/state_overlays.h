@@ -2,12 +2,9 @@
 #define GAME_STATE_OVERLAYS_H
 
 /* The entries of the screen overlays that the game-state loop loads by ROM range and calls with (arg, session),
- * each returning the next game state, that are not built yet: each says once that it is not ready and returns the
- * current state unchanged, as the loop does when an overlay is missing from the build. The front end (modes/logo,
- * modes/title, modes/cartridge_check, modes/main_menu), the fatal-error screen, the battle (battle/scene), the
- * handheld player's party icons (modes/tobik_party_icons), the order select (modes/order_select), the versus scene
- * (modes/vs_scene) and the Species025 reward (modes/species025_reward) are built; those four are declared here
- * beside the others the loop calls. */
+ * each returning the next game state, declared here beside each other for the loop: the handheld player's party
+ * icons (modes/tobik_party_icons), the order select (modes/order_select), the Species025 reward
+ * (modes/species025_reward), the cup clear scene (modes/cup_clear) and the versus scene (modes/vs_scene). */
 
 #include "liblumo/libhexos/ultratypes.h"
 
@@ -27,7 +24,7 @@ s32 VsScene_Run(s32 arg, intptr_t session);                     /* fragment013 *
 }
 
 namespace StateOverlays {
-// Forgets which stand-ins have said they are not ready.
+// Nothing is left to forget: kept for the composition's reset order.
 void Reset();
 } // namespace StateOverlays
 #endif

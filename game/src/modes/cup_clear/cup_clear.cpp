@@ -1,0 +1,275 @@
+#include "game/modes/cup_clear/cup_clear.h"
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_rect.h"
+#include "game/input/controller.h"
+#include "game/input/input.h"
+#include "game/models/model_renderer.h"
+#include "game/modes/game_service_calls.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/asset_archive.h"
+#include "game/runtime/memory/memory_main.h"
+#include "game/scene/geo_layout.h"
+#include "game/scene/geo_render.h"
+
+#include <spdlog/spdlog.h>
+
+CupClearData gCupClearData = {};
+s32 sCupClearTitleIndex = 0;
+s32 sCupClearTrophyIndex = 0;
+GraphNode* sCupClearStageRoot = nullptr;
+GraphNode* sCupClearTrophyModel = nullptr;
+DisplayObject sCupClearTrophy = {};
+
+namespace {
+
+constexpr u32 kCupPoolTag = 0x54435550; // "TCUP"
+constexpr u32 kCupArenaUnits = 0x10000;
+constexpr s32 kCupFontBits = 16;
+constexpr s32 kCupTournament = 4;
+constexpr s32 kCupLastTrophy = 3;
+constexpr s16 kCupSpin = -192;
+constexpr u16 kCupFill = 1;
+constexpr s32 kCupFade = 30;
+constexpr u32 kCupClearSound = 81;
+constexpr s32 kCupMusicFade = 500;
+constexpr s32 kCupBannerX = 171;
+constexpr s32 kCupBannerY = 370;
+constexpr s32 kCupBannerW = 298;
+constexpr s32 kCupBannerH = 72;
+constexpr s32 kCupTitleY = 378;
+constexpr s32 kCupTitleX[CUP_CLEAR_TITLES] = {193, 205, 205, 205, 251};
+
+struct CupScene {
+    StageContext* stage = nullptr;
+    s32 textFrame = 0;
+    s32 textBlink = 0;
+    s32 panelW = 0;
+    s32 panelH = 0;
+};
+CupScene sCupScene;
+
+const GameServiceCalls& CupCalls() {
+    return *GameService_Calls();
+}
+
+CameraNode* CupCamera() {
+    GraphNode* root = sCupClearStageRoot;
+    if (root != nullptr && root->type == GEO_NODE_CAMERA) {
+        return reinterpret_cast<CameraNode*>(root);
+    }
+    GraphNode* child = root != nullptr ? root->children : nullptr;
+    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
+}
+
+void CupOpenScene() {
+    const CupClearData& d = gCupClearData;
+    MainPool_PushState(kCupPoolTag);
+    Gfx_InitDisplayListBuffers(kCupArenaUnits, MAIN_POOL_SIDE_LEFT);
+    sCupScene.stage = StageContext_Allocate(1, 1, 2, 1, 2, 1);
+    CupCalls().fontInit(kCupFontBits, MAIN_POOL_SIDE_LEFT);
+    if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
+        Asset_LoadToSegment(1, d.sharedAsset[0], d.sharedAsset[1], MAIN_POOL_SIDE_LEFT);
+    }
+    if (d.trophyOverlay[0] != 0 && d.trophyOverlay[1] > d.trophyOverlay[0]) {
+        Fragment_Load(d.trophySlot, d.trophyOverlay[0], d.trophyOverlay[1]);
+    } else {
+        SPDLOG_WARN("[cup clear] the trophy overlay has no ROM range; no trophy is shown");
+    }
+    CupClear_InitScene();
+    StageContext_Activate(sCupScene.stage);
+}
+
+void CupCloseScene() {
+    StageContext_Deactivate();
+    CupCalls().fontFree();
+    Gfx_FreeDisplayListBuffers();
+    MainPool_PopState(kCupPoolTag);
+}
+
+void CupPresent(CupClearDraw draw) {
+    CupClear_DrawFrame();
+    if (draw != nullptr) {
+        draw();
+    }
+    BgStage_AdvanceFrame();
+}
+
+constexpr CupClearFrames kCupOwnFrames = {CupOpenScene, CupCloseScene, CupClear_PollInput, CupPresent,
+                                          StageLoader_RunFrames};
+CupClearFrames sCupFrames = kCupOwnFrames;
+
+void CupFrame(CupClearDraw draw) {
+    sCupFrames.poll();
+    sCupClearTrophy.rotation.y = static_cast<s16>(sCupClearTrophy.rotation.y + kCupSpin);
+    sCupFrames.present(draw);
+}
+
+void CupDrawGrowingPanel() {
+    CupClear_DrawBannerPanel(320 - sCupScene.panelW / 2, 406 - sCupScene.panelH / 2, sCupScene.panelW,
+                             sCupScene.panelH);
+}
+
+void CupDrawBannerText() {
+    const GameServiceCalls& calls = CupCalls();
+    const CupClearData& d = gCupClearData;
+    CupClear_DrawBannerPanel(kCupBannerX, kCupBannerY, kCupBannerW, kCupBannerH);
+    calls.fontSetActive(kCupFontBits, -1);
+    calls.twoCycleTextOn();
+    calls.setPrimColor(255, 255, 50, 255);
+    const s32 title = sCupClearTitleIndex;
+    if (title >= 0 && title < CUP_CLEAR_TITLES && d.titles[title] != nullptr) {
+        calls.print(kCupTitleX[title], kCupTitleY, d.titles[title]);
+    }
+    if (CupClear_ClearLineShown(sCupScene.textFrame, sCupScene.textBlink) != 0) {
+        calls.setEnvColor(255, 255, 150, 255);
+        if (d.clearText != nullptr) {
+            calls.print(261, 410, d.clearText);
+        }
+        if (d.exclamationText != nullptr) {
+            calls.print(363, 410, d.exclamationText);
+        }
+    }
+    calls.twoCycleTextOff();
+}
+
+void CupResetScene() {
+    sCupClearTitleIndex = 0;
+    sCupClearTrophyIndex = 0;
+    sCupClearStageRoot = nullptr;
+    sCupClearTrophyModel = nullptr;
+    sCupClearTrophy = DisplayObject{};
+    sCupScene = CupScene{};
+}
+
+} // namespace
+
+extern "C" {
+
+void CupClear_SetFrames(const CupClearFrames* frames) {
+    sCupFrames = frames != nullptr ? *frames : kCupOwnFrames;
+}
+
+s32 CupClear_Main(s32 /*arg*/, intptr_t cup) {
+    CupResetScene();
+    sCupClearTitleIndex = static_cast<s32>(cup);
+    sCupClearTrophyIndex = cup == kCupTournament ? kCupLastTrophy : static_cast<s32>(cup);
+    sCupFrames.openScene();
+    CupClear_PlaySequence();
+    sCupFrames.closeScene();
+    return 0;
+}
+
+s32 CupClear_SelectTrophyCallback(s32 event, GraphNode* node) {
+    if (event == GEO_CALLBACK_RENDER && node != nullptr) {
+        reinterpret_cast<GeoSwitchCaseNode*>(node)->selectedChild = static_cast<s16>(sCupClearTrophyIndex);
+    }
+    return 0;
+}
+
+void CupClear_InitScene(void) {
+    const CupClearData& d = gCupClearData;
+    MainPoolState* arena = MainPool_AllocState(static_cast<u32>(MainPool_GetAvailable()), MAIN_POOL_SIDE_LEFT);
+    if (arena == nullptr) {
+        SPDLOG_ERROR("[cup clear] no room for the stage; only the banner is drawn");
+    }
+    sCupClearStageRoot = arena != nullptr && d.stageLayout != 0 ? GeoLayout_Process(arena, d.stageLayout) : nullptr;
+    sCupClearTrophyModel = arena != nullptr && d.trophyLayout != 0 ? GeoLayout_Process(arena, d.trophyLayout) : nullptr;
+    if (arena != nullptr) {
+        MainPool_FinalizeAllocation(arena);
+    }
+    ModelRenderer_InitDisplayRoots();
+    ModelRenderer_AttachDisplayObject(&sCupClearTrophy);
+    if (sCupClearTrophyModel != nullptr) {
+        Model_InitDisplayObject(&sCupClearTrophy, 0, 0, sCupClearTrophyModel);
+    }
+    sCupClearTrophy.rotation.y = 0x4000;
+}
+
+void CupClear_PollInput(void) {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    Input_ResetRepeatState();
+}
+
+s32 CupClear_DrawFrame(void) {
+    GeoRender_AdvanceFrameCounter();
+    BgStage_DrawFrame();
+    GfxImage_FillCurrent(&gDisplayListHead, kCupFill);
+    if (sCupClearStageRoot != nullptr) {
+        Geo_RenderRootNode(sCupClearStageRoot);
+    }
+    return 0;
+}
+
+void CupClear_DrawBannerPanel(s32 x, s32 y, s32 width, s32 height) {
+    Color_RGB8 top = {0, 0, 50};
+    Color_RGB8 bottom = {0, 0, 200};
+    CupCalls().gradientPanel(x, y, width, height, &top, &bottom);
+}
+
+s32 CupClear_PullBackHeight(s32 k) {
+    return 220 + (-350 * k) / 30;
+}
+
+void CupClear_PullBackCamera(void) {
+    for (s32 k = 0; k < 30; k++) {
+        if (CameraNode* camera = CupCamera()) {
+            const f32 y = static_cast<f32>(CupClear_PullBackHeight(k));
+            camera->view.eyePosition.y = y;
+            camera->view.targetPosition.y = y;
+            camera->view.eyePosition.z = static_cast<f32>(1200 + 50 * k);
+        }
+        CupFrame(nullptr);
+    }
+}
+
+void CupClear_OpenBannerPanel(void) {
+    for (s32 k = 0; k < 8; k++) {
+        sCupScene.panelW = 58 + 30 * k;
+        sCupScene.panelH = 24 + 6 * k;
+        CupFrame(CupDrawGrowingPanel);
+    }
+}
+
+s32 CupClear_ClearLineShown(s32 frame, s32 blink) {
+    if (blink == 0) {
+        return 1;
+    }
+    return (frame >= 10 && frame <= 19) || (frame >= 25 && frame <= 34) || frame >= 40 ? 1 : 0;
+}
+
+void CupClear_ShowBannerText(s32 frames, s32 blink) {
+    sCupScene.textBlink = blink;
+    for (s32 i = 0; i < frames; i++) {
+        sCupScene.textFrame = i;
+        CupFrame(CupDrawBannerText);
+    }
+}
+
+void CupClear_PlaySequence(void) {
+    const GameServiceCalls& calls = CupCalls();
+    sCupFrames.runFrames(2);
+    StageFade_Start(kCupFade);
+    CupClear_PullBackCamera();
+    CupClear_OpenBannerPanel();
+    calls.playSoundCommand(kCupClearSound, 0, 0);
+    calls.stopMusic(kCupMusicFade);
+    CupClear_ShowBannerText(100, 1);
+    StageContext_SetClearColor(kCupFill);
+    StageFade_Start(kCupFade);
+    CupClear_ShowBannerText(40, 0);
+    sCupFrames.runFrames(2);
+}
+
+} // extern "C"
+
+namespace CupClear {
+
+void Reset() {
+    CupResetScene();
+    sCupFrames = kCupOwnFrames;
+    gCupClearData = CupClearData{};
+}
+
+} // namespace CupClear
