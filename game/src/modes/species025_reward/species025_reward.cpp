@@ -1,7 +1,9 @@
 #include "game/modes/species025_reward/species025_reward.h"
 
+#include "game/audio/audio_effects.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
+#include "game/models/model_animation_events.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
 #include "game/modes/stage_loader.h"
@@ -45,6 +47,7 @@ constexpr s32 kRewardPollOther = 3;
 constexpr u8 kRewardKeptMoves[] = {15, 19, 70, 148};
 
 struct RewardDrawState {
+    s32 growStep = 0;
     const char* boxText = nullptr;
     s32 cursor = 0;
     s32 status = 0;
@@ -61,6 +64,7 @@ void RewardOpenScene() {
     Gfx_InitDisplayListBuffers(kRewardArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* rewardStage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
     RewardCalls().fontInit(kRewardFontBits, MAIN_POOL_SIDE_LEFT);
+    Species025Reward_LoadScene(sSpecies025PartyCrin);
     StageContext_Activate(rewardStage);
 }
 
@@ -76,7 +80,7 @@ void RewardDefaultPoll() {
 }
 
 void RewardDefaultPresent(void (*draw)(void), s32 /*polled*/) {
-    BgStage_DrawFrame();
+    Species025Reward_DrawScene();
     if (draw != nullptr) {
         draw();
     }
@@ -100,6 +104,15 @@ void RewardDrawBox() {
         calls.setEnvColor(255, 255, 255, 255);
         calls.print(46, 40, sRewardDraw.boxText);
     }
+}
+
+// The message box opening: 8 frames growing about its centre.
+void RewardDrawGrowingBox() {
+    const s32 w = 20 + 30 * sRewardDraw.growStep;
+    const s32 h = 16 + 4 * sRewardDraw.growStep;
+    Color_RGB8 top = {0, 0, 50};
+    Color_RGB8 bottom = {0, 0, 200};
+    RewardCalls().gradientPanel(160 - w / 2, 56 - h / 2, w, h, &top, &bottom);
 }
 
 void RewardDrawYesNo() {
@@ -182,6 +195,7 @@ void RewardFrame(void (*draw)(void), bool poll, bool waiting = false) {
     if (poll && sRewardFrames.poll != nullptr) {
         sRewardFrames.poll();
     }
+    Species025Reward_UpdateScene();
     sRewardFrames.present(draw, poll ? 1 : 0);
 }
 
@@ -211,8 +225,20 @@ void RewardScrollIn(const char* text) {
     sRewardShownText = text;
 }
 
+// Frames of the scene alone, the controllers not read.
+void RewardSceneFrames(s32 frames) {
+    for (s32 i = 0; i < frames; i++) {
+        RewardFrame(nullptr, false);
+    }
+}
+
 void RewardDeclinedEnding() {
     RewardScrollIn(gSpecies025RewardTexts.notLearned);
+    // The creature turns away and leaves when its animation ends.
+    sSceneObjects[0].rotation.y = static_cast<s16>(0xF800);
+    Species025Reward_PlayAnimation(5);
+    ModelAnim_SetEventTrack(&sSceneObjects[0], 0);
+    sHideSpecies025WhenAnimDone = 1;
     RewardShowFor(gSpecies025RewardTexts.notLearned, 70);
     StageFade_Start(30);
     RewardCalls().stopMusic(kRewardMusicFade);
@@ -369,7 +395,11 @@ void Species025Reward_FormatForgotMove(char* buffer, size_t size, const char* fo
 
 s32 Species025Reward_ShowIntroAndConfirm(void) {
     const Species025RewardTexts& t = gSpecies025RewardTexts;
-    RewardShowFor(nullptr, 8);
+    Species025Reward_PlayAnimation(8);
+    for (s32 k = 0; k < 8; k++) {
+        sRewardDraw.growStep = k;
+        RewardFrame(RewardDrawGrowingBox, true);
+    }
     RewardShowWaitForA(t.congratulations);
     RewardScrollIn(t.move057Reward);
     RewardShowWaitForA(t.move057Reward);
@@ -404,6 +434,9 @@ s32 Species025Reward_ResolveMoveSlot(void) {
             const s32 slot = Species025Reward_SelectMoveToForget(t.whichMoveToForget);
             if (slot >= 0) {
                 RewardShowFor(t.forgetCountdown, 30);
+                Species025Reward_PlayAnimation(10);
+                sQuestionMarkTimer = 0;
+                Audio_PlayMoveSound(133, 25, 0);
                 RewardShowWaitForA(t.forgetCountdownEnd);
                 const u8 move = sSpecies025PartyCrin->moves[slot];
                 const char* name = gSpecies025MoveNames[move - 1];
@@ -413,6 +446,7 @@ s32 Species025Reward_ResolveMoveSlot(void) {
                 RewardScrollIn(sForgotMoveText);
                 RewardShowWaitForA(sForgotMoveText);
                 RewardShowWaitForA(t.andThen);
+                sQuestionMarkTimer = -1;
                 return slot;
             }
         }
@@ -465,6 +499,7 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
         return;
     }
     const Species025RewardTexts& t = gSpecies025RewardTexts;
+    Audio_PlayCry(25, 0);
     RewardScrollIn(t.learnedMove057);
     RewardShowFor(t.learnedMove057, 1);
     const s32 known = Species025Reward_CountKnownMoves();
@@ -490,20 +525,27 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
 
 void Species025Reward_RunSequence(void) {
     RewardCalls().playMusicIfChanged(17);
-    RewardShowFor(nullptr, 2);
+    RewardSceneFrames(2);
     StageFade_Start(40);
-    RewardShowFor(nullptr, 10);
+    RewardSceneFrames(10);
+    // The camera comes down onto the creature while it turns.
+    sSceneObjects[0].rotation.y = 0x1000;
+    for (s32 n = 800; n >= 324; n -= 4) {
+        Species025Reward_PlaceIntroCamera(n);
+        RewardFrame(nullptr, true);
+    }
     if (Species025Reward_ShowIntroAndConfirm() != 0) {
         const s32 slot = Species025Reward_ResolveMoveSlot();
         if (slot >= 0) {
             Species025Reward_TeachMove057ToSpecies025(slot);
         }
     }
-    RewardShowFor(nullptr, 2);
+    RewardSceneFrames(2);
 }
 
 s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t session) {
     sSessionContext = reinterpret_cast<SessionContext*>(session);
+    Species025Reward::ResetScene();
     if (sSessionContext == nullptr) {
         return 0;
     }
@@ -531,6 +573,8 @@ void Reset() {
     sRewardDraw = RewardDrawState{};
     sRewardShownText = nullptr;
     sRewardFrames = kRewardOwnFrames;
+    gSpecies025RewardSceneData = Species025RewardSceneData{};
+    ResetScene();
 }
 
 } // namespace Species025Reward

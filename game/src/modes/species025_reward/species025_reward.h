@@ -6,6 +6,7 @@
  * back to the cartridge. Game-state thread only. */
 
 #include "game/records/session_context.h"
+#include "game/scene/geo_node.h"
 #include "liblumo/libhexos/ultratypes.h"
 
 #include <stddef.h>
@@ -65,6 +66,46 @@ void Species025Reward_SetFrames(const Species025RewardFrames* frames);
 s32 Species025Reward_IsWaitingForInput(void);
 const char* Species025Reward_ShownText(void);
 
+/* ---- The 3D scene (reward_scene.cpp) ---- */
+
+/* An overlay the scene loads beside its own; a range left 0 is not loaded. */
+typedef struct Species025RewardOverlay {
+    s32 slot;
+    uintptr_t romStart;
+    uintptr_t romEnd;
+} Species025RewardOverlay;
+
+/* The scene's data of the ROM image (lifted); a layout or curve left 0 is not drawn or bound. */
+typedef struct Species025RewardSceneData {
+    Species025RewardOverlay flames, reward;
+    uintptr_t sharedAsset[2];
+    uintptr_t sceneLayout;        /* its first child is the camera */
+    uintptr_t questionMarkLayout; /* one mark, shown three times */
+    uintptr_t markCurve;
+} Species025RewardSceneData;
+extern Species025RewardSceneData gSpecies025RewardSceneData;
+
+/* 0 the creature, 1-3 the question marks. */
+extern DisplayObject sSceneObjects[4];
+extern GraphNode* sSceneRootNode;
+extern GraphNode* sQuestionMarkGeo;
+extern s32 sHideSpecies025WhenAnimDone;
+/* -1 off; else the frame of the marks' timeline. */
+extern s32 sQuestionMarkTimer;
+
+void Species025Reward_LoadScene(const BattleCrin* record);
+void Species025Reward_SetupScene(void);
+void Species025Reward_SetupQuestionMarkModel(s32 mark, s32 x, s32 y, s16 rotationZ);
+void Species025Reward_UpdateSpecies025Animation(void);
+void Species025Reward_UpdateQuestionMarks(void);
+s32 Species025Reward_SpinSunburst(s32 event, GraphNode* node);
+/* Each frame: the creature's animation and the marks, then the stage drawn under the step's panels. */
+void Species025Reward_UpdateScene(void);
+void Species025Reward_DrawScene(void);
+/* One frame of the intro camera at height n; the creature turns. */
+void Species025Reward_PlaceIntroCamera(s32 n);
+void Species025Reward_PlayAnimation(s32 animation);
+
 extern SessionContext* sSessionContext;
 extern BattleCrin sCartParty[SPECIES025_PARTY];
 extern s32 sCartPartyCount;
@@ -91,6 +132,8 @@ void Species025Reward_RunSequence(void);
 
 namespace Species025Reward {
 void Reset();
+// The scene's objects and timelines back to a fresh overlay load.
+void ResetScene();
 } // namespace Species025Reward
 #endif
 

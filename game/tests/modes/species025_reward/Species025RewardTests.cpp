@@ -22,6 +22,7 @@ struct RewardScript {
     s32 frames = 0;
     s32 waitingFrames = 0;
     std::vector<std::string> shutdowns;
+    std::vector<int> markMasks; // per frame: bit m set while question mark m shows
 };
 RewardScript* sRewardScript = nullptr;
 
@@ -42,8 +43,16 @@ void RewardScriptPoll() {
     gPlayer1Controller->buttonPressed = pressed;
 }
 
-void RewardScriptPresent(void (*)(void), s32) {
+void RewardScriptPresent(void (*draw)(void), s32) {
     sRewardScript->frames++;
+    if (draw != nullptr) {
+        draw();
+    }
+    int mask = 0;
+    for (int m = 0; m < 3; m++) {
+        mask |= (sSceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
+    }
+    sRewardScript->markMasks.push_back(mask);
 }
 
 void RewardScriptShutdown(s32 port, s32 message) {
@@ -192,6 +201,56 @@ TEST_F(Species025Reward, ForgottenMoveLineStaysInItsBuffer) {
     for (size_t i = SPECIES025_FORGOT_TEXT; i < sizeof buffer; i++) {
         EXPECT_EQ(buffer[i], 0x7E) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
+    mServices.parties[1] = {RewardCrin(25, {12, 33, 44, 55})};
+    // texts, yes to teaching, wants to learn, four moves, yes to forget, forget move 12, countdown, forgot line,
+    // and then, learned
+    mScript.answers = std::deque<u16>(11, A_BUTTON);
+    Run();
+    EXPECT_TRUE(mScript.answers.empty());
+    EXPECT_EQ(Written(0).moves[0], 57);
+    // Mark 1 from the countdown's end, mark 2 eight frames later; all gone once the flow goes on.
+    const auto first = std::find(mScript.markMasks.begin(), mScript.markMasks.end(), 1);
+    ASSERT_NE(first, mScript.markMasks.end());
+    ASSERT_GT(mScript.markMasks.end() - first, 8);
+    EXPECT_EQ(*(first + 8), 3);
+    EXPECT_EQ(mScript.markMasks.back(), 0);
+    EXPECT_EQ(sQuestionMarkTimer, -1);
+}
+
+TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn) {
+    sQuestionMarkTimer = 0;
+    std::vector<int> masks;
+    for (int i = 0; i < 100; i++) {
+        Species025Reward_UpdateQuestionMarks();
+        int mask = 0;
+        for (int m = 0; m < 3; m++) {
+            mask |= (sSceneObjects[1 + m].node.flags & GEO_FLAG_ENABLED) != 0 ? 1 << m : 0;
+        }
+        masks.push_back(mask);
+    }
+    const std::pair<int, int> expected[] = {{0, 1},  {7, 1},  {8, 3},  {16, 7}, {69, 7},
+                                            {70, 6}, {78, 4}, {86, 0}, {99, 0}};
+    for (const auto& [step, mask] : expected) {
+        EXPECT_EQ(masks[static_cast<size_t>(step)], mask) << "step " << step;
+    }
+    EXPECT_EQ(sQuestionMarkTimer, 87) << "the timeline stops after its last mark";
+}
+
+TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
+    mServices.parties[1] = {RewardCrin(25, {1, 2})};
+    mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
+    Run();
+    EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
+    EXPECT_TRUE(mServices.Has("panel 45,34,230,44 0,0,50 0,0,200"));
+    EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
+    EXPECT_EQ(static_cast<u16>(sSceneObjects[0].rotation.y), 0xF800);
 }
 
 } // namespace
