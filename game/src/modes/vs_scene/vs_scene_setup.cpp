@@ -6,6 +6,7 @@
 #include "game/models/model_animation_events.h"
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/game_state.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
