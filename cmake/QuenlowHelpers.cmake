@@ -11,6 +11,12 @@ endif()
 if(QUENLOW_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # Use-after-return checks are off at run time unless ASAN_OPTIONS asks for them, and nothing here does; left
+        # compiled in, they still add a fake-stack branch to every function with locals: a sixth of the tree's
+        # compile time for no report.
+        add_compile_options(-fsanitize-address-use-after-return=never)
+    endif()
 elseif(QUENLOW_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
