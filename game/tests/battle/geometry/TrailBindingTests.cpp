@@ -1,0 +1,299 @@
+#include "GeometryTesting.h"
+#include "fakes/ScopedEnv.h"
+#include "fakes/StderrCapture.h"
+#include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/geometry/beam_trails.h"
+#include "game/battle/geometry/effect_services.h"
+#include "game/battle/geometry/node_trails.h"
+#include "game/battle/geometry/radial_mesh.h"
+#include "game/battle/geometry/stream_trails.h"
+#include "game/battle/geometry/trail_bindings.h"
+#include "game/gfx/gfx_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace GeometryTesting;
+
+// A participant whose body anchor (100) sits at `at`.
+ActiveVorplin BindingParticipant(Vec3f at) {
+    ActiveVorplin p{};
+    p.displayObject.objectType = 25;
+    p.displayObject.anchors[p.displayObject.anchorCount++] = {100, at};
+    return p;
+}
+
+// The user at (-60, 20, 0), the target's body at (60, 20, 0), the user's anchor the body anchor.
+class TrailBindings : public GeometryTest {
+protected:
+    void SetUp() override {
+        GeometryTest::SetUp();
+        mSaved = {gBattleAnimSecondaryOwner, gBattleAnimTertiaryOwner, gBattleAnimDefaultAnchor,
+                  gBattleAnimCurrentAnchor};
+        Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
+        gBattleAnimDefaultAnchor = 100;
+        gBattleAnimCurrentAnchor = 100;
+        gDisplayListHead = List();
+    }
+    void TearDown() override {
+        gBattleAnimSecondaryOwner = mSaved.user;
+        gBattleAnimTertiaryOwner = mSaved.target;
+        gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
+        gBattleAnimCurrentAnchor = mSaved.currentAnchor;
+        GeometryTest::TearDown();
+    }
+    void Place(Vec3f user, Vec3f target) {
+        mUser = BindingParticipant(user);
+        mTarget = BindingParticipant(target);
+        gBattleAnimSecondaryOwner = &mUser;
+        gBattleAnimTertiaryOwner = &mTarget;
+    }
+
+    ActiveVorplin mUser{};
+    ActiveVorplin mTarget{};
+
+private:
+    struct Saved {
+        ActiveVorplin* user;
+        ActiveVorplin* target;
+        s16 defaultAnchor;
+        s16 currentAnchor;
+    } mSaved{};
+};
+
+template <typename T, size_t N> int BindingActiveCount(const T (&pool)[N]) {
+    return static_cast<int>(std::count_if(std::begin(pool), std::end(pool), [](const T& t) { return t.active == 1; }));
+}
+
+TEST_F(TrailBindings, LaunchVectorRunsFromTheUsersAnchorToTheTargetsBody) {
+    f32 o[3];
+    f32 d[3];
+    BattleAnim_CalcVectorAtToDm(&o[0], &o[1], &o[2], &d[0], &d[1], &d[2]);
+    EXPECT_EQ(o[0], -60.0f);
+    EXPECT_EQ(o[1], 20.0f);
+    EXPECT_FLOAT_EQ(d[0], 1.0f);
+    EXPECT_EQ(d[1], 0.0f);
+    EXPECT_EQ(d[2], 0.0f);
+    Vec3f a;
+    Vec3f b;
+    BattleAnim_EffectSecondaryOwnerAnchorPosition(&a);
+    BattleAnim_EffectTertiaryOwnerBonePosition(&b);
+    EXPECT_EQ(a.x, -60.0f);
+    EXPECT_EQ(b.x, 60.0f);
+    Battle_GetTertiaryOwnerBonePositionUnused(&b);
+    EXPECT_EQ(b.x, 60.0f);
+}
+
+TEST_F(TrailBindings, UserAnchorOnTheTargetsBodyLeavesTheBeamsAtTheUser) {
+    Place({10.0f, 30.0f, -5.0f}, {10.0f, 30.0f, -5.0f});
+    std::memcpy(sAtToDmZeroDirectionText, "no direction\n", 14);
+    sMove062OuterSpeed = 8.0f;
+    sMove062InnerSpeed = 6.0f;
+    std::string printed;
+    {
+        Fakes::ScopedEnv rmon("PORT_RMON", "1");
+        Fakes::StderrCapture err;
+        BattleAnim_SetupMove062UseDoubleTextureTrail();
+        printed = err.Text();
+    }
+    // One diagnostic per launch vector (both tubes share one), through the debug monitor only.
+    EXPECT_EQ(printed, "no direction\n");
+    for (int frame = 0; frame < 30; frame++) {
+        EXPECT_EQ(BattleAnim_RunMove062UseDoubleTextureTrail(), 0);
+    }
+    ASSERT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
+    for (const DoubleTextureTrail& t : sDoubleTextureTrails) {
+        if (t.active != 1) {
+            continue;
+        }
+        for (const DoubleTextureTrailSegment& s : t.segments) {
+            EXPECT_TRUE(std::isfinite(s.radius) && std::isfinite(s.angle));
+            EXPECT_FLOAT_EQ(s.position.x, 10.0f);
+            EXPECT_FLOAT_EQ(s.position.y, 30.0f);
+            EXPECT_FLOAT_EQ(s.position.z, -5.0f);
+        }
+    }
+    sMove062OuterSpeed = 0.0f;
+    sMove062InnerSpeed = 0.0f;
+    std::memset(sAtToDmZeroDirectionText, 0, sizeof sAtToDmZeroDirectionText);
+}
+
+TEST_F(TrailBindings, Move049StartsThreeStreamsStepsFromFrameTwoAndEndsOnFrame50) {
+    BattleAnim_SetupMove049UseFourStream();
+    std::vector<int> started;
+    std::vector<s16> firstFrames;
+    int ended = 0;
+    for (int frame = 1; frame <= 60 && ended == 0; frame++) {
+        const int before = BindingActiveCount(sFourStreamTrails);
+        const s32 result = BattleAnim_RunMove049UseFourStream();
+        if (BindingActiveCount(sFourStreamTrails) > before) {
+            started.push_back(frame);
+        }
+        if (frame == 1) {
+            firstFrames.push_back(sFourStreamTrails[0].frame);
+            // Nothing is drawn before the second frame.
+            Gfx* head = gDisplayListHead;
+            BattleAnim_DrawMove049UseFourStream();
+            EXPECT_EQ(gDisplayListHead, head);
+        }
+        if (frame == 2) {
+            firstFrames.push_back(sFourStreamTrails[0].frame);
+        }
+        if (result == -1) {
+            ended = frame;
+        }
+    }
+    EXPECT_EQ(started, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(firstFrames, (std::vector<s16>{0, 1}));
+    EXPECT_EQ(ended, 50);
+}
+
+TEST_F(TrailBindings, Move050EmitsEverySeventhFrameUntil119AndEndsBy181) {
+    BattleAnim_SetupMove050UseRadial();
+    ASSERT_EQ(BindingActiveCount(sRadial20Pool), 1);
+    // Only one mesh is kept (alive for ever), so every emission finds room and shows as a second one.
+    std::vector<int> emitted;
+    int ended = 0;
+    for (int frame = 1; frame <= 400 && ended == 0; frame++) {
+        for (Radial20& m : sRadial20Pool) {
+            m.duration = 1000;
+        }
+        if (BattleAnim_RunMove050UseRadial() == -1) {
+            ended = frame;
+        }
+        bool kept = false;
+        int active = 0;
+        for (Radial20& m : sRadial20Pool) {
+            if (m.active == 1) {
+                active++;
+                if (kept) {
+                    m.active = 0;
+                }
+                kept = true;
+            }
+        }
+        if (active > 1) {
+            emitted.push_back(frame);
+        }
+    }
+    ASSERT_EQ(emitted.size(), 17u);
+    EXPECT_EQ(emitted.front(), 7);
+    EXPECT_EQ(emitted.back(), 119);
+    EXPECT_EQ(ended, 181);
+}
+
+TEST_F(TrailBindings, Move058SeedsEveryTenFramesDropsTheSixtiethAndRunsOn) {
+    BattleAnim_SetupMove058UseSixSlotTrail();
+    ASSERT_EQ(BindingActiveCount(sBeamTrails), 1);
+    for (int frame = 1; frame <= 60; frame++) {
+        EXPECT_EQ(BattleAnim_RunMove058UseSixSlotTrail(), 0) << frame;
+    }
+    // The Setup's strip and those seeded (and stepped) on frames 10 to 50; the seed of frame 60 found the six slots
+    // busy, or a strip of age 1 would be there.
+    std::vector<s16> ages;
+    for (const BeamTrail& t : sBeamTrails) {
+        ASSERT_EQ(t.active, 1);
+        ages.push_back(t.frame);
+    }
+    std::sort(ages.begin(), ages.end());
+    EXPECT_EQ(ages, (std::vector<s16>{11, 21, 31, 41, 51, 60}));
+    // Strips keep coming: the run does not end by itself.
+    for (int frame = 61; frame <= 400; frame++) {
+        ASSERT_EQ(BattleAnim_RunMove058UseSixSlotTrail(), 0) << frame;
+    }
+}
+
+TEST_F(TrailBindings, Move063CarriesItsFrameCountIntoTheNextUse) {
+    sMove063UseFrame = 0;
+    BattleAnim_SetupMove063UseCombinedTrail();
+    EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), 2);
+    EXPECT_EQ(BindingActiveCount(sBeamTrails), 1);
+    std::vector<int> reseeds;
+    auto run = [&](int frames) {
+        reseeds.clear();
+        for (int frame = 1; frame <= frames; frame++) {
+            const int before = BindingActiveCount(sBeamTrails);
+            EXPECT_EQ(BattleAnim_RunMove063UseCombinedTrail(), 0);
+            if (BindingActiveCount(sBeamTrails) > before) {
+                reseeds.push_back(frame);
+            }
+        }
+    };
+    run(25);
+    EXPECT_EQ(reseeds, (std::vector<int>{10, 20}));
+    BattleAnim_SetupMove063UseCombinedTrail();
+    EXPECT_EQ(sMove063UseFrame, 25);
+    run(25);
+    // The count goes on from 25: the strip reseeds on its 30th, 40th and 50th value.
+    EXPECT_EQ(reseeds, (std::vector<int>{5, 15, 25}));
+}
+
+TEST_F(TrailBindings, Move075StartsALeafEverySecondCallFromTheSecond) {
+    BattleAnim_SetupMove075UseTrail();
+    std::vector<int> counts;
+    for (int call = 1; call <= 6; call++) {
+        EXPECT_EQ(BattleAnim_RunMove075UseTrail(), 0);
+        counts.push_back(BindingActiveCount(sMove075Trails));
+    }
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 1, 2, 2, 3}));
+    // The user stands at negative x: the leaves start near it and fly toward positive x.
+    for (const Trail50Effect& t : sMove075Trails) {
+        if (t.active == 1) {
+            EXPECT_LT(t.startPos.x, 0.0f);
+        }
+    }
+}
+
+TEST_F(TrailBindings, EveryDrawLoadsTheSharedMatrixWithoutPushFirst) {
+    struct Binding {
+        const char* name;
+        void (*setup)();
+        s32 (*run)();
+        void (*draw)();
+    };
+    const Binding bindings[] = {
+        {"stat raise", BattleAnim_SetupStatRaiseRibbon, BattleAnim_RunStatRaiseRibbon, BattleAnim_DrawStatRaiseRibbon},
+        {"move 50", BattleAnim_SetupMove050UseRadial, BattleAnim_RunMove050UseRadial, BattleAnim_DrawMove050UseRadial},
+        {"move 161", BattleAnim_SetupMove161UseRadial, BattleAnim_RunMove161UseRadial, BattleAnim_DrawMove161UseRadial},
+        {"move 47", BattleAnim_SetupMove047UseTrail, BattleAnim_RunMove047UseTrail, BattleAnim_DrawMove047UseTrail},
+        {"move 134", BattleAnim_SetupMove134Move048UseTrail, BattleAnim_RunMove134Move048UseTrail,
+         BattleAnim_DrawMove134Move048UseTrail},
+        {"move 80", BattleAnim_SetupMove080UseTrail, BattleAnim_RunMove080UseTrail, BattleAnim_DrawMove080UseTrail},
+        {"move 49", BattleAnim_SetupMove049UseFourStream, BattleAnim_RunMove049UseFourStream,
+         BattleAnim_DrawMove049UseFourStream},
+        {"move 131", BattleAnim_SetupMove131UseFourStream, BattleAnim_RunMove131UseFourStream,
+         BattleAnim_DrawMove131UseFourStream},
+        {"move 58", BattleAnim_SetupMove058UseSixSlotTrail, BattleAnim_RunMove058UseSixSlotTrail,
+         BattleAnim_DrawMove058UseSixSlotTrail},
+        {"move 63", BattleAnim_SetupMove063UseCombinedTrail, BattleAnim_RunMove063UseCombinedTrail,
+         BattleAnim_DrawMove063UseCombinedTrail},
+    };
+    for (const Binding& b : bindings) {
+        NewFrame();
+        b.setup();
+        // A matrix left over from elsewhere is put back to identity by the setup.
+        gBattleAnimSharedEffectMatrix.m[0][0] = 0x12345;
+        b.setup();
+        for (int frame = 0; frame < 4; frame++) {
+            b.run();
+        }
+        Gfx* start = List();
+        gDisplayListHead = start;
+        b.draw();
+        ASSERT_GT(gDisplayListHead, start) << b.name;
+        EXPECT_EQ(start[0].w0, 0xDA380003u) << b.name;
+        EXPECT_EQ(reinterpret_cast<const Mtx*>(start[0].w1) != nullptr, true) << b.name;
+        Mtx identity;
+        guMtxIdent(&identity);
+        EXPECT_EQ(std::memcmp(&gBattleAnimSharedEffectMatrix, &identity, sizeof identity), 0) << b.name;
+    }
+}
+
+} // namespace
