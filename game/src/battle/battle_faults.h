@@ -60,6 +60,7 @@ enum class BattleFault {
     DescriptorNumber, // a particle descriptor number past the battle data's 86 records
     TextureAddress,   // an effect model's console texture address that no loaded data holds
     FragmentData,     // battle-fragment data (descriptors, palette, quads, camera constants) the lifting does not give
+    NoEffectCamera,   // a model held in front of the camera before the effects have a camera
     kCount
 };
 
