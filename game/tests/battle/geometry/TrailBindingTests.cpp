@@ -1,4 +1,5 @@
 #include "GeometryTesting.h"
+#include "fakes/BattleEffects.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/StderrCapture.h"
 #include "game/battle/anim/anim_effect_queue.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -294,6 +296,71 @@ TEST_F(TrailBindings, EveryDrawLoadsTheSharedMatrixWithoutPushFirst) {
         guMtxIdent(&identity);
         EXPECT_EQ(std::memcmp(&gBattleAnimSharedEffectMatrix, &identity, sizeof identity), 0) << b.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+void TrailBindingNoInit() {}
+
+// A binding put in row 40 of the start tables by console address and played by the effect-list runner.
+class TrailBindingRows : public TrailBindings {
+protected:
+    void Play(void (*setup)(), s32 (*run)(), void (*draw)(), int frames) {
+        constexpr int kId = 40;
+        mWorld = std::make_unique<BattleEffectTesting::EffectWorld>();
+        sMoveAnimEffectStartInitFuncs[kId] = mWorld->Lift(reinterpret_cast<void*>(&TrailBindingNoInit));
+        sMoveAnimEffectStartSetupFuncs[kId] = mWorld->Lift(reinterpret_cast<void*>(setup));
+        sMoveAnimEffectStartRunFuncs[kId] = mWorld->Lift(reinterpret_cast<void*>(run));
+        sMoveAnimEffectStartDrawFuncs[kId] = mWorld->Lift(reinterpret_cast<void*>(draw));
+        sMoveAnimEffectScripts[kMove].startList = mList;
+        BattleAnim_QueueMoveEffectScript(kMove, &mUser, &mTarget, 100, BATTLE_ANIM_NO_ANCHOR);
+        for (int frame = 0; frame < frames; frame++) {
+            BattleEffectTesting::EffectWorld::Update();
+            mDrawn.push_back(DrawOnce());
+            mRunning.push_back(
+                std::count(std::begin(gBattleAnimEffectUpdateFuncs), std::end(gBattleAnimEffectUpdateFuncs), run) != 0);
+        }
+    }
+    void TearDown() override {
+        mWorld.reset();
+        TrailBindings::TearDown();
+    }
+    // Whether the frame's draw pass loaded the shared matrix.
+    bool DrawOnce() {
+        NewFrame();
+        Gfx* start = List();
+        gDisplayListHead = start;
+        BattleAnim_DrawEffectCallbacks();
+        return gDisplayListHead > start && start[0].w0 == 0xDA380003u;
+    }
+
+    static constexpr s32 kMove = 12;
+    const u8 mList[2] = {40, 0};
+    std::unique_ptr<BattleEffectTesting::EffectWorld> mWorld;
+    std::vector<bool> mDrawn;
+    std::vector<bool> mRunning;
+};
+
+TEST_F(TrailBindingRows, Move049PlaysFromItsRowsUntilItsRunEnds) {
+    Play(BattleAnim_SetupMove049UseFourStream, BattleAnim_RunMove049UseFourStream, BattleAnim_DrawMove049UseFourStream,
+         60);
+    // The runner frees the slot on the Run's -1 of frame 50; nothing steps or draws after it.
+    EXPECT_EQ(sMove049UseFrame, 50);
+    const auto running = static_cast<int>(std::count(mRunning.begin(), mRunning.end(), true));
+    EXPECT_LE(running, 50);
+    EXPECT_GE(running, 48);
+    EXPECT_FALSE(mRunning.back());
+    EXPECT_FALSE(mDrawn.back());
+    EXPECT_TRUE(std::count(mDrawn.begin(), mDrawn.end(), true) > 40);
+}
+
+TEST_F(TrailBindingRows, Move058RunsOnUntilTheEffectsAreCleanedUp) {
+    Play(BattleAnim_SetupMove058UseSixSlotTrail, BattleAnim_RunMove058UseSixSlotTrail,
+         BattleAnim_DrawMove058UseSixSlotTrail, 150);
+    EXPECT_TRUE(mRunning.back());
+    EXPECT_GE(sMove058UseFrame, 148);
 }
 
 } // namespace
