@@ -364,3 +364,73 @@ TEST_F(TrailBindingRows, Move058RunsOnUntilTheEffectsAreCleanedUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrailBindings, BeamSeedsByBinding) {
+    sMove062OuterSpeed = sMove060OuterSpeed = sStartEffect77OuterSpeed = sMove076Speed = sMove063OuterSpeed = 2.0f;
+    sMove062InnerSpeed = sMove060InnerSpeed = sStartEffect77InnerSpeed = sMove063InnerSpeed = 3.0f;
+    struct Case {
+        const char* name;
+        void (*setup)();
+        int tubes;
+        f32 length; // the launch direction's multiplier
+        s32 outerTextureB;
+        bool outerLine;
+    };
+    const Case cases[] = {
+        {"move 62", BattleAnim_SetupMove062UseDoubleTextureTrail, 2, 10.0f, 143, true},
+        {"move 60", BattleAnim_SetupMove060UseDoubleTextureTrail, 2, 10.0f, 147, true},
+        {"start 77", BattleAnim_StartEffect77DoubleTextureTrail_Init, 2, 10.0f, 152, true},
+        {"move 76", BattleAnim_SetupMove076UseDoubleTextureTrail, 1, 10.0f, 148, true},
+        {"move 63", BattleAnim_SetupMove063UseCombinedTrail, 2, 12.0f, 146, true},
+    };
+    for (const Case& c : cases) {
+        // A pool left full by another binding is emptied by every Setup.
+        for (DoubleTextureTrail& t : sDoubleTextureTrails) {
+            t.active = 1;
+        }
+        c.setup();
+        EXPECT_EQ(BindingActiveCount(sDoubleTextureTrails), c.tubes) << c.name;
+        const DoubleTextureTrail& outer = sDoubleTextureTrails[0];
+        EXPECT_EQ(outer.textureB, c.outerTextureB) << c.name;
+        EXPECT_EQ(outer.lineColor.a != 0, c.outerLine) << c.name;
+        EXPECT_EQ(outer.growFrames, 20) << c.name;
+        EXPECT_FLOAT_EQ(outer.segments[0].velocity.x, c.length * 2.0f) << c.name;
+        EXPECT_FLOAT_EQ(outer.segments[0].position.x, -60.0f) << c.name;
+        if (c.tubes == 2) {
+            // The inner tube: the other speed, no axis line.
+            EXPECT_FLOAT_EQ(sDoubleTextureTrails[1].segments[0].velocity.x, c.length * 3.0f) << c.name;
+            EXPECT_EQ(sDoubleTextureTrails[1].lineColor.a, 0) << c.name;
+        }
+    }
+    sMove062OuterSpeed = sMove060OuterSpeed = sStartEffect77OuterSpeed = sMove076Speed = sMove063OuterSpeed = 0.0f;
+    sMove062InnerSpeed = sMove060InnerSpeed = sStartEffect77InnerSpeed = sMove063InnerSpeed = 0.0f;
+}
+
+TEST_F(TrailBindings, Move131StreamsLeaveOnFramesFourEightAndTwelve) {
+    BattleAnim_SetupMove131UseFourStream();
+    std::vector<int> started;
+    for (int frame = 1; frame <= 20; frame++) {
+        const int before = BindingActiveCount(sMove131Streams);
+        EXPECT_EQ(BattleAnim_RunMove131UseFourStream(), 0);
+        if (BindingActiveCount(sMove131Streams) > before) {
+            started.push_back(frame);
+        }
+    }
+    EXPECT_EQ(started, (std::vector<int>{4, 8, 12}));
+}
+
+TEST_F(TrailBindings, StingerStartsOneStreamAndEndsOnFrame50) {
+    BattleAnim_StingerMoves_Init();
+    EXPECT_EQ(BindingActiveCount(sOwnerAnchoredStreams), 1);
+    int ended = 0;
+    for (int frame = 1; frame <= 60 && ended == 0; frame++) {
+        if (BattleAnim_StingerMoves_Update() == -1) {
+            ended = frame;
+        }
+    }
+    EXPECT_EQ(ended, 50);
+}
+
+} // namespace
