@@ -6,8 +6,11 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/boom_effects.h"
+#include "game/battle/effects/contact_effects.h"
+#include "game/battle/effects/effect_entries.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/particle_models.h"
+#include "game/battle/effects/prop_effects.h"
 
 #include <algorithm>
 #include <map>
@@ -253,6 +256,44 @@ TEST_F(BoomEffects, GroundPuffsTakeColour23AndLoseTheirGreen) {
     ASSERT_TRUE(trace[1].shown);
     EXPECT_EQ(trace[2].prim[1], PaletteColour(23)[1] - 32);
     EXPECT_EQ(trace[3].env[1], PaletteColour(23)[1] - 64);
+}
+
+} // namespace
+
+namespace {
+
+using namespace PropEffectTesting;
+
+class BoomFullPools : public PropWorld {};
+
+TEST_F(BoomFullPools, FullEmitterPoolDropsTheTimelinesRequests) {
+    static void (*const fullThenBoom)() = [] {
+        ParticleDescriptor* d = BattleAnim_ParticleDescriptor(0);
+        while (!BattleAnim_IsNoRecord(
+            BattleAnim_CreateEffectSlot(30000, 0, 1, BattleAnim_RunBoomUseEffect1, d, nullptr, 0, 1, 0, 0, 0, 0))) {
+        }
+        BattleAnim_InitializeBoomUse();
+        BattleAnim_InitializeBoomHit();
+    };
+    const std::vector<EmitterRow> rows = Run(fullThenBoom);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(BATTLE_ANIM_EFFECT_SLOT_COUNT));
+    for (const EmitterRow& r : rows) {
+        EXPECT_EQ(r.delay, 30000);
+    }
+}
+
+TEST_F(BoomFullPools, BurstsOnAFullParticlePoolAreDroppedAndTheEmitterGoesOn) {
+    // The burst model's sparkles and the seed thrower's trail find no particle; both behaviours go on.
+    Particle* burst = Spawn(BattleAnim_CallbackStartEffect125ModelBurstEmitter, {.anchorMode = 7});
+    Particle* seed = Spawn(BattleAnim_CallbackStartEffect8ModelBurstEmitter);
+    while (!BattleAnim_IsNoRecord(Particle_New())) {
+    }
+    for (int i = 0; i < 40; i++) {
+        EffectEntryWorld::Step(burst);
+    }
+    EXPECT_EQ(burst->lifecycle, 2);
+    EXPECT_EQ(EffectEntryWorld::CountParticles(BattleAnim_RunSparkleHit), 0);
+    EXPECT_FALSE(EffectEntryWorld::Trace(seed, 60).back().alive);
 }
 
 } // namespace
