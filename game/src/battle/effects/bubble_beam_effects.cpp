@@ -259,7 +259,9 @@ void BattleAnim_RunMove061BubblesSlow(Particle* p) {
         BattleAnim_SetupMove061BubblesSlow(p);
         break;
     case 2:
-        BattleAnim_StaggerThenShow(p, 1, static_cast<s16>(8 + ParticleMath_RandomRange(10)));
+        if (BattleAnim_StaggerThenShow(p, 1, 0) != 0) {
+            Particle_SetParam0(p, static_cast<s16>(8 + ParticleMath_RandomRange(10)));
+        }
         break;
     case 3:
         Particle_ApproachScale(p, 0.15f, 0.02f);

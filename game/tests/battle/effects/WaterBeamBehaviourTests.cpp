@@ -7,6 +7,7 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/effects/bubble_beam_effects.h"
 #include "game/battle/effects/water_effects.h"
+#include "gu/gu.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,27 @@ TEST_F(WaterBeamFx, BubblesStaggerAndTheFanOnesSurviveTheOrdinaryCleanUp) {
         EffectEntryWorld::Step(q);
         EXPECT_EQ(q->effectList, c.list == 0 ? before : c.list);
     }
+}
+
+TEST_F(WaterBeamFx, BubblesDrawTheirLifetimeOnceWhateverTheirStagger) {
+    // The draws a bubble makes up to the frame it shows, as the next number of the shared sequence tells them.
+    auto nextDrawAfterShowing = [](ParticleCallback behaviour, s16 spawn) {
+        GuRandom::Reset();
+        Particle* p = Spawn(behaviour, spawn);
+        EffectEntryWorld::Step(p);
+        while (p->allocated != 0 && !Particle_IsRenderingEnabled(p)) {
+            EffectEntryWorld::Step(p);
+        }
+        EffectEntryWorld::ClearPools();
+        const int next = guRandom();
+        EXPECT_NE(guRandom(), next); // the sequence moves, so equal next numbers mean equal draws
+        return next;
+    };
+    for (ParticleCallback behaviour :
+         {BattleAnim_RunMove061BubblesSlow, BattleAnim_RunMove061BubblesFast, BattleAnim_RunMove145Bubbles}) {
+        EXPECT_EQ(nextDrawAfterShowing(behaviour, 5), nextDrawAfterShowing(behaviour, 0));
+    }
+    GuRandom::Reset();
 }
 
 TEST_F(WaterBeamFx, SpinBounceBubblesTurnBackThenRiseOrSink) {
