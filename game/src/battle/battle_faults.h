@@ -60,6 +60,10 @@ enum class BattleFault {
     DescriptorNumber, // a particle descriptor number past the battle data's 86 records
     TextureAddress,   // an effect model's console texture address that no loaded data holds
     FragmentData,     // battle-fragment data (descriptors, palette, quads, camera constants) the lifting does not give
+    NoEffectCamera,   // a model held in front of the camera before the effects have a camera
+    DemoScript,       // a demo or attract script pointer or record outside its data, or a script without its end
+    DemoCredits,      // a credits page past the last end marker, or a credits colour index past its table
+    ShowcaseSlot,     // a showcase roster slot without a creature, which no model load would ever answer
     kCount
 };
 

@@ -32,6 +32,7 @@
 #include "game/battle/rules/move_effects.h"
 #include "game/battle/scene/battle_stage.h"
 #include "game/battle/scene/com_roster.h"
+#include "game/battle/scene/demo_modes.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/battle/stage/stage_shell.h"
 #include "game/battle/stage/strip_wipe.h"
@@ -225,6 +226,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("battle participants", &BattleParticipants::Reset);
     teardown.Add("battle scene record", &BattleSceneRecord::Reset);
     teardown.Add("battle scene mode tables", &BattleSceneDispatch::Reset);
+    teardown.Add("battle demo, attract and showcase modes", &DemoModes::Reset);
     teardown.Add("battle opening", &BattleOpening::Reset);
     teardown.Add("battle withdraw and send-out phases", &BattleSwitchPhases::Reset);
     teardown.Add("battle action steps", &BattleActionSteps::Reset);

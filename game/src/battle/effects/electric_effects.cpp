@@ -4,6 +4,7 @@
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/effect_entries.h"
+#include "game/battle/effects/overlay_model_entries.h"
 #include "game/battle/participants.h"
 
 namespace {
@@ -67,6 +68,7 @@ void BattleAnim_InitializeMove084Move085Hit(void) {
 void BattleAnim_InitializeMove087Hit(void) {
     BattleAnim_SpawnDesc25AlphaHoldFadeOut(0, 4, 8, 8, 200);
     ElectricHitBody();
+    BattleAnim_InitializeMove087HitSequence();
 }
 
 void BattleAnim_InitializeMove084Use(void) {

@@ -13,6 +13,7 @@
 #include "game/battle/flow/turn_actions.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/models/model_swaps.h"
+#include "game/battle/move_anim/anim_queries.h"
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"

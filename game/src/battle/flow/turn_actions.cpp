@@ -7,6 +7,7 @@
 #include "game/battle/battle_faults.h"
 #include "game/battle/camera/scene_camera.h"
 #include "game/battle/camera/scene_camera_framing.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/flow/opening.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/models/model_swaps.h"
@@ -104,8 +105,10 @@ void TurnBeginActionOfActing() {
     sTurnActedSides |= kTurnSideActed[TurnSideOf(s->actingSide) ? 1 : 0];
     if (TurnSwitching(actor)) {
         ActiveVorplin_BeginBattle(actor);
-    } else if (s->mode != SCENE_MODE_DEMO_TURN) {
+    } else if (s->mode == SCENE_MODE_DEMO_TURN) {
         // In the scripted demo the demo script sets up the move.
+        DemoBattle_SetupDemoMove();
+    } else {
         Battle_ResolveCrinAction();
     }
     s->actionPass = 1;

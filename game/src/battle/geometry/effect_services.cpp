@@ -5,10 +5,12 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "port/gfx/gfx_translate.h"
+#include "port/os/sdk/sdk_surface.h"
 
 #include <cmath>
 
 Mtx gBattleAnimSharedEffectMatrix;
+char sAtToDmZeroDirectionText[64];
 
 extern "C" {
 
@@ -34,7 +36,11 @@ void BattleAnim_CalcVectorAtToDm(f32* px, f32* py, f32* pz, f32* dx, f32* dy, f3
     const f32 y = to.y - from.y;
     const f32 z = to.z - from.z;
     const f32 length = std::sqrt(x * x + y * y + z * z);
-    // Both at one point: no direction, rather than a division by zero.
+    if (x == 0.0f && y == 0.0f && z == 0.0f) {
+        // Bounded: the lifted text need not end inside its storage.
+        rmonPrintf("%.*s", static_cast<int>(sizeof sAtToDmZeroDirectionText), sAtToDmZeroDirectionText);
+    }
+    // Both at one point: no direction (the beams stay at the user), rather than a division by zero.
     const f32 inverse = length > 0.0f ? 1.0f / length : 0.0f;
     *dx = x * inverse;
     *dy = y * inverse;

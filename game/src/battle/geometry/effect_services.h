@@ -17,10 +17,14 @@ extern "C" {
 /* Identity while the geometry effects run; their draws load it before their geometry. */
 extern Mtx gBattleAnimSharedEffectMatrix;
 
+/* The battle data's diagnostic for a user anchor on the target's body, printed by the debug monitor. */
+extern char sAtToDmZeroDirectionText[64];
+
 void BattleAnim_ResetSharedEffectMatrix(void);
 /* Appends the load of the shared effect matrix into the model view (no push). */
 Gfx* BattleAnim_LoadSharedEffectMatrix(Gfx* gfx);
-/* Start point = the user's effect anchor; direction = the unit vector from it to the target's body. */
+/* Start point = the user's effect anchor; direction = the unit vector from it to the target's body, (0, 0, 0) with the
+ * diagnostic above when both are one point. */
 void BattleAnim_CalcVectorAtToDm(f32* px, f32* py, f32* pz, f32* dx, f32* dy, f32* dz);
 
 #ifdef __cplusplus

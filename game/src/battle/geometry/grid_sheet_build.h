@@ -85,9 +85,11 @@ template <typename Node> void GridSheetVertex(const Node& node, Vtx* vtx, s16 al
     vtx->n.a = static_cast<u8>(alpha & 0xFF);
 }
 
-// The sheet's whole draw; the effect's draw is skipped when the frame has no room for it.
+// The sheet's whole draw with its 32 x 32 RGBA 16-bit texture asset; the effect's draw is skipped when the frame has
+// no room for it.
 template <typename Sheet, typename FillVertex>
-Gfx* GridSheetDraw(Sheet& sheet, Gfx* gfx, const Gfx* setupList, const char* name, FillVertex fill) {
+Gfx* GridSheetDraw(Sheet& sheet, Gfx* gfx, const Gfx* setupList, const char* name, FillVertex fill,
+                   s32 textureAsset = 72) {
     auto* vtx = TakeFrameArray<Vtx>(GRID_SHEET_NODES, name);
     auto* matrix = vtx != nullptr ? TakeFrameArray<Mtx>(1, name) : nullptr;
     if (vtx == nullptr || matrix == nullptr) {
@@ -101,7 +103,7 @@ Gfx* GridSheetDraw(Sheet& sheet, Gfx* gfx, const Gfx* setupList, const char* nam
     sheet.matrix = matrix;
     GridSheetPlacement(matrix);
     const Vtx* dl = PrepareVertices(vtx, GRID_SHEET_NODES);
-    AppendRgba16Texture32(&gfx, Asset(72));
+    AppendRgba16Texture32(&gfx, Asset(textureAsset));
     AppendDataList(&gfx, setupList);
     AppendPrimColor(&gfx, 0, 255, 255, 255, static_cast<u8>(sheet.alpha & 0xFF));
     AppendPushedMatrix(&gfx, matrix);

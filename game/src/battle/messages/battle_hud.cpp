@@ -1,6 +1,7 @@
 #include "game/battle/messages/battle_hud.h"
 
 #include "game/battle/battle_scene.h"
+#include "game/battle/hud/demo_credits.h"
 #include "game/battle/messages/battle_message.h"
 #include "game/battle/participants.h"
 #include "port/app/game_hooks.h"
@@ -72,8 +73,13 @@ void Battle_RenderHud(void) {
     case SCENE_MODE_SHOWCASE:
         BattleHud_DrawActingVorplinNickname();
         return;
+    case SCENE_MODE_DEMO_CHOOSE:
+    case SCENE_MODE_DEMO_TURN:
+        BattleText_DrawTextBox();
+        BattleText_DrawTextBoxFrame();
+        return;
     default:
-        // Modes 9 and 10 draw the demo's text box (with the demo modes); mode 3 and the rest draw nothing.
+        // Mode 3 and the rest draw nothing.
         return;
     }
     // Last, above everything else of the frame.

@@ -8,6 +8,9 @@
 #include "game/battle/move_anim/state_rows.h"
 #include "game/battle/participants.h"
 #include "game/battle/scene/battle_transitions.h"
+#include "game/battle/scene/demo_cuts.h"
+#include "game/battle/scene/demo_modes.h"
+#include "game/battle/scene/showcase_mode.h"
 #include "game/battle/turn_input/idle_camera.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -47,6 +50,20 @@ void SceneStartDemoIdleCamera(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveV
     BattleCamera_StartNextBRollShot(camera);
 }
 
+// The showcase and the demo cut start with their first step.
+void SceneStartShowcase(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*p1*/) {
+    SceneMode7_StepInit(camera);
+}
+
+void SceneStartDemoCut(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*p1*/) {
+    SceneMode11_StepInit(camera);
+}
+
+// Modes 9 and 10 run the demo script after the views.
+void SceneRunDemoScript(CameraNode* /*camera*/) {
+    DemoBattle_Update();
+}
+
 // The turn modes (and mode 3): the turn camera; the dispatch then sets the first phase.
 void SceneStartTurn(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*p1*/) {
     BattleScene_InitTurnPresentation(camera);
@@ -55,8 +72,8 @@ void SceneStartTurn(CameraNode* camera, ActiveVorplin* /*p0*/, ActiveVorplin* /*
 // By mode; the modes of the turn, the intro, the opening, the showcase and the demos join as they are built.
 constexpr BattleSceneModeStart kSceneDefaultStarts[BATTLE_SCENE_MODE_COUNT] = {
     &SceneStartDebugFraming,       &SceneStartIdleCamera,     &SceneStartTurn, &SceneStartTurn,
-    &BattleScene_StartIntroMode,   &SceneStartIdleCamera,     &SceneStartTurn, nullptr,
-    &BattleScene_StartOpeningMode, &SceneStartDemoIdleCamera, &SceneStartTurn};
+    &BattleScene_StartIntroMode,   &SceneStartIdleCamera,     &SceneStartTurn, &SceneStartShowcase,
+    &BattleScene_StartOpeningMode, &SceneStartDemoIdleCamera, &SceneStartTurn, &SceneStartDemoCut};
 constexpr BattleSceneModeUpdate kSceneDefaultUpdates[BATTLE_SCENE_MODE_COUNT] = {
     &BattleScene_UpdateCameraOwner0FramingModeNoop,
     &BattleScene_UpdateBRollCameraSequence,
@@ -65,10 +82,11 @@ constexpr BattleSceneModeUpdate kSceneDefaultUpdates[BATTLE_SCENE_MODE_COUNT] = 
     &BattleScene_UpdateIntroSequence,
     &BattleScene_UpdateBRollCameraSequence,
     &BattleScene_UpdatePhase,
-    nullptr,
+    &SceneMode7_Update,
     &BattleScene_RunOpeningSendOut,
-    nullptr,
-    &BattleScene_UpdatePhase};
+    &Rental_TeamSlotsUpdate,
+    &BattleScene_UpdatePhase,
+    &SceneMode11_Update};
 
 bool SceneIsMode(s32 mode) {
     return mode >= 0 && mode < BATTLE_SCENE_MODE_COUNT;
@@ -208,7 +226,7 @@ void Reset() {
     sBattleSceneDebugSide = 0;
     std::memcpy(gBattleSceneModeStarts, kSceneDefaultStarts, sizeof gBattleSceneModeStarts);
     std::memcpy(gBattleSceneModeUpdates, kSceneDefaultUpdates, sizeof gBattleSceneModeUpdates);
-    gBattleSceneDemoScriptUpdate = nullptr;
+    gBattleSceneDemoScriptUpdate = &SceneRunDemoScript;
 }
 
 } // namespace BattleSceneDispatch

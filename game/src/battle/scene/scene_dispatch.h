@@ -34,7 +34,7 @@ typedef void (*BattleSceneModeUpdate)(CameraNode* camera);
 
 extern BattleSceneModeStart gBattleSceneModeStarts[BATTLE_SCENE_MODE_COUNT];
 extern BattleSceneModeUpdate gBattleSceneModeUpdates[BATTLE_SCENE_MODE_COUNT];
-/* The demo script's frame, run in modes 9 and 10 after the view update; empty until the demo modes land. */
+/* The demo script's frame, run in modes 9 and 10 after the view update. */
 extern BattleSceneModeUpdate gBattleSceneDemoScriptUpdate;
 
 /* ---- Dispatch ---- */

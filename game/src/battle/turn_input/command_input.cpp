@@ -2,6 +2,7 @@
 
 #include "game/battle/battle_faults.h"
 #include "game/battle/battle_scene.h"
+#include "game/battle/demo_state.h"
 #include "game/battle/participant_cues.h"
 #include "game/battle/participants.h"
 #include "game/battle/rules/runtime_setup.h"
@@ -205,8 +206,6 @@ void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe
     BattleScene_ApplyCpuChoice(participant, foe);
 }
 
-void BattleScene_TickAttractModeInput(void) {}
-
 void Battle_InitParticipantRuntime(ActiveVorplin* participant) {
     Battle_InitVorplinRuntimeState(participant);
 }
@@ -219,8 +218,7 @@ void Battle_InitBothParticipants(void) {
     Battle_InitParticipantRuntime(sActiveVorplin[1]);
     Battle_ResetTransientRuntimeState(0, 1);
     Battle_ResetTransientRuntimeState(1, 0);
-    gBattleDemoStage = 0;
-    gBattleDemoCut = 0;
+    DemoBattle_ResetState();
 }
 
 } // extern "C"

@@ -46,7 +46,7 @@ void BattleMenu_ResetCommandTimer(void);
 void Battle_ChooseActions(void);
 void BattleScene_CollectPlayerAction(ActiveVorplin* participant, ActiveVorplin* foe);
 void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe);
-/* Mode 5's collection; the attract script comes with the demo modes and drives nothing until then. */
+/* Mode 5's collection: the attract script's pads (battle/scene/attract_mode.cpp). */
 void BattleScene_TickAttractModeInput(void);
 
 /* ---- Pads ---- */

@@ -1,0 +1,121 @@
+#include "game/battle/anim/anim_math.h"
+#include "game/battle/battle_faults.h"
+#include "game/battle/battle_scene.h"
+#include "game/battle/demo_state.h"
+#include "game/battle/participant_cues.h"
+#include "game/battle/participants.h"
+#include "game/battle/turn_input/command_input.h"
+#include "game/battle/turn_input/turn_starters.h"
+
+#include <spdlog/spdlog.h>
+
+namespace {
+
+constexpr s32 kAttractPairs = 4;
+// RandomRange(4) never gives more than 3, and only one value is refused: this bound is never met in practice.
+constexpr s32 kAttractPairDraws = 1000;
+constexpr s32 kAttractWinnerLeave = 3;
+
+// One side's script step: a record's frames include the frame it is loaded on; a record of 0 frames holds the
+// script where it is.
+void AttractStepSide(s32 side) {
+    Controller& pad = sAttractPads[side];
+    pad.buttonPressed = 0;
+    s32& left = sAttractScriptFramesLeft[side];
+    s32& index = sAttractScriptIndex[side];
+    if (left == 0) {
+        if (index < 0 || index >= ATTRACT_SCRIPT_RECORDS) {
+            // The ROM's script always ends with a 0-frame record; one that runs off its nine records stops here.
+            Battle_ReportFault(BattleFault::DemoScript, "battle: attract script of side {} ran past its {} records",
+                               side, ATTRACT_SCRIPT_RECORDS);
+            return;
+        }
+        const AttractScriptRecord& record = sAttractScript[index];
+        left = record.frames;
+        if (left != 0) {
+            index++;
+            pad.buttonPressed = record.pressed;
+            pad.buttonDown = record.held;
+        }
+    }
+    if (left > 0) {
+        left--;
+    }
+}
+
+// The lock test of the command input: recharging or raging, or (after the flinch is dropped) rampaging or charging.
+void AttractApplyLockTest(ActiveVorplin* p, ActiveVorplin* foe) {
+    BattleCrinRuntime& rt = p->state.runtime;
+    bool locked = (rt.volatileStatusFlags & (VOLATILE_MUST_RECHARGE | VOLATILE_RAGING)) != 0;
+    if (!locked) {
+        rt.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
+        foe->state.runtime.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
+        locked = (rt.immobilizedReason & (IMMOBILIZED_RAMPAGING | IMMOBILIZED_CHARGING)) != 0;
+    }
+    if (locked) {
+        p->state.moveSelectionLocked = 1;
+    }
+}
+
+s32 AttractDrawPair() {
+    for (s32 draw = 0; draw < kAttractPairDraws; draw++) {
+        const s32 pair = BattleAnim_RandomRange(kAttractPairs);
+        if (pair <= kAttractPairs - 1 && pair != sAttractLastPair) {
+            return pair;
+        }
+    }
+    SPDLOG_WARN("battle: no new attract move pair after {} draws; taking the next one", kAttractPairDraws);
+    return (sAttractLastPair + 1) % kAttractPairs;
+}
+
+void AttractStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
+    p0->state.selectedCommand = 0;
+    p1->state.selectedCommand = 0;
+    const s32 pair = AttractDrawPair();
+    sAttractLastPair = pair;
+    ActiveVorplin* sides[2] = {p0, p1};
+    for (s32 side = 0; side < 2; side++) {
+        ActiveVorplin* p = sides[side];
+        if (p->state.moveSelectionLocked == 0) {
+            p->state.runtime.usedMove = sParticipantFocusOffsets[side].moves[pair];
+        }
+        p->state.selectedCommandOption = BATTLE_MENU_READY;
+    }
+    Battle_StartTurn();
+}
+
+} // namespace
+
+extern "C" void BattleScene_TickAttractModeInput(void) {
+    ActiveVorplin* p0 = sActiveVorplin[0];
+    ActiveVorplin* p1 = sActiveVorplin[1];
+    if (sBattleScene == nullptr || p0 == nullptr || p1 == nullptr) {
+        return;
+    }
+    AttractStepSide(0);
+    AttractApplyLockTest(p0, p1);
+    AttractStepSide(1);
+    AttractApplyLockTest(p1, p0);
+    const u16 pressed = sAttractPads[0].buttonPressed;
+    // Tested in this order; every pressed button acts.
+    if ((pressed & L_TRIG) != 0) {
+        BattleThumbnail_SetBothOwnerIdleFlags();
+        BattleThumbnail_TriggerOwnerModelAnimation(p0);
+        BattleThumbnail_TriggerOwnerModelAnimation(p1);
+    }
+    if ((pressed & R_TRIG) != 0) {
+        BattleThumbnail_ClearBothOwnerIdleFlags();
+    }
+    if ((pressed & START_BUTTON) != 0) {
+        AttractStartTurn(p0, p1);
+    }
+    if ((pressed & Z_TRIG) != 0) {
+        for (s32 side = 0; side < 2; side++) {
+            sAttractScriptIndex[side] = 0;
+            sAttractScriptFramesLeft[side] = 0;
+        }
+    }
+    if ((pressed & A_BUTTON) != 0) {
+        sBattleScene->winner = kAttractWinnerLeave;
+    }
+}
