@@ -492,7 +492,7 @@ def western_view():
     write("western_view", "unset", save(0x03, 2, 3, False))
     write("western_view", "setup", save(0x85, 6, 20, False, b"\x28\x42\x8f\x40\x00\x40"))
     write("western_view", "banks", save(0x85, 1, 2, True))
-    write("western_view", "overfull", save(0xFF, 255, 255, True, b"\x2e\xd5\xff\x45\x66\xfe"))
+    write("western_view", "overfull", save(0xFF, 255, 255, False, b"\x2e\xd5\xff\x45\x66\xfe"))
 
 
 AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": mapping, "shardel": shardel,
