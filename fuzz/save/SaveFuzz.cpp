@@ -135,8 +135,13 @@ tarvel_save::Bytes FreshHandheldSave() {
 void HandheldList(size_t list, const uint8_t* data, size_t size) {
     static const tarvel_save::Bytes sFresh = FreshHandheldSave();
     static tarvel_save::tobik::TobikSave sSave(sFresh);
+    // The new save again for the next input, and no banks left to refresh: the list of them would grow for the
+    // whole run.
     struct Restore {
-        ~Restore() { std::copy(sFresh.begin(), sFresh.end(), sSave.data.begin()); }
+        ~Restore() {
+            std::copy(sFresh.begin(), sFresh.end(), sSave.data.begin());
+            sSave.mBanks.clear();
+        }
     } restore;
     const int box = static_cast<int>(list) - 1;
     const size_t at = list == 0  ? HandheldLayout::kParty
