@@ -260,14 +260,24 @@ def command_line():
 
 # Save files: a first byte that chooses (even: the console's SRAM image, odd: a handheld cartridge save). A console
 # input's next byte names the record whose two copies the rest fills (0xFF: the rest is the whole file's start); a
-# handheld input's rest is the file's start. The target fills what is missing.
+# handheld input's next byte names its party (0) or one of its twelve boxes (1-12), which the rest fills (0xFF: the
+# rest is the whole file's start). The target fills what is missing.
 SAVE_RECORDS = ([("team", 592 * i, 296) for i in range(16)] + [("box", 9472 + 2752 * i, 1376) for i in range(4)] +
                 [("item_box", 20480 + 448 * i, 224) for i in range(4)] +
                 [("list", 22272, 4512), ("options", 31296, 16), ("continue", 31328, 648)])
 
 
-def save_record(size, salt):
-    body = bytes((i * 7 + salt) & 0xFF for i in range(size - 6)) + b"VORP"
+# Where each kind of record keeps its entry count (a big-endian 16-bit number).
+SAVE_COUNTS = {"team": 18, "box": 18, "item_box": 10, "list": 2}
+
+
+def save_record(size, salt, kind):
+    body = bytearray((i * 7 + salt) & 0xFF for i in range(size - 6)) + b"VORP"
+    if kind in SAVE_COUNTS:
+        # A few entries, as a save in use holds: the pattern's count would fill every slot, and a full list costs
+        # the fuzzer as much as a hundred inputs of a few creatures each.
+        body[SAVE_COUNTS[kind]:SAVE_COUNTS[kind] + 2] = struct.pack(">h", 2 + salt % 3)
+    body = bytes(body)
     return body + struct.pack(">H", sum(body) & 0xFFFF)
 
 
@@ -275,7 +285,7 @@ def save():
     write("save", "console-blank", b"\0")
     image = bytearray(32768)
     for index, (kind, offset, size) in enumerate(SAVE_RECORDS):
-        record = save_record(size, index)
+        record = save_record(size, index, kind)
         image[offset:offset + 2 * size] = record + record
         if kind != "team" or offset == 0:
             # One seed per kind of record, its copies equal and then the backup broken, as a torn write leaves it.
@@ -285,8 +295,24 @@ def save():
     write("save", "console-whole", b"\0\xff" + bytes(image[:2 * 592]))
     write("save", "console-pattern", b"\0\xff" + bytes((i * 7) & 0xFF for i in range(4096)))
     write("save", "console-footers", b"\0\xff" + (bytes(58) + b"VORP\0\0") * 64)
-    write("save", "handheld-blank", b"\1" + bytes(512))
-    write("save", "handheld-pattern", b"\1" + bytes((i * 13) & 0xFF for i in range(4096)))
+    write("save", "handheld-blank", b"\1\xff" + bytes(512))
+    write("save", "handheld-pattern", b"\1\xff" + bytes((i * 13) & 0xFF for i in range(4096)))
+    # The party (list 0) and a box in the second bank (list 9), each with a few creatures and their names.
+    write("save", "handheld-party", b"\1\0" + handheld_list(404, 6, 44, 0x008, 0x110, 0x152, 3))
+    write("save", "handheld-box", b"\1\x09" + handheld_list(1122, 20, 33, 0x016, 0x2AA, 0x386, 4))
+
+
+def handheld_list(size, capacity, record, records, ots, nicks, count):
+    data = bytearray(size)
+    data[0] = count
+    for i in range(count):
+        data[1 + i] = 0x99 + i
+        data[records + record * i:records + record * (i + 1)] = bytes([0x99 + i, 0, 30, 5, 0]) + bytes(
+            (k * 11 + i) & 0xFF for k in range(record - 5))
+        data[ots + 11 * i:ots + 11 * (i + 1)] = b"\x80\x81\x82\x50" + bytes(7)
+        data[nicks + 11 * i:nicks + 11 * (i + 1)] = bytes([0x83 + i]) + b"\x84\x50" + bytes(8)
+    data[1 + count] = 0xFF
+    return bytes(data)
 
 
 # Input recordings as the program writes them.
@@ -450,19 +476,23 @@ def western_store():
 
 # Western saves (padded to 32 KiB by the target): the boxes never set up, all set up, and counts out of range.
 def western_view():
-    def save(current_box, party_count, box_count):
-        image = bytearray(b"\xff" * 0x8000)
+    # The save's start (zero-filled past the input's end, so a short save has empty boxes), then 3-byte edits of the
+    # view and their count in the last byte.
+    def save(current_box, party_count, box_count, banks, edits=b""):
+        image = bytearray(b"\xff" * (0x8000 if banks else 0x30C0 + 1122))
         image[0x2598:0x259b] = b"\x91\x84\x83"
         image[0x284C] = current_box
         image[0x2F2C] = party_count
         image[0x30C0] = box_count
-        for bank in (0x4000, 0x6000):
-            for box in range(6):
-                image[bank + 1122 * box] = box_count
-        return bytes(image)
-    write("western_view", "unset", save(0x03, 2, 3))
-    write("western_view", "setup", save(0x85, 6, 20) + b"\x28\x42\x8f\x40\x00\x40")
-    write("western_view", "overfull", save(0xFF, 255, 255) + b"\x2e\xd5\xff\x45\x66\xfe")
+        if banks:
+            for bank in (0x4000, 0x6000):
+                for box in range(6):
+                    image[bank + 1122 * box] = box_count
+        return bytes(image) + edits + bytes([len(edits) // 3])
+    write("western_view", "unset", save(0x03, 2, 3, False))
+    write("western_view", "setup", save(0x85, 6, 20, False, b"\x28\x42\x8f\x40\x00\x40"))
+    write("western_view", "banks", save(0x85, 1, 2, True))
+    write("western_view", "overfull", save(0xFF, 255, 255, False, b"\x2e\xd5\xff\x45\x66\xfe"))
 
 
 AREAS = {"config": config, "archive": archive, "resource": resource, "mapping": mapping, "shardel": shardel,

@@ -8,7 +8,12 @@
 // dictionary at a fraction of the cost, and every record (the boxes, item boxes, list, options and continue records
 // far into the file too) is as near the input's start as the first team. A second byte of 0xFF makes the rest the
 // file's start instead (zero-filled to its size, as a short file is), read whole through the dictionary and back.
+//
+// A handheld input's second byte likewise names the party or one of the twelve boxes, which lie far into the file:
+// the rest fills that list in a new handheld save, shown as the editor shows it and written back through the list's
+// encoder. 0xFF makes the rest the file's start, read whole.
 #include "port/devices/frist_sram.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 #include "save_model/tarvel_save.h"
 #include "save_model/tarvel_save_tobik.h"
 
@@ -100,12 +105,71 @@ void ConsoleSave(const uint8_t* data, size_t size) {
     ConsoleRecord(records[data[0] % records.size()], data + 1, size - 1);
 }
 
-void HandheldSave(const tarvel_save::Bytes& file) {
+// The whole handheld file from the input's start, as the editor opens it.
+void WholeHandheldSave(const tarvel_save::Bytes& file) {
     tarvel_save::tobik::TobikSave save(file);
     save.MainValid();
     save.BoxesInitialized();
     const nlohmann::json dictionary = save.ToDict();
     tarvel_save::tobik::ApplyEdit(file, dictionary, dictionary);
+}
+
+namespace HandheldLayout = Port::TobikLayout::Western;
+
+// A new handheld save: boxes in use, the current one the first, every list empty.
+tarvel_save::Bytes FreshHandheldSave() {
+    tarvel_save::Bytes image(tarvel_save::tobik::kTobikSaveSize, 0);
+    image[HandheldLayout::kCurrentBox] = 0x80;
+    image[HandheldLayout::kParty + 1] = 0xFF;
+    image[HandheldLayout::kBoxData + 1] = 0xFF;
+    for (const size_t bank : tarvel_save::tobik::BANK_BOXES) {
+        for (size_t box = 0; box < 6; box++) {
+            image[bank + box * HandheldLayout::kBoxBytes + 1] = 0xFF;
+        }
+    }
+    return image;
+}
+
+// One list of a new handheld save from the input: the party (0) or box 0 .. 11 (1 .. 12; the first is the current
+// box, kept in the working copy). Its dictionary form goes back through the list's encoder, as an edit of it does.
+void HandheldList(size_t list, const uint8_t* data, size_t size) {
+    static const tarvel_save::Bytes sFresh = FreshHandheldSave();
+    static tarvel_save::tobik::TobikSave sSave(sFresh);
+    // The new save again for the next input, and no banks left to refresh: the list of them would grow for the
+    // whole run.
+    struct Restore {
+        ~Restore() {
+            std::copy(sFresh.begin(), sFresh.end(), sSave.data.begin());
+            sSave.mBanks.clear();
+        }
+    } restore;
+    const int box = static_cast<int>(list) - 1;
+    const size_t at = list == 0  ? HandheldLayout::kParty
+                      : box == 0 ? HandheldLayout::kBoxData
+                                 : tarvel_save::tobik::BANK_BOXES[static_cast<size_t>(box / 6)] +
+                                       static_cast<size_t>(box % 6) * HandheldLayout::kBoxBytes;
+    const size_t span = list == 0 ? HandheldLayout::kPartyBytes : HandheldLayout::kBoxBytes;
+    std::copy_n(data, std::min(size, span), sSave.data.begin() + static_cast<std::ptrdiff_t>(at));
+    const nlohmann::json dictionary = sSave.ToDict();
+    if (list == 0) {
+        // The party as edited from nothing: the edit writes the whole list.
+        nlohmann::json base = dictionary;
+        base["party"] = nullptr;
+        sSave.Apply(base, dictionary);
+    } else {
+        sSave.WriteBox(box, dictionary.at("boxes").at(static_cast<size_t>(box)));
+    }
+}
+
+constexpr size_t kHandheldLists = 13;
+
+void HandheldSave(const uint8_t* data, size_t size) {
+    if (size == 0 || data[0] == kWholeFile) {
+        WholeHandheldSave(
+            Image(data + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0, tarvel_save::tobik::kTobikSaveSize));
+        return;
+    }
+    HandheldList(data[0] % kHandheldLists, data + 1, size - 1);
 }
 
 } // namespace
@@ -123,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((data[0] & 1) == 0) {
             ConsoleSave(data + 1, size - 1);
         } else {
-            HandheldSave(Image(data + 1, size - 1, tarvel_save::tobik::kTobikSaveSize));
+            HandheldSave(data + 1, size - 1);
         }
     } catch (const tarvel_save::Error&) {
         // A save the model refuses, with a sentence for the user.

@@ -1,7 +1,9 @@
 // Handheld cartridge ROMs, which the user chooses: the input becomes a ROM of whole 16 KiB banks (the rest zero),
-// and the core runs its program for two frames with every bank present, as tobik_run does. A program may trap; it
-// may never make the core read or write outside its memory. Only the first frame's lines are drawn: drawing costs as
-// much as the program, and the second frame is there for what the program does after its first vertical blank.
+// and the core runs its program with every bank present, as tobik_run does. A program may trap; it may never make the
+// core read or write outside its memory. Only the first frame's lines are drawn: drawing costs as much as the
+// program. The first frame runs whole (its vertical blank is where most programs turn to their main loop); after it
+// the program gets a budget of instructions of its own rather than a second whole frame, which cost as much as all
+// the rest and, for most inputs, runs the zeros after the input's end.
 #include "port/handheld/tobik_core.h"
 
 #include <spdlog/spdlog.h>
@@ -18,6 +20,8 @@ namespace {
 constexpr size_t kBank = 0x4000;
 constexpr size_t kMaxRom = 64 * kBank; // the fuzzer's inputs stay far smaller
 constexpr u32 kBatteryRam = 32 * 1024;
+// Instructions after the first frame: enough for a vertical-blank handler and a few rounds of a main loop.
+constexpr u32 kAfterFirstFrame = 2048;
 
 s32 ServeBank(void* context, u8 bankId) {
     TobikEmuMemory& block = *static_cast<TobikEmuMemory*>(context);
@@ -61,11 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Port_TobikCoreSetSeams(seams);
     Port_TobikCoreReset(sBlock->addressSpace, rom.data(), static_cast<u32>(rom.size()), sram.data(), kBatteryRam);
     u16 pc = Port_TobikCoreState().pc;
-    for (int frame = 0; frame < 2; frame++) {
-        Port_TobikCoreSetLineDrawing(frame == 0 ? 1 : 0);
-        if (Port_TobikCoreRun(&pc, static_cast<u16>(frame == 0 ? 0 : 0x08)) != kTobikRunFrame) {
-            break;
-        }
+    Port_TobikCoreSetLineDrawing(1);
+    if (Port_TobikCoreRun(&pc, 0) == kTobikRunFrame) {
+        Port_TobikCoreSetLineDrawing(0);
+        Port_TobikCoreRunCapped(&pc, 0x08, kAfterFirstFrame);
     }
     return 0;
 }

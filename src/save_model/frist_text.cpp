@@ -3,6 +3,7 @@
 #include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -218,8 +219,11 @@ std::string ToKatakana(const std::string& hiragana) {
 
 std::string DecodeJp(const uint8_t* bytes, size_t length) {
     const Charset& charset = TheCharset();
+    // Every creature has two names decoded and encoded again: sized once, not grown a code at a time.
     std::vector<uint32_t> cps;
     std::vector<uint8_t> sources;
+    cps.reserve(length);
+    sources.reserve(length);
     for (size_t i = 0; i < length && bytes[i] != kEnd; i++) {
         cps.push_back(charset.toCp[bytes[i]]);
         sources.push_back(bytes[i]);
@@ -230,13 +234,14 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
         }
     }
     std::string text;
+    text.reserve(4 * cps.size());
     for (size_t j = 0; j < cps.size(); j++) {
         if (cps[j] == 0) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "<%02X>", sources[j]);
             text += escape;
         } else {
-            text += U8(cps[j]);
+            Lumo::Utf8::Append(text, cps[j]);
         }
     }
     return text;
@@ -246,6 +251,7 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
     const Charset& charset = TheCharset();
     const std::vector<uint32_t> cps = Cps(text);
     Bytes codes;
+    codes.reserve(std::max(size, cps.size() + 1));
     for (size_t i = 0; i < cps.size(); i++) {
         uint32_t cp = cps[i];
         if (cp == '<') {

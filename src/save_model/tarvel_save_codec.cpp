@@ -107,7 +107,9 @@ Bytes TextCodec::encode(const nlohmann::json& value) const {
 }
 
 nlohmann::json ItemCodec::decode(const uint8_t* bytes) const {
-    nlohmann::json item = {{"item", bytes[0]}, {"quantity", bytes[1]}};
+    nlohmann::json item = nlohmann::json::object();
+    item["item"] = bytes[0];
+    item["quantity"] = bytes[1];
     if (bytes[0] <= gamedata::kItemCount) {
         const auto data = gamedata::Current();
         if (const std::string& name = data->tables().ITEMS[bytes[0]]; !name.empty()) {
@@ -140,6 +142,7 @@ Bytes ItemCodec::encode(const nlohmann::json& value) const {
 
 nlohmann::json BytesCodec::decode(const uint8_t* bytes) const {
     nlohmann::json values = nlohmann::json::array();
+    values.get_ref<nlohmann::json::array_t&>().reserve(size);
     for (size_t i = 0; i < size; i++) {
         values.push_back(bytes[i]);
     }
@@ -171,6 +174,7 @@ Bytes RawCodec::encode(const nlohmann::json& value) const {
 
 nlohmann::json ArrayCodec::decode(const uint8_t* bytes) const {
     nlohmann::json values = nlohmann::json::array();
+    values.get_ref<nlohmann::json::array_t&>().reserve(count);
     for (size_t i = 0; i < count; i++) {
         values.push_back(codec->decode(bytes + i * codec->size));
     }
@@ -262,6 +266,7 @@ nlohmann::json ListBody::decode(const uint8_t* bytes) const {
     object.erase("count");
     const size_t n = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(capacity)));
     nlohmann::json entries = nlohmann::json::array();
+    entries.get_ref<nlohmann::json::array_t&>().reserve(n);
     for (size_t i = 0; i < n; i++) {
         entries.push_back(codec->decode(bytes + entriesOff + i * codec->size));
     }

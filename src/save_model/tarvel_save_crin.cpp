@@ -80,26 +80,35 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
     crin["type1"] = b[5];
     crin["type2"] = b[6];
     crin["catch_rate"] = b[7];
+    // Members are set one by one rather than from initializer lists, which build every pair as an array of its
+    // own first: a save holds hundreds of creatures.
     nlohmann::json moves = nlohmann::json::array();
+    moves.get_ref<nlohmann::json::array_t&>().reserve(4);
     for (size_t i = 0; i < 4; i++) {
         const uint8_t move = b[8 + i];
         const uint8_t mp = b[29 + i];
         if (move == 0 && mp == 0) {
             moves.push_back(nullptr);
         } else {
-            moves.push_back({{"move", vorplin::MoveValue(data, move)}, {"mp", mp & 0x3F}, {"move_boost", mp >> 6}});
+            nlohmann::json& slot = moves.emplace_back(nlohmann::json::object());
+            slot["move"] = vorplin::MoveValue(data, move);
+            slot["mp"] = mp & 0x3F;
+            slot["move_boost"] = mp >> 6;
         }
     }
     crin["moves"] = std::move(moves);
     crin["ot_id"] = Be(b + 12, 2);
     const uint32_t exp = Be(b + 14, 3);
     crin["exp"] = exp;
-    crin["stat_exp"] = {{"hp", Be(b + 17, 2)},
-                        {"atk", Be(b + 19, 2)},
-                        {"def", Be(b + 21, 2)},
-                        {"spd", Be(b + 23, 2)},
-                        {"spc", Be(b + 25, 2)}};
-    crin["genes"] = {{"atk", b[27] >> 4}, {"def", b[27] & 15}, {"spd", b[28] >> 4}, {"spc", b[28] & 15}};
+    nlohmann::json& statExpValue = crin["stat_exp"];
+    for (size_t k = 0; k < vorplin::STAT_KEYS.size(); k++) {
+        statExpValue[vorplin::STAT_KEYS[k]] = Be(b + 17 + 2 * k, 2);
+    }
+    nlohmann::json& genesValue = crin["genes"];
+    genesValue["atk"] = b[27] >> 4;
+    genesValue["def"] = b[27] & 15;
+    genesValue["spd"] = b[28] >> 4;
+    genesValue["spc"] = b[28] & 15;
     crin["nickname"] = name->decode(b + kNicknameOff);
     crin["ot_name"] = name->decode(b + otOff);
     // Derived figures for the editor, only where the species is known (the formulas need its row).
@@ -120,7 +129,9 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
         info["catalon"] = *species;
         info["hp_gene"] = (genes[0] & 1) << 3 | (genes[1] & 1) << 2 | (genes[2] & 1) << 1 | (genes[3] & 1);
         info["stats"] = std::move(stats);
-        info["types"] = nlohmann::json::array({TypeValue(data, b[5]), TypeValue(data, b[6])});
+        nlohmann::json& types = info["types"];
+        types.push_back(TypeValue(data, b[5]));
+        types.push_back(TypeValue(data, b[6]));
         info["level_from_exp"] = level;
         crin["_info"] = std::move(info);
     }

@@ -209,6 +209,10 @@ void Port_TobikCoreReset(u8* mem, const u8* rom, u32 romSize, u8* sram, u32 sram
 }
 
 s32 Port_TobikCoreRun(u16* pc, u16 buttons) {
+    return Port_TobikCoreRunCapped(pc, buttons, kTobikInstructionCap);
+}
+
+s32 Port_TobikCoreRunCapped(u16* pc, u16 buttons, u32 instructionCap) {
     if (!G.initialised) {
         return kTobikRunNotReset;
     }
@@ -224,7 +228,7 @@ s32 Port_TobikCoreRun(u16* pc, u16 buttons) {
     if (G.crashed) {
         return kTobikRunCrashed;
     }
-    for (u32 i = 0; i < kTobikInstructionCap; i++) {
+    for (u32 i = 0; i < std::min(instructionCap, kTobikInstructionCap); i++) {
         Step();
         if (G.frameDone || G.error || G.crashed) {
             break;

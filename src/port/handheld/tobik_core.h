@@ -154,6 +154,10 @@ struct TobikCoreState {
 void Port_TobikCoreReset(u8* mem, const u8* rom, u32 romSize, u8* sram, u32 sramSize);
 // Runs one handheld frame; *pc is the caller's copy of the program counter (taken when it differs).
 s32 Port_TobikCoreRun(u16* pc, u16 buttons);
+// Port_TobikCoreRun with a lower instruction cap (at most kTobikInstructionCap): the call ends after that many
+// instructions as at the built-in cap, the frame's end not reached, and the next call goes on from there. For a
+// caller that needs a bound on the work of one call more than a whole frame.
+s32 Port_TobikCoreRunCapped(u16* pc, u16 buttons, u32 instructionCap);
 // A Vexa border built since the last call: copies its 57,344 picture bytes to `image` and its 256 palette words,
 // big-endian, to `palette`, and returns 1; otherwise 0 and nothing is copied.
 s32 Port_TobikCoreTakeBorder(u8* image, u8* palette);

@@ -170,6 +170,26 @@ TEST_F(TobikCoreTest, InstructionCapEndsACallThatNeverReachesVerticalBlank) {
     EXPECT_EQ(G().frameCycles, kTobikInstructionCap / 5 * (8 + 12 + 8 + 12 + 12));
 }
 
+TEST_F(TobikCoreTest, CappedCallsStopAfterTheirInstructionsAndGoOnFromThere) {
+    Load({Op::JR, 0xFE});
+    RunFrame();
+    u16 pc = G().pc;
+    for (u32 call = 0; call < 2; call++) {
+        // 1,000 jumps of 12 cycles, from where the last call stopped.
+        const u32 lines = (G().dot + 12000) / 456;
+        const u32 line = Io()[0x44];
+        EXPECT_EQ(Port_TobikCoreRunCapped(&pc, 0, 1000), kTobikRunFrame);
+        EXPECT_FALSE(G().frameDone);
+        EXPECT_EQ(G().frameCycles, 12000u);
+        EXPECT_EQ(Io()[0x44], (line + lines) % 154);
+    }
+    EXPECT_EQ(G().frameCount, 3u);
+    // A cap above the built-in one is the built-in one: the frame ends at its vertical blank.
+    EXPECT_EQ(Port_TobikCoreRunCapped(&pc, 0, 0xFFFFFFFFu), kTobikRunFrame);
+    EXPECT_TRUE(G().frameDone);
+    EXPECT_EQ(Io()[0x44], 144);
+}
+
 class Traps : public TobikCoreTest, public ::testing::WithParamInterface<u8> {};
 
 TEST_P(Traps, StopTheCoreForGood) {
