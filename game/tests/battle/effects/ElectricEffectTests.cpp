@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {{0, 8, 5, kElectricSpray, 19, 8, 3, 3, 0, 37, 0},
                            {0, 4, 2, kElectricDet, 16, 20, 4, 3, 0, 37, 0},
                            {0, 4, 2, kElectricRand, 16, 20, 4, 3, 0, 37, 0}},
-                          {0, 48}},
+                          // The alpha tint, the hit body's tint, then the hit sequence's model at its end.
+                          {0, 48, 0}},
         ElectricEntryCase{"Move084Use",
                           BattleAnim_InitializeMove084Use,
                           {{0, 8, 3, kElectricStream, 21, 2, 1, 2, 0, 37, 0},
