@@ -4,6 +4,7 @@
 #include "fakes/EffectEntryBoot.h"
 
 #include "game/battle/effects/bubble_beam_effects.h"
+#include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/water_effects.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,29 @@ TEST_F(WaterBeamBoot, Move63AndTheOtherBeamsPlay) {
                     {&BattleAnim_InitializeMove063Hit, &BattleAnim_InitializeMove062Hit,
                      &BattleAnim_InitializeMove060Hit, &BattleAnim_End71PaletteApproachExpandingScaleFades},
                     behaviours, 120, 40);
+    EXPECT_EQ(play.entriesRun, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_EQ(play.mostParticles.size(), behaviours.size());
+    for (size_t i = 0; i < behaviours.size(); i++) {
+        EXPECT_GT(play.mostParticles[i], 0) << "behaviour " << i;
+    }
+}
+
+TEST_F(WaterBeamBoot, StartEffectsAndTheRemainingUsesAndHitsPlay) {
+    const std::vector<ParticleCallback> behaviours = {
+        BattleAnim_RunMove025AndPunchProjectile,
+        BattleAnim_RunInitialBeamEmanator,
+        BattleAnim_RunPulsingBeamEmanator,
+        BattleAnim_RunStrongOutwardMovingLargeHitSpark,
+        BattleAnim_RunMove056Move055ProjectileHit,
+        BattleAnim_RunDefaultHitSpark,
+        BattleAnim_CallbackEnd34And53Desc45SpinBounceFade,
+        BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade,
+    };
+    const BootedPlay play = PlayEntries(
+        {&BattleAnim_StartMove005Effect, &BattleAnim_InitializeMove060Use, &BattleAnim_InitializeMove062Use,
+         &BattleAnim_StartEffect70PulsingBeam, &BattleAnim_InitializeMove161Use},
+        {&BattleAnim_InitializeMove056Hit, &BattleAnim_InitializeMove145Hit, &BattleAnim_InitializeMove127UseB},
+        behaviours, 120, 40);
     EXPECT_EQ(play.entriesRun, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     ASSERT_EQ(play.mostParticles.size(), behaviours.size());
     for (size_t i = 0; i < behaviours.size(); i++) {
