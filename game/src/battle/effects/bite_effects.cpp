@@ -75,7 +75,7 @@ s32 BattleAnim_GetMoveKeyedTrailVariantParam(void) {
 // ---- Entries ----
 
 void BattleAnim_InitializeMove128Move011Use(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStart71And74And111ColorCycle, .mode = kBiteModeNoAnchor});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStart71And74And111ColorCycle, .mode = kBiteModeNoAnchor});
 }
 
 void BattleAnim_InitializeMove012Use(void) {
@@ -84,7 +84,7 @@ void BattleAnim_InitializeMove012Use(void) {
 }
 
 void BattleAnim_InitializeBitingMoveUse(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStart71And74And111ColorCycle, .mode = kBiteModeNoAnchor, .b1 = 1});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStart71And74And111ColorCycle, .mode = kBiteModeNoAnchor, .b1 = 1});
 }
 
 void BattleAnim_InitializeBitingMoveHit(void) {
@@ -98,10 +98,10 @@ void BattleAnim_InitializeMove012Hit(void) {
 }
 
 void BattleAnim_InitializeSlimeMove(void) {
-    PropEmit({.behaviour = BattleAnim_Move124ModelAnimFinish,
-              .mode = 17,
-              .anchor = BattleAnim_CurrentAnchorByte(),
-              .b1 = static_cast<u8>(BattleAnim_GetSlimeVariantIndex())});
+    BattleAnim_Emit({.behaviour = BattleAnim_Move124ModelAnimFinish,
+                     .mode = 17,
+                     .anchor = BattleAnim_CurrentAnchorByte(),
+                     .b1 = static_cast<u8>(BattleAnim_GetSlimeVariantIndex())});
 }
 
 void ParticleEffect_PaletteMultiBurst(void) {
@@ -110,32 +110,32 @@ void ParticleEffect_PaletteMultiBurst(void) {
     const u8 trail = static_cast<u8>(row.trail);
     BattleAnim_SpawnOwnerTintRampDetach(4, tint, 0, 255, 16);
     for (u8 k = 0; k < 4; k++) {
-        PropEmit({.delay = 4 * k,
-                  .behaviour = BattleAnim_RunSlimePuddle,
-                  .mode = 10,
-                  .anchor = k,
-                  .b1 = static_cast<u8>(row.variant)});
+        BattleAnim_Emit({.delay = 4 * k,
+                         .behaviour = BattleAnim_RunSlimePuddle,
+                         .mode = 10,
+                         .anchor = k,
+                         .b1 = static_cast<u8>(row.variant)});
     }
     BattleAnim_SpawnOwnerTintRampDetach(40, tint, 255, 0, 16);
-    PropEmit({.delay = 6,
-              .behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
-              .desc = 62,
-              .mode = 9,
-              .b1 = trail,
-              .repeats = 10,
-              .interval = 4});
-    PropEmit({.delay = 7,
-              .behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
-              .desc = 62,
-              .mode = 9,
-              .b1 = trail,
-              .repeats = 5,
-              .interval = 8});
+    BattleAnim_Emit({.delay = 6,
+                     .behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
+                     .desc = 62,
+                     .mode = 9,
+                     .b1 = trail,
+                     .repeats = 10,
+                     .interval = 4});
+    BattleAnim_Emit({.delay = 7,
+                     .behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
+                     .desc = 62,
+                     .mode = 9,
+                     .b1 = trail,
+                     .repeats = 5,
+                     .interval = 8});
 }
 
 void ParticleEffect_WaterAnimBurst(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 8, 3);
-    PropEmit({.behaviour = BattleAnim_CallbackStart21And93ModelAlphaAnchor, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStart21And93ModelAlphaAnchor, .mode = 10});
 }
 
 void BattleAnim_EndEffect51GlobalTintFade(void) {
@@ -143,112 +143,114 @@ void BattleAnim_EndEffect51GlobalTintFade(void) {
 }
 
 void BattleAnim_InitializeMove109Use(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStart21And93ModelAlphaAnchor, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStart21And93ModelAlphaAnchor, .mode = 10});
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 32, 3);
     BattleAnim_SpawnOwnerTintRampDetach(8, 8, 0, 255, 64);
     BattleAnim_SpawnDesc25AlphaFadeInHoldFullAlpha(12, 5, 16, 8);
-    PropEmit({.delay = 12,
-              .behaviour = BattleAnim_RunDefaultHitSpark,
-              .count = 4,
-              .desc = 53,
-              .mode = 9,
-              .b1 = 24,
-              .b2 = 13});
+    BattleAnim_Emit({.delay = 12,
+                     .behaviour = BattleAnim_RunDefaultHitSpark,
+                     .count = 4,
+                     .desc = 53,
+                     .mode = 9,
+                     .b1 = 24,
+                     .b2 = 13});
     BattleAnim_AddSpawnDelay(33);
     BattleAnim_SpawnDesc25AlphaHoldFadeOutFullAlpha(0, 0, 16, 8);
     BattleAnim_SpawnOwnerTintRampDetach(0, 8, 255, 0, 16);
 }
 
 void BattleAnim_InitializeMove109Hit(void) {
-    PropEmit({.behaviour = BattleAnim_Move109ParticleUpdate, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_Move109ParticleUpdate, .mode = 10});
     BattleAnim_SpawnDesc25AlphaHoldFadeOutFullAlpha(0, 0, 16, 8);
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 32, 3);
     BattleAnim_SpawnOwnerTintRampDetach(8, 8, 0, 255, 64);
-    PropEmit({.delay = 12,
-              .behaviour = BattleAnim_RunDefaultHitSpark,
-              .count = 4,
-              .desc = 53,
-              .mode = 9,
-              .b1 = 24,
-              .b2 = 13});
+    BattleAnim_Emit({.delay = 12,
+                     .behaviour = BattleAnim_RunDefaultHitSpark,
+                     .count = 4,
+                     .desc = 53,
+                     .mode = 9,
+                     .b1 = 24,
+                     .b2 = 13});
     BattleAnim_AddSpawnDelay(33);
     BattleAnim_SpawnOwnerTintRampDetach(0, 8, 255, 0, 16);
 }
 
 void BattleAnim_InitializeMove140Use(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStartEffect101ModelBurstEmitter,
-              .mode = 17,
-              .anchor = BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStartEffect101ModelBurstEmitter,
+                     .mode = 17,
+                     .anchor = BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove140Hit(void) {
-    PropEmit(
+    BattleAnim_Emit(
         {.behaviour = BattleAnim_CallbackMove140End65EmitDesc4A, .mode = 17, .anchor = BattleAnim_CurrentAnchorByte()});
-    PropEmit({.delay = 5, .behaviour = BattleAnim_RunDefaultHitSpark, .desc = 53, .mode = 17, .anchor = 9, .b2 = 6});
-    PropEmit({.delay = 7,
-              .behaviour = BattleAnim_RunPhysicalHitPurpleSmoke,
-              .count = 8,
-              .desc = 62,
-              .mode = 17,
-              .anchor = 9});
+    BattleAnim_Emit(
+        {.delay = 5, .behaviour = BattleAnim_RunDefaultHitSpark, .desc = 53, .mode = 17, .anchor = 9, .b2 = 6});
+    BattleAnim_Emit({.delay = 7,
+                     .behaviour = BattleAnim_RunPhysicalHitPurpleSmoke,
+                     .count = 8,
+                     .desc = 62,
+                     .mode = 17,
+                     .anchor = 9});
 }
 
 void BattleAnim_InitializeMove149Use(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 16, 0);
-    PropEmit({.behaviour = BattleAnim_RunMove149Effect, .mode = 9});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove149Effect, .mode = 9});
 }
 
 void BattleAnim_InitializeMove149Hit(void) {
     BattleAnim_SpawnOwnerTintPulseDetach(0, 2, 8, 255, 0, 16);
-    PropEmit({.behaviour = BattleAnim_RunMove149Effect, .mode = 9, .b1 = 1});
-    PropEmit({.delay = 4,
-              .behaviour = BattleAnim_RunDefaultHitSpark,
-              .count = 3,
-              .desc = 53,
-              .mode = 9,
-              .b1 = 24,
-              .b2 = 13,
-              .repeats = 4,
-              .interval = 4});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove149Effect, .mode = 9, .b1 = 1});
+    BattleAnim_Emit({.delay = 4,
+                     .behaviour = BattleAnim_RunDefaultHitSpark,
+                     .count = 3,
+                     .desc = 53,
+                     .mode = 9,
+                     .b1 = 24,
+                     .b2 = 13,
+                     .repeats = 4,
+                     .interval = 4});
 }
 
 void BattleAnim_InitializeMove031Move064Use(void) {
-    PropEmit({.behaviour = BattleAnim_RunWeakSpear, .mode = 17, .anchor = 7, .b1 = 32, .repeats = 3, .interval = 2});
+    BattleAnim_Emit(
+        {.behaviour = BattleAnim_RunWeakSpear, .mode = 17, .anchor = 7, .b1 = 32, .repeats = 3, .interval = 2});
 }
 
 void BattleAnim_InitializeMove030Use(void) {
-    PropEmit({.behaviour = BattleAnim_RunWeakSpear, .mode = 17, .anchor = 7, .b1 = 32, .b2 = 1});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunWeakSpear, .mode = 17, .anchor = 7, .b1 = 32, .b2 = 1});
 }
 
 void BattleAnim_InitializeLargePhysicalHitSpark(void) {
     BattleAnim_SpawnOwnerTintRampDetach(4, 8, 255, 0, 32);
-    PropEmit({.delay = 4, .behaviour = BattleAnim_MegaHitModelFade, .mode = 9, .b1 = 25});
+    BattleAnim_Emit({.delay = 4, .behaviour = BattleAnim_MegaHitModelFade, .mode = 9, .b1 = 25});
 }
 
 void BattleAnim_InitializeVerticalLandingHitSpark(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackEnd79DefaultDescPaletteFade, .mode = 10, .b1 = 31});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackEnd79DefaultDescPaletteFade, .mode = 10, .b1 = 31});
 }
 
 void BattleAnim_InitializeMove091BurrowUse(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStartEffect69ModelPhaseWait, .mode = 10, .b1 = 41});
-    PropEmit({.delay = 5,
-              .behaviour = BattleAnim_RunMove091HitDust,
-              .count = 2,
-              .desc = 74,
-              .mode = 10,
-              .b1 = 68,
-              .b2 = 9,
-              .repeats = 10,
-              .interval = 2});
-    PropEmit({.delay = 10,
-              .behaviour = BattleAnim_RunMove091HitRocks,
-              .count = 3,
-              .desc = 49,
-              .mode = 10,
-              .b1 = 68,
-              .b2 = 11,
-              .repeats = 6,
-              .interval = 5});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStartEffect69ModelPhaseWait, .mode = 10, .b1 = 41});
+    BattleAnim_Emit({.delay = 5,
+                     .behaviour = BattleAnim_RunMove091HitDust,
+                     .count = 2,
+                     .desc = 74,
+                     .mode = 10,
+                     .b1 = 68,
+                     .b2 = 9,
+                     .repeats = 10,
+                     .interval = 2});
+    BattleAnim_Emit({.delay = 10,
+                     .behaviour = BattleAnim_RunMove091HitRocks,
+                     .count = 3,
+                     .desc = 49,
+                     .mode = 10,
+                     .b1 = 68,
+                     .b2 = 11,
+                     .repeats = 6,
+                     .interval = 5});
 }
 
 // ---- Behaviours ----

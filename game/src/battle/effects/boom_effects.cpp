@@ -82,29 +82,30 @@ extern "C" {
 
 void BattleAnim_InitializeBoomUse(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 16, 6);
-    PropEmit({.behaviour = BattleAnim_RunBoomUseEffect1, .mode = 14, .p0 = 25, .b1 = 39});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunBoomUseEffect1, .mode = 14, .p0 = 25, .b1 = 39});
     BattleAnim_SpawnDesc25AlphaFadeInHold(0, 0, 4, 8, 128);
-    PropEmit({.delay = 22, .behaviour = BattleAnim_RunBoomUseEffect2, .desc = 84, .mode = 12, .b1 = 51});
+    BattleAnim_Emit({.delay = 22, .behaviour = BattleAnim_RunBoomUseEffect2, .desc = 84, .mode = 12, .b1 = 51});
     BattleAnim_SpawnDesc25AlphaHoldFadeOut(26, 3, 32, 8, 200);
-    PropEmit({.delay = 27, .behaviour = BattleAnim_CallbackStart50And82ModelScalePalFade, .mode = 9, .b1 = 33});
+    BattleAnim_Emit({.delay = 27, .behaviour = BattleAnim_CallbackStart50And82ModelScalePalFade, .mode = 9, .b1 = 33});
     for (u8 side = 0; side < 3; side++) {
-        PropEmit({.delay = 30 + 4 * side, .behaviour = BattleAnim_RunBoomUseEffect6, .mode = 9, .b1 = 33, .b2 = side});
+        BattleAnim_Emit(
+            {.delay = 30 + 4 * side, .behaviour = BattleAnim_RunBoomUseEffect6, .mode = 9, .b1 = 33, .b2 = side});
     }
-    PropEmit({.delay = 40,
-              .behaviour = BattleAnim_RunBoomUseEffect3,
-              .count = 6,
-              .desc = 72,
-              .mode = 16,
-              .anchor = 9,
-              .b1 = 26});
+    BattleAnim_Emit({.delay = 40,
+                     .behaviour = BattleAnim_RunBoomUseEffect3,
+                     .count = 6,
+                     .desc = 72,
+                     .mode = 16,
+                     .anchor = 9,
+                     .b1 = 26});
     for (s32 delay : {50, 51, 52, 54}) {
-        PropEmit({.delay = delay,
-                  .behaviour = BattleAnim_RunBoomUseEffect4,
-                  .desc = 74,
-                  .mode = 9,
-                  .b1 = 26,
-                  .repeats = 2,
-                  .interval = 2});
+        BattleAnim_Emit({.delay = delay,
+                         .behaviour = BattleAnim_RunBoomUseEffect4,
+                         .desc = 74,
+                         .mode = 9,
+                         .b1 = 26,
+                         .repeats = 2,
+                         .interval = 2});
     }
     BattleAnim_SpawnOwnerTintRampDetach(22, 8, 0, 255, 64);
     BattleAnim_SpawnOwnerTintRampDetach(36, 8, 255, 220, 12);
@@ -116,40 +117,40 @@ void BattleAnim_InitializeBoomUse(void) {
 
 void BattleAnim_InitializeBoomHit(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 255, 6);
-    PropEmit({.behaviour = BattleAnim_RunBoomHitEffect1, .mode = 11, .b1 = 33});
-    PropEmit({.delay = 4, .behaviour = BattleAnim_RunBoomHitEffect1, .mode = 11, .b1 = 33});
-    PropEmit({.delay = 10,
-              .behaviour = BattleAnim_CallbackInitModelAnimWait,
-              .mode = 12,
-              .b1 = 8,
-              .repeats = 4,
-              .interval = 8});
-    PropEmit({.delay = 12,
-              .behaviour = BattleAnim_RunBoomSmallMove153,
-              .count = 5,
-              .desc = 70,
-              .mode = 16,
-              .anchor = 9,
-              .b1 = 72,
-              .repeats = 5,
-              .interval = 8});
-    PropEmit({.delay = 12,
-              .behaviour = BattleAnim_RunBoomHitEffect2,
-              .count = 4,
-              .desc = 74,
-              .mode = 11,
-              .anchor = 9,
-              .repeats = 10,
-              .interval = 4});
-    PropEmit({.delay = 12,
-              .behaviour = BattleAnim_RunBoomHitEffect3,
-              .count = 4,
-              .desc = 79,
-              .mode = 14,
-              .anchor = 9,
-              .b1 = 26,
-              .repeats = 10,
-              .interval = 4});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunBoomHitEffect1, .mode = 11, .b1 = 33});
+    BattleAnim_Emit({.delay = 4, .behaviour = BattleAnim_RunBoomHitEffect1, .mode = 11, .b1 = 33});
+    BattleAnim_Emit({.delay = 10,
+                     .behaviour = BattleAnim_CallbackInitModelAnimWait,
+                     .mode = 12,
+                     .b1 = 8,
+                     .repeats = 4,
+                     .interval = 8});
+    BattleAnim_Emit({.delay = 12,
+                     .behaviour = BattleAnim_RunBoomSmallMove153,
+                     .count = 5,
+                     .desc = 70,
+                     .mode = 16,
+                     .anchor = 9,
+                     .b1 = 72,
+                     .repeats = 5,
+                     .interval = 8});
+    BattleAnim_Emit({.delay = 12,
+                     .behaviour = BattleAnim_RunBoomHitEffect2,
+                     .count = 4,
+                     .desc = 74,
+                     .mode = 11,
+                     .anchor = 9,
+                     .repeats = 10,
+                     .interval = 4});
+    BattleAnim_Emit({.delay = 12,
+                     .behaviour = BattleAnim_RunBoomHitEffect3,
+                     .count = 4,
+                     .desc = 79,
+                     .mode = 14,
+                     .anchor = 9,
+                     .b1 = 26,
+                     .repeats = 10,
+                     .interval = 4});
     BattleAnim_SpawnOwnerTintRampDetach(3, 8, 0, 255, 64);
     BattleAnim_SpawnOwnerTintRampDetach(10, 8, 255, 230, 5);
     BattleAnim_SpawnOwnerTintPaletteApproachStopAlt(16, 8, 23, 16, 220);

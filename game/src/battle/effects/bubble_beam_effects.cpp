@@ -19,11 +19,11 @@ void BubbleBeamOpeningTints(u8 tint) {
 }
 
 void BubbleBeamInitialEmanator(u8 pair) {
-    WaterFx_Emit({0, BattleAnim_RunInitialBeamEmanator, 1, 83, 16, BattleAnim_CurrentAnchorByte(), 0, pair});
+    BattleAnim_Emit({0, BattleAnim_RunInitialBeamEmanator, 1, 83, 16, BattleAnim_CurrentAnchorByte(), 0, pair});
 }
 
 void BubbleBeamPulsingEmanator(s16 frames, u8 pair) {
-    WaterFx_Emit({6, BattleAnim_RunPulsingBeamEmanator, 1, 83, 16, BattleAnim_CurrentAnchorByte(), frames, pair, 1});
+    BattleAnim_Emit({6, BattleAnim_RunPulsingBeamEmanator, 1, 83, 16, BattleAnim_CurrentAnchorByte(), frames, pair, 1});
 }
 
 // The opening flash and both emanators of moves 60 and 62 and start effect 70.
@@ -36,26 +36,27 @@ void BubbleBeamUseBody(u8 tint, u8 pair) {
 // Sixteen bubbles at 0 and sixteen more at 8, fanning out at the target's bone 9.
 void BubbleSpinBounceFans() {
     for (s32 delay : {0, 8}) {
-        WaterFx_Emit({delay, BattleAnim_CallbackEnd34And53Desc45SpinBounceFade, 16, 69, 17, 9});
+        BattleAnim_Emit({delay, BattleAnim_CallbackEnd34And53Desc45SpinBounceFade, 16, 69, 17, 9});
     }
 }
 
 void BubbleBeamSmallSparks(s32 delay, u8 pair) {
-    WaterFx_Emit({delay, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 8, 26, 17, BattleAnim_CurrentAnchorByte(),
-                  0, pair, 0, 3, 1});
+    BattleAnim_Emit({delay, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 8, 26, 17,
+                     BattleAnim_CurrentAnchorByte(), 0, pair, 0, 3, 1});
 }
 
 void BubbleBeamLargeSparks(s32 delay, u8 pair, s8 repeats) {
-    WaterFx_Emit({delay, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, BattleAnim_CurrentAnchorByte(), 0,
-                  pair, 0, repeats, 5});
+    BattleAnim_Emit({delay, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, BattleAnim_CurrentAnchorByte(),
+                     0, pair, 0, repeats, 5});
 }
 
 void BubbleBeamExpandingSpark(s32 delay, u8 colour) {
-    WaterFx_Emit({delay, BattleAnim_RunExpandingHitSpark, 1, 5, 16, BattleAnim_CurrentAnchorByte(), 0, colour});
+    BattleAnim_Emit({delay, BattleAnim_RunExpandingHitSpark, 1, 5, 16, BattleAnim_CurrentAnchorByte(), 0, colour});
 }
 
 void BubbleBeamWeakSparks(u8 variant) {
-    WaterFx_Emit({3, BattleAnim_RunWeakBeamHitEffect, 8, 26, 16, BattleAnim_CurrentAnchorByte(), 0, variant, 0, 3, 5});
+    BattleAnim_Emit(
+        {3, BattleAnim_RunWeakBeamHitEffect, 8, 26, 16, BattleAnim_CurrentAnchorByte(), 0, variant, 0, 3, 5});
 }
 
 // The bubble shapes count their stagger down, then rise toward the end of their lives.
@@ -72,19 +73,19 @@ extern "C" {
 /* ---- Bubble entries ---- */
 
 void BattleAnim_InitializeMove145Use(void) {
-    WaterFx_Emit({0, BattleAnim_RunMove145Bubbles, 1, 69, 17, BattleAnim_CurrentAnchorByte(), 0, 0, 0, 60, 1});
+    BattleAnim_Emit({0, BattleAnim_RunMove145Bubbles, 1, 69, 17, BattleAnim_CurrentAnchorByte(), 0, 0, 0, 60, 1});
 }
 
 void BattleAnim_InitializeMove145Hit(void) {
-    WaterFx_Emit({0, BattleAnim_RunDefaultHitSpark, 1, 53, 17, 9, 0, 3, 5});
+    BattleAnim_Emit({0, BattleAnim_RunDefaultHitSpark, 1, 53, 17, 9, 0, 3, 5});
     BubbleSpinBounceFans();
 }
 
 void BattleAnim_InitializeMove061Use(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 8, 6);
-    WaterFx_Emit({0, BattleAnim_RunMove061BubblesFast, 4, 69, 17, cur, 0, 0, 0, 60, 1});
-    WaterFx_Emit({0, BattleAnim_RunMove061BubblesSlow, 1, 69, 17, cur, 0, 0, 0, 60, 1});
+    BattleAnim_Emit({0, BattleAnim_RunMove061BubblesFast, 4, 69, 17, cur, 0, 0, 0, 60, 1});
+    BattleAnim_Emit({0, BattleAnim_RunMove061BubblesSlow, 1, 69, 17, cur, 0, 0, 0, 60, 1});
 }
 
 /* ---- Beam entries at the user ---- */
@@ -93,7 +94,7 @@ void BattleAnim_InitializeMove058Use(void) {
     BubbleBeamOpeningTints(51);
     BubbleBeamInitialEmanator(64);
     BubbleBeamPulsingEmanator(110, 64);
-    WaterFx_Emit({0, BattleAnim_Move058ParticleUpdateA, 1, 74, 17, BattleAnim_CurrentAnchorByte(), 0, 19, 0, 30, 3});
+    BattleAnim_Emit({0, BattleAnim_Move058ParticleUpdateA, 1, 74, 17, BattleAnim_CurrentAnchorByte(), 0, 19, 0, 30, 3});
 }
 
 void BattleAnim_InitializeMove060Use(void) {
@@ -128,8 +129,8 @@ void BattleAnim_InitializeMove127UseB(void) {
     BattleAnim_SpawnBeamBoomMove127HueChange(4, 8, 51, 12, 255);
     BubbleBeamExpandingSpark(0, 51);
     BubbleBeamLargeSparks(0, 38, 3);
-    WaterFx_Emit({10, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 8, 26, 17, BattleAnim_CurrentAnchorByte(), 0,
-                  38, 0, 3, 1});
+    BattleAnim_Emit({10, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 8, 26, 17, BattleAnim_CurrentAnchorByte(),
+                     0, 38, 0, 3, 1});
 }
 
 void BattleAnim_InitializeMove058Hit(void) {
@@ -137,18 +138,18 @@ void BattleAnim_InitializeMove058Hit(void) {
     BattleAnim_SpawnMove058Move059HitHueChange(0, 8, 51, 16, 220, 32);
     BubbleBeamExpandingSpark(3, 51);
     BubbleBeamLargeSparks(0, 38, 3);
-    WaterFx_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 51, 0, 2, 4});
+    BattleAnim_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 51, 0, 2, 4});
     BubbleBeamSmallSparks(12, 38);
-    WaterFx_Emit({14, BattleAnim_CallbackEnd67Desc3DAnimatedGravityFade, 6, 62, 16, 100, 0, 0, 0, 2, 4});
-    WaterFx_Emit({0, BattleAnim_Move058ParticleUpdateB, 8, 67, 17, 9, 0, 24, 11, 6, 2});
+    BattleAnim_Emit({14, BattleAnim_CallbackEnd67Desc3DAnimatedGravityFade, 6, 62, 16, 100, 0, 0, 0, 2, 4});
+    BattleAnim_Emit({0, BattleAnim_Move058ParticleUpdateB, 8, 67, 17, 9, 0, 24, 11, 6, 2});
     BattleAnim_SpawnGlobalTintColorFadeDetach(48, 32, 8);
 }
 
 void BattleAnim_InitializeMove060Hit(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     BattleAnim_SpawnRainbowHueChange(4, 50, 32, 160);
-    WaterFx_Emit({4, BattleAnim_RunMove060HitSparkFlicker, 1, 84, 16, cur, 0, 0, 0, 3, 4});
-    WaterFx_Emit({3, BattleAnim_RunMove060HitSparkDrift, 1, 28, 16, cur, 0, 33});
+    BattleAnim_Emit({4, BattleAnim_RunMove060HitSparkFlicker, 1, 84, 16, cur, 0, 0, 0, 3, 4});
+    BattleAnim_Emit({3, BattleAnim_RunMove060HitSparkDrift, 1, 28, 16, cur, 0, 33});
     BubbleBeamWeakSparks(1);
     BattleAnim_SpawnGlobalTintColorFadeDetach(48, 32, 8);
 }
@@ -163,7 +164,7 @@ void BattleAnim_InitializeMove061Hit(void) {
 
 void BattleAnim_InitializeMove062Hit(void) {
     BattleAnim_SpawnRainbowHueChange(4, 50, 32, 160);
-    WaterFx_Emit({4, BattleAnim_RunMove062HitSpark, 9, 84, 16, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({4, BattleAnim_RunMove062HitSpark, 9, 84, 16, BattleAnim_CurrentAnchorByte()});
     BubbleBeamWeakSparks(0);
     BubbleBeamSmallSparks(12, 57);
     BattleAnim_SpawnGlobalTintColorFadeDetach(22, 32, 8);
@@ -174,17 +175,17 @@ void BattleAnim_InitializeMove063Hit(void) {
     BattleAnim_SpawnOwnerTintRampDetach(0, 23, 255, 0, 8);
     BattleAnim_SpawnBeamBoomMove127HueChange(4, 23, 23, 16, 255);
     BubbleBeamExpandingSpark(3, 23);
-    WaterFx_Emit({0, BattleAnim_RunStrongBeamHitEffect, 1, 53, 16, cur, 0, 44});
-    WaterFx_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 44});
-    WaterFx_Emit({3, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, cur, 0, 15, 0, 2, 5});
+    BattleAnim_Emit({0, BattleAnim_RunStrongBeamHitEffect, 1, 53, 16, cur, 0, 44});
+    BattleAnim_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 44});
+    BattleAnim_Emit({3, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, cur, 0, 15, 0, 2, 5});
     BattleAnim_InitializeMove063HitSequence();
 }
 
 void BattleAnim_End71PaletteApproachExpandingScaleFades(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     BattleAnim_SpawnBeamBoomMove127HueChange(4, 8, 23, 16, 255);
-    WaterFx_Emit({0, BattleAnim_RunStrongBeamHitEffect, 1, 53, 16, cur, 0, 23});
-    WaterFx_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 23});
+    BattleAnim_Emit({0, BattleAnim_RunStrongBeamHitEffect, 1, 53, 16, cur, 0, 23});
+    BattleAnim_Emit({4, BattleAnim_RunStrongBeamHitEffect, 1, 84, 16, cur, 0, 23});
     BubbleBeamExpandingSpark(3, 24);
     BubbleBeamLargeSparks(3, 23, 3);
     BubbleBeamSmallSparks(12, 23);
@@ -194,7 +195,7 @@ void BattleAnim_End71PaletteApproachExpandingScaleFades(void) {
 void BattleAnim_InitializeMove161Hit(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     for (u8 k = 0; k < 3; k++) {
-        WaterFx_Emit({0, BattleAnim_RunMove161HitSpark, 1, 26, 17, cur, 0, static_cast<u8>(73 + k), k, 8, 2});
+        BattleAnim_Emit({0, BattleAnim_RunMove161HitSpark, 1, 26, 17, cur, 0, static_cast<u8>(73 + k), k, 8, 2});
     }
 }
 

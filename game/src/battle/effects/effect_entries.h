@@ -41,6 +41,31 @@ void BattleAnim_ColorFadeUnusedNop(void);
 
 #ifdef __cplusplus
 }
+
+/* One request in the entries' notation: `count` particles per emission on descriptor `desc` under anchor mode `mode`
+ * (anchor number `anchor`), param0 `p0`, byte parameters 1 and 2; `repeats` emissions `interval` frames apart. */
+struct EffectEmitter {
+    s32 delay = 0;
+    ParticleCallback behaviour = nullptr;
+    s16 count = 1;
+    s32 desc = 0;
+    u8 mode = 0;
+    u8 anchor = 0;
+    s16 p0 = 0;
+    u8 b1 = 0;
+    u8 b2 = 0;
+    s8 repeats = 1;
+    s32 interval = 0;
+};
+
+inline BattleAnimEffectSlot* BattleAnim_Emit(const EffectEmitter& e) {
+    if (e.repeats == 1 && e.interval == 0) {
+        return BattleAnim_RequestEmitter(e.delay, e.behaviour, e.desc, e.p0, e.count, e.mode, e.anchor, e.b1, e.b2);
+    }
+    return BattleAnim_RequestRepeatEmitter(e.delay, e.interval, e.repeats, e.behaviour, e.desc, e.p0, e.count, e.mode,
+                                           e.anchor, e.b1, e.b2);
+}
+
 #endif
 
 #endif

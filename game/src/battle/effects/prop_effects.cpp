@@ -63,30 +63,30 @@ void BattleAnim_InitializeMove133Use(void) {
 }
 
 void ParticleEffect_CreateTypeX(void) {
-    PropEmit({.behaviour = BattleAnim_Move109Move133ModelAnimWait, .count = 3, .mode = 6, .p0 = 30});
+    BattleAnim_Emit({.behaviour = BattleAnim_Move109Move133ModelAnimWait, .count = 3, .mode = 6, .p0 = 30});
 }
 
 void BattleAnim_StartEffect123ModelBurst(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackStartEffect125ModelBurstEmitter, .mode = 7, .p0 = 30});
-    PropEmit({.delay = 20, .behaviour = BattleAnim_CallbackModelBurstAlphaFade, .mode = 0, .p0 = 80, .b1 = 51});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStartEffect125ModelBurstEmitter, .mode = 7, .p0 = 30});
+    BattleAnim_Emit({.delay = 20, .behaviour = BattleAnim_CallbackModelBurstAlphaFade, .mode = 0, .p0 = 80, .b1 = 51});
 }
 
 void BattleAnim_InitializeMove073Use(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
-    PropEmit({.behaviour = BattleAnim_CallbackStartEffect8ModelBurstEmitter,
-              .count = 2,
-              .mode = 17,
-              .anchor = cur,
-              .repeats = 5,
-              .interval = 4});
-    PropEmit({.behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
-              .desc = 74,
-              .mode = 17,
-              .anchor = cur,
-              .b1 = 51,
-              .b2 = 6,
-              .repeats = 3,
-              .interval = 8});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStartEffect8ModelBurstEmitter,
+                     .count = 2,
+                     .mode = 17,
+                     .anchor = cur,
+                     .repeats = 5,
+                     .interval = 4});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackSharedAnimatedVerticalFade,
+                     .desc = 74,
+                     .mode = 17,
+                     .anchor = cur,
+                     .b1 = 51,
+                     .b2 = 6,
+                     .repeats = 3,
+                     .interval = 8});
 }
 
 void BattleAnim_InitializeMove073Hit(void) {
@@ -98,24 +98,24 @@ void BattleAnim_InitializeMove073Hit(void) {
     // The count is the model's; the record holds 12 anchors and the effect grows at most 8.
     const s32 n = std::min<s32>({body.anchorCount, PROP_SPROUT_ANCHORS_MAX, MODEL_ANCHOR_MAX});
     for (s32 i = 0; i < n; i++) {
-        PropEmit({.behaviour = BattleAnim_CallbackMove73End31SpawnDesc42,
-                  .mode = 16,
-                  .anchor = static_cast<u8>(body.anchors[i].id & 0xFF)});
+        BattleAnim_Emit({.behaviour = BattleAnim_CallbackMove73End31SpawnDesc42,
+                         .mode = 16,
+                         .anchor = static_cast<u8>(body.anchors[i].id & 0xFF)});
     }
 }
 
 void BattleAnim_InitializeMove146Hit(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     for (u8 i = 0; i < 3; i++) {
-        PropEmit({.behaviour = BattleAnim_RunMove146HitEffect, .mode = 6, .anchor = cur, .p0 = 30, .b1 = i});
+        BattleAnim_Emit({.behaviour = BattleAnim_RunMove146HitEffect, .mode = 6, .anchor = cur, .p0 = 30, .b1 = i});
     }
 }
 
 void ParticleEffect_RegisterColorAnim(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackEnd49Model33Anim34WaitCleanup,
-              .mode = 2,
-              .anchor = BattleAnim_CurrentAnchorByte(),
-              .b1 = 1});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackEnd49Model33Anim34WaitCleanup,
+                     .mode = 2,
+                     .anchor = BattleAnim_CurrentAnchorByte(),
+                     .b1 = 1});
 }
 
 void BattleAnim_InitializeDrainingMoveHit(void) {
@@ -124,104 +124,105 @@ void BattleAnim_InitializeDrainingMoveHit(void) {
     if (from != 0) {
         BattleAnim_SpawnDrainFlameHueChange(0, from, 62, 2, 200, 16);
     }
-    PropEmit({.behaviour = BattleAnim_CallbackEndEffect21ModelAnimWait,
-              .mode = 2,
-              .anchor = BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackEndEffect21ModelAnimWait,
+                     .mode = 2,
+                     .anchor = BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove019Use(void) {
-    PropEmit({.behaviour = BattleAnim_RunMove019UpwardMovementEffect, .mode = 10, .p0 = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove019UpwardMovementEffect, .mode = 10, .p0 = 10});
 }
 
 void BattleAnim_InitializeMove100Use(void) {
-    PropEmit({.behaviour = BattleAnim_RunMove019UpwardMovementEffect, .mode = 10, .p0 = 64});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove019UpwardMovementEffect, .mode = 10, .p0 = 64});
     BattleAnim_SpawnInvisibility(0, 255, 0, 16);
     BattleAnim_SpawnInvisibility(45, 0, 255, 32);
 }
 
 void BattleAnim_InitializeMove088Move157Use(void) {
-    PropEmit({.behaviour = BattleAnim_RockModelAnimWait, .mode = 10});
-    PropEmit({.behaviour = BattleAnim_RockModelFadeIn, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_RockModelAnimWait, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_RockModelFadeIn, .mode = 10});
 }
 
 void BattleAnim_InitializeMove070Use(void) {
-    PropEmit({.behaviour = BattleAnim_RockModelAnimWait, .mode = 10, .b1 = 1});
-    PropEmit({.behaviour = BattleAnim_RockModelFadeIn, .mode = 10});
+    BattleAnim_Emit({.behaviour = BattleAnim_RockModelAnimWait, .mode = 10, .b1 = 1});
+    BattleAnim_Emit({.behaviour = BattleAnim_RockModelFadeIn, .mode = 10});
 }
 
 void BattleAnim_InitializeMove157Move088Hit(void) {
     // (delay, rock) in the order they are requested.
     static constexpr u8 kRocks[][2] = {{0, 1}, {2, 2}, {5, 3}, {8, 0}, {9, 5}, {10, 6}, {13, 7}};
     for (const auto& rock : kRocks) {
-        PropEmit({.delay = rock[0], .behaviour = BattleAnim_RunFallingRock, .mode = 10, .b1 = rock[1]});
+        BattleAnim_Emit({.delay = rock[0], .behaviour = BattleAnim_RunFallingRock, .mode = 10, .b1 = rock[1]});
     }
-    PropEmit({.delay = 10,
-              .behaviour = BattleAnim_HeavyHitAnimatedRiseFade,
-              .count = 16,
-              .desc = 64,
-              .mode = 10,
-              .b1 = 17,
-              .repeats = 2,
-              .interval = 3});
+    BattleAnim_Emit({.delay = 10,
+                     .behaviour = BattleAnim_HeavyHitAnimatedRiseFade,
+                     .count = 16,
+                     .desc = 64,
+                     .mode = 10,
+                     .b1 = 17,
+                     .repeats = 2,
+                     .interval = 3});
 }
 
 void BattleAnim_InitializeMove070Hit(void) {
-    PropEmit({.behaviour = BattleAnim_RunFallingRock, .mode = 10, .b1 = 8});
-    PropEmit({.delay = 10,
-              .behaviour = BattleAnim_HeavyHitAnimatedRiseFade,
-              .count = 16,
-              .desc = 63,
-              .mode = 10,
-              .b1 = 17,
-              .repeats = 2,
-              .interval = 3});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunFallingRock, .mode = 10, .b1 = 8});
+    BattleAnim_Emit({.delay = 10,
+                     .behaviour = BattleAnim_HeavyHitAnimatedRiseFade,
+                     .count = 16,
+                     .desc = 63,
+                     .mode = 10,
+                     .b1 = 17,
+                     .repeats = 2,
+                     .interval = 3});
 }
 
 void BattleAnim_InitializeStrongWind(void) {
     BattleAnim_InitializeMove013Use();
-    PropEmit({.behaviour = BattleAnim_CallbackStartEffect10Model60AlphaFadeIn, .mode = kPropModeNoAnchor});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackStartEffect10Model60AlphaFadeIn, .mode = kPropModeNoAnchor});
 }
 
 void BattleAnim_InitializeMove013Use(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackInitModelAnimWait, .mode = 14, .b1 = 37});
+    BattleAnim_Emit({.behaviour = BattleAnim_CallbackInitModelAnimWait, .mode = 14, .b1 = 37});
 }
 
 void BattleAnim_InitializeMove059Use(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 16, 51);
     BattleAnim_SpawnDesc25AlphaFadeInHold(0, 255, 16, 8, 150);
-    PropEmit({.behaviour = BattleAnim_Move059ParticleUpdate, .mode = kPropModeNoAnchor, .p0 = 30});
+    BattleAnim_Emit({.behaviour = BattleAnim_Move059ParticleUpdate, .mode = kPropModeNoAnchor, .p0 = 30});
 }
 
 void BattleAnim_InitializeMove059Hit(void) {
-    PropEmit({.behaviour = BattleAnim_CallbackInitModelAnimWait, .mode = 12, .b1 = 42, .repeats = 3, .interval = 8});
+    BattleAnim_Emit(
+        {.behaviour = BattleAnim_CallbackInitModelAnimWait, .mode = 12, .b1 = 42, .repeats = 3, .interval = 8});
     BattleAnim_SpawnMove058Move059HitHueChange(4, 8, 51, 8, 200, 24);
     // Set, not added: the puffs start 4 frames after the entry whatever delay was running.
     BattleAnim_SetSpawnDelay(4);
-    PropEmit({.behaviour = BattleAnim_RunMove059,
-              .count = 4,
-              .desc = 74,
-              .mode = 11,
-              .anchor = 9,
-              .b1 = 19,
-              .repeats = 6,
-              .interval = 4});
-    PropEmit({.behaviour = BattleAnim_RunMove059HitEffect,
-              .count = 4,
-              .desc = 68,
-              .mode = 11,
-              .anchor = 9,
-              .b1 = 24,
-              .b2 = 11,
-              .repeats = 12,
-              .interval = 2});
-    PropEmit({.behaviour = BattleAnim_RunMove059HitUpwardColdAir,
-              .count = 6,
-              .desc = 26,
-              .mode = 16,
-              .anchor = BattleAnim_CurrentAnchorByte(),
-              .b1 = 38,
-              .repeats = 4,
-              .interval = 5});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove059,
+                     .count = 4,
+                     .desc = 74,
+                     .mode = 11,
+                     .anchor = 9,
+                     .b1 = 19,
+                     .repeats = 6,
+                     .interval = 4});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove059HitEffect,
+                     .count = 4,
+                     .desc = 68,
+                     .mode = 11,
+                     .anchor = 9,
+                     .b1 = 24,
+                     .b2 = 11,
+                     .repeats = 12,
+                     .interval = 2});
+    BattleAnim_Emit({.behaviour = BattleAnim_RunMove059HitUpwardColdAir,
+                     .count = 6,
+                     .desc = 26,
+                     .mode = 16,
+                     .anchor = BattleAnim_CurrentAnchorByte(),
+                     .b1 = 38,
+                     .repeats = 4,
+                     .interval = 5});
     BattleAnim_SpawnGlobalTintColorFadeDetach(50, 32, 8);
 }
 

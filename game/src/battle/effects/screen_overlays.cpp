@@ -15,30 +15,6 @@
 
 namespace {
 
-// One emitter request: `count` particles per emission, `repeats` emissions `interval` frames apart.
-struct OverlayRequest {
-    s32 delay;
-    ParticleCallback behaviour;
-    s32 desc;
-    s16 count;
-    u8 mode;
-    u8 anchor = 0;
-    s16 p0 = 0;
-    u8 b1 = 0;
-    u8 b2 = 0;
-    s8 repeats = 1;
-    s32 interval = 0;
-};
-
-void OverlayEmit(const OverlayRequest& r) {
-    if (r.repeats == 1 && r.interval == 0) {
-        BattleAnim_RequestEmitter(r.delay, r.behaviour, r.desc, r.p0, r.count, r.mode, r.anchor, r.b1, r.b2);
-    } else {
-        BattleAnim_RequestRepeatEmitter(r.delay, r.interval, r.repeats, r.behaviour, r.desc, r.p0, r.count, r.mode,
-                                        r.anchor, r.b1, r.b2);
-    }
-}
-
 // The screen layers sit in the middle of the 320 x 240 screen and stay through the ordinary clean-up; only the full
 // clean-up takes them.
 void OverlayPlaceOnScreen(Particle* p) {
@@ -49,30 +25,30 @@ void OverlayPlaceOnScreen(Particle* p) {
 
 // The psychic layer of moves 138, 96 and 101: the background model with three rounds of three particles.
 void OverlayPsychedelicRound(u8 background, ParticleCallback dream) {
-    OverlayEmit({0, BattleAnim_RunPsychedelicOverlay, 0, 1, 12, background});
+    BattleAnim_Emit({0, BattleAnim_RunPsychedelicOverlay, 1, 0, 12, background});
     for (s32 i = 0; i < 9; i++) {
-        OverlayEmit({i * 4, dream, 0, 1, 9, static_cast<u8>(i % 3), 0, 13});
+        BattleAnim_Emit({i * 4, dream, 1, 0, 9, static_cast<u8>(i % 3), 0, 13});
     }
 }
 
 void OverlayFillScreen(u8 mode, s16 p0, u8 b0, u8 b1, u8 b2) {
-    OverlayEmit({0, BattleAnim_RunFillScreenOverlay, 0, 1, mode, b0, p0, b1, b2});
+    BattleAnim_Emit({0, BattleAnim_RunFillScreenOverlay, 1, 0, mode, b0, p0, b1, b2});
 }
 
 // The gas moves: the screen of pair `pair` at 8 and fifteen powder puffs on the current anchor.
 void OverlayGasScreen(u8 pair) {
-    OverlayEmit({8, BattleAnim_RunGasAttack, 52, 1, 24, 0, 0, pair});
-    OverlayEmit({0, BattleAnim_PowderCloudScaleMotion, 71, 15, 17, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({8, BattleAnim_RunGasAttack, 1, 52, 24, 0, 0, pair});
+    BattleAnim_Emit({0, BattleAnim_PowderCloudScaleMotion, 15, 71, 17, BattleAnim_CurrentAnchorByte()});
 }
 
 void OverlayHitSparks() {
-    OverlayEmit({4, BattleAnim_RunDefaultHitSpark, 53, 3, 9, 0, 0, 24, 13, 4, 4});
+    BattleAnim_Emit({4, BattleAnim_RunDefaultHitSpark, 3, 53, 9, 0, 0, 24, 13, 4, 4});
 }
 
 // The focus hits of moves 93 and 94, told apart by the layer's colour.
 void OverlayFocusHit(u8 b0, u8 b1) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 64, 0);
-    OverlayEmit({0, BattleAnim_RunMove093Move094HitEffect, 0, 1, 12, b0, 255, b1, 32});
+    BattleAnim_Emit({0, BattleAnim_RunMove093Move094HitEffect, 1, 0, 12, b0, 255, b1, 32});
     OverlayHitSparks();
     BattleAnim_SpawnOwnerTintRampDetach(8, 8, 0, 255, 64);
     BattleAnim_SpawnDesc25AlphaHoldFadeOutFullAlpha(0, 0, 16, 8);
@@ -84,10 +60,10 @@ void OverlayFocusHit(u8 b0, u8 b1) {
 // Three water layers and the light one, as the move 127 and move 57 entries pour them.
 void OverlayWaterFades(ParticleCallback behaviour, u8 mode, s16 count, u8 b2, s8 repeats, s32 interval, s8 lightRepeats,
                        s32 lightInterval) {
-    OverlayEmit({0, behaviour, 74, count, mode, 0, 0, 51, b2, repeats, interval});
-    OverlayEmit({0, behaviour, 26, count, mode, 0, 0, 12, b2, repeats, interval});
-    OverlayEmit({0, behaviour, 15, count, mode, 0, 0, 12, b2, repeats, interval});
-    OverlayEmit({0, behaviour, 11, count, mode, 0, 0, 12, 4, lightRepeats, lightInterval});
+    BattleAnim_Emit({0, behaviour, count, 74, mode, 0, 0, 51, b2, repeats, interval});
+    BattleAnim_Emit({0, behaviour, count, 26, mode, 0, 0, 12, b2, repeats, interval});
+    BattleAnim_Emit({0, behaviour, count, 15, mode, 0, 0, 12, b2, repeats, interval});
+    BattleAnim_Emit({0, behaviour, count, 11, mode, 0, 0, 12, 4, lightRepeats, lightInterval});
 }
 
 // The three places of the descriptor-58 particles by spawn index; others keep where they spawned.
@@ -268,9 +244,9 @@ void BattleAnim_CallbackStart132Desc39DelayedRiseFade(Particle* p) {
 /* ---- Entries: overlays and fill-screen layers ---- */
 
 void ParticleEffect_RegisterParticleNodes(void) {
-    OverlayEmit({8, BattleAnim_RunMove147PowderMoveOverlay, 51, 1, 24});
-    OverlayEmit({8, BattleAnim_RunMove147PowderMoveOverlay, 50, 1, 24});
-    OverlayEmit({0, BattleAnim_PowderCloudScaleMotion, 71, 1, 16, 100, 0, 0, 0, 20, 3});
+    BattleAnim_Emit({8, BattleAnim_RunMove147PowderMoveOverlay, 1, 51, 24});
+    BattleAnim_Emit({8, BattleAnim_RunMove147PowderMoveOverlay, 1, 50, 24});
+    BattleAnim_Emit({0, BattleAnim_PowderCloudScaleMotion, 1, 71, 16, 100, 0, 0, 0, 20, 3});
 }
 
 void BattleAnim_InitializeMove114Move139Move108Use(void) {
@@ -295,11 +271,11 @@ void BattleAnim_InitializeMove138Hit(void) {
 }
 
 void BattleAnim_InitializeMove096Use(void) {
-    OverlayEmit({0, BattleAnim_RunPsychedelicOverlay, 0, 1, 12, 4});
+    BattleAnim_Emit({0, BattleAnim_RunPsychedelicOverlay, 1, 0, 12, 4});
 }
 
 void BattleAnim_InitializeMove101Use(void) {
-    OverlayEmit({0, BattleAnim_RunPsychedelicOverlay, 0, 1, 12, 2});
+    BattleAnim_Emit({0, BattleAnim_RunPsychedelicOverlay, 1, 0, 12, 2});
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 8, 0);
     BattleAnim_AddSpawnDelay(64);
     BattleAnim_SpawnDesc25AlphaHoldFadeOutFullAlpha(0, 2, 16, 8);
@@ -308,7 +284,7 @@ void BattleAnim_InitializeMove101Use(void) {
 void BattleAnim_InitializeMove101Hit(void) {
     BattleAnim_SpawnDesc25AlphaHoldFadeOutFullAlpha(0, 2, 16, 8);
     BattleAnim_SpawnOwnerTintRampDetach(4, 8, 255, 0, 8);
-    OverlayEmit({0, BattleAnim_RunPsychedelicOverlay, 0, 1, 12, 3});
+    BattleAnim_Emit({0, BattleAnim_RunPsychedelicOverlay, 1, 0, 12, 3});
     OverlayHitSparks();
 }
 
@@ -361,8 +337,8 @@ void BattleAnim_InitializeMove116Use(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 16, 6);
     OverlayFillScreen(12, 128, 10, 26, 4);
     BattleAnim_SpawnOwnerTintPulseDetach(0, 1, 10, 0, 200, 3);
-    OverlayEmit({60, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 17, 7, 0, 51, 7, 14, 4});
-    OverlayEmit({61, BattleAnim_CallbackSharedAnimatedVerticalFade, 62, 1, 17, 7, 0, 51, 7, 7, 8});
+    BattleAnim_Emit({60, BattleAnim_CallbackSharedAnimatedVerticalFade, 1, 62, 17, 7, 0, 51, 7, 14, 4});
+    BattleAnim_Emit({61, BattleAnim_CallbackSharedAnimatedVerticalFade, 1, 62, 17, 7, 0, 51, 7, 7, 8});
 }
 
 void BattleAnim_InitializeMove117Move099UseSequence(void) {
@@ -388,36 +364,37 @@ void BattleAnim_InitializeMove057UseSpray(void) {
 }
 
 void BattleAnim_StartEffect127Descriptor39ScaleFade(void) {
-    OverlayEmit({0, BattleAnim_CallbackStart127And128Desc39ScaleFade, 58, 3, 2, 0, 8, 69});
+    BattleAnim_Emit({0, BattleAnim_CallbackStart127And128Desc39ScaleFade, 3, 58, 2, 0, 8, 69});
 }
 
 void BattleAnim_StartEffect128Descriptor39ScaleFade(void) {
-    OverlayEmit({0, BattleAnim_CallbackStart127And128Desc39ScaleFade, 58, 3, 2, 0, 8, 71});
+    BattleAnim_Emit({0, BattleAnim_CallbackStart127And128Desc39ScaleFade, 3, 58, 2, 0, 8, 71});
 }
 
 void ParticleEffect_CreateDual(void) {
-    OverlayEmit({0, BattleAnim_CallbackStart132Desc39DelayedRiseFade, 58, 3, 2, 0, 8, 70});
-    OverlayEmit({16, BattleAnim_CallbackStart132Desc39DelayedRiseFade, 58, 3, 2, 0, 8, 70});
+    BattleAnim_Emit({0, BattleAnim_CallbackStart132Desc39DelayedRiseFade, 3, 58, 2, 0, 8, 70});
+    BattleAnim_Emit({16, BattleAnim_CallbackStart132Desc39DelayedRiseFade, 3, 58, 2, 0, 8, 70});
 }
 
 void ParticleEffect_CreateSmoke(void) {
-    OverlayEmit({0, BattleAnim_RunDefaultHitSpark, 53, 1, 17, 9, 0, 0, 6});
+    BattleAnim_Emit({0, BattleAnim_RunDefaultHitSpark, 1, 53, 17, 9, 0, 0, 6});
 }
 
 void ParticleEffect_CreateSmokeHighPriority(void) {
-    OverlayEmit({16, BattleAnim_RunDefaultHitSpark, 53, 1, 17, 9, 0, 0, 6});
+    BattleAnim_Emit({16, BattleAnim_RunDefaultHitSpark, 1, 53, 17, 9, 0, 0, 6});
 }
 
 void BattleAnim_InitializeScreenMove(void) {
-    OverlayEmit({0, BattleAnim_InitializeParticleModel, 0, 1, 11, 0, 30, 30});
+    BattleAnim_Emit({0, BattleAnim_InitializeParticleModel, 1, 0, 11, 0, 30, 30});
     BattleAnim_AddSpawnDelay(15);
     const s16 move = BattleAnim_GetQueuedMoveId();
     if (move == 112) {
-        OverlayEmit({0, BattleAnim_RunSparkleHit, 68, 4, 11, 0, 0, 24, 5, 8, 16});
+        BattleAnim_Emit({0, BattleAnim_RunSparkleHit, 4, 68, 11, 0, 0, 24, 5, 8, 16});
     } else if (move == 113 || move == 115) {
         BattleAnim_SpawnGlobalTintColorFadeDetach(0, 16, 30);
         BattleAnim_SpawnOwnerTintPulseDetach(0, 0, 8, 0, 255, 48);
-        OverlayEmit({0, BattleAnim_RunSparkleHit, 68, 8, 11, 0, 0, static_cast<u8>(move == 113 ? 23 : 0), 5, 8, 16});
+        BattleAnim_Emit(
+            {0, BattleAnim_RunSparkleHit, 8, 68, 11, 0, 0, static_cast<u8>(move == 113 ? 23 : 0), 5, 8, 16});
         BattleAnim_SpawnWhiteHueChange(0, 1, 32, 8, 255);
     }
 }

@@ -13,8 +13,8 @@ namespace {
 // The emitter fades at the user that both jets open with.
 void WaterJetEmitterFades(u8 b2) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
-    WaterFx_Emit({3, BattleAnim_RunMove055AndMove056EmitterFade, 1, 15, 17, cur, 0, 0, b2});
-    WaterFx_Emit({3, BattleAnim_RunMove055AndMove056EmitterFade, 1, 26, 17, cur, 0, 0, b2});
+    BattleAnim_Emit({3, BattleAnim_RunMove055AndMove056EmitterFade, 1, 15, 17, cur, 0, 0, b2});
+    BattleAnim_Emit({3, BattleAnim_RunMove055AndMove056EmitterFade, 1, 26, 17, cur, 0, 0, b2});
 }
 
 // The three body rings that trail a jet: L2 fades to 128 and detaches; the scale shrinks every frame.
@@ -143,41 +143,41 @@ extern "C" {
 /* ---- Entries ---- */
 
 void BattleAnim_StartMove005Effect(void) {
-    WaterFx_Emit({4, BattleAnim_RunMove025AndPunchProjectile, 4, 9, 17, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({4, BattleAnim_RunMove025AndPunchProjectile, 4, 9, 17, BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove025Use(void) {
-    WaterFx_Emit({0, BattleAnim_RunMove025AndPunchProjectile, 4, 9, 17, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({0, BattleAnim_RunMove025AndPunchProjectile, 4, 9, 17, BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove055Use(void) {
     WaterJetEmitterFades(1);
-    WaterFx_Emit({4, BattleAnim_RunMove055Projectile, 1, 0, 17, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({4, BattleAnim_RunMove055Projectile, 1, 0, 17, BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove055Hit(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
-    WaterFx_Emit({0, BattleAnim_RunMove055HitEffect, 1, 26, 16, cur, 0, 38, 0, 15, 1});
+    BattleAnim_Emit({0, BattleAnim_RunMove055HitEffect, 1, 26, 16, cur, 0, 38, 0, 15, 1});
     for (u8 b2 = 0; b2 < 3; b2++) {
-        WaterFx_Emit({12, BattleAnim_RunMove055EmitterColoration, 1, 75, 10, 0, 0, 76, b2});
+        BattleAnim_Emit({12, BattleAnim_RunMove055EmitterColoration, 1, 75, 10, 0, 0, 76, b2});
     }
-    WaterFx_Emit({4, BattleAnim_RunMove056Move055ProjectileHit, 2, 11, 17, cur, 0, 76, 0, 16, 1});
+    BattleAnim_Emit({4, BattleAnim_RunMove056Move055ProjectileHit, 2, 11, 17, cur, 0, 76, 0, 16, 1});
 }
 
 void BattleAnim_InitializeMove056Use(void) {
     BattleAnim_SpawnGlobalTintColorFadeDetach(0, 64, 6);
     WaterJetEmitterFades(0);
-    WaterFx_Emit({4, BattleAnim_RunMove056BurstEmitter, 1, 9, 17, BattleAnim_CurrentAnchorByte()});
+    BattleAnim_Emit({4, BattleAnim_RunMove056BurstEmitter, 1, 9, 17, BattleAnim_CurrentAnchorByte()});
 }
 
 void BattleAnim_InitializeMove056Hit(void) {
     const u8 cur = BattleAnim_CurrentAnchorByte();
     BattleAnim_SpawnBeamBoomMove127HueChange(4, 8, 51, 16, 255);
-    WaterFx_Emit({0, BattleAnim_RunExpandingHitSpark, 1, 5, 16, cur, 0, 51});
-    WaterFx_Emit({0, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, cur, 0, 38, 0, 3, 5});
-    WaterFx_Emit({10, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 3, 26, 17, cur, 0, 38, 0, 8, 1});
-    WaterFx_Emit({12, BattleAnim_RunMove056ColorShiftFade, 1, 75, 10, 0, 0, 76});
-    WaterFx_Emit({2, BattleAnim_RunMove056Move055ProjectileHit, 4, 11, 17, cur, 0, 76, 0, 16, 1});
+    BattleAnim_Emit({0, BattleAnim_RunExpandingHitSpark, 1, 5, 16, cur, 0, 51});
+    BattleAnim_Emit({0, BattleAnim_RunStrongOutwardMovingLargeHitSpark, 8, 26, 16, cur, 0, 38, 0, 3, 5});
+    BattleAnim_Emit({10, BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade, 3, 26, 17, cur, 0, 38, 0, 8, 1});
+    BattleAnim_Emit({12, BattleAnim_RunMove056ColorShiftFade, 1, 75, 10, 0, 0, 76});
+    BattleAnim_Emit({2, BattleAnim_RunMove056Move055ProjectileHit, 4, 11, 17, cur, 0, 76, 0, 16, 1});
 }
 
 /* ---- The move 5 and move 25 projectile ---- */

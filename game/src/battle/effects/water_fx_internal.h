@@ -12,31 +12,6 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/effects/effect_entries.h"
 
-/* One emitter request in the entries' notation: `count` particles on descriptor `desc` under anchor mode `mode`
- * (anchor number `anchor`), param0 `p0`, byte parameters 1 and 2; `repeats` emissions `every` frames apart. */
-struct WaterFxEmitter {
-    s32 delay;
-    ParticleCallback behaviour;
-    s16 count;
-    s32 desc;
-    u8 mode;
-    u8 anchor = 0;
-    s16 p0 = 0;
-    u8 b1 = 0;
-    u8 b2 = 0;
-    s8 repeats = 1;
-    s32 every = 0;
-};
-
-inline void WaterFx_Emit(const WaterFxEmitter& e) {
-    if (e.repeats == 1 && e.every == 0) {
-        BattleAnim_RequestEmitter(e.delay, e.behaviour, e.desc, e.p0, e.count, e.mode, e.anchor, e.b1, e.b2);
-        return;
-    }
-    BattleAnim_RequestRepeatEmitter(e.delay, e.every, e.repeats, e.behaviour, e.desc, e.p0, e.count, e.mode, e.anchor,
-                                    e.b1, e.b2);
-}
-
 /* "random turn": (rand 0x10000, rand 0x10000, 0) added to the rotation, pitch drawn first. */
 inline void WaterFx_RandomTurn(Particle* p) {
     const auto pitch = static_cast<s16>(ParticleMath_RandomRange(0x10000));
