@@ -2,7 +2,7 @@
 #include "fakes/GoldenImage.h"
 #include "fakes/Kiv9Encoder.h"
 #include "fakes/LogCapture.h"
-#include "fakes/ScreenFrameFixture.h"
+#include "fakes/ScreenPictureFixture.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/models/model_loader.h"
@@ -81,19 +81,16 @@ std::vector<BattleCrin> Party(size_t count) {
 
 // The setup on the whole frame machinery, each submitted frame drawn by the real interpreter into an OpenGL window
 // and read back; player 1's pad follows a script in lockstep with the frames.
-class FreeBattleSetupDisplay : public ScreenTesting::ScreenTest {
+class FreeBattleSetupDisplay : public ScreenTesting::ScreenPictureTest {
 protected:
+    FreeBattleSetupDisplay() : ScreenPictureTest("quenlow-free-battle-gl", kW, kH) {}
+
     void SetUp() override {
         ScreenTest::SetUp();
-        mSession = std::make_unique<GlTest::GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
-        sSelf = this;
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runGameFrame = [](void* dl, bool) {
-            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
-            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
-        };
-        Port::SetOsHooks(hooks);
+        OpenPictureWindow();
+        if (IsSkipped()) {
+            return;
+        }
 
         const std::vector<u8> packed =
             Fakes::PersSzp(Fakes::Kiv9Encode(RentalBlock()), FREE_BATTLE_SEGMENT_BYTES, FREE_BATTLE_SEGMENT_BYTES);
@@ -117,22 +114,7 @@ protected:
     void TearDown() override {
         gFreeBattleArt = FreeBattleArt{};
         std::memset(D_80064C5C, 0, sizeof D_80064C5C);
-        ScreenTest::TearDown();
-        mSession.reset();
-        sSelf = nullptr;
-    }
-
-    // Main thread: the frame drawn and the pictures the test asked for kept.
-    void Draw(Rastra::RastraGfx* dl) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        const size_t frame = mFrames++;
-        gfx.StartFrame();
-        gfx.Run(dl, mNoReplacements);
-        const bool keep = mWanted.count(frame) != 0;
-        if (keep) {
-            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, kW, kH));
-        }
-        gfx.EndFrame();
+        ScreenPictureTest::TearDown();
     }
 
     // The setup as the menu state runs it after the main menu: on the menu state's display lists and stage.
@@ -146,15 +128,6 @@ protected:
     }
 
     static size_t PressFrame(size_t press) { return kFirstPress + kPressEvery * press; }
-
-    static inline FreeBattleSetupDisplay* sSelf = nullptr;
-    Fakes::TemporaryFolder mTemp{"quenlow-free-battle-gl"};
-    GlTest::GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlTest::GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
-    std::set<size_t> mWanted;
-    std::map<size_t, GlTest::Picture> mPictures;
-    size_t mFrames = 0;
 };
 
 // Player 1 takes the free battle without level rule against the COM, enters the own cartridge party and the COM

@@ -1,7 +1,7 @@
 #include "fakes/GlHarness.h"
 #include "fakes/GoldenImage.h"
 #include "fakes/LabDecks.h"
-#include "fakes/ScreenFrameFixture.h"
+#include "fakes/ScreenPictureFixture.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
@@ -35,39 +35,22 @@ constexpr size_t kPressEvery = 24;
 
 // The terminal on the whole frame machinery, each submitted frame drawn by the real interpreter into an OpenGL
 // window and read back; player 1's pad follows a script in lockstep with the frames.
-class LabTerminalDisplay : public ScreenTesting::ScreenTest {
+class LabTerminalDisplay : public ScreenTesting::ScreenPictureTest {
 protected:
+    LabTerminalDisplay() : ScreenPictureTest("quenlow-lab-terminal-gl", kW, kH) {}
+
     void SetUp() override {
         ScreenTest::SetUp();
-        mSession = std::make_unique<GlTest::GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
-        sSelf = this;
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runGameFrame = [](void* dl, bool) {
-            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
-            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
-        };
-        Port::SetOsHooks(hooks);
+        OpenPictureWindow();
+        if (IsSkipped()) {
+            return;
+        }
         mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
         gActiveTobikPort = 1;
         mDecks.SetItems(0x23, 1, 0, {{5, 1}});
         mDecks.SetItems(0x22, 1, 0, {{20, 40}, {21, 7}});
     }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        mSession.reset();
-        sSelf = nullptr;
-    }
-    void Draw(Rastra::RastraGfx* dl) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        const size_t frame = mFrames++;
-        gfx.StartFrame();
-        gfx.Run(dl, mNoReplacements);
-        if (mWanted.count(frame) != 0) {
-            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, kW, kH));
-        }
-        gfx.EndFrame();
-    }
+    void TearDown() override { ScreenPictureTest::TearDown(); }
     static s32 RunTerminal() {
         Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
         StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
@@ -77,14 +60,6 @@ protected:
     }
     static size_t PressFrame(size_t press) { return kFirstPress + kPressEvery * press; }
 
-    static inline LabTerminalDisplay* sSelf = nullptr;
-    Fakes::TemporaryFolder mTemp{"quenlow-lab-terminal-gl"};
-    GlTest::GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlTest::GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
-    std::set<size_t> mWanted;
-    std::map<size_t, GlTest::Picture> mPictures;
-    size_t mFrames = 0;
     LabTesting::LabDecks mDecks{mServices};
 };
 

@@ -1,6 +1,6 @@
 #include "fakes/GlHarness.h"
 #include "fakes/GoldenImage.h"
-#include "fakes/ScreenFrameFixture.h"
+#include "fakes/ScreenPictureFixture.h"
 
 #include "game/models/model_loader.h"
 #include "game/modes/order_select/order_select.h"
@@ -28,21 +28,18 @@ constexpr u16 kComBorder = 0x003F;    // blue, opaque
 
 // The order select on the whole frame machinery, each submitted frame drawn by the real interpreter into an OpenGL
 // window and read back: player 1 on port 0 orders three creatures against a COM whose scripted pad orders its own.
-class OrderSelectDisplay : public ScreenTesting::ScreenTest {
+class OrderSelectDisplay : public ScreenTesting::ScreenPictureTest {
 protected:
+    OrderSelectDisplay() : ScreenPictureTest("quenlow-order-select-gl", kW, kH) {}
+
     void SetUp() override {
         ScreenTest::SetUp();
         mRom.resize(0x600000, 0); // the model archives' place is read when the icon renderer opens them
         LoadRom();
-        mSession = std::make_unique<GlTest::GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
-        sSelf = this;
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runGameFrame = [](void* dl, bool) {
-            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
-            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
-        };
-        Port::SetOsHooks(hooks);
+        OpenPictureWindow();
+        if (IsSkipped()) {
+            return;
+        }
         mServices.Table().borderedPanel = kGameServiceGameCalls.borderedPanel;
         sPortBorderColors[0] = kPlayerBorder;
         sPortBorderColors[1] = kComBorder;
@@ -75,29 +72,8 @@ protected:
         std::fill(std::begin(sPortComOrderScripts), std::end(sPortComOrderScripts), OrderComScriptStep{});
         std::fill(std::begin(sComScriptStarts), std::end(sComScriptStarts), nullptr);
         sPortBorderColors[0] = sPortBorderColors[1] = 0;
-        ScreenTest::TearDown();
-        mSession.reset();
-        sSelf = nullptr;
+        ScreenPictureTest::TearDown();
     }
-    void Draw(Rastra::RastraGfx* dl) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        const size_t frame = mFrames++;
-        gfx.StartFrame();
-        gfx.Run(dl, mNoReplacements);
-        if (mWanted.count(frame) != 0) {
-            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, kW, kH));
-        }
-        gfx.EndFrame();
-    }
-
-    static inline OrderSelectDisplay* sSelf = nullptr;
-    Fakes::TemporaryFolder mTemp{"quenlow-order-select-gl"};
-    GlTest::GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlTest::GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
-    std::set<size_t> mWanted;
-    std::map<size_t, GlTest::Picture> mPictures;
-    size_t mFrames = 0;
 };
 
 // Player 1 picks the third, first and second creature and confirms while the COM orders its own by script: the

@@ -1,6 +1,6 @@
 #include "fakes/GlHarness.h"
 #include "fakes/GoldenImage.h"
-#include "fakes/ScreenFrameFixture.h"
+#include "fakes/ScreenPictureFixture.h"
 
 #include "game/modes/session_setup.h"
 #include "game/modes/vs_scene/vs_scene.h"
@@ -30,21 +30,19 @@ constexpr u16 kCursorPixel = 0x07C1; // green, opaque (RGBA 5-5-5-1)
 // A tournament round's results on the whole frame machinery, each submitted frame drawn by the real interpreter into
 // an OpenGL window and read back; player 1's pad follows a script in lockstep with the frames. The set's layouts
 // are not in the made-up ROM, so the frames show the prompt over the empty stage.
-class VsSceneDisplay : public ScreenTesting::ScreenTest {
+class VsSceneDisplay : public ScreenTesting::ScreenPictureTest {
 protected:
+    VsSceneDisplay() : ScreenPictureTest("quenlow-vs-scene-gl", kW, kH) {}
+
     void SetUp() override {
         ScreenTest::SetUp();
         mRom.resize(0x600000, 0); // the model archives' place is read when the icon renderer opens them
         LoadRom();
-        mSession = std::make_unique<GlTest::GlSession>(kW, kH);
-        REQUIRE_GL(*mSession);
+        OpenPictureWindow();
+        if (IsSkipped()) {
+            return;
+        }
         sSelf = this;
-        Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runGameFrame = [](void* dl, bool) {
-            sSelf->Draw(static_cast<Rastra::RastraGfx*>(dl));
-            FrameTesting::Recorder::Instance().Add(FrameTesting::Event::Draw, dl);
-        };
-        Port::SetOsHooks(hooks);
         mServices.Table().gradientPanel = kGameServiceGameCalls.gradientPanel;
         mServices.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
                                                  BattleCrin*, s32 count) {
@@ -84,29 +82,11 @@ protected:
     }
     void TearDown() override {
         gVsSceneData = VsSceneData{};
-        ScreenTest::TearDown();
-        mSession.reset();
+        ScreenPictureTest::TearDown();
         sSelf = nullptr;
-    }
-    void Draw(Rastra::RastraGfx* dl) {
-        Rastra::Interpreter& gfx = *mSession->mGfx;
-        const size_t frame = mFrames++;
-        gfx.StartFrame();
-        gfx.Run(dl, mNoReplacements);
-        if (mWanted.count(frame) != 0) {
-            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, kW, kH));
-        }
-        gfx.EndFrame();
     }
 
     static inline VsSceneDisplay* sSelf = nullptr;
-    Fakes::TemporaryFolder mTemp{"quenlow-vs-scene-gl"};
-    GlTest::GlEnvironment mEnv{mTemp.Path()};
-    std::unique_ptr<GlTest::GlSession> mSession;
-    std::unordered_map<Rastra::MtxS*, Rastra::MtxF> mNoReplacements;
-    std::set<size_t> mWanted;
-    std::map<size_t, GlTest::Picture> mPictures;
-    size_t mFrames = 0;
     std::vector<u8> mCursor;
     std::vector<std::string> mContinue;
 };
