@@ -167,6 +167,8 @@ public:
     // Texture image, tiles and loads
     void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath, uint32_t texFlags,
                               RawTexMetadata rawTexMetadata, const void* addr);
+    // A texture image the list names but nothing can be read from: the current image stays, loads read nothing.
+    void RefuseTextureImage(uint32_t size, uint32_t width);
     void GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_t tmem, uint8_t tile, uint32_t palette,
                       uint32_t cmt, uint32_t maskt, uint32_t shiftt, uint32_t cms, uint32_t masks, uint32_t shifts);
     void GfxDpSetTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uint16_t lrs, uint16_t lrt);

@@ -129,6 +129,10 @@ struct ZDP {
     const uint8_t* palette_dram_addr[2] = {};
     uint8_t palette_staging[2][256] = {};
     TextureImageState texture_to_load;
+    // After a refused texture image the previous one stays current, but loads meant for the refused one must not
+    // read it: they load from this image, which has the refused size and no address, until an image is accepted.
+    TextureImageState refused_texture;
+    bool texture_image_refused = false;
     LoadedTextureState loaded_texture[2];
     TileState texture_tile[8];
     bool textures_changed[2] = {};

@@ -156,6 +156,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
     TraceTextureImage(gfx.mDiagnostics, self, w1, addr, fmt, siz);
 
     if (addr == 0) {
+        gfx.RefuseTextureImage(siz, C0(self, 0, 12) + 1);
         return false;
     }
     if (addr < kFirstHostAddress) {
@@ -166,6 +167,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
             std::fprintf(stderr, "[timg] bad address 0x%lx from w1=0x%lx\n", static_cast<unsigned long>(addr),
                          static_cast<unsigned long>(w1));
         }
+        gfx.RefuseTextureImage(siz, C0(self, 0, 12) + 1);
         return false;
     }
 
@@ -179,6 +181,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
             if (!RecordsReachEnd(self, 1)) {
                 ++(*cmd);
             }
+            gfx.RefuseTextureImage(siz, C0(self, 0, 12) + 1);
             return false;
         }
         image = texture->Image();
@@ -186,6 +189,7 @@ bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {
         meta = MetadataOf(texture);
     }
     if (reinterpret_cast<uintptr_t>(image) <= 0x0FFFFFFF && !InLoadedModule(image)) {
+        gfx.RefuseTextureImage(siz, C0(self, 0, 12) + 1);
         return false;
     }
     gfx.GfxDpSetTextureImage(fmt, siz, C0(self, 0, 12) + 1, nullptr, flags, std::move(meta), image);

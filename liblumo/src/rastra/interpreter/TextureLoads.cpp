@@ -67,6 +67,10 @@ uint64_t TexelBytes(uint8_t siz, uint64_t texels) {
         return texels * 4;
     }
 }
+// The image a load reads: the current one, or none after a refused texture image.
+const TextureImageState& LoadSource(const ZDP& zdp) {
+    return zdp.texture_image_refused ? zdp.refused_texture : zdp.texture_to_load;
+}
 } // namespace
 
 void Interpreter::GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath,
@@ -77,12 +81,21 @@ void Interpreter::GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t 
     if (addr != nullptr) {
         RttFinishIfPending(addr, 1);
     }
+    mZdp->texture_image_refused = false;
     TextureImageState& timg = mZdp->texture_to_load;
     timg.addr = static_cast<const uint8_t*>(addr);
     timg.siz = static_cast<uint8_t>(size);
     timg.width = width;
     timg.tex_flags = texFlags;
     timg.raw_tex_metadata = std::move(rawTexMetadata);
+}
+
+void Interpreter::RefuseTextureImage(uint32_t size, uint32_t width) {
+    TextureImageState& refused = mZdp->refused_texture;
+    refused = TextureImageState{};
+    refused.siz = static_cast<uint8_t>(size);
+    refused.width = width;
+    mZdp->texture_image_refused = true;
 }
 
 void Interpreter::GfxDpSetTile(uint8_t fmt, uint32_t siz, uint32_t line, uint32_t tmem, uint8_t tile, uint32_t palette,
@@ -139,7 +152,7 @@ void Interpreter::GfxDpSetTileSize(uint8_t tile, uint16_t uls, uint16_t ult, uin
 
 void Interpreter::GfxDpLoadTlut(uint8_t tile, uint32_t high_index) {
     ZDP& zdp = *mZdp;
-    const uint8_t* src = zdp.texture_to_load.addr;
+    const uint8_t* src = LoadSource(zdp).addr;
     RttFinishIfPending(src, kRttLoadSpan);
     const uint32_t tmem = zdp.texture_tile[tile & 7].tmem;
     const uint32_t byteCount = (high_index + 1) * 2;
@@ -206,7 +219,7 @@ void Interpreter::UpdateMaskFlags(LoadedTextureState& slot) {
 
 void Interpreter::GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t dxt) {
     ZDP& zdp = *mZdp;
-    const TextureImageState& timg = zdp.texture_to_load;
+    const TextureImageState& timg = LoadSource(zdp);
     const TileState& t = zdp.texture_tile[tile & 7];
     RttFinishIfPending(timg.addr, kRttLoadSpan);
 
@@ -268,7 +281,7 @@ void Interpreter::GfxDpLoadBlock(uint8_t tile, uint32_t uls, uint32_t ult, uint3
 
 void Interpreter::GfxDpLoadTile(uint8_t tile, uint32_t uls, uint32_t ult, uint32_t lrs, uint32_t lrt) {
     ZDP& zdp = *mZdp;
-    const TextureImageState& timg = zdp.texture_to_load;
+    const TextureImageState& timg = LoadSource(zdp);
     tile &= 7;
     RttFinishIfPending(timg.addr, kRttLoadSpan);
     if (PortTexLog()) {

@@ -120,6 +120,27 @@ TEST_F(ResourceTextures, UnresolvedTextureImageIsRefusedAndReportedFiveTimes) {
     EXPECT_EQ(Zdp().texture_to_load.addr, image.data());
 }
 
+// The image stays current, but a load meant for the refused image reads nothing of it: the load is sized for the
+// refused image, and the current one may be far smaller (a digit's 96 bytes read as a 4 KiB band).
+TEST_F(ResourceTextures, ALoadAfterARefusedImageReadsNothingOfTheCurrentOne) {
+    const std::vector<uint8_t> image(64, 0x5A);
+    TexList dl;
+    dl.SetTimg(0, 2, 4, image.data()).SetTile(7, 0, 2, 0, 0).LoadBlock(7, 31);
+    dl.SetTimgRaw(0, 2, 64, 0x80123450).SetTile(7, 0, 2, 0, 0).LoadBlock(7, 2047).End();
+    testing::internal::CaptureStderr();
+    Run(dl);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Zdp().texture_to_load.addr, image.data());
+    const Rastra::LoadedTextureState& loaded = Zdp().loaded_texture[Zdp().texture_tile[7].tmem_index];
+    EXPECT_EQ(loaded.raw_addr, nullptr);
+
+    // The next accepted image is read again.
+    TexList next;
+    next.SetTimg(0, 2, 4, image.data()).SetTile(7, 0, 2, 0, 0).LoadBlock(7, 31).End();
+    Run(next);
+    EXPECT_EQ(Zdp().loaded_texture[Zdp().texture_tile[7].tmem_index].raw_addr, image.data());
+}
+
 TEST_F(ResourceTextures, TextureImageNamesAResourceTexture) {
     auto texture = Box();
     texture->Flags = Rastra::TEX_FLAG_LOAD_AS_RAW;
