@@ -122,6 +122,8 @@ inline std::array<u8, 3> PairEnv(int n) {
 class EffectEntryWorld : public BattleEffectTesting::EffectWorld {
 public:
     EffectEntryWorld() {
+        // Battles and other fixtures leave their running spawn delay behind; rows here are read from 0.
+        gBattleAnimSpawnDelay = 0;
         mSavedPalette = gParticlePalette;
         std::memcpy(mSavedDescriptors.data(), gBattleAnimParticleDescriptors, sizeof gBattleAnimParticleDescriptors);
         for (int c = 0; c < PARTICLE_PALETTE_COLORS; c++) {

@@ -25,6 +25,8 @@ protected:
     WaterBeamFx() {
         gParticleFrameMod8 = 1;
         gParticleFrameMod16 = 1;
+        // The random sequence a fresh run starts with, whatever the tests before this one drew.
+        Port_GuRandomSeed(174823885);
     }
     ~WaterBeamFx() override {
         gParticleFrameMod8 = 0;

@@ -4,6 +4,7 @@
 #include "fakes/StderrCapture.h"
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/anim/auxiliary_effect.h"
 #include "game/battle/geometry/beam_trails.h"
 #include "game/battle/geometry/effect_services.h"
 #include "game/battle/geometry/node_trails.h"
@@ -45,6 +46,10 @@ protected:
         gDisplayListHead = List();
     }
     void TearDown() override {
+        // The Stinger and leaf bindings start auxiliary sparkles that would outlive the test.
+        for (AuxiliaryEffect& e : sAuxiliaryEffects) {
+            e = AuxiliaryEffect{};
+        }
         gBattleAnimSecondaryOwner = mSaved.user;
         gBattleAnimTertiaryOwner = mSaved.target;
         gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
