@@ -99,8 +99,10 @@ public:
         BattleAnim_DispatchPresentation(0, nullptr);
         Calls().clear();
         RunResults().fill(0);
-        // Other tests may have run battle frames before: the counters start where a battle's do.
+        // Other tests may have run battle frames before: the counters start where a battle's do, and no spawn delay
+        // carries over.
         ClearFrameCounters();
+        BattleAnim_ResetSpawnDelay();
     }
     ~EffectWorld() {
         BattleAnim_DispatchPresentation(0, nullptr);
