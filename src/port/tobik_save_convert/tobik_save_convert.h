@@ -21,6 +21,7 @@ void Port_TobikCharsetExtend(uint16_t* table);
 }
 
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,8 +31,17 @@ namespace TobikSaveConvert {
 
 using Bytes = std::vector<uint8_t>;
 using ByteString = std::basic_string<uint8_t>;
+// The order of std::less, through one memcmp: the character traits of uint8_t compare a byte at a time, and names
+// are compared for every creature of every box.
+struct ByteStringLess {
+    bool operator()(const ByteString& a, const ByteString& b) const {
+        const size_t common = a.size() < b.size() ? a.size() : b.size();
+        const int order = common != 0 ? std::memcmp(a.data(), b.data(), common) : 0;
+        return order < 0 || (order == 0 && a.size() < b.size());
+    }
+};
 using NamePair = std::pair<ByteString, ByteString>; // Western nickname, Western original-trainer name
-using NameMap = std::multimap<ByteString, NamePair>;
+using NameMap = std::multimap<ByteString, NamePair, ByteStringLess>;
 
 // Per Western cartridge: its species names, the creatures' Western names, the view last handed to the game.
 struct Context {

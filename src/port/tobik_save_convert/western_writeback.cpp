@@ -114,7 +114,7 @@ void WritebackBoxes(const Context& ctx, const Bytes& view, Bytes& west) {
     // Where each creature lived: it goes back to that box while there is room.
     Context scratch;
     scratch.speciesNames = ctx.speciesNames;
-    std::multimap<ByteString, size_t> home;
+    std::multimap<ByteString, size_t, ByteStringLess> home;
     for (const Crin& crin : ReadWestBoxes(scratch, west)) {
         home.emplace(CrinKey(crin), static_cast<size_t>(crin.box));
     }
