@@ -500,4 +500,52 @@ TEST_F(CreatureListFilters, ColumnPagesWrapAndTheHeaderCursorReturnsToTheFirstCo
     }
 }
 
+// Up on the first row takes the focus to the species header; down there gives it back to the rows with the row
+// cursor already moving; A on the exit cell and B anywhere leave the screen.
+TEST_F(CreatureListFilters, FocusMovesBetweenTheFirstRowAndTheHeaderAndTheExitCellLeaves) {
+    Add(0, 0, kFireOnly, 5);
+    Add(0, 0, kFireOnly, 6);
+    Add(0, 0, kFireOnly, 7);
+    LabPCListScreen& s = *mScreen;
+    LabPCList_ApplyFiltersAndSort(&s);
+    s.state = LAB_PC_BROWSE;
+    s.focus = LAB_PC_FOCUS_ROWS;
+    LabPCList_ResetHeaderCursor(&s);
+    Input_ResetRepeatState();
+
+    Press(MENU_DPAD_UP);
+    EXPECT_EQ(LabPCList_UpdateBrowse(&s), 0);
+    Release();
+    EXPECT_EQ(s.focus, LAB_PC_FOCUS_HEADER);
+    EXPECT_EQ(s.headerCursor.index, 1) << "the species header";
+    EXPECT_EQ(mServices.Sounds(), std::vector<int>{1});
+
+    Press(MENU_DPAD_DOWN);
+    EXPECT_EQ(LabPCList_UpdateBrowse(&s), 0);
+    Release();
+    EXPECT_EQ(s.focus, LAB_PC_FOCUS_ROWS);
+    EXPECT_EQ(LabPCList_UpdateBrowse(&s), 0) << "no button held";
+    EXPECT_EQ(s.list.scrollFlags, SCROLL_MOVE_DOWN) << "the row cursor moves down at once";
+
+    struct Case {
+        s32 focus;
+        s32 cursor;
+        u16 button;
+        s32 sound;
+    };
+    const Case cases[] = {
+        {LAB_PC_FOCUS_HEADER, 0, kA, 3}, {LAB_PC_FOCUS_ROWS, 0, 0x4000, 3}, {LAB_PC_FOCUS_COLUMNS, 3, 0x4000, 3}};
+    for (const Case& c : cases) {
+        ScrollList_SetItems(&s.list, &s.rowTable, s.rowFlags); // at rest on the first row
+        s.list.scrollFlags = 0;
+        s.focus = c.focus;
+        s.headerCursor.index = c.cursor;
+        mServices.Clear();
+        Press(c.button);
+        EXPECT_EQ(LabPCList_UpdateBrowse(&s), 1) << "focus " << c.focus;
+        Release();
+        EXPECT_EQ(mServices.Sounds(), std::vector<int>{c.sound}) << "focus " << c.focus;
+    }
+}
+
 } // namespace CreatureListFilterTesting
