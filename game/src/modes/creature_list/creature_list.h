@@ -301,6 +301,8 @@ s32 LabPCList_GetPort(void);
 const TobikSaveSummary* LabPCList_GetPortSummary(void);
 /* Reads the active port and builds its summary (the first step of the set-up). */
 void LabPCList_ReadActivePort(void);
+/* The overlay's data as every load starts it: fade level 0, no port, the records cleared. */
+void LabPCList_ResetOverlay(void);
 /* The one instance, for tests. */
 LabPCList* LabPCList_Get(void);
 

@@ -194,6 +194,10 @@ LabPCListTexts gLabPCListTexts = {};
 u32 sLabPCListBackgroundColor = 0x30485AFF;
 uintptr_t gLabPCListAssets[2][2] = {{kCommonMenu1Ui.romStart, kCommonMenu1Ui.romEnd}, {0, 0}};
 
+void LabPCList_ResetOverlay(void) {
+    LabPCListFragment::Reset();
+}
+
 LabPCList* LabPCList_Get(void) {
     return &LabPCListFragment::sLabPCList;
 }
@@ -364,7 +368,7 @@ s32 LabPCList_SaveChanges(LabPCListScreen* screen) {
 
 s32 LabPCList_Init(s32 /*arg*/, intptr_t /*context*/) {
     using namespace LabPCListFragment;
-    Reset();
+    LabPCList_ResetOverlay();
     MainPool_PushState(kTagTerm);
     ScreenCalls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     LoadAssets();

@@ -242,4 +242,31 @@ TEST_F(CreatureListSaveFailure, ARewriteThatSucceedsGoesOnToTheConsole) {
     EXPECT_EQ(steps.back(), "commit");
 }
 
+// The fade shows levels 0 to 7 on the way in and 7 down to 0 on the way out: eight frames each.
+class CreatureListFade : public FrameTesting::FrameTest {
+protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        mRom.assign(0x2C0000, 0);
+        LoadRom();
+        mServices.Table().audioFadeOutForShutdown = [] {};
+    }
+    Fakes::ScreenServices mServices;
+};
+
+TEST_F(CreatureListFade, EightFramesInAndEightOut) {
+    std::vector<s32> levels;
+    RunGame([&] {
+        MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops
+        Gfx_InitDisplayListBuffers(0x4000, MAIN_POOL_SIDE_LEFT);
+        StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
+        LabPCList_ResetOverlay();
+        for (s32 i = 0; i < 16; i++) {
+            LabPCList_UpdateFade(0);
+            levels.push_back(LabPCList_FadeLevel());
+        }
+    });
+    EXPECT_EQ(levels, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
 } // namespace CreatureListScreenTesting
