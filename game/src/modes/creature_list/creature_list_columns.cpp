@@ -255,7 +255,10 @@ void LabPCList_DrawPageHint(LabPCListScreen* screen) {
     if (calls.textLanguage != nullptr && calls.textLanguage() != 0 && data.hint != nullptr && calls.utf8Of != nullptr) {
         const char* translated = calls.utf8Of(data.hint);
         const s32 w = translated != nullptr ? Port_Font_MeasureUtf8(translated) : 0;
-        const s32 n = translated != nullptr ? static_cast<s32>(std::strlen(translated)) : 0;
+        s32 n = 0; // characters, not bytes
+        for (const char* c = translated; c != nullptr && *c != '\0'; c++) {
+            n += (static_cast<u8>(*c) & 0xC0) != 0x80 ? 1 : 0;
+        }
         if (w >= 185 && n * (w - 184) > 2 * w) {
             r = w + 34;
             d = w > 244 ? w - 244 : 0;
