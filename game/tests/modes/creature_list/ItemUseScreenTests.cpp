@@ -23,6 +23,10 @@ constexpr s32 kPort = 1;
 constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr u16 kDown = 0x0400;
+constexpr u16 kLeft = 0x0200;
+constexpr u16 kRight = 0x0100;
+constexpr u16 kR = 0x0010;
+constexpr u16 kCLeft = 0x0002;
 constexpr size_t kFirst = 30;
 constexpr size_t kGap = 16; // every window and popup has opened by the next press
 constexpr u8 kVitaminA = 35;
@@ -100,6 +104,52 @@ TEST_F(CreatureItemUseScreen, APlayerGivesAVitaminAndSaves) {
     EXPECT_FALSE(mDecks.HasStep("commit")) << "nothing of the console changed";
     const std::vector<int> sounds = mServices.Sounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), 34), sounds.end()) << "the vitamin's sound";
+}
+
+using CreatureFilterWindowScreen = CreatureItemUseScreen;
+
+// The level range entered in its window as 80 then 20 reaches the list's filter: levels 20 to 80, entered
+// reversed, sorted by level descending.
+TEST_F(CreatureFilterWindowScreen, TheLevelWindowsNumbersReachTheFilter) {
+    const std::vector<u16> presses = {kA /* sources OK */, kCLeft /* page 2 */, kR /* its first column: level */,
+                                      kA /* column menu */, kDown, kDown, kA /* level range */,
+                                      // First number 1: down wraps to 100, then its tens down twice: 80.
+                                      kDown, kLeft, kDown, kDown,
+                                      // Second number 100: its tens down eight times: 20.
+                                      kRight, kRight, kRight, kDown, kDown, kDown, kDown, kDown, kDown, kDown, kDown,
+                                      // To the buttons and gather; then leave.
+                                      kRight, kRight, kA, kB};
+    RunScreens([&] { RunList(); }, Every(presses));
+    const LabPCListScreen& screen = LabPCList_Get()->listScreen;
+    EXPECT_EQ(screen.activeFilters & LAB_PC_FILTER_LEVEL, LAB_PC_FILTER_LEVEL);
+    EXPECT_EQ(screen.levelFilterMin, 20);
+    EXPECT_EQ(screen.levelFilterMax, 80);
+    EXPECT_EQ(screen.levelRangeReversed, 1);
+    EXPECT_EQ(screen.sortKey, 2);
+}
+
+// Two types chosen in the type window (the first two rows) reach the type filter in slot order.
+TEST_F(CreatureFilterWindowScreen, TheTypeWindowsChoicesReachTheFilter) {
+    const std::vector<u16> presses = {kA /* sources OK */,
+                                      kR /* the columns */,
+                                      kRight,
+                                      kRight,
+                                      kRight,
+                                      kRight /* the type columns */,
+                                      kA /* type window */,
+                                      kA /* slot 0 */,
+                                      kA /* row 1 */,
+                                      kA /* slot 1 */,
+                                      kDown,
+                                      kA /* row 2 */,
+                                      kA /* gather */,
+                                      kB};
+    RunScreens([&] { RunList(); }, Every(presses));
+    const LabPCListScreen& screen = LabPCList_Get()->listScreen;
+    EXPECT_EQ(screen.activeFilters & LAB_PC_FILTER_TYPES, LAB_PC_FILTER_TYPES);
+    ASSERT_EQ(screen.typeFilter.count, 2);
+    EXPECT_EQ(screen.typeFilter.types[0], LabPCList_ListIndexToTypeId(0));
+    EXPECT_EQ(screen.typeFilter.types[1], LabPCList_ListIndexToTypeId(1));
 }
 
 } // namespace CreatureItemUseScreenTesting
