@@ -412,4 +412,36 @@ TEST_F(CreatureItemUse, DiscWithFourMovesForgetsAChosenMoveAfterTheAnimation) {
     EXPECT_EQ(LabPCList_GetItemWindowMoveSlot(window.get()), 2);
 }
 
+// A move id past the move table is shown as a placeholder and never takes a Move Boost: A on it only buzzes.
+TEST_F(CreatureItemUse, MoveBoostOnAnUnknownMoveOnlyBuzzes) {
+    C().moves[0] = 170;
+    C().mp[0] = 0;
+    C().moves[1] = kMoveBase10;
+    C().mp[1] = 10;
+    SetItems(0, {{kItemMoveBoost, 1}});
+    Gather();
+    u16 flags[LAB_PC_USABLE_ITEMS] = {};
+    auto window = std::make_unique<LabItemWindow>();
+    LabPCList_InitItemWindow(window.get(), 209, 85, &mList, flags, &mEntry);
+    auto press = [&](u16 buttons) {
+        mPad.buttonPressed = buttons;
+        const s32 r = LabPCList_UpdateItemWindow(window.get());
+        mPad.buttonPressed = 0;
+        return r;
+    };
+    press(kA);
+    press(kA);
+    ASSERT_EQ(window->mode, LAB_ITEM_BOOST_MOVE);
+    EXPECT_EQ(window->moveSelect.moves[0], -2) << "the placeholder's index";
+    mServices.Clear();
+    EXPECT_EQ(press(kA), LAB_ITEM_STAY);
+    EXPECT_EQ(mServices.Sounds(), std::vector<int>{8});
+    window->moveSelect.menu.cursor = 1;
+    EXPECT_EQ(press(kA), LAB_ITEM_APPLY_BOOST);
+    LabPCList_ApplyMoveBoostItem(&mEntry, LabPCList_GetItemWindowItem(window.get()),
+                                 LabPCList_GetItemWindowMoveSlot(window.get()), &mResult);
+    EXPECT_EQ(C().mp[1], 0x40 | 12);
+    EXPECT_EQ(C().mp[0], 0);
+}
+
 } // namespace CreatureItemUseTesting
