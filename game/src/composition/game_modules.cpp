@@ -57,6 +57,8 @@
 #include "game/models/model_vertex.h"
 #include "game/models/particle_data.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/catalon/catalon.h"
+#include "game/modes/catalon/catalon_menu.h"
 #include "game/modes/cup_clear/cup_clear.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
@@ -216,6 +218,8 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
     teardown.Add("lab terminal", &LabTerminalFragment::Reset);
+    teardown.Add("catalon", &CatalonFragment::Reset);
+    teardown.Add("catalon menu", &CatalonMenuFragment::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);

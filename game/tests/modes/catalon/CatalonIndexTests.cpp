@@ -1,0 +1,215 @@
+#include "game/modes/catalon/catalon.h"
+
+#include "fakes/FrameArena.h"
+#include "fakes/ScreenServices.h"
+
+#include "game/handheld/link/tobik_save_port.h"
+#include "game/records/tobik_data.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Named rather than anonymous: the tests are built in unity batches.
+namespace CatalonTesting {
+
+// Port 2 holds a cartridge save whose encyclopedia bits the test sets; the port record and the species tables are
+// put back afterwards.
+class CatalonSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mSavedPort = D_800AD210[kPort];
+        std::memcpy(mSavedTables.data(), D_8006B8C4, sizeof D_8006B8C4);
+        std::memcpy(mSavedRecords.data(), D_80064C5C, sizeof D_80064C5C);
+        D_800AD210[kPort] = TobikSavePort{};
+        D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;
+        D_800AD210[kPort].mainData = mMain.data();
+        CatalonFragment::Reset();
+        sTobikPort = kPort;
+    }
+    void TearDown() override {
+        CatalonFragment::Reset();
+        D_800AD210[kPort] = mSavedPort;
+        std::memcpy(D_8006B8C4, mSavedTables.data(), sizeof D_8006B8C4);
+        std::memcpy(D_80064C5C, mSavedRecords.data(), sizeof D_80064C5C);
+    }
+    static void Set(s32 species, s32 level) { TobikSave_SetSeenOwnedBits(kPort, species, level); }
+
+    static constexpr s32 kPort = 2;
+    std::array<u8, TOBIK_MAIN_DATA_SIZE> mMain{};
+    TobikSavePort mSavedPort{};
+    std::array<u8, TOBIK_INDEX_TABLE_SIZE> mSavedTables{};
+    std::array<u8, sizeof D_80064C5C> mSavedRecords{};
+};
+
+TEST_F(CatalonSave, ProgressLevelsAndCountsFollowTheCartridgeBits) {
+    struct Case {
+        s32 species;
+        s32 level;
+    };
+    const Case cases[] = {{1, 1}, {25, 2}, {150, 3}, {151, 3}, {7, 0}};
+    for (const Case c : cases) {
+        Set(c.species, c.level);
+    }
+    for (const Case c : cases) {
+        EXPECT_EQ(Catalon_GetProgressLevel(c.species), c.level) << c.species;
+    }
+    for (const s32 outside : {0, -1, 152, 255}) {
+        EXPECT_EQ(Catalon_GetProgressLevel(outside), 0) << outside;
+    }
+    s32 counts[3] = {-1, -1, -1};
+    Catalon_GetCounts(counts);
+    EXPECT_EQ(counts[0], 4) << "seen";
+    EXPECT_EQ(counts[1], 3) << "owned";
+    EXPECT_EQ(counts[2], 2) << "held";
+    EXPECT_EQ(Catalon_GetHighestSeenSpeciesIndex(), 151);
+
+    sTobikPort = -1;
+    Catalon_GetCounts(counts);
+    EXPECT_EQ(counts[0] + counts[1] + counts[2], 0);
+    EXPECT_EQ(Catalon_GetProgressLevel(25), 0);
+    EXPECT_EQ(Catalon_GetHighestSeenSpeciesIndex(), 0);
+}
+
+// In name order a row takes the species of the syllabary table; an entry outside 1-151 (a broken table) gives no
+// species at all, so no record is read for it.
+TEST_F(CatalonSave, NameOrderRowsNeverNameASpeciesOutsideTheTable) {
+    constexpr s32 kKanaOrderAt = 399;
+    D_8006B8C4[kKanaOrderAt + 1] = 42;
+    D_8006B8C4[kKanaOrderAt + 2] = 0;
+    D_8006B8C4[kKanaOrderAt + 3] = 200;
+    Catalon_InitListWindow(&sIndexScreen.listWindow, 54, 85);
+    EXPECT_EQ(Catalon_SpeciesOfRow(0), 1);
+    EXPECT_EQ(Catalon_SpeciesOfRow(150), 151);
+    EXPECT_EQ(Catalon_SpeciesOfRow(151), 0);
+    EXPECT_EQ(Catalon_SpeciesOfRow(-1), 0);
+    sIndexScreen.listWindow.sortByKana = 1;
+    EXPECT_EQ(Catalon_SpeciesOfRow(0), 42);
+    EXPECT_EQ(Catalon_SpeciesOfRow(1), 0);
+    EXPECT_EQ(Catalon_SpeciesOfRow(2), 0);
+    EXPECT_EQ(Catalon_SpeciesInfo(0), nullptr);
+    EXPECT_EQ(Catalon_SpeciesInfo(152), nullptr);
+    EXPECT_EQ(Catalon_SpeciesInfo(151), &gSpeciesInfoTable[150]);
+}
+
+// Drawing with the service table recording every text.
+class CatalonDrawing : public CatalonSave {
+protected:
+    void SetUp() override {
+        CatalonSave::SetUp();
+        mSavedData = gCatalonData;
+        gCatalonData.numberFormat = "No%03d";
+        gCatalonData.tenthsFormat = "%d.";
+        gCatalonData.categoryFormat = "%s KIND";
+        gCatalonData.placeholder = "???";
+    }
+    void TearDown() override {
+        gCatalonData = mSavedData;
+        CatalonSave::TearDown();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const std::string& c : mServices.Calls()) {
+            if (c.rfind("print ", 0) == 0 || c.rfind("char ", 0) == 0) {
+                texts.push_back(c);
+            }
+        }
+        return texts;
+    }
+    void SetName(s32 species, const char* name) {
+        const auto address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+        std::memcpy(&D_80064C5C[species - 1][8], &address, sizeof address);
+    }
+
+    Fakes::ScreenServices mServices;
+    Fakes::FrameArena mArena{4096};
+    CatalonData mSavedData{};
+};
+
+// The whole part with the overlay's format, the tenths digit as a glyph 84 pixels on.
+TEST_F(CatalonDrawing, TenthsShowTheWholePartAndTheDigit) {
+    struct Case {
+        s32 tenths;
+        const char* whole;
+        s32 digit;
+    };
+    for (const Case c : {Case{7, "0.", '7'}, Case{1000, "100.", '0'}, Case{255, "25.", '5'}, Case{-3, "0.", '0'}}) {
+        mServices.Clear();
+        Catalon_DrawTenthsValue(100, 50, c.tenths);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{std::string("print 100,50 ") + c.whole,
+                                                     "char 184,50," + std::to_string(c.digit)}))
+            << c.tenths;
+    }
+}
+
+// A species only seen shows its number, name and category, and placeholders for its height and weight; an owned
+// one shows the values.
+TEST_F(CatalonDrawing, TheEntryPanelHidesSizesUntilOwned) {
+    static const char kName[] = "CRAWLER";
+    static const char kKind[] = "WORM";
+    SetName(12, kName);
+    const auto kind = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(kKind));
+    std::memcpy(&gSpeciesInfoTable[11].category, &kind, sizeof kind);
+    gSpeciesInfoTable[11].catalonNumber = 12;
+    gSpeciesInfoTable[11].heightTenths = 7;
+    gSpeciesInfoTable[11].weightTenths = 1000;
+    sSelectedCatalonIndex = 11;
+    Set(12, 1);
+    Catalon_DrawEntryInfo(0, 0);
+    std::vector<std::string> seen = Texts();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "print 112,56 CRAWLER"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "print 8,106 WORM KIND"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "print 78,18 No012"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "print 121,142 ???"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "print 121,178 ???"), seen.end());
+
+    mServices.Clear();
+    Set(12, 2);
+    Catalon_DrawEntryInfo(0, 0);
+    const std::vector<std::string> owned = Texts();
+    EXPECT_NE(std::find(owned.begin(), owned.end(), "print 121,142 0."), owned.end());
+    EXPECT_NE(std::find(owned.begin(), owned.end(), "char 205,142,55"), owned.end());
+    EXPECT_NE(std::find(owned.begin(), owned.end(), "print 121,178 100."), owned.end());
+    EXPECT_NE(std::find(owned.begin(), owned.end(), "char 205,178,48"), owned.end());
+}
+
+// A category longer than the label buffer is cut inside it: the bytes after the buffer stay as they were.
+TEST_F(CatalonDrawing, LabelsNeverRunPastTheirBuffer) {
+    struct Guarded {
+        char label[CATALON_LABEL_BYTES];
+        char guard[64];
+    } g{};
+    std::memset(g.guard, 0x5A, sizeof g.guard);
+    const std::string longKind(100, 'K');
+    Catalon_FormatLabel(g.label, sizeof g.label, "%s KIND", longKind.c_str());
+    EXPECT_EQ(std::strlen(g.label), sizeof g.label - 1);
+    for (const char c : g.guard) {
+        ASSERT_EQ(c, 0x5A);
+    }
+}
+
+// Rows of species outside 1-151 show the placeholder and no number; a row of an unseen species shows only its
+// number.
+TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
+    static const char kName[] = "SPROUT";
+    SetName(3, kName);
+    gSpeciesInfoTable[2].catalonNumber = 3;
+    Catalon_InitListWindow(&sIndexScreen.listWindow, 54, 85);
+    Catalon_DrawListRow(0, 0, nullptr, 2, 0, nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"print 16,8 No003"}));
+    mServices.Clear();
+    Set(3, 1);
+    Catalon_DrawListRow(0, 0, nullptr, 2, 0, nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"print 16,8 No003", "print 124,6 SPROUT"}));
+    mServices.Clear();
+    sIndexScreen.listWindow.sortByKana = 1;
+    D_8006B8C4[399 + 1] = 0;
+    Catalon_DrawListRow(0, 0, nullptr, 0, 0, nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"print 124,6 ???"}));
+}
+
+} // namespace CatalonTesting
