@@ -1,0 +1,152 @@
+#include "fakes/LabDecks.h"
+#include "fakes/ScreenFrameFixture.h"
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/models/model_loader.h"
+#include "game/modes/game_state.h"
+#include "game/modes/party_screen/party_screen.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Named rather than anonymous: the tests are built in unity batches.
+namespace PartyScreenTesting {
+
+constexpr u16 kA = 0x8000;
+constexpr u16 kB = 0x4000;
+constexpr u16 kDown = 0x0400;
+// One press every 16 frames: every window has opened or closed before the next.
+constexpr size_t kFirstPress = 20;
+constexpr size_t kPressEvery = 16;
+
+ScreenTesting::PadScript Presses(std::vector<u16> presses) {
+    return [presses = std::move(presses)](size_t frame) -> u16 {
+        if (frame < kFirstPress) {
+            return 0;
+        }
+        const size_t step = (frame - kFirstPress) / kPressEvery;
+        return step < presses.size() && (frame - kFirstPress) % kPressEvery < 2 ? presses[step] : 0;
+    };
+}
+
+// The party screen on the whole frame machinery, the cartridge of port 1 holding the party; player 1's pad scripted.
+class PartyScreenRun : public ScreenTesting::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        mServices.Table().audioFadeOutForShutdown = [] {};
+        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        gActiveTobikPort = 1;
+        gPartyScreenArt.actionLabels[0] = "SUMMARY";
+        gPartyScreenArt.actionLabels[1] = "SWAP";
+        gPartyScreenArt.actionLabels[2] = "QUIT";
+    }
+    void TearDown() override {
+        gPartyScreenArt.actionLabels[0] = gPartyScreenArt.actionLabels[1] = gPartyScreenArt.actionLabels[2] = nullptr;
+        ScreenTest::TearDown();
+    }
+    void SetParty(const std::vector<u8>& species) {
+        std::vector<u8>& bytes = mDecks.decks[{0x20, 1, 0}];
+        bytes.assign(sizeof(BattleCrin) * species.size(), 0);
+        for (size_t i = 0; i < species.size(); i++) {
+            BattleCrin crin{};
+            crin.species.id = species[i];
+            crin.level = 10;
+            crin.hp = crin.maxHp = 20;
+            crin.moves[0] = 1;
+            std::memcpy(bytes.data() + i * sizeof(BattleCrin), &crin, sizeof crin);
+        }
+    }
+    std::vector<int> PartySpecies() {
+        std::vector<int> species;
+        const std::vector<u8>& bytes = mDecks.decks[{0x20, 1, 0}];
+        for (size_t at = 0; at + sizeof(BattleCrin) <= bytes.size(); at += sizeof(BattleCrin)) {
+            species.push_back(bytes[at]);
+        }
+        return species;
+    }
+    s32 Run(std::vector<u16> presses) {
+        s32 result = 0;
+        RunScreens(
+            [&] {
+                VorpIcon_StartThread(); // the icons' model loads, as the game starts it at boot
+                Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
+                StageContext_Activate(StageContext_Allocate(1, 1, 2, 0, 2, 1));
+                result = PartyScreen_Init(0, 0);
+            },
+            Presses(std::move(presses)));
+        return result;
+    }
+
+    LabTesting::LabDecks mDecks{mServices};
+};
+
+TEST_F(PartyScreenRun, AnEmptyPartyLeavesWithoutAPrompt) {
+    SetParty({});
+    EXPECT_EQ(Run({kA, kB}), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(D_800AF990.pending, 1);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    // The list opens; A on no creature is refused; B leaves with the list closing, no prompt opening.
+    EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 8, 3}));
+    EXPECT_EQ(PartyScreen_Get()->dirty, 0);
+    EXPECT_TRUE(mDecks.Steps().empty()) << "nothing written";
+}
+
+TEST_F(PartyScreenRun, LeavingUnchangedWritesNothing) {
+    SetParty({25, 26});
+    EXPECT_EQ(Run({kDown, kB}), GAME_STATE_MAIN_MENU);
+    EXPECT_TRUE(mDecks.Steps().empty());
+    EXPECT_EQ(PartySpecies(), (std::vector<int>{25, 26}));
+}
+
+// Swapping a creature with itself still counts as a change: B from the list asks to save at (202, 173).
+TEST_F(PartyScreenRun, ASwapWithItselfAsksToSaveOnLeaving) {
+    SetParty({25, 26, 27});
+    // Action menu, down to swap, choose it, the same row again, leave, keep "do not save" (down once), confirm.
+    EXPECT_EQ(Run({kA, kDown, kA, kA, kB, kDown, kA}), GAME_STATE_MAIN_MENU);
+    const PartyScreen* screen = PartyScreen_Get();
+    EXPECT_EQ(screen->dirty, 1);
+    EXPECT_EQ(screen->savePrompt.window.frame.x, 202);
+    EXPECT_EQ(screen->savePrompt.window.frame.y, 173);
+    EXPECT_TRUE(mDecks.Steps().empty()) << "not saved";
+    const std::vector<int> sounds = mServices.Sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 24), sounds.end()) << "the swap sound";
+}
+
+// Quit from the action menu after a swap asks at (212, 173); saving writes the party in the order shown.
+TEST_F(PartyScreenRun, QuitAfterASwapAsksAndSavesTheNewOrder) {
+    SetParty({25, 26, 27});
+    // Row 0: swap with row 2. Then row 2's action menu: down twice to quit. Save.
+    EXPECT_EQ(Run({kA, kDown, kA, kDown, kDown, kA, kA, kDown, kDown, kA, kA}), GAME_STATE_MAIN_MENU);
+    const PartyScreen* screen = PartyScreen_Get();
+    EXPECT_EQ(screen->savePrompt.window.frame.x, 212);
+    EXPECT_EQ(screen->savePrompt.window.frame.y, 173);
+    EXPECT_EQ(PartySpecies(), (std::vector<int>{27, 26, 25}));
+    EXPECT_EQ(mDecks.Steps(), (std::vector<std::string>{"validate 1", "flush 32,1,0", "write 1", "require 1"}));
+}
+
+// A creature of species 152 or above cannot open its summary: A on the summary row buzzes and the menu stays.
+TEST_F(PartyScreenRun, AnUnknownSpeciesCannotOpenItsSummary) {
+    SetParty({200});
+    EXPECT_EQ(Run({kA, kA, kB, kB}), GAME_STATE_MAIN_MENU);
+    const std::vector<int> sounds = mServices.Sounds();
+    // List opens, A (menu opens), A refused, B back to the list, B leaves.
+    EXPECT_EQ(sounds, (std::vector<int>{4, 2, 4, 8, 3, 3}));
+}
+
+TEST_F(PartyScreenRun, TheSummaryOpensAndTurnsItsPages) {
+    SetParty({25});
+    // Action menu, summary, moves page, back to the stats page, close, leave.
+    EXPECT_EQ(Run({kA, kA, kA, kB, kB, kB}), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 2, 4, 2, 4, 2, 3, 3, 4, 3}));
+}
+
+} // namespace PartyScreenTesting
