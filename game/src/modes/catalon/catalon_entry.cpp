@@ -30,6 +30,7 @@ constexpr s32 kEntryFont16 = 16;
 constexpr s32 kEntryFont32 = 32;
 constexpr s32 kEntryTranslucent = 100;
 constexpr s32 kIconSize = 80;
+constexpr uintptr_t kEntryCombineModulatePrim[2] = {0xFC119623, 0xFF2FFFFF};
 constexpr u16 kIconFill = 0x9530;
 constexpr Color_RGBA8 kEntryWhite = {255, 255, 255, 255};
 constexpr Color_RGBA8 kEntryNamePrim = {150, 150, 255, 255};
@@ -204,7 +205,11 @@ void Catalon_DrawEntryDescription(s32 x, s32 y) {
 void Catalon_DrawModelPreviewImage(s32 x, s32 y, s32 alpha, u8* pixels) {
     using namespace CatalonFragment;
     const s32 a = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+    // Texture times the primitive colour in colour and alpha, blended over the page.
     UiKit::TintedSetup({255, 255, 255, static_cast<u8>(a)});
+    UiKit::Emit(kEntryCombineModulatePrim[0], kEntryCombineModulatePrim[1]);
+    UiKit::Emit(GfxWords::kPipeSync, 0);
+    UiKit::Emit(GfxWords::kRenderMode, UiKit::kTranslucentSurface);
     for (s32 row = 0; row < kEntryPreviewHeight; row += kEntryStripRows) {
         const s32 rows = kEntryPreviewHeight - row < kEntryStripRows ? kEntryPreviewHeight - row : kEntryStripRows;
         Gfx_DrawTextureRgba16(x, y + row, kEntryPreviewView, rows, pixels + row * kEntryPreviewWidth * 2,
