@@ -66,6 +66,7 @@
 #include "game/modes/main_menu/main_menu.h"
 #include "game/modes/order_select/order_select.h"
 #include "game/modes/party_screen/party_screen.h"
+#include "game/modes/registration/registration.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
@@ -219,6 +220,7 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
     teardown.Add("lab terminal", &LabTerminalFragment::Reset);
+    teardown.Add("registration", &RegistrationFragment::Reset);
     teardown.Add("party screen", &PartyScreenFragment::Reset);
     teardown.Add("catalon", &CatalonFragment::Reset);
     teardown.Add("catalon menu", &CatalonMenuFragment::Reset);
