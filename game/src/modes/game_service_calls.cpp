@@ -59,6 +59,7 @@ const GameServiceCalls kGameServiceGameCalls = {
     Audio_GetActivityScore,
     Audio_FadeCategoriesAndStreams,
     Audio_PlayMoveSound,
+    Audio_PlaySoundEffectByIdWrapper,
     TobikSave_GetSaveState,
     TobikSave_LoadPort,
     TobikSave_GetBoxCount,

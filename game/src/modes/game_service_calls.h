@@ -47,6 +47,7 @@ typedef struct GameServiceCalls {
     s32 (*audioActivity)(void);
     void (*fadeCategoriesAndStreams)(s32 frames);
     s32 (*playMoveSound)(u32 move, u32 species, u32 kind);
+    s32 (*playSoundEffect)(s32 id);
 
     /* ---- Handheld player and cartridge link ---- */
     u8 (*tobikGetSaveState)(s32 port);
