@@ -6,6 +6,7 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <spdlog/spdlog.h>
 
@@ -40,26 +41,31 @@ const BinArchiveFile* SummaryArchiveEntry(BinArchive* archive, s32 n) {
     return reinterpret_cast<const BinArchiveFile*>(archive + 1) + n;
 }
 
-// Slot i's backdrop into its pool: a file too small for a whole picture is left out rather than read past.
+// Slot i's backdrop into its pool. The archive hands each file over in a block of its own: copied, the block goes
+// back, so that turning through summaries never fills the pool. A file too small for a whole picture is left out
+// rather than read past.
 void SummaryLoadBackdrop(s32 slot, s32 typeIndex) {
     sMoveBackdrops[slot] = nullptr;
     u8* pool = sMoveBackdropPools[slot];
-    if (pool == nullptr) {
+    BinArchive* archive = sMoveBackdropArchive;
+    if (pool == nullptr || SummaryArchiveEntry(archive, typeIndex) == nullptr) {
         return;
     }
     std::memset(pool, 0, CRIN_BACKDROP_POOL_BYTES);
-    const BinArchiveFile* entry = SummaryArchiveEntry(sMoveBackdropArchive, typeIndex);
-    const void* file = entry != nullptr ? BinArchive_GetFile(sMoveBackdropArchive, typeIndex) : nullptr;
+    void* file = BinArchive_GetFile(archive, typeIndex);
     if (file == nullptr) {
         return;
     }
-    if (entry->size < CRIN_BACKDROP_BYTES) {
-        SPDLOG_WARN("summary: the backdrop of type {} holds {} bytes, short of a picture; none shown", typeIndex,
-                    entry->size);
-        return;
+    const size_t have = MainPool_GetBlockDist(file);
+    if (have >= CRIN_BACKDROP_BYTES) {
+        std::memcpy(pool, file, CRIN_BACKDROP_BYTES);
+        sMoveBackdrops[slot] = pool;
+    } else {
+        SPDLOG_WARN("summary: the backdrop of type {} holds {} bytes, short of a picture; none shown", typeIndex, have);
     }
-    std::memcpy(pool, file, CRIN_BACKDROP_BYTES);
-    sMoveBackdrops[slot] = pool;
+    if ((archive->flags & BINARCHIVE_IN_MEMORY) == 0) {
+        MainPool_TryFree(file);
+    }
 }
 
 void SummaryDrawContents(CrinSummaryWindow* window, s32 page) {

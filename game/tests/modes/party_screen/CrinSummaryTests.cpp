@@ -244,4 +244,24 @@ TEST_F(SummaryDrawing, WithoutACartridgeTheMoveCursorTakesNoInput) {
     EXPECT_TRUE(mServices.Sounds().empty());
 }
 
+// 162 tiles of 16 x 16 in rows of 18, the last column 10 pixels wide and the last row 2 high: 282 x 130 in all.
+TEST_F(SummaryDrawing, TheBackdropIsDrawnTileByTileCutAtItsEdges) {
+    std::vector<u8> image(CRIN_BACKDROP_BYTES, 0x83);
+    CrinSummary_DrawMoveBackdrop(100, 50, image.data());
+    const std::vector<ChromeTesting::TexRect> rects = TexRects();
+    ASSERT_EQ(rects.size(), size_t{CRIN_BACKDROP_TILE_COLUMNS * CRIN_BACKDROP_TILE_ROWS});
+    for (size_t k = 0; k < rects.size(); k++) {
+        const int column = static_cast<int>(k) % CRIN_BACKDROP_TILE_COLUMNS;
+        const int row = static_cast<int>(k) / CRIN_BACKDROP_TILE_COLUMNS;
+        const ChromeTesting::TexRect& r = rects[k];
+        EXPECT_EQ(r.texture, reinterpret_cast<uintptr_t>(image.data() + k * CRIN_BACKDROP_TILE_BYTES)) << k;
+        EXPECT_EQ(r.x0, 100 + 16 * column) << k;
+        EXPECT_EQ(r.y0, 50 + 16 * row) << k;
+        EXPECT_EQ(r.x1 - r.x0, column == CRIN_BACKDROP_TILE_COLUMNS - 1 ? 10 : 16) << k;
+        EXPECT_EQ(r.y1 - r.y0, row == CRIN_BACKDROP_TILE_ROWS - 1 ? 2 : 16) << k;
+    }
+    EXPECT_EQ(rects.back().x1, 100 + CRIN_BACKDROP_WIDTH);
+    EXPECT_EQ(rects.back().y1, 50 + CRIN_BACKDROP_HEIGHT);
+}
+
 } // namespace CrinSummaryTesting
