@@ -213,3 +213,79 @@ TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
 }
 
 } // namespace CatalonTesting
+
+#include "fakes/ScreenFrameFixture.h"
+
+#include "game/gfx/gfx_buffer.h"
+#include "game/modes/game_state.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/stage_loader.h"
+#include "game/runtime/memory/memory_main.h"
+
+namespace CatalonTesting {
+
+constexpr u16 kIndexA = 0x8000;
+constexpr u16 kIndexB = 0x4000;
+constexpr u16 kIndexDown = 0x0400;
+
+// The whole overlay on the frame machinery with port 1's save: species 1 seen, species 2 never seen.
+class CatalonRun : public ScreenTesting::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        mSavedPort = D_800AD210[1];
+        D_800AD210[1] = TobikSavePort{};
+        D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
+        D_800AD210[1].mainData = mMain.data();
+        TobikSave_SetSeenOwnedBits(1, 1, 1);
+        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        gActiveTobikPort = 1;
+    }
+    void TearDown() override {
+        D_800AD210[1] = mSavedPort;
+        ScreenTest::TearDown();
+    }
+    s32 Run(const std::vector<u16>& presses) {
+        s32 result = 0;
+        RunScreens(
+            [&] {
+                Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
+                StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+                menuStage->fadeMode = STAGE_FADE_CLEAR;
+                StageContext_Activate(menuStage);
+                result = Catalon_Main(0, 0);
+            },
+            ScreenTesting::Sequence(presses, 30));
+        return result;
+    }
+
+    std::array<u8, TOBIK_MAIN_DATA_SIZE> mMain{};
+    TobikSavePort mSavedPort{};
+};
+
+// A on a species never seen is refused; B closes the three windows and leaves with the main menu queued.
+TEST_F(CatalonRun, AnUnseenSpeciesIsRefusedAndCancelLeaves) {
+    EXPECT_EQ(Run({kIndexDown, 0, 0, 0, kIndexA, 0, kIndexB}), GAME_STATE_MAIN_MENU);
+    const std::vector<int> sounds = mServices.Sounds();
+    ASSERT_GE(sounds.size(), 2u);
+    EXPECT_EQ(sounds[sounds.size() - 2], 8);
+    EXPECT_EQ(sounds.back(), 3);
+    EXPECT_EQ(sSelectedCatalonIndex, 1);
+    EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
+    EXPECT_TRUE(mServices.Has("fontfree"));
+}
+
+// The cry item waits for the cry (which never ends without the audio thread, so up to its bound) and goes back to
+// the action menu, where quit leaves.
+TEST_F(CatalonRun, TheCryReturnsToTheMenuAndQuitLeaves) {
+    std::vector<u16> presses = {kIndexA, 0, 0, 0, kIndexDown, 0, kIndexA};
+    presses.resize(presses.size() + CATALON_CRY_FRAME_BOUND / 4 + 4, 0);
+    presses.insert(presses.end(), {kIndexDown, 0, kIndexDown, 0, kIndexA});
+    EXPECT_EQ(Run(presses), GAME_STATE_MAIN_MENU);
+    const std::vector<int> sounds = mServices.Sounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back(), 3) << "quit";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 8), 0);
+}
+
+} // namespace CatalonTesting
