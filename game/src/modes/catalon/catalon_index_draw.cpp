@@ -4,7 +4,6 @@
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/scroll_list.h"
-#include "port/text/text_lookup.h"
 
 #include <spdlog/spdlog.h>
 
@@ -39,7 +38,7 @@ void CatalonDrawSortCaption(s32 x, s32 y, s32 sortByKana) {
     if (sortByKana == 0) {
         UiKit::Print(x, y, gCatalonData.numberOrderText);
     } else if (CatalonNameOrder_Active() != 0) {
-        const char* text = Port_Text_LookupId(kNameOrderId);
+        const char* text = calls.lookupTextId(kNameOrderId);
         if (text == nullptr || text[0] == '\0') {
             text = gCatalonData.nameOrderFallback != nullptr ? gCatalonData.nameOrderFallback : "A to Z";
         }

@@ -5,6 +5,7 @@
 
 #include "game/handheld/link/tobik_save_port.h"
 #include "game/records/tobik_data.h"
+#include "port/text/text_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,38 @@ TEST_F(CatalonDrawing, LabelsNeverRunPastTheirBuffer) {
     for (const char c : g.guard) {
         ASSERT_EQ(c, 0x5A);
     }
+}
+
+// The footer names the order: the game's captions for number and syllabary order, and in a translated language
+// with the name order on the program's own caption, "A to Z" when the text tables have none.
+TEST_F(CatalonDrawing, TheFooterNamesTheOrder) {
+    gCatalonData.numberOrderText = "NUMBERS";
+    gCatalonData.kanaOrderText = "KANA";
+    CatalonListWindow& list = sIndexScreen.listWindow;
+    Catalon_InitListWindow(&list, 54, 85);
+    list.window.animTimer = 6;
+    Window_UpdateAnimation(&list.window);
+    auto footer = [&](s32 sortByKana) {
+        mServices.Clear();
+        mArena.Rewind();
+        list.sortByKana = sortByKana;
+        Catalon_DrawListWindow(&list, MENU_DRAW_CURSOR);
+        for (const std::string& c : mServices.Calls()) {
+            if (c.rfind("print 90,421 ", 0) == 0 || c.rfind("utf8 90,421 ", 0) == 0) {
+                return c;
+            }
+        }
+        return std::string();
+    };
+    EXPECT_EQ(footer(0), "print 90,421 NUMBERS");
+    EXPECT_EQ(footer(1), "print 90,421 KANA");
+    Port_Text_SetLanguage(PORT_LANG_EN);
+    ASSERT_EQ(CatalonNameOrder_Active(), 1);
+    EXPECT_EQ(footer(1), "utf8 90,421 A to Z");
+    mServices.textIds["PORT_CATALON_NAME_ORDER"] = "Alphabetical";
+    EXPECT_EQ(footer(1), "utf8 90,421 Alphabetical");
+    EXPECT_EQ(footer(0), "print 90,421 NUMBERS");
+    Port_Text_SetLanguage(PORT_LANG_ORIGINAL);
 }
 
 // Rows of species outside 1-151 show the placeholder and no number; a row of an unseen species shows only its
