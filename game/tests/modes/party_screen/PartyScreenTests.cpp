@@ -133,6 +133,18 @@ TEST_F(PartyScreenRun, QuitAfterASwapAsksAndSavesTheNewOrder) {
     EXPECT_EQ(mDecks.Steps(), (std::vector<std::string>{"validate 1", "flush 32,1,0", "write 1", "require 1"}));
 }
 
+// A cartridge write that fails once goes through the kit's report loop, is written again, and the screen then leaves
+// as after a first-time write.
+TEST_F(PartyScreenRun, AFailedWriteIsReportedAndWrittenAgain) {
+    SetParty({25, 26});
+    mDecks.writeResults = {0, 1};
+    // Row 0 swaps with row 1; leave from the list; save.
+    EXPECT_EQ(Run({kA, kDown, kA, kDown, kA, kB, kA}), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(PartySpecies(), (std::vector<int>{26, 25}));
+    EXPECT_EQ(mDecks.Steps(),
+              (std::vector<std::string>{"validate 1", "flush 32,1,0", "write 1", "write 1", "require 1"}));
+}
+
 // A creature of species 152 or above cannot open its summary: A on the summary row buzzes and the menu stays.
 TEST_F(PartyScreenRun, AnUnknownSpeciesCannotOpenItsSummary) {
     SetParty({200});
