@@ -1,6 +1,9 @@
 #include "fakes/LabDecks.h"
 #include "fakes/ScreenFrameFixture.h"
 
+#include "game/records/battle_data.h"
+#include "game/runtime/asset_archive.h"
+
 #include "game/gfx/gfx_buffer.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
@@ -159,6 +162,76 @@ TEST_F(PartyScreenRun, TheSummaryOpensAndTurnsItsPages) {
     // Action menu, summary, moves page, back to the stats page, close, leave.
     EXPECT_EQ(Run({kA, kA, kA, kB, kB, kB}), GAME_STATE_MAIN_MENU);
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{4, 2, 4, 2, 4, 2, 3, 3, 4, 3}));
+}
+
+// The summary's backdrops from a file archive in the ROM: type 0's file lands in slot 0's pool, a type without a
+// file leaves its slot empty, and opening the summary again and again takes no more of the main pool.
+class SummaryBackdropLoad : public FrameTesting::FrameTest {
+protected:
+    static constexpr u32 kArchive = 0x10000;
+    static constexpr u32 kHeader = 32; // the table's head and its one file entry
+
+    void SetUp() override {
+        FrameTest::SetUp();
+        mRom.assign(kArchive + kHeader + CRIN_BACKDROP_BYTES + 16, 0);
+        auto be32 = [this](u32 at, u32 value) {
+            for (u32 i = 0; i < 4; i++) {
+                mRom[at + i] = static_cast<u8>(value >> (24 - 8 * i));
+            }
+        };
+        be32(kArchive + 12, 1);
+        be32(kArchive + 16, kHeader);
+        be32(kArchive + 20, CRIN_BACKDROP_BYTES);
+        for (u32 i = 0; i < CRIN_BACKDROP_BYTES; i++) {
+            mRom[kArchive + kHeader + i] = static_cast<u8>(i * 7 + (i >> 9));
+        }
+        LoadRom();
+        std::copy(gMoveData, gMoveData + 2, mSavedMoves);
+        gMoveData[0].type = 0;
+        gMoveData[1].type = 5;
+    }
+    void TearDown() override {
+        std::copy(mSavedMoves, mSavedMoves + 2, gMoveData);
+        CrinSummary::Reset();
+        FrameTest::TearDown();
+    }
+
+    MoveData mSavedMoves[2]{};
+};
+
+TEST_F(SummaryBackdropLoad, EachMoveGetsItsTypesBackdropAndOpeningsTakeNoMorePool) {
+    bool slot0 = false;
+    bool slot1Empty = false;
+    s32 availableAfterFirst = 0;
+    s32 availableAfterMany = 0;
+    RunGame([&] {
+        MainPool_PushState(0x56494557); // "VIEW"
+        sMoveBackdropArchive = BinArchive_Open(kArchive, kArchive + kHeader + CRIN_BACKDROP_BYTES, 1, 1);
+        for (u8*& pool : sMoveBackdropPools) {
+            pool = static_cast<u8*>(MainPool_Alloc(CRIN_BACKDROP_POOL_BYTES, MAIN_POOL_SIDE_LEFT));
+        }
+        BattleCrin crin{};
+        crin.species.id = 1;
+        crin.moves[0] = 1;
+        crin.moves[1] = 2;
+        CrinSummaryWindow window{};
+        CrinSummary_InitPageWindow(&window, 44, 84, &crin);
+        availableAfterFirst = MainPool_GetAvailable();
+        const u8* pool = sMoveBackdropPools[0];
+        slot0 = sMoveBackdrops[0] == pool && pool[0] == 0 && pool[1] == 7 &&
+                pool[CRIN_BACKDROP_BYTES - 1] ==
+                    static_cast<u8>((CRIN_BACKDROP_BYTES - 1) * 7 + ((CRIN_BACKDROP_BYTES - 1) >> 9));
+        slot1Empty = sMoveBackdrops[1] == nullptr;
+        for (int i = 0; i < 20; i++) {
+            CrinSummary_InitPageWindow(&window, 44, 84, &crin);
+        }
+        availableAfterMany = MainPool_GetAvailable();
+        CrinSummary::Reset();
+        MainPool_PopState(0x56494557);
+    });
+    EXPECT_TRUE(slot0);
+    EXPECT_TRUE(slot1Empty);
+    EXPECT_EQ(availableAfterMany, availableAfterFirst);
 }
 
 } // namespace PartyScreenTesting
