@@ -249,6 +249,8 @@ TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
 
 #include "fakes/ScreenFrameFixture.h"
 
+#include "game/audio/audio_manager.h"
+
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
 #include "game/modes/session_setup.h"
@@ -275,6 +277,8 @@ protected:
         gActiveTobikPort = 1;
     }
     void TearDown() override {
+        Cry_SetEnabled(0); // no audio thread ends the cry here: later tests must not find one playing
+        CatalonFragment::Reset();
         D_800AD210[1] = mSavedPort;
         ScreenTest::TearDown();
     }
