@@ -250,6 +250,7 @@ TEST_F(CatalonDrawing, RowsOfUnknownOrUnseenSpeciesShowNoName) {
 #include "fakes/ScreenFrameFixture.h"
 
 #include "game/audio/audio_manager.h"
+#include "game/models/model_loader.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
@@ -286,6 +287,7 @@ protected:
         s32 result = 0;
         RunScreens(
             [&] {
+                VorpIcon_StartThread(); // the entry page's model loads
                 Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
                 StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
                 menuStage->fadeMode = STAGE_FADE_CLEAR;
@@ -323,6 +325,22 @@ TEST_F(CatalonRun, TheCryReturnsToTheMenuAndQuitLeaves) {
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.back(), 3) << "quit";
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 8), 0);
+}
+
+// B on the entry page while the cry still plays does nothing; once the cry is over (here its bound) B closes the
+// page, and B on the index leaves.
+TEST_F(CatalonRun, TheEntryPageStaysWhileTheCryPlays) {
+    std::vector<u16> presses = {kIndexA, 0, 0, 0, kIndexA, 0, 0, 0, 0, 0, 0, 0, 0, 0, kIndexB};
+    presses.resize(presses.size() + CATALON_CRY_FRAME_BOUND / 4 + 4, 0);
+    presses.push_back(kIndexB); // closes the page
+    presses.resize(presses.size() + 40, 0);
+    presses.push_back(kIndexB); // leaves the index
+    const size_t lastB = 30 + 4 * (presses.size() - 1);
+    EXPECT_EQ(Run(presses), GAME_STATE_MAIN_MENU);
+    // Had the early B closed the page, the second would have left the index and the run ended long before this.
+    EXPECT_GT(DrawnFrames().size(), lastB);
+    const std::vector<int> sounds = mServices.Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 3), 2) << "the page's close and the index's";
 }
 
 } // namespace CatalonTesting
