@@ -57,12 +57,16 @@
 #include "game/models/model_vertex.h"
 #include "game/models/particle_data.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/catalon/catalon.h"
+#include "game/modes/catalon/catalon_menu.h"
 #include "game/modes/cup_clear/cup_clear.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/language_select/language_select.h"
 #include "game/modes/main_menu/main_menu.h"
 #include "game/modes/order_select/order_select.h"
+#include "game/modes/party_screen/party_screen.h"
+#include "game/modes/registration/registration.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
@@ -216,6 +220,10 @@ void ComposeModules(Port::ModuleTeardown& teardown) {
     teardown.Add("cartridge check", &CheckScreen::Reset);
     teardown.Add("main menu", &MainMenuFragment::Reset);
     teardown.Add("lab terminal", &LabTerminalFragment::Reset);
+    teardown.Add("registration", &RegistrationFragment::Reset);
+    teardown.Add("party screen", &PartyScreenFragment::Reset);
+    teardown.Add("catalon", &CatalonFragment::Reset);
+    teardown.Add("catalon menu", &CatalonMenuFragment::Reset);
     teardown.Add("game entry", &GameEntry::Reset);
     teardown.Add("soft-vertex models", &ModelVertexModule::Reset);
     teardown.Add("display objects and slot models", &ModelRenderer::Reset);

@@ -46,6 +46,8 @@ typedef struct GameServiceCalls {
     void (*clearWaveDataLoaded)(void);
     s32 (*audioActivity)(void);
     void (*fadeCategoriesAndStreams)(s32 frames);
+    s32 (*playMoveSound)(u32 move, u32 species, u32 kind);
+    s32 (*playSoundEffect)(s32 id);
 
     /* ---- Handheld player and cartridge link ---- */
     u8 (*tobikGetSaveState)(s32 port);
@@ -89,6 +91,7 @@ typedef struct GameServiceCalls {
     s32 (*deckIsSaveEntryPresent)(s32 kind, s32 slot);
     s32 (*deckGetSaveEntryTrainerId)(s32 kind, s32 slot);
     u8* (*deckGetSaveEntryName)(s32 kind, s32 slot, u8* out);
+    s32 (*deckGetSaveEntryCount)(s32 kind, s32 slot);
     /* The lab's storage screens (they write decks back with deckWriteEntries too): the console's pending boxes and
        the cartridge's catalogue. */
     DeckHandle* (*deckOpenAndSetName)(s32 type, s32 port, s32 index, const u8* name, const u8* secondName,

@@ -58,10 +58,7 @@ u32 BoostedMp(u32 base, u32 boosts) {
 const u8* SpeciesNameText(s32 species) {
     uint64_t address = 0;
     std::memcpy(&address, &D_80064C5C[species - 1][8], sizeof address);
-    if (address != 0 && address <= 0xFFFFFFFFu) {
-        address = reinterpret_cast<uintptr_t>(Util_ConvertAddrToVirtAddr(static_cast<uintptr_t>(address)));
-    }
-    return address > 0xFFFFFFFFu ? reinterpret_cast<const u8*>(static_cast<uintptr_t>(address)) : nullptr;
+    return reinterpret_cast<const u8*>(SpeciesInfo_Text(address));
 }
 
 } // namespace
@@ -78,6 +75,14 @@ u8 Species_ToInternalIndex(s32 number) {
 
 u8 Move_GetIdFromTableIndex(s32 index) {
     return index >= 0 && index < TOBIK_INDEX_TABLE_SIZE ? D_8006B8C4[index] : 0;
+}
+
+const char* SpeciesInfo_Text(u64 word) {
+    uint64_t address = word;
+    if (address != 0 && address <= 0xFFFFFFFFu) {
+        address = reinterpret_cast<uintptr_t>(Util_ConvertAddrToVirtAddr(static_cast<uintptr_t>(address)));
+    }
+    return address > 0xFFFFFFFFu ? reinterpret_cast<const char*>(static_cast<uintptr_t>(address)) : nullptr;
 }
 
 void Text_CopySpeciesName(char* out, s32 species) {

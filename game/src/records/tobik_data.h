@@ -60,6 +60,10 @@ u8 Species_ToInternalIndex(s32 number);
  * teaching items, as the game does; those bytes are the next table's. */
 u8 Move_GetIdFromTableIndex(s32 index);
 
+/* The console text an address word of a species record points at (a host pointer or a console address to resolve);
+ * null for an empty word. */
+const char* SpeciesInfo_Text(u64 word);
+
 /* The species' name in console text, at most 12 bytes and a 0, katakana look-alikes folded to hiragana; an empty
  * text for a species without a record or name. */
 void Text_CopySpeciesName(char* out, s32 species);
@@ -91,9 +95,12 @@ void Vorplin_FromTobikRecordExt(BattleCrin* crin, const u8* record);
 void Vorplin_ToTobikRecord(const BattleCrin* crin, u8* record);
 void Vorplin_ToTobikRecordExt(const BattleCrin* crin, u8* record);
 
-/* The species at 1-based `position` of the species sorted by translated name; 0 for the game's own text, Japanese,
- * or when a species name has no translation. */
+/* The species at 1-based `position` of the species sorted by translated name (a name without translation sorts as
+ * empty, equal names in number order); 0 for the game's own text, Japanese, with the name-order option off, or for a
+ * position outside 1-151. Built once per language. */
 u8 CatalonNameOrder_Entry(s32 position);
+/* 1 when the name order stands in for the kana order: a translated language and the option on. */
+s32 CatalonNameOrder_Active(void);
 
 /* Species orders for the encyclopedia, 1-based positions: the name order of the text language, else the kana order;
  * the second order. 0 outside the table. */
@@ -152,6 +159,9 @@ void Vorplin_PrepareBattleCrin(BattleCrin* crin);
 namespace CatalonNameOrder {
 // The name order is built again at the next ask, as after start-up.
 void Reset();
+// The collation the order sorts with (Port_Collate's contract); null for the text system's own.
+using CollateFunc = int (*)(const char* a, const char* b, int language);
+void SetCollation(CollateFunc collate);
 } // namespace CatalonNameOrder
 
 static_assert(sizeof(SpeciesInfo) == SPECIES_RECORD_SIZE);

@@ -20,13 +20,13 @@ enum {
     FREE_BATTLE_COLOR_BORDER = 4
 };
 
-/* The game's move and type tables as the status window reads them. */
+/* The game's move and type tables as the status window and the party's summary pages read them. */
 typedef struct FreeBattleMoveRecord {
     u8 unk_00;
     u8 type;
     u8 unk_02[6];
     const char* name;
-    u8 unk_10[8];
+    const char* description;
 } FreeBattleMoveRecord;
 
 typedef struct FreeBattleTypeRecord {

@@ -1,0 +1,145 @@
+#ifndef GAME_MODES_CATALON_AREA_MAP_H
+#define GAME_MODES_CATALON_AREA_MAP_H
+
+/* The Catalon's area map: where a species lives in the handheld edition of the active cartridge, as pins over the
+ * 36 areas of a 3D region model, labels for the locations of the area zoomed onto (level range and how often the
+ * species is met) and a flat handheld map with blinking markers. Its tables are the overlay's data, empty without the
+ * ROM. Game-state thread only. */
+
+#include "game/math/vector_math.h"
+#include "liblumo/libhexos/ultratypes.h"
+#include "lumo/config/ColorTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define CATALON_MAP_AREAS 36
+#define CATALON_MAP_LOCATIONS 59
+#define CATALON_MAP_AREA_ENTRIES 5
+#define CATALON_MAP_TIERS 8
+#define CATALON_MAP_LABEL_BYTES 46
+#define CATALON_MAP_CATEGORIES 4
+#define CATALON_MAP_NO_AREA 0x8000 /* bit 15 of a location's slot: no area */
+#define CATALON_MAP_END 0x8000     /* bit 15 of an encounter's species: the list's end */
+/* An encounter list longer than this is cut (its data has no end). */
+#define CATALON_MAP_MAX_ENCOUNTERS 64
+
+typedef struct CatalonEncounter {
+    s16 species;
+    s16 minLevel;
+    s16 maxLevel;
+    s16 rate;
+} CatalonEncounter;
+
+typedef struct CatalonMapArea {
+    s16 hasSpecies;
+    s16 count;
+    const CatalonEncounter* encounters[CATALON_MAP_AREA_ENTRIES];
+    s16 locations[CATALON_MAP_AREA_ENTRIES + 1];
+} CatalonMapArea;
+
+typedef struct CatalonEncounterLocation {
+    char name[10];
+    s16 group; /* 0-6: orders the labels */
+} CatalonEncounterLocation;
+
+typedef struct CatalonAreaLabel {
+    char text[CATALON_MAP_LABEL_BYTES];
+    s16 width;
+} CatalonAreaLabel;
+
+typedef struct CatalonMapCell {
+    u16 x;
+    s16 y;
+} CatalonMapCell;
+
+/* The overlay's tables. */
+typedef struct CatalonAreaMapData {
+    s16 slotToArea[CATALON_MAP_AREAS];     /* area 1-36 of a slot */
+    s16 areaToSlot[CATALON_MAP_AREAS];     /* slot + 1 of area - 1 */
+    char areaNames[CATALON_MAP_AREAS][20]; /* by slot */
+    Vec3f pinPositions[CATALON_MAP_AREAS]; /* by area - 1 */
+    CatalonMapCell mapCells[CATALON_MAP_AREAS];
+    u16 locationToSlot[CATALON_MAP_LOCATIONS + 1];
+    CatalonEncounterLocation locations[CATALON_MAP_LOCATIONS];
+    /* Uzo, Palim, Kwev, Cirvan: one list per location, each ended by a species with bit 15 set. */
+    const CatalonEncounter* encounters[CATALON_MAP_CATEGORIES][CATALON_MAP_LOCATIONS];
+    char tierTexts[CATALON_MAP_TIERS][18];
+    const char* labelFormats[2][2]; /* [one entry / more][single level / range]: name, level word, levels, tier */
+    const char* levelWord;
+    const char* rangeWord;
+    const char* unknownHabitat;
+    const char* mapCaption;
+    const char* areaCaption;
+    Vec3f overviewTarget;
+    Vec3f overviewEye;
+} CatalonAreaMapData;
+extern CatalonAreaMapData gCatalonAreaMapData;
+
+/* The screen's state, reset by the loader. */
+typedef struct CatalonAreaMapState {
+    s32 speciesIndex; /* species - 1 */
+    char speciesName[30];
+    s32 selectedSlot;
+    s32 prevSelectedSlot;
+    s32 zoomed;
+    s32 tobikMapShown;
+    s32 habitatUnknown;
+    s32 category; /* the active cartridge's category; above 3 for none */
+    u16 frameCounter;
+    s16 cameraMoving;
+    f32 cameraEaseDivisor;
+    s32 cameraSettledFrames;
+    Vec3f cameraTarget;
+    Vec3f cameraEye;
+    CatalonMapArea areas[CATALON_MAP_AREAS];
+    CatalonAreaLabel labels[CATALON_MAP_AREA_ENTRIES + 1];
+    s32 labelOrder[CATALON_MAP_AREA_ENTRIES + 1];
+    s32 labelCount;
+    s16 labelWidth;
+    s16 lastLabelWidth;
+} CatalonAreaMapState;
+CatalonAreaMapState* Catalon_AreaMapState(void);
+
+/* ---- Screen ---- */
+s32 Catalon_EnterAreaMapScreen(void);
+s32 Catalon_ExitAreaMapScreen(void);
+void Catalon_LoadAreaMap(s32 species, void* pool, s32 poolSize, void* loadBuffer, s32 loadBufferSize);
+void Catalon_ExitAreaMapPool(void);
+s32 Catalon_DrawAreaMapScreen(void);
+/* -1 to leave, else 0. */
+s32 Catalon_HandleAreaMapInput(void);
+void Catalon_UpdateAreaMapFrame(void);
+
+/* ---- Areas ---- */
+/* The areas that hold `species` in the category's encounter table (5 entries an area at most); sets habitatUnknown. */
+void Catalon_ScanMapAreas(s32 species, s32 category);
+s32 Catalon_FindNextMapArea(s32 slot);
+s32 Catalon_FindPrevMapArea(s32 slot);
+s32 Catalon_GetEncounterRateTier(s32 rate);
+/* The labels of the selected area's entries and their display order; returns their count. */
+s32 Catalon_ComposeAreaLabels(void);
+/* The tint of the filled frames for a cartridge category; false for none (the colour is then left as it is). */
+s32 Catalon_CategoryTint(s32 category, Color_RGBA8* tint);
+
+/* ---- Camera ---- */
+void Catalon_ResetCameraEase(void);
+void Catalon_UpdateCameraEaseSpeed(void);
+void Catalon_EaseVec3Toward(Vec3f* current, const Vec3f* target);
+
+/* ---- Display lists ---- */
+void Catalon_BuildLabelFramesDisplayList(void);
+void Catalon_DrawLabelFrame(s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled);
+/* Hands a composed text and its format to the text layer so that it is translated as a whole. */
+void Catalon_NoteFormatted(const char* dst, const char* fmt, ...);
+
+#ifdef __cplusplus
+}
+
+namespace CatalonAreaMapFragment {
+void Reset();
+} // namespace CatalonAreaMapFragment
+#endif
+
+#endif

@@ -1,0 +1,221 @@
+#include "game/modes/catalon/catalon.h"
+#include "game/modes/catalon/catalon_area_map.h"
+
+#include "game/input/controller.h"
+#include "game/modes/free_battle/free_battle_text.h"
+#include "game/modes/free_battle/setup_draw_kit.h"
+#include "game/modes/session_setup.h"
+#include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/records/tobik_data.h"
+#include "game/runtime/memory/memory_main.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr u32 kMapDrawTag = 0x4D415056; // "MAPV"
+constexpr u32 kMapDrawIconBytes = 12800;
+constexpr s32 kMapDrawFont = 1;
+constexpr s32 kMapDrawFadeFrames = 8;
+constexpr s32 kMapDrawFadeInFrames = 10;
+constexpr s32 kMapDrawSoundLeave = 3;
+constexpr Color_RGBA8 kMapDrawWhite = {255, 255, 255, 255};
+constexpr Color_RGBA8 kMapDrawAfterFill = {255, 255, 255, 200};
+
+void* sMapDrawIcon = nullptr;
+bool sMapDrawPoolPushed = false;
+
+const GameServiceCalls& MapDrawCalls() {
+    return *GameService_Calls();
+}
+
+void MapDrawText(s32 x, s32 y, const char* text) {
+    FreeBattleDraw::Text(kMapDrawFont, x, y, text, kMapDrawWhite);
+}
+
+bool MapDrawSelectedHasSpecies(const CatalonAreaMapState& map) {
+    if (map.selectedSlot < 0 || map.selectedSlot >= CATALON_MAP_AREAS) {
+        return false;
+    }
+    const s32 area = gCatalonAreaMapData.slotToArea[map.selectedSlot];
+    return area >= 1 && area <= CATALON_MAP_AREAS && map.areas[area - 1].hasSpecies != 0;
+}
+
+s32 MapDrawSelectedCount(const CatalonAreaMapState& map) {
+    if (!MapDrawSelectedHasSpecies(map)) {
+        return 0;
+    }
+    return map.areas[gCatalonAreaMapData.slotToArea[map.selectedSlot] - 1].count;
+}
+
+s32 MapDrawIndexFrame(u8 /*fadeMode*/) {
+    return Catalon_DrawIndexScreen();
+}
+
+s32 MapDrawBlankFrame(u8 /*fadeMode*/) {
+    BgStage_DrawFrame();
+    return 0;
+}
+
+s32 MapDrawAreaFrame(u8 /*fadeMode*/) {
+    return Catalon_DrawAreaMapScreen();
+}
+
+s32 MapDrawRunFrame(u8 /*fadeMode*/) {
+    Cont_StartReadInputs();
+    Cont_ReadInputs();
+    Catalon_DrawAreaMapScreen();
+    return Catalon_HandleAreaMapInput() == -1 ? 1 : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+void Catalon_DrawLabelFrame(s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled) {
+    // The frame's border and tab pieces are textures of the overlay; the inner fill takes the cartridge's tint.
+    (void)style;
+    if (filled == 0) {
+        return;
+    }
+    Color_RGBA8 tint{};
+    if (Catalon_CategoryTint(Catalon_AreaMapState()->category, &tint) != 0) {
+        UiKit::PrimFill(left + 2, top + 2, width - 4, height - 4, tint);
+    }
+    UiKit::PrimColor(kMapDrawAfterFill);
+}
+
+void Catalon_BuildLabelFramesDisplayList(void) {
+    const CatalonAreaMapState& map = *Catalon_AreaMapState();
+    const s32 w = map.labelWidth;
+    const s32 n = MapDrawSelectedCount(map);
+    Catalon_DrawLabelFrame(30, 20, 100, 16, 0, 1);
+    if (map.habitatUnknown != 0 && w > 0) {
+        Catalon_DrawLabelFrame(160 - w / 2, 120, w, 20, 0, 1);
+    }
+    if (map.tobikMapShown != 0) {
+        Catalon_DrawLabelFrame(79, 47, 151, 134, 0, 0);
+        Catalon_DrawLabelFrame(79, 181, 151, 16, 2, 1);
+    } else {
+        Catalon_DrawLabelFrame(185, 210, 115, 16, 0, 1);
+    }
+    if (map.zoomed != 0 && map.cameraSettledFrames >= 1 && map.cameraMoving == 0 && w > 0 && n > 0) {
+        Catalon_DrawLabelFrame(140 - w / 2, 190 - 10 * n, w + 40, 10 * n + 10, 2, 1);
+    }
+    if (map.habitatUnknown == 0) {
+        Catalon_DrawLabelFrame(30, 210, 120, 16, 0, 1);
+    }
+}
+
+s32 Catalon_DrawAreaMapScreen(void) {
+    CatalonAreaMapState& map = *Catalon_AreaMapState();
+    const CatalonAreaMapData& data = gCatalonAreaMapData;
+    Catalon_UpdateAreaMapFrame();
+    BgStage_DrawFrame();
+    Catalon_BuildLabelFramesDisplayList();
+    MapDrawText(35, 23, map.speciesName);
+    map.labelWidth = 0;
+    if (map.habitatUnknown != 0) {
+        CatalonAreaLabel& label = map.labels[0];
+        label = CatalonAreaLabel{};
+        FreeBattleText::CopyBounded(label.text, sizeof label.text, data.unknownHabitat);
+        const s32 length = static_cast<s32>(strnlen(label.text, sizeof label.text));
+        map.labelWidth = static_cast<s16>((5 * length + 30) & ~7);
+        MapDrawText(175 - map.labelWidth / 2, 125, label.text);
+    } else if (map.tobikMapShown != 0) {
+        MapDrawText(101, 184, data.mapCaption);
+    } else {
+        MapDrawText(203, 213, data.areaCaption);
+        if (map.zoomed != 0 && MapDrawSelectedHasSpecies(map) && map.cameraMoving == 0) {
+            const s32 n = Catalon_ComposeAreaLabels();
+            if (map.cameraSettledFrames >= 1) {
+                for (s32 k = 0; k < map.labelCount; k++) {
+                    const CatalonAreaLabel& label = map.labels[map.labelOrder[k]];
+                    if (label.width > 0) {
+                        MapDrawText(160 - map.labelWidth / 2, 195 - 10 * n + 10 * k, label.text);
+                    }
+                }
+            }
+        }
+    }
+    if (map.habitatUnknown == 0 && !(map.cameraMoving != 0 && map.selectedSlot != map.prevSelectedSlot) &&
+        map.selectedSlot >= 0 && map.selectedSlot < CATALON_MAP_AREAS) {
+        char name[sizeof data.areaNames[0] + 1] = {};
+        std::memcpy(name, data.areaNames[map.selectedSlot], strnlen(data.areaNames[map.selectedSlot], 20));
+        MapDrawText(84 - 2 * static_cast<s32>(std::strlen(name)), 213, name);
+    }
+    map.lastLabelWidth = map.labelWidth;
+    return 0;
+}
+
+void Catalon_LoadAreaMap(s32 species, void* /*pool*/, s32 /*poolSize*/, void* /*loadBuffer*/, s32 /*loadBufferSize*/) {
+    CatalonAreaMapFragment::Reset();
+    CatalonAreaMapState& map = *Catalon_AreaMapState();
+    map.speciesIndex = species - 1;
+    // A species from outside the tables has no name row to read.
+    if (species >= 1 && species <= CATALON_SPECIES_COUNT) {
+        FreeBattleText::CopyBounded(map.speciesName, sizeof map.speciesName,
+                                    SpeciesInfo_Text(gSpeciesInfoTable[species - 1].name));
+    }
+    MainPool_PushState(kMapDrawTag);
+    sMapDrawPoolPushed = true;
+    sMapDrawIcon = MainPool_Alloc(kMapDrawIconBytes, MAIN_POOL_SIDE_LEFT);
+    if (sMapDrawIcon != nullptr && species >= 1 && species <= CATALON_SPECIES_COUNT) {
+        Catalon_LoadIcon(sMapDrawIcon, species);
+    }
+    const s32 port = TobikSave_GetActivePort();
+    const s32 category = port >= 0 ? TobikSave_GameToCategoryIndex(MapDrawCalls().tobikGetPortGame(port)) : 4;
+    Catalon_ScanMapAreas(species, category);
+    map.selectedSlot = map.prevSelectedSlot = Catalon_FindNextMapArea(0);
+    map.cameraTarget = gCatalonAreaMapData.overviewTarget;
+    map.cameraEye = gCatalonAreaMapData.overviewEye;
+    Catalon_ResetCameraEase();
+}
+
+void Catalon_ExitAreaMapPool(void) {
+    if (sMapDrawPoolPushed) {
+        MainPool_PopState(kMapDrawTag);
+        sMapDrawPoolPushed = false;
+    }
+    sMapDrawIcon = nullptr;
+}
+
+s32 Catalon_EnterAreaMapScreen(void) {
+    StageFade_Start(kMapDrawFadeFrames);
+    BgStage_RunUntilCondition(kMapDrawFadeFrames, MapDrawIndexFrame);
+    BgStage_RunUntilCondition(2, MapDrawBlankFrame);
+    if (sAreaMapStageContext != nullptr) {
+        StageContext_SaveAndSwitch(sAreaMapStageContext);
+    }
+    BgStage_RunUntilCondition(2, MapDrawBlankFrame);
+    Catalon_LoadAreaMap(sSelectedCatalonIndex + 1, sAreaMapPool, CATALON_AREA_MAP_POOL_SIZE, sAreaMapLoadBuffer,
+                        CATALON_AREA_MAP_LOAD_SIZE);
+    StageFade_Start(kMapDrawFadeFrames);
+    BgStage_RunUntilCondition(kMapDrawFadeInFrames, MapDrawAreaFrame);
+    return 1;
+}
+
+s32 Catalon_ExitAreaMapScreen(void) {
+    MapDrawCalls().playSystemSound(kMapDrawSoundLeave);
+    StageFade_Start(kMapDrawFadeFrames);
+    BgStage_RunUntilCondition(kMapDrawFadeFrames, MapDrawAreaFrame);
+    BgStage_RunUntilCondition(2, MapDrawBlankFrame);
+    if (sMenuStageContext != nullptr) {
+        StageContext_SaveAndSwitch(sMenuStageContext);
+    }
+    Catalon_ExitAreaMapPool();
+    StageFade_Start(kMapDrawFadeFrames);
+    BgStage_RunUntilCondition(kMapDrawFadeInFrames, MapDrawIndexFrame);
+    return 1;
+}
+
+s32 Catalon_ShowAreaMapScreen(void) {
+    Catalon_EnterAreaMapScreen();
+    BgStage_RunUntilCondition(0, MapDrawRunFrame);
+    return Catalon_ExitAreaMapScreen();
+}
+
+} // extern "C"
