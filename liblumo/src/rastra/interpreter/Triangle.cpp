@@ -3,6 +3,7 @@
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureCacheNode.h"
 #include "rastra/interpreter/TextureDecode.h"
@@ -287,6 +288,14 @@ struct VertexConstants {
     uint8_t numInputs;
     bool vertexAlphaIsOne;
     InputSource inputs[7];
+#if defined(__SSE2__)
+    // The same sources as lanes, so that the writer blends instead of branching per input: per input, all bits set
+    // where a lane is the vertex colour's, and the constant lanes (0 where the vertex's, so that the two are or-ed).
+    alignas(16) uint32_t inputFromVertex[7][4];
+    alignas(16) float inputConst[7][4];
+    alignas(16) uint32_t fogAFromVertexLane[4];
+    alignas(16) float fogConst[4];
+#endif
 };
 
 inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const ZDP& zdp, uint32_t L, float firstW) {
@@ -301,6 +310,17 @@ inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const
         in.rgb[1] = kUnit.v[rgb.g];
         in.rgb[2] = kUnit.v[rgb.b];
         in.a = in.aFromVertex ? 0.0f : kUnit.v[SourceColor(aCode, zdp, L, firstW).a];
+#if defined(__SSE2__)
+        const uint32_t rgbLane = in.rgbFromVertex ? ~0u : 0u;
+        // Alpha from the vertex is 1 where the fog takes the vertex's alpha: a constant lane then.
+        const bool aLane = in.aFromVertex && !c.vertexAlphaIsOne;
+        for (int k = 0; k < 3; k++) {
+            c.inputFromVertex[n][k] = rgbLane;
+            c.inputConst[n][k] = in.rgbFromVertex ? 0.0f : in.rgb[k];
+        }
+        c.inputFromVertex[n][3] = aLane ? ~0u : 0u;
+        c.inputConst[n][3] = aLane ? 0.0f : in.aFromVertex ? 1.0f : in.a;
+#endif
     }
 }
 
@@ -325,6 +345,14 @@ inline void SetFogColor(VertexConstants& c, const ZDP& zdp, uint32_t L, bool isR
     c.fogRgb[1] = kUnit.v[color.g];
     c.fogRgb[2] = kUnit.v[color.b];
     c.fogA = kUnit.v[color.a];
+#if defined(__SSE2__)
+    for (int k = 0; k < 3; k++) {
+        c.fogAFromVertexLane[k] = 0;
+        c.fogConst[k] = c.fogRgb[k];
+    }
+    c.fogAFromVertexLane[3] = c.fogAFromVertex ? ~0u : 0u;
+    c.fogConst[3] = c.fogAFromVertex ? 0.0f : c.fogA;
+#endif
 }
 
 inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const TriangleTexture& s, bool addHalfTexel) {
@@ -347,6 +375,59 @@ inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const Triangle
 
 // Writes the three vertices in the batch layout; one instance per combination of the optional groups, so that the
 // vertex loop tests none of them.
+#if defined(__SSE2__)
+// The vertex colour's four channels as c / 255, each lane the same division as the table's.
+inline __m128 UnitColor(RGBA color) {
+    int packed;
+    std::memcpy(&packed, &color, sizeof packed);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
+    return _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(255.0f));
+}
+
+// Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
+// input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
+                       const VertexConstants& c) {
+    const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
+    const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
+    const int numInputs = c.numInputs;
+    const bool addHalfTexel = c.addHalfTexel;
+    constexpr int kInputFloats = kAlpha ? 4 : 3;
+    for (int k = 0; k < 3; k++) {
+        const LoadedVertex& vtx = *v[k];
+        const __m128 xyzw = _mm_loadu_ps(&vtx.x);
+        const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 zHalf = _mm_mul_ps(_mm_add_ps(xyzw, w), _mm_set1_ps(0.5f));
+        const __m128 pos = _mm_or_ps(_mm_andnot_ps(zLane, xyzw), _mm_and_ps(zLane, zHalf));
+        _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
+        out += 4;
+        if constexpr (kTex0) {
+            out = WriteTexCoords(out, vtx, slots[0], addHalfTexel);
+        }
+        if constexpr (kTex1) {
+            out = WriteTexCoords(out, vtx, slots[1], addHalfTexel);
+        }
+        const __m128 color = UnitColor(vtx.color);
+        if constexpr (kFog) {
+            const __m128 fromVertex = _mm_load_ps(reinterpret_cast<const float*>(c.fogAFromVertexLane));
+            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_load_ps(c.fogConst)));
+            out += 4;
+        }
+        if constexpr (kGray) {
+            _mm_storeu_ps(out, _mm_loadu_ps(c.gray));
+            out += 4;
+        }
+        for (int n = 0; n < numInputs; n++) {
+            const __m128 fromVertex = _mm_load_ps(reinterpret_cast<const float*>(c.inputFromVertex[n]));
+            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_load_ps(c.inputConst[n])));
+            out += kInputFloats;
+        }
+    }
+    return out;
+}
+#else
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
                        const VertexConstants& c) {
@@ -398,6 +479,7 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     }
     return out;
 }
+#endif
 
 using VertexWriter = float* (*)(float*, const LoadedVertex* const[3], const TriangleTexture[2], const VertexConstants&);
 
@@ -707,7 +789,8 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     if ((comb.usedTextures[0] && zdp.textures_changed[0]) || (comb.usedTextures[1] && zdp.textures_changed[1])) {
         return false;
     }
-    if (comb.usedTextures[0]) {
+    // A texture that lay in no target still lies in none while no target or read-back has come or gone.
+    if (comb.usedTextures[0] && (setup.rttFound || !RttKnownMiss(SlotLoadedTexture(zdp, 0).raw_addr))) {
         Interpreter::RttHit rtt;
         const bool rttFound = LookUpSlotTarget(gfx, rtt);
         if (!SameTarget(rttFound, rtt, setup.rttFound, setup.rtt)) {
@@ -723,7 +806,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
         return false;
     }
-    const GfxClipParameters clip = gfx.mRapi->GetClipParameters();
+    const GfxClipParameters clip = gfx.ClipParameters();
     VertexConstants& c = sTriangleSetup.c;
     if (setup.inputsFollowW) {
         SetInputSources(c, comb, zdp, zdp.other_mode_l, v[0]->w);
@@ -902,7 +985,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
     const bool tex0 = mTriangleProgramInfo.usedTextures[0];
     const bool tex1 = mTriangleProgramInfo.usedTextures[1];
-    const GfxClipParameters clip = mRapi->GetClipParameters();
+    const GfxClipParameters clip = ClipParameters();
 
     if (gPortDrawLog) {
         TriangleTrace::DrawLog(*this, v, tex1);
