@@ -55,12 +55,6 @@ void Interpreter::UpdateFramebuffer(int fb, uint32_t width, uint32_t height, uin
     mClipParametersKnown = false;
 }
 
-GfxClipParameters Interpreter::AskClipParameters() {
-    mClipParameters = mRapi->GetClipParameters();
-    mClipParametersKnown = mDispatching;
-    return mClipParameters;
-}
-
 void Interpreter::SetFrameBuffer(int fb, float noiseScale) {
     StartDrawingToFramebuffer(fb, noiseScale);
     mRapi->ClearFramebuffer(false, true);

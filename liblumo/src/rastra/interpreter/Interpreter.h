@@ -232,9 +232,15 @@ public:
     // The API's clip conventions, which follow its current framebuffer: asked again after a framebuffer call and at
     // each run's start, not per triangle. Outside a run the API is asked, as its state may be set directly.
     GfxClipParameters ClipParameters() {
-        return mDispatching && mClipParametersKnown ? mClipParameters : AskClipParameters();
+        if (!mDispatching) {
+            return mRapi->GetClipParameters();
+        }
+        if (!mClipParametersKnown) {
+            mClipParameters = mRapi->GetClipParameters();
+            mClipParametersKnown = true;
+        }
+        return mClipParameters;
     }
-    GfxClipParameters AskClipParameters();
     void CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, bool* hasCopiedPtr);
     // G_SETFB, G_RESETFB and G_READFB.
     void GfxSetFb(int fb);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -218,13 +219,14 @@ inline TexelSize SlotTexelSize(const TileState& tile, const LoadedTextureState& 
 }
 
 // One of the combiner's numbered inputs as the vertex writer takes it: channels that are the same for the three
-// vertices, already as floats, or the vertex colour's.
+// vertices, already as floats, or the vertex colour's. rgb and a are read as one vector.
 struct InputSource {
     float rgb[3];
     float a;
     bool rgbFromVertex;
     bool aFromVertex;
 };
+static_assert(offsetof(InputSource, a) == 3 * sizeof(float), "rgb and a are read as one vector");
 
 // The colour an input source code stands for, when it is not the vertex colour.
 inline RGBA SourceColor(uint8_t code, const ZDP& zdp, uint32_t L, float firstW) {
@@ -292,7 +294,6 @@ struct VertexConstants {
     // The same sources as lanes, so that the writer blends instead of branching per input: per input, all bits set
     // where a lane is the vertex colour's, and the constant lanes (0 where the vertex's, so that the two are or-ed).
     alignas(16) uint32_t inputFromVertex[7][4];
-    alignas(16) float inputConst[7][4];
     alignas(16) uint32_t fogAFromVertexLane[4];
     alignas(16) float fogConst[4];
 #endif
@@ -311,15 +312,15 @@ inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const
         in.rgb[2] = kUnit.v[rgb.b];
         in.a = in.aFromVertex ? 0.0f : kUnit.v[SourceColor(aCode, zdp, L, firstW).a];
 #if defined(__SSE2__)
-        const uint32_t rgbLane = in.rgbFromVertex ? ~0u : 0u;
-        // Alpha from the vertex is 1 where the fog takes the vertex's alpha: a constant lane then.
+        // rgb and a are the constant lanes (0 where the vertex's). Alpha from the vertex is 1 where the fog takes
+        // the vertex's alpha: a constant lane then.
         const bool aLane = in.aFromVertex && !c.vertexAlphaIsOne;
-        for (int k = 0; k < 3; k++) {
-            c.inputFromVertex[n][k] = rgbLane;
-            c.inputConst[n][k] = in.rgbFromVertex ? 0.0f : in.rgb[k];
+        if (in.aFromVertex && c.vertexAlphaIsOne) {
+            in.a = 1.0f;
         }
-        c.inputFromVertex[n][3] = aLane ? ~0u : 0u;
-        c.inputConst[n][3] = aLane ? 0.0f : in.aFromVertex ? 1.0f : in.a;
+        const uint32_t rgbLane = 0u - static_cast<uint32_t>(in.rgbFromVertex);
+        c.inputFromVertex[n][0] = c.inputFromVertex[n][1] = c.inputFromVertex[n][2] = rgbLane;
+        c.inputFromVertex[n][3] = 0u - static_cast<uint32_t>(aLane);
 #endif
     }
 }
@@ -385,6 +386,39 @@ inline __m128 UnitColor(RGBA color) {
     return _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(255.0f));
 }
 
+// A slot's coordinate sums with s and t in two lanes: each lane the same operations as WriteTexCoords makes.
+struct TexCoordLanes {
+    __m128 shift, tile, offset, half, inverse, size, byInverse;
+    const TriangleTexture* slot;
+
+    TexCoordLanes() = default;
+    TexCoordLanes(const TriangleTexture& s, bool addHalfTexel)
+        : shift(_mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f)), tile(_mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f)),
+          offset(_mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f)), half(_mm_set1_ps(addHalfTexel ? 0.5f : 0.0f)),
+          inverse(_mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f)),
+          size(_mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f)), byInverse(_mm_cmpneq_ps(inverse, _mm_setzero_ps())),
+          slot(&s) {}
+
+    float* Write(float* out, const LoadedVertex& vtx, bool addHalfTexel) const {
+        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
+        __m128 st = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_div_ps(uv, _mm_set1_ps(32.0f)), shift), tile), offset);
+        if (addHalfTexel) {
+            st = _mm_add_ps(st, half);
+        }
+        const __m128 q =
+            _mm_or_ps(_mm_and_ps(byInverse, _mm_mul_ps(st, inverse)), _mm_andnot_ps(byInverse, _mm_div_ps(st, size)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), q);
+        out += 2;
+        if (slot->clampS) {
+            *out++ = slot->clampLimitS;
+        }
+        if (slot->clampT) {
+            *out++ = slot->clampLimitT;
+        }
+        return out;
+    }
+};
+
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
@@ -395,6 +429,15 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     const int numInputs = c.numInputs;
     const bool addHalfTexel = c.addHalfTexel;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
+    // Only the slots the writer reads: the others may be left unset.
+    TexCoordLanes tex0;
+    TexCoordLanes tex1;
+    if constexpr (kTex0) {
+        tex0 = TexCoordLanes(slots[0], addHalfTexel);
+    }
+    if constexpr (kTex1) {
+        tex1 = TexCoordLanes(slots[1], addHalfTexel);
+    }
     for (int k = 0; k < 3; k++) {
         const LoadedVertex& vtx = *v[k];
         const __m128 xyzw = _mm_loadu_ps(&vtx.x);
@@ -404,10 +447,10 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
         _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
         out += 4;
         if constexpr (kTex0) {
-            out = WriteTexCoords(out, vtx, slots[0], addHalfTexel);
+            out = tex0.Write(out, vtx, addHalfTexel);
         }
         if constexpr (kTex1) {
-            out = WriteTexCoords(out, vtx, slots[1], addHalfTexel);
+            out = tex1.Write(out, vtx, addHalfTexel);
         }
         const __m128 color = UnitColor(vtx.color);
         if constexpr (kFog) {
@@ -421,7 +464,7 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
         }
         for (int n = 0; n < numInputs; n++) {
             const __m128 fromVertex = _mm_load_ps(reinterpret_cast<const float*>(c.inputFromVertex[n]));
-            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_load_ps(c.inputConst[n])));
+            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_loadu_ps(c.inputs[n].rgb)));
             out += kInputFloats;
         }
     }
@@ -747,6 +790,9 @@ struct TriangleSetup {
     // The last triangle took the whole path with nothing that path does per triangle left to do for the next one
     // of the same state: no trace, no draw log, no widescreen rule, no import, the viewport sent.
     bool drawsAlone = false;
+    // A triangle of the kept set-up found the samplers and the program bound: until the whole path runs again only
+    // vertex, matrix and triangle commands come between, none of which binds anything.
+    bool bindingsChecked = false;
 };
 // Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
 TriangleSetup sTriangleSetup;
@@ -797,14 +843,17 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
             return false;
         }
     }
-    for (int t = 0; t < 2; t++) {
-        if (comb.usedTextures[t]) {
-            UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+    if (!setup.bindingsChecked) {
+        for (int t = 0; t < 2; t++) {
+            if (comb.usedTextures[t]) {
+                UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+            }
         }
-    }
-    const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
-    if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
-        return false;
+        const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
+        if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
+            return false;
+        }
+        sTriangleSetup.bindingsChecked = true;
     }
     const GfxClipParameters clip = gfx.ClipParameters();
     VertexConstants& c = sTriangleSetup.c;
@@ -901,6 +950,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         }
     }
     sTriangleSetup.drawsAlone = false;
+    sTriangleSetup.bindingsChecked = false;
 
     if (!is_rect && !mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         sSeen3DThisRun = true;
