@@ -377,19 +377,17 @@ inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const Triangle
 // Writes the three vertices in the batch layout; one instance per combination of the optional groups, so that the
 // vertex loop tests none of them.
 #if defined(__SSE2__)
-// The vertex colour's four channels as c / 255, each lane the same division as the table's.
+// The vertex colour's four channels as c / 255, from the table: four loads cost less than a vector division.
 inline __m128 UnitColor(RGBA color) {
-    int packed;
-    std::memcpy(&packed, &color, sizeof packed);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(packed), zero), zero);
-    return _mm_div_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(255.0f));
+    return _mm_setr_ps(kUnit.v[color.r], kUnit.v[color.g], kUnit.v[color.b], kUnit.v[color.a]);
 }
 
 // A slot's coordinate sums with s and t in two lanes: each lane the same operations as WriteTexCoords makes.
 struct TexCoordLanes {
     __m128 shift, tile, offset, half, inverse, size, byInverse;
     const TriangleTexture* slot;
+    // Both sizes are powers of two, as most are: no division.
+    bool onlyByInverse;
 
     TexCoordLanes() = default;
     TexCoordLanes(const TriangleTexture& s, bool addHalfTexel)
@@ -397,16 +395,18 @@ struct TexCoordLanes {
           offset(_mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f)), half(_mm_set1_ps(addHalfTexel ? 0.5f : 0.0f)),
           inverse(_mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f)),
           size(_mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f)), byInverse(_mm_cmpneq_ps(inverse, _mm_setzero_ps())),
-          slot(&s) {}
+          slot(&s), onlyByInverse(s.invWidth != 0.0f && s.invHeight != 0.0f) {}
 
     float* Write(float* out, const LoadedVertex& vtx, bool addHalfTexel) const {
         const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
-        __m128 st = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_div_ps(uv, _mm_set1_ps(32.0f)), shift), tile), offset);
+        // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
+        __m128 st = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), shift), tile), offset);
         if (addHalfTexel) {
             st = _mm_add_ps(st, half);
         }
-        const __m128 q =
-            _mm_or_ps(_mm_and_ps(byInverse, _mm_mul_ps(st, inverse)), _mm_andnot_ps(byInverse, _mm_div_ps(st, size)));
+        const __m128 q = onlyByInverse ? _mm_mul_ps(st, inverse)
+                                       : _mm_or_ps(_mm_and_ps(byInverse, _mm_mul_ps(st, inverse)),
+                                                   _mm_andnot_ps(byInverse, _mm_div_ps(st, size)));
         _mm_storel_pi(reinterpret_cast<__m64*>(out), q);
         out += 2;
         if (slot->clampS) {
