@@ -421,12 +421,13 @@ struct TexCoordLanes {
 
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
                        const VertexConstants& c) {
     const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
     const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
-    const int numInputs = c.numInputs;
+    // A count fixed by the writer unrolls the inputs.
+    const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
     const bool addHalfTexel = c.addHalfTexel;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
     // Only the slots the writer reads: the others may be left unset.
@@ -471,7 +472,7 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     return out;
 }
 #else
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
                        const VertexConstants& c) {
     for (int k = 0; k < 3; k++) {
@@ -527,8 +528,8 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
 using VertexWriter = float* (*)(float*, const LoadedVertex* const[3], const TriangleTexture[2], const VertexConstants&);
 
 template <int kIndex> constexpr VertexWriter WriterFor() {
-    return WriteVerticesAs<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
-                           (kIndex & 16) != 0>;
+    return WriteVerticesAs < (kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
+           (kIndex & 16) != 0, (kIndex >> 5) == 0 ? -1 : (kIndex >> 5) > ;
 }
 
 template <int... kIndex>
@@ -536,8 +537,14 @@ constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_s
     return {WriterFor<kIndex>()...};
 }
 
-// By texel 0, texel 1, fog, grayscale and alpha, one bit each.
-constexpr std::array<VertexWriter, 32> kVertexWriters = WriterTable(std::make_integer_sequence<int, 32>{});
+// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one or two (most
+// combiners have one or two).
+constexpr std::array<VertexWriter, 96> kVertexWriters = WriterTable(std::make_integer_sequence<int, 96>{});
+
+inline int WriterIndex(bool tex0, bool tex1, bool fog, bool gray, bool alpha, int numInputs) {
+    const int inputs = numInputs == 1 || numInputs == 2 ? numInputs : 0;
+    return (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (fog ? 4 : 0) | (gray ? 8 : 0) | (alpha ? 16 : 0) | inputs << 5;
+}
 
 inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
@@ -1070,8 +1077,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             c.gray[3] = kUnit.v[g.a];
         }
         SetInputSources(c, *comb, zdp, L, v[0]->w);
-        writer =
-            (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (mode.fog ? 4 : 0) | (zdp.grayscale ? 8 : 0) | (mode.useAlpha ? 16 : 0);
+        writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
         if (keep) {
             setup.owner = this;
             setup.comb = comb;
