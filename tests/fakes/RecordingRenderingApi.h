@@ -32,13 +32,22 @@ public:
     int mNextFb = 1;
     uint32_t mNextTexture = 1;
     Rastra::GfxClipParameters mClip{false, false};
+    // When set, the clip conventions follow the current framebuffer as the OpenGL backend's do: y is inverted as the
+    // framebuffer was last given.
+    bool mClipFollowsFramebuffer = false;
+    std::map<int, bool> mFbInvertY;
+    int mCurrentFb = 0;
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
     int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
     int mMaxTextureSize = 64;
 
     const char* GetName() override { return Count(), "Null"; }
     int GetMaxTextureSize() override { return Count(), mMaxTextureSize; }
-    Rastra::GfxClipParameters GetClipParameters() override { return Count(), mClip; }
+    Rastra::GfxClipParameters GetClipParameters() override {
+        Count();
+        return mClipFollowsFramebuffer ? Rastra::GfxClipParameters{mClip.z_is_from_0_to_1, mFbInvertY[mCurrentFb]}
+                                       : mClip;
+    }
     void UnloadShader(Rastra::ShaderProgram*) override { Count(); }
     void LoadShader(Rastra::ShaderProgram*) override { Count(); }
     void ClearShaderCache() override {
@@ -90,8 +99,14 @@ public:
     void EndFrame() override { Count(); }
     void FinishRender() override { Count(); }
     int CreateFramebuffer() override { return Count(), mNextFb++; }
-    void UpdateFramebufferParameters(int, uint32_t, uint32_t, uint32_t, bool, bool, bool, bool) override { Count(); }
-    void StartDrawToFramebuffer(int, float) override { Count(); }
+    void UpdateFramebufferParameters(int fb, uint32_t, uint32_t, uint32_t, bool invertY, bool, bool, bool) override {
+        Count();
+        mFbInvertY[fb] = invertY;
+    }
+    void StartDrawToFramebuffer(int fb, float) override {
+        Count();
+        mCurrentFb = fb;
+    }
     void CopyFramebuffer(int, int, int, int, int, int, int, int, int, int) override { Count(); }
     void ClearFramebuffer(bool, bool) override { Count(); }
     void InitializeFramebuffer(int, uint32_t, uint32_t, const uint8_t*) override { Count(); }
@@ -231,9 +246,11 @@ public:
                                      bool extract) override {
         Rec(fmt::format("UpdateFramebufferParameters({}, {}, {}, {}, {}, {}, {}, {})", fb, w, h, msaa, invertY, rt,
                         depth, extract));
+        mFbInvertY[fb] = invertY;
     }
     void StartDrawToFramebuffer(int fb, float noise) override {
         Rec(fmt::format("StartDrawToFramebuffer({}, {})", fb, noise));
+        mCurrentFb = fb;
     }
     void ClearFramebuffer(bool color, bool depth) override {
         Rec(fmt::format("ClearFramebuffer({}, {})", color, depth));

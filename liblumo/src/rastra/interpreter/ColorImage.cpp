@@ -105,7 +105,7 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
         sCurOffscreenAddr = 0;
         mFbActive = false;
         mActiveFrameBuffer = mFrameBuffers.end();
-        mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
+        StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
         ForgetSentViewportAndScissor();
         sInOffscreen = false;
     }
@@ -138,12 +138,10 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
     } else {
         fb = mRapi->CreateFramebuffer();
         if (ViewportMatchesRendererResolution()) {
-            mRapi->UpdateFramebufferParameters(fb, mGfxCurrentWindowDimensions.width,
-                                               mGfxCurrentWindowDimensions.height, mMsaaLevel, mMsaaLevel < 2, true,
-                                               true, true);
+            UpdateFramebuffer(fb, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, mMsaaLevel,
+                              mMsaaLevel < 2, true, true, true);
         } else {
-            mRapi->UpdateFramebufferParameters(fb, mCurDimensions.width, mCurDimensions.height, mMsaaLevel, true, true,
-                                               true, true);
+            UpdateFramebuffer(fb, mCurDimensions.width, mCurDimensions.height, mMsaaLevel, true, true, true, true);
         }
         sMainFbs[addr] = fb;
     }
@@ -154,7 +152,7 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
     if (fb != mGameFb) {
         Flush();
         mGameFb = fb;
-        mRapi->StartDrawToFramebuffer(fb, MainNoiseScale());
+        StartDrawingToFramebuffer(fb, MainNoiseScale());
         mRapi->ClearFramebuffer(false, true);
         ForgetSentViewportAndScissor();
     }

@@ -38,19 +38,30 @@ int Interpreter::CreateFrameBuffer(uint32_t width, uint32_t height, uint32_t nat
         AdjustWidthHeightForScale(appliedWidth, appliedHeight, native_width, native_height);
     }
     const int id = mRapi->CreateFramebuffer();
-    mRapi->UpdateFramebufferParameters(id, appliedWidth, appliedHeight, 1, true, true, true, true);
+    UpdateFramebuffer(id, appliedWidth, appliedHeight, 1, true, true, true, true);
     mFrameBuffers[id] =
         FBInfo{width, height, appliedWidth, appliedHeight, native_width, native_height, resize != 0, forceFixedAspect};
     return id;
 }
 
-void Interpreter::SetFrameBuffer(int fb, float noiseScale) {
+void Interpreter::StartDrawingToFramebuffer(int fb, float noiseScale) {
     mRapi->StartDrawToFramebuffer(fb, noiseScale);
+    mClipParametersKnown = false;
+}
+
+void Interpreter::UpdateFramebuffer(int fb, uint32_t width, uint32_t height, uint32_t msaa, bool invertY,
+                                    bool renderTarget, bool hasDepth, bool canExtractDepth) {
+    mRapi->UpdateFramebufferParameters(fb, width, height, msaa, invertY, renderTarget, hasDepth, canExtractDepth);
+    mClipParametersKnown = false;
+}
+
+void Interpreter::SetFrameBuffer(int fb, float noiseScale) {
+    StartDrawingToFramebuffer(fb, noiseScale);
     mRapi->ClearFramebuffer(false, true);
 }
 
 void Interpreter::ResetFrameBuffer() {
-    mRapi->StartDrawToFramebuffer(0, MainNoiseScale());
+    StartDrawingToFramebuffer(0, MainNoiseScale());
 }
 
 void Interpreter::ActivateFrameBuffer(int fb, bool renderTarget) {
@@ -79,7 +90,7 @@ void Interpreter::GfxResetFb() {
     Flush();
     mFbActive = false;
     mActiveFrameBuffer = mFrameBuffers.end();
-    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
+    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
     ForgetSentViewportAndScissor();
 }
 

@@ -63,7 +63,8 @@ Interpreter* GfxGetInstance() {
 }
 
 Interpreter::Interpreter()
-    : mZsp(std::make_unique<ZSP>()), mZdp(std::make_unique<ZDP>()), mBufVbo(std::make_unique<float[]>(kVboFloats)) {
+    : mZsp(std::make_unique<ZSP>()), mZdp(std::make_unique<ZDP>()),
+      mBufVbo(std::make_unique<float[]>(kVboAllocatedFloats)) {
     mPrevCombiner = mColorCombinerPool.end();
     mActiveFrameBuffer = mFrameBuffers.end();
 }
@@ -110,7 +111,7 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
         return false;
     }
     mRapi->Init();
-    mRapi->UpdateFramebufferParameters(0, width, height, 1, false, true, true, true);
+    UpdateFramebuffer(0, width, height, 1, false, true, true, true);
 
     if (mConsoleVariable) {
         mCurDimensions.internal_mul = mConsoleVariable->Get(kCVarInternalResolution);
@@ -203,7 +204,7 @@ void Interpreter::StartFrame() {
                 AdjustWidthHeightForScale(w, h, fb.native_width, fb.native_height);
             }
             if (w != fb.applied_width || h != fb.applied_height) {
-                mRapi->UpdateFramebufferParameters(id, w, h, 1, true, true, true, true);
+                UpdateFramebuffer(id, w, h, 1, true, true, true, true);
                 fb.applied_width = w;
                 fb.applied_height = h;
             }
@@ -230,7 +231,7 @@ void Interpreter::StartFrame() {
             continue;
         }
         if (sHostFrameNo - snap.used > kSnapIdleFrames) {
-            mRapi->UpdateFramebufferParameters(snap.fb, 1, 1, 1, true, true, false, false);
+            UpdateFramebuffer(snap.fb, 1, 1, 1, true, true, false, false);
             snap.msaa = 0;
             continue;
         }
@@ -248,13 +249,12 @@ void Interpreter::StartFrame() {
             h = mGfxCurrentWindowDimensions.height;
             invertY = mMsaaLevel < 2;
         }
-        mRapi->UpdateFramebufferParameters(follower.fb, w, h, mMsaaLevel, invertY, true, follower.depth,
-                                           follower.depth);
+        UpdateFramebuffer(follower.fb, w, h, mMsaaLevel, invertY, true, follower.depth, follower.depth);
     }
 
     if (mMsaaLevel > 1 && !matchesViewport) {
-        mRapi->UpdateFramebufferParameters(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1, false,
-                                           false, false, false);
+        UpdateFramebuffer(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1, false, false, false,
+                          false);
     }
 
     mFbActive = false;
@@ -294,11 +294,11 @@ void Interpreter::RunGuiOnly() {
     SpReset();
     mGetPixelDepthPending.clear();
     mGetPixelDepthCached.clear();
-    mRapi->UpdateFramebufferParameters(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1,
-                                       false, true, true, !mRendersToFb);
+    UpdateFramebuffer(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1, false, true, true,
+                      !mRendersToFb);
     mRapi->StartFrame();
-    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, static_cast<float>(mCurDimensions.height) /
-                                                                  static_cast<float>(NativeHeightForScale()));
+    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0,
+                              static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale()));
     mRapi->ClearFramebuffer(true, true);
     mZdp->viewport_or_scissor_changed = true;
     mRenderingState.viewport = {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Combiner.h"
 #include "rastra/interpreter/Diagnostics.h"
 #include "rastra/interpreter/ProcessorState.h"
@@ -224,6 +225,22 @@ public:
                           uint8_t resize, bool forceFixedAspect);
     void SetFrameBuffer(int fb, float noiseScale);
     void ResetFrameBuffer();
+    // The API's framebuffer calls that may change its clip conventions: every switch and resize goes through these.
+    void StartDrawingToFramebuffer(int fb, float noiseScale);
+    void UpdateFramebuffer(int fb, uint32_t width, uint32_t height, uint32_t msaa, bool invertY, bool renderTarget,
+                           bool hasDepth, bool canExtractDepth);
+    // The API's clip conventions, which follow its current framebuffer: asked again after a framebuffer call and at
+    // each run's start, not per triangle. Outside a run the API is asked, as its state may be set directly.
+    GfxClipParameters ClipParameters() {
+        if (!mDispatching) {
+            return mRapi->GetClipParameters();
+        }
+        if (!mClipParametersKnown) {
+            mClipParameters = mRapi->GetClipParameters();
+            mClipParametersKnown = true;
+        }
+        return mClipParameters;
+    }
     void CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, bool* hasCopiedPtr);
     // G_SETFB, G_RESETFB and G_READFB.
     void GfxSetFb(int fb);
@@ -284,6 +301,8 @@ public:
     // work theirs out.
     bool mTriangleSetupChanged = true;
     bool mDispatching = false;
+    GfxClipParameters mClipParameters{};
+    bool mClipParametersKnown = false;
 
     // Combiners
     std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;

@@ -199,12 +199,12 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     mGetPixelDepthCached.clear();
     mCurMtxReplacements = &mtx_replacements;
 
-    mRapi->UpdateFramebufferParameters(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1,
-                                       false, true, true, !mRendersToFb);
+    UpdateFramebuffer(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1, false, true, true,
+                      !mRendersToFb);
     mRapi->StartFrame();
     WarmupStep();
-    mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, static_cast<float>(mCurDimensions.height) /
-                                                                  static_cast<float>(NativeHeightForScale()));
+    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0,
+                              static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale()));
     mRapi->ClearFramebuffer(Env::ClearEachFrame() || !mRendersToFb, true);
 
     mZdp->viewport_or_scissor_changed = true;
@@ -263,7 +263,7 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
 
 void Interpreter::FinishRenderTargets() {
     if (mRendersToFb) {
-        mRapi->StartDrawToFramebuffer(0, 1.0f);
+        StartDrawingToFramebuffer(0, 1.0f);
         mRapi->ClearFramebuffer(true, true);
         if (mMsaaLevel < 2) {
             mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGameFb));
@@ -277,7 +277,7 @@ void Interpreter::FinishRenderTargets() {
         }
     } else if (mFbActive) {
         mFbActive = false;
-        mRapi->StartDrawToFramebuffer(0, 1.0f);
+        StartDrawingToFramebuffer(0, 1.0f);
     }
 }
 
@@ -416,10 +416,12 @@ void Interpreter::DispatchLoop() {
         explicit DispatchScope(Interpreter& g) : gfx(g) {
             gfx.mDispatching = true;
             gfx.mTriangleSetupChanged = true;
+            gfx.mClipParametersKnown = false;
         }
         ~DispatchScope() {
             gfx.mDispatching = false;
             gfx.mTriangleSetupChanged = true;
+            gfx.mClipParametersKnown = false;
         }
     } scope(*this);
 
@@ -478,7 +480,7 @@ void Interpreter::DispatchLoop() {
                 if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
                     if (mFbActive) {
                         mFbActive = false;
-                        mRapi->StartDrawToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
+                        StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
                     }
                     return;
                 }

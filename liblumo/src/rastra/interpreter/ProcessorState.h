@@ -26,6 +26,8 @@ constexpr size_t kModelviewStackMax = 11;
 constexpr size_t MAX_TRI_BUFFER = 256;
 constexpr size_t kMaxFloatsPerVertex = 32;
 constexpr size_t kVboFloats = MAX_TRI_BUFFER * 3 * kMaxFloatsPerVertex;
+// What the batch holds: one vector store past its last float, which the vertex writer may make and never sends.
+constexpr size_t kVboAllocatedFloats = kVboFloats + 4;
 constexpr float QZX_PRIM_DEPTH_MAX = 32767.0f;
 
 struct LoadedVertex {

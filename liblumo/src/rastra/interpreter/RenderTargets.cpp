@@ -34,6 +34,12 @@ uintptr_t sCurOffscreenAddr = 0;
 namespace {
 constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x52};
 
+// Counts every change of the targets and of the pending read-backs: a lookup that found nothing still finds nothing
+// while the count stands. Main thread only.
+uint64_t sRttGeneration = 0;
+const uint8_t* sRttKnownMissAddr = nullptr;
+uint64_t sRttKnownMissGeneration = 0;
+
 std::mutex sRttForgetLock;
 std::vector<std::pair<uint64_t, uint64_t>> sRttForgetPending; // guarded by sRttForgetLock
 
@@ -77,7 +83,7 @@ void ReleaseFramebuffer(int fb) {
             break;
         }
     }
-    gfx->mRapi->UpdateFramebufferParameters(fb, 1, 1, 1, true, true, true, true);
+    gfx->UpdateFramebuffer(fb, 1, 1, 1, true, true, true, true);
     const auto it = gfx->mFrameBuffers.find(fb);
     if (it != gfx->mFrameBuffers.end()) {
         it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
@@ -88,6 +94,7 @@ void ReleaseFramebuffer(int fb) {
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
     const int fb = it->second.fb;
     sOffscreenFbs.erase(it);
+    sRttGeneration++;
     ReleaseFramebuffer(fb);
 }
 } // namespace
@@ -137,6 +144,7 @@ void RttFinishReadbacks() {
     }
     std::vector<RttPendingRead> reads;
     reads.swap(sRttPending);
+    sRttGeneration++;
     std::vector<uint16_t>& readbackBuffer = TheRenderTargetsState().readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
@@ -235,7 +243,7 @@ int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
     }
     const int id = freeFbs.back();
     freeFbs.pop_back();
-    gfx.mRapi->UpdateFramebufferParameters(id, w, h, 1, true, true, true, true);
+    gfx.UpdateFramebuffer(id, w, h, 1, true, true, true, true);
     gfx.mFrameBuffers[id] = FBInfo{w, h, w, h, w, h, false, false};
     return id;
 }
@@ -252,6 +260,8 @@ std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
 void RenderTargets::Reset() {
     sOffscreenFbs.clear();
     sRttPending.clear();
+    sRttGeneration++;
+    sRttKnownMissAddr = nullptr;
     sRttPendingApi = nullptr;
     sPendingOffscreenWidth = 0;
     sPendingOffscreenPreserve = false;
@@ -275,6 +285,9 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
         RttFinishReadbacks();
     }
     RttApplyForgets();
+    // From here nothing changes unless a target is found.
+    sRttKnownMissAddr = addr;
+    sRttKnownMissGeneration = sRttGeneration;
     if (addr == nullptr || sOffscreenFbs.empty()) {
         return false;
     }
@@ -286,8 +299,12 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     --it;
     const uint64_t key = it->first;
     const RttInfo& info = it->second;
+    if (a >= key + info.bytes) {
+        return false;
+    }
+    sRttKnownMissAddr = nullptr;
     // The switches only after the address is found in a target: most textured triangles sample none.
-    if (a >= key + info.bytes || PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
+    if (PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
         return false;
     }
     if (!RttStampValid(key, info)) {
@@ -305,6 +322,10 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     hit->offT = static_cast<float>(off / row);
     hit->offS = static_cast<float>((off % row) / 2);
     return true;
+}
+
+bool RttKnownMiss(const uint8_t* addr) {
+    return addr == sRttKnownMissAddr && sRttKnownMissGeneration == sRttGeneration && !RttForgetsQueued();
 }
 
 void Interpreter::RttFinishReadbacks() {
@@ -342,6 +363,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     RttFinishIfPending(image, std::max<size_t>(bytes, 1));
 
     RttInfo& info = sOffscreenFbs[addr];
+    sRttGeneration++;
     info = RttInfo{id, w, h, {}, bytes};
     RttStamp(addr, info);
 
@@ -373,7 +395,7 @@ void Interpreter::RttInitialize(int id, const void* address, uint32_t width, uin
     if (!Env::On(Env::Switch::CheckRttInit)) {
         return;
     }
-    mRapi->StartDrawToFramebuffer(id, 1.0f);
+    StartDrawingToFramebuffer(id, 1.0f);
     mRapi->ClearFramebuffer(false, true);
     std::vector<uint16_t> back(pixels, 0);
     mRapi->ReadFramebufferToCPU(id, width, height, back.data());
@@ -414,6 +436,7 @@ void Interpreter::RttReadback() {
     read.bytes = info.bytes;
     sRttPendingApi = mRapi;
     sRttPending.push_back(read);
+    sRttGeneration++;
     if (Env::On(Env::Switch::RttReadbackSync)) {
         Rastra::RttFinishReadbacks();
     }

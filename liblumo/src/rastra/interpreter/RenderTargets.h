@@ -56,6 +56,10 @@ bool IsRenderTargetImage(uint32_t pixelWidth, const void* address);
 bool PortNoRtt();
 bool PortFixedNativeW();
 
+// Whether a lookup of `addr` would find no target and change nothing, as the last one of it did: no target and no
+// pending read-back has come or gone since, and no forget is queued.
+bool RttKnownMiss(const uint8_t* addr);
+
 bool RttStampValid(uint64_t addr, const RttInfo& info);
 void RttStamp(uint64_t addr, RttInfo& info);
 

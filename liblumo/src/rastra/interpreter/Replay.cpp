@@ -101,8 +101,7 @@ void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
     }
     if (snap.msaa != mMsaaLevel) {
         snap.msaa = mMsaaLevel;
-        mRapi->UpdateFramebufferParameters(snap.fb, width, height, mMsaaLevel, invert || mMsaaLevel < 2, true, false,
-                                           false);
+        UpdateFramebuffer(snap.fb, width, height, mMsaaLevel, invert || mMsaaLevel < 2, true, false, false);
     }
     Flush();
     const auto w = static_cast<int>(width);

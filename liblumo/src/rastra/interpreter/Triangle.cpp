@@ -3,6 +3,7 @@
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/TextureCacheNode.h"
 #include "rastra/interpreter/TextureDecode.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -217,13 +219,14 @@ inline TexelSize SlotTexelSize(const TileState& tile, const LoadedTextureState& 
 }
 
 // One of the combiner's numbered inputs as the vertex writer takes it: channels that are the same for the three
-// vertices, already as floats, or the vertex colour's.
+// vertices, already as floats, or the vertex colour's. rgb and a are read as one vector.
 struct InputSource {
     float rgb[3];
     float a;
     bool rgbFromVertex;
     bool aFromVertex;
 };
+static_assert(offsetof(InputSource, a) == 3 * sizeof(float), "rgb and a are read as one vector");
 
 // The colour an input source code stands for, when it is not the vertex colour.
 inline RGBA SourceColor(uint8_t code, const ZDP& zdp, uint32_t L, float firstW) {
@@ -287,6 +290,13 @@ struct VertexConstants {
     uint8_t numInputs;
     bool vertexAlphaIsOne;
     InputSource inputs[7];
+#if defined(__SSE2__)
+    // The same sources as lanes, so that the writer blends instead of branching per input: per input, all bits set
+    // where a lane is the vertex colour's, and the constant lanes (0 where the vertex's, so that the two are or-ed).
+    alignas(16) uint32_t inputFromVertex[7][4];
+    alignas(16) uint32_t fogAFromVertexLane[4];
+    alignas(16) float fogConst[4];
+#endif
 };
 
 inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const ZDP& zdp, uint32_t L, float firstW) {
@@ -301,6 +311,17 @@ inline void SetInputSources(VertexConstants& c, const ColorCombiner& comb, const
         in.rgb[1] = kUnit.v[rgb.g];
         in.rgb[2] = kUnit.v[rgb.b];
         in.a = in.aFromVertex ? 0.0f : kUnit.v[SourceColor(aCode, zdp, L, firstW).a];
+#if defined(__SSE2__)
+        // rgb and a are the constant lanes (0 where the vertex's). Alpha from the vertex is 1 where the fog takes
+        // the vertex's alpha: a constant lane then.
+        const bool aLane = in.aFromVertex && !c.vertexAlphaIsOne;
+        if (in.aFromVertex && c.vertexAlphaIsOne) {
+            in.a = 1.0f;
+        }
+        const uint32_t rgbLane = 0u - static_cast<uint32_t>(in.rgbFromVertex);
+        c.inputFromVertex[n][0] = c.inputFromVertex[n][1] = c.inputFromVertex[n][2] = rgbLane;
+        c.inputFromVertex[n][3] = 0u - static_cast<uint32_t>(aLane);
+#endif
     }
 }
 
@@ -325,6 +346,14 @@ inline void SetFogColor(VertexConstants& c, const ZDP& zdp, uint32_t L, bool isR
     c.fogRgb[1] = kUnit.v[color.g];
     c.fogRgb[2] = kUnit.v[color.b];
     c.fogA = kUnit.v[color.a];
+#if defined(__SSE2__)
+    for (int k = 0; k < 3; k++) {
+        c.fogAFromVertexLane[k] = 0;
+        c.fogConst[k] = c.fogRgb[k];
+    }
+    c.fogAFromVertexLane[3] = c.fogAFromVertex ? ~0u : 0u;
+    c.fogConst[3] = c.fogAFromVertex ? 0.0f : c.fogA;
+#endif
 }
 
 inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const TriangleTexture& s, bool addHalfTexel) {
@@ -347,7 +376,103 @@ inline float* WriteTexCoords(float* out, const LoadedVertex& vtx, const Triangle
 
 // Writes the three vertices in the batch layout; one instance per combination of the optional groups, so that the
 // vertex loop tests none of them.
-template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha>
+#if defined(__SSE2__)
+// The vertex colour's four channels as c / 255, from the table: four loads cost less than a vector division.
+inline __m128 UnitColor(RGBA color) {
+    return _mm_setr_ps(kUnit.v[color.r], kUnit.v[color.g], kUnit.v[color.b], kUnit.v[color.a]);
+}
+
+// A slot's coordinate sums with s and t in two lanes: each lane the same operations as WriteTexCoords makes.
+struct TexCoordLanes {
+    __m128 shift, tile, offset, half, inverse, size, byInverse;
+    const TriangleTexture* slot;
+    // Both sizes are powers of two, as most are: no division.
+    bool onlyByInverse;
+
+    TexCoordLanes() = default;
+    TexCoordLanes(const TriangleTexture& s, bool addHalfTexel)
+        : shift(_mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f)), tile(_mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f)),
+          offset(_mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f)), half(_mm_set1_ps(addHalfTexel ? 0.5f : 0.0f)),
+          inverse(_mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f)),
+          size(_mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f)), byInverse(_mm_cmpneq_ps(inverse, _mm_setzero_ps())),
+          slot(&s), onlyByInverse(s.invWidth != 0.0f && s.invHeight != 0.0f) {}
+
+    float* Write(float* out, const LoadedVertex& vtx, bool addHalfTexel) const {
+        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
+        // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
+        __m128 st = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), shift), tile), offset);
+        if (addHalfTexel) {
+            st = _mm_add_ps(st, half);
+        }
+        const __m128 q = onlyByInverse ? _mm_mul_ps(st, inverse)
+                                       : _mm_or_ps(_mm_and_ps(byInverse, _mm_mul_ps(st, inverse)),
+                                                   _mm_andnot_ps(byInverse, _mm_div_ps(st, size)));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), q);
+        out += 2;
+        if (slot->clampS) {
+            *out++ = slot->clampLimitS;
+        }
+        if (slot->clampT) {
+            *out++ = slot->clampLimitT;
+        }
+        return out;
+    }
+};
+
+// Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
+// input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
+                       const VertexConstants& c) {
+    const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
+    const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
+    // A count fixed by the writer unrolls the inputs.
+    const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
+    const bool addHalfTexel = c.addHalfTexel;
+    constexpr int kInputFloats = kAlpha ? 4 : 3;
+    // Only the slots the writer reads: the others may be left unset.
+    TexCoordLanes tex0;
+    TexCoordLanes tex1;
+    if constexpr (kTex0) {
+        tex0 = TexCoordLanes(slots[0], addHalfTexel);
+    }
+    if constexpr (kTex1) {
+        tex1 = TexCoordLanes(slots[1], addHalfTexel);
+    }
+    for (int k = 0; k < 3; k++) {
+        const LoadedVertex& vtx = *v[k];
+        const __m128 xyzw = _mm_loadu_ps(&vtx.x);
+        const __m128 w = _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 zHalf = _mm_mul_ps(_mm_add_ps(xyzw, w), _mm_set1_ps(0.5f));
+        const __m128 pos = _mm_or_ps(_mm_andnot_ps(zLane, xyzw), _mm_and_ps(zLane, zHalf));
+        _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
+        out += 4;
+        if constexpr (kTex0) {
+            out = tex0.Write(out, vtx, addHalfTexel);
+        }
+        if constexpr (kTex1) {
+            out = tex1.Write(out, vtx, addHalfTexel);
+        }
+        const __m128 color = UnitColor(vtx.color);
+        if constexpr (kFog) {
+            const __m128 fromVertex = _mm_load_ps(reinterpret_cast<const float*>(c.fogAFromVertexLane));
+            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_load_ps(c.fogConst)));
+            out += 4;
+        }
+        if constexpr (kGray) {
+            _mm_storeu_ps(out, _mm_loadu_ps(c.gray));
+            out += 4;
+        }
+        for (int n = 0; n < numInputs; n++) {
+            const __m128 fromVertex = _mm_load_ps(reinterpret_cast<const float*>(c.inputFromVertex[n]));
+            _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(fromVertex, color), _mm_loadu_ps(c.inputs[n].rgb)));
+            out += kInputFloats;
+        }
+    }
+    return out;
+}
+#else
+template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
 float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
                        const VertexConstants& c) {
     for (int k = 0; k < 3; k++) {
@@ -398,12 +523,13 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     }
     return out;
 }
+#endif
 
 using VertexWriter = float* (*)(float*, const LoadedVertex* const[3], const TriangleTexture[2], const VertexConstants&);
 
 template <int kIndex> constexpr VertexWriter WriterFor() {
-    return WriteVerticesAs<(kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
-                           (kIndex & 16) != 0>;
+    return WriteVerticesAs < (kIndex & 1) != 0, (kIndex & 2) != 0, (kIndex & 4) != 0, (kIndex & 8) != 0,
+           (kIndex & 16) != 0, (kIndex >> 5) == 0 ? -1 : (kIndex >> 5) > ;
 }
 
 template <int... kIndex>
@@ -411,8 +537,14 @@ constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_s
     return {WriterFor<kIndex>()...};
 }
 
-// By texel 0, texel 1, fog, grayscale and alpha, one bit each.
-constexpr std::array<VertexWriter, 32> kVertexWriters = WriterTable(std::make_integer_sequence<int, 32>{});
+// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one or two (most
+// combiners have one or two).
+constexpr std::array<VertexWriter, 96> kVertexWriters = WriterTable(std::make_integer_sequence<int, 96>{});
+
+inline int WriterIndex(bool tex0, bool tex1, bool fog, bool gray, bool alpha, int numInputs) {
+    const int inputs = numInputs == 1 || numInputs == 2 ? numInputs : 0;
+    return (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (fog ? 4 : 0) | (gray ? 8 : 0) | (alpha ? 16 : 0) | inputs << 5;
+}
 
 inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
@@ -665,6 +797,9 @@ struct TriangleSetup {
     // The last triangle took the whole path with nothing that path does per triangle left to do for the next one
     // of the same state: no trace, no draw log, no widescreen rule, no import, the viewport sent.
     bool drawsAlone = false;
+    // A triangle of the kept set-up found the samplers and the program bound: until the whole path runs again only
+    // vertex, matrix and triangle commands come between, none of which binds anything.
+    bool bindingsChecked = false;
 };
 // Main thread only, as the whole triangle path; owned by the interpreter that last worked it out.
 TriangleSetup sTriangleSetup;
@@ -707,23 +842,27 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     if ((comb.usedTextures[0] && zdp.textures_changed[0]) || (comb.usedTextures[1] && zdp.textures_changed[1])) {
         return false;
     }
-    if (comb.usedTextures[0]) {
+    // A texture that lay in no target still lies in none while no target or read-back has come or gone.
+    if (comb.usedTextures[0] && (setup.rttFound || !RttKnownMiss(SlotLoadedTexture(zdp, 0).raw_addr))) {
         Interpreter::RttHit rtt;
         const bool rttFound = LookUpSlotTarget(gfx, rtt);
         if (!SameTarget(rttFound, rtt, setup.rttFound, setup.rtt)) {
             return false;
         }
     }
-    for (int t = 0; t < 2; t++) {
-        if (comb.usedTextures[t]) {
-            UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+    if (!setup.bindingsChecked) {
+        for (int t = 0; t < 2; t++) {
+            if (comb.usedTextures[t]) {
+                UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+            }
         }
+        const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
+        if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
+            return false;
+        }
+        sTriangleSetup.bindingsChecked = true;
     }
-    const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
-    if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
-        return false;
-    }
-    const GfxClipParameters clip = gfx.mRapi->GetClipParameters();
+    const GfxClipParameters clip = gfx.ClipParameters();
     VertexConstants& c = sTriangleSetup.c;
     if (setup.inputsFollowW) {
         SetInputSources(c, comb, zdp, zdp.other_mode_l, v[0]->w);
@@ -818,6 +957,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         }
     }
     sTriangleSetup.drawsAlone = false;
+    sTriangleSetup.bindingsChecked = false;
 
     if (!is_rect && !mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         sSeen3DThisRun = true;
@@ -902,7 +1042,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
     const bool tex0 = mTriangleProgramInfo.usedTextures[0];
     const bool tex1 = mTriangleProgramInfo.usedTextures[1];
-    const GfxClipParameters clip = mRapi->GetClipParameters();
+    const GfxClipParameters clip = ClipParameters();
 
     if (gPortDrawLog) {
         TriangleTrace::DrawLog(*this, v, tex1);
@@ -937,8 +1077,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             c.gray[3] = kUnit.v[g.a];
         }
         SetInputSources(c, *comb, zdp, L, v[0]->w);
-        writer =
-            (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (mode.fog ? 4 : 0) | (zdp.grayscale ? 8 : 0) | (mode.useAlpha ? 16 : 0);
+        writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
         if (keep) {
             setup.owner = this;
             setup.comb = comb;

@@ -113,7 +113,7 @@ void Interpreter::AdjustVIewportOrScissor(XYWidthHeight* area) {
         return;
     }
     float y = area->y;
-    if (mRapi->GetClipParameters().invertY) {
+    if (ClipParameters().invertY) {
         y = y - static_cast<float>(area->height);
     } else {
         y = static_cast<float>(mNativeDimensions.height) - y;

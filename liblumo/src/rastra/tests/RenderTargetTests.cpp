@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -208,6 +209,45 @@ TEST_F(RenderTargets, LookupGivesTheTargetAndTheRowAndColumnOfTheAddress) {
 
     Fakes::ScopedEnv env("PORT_NO_RTT_SAMPLE", std::string("1"));
     EXPECT_FALSE(mGfx->RttLookup(At(0), &hit));
+}
+
+// Triangles of one state skip the lookup of a texture that lay in no target, until a target or a read-back comes or
+// goes or a forget is queued: after each, the next lookup must be made again.
+TEST_F(RenderTargets, AMissIsKnownOnlyUntilATargetOrReadBackComesOrGoes) {
+    struct MissCase {
+        const char* name;
+        std::function<void()> change;
+        bool hitsAfter;
+    };
+    const MissCase cases[] = {
+        {"a target made over the address",
+         [this] {
+             Target(0x1000, 8, 2);
+             Screen(0x80000);
+         },
+         true},
+        {"a target made elsewhere", [this] { Target(0x4000, 8, 2); }, false},
+        {"the read-backs finished", [] { Rastra::RttFinishReadbacks(); }, false},
+        {"a forget queued", [this] { Port_GfxForgetRenderTargets(At(0), 16); }, false},
+    };
+    for (const MissCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Target(0, 8, 2);
+        Screen(0x80000);
+        ASSERT_FALSE(Rastra::sRttPending.empty());
+        Rastra::Interpreter::RttHit hit;
+        ASSERT_FALSE(mGfx->RttLookup(At(0x1000), &hit));
+        EXPECT_TRUE(Rastra::RttKnownMiss(At(0x1000)));
+        EXPECT_FALSE(Rastra::RttKnownMiss(At(0x1002))) << "only the address looked up";
+        ASSERT_FALSE(mGfx->RttLookup(At(0x1000), &hit));
+        EXPECT_TRUE(Rastra::RttKnownMiss(At(0x1000))) << "a lookup that changes nothing keeps it";
+
+        c.change();
+        EXPECT_FALSE(Rastra::RttKnownMiss(At(0x1000)));
+        EXPECT_EQ(mGfx->RttLookup(At(0x1000), &hit), c.hitsAfter);
+        TearDown();
+        SetUp();
+    }
 }
 
 // Triangles already batched with a target's framebuffer as their texture are drawn before that framebuffer is shrunk

@@ -234,6 +234,43 @@ TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
     ExpectAsAFreshList([this](DisplayList& dl) { LoadTexture(dl, 1, 512); });
 }
 
+// The API's clip conventions follow its framebuffer, as the OpenGL backend's do: the screen's y upright, a target's
+// inverted. A list that switches framebuffers between two triangles must draw the second in the new conventions.
+class TriangleSetupOnFramebuffers : public TriangleSetup {
+protected:
+    void SetUp() override {
+        mApi.mClipFollowsFramebuffer = true;
+        TriangleSetup::SetUp();
+        mTarget = mGfx->CreateFrameBuffer(64, 64, 64, 64, 0, false);
+    }
+
+    static void SetFb(DisplayList& dl, int fb) { dl.Add(uint64_t{0x21} << 24, static_cast<uint32_t>(fb)); }
+
+    int mTarget = 0;
+};
+
+TEST_F(TriangleSetupOnFramebuffers, EachFramebufferSwitchChangesTheNextTrianglesConventionsAsAFreshListWould) {
+    const std::pair<const char*, std::function<void(DisplayList&)>> kSwitches[] = {
+        {"to a target", [this](DisplayList& dl) { SetFb(dl, mTarget); }},
+        {"to a target and back",
+         [this](DisplayList& dl) {
+             SetFb(dl, mTarget);
+             Triangle(dl, 0, 1, 2);
+             dl.Op(0x22);
+         }},
+    };
+    for (const bool perspective : {false, true}) {
+        for (const auto& [name, change] : kSwitches) {
+            SCOPED_TRACE(testing::Message() << name << (perspective ? ", in perspective" : ""));
+            mPerspective = perspective;
+            if (perspective) {
+                UsePerspective();
+            }
+            ExpectAsAFreshList(change);
+        }
+    }
+}
+
 TEST_F(TriangleSetup, TrianglesWithNoCommandBetweenThemDrawAsFreshOnes) {
     DisplayList fresh;
     StateAndTriangles(fresh, 1);
