@@ -166,6 +166,8 @@ TobikEmuLink RunLink() {
     link.playSound = [](void*, s32 id) { TobikAudio_PlayMenuSound(id); };
     link.setMenuSound = [](void*, s32 on) { TobikAudio_SetMenuSoundMode(on); };
     link.bootStep = [](void*) { TobikEmu_StepBoot(); };
+    link.consoleReset = [](void*) -> s32 { return D_800A9710.preNmiCounter; };
+    link.blackVideo = [](void*) { port_osViBlack(1); };
     return link;
 }
 
