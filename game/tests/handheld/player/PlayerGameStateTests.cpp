@@ -6,6 +6,7 @@
 #include "PlayerLinkFixture.h"
 
 #include "game/handheld/player/tobik_cart_load.h"
+#include "game/handheld/player/tobik_emu_run.h"
 #include "game/handheld/player/tobik_player_launch.h"
 #include "game/modes/game_state.h"
 #include "game/modes/session_setup.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -55,55 +57,26 @@ const Port::Fragments::Tables kPlayedOverlayTables{kPlayedOverlayEntries, nullpt
 // Tile 0 (every cell of the map) holds the colours 3, 2, 1, 0 in each group of four columns; the program turns
 // the screen on and, while A is held, writes a byte into battery RAM.
 std::vector<uint8_t> PlayedPatternProgram() {
-    return {
-        Op::XOR_A,
-        Op::LDH_N_A,
-        Io::LCDC, // 0x100: screen off
-        Op::LD_HL_NN,
-        0x00,
-        0x80, // 0x103
-        Op::LD_B_N,
-        8, // 0x106
-        Op::LD_A_N,
-        0xAA,
-        Op::LD_HLI_A,
-        Op::LD_A_N,
-        0xCC, // 0x108
-        Op::LD_HLI_A,
-        Op::DEC_B,
-        Op::JR_NZ,
-        0xF7, // back to 0x108
-        Op::LD_A_N,
-        0xE4,
-        Op::LDH_N_A,
-        0x47, // BGP
-        Op::LD_A_N,
-        0x91,
-        Op::LDH_N_A,
-        Io::LCDC, // screen on, tiles at 0x8000
-        Op::LD_A_N,
-        0x0A,
-        Op::LD_NN_A,
-        0x00,
-        0x00, // battery RAM on
-        Op::LD_A_N,
-        0x10,
-        Op::LDH_N_A,
-        Io::P1, // the button row
-        Op::LDH_A_N,
-        Io::P1,
-        Op::AND_N,
-        0x01, // A, 0 while held
-        Op::JR_NZ,
-        0xF6, // back to the row select
-        Op::LD_A_N,
-        kPlayedSavedByte,
-        Op::LD_NN_A,
-        Lo(0xA000 + kPlayedSavedAt),
-        Hi(0xA000 + kPlayedSavedAt),
-        Op::JR,
-        0xEF, // back to the row select
+    const uint16_t saved = 0xA000 + kPlayedSavedAt;
+    const std::vector<std::vector<uint8_t>> rows = {
+        {Op::XOR_A, Op::LDH_N_A, Io::LCDC},                      // 0x100: screen off
+        {Op::LD_HL_NN, 0x00, 0x80},                              // 0x103: tile 0
+        {Op::LD_B_N, 8},                                         // 0x106: eight rows
+        {Op::LD_A_N, 0xAA, Op::LD_HLI_A, Op::LD_A_N, 0xCC},      // 0x108
+        {Op::LD_HLI_A, Op::DEC_B, Op::JR_NZ, 0xF7},              // back to 0x108
+        {Op::LD_A_N, 0xE4, Op::LDH_N_A, 0x47},                   // BGP
+        {Op::LD_A_N, 0x91, Op::LDH_N_A, Io::LCDC},               // screen on, tiles at 0x8000
+        {Op::LD_A_N, 0x0A, Op::LD_NN_A, 0x00, 0x00},             // battery RAM on
+        {Op::LD_A_N, 0x10, Op::LDH_N_A, Io::P1},                 // 0x11E: the button row
+        {Op::LDH_A_N, Io::P1, Op::AND_N, 0x01, Op::JR_NZ, 0xF6}, // A (0 while held), else back to 0x11E
+        {Op::LD_A_N, kPlayedSavedByte, Op::LD_NN_A, Lo(saved), Hi(saved)},
+        {Op::JR, 0xEF}, // back to 0x11E
     };
+    std::vector<uint8_t> program;
+    for (const std::vector<uint8_t>& row : rows) {
+        program.insert(program.end(), row.begin(), row.end());
+    }
+    return program;
 }
 
 // A font archive of two made-up glyph sets: a table of two files and their bytes, big-endian as in the ROM.
@@ -137,6 +110,33 @@ bool PlayedShowsPattern(const PlayedPicture& picture) {
         }
     }
     return true;
+}
+
+// The images the emulator swaps to: the pump copies only those (the party-icons stage swaps pictures of its own).
+std::mutex sPlayedImagesLock;
+std::set<const void*> sPlayedImages; // guarded by sPlayedImagesLock
+
+// The emulator's own frame loop, noting after each frame the picture it swapped to (taken by now or not).
+const TobikPlayerFrameHooks kPlayedHooks = {TobikEmu_Init,
+                                            [](TobikPlayerEmuBlock* block) {
+                                                TobikEmu_RunFrame(block);
+                                                const void* shown = nullptr;
+                                                {
+                                                    std::lock_guard lock(Port::Os::gSwapLock);
+                                                    shown = Port::Os::gSwap.pending != nullptr
+                                                                ? Port::Os::gSwap.pending
+                                                                : Port::Os::gSwap.current;
+                                                }
+                                                std::lock_guard lock(sPlayedImagesLock);
+                                                if (shown != nullptr) {
+                                                    sPlayedImages.insert(shown);
+                                                }
+                                            },
+                                            TobikEmu_UpdateAudioOrBlankVideo};
+
+bool PlayedIsPlayerImage(const void* image) {
+    std::lock_guard lock(sPlayedImagesLock);
+    return sPlayedImages.count(image) != 0;
 }
 
 class PlayerGameState : public ScreenTesting::ScreenTest {
@@ -177,8 +177,14 @@ protected:
         mServices.Table().audioEnable = [] {};
         sPlayedButtonsBack = -1;
         sPlayedExitCode = -1;
+        {
+            std::lock_guard lock(sPlayedImagesLock);
+            sPlayedImages.clear();
+        }
+        TobikPlayer_SetFrameHooks(&kPlayedHooks);
     }
     void TearDown() override {
+        TobikPlayer_SetFrameHooks(nullptr);
         Port::Fragments::SetTables(nullptr);
         Port::TobikAudioOut::Shutdown();
         Port::Dovel::Reset();
@@ -238,19 +244,28 @@ protected:
         u16 buttons = 0;
         while (!done.load()) {
             Port::PumpZspTasks();
-            void* pending = nullptr;
+            // Taken as the display takes a swap, copied under the same lock: the emulator composes into this
+            // image again only after a later swap.
+            PlayedPicture picture;
+            bool taken = false;
             {
                 std::lock_guard lock(Port::Os::gSwapLock);
-                pending = Port::Os::gSwap.pending;
-            }
-            if (pending != nullptr) {
-                const auto* pixels = static_cast<const u16*>(pending);
-                PlayedPicture picture(pixels, pixels + kTobikPictureWidth * kTobikPictureHeight);
-                Port::Os::TakePendingSwap();
-                if (mPictures++ < kPlayedMaxPictures) {
-                    buttons = script(picture);
-                    mLast = std::move(picture);
+                const void* pending = Port::Os::gSwap.pending;
+                if (pending != nullptr) {
+                    if (PlayedIsPlayerImage(pending)) {
+                        const auto* pixels = static_cast<const u16*>(pending);
+                        picture.assign(pixels, pixels + kTobikPictureWidth * kTobikPictureHeight);
+                    }
+                    Port::Os::gSwap.current = Port::Os::gSwap.pending;
+                    Port::Os::gSwap.pending = nullptr;
+                    taken = true;
                 }
+            }
+            if (taken) {
+                Port::Os::gSwapDone.notify_all();
+            }
+            if (!picture.empty() && mPictures++ < kPlayedMaxPictures) {
+                buttons = script(picture);
             }
             std::array<OSContPad, MAXCONTROLLERS> pads{};
             pads[0].button = buttons;
@@ -267,7 +282,6 @@ protected:
     Bytes mCart;
     Bytes mSave;
     size_t mPictures = 0;
-    PlayedPicture mLast;
     s32 mNextState = -1;
 };
 
