@@ -28,7 +28,9 @@ extern "C" {
 #define TOBIK_BANK_LISTS_ADDR 0x8039A200u /* five lists of 224 bytes */
 #define TOBIK_BANK_LIST_BYTES 224
 #define TOBIK_BANK_LIST_COUNT 5
-#define TOBIK_BOOT_STUB_ADDR 0x8039A800u /* 258 bytes */
+#define TOBIK_BOOT_STUB_ADDR 0x8039A800u      /* 258 bytes */
+#define TOBIK_FRAME_PALETTES_ADDR 0x8039AC00u /* three palettes of 512 bytes: the default frame, unlockable 1, 2 */
+#define TOBIK_FRAME_PICTURE_ADDR(n) (0x803A0000u + (u32)(n)*0x10000u) /* Kiv9 pictures: 0 default, 1-2 unlockable */
 
 /* Game index: 0 unknown, 1 Uzo, 2 Palim, 3 Kwev, 4 Cirvan. */
 s32 Dovel_IdentifyCartridge(const OSDovelId* id);

@@ -22,6 +22,9 @@ extern "C" {
 #define TOBIK_BUTTON_C_RIGHT 0x0001
 #define TOBIK_BUTTON_Z 0x2000
 #define TOBIK_HANDHELD_FRAME_UNITS 17248
+/* Screen state of a console reset, and the frames it fades to black over before the player exits. */
+#define TOBIK_STATE_CONSOLE_RESET 6
+#define TOBIK_RESET_FADE_FRAMES 20
 
 /* Results of one emulation frame. */
 enum {
@@ -55,7 +58,9 @@ typedef struct TobikEmuLink {
     u16 (*readButtons)(void* ctx); /* the console pad's held buttons */
     void (*playSound)(void* ctx, s32 id);
     void (*setMenuSound)(void* ctx, s32 on);
-    void (*bootStep)(void* ctx); /* boot countdown and the restored ROM bytes */
+    void (*bootStep)(void* ctx);    /* boot countdown and the restored ROM bytes */
+    s32 (*consoleReset)(void* ctx); /* the scheduler's reset countdown: 0, or 1 and up once a reset is announced */
+    void (*blackVideo)(void* ctx);
 } TobikEmuLink;
 
 /* The flash guard: keeps the normal palette during fast flashing at speeds 2 and 4. */

@@ -8,7 +8,9 @@
 #include "game/input/controller.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
+#include "port/app/host_routines.h"
 #include "port/handheld/tobik_apu.h"
+#include "port/lift/frist_lift.h"
 #include "port/os/port_os.h"
 
 #include <spdlog/spdlog.h>
@@ -65,6 +67,24 @@ void RunPauseAndBlank() {
     std::memset(RunShownImage(), 0, kRunImageBytes);
 }
 
+// Frame picture n (0 the default, 1-2 the unlockable ones) from the game's data; black where it is missing.
+void RunDecodeFrame(s32 n, u8* picture, u8* palette) {
+    const auto* kiv9 = reinterpret_cast<const void*>(FLift_Resolve(TOBIK_FRAME_PICTURE_ADDR(n)));
+    if (kiv9 == nullptr) {
+        SPDLOG_WARN("Tobik Player: frame picture {} is not in the game's data; it stays black", n);
+        std::memset(picture, 0, TOBIK_FRAME_PICTURE_BYTES);
+    } else {
+        TobikEmu_DecodeFramePicture(kiv9, picture);
+    }
+    const auto* palettes = reinterpret_cast<const u8*>(FLift_Resolve(TOBIK_FRAME_PALETTES_ADDR));
+    const size_t at = static_cast<size_t>(n) * TOBIK_FRAME_PALETTE_BYTES;
+    if (palettes != nullptr && Port::BufferExtentOf(palettes) >= at + TOBIK_FRAME_PALETTE_BYTES) {
+        std::memcpy(palette, palettes + at, TOBIK_FRAME_PALETTE_BYTES);
+    } else {
+        std::memset(palette, 0, TOBIK_FRAME_PALETTE_BYTES);
+    }
+}
+
 TobikLoadView RunLoadView() {
     TobikLoadView view{};
     view.drawLoadingScreen = [](u16* image, const u16* icons, s32 port, s32 version) {
@@ -82,7 +102,11 @@ TobikLoadView RunLoadView() {
         TobikEmu_DrawAccessOverlay(&sRun.screen, direction);
     };
     view.pauseAndBlankScreen = RunPauseAndBlank;
-    view.decodeUnlockableFrames = nullptr; // the unlockable pictures are decoded at set-up
+    view.decodeUnlockableFrames = [] {
+        for (s32 i = 0; i < 2; ++i) {
+            RunDecodeFrame(i + 1, gTobikEmu.frameImages[i], gTobikEmu.framePalettes[i]);
+        }
+    };
     return view;
 }
 
@@ -142,19 +166,26 @@ TobikEmuLink RunLink() {
     link.playSound = [](void*, s32 id) { TobikAudio_PlayMenuSound(id); };
     link.setMenuSound = [](void*, s32 on) { TobikAudio_SetMenuSoundMode(on); };
     link.bootStep = [](void*) { TobikEmu_StepBoot(); };
+    link.consoleReset = [](void*) -> s32 { return D_800A9710.preNmiCounter; };
+    link.blackVideo = [](void*) { port_osViBlack(1); };
     return link;
 }
 
-// Unlockable frame pictures: black until the game's pictures are decoded into them.
+// The default frame (decoded now) and the unlockable ones (black until the cartridge is in).
 bool RunAllocateFramePictures() {
-    for (s32 i = 0; i < 2; ++i) {
-        auto* frame = static_cast<u8*>(MainPool_Alloc(kRunFrameBytes, MAIN_POOL_SIDE_LEFT));
+    u8* frames[3];
+    for (u8*& frame : frames) {
+        frame = static_cast<u8*>(MainPool_Alloc(kRunFrameBytes, MAIN_POOL_SIDE_LEFT));
         if (frame == nullptr) {
             return false;
         }
         std::memset(frame, 0, kRunFrameBytes);
-        gTobikEmu.frameImages[i] = frame;
-        gTobikEmu.framePalettes[i] = frame + TOBIK_FRAME_PICTURE_BYTES;
+    }
+    gTobikEmu.defaultFrameImage = frames[0];
+    gTobikEmu.defaultFramePalette = frames[0] + TOBIK_FRAME_PICTURE_BYTES;
+    for (s32 i = 0; i < 2; ++i) {
+        gTobikEmu.frameImages[i] = frames[i + 1];
+        gTobikEmu.framePalettes[i] = frames[i + 1] + TOBIK_FRAME_PICTURE_BYTES;
     }
     return true;
 }
@@ -210,6 +241,7 @@ void TobikEmu_Init(TobikPlayerEmuBlock* block) {
     }
     std::memset(sRun.images[0], 0, kRunImageBytes);
     std::memset(sRun.images[1], 0, kRunImageBytes);
+    RunDecodeFrame(0, gTobikEmu.defaultFrameImage, gTobikEmu.defaultFramePalette);
 
     AudioLoad_Init();
     // The noise waveforms are the console game's data; until they are read the noise channel plays silence.

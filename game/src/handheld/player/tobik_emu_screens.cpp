@@ -25,6 +25,7 @@ enum ScreensState : u8 {
     kStateDarken = 3,
     kStateMenu = 4,
     kStateFadeOut = 5,
+    kStateConsoleReset = TOBIK_STATE_CONSOLE_RESET,
     kStateConfig = 7,
     kStateListOpen = 8,
     kStateListChoose = 9,
@@ -336,6 +337,33 @@ void ScreensStates(TobikEmuLoop* loop) {
     }
 }
 
+// State 6: the console is being reset. The handheld stops and the picture fades to black; the player exits with
+// code 0 after the fade, or sooner when the scheduler is about to stop the player's threads. Changed save blocks
+// keep going back to the cartridge meanwhile: a reset right after the game saved must not lose the save.
+bool ScreensConsoleReset(TobikEmuLoop* loop) {
+    const TobikEmuLink& link = loop->link;
+    const s32 countdown = link.consoleReset != nullptr ? link.consoleReset(link.ctx) : 0;
+    if (loop->screenState != kStateConsoleReset) {
+        if (countdown == 0) {
+            return false;
+        }
+        loop->screenState = kStateConsoleReset;
+        loop->fadeCounter = TOBIK_RESET_FADE_FRAMES;
+        if (link.blackVideo != nullptr) {
+            link.blackVideo(link.ctx);
+        }
+    }
+    if (link.writeBackStep != nullptr) {
+        link.writeBackStep(link.ctx);
+    }
+    loop->fadeCounter--;
+    loop->fade = static_cast<u8>(0xC0 | ((TOBIK_RESET_FADE_FRAMES - loop->fadeCounter) * 63 / TOBIK_RESET_FADE_FRAMES));
+    if (loop->fadeCounter <= 0 || countdown >= TOBIK_RESET_COUNTDOWN_STOP) {
+        ScreensExit(loop, TOBIK_EXIT_QUIT);
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" {
@@ -343,6 +371,9 @@ extern "C" {
 s32 TobikEmu_StepScreens(TobikEmuLoop* loop) {
     if (loop->quit != 0) {
         return 1;
+    }
+    if (ScreensConsoleReset(loop)) {
+        return loop->quit != 0 ? 1 : 0;
     }
     if (loop->lastResult == TOBIK_FRAME_OK) {
         loop->lastResult = TobikEmu_UpdateFrame(loop);

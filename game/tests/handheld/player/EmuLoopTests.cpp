@@ -145,6 +145,9 @@ struct FakeLink {
     s32 verified = 0;
     s32 connection = 0;
     s32 powerOffs = 0;
+    s32 resetCountdown = 0;
+    s32 blacks = 0;
+    s32 reads = 0;
     std::vector<s32> sounds;
 
     TobikEmuLink Table() {
@@ -164,8 +167,13 @@ struct FakeLink {
         t.reidentify = [](void* c) { return static_cast<FakeLink*>(c)->reidentified; };
         t.verifyBlocks = [](void* c) { return static_cast<FakeLink*>(c)->verified; };
         t.powerOff = [](void* c) { static_cast<FakeLink*>(c)->powerOffs++; };
-        t.readButtons = [](void* c) { return static_cast<FakeLink*>(c)->held; };
+        t.readButtons = [](void* c) {
+            static_cast<FakeLink*>(c)->reads++;
+            return static_cast<FakeLink*>(c)->held;
+        };
         t.playSound = [](void* c, s32 id) { static_cast<FakeLink*>(c)->sounds.push_back(id); };
+        t.consoleReset = [](void* c) { return static_cast<FakeLink*>(c)->resetCountdown; };
+        t.blackVideo = [](void* c) { static_cast<FakeLink*>(c)->blacks++; };
         return t;
     }
 };
@@ -509,3 +517,56 @@ TEST_F(EmuLoop, AStartedWriteShowsTheSavingIndicatorForTenReadFrames) {
     Frames(1, 0x8000);
     EXPECT_EQ(mEmu.buttons, 0x8000u);
 }
+
+namespace {
+
+// A console reset, whatever screen is up: the handheld and the menus stop, the picture fades to black over 20
+// frames and the player exits with code 0 (the scheduler's countdown rises by one a frame meanwhile).
+struct EmuResetCase {
+    const char* name;
+    bool fromMenu;
+    s32 countdownFrom;
+    s32 framesToExit;
+};
+
+class EmuLoopConsoleReset : public EmuLoop, public ::testing::WithParamInterface<EmuResetCase> {};
+
+TEST_P(EmuLoopConsoleReset, FadesToBlackAndExitsWithCodeZero) {
+    const EmuResetCase& c = GetParam();
+    Start(0x0202);
+    ToRunning();
+    if (c.fromMenu) {
+        OpenMenu();
+    }
+    mLink.resetCountdown = c.countdownFrom;
+    const s32 readsBefore = mLink.reads;
+    s32 frames = 0;
+    u8 lastFade = 0;
+    bool exited = false;
+    while (!exited && frames < 40) {
+        exited = Frame(0x8000); // A held: the menu must not take it
+        frames++;
+        EXPECT_EQ(mLoop.screenState, TOBIK_STATE_CONSOLE_RESET);
+        EXPECT_GE(mLoop.fade, lastFade) << "frame " << frames;
+        lastFade = mLoop.fade;
+        mLink.resetCountdown++;
+    }
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(frames, c.framesToExit);
+    EXPECT_EQ(mLoop.exitCode, TOBIK_EXIT_QUIT);
+    EXPECT_EQ(mLink.reads, readsBefore) << "neither the handheld nor the menus read the controllers";
+    EXPECT_EQ(mLink.blacks, 1);
+    EXPECT_EQ(static_cast<u16>(TobikEmu_LoopButtonConfig(&mLoop)), 0x0202);
+    if (c.framesToExit == TOBIK_RESET_FADE_FRAMES) {
+        EXPECT_EQ(lastFade, 0xFF) << "black at the end of the fade";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tobik, EmuLoopConsoleReset,
+                         ::testing::Values(EmuResetCase{"WhileRunning", false, 1, 20},
+                                           EmuResetCase{"FromThePauseMenu", true, 1, 20},
+                                           // Woken late: the exit comes before the scheduler stops the threads.
+                                           EmuResetCase{"SeenLate", false, 12, 9}),
+                         OsTesting::CaseName<EmuResetCase>);
+
+} // namespace

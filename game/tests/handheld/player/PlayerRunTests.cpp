@@ -2,6 +2,7 @@
 
 #include "game/handheld/player/tobik_emu_run.h"
 #include "game/runtime/memory/memory_main.h"
+#include "game/runtime/scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,29 @@ TEST_F(PlayerRun, ACartridgePulledWhileIdleEndsWithCodeTwo) {
             code = ExitCode();
         }
         EXPECT_EQ(code, TOBIK_EXIT_CHECK);
+    });
+}
+
+// The console's reset button while a save block is on its way: the player fades to black and ends with code 0
+// before the scheduler's countdown passes 20, and the changed block still reaches the cartridge.
+TEST_F(PlayerRun, AConsoleResetFadesOutAndEndsWithCodeZero) {
+    PutProgram(kPlayerSpinProgram);
+    RunPlayer([&] {
+        ASSERT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        gTobikEmu.sram[0x800] = 0x5A;
+        gTobikEmu.mem->blockState[8] = kTobikBlockChanged;
+        D_800A9710.preNmiCounter = 1; // as the scheduler announces a reset
+        s32 code = -1;
+        for (int frame = 0; frame < 30 && code < 0 && D_800A9710.preNmiCounter <= TOBIK_RESET_COUNTDOWN_STOP; ++frame) {
+            TobikEmu_RunFrame(&mBlock);
+            mStates.push_back(TobikEmu_Loop()->screenState);
+            code = ExitCode();
+            D_800A9710.preNmiCounter++;
+        }
+        D_800A9710.preNmiCounter = 0;
+        EXPECT_EQ(code, TOBIK_EXIT_QUIT) << ::testing::PrintToString(mStates);
+        EXPECT_TRUE(Saw(6));
+        EXPECT_EQ(Port::Dovel::RamForTesting(0)[0x800], 0x5A) << "the stop writes the changed block back";
     });
 }
 
