@@ -15,7 +15,6 @@ constexpr s32 kDrawBackgroundFirst = 56;
 constexpr s32 kDrawBackgroundEnd = 480;
 constexpr s32 kDrawRowWidth = 260;
 constexpr s32 kDrawIconSize = 20;
-constexpr const char* kNameOrderId = "PORT_CATALON_NAME_ORDER";
 constexpr Color_RGBA8 kCountCaptionColours[3] = {{156, 204, 152, 255}, {152, 204, 204, 255}, {204, 152, 152, 255}};
 
 // A 20 x 20 picture of the overlay; without the game's data there is none, said once.
@@ -38,7 +37,7 @@ void CatalonDrawSortCaption(s32 x, s32 y, s32 sortByKana) {
     if (sortByKana == 0) {
         UiKit::Print(x, y, gCatalonData.numberOrderText);
     } else if (CatalonNameOrder_Active() != 0) {
-        const char* text = calls.lookupTextId(kNameOrderId);
+        const char* text = calls.lookupTextId("PORT_CATALON_NAME_ORDER");
         if (text == nullptr || text[0] == '\0') {
             text = gCatalonData.nameOrderFallback != nullptr ? gCatalonData.nameOrderFallback : "A to Z";
         }
