@@ -12,6 +12,7 @@
 #include "game/modes/session_setup.h"
 #include "game/modes/state_overlays.h"
 #include "game/runtime/port_fragments.h"
+#include "port/audio/sound_settings.h"
 #include "port/handheld/tobik_audio_out.h"
 #include "port/handheld/tobik_present.h"
 
@@ -152,6 +153,9 @@ protected:
                                  "PORT_TOBIK_SAVE3", "PORT_TOBIK_SAVE4"}) {
             Env(name, std::nullopt);
         }
+        // An output left open by an earlier test would keep its own dump file and settings.
+        Port::TobikAudioOut::Shutdown();
+        Port::ResetSoundSettings();
         Port::Input::Reset();
         Port::Dovel::Reset();
         gTobikEmu = TobikEmuState{};
