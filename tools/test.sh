@@ -53,7 +53,11 @@ batches=(-DQUENLOW_TEST_UNITY_BATCH_SIZE=32 -DQUENLOW_LIBRARY_UNITY_BATCH_SIZE=3
 lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 
 main="$root/build/test"
-cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=ON \
+# The benchmarks are built (not run) to keep them compiling; on fewer than four cores they would add a tenth to a
+# run that must stay under 45 minutes, and a machine with more cores builds them.
+bench=ON
+[ "$jobs" -ge 4 ] || bench=OFF
+cmake -S "$root" -B "$main" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLOW_BUILD_TESTS=ON -DQUENLOW_BUILD_BENCH=$bench \
     "${debug_info[@]}" "${batches[@]}" "${lld[@]}" >/dev/null
 cmake --build "$main" --parallel "$jobs"
 (cd "$main" && ctest "${ctest_args[@]}")
@@ -62,10 +66,10 @@ cmake --build "$main" --parallel "$jobs"
 # sanitizer run includes a short fuzz run of each (label fuzz); tools/fuzz.sh runs them longer.
 asan="$root/build/asan"
 fuzzing=()
-# The fuzz runs take wall time, not work: on fewer than four cores they run half as long, or they alone would take
-# a quarter of the sanitizer run.
+# The fuzz runs take wall time, not work: on fewer than four cores they run a quarter as long, or they alone would
+# take a third of the sanitizer run.
 fuzz_seconds=20
-[ "$jobs" -ge 4 ] || fuzz_seconds=10
+[ "$jobs" -ge 4 ] || fuzz_seconds=5
 fuzz_seconds=${QUENLOW_FUZZ_SECONDS:-$fuzz_seconds}
 if command -v clang++-14 >/dev/null; then
     fuzzing=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DQUENLOW_FUZZ=ON
