@@ -68,6 +68,14 @@ void Cont_BusyWaitMs(s32 ms);
 
 #ifdef __cplusplus
 }
+
+// Player 1's buttons as the menus read them: without a controller record nothing is pressed or held.
+inline bool Cont_Player1Pressed(u16 buttons) {
+    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & buttons) != 0;
+}
+inline bool Cont_Player1Held(u16 buttons) {
+    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonDown & buttons) != 0;
+}
 #endif
 
 #ifdef __cplusplus

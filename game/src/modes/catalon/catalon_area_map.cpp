@@ -34,10 +34,6 @@ const GameServiceCalls& MapCalls() {
     return *GameService_Calls();
 }
 
-bool MapPressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 // The area (1-36) of a slot, 0 for a slot or table outside the map.
 s32 MapAreaOfSlot(s32 slot) {
     if (slot < 0 || slot >= CATALON_MAP_AREAS) {
@@ -197,29 +193,29 @@ void Catalon_EaseVec3Toward(Vec3f* current, const Vec3f* target) {
 
 s32 Catalon_HandleAreaMapInput(void) {
     using namespace CatalonAreaMapFragment;
-    if (sMap.zoomed == 0 && MapPressed(kMapB)) {
+    if (sMap.zoomed == 0 && Cont_Player1Pressed(kMapB)) {
         return -1;
     }
     if (sMap.habitatUnknown != 0) {
         return 0;
     }
-    if (MapPressed(kMapR)) {
+    if (Cont_Player1Pressed(kMapR)) {
         sMap.tobikMapShown = sMap.tobikMapShown != 0 ? 0 : 1;
         MapCalls().playSoundEffect(sMap.tobikMapShown != 0 ? kMapSoundOpen : kMapSoundClose);
     }
-    if (MapPressed(kMapUp)) {
+    if (Cont_Player1Pressed(kMapUp)) {
         MapSelectStep(Catalon_FindNextMapArea(sMap.selectedSlot));
     }
-    if (MapPressed(kMapDown)) {
+    if (Cont_Player1Pressed(kMapDown)) {
         MapSelectStep(Catalon_FindPrevMapArea(sMap.selectedSlot));
     }
-    if (sMap.zoomed != 0 && MapPressed(kMapB)) {
+    if (sMap.zoomed != 0 && Cont_Player1Pressed(kMapB)) {
         sMap.zoomed = 0;
         sMap.cameraMoving = 1;
         MapCalls().playSoundEffect(kMapSoundZoomOut);
         sMap.prevSelectedSlot = sMap.selectedSlot;
         Catalon_ResetCameraEase();
-    } else if (sMap.zoomed == 0 && MapPressed(kMapA)) {
+    } else if (sMap.zoomed == 0 && Cont_Player1Pressed(kMapA)) {
         sMap.zoomed = 1;
         sMap.tobikMapShown = 0;
         MapCalls().playSoundEffect(kMapSoundZoomIn);

@@ -66,10 +66,6 @@ struct CatalonIndexState {
 };
 CatalonIndexState sCatalonIndex;
 
-bool CatalonPressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void CatalonSound(s32 id) {
     UiKit::Calls().playSystemSound(id);
 }
@@ -124,7 +120,7 @@ s32 CatalonIndexFrame(u8 /*fadeMode*/) {
     if (!CatalonWindowOpen(list.window) || ScrollList_UpdateCursor(&list.list) != 0) {
         return 0;
     }
-    const bool toggled = CatalonPressed(kCRight);
+    const bool toggled = Cont_Player1Pressed(kCRight);
     if (toggled) {
         CatalonSound(kSoundCursorConfirm);
         ScrollList_SetCursorKeepOffset(&list.list, 0);
@@ -134,12 +130,12 @@ s32 CatalonIndexFrame(u8 /*fadeMode*/) {
     if (toggled) {
         return 0;
     }
-    if (CatalonPressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         CatalonSound(kSoundCancel);
         CatalonCloseIndexWindows();
         sCatalonIndex.closing = 1;
         sCatalonIndex.pendingScreen = CATALON_SCREEN_LEAVE;
-    } else if (CatalonPressed(kA)) {
+    } else if (Cont_Player1Pressed(kA)) {
         if (Catalon_GetProgressLevel(sSelectedCatalonIndex + 1) > 0) {
             CatalonSound(kSoundCursorConfirm);
             sIndexScreen.menuWindow.menu.cursor = 0;
@@ -204,7 +200,7 @@ s32 CatalonActionFrame(u8 /*fadeMode*/) {
     if (!CatalonWindowOpen(menu.window) || Menu_UpdateCursor(&menu.menu) != 0) {
         return 0;
     }
-    const s32 chosen = CatalonPressed(kB) ? -1 : CatalonPressed(kA) ? 1 : 0;
+    const s32 chosen = Cont_Player1Pressed(kB) ? -1 : Cont_Player1Pressed(kA) ? 1 : 0;
     return chosen != 0 ? CatalonHandleActionResult(chosen) : 0;
 }
 

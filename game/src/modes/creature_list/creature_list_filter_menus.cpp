@@ -30,10 +30,6 @@ constexpr s32 kSortMenuEntries = 5;
 // The sort menu's built entry; the overlay kept it in its own text buffer.
 char sLabPCSortMenuCupText[LAB_PC_TEXT_BYTES];
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void Sound(s32 id) {
     GameService_Calls()->playSystemSound(id);
 }
@@ -67,6 +63,16 @@ void Rebuild(LabPCListScreen* screen) {
     BackToBrowsing(screen);
 }
 
+// A type or move window's choice: the filter stays on while it names anything.
+void KeepFilterIfAny(LabPCListScreen* screen, s32 count, s32 flag) {
+    if (count > 0) {
+        LabPCList_SetFilterFlag(screen, flag);
+    } else {
+        LabPCList_ClearFilterFlag(screen, flag);
+    }
+    Rebuild(screen);
+}
+
 } // namespace LabPCFilterMenus
 
 extern "C" {
@@ -92,12 +98,12 @@ void LabPCList_UpdateSortMenu(LabPCListScreen* screen) {
     if (LabPCList_UpdatePopupMenu(&screen->popup) != 0) {
         return;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         BackToBrowsing(screen);
         return;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return;
     }
     const s32 entry = screen->popup.menu.cursor;
@@ -160,12 +166,12 @@ void LabPCList_UpdateColumnMenu(LabPCListScreen* screen) {
     if (LabPCList_UpdatePopupMenu(&screen->popup) != 0) {
         return;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         BackToBrowsing(screen);
         return;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return;
     }
     const s32 entry = screen->popup.menu.cursor;
@@ -241,12 +247,7 @@ void LabPCList_RunTypeFilter(LabPCListScreen* screen) {
     } else {
         return;
     }
-    if (screen->typeFilter.count > 0) {
-        LabPCList_SetFilterFlag(screen, LAB_PC_FILTER_TYPES);
-    } else {
-        LabPCList_ClearFilterFlag(screen, LAB_PC_FILTER_TYPES);
-    }
-    LabPCFilterMenus::Rebuild(screen);
+    LabPCFilterMenus::KeepFilterIfAny(screen, screen->typeFilter.count, LAB_PC_FILTER_TYPES);
 }
 
 void LabPCList_RunMoveFilter(LabPCListScreen* screen) {
@@ -262,12 +263,7 @@ void LabPCList_RunMoveFilter(LabPCListScreen* screen) {
     } else {
         return;
     }
-    if (screen->moveFilter.count > 0) {
-        LabPCList_SetFilterFlag(screen, LAB_PC_FILTER_MOVES);
-    } else {
-        LabPCList_ClearFilterFlag(screen, LAB_PC_FILTER_MOVES);
-    }
-    LabPCFilterMenus::Rebuild(screen);
+    LabPCFilterMenus::KeepFilterIfAny(screen, screen->moveFilter.count, LAB_PC_FILTER_MOVES);
 }
 
 } // extern "C"

@@ -28,14 +28,6 @@ constexpr s32 kSourceSelectY = 103;
 constexpr s32 kFirstColumnX = 120;
 constexpr s32 kHeaderDownRepeat = 8;
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
-bool Held(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonDown & button) != 0;
-}
-
 void Sound(s32 id) {
     GameService_Calls()->playSystemSound(id);
 }
@@ -186,7 +178,7 @@ s32 LabPCList_GetColumnCursorX(const LabPCListScreen* screen) {
 s32 LabPCList_UpdateListCursor(LabPCListScreen* screen) {
     using namespace LabPCListWindow;
     ScrollList& list = screen->list;
-    if (list.cursorY == 0 && Held(MENU_DPAD_UP)) {
+    if (list.cursorY == 0 && Cont_Player1Held(MENU_DPAD_UP)) {
         Sound(kSoundCursor);
         screen->focus = LAB_PC_FOCUS_HEADER;
         screen->headerCursor.index = 1;
@@ -197,7 +189,7 @@ s32 LabPCList_UpdateListCursor(LabPCListScreen* screen) {
     if (ScrollList_UpdateCursor(&list) != 0) {
         return 1;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     if (ValidSpecies(LabPCList_GetCursorEntry(screen))) {
@@ -225,7 +217,7 @@ s32 LabPCList_UpdateHeaderCursor(LabPCListScreen* screen) {
         screen->focus = cursor.index <= 1 ? LAB_PC_FOCUS_HEADER : LAB_PC_FOCUS_COLUMNS;
         return 1;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     if (cursor.index == 0) {
@@ -251,19 +243,19 @@ s32 LabPCList_UpdateBrowse(LabPCListScreen* screen) {
     if (handled != 0) {
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return 1;
     }
-    if (Pressed(kCLeft) || Pressed(kCRight)) {
+    if (Cont_Player1Pressed(kCLeft) || Cont_Player1Pressed(kCRight)) {
         Sound(kSoundConfirm);
-        screen->page =
-            Pressed(kCLeft) ? (Page(screen) + LAB_PC_PAGES - 1) % LAB_PC_PAGES : (Page(screen) + 1) % LAB_PC_PAGES;
+        screen->page = Cont_Player1Pressed(kCLeft) ? (Page(screen) + LAB_PC_PAGES - 1) % LAB_PC_PAGES
+                                                   : (Page(screen) + 1) % LAB_PC_PAGES;
         LabPCList_ResetHeaderCursor(screen);
-    } else if (Pressed(kL) && screen->focus != LAB_PC_FOCUS_ROWS) {
+    } else if (Cont_Player1Pressed(kL) && screen->focus != LAB_PC_FOCUS_ROWS) {
         Sound(kSoundConfirm);
         screen->focus = LAB_PC_FOCUS_ROWS;
-    } else if (Pressed(kR) && screen->focus != LAB_PC_FOCUS_COLUMNS) {
+    } else if (Cont_Player1Pressed(kR) && screen->focus != LAB_PC_FOCUS_COLUMNS) {
         Sound(kSoundConfirm);
         screen->focus = LAB_PC_FOCUS_COLUMNS;
         screen->headerCursor.index = std::min(2, screen->headerCursor.count - 1);

@@ -52,14 +52,6 @@ void Sound(s32 id) {
     UiKit::Calls().playSystemSound(id);
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
-bool Held(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonDown & button) != 0;
-}
-
 void InitButton(LabeledButton* button, s32 x, s32 y, s32 width, const char* label) {
     Window_InitLabeled(button, x, y, width, &gLabFilterWindowData.buttonColor, label);
 }
@@ -150,11 +142,11 @@ s32 UpdateSlotWindow(const SlotWindow& w, const char* (*nameOf)(s32 position)) {
         if (Ui_HandleVerticalSelectionInput(w.cursor) != 0) {
             return LAB_FILTER_STAY;
         }
-        if (Pressed(kB)) {
+        if (Cont_Player1Pressed(kB)) {
             Sound(kSoundCancel);
             return LAB_FILTER_CANCEL;
         }
-        if (!Pressed(kA)) {
+        if (!Cont_Player1Pressed(kA)) {
             return LAB_FILTER_STAY;
         }
         const s32 at = w.cursor->index;
@@ -177,12 +169,12 @@ s32 UpdateSlotWindow(const SlotWindow& w, const char* (*nameOf)(s32 position)) {
     if (ScrollList_UpdateCursor(w.list) != 0) {
         return LAB_FILTER_STAY;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         *w.mode = 0;
         return LAB_FILTER_STAY;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return LAB_FILTER_STAY;
     }
     const s32 row = w.list->cursor;
@@ -369,8 +361,8 @@ void LabPCList_DrawLevelInput(const DigitSelector* selector, s32 x, s32 y, s32 f
         return;
     }
     const s32 arrowX = x + 47 - 22 * digit;
-    DrawArrow(gLabCountSelectorArrows[Held(kUp) ? 1 : 0], arrowX, y - 10);
-    DrawArrow(gLabCountSelectorArrows[Held(kDown) ? 3 : 2], arrowX, y + 22);
+    DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kUp) ? 1 : 0], arrowX, y - 10);
+    DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kDown) ? 3 : 2], arrowX, y + 22);
     Ui_DrawLabelFrame(x + 41 - 22 * digit, y - 3, kCursorSize, kCursorSize);
 }
 
@@ -552,11 +544,11 @@ s32 LabToggle_Update(LabToggle* toggle) {
     if ((toggle->flags & kToggleDisabled) != 0) {
         return 0;
     }
-    if (Pressed(kLeft)) {
+    if (Cont_Player1Pressed(kLeft)) {
         toggle->flags |= kToggleOn;
         return 0x200;
     }
-    if (Pressed(kRight)) {
+    if (Cont_Player1Pressed(kRight)) {
         toggle->flags &= ~(kToggleOn | kToggleDisabled);
         return 0x100;
     }

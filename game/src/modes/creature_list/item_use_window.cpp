@@ -63,10 +63,6 @@ void Sound(s32 id) {
     UiKit::Calls().playSystemSound(id);
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void PrintText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     if (text == nullptr) {
         return;
@@ -110,11 +106,11 @@ s32 UpdateChoose(LabItemWindow* window) {
     if (ScrollList_UpdateCursor(&window->list) != 0) {
         return LAB_ITEM_STAY;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return LAB_ITEM_CLOSED;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return LAB_ITEM_STAY;
     }
     const s32 cursor = window->list.cursor;
@@ -130,13 +126,13 @@ s32 UpdateChoose(LabItemWindow* window) {
 
 s32 UpdateConfirm(LabItemWindow* window) {
     LabPCList_UpdatePopupMenu(&window->confirmPopup);
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         window->mode = LAB_ITEM_CHOOSE;
         return LAB_ITEM_STAY;
     }
     const LabUsableItem* item = ItemAt(*window, window->list.cursor);
-    if (!Pressed(kA) || item == nullptr || window->crin == nullptr) {
+    if (!Cont_Player1Pressed(kA) || item == nullptr || window->crin == nullptr) {
         return LAB_ITEM_STAY;
     }
     const WindowFrame& f = window->window.frame;
@@ -175,12 +171,12 @@ s32 UpdateMoveChoice(LabItemWindow* window) {
     if (LabMoveSelect_Update(&select) != 0) {
         return LAB_ITEM_STAY;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         window->mode = LAB_ITEM_CHOOSE;
         return LAB_ITEM_STAY;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return LAB_ITEM_STAY;
     }
     if (SlotDisabled(select)) {
@@ -289,7 +285,7 @@ s32 LabPCList_UpdateItemWindow(LabItemWindow* window) {
     case LAB_ITEM_FORGET_MOVE:
         return UpdateMoveChoice(window);
     default:
-        if (window->moveSelect.learnTimer == 0 && (Pressed(kA) || Pressed(kB))) {
+        if (window->moveSelect.learnTimer == 0 && (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB))) {
             Sound(kSoundCancel);
             window->mode = LAB_ITEM_CHOOSE;
             return LAB_ITEM_TEACH;
@@ -494,7 +490,7 @@ void LabPCList_DrawMessageWindow(LabMessageWindow* window) {
 
 s32 LabPCList_UpdateMessageWindow(LabMessageWindow* /*window*/) {
     using namespace LabItemUseWindow;
-    if (Pressed(kA) || Pressed(kB)) {
+    if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return 1;
     }

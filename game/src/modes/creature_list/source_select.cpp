@@ -35,10 +35,6 @@ void Sound(s32 id) {
     SelectCalls().playSystemSound(id);
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 LabBoxListWindow* OpenList(LabSourceSelectWindow* window) {
     if (window->openBoxList == 1) {
         return &window->tobikBoxes;
@@ -111,7 +107,7 @@ s32 UpdateSources(LabSourceSelectWindow* window) {
         }
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         Sound(kSoundConfirm);
         if (row == kOkRow) {
             ApplyAll(window);
@@ -124,7 +120,7 @@ s32 UpdateSources(LabSourceSelectWindow* window) {
         }
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return -1;
     }
@@ -173,12 +169,12 @@ s32 LabBoxList_Update(LabBoxListWindow* list) {
     if (dpad != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         Sound(kSoundConfirm);
         list->menu.itemFlags[list->menu.cursor] ^= LAB_PC_ROW_CHECKED;
         return 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return -1;
     }

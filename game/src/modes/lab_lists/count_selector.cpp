@@ -22,14 +22,6 @@ constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 constexpr Color_RGBA8 kHighlight = {255, 200, 160, 255};
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
-bool Held(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonDown & button) != 0;
-}
-
 // A digit as the console font prints it: the two-byte full-width form.
 void PrintDigit(s32 x, s32 y, s32 digit) {
     const char text[3] = {static_cast<char>(0xA3), static_cast<char>(0xB0 + digit % 10), 0};
@@ -77,7 +69,7 @@ s32 LabItem_UpdateCountSelector(LabItemCountSelector* selector) {
     if (Ui_HandleNumericSelectionInput(&selector->count) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         if (selector->limit >= selector->count.value) {
             calls.playSystemSound(kSoundConfirm);
             return 1;
@@ -87,7 +79,7 @@ s32 LabItem_UpdateCountSelector(LabItemCountSelector* selector) {
         selector->state = 1;
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         calls.playSystemSound(kSoundCancel);
         return -1;
     }
@@ -101,8 +93,8 @@ void LabItem_DrawCountSelector(LabItemCountSelector* selector) {
     }
     const WindowFrame& f = selector->window.frame;
     const s32 arrowX = f.x + 57 - 22 * selector->count.cursorDigit;
-    DrawArrow(gLabCountSelectorArrows[Held(kUp) ? 1 : 0], arrowX, f.y + 6);
-    DrawArrow(gLabCountSelectorArrows[Held(kDown) ? 3 : 2], arrowX, f.y + 38);
+    DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kUp) ? 1 : 0], arrowX, f.y + 6);
+    DrawArrow(gLabCountSelectorArrows[Cont_Player1Held(kDown) ? 3 : 2], arrowX, f.y + 38);
     Ui_DrawLabelFrame(arrowX - 6, f.y + 13, kCursorSize, kCursorSize);
     const s32 value = selector->count.value;
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);

@@ -29,10 +29,6 @@ constexpr u16 kB = 0x4000;
 constexpr s32 kSoundCancel = 3;
 constexpr Color_RGBA8 kEmptyBoxText = {150, 150, 170, 255};
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 // The box-number text with its last byte moved on by the box number.
 void BoxNumber(char* out, size_t size, s32 number) {
     const char* format = gPcBoxTexts.boxNumber;
@@ -217,10 +213,10 @@ s32 PcBox_UpdateListCursor(PcBoxListWindow* win) {
     if (GridMenu_UpdateCursor(&win->menu) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return win->menu.cursor + 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         GameService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }

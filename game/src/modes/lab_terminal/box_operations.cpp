@@ -28,10 +28,6 @@ constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 constexpr s32 kSoundPlaced = 24;
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void Sound(s32 id) {
     GameService_Calls()->playSystemSound(id);
 }
@@ -110,11 +106,11 @@ s32 UpdateButtons(PcBoxOperationWindow* win) {
         return 0;
     }
     const s32 op = win->operationCursor.index;
-    if (Pressed(kB) || (Pressed(kA) && op == PC_BOX_BACK)) {
+    if (Cont_Player1Pressed(kB) || (Cont_Player1Pressed(kA) && op == PC_BOX_BACK)) {
         Sound(kSoundCancel);
         return -1;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     switch (op) {
@@ -232,10 +228,10 @@ s32 PcBox_UpdateSimpleCursor(Menu* menu) {
     if (Menu_UpdateCursorSkipDisabled(menu) != 0) {
         return 0;
     }
-    if (Pressed(kA) && !Disabled(menu, menu->cursor)) {
+    if (Cont_Player1Pressed(kA) && !Disabled(menu, menu->cursor)) {
         return 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         return -1;
     }
@@ -355,18 +351,18 @@ s32 PcBox_UpdateOperationWindow(PcBoxOperationWindow* win) {
     }
     case PC_BOX_OP_VIEW:
         PcBox_StepViewCursorSkipEmpty(win, Input_GetRepeatedDPad());
-        if (Pressed(kA)) {
+        if (Cont_Player1Pressed(kA)) {
             Sound(kSoundConfirm);
             return 2;
         }
-        if (Pressed(kB)) {
+        if (Cont_Player1Pressed(kB)) {
             Sound(kSoundCancel);
             ClearFlags(win);
             win->state = PC_BOX_OP_BUTTONS;
         }
         break;
     case PC_BOX_OP_MESSAGE:
-        if (Pressed(kA) || Pressed(kB)) {
+        if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
             win->state = PC_BOX_OP_BUTTONS;
         }
         break;

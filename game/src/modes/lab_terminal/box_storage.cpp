@@ -37,10 +37,6 @@ const GameServiceCalls& BoxStorageCalls() {
     return *GameService_Calls();
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 // The cartridge half: changed boxes into the loaded save, their creatures marked held, the save written.
 s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
     const bool any = std::any_of(std::begin(screen->tobikBoxEntries), std::end(screen->tobikBoxEntries),
@@ -251,7 +247,7 @@ s32 PcBox_UpdateScreen(PcBoxScreen* screen) {
         break;
     }
     case PC_BOX_STATUS:
-        if (Pressed(kA) || Pressed(kB)) {
+        if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
             BoxStorageCalls().playSystemSound(kSoundCancel);
             screen->state = PC_BOX_CONTENTS;
         }

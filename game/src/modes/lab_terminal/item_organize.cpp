@@ -27,10 +27,6 @@ constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 constexpr s32 kSoundPlaced = 24;
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 const GameServiceCalls& OrganizeCalls() {
     return *GameService_Calls();
 }
@@ -82,12 +78,12 @@ void UpdateButtons(LabItemOrganizeWindow* win) {
         return;
     }
     const s32 op = win->operationCursor.index;
-    if ((Pressed(kA) && op == LAB_OP_BACK) || Pressed(kB)) {
+    if ((Cont_Player1Pressed(kA) && op == LAB_OP_BACK) || Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         win->state = -1;
         return;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return;
     }
     Sound(kSoundConfirm);
@@ -328,7 +324,7 @@ s32 LabItem_UpdateOrganizeWindow(LabItemOrganizeWindow* win) {
     case LAB_ORG_MESSAGE_PICK:
     case LAB_ORG_MESSAGE_PARTNER: {
         static constexpr s32 kBackTo[4] = {LAB_ORG_SOURCE, LAB_ORG_TARGET, LAB_ORG_PICK, LAB_ORG_PARTNER};
-        if (Pressed(kA) || Pressed(kB)) {
+        if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
             win->state = kBackTo[win->state - LAB_ORG_MESSAGE_SOURCE];
         }
         break;

@@ -35,10 +35,6 @@ constexpr s32 kSoundCancel = 3;
 constexpr Color_RGBA8 kQuantitylessText = {160, 220, 255, 255};
 constexpr Color_RGBA8 kEmptyListText = {200, 120, 120, 255};
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 const GameServiceCalls& OrganizeDrawCalls() {
     return *GameService_Calls();
 }
@@ -83,10 +79,10 @@ s32 LabItem_UpdateItemList(LabItemList* list, s32 flags) {
     if (moved != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         OrganizeDrawCalls().playSystemSound(kSoundCancel);
         return -1;
     }
@@ -167,10 +163,10 @@ s32 LabItem_UpdateMenuCursor(LabItemMenuWindow* win) {
     if (Menu_UpdateCursorSkipDisabled(&win->menu) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return win->menu.cursor + 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         OrganizeDrawCalls().playSystemSound(kSoundCancel);
         return -1;
     }

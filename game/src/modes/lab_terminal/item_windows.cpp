@@ -38,10 +38,6 @@ constexpr u16 kB = 0x4000;
 constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 bool Open(const Window& window) {
     return window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
 }
@@ -93,10 +89,10 @@ s32 LabItem_UpdateConfirmWindow(LabItemConfirmWindow* win) {
     if (!Open(win->window) || Ui_HandleHorizontalSelectionInput(&win->choice) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return win->choice.index == 0 ? 1 : -1;
     }
-    return Pressed(kB) ? -1 : 0;
+    return Cont_Player1Pressed(kB) ? -1 : 0;
 }
 
 void LabItem_DrawConfirmWindow(LabItemConfirmWindow* win) {
@@ -135,11 +131,11 @@ s32 LabItem_UpdateDeleteDataCursor(LabItemDeleteDataWindow* win) {
     if (!Open(win->window) || Menu_UpdateCursor(&win->menu) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         ItemWindowsCalls().playSystemSound(kSoundConfirm);
         return 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         ItemWindowsCalls().playSystemSound(kSoundCancel);
         return -1;
     }
@@ -217,16 +213,16 @@ s32 LabItem_UpdateSaveDataWindow(LabItemSaveDataWindow* win) {
     if (Ui_HandleVerticalSelectionInput(&win->operationCursor) != 0) {
         return 0;
     }
-    if (Pressed(kA) && win->operationCursor.index == 0) {
+    if (Cont_Player1Pressed(kA) && win->operationCursor.index == 0) {
         ItemWindowsCalls().playSystemSound(kSoundConfirm);
         return 1;
     }
-    if (Pressed(kA) && win->operationCursor.index == 1) {
+    if (Cont_Player1Pressed(kA) && win->operationCursor.index == 1) {
         ItemWindowsCalls().playSystemSound(kSoundConfirm);
         win->state = 2;
         return 0;
     }
-    if (Pressed(kA) || Pressed(kB)) {
+    if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
         ItemWindowsCalls().playSystemSound(kSoundCancel);
         return -1;
     }

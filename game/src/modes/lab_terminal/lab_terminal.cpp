@@ -55,10 +55,6 @@ const GameServiceCalls& TerminalCalls() {
     return *GameService_Calls();
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 const TobikSaveSummary* Summary() {
     return sTerminal.activePort != -1 ? &sTerminal.summary : nullptr;
 }
@@ -175,10 +171,10 @@ s32 LabTerminal_UpdateMenuWindow(LabTerminalMenuWindow* win) {
     if (Menu_UpdateCursor(&win->menu) != 0) {
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         return -1;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return win->menu.cursor + 1;
     }
     return 0;

@@ -27,10 +27,6 @@ constexpr Color_RGBA8 kRefusedRow = {200, 120, 120, 255};
 constexpr Color_RGBA8 kFullRow = {200, 200, 120, 255};
 constexpr Color_RGBA8 kEligibleName = {255, 200, 160, 255};
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void SortText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     UiKit::BeginText(font, 0, colour);
     UiKit::Print(x, y, text);
@@ -67,10 +63,10 @@ s32 PcSort_UpdateMenuCursor(PcSortMenuWindow* win) {
     if (Menu_UpdateCursorSkipDisabled(&win->menu) != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return win->menu.cursor + 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         GameService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }
@@ -127,10 +123,10 @@ s32 PcSort_UpdateCrinList(PcSortCrinList* list, s32 flags) {
     if (moved != 0) {
         return 0;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         return 1;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         GameService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }

@@ -27,10 +27,6 @@ constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 constexpr s32 kSoundPlaced = 24;
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 void Sound(s32 id) {
     GameService_Calls()->playSystemSound(id);
 }
@@ -70,12 +66,12 @@ void UpdateGrid(PcSortOrganizeWindow* win) {
     if (GridMenu_UpdateCursor(&win->operationMenu) != 0) {
         return;
     }
-    if (Pressed(kB) || (Pressed(kA) && Op(win) == PC_SORT_BACK)) {
+    if (Cont_Player1Pressed(kB) || (Cont_Player1Pressed(kA) && Op(win) == PC_SORT_BACK)) {
         Sound(kSoundCancel);
         win->state = -1;
         return;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return;
     }
     Sound(kSoundConfirm);
@@ -296,7 +292,7 @@ s32 PcSort_UpdateOrganizeWindow(PcSortOrganizeWindow* win) {
     }
     case PC_SORT_OP_MESSAGE_SOURCE:
     case PC_SORT_OP_MESSAGE_TARGET:
-        if (Pressed(kA) || Pressed(kB)) {
+        if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
             win->state = win->state == PC_SORT_OP_MESSAGE_SOURCE ? PC_SORT_OP_SOURCE : PC_SORT_OP_TARGET;
         }
         break;

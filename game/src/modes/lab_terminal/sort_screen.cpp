@@ -34,10 +34,6 @@ const GameServiceCalls& SortScreenCalls() {
     return *GameService_Calls();
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 // The party and the cartridge boxes into the loaded save, their creatures marked held, the save written.
 s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
     bool any = false;
@@ -209,7 +205,7 @@ s32 PcSort_UpdateScreen(PcSortScreen* screen) {
         break;
     }
     case PC_SORT_VIEW:
-        if (Pressed(kA) || Pressed(kB)) {
+        if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
             SortScreenCalls().playSystemSound(kSoundCancel);
             screen->state = PC_SORT_ORGANIZE;
         }

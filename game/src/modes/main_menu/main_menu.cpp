@@ -68,10 +68,6 @@ const GameServiceCalls& Calls() {
     return *GameService_Calls();
 }
 
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 s32 DecideStatus(s32 port) {
     if (port < 0) {
         return MAIN_MENU_NO_PORT;
@@ -126,7 +122,7 @@ s32 Closing(MainMenuScreen* screen, const Window& window) {
 
 void UpdatePrompt(MainMenuScreen* screen) {
     MainMenuPromptWindow& prompt = screen->promptWindow;
-    if (!WindowOpen(prompt.window) || Menu_UpdateCursor(&prompt.menu) != 0 || !Pressed(kA)) {
+    if (!WindowOpen(prompt.window) || Menu_UpdateCursor(&prompt.menu) != 0 || !Cont_Player1Pressed(kA)) {
         return;
     }
     const GameServiceCalls& calls = Calls();
@@ -158,12 +154,12 @@ void UpdateGrid(MainMenuScreen* screen) {
     if (GridMenu_UpdateCursorSkipDisabled(&list.menu) != 0) {
         return;
     }
-    if (Pressed(kA)) {
+    if (Cont_Player1Pressed(kA)) {
         Calls().playSystemSound(2);
         MainMenu_InitMessageWindow(&screen->messageWindow, list.menu.cursor);
         screen->nextState = 0;
         screen->state = MAIN_MENU_CONFIRM;
-    } else if (Pressed(kB)) {
+    } else if (Cont_Player1Pressed(kB)) {
         Calls().playSystemSound(8);
     }
 }
@@ -173,8 +169,8 @@ void UpdateConfirmation(MainMenuScreen* screen) {
     if (!WindowOpen(window.window) || Ui_HandleHorizontalSelectionInput(&window.choice) != 0) {
         return;
     }
-    const bool a = Pressed(kA);
-    if (Pressed(kB) || (a && window.choice.index == 1)) {
+    const bool a = Cont_Player1Pressed(kA);
+    if (Cont_Player1Pressed(kB) || (a && window.choice.index == 1)) {
         Calls().playSystemSound(3);
         CloseWindow(window.window);
         screen->nextState = MAIN_MENU_GRID;

@@ -58,10 +58,6 @@ const GameServiceCalls& RegCalls() {
     return *GameService_Calls();
 }
 
-bool RegPressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 const TobikSaveSummary* RegSummary() {
     return sReg.activePort != -1 ? &sReg.summary : nullptr;
 }
@@ -224,7 +220,7 @@ s32 Registration_UpdateMainMenu(MenuWindow* menu) {
     if (Menu_UpdateCursor(&menu->menu) != 0) {
         return 0;
     }
-    if (RegPressed(kRegA)) {
+    if (Cont_Player1Pressed(kRegA)) {
         const s32 cursor = menu->menu.cursor;
         if ((menu->itemFlags[cursor] & UI_ITEM_DISABLED) != 0) {
             RegCalls().playSystemSound(FreeBattleText::kSoundRefused);
@@ -233,7 +229,7 @@ s32 Registration_UpdateMainMenu(MenuWindow* menu) {
         RegCalls().playSystemSound(FreeBattleText::kSoundConfirm);
         return cursor + 1;
     }
-    if (RegPressed(kRegB)) {
+    if (Cont_Player1Pressed(kRegB)) {
         RegCalls().playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }

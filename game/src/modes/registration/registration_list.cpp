@@ -27,10 +27,6 @@ const GameServiceCalls& RegListCalls() {
     return *GameService_Calls();
 }
 
-bool RegListPressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
-}
-
 // The scroll list reads rows of pointers: its table follows the pointer list's count.
 void RegListSyncRows(RegistrationTeamList* list) {
     list->rows.count = list->teams != nullptr ? list->teams->count : 0;
@@ -174,14 +170,14 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
         if (ScrollList_UpdateCursor(&list->list) != 0) {
             return 0;
         }
-        if (RegListPressed(kRegListB)) {
+        if (Cont_Player1Pressed(kRegListB)) {
             calls.playSystemSound(FreeBattleText::kSoundCancel);
             if (list->state == REGISTRATION_LIST_DELETE) {
                 Registration_WriteAllTeams(list->teams);
             }
             return -1;
         }
-        if (RegListPressed(kRegListA) && list->state != REGISTRATION_LIST_VIEW) {
+        if (Cont_Player1Pressed(kRegListA) && list->state != REGISTRATION_LIST_VIEW) {
             RegisteredTeam* team = RegListCursorTeam(list);
             // An empty list has nothing under the cursor to register or delete.
             if (team == nullptr) {
