@@ -1,8 +1,10 @@
 #pragma once
 
 // The game's six bitmap font sets over one synthetic glyph file, at their sizes, installed for the benchmark's
-// lifetime: the archive they come from is ROM data. Shared by the benchmarks that draw screens with text.
+// lifetime: the archive they come from is ROM data. Shared by the benchmarks that draw screens with text, with the
+// game's text layer below.
 
+#include "game/modes/game_service_calls.h"
 #include "game/text/font.h"
 
 #include <cstddef>
@@ -28,3 +30,24 @@ struct BenchFontSets {
     BenchFontSets(const BenchFontSets&) = delete;
     BenchFontSets& operator=(const BenchFontSets&) = delete;
 };
+
+// The text, colour and panel entries of the game's own table in place of the fake's recorders.
+inline void UseGameTextLayer(GameServiceCalls& table) {
+    const GameServiceCalls& game = kGameServiceGameCalls;
+    table.fontSetActive = game.fontSetActive;
+    table.fontSetLineHeight = game.fontSetLineHeight;
+    table.beginText = game.beginText;
+    table.endText = game.endText;
+    table.setEnvColor = game.setEnvColor;
+    table.print = game.print;
+    table.gradientPanel = game.gradientPanel;
+    table.setPrimColor = game.setPrimColor;
+    table.twoCycleTextOn = game.twoCycleTextOn;
+    table.twoCycleTextOff = game.twoCycleTextOff;
+    table.drawChar = game.drawChar;
+    table.printUtf8 = game.printUtf8;
+    table.fitNextText = game.fitNextText;
+    table.primColorRect = game.primColorRect;
+    table.textLanguage = game.textLanguage;
+    table.utf8Of = game.utf8Of;
+}

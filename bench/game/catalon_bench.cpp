@@ -6,6 +6,8 @@
 
 #include "fakes/ScreenServices.h"
 
+#include "bench_font_sets.h"
+
 #include "game/gfx/gfx_buffer.h"
 #include "game/handheld/link/tobik_save_port.h"
 #include "game/modes/catalon/catalon.h"
@@ -108,50 +110,13 @@ void BM_CatalonNameStableSort(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalonNameStableSort)->Unit(benchmark::kMillisecond);
 
-void CatalonBenchTextLayer(GameServiceCalls& table) {
-    const GameServiceCalls& game = kGameServiceGameCalls;
-    table.fontSetActive = game.fontSetActive;
-    table.fontSetLineHeight = game.fontSetLineHeight;
-    table.beginText = game.beginText;
-    table.endText = game.endText;
-    table.setEnvColor = game.setEnvColor;
-    table.print = game.print;
-    table.setPrimColor = game.setPrimColor;
-    table.drawChar = game.drawChar;
-    table.printUtf8 = game.printUtf8;
-    table.fitNextText = game.fitNextText;
-    table.textLanguage = game.textLanguage;
-    table.utf8Of = game.utf8Of;
-}
-
-struct CatalonBenchFonts {
-    static constexpr u8 kMetrics[6][3] = {{10, 10, 16}, {12, 12, 16}, {16, 16, 16},
-                                          {20, 20, 24}, {24, 24, 24}, {32, 32, 32}};
-    std::vector<u8> glyphs = std::vector<u8>(32 * 32 * 300, 0x5A);
-    FontContext context{};
-    CatalonBenchFonts() {
-        BitmapFont::Reset();
-        for (size_t n = 0; n < 6; n++) {
-            context.sets[n] = {kMetrics[n][0], kMetrics[n][1], kMetrics[n][2], glyphs.data()};
-        }
-        context.lineHeight = 20;
-        D_800AD200 = &context;
-    }
-    ~CatalonBenchFonts() {
-        D_800AD200 = nullptr;
-        BitmapFont::Reset();
-    }
-    CatalonBenchFonts(const CatalonBenchFonts&) = delete;
-    CatalonBenchFonts& operator=(const CatalonBenchFonts&) = delete;
-};
-
 void BM_CatalonIndexFrame(benchmark::State& state) {
     Memory_InitPools();
     Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Fakes::ScreenServices services;
-    CatalonBenchTextLayer(services.Table());
-    CatalonBenchFonts fonts;
+    UseGameTextLayer(services.Table());
+    BenchFontSets fonts;
     CatalonBenchNames names;
     Port_Text_SetLanguage(PORT_LANG_ORIGINAL);
     // A cartridge that has seen most species and owns every third; its party holds a few.

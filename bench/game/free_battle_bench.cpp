@@ -53,27 +53,6 @@ void FillCartridgesAndTeams(Fakes::ScreenServices& services) {
     }
 }
 
-// The text, colour and panel entries of the game's own table in place of the fake's recorders.
-void UseGameTextLayer(GameServiceCalls& table) {
-    const GameServiceCalls& game = kGameServiceGameCalls;
-    table.fontSetActive = game.fontSetActive;
-    table.fontSetLineHeight = game.fontSetLineHeight;
-    table.beginText = game.beginText;
-    table.endText = game.endText;
-    table.setEnvColor = game.setEnvColor;
-    table.print = game.print;
-    table.gradientPanel = game.gradientPanel;
-    table.setPrimColor = game.setPrimColor;
-    table.twoCycleTextOn = game.twoCycleTextOn;
-    table.twoCycleTextOff = game.twoCycleTextOff;
-    table.drawChar = game.drawChar;
-    table.printUtf8 = game.printUtf8;
-    table.fitNextText = game.fitNextText;
-    table.primColorRect = game.primColorRect;
-    table.textLanguage = game.textLanguage;
-    table.utf8Of = game.utf8Of;
-}
-
 void BM_TeamListFourCartridgesSixteenTeams(benchmark::State& state) {
     Fakes::ScreenServices services;
     FillCartridgesAndTeams(services);

@@ -5,6 +5,8 @@
 
 #include "fakes/ScreenServices.h"
 
+#include "bench_font_sets.h"
+
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
@@ -63,53 +65,13 @@ void BM_LabItemTableCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_LabItemTableCopy)->Unit(benchmark::kMicrosecond);
 
-void LabBenchTextLayer(GameServiceCalls& table) {
-    const GameServiceCalls& game = kGameServiceGameCalls;
-    table.fontSetActive = game.fontSetActive;
-    table.fontSetLineHeight = game.fontSetLineHeight;
-    table.beginText = game.beginText;
-    table.endText = game.endText;
-    table.setEnvColor = game.setEnvColor;
-    table.print = game.print;
-    table.setPrimColor = game.setPrimColor;
-    table.twoCycleTextOn = game.twoCycleTextOn;
-    table.twoCycleTextOff = game.twoCycleTextOff;
-    table.drawChar = game.drawChar;
-    table.printUtf8 = game.printUtf8;
-    table.fitNextText = game.fitNextText;
-    table.primColorRect = game.primColorRect;
-    table.textLanguage = game.textLanguage;
-    table.utf8Of = game.utf8Of;
-}
-
-struct LabBenchFonts {
-    static constexpr u8 kMetrics[6][3] = {{10, 10, 16}, {12, 12, 16}, {16, 16, 16},
-                                          {20, 20, 24}, {24, 24, 24}, {32, 32, 32}};
-    std::vector<u8> glyphs = std::vector<u8>(32 * 32 * 300, 0x5A);
-    FontContext context{};
-    LabBenchFonts() {
-        BitmapFont::Reset();
-        for (size_t n = 0; n < 6; n++) {
-            context.sets[n] = {kMetrics[n][0], kMetrics[n][1], kMetrics[n][2], glyphs.data()};
-        }
-        context.lineHeight = 20;
-        D_800AD200 = &context;
-    }
-    ~LabBenchFonts() {
-        D_800AD200 = nullptr;
-        BitmapFont::Reset();
-    }
-    LabBenchFonts(const LabBenchFonts&) = delete;
-    LabBenchFonts& operator=(const LabBenchFonts&) = delete;
-};
-
 void BM_LabOrganizeFrame(benchmark::State& state) {
     Memory_InitPools();
     Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Fakes::ScreenServices services;
-    LabBenchTextLayer(services.Table());
-    LabBenchFonts fonts;
+    UseGameTextLayer(services.Table());
+    BenchFontSets fonts;
     static const char* kDescription = "\xA5\xA2\xA5\xA4\xA5\xA6\xA5\xA8\n\xA5\xAA\xA5\xAB\xA5\xAD\xA5\xAF";
     for (s32 i = 1; i < 100; i++) {
         gLabItemDescriptions[i] = kDescription;
