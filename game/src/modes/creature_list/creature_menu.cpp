@@ -35,6 +35,7 @@ constexpr s32 kPopupCrin = 0;
 constexpr s32 kPopupDestination = 1;
 constexpr s32 kPopupBox = 2;
 constexpr s32 kRefusalFont = 0;
+constexpr s32 kTextMenuHeight = 132;
 
 const GameServiceCalls& MenuCalls() {
     return *GameService_Calls();
@@ -42,10 +43,6 @@ const GameServiceCalls& MenuCalls() {
 
 void Sound(s32 id) {
     MenuCalls().playSystemSound(id);
-}
-
-bool Pressed(u16 button) {
-    return gPlayer1Controller != nullptr && (gPlayer1Controller->buttonPressed & button) != 0;
 }
 
 const char* OrEmpty(const char* text) {
@@ -105,12 +102,12 @@ s32 UpdateBoxMenu(LabPCListScreen* screen, s32 sourceIndex) {
     if (LabPCList_UpdatePopupMenu(popup) != 0) {
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         screen->state = LAB_PC_DESTINATION_MENU;
         return 0;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     const s32 box = popup->menu.cursor;
@@ -218,6 +215,54 @@ s32 LabPCList_UpdatePopupMenu(LabPopupMenu* popup) {
     return Menu_UpdateCursor(&popup->menu);
 }
 
+void LabTextMenu_Init(LabTextMenu* menu, s32 x, s32 y, const char* const* texts, u16* flags, s32 count) {
+    using namespace LabPCCrinMenu;
+    *menu = LabTextMenu{};
+    count = std::clamp(count, 0, LAB_POPUP_MAX_ENTRIES);
+    s32 longest = 0;
+    for (s32 i = 0; i < count; i++) {
+        const char* text = texts != nullptr ? OrEmpty(texts[i]) : "";
+        menu->labels[i] = const_cast<char*>(text);
+        // Two bytes a character.
+        longest = std::max(longest, static_cast<s32>(std::strlen(text) / 2));
+    }
+    TableView_Initialize(&menu->itemRows, menu->labels, sizeof(void*), LAB_POPUP_MAX_ENTRIES, count);
+    Menu_Init(&menu->menu, &menu->itemRows, flags, LabTextMenu_DrawRow, longest * kCharWidth + 16, kRowHeight);
+    Window_SetRect(&menu->window.frame, x, y, longest * kCharWidth + 28, kTextMenuHeight);
+    menu->window.frame.style = UI_STYLE_FRAME8;
+    menu->window.frame.color = gLabPCListPopupColor;
+    menu->window.animTimer = 0;
+    menu->window.state = WINDOW_OPENING;
+}
+
+void LabTextMenu_Draw(LabTextMenu* menu) {
+    if (Window_UpdateAndDrawFrame(&menu->window) != 0) {
+        return;
+    }
+    Menu_DrawItems(&menu->menu, menu->window.frame.x + 6, menu->window.frame.y + 10, 0xFFFF, menu);
+}
+
+s32 LabTextMenu_Update(LabTextMenu* menu) {
+    return Menu_UpdateCursor(&menu->menu);
+}
+
+void LabTextMenu_DrawRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* arg) {
+    using namespace LabPCCrinMenu;
+    const auto* menu = static_cast<const LabTextMenu*>(arg);
+    const bool lit = (flags & LAB_TEXT_MENU_ROW_LIT) != 0;
+    if (lit && menu != nullptr) {
+        // Across the window, 3 pixels in from each side.
+        UiKit::FlatFill(x - 3, y + 3, menu->window.frame.width - 6, 22, gLabPCListPopupColor);
+    }
+    Color_RGBA8 colour = gUiTextColors[lit ? UI_TEXT_SELECTED : UI_TEXT_NORMAL];
+    if ((flags & MENU_ITEM_DISABLED) != 0) {
+        colour.a = kDisabledAlpha;
+    }
+    UiKit::BeginText(kFont20, 0, colour);
+    UiKit::Print(x + 8, y + 4, OrEmpty(static_cast<const char*>(item)));
+    UiKit::EndText();
+}
+
 void LabPCList_RefreshKeepingCursor(LabPCListScreen* screen) {
     ScrollList& list = screen->list;
     const s32 oldCursor = list.cursor;
@@ -304,12 +349,12 @@ s32 LabPCList_UpdateCrinMenu(LabPCListScreen* screen) {
     if (LabPCList_UpdatePopupMenu(popup) != 0) {
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         screen->state = LAB_PC_BROWSE;
         return 0;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     LabPCEntry* entry = LabPCList_GetCursorEntry(screen);
@@ -380,12 +425,12 @@ s32 LabPCList_UpdateDestinationMenu(LabPCListScreen* screen) {
     if (LabPCList_UpdatePopupMenu(popup) != 0) {
         return 0;
     }
-    if (Pressed(kB)) {
+    if (Cont_Player1Pressed(kB)) {
         Sound(kSoundCancel);
         screen->state = LAB_PC_CRIN_MENU;
         return 0;
     }
-    if (!Pressed(kA)) {
+    if (!Cont_Player1Pressed(kA)) {
         return 0;
     }
     const s32 chosen = popup->menu.cursor;

@@ -48,6 +48,25 @@ void LabPCList_DrawPopupRow(s32 x, s32 y, void* item, s32 index, s32 flags, void
 /* The menu cursor's movement this frame. */
 s32 LabPCList_UpdatePopupMenu(LabPopupMenu* popup);
 
+/* A plain text menu window for the lab's screens (the creature list itself uses the popups above). */
+typedef struct LabTextMenu {
+    Window window;
+    Menu menu;
+    ByteMatrix itemRows; /* the texts as the menu reads them */
+    void* labels[LAB_POPUP_MAX_ENTRIES];
+} LabTextMenu;
+
+/* Rows whose flag word has this bit are lit (set after LabTextMenu_Init, which clears the words). */
+#define LAB_TEXT_MENU_ROW_LIT 0x08
+
+/* The window at (x, y), as wide as the longest text needs and 132 high; flags: one word per text (count at most
+ * LAB_POPUP_MAX_ENTRIES). Starts the window's opening; player 1's D-pad moves the cursor. */
+void LabTextMenu_Init(LabTextMenu* menu, s32 x, s32 y, const char* const* texts, u16* flags, s32 count);
+void LabTextMenu_Draw(LabTextMenu* menu);
+/* The menu cursor's movement this frame. */
+s32 LabTextMenu_Update(LabTextMenu* menu);
+void LabTextMenu_DrawRow(s32 x, s32 y, void* item, s32 index, s32 flags, void* arg);
+
 #ifdef __cplusplus
 }
 #endif

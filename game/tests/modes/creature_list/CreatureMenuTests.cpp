@@ -390,4 +390,28 @@ TEST(CreatureListPopup, PlacementStaysInsideTheLimits) {
     }
 }
 
+// The plain text menu: as wide as its longest text (two bytes a character), 132 high, opening where it is put; the
+// D-pad moves its cursor.
+TEST(CreatureListTextMenu, SizedByItsLongestTextAndMovedByTheDPad) {
+    static const char* const kTexts[] = {"\xA4\xA2\xA4\xA4", "\xA4\xA2\xA4\xA4\xA4\xA6", nullptr};
+    u16 flags[3] = {};
+    Controller pad{};
+    Controller* const savedPad = gPlayer1Controller;
+    gPlayer1Controller = &pad;
+    LabTextMenu menu{};
+    LabTextMenu_Init(&menu, 40, 60, kTexts, flags, 3);
+    EXPECT_EQ(menu.window.frame.x, 40);
+    EXPECT_EQ(menu.window.frame.y, 60);
+    EXPECT_EQ(menu.window.frame.width, 3 * 20 + 28);
+    EXPECT_EQ(menu.window.frame.height, 132);
+    EXPECT_EQ(menu.menu.cellWidth, 3 * 20 + 16);
+    EXPECT_EQ(menu.menu.cellHeight, 28);
+    EXPECT_EQ(menu.itemRows.count, 3) << "a missing text is an empty row";
+    EXPECT_EQ(menu.window.state, WINDOW_OPENING);
+    pad.buttonPressed = D_JPAD;
+    LabTextMenu_Update(&menu);
+    EXPECT_EQ(menu.menu.cursor, 1);
+    gPlayer1Controller = savedPad;
+}
+
 } // namespace CreatureMenuTesting
