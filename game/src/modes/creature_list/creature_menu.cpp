@@ -226,7 +226,8 @@ void LabTextMenu_Init(LabTextMenu* menu, s32 x, s32 y, const char* const* texts,
         // Two bytes a character.
         longest = std::max(longest, static_cast<s32>(std::strlen(text) / 2));
     }
-    TableView_Initialize(&menu->itemRows, menu->labels, sizeof(void*), LAB_POPUP_MAX_ENTRIES, count);
+    // The menu clears one flag word per row the table can hold: as many as the caller gave.
+    TableView_Initialize(&menu->itemRows, menu->labels, sizeof(void*), count, count);
     Menu_Init(&menu->menu, &menu->itemRows, flags, LabTextMenu_DrawRow, longest * kCharWidth + 16, kRowHeight);
     Window_SetRect(&menu->window.frame, x, y, longest * kCharWidth + 28, kTextMenuHeight);
     menu->window.frame.style = UI_STYLE_FRAME8;
