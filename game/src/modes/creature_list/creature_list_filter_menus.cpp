@@ -58,6 +58,20 @@ void BackToBrowsing(LabPCListScreen* screen) {
     screen->state = LAB_PC_BROWSE;
 }
 
+// The sort or column menu's entry chosen with A this frame; -1 while its cursor moves, with nothing pressed, or
+// after B went back to browsing.
+s32 ChosenEntry(LabPCListScreen* screen) {
+    if (LabPCList_UpdatePopupMenu(&screen->popup) != 0) {
+        return -1;
+    }
+    if (Cont_Player1Pressed(kB)) {
+        Sound(kSoundCancel);
+        BackToBrowsing(screen);
+        return -1;
+    }
+    return Cont_Player1Pressed(kA) ? screen->popup.menu.cursor : -1;
+}
+
 void Rebuild(LabPCListScreen* screen) {
     LabPCList_ApplyFiltersAndSort(screen);
     BackToBrowsing(screen);
@@ -95,18 +109,10 @@ void LabPCList_InitSortMenu(LabPCListScreen* screen) {
 
 void LabPCList_UpdateSortMenu(LabPCListScreen* screen) {
     using namespace LabPCFilterMenus;
-    if (LabPCList_UpdatePopupMenu(&screen->popup) != 0) {
+    const s32 entry = ChosenEntry(screen);
+    if (entry < 0) {
         return;
     }
-    if (Cont_Player1Pressed(kB)) {
-        Sound(kSoundCancel);
-        BackToBrowsing(screen);
-        return;
-    }
-    if (!Cont_Player1Pressed(kA)) {
-        return;
-    }
-    const s32 entry = screen->popup.menu.cursor;
     if ((screen->popupItemFlags[0][entry] & MENU_ITEM_DISABLED) != 0) {
         Sound(kSoundRefused);
         return;
@@ -163,18 +169,10 @@ void LabPCList_OpenColumnMenu(LabPCListScreen* screen) {
 
 void LabPCList_UpdateColumnMenu(LabPCListScreen* screen) {
     using namespace LabPCFilterMenus;
-    if (LabPCList_UpdatePopupMenu(&screen->popup) != 0) {
+    const s32 entry = ChosenEntry(screen);
+    if (entry < 0) {
         return;
     }
-    if (Cont_Player1Pressed(kB)) {
-        Sound(kSoundCancel);
-        BackToBrowsing(screen);
-        return;
-    }
-    if (!Cont_Player1Pressed(kA)) {
-        return;
-    }
-    const s32 entry = screen->popup.menu.cursor;
     if (entry > 2) {
         return;
     }
