@@ -37,11 +37,23 @@ inline bool IsEndCommand(const RastraGfx* cmd) {
     return op == 0xDF || op == 0xB8 || (op == 0xDE && (cmd->words.w0 & (uintptr_t{1} << 16)) != 0);
 }
 
+// The end record exactly as the translator and the list builders write it. The records after one of the port's own
+// commands hold data (a host pointer, a hash, wide coordinates) whose opcode byte may read as an end: about one
+// pointer in a hundred would otherwise cut its command off.
+inline bool IsExactEndRecord(const RastraGfx* record) {
+    const uintptr_t w0 = record->words.w0;
+    return w0 == uintptr_t{0xDF} << 24 || w0 == uintptr_t{0xB8} << 24 ||
+           w0 == ((uintptr_t{0xDE} << 24) | (uintptr_t{1} << 16));
+}
+
 // True when one of the `extra` records after `self` ends the list: a command that would read them is skipped, so
-// that the end still ends the list and nothing past it is read.
+// that the end still ends the list and nothing past it is read. The console's rectangles are followed by commands
+// (any end opcode ends them); every other command by data, which ends the list only as an exact end record.
 inline bool RecordsReachEnd(const RastraGfx* self, int extra) {
+    const auto op = static_cast<uint8_t>(self->words.w0 >> 24);
+    const bool recordsAreCommands = op == 0xE4 || op == 0xE5;
     for (int i = 1; i <= extra; i++) {
-        if (IsEndCommand(self + i)) {
+        if (recordsAreCommands ? IsEndCommand(self + i) : IsExactEndRecord(self + i)) {
             return true;
         }
     }

@@ -287,6 +287,22 @@ TEST_F(ResourceTextures, BlendedTextureNeedsAResourceName) {
     EXPECT_TRUE(mGfx->mMaskedTextures.empty());
 }
 
+// The mask is a host pointer: whatever its opcode byte reads as, the command runs with it.
+TEST_F(ResourceTextures, BlendedTextureRunsWhenItsMaskPointerLooksLikeAnEnd) {
+    const Name plain("tex/box");
+    for (const uint64_t mask : {uint64_t{0x0000555EB8FD3F80}, uint64_t{0x00007F12DF000000},
+                                uint64_t{0x00005601DE010000}, uint64_t{0xB8000010}}) {
+        Fakes::LogCapture log;
+        TexList dl;
+        dl.Add(uint64_t{0x3F} << 24, reinterpret_cast<uintptr_t>(plain.c_str()));
+        dl.Add(mask, 0).End();
+        Run(dl);
+        EXPECT_TRUE(log.Contains("[error] KZR_G_REGBLENDEDTEX: Texture is not a valid KZR resource name"))
+            << std::hex << mask;
+        EXPECT_FALSE(log.Contains("more records but the list ends first")) << std::hex << mask;
+    }
+}
+
 TEST_F(ResourceTextures, ReplacementNamedByResourceIsHeldByTheRegistration) {
     auto replacement = MakeTexture("tex/rep", std::vector<uint8_t>(128, 9), 8, 8);
     AddResource(replacement);
