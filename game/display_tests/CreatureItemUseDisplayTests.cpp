@@ -7,6 +7,7 @@
 #include "game/modes/creature_list/creature_list.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/stage_loader.h"
+#include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
@@ -49,6 +50,9 @@ protected:
         }
         std::memcpy(mSavedSpecies, gSpeciesData, sizeof mSavedSpecies);
         mSavedTeach = D_8006B8C4[0];
+        // The frame's sides as clear 16-bit texels: the window's fill shows through them as through the game's art.
+        mSavedFrame = gUiFrameStandard;
+        gUiFrameStandard = {0, 0, mClearSide, mClearSide, mClearSide, mClearSide};
         gSpeciesData[kSpecies - 1].speciesId = kSpecies;
         gSpeciesData[kSpecies - 1].discLearnset[0] = 0x01;
         D_8006B8C4[0] = kTaughtMove;
@@ -69,6 +73,7 @@ protected:
         if (!IsSkipped()) {
             std::memcpy(gSpeciesData, mSavedSpecies, sizeof mSavedSpecies);
             D_8006B8C4[0] = mSavedTeach;
+            gUiFrameStandard = mSavedFrame;
         }
         ScreenPictureTest::TearDown();
     }
@@ -109,6 +114,8 @@ protected:
     static inline CreatureItemUseDisplay* sTest = nullptr;
     SpeciesData mSavedSpecies[SPECIES_COUNT];
     u8 mSavedTeach = 0;
+    FrameTextures mSavedFrame{};
+    u8 mClearSide[8 * 8 * 2]{};
     LabPCBox mBox{};
     LabPCEntry mEntry{};
     LabItemDeck mDeck{};
@@ -154,6 +161,11 @@ TEST_F(CreatureItemUseDisplay, TeachingADiscPlaysTheLearningAnimation) {
     // The move select window at (209 + 213, 85 + 129) over the list, and the disc's row lit under the cursor.
     const Color_RGBA8 fill = gLabItemUseData.windowColor;
     EXPECT_TRUE(GlTest::Near(picture.At(422 + 84, 214 + 100), fill.r, fill.g, fill.b)) << "move select fill";
+    // The item window at (209, 85), 388 x 366: its list, bands and text frame cover all of it but the frame's sides.
+    EXPECT_TRUE(GlTest::Near(picture.At(209 + 3, 85 + 200), fill.r, fill.g, fill.b)) << "item window fill, left side";
+    EXPECT_TRUE(GlTest::Near(picture.At(209 + 384, 85 + 200), fill.r, fill.g, fill.b))
+        << "item window fill, right side";
+    EXPECT_TRUE(GlTest::Near(picture.At(209 + 100, 85 + 362), fill.r, fill.g, fill.b)) << "item window fill, bottom";
     const Color_RGBA8 lit = gLabItemUseData.rowLit;
     EXPECT_TRUE(GlTest::Near(picture.At(215 + 100, 107 + 14), lit.r, lit.g, lit.b)) << "the disc's row";
     EXPECT_TRUE(Fakes::MatchesGolden("CreatureItemLearning", picture.Rgba(), GlTest::PictureTolerance(kW, kH)));

@@ -125,4 +125,59 @@ TEST_F(DisplayListPixels, PixelsDrawnIntoARenderTargetReachConsoleMemoryTopRowFi
     EXPECT_EQ(at(63, 15), 0xF801);
 }
 
+// The screen's second console image and an icon's render target in a window opened after another one: the earlier
+// window's record of the second image named a framebuffer id that the new window's API gives to the icon, so the
+// screen was drawn into the icon and the icon showed a shrunken screen.
+TEST_F(DisplayListPixels, AnIconInTheNextWindowKeepsItsPicture) {
+    alignas(8) static uint8_t screens[2][320 * 240 * 2];
+    alignas(8) static uint8_t icon[40 * 40 * 2];
+    auto screen = [](DisplayList& dl, const uint8_t* image) {
+        dl.Op(0xFF, (2u << 19) | 319, Ptr(image)); // G_SETCIMG 320 wide: a screen image
+        dl.Op(0xED, 0, (kW * 4) << 12 | (kH * 4));
+    };
+    DisplayList both;
+    screen(both, screens[0]);
+    screen(both, screens[1]);
+    both.End();
+    Frame(both);
+
+    mSession.reset();
+    mSession = std::make_unique<GlSession>(kW, kH);
+    REQUIRE_GL(*mSession);
+    DisplayList green;
+    green.Add(0xE3000A01, 3u << 20);                                  // cycle type fill
+    green.Op(0xFF, (2u << 19) | 39, Ptr(icon));                       // G_SETCIMG 40 wide: a render target
+    green.Op(0xED, 0, (40u * 4) << 12 | (40u * 4));                   // 40 x 40
+    green.Op(0xF7, 0, 0x07C107C1);                                    // green
+    green.Add(uint64_t{0xF6} << 24 | (39u * 4) << 12 | (39u * 4), 0); // the whole icon
+    screen(green, screens[0]);
+    green.End();
+    Frame(green);
+
+    DisplayList red;
+    screen(red, screens[1]);
+    red.Add(0xE3000A01, 3u << 20);
+    red.Op(0xF7, 0, 0xF801F801);
+    red.Add(uint64_t{0xF6} << 24 | ((kW - 1) * 4) << 12 | ((kH - 1) * 4), 0);
+    red.End();
+    Frame(red);
+
+    DisplayList shown;
+    screen(shown, screens[0]);
+    shown.Add(0xE3000A01, 0);                                         // one cycle, point sampled
+    shown.Op(0xFD, (0u << 21) | (2u << 19) | 39, Ptr(icon));          // G_SETTIMG RGBA16, 40 wide
+    shown.Op(0xF5, (0u << 21) | (2u << 19), 7u << 24);                // G_SETTILE 7
+    shown.Op(0xF3, 0, 7u << 24 | 1599u << 12);                        // G_LOADBLOCK 1600 texels
+    shown.Op(0xF5, (0u << 21) | (2u << 19) | (10u << 9), 0);          // G_SETTILE 0, 10 words a row
+    shown.Op(0xF2, 0, (39u * 4) << 12 | (39u * 4));                   // G_SETTILESIZE 40 x 40
+    Combine(shown, 15, 15, 31, 1, 7, 7, 7, 1);                        // texel 0
+    shown.Add(uint64_t{0xE4} << 24 | (40u * 4) << 12 | (40u * 4), 0); // G_TEXRECT (0, 0)-(40, 40)
+    shown.Add(uint64_t{0xE1} << 24, 0);
+    shown.Add(uint64_t{0xF1} << 24, 1024u << 16 | 1024u);
+    shown.End();
+    const Picture picture = Frame(shown);
+    EXPECT_TRUE(Near(picture.At(20, 20), 0, 255, 0)) << "the icon's own picture";
+    EXPECT_TRUE(Near(picture.At(2, 37), 0, 255, 0));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/PortServices.h"
+#include "rastra/interpreter/RenderTargets.h"
 #include "rastra/interpreter/RunFlags.h"
 #include "rastra/interpreter/Ucode.h"
 
@@ -172,6 +173,10 @@ void Interpreter::Destroy() {
     mZdp->texture_to_load.raw_tex_metadata.resource.reset();
     mZdp->loaded_texture[0].raw_tex_metadata.resource.reset();
     mZdp->loaded_texture[1].raw_tex_metadata.resource.reset();
+    // The process-wide records name this API's framebuffers; the next interpreter's API numbers its own from the
+    // start again, and a stale record would send the screen into one of its render targets.
+    RunFlags::ForgetFramebuffers();
+    RenderTargets::Reset();
 }
 
 void Interpreter::StartFrame() {

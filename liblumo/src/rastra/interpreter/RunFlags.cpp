@@ -75,11 +75,15 @@ void RunFlags::Reset() {
     sDrawStamp = 0;
     sMainFbDrawStamp.clear();
     sHostFrameNo = 0;
-    sMainFbs.clear();
-    sSnapPool.clear();
+    ForgetFramebuffers();
     sRectLastRunExact = false;
     sUploadTiming = sDrawTiming = sShaderTiming = RenderTiming{};
     sTriangleCount = 0;
+}
+
+void RunFlags::ForgetFramebuffers() {
+    sMainFbs.clear();
+    sSnapPool.clear();
 }
 
 } // namespace Rastra

@@ -98,6 +98,8 @@ private:
 namespace RunFlags {
 // Every flag above back to its program-start value; PORT_NO_WIDE_PATTERN is read again.
 void Reset();
+// Drops the main-image and snapshot framebuffers: their ids belong to the rendering API that made them.
+void ForgetFramebuffers();
 } // namespace RunFlags
 
 } // namespace Rastra

@@ -243,6 +243,42 @@ TEST_F(FramebufferCommands, MarginClearCanBeSwitchedOff) {
     EXPECT_THAT(mApi.mDrawTriangles, IsEmpty());
 }
 
+// A second interpreter in one process (a new window) gets framebuffer ids from its own API, which numbers them from
+// the start again: the first one's records of the second screen image and of its render targets must not send the
+// new one's screen into a render target of its own, nor let a texture sample a framebuffer of the old API.
+class FramebufferCommandsNextWindow : public FramebufferCommands {
+protected:
+    // Outlives the fixture's tear-down, which finishes the reads still pending.
+    Fakes::RecordingRenderingApi mNextApi;
+};
+
+TEST_F(FramebufferCommandsNextWindow, AnInterpreterStartedAfterAnotherKeepsNoneOfItsFramebuffers) {
+    Render(640, 480);
+    mVi.shown = {Addr(0), Addr(0x40000)};
+    Screen(0);
+    Screen(0x40000);
+    const int oldSecond = Rastra::sMainFbs.at(Addr(0x40000));
+    const int oldIcon = Target(0x80000, 40, 40).fb;
+    Screen(0);
+    mGfx->Destroy();
+
+    mGfx = std::make_shared<Rastra::Interpreter>();
+    Rastra::GfxSetInstance(mGfx);
+    ASSERT_TRUE(mGfx->Init(&mWindow, &mNextApi, "Test", false, 640, 480, 0, 0, nullptr, nullptr));
+    mGfx->mRendersToFb = true;
+    Render(640, 480);
+    const int icon = Target(0x90000, 40, 40).fb;
+    ASSERT_EQ(icon, oldSecond) << "the new API hands out the old screen framebuffer's id to the first target";
+    Rastra::Interpreter::RttHit hit{};
+    EXPECT_FALSE(mGfx->RttLookup(At(0x80000), &hit)) << "the old API's target at " << oldIcon;
+    Screen(0);
+    EXPECT_EQ(mGfx->mGameFb, 1);
+    Screen(0x40000);
+    EXPECT_NE(mGfx->mGameFb, icon) << "the second screen image is drawn into the render target";
+    EXPECT_EQ(Rastra::sOffscreenFbs.at(Addr(0x90000)).fb, icon);
+    EXPECT_THAT(mNextApi.mLog, Contains(fmt::format("StartDrawToFramebuffer({}, 2)", mGfx->mGameFb)));
+}
+
 TEST_F(FramebufferCommands, TexturesOfRegisteredAddressesComeFromTheirFramebuffer) {
     gfx_register_fb_texture(Addr(0x100), 9);
     EXPECT_EQ(mGfx->mFbTextures.at(Addr(0x100)), 9);
