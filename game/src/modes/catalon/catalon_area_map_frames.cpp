@@ -17,10 +17,6 @@ void* sTobikMapDisplayList = nullptr;
 
 namespace {
 
-using GfxWords::Corner;
-using TextureWords::AppendTexRect;
-using TextureWords::kStepOne;
-
 constexpr s32 kFramesLayer = 5;
 constexpr s32 kFramesBorder = 8;
 constexpr s32 kFramesTabRise = 5;
@@ -66,7 +62,7 @@ void FramesPicture(Gfx** gfx, uintptr_t texels, s32 x, s32 y, s32 w, s32 h) {
         return;
     }
     FramesLoad(gfx, texels, w, h);
-    AppendTexRect(gfx, x, y, x + w, y + h, 0, 0, kStepOne, kStepOne);
+    TextureWords::AppendTexRect(gfx, x, y, x + w, y + h, 0, 0, TextureWords::kStepOne, TextureWords::kStepOne);
 }
 
 // An edge: one texel row or column of an 8 x 8 corner from (s, t) on, stretched over the side by the clamp.
@@ -75,7 +71,7 @@ void FramesEdge(Gfx** gfx, uintptr_t corner, s32 x0, s32 y0, s32 x1, s32 y1, s32
         return;
     }
     FramesLoad(gfx, corner, kFramesBorder, kFramesBorder);
-    AppendTexRect(gfx, x0, y0, x1, y1, s, t, kStepOne, kStepOne);
+    TextureWords::AppendTexRect(gfx, x0, y0, x1, y1, s, t, TextureWords::kStepOne, TextureWords::kStepOne);
 }
 
 // The inner fill repeats its 16 x 16 picture over the box.
@@ -88,11 +84,11 @@ void FramesInnerFill(Gfx** gfx, uintptr_t texels, s32 x0, s32 y0, s32 x1, s32 y1
     const uintptr_t line = kFramesFillSide * 2 / 8;
     Gfx_Append(gfx, SetTile(kRgba, k16Bit, line, 0), kFramesFillMask << 14 | kFramesFillMask << 4);
     AppendTileSize(gfx, 0, kFramesFillSide, kFramesFillSide);
-    AppendTexRect(gfx, x0, y0, x1, y1, 0, 0, kStepOne, kStepOne);
+    TextureWords::AppendTexRect(gfx, x0, y0, x1, y1, 0, 0, TextureWords::kStepOne, TextureWords::kStepOne);
 }
 
 void FramesFillRect(Gfx** gfx, s32 x0, s32 y0, s32 x1, s32 y1) {
-    Gfx_Append(gfx, GfxWords::kFillRect | Corner(x1, y1), Corner(x0, y0));
+    Gfx_Append(gfx, GfxWords::kFillRect | GfxWords::Corner(x1, y1), GfxWords::Corner(x0, y0));
 }
 
 // A list for a node from this frame's arena; null when the arena is full.
