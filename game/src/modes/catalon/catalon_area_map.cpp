@@ -240,6 +240,9 @@ void Catalon_UpdateAreaMapFrame(void) {
     }
     Catalon_UpdateCameraEaseSpeed();
     sMap.frameCounter++;
+    Catalon_BuildTobikMapDisplayList();
+    Catalon_BuildTobikMapMarkersDisplayList();
+    Catalon_BuildLabelFramesDisplayList();
 }
 
 void Catalon_NoteFormatted(const char* dst, const char* fmt, ...) {

@@ -7,8 +7,11 @@
  * ROM. Game-state thread only. */
 
 #include "game/math/vector_math.h"
+#include "game/scene/geo_node.h"
 #include "liblumo/libhexos/ultratypes.h"
 #include "lumo/config/ColorTypes.h"
+
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -129,16 +132,73 @@ void Catalon_UpdateCameraEaseSpeed(void);
 void Catalon_EaseVec3Toward(Vec3f* current, const Vec3f* target);
 
 /* ---- Display lists ---- */
-void Catalon_BuildLabelFramesDisplayList(void);
-void Catalon_DrawLabelFrame(s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled);
 /* Hands a composed text and its format to the text layer so that it is translated as a whole. */
 void Catalon_NoteFormatted(const char* dst, const char* fmt, ...);
+
+/* ---- Frames, R glyph, handheld map and its markers (catalon_area_map_frames.cpp) ---- */
+
+/* The overlay's pictures for the 2D parts, 16-bit RGBA in the console's byte order, each row padded to a multiple of
+ * four texels; a picture or list left 0 is not drawn (the loader says which once). */
+typedef struct CatalonAreaMapFrameData {
+    uintptr_t corners[4];  /* 8 x 8: top left, top right, bottom left, bottom right */
+    uintptr_t tab;         /* 46 x 8, style 0's raised tab */
+    uintptr_t tabEnd;      /* 16 x 8, the tab's end piece */
+    uintptr_t fill;        /* 16 x 16, repeated inside a filled frame */
+    uintptr_t rButton;     /* 15 x 11 */
+    uintptr_t marker;      /* 8 x 8 */
+    uintptr_t cursor;      /* 14 x 14 */
+    uintptr_t fillMode;    /* the render states of the closing fill rectangles */
+    uintptr_t tobikMap[2]; /* ROM range of the handheld map's archive; its file 0 is the map's display list */
+} CatalonAreaMapFrameData;
+extern CatalonAreaMapFrameData gCatalonAreaMapFrameData;
+
+#define CATALON_LABEL_BOXES 7
+enum CatalonLabelBoxKind {
+    CATALON_BOX_SPECIES,
+    CATALON_BOX_UNKNOWN_HABITAT,
+    CATALON_BOX_TOBIK_MAP,
+    CATALON_BOX_TOBIK_MAP_CAPTION,
+    CATALON_BOX_AREA_CAPTION,
+    CATALON_BOX_LABELS,
+    CATALON_BOX_AREA_NAME
+};
+/* One box of the label-frame table. */
+typedef struct CatalonLabelBox {
+    s16 kind; /* CatalonLabelBoxKind */
+    s16 left, top, width, height;
+    s16 style; /* 0: raised tab on the top edge; else a plain top edge */
+    s16 filled;
+} CatalonLabelBox;
+
+/* Display-list nodes of layer 5, created by the loader; their lists are rebuilt every frame (null: nothing). */
+extern GeoDisplayListNode sTobikMapNode;
+extern GeoDisplayListNode sTobikMapMarkersNode;
+extern GeoDisplayListNode sLabelFramesNode;
+/* The handheld map's display list (its archive's file 0), null without one. */
+extern void* sTobikMapDisplayList;
+
+/* Opens the handheld map's archive and creates the three nodes; Catalon_ReleaseAreaMapFrames forgets them. */
+void Catalon_LoadAreaMapFrames(void);
+void Catalon_ReleaseAreaMapFrames(void);
+/* The boxes of this frame in drawing order; returns their count. */
+s32 Catalon_GetLabelFrameBoxes(CatalonLabelBox boxes[CATALON_LABEL_BOXES]);
+void Catalon_BuildTobikMapDisplayList(void);
+void Catalon_BuildTobikMapMarkersDisplayList(void);
+void Catalon_BuildLabelFramesDisplayList(void);
+/* Append at *gfx and advance it; a frame takes at most CATALON_LABEL_FRAME_COMMANDS commands, the glyph 10. */
+#define CATALON_LABEL_FRAME_COMMANDS 120
+void Catalon_DrawLabelFrame(Gfx** gfx, s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled);
+void Catalon_DrawRButtonIcon(Gfx** gfx, s32 x, s32 y);
+/* Calls the three nodes' lists straight from the frame, for a frame whose scene does not hold the nodes. */
+void Catalon_DrawAreaMapFrameLists(void);
 
 #ifdef __cplusplus
 }
 
 namespace CatalonAreaMapFragment {
 void Reset();
+// The area (1-36) of a slot, 0 for a slot or table outside the map.
+s32 MapAreaOfSlot(s32 slot);
 } // namespace CatalonAreaMapFragment
 #endif
 

@@ -5,7 +5,6 @@
 #include "game/modes/free_battle/free_battle_text.h"
 #include "game/modes/free_battle/setup_draw_kit.h"
 #include "game/modes/session_setup.h"
-#include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
 
@@ -23,7 +22,6 @@ constexpr s32 kMapDrawFadeFrames = 8;
 constexpr s32 kMapDrawFadeInFrames = 10;
 constexpr s32 kMapDrawSoundLeave = 3;
 constexpr Color_RGBA8 kMapDrawWhite = {255, 255, 255, 255};
-constexpr Color_RGBA8 kMapDrawAfterFill = {255, 255, 255, 200};
 
 void* sMapDrawIcon = nullptr;
 bool sMapDrawPoolPushed = false;
@@ -42,13 +40,6 @@ bool MapDrawSelectedHasSpecies(const CatalonAreaMapState& map) {
     }
     const s32 area = gCatalonAreaMapData.slotToArea[map.selectedSlot];
     return area >= 1 && area <= CATALON_MAP_AREAS && map.areas[area - 1].hasSpecies != 0;
-}
-
-s32 MapDrawSelectedCount(const CatalonAreaMapState& map) {
-    if (!MapDrawSelectedHasSpecies(map)) {
-        return 0;
-    }
-    return map.areas[gCatalonAreaMapData.slotToArea[map.selectedSlot] - 1].count;
 }
 
 s32 MapDrawIndexFrame(u8 /*fadeMode*/) {
@@ -75,47 +66,12 @@ s32 MapDrawRunFrame(u8 /*fadeMode*/) {
 
 extern "C" {
 
-void Catalon_DrawLabelFrame(s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled) {
-    // The frame's border and tab pieces are textures of the overlay; the inner fill takes the cartridge's tint.
-    (void)style;
-    if (filled == 0) {
-        return;
-    }
-    Color_RGBA8 tint{};
-    if (Catalon_CategoryTint(Catalon_AreaMapState()->category, &tint) != 0) {
-        UiKit::PrimFill(left + 2, top + 2, width - 4, height - 4, tint);
-    }
-    UiKit::PrimColor(kMapDrawAfterFill);
-}
-
-void Catalon_BuildLabelFramesDisplayList(void) {
-    const CatalonAreaMapState& map = *Catalon_AreaMapState();
-    const s32 w = map.labelWidth;
-    const s32 n = MapDrawSelectedCount(map);
-    Catalon_DrawLabelFrame(30, 20, 100, 16, 0, 1);
-    if (map.habitatUnknown != 0 && w > 0) {
-        Catalon_DrawLabelFrame(160 - w / 2, 120, w, 20, 0, 1);
-    }
-    if (map.tobikMapShown != 0) {
-        Catalon_DrawLabelFrame(79, 47, 151, 134, 0, 0);
-        Catalon_DrawLabelFrame(79, 181, 151, 16, 2, 1);
-    } else {
-        Catalon_DrawLabelFrame(185, 210, 115, 16, 0, 1);
-    }
-    if (map.zoomed != 0 && map.cameraSettledFrames >= 1 && map.cameraMoving == 0 && w > 0 && n > 0) {
-        Catalon_DrawLabelFrame(140 - w / 2, 190 - 10 * n, w + 40, 10 * n + 10, 2, 1);
-    }
-    if (map.habitatUnknown == 0) {
-        Catalon_DrawLabelFrame(30, 210, 120, 16, 0, 1);
-    }
-}
-
 s32 Catalon_DrawAreaMapScreen(void) {
     CatalonAreaMapState& map = *Catalon_AreaMapState();
     const CatalonAreaMapData& data = gCatalonAreaMapData;
     Catalon_UpdateAreaMapFrame();
     BgStage_DrawFrame();
-    Catalon_BuildLabelFramesDisplayList();
+    Catalon_DrawAreaMapFrameLists();
     MapDrawText(35, 23, map.speciesName);
     map.labelWidth = 0;
     if (map.habitatUnknown != 0) {
@@ -166,6 +122,7 @@ void Catalon_LoadAreaMap(s32 species, void* /*pool*/, s32 /*poolSize*/, void* /*
     if (sMapDrawIcon != nullptr && species >= 1 && species <= CATALON_SPECIES_COUNT) {
         Catalon_LoadIcon(sMapDrawIcon, species);
     }
+    Catalon_LoadAreaMapFrames();
     const s32 port = TobikSave_GetActivePort();
     const s32 category = port >= 0 ? TobikSave_GameToCategoryIndex(MapDrawCalls().tobikGetPortGame(port)) : 4;
     Catalon_ScanMapAreas(species, category);
@@ -181,6 +138,7 @@ void Catalon_ExitAreaMapPool(void) {
         sMapDrawPoolPushed = false;
     }
     sMapDrawIcon = nullptr;
+    Catalon_ReleaseAreaMapFrames();
 }
 
 s32 Catalon_EnterAreaMapScreen(void) {
