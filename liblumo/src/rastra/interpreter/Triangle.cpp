@@ -543,12 +543,12 @@ constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_s
     return {WriterFor<kIndex>()...};
 }
 
-// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one or two (most
-// combiners have one or two).
-constexpr std::array<VertexWriter, 96> kVertexWriters = WriterTable(std::make_integer_sequence<int, 96>{});
+// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one, two or three
+// (most combiners have one to three).
+constexpr std::array<VertexWriter, 128> kVertexWriters = WriterTable(std::make_integer_sequence<int, 128>{});
 
 inline int WriterIndex(bool tex0, bool tex1, bool fog, bool gray, bool alpha, int numInputs) {
-    const int inputs = numInputs == 1 || numInputs == 2 ? numInputs : 0;
+    const int inputs = numInputs >= 1 && numInputs <= 3 ? numInputs : 0;
     return (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (fog ? 4 : 0) | (gray ? 8 : 0) | (alpha ? 16 : 0) | inputs << 5;
 }
 
