@@ -49,6 +49,19 @@ const float (*TopOf(const ZSP& zsp))[4] {
 }
 
 void ConvertMtx(const int32_t* mtx, float out[4][4]) {
+#if defined(__SSE2__)
+    // Four words of whole parts and four of fractions make eight entries; the division by 2^16 is exact either way.
+    for (int half = 0; half < 2; half++) {
+        const __m128i ints = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mtx + 4 * half));
+        const __m128i fracs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mtx + 8 + 4 * half));
+        const __m128i hi = _mm_or_si128(_mm_and_si128(ints, _mm_set1_epi32(static_cast<int32_t>(0xFFFF0000u))),
+                                        _mm_srli_epi32(fracs, 16));
+        const __m128i lo = _mm_or_si128(_mm_slli_epi32(ints, 16), _mm_and_si128(fracs, _mm_set1_epi32(0xFFFF)));
+        const __m128 scale = _mm_set1_ps(1.0f / 65536.0f);
+        _mm_storeu_ps(out[2 * half], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi32(hi, lo)), scale));
+        _mm_storeu_ps(out[2 * half + 1], _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi32(hi, lo)), scale));
+    }
+#else
     const uint32_t* words = reinterpret_cast<const uint32_t*>(mtx);
     for (int i = 0; i < 8; i++) {
         const uint32_t ints = words[i];
@@ -58,6 +71,7 @@ void ConvertMtx(const int32_t* mtx, float out[4][4]) {
         out[(2 * i) / 4][(2 * i) % 4] = static_cast<float>(hi) / 65536.0f;
         out[(2 * i + 1) / 4][(2 * i + 1) % 4] = static_cast<float>(lo) / 65536.0f;
     }
+#endif
 }
 
 // Texture coordinates wrap like the console's 16-bit arithmetic; NaN reads as 0.
@@ -179,6 +193,23 @@ private:
 } // namespace
 
 void Interpreter::MatrixMul(float res[4][4], const float a[4][4], const float b[4][4]) {
+#if defined(__SSE2__)
+    // A row at a time: each lane sums its four products in the same order as alone, so the result is the same bits.
+    const __m128 b0 = _mm_loadu_ps(b[0]);
+    const __m128 b1 = _mm_loadu_ps(b[1]);
+    const __m128 b2 = _mm_loadu_ps(b[2]);
+    const __m128 b3 = _mm_loadu_ps(b[3]);
+    __m128 rows[4];
+    for (int i = 0; i < 4; i++) {
+        rows[i] = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(a[i][0]), b0), _mm_mul_ps(_mm_set1_ps(a[i][1]), b1)),
+                       _mm_mul_ps(_mm_set1_ps(a[i][2]), b2)),
+            _mm_mul_ps(_mm_set1_ps(a[i][3]), b3));
+    }
+    for (int i = 0; i < 4; i++) {
+        _mm_storeu_ps(res[i], rows[i]);
+    }
+#else
     float tmp[4][4];
     for (int i = 0; i < 4; i++) {
         for (int j = 0; j < 4; j++) {
@@ -186,6 +217,7 @@ void Interpreter::MatrixMul(float res[4][4], const float a[4][4], const float b[
         }
     }
     std::memcpy(res, tmp, sizeof(tmp));
+#endif
 }
 
 void Interpreter::TransposedMatrixMul(float res[3], const float a[3], const float b[4][4]) {
@@ -404,6 +436,34 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     for (size_t i = first; i < n_vertices; i++) {
         const RastraVtx_t& v = vertices[i].v;
         unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp.loaded_vertices[dest_index + i]);
+    }
+    // Unlit, unfogged vertices, as most are: the colour comes as loaded and the modes are read once, not per vertex
+    // (the vertex writes could alias them for all the compiler knows).
+    const uint32_t geometryMode = zsp.geometry_mode;
+    if ((geometryMode & (0x400000 | 0x20000 | 0x10000)) == 0) {
+        const int32_t scaleS = zsp.texture_scaling_factor.s;
+        const int32_t scaleT = zsp.texture_scaling_factor.t;
+        LoadedVertex* const out = &zsp.loaded_vertices[dest_index];
+        for (size_t i = 0; i < n_vertices && perspective; i++) {
+            out[i].ortho = false;
+            out[i].x_edge = NAN;
+        }
+        for (size_t i = 0; i < n_vertices && !perspective; i++) {
+            LoadedVertex& d = out[i];
+            const float cx = unadjustedX[i];
+            const float w = d.w;
+            d.ortho = w > 0.0f;
+            d.x_edge = (w > 0.0f && std::fabs(cx) >= 0.99f * w) ? cx : NAN;
+        }
+        for (size_t i = 0; i < n_vertices; i++) {
+            const RastraVtx_t& vtx = vertices[i].v;
+            LoadedVertex& d = out[i];
+            d.u = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[0]) * scaleS) >> 16);
+            d.v = static_cast<int16_t>((static_cast<int32_t>(vtx.tc[1]) * scaleT) >> 16);
+            static_assert(sizeof d.color == sizeof vtx.cn, "the colour is copied whole");
+            std::memcpy(&d.color, vtx.cn, sizeof d.color);
+        }
+        return;
     }
     for (size_t i = 0; i < n_vertices; i++) {
         const RastraVtx& vtx = vertices[i];

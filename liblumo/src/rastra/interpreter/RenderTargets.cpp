@@ -22,6 +22,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Rastra {
 
 std::map<uint64_t, RttInfo> sOffscreenFbs;
@@ -168,12 +172,17 @@ void RttFinishReadbacks() {
         }
         const size_t stored = std::min(pixels, read.bytes / 2);
         const uint16_t* src = readbackBuffer.data();
-        for (size_t i = 0; i < stored; i++) {
-            uint16_t bigEndian = src[i];
-            if constexpr (std::endian::native == std::endian::little) {
-                bigEndian = static_cast<uint16_t>(bigEndian << 8 | bigEndian >> 8);
-            }
-            std::memcpy(dst + 2 * i, &bigEndian, 2);
+        size_t i = 0;
+#if defined(__SSE2__)
+        // Eight pixels a swap: the picture is stored back every frame a target is sampled.
+        for (; i + 8 <= stored; i += 8) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i),
+                             _mm_or_si128(_mm_slli_epi16(px, 8), _mm_srli_epi16(px, 8)));
+        }
+#endif
+        for (; i < stored; i++) {
+            Lumo::StoreBe16(dst + 2 * i, src[i]);
         }
         const auto it = sOffscreenFbs.find(read.addr);
         if (it != sOffscreenFbs.end()) {

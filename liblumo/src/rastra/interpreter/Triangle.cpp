@@ -100,9 +100,13 @@ inline bool IsCulled(const ZSP& zsp, const LoadedVertex* v1, const LoadedVertex*
         return false;
     }
 #if defined(__SSE2__)
-    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone.
-    const __m128 ends = _mm_div_ps(_mm_setr_ps(v1->x, v1->y, v3->x, v3->y), _mm_setr_ps(v1->w, v1->w, v3->w, v3->w));
-    const __m128 mid = _mm_div_ps(_mm_setr_ps(v2->x, v2->y, v2->x, v2->y), _mm_set1_ps(v2->w));
+    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone. The lanes come from
+    // whole-vertex loads and shuffles rather than one float at a time.
+    const __m128 a = _mm_loadu_ps(&v1->x);
+    const __m128 b = _mm_loadu_ps(&v2->x);
+    const __m128 c = _mm_loadu_ps(&v3->x);
+    const __m128 ends = _mm_div_ps(_mm_movelh_ps(a, c), _mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 3, 3, 3)));
+    const __m128 mid = _mm_div_ps(_mm_movelh_ps(b, b), _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
     alignas(16) float d[4];
     _mm_store_ps(d, _mm_sub_ps(ends, mid));
     const float dx1 = d[0];
@@ -439,6 +443,8 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     if constexpr (kTex1) {
         tex1 = TexCoordLanes(slots[1], addHalfTexel);
     }
+    // Unrolled: a loop of three is one more branch per triangle to predict.
+#pragma GCC unroll 3
     for (int k = 0; k < 3; k++) {
         const LoadedVertex& vtx = *v[k];
         const __m128 xyzw = _mm_loadu_ps(&vtx.x);
@@ -537,12 +543,12 @@ constexpr std::array<VertexWriter, sizeof...(kIndex)> WriterTable(std::integer_s
     return {WriterFor<kIndex>()...};
 }
 
-// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one or two (most
-// combiners have one or two).
-constexpr std::array<VertexWriter, 96> kVertexWriters = WriterTable(std::make_integer_sequence<int, 96>{});
+// By texel 0, texel 1, fog, grayscale and alpha, one bit each, then by the number of inputs: any, one, two or three
+// (most combiners have one to three).
+constexpr std::array<VertexWriter, 128> kVertexWriters = WriterTable(std::make_integer_sequence<int, 128>{});
 
 inline int WriterIndex(bool tex0, bool tex1, bool fog, bool gray, bool alpha, int numInputs) {
-    const int inputs = numInputs == 1 || numInputs == 2 ? numInputs : 0;
+    const int inputs = numInputs >= 1 && numInputs <= 3 ? numInputs : 0;
     return (tex0 ? 1 : 0) | (tex1 ? 2 : 0) | (fog ? 4 : 0) | (gray ? 8 : 0) | (alpha ? 16 : 0) | inputs << 5;
 }
 
@@ -925,7 +931,10 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     const LoadedVertex* v2 = &zsp.loaded_vertices[vtx2_idx];
     const LoadedVertex* v3 = &zsp.loaded_vertices[vtx3_idx];
 
-    if (!is_rect && !mInZspClip && (!v1->ortho || !v2->ortho || !v3->ortho)) {
+    // The corners' flags are combined without a branch each: which of them are flat depends on the data.
+    const bool allOrtho =
+        (static_cast<unsigned>(v1->ortho) & static_cast<unsigned>(v2->ortho) & static_cast<unsigned>(v3->ortho)) != 0;
+    if (!is_rect && !mInZspClip && !allOrtho) {
         const uint8_t c1 = GuardCode(*v1);
         const uint8_t c2 = GuardCode(*v2);
         const uint8_t c3 = GuardCode(*v3);
@@ -947,7 +956,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
 
     const LoadedVertex* v[3] = {v1, v2, v3};
-    const bool widescreenRules = !is_rect && !mFbActive && v1->ortho && v2->ortho && v3->ortho;
+    const bool widescreenRules = !is_rect && !mFbActive && allOrtho;
     if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == this &&
         !mTriangleSetupChanged && mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.

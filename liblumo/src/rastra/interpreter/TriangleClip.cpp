@@ -203,13 +203,15 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         crossed |= DistancesOf(*pool[i], dist[i]);
     }
     size_t poolSize = 3;
-    uint8_t polys[2][kMaxPoly] = {{0, 1, 2}};
+    // One slot of slack: a kept corner is written before it is known to be kept.
+    uint8_t polys[2][kMaxPoly + 1] = {{0, 1, 2}};
     size_t count = 3;
     int cur = 0;
-    for (int plane = 0; plane < kPlanes; plane++) {
-        if ((crossed & (1u << plane)) == 0) {
-            continue;
-        }
+    // The crossed planes in order, found from the bits rather than by asking each plane: a plane a cut adds to the
+    // crossed set is still visited when it comes after the current one, as in a pass over all five.
+    unsigned todo = crossed;
+    while (todo != 0) {
+        const int plane = __builtin_ctz(todo);
         const uint8_t* in = polys[cur];
         uint8_t* out = polys[cur ^ 1];
         size_t outCount = 0;
@@ -218,9 +220,9 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
             const uint8_t q = in[i + 1 == count ? 0 : i + 1];
             const float dp = dist[p].d[plane];
             const float dq = dist[q].d[plane];
-            if (dp >= 0 && outCount < kMaxPoly) {
-                out[outCount++] = p;
-            }
+            // Whether a corner is kept depends on the data: no branch for it.
+            out[outCount] = p;
+            outCount += static_cast<size_t>(dp >= 0 && outCount < kMaxPoly);
             if ((dp >= 0) != (dq >= 0) && outCount < kMaxPoly) {
                 const size_t added = poolSize++;
                 crossed |= Intersect(*pool[p], *pool[q], dp / (dp - dq), made[added], dist[added]);
@@ -233,6 +235,7 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         if (count <= 2) {
             return;
         }
+        todo = crossed & (~0u << (plane + 1)) & ((1u << kPlanes) - 1);
     }
 
     for (size_t i = 0; i < count; i++) {

@@ -44,6 +44,32 @@ TEST_F(Geometry, FixedPointMatrixDecodes) {
     }
 }
 
+// Every entry from its own halves of the whole-part and fraction words, each entry different, so that an entry read
+// from a neighbour's halves shows.
+TEST_F(Geometry, EveryMatrixEntryDecodesFromItsOwnHalves) {
+    Rastra::MtxS m{};
+    float expected[16];
+    for (int e = 0; e < 16; e++) {
+        // Whole parts -8 to 7, fractions in 1/64 steps, both signs.
+        const auto fixed = static_cast<int32_t>((e - 8) * 65536 + (e % 2 == 0 ? 1 : -1) * (e + 1) * 1024);
+        expected[e] = static_cast<float>(fixed) / 65536.0f;
+        const auto bits = static_cast<uint32_t>(fixed);
+        const int word = e / 2;
+        if (e % 2 == 0) {
+            m.m[word] = static_cast<int32_t>((static_cast<uint32_t>(m.m[word]) & 0xFFFFu) | (bits & 0xFFFF0000u));
+            m.m[8 + word] = static_cast<int32_t>((static_cast<uint32_t>(m.m[8 + word]) & 0xFFFFu) | (bits << 16));
+        } else {
+            m.m[word] = static_cast<int32_t>((static_cast<uint32_t>(m.m[word]) & 0xFFFF0000u) | (bits >> 16));
+            m.m[8 + word] =
+                static_cast<int32_t>((static_cast<uint32_t>(m.m[8 + word]) & 0xFFFF0000u) | (bits & 0xFFFFu));
+        }
+    }
+    mGfx->GfxSpMatrix(0x4 | 0x2, m.m);
+    for (int e = 0; e < 16; e++) {
+        EXPECT_EQ(Zsp().P_matrix[e / 4][e % 4], expected[e]) << "entry " << e;
+    }
+}
+
 TEST_F(Geometry, ReplacementMatrixIsSnappedToConsolePrecision) {
     Rastra::MtxS console = Identity();
     Rastra::MtxF replacement{};
