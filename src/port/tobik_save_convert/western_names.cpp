@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace TobikSaveConvert {
 
@@ -208,9 +209,13 @@ bool IsEuropean(const Context& ctx) {
     if (ctx.speciesNames.size() < 2) {
         return true;
     }
-    ByteString six = WesternKey(kSpecies112Spellings[0]);
-    six.resize(std::strlen(kSpecies112Spellings[0]));
-    return ctx.speciesNames[1] != six;
+    // Asked for every creature a save shows: the spelling is made once.
+    static const ByteString sSix = [] {
+        ByteString six = WesternKey(kSpecies112Spellings[0]);
+        six.resize(std::strlen(kSpecies112Spellings[0]));
+        return six;
+    }();
+    return ctx.speciesNames[1] != sSix;
 }
 
 ByteString NameWestToJp(const ByteString& west, bool european) {
@@ -314,7 +319,22 @@ void AddDisplayName(const ByteString& japanese, const ByteString& west, bool eur
         back.push_back(westCode);
     }
     const std::string spelling = WestNameToUtf8(west, european);
-    if (spelling == WestNameToUtf8(back, european)) {
+    // The spelling the Japanese name gives back, compared piece by piece without making it: most names are plain
+    // letters that give themselves back.
+    std::string_view rest = spelling;
+    bool same = true;
+    for (const uint8_t code : back) {
+        if (code == kWestNameTerm) {
+            break;
+        }
+        const std::string_view piece = WesternUtf8(code, european);
+        if (rest.substr(0, piece.size()) != piece) {
+            same = false;
+            break;
+        }
+        rest.remove_prefix(piece.size());
+    }
+    if (same && rest.empty()) {
         return;
     }
     const uint16_t* charset = Tables().charset;
@@ -334,7 +354,7 @@ void AddDisplayName(const ByteString& japanese, const ByteString& west, bool eur
         }
     }
     auto& display = TheStore().display;
-    const auto [it, added] = display.emplace(key, spelling);
+    const auto [it, added] = display.try_emplace(std::move(key), spelling);
     // Two spellings behind one Japanese name: show neither rather than the wrong one.
     if (!added && it->second != spelling) {
         it->second.clear();

@@ -79,7 +79,7 @@ size_t WesternBoxAt(size_t box) {
     return box < W::kBoxesPerBank ? kBank2 + W::kBoxBytes * box : kBank3 + W::kBoxBytes * (box - W::kBoxesPerBank);
 }
 
-void FillJpNames(Context& ctx, Crin& crin) {
+void SetJpNames(const Context& ctx, Crin& crin) {
     const bool european = IsEuropean(ctx);
     crin.jnick.clear();
     if (ViewSpeciesNameApplies(ctx, crin)) {
@@ -95,6 +95,11 @@ void FillJpNames(Context& ctx, Crin& crin) {
         crin.jnick = NameWestToJp(crin.nick, european);
     }
     crin.jot = NameWestToJp(crin.ot, european);
+}
+
+void FillJpNames(Context& ctx, Crin& crin) {
+    SetJpNames(ctx, crin);
+    const bool european = IsEuropean(ctx);
     const ByteString key = CrinKey(crin);
     const NamePair names{crin.nick, crin.ot};
     const auto has = [&](const NameMap& map) {
@@ -119,32 +124,53 @@ void FillJpNames(Context& ctx, Crin& crin) {
     AddDisplayName(crin.jot, crin.ot, european);
 }
 
-std::vector<Crin> ReadWestBoxes(Context& ctx, const Bytes& west) {
+namespace {
+
+template <typename Named> std::vector<Crin> ReadWestBoxList(const Bytes& west, Named named) {
     std::vector<Crin> list;
     const uint8_t current = west[W::kCurrentBox];
     const size_t selected = std::min<size_t>(current & 0x0F, W::kBoxes - 1);
-    for (size_t box = 0; box < W::kBoxes; ++box) {
-        size_t at = 0;
+    const auto boxAt = [&](size_t box) -> size_t {
         if (box == selected) {
-            at = W::kBoxData;
-        } else if (current & 0x80) {
-            at = WesternBoxAt(box);
-        } else {
+            return W::kBoxData;
+        }
+        return (current & 0x80) != 0 ? WesternBoxAt(box) : 0;
+    };
+    // Counted first: a full set of boxes is 240 creatures, which growing the list one at a time moves many times.
+    size_t total = 0;
+    for (size_t box = 0; box < W::kBoxes; ++box) {
+        if (const size_t at = boxAt(box); at != 0) {
+            total += std::min<size_t>(west[at], W::kBoxCreatures);
+        }
+    }
+    list.reserve(total);
+    for (size_t box = 0; box < W::kBoxes; ++box) {
+        const size_t at = boxAt(box);
+        if (at == 0) {
             continue;
         }
         const size_t count = std::min<size_t>(west[at], W::kBoxCreatures);
         for (size_t i = 0; i < count; ++i) {
-            Crin crin;
+            Crin& crin = list.emplace_back();
             crin.box = static_cast<int>(box);
             const uint8_t* rec = west.data() + at + 22 + kBoxRecordBytes * i;
             crin.rec.assign(rec, rec + kBoxRecordBytes);
             crin.ot = ReadSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes);
             crin.nick = ReadSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes);
-            FillJpNames(ctx, crin);
-            list.push_back(std::move(crin));
+            named(crin);
         }
     }
     return list;
+}
+
+} // namespace
+
+std::vector<Crin> ReadWestBoxes(Context& ctx, const Bytes& west) {
+    return ReadWestBoxList(west, [&](Crin& crin) { FillJpNames(ctx, crin); });
+}
+
+std::vector<Crin> ReadWestBoxKeys(const Context& ctx, const Bytes& west) {
+    return ReadWestBoxList(west, [&](Crin& crin) { SetJpNames(ctx, crin); });
 }
 
 void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {

@@ -112,10 +112,9 @@ std::vector<Crin> WritebackJapaneseBoxes(const Context& ctx, const Bytes& view) 
 
 void WritebackBoxes(const Context& ctx, const Bytes& view, Bytes& west) {
     // Where each creature lived: it goes back to that box while there is room.
-    Context scratch;
-    scratch.speciesNames = ctx.speciesNames;
+    // Their names were remembered when the view was made: only the keys are needed here.
     std::multimap<ByteString, size_t, ByteStringLess> home;
-    for (const Crin& crin : ReadWestBoxes(scratch, west)) {
+    for (const Crin& crin : ReadWestBoxKeys(ctx, west)) {
         home.emplace(CrinKey(crin), static_cast<size_t>(crin.box));
     }
     std::vector<std::vector<Crin>> boxes(W::kBoxes);

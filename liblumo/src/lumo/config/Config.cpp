@@ -51,12 +51,18 @@ Config::~Config() {
 }
 
 std::string Config::FormatNestedKey(std::string_view key) {
+    // Every part behind a slash. Made for every key set or erased: the parts are copied between the dots as they
+    // are found, without a list of them.
     std::string pointer;
     pointer.reserve(key.size() + 1);
-    for (std::string_view part : StringHelper::Split(key, ".")) {
+    size_t start = 0;
+    for (size_t dot = key.find('.'); dot != std::string_view::npos; dot = key.find('.', start)) {
         pointer += '/';
-        pointer += part;
+        pointer.append(key.substr(start, dot - start));
+        start = dot + 1;
     }
+    pointer += '/';
+    pointer.append(key.substr(start));
     return pointer;
 }
 

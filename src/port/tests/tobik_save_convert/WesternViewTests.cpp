@@ -270,6 +270,34 @@ TEST_F(WesternView, DisplayNamesAreRecordedAndClearedWhenTwoSpellingsMeet) {
     EXPECT_EQ(Port_TobikWesternDisplayName("\xA3\xC1\xA3\xC2\xA3\xC3\xA3\xC4\xA3\xC5"), nullptr);
 }
 
+// Only a name whose Japanese spelling reads back as other text is recorded: the text is compared, not the codes, so
+// a '.' that comes back as the other '.' code is no different, and one code that stands for several letters is.
+TEST_F(WesternView, DisplayNamesAreRecordedOnlyWhenTheTextReadBackDiffers) {
+    struct Case {
+        ByteString west;
+        const char* key; // the console text the Japanese name shows as
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {W("AB"), "\xA3\xC1\xA3\xC2", nullptr},
+        {{0xF2}, "\xB0\xE5", nullptr},
+        {{0xE8, 0xF2}, "\xB0\xE5\xB0\xE5", nullptr},
+        {{0x80, 0x81, 0xE3}, "\xA3\xC1\xA3\xC2\xB0\xE3", nullptr},
+        {{0x54}, "\xB0\xE6", "VORP"},
+        {{0x80, 0xBA}, "\xA3\xC1\xA3\xE5", "A\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        TobikSaveConvert::KeepStoreInMemoryForTesting();
+        TobikSaveConvert::AddDisplayName(TobikSaveConvert::NameWestToJp(c.west, false), c.west, false);
+        const char* shown = Port_TobikWesternDisplayName(c.key);
+        if (c.recorded == nullptr) {
+            EXPECT_EQ(shown, nullptr) << c.key;
+        } else {
+            EXPECT_STREQ(shown, c.recorded);
+        }
+    }
+}
+
 TEST_F(WesternView, FindsTheSpeciesTableOrCarriesNamesLetterByLetter) {
     std::vector<uint8_t> rom(0x8000, 0);
     TobikSaveConvert::Context ctx;
