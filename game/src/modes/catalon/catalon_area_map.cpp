@@ -239,7 +239,9 @@ void Catalon_UpdateAreaMapFrame(void) {
         Catalon_EaseVec3Toward(&sMap.cameraEye, &data.overviewEye);
     }
     Catalon_UpdateCameraEaseSpeed();
+    Catalon_SetAreaMapCamera();
     sMap.frameCounter++;
+    Catalon_BuildAreaPinsDisplayList();
 }
 
 void Catalon_NoteFormatted(const char* dst, const char* fmt, ...) {

@@ -6,6 +6,7 @@
 #include "game/models/model_loader.h"
 #include "game/modes/state_overlays.h"
 #include "game/records/tobik_data.h"
+#include "game/ui/vorp_icon.h"
 #include "lumo/utils/ByteOrder.h"
 
 #include <cstdint>
