@@ -232,6 +232,26 @@ TEST_F(CatalonAreaMapScene, PinMatricesFaceTheEyeAndTheSelectedPinIsLarger) {
     EXPECT_EQ(list.back(), (Words{kSceneEnd, 0}));
 }
 
+// A camera straight above its target (or on it) has no heading: the look-at would divide by zero, so the pins stay
+// unturned, only scaled and placed, rather than handing the renderer matrices of NaNs.
+TEST_F(CatalonAreaMapScene, AViewStraightDownLeavesThePinsUnturned) {
+    Map().areas[0].hasSpecies = 1;
+    Map().selectedSlot = 0;
+    gCatalonAreaMapData.pinPositions[0] = {10, 20, 30};
+    for (const Vec3f& eye : {Vec3f{0, 2000, 0}, Vec3f{0, 0, 0}}) {
+        Map().cameraEye = eye;
+        Map().cameraTarget = {0, 0, 0};
+        Catalon_BuildAreaPinsDisplayList();
+        const MtxF& m = sAreaPinMatrices[0];
+        const f32 want[4][4] = {{8, 0, 0, 0}, {0, 8, 0, 0}, {0, 0, 8, 0}, {10, 20, 30, 1}};
+        for (s32 i = 0; i < 4; i++) {
+            for (s32 j = 0; j < 4; j++) {
+                EXPECT_EQ(m.mf[i][j], want[i][j]) << "eye y " << eye.y << " [" << i << "][" << j << "]";
+            }
+        }
+    }
+}
+
 // The icon goes on every pin in four strips of 20 rows: strip j loads rows 60 - 20j to 79 - 20j (the bottom strip
 // first) and draws them on the overlay's quad j.
 TEST_F(CatalonAreaMapScene, IconStripsLoadTheIconFromTheBottomUp) {
