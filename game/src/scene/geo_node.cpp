@@ -439,6 +439,17 @@ GraphNode* GraphNode_GetChildAtIndex(GraphNode* parent, s32 index) {
     return child;
 }
 
+CameraNode* GeoNode_RootCamera(GraphNode* root) {
+    if (root == nullptr) {
+        return nullptr;
+    }
+    if (root->type == GEO_NODE_CAMERA) {
+        return reinterpret_cast<CameraNode*>(root);
+    }
+    GraphNode* child = root->children;
+    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
+}
+
 void GeoCamera_SetViewport(CameraNode* camera, s16 x, s16 y, s16 width, s16 height) {
     camera->viewport.x = x;
     camera->viewport.y = y;

@@ -425,6 +425,8 @@ GraphNode* GraphNode_GetChildAtIndex(GraphNode* parent, s32 index);
 
 /* ---- Cameras ---- */
 
+/* The camera of a scene layout: its root, or the root's first child; null for neither. */
+CameraNode* GeoNode_RootCamera(GraphNode* root);
 void GeoCamera_SetViewport(CameraNode* camera, s16 x, s16 y, s16 width, s16 height);
 void GeoCamera_SetPerspective(CameraNode* camera, f32 fovDegrees, f32 near, f32 far);
 /* roll is a binary angle. */

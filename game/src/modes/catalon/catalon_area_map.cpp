@@ -239,8 +239,10 @@ void Catalon_UpdateAreaMapFrame(void) {
         Catalon_EaseVec3Toward(&sMap.cameraEye, &data.overviewEye);
     }
     Catalon_UpdateCameraEaseSpeed();
+    Catalon_SetAreaMapCamera();
     sMap.frameCounter++;
     Catalon_BuildTobikMapDisplayList();
+    Catalon_BuildAreaPinsDisplayList();
     Catalon_BuildTobikMapMarkersDisplayList();
     Catalon_BuildLabelFramesDisplayList();
 }

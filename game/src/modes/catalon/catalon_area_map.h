@@ -6,6 +6,7 @@
  * species is met) and a flat handheld map with blinking markers. Its tables are the overlay's data, empty without the
  * ROM. Game-state thread only. */
 
+#include "game/math/matrix.h"
 #include "game/math/vector_math.h"
 #include "game/scene/geo_node.h"
 #include "liblumo/libhexos/ultratypes.h"
@@ -131,6 +132,45 @@ void Catalon_ResetCameraEase(void);
 void Catalon_UpdateCameraEaseSpeed(void);
 void Catalon_EaseVec3Toward(Vec3f* current, const Vec3f* target);
 
+/* ---- Scene: the region model, the pins and the pool they live in (catalon_area_map_scene.cpp) ---- */
+
+#define CATALON_MAP_POOL_TAG 0x4D415056 /* "MAPV" */
+#define CATALON_MAP_ICON_BYTES 12800    /* the species' 80 x 80 icon, 16-bit texels */
+#define CATALON_MAP_ICON_STRIPS 4       /* 80 x 20 texels each, drawn bottom strip first */
+#define CATALON_MAP_PINS_LAYER 4
+
+/* The overlay's scene data (lifted); an address left 0 is not loaded, laid out or called. */
+typedef struct CatalonAreaMapSceneData {
+    uintptr_t regionRomStart; /* the region model's overlay */
+    uintptr_t regionRomEnd;
+    s32 regionFragmentId;
+    uintptr_t geoLayout; /* sAreaMapGeoLayout: its root or first child is the camera; it attaches sAreaPinsNode */
+    uintptr_t pinSetup;  /* render states of the first pin pass */
+    uintptr_t pinMesh;
+    uintptr_t pinSecondSetup;
+    uintptr_t pinSecondMesh;
+    uintptr_t iconSetup; /* render states of the icon strips */
+    uintptr_t iconQuads; /* 4 quads of 4 vertices, strip 0 first */
+} CatalonAreaMapSceneData;
+extern CatalonAreaMapSceneData gCatalonAreaMapSceneData;
+
+extern GraphNode* sAreaMapRoot;
+extern GeoDisplayListNode sAreaPinsNode;
+/* The current frame's pin matrices by area - 1 (billboard, scale, translation); kept for the areas with the species. */
+extern MtxF sAreaPinMatrices[CATALON_MAP_AREAS];
+
+/* Steps 1, 3 and 4 of the load: the pool reset to poolSize, "MAPV" pushed with the species' icon, the region
+ * overlay loaded and relocated through loadBuffer. */
+void Catalon_OpenAreaMapPool(s32 species, void* pool, s32 poolSize, void* loadBuffer, s32 loadBufferSize);
+/* Step 7: the pins node, the scene from the geo layout and its camera at the overview. */
+void Catalon_BuildAreaMapScene(void);
+/* The eased eye and target onto the scene's camera with its near and far planes; once a frame. */
+void Catalon_SetAreaMapCamera(void);
+void Catalon_BuildAreaPinsDisplayList(void);
+void Catalon_DrawAreaMapScene(void);
+/* The 12,800-byte icon in the pool, or null. */
+void* Catalon_AreaMapIcon(void);
+
 /* ---- Display lists ---- */
 /* Hands a composed text and its format to the text layer so that it is translated as a whole. */
 void Catalon_NoteFormatted(const char* dst, const char* fmt, ...);
@@ -189,7 +229,7 @@ void Catalon_BuildLabelFramesDisplayList(void);
 #define CATALON_LABEL_FRAME_COMMANDS 120
 void Catalon_DrawLabelFrame(Gfx** gfx, s32 left, s32 top, s32 width, s32 height, s32 style, s32 filled);
 void Catalon_DrawRButtonIcon(Gfx** gfx, s32 x, s32 y);
-/* Calls the three nodes' lists straight from the frame, for a frame whose scene does not hold the nodes. */
+/* Calls the three 2D nodes' lists straight after the scene: the region layout attaches only the pins node. */
 void Catalon_DrawAreaMapFrameLists(void);
 
 #ifdef __cplusplus
@@ -199,6 +239,8 @@ namespace CatalonAreaMapFragment {
 void Reset();
 // The area (1-36) of a slot, 0 for a slot or table outside the map.
 s32 MapAreaOfSlot(s32 slot);
+// The scene's nodes, pool and icon forgotten.
+void ResetScene();
 } // namespace CatalonAreaMapFragment
 #endif
 

@@ -6,7 +6,6 @@
 #include "game/modes/free_battle/setup_draw_kit.h"
 #include "game/modes/session_setup.h"
 #include "game/records/tobik_data.h"
-#include "game/runtime/memory/memory_main.h"
 
 #include <spdlog/spdlog.h>
 
@@ -15,16 +14,11 @@
 
 namespace {
 
-constexpr u32 kMapDrawTag = 0x4D415056; // "MAPV"
-constexpr u32 kMapDrawIconBytes = 12800;
 constexpr s32 kMapDrawFont = 1;
 constexpr s32 kMapDrawFadeFrames = 8;
 constexpr s32 kMapDrawFadeInFrames = 10;
 constexpr s32 kMapDrawSoundLeave = 3;
 constexpr Color_RGBA8 kMapDrawWhite = {255, 255, 255, 255};
-
-void* sMapDrawIcon = nullptr;
-bool sMapDrawPoolPushed = false;
 
 const GameServiceCalls& MapDrawCalls() {
     return *GameService_Calls();
@@ -71,6 +65,7 @@ s32 Catalon_DrawAreaMapScreen(void) {
     const CatalonAreaMapData& data = gCatalonAreaMapData;
     Catalon_UpdateAreaMapFrame();
     BgStage_DrawFrame();
+    Catalon_DrawAreaMapScene();
     Catalon_DrawAreaMapFrameLists();
     MapDrawText(35, 23, map.speciesName);
     map.labelWidth = 0;
@@ -107,7 +102,7 @@ s32 Catalon_DrawAreaMapScreen(void) {
     return 0;
 }
 
-void Catalon_LoadAreaMap(s32 species, void* /*pool*/, s32 /*poolSize*/, void* /*loadBuffer*/, s32 /*loadBufferSize*/) {
+void Catalon_LoadAreaMap(s32 species, void* pool, s32 poolSize, void* loadBuffer, s32 loadBufferSize) {
     CatalonAreaMapFragment::Reset();
     CatalonAreaMapState& map = *Catalon_AreaMapState();
     map.speciesIndex = species - 1;
@@ -116,12 +111,7 @@ void Catalon_LoadAreaMap(s32 species, void* /*pool*/, s32 /*poolSize*/, void* /*
         FreeBattleText::CopyBounded(map.speciesName, sizeof map.speciesName,
                                     SpeciesInfo_Text(gSpeciesInfoTable[species - 1].name));
     }
-    MainPool_PushState(kMapDrawTag);
-    sMapDrawPoolPushed = true;
-    sMapDrawIcon = MainPool_Alloc(kMapDrawIconBytes, MAIN_POOL_SIDE_LEFT);
-    if (sMapDrawIcon != nullptr && species >= 1 && species <= CATALON_SPECIES_COUNT) {
-        Catalon_LoadIcon(sMapDrawIcon, species);
-    }
+    Catalon_OpenAreaMapPool(species, pool, poolSize, loadBuffer, loadBufferSize);
     Catalon_LoadAreaMapFrames();
     const s32 port = TobikSave_GetActivePort();
     const s32 category = port >= 0 ? TobikSave_GameToCategoryIndex(MapDrawCalls().tobikGetPortGame(port)) : 4;
@@ -130,15 +120,7 @@ void Catalon_LoadAreaMap(s32 species, void* /*pool*/, s32 /*poolSize*/, void* /*
     map.cameraTarget = gCatalonAreaMapData.overviewTarget;
     map.cameraEye = gCatalonAreaMapData.overviewEye;
     Catalon_ResetCameraEase();
-}
-
-void Catalon_ExitAreaMapPool(void) {
-    if (sMapDrawPoolPushed) {
-        MainPool_PopState(kMapDrawTag);
-        sMapDrawPoolPushed = false;
-    }
-    sMapDrawIcon = nullptr;
-    Catalon_ReleaseAreaMapFrames();
+    Catalon_BuildAreaMapScene();
 }
 
 s32 Catalon_EnterAreaMapScreen(void) {

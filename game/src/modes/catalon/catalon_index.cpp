@@ -1,4 +1,5 @@
 #include "game/modes/catalon/catalon.h"
+#include "game/modes/catalon/catalon_area_map.h"
 
 #include "game/audio/audio_manager.h"
 #include "game/handheld/link/tobik_save_port.h"
@@ -223,6 +224,7 @@ void CatalonFade(bool out) {
 
 void Reset() {
     ResetEntryPage();
+    CatalonAreaMapFragment::ResetScene();
     sCatalonIndex = CatalonIndexState{};
     sIndexScreen = CatalonIndexScreen{};
     sTobikPort = -1;

@@ -54,12 +54,7 @@ const GameServiceCalls& CupCalls() {
 }
 
 CameraNode* CupCamera() {
-    GraphNode* root = sCupClearStageRoot;
-    if (root != nullptr && root->type == GEO_NODE_CAMERA) {
-        return reinterpret_cast<CameraNode*>(root);
-    }
-    GraphNode* child = root != nullptr ? root->children : nullptr;
-    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
+    return GeoNode_RootCamera(sCupClearStageRoot);
 }
 
 void CupOpenScene() {

@@ -42,11 +42,7 @@ void SceneLoadOverlay(const Species025RewardOverlay& overlay, const char* what) 
 }
 
 CameraNode* SceneCamera() {
-    GraphNode* child = sSceneRootNode != nullptr ? sSceneRootNode->children : nullptr;
-    if (sSceneRootNode != nullptr && sSceneRootNode->type == GEO_NODE_CAMERA) {
-        return reinterpret_cast<CameraNode*>(sSceneRootNode);
-    }
-    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
+    return GeoNode_RootCamera(sSceneRootNode);
 }
 
 void SceneShowMark(s32 mark, bool shown) {

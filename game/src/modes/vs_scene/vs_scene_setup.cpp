@@ -83,18 +83,6 @@ GraphNode* SetLayout(MainPoolState* arena, uintptr_t address) {
     return arena != nullptr && address != 0 ? GeoLayout_Process(arena, address) : nullptr;
 }
 
-// The room layout's camera is its first node or that node's first child.
-CameraNode* SetCameraOf(GraphNode* root) {
-    if (root == nullptr) {
-        return nullptr;
-    }
-    if (root->type == GEO_NODE_CAMERA) {
-        return reinterpret_cast<CameraNode*>(root);
-    }
-    GraphNode* child = root->children;
-    return child != nullptr && child->type == GEO_NODE_CAMERA ? reinterpret_cast<CameraNode*>(child) : nullptr;
-}
-
 void SetOpenScene(s32 round) {
     const GameServiceCalls& calls = SetCalls();
     const VsSceneData& d = gVsSceneData;
@@ -203,17 +191,17 @@ GfxImage* HpBarImage(s32 slot) {
 }
 
 Vec3f* RoomEye() {
-    CameraNode* camera = SetCameraOf(sVsRoomRoot);
+    CameraNode* camera = GeoNode_RootCamera(sVsRoomRoot);
     return camera != nullptr ? &camera->view.eyePosition : &sVsSet.spareEye;
 }
 
 Vec3f* RoomTarget() {
-    CameraNode* camera = SetCameraOf(sVsRoomRoot);
+    CameraNode* camera = GeoNode_RootCamera(sVsRoomRoot);
     return camera != nullptr ? &camera->view.targetPosition : &sVsSet.spareTarget;
 }
 
 GeoModelRootNode* ScreenModelRoot() {
-    CameraNode* camera = SetCameraOf(sVsScreenRoot);
+    CameraNode* camera = GeoNode_RootCamera(sVsScreenRoot);
     GraphNode* child = camera != nullptr ? camera->node.children : nullptr;
     return child != nullptr && child->type == GEO_NODE_MODEL_ROOT ? reinterpret_cast<GeoModelRootNode*>(child)
                                                                   : nullptr;
