@@ -1,3 +1,4 @@
+#include "fakes/FlatQuadModel.h"
 #include "fakes/GlHarness.h"
 #include "fakes/SceneGraphFixture.h"
 #include "lumo/utils/ByteOrder.h"
@@ -34,51 +35,14 @@ constexpr s32 kIconH = 40;
 constexpr s32 kPreviewW = 64;
 constexpr s32 kPreviewH = 48;
 
-// Fills (RGBA5551, coverage bit clear) and the model's flat colour, all exact in five bits a channel; the model's
-// pixels are opaque.
+// Fills (RGBA5551, coverage bit clear), exact in five bits a channel; the model is the flat quad.
 constexpr u16 kBlueFill = 2 << 11 | 4 << 6 | 20 << 1;  // (16, 32, 160)
 constexpr u16 kGreenFill = 6 << 11 | 24 << 6 | 6 << 1; // (48, 192, 48)
-constexpr u8 kModelR = 224;
-constexpr u8 kModelG = 96;
-constexpr u8 kModelB = 32;
-constexpr u16 kModelPixel = (kModelR >> 3) << 11 | (kModelG >> 3) << 6 | (kModelB >> 3) << 1 | 1;
-
-// The model: one flat quad in the x-y plane facing +z, off the origin so that a picture turned or mirrored on its
-// way back into the slot does not match.
-constexpr s16 kLeft = -100;
-constexpr s16 kRight = 260;
-constexpr s16 kBottom = -60;
-constexpr s16 kTop = 220;
-
-// Game data the scene graph reads: every layer draws an opaque depth-tested surface, every combine is primitive
-// colour times shade.
-constexpr u32 kOpaqueDepthSurface = 0x00112230;
-constexpr u8 kPrimTimesShade[16] = {3, 15, 4, 7, 7, 7, 7, 3, 15, 15, 31, 0, 7, 7, 7, 0};
-
-u64 Rgba(u8 r, u8 g, u8 b, u8 a) {
-    return static_cast<u64>(r) << 24 | static_cast<u64>(g) << 16 | static_cast<u64>(b) << 8 | a;
-}
-
-// The quad with white vertex colours and lighting off, so the shade is white and the surface shows the material's
-// colour alone.
-struct Quad {
-    Vtx vertices[4] = {};
-    Gfx list[4] = {};
-
-    Quad() {
-        const s16 corners[4][2] = {{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}};
-        for (int i = 0; i < 4; i++) {
-            Vtx_t& v = vertices[i].v;
-            v.ob[0] = corners[i][0];
-            v.ob[1] = corners[i][1];
-            std::fill(std::begin(v.cn), std::end(v.cn), u8{255});
-        }
-        list[0] = {0xD9FDFFFFu, 0}; // lighting off
-        list[1] = {0x01000000u | 4u << 12 | 4u << 1, reinterpret_cast<uintptr_t>(vertices)};
-        list[2] = {0x06000000u | 0u << 16 | 2u << 8 | 4u, 0u << 16 | 4u << 8 | 6u};
-        list[3] = {0xDF000000u, 0};
-    }
-};
+using FlatQuad::kBottom;
+using FlatQuad::kLeft;
+using FlatQuad::kModelPixel;
+using FlatQuad::kRight;
+using FlatQuad::kTop;
 
 // A point on the picture, in pixels from its top left corner.
 struct Point {
@@ -178,12 +142,6 @@ class VorpIconDisplay : public SceneTesting::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        for (auto& row : D_800604A4) {
-            std::fill(std::begin(row), std::end(row), kOpaqueDepthSurface);
-        }
-        for (auto& record : D_80060534) {
-            std::copy(std::begin(kPrimTimesShade), std::end(kPrimTimesShade), record);
-        }
         // Species 1 at its model's own size and species 2 at half of it, both at pose frame 0 and no offset.
         std::memset(D_80064C5C, 0, sizeof D_80064C5C);
         for (const auto& [species, percent] : {std::pair<int, s16>{1, 100}, {2, 50}}) {
@@ -195,21 +153,10 @@ protected:
         mScreen = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kScreenW, kScreenH, MAIN_POOL_SIDE_LEFT);
         ASSERT_NE(mScreen, nullptr);
 
-        mLayout = {0x2300FFFF,
-                   0,
-                   0xFFFFFFFF,
-                   Rgba(kModelR, kModelG, kModelB, 255),
-                   0x05000000,
-                   0x22010000,
-                   reinterpret_cast<uintptr_t>(mQuad.list),
-                   0x06000000,
-                   0x01000000};
-        mRoots[0] = GeoLayout_Process(mNodes, reinterpret_cast<uintptr_t>(mLayout.data()));
-        ASSERT_NE(mRoots[0], nullptr);
-        mModel.modelRoot = mRoots;
-        mModel.nodeCount = 1;
+        mQuad = std::make_unique<FlatQuad::LoadedQuad>(mNodes, 0);
+        ASSERT_NE(mQuad->Root(), nullptr);
         mContext.flags = MODEL_CONTEXT_MODELS;
-        mContext.loadedModel = &mModel;
+        mContext.loadedModel = mQuad->Model();
     }
 
     void TearDown() override {
@@ -271,10 +218,8 @@ protected:
     GlEnvironment mEnv{mTemp.Path()};
     std::unique_ptr<GlSession> mSession;
     GfxImage* mScreen = nullptr;
-    Quad mQuad;
-    std::vector<u64> mLayout;
-    GraphNode* mRoots[2] = {};
-    ModelLoadResult mModel{};
+    FlatQuad::RenderTables mTables;
+    std::unique_ptr<FlatQuad::LoadedQuad> mQuad;
     ModelLoadContext mContext{};
 };
 
@@ -309,7 +254,7 @@ TEST_F(VorpIconDisplay, PreviewImageHoldsTheFillAndTheModelWhereItsGeometryFalls
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->displayObject, nullptr);
     VorpIcon_SetPreviewSpecies(p, 1, kGreenFill);
-    ASSERT_EQ(p->displayObject->node.children, mRoots[0]);
+    ASSERT_EQ(p->displayObject->node.children, mQuad->Root());
     // The outline is the unturned model's: the starting rotation of the game's data is zero here, and the preview
     // is held still.
     ASSERT_EQ(p->displayObject->rotation.x, 0);

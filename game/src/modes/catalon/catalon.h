@@ -4,6 +4,7 @@
 /* The Catalon (creature encyclopedia) overlay: the index of 151 species with the cartridge's seen, owned and held
  * marks, the action menu, the entry page, the cry and the area map. Game-state thread only. */
 
+#include "game/models/model_loader.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/records/tobik_data.h"
@@ -98,13 +99,14 @@ extern CatalonData gCatalonData;
 
 /* The overlay state the area map shares with the index. */
 extern CatalonIndexScreen sIndexScreen;
-extern s32 sTobikPort;                     /* the active port, -1 for none */
-extern s32 sSelectedCatalonIndex;          /* species - 1 under the cursor */
-extern s32 sHighestSeenIndex;              /* highest seen species - 1, -1 for none */
-extern StageContext* sMenuStageContext;    /* the index's 640 x 480 stage */
-extern StageContext* sAreaMapStageContext; /* the area map's 320 x 240 stage */
-extern void* sAreaMapPool;                 /* 460,800 bytes */
-extern void* sAreaMapLoadBuffer;           /* 307,200 bytes */
+extern s32 sTobikPort;                      /* the active port, -1 for none */
+extern s32 sSelectedCatalonIndex;           /* species - 1 under the cursor */
+extern s32 sHighestSeenIndex;               /* highest seen species - 1, -1 for none */
+extern StageContext* sMenuStageContext;     /* the index's 640 x 480 stage */
+extern StageContext* sAreaMapStageContext;  /* the area map's 320 x 240 stage */
+extern void* sAreaMapPool;                  /* 460,800 bytes */
+extern void* sAreaMapLoadBuffer;            /* 307,200 bytes */
+extern ModelLoadContext* sIconFramebuffers; /* the model loads of the entry page's preview and of the icons */
 
 #define CATALON_AREA_MAP_POOL_SIZE 460800
 #define CATALON_AREA_MAP_LOAD_SIZE 307200

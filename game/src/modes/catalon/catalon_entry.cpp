@@ -7,10 +7,15 @@
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/ui_graphics.h"
 #include "game/ui/vorp_icon.h"
+#include "liblumo/libhexos/os_cache.h"
 
 #include <spdlog/spdlog.h>
 
 #include <cstring>
+
+extern "C" {
+ModelLoadContext* sIconFramebuffers = nullptr;
+}
 
 namespace CatalonFragment {
 
@@ -39,7 +44,6 @@ constexpr Color_RGBA8 kEntryHeightPrim = {255, 255, 150, 255};
 constexpr Color_RGBA8 kEntryWeightPrim = {255, 150, 150, 255};
 
 struct CatalonEntryState {
-    ModelLoadContext* models = nullptr;
     VorpModelPreview* preview = nullptr;
     s32 progress = 0;
     s32 frames = 0; // since the page opened, with the cry started just before
@@ -85,6 +89,7 @@ s32 CatalonEntryFrame(u8 /*fadeMode*/) {
 
 void ResetEntryPage() {
     sCatalonEntry = CatalonEntryState{};
+    sIconFramebuffers = nullptr;
 }
 
 } // namespace CatalonFragment
@@ -92,7 +97,7 @@ void ResetEntryPage() {
 extern "C" {
 
 void Catalon_PrepareModels(void) {
-    CatalonFragment::sCatalonEntry.models = VorpIcon_AllocFramebuffers(1);
+    sIconFramebuffers = VorpIcon_AllocFramebuffers(1);
 }
 
 void Catalon_InitEntryWindow(Window* window, s32 x, s32 y) {
@@ -107,10 +112,9 @@ s32 Catalon_ShowEntry(void) {
     const s32 species = sSelectedCatalonIndex + 1;
     MainPool_PushState(kTagPicture);
     sCatalonEntry.preview = nullptr;
-    if (sCatalonEntry.models != nullptr && Catalon_SpeciesInfo(species) != nullptr) {
-        sCatalonEntry.preview =
-            VorpIcon_CreateModelPreview(sCatalonEntry.models, kEntryPreviewWidth, kEntryPreviewHeight, 0, 0,
-                                        kEntryPreviewView, kEntryPreviewHeight, nullptr);
+    if (sIconFramebuffers != nullptr && Catalon_SpeciesInfo(species) != nullptr) {
+        sCatalonEntry.preview = VorpIcon_CreateModelPreview(sIconFramebuffers, kEntryPreviewWidth, kEntryPreviewHeight,
+                                                            0, 0, kEntryPreviewView, kEntryPreviewHeight, nullptr);
         if (sCatalonEntry.preview != nullptr) {
             VorpIcon_SetPreviewSpecies(sCatalonEntry.preview, species, kEntryPreviewFill);
         }
@@ -222,17 +226,18 @@ void Catalon_LoadIcon(void* dest, s32 species) {
     if (dest == nullptr) {
         return;
     }
-    if (sCatalonEntry.models == nullptr || Catalon_SpeciesInfo(species) == nullptr) {
+    if (sIconFramebuffers == nullptr || Catalon_SpeciesInfo(species) == nullptr) {
         SPDLOG_WARN("catalon: no icon for species {}", species);
         return;
     }
     MainPool_PushState(kTagIcon);
-    VorpIconRenderer* renderer = VorpIcon_CreateRenderList(sCatalonEntry.models, 1, kIconSize, kIconSize);
+    VorpIconRenderer* renderer = VorpIcon_CreateRenderList(sIconFramebuffers, 1, kIconSize, kIconSize);
     if (renderer != nullptr) {
         VorpIcon_SetSpeciesSlot(renderer, 0, species, kIconFill);
         VorpIcon_ProcessAllSlots(renderer);
         StageLoader_RunFrames(2);
-        if (const u8* image = VorpIcon_GetImage(renderer, 0)) {
+        if (u8* image = VorpIcon_GetImage(renderer, 0)) {
+            osInvalDCache(image, kIconSize * kIconSize * 2);
             std::memcpy(dest, image, kIconSize * kIconSize * 2);
         }
     }

@@ -51,7 +51,9 @@ constexpr s32 kMenuCursorMask = 0xFFEF;
 constexpr s32 kBackgroundFirst = 56;
 constexpr s32 kBackgroundEnd = 480;
 constexpr u32 kScreenBytes = 640 * 480 * 2;
-constexpr u32 kAreaMapImageBytes = 320 * 240 * 2;
+constexpr s32 kAreaMapWidth = 320;
+constexpr s32 kAreaMapHeight = 240;
+constexpr u32 kAreaMapImageBytes = kAreaMapWidth * kAreaMapHeight * 2;
 
 // The overlay's own state besides the globals the area map shares: reset on every load.
 struct CatalonIndexState {
@@ -64,6 +66,7 @@ struct CatalonIndexState {
     s32 screenResult = 0;  // a frame loop's answer, + 1 so that 0 can mean "go on"
     s32 cryFrames = 0;     // frames since the cry sub-screen started it
     char numberText[16];
+    GfxImage areaMapImages[3]{}; // the area map's two colour images and the depth image they share
 };
 CatalonIndexState sCatalonIndex;
 
@@ -319,6 +322,7 @@ s32 Catalon_SpeciesOfRow(s32 row) {
 }
 
 void Catalon_InitFramebuffers(void) {
+    using namespace CatalonFragment;
     // The area map draws at 320 x 240 inside the menu stage's two 640 x 480 images; without them it has no memory.
     StageContext* menuStage = sMenuStageContext;
     if (menuStage == nullptr || menuStage->renderTargetCount < 2 || menuStage->renderTargets[0] == nullptr ||
@@ -328,9 +332,25 @@ void Catalon_InitFramebuffers(void) {
     }
     u8* first = static_cast<u8*>(menuStage->renderTargets[0]->img_p);
     u8* second = static_cast<u8*>(menuStage->renderTargets[1]->img_p);
-    static_assert(CatalonFragment::kAreaMapImageBytes + CATALON_AREA_MAP_POOL_SIZE <= CatalonFragment::kScreenBytes);
-    sAreaMapPool = first + CatalonFragment::kAreaMapImageBytes;
-    sAreaMapLoadBuffer = second + CatalonFragment::kAreaMapImageBytes;
+    static_assert(kAreaMapImageBytes + CATALON_AREA_MAP_POOL_SIZE <= kScreenBytes);
+    static_assert(kAreaMapImageBytes + CATALON_AREA_MAP_LOAD_SIZE + kAreaMapImageBytes <= kScreenBytes);
+    sAreaMapPool = first + kAreaMapImageBytes;
+    sAreaMapLoadBuffer = second + kAreaMapImageBytes;
+    // Without images of its own the area map's frames would draw on into whatever image the list chose last: the
+    // icon rendered before them would be cleared by the stage, and never read back.
+    StageContext* mapStage = sAreaMapStageContext;
+    if (mapStage == nullptr) {
+        return;
+    }
+    GfxImage* images = sCatalonIndex.areaMapImages;
+    GfxImage_Initialize(&images[0], 0, IMAGE_SIZE_BITS_16, kAreaMapWidth, kAreaMapHeight, first);
+    GfxImage_Initialize(&images[1], 0, IMAGE_SIZE_BITS_16, kAreaMapWidth, kAreaMapHeight, second);
+    GfxImage_Initialize(&images[2], 0, IMAGE_SIZE_BITS_16, kAreaMapWidth, kAreaMapHeight,
+                        second + kAreaMapImageBytes + CATALON_AREA_MAP_LOAD_SIZE);
+    for (s32 i = 0; i < 2; i++) {
+        GfxImage_AttachDepthBuffer(&images[i], &images[2]);
+        mapStage->renderTargets[i] = &images[i];
+    }
 }
 
 void Catalon_InitIndexScreen(void) {

@@ -3,6 +3,7 @@
 #include "fakes/FrameArena.h"
 #include "fakes/ScreenServices.h"
 
+#include "game/gfx/gfx_rect.h"
 #include "game/handheld/link/tobik_save_port.h"
 #include "game/records/tobik_data.h"
 #include "port/text/text_lookup.h"
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,66 @@ TEST_F(CatalonSave, NameOrderRowsNeverNameASpeciesOutsideTheTable) {
     EXPECT_EQ(Catalon_SpeciesInfo(0), nullptr);
     EXPECT_EQ(Catalon_SpeciesInfo(152), nullptr);
     EXPECT_EQ(Catalon_SpeciesInfo(151), &gSpeciesInfoTable[150]);
+}
+
+// The area map's stage draws into the menu stage's two 640 x 480 images, which also hold its pool, its load buffer
+// and its depth image: each piece where the game puts it, none over another, all inside the two images.
+TEST_F(CatalonSave, TheAreaMapStageDrawsIntoTheMenuImages) {
+    constexpr size_t kMenuBytes = 640 * 480 * 2;
+    constexpr size_t kMapBytes = 320 * 240 * 2;
+    std::vector<u8> memory(2 * kMenuBytes + 64);
+    u8* const base = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(memory.data()) + 63) & ~uintptr_t{63});
+    std::array<GfxImage, 2> menuImages{};
+    StageContext menu{};
+    menu.renderTargetCount = 2;
+    for (size_t i = 0; i < menuImages.size(); i++) {
+        GfxImage_Initialize(&menuImages[i], 0, IMAGE_SIZE_BITS_16, 640, 480, base + i * kMenuBytes);
+        menu.renderTargets[i] = &menuImages[i];
+    }
+    StageContext map{};
+    map.renderTargetCount = 2;
+    sMenuStageContext = &menu;
+    sAreaMapStageContext = &map;
+    Catalon_InitFramebuffers();
+
+    u8* const first = base;
+    u8* const second = base + kMenuBytes;
+    ASSERT_NE(map.renderTargets[0], nullptr);
+    ASSERT_NE(map.renderTargets[1], nullptr);
+    const GfxImage* depth = map.renderTargets[0]->depth_p;
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(map.renderTargets[1]->depth_p, depth) << "one depth image serves both";
+    const GfxImage* images[] = {map.renderTargets[0], map.renderTargets[1], depth};
+    for (const GfxImage* image : images) {
+        EXPECT_EQ(image->width, 320);
+        EXPECT_EQ(image->height, 240);
+        EXPECT_EQ(image->size, IMAGE_SIZE_BITS_16);
+    }
+    struct Piece {
+        const char* what;
+        const u8* start;
+        size_t bytes;
+    };
+    const Piece pieces[] = {
+        {"first image", map.renderTargets[0]->img_p, kMapBytes},
+        {"pool", static_cast<const u8*>(sAreaMapPool), CATALON_AREA_MAP_POOL_SIZE},
+        {"second image", map.renderTargets[1]->img_p, kMapBytes},
+        {"load buffer", static_cast<const u8*>(sAreaMapLoadBuffer), CATALON_AREA_MAP_LOAD_SIZE},
+        {"depth image", depth->img_p, kMapBytes},
+    };
+    EXPECT_EQ(pieces[0].start, first);
+    EXPECT_EQ(pieces[2].start, second);
+    EXPECT_EQ(pieces[4].start, second + 460800);
+    for (size_t i = 0; i < std::size(pieces); i++) {
+        const Piece& p = pieces[i];
+        const bool inFirst = p.start >= first && p.start + p.bytes <= first + kMenuBytes;
+        const bool inSecond = p.start >= second && p.start + p.bytes <= second + kMenuBytes;
+        EXPECT_TRUE(inFirst || inSecond) << p.what;
+        for (size_t j = i + 1; j < std::size(pieces); j++) {
+            const Piece& q = pieces[j];
+            EXPECT_TRUE(p.start + p.bytes <= q.start || q.start + q.bytes <= p.start) << p.what << " and " << q.what;
+        }
+    }
 }
 
 // Drawing with the service table recording every text.
