@@ -82,9 +82,11 @@ nlohmann::json TextCodec::decode(const uint8_t* bytes) const {
     const std::string text = Decode(bytes, size);
     Bytes again;
     bool encoded = false;
+    // Most names of a damaged record do not encode again: no exception for each of them.
     if (jp) {
-        // Most Japanese names of a damaged record do not encode again: no exception for each of them.
         encoded = TryEncodeJp(text, size, pad, again);
+    } else if (tobik) {
+        encoded = TryEncodeTobik(text, size, 0, again);
     } else {
         try {
             again = Encode(text);
