@@ -82,13 +82,16 @@ void ConsoleRecord(const tarvel_save::RecordRef& ref, const uint8_t* data, size_
         std::ptrdiff_t at, span;
         ~Restore() { std::copy(sFresh.begin() + at, sFresh.begin() + at + span, sSave.data.begin() + at); }
     } restore{at, span};
-    // As the dictionary has it: the primary decoded, and the backup too when it differs.
+    // As the dictionary has it: the primary decoded. The backup goes through the same decoder only when it is the
+    // copy the game loads; decoding every backup that differs doubled the cost of most inputs and reached no other
+    // code, since the primary takes the same bytes.
+    const std::string loaded = sSave.LoadedCopy(ref);
     const nlohmann::json record = sSave.DecodeRecord(ref, false);
-    if (sSave.RecordBytes(ref, true) != sSave.RecordBytes(ref, false)) {
+    if (loaded == "backup") {
         sSave.DecodeRecord(ref, true);
     }
     // An edit of a record that loaded commits it through the encoder; the record must then load.
-    if (sSave.LoadedCopy(ref) == "primary") {
+    if (loaded == "primary") {
         sSave.SetRecord(ref, record, true);
         if (sSave.LoadedCopy(ref) != "primary") {
             __builtin_trap();

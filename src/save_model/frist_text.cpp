@@ -247,10 +247,13 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
     return text;
 }
 
-Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
+namespace {
+
+// The field's bytes for text, or false with the reason in error when one is given. Without an exception: the
+// decoder's round-trip check meets a name that does not encode in most damaged records.
+bool EncodeJpField(const std::string& text, size_t size, uint8_t pad, Bytes& codes, std::string* error) {
     const Charset& charset = TheCharset();
     const std::vector<uint32_t> cps = Cps(text);
-    Bytes codes;
     codes.reserve(std::max(size, cps.size() + 1));
     for (size_t i = 0; i < cps.size(); i++) {
         uint32_t cp = cps[i];
@@ -294,16 +297,38 @@ Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
         }
         const int code = charset.Byte(cp);
         if (code < 0) {
-            throw Error("'" + U8(cp) + "' is not in the Japanese Tobik character set");
+            if (error != nullptr) {
+                *error = "'" + U8(cp) + "' is not in the Japanese Tobik character set";
+            }
+            return false;
         }
         codes.push_back(static_cast<uint8_t>(code));
     }
     codes.push_back(kEnd);
     if (codes.size() > size) {
-        throw Error("'" + text + "' is too long: " + std::to_string(size - 1) + " characters at most");
+        if (error != nullptr) {
+            *error = "'" + text + "' is too long: " + std::to_string(size - 1) + " characters at most";
+        }
+        return false;
     }
     codes.resize(size, pad);
+    return true;
+}
+
+} // namespace
+
+Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad) {
+    Bytes codes;
+    std::string error;
+    if (!EncodeJpField(text, size, pad, codes, &error)) {
+        throw Error(error);
+    }
     return codes;
+}
+
+bool TryEncodeJp(const std::string& text, size_t size, uint8_t pad, Bytes& codes) {
+    codes.clear();
+    return EncodeJpField(text, size, pad, codes, nullptr);
 }
 
 std::string KanaToRomaji(const std::string& text) {

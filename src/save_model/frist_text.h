@@ -14,6 +14,8 @@ namespace tarvel_save {
 std::string DecodeJp(const uint8_t* bytes, size_t length);
 // Exactly size bytes: the codes, 0x50, then pad bytes.
 Bytes EncodeJp(const std::string& text, size_t size, uint8_t pad);
+// EncodeJp's bytes in codes, or false where EncodeJp throws.
+bool TryEncodeJp(const std::string& text, size_t size, uint8_t pad, Bytes& codes);
 std::string KanaToRomaji(const std::string& text);
 std::string RomajiToKana(const std::string& text);
 

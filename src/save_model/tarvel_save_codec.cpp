@@ -80,12 +80,22 @@ Bytes TextCodec::Encode(const std::string& text) const {
 
 nlohmann::json TextCodec::decode(const uint8_t* bytes) const {
     const std::string text = Decode(bytes, size);
-    try {
-        const Bytes again = Encode(text);
-        if (std::equal(again.begin(), again.end(), bytes, bytes + size)) {
-            return text;
+    Bytes again;
+    bool encoded = false;
+    // Most names of a damaged record do not encode again: no exception for each of them.
+    if (jp) {
+        encoded = TryEncodeJp(text, size, pad, again);
+    } else if (tobik) {
+        encoded = TryEncodeTobik(text, size, 0, again);
+    } else {
+        try {
+            again = Encode(text);
+            encoded = true;
+        } catch (const Error&) {
         }
-    } catch (const Error&) {
+    }
+    if (encoded && std::equal(again.begin(), again.end(), bytes, bytes + size)) {
+        return text;
     }
     return {{"text", text}, {"raw", Hex(bytes, size)}};
 }

@@ -402,9 +402,13 @@ std::string DecodeTobik(const uint8_t* bytes, size_t length) {
     return text;
 }
 
-Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad) {
+namespace {
+
+// The field's bytes for text, or false with the reason in error when one is given. Without an exception: the
+// decoder's round-trip check meets a name that does not encode in most damaged saves.
+bool EncodeTobikField(const std::string& text, size_t size, uint8_t pad, Bytes& codes, std::string* error) {
     const TobikTables& tables = Tables();
-    Bytes codes;
+    codes.clear();
     for (const std::string& token : Tokens(text)) {
         std::string key = token;
         if (StartsGroup(token)) {
@@ -433,21 +437,41 @@ Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad) {
             codes.push_back(GroupByte(token));
             continue;
         }
-        throw Error("character " + Repr(token) + " has no Tobik encoding");
-    }
-    return Terminate(std::move(codes), kTobikEnd, text, size, pad);
-}
-
-bool TobikEncodable(const std::string& text, size_t size, std::string* error) {
-    try {
-        EncodeTobik(text, size, 0);
-        return true;
-    } catch (const Error& e) {
         if (error != nullptr) {
-            *error = e.what();
+            *error = "character " + Repr(token) + " has no Tobik encoding";
         }
         return false;
     }
+    codes.push_back(kTobikEnd);
+    if (codes.size() > size) {
+        if (error != nullptr) {
+            *error = "text " + Repr(text) + " needs " + std::to_string(codes.size()) + " bytes, field has " +
+                     std::to_string(size);
+        }
+        return false;
+    }
+    codes.resize(size, pad);
+    return true;
+}
+
+} // namespace
+
+Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad) {
+    Bytes codes;
+    std::string error;
+    if (!EncodeTobikField(text, size, pad, codes, &error)) {
+        throw Error(error);
+    }
+    return codes;
+}
+
+bool TryEncodeTobik(const std::string& text, size_t size, uint8_t pad, Bytes& codes) {
+    return EncodeTobikField(text, size, pad, codes, nullptr);
+}
+
+bool TobikEncodable(const std::string& text, size_t size, std::string* error) {
+    Bytes codes;
+    return EncodeTobikField(text, size, 0, codes, error);
 }
 
 std::string DecodeQZX(const uint8_t* bytes, size_t length) {

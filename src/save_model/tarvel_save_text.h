@@ -51,6 +51,8 @@ int64_t ParseInt(const std::string& text, int base);
 std::string DecodeTobik(const uint8_t* bytes, size_t length);
 // Exactly size bytes: the codes, 0x50, then pad bytes.
 Bytes EncodeTobik(const std::string& text, size_t size, uint8_t pad);
+// EncodeTobik's bytes in codes, or false where EncodeTobik throws.
+bool TryEncodeTobik(const std::string& text, size_t size, uint8_t pad, Bytes& codes);
 bool TobikEncodable(const std::string& text, size_t size, std::string* error = nullptr);
 
 // ---- Console Latin-1 names ----

@@ -228,7 +228,13 @@ s32 Port_TobikCoreRunCapped(u16* pc, u16 buttons, u32 instructionCap) {
     if (G.crashed) {
         return kTobikRunCrashed;
     }
-    for (u32 i = 0; i < std::min(instructionCap, kTobikInstructionCap); i++) {
+    const u32 cap = std::min(instructionCap, kTobikInstructionCap);
+    for (u32 i = 0; i < cap; i++) {
+        // A halted stretch counts as the steps it stands for; it never ends the frame.
+        if (const u32 skipped = SkipHaltedSteps(cap - i); skipped > 0) {
+            i += skipped - 1;
+            continue;
+        }
         Step();
         if (G.frameDone || G.error || G.crashed) {
             break;

@@ -59,6 +59,9 @@ constexpr u8 kFlagC = 0x10;
 
 // CPU (tobik_cpu.cpp): one instruction, interrupt dispatch or halted tick with its clock advance; the cycles.
 u32 Step();
+// Up to maxSteps halted steps at once, as many calls of Step would take them, when nothing but the clocks can change
+// before the last; the steps taken, 0 when the next step must be taken alone.
+u32 SkipHaltedSteps(u32 maxSteps);
 
 // Memory and I/O (tobik_memory.cpp; Read here, as every fetch goes through it).
 u8 ReadIo(u8 index);
@@ -115,6 +118,9 @@ void LcdStep(u32 cycles);
 void SetMode(u8 mode);
 void CheckLyc();
 void RenderLine(int ly);
+// Dots the picture unit can advance by before its next event (a mode change, a line or the frame's end), each at
+// once as LcdStep would take them one step at a time.
+u32 IdleDots();
 void SetLineDrawing(bool on);
 
 // The Vexa adapter (tobik_vexa.cpp): the packet receiver and player selector behind P1 writes, and the end of a

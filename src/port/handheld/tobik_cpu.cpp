@@ -2,6 +2,8 @@
 
 #include "port/handheld/tobik_core_internal.h"
 
+#include <algorithm>
+
 namespace Port::TobikCore {
 namespace {
 
@@ -639,6 +641,21 @@ u32 Dispatch(u8 pending) {
 }
 
 } // namespace
+
+u32 SkipHaltedSteps(u32 maxSteps) {
+    // Until the picture unit's next event nothing can raise an interrupt, and with the timer and serial port
+    // stopped nothing else counts: the steps up to there only move the clocks.
+    if (!G.halted || G.crashed || PcOutOfBounds() || (G.mem[kIeAddress] & G.io[IF] & 0x1F) != 0 ||
+        (G.io[TAC] & 0x04) != 0 || (G.io[SC] & 0x81) == 0x81) {
+        return 0;
+    }
+    const u32 steps = std::min(maxSteps, IdleDots() / 4);
+    if (steps < 2) {
+        return 0;
+    }
+    AdvanceClocks(steps * 4);
+    return steps;
+}
 
 u32 Step() {
     if (PcOutOfBounds()) {

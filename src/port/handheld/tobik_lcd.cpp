@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace Port::TobikCore {
 namespace {
@@ -31,6 +32,12 @@ constexpr std::array<u64, 256> MakeSpread() {
 }
 constexpr std::array<u64, 256> kSpread = MakeSpread();
 
+// The eight colour numbers of a tile row (pixel k in byte k of colours) and their shades.
+template <size_t... K>
+void PutTileRow(u64 colours, const u8 (&palette)[4], u8* index, u8* shades, std::index_sequence<K...>) {
+    ((index[K] = static_cast<u8>(colours >> (8 * K)), shades[K] = palette[index[K] & 3]), ...);
+}
+
 // Draws line pixels [x, 160) from a 256x256 tile-map plane, starting at plane position (planeX, planeY); tile
 // data is addressed as LCDC bit 4 selects.
 void DrawPlane(int x, u32 planeX, u32 planeY, u16 map, bool unsignedTiles, u8 bgp, u8* shades) {
@@ -48,6 +55,13 @@ void DrawPlane(int x, u32 planeX, u32 planeY, u16 map, bool unsignedTiles, u8 bg
         const u64 colours = kSpread[vram[data]] | (kSpread[vram[data + 1]] << 1);
         const int first = static_cast<int>(column % 8);
         const int count = std::min(8 - first, kTobikScreenWidth - x);
+        if (count == 8) {
+            // Most of a line is whole tile rows: eight pixels without a loop's bound checks.
+            PutTileRow(colours, palette, G.bgIndex + x, shades + x, std::make_index_sequence<8>{});
+            x += 8;
+            planeX += 8;
+            continue;
+        }
         for (int k = 0; k < count; k++) {
             const u8 colour = static_cast<u8>(colours >> (8 * (first + k)));
             G.bgIndex[x + k] = colour;
@@ -208,6 +222,16 @@ void RenderLine(int ly) {
     if (lcdc & 0x02) {
         RenderObjects(ly, lcdc);
     }
+}
+
+u32 IdleDots() {
+    if (!(G.io[LCDC] & 0x80)) {
+        return G.dot < kTobikFrameCycles ? kTobikFrameCycles - 1 - G.dot : 0;
+    }
+    if (G.dot >= kDotsPerLine) {
+        return 0;
+    }
+    return NextEvent(G.dot, G.io[LY]) - 1 - G.dot;
 }
 
 void LcdStep(u32 cycles) {

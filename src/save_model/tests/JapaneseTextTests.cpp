@@ -54,6 +54,11 @@ TEST(JapaneseText, EncodesNamesWithTheirFill) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ts::EncodeJp(c.text, c.size, c.pad), c.bytes) << c.text;
+        // The form without an exception, which the decoder's round-trip check uses, gives the same bytes; a
+        // buffer that held a longer name before holds only these.
+        Bytes codes(9, 0xAA);
+        EXPECT_TRUE(ts::TryEncodeJp(c.text, c.size, c.pad, codes)) << c.text;
+        EXPECT_EQ(codes, c.bytes) << c.text;
     }
 }
 
@@ -70,6 +75,8 @@ TEST(JapaneseText, RefusesCharactersOutsideTheSetAndLongNames) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf([&] { ts::EncodeJp(c.text, 6, 0x50); }), c.error);
+        Bytes codes;
+        EXPECT_FALSE(ts::TryEncodeJp(c.text, 6, 0x50, codes)) << c.text;
     }
 }
 

@@ -164,6 +164,11 @@ TEST(TobikText, EncodesTextAliasesAndGroups) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ts::EncodeTobik(c.text, c.size, 0), c.bytes) << c.text;
+        // The form without an exception, which the decoder's round-trip check uses, gives the same bytes; a
+        // buffer that held a longer name before holds only these.
+        Bytes codes(14, 0xAA);
+        EXPECT_TRUE(ts::TryEncodeTobik(c.text, c.size, 0, codes)) << c.text;
+        EXPECT_EQ(codes, c.bytes) << c.text;
     }
     EXPECT_EQ(ts::EncodeTobik("A", 4, 0x50), B({0x80, 0x50, 0x50, 0x50}));
 }
@@ -181,6 +186,11 @@ TEST(TobikText, RefusesWhatItCannotWrite) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf([&] { ts::EncodeTobik(c.text, c.size, 0); }), c.error);
+        Bytes codes;
+        EXPECT_FALSE(ts::TryEncodeTobik(c.text, c.size, 0, codes)) << c.text;
+        std::string error;
+        EXPECT_FALSE(ts::TobikEncodable(c.text, c.size, &error));
+        EXPECT_EQ(error, c.error);
     }
     std::string error;
     EXPECT_FALSE(ts::TobikEncodable("a€", 11, &error));

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +189,76 @@ TEST_F(TobikCoreTest, CappedCallsStopAfterTheirInstructionsAndGoOnFromThere) {
     EXPECT_EQ(Port_TobikCoreRunCapped(&pc, 0, 0xFFFFFFFFu), kTobikRunFrame);
     EXPECT_TRUE(G().frameDone);
     EXPECT_EQ(Io()[0x44], 144);
+}
+
+// What a call does with every halted step taken alone: the model the core's skipping of halted stretches must match.
+void RunTestsCallStepByStep(u32 cap) {
+    TobikCoreState& g = Port::TobikCore::G;
+    g.frameCount++;
+    g.error = 0;
+    g.frameCycles = 0;
+    g.frameDone = 0;
+    for (u32 i = 0; i < cap && !g.crashed; i++) {
+        Port::TobikCore::Step();
+        if (g.frameDone || g.error || g.crashed) {
+            break;
+        }
+    }
+    Port::TobikCore::FrameEnd();
+}
+
+// The state a halted stretch moves: the clocks, the picture unit, the interrupts and where the program is.
+std::vector<long long> RunTestsClockState() {
+    const TobikCoreState& g = Port::TobikCore::G;
+    std::vector<long long> state = {g.pc,          g.b,          g.halted,       g.ime,
+                                    g.frameCycles, g.frameDone,  g.dot,          g.divCounter,
+                                    g.timaCounter, g.windowLine, g.io[Io::LCDC], g.io[Io::STAT],
+                                    g.io[Io::LY],  g.io[Io::IF], g.io[0x05]};
+    for (const auto& line : g.shades) {
+        state.insert(state.end(), std::begin(line), std::end(line));
+    }
+    return state;
+}
+
+TEST_F(TobikCoreTest, HaltedStretchesEndAsStepsOneAtATimeEndThem) {
+    // Each loop: halt, clear IF, count the wake-up in B.
+    const std::vector<u8> wakeLoop = {Op::HALT, Op::XOR_A, Op::LDH_N_A, Io::IF, Op::INC_B, Op::JR, 0xF9};
+    const auto with = [&wakeLoop](std::vector<u8> setUp) {
+        setUp.insert(setUp.end(), wakeLoop.begin(), wakeLoop.end());
+        return setUp;
+    };
+    const struct {
+        const char* name;
+        std::vector<u8> program;
+        u32 cap;
+    } cases[] = {
+        {"woken by the line compare and the vertical blank",
+         with({Op::LD_A_N, 0x03, Op::LDH_N_A, Io::IE, Op::LD_A_N, 0x40, Op::LDH_N_A, Io::STAT, Op::LD_A_N, 50,
+               Op::LDH_N_A, Io::LYC}),
+         kTobikInstructionCap},
+        {"woken by mode 0 in a capped call",
+         with({Op::LD_A_N, 0x02, Op::LDH_N_A, Io::IE, Op::LD_A_N, 0x08, Op::LDH_N_A, Io::STAT}), 700},
+        {"woken by the timer", with({Op::LD_A_N, 0x05, Op::LDH_N_A, Io::TAC, Op::LD_A_N, 0x04, Op::LDH_N_A, Io::IE}),
+         kTobikInstructionCap},
+        {"halted for good", {Op::HALT}, kTobikInstructionCap},
+        {"halted for good in a capped call", {Op::HALT}, 1000},
+        {"halted for good with the display off",
+         {Op::LD_A_N, 0x11, Op::LDH_N_A, Io::LCDC, Op::HALT},
+         kTobikInstructionCap},
+    };
+    for (const auto& c : cases) {
+        Load(c.program);
+        for (u32 call = 0; call < 3; call++) {
+            RunTestsCallStepByStep(c.cap);
+        }
+        const std::vector<long long> expected = RunTestsClockState();
+        Load(c.program);
+        u16 pc = G().pc;
+        for (u32 call = 0; call < 3; call++) {
+            EXPECT_EQ(Port_TobikCoreRunCapped(&pc, 0, c.cap), kTobikRunFrame) << c.name;
+        }
+        EXPECT_EQ(RunTestsClockState(), expected) << c.name;
+    }
 }
 
 class Traps : public TobikCoreTest, public ::testing::WithParamInterface<u8> {};
