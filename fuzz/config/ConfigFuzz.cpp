@@ -7,7 +7,6 @@
 #include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/StringHelper.h"
 
-#include "fakes/FuzzAsanOptions.h"
 #include "fakes/FuzzInput.h"
 
 #include <spdlog/spdlog.h>

@@ -10,7 +10,6 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/LEDMappingFactory.h"
 #include "lumo/controller/controldevice/controller/mapping/factories/RumbleMappingFactory.h"
 
-#include "fakes/FuzzAsanOptions.h"
 #include "fakes/NullControlDeck.h"
 
 #include <spdlog/spdlog.h>

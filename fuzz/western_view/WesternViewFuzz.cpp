@@ -8,8 +8,6 @@
 // them.
 #include "port/tobik_save_convert/tobik_save_convert.h"
 
-#include "fakes/FuzzAsanOptions.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

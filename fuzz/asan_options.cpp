@@ -1,7 +1,4 @@
-#pragma once
-
-// AddressSanitizer's defaults for a fuzz target that makes many small blocks per input. Include it in the one file
-// of the target that holds LLVMFuzzerTestOneInput.
+// AddressSanitizer's defaults for every fuzz target: most inputs make many small blocks.
 //
 // Recording the allocation stack of every block cost more than the parsing, and a 256 MiB quarantine cycled through
 // fresh pages; 16 MiB still holds many inputs' frees, and the overflow and use-after-free checks are unchanged. To
