@@ -42,6 +42,27 @@ protected:
         ScreenTest::TearDown();
     }
 
+    // The Catalon from the main menu, played by `presses` (one every 30 frames); the sound effects go to sRunEffects.
+    s32 RunCatalon(const std::vector<u16>& presses) {
+        sRunEffects.clear();
+        mServices.Table().playSoundEffect = [](s32 id) {
+            sRunEffects.push_back(id);
+            return 0;
+        };
+        s32 result = 0;
+        RunScreens(
+            [&] {
+                VorpIcon_StartThread(); // the icons' model loads, as the game starts it at boot
+                Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
+                StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+                menuStage->fadeMode = STAGE_FADE_CLEAR;
+                StageContext_Activate(menuStage);
+                result = Catalon_Main(0, 0);
+            },
+            ScreenTesting::Sequence(presses, 30));
+        return result;
+    }
+
     std::array<u8, TOBIK_MAIN_DATA_SIZE> mMain{};
     TobikSavePort mSavedPort{};
 };
@@ -54,22 +75,7 @@ TEST_F(CatalonAreaMapRun, TheMapOpensFromTheActionMenuAndBLeavesIt) {
     presses.push_back(kRunB);
     presses.resize(presses.size() + 12, 0);
     presses.insert(presses.end(), {kRunB, 0, 0, 0, kRunB, 0, 0, 0, kRunB});
-    sRunEffects.clear();
-    mServices.Table().playSoundEffect = [](s32 id) {
-        sRunEffects.push_back(id);
-        return 0;
-    };
-    s32 result = 0;
-    RunScreens(
-        [&] {
-            VorpIcon_StartThread(); // the icons' model loads, as the game starts it at boot
-            Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
-            StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-            menuStage->fadeMode = STAGE_FADE_CLEAR;
-            StageContext_Activate(menuStage);
-            result = Catalon_Main(0, 0);
-        },
-        ScreenTesting::Sequence(presses, 30));
+    const s32 result = RunCatalon(presses);
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(Catalon_AreaMapState()->speciesIndex, 0);
     EXPECT_EQ(Catalon_AreaMapState()->habitatUnknown, 1);
@@ -105,22 +111,7 @@ TEST_F(CatalonAreaMapRun, ThePlayerShowsTheHandheldMapAndZooms) {
     presses.push_back(kRunB);
     presses.resize(presses.size() + 12, 0);
     presses.insert(presses.end(), {kRunB, 0, 0, 0, kRunB, 0, 0, 0, kRunB});
-    sRunEffects.clear();
-    mServices.Table().playSoundEffect = [](s32 id) {
-        sRunEffects.push_back(id);
-        return 0;
-    };
-    s32 result = 0;
-    RunScreens(
-        [&] {
-            VorpIcon_StartThread();
-            Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
-            StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-            menuStage->fadeMode = STAGE_FADE_CLEAR;
-            StageContext_Activate(menuStage);
-            result = Catalon_Main(0, 0);
-        },
-        ScreenTesting::Sequence(presses, 30));
+    const s32 result = RunCatalon(presses);
     gCatalonAreaMapData = saved;
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     const CatalonAreaMapState& map = *Catalon_AreaMapState();
