@@ -93,6 +93,8 @@ constexpr Unit kUnits[] = {
     {"western_store_fuzz", "fuzz/western_store/", UnitKind::Fuzz, "port"},
     {"western_view_fuzz", "fuzz/western_view/", UnitKind::Fuzz, "port"},
     {"cart_art_fuzz", "fuzz/cart_art/", UnitKind::Fuzz, "program"},
+    // Linked into every fuzz target: the sanitizer defaults, with no includes of its own.
+    {"fuzz_asan_options", "fuzz/asan_options.cpp", UnitKind::Fuzz, "lumo"},
 };
 
 // What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with
