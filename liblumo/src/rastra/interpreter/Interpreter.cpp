@@ -166,6 +166,8 @@ uint8_t* Interpreter::TexUploadBuffer() {
 void Interpreter::Destroy() {
     mTexUploadBuffer.reset();
     mTexUploadBufferSize = 0;
+    // While the API still has its context: a read it began holds its resources until it is finished.
+    RttDropReadbacks();
     if (mWapi != nullptr) {
         mWapi->Destroy();
     }

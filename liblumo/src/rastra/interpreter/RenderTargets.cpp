@@ -191,6 +191,19 @@ void RttFinishReadbacks() {
     }
 }
 
+void RttDropReadbacks() {
+    std::vector<RttPendingRead> reads;
+    reads.swap(sRttPending);
+    sRttGeneration++;
+    std::vector<uint16_t>& scratch = TheRenderTargetsState().readbackBuffer;
+    for (const RttPendingRead& read : reads) {
+        if (sRttPendingApi != nullptr) {
+            scratch.assign(size_t{read.w} * read.h, 0);
+            sRttPendingApi->FinishReadFramebuffer(read.token, scratch.data());
+        }
+    }
+}
+
 void RttFinishIfPending(const void* p, size_t n) {
     if (sRttPending.empty()) {
         return;

@@ -65,6 +65,9 @@ void RttStamp(uint64_t addr, RttInfo& info);
 
 // Writes every pending read-back into console memory (reads whose memory the game changed meanwhile are dropped).
 void RttFinishReadbacks();
+// Ends every pending read-back with the API that began it, storing nothing: that API and the memory the reads
+// were for are going away.
+void RttDropReadbacks();
 // Finishes all pending read-backs when one of them overlaps [p, p + n).
 void RttFinishIfPending(const void* p, size_t n);
 // Erases every target that shares a byte with [start, end); their framebuffers go back to the pool.
