@@ -11,6 +11,20 @@ namespace TobikSaveConvert {
 
 const GameTables& Tables();
 
+// Equal bytes, for names and keys of a few bytes: a loop costs less than a call to memcmp, which the fuzz build
+// also reports to the fuzzer.
+inline bool SameBytes(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize) {
+    if (aSize != bSize) {
+        return false;
+    }
+    for (size_t i = 0; i < aSize; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct NamesStore {
     std::mutex lock;         // gStoreLock: taken after the cartridge lock, never before it
     NameMap store;           // guarded by lock
@@ -21,6 +35,9 @@ struct NamesStore {
 };
 
 NamesStore& TheStore();
+
+// NameWestToJp into a string the caller keeps.
+void AssignNameWestToJp(const ByteString& west, bool european, ByteString& out);
 
 // A save's name field up to its terminator, at most `field` bytes.
 ByteString ReadSaveName(const Bytes& save, size_t at, size_t field);

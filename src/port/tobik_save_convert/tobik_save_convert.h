@@ -24,6 +24,7 @@ void Port_TobikCharsetExtend(uint16_t* table);
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,15 +32,31 @@ namespace TobikSaveConvert {
 
 using Bytes = std::vector<uint8_t>;
 using ByteString = std::basic_string<uint8_t>;
+using ByteView = std::basic_string_view<uint8_t>;
 // The order of std::less, through one memcmp: the character traits of uint8_t compare a byte at a time, and names
-// are compared for every creature of every box.
+// are compared for every creature of every box. Views look keys up without making a string of them.
 struct ByteStringLess {
-    bool operator()(const ByteString& a, const ByteString& b) const {
-        const size_t common = a.size() < b.size() ? a.size() : b.size();
-        const int order = common != 0 ? std::memcmp(a.data(), b.data(), common) : 0;
-        return order < 0 || (order == 0 && a.size() < b.size());
+    using is_transparent = void;
+    static bool Less(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize) {
+        // Keys start with a creature's trainer id and genes, which mostly tell them apart without a call.
+        if (aSize >= 4 && bSize >= 4) {
+            const uint32_t aId = uint32_t{a[0]} << 24 | uint32_t{a[1]} << 16 | uint32_t{a[2]} << 8 | a[3];
+            const uint32_t bId = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+            if (aId != bId) {
+                return aId < bId;
+            }
+        }
+        const size_t common = aSize < bSize ? aSize : bSize;
+        const int order = common != 0 ? std::memcmp(a, b, common) : 0;
+        return order < 0 || (order == 0 && aSize < bSize);
     }
+    bool operator()(const ByteString& a, const ByteString& b) const {
+        return Less(a.data(), a.size(), b.data(), b.size());
+    }
+    bool operator()(ByteView a, const ByteString& b) const { return Less(a.data(), a.size(), b.data(), b.size()); }
+    bool operator()(const ByteString& a, ByteView b) const { return Less(a.data(), a.size(), b.data(), b.size()); }
 };
+
 using NamePair = std::pair<ByteString, ByteString>; // Western nickname, Western original-trainer name
 using NameMap = std::multimap<ByteString, NamePair, ByteStringLess>;
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace TobikSaveConvert {
 
@@ -128,28 +127,68 @@ const char* WesternUtf8(uint8_t code, bool european) {
     }
 }
 
-// The Japanese default name of an internal species index in handheld codes, cut at 0x50; empty when unknown.
-ByteString JapaneseSpeciesCodes(uint8_t species) {
+// Whether a Japanese name is the default name of an internal species index (handheld codes cut at 0x50).
+bool IsJapaneseSpeciesName(const ByteString& japanese, uint8_t species) {
     const GameTables& tables = Tables();
-    if (tables.speciesFromInternal == nullptr || tables.japaneseSpeciesName == nullptr) {
-        return {};
+    if (japanese.empty() || tables.speciesFromInternal == nullptr || tables.japaneseSpeciesName == nullptr) {
+        return false;
     }
     const int number = tables.speciesFromInternal(species);
     if (number < 1 || number > 151) {
-        return {};
+        return false;
     }
     uint8_t codes[16];
     std::memset(codes, kWestNameTerm, sizeof codes);
     tables.japaneseSpeciesName(number, codes);
-    ByteString name;
-    for (size_t i = 0; i < sizeof codes && codes[i] != kWestNameTerm; ++i) {
-        name.push_back(codes[i]);
-    }
-    return name;
+    const auto* term = static_cast<const uint8_t*>(std::memchr(codes, kWestNameTerm, sizeof codes));
+    const size_t size = term != nullptr ? static_cast<size_t>(term - codes) : sizeof codes;
+    return SameBytes(japanese.data(), japanese.size(), codes, size);
 }
 
 ByteString SpeciesEntry(const Context& ctx, uint8_t species) {
     return species > 0 && species < ctx.speciesNames.size() ? ctx.speciesNames[species] : ByteString{};
+}
+
+// The UTF-8 spelling of Western codes, a byte at a time, without making it: most names a save shows spell the same
+// both ways, and only a name that does not needs its spelling kept. Japanese codes are read as their Western letters.
+class WesternSpelling {
+public:
+    WesternSpelling(const ByteString& codes, bool european, bool japanese)
+        : mCodes(codes.data()), mSize(codes.size()), mEuropean(european), mJapanese(japanese) {}
+    // A spelling already made, read the same way.
+    explicit WesternSpelling(const std::string& text) : mPiece(text.c_str()) {}
+    // The next byte, or -1 after the last (a terminator ends the name).
+    int Next() {
+        while (*mPiece == 0) {
+            const uint8_t code = mAt == mSize ? kWestNameTerm : mJapanese ? JpCharToWest(mCodes[mAt]) : mCodes[mAt];
+            if (code == kWestNameTerm) {
+                return -1;
+            }
+            ++mAt;
+            mPiece = WesternUtf8(code, mEuropean);
+        }
+        return static_cast<unsigned char>(*mPiece++);
+    }
+
+private:
+    const uint8_t* mCodes = nullptr;
+    size_t mSize = 0;
+    size_t mAt = 0;
+    const char* mPiece = "";
+    bool mEuropean = false;
+    bool mJapanese = false;
+};
+
+bool SameSpelling(WesternSpelling a, WesternSpelling b) {
+    for (;;) {
+        const int byte = a.Next();
+        if (byte != b.Next()) {
+            return false;
+        }
+        if (byte < 0) {
+            return true;
+        }
+    }
 }
 
 } // namespace
@@ -215,34 +254,53 @@ bool IsEuropean(const Context& ctx) {
         six.resize(std::strlen(kSpecies112Spellings[0]));
         return six;
     }();
-    return ctx.speciesNames[1] != sSix;
+    const ByteString& first = ctx.speciesNames[1];
+    return !SameBytes(first.data(), first.size(), sSix.data(), sSix.size());
 }
 
 ByteString NameWestToJp(const ByteString& west, bool european) {
     ByteString out;
-    for (const uint8_t code : west) {
-        if (out.size() >= kJpNameCodes || code == kWestNameTerm) {
-            break;
-        }
-        if (const char letter = WesternLetter(code)) {
-            out.push_back(LatinToJp(letter));
-        } else if (code >= 0xBA && code <= 0xC7 && european) {
-            out.push_back(LatinToJp(code <= 0xBF ? kAccents[code - 0xBA] : kUmlauts[code - 0xC0]));
-        } else if (code == 0xBA) {
-            out.push_back(LatinToJp('e'));
-        } else if (code >= 0xF6) {
-            out.push_back(code);
-        } else if (code == 0xE3 || code == 0xE6 || code == 0xE7 || code == 0xEF || code == 0xF5 || code == 0x7F) {
-            out.push_back(code);
-        } else if (code == 0xE8 || code == 0xF2) {
-            out.push_back(0xE5);
-        } else if (code == 0xF4) {
-            out.push_back(0xE8);
-        } else {
-            out.push_back(kUnknownJp);
-        }
-    }
+    AssignNameWestToJp(west, european, out);
     return out;
+}
+
+void AssignNameWestToJp(const ByteString& west, bool european, ByteString& out) {
+    // The Japanese code of each Western code, built once per character set: every name of every creature a save
+    // shows comes through here.
+    static const auto sTables = [] {
+        std::array<std::array<uint8_t, 256>, 2> tables{};
+        for (const bool withAccents : {false, true}) {
+            for (int i = 0; i < 256; ++i) {
+                const auto code = static_cast<uint8_t>(i);
+                uint8_t jp = kUnknownJp;
+                if (const char letter = WesternLetter(code)) {
+                    jp = LatinToJp(letter);
+                } else if (code >= 0xBA && code <= 0xC7 && withAccents) {
+                    jp = LatinToJp(code <= 0xBF ? kAccents[code - 0xBA] : kUmlauts[code - 0xC0]);
+                } else if (code == 0xBA) {
+                    jp = LatinToJp('e');
+                } else if (code >= 0xF6) {
+                    jp = code;
+                } else if (code == 0xE3 || code == 0xE6 || code == 0xE7 || code == 0xEF || code == 0xF5 ||
+                           code == 0x7F) {
+                    jp = code;
+                } else if (code == 0xE8 || code == 0xF2) {
+                    jp = 0xE5;
+                } else if (code == 0xF4) {
+                    jp = 0xE8;
+                }
+                tables[withAccents ? 1 : 0][code] = jp;
+            }
+        }
+        return tables;
+    }();
+    const std::array<uint8_t, 256>& table = sTables[european ? 1 : 0];
+    uint8_t codes[kJpNameCodes];
+    size_t size = 0;
+    for (size_t i = 0; i < west.size() && size < kJpNameCodes && west[i] != kWestNameTerm; ++i) {
+        codes[size++] = table[west[i]];
+    }
+    out.assign(codes, size);
 }
 
 uint8_t JpCharToWest(uint8_t code) {
@@ -274,34 +332,38 @@ uint8_t JpCharToWest(uint8_t code) {
 }
 
 ByteString NameJpToWest(const Context& ctx, const ByteString& japanese, uint8_t species, bool nickname) {
-    if (nickname) {
-        const ByteString speciesName = JapaneseSpeciesCodes(species);
-        if (!speciesName.empty() && japanese == speciesName) {
-            return SpeciesEntry(ctx, species);
-        }
+    if (nickname && IsJapaneseSpeciesName(japanese, species)) {
+        return SpeciesEntry(ctx, species);
     }
-    ByteString out;
-    for (const uint8_t code : japanese) {
-        const uint8_t west = JpCharToWest(code);
+    ByteString out(japanese.size(), 0);
+    for (size_t i = 0; i < japanese.size(); ++i) {
+        const uint8_t west = JpCharToWest(japanese[i]);
         if (west != 0) {
-            out.push_back(west);
+            out[i] = west;
         } else if (nickname) {
             // A kana without a Latin twin: the species' name reads better than a partial spelling.
             return SpeciesEntry(ctx, species);
         } else {
-            out.push_back(kUnknownWest);
+            out[i] = kUnknownWest;
         }
     }
     return out;
 }
 
 std::string WestNameToUtf8(const ByteString& west, bool european) {
-    std::string text;
-    for (const uint8_t code : west) {
-        if (code == kWestNameTerm) {
-            break;
-        }
-        text += WesternUtf8(code, european);
+    // Measured, then copied piece by piece into a string made once.
+    size_t size = 0;
+    size_t end = 0;
+    for (; end < west.size() && west[end] != kWestNameTerm; ++end) {
+        size += std::strlen(WesternUtf8(west[end], european));
+    }
+    std::string text(size, '\0');
+    char* out = text.data();
+    for (size_t i = 0; i < end; ++i) {
+        const char* piece = WesternUtf8(west[i], european);
+        const size_t length = std::strlen(piece);
+        std::memcpy(out, piece, length);
+        out += length;
     }
     return text;
 }
@@ -310,53 +372,45 @@ void AddDisplayName(const ByteString& japanese, const ByteString& west, bool eur
     if (japanese.empty()) {
         return;
     }
-    ByteString back;
-    for (const uint8_t code : japanese) {
-        const uint8_t westCode = JpCharToWest(code);
-        if (westCode == 0) {
+    // Most names are plain letters that the Japanese name gives back code for code: nothing is kept for them. Other
+    // codes can still spell the same, which the spellings tell.
+    const auto* term = static_cast<const uint8_t*>(std::memchr(west.data(), kWestNameTerm, west.size()));
+    const size_t westEnd = term != nullptr ? static_cast<size_t>(term - west.data()) : west.size();
+    bool sameCodes = westEnd == japanese.size();
+    for (size_t i = 0; i < japanese.size(); ++i) {
+        const uint8_t back = JpCharToWest(japanese[i]);
+        if (back == 0) {
             return;
         }
-        back.push_back(westCode);
+        sameCodes = sameCodes && back == west[i];
     }
-    const std::string spelling = WestNameToUtf8(west, european);
-    // The spelling the Japanese name gives back, compared piece by piece without making it: most names are plain
-    // letters that give themselves back.
-    std::string_view rest = spelling;
-    bool same = true;
-    for (const uint8_t code : back) {
-        if (code == kWestNameTerm) {
-            break;
-        }
-        const std::string_view piece = WesternUtf8(code, european);
-        if (rest.substr(0, piece.size()) != piece) {
-            same = false;
-            break;
-        }
-        rest.remove_prefix(piece.size());
-    }
-    if (same && rest.empty()) {
+    if (sameCodes || SameSpelling(WesternSpelling(west, european, false), WesternSpelling(japanese, european, true))) {
         return;
     }
     const uint16_t* charset = Tables().charset;
-    std::string key;
+    std::string key(2 * japanese.size(), '\0');
     for (size_t i = 0; i < japanese.size(); ++i) {
-        const uint8_t westCode = back[i];
+        const uint8_t westCode = JpCharToWest(japanese[i]);
+        uint16_t pair = 0;
         if (westCode >= 0x80 && westCode <= 0x99) {
-            key += static_cast<char>(0xA3);
-            key += static_cast<char>(0xC1 + (westCode - 0x80));
+            pair = static_cast<uint16_t>(0xA3C1 + (westCode - 0x80));
         } else if (westCode >= 0xA0 && westCode <= 0xB9) {
-            key += static_cast<char>(0xA3);
-            key += static_cast<char>(0xE1 + (westCode - 0xA0));
+            pair = static_cast<uint16_t>(0xA3E1 + (westCode - 0xA0));
         } else {
-            const uint16_t entry = charset != nullptr ? charset[japanese[i]] : 0;
-            key += static_cast<char>(entry >> 8);
-            key += static_cast<char>(entry & 0xFF);
+            pair = charset != nullptr ? charset[japanese[i]] : 0;
         }
+        key[2 * i] = static_cast<char>(pair >> 8);
+        key[2 * i + 1] = static_cast<char>(pair & 0xFF);
     }
     auto& display = TheStore().display;
-    const auto [it, added] = display.try_emplace(std::move(key), spelling);
+    // The spelling is made only for a name not seen before: a save shows the same names many times.
+    const auto it = display.find(key);
+    if (it == display.end()) {
+        display.emplace(std::move(key), WestNameToUtf8(west, european));
+        return;
+    }
     // Two spellings behind one Japanese name: show neither rather than the wrong one.
-    if (!added && it->second != spelling) {
+    if (!SameSpelling(WesternSpelling(it->second), WesternSpelling(west, european, false))) {
         it->second.clear();
     }
 }

@@ -18,11 +18,9 @@ using Port::TobikLayout::kSaveBytes;
 using Port::TobikLayout::kTerm;
 
 ByteString ReadSaveName(const Bytes& save, size_t at, size_t field) {
-    ByteString name;
-    for (size_t i = 0; i < field && save[at + i] != kTerm; ++i) {
-        name.push_back(save[at + i]);
-    }
-    return name;
+    const uint8_t* start = save.data() + at;
+    const auto* term = static_cast<const uint8_t*>(std::memchr(start, kTerm, field));
+    return ByteString(start, term != nullptr ? static_cast<size_t>(term - start) : field);
 }
 
 void WriteSaveName(Bytes& save, size_t at, size_t field, const ByteString& name) {
@@ -43,8 +41,11 @@ bool ViewSpeciesNameApplies(const Context& ctx, const Crin& crin) {
     const GameTables& tables = Tables();
     const bool named = tables.speciesFromInternal != nullptr && tables.japaneseSpeciesName != nullptr;
     const int number = named ? tables.speciesFromInternal(s) : 0;
-    return s != 0 && s < ctx.speciesNames.size() && !ctx.speciesNames[s].empty() && crin.nick == ctx.speciesNames[s] &&
-           number >= 1 && number <= 151;
+    if (s == 0 || s >= ctx.speciesNames.size() || number < 1 || number > 151) {
+        return false;
+    }
+    const ByteString& name = ctx.speciesNames[s];
+    return !name.empty() && SameBytes(crin.nick.data(), crin.nick.size(), name.data(), name.size());
 }
 
 void ViewJapaneseBoxWrite(Bytes& view, size_t at, const std::vector<Crin>& list, size_t first, size_t count) {
@@ -62,13 +63,21 @@ void ViewJapaneseBoxWrite(Bytes& view, size_t at, const std::vector<Crin>& list,
 
 } // namespace
 
-ByteString CrinKey(const Crin& crin) {
-    ByteString key{crin.rec[12], crin.rec[13], crin.rec[27], crin.rec[28]};
-    key.push_back('|');
-    key += crin.jnick;
-    key.push_back('|');
-    key += crin.jot;
-    return key;
+CrinKeyBytes::CrinKeyBytes(const Crin& crin) {
+    const auto add = [&](const uint8_t* bytes, size_t size) {
+        const size_t room = std::min(size, sizeof mBytes - mSize);
+        if (room != 0) {
+            std::memcpy(mBytes + mSize, bytes, room);
+        }
+        mSize += room;
+    };
+    const uint8_t id[] = {crin.rec[12], crin.rec[13], crin.rec[27], crin.rec[28]};
+    const uint8_t bar = '|';
+    add(id, sizeof id);
+    add(&bar, 1);
+    add(crin.jnick.data(), crin.jnick.size());
+    add(&bar, 1);
+    add(crin.jot.data(), crin.jot.size());
 }
 
 size_t JapaneseBoxAt(size_t box) {
@@ -79,45 +88,45 @@ size_t WesternBoxAt(size_t box) {
     return box < W::kBoxesPerBank ? kBank2 + W::kBoxBytes * box : kBank3 + W::kBoxBytes * (box - W::kBoxesPerBank);
 }
 
-void SetJpNames(const Context& ctx, Crin& crin) {
-    const bool european = IsEuropean(ctx);
+void SetJpNames(const Context& ctx, Crin& crin, bool european) {
     crin.jnick.clear();
     if (ViewSpeciesNameApplies(ctx, crin)) {
         const GameTables& tables = Tables();
         uint8_t codes[16];
         std::memset(codes, kTerm, sizeof codes);
         tables.japaneseSpeciesName(tables.speciesFromInternal(crin.rec[0]), codes);
-        for (size_t i = 0; i < kJpNameCodes && codes[i] != kTerm; ++i) {
-            crin.jnick.push_back(codes[i]);
-        }
+        const auto* term = static_cast<const uint8_t*>(std::memchr(codes, kTerm, kJpNameCodes));
+        crin.jnick.assign(codes, term != nullptr ? static_cast<size_t>(term - codes) : kJpNameCodes);
     }
     if (crin.jnick.empty()) {
-        crin.jnick = NameWestToJp(crin.nick, european);
+        AssignNameWestToJp(crin.nick, european, crin.jnick);
     }
-    crin.jot = NameWestToJp(crin.ot, european);
+    AssignNameWestToJp(crin.ot, european, crin.jot);
 }
 
-void FillJpNames(Context& ctx, Crin& crin) {
-    SetJpNames(ctx, crin);
-    const bool european = IsEuropean(ctx);
-    const ByteString key = CrinKey(crin);
-    const NamePair names{crin.nick, crin.ot};
+void FillJpNames(Context& ctx, Crin& crin, bool european) {
+    SetJpNames(ctx, crin, european);
+    const CrinKeyBytes key(crin);
     const auto has = [&](const NameMap& map) {
-        for (auto [it, end] = map.equal_range(key); it != end; ++it) {
-            if (it->second == names) {
+        for (auto [it, end] = map.equal_range(key.View()); it != end; ++it) {
+            const auto& [nick, ot] = it->second;
+            if (SameBytes(nick.data(), nick.size(), crin.nick.data(), crin.nick.size()) &&
+                SameBytes(ot.data(), ot.size(), crin.ot.data(), crin.ot.size())) {
                 return true;
             }
         }
         return false;
     };
-    if (!has(ctx.names)) {
-        ctx.names.emplace(key, names);
+    // A creature with the same key and names earlier in this save has had its names recorded already.
+    if (has(ctx.names)) {
+        return;
     }
+    ctx.names.emplace(ByteString(key.View()), NamePair{crin.nick, crin.ot});
     NamesStore& store = TheStore();
     std::lock_guard<std::mutex> guard(store.lock);
     LoadStoreLocked(store);
     if (!has(store.store)) {
-        store.store.emplace(key, names);
+        store.store.emplace(ByteString(key.View()), NamePair{crin.nick, crin.ot});
         store.dirty = true;
     }
     AddDisplayName(crin.jnick, crin.nick, european);
@@ -154,7 +163,7 @@ template <typename Named> std::vector<Crin> ReadWestBoxList(const Bytes& west, N
             Crin& crin = list.emplace_back();
             crin.box = static_cast<int>(box);
             const uint8_t* rec = west.data() + at + 22 + kBoxRecordBytes * i;
-            crin.rec.assign(rec, rec + kBoxRecordBytes);
+            std::memcpy(crin.rec.data(), rec, kBoxRecordBytes);
             crin.ot = ReadSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes);
             crin.nick = ReadSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes);
             named(crin);
@@ -166,11 +175,13 @@ template <typename Named> std::vector<Crin> ReadWestBoxList(const Bytes& west, N
 } // namespace
 
 std::vector<Crin> ReadWestBoxes(Context& ctx, const Bytes& west) {
-    return ReadWestBoxList(west, [&](Crin& crin) { FillJpNames(ctx, crin); });
+    const bool european = IsEuropean(ctx);
+    return ReadWestBoxList(west, [&](Crin& crin) { FillJpNames(ctx, crin, european); });
 }
 
 std::vector<Crin> ReadWestBoxKeys(const Context& ctx, const Bytes& west) {
-    return ReadWestBoxList(west, [&](Crin& crin) { SetJpNames(ctx, crin); });
+    const bool european = IsEuropean(ctx);
+    return ReadWestBoxList(west, [&](Crin& crin) { SetJpNames(ctx, crin, european); });
 }
 
 void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
@@ -211,10 +222,10 @@ void WestToJp(Context& ctx, const Bytes& west, Bytes& view) {
     for (size_t i = 0; i < partyCount; ++i) {
         Crin crin;
         const uint8_t* rec = west.data() + W::kParty + 8 + kPartyRecordBytes * i;
-        crin.rec.assign(rec, rec + kPartyRecordBytes);
+        std::memcpy(crin.rec.data(), rec, kPartyRecordBytes);
         crin.ot = ReadSaveName(west, W::kParty + 272 + W::kNameBytes * i, W::kNameBytes);
         crin.nick = ReadSaveName(west, W::kParty + 338 + W::kNameBytes * i, W::kNameBytes);
-        FillJpNames(ctx, crin);
+        FillJpNames(ctx, crin, european);
         view[J::kParty + 1 + i] = west[W::kParty + 1 + i];
         std::memcpy(view.data() + J::kParty + 8 + kPartyRecordBytes * i, crin.rec.data(), kPartyRecordBytes);
         WriteSaveName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes, crin.jot);

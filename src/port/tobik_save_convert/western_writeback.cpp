@@ -28,9 +28,12 @@ bool WritebackChanged(const Bytes& view, const Bytes& base, size_t from, size_t 
 
 // The creature's Western names: remembered under its key here or in the store, else spelled from the Japanese.
 void FillWestNames(const Context& ctx, Crin& crin) {
-    const ByteString key = CrinKey(crin);
+    const CrinKeyBytes key(crin);
+    const auto at = [&](const NameMap& map, NameMap::const_iterator it) {
+        return it != map.end() && SameBytes(it->first.data(), it->first.size(), key.Data(), key.Size());
+    };
     // The first pair stored under the key: a multimap's find may land on any of them.
-    if (const auto it = ctx.names.lower_bound(key); it != ctx.names.end() && it->first == key) {
+    if (const auto it = ctx.names.lower_bound(key.View()); at(ctx.names, it)) {
         crin.nick = it->second.first;
         crin.ot = it->second.second;
         return;
@@ -39,7 +42,7 @@ void FillWestNames(const Context& ctx, Crin& crin) {
         NamesStore& store = TheStore();
         std::lock_guard<std::mutex> guard(store.lock);
         LoadStoreLocked(store);
-        if (const auto it = store.store.lower_bound(key); it != store.store.end() && it->first == key) {
+        if (const auto it = store.store.lower_bound(key.View()); at(store.store, it)) {
             crin.nick = it->second.first;
             crin.ot = it->second.second;
             return;
@@ -61,7 +64,7 @@ void WritebackParty(const Context& ctx, const Bytes& view, Bytes& west) {
     for (size_t i = 0; i < count; ++i) {
         Crin crin;
         const uint8_t* rec = view.data() + J::kParty + 8 + kPartyRecordBytes * i;
-        crin.rec.assign(rec, rec + kPartyRecordBytes);
+        std::memcpy(crin.rec.data(), rec, kPartyRecordBytes);
         crin.jot = ReadSaveName(view, J::kParty + 272 + J::kNameBytes * i, J::kNameBytes);
         crin.jnick = ReadSaveName(view, J::kParty + 308 + J::kNameBytes * i, J::kNameBytes);
         FillWestNames(ctx, crin);
@@ -73,15 +76,24 @@ void WritebackParty(const Context& ctx, const Bytes& view, Bytes& west) {
     west[W::kParty + 1 + count] = kListEnd;
 }
 
-void WritebackBoxBlock(Bytes& west, size_t at, const std::vector<Crin>& box) {
+// A Western box's creatures during a write-back, in the list they were read into.
+struct WritebackBoxSlots {
+    const Crin* crins[W::kBoxCreatures];
+    size_t count = 0;
+    bool Full() const { return count == W::kBoxCreatures; }
+    void Add(const Crin& crin) { crins[count++] = &crin; }
+};
+
+void WritebackBoxBlock(Bytes& west, size_t at, const WritebackBoxSlots& box) {
     std::memset(west.data() + at, 0x00, W::kBoxBytes);
     std::memset(west.data() + at + 1, 0xFF, 21);
-    west[at] = static_cast<uint8_t>(box.size());
-    for (size_t i = 0; i < box.size(); ++i) {
-        west[at + 1 + i] = box[i].rec[0];
-        std::memcpy(west.data() + at + 22 + kBoxRecordBytes * i, box[i].rec.data(), kBoxRecordBytes);
-        WriteSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes, box[i].ot);
-        WriteSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes, box[i].nick);
+    west[at] = static_cast<uint8_t>(box.count);
+    for (size_t i = 0; i < box.count; ++i) {
+        const Crin& crin = *box.crins[i];
+        west[at + 1 + i] = crin.rec[0];
+        std::memcpy(west.data() + at + 22 + kBoxRecordBytes * i, crin.rec.data(), kBoxRecordBytes);
+        WriteSaveName(west, at + 682 + W::kNameBytes * i, W::kNameBytes, crin.ot);
+        WriteSaveName(west, at + 902 + W::kNameBytes * i, W::kNameBytes, crin.nick);
     }
 }
 
@@ -89,8 +101,14 @@ void WritebackBoxBlock(Bytes& west, size_t at, const std::vector<Crin>& box) {
 std::vector<Crin> WritebackJapaneseBoxes(const Context& ctx, const Bytes& view) {
     std::vector<Crin> list;
     const size_t selected = std::min<size_t>(view[J::kCurrentBox] & 0x0F, J::kBoxes - 1);
+    const auto boxAt = [&](size_t box) { return box == selected ? J::kBoxData : JapaneseBoxAt(box); };
+    size_t total = 0;
     for (size_t box = 0; box < J::kBoxes; ++box) {
-        const size_t at = box == selected ? J::kBoxData : JapaneseBoxAt(box);
+        total += std::min<size_t>(view[boxAt(box)], J::kBoxCreatures);
+    }
+    list.reserve(total);
+    for (size_t box = 0; box < J::kBoxes; ++box) {
+        const size_t at = boxAt(box);
         size_t count = view[at];
         if (count > J::kBoxCreatures) {
             std::fprintf(stderr, "[dovel] box %zu holds %zu creatures: only the first %zu are kept\n", box + 1, count,
@@ -100,7 +118,7 @@ std::vector<Crin> WritebackJapaneseBoxes(const Context& ctx, const Bytes& view) 
         for (size_t i = 0; i < count; ++i) {
             Crin crin;
             const uint8_t* rec = view.data() + at + 32 + kBoxRecordBytes * i;
-            crin.rec.assign(rec, rec + kBoxRecordBytes);
+            std::memcpy(crin.rec.data(), rec, kBoxRecordBytes);
             crin.jot = ReadSaveName(view, at + 1022 + J::kNameBytes * i, J::kNameBytes);
             crin.jnick = ReadSaveName(view, at + 1202 + J::kNameBytes * i, J::kNameBytes);
             FillWestNames(ctx, crin);
@@ -111,27 +129,60 @@ std::vector<Crin> WritebackJapaneseBoxes(const Context& ctx, const Bytes& view) 
 }
 
 void WritebackBoxes(const Context& ctx, const Bytes& view, Bytes& west) {
-    // Where each creature lived: it goes back to that box while there is room.
+    // Where each creature lived: it goes back to that box while there is room. Creatures of one key go back in
+    // the order they were read, so the keys are sorted stably and each run of equal keys counts the homes it gave.
     // Their names were remembered when the view was made: only the keys are needed here.
-    std::multimap<ByteString, size_t, ByteStringLess> home;
-    for (const Crin& crin : ReadWestBoxKeys(ctx, west)) {
-        home.emplace(CrinKey(crin), static_cast<size_t>(crin.box));
-    }
-    std::vector<std::vector<Crin>> boxes(W::kBoxes);
-    std::vector<Crin> aside;
-    for (Crin& crin : WritebackJapaneseBoxes(ctx, view)) {
-        const auto it = home.find(CrinKey(crin));
-        if (it != home.end() && boxes[it->second].size() < W::kBoxCreatures) {
-            boxes[it->second].push_back(std::move(crin));
-            home.erase(it);
-        } else {
-            aside.push_back(std::move(crin));
+    struct Home {
+        CrinKeyBytes key;
+        size_t box;
+        size_t given = 0; // on the first of a run of equal keys
+    };
+    // Any strict order groups equal keys; this one compares a byte at a time in place, with no call.
+    const auto keyLess = [](const Home& a, const Home& b) {
+        if (a.key.Size() != b.key.Size()) {
+            return a.key.Size() < b.key.Size();
+        }
+        const uint8_t* x = a.key.Data();
+        const uint8_t* y = b.key.Data();
+        for (size_t i = 0; i < a.key.Size(); ++i) {
+            if (x[i] != y[i]) {
+                return x[i] < y[i];
+            }
+        }
+        return false;
+    };
+    std::vector<Home> homes;
+    {
+        const std::vector<Crin> before = ReadWestBoxKeys(ctx, west);
+        homes.reserve(before.size());
+        for (const Crin& crin : before) {
+            homes.push_back({CrinKeyBytes(crin), static_cast<size_t>(crin.box)});
         }
     }
-    for (Crin& crin : aside) {
+    std::stable_sort(homes.begin(), homes.end(), keyLess);
+    // The creatures stay in the list; the boxes point into it.
+    const std::vector<Crin> list = WritebackJapaneseBoxes(ctx, view);
+    WritebackBoxSlots boxes[W::kBoxes];
+    std::vector<const Crin*> aside;
+    aside.reserve(list.size());
+    for (const Crin& crin : list) {
+        const Home probe{CrinKeyBytes(crin), 0};
+        const auto run = std::lower_bound(homes.begin(), homes.end(), probe, keyLess);
+        const bool found = run != homes.end() && !keyLess(probe, *run) &&
+                           run->given < static_cast<size_t>(homes.end() - run) &&
+                           !keyLess(probe, *(run + static_cast<std::ptrdiff_t>(run->given)));
+        const size_t box = found ? (run + static_cast<std::ptrdiff_t>(run->given))->box : 0;
+        if (found && !boxes[box].Full()) {
+            boxes[box].Add(crin);
+            ++run->given;
+        } else {
+            aside.push_back(&crin);
+        }
+    }
+    for (const Crin* crin : aside) {
         for (auto& box : boxes) {
-            if (box.size() < W::kBoxCreatures) {
-                box.push_back(std::move(crin));
+            if (!box.Full()) {
+                box.Add(*crin);
                 break;
             }
         }
@@ -139,7 +190,7 @@ void WritebackBoxes(const Context& ctx, const Bytes& view, Bytes& west) {
     uint8_t& current = west[W::kCurrentBox];
     bool others = (current & 0x80) != 0;
     for (size_t box = 0; box < W::kBoxes; ++box) {
-        others = others || (box != (current & 0x0Fu) && !boxes[box].empty());
+        others = others || (box != (current & 0x0Fu) && boxes[box].count != 0);
     }
     if (others) {
         current |= 0x80;
@@ -165,7 +216,10 @@ bool JpToWest(Context& ctx, const Bytes& view, Bytes& west) {
         ctx.base = view;
         return false;
     }
-    const Bytes before = west;
+    // Kept between calls: a fresh copy of the whole save for every write-back cost more than a small save's changes.
+    thread_local Bytes tBefore;
+    tBefore.assign(west.begin(), west.end());
+    const Bytes& before = tBefore;
     const Bytes& base = ctx.base;
     struct Range {
         size_t from, to;

@@ -182,6 +182,28 @@ TEST_F(WesternView, CreaturesGoBackToTheirBoxAndNewOnesToTheFirstWithRoom) {
     }
 }
 
+// Twins (one key) go back to the boxes they were read from in that order, and a twin with no home left goes to the
+// first box with room.
+TEST_F(WesternView, TwinsGoBackToTheirHomesInTheOrderTheyWereRead) {
+    const std::vector<Creature> twenty(20, Crin(5, 5, "Dup"));
+    const Bytes west = Fakes::TobikSaves::MakeSave(
+        kWestern, W("RED"), {}, {{}, {}, {}, {}, twenty, {Crin(5, 5, "Dup")}, {Crin(2, 2, "Bee")}}, 0, true);
+    Bytes view;
+    TobikSaveConvert::WestToJp(mCtx, west, view);
+    const std::vector<RawEntry> box0 = ReadJBox(view, 0x302D);
+    ASSERT_EQ(box0.size(), 22u); // 21 twins, Bee
+    // One more twin in Japanese box 2.
+    WriteJBox(view, 0x4000 + 1382, {box0.front()});
+    Bytes back = west;
+    ASSERT_TRUE(TobikSaveConvert::JpToWest(mCtx, view, back));
+    EXPECT_EQ(WestBoxCount(back, 4), 20u);
+    EXPECT_EQ(WestBoxCount(back, 5), 1u) << "the 21st twin's home";
+    EXPECT_EQ(WestBoxCount(back, 6), 1u);
+    EXPECT_EQ(WestBoxOtId(back, 6, 0), 2);
+    EXPECT_EQ(WestBoxCount(back, 0), 1u) << "the new twin";
+    EXPECT_EQ(WestBoxOtId(back, 0, 0), 5);
+}
+
 TEST_F(WesternView, ASpeciesNameNicknameTravelsAsTheSpeciesName) {
     mCtx.speciesNames = {{}, W("TORVEK"), W("GLIMMERAX")};
     const Bytes west = Fakes::TobikSaves::MakeSave(kWestern, W("RED"),
@@ -266,7 +288,13 @@ TEST_F(WesternView, DisplayNamesAreRecordedAndClearedWhenTwoSpellingsMeet) {
     ASSERT_NE(Port_TobikWesternDisplayName("\xA3\xE5"), nullptr);
     EXPECT_STREQ(Port_TobikWesternDisplayName("\xA3\xE5"), "\xC3\xA9");
     EXPECT_STREQ(Port_TobikWesternDisplayName("\xA3\xC1\xA3\xC2\xA3\xC3\xA3\xC4\xA3\xC5"), "ABCDEF");
+    // The same spelling again keeps the entry.
+    TobikSaveConvert::AddDisplayName(TobikSaveConvert::NameWestToJp(W("ABCDEF"), false), W("ABCDEF"), false);
+    EXPECT_STREQ(Port_TobikWesternDisplayName("\xA3\xC1\xA3\xC2\xA3\xC3\xA3\xC4\xA3\xC5"), "ABCDEF");
     TobikSaveConvert::AddDisplayName(TobikSaveConvert::NameWestToJp(W("ABCDEG"), false), W("ABCDEG"), false);
+    EXPECT_EQ(Port_TobikWesternDisplayName("\xA3\xC1\xA3\xC2\xA3\xC3\xA3\xC4\xA3\xC5"), nullptr);
+    // Once two spellings met, neither comes back.
+    TobikSaveConvert::AddDisplayName(TobikSaveConvert::NameWestToJp(W("ABCDEF"), false), W("ABCDEF"), false);
     EXPECT_EQ(Port_TobikWesternDisplayName("\xA3\xC1\xA3\xC2\xA3\xC3\xA3\xC4\xA3\xC5"), nullptr);
 }
 
