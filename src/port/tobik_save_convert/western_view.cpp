@@ -64,18 +64,16 @@ void ViewJapaneseBoxWrite(Bytes& view, size_t at, const std::vector<Crin>& list,
 } // namespace
 
 CrinKeyBytes::CrinKeyBytes(const Crin& crin) {
+    // Copied a byte at a time: a few bytes each, where a call to memcpy costs more than the copy.
     const auto add = [&](const uint8_t* bytes, size_t size) {
-        const size_t room = std::min(size, sizeof mBytes - mSize);
-        if (room != 0) {
-            std::memcpy(mBytes + mSize, bytes, room);
+        for (size_t i = 0; i < size && mSize < sizeof mBytes; ++i) {
+            mBytes[mSize++] = bytes[i];
         }
-        mSize += room;
     };
-    const uint8_t id[] = {crin.rec[12], crin.rec[13], crin.rec[27], crin.rec[28]};
-    const uint8_t bar = '|';
+    const uint8_t id[] = {crin.rec[12], crin.rec[13], crin.rec[27], crin.rec[28], '|'};
     add(id, sizeof id);
-    add(&bar, 1);
     add(crin.jnick.data(), crin.jnick.size());
+    const uint8_t bar = '|';
     add(&bar, 1);
     add(crin.jot.data(), crin.jot.size());
 }
