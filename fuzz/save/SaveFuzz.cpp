@@ -135,9 +135,17 @@ tarvel_save::Bytes FreshHandheldSave() {
 
 // One list of a new handheld save from the input: the party (0) or box 0 .. 11 (1 .. 12; the first is the current
 // box, kept in the working copy). Its dictionary form goes back through the list's encoder, as an edit of it does.
+// Only that list is decoded: the rest of the dictionary is the new save's every time, made once.
 void HandheldList(size_t list, const uint8_t* data, size_t size) {
     static const tarvel_save::Bytes sFresh = FreshHandheldSave();
     static tarvel_save::tobik::TobikSave sSave(sFresh);
+    // The party as edited from nothing: the edit writes the whole list.
+    static const nlohmann::json sBase = [] {
+        nlohmann::json base = sSave.ToDict();
+        base["party"] = nullptr;
+        return base;
+    }();
+    static nlohmann::json sEdited = sSave.ToDict();
     // The new save again for the next input, and no banks left to refresh: the list of them would grow for the
     // whole run.
     struct Restore {
@@ -153,14 +161,11 @@ void HandheldList(size_t list, const uint8_t* data, size_t size) {
                                        static_cast<size_t>(box % 6) * HandheldLayout::kBoxBytes;
     const size_t span = list == 0 ? HandheldLayout::kPartyBytes : HandheldLayout::kBoxBytes;
     std::copy_n(data, std::min(size, span), sSave.data.begin() + static_cast<std::ptrdiff_t>(at));
-    const nlohmann::json dictionary = sSave.ToDict();
     if (list == 0) {
-        // The party as edited from nothing: the edit writes the whole list.
-        nlohmann::json base = dictionary;
-        base["party"] = nullptr;
-        sSave.Apply(base, dictionary);
+        sEdited["party"] = sSave.PartyToDict();
+        sSave.Apply(sBase, sEdited);
     } else {
-        sSave.WriteBox(box, dictionary.at("boxes").at(static_cast<size_t>(box)));
+        sSave.WriteBox(box, sSave.BoxToDict(box));
     }
 }
 

@@ -221,12 +221,9 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
     const Charset& charset = TheCharset();
     // Every creature has two names decoded and encoded again: sized once, not grown a code at a time.
     std::vector<uint32_t> cps;
-    std::vector<uint8_t> sources;
     cps.reserve(length);
-    sources.reserve(length);
     for (size_t i = 0; i < length && bytes[i] != kEnd; i++) {
         cps.push_back(charset.toCp[bytes[i]]);
-        sources.push_back(bytes[i]);
     }
     for (size_t j = 0; j < cps.size(); j++) {
         if (IsShared(cps[j]) && (ScriptAround(cps, j, -1) == 1 || ScriptAround(cps, j, +1) == 1)) {
@@ -238,7 +235,7 @@ std::string DecodeJp(const uint8_t* bytes, size_t length) {
     for (size_t j = 0; j < cps.size(); j++) {
         if (cps[j] == 0) {
             char escape[8];
-            std::snprintf(escape, sizeof escape, "<%02X>", sources[j]);
+            std::snprintf(escape, sizeof escape, "<%02X>", bytes[j]); // cps[j] came from bytes[j]
             text += escape;
         } else {
             Lumo::Utf8::Append(text, cps[j]);

@@ -79,7 +79,7 @@ Bytes TextCodec::Encode(const std::string& text) const {
 }
 
 nlohmann::json TextCodec::decode(const uint8_t* bytes) const {
-    const std::string text = Decode(bytes, size);
+    std::string text = Decode(bytes, size);
     Bytes again;
     bool encoded = false;
     // Most names of a damaged record do not encode again: no exception for each of them.
@@ -94,10 +94,14 @@ nlohmann::json TextCodec::decode(const uint8_t* bytes) const {
         } catch (const Error&) {
         }
     }
+    // Moved, not copied, and members set one by one: every creature has two names.
     if (encoded && std::equal(again.begin(), again.end(), bytes, bytes + size)) {
-        return text;
+        return nlohmann::json(std::move(text));
     }
-    return {{"text", text}, {"raw", Hex(bytes, size)}};
+    nlohmann::json kept = nlohmann::json::object();
+    kept["text"] = std::move(text);
+    kept["raw"] = Hex(bytes, size);
+    return kept;
 }
 
 Bytes TextCodec::encode(const nlohmann::json& value) const {

@@ -50,6 +50,15 @@ const nlohmann::json& Member(const nlohmann::json& object, const char* key, cons
 constexpr const char* kByteRange = "byte must be in range(0, 256)";
 constexpr const char* kTooBig = "int too big to convert";
 
+// A member whose key sorts after every key already there: the map's end is then the place, found with one
+// comparison instead of a search. (A key out of order still lands right, only slower.)
+template <typename Value> void AppendMember(nlohmann::json::object_t& members, const char* key, Value&& value) {
+    members.emplace_hint(members.end(), key, std::forward<Value>(value));
+}
+
+// STAT_KEYS' indexes in the order of the keys' names.
+constexpr std::array<size_t, 5> kStatKeysSorted = {1, 2, 0, 4, 3}; // atk, def, hp, spc, spd
+
 // The catalogue number of a species byte when the two index maps agree on it, else nothing.
 std::optional<int> KnownSpecies(const gamedata::Tables& tables, uint8_t s) {
     if (s < 1 || s > gamedata::kLastIndex) {
@@ -67,21 +76,23 @@ std::optional<int> KnownSpecies(const gamedata::Tables& tables, uint8_t s) {
 nlohmann::json CrinCodec::decode(const uint8_t* b) const {
     const auto snapshot = gamedata::Current();
     const gamedata::Data& data = *snapshot;
-    nlohmann::json crin = nlohmann::json::object();
     const std::optional<int> species = KnownSpecies(data.tables(), b[0]);
-    if (species) {
-        crin["species"] = vorplin::SpeciesValue(data, *species);
-    } else {
-        crin["species_index"] = b[0];
-    }
-    crin["level"] = b[3];
-    crin["hp"] = Be(b + 1, 2);
-    crin["status"] = b[4];
-    crin["type1"] = b[5];
-    crin["type2"] = b[6];
-    crin["catch_rate"] = b[7];
-    // Members are set one by one rather than from initializer lists, which build every pair as an array of its
-    // own first: a save holds hundreds of creatures.
+    const uint32_t exp = Be(b + 14, 3);
+    // Members are appended in key order (AppendMember) rather than set from initializer lists, which build every pair
+    // as an array of its own first: a save holds hundreds of creatures.
+    nlohmann::json crin = nlohmann::json::object();
+    nlohmann::json::object_t& members = crin.get_ref<nlohmann::json::object_t&>();
+    AppendMember(members, "catch_rate", b[7]);
+    AppendMember(members, "exp", exp);
+    nlohmann::json genes = nlohmann::json::object();
+    nlohmann::json::object_t& geneMembers = genes.get_ref<nlohmann::json::object_t&>();
+    AppendMember(geneMembers, "atk", b[27] >> 4);
+    AppendMember(geneMembers, "def", b[27] & 15);
+    AppendMember(geneMembers, "spc", b[28] & 15);
+    AppendMember(geneMembers, "spd", b[28] >> 4);
+    AppendMember(members, "genes", std::move(genes));
+    AppendMember(members, "hp", Be(b + 1, 2));
+    AppendMember(members, "level", b[3]);
     nlohmann::json moves = nlohmann::json::array();
     moves.get_ref<nlohmann::json::array_t&>().reserve(4);
     for (size_t i = 0; i < 4; i++) {
@@ -91,43 +102,48 @@ nlohmann::json CrinCodec::decode(const uint8_t* b) const {
             moves.push_back(nullptr);
         } else {
             nlohmann::json& slot = moves.emplace_back(nlohmann::json::object());
-            slot["move"] = vorplin::MoveValue(data, move);
-            slot["mp"] = mp & 0x3F;
-            slot["move_boost"] = mp >> 6;
+            nlohmann::json::object_t& slotMembers = slot.get_ref<nlohmann::json::object_t&>();
+            AppendMember(slotMembers, "move", vorplin::MoveValue(data, move));
+            AppendMember(slotMembers, "move_boost", mp >> 6);
+            AppendMember(slotMembers, "mp", mp & 0x3F);
         }
     }
-    crin["moves"] = std::move(moves);
-    crin["ot_id"] = Be(b + 12, 2);
-    const uint32_t exp = Be(b + 14, 3);
-    crin["exp"] = exp;
-    nlohmann::json& statExpValue = crin["stat_exp"];
-    for (size_t k = 0; k < vorplin::STAT_KEYS.size(); k++) {
-        statExpValue[vorplin::STAT_KEYS[k]] = Be(b + 17 + 2 * k, 2);
+    AppendMember(members, "moves", std::move(moves));
+    AppendMember(members, "nickname", name->decode(b + kNicknameOff));
+    AppendMember(members, "ot_id", Be(b + 12, 2));
+    AppendMember(members, "ot_name", name->decode(b + otOff));
+    if (species) {
+        AppendMember(members, "species", vorplin::SpeciesValue(data, *species));
+    } else {
+        AppendMember(members, "species_index", b[0]);
     }
-    nlohmann::json& genesValue = crin["genes"];
-    genesValue["atk"] = b[27] >> 4;
-    genesValue["def"] = b[27] & 15;
-    genesValue["spd"] = b[28] >> 4;
-    genesValue["spc"] = b[28] & 15;
-    crin["nickname"] = name->decode(b + kNicknameOff);
-    crin["ot_name"] = name->decode(b + otOff);
+    nlohmann::json statExp = nlohmann::json::object();
+    nlohmann::json::object_t& statMembers = statExp.get_ref<nlohmann::json::object_t&>();
+    for (const size_t k : kStatKeysSorted) {
+        AppendMember(statMembers, vorplin::STAT_KEYS[k], Be(b + 17 + 2 * k, 2));
+    }
+    AppendMember(members, "stat_exp", std::move(statExp));
+    AppendMember(members, "status", b[4]);
+    AppendMember(members, "type1", b[5]);
+    AppendMember(members, "type2", b[6]);
     // Derived figures for the editor, only where the species is known (the formulas need its row).
     if (species) {
         int64_t level = 1;
         while (level < 100 && exp >= vorplin::ExpForLevel(data, *species, level + 1)) {
             level++;
         }
-        const std::array<int64_t, 4> genes = {b[27] >> 4, b[27] & 15, b[28] >> 4, b[28] & 15};
-        const std::array<int64_t, 5> statExp = {Be(b + 17, 2), Be(b + 19, 2), Be(b + 21, 2), Be(b + 23, 2),
-                                                Be(b + 25, 2)};
-        const std::array<int64_t, 5> values = vorplin::StatsOf(data, *species, b[3], genes, statExp);
+        const std::array<int64_t, 4> geneValues = {b[27] >> 4, b[27] & 15, b[28] >> 4, b[28] & 15};
+        const std::array<int64_t, 5> statExpValues = {Be(b + 17, 2), Be(b + 19, 2), Be(b + 21, 2), Be(b + 23, 2),
+                                                      Be(b + 25, 2)};
+        const std::array<int64_t, 5> values = vorplin::StatsOf(data, *species, b[3], geneValues, statExpValues);
         nlohmann::json stats = nlohmann::json::object();
         for (size_t k = 0; k < values.size(); k++) {
             stats[vorplin::STAT_KEYS[k]] = values[k];
         }
         nlohmann::json info = nlohmann::json::object();
         info["catalon"] = *species;
-        info["hp_gene"] = (genes[0] & 1) << 3 | (genes[1] & 1) << 2 | (genes[2] & 1) << 1 | (genes[3] & 1);
+        info["hp_gene"] =
+            (geneValues[0] & 1) << 3 | (geneValues[1] & 1) << 2 | (geneValues[2] & 1) << 1 | (geneValues[3] & 1);
         info["stats"] = std::move(stats);
         nlohmann::json& types = info["types"];
         types.push_back(TypeValue(data, b[5]));

@@ -30,11 +30,12 @@ void Append(nlohmann::json& dictionary, const RecordRef& ref, nlohmann::json rec
 } // namespace
 
 nlohmann::json SaveFile::DecodeRecord(const RecordRef& ref, bool backup) const {
-    const Bytes bytes = RecordBytes(ref, backup);
-    nlohmann::json record = ref.type->body->decode(bytes.data());
-    const std::string footer = FooterState(bytes.data(), bytes.size());
+    // Read in place: a copy of the record would be one more block per decode.
+    const uint8_t* bytes = data.data() + ref.offset + (backup ? ref.size() : 0);
+    nlohmann::json record = ref.type->body->decode(bytes);
+    const std::string footer = FooterState(bytes, ref.size());
     record["_footer"] =
-        footer == "invalid" ? nlohmann::json{{"raw", Hex(bytes.data() + bytes.size() - 6, 6)}} : nlohmann::json(footer);
+        footer == "invalid" ? nlohmann::json{{"raw", Hex(bytes + ref.size() - 6, 6)}} : nlohmann::json(footer);
     if (IsContinue(ref)) {
         const int64_t count = PyInt(record.at("count"));
         nlohmann::json& crins = record.at("vorplin");
@@ -99,10 +100,10 @@ nlohmann::json SaveFile::ToDict() const {
     nlohmann::json dictionary = {{"format", "pellaroo-tarvel-sram"}, {"version", 1}};
     for (const RecordRef& ref : Records()) {
         nlohmann::json record = DecodeRecord(ref, false);
-        const Bytes primary = RecordBytes(ref, false);
-        const Bytes backup = RecordBytes(ref, true);
-        if (backup != primary) {
-            record["_backup"] = Hex(backup.data(), backup.size());
+        const uint8_t* primary = data.data() + ref.offset;
+        const uint8_t* backup = primary + ref.size();
+        if (!std::equal(primary, backup, backup)) {
+            record["_backup"] = Hex(backup, ref.size());
         }
         Append(dictionary, ref, std::move(record));
     }

@@ -83,11 +83,7 @@ uint16_t Checksum(const uint8_t* bytes, size_t n) {
     if (n < 3) {
         return 0;
     }
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n - 2; i++) {
-        sum += bytes[i];
-    }
-    return static_cast<uint16_t>(sum);
+    return FristSram::ByteSum(bytes, n - 2);
 }
 
 std::string FooterState(const uint8_t* bytes, size_t n) {

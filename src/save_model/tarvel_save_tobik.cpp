@@ -301,7 +301,7 @@ nlohmann::json TobikSave::ToDict() const {
     }
     nlohmann::json boxes = nlohmann::json::array();
     for (int b = 0; b < kBoxCount; b++) {
-        boxes.push_back(DecodeList(kBoxList, BoxBytes(b).data()));
+        boxes.push_back(BoxToDict(b));
     }
     return {{"format", "vorplin-tobik-sav"},
             {"valid", MainValid()},
@@ -316,9 +316,17 @@ nlohmann::json TobikSave::ToDict() const {
             {"catalon", {{"owned", Flags(d + kOwned)}, {"seen", Flags(d + kSeen)}}},
             {"bag", Items(d + kBag, kBagCapacity)},
             {"pc_items", Items(d + kPcItems, kPcCapacity)},
-            {"party", DecodeList(kPartyList, d + kParty)},
+            {"party", PartyToDict()},
             {"current_box", CurrentBox()},
             {"boxes", std::move(boxes)}};
+}
+
+nlohmann::json TobikSave::PartyToDict() const {
+    return DecodeList(kPartyList, data.data() + kParty);
+}
+
+nlohmann::json TobikSave::BoxToDict(int box) const {
+    return DecodeList(kBoxList, BoxBytes(box).data());
 }
 
 void TobikSave::WriteBox(int box, const nlohmann::json& list) {

@@ -27,6 +27,9 @@ public:
     void FixChecksums(const std::vector<int>& banks);
     Bytes BoxBytes(int box) const;
     nlohmann::json ToDict() const;
+    // One list as ToDict shows it, without the rest of the save.
+    nlohmann::json PartyToDict() const;
+    nlohmann::json BoxToDict(int box) const;
     void WriteBox(int box, const nlohmann::json& list);
     // Writes what the edited dictionary changed against the base, then fixes the checksums.
     void Apply(const nlohmann::json& base, const nlohmann::json& edited);

@@ -66,20 +66,12 @@ const std::vector<Field>& FieldTable() {
     return table;
 }
 
-uint16_t Sum(const uint8_t* bytes, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; i++) {
-        sum += bytes[i];
-    }
-    return static_cast<uint16_t>(sum);
-}
-
 bool CopyIsValid(const uint8_t* record, uint32_t size) {
     if (std::memcmp(record + size - 6, "VORP", 4) != 0) {
         return false;
     }
     const uint16_t stored = Lumo::LoadBe16(record + size - 2);
-    return stored == Sum(record, size - 2);
+    return stored == ByteSum(record, size - 2);
 }
 
 // Orders are scored without building their images: every record copy starts on a 4-byte boundary, so byte k of a
@@ -103,7 +95,7 @@ bool CopyIsValidIn(const uint8_t* source, size_t copy, uint32_t size, Order orde
         return false;
     }
     const uint16_t stored = static_cast<uint16_t>(at(size - 2) << 8 | at(size - 1));
-    const uint32_t sum = Sum(source + copy, size - 4) + at(size - 4) + at(size - 3);
+    const uint32_t sum = ByteSum(source + copy, size - 4) + at(size - 4) + at(size - 3);
     return stored == static_cast<uint16_t>(sum);
 }
 
@@ -146,8 +138,15 @@ int Score(const std::vector<uint8_t>& source, Order order) {
 
 // The image as it reads in the order.
 std::vector<uint8_t> InOrder(const std::vector<uint8_t>& source, Order order) {
-    std::vector<uint8_t> bytes(kImageSize);
     const size_t x = WordXor(order);
+    if (x == 0) {
+        std::vector<uint8_t> bytes = source;
+        if (order == Order::HostFields) {
+            SwapFields(bytes.data(), 0, kImageSize);
+        }
+        return bytes;
+    }
+    std::vector<uint8_t> bytes(kImageSize);
     for (size_t i = 0; i < kImageSize; i++) {
         bytes[i] = source[i ^ x];
     }
@@ -158,6 +157,23 @@ std::vector<uint8_t> InOrder(const std::vector<uint8_t>& source, Order order) {
 }
 
 } // namespace
+
+uint16_t ByteSum(const uint8_t* bytes, size_t n) {
+    // Eight bytes a step: recognising a file and checking its records sum every copy, often more than once. Each
+    // step adds the byte pairs of a word into four 16-bit lanes (at most 510 each), then the lanes into the top one.
+    uint32_t sum = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + i, 8);
+        const uint64_t pairs = (word & 0x00FF00FF00FF00FFu) + (word >> 8 & 0x00FF00FF00FF00FFu);
+        sum += static_cast<uint32_t>(pairs * 0x0001000100010001u >> 48);
+    }
+    for (; i < n; i++) {
+        sum += bytes[i];
+    }
+    return static_cast<uint16_t>(sum);
+}
 
 const std::vector<RecordKind>& Kinds() {
     static const std::vector<RecordKind> kinds = {

@@ -43,6 +43,8 @@ void ToHost(uint8_t* data, size_t sramOffset, size_t size);
 void ToQZX(uint8_t* data, size_t sramOffset, size_t size);
 
 // ---- Recognising a file ----
+// The 16-bit sum of n bytes, as a record's footer keeps it.
+uint16_t ByteSum(const uint8_t* bytes, size_t n);
 // Record copies of a console-order image (kImageSize bytes) whose footers are valid: 0 to 54.
 int ValidCopies(const uint8_t* image);
 // The file's bytes in the console's order (normalized is emptied first); false with the reason in error.

@@ -315,6 +315,33 @@ TEST(ValidCopies, CountsEveryCopyWhoseFooterChecksOut) {
     EXPECT_EQ(FristSram::ValidCopies(save.data()), 51);
 }
 
+// The sum goes eight bytes a step: lengths around the step, every byte at its largest (the lanes' worst case, over
+// the largest record) and mixed bytes must all give the plain byte-by-byte sum.
+TEST(ByteSum, EqualsThePlainSumAtEveryLengthAndByte) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> mixed(4600);
+    const std::vector<uint8_t>& mixedBytes = mixed;
+    for (uint8_t& b : mixed) {
+        b = static_cast<uint8_t>(random());
+    }
+    const std::vector<uint8_t> full(4600, 0xFF);
+    const auto plain = [](const uint8_t* bytes, size_t n) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < n; i++) {
+            sum += bytes[i];
+        }
+        return static_cast<uint16_t>(sum);
+    };
+    for (const std::vector<uint8_t>* bytes : {&mixedBytes, &full}) {
+        for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16}, size_t{17},
+                         size_t{290}, size_t{4510}, size_t{4600}}) {
+            EXPECT_EQ(FristSram::ByteSum(bytes->data(), n), plain(bytes->data(), n)) << "n " << n;
+        }
+        // Unaligned starts read the same.
+        EXPECT_EQ(FristSram::ByteSum(bytes->data() + 3, 641), plain(bytes->data() + 3, 641));
+    }
+}
+
 TEST(SwapFields, ConvertsOnlyTheFieldsWhollyInsideTheRange) {
     const Bytes save = Fakes::VariedSram(11);
     const size_t options = Fakes::kSramKinds[4].offset;
