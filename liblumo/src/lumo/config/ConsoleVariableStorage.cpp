@@ -246,6 +246,12 @@ bool ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
     return allKept;
 }
 
+bool ConsoleVariable::MigratesLegacy() const {
+    // Without a configuration file the values would have nowhere to go and the legacy file would stay, to be
+    // applied again each time; it is not looked for at all.
+    return mConfig && mConfig->HasFile();
+}
+
 void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath, bool allKept) {
     // The legacy file goes only once its values are safely in the configuration file.
     if (!SaveLocked()) {
@@ -282,7 +288,7 @@ void ConsoleVariable::LoadLegacy() {
     std::lock_guard persistLock(mPersistMutex);
     std::string legacyPath;
     std::vector<std::string> lines;
-    if (!ReadLegacyLines(legacyPath, lines)) {
+    if (!MigratesLegacy() || !ReadLegacyLines(legacyPath, lines)) {
         return;
     }
     bool allKept = false;
@@ -320,7 +326,7 @@ void ConsoleVariable::LoadLocked() {
     }
     std::string legacyPath;
     std::vector<std::string> lines;
-    const bool hasLegacy = ReadLegacyLines(legacyPath, lines);
+    const bool hasLegacy = MigratesLegacy() && ReadLegacyLines(legacyPath, lines);
     const bool allKept = ApplyLegacyLines(fresh, lines);
     {
         std::unique_lock lock(mVariablesMutex);
