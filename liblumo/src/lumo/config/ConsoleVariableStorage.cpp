@@ -382,19 +382,27 @@ bool ConsoleVariable::SaveLocked() {
         names.insert(entry.first);
     }
 
+    // Kept from variable to variable: the keys of a colour's members, looked at for every variable saved, then
+    // cost no new text each.
+    std::string key;
+    std::string child;
     for (const auto& [name, value] : snapshot) {
-        const std::string key = "CVars." + name;
+        key.assign("CVars.").append(name);
         if (value.Type == ConsoleVariableType::Color || value.Type == ConsoleVariableType::Color24) {
             // A plain value saved earlier under the same name would leave no room for the colour's block.
             mConfig->Erase(key);
         } else {
             // Likewise the block of a colour saved earlier, unless those names are variables of their own.
+            const size_t keyEnd = key.size();
             for (const char* part : sColourParts) {
-                const std::string child = name + "." + part;
+                child.assign(name).append(".").append(part);
                 if (names.find(child) == names.end()) {
-                    mConfig->Erase(key + "." + part);
+                    key.resize(keyEnd);
+                    key.append(".").append(part);
+                    mConfig->Erase(key);
                 }
             }
+            key.resize(keyEnd);
         }
         switch (value.Type) {
         case ConsoleVariableType::Integer:
