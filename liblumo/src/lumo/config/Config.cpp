@@ -74,6 +74,10 @@ size_t Config::KeyLevels(std::string_view key) {
     return levels;
 }
 
+bool Config::HasFile() const {
+    return mPath != sNoFilePath;
+}
+
 void Config::Reload() {
     std::lock_guard fileLock(mFileMutex);
     const auto noFile = [this] {

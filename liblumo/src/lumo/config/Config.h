@@ -33,6 +33,8 @@ public:
 
     // File
     const std::string& GetPath() const { return mPath; }
+    // False for the path "None".
+    bool HasFile() const;
     void Reload();
     // Replaces the content by a JSON text held in memory, as Reload does with the file's; a text that is not a JSON
     // object is logged and leaves the configuration empty. The file is neither read nor written.

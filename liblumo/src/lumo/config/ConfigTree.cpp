@@ -2,10 +2,12 @@
 
 #include "lumo/utils/BoundedJson.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace Lumo::ConfigTree {
 namespace {
@@ -28,24 +30,35 @@ std::string Unescape(std::string_view token) {
     return text;
 }
 
-std::vector<std::string> Tokens(std::string_view pointer) {
-    std::vector<std::string> tokens;
-    if (pointer.empty()) {
-        return tokens;
-    }
+// Calls visit with each token of the pointer, unescaped, until it returns false; false when one did. Only a token
+// with an escape is copied: placing a leaf is done for every key set, and most keys have none.
+template <typename Visit> bool ForEachToken(std::string_view pointer, Visit visit) {
+    std::string unescaped;
     size_t start = pointer.front() == '/' ? 1 : 0;
     while (true) {
         const size_t end = pointer.find('/', start);
-        tokens.push_back(Unescape(pointer.substr(start, end == std::string_view::npos ? end : end - start)));
+        std::string_view token = pointer.substr(start, end == std::string_view::npos ? end : end - start);
+        if (token.find('~') != std::string_view::npos) {
+            unescaped = Unescape(token);
+            token = unescaped;
+        }
+        if (!visit(token)) {
+            return false;
+        }
         if (end == std::string_view::npos) {
-            return tokens;
+            return true;
         }
         start = end + 1;
     }
 }
 
+size_t TokenCount(std::string_view pointer) {
+    const size_t first = pointer.front() == '/' ? 1 : 0;
+    return 1 + static_cast<size_t>(std::count(pointer.begin() + static_cast<ptrdiff_t>(first), pointer.end(), '/'));
+}
+
 // Decimal digits without a leading zero, as the JSON pointer rules want.
-std::optional<size_t> ArrayIndex(const std::string& token) {
+std::optional<size_t> ArrayIndex(std::string_view token) {
     if (token.empty() || (token.size() > 1 && token.front() == '0')) {
         return std::nullopt;
     }
@@ -57,50 +70,56 @@ std::optional<size_t> ArrayIndex(const std::string& token) {
     return index;
 }
 
-bool CanPlace(const ConfigJson& tree, const std::vector<std::string>& tokens) {
+bool CanPlace(const ConfigJson& tree, std::string_view pointer) {
     const ConfigJson* level = &tree;
-    for (const std::string& token : tokens) {
-        if (level->is_null()) {
+    bool open = false; // a level that does not exist yet takes anything below it
+    return ForEachToken(pointer, [&](std::string_view token) {
+        if (open || level->is_null()) {
+            open = true;
             return true;
         }
         if (level->is_object()) {
             const auto it = level->find(token);
             if (it == level->end()) {
+                open = true;
                 return true;
             }
             level = &*it;
-        } else if (level->is_array()) {
+            return true;
+        }
+        if (level->is_array()) {
             const auto index = ArrayIndex(token);
             if (!index) {
                 return false;
             }
             if (*index >= level->size()) {
+                open = true;
                 return true;
             }
             level = &(*level)[*index];
-        } else {
-            return false;
+            return true;
         }
-    }
-    return true;
+        return false;
+    });
 }
 } // namespace
 
 bool PlaceLeaf(ConfigJson& tree, std::string_view pointer, const ConfigJson& value) {
-    const std::vector<std::string> tokens = Tokens(pointer);
     // The empty pointer names the whole tree, which is no leaf. Each token opens one level below the top, and a
     // tree deeper than the reader accepts would make a file that the next start refuses.
-    if (tokens.empty() || tokens.size() > static_cast<size_t>(BoundedJson::kMaxDepth) || !CanPlace(tree, tokens)) {
+    if (pointer.empty() || TokenCount(pointer) > static_cast<size_t>(BoundedJson::kMaxDepth) ||
+        !CanPlace(tree, pointer)) {
         return false;
     }
     ConfigJson* level = &tree;
-    for (const std::string& token : tokens) {
+    ForEachToken(pointer, [&](std::string_view token) {
         if (level->is_array() || (level->is_null() && token == "0")) {
             level = &(*level)[*ArrayIndex(token)];
         } else {
             level = &(*level)[token];
         }
-    }
+        return true;
+    });
     *level = value;
     return true;
 }

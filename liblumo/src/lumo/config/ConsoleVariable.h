@@ -123,6 +123,8 @@ private:
     static void LoadInto(VariableMap& table, const std::string& path, const nlohmann::json& items);
     // False when a line's name or value could not be kept.
     static bool ApplyLegacyLines(VariableMap& table, const std::vector<std::string>& lines);
+    // Whether the legacy file is looked for: only for a configuration with a file to migrate it into.
+    bool MigratesLegacy() const;
     void FinishLegacyMigration(const std::string& legacyPath, bool allKept);
     void LoadLocked();
     bool SaveLocked();

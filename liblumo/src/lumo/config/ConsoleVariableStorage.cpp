@@ -246,6 +246,12 @@ bool ConsoleVariable::ApplyLegacyLines(VariableMap& table, const std::vector<std
     return allKept;
 }
 
+bool ConsoleVariable::MigratesLegacy() const {
+    // Without a configuration file the values would have nowhere to go and the legacy file would stay, to be
+    // applied again each time; it is not looked for at all.
+    return mConfig && mConfig->HasFile();
+}
+
 void ConsoleVariable::FinishLegacyMigration(const std::string& legacyPath, bool allKept) {
     // The legacy file goes only once its values are safely in the configuration file.
     if (!SaveLocked()) {
@@ -282,7 +288,7 @@ void ConsoleVariable::LoadLegacy() {
     std::lock_guard persistLock(mPersistMutex);
     std::string legacyPath;
     std::vector<std::string> lines;
-    if (!ReadLegacyLines(legacyPath, lines)) {
+    if (!MigratesLegacy() || !ReadLegacyLines(legacyPath, lines)) {
         return;
     }
     bool allKept = false;
@@ -320,7 +326,7 @@ void ConsoleVariable::LoadLocked() {
     }
     std::string legacyPath;
     std::vector<std::string> lines;
-    const bool hasLegacy = ReadLegacyLines(legacyPath, lines);
+    const bool hasLegacy = MigratesLegacy() && ReadLegacyLines(legacyPath, lines);
     const bool allKept = ApplyLegacyLines(fresh, lines);
     {
         std::unique_lock lock(mVariablesMutex);
@@ -376,19 +382,27 @@ bool ConsoleVariable::SaveLocked() {
         names.insert(entry.first);
     }
 
+    // Kept from variable to variable: the keys of a colour's members, looked at for every variable saved, then
+    // cost no new text each.
+    std::string key;
+    std::string child;
     for (const auto& [name, value] : snapshot) {
-        const std::string key = "CVars." + name;
+        key.assign("CVars.").append(name);
         if (value.Type == ConsoleVariableType::Color || value.Type == ConsoleVariableType::Color24) {
             // A plain value saved earlier under the same name would leave no room for the colour's block.
             mConfig->Erase(key);
         } else {
             // Likewise the block of a colour saved earlier, unless those names are variables of their own.
+            const size_t keyEnd = key.size();
             for (const char* part : sColourParts) {
-                const std::string child = name + "." + part;
+                child.assign(name).append(".").append(part);
                 if (names.find(child) == names.end()) {
-                    mConfig->Erase(key + "." + part);
+                    key.resize(keyEnd);
+                    key.append(".").append(part);
+                    mConfig->Erase(key);
                 }
             }
+            key.resize(keyEnd);
         }
         switch (value.Type) {
         case ConsoleVariableType::Integer:

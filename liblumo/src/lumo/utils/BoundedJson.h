@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -15,18 +16,58 @@ namespace Lumo::BoundedJson {
 // Far deeper than any document the program writes or expects (the configuration nests about six levels).
 inline constexpr int kMaxDepth = 256;
 
-// A parser callback that raises nlohmann::json::parse_error when an object or array opens deeper than `maxDepth`
-// levels (the top-level value is level 1).
-nlohmann::json::parser_callback_t DepthGuard(int maxDepth = kMaxDepth);
+// Raises nlohmann::json::parse_error for an object or array opening past `maxDepth` levels.
+[[noreturn]] void RefuseDepth(size_t maxDepth);
+
+// The library's own document builder with a count of the open containers (the top-level value is level 1). A parser
+// callback could count them too, but the library then copies every key into a value of its own and calls the callback
+// for every event.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+
+public:
+    explicit DepthLimitedBuilder(nlohmann::json& result) : Builder(result, true) {}
+    bool start_object(std::size_t elements) {
+        if (++mDepth > kLimit) {
+            RefuseDepth(kLimit);
+        }
+        return Builder::start_object(elements);
+    }
+    bool end_object() {
+        mDepth--;
+        return Builder::end_object();
+    }
+    bool start_array(std::size_t elements) {
+        if (++mDepth > kLimit) {
+            RefuseDepth(kLimit);
+        }
+        return Builder::start_array(elements);
+    }
+    bool end_array() {
+        mDepth--;
+        return Builder::end_array();
+    }
+
+private:
+    static constexpr size_t kLimit = kMaxDepth;
+    size_t mDepth = 0;
+};
 
 // As nlohmann::json::parse with exceptions enabled: raises nlohmann::json::parse_error on malformed or too
 // deeply nested input.
 template <typename Input> nlohmann::json Parse(Input&& input, bool ignoreComments = false) {
-    return nlohmann::json::parse(std::forward<Input>(input), DepthGuard(), true, ignoreComments);
+    nlohmann::json result;
+    DepthLimitedBuilder builder(result);
+    nlohmann::json::sax_parse(std::forward<Input>(input), &builder, nlohmann::json::input_format_t::json, true,
+                              ignoreComments);
+    return result;
 }
 
 template <typename Iterator> nlohmann::json Parse(Iterator first, Iterator last, bool ignoreComments = false) {
-    return nlohmann::json::parse(first, last, DepthGuard(), true, ignoreComments);
+    nlohmann::json result;
+    DepthLimitedBuilder builder(result);
+    nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, ignoreComments);
+    return result;
 }
 
 // The same without exceptions: a discarded value (is_discarded()) on malformed or too deeply nested input.

@@ -153,6 +153,20 @@ TEST_F(LegacyVariables, AValueThatCannotBeReadKeepsTheLegacyFileAsideWithANotice
     EXPECT_EQ(TemporaryFolder::Read(mLegacyPath + ".unread-1"), text);
 }
 
+// A configuration without a file (tools, tests, the fuzz targets) looked for the legacy file each time it was
+// made: it applied the values, could not save them, logged an error and left the file to be applied again.
+TEST_F(LegacyVariables, AConfigurationWithoutAFileLeavesTheLegacyFileAlone) {
+    TemporaryFolder::Write(mLegacyPath, "gVol = 5\n");
+    LogCapture log;
+    const auto store = std::make_shared<ConsoleVariable>(std::make_shared<Config>("None", nullptr));
+    store->LoadLegacy();
+    EXPECT_EQ(store->Get("gVol"), nullptr);
+    EXPECT_EQ(TemporaryFolder::Read(mLegacyPath), "gVol = 5\n");
+    EXPECT_FALSE(log.Contains("Could not migrate")) << log.Text();
+    EXPECT_EQ(Open()->GetInteger("gVol", 0), 5) << "a configuration with a file still migrates it";
+    EXPECT_FALSE(fs::exists(mLegacyPath));
+}
+
 // A FIFO in the legacy file's place used to be opened like a file; a huge file was read whole.
 TEST_F(LegacyVariables, ALegacyFileThatIsNoSmallRegularFileIsNotMigrated) {
     ASSERT_EQ(::mkfifo(mLegacyPath.c_str(), 0600), 0);
