@@ -92,33 +92,35 @@ inline float PerSize(float x, float size, float inverse) {
     }
 }
 
-// Culling looks at the vertices as loaded, before the widescreen rules move them.
-inline bool IsCulled(const ZSP& zsp, const LoadedVertex* v1, const LoadedVertex* v2, const LoadedVertex* v3) {
+// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
+// divided out when they were written.
+inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
     const uint32_t cullBoth = get_attr(CULL_BOTH);
     const uint32_t cull = zsp.geometry_mode & cullBoth;
     if (cull == 0) {
         return false;
     }
+    const float* p1 = zsp.screen_places[i1];
+    const float* p2 = zsp.screen_places[i2];
+    const float* p3 = zsp.screen_places[i3];
 #if defined(__SSE2__)
-    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone. The lanes come from
-    // whole-vertex loads and shuffles rather than one float at a time.
-    const __m128 a = _mm_loadu_ps(&v1->x);
-    const __m128 b = _mm_loadu_ps(&v2->x);
-    const __m128 c = _mm_loadu_ps(&v3->x);
-    const __m128 ends = _mm_div_ps(_mm_movelh_ps(a, c), _mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 3, 3, 3)));
-    const __m128 mid = _mm_div_ps(_mm_movelh_ps(b, b), _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
+    const auto place = [](const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); };
+    const __m128 mid = place(p2);
     alignas(16) float d[4];
-    _mm_store_ps(d, _mm_sub_ps(ends, mid));
+    _mm_store_ps(d, _mm_sub_ps(_mm_movelh_ps(place(p1), place(p3)), _mm_movelh_ps(mid, mid)));
     const float dx1 = d[0];
     const float dy1 = d[1];
     const float dx2 = d[2];
     const float dy2 = d[3];
 #else
-    const float dx1 = v1->x / v1->w - v2->x / v2->w;
-    const float dy1 = v1->y / v1->w - v2->y / v2->w;
-    const float dx2 = v3->x / v3->w - v2->x / v2->w;
-    const float dy2 = v3->y / v3->w - v2->y / v2->w;
+    const float dx1 = p1[0] - p2[0];
+    const float dy1 = p1[1] - p2[1];
+    const float dx2 = p3[0] - p2[0];
+    const float dy2 = p3[1] - p2[1];
 #endif
+    const LoadedVertex* v1 = &zsp.loaded_vertices[i1];
+    const LoadedVertex* v2 = &zsp.loaded_vertices[i2];
+    const LoadedVertex* v3 = &zsp.loaded_vertices[i3];
     float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
@@ -830,7 +832,7 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
 // slot 0 may sample (it can come or go without a command), the program and samplers bound, the API's clip
 // conventions and the level of detail that follows w. False, with nothing written, when the triangle needs the whole
 // path.
-inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
+inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
     const TriangleSetup& setup = sTriangleSetup;
     ZDP& zdp = *gfx.mZdp;
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
@@ -841,7 +843,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     ColorCombiner& comb = *setup.comb;
@@ -891,7 +893,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
 // A later piece of a clipped polygon after one written with the kept set-up: nothing but the pieces' vertices has
 // changed since, so of the per-triangle steps only the rejection, the 3D mark and culling remain. False, with nothing
 // done, when the piece needs the whole path (all its corners flat on the screen, where the widescreen rules apply).
-inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
+inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
     if (!gfx.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
         return false;
     }
@@ -901,7 +903,7 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
     if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     const TriangleSetup& setup = sTriangleSetup;
@@ -917,6 +919,20 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
     }
     return true;
 }
+
+// What the set-up of a triangle outside the dispatch loop's kept one makes of the state: kept where the kept set-up
+// is, rather than on the stack, so that a rectangle's second triangle can draw with its first one's. Main thread
+// only, as the whole triangle path; a clipped triangle's pieces use it only after the triangle itself is done with it.
+VertexConstants sLooseConstants;
+TriangleTexture sLooseSlots[2];
+// What else a rectangle's first triangle worked out, for its second.
+struct RectangleHalf {
+    int writer;
+    size_t floats;
+    uint64_t options;
+    bool imported;
+};
+RectangleHalf sRectangleHalf;
 
 } // namespace
 
@@ -935,9 +951,9 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     const bool allOrtho =
         (static_cast<unsigned>(v1->ortho) & static_cast<unsigned>(v2->ortho) & static_cast<unsigned>(v3->ortho)) != 0;
     if (!is_rect && !mInZspClip && !allOrtho) {
-        const uint8_t c1 = GuardCode(*v1);
-        const uint8_t c2 = GuardCode(*v2);
-        const uint8_t c3 = GuardCode(*v3);
+        const uint8_t c1 = v1->guard;
+        const uint8_t c2 = v2->guard;
+        const uint8_t c3 = v3->guard;
         if ((c1 | c2 | c3) != 0) {
             if ((c1 & c2 & c3) == 0) {
                 ClipPolygon(vtx1_idx, vtx2_idx, vtx3_idx);
@@ -961,7 +977,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         !mTriangleSetupChanged && mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
         mClip43ThisTri = false;
-        if (DrawWithKeptSetup(*this, v)) {
+        const uint8_t slotsOfV[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
+        if (DrawWithKeptSetup(*this, v, slotsOfV)) {
             return;
         }
     }
@@ -982,7 +999,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     } else {
         ApplyWidescreenRules(is_rect, v, copies);
     }
-    if (IsCulled(zsp, v1, v2, v3)) {
+    if (IsCulled(zsp, vtx1_idx, vtx2_idx, vtx3_idx)) {
         return;
     }
 
@@ -1013,10 +1030,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     reuse = reuse && !(comb->usedTextures[0] && zdp.textures_changed[0]) &&
             !(comb->usedTextures[1] && zdp.textures_changed[1]) && SameTarget(rttFound, rtt, setup.rttFound, setup.rtt);
 
-    VertexConstants local;
-    VertexConstants& c = keep ? setup.c : local;
-    TriangleTexture localSlots[2];
-    TriangleTexture* const slots = keep ? setup.slots : localSlots;
+    VertexConstants& c = keep ? setup.c : sLooseConstants;
+    TriangleTexture* const slots = keep ? setup.slots : sLooseSlots;
     uint32_t clampBits = 0;
     bool imported = false;
     if (reuse) {
@@ -1087,6 +1102,11 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         }
         SetInputSources(c, *comb, zdp, L, v[0]->w);
         writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
+        if (is_rect) {
+            // Nothing between here and the write returns: the second triangle may draw with this.
+            sRectangleHalf = {writer, floats, mode.options, imported};
+            mRectFirstWritten = true;
+        }
         if (keep) {
             setup.owner = this;
             setup.comb = comb;
@@ -1122,13 +1142,40 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
 }
 
+bool Interpreter::DrawRectangleSecondHalf() {
+    // The same modes, textures and program as the first triangle, with only the corners differing, and everything
+    // that triangle's set-up sent to the API still stands. Left to the whole path when the first imported a texture
+    // that changed what the modes are decoded from, or when a trace wants each triangle.
+    const RectangleHalf& half = sRectangleHalf;
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if (!mRectFirstWritten || mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortDrawLog ||
+        (half.imported && DecodeTriangleMode(*mZdp, mZdp->other_mode_l).options != half.options)) {
+        return false;
+    }
+    mRectFirstWritten = false;
+    const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
+    const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
+    if (mBufVboLen + 3 * half.floats > kVboFloats) {
+        Flush();
+    }
+    float* const batch = mBufVbo.get();
+    mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(half.writer)](batch + mBufVboLen, v, sLooseSlots, sLooseConstants) - batch);
+    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
+        Flush();
+    }
+    return true;
+}
+
 void Interpreter::DrawClipFan(size_t count) {
     const LoadedVertex* lv = mZsp->loaded_vertices;
     mInZspClip = true;
     bool kept = false;
     for (size_t i = 2; i < count; i++) {
         const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
-        if (kept && DrawNextPiece(*this, v)) {
+        const uint8_t slots[3] = {static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
+                                  static_cast<uint8_t>(kClipVertexBase + i)};
+        if (kept && DrawNextPiece(*this, v, slots)) {
             continue;
         }
         sWroteWithKeptSetup = false;

@@ -242,6 +242,7 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         LoadedVertex& d = lv[kClipVertexBase + i];
         d = *pool[polys[cur][i]];
         d.clip_rej = RejectionCode(d);
+        SetPositionCodes(*mZsp, kClipVertexBase + i);
     }
     DrawClipFan(count);
 }
