@@ -301,8 +301,6 @@ public:
     // work theirs out.
     bool mTriangleSetupChanged = true;
     bool mDispatching = false;
-    // A rectangle's first triangle reached the batch; its set-up is kept for the second.
-    bool mRectFirstWritten = false;
     GfxClipParameters mClipParameters{};
     bool mClipParametersKnown = false;
 
@@ -436,9 +434,15 @@ private:
     void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
     // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp).
     void DrawClipFan(size_t count);
-    // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp); false, with nothing
-    // drawn, when it needs the whole path.
-    bool DrawRectangleSecondHalf();
+    // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp): the batch and the
+    // modes are noted before the first, and false, with nothing drawn, means the second needs the whole path.
+    struct RectangleStart {
+        size_t triangles;
+        size_t floats;
+        uint64_t options;
+    };
+    RectangleStart StartRectangle() const;
+    bool DrawRectangleSecondHalf(const RectangleStart& start);
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

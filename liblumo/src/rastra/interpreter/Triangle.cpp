@@ -594,6 +594,11 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     zdp.textures_changed[t] = false;
 }
 
+// The modes as a rectangle's triangles decode them, out of line so that the triangle path alone inlines the decoding.
+[[gnu::noinline]] TriangleMode RectangleTriangleMode(const ZDP& zdp) {
+    return DecodeTriangleMode(zdp, zdp.other_mode_l);
+}
+
 inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_t cms, uint8_t cmt) {
     TextureCacheNode* node = gfx.mRenderingState.mTextures[t];
     if (node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt)) {
@@ -925,14 +930,6 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
 // only, as the whole triangle path; a clipped triangle's pieces use it only after the triangle itself is done with it.
 VertexConstants sLooseConstants;
 TriangleTexture sLooseSlots[2];
-// What else a rectangle's first triangle worked out, for its second.
-struct RectangleHalf {
-    int writer;
-    size_t floats;
-    uint64_t options;
-    bool imported;
-};
-RectangleHalf sRectangleHalf;
 
 } // namespace
 
@@ -1102,11 +1099,6 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         }
         SetInputSources(c, *comb, zdp, L, v[0]->w);
         writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
-        if (is_rect) {
-            // Nothing between here and the write returns: the second triangle may draw with this.
-            sRectangleHalf = {writer, floats, mode.options, imported};
-            mRectFirstWritten = true;
-        }
         if (keep) {
             setup.owner = this;
             setup.comb = comb;
@@ -1142,25 +1134,47 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
 }
 
-bool Interpreter::DrawRectangleSecondHalf() {
-    // The same modes, textures and program as the first triangle, with only the corners differing, and everything
-    // that triangle's set-up sent to the API still stands. Left to the whole path when the first imported a texture
-    // that changed what the modes are decoded from, or when a trace wants each triangle.
-    const RectangleHalf& half = sRectangleHalf;
+Interpreter::RectangleStart Interpreter::StartRectangle() const {
+    // What the first triangle will decode, before any import it makes.
+    return {mBufVboNumTris, mBufVboLen, RectangleTriangleMode(*mZdp).options};
+}
+
+bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
+    // A rectangle's triangles are never rejected or culled, and nothing flushes before a triangle is past those
+    // tests: a batch as it was means the first was not drawn. What the first added tells its size, unless the batch
+    // was flushed after it. Then, or when the first imported a texture that changed what the modes decode to, or when
+    // a trace wants each triangle, the second takes the whole path.
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
-    if (!mRectFirstWritten || mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortDrawLog ||
-        (half.imported && DecodeTriangleMode(*mZdp, mZdp->other_mode_l).options != half.options)) {
+    if ((mBufVboNumTris == start.triangles && mBufVboLen == start.floats) || mTriangleProgramInfo.prg == nullptr ||
+        traces.triLog || traces.tile1Log || gPortDrawLog) {
         return false;
     }
-    mRectFirstWritten = false;
+    size_t written;
+    if (mBufVboNumTris == start.triangles + 1) {
+        written = mBufVboLen - start.floats;
+    } else if (mBufVboNumTris == 1) {
+        written = mBufVboLen; // flushed before the first was written
+    } else {
+        return false;
+    }
+    const ZDP& zdp = *mZdp;
+    const TriangleMode mode = RectangleTriangleMode(zdp);
+    if (mode.options != start.options) {
+        return false;
+    }
+    // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
+    const VertexConstants& c = sLooseConstants;
+    const bool* used = mTriangleProgramInfo.usedTextures;
+    const size_t floats = written / 3;
+    const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
     const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
-    if (mBufVboLen + 3 * half.floats > kVboFloats) {
+    if (mBufVboLen + 3 * floats > kVboFloats) {
         Flush();
     }
     float* const batch = mBufVbo.get();
-    mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(half.writer)](batch + mBufVboLen, v, sLooseSlots, sLooseConstants) - batch);
+    mBufVboLen =
+        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, sLooseSlots, c) - batch);
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
