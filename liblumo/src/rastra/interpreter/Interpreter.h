@@ -72,6 +72,8 @@ public:
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
               std::shared_ptr<Lumo::ResourceManager> resourceManager);
     void Destroy();
+    // Drops the triangle set-up kept across triangles, which holds this interpreter's combiner and program.
+    static void ForgetTriangleSetup();
     void StartFrame();
     void Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements);
     void EndFrame();
@@ -300,6 +302,8 @@ public:
     // set-up the last one worked out. Triangles from outside the loop, whose callers write the state directly, always
     // work theirs out.
     bool mTriangleSetupChanged = true;
+    // Distinct for every interpreter the process makes: what process-wide records of one are known by.
+    const uint64_t mGeneration;
     bool mDispatching = false;
     GfxClipParameters mClipParameters{};
     bool mClipParametersKnown = false;

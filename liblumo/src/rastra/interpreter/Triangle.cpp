@@ -792,7 +792,8 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
 // slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
 // as other drawing may have changed what the API holds.
 struct TriangleSetup {
-    const Interpreter* owner = nullptr;
+    // The generation of the interpreter that worked it out: never an address, which a later interpreter may take.
+    uint64_t owner = 0;
     ColorCombiner* comb = nullptr;
     TriangleMode mode;
     bool linearFilter = false;
@@ -933,6 +934,11 @@ TriangleTexture sLooseSlots[2];
 
 } // namespace
 
+void Interpreter::ForgetTriangleSetup() {
+    sTriangleSetup = TriangleSetup{};
+    sWroteWithKeptSetup = false;
+}
+
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
     if (vtx1_idx >= kLoadedVertexCount || vtx2_idx >= kLoadedVertexCount || vtx3_idx >= kLoadedVertexCount) {
         ReportBadVertexSlots(mDiagnostics, vtx1_idx, vtx2_idx, vtx3_idx);
@@ -970,7 +976,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     const LoadedVertex* v[3] = {v1, v2, v3};
     const bool widescreenRules = !is_rect && !mFbActive && allOrtho;
-    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == this &&
+    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == mGeneration &&
         !mTriangleSetupChanged && mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
         mClip43ThisTri = false;
@@ -1009,7 +1015,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     TriangleSetup& setup = sTriangleSetup;
     const bool keep = mDispatching && !is_rect;
-    bool reuse = keep && !mTriangleSetupChanged && setup.owner == this;
+    bool reuse = keep && !mTriangleSetupChanged && setup.owner == mGeneration;
     ColorCombiner* comb = setup.comb;
     TriangleMode mode = setup.mode;
     if (!reuse) {
@@ -1100,7 +1106,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         SetInputSources(c, *comb, zdp, L, v[0]->w);
         writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
         if (keep) {
-            setup.owner = this;
+            setup.owner = mGeneration;
             setup.comb = comb;
             setup.mode = mode;
             setup.rttFound = rttFound;
@@ -1128,8 +1134,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
-    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == this && !traces.triLog &&
-                       !traces.tile1Log && !gPortDrawLog &&
+    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
+                       !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
 }
