@@ -153,6 +153,7 @@ void PutFloorTriangle(InterpreterSetup& s) {
         v.w = 1.0f;
         v.ortho = true;
         v.x_edge = NAN;
+        Rastra::SetPositionCodes(*s.gfx->mZsp, i);
         v.color = {200, 100, 50, 255};
     }
 }
@@ -223,6 +224,7 @@ void BM_TexturedFoggedTrianglesIntoTheBatch(benchmark::State& state) {
         v.v = static_cast<float>(i * 256);
         v.ortho = true;
         v.x_edge = NAN;
+        Rastra::SetPositionCodes(*s.gfx->mZsp, i);
         v.color = {200, 100, 50, 128};
     }
     for (auto _ : state) {

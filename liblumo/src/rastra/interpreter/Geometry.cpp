@@ -106,8 +106,9 @@ public:
 #if defined(__SSE2__)
     // Four vertices at once, one in each lane: per vertex the same products and sums in the same order as Apply, and
     // the aspect's product and quotient only where Apply takes them (by 1 they change nothing), so the same bits. One
-    // division then serves four vertices. Writes x, y, z, w and clip_rej of d[0..3] and their x before the aspect.
-    void ApplyFour(const RastraVtx* v, LoadedVertex* d, float unadjusted[4]) const {
+    // division then serves four vertices. Writes x, y, z, w, clip_rej and the position codes of d[0..3] and their x
+    // before the aspect.
+    void ApplyFour(const RastraVtx* v, LoadedVertex* d, float (*places)[2], float unadjusted[4]) const {
         // The four positions as 32-bit lanes: each vertex's 16-bit x, y and z interleaved, then widened with sign.
         const __m128i v01 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[0])),
                                                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v[1])));
@@ -136,18 +137,36 @@ public:
             _mm_or_si128(_mm_or_si128(bit(_mm_cmplt_ps(out[0], minusW), 1), bit(_mm_cmpgt_ps(out[0], w), 2)),
                          _mm_or_si128(bit(_mm_cmplt_ps(out[1], minusW), 4), bit(_mm_cmpgt_ps(out[1], w), 8))),
             bit(_mm_cmpgt_ps(out[2], w), 32));
+        // The guard codes as GuardCode makes them (2 w is w + w, and w2 - x is w2 + -x, exactly), in the next byte.
+        const __m128 w2 = _mm_add_ps(w, w);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128i guards =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(bit(_mm_cmplt_ps(_mm_add_ps(w2, out[0]), zero), 0x100),
+                                                   bit(_mm_cmplt_ps(_mm_sub_ps(w2, out[0]), zero), 0x200)),
+                                      _mm_or_si128(bit(_mm_cmplt_ps(_mm_add_ps(w2, out[1]), zero), 0x400),
+                                                   bit(_mm_cmplt_ps(_mm_sub_ps(w2, out[1]), zero), 0x800))),
+                         bit(_mm_cmplt_ps(_mm_add_ps(w, out[2]), zero), 0x1000));
         alignas(16) int32_t code[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(code), codes);
+        _mm_store_si128(reinterpret_cast<__m128i*>(code), _mm_or_si128(codes, guards));
+        // x / w and y / w of vertices 0 and 1, then of 2 and 3, each pair stored whole.
+        const __m128 screenX = _mm_div_ps(out[0], w);
+        const __m128 screenY = _mm_div_ps(out[1], w);
+        const __m128 places01 = _mm_unpacklo_ps(screenX, screenY);
+        const __m128 places23 = _mm_unpackhi_ps(screenX, screenY);
+        _mm_storeu_ps(places[0], places01);
+        _mm_storeu_ps(places[2], places23);
         _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
         for (int i = 0; i < 4; i++) {
             _mm_storeu_ps(&d[i].x, out[i]);
             d[i].clip_rej = static_cast<uint8_t>(code[i]);
+            d[i].guard = static_cast<uint8_t>(code[i] >> 8);
         }
     }
 #endif
 
-    // Writes x, y, z, w and clip_rej; returns x before the aspect adjustment.
-    float Apply(float x, float y, float z, LoadedVertex& d) const {
+    // Writes x, y, z, w, clip_rej and the position codes of a slot; returns x before the aspect adjustment.
+    float Apply(float x, float y, float z, ZSP& zsp, size_t slot) const {
+        LoadedVertex& d = zsp.loaded_vertices[slot];
 #if defined(__SSE2__)
         const __m128 clip = _mm_add_ps(
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x), mRows[0]), _mm_mul_ps(_mm_set1_ps(y), mRows[1])),
@@ -161,6 +180,7 @@ public:
         const auto above = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpgt_ps(adjusted, w)));
         d.clip_rej = static_cast<uint8_t>((below & 1) | (above & 1) << 1 | (below & 2) << 1 | (above & 2) << 2 |
                                           (above & 4) << 3);
+        SetPositionCodes(zsp, slot);
         return _mm_cvtss_f32(clip);
 #else
         const float(*mp)[4] = mMp;
@@ -176,6 +196,7 @@ public:
         d.y = cy;
         d.z = cz;
         d.w = w;
+        SetPositionCodes(zsp, slot);
         return cx;
 #endif
     }
@@ -430,12 +451,13 @@ void Interpreter::GfxSpVertex(size_t n_vertices, size_t dest_index, const Rastra
     size_t first = 0;
 #if defined(__SSE2__)
     for (; first + 4 <= n_vertices; first += 4) {
-        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest_index + first], unadjustedX + first);
+        transform.ApplyFour(vertices + first, &zsp.loaded_vertices[dest_index + first],
+                            &zsp.screen_places[dest_index + first], unadjustedX + first);
     }
 #endif
     for (size_t i = first; i < n_vertices; i++) {
         const RastraVtx_t& v = vertices[i].v;
-        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp.loaded_vertices[dest_index + i]);
+        unadjustedX[i] = transform.Apply(v.ob[0], v.ob[1], v.ob[2], zsp, dest_index + i);
     }
     // Unlit, unfogged vertices, as most are: the colour comes as loaded and the modes are read once, not per vertex
     // (the vertex writes could alias them for all the compiler knows).

@@ -16,6 +16,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +35,11 @@ struct HandlesGuard {
     ~HandlesGuard() { sHandlesGone = true; }
 } sHandlesGuard;
 
+// Generations handed to interpreters as they are made; 0 is no interpreter's.
+std::atomic<uint64_t> sInterpreterGenerations{0};
+// The generation of the interpreter whose framebuffers and render targets the process-wide records name.
+uint64_t sFramebufferRecordsOwner = 0;
+
 uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
     const long long value = size.Integer(fallback);
     if (value <= 0) {
@@ -45,6 +51,14 @@ uint32_t ReadNativeSize(const Lumo::EnvSwitch& size, uint32_t fallback) {
 } // namespace
 
 void GfxSetInstance(std::shared_ptr<Interpreter> gfx) {
+    // The records of another interpreter name framebuffers of its rendering API, which this one's API never made; an
+    // interpreter that went without Destroy leaves them behind too. Nothing is asked of that API, which may be gone.
+    if (gfx != nullptr && gfx->mGeneration != sFramebufferRecordsOwner) {
+        RunFlags::ForgetFramebuffers();
+        RenderTargets::Reset();
+        Interpreter::ForgetTriangleSetup();
+        sFramebufferRecordsOwner = gfx->mGeneration;
+    }
     sInstance = gfx.get();
     if (!sHandlesGone) {
         mInstance = gfx;
@@ -53,6 +67,7 @@ void GfxSetInstance(std::shared_ptr<Interpreter> gfx) {
 
 void InstanceHandle::Reset() {
     sInstance = nullptr;
+    sFramebufferRecordsOwner = 0;
     if (!sHandlesGone) {
         mInstance.reset();
         sResourceManager.reset();
@@ -65,6 +80,7 @@ Interpreter* GfxGetInstance() {
 
 Interpreter::Interpreter()
     : mZsp(std::make_unique<ZSP>()), mZdp(std::make_unique<ZDP>()),
+      mGeneration(sInterpreterGenerations.fetch_add(1, std::memory_order_relaxed) + 1),
       mBufVbo(std::make_unique<float[]>(kVboAllocatedFloats)) {
     mPrevCombiner = mColorCombinerPool.end();
     mActiveFrameBuffer = mFrameBuffers.end();
@@ -179,6 +195,7 @@ void Interpreter::Destroy() {
     // start again, and a stale record would send the screen into one of its render targets.
     RunFlags::ForgetFramebuffers();
     RenderTargets::Reset();
+    ForgetTriangleSetup();
 }
 
 void Interpreter::StartFrame() {

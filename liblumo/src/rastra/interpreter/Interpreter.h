@@ -72,6 +72,8 @@ public:
               std::shared_ptr<Lumo::ConsoleVariable> consoleVariable,
               std::shared_ptr<Lumo::ResourceManager> resourceManager);
     void Destroy();
+    // Drops the triangle set-up kept across triangles, which holds this interpreter's combiner and program.
+    static void ForgetTriangleSetup();
     void StartFrame();
     void Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements);
     void EndFrame();
@@ -300,6 +302,8 @@ public:
     // set-up the last one worked out. Triangles from outside the loop, whose callers write the state directly, always
     // work theirs out.
     bool mTriangleSetupChanged = true;
+    // Distinct for every interpreter the process makes: what process-wide records of one are known by.
+    const uint64_t mGeneration;
     bool mDispatching = false;
     GfxClipParameters mClipParameters{};
     bool mClipParametersKnown = false;
@@ -434,6 +438,15 @@ private:
     void ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx);
     // Draws the clipped polygon in the clip slots as a fan (Triangle.cpp).
     void DrawClipFan(size_t count);
+    // A rectangle's second triangle (slots 65, 66, 67) with its first one's set-up (Triangle.cpp): the batch and the
+    // modes are noted before the first, and false, with nothing drawn, means the second needs the whole path.
+    struct RectangleStart {
+        size_t triangles;
+        size_t floats;
+        uint64_t options;
+    };
+    RectangleStart StartRectangle() const;
+    bool DrawRectangleSecondHalf(const RectangleStart& start);
 
     // Viewport, scissor and widescreen (Viewport.cpp)
     void ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]);

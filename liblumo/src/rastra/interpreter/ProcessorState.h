@@ -36,13 +36,16 @@ struct LoadedVertex {
     RGBA color;
     uint8_t clip_rej;
     bool ortho;
+    // Worked out from x, y, z and w when the vertex is written (SetPositionCodes), so that a triangle only combines
+    // its corners' codes.
+    uint8_t guard;
     float x_edge;
 };
 static_assert(offsetof(LoadedVertex, w) == 3 * sizeof(float), "x, y, z and w are read as one vector");
 
 // The planes a vertex lies outside of, one bit each in clipping order: left, right, bottom, top (the guard band at
-// twice w) and near. Inline and without branches: it is asked for every triangle that is not flat on the screen, so
-// the four guard-band distances are taken at once where the vector unit is there (the same sums, bit for bit).
+// twice w) and near. The four guard-band distances are taken at once where the vector unit is there (the same sums,
+// bit for bit).
 inline uint8_t GuardCode(const LoadedVertex& v) {
     const float w2 = 2 * v.w;
 #if defined(__SSE2__)
@@ -78,7 +81,25 @@ struct ZSP {
         uint16_t s, t;
     } texture_scaling_factor;
     LoadedVertex loaded_vertices[kLoadedVertexCount];
+    // Each slot's place on the screen, x / w and y / w, set with its guard code. Beside the vertices rather than in
+    // them: a larger vertex costs every triangle more to address.
+    float screen_places[kLoadedVertexCount][2];
 };
+
+// Every writer of a slot's x, y, z or w ends with this (or sets the same values, as the vertex load does four at a
+// time): culling and the clip decision read what it leaves.
+inline void SetPositionCodes(ZSP& zsp, size_t slot) {
+    LoadedVertex& v = zsp.loaded_vertices[slot];
+#if defined(__SSE2__)
+    const __m128 xyzw = _mm_loadu_ps(&v.x);
+    const __m128 place = _mm_div_ps(xyzw, _mm_shuffle_ps(xyzw, xyzw, _MM_SHUFFLE(3, 3, 3, 3)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(zsp.screen_places[slot]), place);
+#else
+    zsp.screen_places[slot][0] = v.x / v.w;
+    zsp.screen_places[slot][1] = v.y / v.w;
+#endif
+    v.guard = GuardCode(v);
+}
 
 // What travels with a resource image into the texture image and the loaded-texture slots. Console images carry
 // the defaults. Copies share the resource.

@@ -84,6 +84,7 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
         v[i].clip_rej = 0;
         v[i].ortho = true;
         v[i].x_edge = NAN;
+        SetPositionCodes(zsp, kRectVertexBase + i);
     }
 
     const XYWidthHeight savedViewport = zdp.viewport;
@@ -99,8 +100,11 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     const uint32_t savedGeometry = zsp.geometry_mode;
     zsp.geometry_mode = 0;
     const auto base = static_cast<uint8_t>(kRectVertexBase);
+    const RectangleStart start = StartRectangle();
     GfxSpTri1(base, base + 1, base + 3, true);
-    GfxSpTri1(base + 1, base + 2, base + 3, true);
+    if (!DrawRectangleSecondHalf(start)) {
+        GfxSpTri1(base + 1, base + 2, base + 3, true);
+    }
     zsp.geometry_mode = savedGeometry;
     zdp.viewport = savedViewport;
     zdp.viewport_or_scissor_changed = true;

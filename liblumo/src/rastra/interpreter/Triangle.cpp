@@ -92,33 +92,35 @@ inline float PerSize(float x, float size, float inverse) {
     }
 }
 
-// Culling looks at the vertices as loaded, before the widescreen rules move them.
-inline bool IsCulled(const ZSP& zsp, const LoadedVertex* v1, const LoadedVertex* v2, const LoadedVertex* v3) {
+// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
+// divided out when they were written.
+inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
     const uint32_t cullBoth = get_attr(CULL_BOTH);
     const uint32_t cull = zsp.geometry_mode & cullBoth;
     if (cull == 0) {
         return false;
     }
+    const float* p1 = zsp.screen_places[i1];
+    const float* p2 = zsp.screen_places[i2];
+    const float* p3 = zsp.screen_places[i3];
 #if defined(__SSE2__)
-    // Two vector divisions for the six: each lane is divided and subtracted exactly as alone. The lanes come from
-    // whole-vertex loads and shuffles rather than one float at a time.
-    const __m128 a = _mm_loadu_ps(&v1->x);
-    const __m128 b = _mm_loadu_ps(&v2->x);
-    const __m128 c = _mm_loadu_ps(&v3->x);
-    const __m128 ends = _mm_div_ps(_mm_movelh_ps(a, c), _mm_shuffle_ps(a, c, _MM_SHUFFLE(3, 3, 3, 3)));
-    const __m128 mid = _mm_div_ps(_mm_movelh_ps(b, b), _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3)));
+    const auto place = [](const float* p) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))); };
+    const __m128 mid = place(p2);
     alignas(16) float d[4];
-    _mm_store_ps(d, _mm_sub_ps(ends, mid));
+    _mm_store_ps(d, _mm_sub_ps(_mm_movelh_ps(place(p1), place(p3)), _mm_movelh_ps(mid, mid)));
     const float dx1 = d[0];
     const float dy1 = d[1];
     const float dx2 = d[2];
     const float dy2 = d[3];
 #else
-    const float dx1 = v1->x / v1->w - v2->x / v2->w;
-    const float dy1 = v1->y / v1->w - v2->y / v2->w;
-    const float dx2 = v3->x / v3->w - v2->x / v2->w;
-    const float dy2 = v3->y / v3->w - v2->y / v2->w;
+    const float dx1 = p1[0] - p2[0];
+    const float dy1 = p1[1] - p2[1];
+    const float dx2 = p3[0] - p2[0];
+    const float dy2 = p3[1] - p2[1];
 #endif
+    const LoadedVertex* v1 = &zsp.loaded_vertices[i1];
+    const LoadedVertex* v2 = &zsp.loaded_vertices[i2];
+    const LoadedVertex* v3 = &zsp.loaded_vertices[i3];
     float cross = dy2 * dx1 - dx2 * dy1;
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
@@ -592,6 +594,11 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     zdp.textures_changed[t] = false;
 }
 
+// The modes as a rectangle's triangles decode them, out of line so that the triangle path alone inlines the decoding.
+[[gnu::noinline]] TriangleMode RectangleTriangleMode(const ZDP& zdp) {
+    return DecodeTriangleMode(zdp, zdp.other_mode_l);
+}
+
 inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_t cms, uint8_t cmt) {
     TextureCacheNode* node = gfx.mRenderingState.mTextures[t];
     if (node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt)) {
@@ -785,7 +792,8 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
 // slots and the vertex constants. The binding of textures, samplers and the program is still checked per triangle,
 // as other drawing may have changed what the API holds.
 struct TriangleSetup {
-    const Interpreter* owner = nullptr;
+    // The generation of the interpreter that worked it out: never an address, which a later interpreter may take.
+    uint64_t owner = 0;
     ColorCombiner* comb = nullptr;
     TriangleMode mode;
     bool linearFilter = false;
@@ -830,7 +838,7 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
 // slot 0 may sample (it can come or go without a command), the program and samplers bound, the API's clip
 // conventions and the level of detail that follows w. False, with nothing written, when the triangle needs the whole
 // path.
-inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
+inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
     const TriangleSetup& setup = sTriangleSetup;
     ZDP& zdp = *gfx.mZdp;
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
@@ -841,7 +849,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
     if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     ColorCombiner& comb = *setup.comb;
@@ -891,7 +899,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) 
 // A later piece of a clipped polygon after one written with the kept set-up: nothing but the pieces' vertices has
 // changed since, so of the per-triangle steps only the rejection, the 3D mark and culling remain. False, with nothing
 // done, when the piece needs the whole path (all its corners flat on the screen, where the widescreen rules apply).
-inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
+inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
     if (!gfx.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
         return false;
     }
@@ -901,7 +909,7 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
     if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, v[0], v[1], v[2])) {
+    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     const TriangleSetup& setup = sTriangleSetup;
@@ -918,7 +926,18 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3]) {
     return true;
 }
 
+// What the set-up of a triangle outside the dispatch loop's kept one makes of the state: kept where the kept set-up
+// is, rather than on the stack, so that a rectangle's second triangle can draw with its first one's. Main thread
+// only, as the whole triangle path; a clipped triangle's pieces use it only after the triangle itself is done with it.
+VertexConstants sLooseConstants;
+TriangleTexture sLooseSlots[2];
+
 } // namespace
+
+void Interpreter::ForgetTriangleSetup() {
+    sTriangleSetup = TriangleSetup{};
+    sWroteWithKeptSetup = false;
+}
 
 void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect) {
     if (vtx1_idx >= kLoadedVertexCount || vtx2_idx >= kLoadedVertexCount || vtx3_idx >= kLoadedVertexCount) {
@@ -935,9 +954,9 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     const bool allOrtho =
         (static_cast<unsigned>(v1->ortho) & static_cast<unsigned>(v2->ortho) & static_cast<unsigned>(v3->ortho)) != 0;
     if (!is_rect && !mInZspClip && !allOrtho) {
-        const uint8_t c1 = GuardCode(*v1);
-        const uint8_t c2 = GuardCode(*v2);
-        const uint8_t c3 = GuardCode(*v3);
+        const uint8_t c1 = v1->guard;
+        const uint8_t c2 = v2->guard;
+        const uint8_t c3 = v3->guard;
         if ((c1 | c2 | c3) != 0) {
             if ((c1 & c2 & c3) == 0) {
                 ClipPolygon(vtx1_idx, vtx2_idx, vtx3_idx);
@@ -957,11 +976,12 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     const LoadedVertex* v[3] = {v1, v2, v3};
     const bool widescreenRules = !is_rect && !mFbActive && allOrtho;
-    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == this &&
+    if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == mGeneration &&
         !mTriangleSetupChanged && mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
         mClip43ThisTri = false;
-        if (DrawWithKeptSetup(*this, v)) {
+        const uint8_t slotsOfV[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
+        if (DrawWithKeptSetup(*this, v, slotsOfV)) {
             return;
         }
     }
@@ -982,7 +1002,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     } else {
         ApplyWidescreenRules(is_rect, v, copies);
     }
-    if (IsCulled(zsp, v1, v2, v3)) {
+    if (IsCulled(zsp, vtx1_idx, vtx2_idx, vtx3_idx)) {
         return;
     }
 
@@ -995,7 +1015,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
 
     TriangleSetup& setup = sTriangleSetup;
     const bool keep = mDispatching && !is_rect;
-    bool reuse = keep && !mTriangleSetupChanged && setup.owner == this;
+    bool reuse = keep && !mTriangleSetupChanged && setup.owner == mGeneration;
     ColorCombiner* comb = setup.comb;
     TriangleMode mode = setup.mode;
     if (!reuse) {
@@ -1013,10 +1033,8 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     reuse = reuse && !(comb->usedTextures[0] && zdp.textures_changed[0]) &&
             !(comb->usedTextures[1] && zdp.textures_changed[1]) && SameTarget(rttFound, rtt, setup.rttFound, setup.rtt);
 
-    VertexConstants local;
-    VertexConstants& c = keep ? setup.c : local;
-    TriangleTexture localSlots[2];
-    TriangleTexture* const slots = keep ? setup.slots : localSlots;
+    VertexConstants& c = keep ? setup.c : sLooseConstants;
+    TriangleTexture* const slots = keep ? setup.slots : sLooseSlots;
     uint32_t clampBits = 0;
     bool imported = false;
     if (reuse) {
@@ -1088,7 +1106,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         SetInputSources(c, *comb, zdp, L, v[0]->w);
         writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
         if (keep) {
-            setup.owner = this;
+            setup.owner = mGeneration;
             setup.comb = comb;
             setup.mode = mode;
             setup.rttFound = rttFound;
@@ -1116,10 +1134,57 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     if (++mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
-    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == this && !traces.triLog &&
-                       !traces.tile1Log && !gPortDrawLog &&
+    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
+                       !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+}
+
+Interpreter::RectangleStart Interpreter::StartRectangle() const {
+    // What the first triangle will decode, before any import it makes.
+    return {mBufVboNumTris, mBufVboLen, RectangleTriangleMode(*mZdp).options};
+}
+
+bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
+    // A rectangle's triangles are never rejected or culled, and nothing flushes before a triangle is past those
+    // tests: a batch as it was means the first was not drawn. What the first added tells its size, unless the batch
+    // was flushed after it. Then, or when the first imported a texture that changed what the modes decode to, or when
+    // a trace wants each triangle, the second takes the whole path.
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if ((mBufVboNumTris == start.triangles && mBufVboLen == start.floats) || mTriangleProgramInfo.prg == nullptr ||
+        traces.triLog || traces.tile1Log || gPortDrawLog) {
+        return false;
+    }
+    size_t written;
+    if (mBufVboNumTris == start.triangles + 1) {
+        written = mBufVboLen - start.floats;
+    } else if (mBufVboNumTris == 1) {
+        written = mBufVboLen; // flushed before the first was written
+    } else {
+        return false;
+    }
+    const ZDP& zdp = *mZdp;
+    const TriangleMode mode = RectangleTriangleMode(zdp);
+    if (mode.options != start.options) {
+        return false;
+    }
+    // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
+    const VertexConstants& c = sLooseConstants;
+    const bool* used = mTriangleProgramInfo.usedTextures;
+    const size_t floats = written / 3;
+    const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
+    const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
+    const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
+    if (mBufVboLen + 3 * floats > kVboFloats) {
+        Flush();
+    }
+    float* const batch = mBufVbo.get();
+    mBufVboLen =
+        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, sLooseSlots, c) - batch);
+    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
+        Flush();
+    }
+    return true;
 }
 
 void Interpreter::DrawClipFan(size_t count) {
@@ -1128,7 +1193,9 @@ void Interpreter::DrawClipFan(size_t count) {
     bool kept = false;
     for (size_t i = 2; i < count; i++) {
         const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
-        if (kept && DrawNextPiece(*this, v)) {
+        const uint8_t slots[3] = {static_cast<uint8_t>(kClipVertexBase), static_cast<uint8_t>(kClipVertexBase + i - 1),
+                                  static_cast<uint8_t>(kClipVertexBase + i)};
+        if (kept && DrawNextPiece(*this, v, slots)) {
             continue;
         }
         sWroteWithKeptSetup = false;

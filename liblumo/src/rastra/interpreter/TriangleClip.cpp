@@ -238,10 +238,19 @@ void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_i
         todo = crossed & (~0u << (plane + 1)) & ((1u << kPlanes) - 1);
     }
 
+    // A corner that stays where it is loaded brings its position codes along; the cuts' are worked out.
+    const uint8_t cornerSlot[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
     for (size_t i = 0; i < count; i++) {
+        const uint8_t k = polys[cur][i];
         LoadedVertex& d = lv[kClipVertexBase + i];
-        d = *pool[polys[cur][i]];
+        d = *pool[k];
         d.clip_rej = RejectionCode(d);
+        if (k < 3 && !cornersInClipSlots) {
+            std::memcpy(mZsp->screen_places[kClipVertexBase + i], mZsp->screen_places[cornerSlot[k]],
+                        sizeof mZsp->screen_places[0]);
+        } else {
+            SetPositionCodes(*mZsp, kClipVertexBase + i);
+        }
     }
     DrawClipFan(count);
 }

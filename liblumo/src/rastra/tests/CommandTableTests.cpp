@@ -176,6 +176,7 @@ protected:
             v.w = 1;
             v.ortho = true;
             v.x_edge = NAN;
+            Rastra::SetPositionCodes(Zsp(), i);
         }
         // Every row starts from identity matrices and cleared modes.
         mGfx->GfxSpMatrix(0x4 | 0x2, mIdentity.m);

@@ -152,6 +152,8 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
             mGfx->GfxSpVertex(vtx.size(), 1, vtx.data());
             std::vector<Rastra::LoadedVertex> together(&Zsp().loaded_vertices[1],
                                                        &Zsp().loaded_vertices[1 + vtx.size()]);
+            float togetherPlaces[16][2];
+            std::memcpy(togetherPlaces, Zsp().screen_places[1], vtx.size() * sizeof togetherPlaces[0]);
             for (size_t i = 0; i < vtx.size(); i++) {
                 mGfx->GfxSpVertex(1, 1 + i, &vtx[i]);
             }
@@ -166,6 +168,15 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
                 EXPECT_EQ(std::memcmp(&a.color, &b.color, sizeof(a.color)), 0);
                 EXPECT_EQ(a.u, b.u);
                 EXPECT_EQ(a.v, b.v);
+                // The position codes, both ways, as the definitions make them of the position.
+                EXPECT_EQ(a.guard, Rastra::GuardCode(b));
+                EXPECT_EQ(b.guard, Rastra::GuardCode(b));
+                const float x = b.x / b.w;
+                const float y = b.y / b.w;
+                EXPECT_EQ(std::memcmp(togetherPlaces[i], &x, sizeof x), 0);
+                EXPECT_EQ(std::memcmp(&togetherPlaces[i][1], &y, sizeof y), 0);
+                EXPECT_EQ(std::memcmp(Zsp().screen_places[1 + i], &x, sizeof x), 0);
+                EXPECT_EQ(std::memcmp(&Zsp().screen_places[1 + i][1], &y, sizeof y), 0);
             }
             // Something is outside and something inside, so the codes are put to the test.
             const auto outside = std::count_if(together.begin(), together.end(),

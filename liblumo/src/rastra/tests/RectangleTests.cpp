@@ -295,6 +295,57 @@ TEST_F(Rectangles, TextureRectangleTracesItsFields) {
     EXPECT_THAT(text, HasSubstr("[frect] 0,0-40,40 fill="));
 }
 
+// A rectangle's second triangle takes its first one's set-up; with a per-triangle trace on, each takes the whole path.
+// Both ways draw the same floats, in fill, copy and one-cycle modes, flipped, filtered, fogged and blended.
+TEST_F(Rectangles, TheSecondTriangleDrawsAsItsOwnWholePathWould) {
+    struct Row {
+        const char* what;
+        uint32_t otherH;
+        uint32_t otherL;
+        uint64_t combine;
+        bool texture;
+        bool flip;
+    };
+    const Row rows[] = {
+        {"fill mode", kFill, 0, kShadeCombine, false, false},
+        {"one-cycle fill, fogged and blended", kCycle1, 0xC8112078, kShadeCombine, false, false},
+        {"copy mode", kCopy, 0, kTexelCombine, true, false},
+        {"one cycle, filtered", kCycle1 | 2u << 12, 0x00552078, kTexelCombine, true, false},
+        {"one cycle, flipped", kCycle1, 0, kTexelCombine, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto draw = [&] {
+            mApi.Clear();
+            Zdp().other_mode_h = row.otherH;
+            Zdp().other_mode_l = row.otherL;
+            Zdp().combine_mode = row.combine;
+            Zdp().fill_color = {10, 200, 30, 255};
+            Zdp().prim_color = {90, 80, 70, 128};
+            if (row.texture) {
+                TexRect(40, 32, 200, 120, 32, 64, 1024, 1024, row.flip);
+            } else {
+                mGfx->GfxDpFillRectangle(40, 32, 200, 120);
+            }
+            mGfx->Flush();
+            std::vector<float> floats;
+            for (const auto& d : mApi.mDraws) {
+                floats.insert(floats.end(), d.begin(), d.end());
+            }
+            return floats;
+        };
+        draw();
+        const std::vector<float> paired = draw();
+        std::vector<float> alone;
+        {
+            Fakes::ScopedEnv trace("PORT_TRILOG", std::string("1"));
+            alone = draw();
+        }
+        ASSERT_FALSE(paired.empty());
+        EXPECT_EQ(paired, alone);
+    }
+}
+
 class Backgrounds : public Rectangles {
 protected:
     Rastra::RastrauObjBg Bg(void* image, uint16_t flip = 0) {

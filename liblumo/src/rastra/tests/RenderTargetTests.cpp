@@ -443,3 +443,120 @@ TEST_F(RenderTargets, ColourImageTraceNamesTheImage) {
 }
 
 } // namespace
+
+namespace {
+
+// An interpreter of its own on its own recording API, made as the program makes one. `storage`, when given, is where
+// it is placed, so that a later one can be put at an earlier one's address.
+struct SuccessionRenderer {
+    Fakes::RecordingRenderingApi api;
+    Fakes::FakeWindowBackend window;
+    std::shared_ptr<Rastra::Interpreter> gfx;
+
+    explicit SuccessionRenderer(void* storage = nullptr) {
+        gfx = storage == nullptr
+                  ? std::make_shared<Rastra::Interpreter>()
+                  : std::shared_ptr<Rastra::Interpreter>(new (storage) Rastra::Interpreter(),
+                                                         [](Rastra::Interpreter* p) { p->~Interpreter(); });
+        Rastra::GfxSetInstance(gfx);
+        gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
+        gfx->Init(&window, &api, "Test", false, 640, 480, 0, 0, nullptr, nullptr);
+        gfx->mRendersToFb = true;
+        api.Clear();
+    }
+
+    // Two frames of the scene; every call the API saw.
+    std::vector<std::string> Draw(DisplayList& scene) {
+        std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
+        for (int frame = 0; frame < 2; frame++) {
+            gfx->StartFrame();
+            gfx->Run(scene.Data(), none);
+            gfx->EndFrame();
+        }
+        return api.mLog;
+    }
+};
+
+struct alignas(Rastra::Interpreter) SuccessionStorage {
+    std::byte bytes[sizeof(Rastra::Interpreter)];
+};
+
+} // namespace
+
+// What one interpreter leaves in the process (render-target records naming its API's framebuffers, the triangle
+// set-up it kept) must never shape what the next one sends to its own API.
+TEST_F(RenderTargets, EveryInterpreterDrawsTheSceneAsTheFirstDid) {
+    const Rastra::MtxS identity = Identity();
+    const std::vector<Rastra::RastraVtx> vertices = {
+        Vtx(-100, -100, 0, 0, 0, 255, 0, 0, 255), Vtx(100, -100, 0, 256, 0, 0, 255, 0, 255),
+        Vtx(0, 100, 0, 0, 256, 0, 0, 255, 255), Vtx(100, 100, 0, 256, 256, 255, 255, 0, 255)};
+    std::vector<uint16_t> texels(64, 0xF801);
+    TexList scene;
+    scene.Op(0xDA, (0x4 | 0x2) ^ 1, Ptr(&identity)); // projection load
+    scene.Op(0xDA, 0x2 ^ 1, Ptr(&identity));         // model-view load
+    scene.Op(0xFC, static_cast<uint32_t>(kShadeCombine >> 32) & 0xFFFFFF, kShadeCombine & 0xFFFFFFFF);
+    scene.Op(0x01, 4 << 12 | 4 << 1, Ptr(vertices.data()));
+    // A 64 x 16 render target with three triangles of one state, as a model's.
+    scene.Op(0xFF, (2u << 19) | 63, Addr(0));
+    scene.Add(0xED000000, (64u * 4) << 12 | 16 * 4);
+    for (int i = 0; i < 3; i++) {
+        scene.Op(0x05, 0 << 17 | 1 << 9 | 2 << 1);
+    }
+    // Then the screen, shaded and textured.
+    scene.Op(0xFF, (2u << 19) | 319, Addr(0x80000));
+    scene.Add(0xED000000, (320u * 4) << 12 | 240 * 4);
+    scene.Op(0x06, 0 << 17 | 1 << 9 | 2 << 1, 1 << 17 | 3 << 9 | 2 << 1);
+    scene.SetTimg(0, 2, 8, texels.data()).SetTile(7, 0, 2, 0, 0).LoadBlock(7, 63);
+    scene.SetTile(0, 0, 2, 2, 0).SetTileSize(0, 0, 0, 7 << 2, 7 << 2);
+    scene.Op(0xD7, 0x02, 0xFFFFFFFF); // texturing on, tile 0
+    scene.Op(0xFC, static_cast<uint32_t>(kTexelCombine >> 32) & 0xFFFFFF, kTexelCombine & 0xFFFFFFFF);
+    scene.Op(0x05, 1 << 17 | 3 << 9 | 2 << 1);
+    scene.Op(0xDF);
+
+    std::vector<std::string> first;
+    {
+        SuccessionRenderer renderer;
+        first = renderer.Draw(scene);
+        renderer.gfx->Destroy();
+    }
+    ASSERT_THAT(first, Contains(HasSubstr("CreateFramebuffer() -> 3")));
+    ASSERT_THAT(first, Contains(HasSubstr("UploadTexture")));
+    ASSERT_THAT(first, Contains("DrawTriangles(81, 3)")) << "the target's three triangles in one batch";
+
+    {
+        SCOPED_TRACE("after one that was destroyed");
+        SuccessionRenderer renderer;
+        EXPECT_EQ(renderer.Draw(scene), first);
+        renderer.gfx->Destroy();
+    }
+    {
+        SCOPED_TRACE("after one that went without Destroy");
+        {
+            SuccessionRenderer abandoned;
+            abandoned.Draw(scene);
+        }
+        SuccessionRenderer renderer;
+        EXPECT_EQ(renderer.Draw(scene), first);
+        renderer.gfx->Destroy();
+    }
+    {
+        SCOPED_TRACE("while an earlier one still lives");
+        SuccessionRenderer earlier;
+        earlier.Draw(scene);
+        SuccessionRenderer renderer;
+        EXPECT_EQ(renderer.Draw(scene), first);
+        renderer.gfx->Destroy();
+    }
+    {
+        SCOPED_TRACE("at the address of one that went without Destroy");
+        auto storage = std::make_unique<SuccessionStorage>();
+        {
+            SuccessionRenderer abandoned(storage.get());
+            abandoned.Draw(scene);
+        }
+        SuccessionRenderer renderer(storage.get());
+        ASSERT_EQ(static_cast<void*>(renderer.gfx.get()), static_cast<void*>(storage.get()));
+        EXPECT_EQ(renderer.Draw(scene), first);
+        renderer.gfx->Destroy();
+    }
+}

@@ -295,6 +295,7 @@ TEST_F(TextureCache, TexturedTriangleImportsOnceWhileNothingChanges) {
         v.color = {255, 255, 255, 255};
         v.ortho = true;
         v.x_edge = NAN;
+        Rastra::SetPositionCodes(Zsp(), i);
     }
     mGfx->GfxSpTri1(0, 1, 2, false);
     mGfx->GfxSpTri1(0, 1, 2, false);

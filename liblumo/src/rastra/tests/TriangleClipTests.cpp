@@ -185,6 +185,7 @@ protected:
             v.color = c.in[i].color;
             v.ortho = false;
             v.x_edge = NAN;
+            Rastra::SetPositionCodes(Zsp(), i);
         }
         // Marks the clip slots, so that a polygon shorter than expected shows.
         for (size_t i = Rastra::kClipVertexBase; i < Rastra::kLoadedVertexCount; i++) {
@@ -275,6 +276,48 @@ TEST_F(ClippedTriangles, PiecesDrawnFromAListDrawAsAlone) {
         }
     }
     EXPECT_GT(piecesSeen, 40u);
+}
+
+// Culling and the clip decision read the codes a vertex load leaves in its slots: loading other vertices into the same
+// slots must cut, cull and draw the triangle where it now lies, whether the load takes its vertices alone or four at a
+// time.
+TEST_F(ClippedTriangles, ReloadedSlotsAreCutAndCulledWhereTheyNowLie) {
+    // The eye looks down -z: w = -z, and the near plane is at z = -1; the model is scaled by 0.1.
+    const float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -2.02f, 0}};
+    const float tenth[4][4] = {{0.1f, 0, 0, 0}, {0, 0.1f, 0, 0}, {0, 0, 0.1f, 0}, {0, 0, 0, 1}};
+    const Rastra::MtxS p = ToMtx(projection);
+    const Rastra::MtxS model = ToMtx(tenth);
+    struct Step {
+        const char* what;
+        int16_t corners[3][3];
+        size_t drawn;
+    };
+    const Step steps[] = {
+        {"facing the viewer", {{0, 0, -30}, {20, 0, -30}, {0, 20, -30}}, 1},
+        {"one corner nearer than the near plane: a quadrilateral", {{0, 0, -5}, {20, 0, -30}, {0, 20, -30}}, 2},
+        {"facing away", {{0, 0, -30}, {0, 20, -30}, {20, 0, -30}}, 0},
+        {"past the guard band on the left: a quadrilateral", {{-300, 0, -30}, {20, 0, -30}, {0, 20, -30}}, 2},
+        {"facing the viewer again", {{0, 0, -30}, {20, 0, -30}, {0, 20, -30}}, 1},
+        {"all of it behind the eye", {{0, 0, 30}, {20, 0, 30}, {0, 20, 30}}, 0},
+    };
+    for (const size_t loaded : {size_t{3}, size_t{4}}) {
+        mGfx->GfxSpMatrix(0x4 | 0x2, p.m);
+        mGfx->GfxSpMatrix(0x2, model.m);
+        mGfx->GfxSpGeometryMode(0x600, 0x400);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << step.what << ", " << loaded << " loaded");
+            std::vector<Rastra::RastraVtx> vtx;
+            for (const auto& c : step.corners) {
+                vtx.push_back(Vtx(c[0], c[1], c[2]));
+            }
+            vtx.resize(loaded, Vtx(0, 0, -30));
+            mGfx->GfxSpVertex(vtx.size(), 0, vtx.data());
+            mApi.mTrianglesDrawn = 0;
+            mGfx->GfxSpTri1(0, 1, 2, false);
+            mGfx->Flush();
+            EXPECT_EQ(mApi.mTrianglesDrawn, step.drawn);
+        }
+    }
 }
 
 } // namespace

@@ -29,6 +29,7 @@ protected:
         v.color = color;
         v.ortho = true;
         v.x_edge = NAN;
+        Rastra::SetPositionCodes(Zsp(), slot);
     }
 };
 

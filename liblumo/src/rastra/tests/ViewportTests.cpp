@@ -27,6 +27,7 @@ protected:
         v.w = 1;
         v.ortho = true;
         v.x_edge = xEdge;
+        Rastra::SetPositionCodes(Zsp(), slot);
     }
 
     void DrawTriangle(bool rect = false) {
