@@ -246,14 +246,26 @@ nlohmann::json StructCodec::decode(const uint8_t* bytes) const {
 }
 
 Bytes StructCodec::encode(const nlohmann::json& value) const {
-    Bytes out(size, 0);
     if (!value.is_object()) {
-        return out;
+        return Bytes(size, 0);
     }
+    static const std::string kNoField;
+    return EncodeReplacing(value, kNoField, nullptr);
+}
+
+Bytes StructCodec::EncodeReplacing(const nlohmann::json& value, const std::string& replaced,
+                                   const nlohmann::json& replacement) const {
+    Bytes out(size, 0);
+    const bool object = value.is_object();
     for (const Field& field : fields) {
-        if (const auto it = value.find(field.name); it != value.end()) {
+        if (!replaced.empty() && field.name == replaced) {
+            PlaceField(out, field.off, field.codec->encode(replacement), field.codec->size);
+        } else if (const auto it = object ? value.find(field.name) : value.end(); it != value.end()) {
             PlaceField(out, field.off, field.codec->encode(*it), field.codec->size);
         }
+    }
+    if (!object) {
+        return out;
     }
     for (const auto& [offset, length] : gaps) {
         if (const auto it = value.find(GapKey(offset)); it != value.end()) {
@@ -266,11 +278,6 @@ Bytes StructCodec::encode(const nlohmann::json& value) const {
 ListBody::ListBody(size_t width, std::vector<Field> headerFields, size_t entriesAt, CodecPtr entry, size_t slots)
     : Body(width), entriesOff(entriesAt), codec(std::move(entry)), capacity(slots),
       tailOff(entriesAt + slots * codec->size) {
-    for (const Field& field : headerFields) {
-        if (field.name != "count") {
-            keys.push_back(field.name);
-        }
-    }
     header = std::make_shared<const StructCodec>(entriesOff, std::move(headerFields), false);
 }
 
@@ -305,21 +312,11 @@ Bytes ListBody::encode(const nlohmann::json& value) const {
     if (n > capacity) {
         throw Error("at most " + std::to_string(capacity) + " entries");
     }
-    nlohmann::json head = nlohmann::json::object();
-    if (value.is_object()) {
-        for (const std::string& key : keys) {
-            if (const auto it = value.find(key); it != value.end()) {
-                head[key] = *it;
-            }
-        }
-        for (const auto& [key, member] : value.items()) {
-            if (key.rfind("_raw_", 0) == 0) {
-                head[key] = member;
-            }
-        }
-    }
-    head["count"] = value.is_object() && value.contains("count_raw") ? value["count_raw"] : nlohmann::json(n);
-    PlaceField(out, 0, header->encode(head), entriesOff);
+    // The header's fields and gaps straight from the list: a copy of them per record cost more than their encoding.
+    static const std::string kCount = "count";
+    const auto raw = value.is_object() ? value.find("count_raw") : value.end();
+    const nlohmann::json count = raw != value.end() ? *raw : nlohmann::json(n);
+    PlaceField(out, 0, header->EncodeReplacing(value, kCount, count), entriesOff);
     if (value.is_object() && value.contains("_unused_entries")) {
         const Bytes unused = RawFromJson(value["_unused_entries"].get<std::string>(), -1);
         const size_t at = entriesOff + n * codec->size;

@@ -108,6 +108,10 @@ public:
     StructCodec(size_t width, std::vector<Field> fieldList, bool nullWhenEmpty);
     nlohmann::json decode(const uint8_t* bytes) const override;
     Bytes encode(const nlohmann::json& value) const override;
+    // As encode, but the field named `replaced` from `replacement` whatever value holds: a list's header is encoded
+    // from the list itself, its count from the entries.
+    Bytes EncodeReplacing(const nlohmann::json& value, const std::string& replaced,
+                          const nlohmann::json& replacement) const;
     // "_raw_" and the offset in at least four upper-case hex digits.
     static std::string GapKey(size_t offset);
 
@@ -133,7 +137,6 @@ public:
     Bytes encode(const nlohmann::json& value) const override;
 
     std::shared_ptr<const StructCodec> header;
-    std::vector<std::string> keys; // the header's fields but "count", in the order given
     size_t entriesOff;
     CodecPtr codec;
     size_t capacity;

@@ -37,16 +37,6 @@ nlohmann::json TypeValue(const gamedata::Data& data, uint8_t type) {
     return name ? nlohmann::json(*name) : nlohmann::json();
 }
 
-// object[key] when object is an object that has it, else fallback; no copies.
-const nlohmann::json& Member(const nlohmann::json& object, const char* key, const nlohmann::json& fallback) {
-    if (object.is_object()) {
-        if (const auto it = object.find(key); it != object.end()) {
-            return *it;
-        }
-    }
-    return fallback;
-}
-
 constexpr const char* kByteRange = "byte must be in range(0, 256)";
 constexpr const char* kTooBig = "int too big to convert";
 

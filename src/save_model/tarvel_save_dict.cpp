@@ -65,7 +65,8 @@ Bytes SaveFile::EncodeRecord(const RecordRef& ref, const nlohmann::json& given) 
     const size_t size = ref.size();
     Bytes bytes(size, 0);
     PlaceField(bytes, 0, ref.type->body->encode(body), ref.type->body->size);
-    const nlohmann::json footer = Get(body, "_footer", "valid");
+    static const nlohmann::json kValid = "valid";
+    const nlohmann::json& footer = Member(body, "_footer", kValid);
     if (footer.is_object()) {
         const Bytes raw = FromHex(footer.at("raw").get<std::string>());
         if (raw.size() != 6) {
@@ -118,16 +119,19 @@ SaveFile SaveFile::FromDict(const nlohmann::json& dictionary) {
     for (const RecordRef& ref : Records()) {
         const nlohmann::json& body = GetPath(dictionary, ref.path);
         const Bytes primary = file.EncodeRecord(ref, body);
-        Bytes backup = primary;
-        if (body.is_object() && body.contains("_backup")) {
-            backup = FromHex(body["_backup"].get<std::string>());
-            if (backup.size() != ref.size()) {
-                throw Error("_backup of " + ref.key() + " has the wrong size");
-            }
+        const auto at = file.data.begin() + static_cast<std::ptrdiff_t>(ref.offset);
+        std::copy(primary.begin(), primary.end(), at);
+        // The backup is the primary again unless the dictionary keeps its own bytes: no second copy of the record.
+        const auto kept = body.is_object() ? body.find("_backup") : body.end();
+        if (kept == body.end()) {
+            std::copy(primary.begin(), primary.end(), at + static_cast<std::ptrdiff_t>(ref.size()));
+            continue;
         }
-        std::copy(primary.begin(), primary.end(), file.data.begin() + static_cast<std::ptrdiff_t>(ref.offset));
-        std::copy(backup.begin(), backup.end(),
-                  file.data.begin() + static_cast<std::ptrdiff_t>(ref.offset + ref.size()));
+        const Bytes backup = FromHex(kept->get<std::string>());
+        if (backup.size() != ref.size()) {
+            throw Error("_backup of " + ref.key() + " has the wrong size");
+        }
+        std::copy(backup.begin(), backup.end(), at + static_cast<std::ptrdiff_t>(ref.size()));
     }
     return file;
 }

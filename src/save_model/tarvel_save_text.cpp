@@ -223,6 +223,15 @@ nlohmann::json Get(const nlohmann::json& object, const std::string& key, const n
     return fallback;
 }
 
+const nlohmann::json& Member(const nlohmann::json& object, const char* key, const nlohmann::json& fallback) {
+    if (object.is_object()) {
+        if (const auto it = object.find(key); it != object.end()) {
+            return *it;
+        }
+    }
+    return fallback;
+}
+
 std::string Hex(const uint8_t* bytes, size_t length) {
     static const char kDigits[] = "0123456789abcdef";
     std::string out(length * 2, '0');

@@ -33,6 +33,8 @@ std::vector<uint32_t> CodePoints(const std::string& text);
 std::string TextOf(const nlohmann::json& value);
 // A copy of object[key] when object is an object that has key, else a copy of fallback.
 nlohmann::json Get(const nlohmann::json& object, const std::string& key, const nlohmann::json& fallback);
+// object[key] when object is an object that has key, else fallback; no copies.
+const nlohmann::json& Member(const nlohmann::json& object, const char* key, const nlohmann::json& fallback);
 
 // ---- Byte blobs ----
 std::string Hex(const uint8_t* bytes, size_t length);

@@ -58,6 +58,19 @@ TEST_F(CodecTree, EntriesBeyondTheCountKeepTheirBytes) {
     EXPECT_TRUE(std::all_of(encoded.begin() + 20 + 90, encoded.end(), [](uint8_t b) { return b == 0; }));
 }
 
+TEST_F(CodecTree, AListsCountIsItsEntriesWhateverElseItHolds) {
+    const Bytes body = TeamBody(2, 2);
+    json team = ts::TeamBody()->decode(body.data());
+    ASSERT_FALSE(team.contains("count"));
+    // A stray "count" is not the header's: the entries (or "count_raw") say how many.
+    team["count"] = 5;
+    EXPECT_EQ(ts::TeamBody()->encode(team), body);
+    team["count_raw"] = 7;
+    EXPECT_EQ(ts::TeamBody()->encode(team)[19], 7);
+    // Not a list at all: an empty one, its header zero.
+    EXPECT_EQ(ts::TeamBody()->encode(nullptr), Bytes(290, 0));
+}
+
 TEST_F(CodecTree, ListBodiesRefuseMoreEntriesThanSlots) {
     json box = ts::BoxBody()->decode(Bytes(1370, 0).data());
     box["entries"] = json::array();
