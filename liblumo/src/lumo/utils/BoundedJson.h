@@ -27,28 +27,23 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<nlohman
 
 public:
     explicit DepthLimitedBuilder(nlohmann::json& result) : Builder(result, true) {}
-    bool start_object(std::size_t elements) {
-        if (++mDepth > kLimit) {
-            RefuseDepth(kLimit);
-        }
-        return Builder::start_object(elements);
-    }
-    bool end_object() {
-        mDepth--;
-        return Builder::end_object();
-    }
-    bool start_array(std::size_t elements) {
-        if (++mDepth > kLimit) {
-            RefuseDepth(kLimit);
-        }
-        return Builder::start_array(elements);
-    }
-    bool end_array() {
-        mDepth--;
-        return Builder::end_array();
-    }
+    bool start_object(std::size_t elements) { return Open() && Builder::start_object(elements); }
+    bool end_object() { return Close() && Builder::end_object(); }
+    bool start_array(std::size_t elements) { return Open() && Builder::start_array(elements); }
+    bool end_array() { return Close() && Builder::end_array(); }
 
 private:
+    bool Open() {
+        if (++mDepth > kLimit) {
+            RefuseDepth(kLimit);
+        }
+        return true;
+    }
+    bool Close() {
+        mDepth--;
+        return true;
+    }
+
     static constexpr size_t kLimit = kMaxDepth;
     size_t mDepth = 0;
 };
