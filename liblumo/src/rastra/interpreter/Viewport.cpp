@@ -50,13 +50,13 @@ float Interpreter::RenderAspectFactor() {
     if (ActiveFbIs(*this) && (!mActiveFrameBuffer->second.resize || mActiveFrameBuffer->second.forceFixedAspect)) {
         return 1.0f;
     }
-    const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
-    const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    return (4.0f / 3.0f) / (w / h);
+    WindowIsWide(); // brings the factor up to date
+    return mAspectFactor;
 }
 
 bool Interpreter::WindowIsWide() {
-    // Asked for every screen-space triangle; the answer changes only with the render size.
+    // Asked for every screen-space triangle and rectangle, twice for a rectangle; the answer and the aspect factor
+    // change only with the render size.
     if (mCurDimensions.width == mWideForWidth && mCurDimensions.height == mWideForHeight) {
         return mWide;
     }
@@ -64,7 +64,8 @@ bool Interpreter::WindowIsWide() {
     mWideForHeight = mCurDimensions.height;
     const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
     const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    mWide = (4.0f / 3.0f) / (w / h) < 0.999f;
+    mAspectFactor = (4.0f / 3.0f) / (w / h);
+    mWide = mAspectFactor < 0.999f;
     return mWide;
 }
 
