@@ -231,8 +231,11 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
     }
     sAppliedRectScissor43 = rect43;
     const float k = RenderAspectFactor();
-    const int shift = static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mCurDimensions.width) * 0.5f)) *
-                      (anchor == 2 ? 0 : anchor);
+    // Only the anchors to a side move anything: for the others the rounding, a library call, is not made.
+    const int shift =
+        anchor == 0 || anchor == 2
+            ? 0
+            : static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mCurDimensions.width) * 0.5f)) * anchor;
     sAppliedAnchor = anchor;
 
     XYWidthHeight vp = zdp.viewport;
