@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -423,8 +424,10 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
         lry += 4;
     }
     LoadedVertex* v = &mZsp->loaded_vertices[kRectVertexBase];
+    // Copied as it lies in the state: put together from its channels, the four went through the stack and were read
+    // back in one load that had to wait for the stores.
     for (int i = 0; i < 4; i++) {
-        v[i].color = fill;
+        std::memcpy(&v[i].color, &zdp.fill_color, sizeof(RGBA));
     }
     const uint64_t savedCombine = zdp.combine_mode;
     if (cycle == kCycleFill) {
