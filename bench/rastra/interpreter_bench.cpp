@@ -336,6 +336,126 @@ void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameOnTheNullApi)->Unit(benchmark::kMillisecond);
 
+uintptr_t BenchPtr(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+// One (a - b) * c + d for colour and alpha, the same in both cycles, as the battle frame sets it.
+void BenchCombine(Fakes::DisplayList& list, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
+                  uint32_t ac, uint32_t ad) {
+    const uint64_t w0 = uint64_t{0xFC} << 24 | a << 20 | c << 15 | aa << 12 | ac << 9 | a << 5 | c;
+    const uint64_t w1 =
+        uint64_t{b} << 28 | b << 24 | aa << 21 | ac << 18 | d << 15 | ab << 12 | ad << 9 | d << 6 | ab << 3 | ad;
+    list.Add(w0, w1);
+}
+
+// Wall time of one frame of `list`, over many frames: the same-run reference of the benchmarks below.
+double BenchFrameNs(InterpreterSetup& s, Rastra::RastraGfx* list) {
+    constexpr int kFrames = 2000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; i++) {
+        s.gfx->StartFrame();
+        s.gfx->Run(list, s.none);
+        s.gfx->EndFrame();
+    }
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kFrames;
+}
+
+// The battle frame's HUD alone: 130 fill rectangles in one-cycle mode, each after a sync and a primitive colour of
+// its own, over the 320 x 240 screen. rect_ns: a rectangle's share, past the same frame without them in the same run.
+void BM_HudRectanglesOnTheNullApi(benchmark::State& state) {
+    constexpr int kRectangles = 130;
+    InterpreterSetup s;
+    s.gfx->mRendersToFb = true;
+    std::vector<uint16_t> screen(320 * 240);
+    Fakes::DisplayList list;
+    list.Add(uint64_t{0xFF} << 24 | 2u << 19 | 319, BenchPtr(screen.data()));
+    list.Add(uint64_t{0xED} << 24, uint64_t{320 * 4} << 12 | 240 * 4);
+    list.Add(0xE200001C, 0x0F0A4000);
+    BenchCombine(list, 15, 15, 31, 3, 7, 7, 7, 3);
+    Fakes::DisplayList empty = list;
+    empty.End();
+    const double emptyNs = BenchFrameNs(s, empty.Data());
+    for (uint32_t r = 0; r < kRectangles; r++) {
+        const uint32_t x = 8 + (r % 10) * 30;
+        const uint32_t y = 8 + (r / 10) * 17;
+        list.Op(0xE7);
+        list.Add(uint64_t{0xFA} << 24, 0x30C06000u | r);
+        list.Add(uint64_t{0xF6} << 24 | uint64_t{(x + 24) * 4} << 12 | (y + 12) * 4, (x * 4) << 12 | y * 4);
+    }
+    list.End();
+    const double frameNs = BenchFrameNs(s, list.Data());
+    for (auto _ : state) {
+        s.gfx->StartFrame();
+        s.gfx->Run(list.Data(), s.none);
+        s.gfx->EndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kRectangles);
+    state.counters["rect_ns"] = (frameNs - emptyNs) / kRectangles;
+}
+BENCHMARK(BM_HudRectanglesOnTheNullApi);
+
+// The battle frame's texture loads alone: 27 loads of a 32 x 32 16-bit texture (eight textures in turn), each
+// through the load tile as the frame loads them and followed by one textured triangle, which imports it. load_ns: a
+// load's share with its triangle's, past the same frame in the same run with one load before the same triangles.
+void BM_TextureLoadsOnTheNullApi(benchmark::State& state) {
+    constexpr int kLoads = 27;
+    InterpreterSetup s;
+    s.gfx->mRendersToFb = true;
+    std::vector<uint16_t> screen(320 * 240);
+    std::vector<uint16_t> textures[8];
+    for (auto& texels : textures) {
+        texels.resize(32 * 32);
+        for (size_t i = 0; i < texels.size(); i++) {
+            texels[i] =
+                static_cast<uint16_t>((i + static_cast<size_t>(&texels - textures) * 977) * 2654435761u >> 16 | 1);
+        }
+    }
+    std::vector<Rastra::RastraVtx> vertices = {Fakes::Vtx(-40, -40, -100, 0, 0), Fakes::Vtx(40, -40, -100, 1024, 0),
+                                               Fakes::Vtx(0, 40, -100, 512, 1024)};
+    const float projection[4][4] = {{1, 0, 0, 0}, {0, 1.33f, 0, 0}, {0, 0, -1.02f, -1}, {0, 0, -2.02f, 0}};
+    const float model[4][4] = {{0.01f, 0, 0, 0}, {0, 0.01f, 0, 0}, {0, 0, 0.01f, 0}, {0, 0, -3.0f, 1}};
+    const Rastra::MtxS projectionMtx = Fakes::ToMtx(projection);
+    const Rastra::MtxS modelMtx = Fakes::ToMtx(model);
+    Fakes::DisplayList list;
+    list.Add(uint64_t{0xFF} << 24 | 2u << 19 | 319, BenchPtr(screen.data()));
+    list.Add(uint64_t{0xED} << 24, uint64_t{320 * 4} << 12 | 240 * 4);
+    list.Add(uint64_t{0xDA} << 24 | (0x04 ^ 0x02 ^ 1), BenchPtr(&projectionMtx));
+    list.Add(uint64_t{0xDA} << 24 | (0x02 ^ 1), BenchPtr(&modelMtx));
+    list.Add(uint64_t{0xD7} << 24 | 2, 0xFFFFFFFFu);
+    list.Add(0xE200001C, 0x00552078);
+    BenchCombine(list, 1, 15, 4, 7, 1, 7, 4, 7);
+    Fakes::DisplayList oneLoad = list;
+    for (int n = 0; n < kLoads; n++) {
+        for (Fakes::DisplayList* l : {&list, &oneLoad}) {
+            if (l == &list || n == 0) {
+                const std::vector<uint16_t>& texels = textures[n % 8];
+                l->Add(uint64_t{0xFD} << 24 | 2u << 19, BenchPtr(texels.data()));
+                l->Add(uint64_t{0xF5} << 24 | 2u << 19, uint64_t{7} << 24);
+                l->Op(0xE6);
+                l->Add(uint64_t{0xF3} << 24, uint64_t{7} << 24 | uint64_t{1023} << 12 | 256);
+                l->Op(0xE7);
+                l->Add(uint64_t{0xF5} << 24 | 2u << 19 | 8u << 9, 5u << 14 | 5u << 4);
+                l->Add(uint64_t{0xF2} << 24, uint64_t{124} << 12 | 124);
+            }
+            l->Add(uint64_t{0x01} << 24 | 3u << 12 | 3u << 1, BenchPtr(vertices.data()));
+            l->Add(uint64_t{0x05} << 24 | 0u << 16 | 2u << 8 | 4u);
+        }
+    }
+    list.End();
+    oneLoad.End();
+    const double oneLoadNs = BenchFrameNs(s, oneLoad.Data());
+    const double frameNs = BenchFrameNs(s, list.Data());
+    for (auto _ : state) {
+        s.gfx->StartFrame();
+        s.gfx->Run(list.Data(), s.none);
+        s.gfx->EndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kLoads);
+    state.counters["load_ns"] = (frameNs - oneLoadNs) / (kLoads - 1);
+}
+BENCHMARK(BM_TextureLoadsOnTheNullApi);
+
 void BM_CombinerKeyHit(benchmark::State& state) {
     InterpreterSetup s;
     const Rastra::ColorCombinerKey a{0x9ff9fff9ff9fffULL, ~uint64_t{0} << 17, 0};

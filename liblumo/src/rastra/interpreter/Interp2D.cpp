@@ -49,9 +49,31 @@ bool Touch(const Box& a, const Box& b) {
     return a.x1 >= b.x0 && b.x1 >= a.x0 && a.y1 >= b.y0 && b.y1 >= a.y0;
 }
 
+// Asked for every rectangle: the switch is read again only after the environment changed.
+struct Interp2DSwitchReading {
+    unsigned generation = 0; // 0: never read
+    bool off = false;
+};
+Interp2DSwitchReading sInterp2DSwitch;
+
 bool Interp2DOff() {
-    return Env::SetToZero(Env::Switch::Interp2D);
+    const unsigned generation = Lumo::EnvDetail::gGeneration.load(std::memory_order_acquire);
+    if (sInterp2DSwitch.generation != generation) {
+        sInterp2DSwitch.generation = generation;
+        sInterp2DSwitch.off = Env::SetToZero(Env::Switch::Interp2D);
+    }
+    return sInterp2DSwitch.off;
 }
+
+// The entries of the last key placed, as a HUD draws runs of rectangles of one key. A map's values stay where they
+// are until it is cleared, and only the run start and Reset clear these maps: both forget the entries first.
+struct Interp2DLastKey {
+    bool valid = false;
+    Interp2DKey key;
+    uint32_t* seen = nullptr;
+    std::vector<Interp2DPos>* recorded = nullptr; // null until the key is recorded
+};
+Interp2DLastKey sInterp2DLastKey;
 } // namespace
 
 size_t Interp2DKeyHash::operator()(const Interp2DKey& k) const noexcept {
@@ -62,6 +84,7 @@ size_t Interp2DKeyHash::operator()(const Interp2DKey& k) const noexcept {
 }
 
 void RectRecordsRunStart(bool lastRunExact) {
+    sInterp2DLastKey = Interp2DLastKey{};
     if (lastRunExact) {
         std::swap(sRectLast, sRectRec);
     }
@@ -73,9 +96,19 @@ void Interp2DPlaceImpl(float t, const Interp2DKey& key, int32_t& ulx, int32_t& u
     if (Interp2DOff()) {
         return;
     }
-    const uint32_t n = sRectSeen[key]++;
+    Interp2DLastKey& last = sInterp2DLastKey;
+    if (!last.valid || !(last.key == key)) {
+        last.valid = true;
+        last.key = key;
+        last.seen = &sRectSeen[key];
+        last.recorded = nullptr;
+    }
+    const uint32_t n = (*last.seen)++;
     if (t >= 0.999f) {
-        sRectRec[key].emplace_back(ulx, uly);
+        if (last.recorded == nullptr) {
+            last.recorded = &sRectRec[key];
+        }
+        last.recorded->emplace_back(ulx, uly);
         return;
     }
     const auto it = sRectMove.find(key);
@@ -294,6 +327,7 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
 }
 
 void Interp2D::Reset() {
+    sInterp2DLastKey = Interp2DLastKey{};
     sRectRec.clear();
     sRectLast.clear();
     sRectSeen.clear();

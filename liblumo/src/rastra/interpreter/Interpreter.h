@@ -479,6 +479,7 @@ private:
     // Per-run state of the triangle path and the dispatcher
     bool mClip43ThisTri = false;
     bool mWide = false;
+    float mAspectFactor = 1.0f; // of the render size, for a draw that is not into a fixed-aspect framebuffer
     uint32_t mWideForWidth = UINT32_MAX;
     uint32_t mWideForHeight = UINT32_MAX;
     size_t mCommandsThisRun = 0;

@@ -10,7 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 // Screen-space rectangles of the display processor as two triangles each: texture, image and fill rectangles with
 // the console's stepping, copy and fill modes and flip, and the renderer's widescreen rules for the 2D layer.
@@ -77,10 +82,16 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     const float xs[4] = {x0, x0, x1, x1};
     const float ys[4] = {y0, y1, y1, y0};
     for (int i = 0; i < 4; i++) {
+#if defined(__SSE2__)
+        // One store of the four, which the position codes read back as one vector: four scalar stores could not be
+        // forwarded to that load, and it would wait for them to reach the cache.
+        _mm_storeu_ps(&v[i].x, _mm_setr_ps(xs[i], ys[i], -1.0f, 1.0f));
+#else
         v[i].x = xs[i];
         v[i].y = ys[i];
         v[i].z = -1.0f;
         v[i].w = 1.0f;
+#endif
         v[i].clip_rej = 0;
         v[i].ortho = true;
         v[i].x_edge = NAN;
@@ -413,8 +424,10 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
         lry += 4;
     }
     LoadedVertex* v = &mZsp->loaded_vertices[kRectVertexBase];
+    // Copied as it lies in the state: put together from its channels, the four went through the stack and were read
+    // back in one load that had to wait for the stores.
     for (int i = 0; i < 4; i++) {
-        v[i].color = fill;
+        std::memcpy(&v[i].color, &zdp.fill_color, sizeof(RGBA));
     }
     const uint64_t savedCombine = zdp.combine_mode;
     if (cycle == kCycleFill) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 // Texture import: finds the bytes a tile reads, keys them by what the decoded picture depends on, and binds the
 // cached texture or decodes a new one.
@@ -34,6 +35,48 @@ uint64_t FloatBits(float f) {
 
 uint64_t Mix(uint64_t seed, const void* data, size_t len) {
     return data != nullptr ? XXH64(data, len, seed) : seed;
+}
+
+// The first step of the content hash for the last bytes imported from each of a few sources: a texture loaded again
+// each frame is compared with the bytes it had, which costs a fifth of hashing them again. The hash is always that
+// of the bytes compared in full. Main thread only, as the whole import.
+struct ImportHashMemo {
+    struct Entry {
+        const void* from = nullptr;
+        std::vector<uint8_t> bytes;
+        uint64_t hash = 0;
+    };
+    static constexpr size_t kEntries = 32;
+    static constexpr size_t kMaxBytes = 16384;
+    Entry entries[kEntries];
+    size_t next = 0;
+};
+ImportHashMemo sImportHashMemo;
+
+// Mix(kHashSeed, data, len) for bytes at `data`, loaded from `from`.
+uint64_t FirstContentStep(const void* from, const uint8_t* data, size_t len) {
+    ImportHashMemo& memo = sImportHashMemo;
+    if (len > ImportHashMemo::kMaxBytes) {
+        return Mix(kHashSeed, data, len);
+    }
+    ImportHashMemo::Entry* entry = nullptr;
+    for (ImportHashMemo::Entry& e : memo.entries) {
+        if (e.from == from) {
+            entry = &e;
+            break;
+        }
+    }
+    if (entry != nullptr && entry->bytes.size() == len && std::memcmp(entry->bytes.data(), data, len) == 0) {
+        return entry->hash;
+    }
+    if (entry == nullptr) {
+        entry = &memo.entries[memo.next];
+        memo.next = (memo.next + 1) % ImportHashMemo::kEntries;
+        entry->from = from;
+    }
+    entry->bytes.assign(data, data + len);
+    entry->hash = Mix(kHashSeed, data, len);
+    return entry->hash;
 }
 
 // The bytes of a resource's image from `p` to its end, when `p` lies in it.
@@ -114,7 +157,9 @@ TextureCacheKey ImportCacheKey(const ZDP& zdp, const TileState& t, const LoadedT
     uint64_t content = kHashSeed;
     const bool host = IsHostAddress(src.addr);
     if (host) {
-        content = Mix(content, src.addr, std::min({size_t{slot.orig_size_bytes}, kMaxHashedBytes, src.avail}));
+        const void* from = slot.raw_addr != nullptr ? static_cast<const void*>(slot.raw_addr) : src.addr;
+        content =
+            FirstContentStep(from, src.addr, std::min({size_t{slot.orig_size_bytes}, kMaxHashedBytes, src.avail}));
     }
     if (fmt == 2 && siz != 0) {
         content = Mix(content, zdp.palettes[0], 256);

@@ -84,8 +84,9 @@ const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineByte
     region.start = start;
     region.len = static_cast<uint32_t>(len);
     region.raw = src;
-    region.data.resize(len);
-    uint8_t* buffer = region.data.data();
+    // Filled row by row as it is read, not zeroed first and then overwritten.
+    std::vector<uint8_t>& data = region.data;
+    data.reserve(len);
 
     size_t off = 0;
     const int ws = WordArrayAt(src, &off);
@@ -94,22 +95,38 @@ const uint8_t* TmemLoad(uint32_t tmemWord, const uint8_t* src, uint32_t lineByte
     for (uint32_t k = 0; k < rows; k++) {
         const size_t from = size_t{k} * strideBytes;
         if (from >= readable) {
-            std::memset(buffer + size_t{k} * lineBytes, 0, size_t{rows - k} * lineBytes);
             break;
         }
         const size_t copied = std::min<size_t>(lineBytes, readable - from);
-        std::memcpy(buffer + size_t{k} * lineBytes, src + from, copied);
-        std::memset(buffer + size_t{k} * lineBytes + copied, 0, lineBytes - copied);
+        data.insert(data.end(), src + from, src + from + copied);
+        data.resize(data.size() + (lineBytes - copied));
         if (ws != 0) {
-            SwapWordsFrom(buffer + size_t{k} * lineBytes, lineBytes, ws, from + off);
+            SwapWordsFrom(data.data() + size_t{k} * lineBytes, lineBytes, ws, from + off);
         }
     }
+    data.resize(len);
+    const uint8_t* buffer = data.data();
     sTmemRegions.push_back(std::move(region));
     return buffer;
 }
 
 void TmemForget(uint32_t start, uint32_t len) {
     const uint64_t end = uint64_t{start} + len;
+    // Mostly a load replaces whole regions (or none): they go in place, the others keeping their order, without
+    // building the list again.
+    bool cut = false;
+    for (const TmemRegion& r : sTmemRegions) {
+        const uint64_t rEnd = uint64_t{r.start} + r.len;
+        if (r.start < end && start < rEnd && (r.start < start || end < rEnd)) {
+            cut = true;
+            break;
+        }
+    }
+    if (!cut) {
+        std::erase_if(sTmemRegions,
+                      [&](const TmemRegion& r) { return r.start < end && start < r.start + uint64_t{r.len}; });
+        return;
+    }
     TmemRegionList saved;
     TmemRegionList kept;
     kept.reserve(sTmemRegions.size());

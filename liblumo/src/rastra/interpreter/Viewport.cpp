@@ -50,13 +50,13 @@ float Interpreter::RenderAspectFactor() {
     if (ActiveFbIs(*this) && (!mActiveFrameBuffer->second.resize || mActiveFrameBuffer->second.forceFixedAspect)) {
         return 1.0f;
     }
-    const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
-    const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    return (4.0f / 3.0f) / (w / h);
+    WindowIsWide(); // brings the factor up to date
+    return mAspectFactor;
 }
 
 bool Interpreter::WindowIsWide() {
-    // Asked for every screen-space triangle; the answer changes only with the render size.
+    // Asked for every screen-space triangle and rectangle, twice for a rectangle; the answer and the aspect factor
+    // change only with the render size.
     if (mCurDimensions.width == mWideForWidth && mCurDimensions.height == mWideForHeight) {
         return mWide;
     }
@@ -64,7 +64,8 @@ bool Interpreter::WindowIsWide() {
     mWideForHeight = mCurDimensions.height;
     const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
     const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    mWide = (4.0f / 3.0f) / (w / h) < 0.999f;
+    mAspectFactor = (4.0f / 3.0f) / (w / h);
+    mWide = mAspectFactor < 0.999f;
     return mWide;
 }
 
@@ -230,8 +231,11 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
     }
     sAppliedRectScissor43 = rect43;
     const float k = RenderAspectFactor();
-    const int shift = static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mCurDimensions.width) * 0.5f)) *
-                      (anchor == 2 ? 0 : anchor);
+    // Only the anchors to a side move anything: for the others the rounding, a library call, is not made.
+    const int shift =
+        anchor == 0 || anchor == 2
+            ? 0
+            : static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mCurDimensions.width) * 0.5f)) * anchor;
     sAppliedAnchor = anchor;
 
     XYWidthHeight vp = zdp.viewport;

@@ -69,6 +69,26 @@ TEST_F(TextureCache, ChangedBytesGetANewTexture) {
     EXPECT_EQ(NewTextures(), 2u);
 }
 
+// A texture loaded again from the same place is a new one when any of its bytes changed, and the first one again
+// when they are back as they were.
+TEST_F(TextureCache, BytesChangedAnywhereAtTheSameSourceMakeANewTexture) {
+    std::vector<uint8_t> image(8 * 8 * 2, 0x11);
+    Load(image, 0, 2, 8, 8);
+    mGfx->ImportTexture(0, 0, false);
+    ASSERT_EQ(NewTextures(), 1u);
+    size_t textures = 1;
+    for (const size_t at : {size_t{0}, size_t{77}, image.size() - 1}) {
+        image[at] ^= 0xFF;
+        Load(image, 0, 2, 8, 8);
+        mGfx->ImportTexture(0, 0, false);
+        EXPECT_EQ(NewTextures(), ++textures) << "byte " << at << " changed";
+        image[at] ^= 0xFF;
+        Load(image, 0, 2, 8, 8);
+        mGfx->ImportTexture(0, 0, false);
+        EXPECT_EQ(NewTextures(), textures) << "byte " << at << " back";
+    }
+}
+
 TEST_F(TextureCache, ResourceImageIsKeyedByAddressUntilInvalidated) {
     auto texture = MakeTexture("tex/box", std::vector<uint8_t>(8 * 8 * 2, 0x42), 8, 8);
     ResourceTimg(0, 2, 8, texture);
