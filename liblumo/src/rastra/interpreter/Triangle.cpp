@@ -850,7 +850,7 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
 
 // Writes a triangle with the kept set-up, once every check for it has passed: the API's clip conventions and the
 // level of detail that follows w are the only inputs that may differ from the last triangle's.
-inline void WriteWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
+[[gnu::always_inline]] inline void WriteWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
     const TriangleSetup& setup = sTriangleSetup;
     const GfxClipParameters clip = gfx.ClipParameters();
     VertexConstants& c = sTriangleSetup.c;
