@@ -919,8 +919,9 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
 }
 
 // Whether both triangles of a two-triangle command may be drawn with the kept set-up while the checks that the two
-// share are made once: those of DrawWithKeptSetup that drawing a triangle cannot change. A render target the kept
-// set-up samples is looked up per triangle, on the whole path.
+// share are made once: those of DrawWithKeptSetup that drawing a triangle cannot change. Slot 0's known render-target
+// miss is among them (a check that changes nothing, so making it before culling is as making it after); a target the
+// kept set-up samples is looked up per triangle, on the whole path.
 inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
     const TriangleSetup& setup = sTriangleSetup;
     if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration || gfx.mTriangleSetupChanged ||
@@ -934,7 +935,8 @@ inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
         return false;
     }
     const ColorCombiner& comb = *setup.comb;
-    return !(comb.usedTextures[0] && (zdp.textures_changed[0] || setup.rttFound)) &&
+    return !(comb.usedTextures[0] &&
+             (zdp.textures_changed[0] || setup.rttFound || !RttKnownMiss(SlotLoadedTexture(zdp, 0).raw_addr))) &&
            !(comb.usedTextures[1] && zdp.textures_changed[1]);
 }
 
@@ -942,8 +944,8 @@ enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done };
 
 // One triangle of such a pair: the steps GfxSpTri1 and DrawWithKeptSetup take for it that the pair's checks left.
 // NeedsWholePath, with nothing written, for a slot outside the table, all corners flat on the screen, a crossed plane
-// or a texture that may now lie in a render target.
-inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3]) {
+// or, for the second triangle, a forget that a game thread queued since the pair's render-target check.
+inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], bool recheckTarget) {
     if (slots[0] >= kLoadedVertexCount || slots[1] >= kLoadedVertexCount || slots[2] >= kLoadedVertexCount) {
         return PairTriangle::NeedsWholePath;
     }
@@ -965,7 +967,7 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3]) {
     if (IsCulledBy(setup.cull, zsp, slots[0], slots[1], slots[2])) {
         return PairTriangle::Done;
     }
-    if (setup.comb->usedTextures[0] && !RttKnownMiss(SlotLoadedTexture(*gfx.mZdp, 0).raw_addr)) {
+    if (recheckTarget && RttForgetsQueued()) {
         return PairTriangle::NeedsWholePath;
     }
     WriteWithKeptSetup(gfx, v);
@@ -1223,8 +1225,10 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
         GfxSpTri1(second[0], second[1], second[2], false);
         return;
     }
+    // Drawing changes nothing the render-target check read, but a game thread may queue a forget meanwhile.
+    const bool textured = sTriangleSetup.comb->usedTextures[0];
     for (const uint8_t* slots : {first, second}) {
-        const PairTriangle drawn = DrawPairTriangle(*this, slots);
+        const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
         if (drawn == PairTriangle::NeedsWholePath) {
             // The whole path may change what the pair's checks found: the rest of the pair takes it too.
             GfxSpTri1(slots[0], slots[1], slots[2], false);
