@@ -223,8 +223,11 @@ bool gfx_tri1_kzr_handler_rastraex2(RastraGfx** cmd) {
 
 bool gfx_tri2_handler_rastraex(RastraGfx** cmd) {
     const RastraGfx* self = *cmd;
-    Triangle(C0(self, 17, 7), C0(self, 9, 7), C0(self, 1, 7));
-    Triangle(C1(self, 17, 7), C1(self, 9, 7), C1(self, 1, 7));
+    const uint8_t first[3] = {static_cast<uint8_t>(C0(self, 17, 7)), static_cast<uint8_t>(C0(self, 9, 7)),
+                              static_cast<uint8_t>(C0(self, 1, 7))};
+    const uint8_t second[3] = {static_cast<uint8_t>(C1(self, 17, 7)), static_cast<uint8_t>(C1(self, 9, 7)),
+                               static_cast<uint8_t>(C1(self, 1, 7))};
+    G().GfxSpTri2(first, second);
     return false;
 }
 

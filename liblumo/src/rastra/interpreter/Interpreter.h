@@ -114,6 +114,8 @@ public:
 
     // Triangles, the draw batch and mode setters
     void GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx, bool is_rect);
+    // Two triangles of one command, as GfxSpTri1 draws each.
+    void GfxSpTri2(const uint8_t first[3], const uint8_t second[3]);
     void Flush();
     void GfxSpGeometryMode(uint32_t clear, uint32_t set);
     void GfxSpExtraGeometryMode(uint32_t clear, uint32_t set);

@@ -28,6 +28,13 @@
 
 namespace Rastra {
 
+namespace RttMiss {
+uint64_t gGeneration = 0;
+const uint8_t* gAddr = nullptr;
+uint64_t gAddrGeneration = 0;
+constinit std::atomic<bool> gForgetQueued{false};
+} // namespace RttMiss
+
 std::map<uint64_t, RttInfo> sOffscreenFbs;
 std::vector<RttPendingRead> sRttPending;
 GfxRenderingAPI* sRttPendingApi = nullptr;
@@ -38,18 +45,10 @@ uintptr_t sCurOffscreenAddr = 0;
 namespace {
 constexpr uint8_t kStampMagic[8] = {0x54, 0x54, 0x52, 0x50, 0x21, 0x54, 0x54, 0x52};
 
-// Counts every change of the targets and of the pending read-backs: a lookup that found nothing still finds nothing
-// while the count stands. Main thread only.
-uint64_t sRttGeneration = 0;
-const uint8_t* sRttKnownMissAddr = nullptr;
-uint64_t sRttKnownMissGeneration = 0;
-
 std::mutex sRttForgetLock;
 std::vector<std::pair<uint64_t, uint64_t>> sRttForgetPending; // guarded by sRttForgetLock
 
 struct RenderTargetsState {
-    // Set with the queue under sRttForgetLock; lets the per-triangle lookup skip the lock while nothing is queued.
-    std::atomic<bool> forgetQueued{false};
     // PORT_NO_RTT_FORGET, read by game threads: -1 until read.
     std::atomic<int> noForget{-1};
 
@@ -98,7 +97,7 @@ void ReleaseFramebuffer(int fb) {
 void Erase(std::map<uint64_t, RttInfo>::iterator it) {
     const int fb = it->second.fb;
     sOffscreenFbs.erase(it);
-    sRttGeneration++;
+    RttMiss::gGeneration++;
     ReleaseFramebuffer(fb);
 }
 } // namespace
@@ -148,7 +147,7 @@ void RttFinishReadbacks() {
     }
     std::vector<RttPendingRead> reads;
     reads.swap(sRttPending);
-    sRttGeneration++;
+    RttMiss::gGeneration++;
     std::vector<uint16_t>& readbackBuffer = TheRenderTargetsState().readbackBuffer;
     for (const RttPendingRead& read : reads) {
         const size_t pixels = size_t{read.w} * read.h;
@@ -194,7 +193,7 @@ void RttFinishReadbacks() {
 void RttDropReadbacks() {
     std::vector<RttPendingRead> reads;
     reads.swap(sRttPending);
-    sRttGeneration++;
+    RttMiss::gGeneration++;
     std::vector<uint16_t>& scratch = TheRenderTargetsState().readbackBuffer;
     for (const RttPendingRead& read : reads) {
         if (sRttPendingApi != nullptr) {
@@ -238,10 +237,6 @@ void RttForgetOverlapping(uint64_t start, uint64_t end) {
     }
 }
 
-bool RttForgetsQueued() {
-    return TheRenderTargetsState().forgetQueued.load(std::memory_order_acquire);
-}
-
 void RttApplyForgets() {
     if (!RttForgetsQueued()) {
         return;
@@ -250,7 +245,7 @@ void RttApplyForgets() {
     {
         std::lock_guard lock(sRttForgetLock);
         ranges.swap(sRttForgetPending);
-        TheRenderTargetsState().forgetQueued.store(false, std::memory_order_release);
+        RttMiss::gForgetQueued.store(false, std::memory_order_release);
     }
     for (const auto& [start, end] : ranges) {
         RttForgetOverlapping(start, end);
@@ -282,8 +277,8 @@ std::vector<std::pair<uint64_t, uint64_t>> RttQueuedForgetsForTesting() {
 void RenderTargets::Reset() {
     sOffscreenFbs.clear();
     sRttPending.clear();
-    sRttGeneration++;
-    sRttKnownMissAddr = nullptr;
+    RttMiss::gGeneration++;
+    RttMiss::gAddr = nullptr;
     sRttPendingApi = nullptr;
     sPendingOffscreenWidth = 0;
     sPendingOffscreenPreserve = false;
@@ -295,7 +290,7 @@ void RenderTargets::Reset() {
     state.noForget.store(-1);
     std::lock_guard lock(sRttForgetLock);
     sRttForgetPending.clear();
-    state.forgetQueued.store(false, std::memory_order_release);
+    RttMiss::gForgetQueued.store(false, std::memory_order_release);
 }
 
 bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
@@ -308,8 +303,8 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     }
     RttApplyForgets();
     // From here nothing changes unless a target is found.
-    sRttKnownMissAddr = addr;
-    sRttKnownMissGeneration = sRttGeneration;
+    RttMiss::gAddr = addr;
+    RttMiss::gAddrGeneration = RttMiss::gGeneration;
     if (addr == nullptr || sOffscreenFbs.empty()) {
         return false;
     }
@@ -324,7 +319,7 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     if (a >= key + info.bytes) {
         return false;
     }
-    sRttKnownMissAddr = nullptr;
+    RttMiss::gAddr = nullptr;
     // The switches only after the address is found in a target: most textured triangles sample none.
     if (PortNoRtt() || Env::On(Env::Switch::NoRttSample)) {
         return false;
@@ -344,10 +339,6 @@ bool Interpreter::RttLookup(const uint8_t* addr, RttHit* hit) {
     hit->offT = static_cast<float>(off / row);
     hit->offS = static_cast<float>((off % row) / 2);
     return true;
-}
-
-bool RttKnownMiss(const uint8_t* addr) {
-    return addr == sRttKnownMissAddr && sRttKnownMissGeneration == sRttGeneration && !RttForgetsQueued();
 }
 
 void Interpreter::RttFinishReadbacks() {
@@ -385,7 +376,7 @@ void Interpreter::CreatePendingRenderTarget(uint32_t uly, uint32_t lry) {
     RttFinishIfPending(image, std::max<size_t>(bytes, 1));
 
     RttInfo& info = sOffscreenFbs[addr];
-    sRttGeneration++;
+    RttMiss::gGeneration++;
     info = RttInfo{id, w, h, {}, bytes};
     RttStamp(addr, info);
 
@@ -458,7 +449,7 @@ void Interpreter::RttReadback() {
     read.bytes = info.bytes;
     sRttPendingApi = mRapi;
     sRttPending.push_back(read);
-    sRttGeneration++;
+    RttMiss::gGeneration++;
     if (Env::On(Env::Switch::RttReadbackSync)) {
         Rastra::RttFinishReadbacks();
     }
@@ -479,5 +470,5 @@ void Port_GfxForgetRenderTargets(const void* start, size_t size) {
     const auto first = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(start));
     std::lock_guard lock(Rastra::sRttForgetLock);
     Rastra::sRttForgetPending.emplace_back(first, first + size);
-    state.forgetQueued.store(true, std::memory_order_release);
+    Rastra::RttMiss::gForgetQueued.store(true, std::memory_order_release);
 }

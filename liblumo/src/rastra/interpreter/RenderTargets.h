@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -56,9 +57,27 @@ bool IsRenderTargetImage(uint32_t pixelWidth, const void* address);
 bool PortNoRtt();
 bool PortFixedNativeW();
 
+// What the last lookup found no target for, read by every textured triangle: inline, so that the check is a few loads.
+namespace RttMiss {
+// Counts every change of the targets and of the pending read-backs: a lookup that found nothing still finds nothing
+// while the count stands. Main thread only.
+extern uint64_t gGeneration;
+extern const uint8_t* gAddr;
+extern uint64_t gAddrGeneration;
+// Set with the queue under its lock, by any thread; lets the per-triangle lookup skip the lock while nothing is queued.
+extern std::atomic<bool> gForgetQueued;
+} // namespace RttMiss
+
+// Whether game threads have queued ranges that are not applied yet.
+inline bool RttForgetsQueued() {
+    return RttMiss::gForgetQueued.load(std::memory_order_acquire);
+}
+
 // Whether a lookup of `addr` would find no target and change nothing, as the last one of it did: no target and no
 // pending read-back has come or gone since, and no forget is queued.
-bool RttKnownMiss(const uint8_t* addr);
+inline bool RttKnownMiss(const uint8_t* addr) {
+    return addr == RttMiss::gAddr && RttMiss::gAddrGeneration == RttMiss::gGeneration && !RttForgetsQueued();
+}
 
 bool RttStampValid(uint64_t addr, const RttInfo& info);
 void RttStamp(uint64_t addr, RttInfo& info);
@@ -74,8 +93,6 @@ void RttFinishIfPending(const void* p, size_t n);
 void RttForgetOverlapping(uint64_t start, uint64_t end);
 // Takes the ranges queued by game threads and forgets the targets in them.
 void RttApplyForgets();
-// Whether game threads have queued ranges that are not applied yet.
-bool RttForgetsQueued();
 
 // A framebuffer for a w × h target: a released one when there is one, else a new one.
 int RttAcquireFramebuffer(uint32_t w, uint32_t h);

@@ -92,13 +92,31 @@ inline float PerSize(float x, float size, float inverse) {
     }
 }
 
-// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
-// divided out when they were written.
-inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+// Which sign of a triangle's screen cross product culls it, with the front face's flip folded in: -x <= 0 is x >= 0
+// for every float, NaN and zeros included.
+enum class CullTest : uint8_t { None, NotPositive, NotNegative, All };
+
+inline CullTest CullTestOf(const ZSP& zsp) {
     const uint32_t cullBoth = get_attr(CULL_BOTH);
     const uint32_t cull = zsp.geometry_mode & cullBoth;
     if (cull == 0) {
-        return false;
+        return CullTest::None;
+    }
+    const bool flipped = (zsp.extra_geometry_mode & 1) != 0;
+    if (cull == get_attr(CULL_FRONT)) {
+        return flipped ? CullTest::NotNegative : CullTest::NotPositive;
+    }
+    if (cull == get_attr(CULL_BACK)) {
+        return flipped ? CullTest::NotPositive : CullTest::NotNegative;
+    }
+    return cull == cullBoth ? CullTest::All : CullTest::None;
+}
+
+// Culling looks at the vertices as loaded, before the widescreen rules move them: the slots' places on the screen,
+// divided out when they were written.
+inline bool IsCulledBy(CullTest test, const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    if (test == CullTest::None || test == CullTest::All) {
+        return test == CullTest::All;
     }
     const float* p1 = zsp.screen_places[i1];
     const float* p2 = zsp.screen_places[i2];
@@ -125,16 +143,11 @@ inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
     if (((v1->w < 0) ^ (v2->w < 0) ^ (v3->w < 0)) != 0) {
         cross = -cross;
     }
-    if ((zsp.extra_geometry_mode & 1) != 0) {
-        cross = -cross;
-    }
-    if (cull == get_attr(CULL_FRONT)) {
-        return cross <= 0;
-    }
-    if (cull == get_attr(CULL_BACK)) {
-        return cross >= 0;
-    }
-    return cull == cullBoth;
+    return test == CullTest::NotPositive ? cross <= 0 : cross >= 0;
+}
+
+inline bool IsCulled(const ZSP& zsp, uint8_t i1, uint8_t i2, uint8_t i3) {
+    return IsCulledBy(CullTestOf(zsp), zsp, i1, i2, i3);
 }
 
 // What the other modes make of a triangle: blending, fog and the shader option bits (the custom shader id aside).
@@ -804,6 +817,8 @@ struct TriangleSetup {
     uint8_t cmt[2] = {};
     TriangleTexture slots[2] = {kUnpreparedSlot, kUnpreparedSlot};
     VertexConstants c{};
+    // The geometry modes' culling, which only commands that mark the set-up change.
+    CullTest cull = CullTest::None;
     // An input is the level of detail, which follows the first vertex's w.
     bool inputsFollowW = false;
     size_t floats = 0;
@@ -833,6 +848,29 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
     return false;
 }
 
+// Writes a triangle with the kept set-up, once every check for it has passed: the API's clip conventions and the
+// level of detail that follows w are the only inputs that may differ from the last triangle's.
+[[gnu::always_inline]] inline void WriteWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3]) {
+    const TriangleSetup& setup = sTriangleSetup;
+    const GfxClipParameters clip = gfx.ClipParameters();
+    VertexConstants& c = sTriangleSetup.c;
+    if (setup.inputsFollowW) {
+        SetInputSources(c, *setup.comb, *gfx.mZdp, gfx.mZdp->other_mode_l, v[0]->w);
+    }
+    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+        gfx.Flush();
+    }
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    float* const batch = gfx.mBufVbo.get();
+    gfx.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
+    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+    sWroteWithKeptSetup = true;
+}
+
 // Draws a triangle of the state the last one worked out, taking only the steps that may differ between two triangles
 // with nothing but vertex, matrix and triangle commands between them: the 3D mark, culling, the render target that
 // slot 0 may sample (it can come or go without a command), the program and samplers bound, the API's clip
@@ -849,7 +887,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
     if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
-    if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
+    if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     ColorCombiner& comb = *setup.comb;
@@ -876,24 +914,64 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
         }
         sTriangleSetup.bindingsChecked = true;
     }
-    const GfxClipParameters clip = gfx.ClipParameters();
-    VertexConstants& c = sTriangleSetup.c;
-    if (setup.inputsFollowW) {
-        SetInputSources(c, comb, zdp, zdp.other_mode_l, v[0]->w);
-    }
-    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
-        gfx.Flush();
-    }
-    c.invertY = clip.invertY;
-    c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
-        gfx.Flush();
-    }
-    sWroteWithKeptSetup = true;
+    WriteWithKeptSetup(gfx, v);
     return true;
+}
+
+// Whether both triangles of a two-triangle command may be drawn with the kept set-up while the checks that the two
+// share are made once: those of DrawWithKeptSetup that drawing a triangle cannot change. Slot 0's known render-target
+// miss is among them (a check that changes nothing, so making it before culling is as making it after); a target the
+// kept set-up samples is looked up per triangle, on the whole path.
+inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
+    const TriangleSetup& setup = sTriangleSetup;
+    if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration || gfx.mTriangleSetupChanged ||
+        !gfx.mDispatching || gfx.mInZspClip) {
+        return false;
+    }
+    const ZDP& zdp = *gfx.mZdp;
+    const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
+    if (sLastClip43 || sWideFade || traces.triLog || traces.tile1Log || gPortDrawLog ||
+        ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
+        return false;
+    }
+    const ColorCombiner& comb = *setup.comb;
+    return !(comb.usedTextures[0] &&
+             (zdp.textures_changed[0] || setup.rttFound || !RttKnownMiss(SlotLoadedTexture(zdp, 0).raw_addr))) &&
+           !(comb.usedTextures[1] && zdp.textures_changed[1]);
+}
+
+enum class PairTriangle : uint8_t { NeedsWholePath, Rejected, Done };
+
+// One triangle of such a pair: the steps GfxSpTri1 and DrawWithKeptSetup take for it that the pair's checks left.
+// NeedsWholePath, with nothing written, for a slot outside the table, all corners flat on the screen, a crossed plane
+// or, for the second triangle, a forget that a game thread queued since the pair's render-target check.
+inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], bool recheckTarget) {
+    if (slots[0] >= kLoadedVertexCount || slots[1] >= kLoadedVertexCount || slots[2] >= kLoadedVertexCount) {
+        return PairTriangle::NeedsWholePath;
+    }
+    ZSP& zsp = *gfx.mZsp;
+    const LoadedVertex* const v[3] = {&zsp.loaded_vertices[slots[0]], &zsp.loaded_vertices[slots[1]],
+                                      &zsp.loaded_vertices[slots[2]]};
+    const unsigned ortho =
+        static_cast<unsigned>(v[0]->ortho) & static_cast<unsigned>(v[1]->ortho) & static_cast<unsigned>(v[2]->ortho);
+    if (ortho != 0 || (v[0]->guard | v[1]->guard | v[2]->guard) != 0) {
+        return PairTriangle::NeedsWholePath;
+    }
+    if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
+        return PairTriangle::Rejected;
+    }
+    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+        sSeen3DThisRun = true;
+    }
+    const TriangleSetup& setup = sTriangleSetup;
+    if (IsCulledBy(setup.cull, zsp, slots[0], slots[1], slots[2])) {
+        return PairTriangle::Done;
+    }
+    if (recheckTarget && RttForgetsQueued()) {
+        return PairTriangle::NeedsWholePath;
+    }
+    WriteWithKeptSetup(gfx, v);
+    return PairTriangle::Done;
 }
 
 // A later piece of a clipped polygon after one written with the kept set-up: nothing but the pieces' vertices has
@@ -1115,6 +1193,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             setup.inputsFollowW = InputsFollowW(c, *comb, L);
             setup.floats = floats;
             setup.writer = writer;
+            setup.cull = CullTestOf(zsp);
             // An import may have changed what the modes were decoded from: the next triangle works them out again.
             mTriangleSetupChanged = imported;
         }
@@ -1138,6 +1217,31 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
                        !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
+}
+
+void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
+    if (!KeptSetupHoldsForPair(*this)) {
+        GfxSpTri1(first[0], first[1], first[2], false);
+        GfxSpTri1(second[0], second[1], second[2], false);
+        return;
+    }
+    // Drawing changes nothing the render-target check read, but a game thread may queue a forget meanwhile.
+    const bool textured = sTriangleSetup.comb->usedTextures[0];
+    for (const uint8_t* slots : {first, second}) {
+        const PairTriangle drawn = DrawPairTriangle(*this, slots, textured && slots == second);
+        if (drawn == PairTriangle::NeedsWholePath) {
+            // The whole path may change what the pair's checks found: the rest of the pair takes it too.
+            GfxSpTri1(slots[0], slots[1], slots[2], false);
+            if (slots == first) {
+                GfxSpTri1(second[0], second[1], second[2], false);
+            }
+            return;
+        }
+        if (drawn == PairTriangle::Done) {
+            // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
+            mClip43ThisTri = false;
+        }
+    }
 }
 
 Interpreter::RectangleStart Interpreter::StartRectangle() const {

@@ -230,6 +230,74 @@ TEST_F(TriangleSetup, PerspectiveTrianglesOfAListDrawAsOneByOne) {
     EXPECT_EQ(fromList, oneByOne);
 }
 
+// Two-triangle commands draw both triangles with the checks they share made once. In each cull mode, with the front
+// face flipped or not, pairs where either triangle is cut by the near plane, rejected off the screen or names a slot
+// outside the table come out as the same triangles drawn one by one outside a list.
+TEST_F(TriangleSetup, PairsOfTrianglesDrawAsOneByOneInEachCullMode) {
+    mPerspective = true;
+    UsePerspective();
+    mVertices = {Vtx(0, 0, 0, 0, 0, 200, 100, 50, 255), Vtx(60, 0, 0, 1024, 0, 10, 20, 30, 128),
+                 Vtx(0, 60, 0, 0, 512, 90, 80, 70, 60), Vtx(60, 60, 250, 512, 512, 1, 2, 3, 4),
+                 Vtx(-60, 30, 280, 256, 128, 40, 50, 60, 70), Vtx(30, -60, -100, 64, 900, 250, 5, 9, 200),
+                 // Right of the screen, inside the guard band.
+                 Vtx(400, 0, 0, 0, 0, 1, 1, 1, 1), Vtx(450, 60, 0, 0, 0, 2, 2, 2, 2),
+                 Vtx(420, -60, 0, 0, 0, 3, 3, 3, 3)};
+    const uint32_t pairs[][2][3] = {
+        {{0, 1, 2}, {2, 1, 0}},   {{1, 3, 2}, {0, 1, 2}}, {{0, 1, 2}, {1, 3, 2}}, {{6, 7, 8}, {0, 4, 2}},
+        {{2, 1, 0}, {6, 8, 7}},   {{3, 4, 5}, {5, 4, 3}}, {{0, 1, 5}, {4, 0, 5}}, {{0, 1, 2}, {100, 1, 2}},
+        {{100, 1, 2}, {2, 1, 0}}, {{0, 1, 2}, {0, 1, 2}},
+    };
+    auto build = [&](DisplayList& dl, uint32_t cull, bool flipped, bool withPairs) {
+        State(dl);
+        dl.Add(uint64_t{0x01} << 24 | 9u << 12 | 9u << 1, Ptr(mVertices.data()));
+        dl.Add(uint64_t{0xD9} << 24 | (0xFFFFFF & ~0x600u), cull);
+        if (flipped) {
+            dl.Add(uint64_t{0x3A} << 24 | 0xFFFFFF, 1);
+        }
+        if (withPairs) {
+            for (const auto& pair : pairs) {
+                dl.Add(uint64_t{0x06} << 24 | (pair[0][0] * 2) << 16 | (pair[0][1] * 2) << 8 | pair[0][2] * 2,
+                       (pair[1][0] * 2) << 16 | (pair[1][1] * 2) << 8 | pair[1][2] * 2);
+            }
+        }
+        dl.End();
+    };
+    std::vector<float> drawn[4][2];
+    for (const uint32_t cull : {0u, 0x200u, 0x400u, 0x600u}) {
+        for (const bool flipped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "cull " << cull << (flipped ? ", front face flipped" : ""));
+            TearDown();
+            SetUp();
+            DisplayList list;
+            build(list, cull, flipped, true);
+            Run(list);
+            const std::vector<float> fromList = Floats();
+
+            TearDown();
+            SetUp();
+            DisplayList stateOnly;
+            build(stateOnly, cull, flipped, false);
+            Run(stateOnly);
+            mApi.Clear();
+            for (const auto& pair : pairs) {
+                for (const auto& t : pair) {
+                    mGfx->GfxSpTri1(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2]),
+                                    false);
+                }
+            }
+            mGfx->Flush();
+            EXPECT_EQ(fromList, Floats());
+            drawn[cull >> 9][flipped ? 1 : 0] = fromList;
+        }
+    }
+    // The flipped front face turns culling the front into culling the back, and the other way round.
+    EXPECT_EQ(drawn[1][1], drawn[2][0]);
+    EXPECT_EQ(drawn[2][1], drawn[1][0]);
+    EXPECT_NE(drawn[1][0], drawn[2][0]);
+    EXPECT_NE(drawn[0][0], drawn[1][0]);
+    EXPECT_EQ(drawn[0][0], drawn[0][1]);
+}
+
 TEST_F(TriangleSetup, ATextureLoadBetweenTrianglesChangesTheNextTriangle) {
     ExpectAsAFreshList([this](DisplayList& dl) { LoadTexture(dl, 1, 512); });
 }
