@@ -350,13 +350,17 @@ void BenchCombine(Fakes::DisplayList& list, uint32_t a, uint32_t b, uint32_t c, 
 }
 
 // Wall time of one frame of `list`, over many frames: the same-run reference of the benchmarks below.
+void BenchOneFrame(InterpreterSetup& s, Rastra::RastraGfx* list) {
+    s.gfx->StartFrame();
+    s.gfx->Run(list, s.none);
+    s.gfx->EndFrame();
+}
+
 double BenchFrameNs(InterpreterSetup& s, Rastra::RastraGfx* list) {
     constexpr int kFrames = 2000;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; i++) {
-        s.gfx->StartFrame();
-        s.gfx->Run(list, s.none);
-        s.gfx->EndFrame();
+        BenchOneFrame(s, list);
     }
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kFrames;
 }
@@ -386,9 +390,7 @@ void BM_HudRectanglesOnTheNullApi(benchmark::State& state) {
     list.End();
     const double frameNs = BenchFrameNs(s, list.Data());
     for (auto _ : state) {
-        s.gfx->StartFrame();
-        s.gfx->Run(list.Data(), s.none);
-        s.gfx->EndFrame();
+        BenchOneFrame(s, list.Data());
     }
     state.SetItemsProcessed(state.iterations() * kRectangles);
     state.counters["rect_ns"] = (frameNs - emptyNs) / kRectangles;
@@ -447,9 +449,7 @@ void BM_TextureLoadsOnTheNullApi(benchmark::State& state) {
     const double oneLoadNs = BenchFrameNs(s, oneLoad.Data());
     const double frameNs = BenchFrameNs(s, list.Data());
     for (auto _ : state) {
-        s.gfx->StartFrame();
-        s.gfx->Run(list.Data(), s.none);
-        s.gfx->EndFrame();
+        BenchOneFrame(s, list.Data());
     }
     state.SetItemsProcessed(state.iterations() * kLoads);
     state.counters["load_ns"] = (frameNs - oneLoadNs) / (kLoads - 1);
