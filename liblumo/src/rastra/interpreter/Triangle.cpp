@@ -296,6 +296,34 @@ inline RGBA SourceColor(uint8_t code, const ZDP& zdp, uint32_t L, float firstW) 
     return color;
 }
 
+#if defined(__SSE2__)
+// A slot's texture coordinate factors with s and t in two lanes, worked out with the set-up rather than per triangle.
+struct TexCoordLanes {
+    __m128 shift, tile, offset, half, inverse, size, byInverse;
+    // The clamp limits the slot writes after its coordinates, packed into the low lanes in the order written.
+    __m128 limits;
+    // 2, plus one per clamped coordinate.
+    int floats;
+    // Both sizes are powers of two, as most are: no division.
+    bool onlyByInverse;
+};
+
+inline void SetTexCoordLanes(TexCoordLanes& l, const TriangleTexture& s, bool addHalfTexel) {
+    l.shift = _mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f);
+    l.tile = _mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f);
+    l.offset = _mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f);
+    l.half = _mm_set1_ps(addHalfTexel ? 0.5f : 0.0f);
+    l.inverse = _mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f);
+    l.size = _mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f);
+    l.byInverse = _mm_cmpneq_ps(l.inverse, _mm_setzero_ps());
+    const float first = s.clampS ? s.clampLimitS : s.clampLimitT;
+    const float second = s.clampS && s.clampT ? s.clampLimitT : 0.0f;
+    l.limits = _mm_setr_ps(first, second, 0.0f, 0.0f);
+    l.floats = 2 + (s.clampS ? 1 : 0) + (s.clampT ? 1 : 0);
+    l.onlyByInverse = s.invWidth != 0.0f && s.invHeight != 0.0f;
+}
+#endif
+
 // Everything of a triangle's vertex floats that is not the vertex's own: worked out once per triangle. Left
 // uninitialised where it is made: every field the writer reads is set.
 struct VertexConstants {
@@ -315,6 +343,8 @@ struct VertexConstants {
     alignas(16) uint32_t inputFromVertex[7][4];
     alignas(16) uint32_t fogAFromVertexLane[4];
     alignas(16) float fogConst[4];
+    // The slots the program reads, as the writer takes them.
+    TexCoordLanes tex[2];
 #endif
 };
 
@@ -401,47 +431,29 @@ inline __m128 UnitColor(RGBA color) {
     return _mm_setr_ps(kUnit.v[color.r], kUnit.v[color.g], kUnit.v[color.b], kUnit.v[color.a]);
 }
 
-// A slot's coordinate sums with s and t in two lanes: each lane the same operations as WriteTexCoords makes.
-struct TexCoordLanes {
-    __m128 shift, tile, offset, half, inverse, size, byInverse;
-    const TriangleTexture* slot;
-    // Both sizes are powers of two, as most are: no division.
-    bool onlyByInverse;
-
-    TexCoordLanes() = default;
-    TexCoordLanes(const TriangleTexture& s, bool addHalfTexel)
-        : shift(_mm_setr_ps(s.shiftS, s.shiftT, 0.0f, 0.0f)), tile(_mm_setr_ps(s.ulsTexels, s.ultTexels, 0.0f, 0.0f)),
-          offset(_mm_setr_ps(s.offS, s.offT, 0.0f, 0.0f)), half(_mm_set1_ps(addHalfTexel ? 0.5f : 0.0f)),
-          inverse(_mm_setr_ps(s.invWidth, s.invHeight, 0.0f, 0.0f)),
-          size(_mm_setr_ps(s.texWidth, s.texHeight, 1.0f, 1.0f)), byInverse(_mm_cmpneq_ps(inverse, _mm_setzero_ps())),
-          slot(&s), onlyByInverse(s.invWidth != 0.0f && s.invHeight != 0.0f) {}
-
-    float* Write(float* out, const LoadedVertex& vtx, bool addHalfTexel) const {
-        const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
-        // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
-        __m128 st = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), shift), tile), offset);
-        if (addHalfTexel) {
-            st = _mm_add_ps(st, half);
-        }
-        const __m128 q = onlyByInverse ? _mm_mul_ps(st, inverse)
-                                       : _mm_or_ps(_mm_and_ps(byInverse, _mm_mul_ps(st, inverse)),
-                                                   _mm_andnot_ps(byInverse, _mm_div_ps(st, size)));
-        _mm_storel_pi(reinterpret_cast<__m64*>(out), q);
-        out += 2;
-        if (slot->clampS) {
-            *out++ = slot->clampLimitS;
-        }
-        if (slot->clampT) {
-            *out++ = slot->clampLimitT;
-        }
-        return out;
+// A slot's coordinates with s and t in two lanes, each lane the same operations as WriteTexCoords makes, then its
+// clamp limits: one store of four floats, of which those past the slot's are overwritten by what follows (the batch
+// has room past the last vertex).
+inline float* WriteTexCoordLanes(float* out, const TexCoordLanes& l, const LoadedVertex& vtx, bool addHalfTexel) {
+    const __m128 uv = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&vtx.u)));
+    // x / 32 and x * (1 / 32) are the same number: the power of two makes both exact.
+    __m128 st =
+        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(uv, _mm_set1_ps(1.0f / 32.0f)), l.shift), l.tile), l.offset);
+    if (addHalfTexel) {
+        st = _mm_add_ps(st, l.half);
     }
-};
+    const __m128 q = l.onlyByInverse ? _mm_mul_ps(st, l.inverse)
+                                     : _mm_or_ps(_mm_and_ps(l.byInverse, _mm_mul_ps(st, l.inverse)),
+                                                 _mm_andnot_ps(l.byInverse, _mm_div_ps(st, l.size)));
+    _mm_storeu_ps(out, _mm_movelh_ps(q, l.limits));
+    return out + l.floats;
+}
 
 // Four lanes at a time: the position, then each group as a blend of its constant lanes and the vertex colour's. An
 // input of three floats stores four, the fourth overwritten by what follows (the batch has room for the last one).
+// The slots are read as the constants' lanes, prepared with them.
 template <bool kTex0, bool kTex1, bool kFog, bool kGray, bool kAlpha, int kInputs>
-float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture slots[2],
+float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const TriangleTexture* /*slots*/,
                        const VertexConstants& c) {
     const __m128 ySign = _mm_castsi128_ps(_mm_set_epi32(0, 0, c.invertY ? INT32_MIN : 0, 0));
     const __m128 zLane = _mm_castsi128_ps(_mm_set_epi32(0, c.zFrom0To1 ? -1 : 0, 0, 0));
@@ -449,14 +461,14 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
     const int numInputs = kInputs >= 0 ? kInputs : c.numInputs;
     const bool addHalfTexel = c.addHalfTexel;
     constexpr int kInputFloats = kAlpha ? 4 : 3;
-    // Only the slots the writer reads: the others may be left unset.
+    // Copied, so that they stay in registers: the batch's stores might alias the constants for all the compiler knows.
     TexCoordLanes tex0;
     TexCoordLanes tex1;
     if constexpr (kTex0) {
-        tex0 = TexCoordLanes(slots[0], addHalfTexel);
+        tex0 = c.tex[0];
     }
     if constexpr (kTex1) {
-        tex1 = TexCoordLanes(slots[1], addHalfTexel);
+        tex1 = c.tex[1];
     }
     // Unrolled: a loop of three is one more branch per triangle to predict.
 #pragma GCC unroll 3
@@ -469,10 +481,10 @@ float* WriteVerticesAs(float* out, const LoadedVertex* const v[3], const Triangl
         _mm_storeu_ps(out, _mm_xor_ps(pos, ySign));
         out += 4;
         if constexpr (kTex0) {
-            out = tex0.Write(out, vtx, addHalfTexel);
+            out = WriteTexCoordLanes(out, tex0, vtx, addHalfTexel);
         }
         if constexpr (kTex1) {
-            out = tex1.Write(out, vtx, addHalfTexel);
+            out = WriteTexCoordLanes(out, tex1, vtx, addHalfTexel);
         }
         const __m128 color = UnitColor(vtx.color);
         if constexpr (kFog) {
@@ -1170,6 +1182,13 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
             }
         }
         c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
+#if defined(__SSE2__)
+        for (int t = 0; t < 2; t++) {
+            if (mTriangleProgramInfo.usedTextures[t]) {
+                SetTexCoordLanes(c.tex[t], slots[t], c.addHalfTexel);
+            }
+        }
+#endif
         c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
         if (mode.fog) {
             SetFogColor(c, zdp, L, is_rect);

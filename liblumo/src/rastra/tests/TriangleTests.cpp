@@ -289,4 +289,46 @@ TEST_F(TexturedTriangles, LineEqualToTheLoadGivesOneRow) {
     EXPECT_FLOAT_EQ(mApi.mDraws.back()[6], (0 - 0.5f) / 1);
 }
 
+// A slot's clamp limits follow its coordinates, S's before T's, and the next vertex starts right after them: the
+// coordinates and limits go into the batch as one wider store, whose lanes past the slot's the next vertex overwrites.
+TEST_F(TexturedTriangles, ClampLimitsFollowTheCoordinatesInOrder) {
+    struct Row {
+        const char* name;
+        uint8_t cms, cmt;
+        uint32_t line; // bytes of a loaded line: 32 makes 16 texels against the tile's 32
+        std::vector<float> limits;
+    };
+    const Row rows[] = {
+        {"none", 0, 0, 64, {}},
+        {"s only", 2, 0, 32, {(32 - 0.5f) / 16}},
+        {"t only", 0, 3, 64, {(32 - 0.5f) / 32}},
+        {"both", 2, 3, 32, {(32 - 0.5f) / 16, (32 - 0.5f) / 32}},
+    };
+    for (const Row& row : rows) {
+        mApi.mDraws.clear();
+        Zdp().texture_tile[0].cms = row.cms;
+        Zdp().texture_tile[0].cmt = row.cmt;
+        Zdp().loaded_texture[0].line_size_bytes = row.line;
+        Zdp().loaded_texture[0].full_image_line_size_bytes = row.line;
+        Zdp().textures_changed[0] = true;
+        FirstU();
+        ASSERT_EQ(mApi.mDraws.size(), 1u) << row.name;
+        const std::vector<float>& b = mApi.mDraws.back();
+        ASSERT_EQ(b.size() % 3, 0u) << row.name;
+        const size_t stride = b.size() / 3;
+        ASSERT_GE(stride, 6 + row.limits.size()) << row.name;
+        for (size_t i = 0; i < row.limits.size(); i++) {
+            EXPECT_FLOAT_EQ(b[6 + i], row.limits[i]) << row.name << " limit " << i;
+        }
+        // The second vertex: its position first, then its own coordinates and the same limits.
+        EXPECT_FLOAT_EQ(b[stride], 0.5f) << row.name;
+        EXPECT_FLOAT_EQ(b[stride + 3], 1.0f) << row.name;
+        EXPECT_FLOAT_EQ(b[stride + 4], 0.0f) << row.name;
+        for (size_t i = 0; i < row.limits.size(); i++) {
+            EXPECT_FLOAT_EQ(b[stride + 6 + i], row.limits[i]) << row.name << " second vertex's limit " << i;
+        }
+        EXPECT_FLOAT_EQ(b[2 * stride + 1], 0.5f) << row.name;
+    }
+}
+
 } // namespace
