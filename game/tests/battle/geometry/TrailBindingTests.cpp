@@ -5,6 +5,7 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/auxiliary_effect.h"
+#include "game/battle/anim/particle_pool.h"
 #include "game/battle/geometry/beam_trails.h"
 #include "game/battle/geometry/effect_services.h"
 #include "game/battle/geometry/node_trails.h"
@@ -12,6 +13,7 @@
 #include "game/battle/geometry/stream_trails.h"
 #include "game/battle/geometry/trail_bindings.h"
 #include "game/gfx/gfx_buffer.h"
+#include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,11 @@ protected:
         GeometryTest::SetUp();
         mSaved = {gBattleAnimSecondaryOwner, gBattleAnimTertiaryOwner, gBattleAnimDefaultAnchor,
                   gBattleAnimCurrentAnchor};
+        // Streams spawn riders owned by this fixture's participants: they go into a pool of the case's own, which
+        // nothing reads after the participants are gone.
+        mSavedPool = {sMemPool, gParticlePool, gParticlePoolIndex, gBattleAnimEffectSlots, gBattleAnimEffectSlotIndex};
+        MainPool_Init(mArea.data(), mArea.data() + mArea.size());
+        BattleAnim_InitParticleSystem();
         Place({-60.0f, 20.0f, 0.0f}, {60.0f, 20.0f, 0.0f});
         gBattleAnimDefaultAnchor = 100;
         gBattleAnimCurrentAnchor = 100;
@@ -54,6 +61,11 @@ protected:
         gBattleAnimTertiaryOwner = mSaved.target;
         gBattleAnimDefaultAnchor = mSaved.defaultAnchor;
         gBattleAnimCurrentAnchor = mSaved.currentAnchor;
+        sMemPool = mSavedPool.mainPool;
+        gParticlePool = mSavedPool.particles;
+        gParticlePoolIndex = mSavedPool.particleIndex;
+        gBattleAnimEffectSlots = mSavedPool.slots;
+        gBattleAnimEffectSlotIndex = mSavedPool.slotIndex;
         GeometryTest::TearDown();
     }
     void Place(Vec3f user, Vec3f target) {
@@ -73,6 +85,14 @@ private:
         s16 defaultAnchor;
         s16 currentAnchor;
     } mSaved{};
+    struct SavedPool {
+        MainPool mainPool;
+        Particle* particles;
+        s32 particleIndex;
+        BattleAnimEffectSlot* slots;
+        s32 slotIndex;
+    } mSavedPool{};
+    std::vector<u8> mArea = std::vector<u8>(size_t{1} << 20);
 };
 
 template <typename T, size_t N> int BindingActiveCount(const T (&pool)[N]) {
