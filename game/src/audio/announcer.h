@@ -7,7 +7,7 @@
  * clips of their own. Battle threads and the audio thread share this state; they are console threads that run one
  * at a time, which is what keeps it consistent. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

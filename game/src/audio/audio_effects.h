@@ -7,7 +7,7 @@
  * ended (cries wait, move sounds stop the old sound). Console threads only, one at a time: no locks. */
 
 #include "game/audio/block_relocate.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

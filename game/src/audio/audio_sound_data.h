@@ -9,7 +9,7 @@
 
 #include "audio/libaudio.h"
 #include "game/audio/block_relocate.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

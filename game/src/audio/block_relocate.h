@@ -5,7 +5,7 @@
  * relocated mark; sound banks get a host view (audio_port.h), their detune slots turned into pitch offsets. */
 
 #include "game/audio/audio_port.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

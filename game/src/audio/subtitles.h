@@ -5,7 +5,7 @@
  * is shown in a dark box. The sound player tells of every effect it starts; the stage's frame close draws. Both run
  * on console threads, one at a time. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

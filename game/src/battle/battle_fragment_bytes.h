@@ -5,7 +5,7 @@
  * battle converts into host form itself (particle descriptors, palette, quads, camera constants). Game-state thread
  * only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -10,7 +10,7 @@
 #include "game/records/battle_data.h"
 #include "game/records/session_context.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

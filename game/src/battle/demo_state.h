@@ -7,7 +7,7 @@
  * battle/scene/, the texts in battle/hud/. Game-state thread only. */
 
 #include "game/input/controller.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,7 +3,7 @@
 
 /* The command words that the frame code writes into native display lists. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 /* The Tobik Player's output frame: once a retrace the output thread submits the buffer it rendered last time and
  * renders the next one, from the sound unit or, while a menu is open, from the player's own menu sounds. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #define TOBIK_MENU_SOUNDS 9 /* sound ids 1-8; 0 is none */
 #define TOBIK_RAMP_SAMPLES 640

@@ -4,7 +4,7 @@
 /* The audio-interface call of the Tobik Player's output: the console's register protocol, with the samples going
  * to the handheld's own host stream. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,7 +9,7 @@
 #include "game/handheld/link/tobik_save_port.h"
 #include "game/records/tobik_data.h"
 #include "game/save/save_data.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/dovel/dovel.h"
 #include "port/tobik_save_convert/tobik_save_convert.h"
 

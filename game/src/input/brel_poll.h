@@ -1,7 +1,7 @@
 #ifndef GAME_INPUT_BREL_POLL_H
 #define GAME_INPUT_BREL_POLL_H
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,7 +1,7 @@
 #ifndef GAME_INPUT_CRASH_SCREEN_COMBO_H
 #define GAME_INPUT_CRASH_SCREEN_COMBO_H
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

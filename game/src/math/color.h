@@ -5,7 +5,7 @@
  * degrees, saturation 0 to 1, lightness stored as 2L - 1 from -1 to 1) that shifts model colours. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

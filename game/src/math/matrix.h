@@ -9,7 +9,7 @@
 
 #include "game/math/vector_math.h"
 #include "gu/gu.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,7 +5,7 @@
  * (65536 units to a turn, 0x4000 = 90 degrees), the game's random numbers, step-toward functions and the packed
  * bit-field reader. Plain functions on caller storage; none allocates, locks or fails. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

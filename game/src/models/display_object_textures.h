@@ -8,7 +8,7 @@
 #include "game/math/color.h"
 #include "game/records/battle_crin.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

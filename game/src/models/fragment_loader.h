@@ -12,7 +12,7 @@
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/storage_thread.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -9,7 +9,7 @@
 
 #include "game/scene/geo_node.h"
 #include "game/scene/geo_render.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -6,7 +6,7 @@
  * names the model's layouts and animation tracks. Its address is the game's data: it is read at run time from the
  * entry code of the fragment at hand (the LUI/ADDIU pair that builds it), never kept in a table of our own. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/memmap.h"
 
 #include <stdint.h>

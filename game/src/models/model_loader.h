@@ -9,8 +9,8 @@
 
 #include "game/math/color.h"
 #include "game/models/fragment_loader.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "liblumo/libhexos/os_types.h"
-#include "liblumo/libhexos/ultratypes.h"
 
 struct BattleSide;
 

@@ -11,7 +11,7 @@
 #include "game/math/matrix.h"
 #include "game/models/model_vertex.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 struct BattleSide;

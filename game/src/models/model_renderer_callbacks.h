@@ -8,7 +8,7 @@
  * host ones. Game threads only. */
 
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #include <stdint.h>

@@ -6,7 +6,7 @@
  * The tables are the game's data; the particles and counters start empty whenever the fragment is loaded. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

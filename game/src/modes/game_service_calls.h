@@ -10,7 +10,7 @@
 #include "game/math/matrix.h"
 #include "game/records/battle_crin.h"
 #include "game/save/save_data.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

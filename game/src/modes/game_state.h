@@ -6,7 +6,7 @@
  * they return. Everything here runs on the game-state thread (id 6). */
 
 #include "game/modes/stage_loader.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/lift/fragment_tables.h"
 
 #include <stdint.h>

@@ -7,7 +7,7 @@
 
 #include "game/records/session_context.h"
 #include "game/save/save_data.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

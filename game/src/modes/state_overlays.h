@@ -6,7 +6,7 @@
  * icons (modes/tobik_party_icons), the order select (modes/order_select), the Species025 reward
  * (modes/species025_reward), the cup clear scene (modes/cup_clear) and the versus scene (modes/vs_scene). */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -6,7 +6,7 @@
  * from them; the two names are console text, with the handheld trainer name's six raw bytes kept beside them so
  * that a creature written back keeps exactly the bytes it was read with. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

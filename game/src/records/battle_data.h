@@ -4,7 +4,7 @@
 /* The species and move tables of the battle data image. The data lifting fills them from the user's ROM before any
  * game code reads them; the game only reads them. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
 
 #include "game/input/controller.h"
 #include "game/records/battle_crin.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,7 +5,7 @@
  * from them, and the handheld game's formulas for a creature's level, experience and stats. */
 
 #include "game/records/battle_crin.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stddef.h>
 

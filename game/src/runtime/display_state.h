@@ -5,7 +5,7 @@
  * render targets. The stage frame loop (modes/stage_loader) makes a stage current; the rest of the game only asks
  * it. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

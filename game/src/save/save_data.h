@@ -8,7 +8,7 @@
  * threads call this module, one at a time, so the image needs no lock. */
 
 #include "game/records/battle_crin.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

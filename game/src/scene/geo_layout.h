@@ -7,7 +7,7 @@
  * interpreter keeps its state in the globals below and is not re-entrant; game threads run it one at a time. */
 
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

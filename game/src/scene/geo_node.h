@@ -10,7 +10,7 @@
 #include "game/math/matrix.h"
 #include "game/math/vector_math.h"
 #include "gu/gu.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_translate.h"
 #include "port/gfx/gfx_types.h"
 

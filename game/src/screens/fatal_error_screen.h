@@ -5,7 +5,7 @@
  * tiled background, a panel with a warning icon and one of four messages, and the console's controller ports with a
  * line to the port concerned. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

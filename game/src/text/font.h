@@ -8,7 +8,7 @@
  * Game-state thread only. */
 
 #include "game/math/color.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #include <stdint.h>

@@ -4,7 +4,7 @@
 /* printf-style formatting of the 2D text layer into fixed buffers. The console formatter hands over up to 1023
  * bytes, more than the text buffers hold, so the copy stops at the buffer's end. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdarg.h>
 

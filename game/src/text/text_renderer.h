@@ -6,7 +6,7 @@
  * 900 flushes pass without a new persistent string. The queues are plain lists: console threads run one at a
  * time. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

@@ -5,7 +5,7 @@
  * manager, gathered in one table so that tests can record what they draw and play. The game uses its own functions
  * (kTextScreenGameCalls). */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

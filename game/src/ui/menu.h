@@ -8,7 +8,7 @@
 
 #include "game/input/controller.h"
 #include "game/ui/table_view.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

@@ -6,7 +6,7 @@
  * lab's name sorts. The functions that can refuse return 0 when done and 1 when refused, leaving the container as it
  * was. Any thread; a container belongs to one. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

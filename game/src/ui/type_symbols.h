@@ -5,7 +5,7 @@
  * gives way to a language-neutral badge of the program's own: a 64 x 18 pill in the type's colours with a white
  * pictogram, 16-bit RGBA 5-5-5-1 stored big-endian, drawn at half size. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

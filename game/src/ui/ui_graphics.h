@@ -5,7 +5,7 @@
  * rectangles, fills with the 128 x 128 pattern of segment 2 tinted by a colour, and the panels, frames and bars built
  * on them; all append to gDisplayListHead. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 #include "port/gfx/gfx_types.h"
 

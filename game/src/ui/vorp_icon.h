@@ -12,7 +12,7 @@
 #include "game/models/model_loader.h"
 #include "game/records/battle_crin.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -25,7 +25,7 @@ TEST(CartArt, EditionComesFromTheTitleWithCirvanFirst) {
     const Case cases[] = {
         {"VORPLIN UZO", "uzo"},       {"VORPLIN KWEV", "kwev"},     {"VORPLIN PALIM", "palim"},
         {"VORPLIN CIRVAN", "cirvan"}, {"VORPLIN UZOCIR", "cirvan"}, {"VORPLIN GOLD", ""},
-        {"VORPLINUZO", ""},           {"POKEMON UZO", ""},
+        {"VORPLINUZO", ""},           {"MONSTERS UZO", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Port::TobikCartVersion(Fakes::TobikCartridge(c.title, 3)), c.version) << c.title;

@@ -6,7 +6,7 @@
 // command that refers to host memory first registers the full address under the command's own address with
 // Port_AcmdAddr, and the interpreter looks it up by the address of the command it runs.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,7 +6,7 @@
 // rate), whose queue is held near a target delay by pausing and refilling and by a small playback-speed
 // correction. One lock guards the interface, the stream and the control state; any thread may call.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/utils/Env.h"
 #include "port/audio/host_stream.h"
 

@@ -2,7 +2,7 @@
 
 // The user's ROM image, held whole in memory in the console's big-endian byte order for the whole run.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <cstddef>
 #include <cstdint>

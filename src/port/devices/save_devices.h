@@ -5,7 +5,7 @@
 // written whole through the protected save writer after each change (or once at the end of a write bracket).
 // The peripheral bus (pi_bus.cpp) moves bytes between these stores and game memory.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/utils/Env.h"
 
 #include <cstddef>

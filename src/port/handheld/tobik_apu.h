@@ -6,7 +6,7 @@
  * steps a second on the output thread. Two square channels (the first with a sweep), a 32-step wave channel and a
  * noise channel that plays pre-computed waveforms. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 struct TobikCoreSeams;
 

@@ -6,7 +6,7 @@
 // that drains at the emulated rate by the video retraces. PORT_TOBIK_WAV names a new file that receives every
 // submitted byte. One lock guards all of it; any thread may call.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // run one handheld frame per call. One core exists; it touches nothing outside the buffers it is given and reaches
 // the cartridge link and the sound unit only through TobikCoreSeams, so it runs headless.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 // The emulator's memory block: the handheld's address space first, then what the emulator shares with the core.
 struct TobikEmuVariables {

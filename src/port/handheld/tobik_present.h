@@ -3,7 +3,7 @@
 // The Tobik Player's console picture: 320x240 RGBA5551 pixels, each stored big-endian, composed from a 256x224
 // frame picture, the handheld screen inside it and a 16-row status strip.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 constexpr int kTobikPictureWidth = 320;
 constexpr int kTobikPictureHeight = 240;

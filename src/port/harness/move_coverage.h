@@ -3,7 +3,7 @@
 // What an outside script sees of a running battle: the two participants' state as text for the planner pipe's
 // exchanges, and each move animation as a sync event and a planner event.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 struct ActiveVorplin;
 

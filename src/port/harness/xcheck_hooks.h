@@ -4,7 +4,7 @@
 // battle pictures, pacing to a reference run. Game code calls these hooks unconditionally; with none of the
 // PORT_XCHECK / PORT_BATTLE switches set they answer "off" (0 or null) and no file appears.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/utils/Env.h"
 #include "port/harness/xcheck_case.h"
 

@@ -6,7 +6,7 @@
  * them. The display-list translator resolves console addresses here; changing a table goes through memmap.h, which
  * also flushes the translator's caches. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stddef.h>
 #include <stdint.h>

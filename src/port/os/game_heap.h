@@ -3,7 +3,7 @@
 // The game's heap: one static 96 MiB block that the game's memory pools are carved from, far more than the
 // console's 8 MiB because host records are larger. Static, so its address stays fixed for the whole run.
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 extern "C" {
 

@@ -6,7 +6,7 @@
  * music side (pulse 1, pulse 2, wave, noise), 4-7 the same four for effects; the game starts only cries, on the
  * effect side. Runs on the audio thread, inside the audio manager's frame. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
  * synthesizer's main bus mixes into both output channels. The cry sequencer queues register writes during a frame;
  * the audio manager renders a frame's worth once per audio frame. Runs on the audio thread. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

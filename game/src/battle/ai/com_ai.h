@@ -8,7 +8,7 @@
 
 #include "game/battle/battle_records.h"
 #include "game/records/session_context.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

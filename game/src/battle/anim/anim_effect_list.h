@@ -6,7 +6,7 @@
  * order. The list tables and the function tables are the ROM's battle data; functions are console addresses that
  * resolve through the data lifting. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

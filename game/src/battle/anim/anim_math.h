@@ -6,7 +6,7 @@
  * where they write through a pointer; `BattleAnim_RandomRange` draws from the graphics-utility sequence. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
  * skipped, never made through a wild pointer (logged once). Game-state thread only. */
 
 #include "game/battle/battle_fragment_bytes.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,7 +4,7 @@
 /* The colour, combiner and mode commands particle draws append at gDisplayListHead, one command per call step.
  * Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

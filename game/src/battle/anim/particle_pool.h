@@ -10,7 +10,7 @@
 #include "game/battle/battle_records.h"
 #include "game/math/color.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #include <stdint.h>

@@ -7,7 +7,7 @@
  * effect frame counter. Sizes are in texels. A mirrored or wrapped load takes its masks from the texture's size,
  * which must be 2 or more: a smaller size is refused (nothing appended, logged). Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

@@ -7,7 +7,7 @@
  * makes emitter requests and tints; the behaviours live with their families. Reached through the lifted per-id
  * tables by console address. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
  * calling another shares its running spawn delay. Reached through the lifted per-id tables by console address.
  * Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

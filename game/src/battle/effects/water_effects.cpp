@@ -561,7 +561,7 @@ void BattleAnim_RunMove057HitSpark(Particle* p) {
     }
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApplyMotionStepY(p);
-        // The magnitude step was stored scaled; the speed is in the Part's units.
+        // The magnitude step was stored scaled; the approach speed is in unscaled units.
         ParticleMath_ApproachFloat(&p->stepMagnitude, p->magnitudeStep, 0.5f * Particle_SizeScale());
         Particle_UpdateRotatingVelocityXZ(p, p->stepMagnitude, p->scratchA);
     }

@@ -7,7 +7,7 @@
 
 #include "game/battle/anim/particle_pool.h"
 #include "game/math/matrix.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

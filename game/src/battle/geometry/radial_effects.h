@@ -5,7 +5,7 @@
  * timings and launch vectors. A run callback's -1 ends its effect; every draw loads the shared effect matrix first.
  * Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

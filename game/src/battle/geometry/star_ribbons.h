@@ -6,7 +6,7 @@
  * ignored. Game-state thread only. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 #include "port/gfx/gfx_types.h"
 

@@ -6,7 +6,7 @@
  * scroll across it. A pool of 4; a spawn while all are busy does nothing. Game-state thread only. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 #include "port/gfx/gfx_types.h"
 

@@ -11,7 +11,7 @@
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/geometry/node_trails.h"
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 #include "port/gfx/gfx_types.h"
 

@@ -5,7 +5,7 @@
  * centre and fading in and out; heights and normals are recomputed every step. Game-state thread only. */
 
 #include "game/battle/geometry/grid_sheets.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

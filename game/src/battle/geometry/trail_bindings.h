@@ -8,7 +8,7 @@
  * battle data's effect table. Game-state thread only. */
 
 #include "game/math/vector_math.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,7 +4,7 @@
 /* The demo battle's HUD texts (scene modes 9 and 10): the credits page beside the shrunken battle window and the
  * two closing pictures. Everything appends to gDisplayListHead. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
  * HP and MP read-outs and plain texts. Everything appends to gDisplayListHead. Game-state thread only. */
 
 #include "game/records/session_context.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

@@ -8,7 +8,7 @@
 
 #include "game/battle/hud/menu_panels.h"
 #include "game/battle/hud/status_boxes.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

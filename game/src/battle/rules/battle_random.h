@@ -4,7 +4,7 @@
 /* The rules' random numbers: the console's free-running count, scaled by two constants of the battle data and
  * added into a running byte; in cross-check runs the harness may give the count instead. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
 
 #include "game/battle/anim/particle_textures.h"
 #include "game/battle/camera/scene_camera_framing.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

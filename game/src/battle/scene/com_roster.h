@@ -4,7 +4,7 @@
 /* The computer's team pick for side 1 at the battle's set-up: its difficulty from the session, the creatures
  * picked against the player's team, the rest of its roster after them in slot order. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
  * tint itself lives with the particle pool (Battle_SetStageTintColor). Game-state thread only. */
 
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

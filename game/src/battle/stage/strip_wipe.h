@@ -5,7 +5,7 @@
  * The camera starts it, steps it each frame and waits for its state; the HUD pass draws it last. Game-state thread
  * only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus

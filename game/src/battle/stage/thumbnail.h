@@ -8,7 +8,7 @@
 #include "game/battle/battle_records.h"
 #include "game/gfx/gfx_rect.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

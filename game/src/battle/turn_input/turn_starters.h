@@ -5,7 +5,7 @@
  * turn mode, tells the computer player what was used, and has the rules resolve the first action (or bring in the
  * creature switched to). Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,8 +6,8 @@
  * the cartridge tag that tells a swapped cartridge, and the watch over the accessories. Every failure ends on the
  * fatal-error screen with message 1 (accessory) or 2 (cartridge). */
 
+#include "liblumo/libhexos/hexos_types.h"
 #include "liblumo/libhexos/os_types.h"
-#include "liblumo/libhexos/ultratypes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -7,7 +7,7 @@
  * record. Cartridge decks change the loaded save only: the screens write the cartridge afterwards. */
 
 #include "game/records/battle_crin.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
 
 #include "game/records/battle_crin.h"
 #include "game/save/save_data.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,8 +5,8 @@
  * The emulator thread hands it one request at a time through a port's channel and a queue message, and waits with
  * the link's wait step (Port_TobikIoSpin). */
 
+#include "liblumo/libhexos/hexos_types.h"
 #include "liblumo/libhexos/os_types.h"
-#include "liblumo/libhexos/ultratypes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -6,7 +6,7 @@
  * own glyph font where it has the letter (composed accents included) and with the host font otherwise. The three
  * words of the status strip go the same way. Everything runs on the emulator thread. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

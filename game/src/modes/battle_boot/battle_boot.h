@@ -7,7 +7,7 @@
  * bytes gives way to the default one, an arena outside -1 to 3 keeps the entry's own choice, a mode outside 0 to 2
  * plays mode 0 and a computer player outside 0 to 3 plays at 0; each is logged. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -9,7 +9,7 @@
 #include "game/math/matrix.h"
 #include "game/math/vector_math.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #include <stdint.h>

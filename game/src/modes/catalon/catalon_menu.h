@@ -4,7 +4,7 @@
 /* The Catalon menu overlay: six items (Catalon, creatures, items, name, settings, close) of which the first two
  * open the Catalon and the party screen and the others return to the main menu. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -6,7 +6,7 @@
  * without the ROM. Game-state thread only. */
 
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #include <stdint.h>

@@ -8,7 +8,7 @@
  * only. */
 
 #include "game/modes/creature_list/creature_list.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

@@ -6,7 +6,7 @@
  * fades out. It changes no save data and no session field. Game-state thread only. */
 
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -7,7 +7,7 @@
 
 #include "game/modes/free_battle/free_battle_team.h"
 #include "game/records/session_context.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -8,7 +8,7 @@
 #include "game/records/battle_crin.h"
 #include "game/ui/menu.h"
 #include "game/ui/table_view.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

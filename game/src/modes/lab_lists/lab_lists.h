@@ -8,7 +8,7 @@
 
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/ui/scroll_list.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stddef.h>
 

@@ -8,7 +8,7 @@
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/records/battle_crin.h"
 #include "game/ui/vorp_icon.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

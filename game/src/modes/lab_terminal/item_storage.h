@@ -11,7 +11,7 @@
 #include "game/ui/menu.h"
 #include "game/ui/scroll_list.h"
 #include "game/ui/table_view.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

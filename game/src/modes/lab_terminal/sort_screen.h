@@ -12,7 +12,7 @@
 #include "game/ui/scroll_list.h"
 #include "game/ui/table_view.h"
 #include "game/ui/vorp_icon.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

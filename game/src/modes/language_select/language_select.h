@@ -5,7 +5,7 @@
  * player unlocks the eight table languages with C-left, and keeps the choice in "gPort.Language". Game-state thread
  * only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

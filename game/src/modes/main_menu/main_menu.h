@@ -11,7 +11,7 @@
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/ui/menu.h"
 #include "game/ui/table_view.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

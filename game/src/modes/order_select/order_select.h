@@ -10,7 +10,7 @@
 #include "game/input/controller.h"
 #include "game/records/session_context.h"
 #include "game/ui/vorp_icon.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -4,7 +4,7 @@
 /* What the order select screen draws with: pictures, colours and texts of the overlay's data (ROM image, lifted),
  * named by role. A null picture or text is not drawn. Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #ifdef __cplusplus

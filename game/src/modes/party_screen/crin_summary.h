@@ -11,7 +11,7 @@
 #include "game/records/battle_crin.h"
 #include "game/runtime/asset_archive.h"
 #include "game/ui/vorp_icon.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "lumo/config/ColorTypes.h"
 
 #include <stdint.h>

@@ -7,7 +7,7 @@
 
 #include "game/modes/free_battle/free_battle_team.h"
 #include "game/ui/table_view.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

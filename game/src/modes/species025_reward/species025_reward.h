@@ -7,7 +7,7 @@
 
 #include "game/records/session_context.h"
 #include "game/scene/geo_node.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -6,7 +6,7 @@
  * port 1 a message scrolls along the bottom. It also steps the disk-boot state machine and shows its errors.
  * Game-state thread only. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 
 #include <stdint.h>

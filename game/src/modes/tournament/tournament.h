@@ -7,7 +7,7 @@
  * only. */
 
 #include "game/records/session_context.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

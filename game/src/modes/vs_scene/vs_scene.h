@@ -9,7 +9,7 @@
 #include "game/records/session_context.h"
 #include "game/scene/geo_node.h"
 #include "game/ui/image_grid.h"
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 #include "port/gfx/gfx_types.h"
 #include "port/text/text3d.h"
 

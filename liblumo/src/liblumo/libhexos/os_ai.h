@@ -3,7 +3,7 @@
 
 /* Framework versions of the audio-interface calls: no caller (the port's audio output is its own). */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -3,7 +3,7 @@
 
 /* The console's cache maintenance calls. Host memory is coherent, so they do nothing. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,7 +4,7 @@
 /* The console OS records as the console SDK lays them out: threads, messages and queues, events, timers,
  * signal-processor tasks and controller records. Game code and the OS emulation share this one header. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,7 +4,7 @@
 /* Virtual-memory calls. Game buffers are plain host memory: an address is its own physical address and
  * there is no TLB to map. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -54,7 +54,7 @@ protected:
                             Line("FMT_MISSING_ARG", Md5Of(kMissing), "", {"", "%3$s and %1$d"}) +
                             Line("FMT_WRONG_KIND", Md5Of(kWrongKind), "", {"", "crash %1$s"}) +
                             Line("FMT_WRITES", Md5Of(kWrites), "", {"", "%d%n"}) +
-                            Line("NAME", Md5Of(kName), "", {"", "Pikachu"}) +
+                            Line("NAME", Md5Of(kName), "", {"", "Zappik"}) +
                             Line("TAIL", Md5Of(kTail), "", {"", " is here"}));
     }
 
@@ -91,7 +91,7 @@ TEST_F(Formatting, TranslatedFormatReordersTranslatedArguments) {
     Port_Text_SetLanguage(PORT_LANG_EN);
     char out[64];
     Format(out, sizeof out, kSwap, 7, kName.c_str());
-    EXPECT_STREQ(out, "Pikachu: 7");
+    EXPECT_STREQ(out, "Zappik: 7");
     Format(out, sizeof out, kSwap, 7, "\xa5\xa2\xa5\xa4");
     EXPECT_STREQ(out, "アイ: 7") << "an untranslated argument is converted";
 }
@@ -141,7 +141,7 @@ TEST_F(Formatting, CopyNoteFollowsTheBufferUntilItsBytesChange) {
     char buffer[32];
     std::strcpy(buffer, "\xa5\xd4\xa5\xab\xa4\xa2"); // an altered copy of the name
     Port_Text_NoteCopy(buffer, kName.c_str());
-    EXPECT_STREQ(Port_Text_Lookup(buffer), "Pikachu");
+    EXPECT_STREQ(Port_Text_Lookup(buffer), "Zappik");
     std::strcpy(buffer, kTail.c_str());
     EXPECT_STREQ(Port_Text_Lookup(buffer), " is here") << "looked up by its new bytes";
     std::strcpy(buffer, "\xa5\xd4\xa5\xab\xa4\xa2");
@@ -162,11 +162,11 @@ TEST_F(Formatting, FormattedAndSameNotesAnswerForTheirBuffers) {
     char line[32];
     std::snprintf(line, sizeof line, kSwap, 9, kName.c_str());
     NoteFormatted(line, kSwap, 9, kName.c_str());
-    EXPECT_STREQ(Port_Text_Lookup(line), "Pikachu: 9");
+    EXPECT_STREQ(Port_Text_Lookup(line), "Zappik: 9");
     char same[32];
     std::strcpy(same, "whatever");
     Port_Text_NoteSame(same, kName.c_str());
-    EXPECT_STREQ(Port_Text_Lookup(same), "Pikachu");
+    EXPECT_STREQ(Port_Text_Lookup(same), "Zappik");
 }
 
 // A drawing thread holds the text of a formatted note after the lock is gone while the game reuses the buffer; the

@@ -8,19 +8,19 @@ namespace {
 
 // EUC-JP bytes of the game's strings used below.
 const std::string kHello = "\xa4\xb3\xa4\xf3\xa4\xcb\xa4\xc1\xa4\xcf";
-const std::string kTrainer = "\xa5\xb5\xa5\xc8\xa5\xb7";
+const std::string kTrainer = "\xa5\xcd\xa5\xe2\xa5\xed";
 
 class Lookup : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
         Table("ai.csv", kHeader + Line("HELLO", Md5Of(kHello), "", {"こんにちは", "Hello", "Hola"}) +
-                            Line("SPECIES093_NAME", Md5Of(kGhostBytes), "8007A240", {"", "Gastly"}) +
+                            Line("SPECIES093_NAME", Md5Of(kGhostBytes), "8007A240", {"", "Wispel"}) +
                             Line("GHOST_TYPE_NAME", Md5Of(kGhostBytes), "8007A810", {"", "Ghost"}) +
-                            Line("TRAINER_SATOSHI", Md5Of(kTrainer), "", {"", "Satoshi", "Satoshi"}) +
+                            Line("TRAINER_NEMORO", Md5Of(kTrainer), "", {"", "Nemoro", "Nemoro"}) +
                             Line("PORT_OPTIONS_NAMES", std::string(32, '0'), "", {"", "Names"}));
         Table("human.csv", kHeader + Line("HELLO", Md5Of(kHello), "", {"", "", "¡Hola!"}));
-        Table("localized.csv", kLocalizedHeader + "TRAINER_SATOSHI," + Md5Of(kTrainer) + ",,さとし,,Ash,,,,,,,\n");
+        Table("localized.csv", kLocalizedHeader + "TRAINER_NEMORO," + Md5Of(kTrainer) + ",,ねもろ,,Nem,,,,,,,\n");
     }
 };
 
@@ -50,18 +50,18 @@ TEST_F(Lookup, SameBytesAreToldApartByTheAddressTheyWereDrawnFrom) {
     lifted.Install();
     Port_Text_SetLanguage(PORT_LANG_EN);
     EXPECT_STREQ(Port_Text_Lookup(lifted.At(0x8007A810)), "Ghost");
-    EXPECT_STREQ(Port_Text_Lookup(lifted.At(0x8007A240)), "Gastly");
+    EXPECT_STREQ(Port_Text_Lookup(lifted.At(0x8007A240)), "Wispel");
     const std::string elsewhere = kGhostBytes;
-    EXPECT_STREQ(Port_Text_Lookup(elsewhere.c_str()), "Gastly") << "the id listed first";
+    EXPECT_STREQ(Port_Text_Lookup(elsewhere.c_str()), "Wispel") << "the id listed first";
 }
 
 TEST_F(Lookup, LocalizedNameGivesWayToTheMachineTextWhenNamesAreTransliterated) {
     Port_Text_SetLanguage(PORT_LANG_EN);
-    EXPECT_STREQ(Port_Text_LookupId("TRAINER_SATOSHI"), "Ash");
+    EXPECT_STREQ(Port_Text_LookupId("TRAINER_NEMORO"), "Nem");
     Port_Names_SetStyle(PORT_NAMES_TRANSLITERATED);
-    EXPECT_STREQ(Port_Text_LookupId("TRAINER_SATOSHI"), "Satoshi");
+    EXPECT_STREQ(Port_Text_LookupId("TRAINER_NEMORO"), "Nemoro");
     Port_Text_SetLanguage(PORT_LANG_ES);
-    EXPECT_STREQ(Port_Text_LookupId("TRAINER_SATOSHI"), "Satoshi") << "no localized Spanish: machine text";
+    EXPECT_STREQ(Port_Text_LookupId("TRAINER_NEMORO"), "Nemoro") << "no localized Spanish: machine text";
 }
 
 TEST_F(Lookup, MissIsLoggedOncePerDigestWithItsAddress) {

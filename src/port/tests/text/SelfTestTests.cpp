@@ -55,14 +55,14 @@ class SelfTest : public TextTest {
 protected:
     void SetUp() override {
         TextTest::SetUp();
-        Table("ai.csv", kHeader + Line("SPECIES093_NAME", Md5Of(kGhostBytes), "8007A240", {"", "Gastly"}) +
+        Table("ai.csv", kHeader + Line("SPECIES093_NAME", Md5Of(kGhostBytes), "8007A240", {"", "Wispel"}) +
                             Line("GHOST_TYPE_NAME", Md5Of(kGhostBytes), "8007A810", {"", "Ghost"}) +
                             Line("SPECIES001_CATALON_ENTRY", Md5Of(kEntryBytes), "80060A30", {"", "A seed."}) +
-                            Line("TRAINER_A", std::string(32, 'a'), "", {"", "Satoshi"}) +
-                            Line("TRAINER_B", std::string(32, 'b'), "", {"", "Shigeru"}) +
-                            Line("TRAINER_C", std::string(32, 'c'), "", {"", "Kasumi"}));
+                            Line("TRAINER_A", std::string(32, 'a'), "", {"", "Nemoro"}) +
+                            Line("TRAINER_B", std::string(32, 'b'), "", {"", "Ruvano"}) +
+                            Line("TRAINER_C", std::string(32, 'c'), "", {"", "Tessaly"}));
         Table("human.csv", kHeader);
-        Table("localized.csv", kLocalizedHeader + "TRAINER_A," + std::string(32, 'a') + ",,,,Ash,,,,,,,\n" +
+        Table("localized.csv", kLocalizedHeader + "TRAINER_A," + std::string(32, 'a') + ",,,,Nem,,,,,,,\n" +
                                    "TRAINER_B," + std::string(32, 'b') + ",,,,Gary,,,,,,,\n" + "TRAINER_C," +
                                    std::string(32, 'c') + ",,,,Misty,,,,,,,\n");
         mLifted.Add(0x8007A240, kGhostBytes);
@@ -72,7 +72,7 @@ protected:
     }
 
     LiftedStrings mLifted;
-    const std::vector<std::string> mTexts{"Gastly", "Ghost", "A seed.", "Satoshi", "Shigeru", "Kasumi"};
+    const std::vector<std::string> mTexts{"Wispel", "Ghost", "A seed.", "Nemoro", "Ruvano", "Tessaly"};
 };
 
 TEST_F(SelfTest, PassesOverMatchingTablesAndLeavesLanguageZero) {
@@ -80,17 +80,17 @@ TEST_F(SelfTest, PassesOverMatchingTablesAndLeavesLanguageZero) {
     int status = -1;
     const std::string out = CaptureStdout([&] { status = Port_Text_SelfTest(); });
     EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "ok   id SPECIES093_NAME: Gastly\n"
+    EXPECT_EQ(out, "ok   id SPECIES093_NAME: Wispel\n"
                    "ok   id GHOST_TYPE_NAME: Ghost\n"
-                   "ok   addr 8007A240: Gastly\n"
+                   "ok   addr 8007A240: Wispel\n"
                    "ok   addr 8007A810: Ghost\n"
                    "ok   copy of 8007A810: Ghost\n"
-                   "ok   md5 fallback: Gastly\n"
-                   "ok   names localized TRAINER_A: Ash\n"
-                   "ok   names localized SPECIES093_NAME: Gastly\n"
-                   "ok   names transliterated TRAINER_A: Satoshi\n"
-                   "ok   names transliterated TRAINER_B: Shigeru\n"
-                   "ok   names transliterated TRAINER_C: Kasumi\n"
+                   "ok   md5 fallback: Wispel\n"
+                   "ok   names localized TRAINER_A: Nem\n"
+                   "ok   names localized SPECIES093_NAME: Wispel\n"
+                   "ok   names transliterated TRAINER_A: Nemoro\n"
+                   "ok   names transliterated TRAINER_B: Ruvano\n"
+                   "ok   names transliterated TRAINER_C: Tessaly\n"
                    "ok   SPECIES001_CATALON_ENTRY: A seed.\n"
                    "ok   glyphs for every translated character\n"
                    "text selftest passed\n");

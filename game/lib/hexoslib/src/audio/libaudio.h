@@ -5,7 +5,7 @@
  * node and its primitives, and the records the SDK declares for samples, players, voices and the synthesizer's
  * configuration. The synthesizer itself is the game's own (libnaudio). */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #include <stdint.h>
 

@@ -7,7 +7,7 @@
  * becomes p x mf, and row 3 is the translation. Every fixed-point builder is its float twin followed by
  * guMtxF2L. */
 
-#include "liblumo/libhexos/ultratypes.h"
+#include "liblumo/libhexos/hexos_types.h"
 
 #ifdef __cplusplus
 extern "C" {

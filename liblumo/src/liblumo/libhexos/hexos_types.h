@@ -1,5 +1,5 @@
-#ifndef LIBHEXOS_ULTRATYPES_H
-#define LIBHEXOS_ULTRATYPES_H
+#ifndef LIBHEXOS_HEXOS_TYPES_H
+#define LIBHEXOS_HEXOS_TYPES_H
 
 /* The console's fixed-width integer and float names, shared by game code and the OS emulation. */
 
