@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/auxiliary_effect.h"
+#include "game/battle/anim/particle_tints.h"
 #include "game/battle/battle_faults.h"
 #include "port/lift/frist_lift.h"
 
@@ -199,8 +200,21 @@ s32 BattleAnim_DefaultEndEffect_CompleteImmediately(void) {
 void BattleAnim_EffectListFillerNopA(void) {}
 void BattleAnim_EffectListFillerNopB(void) {}
 void BattleAnim_EffectListFillerNopC(void) {}
+void BattleAnim_UnusedNopA(void) {}
+void BattleAnim_UnusedNopB(void) {}
+void BattleAnim_UnusedNopC(void) {}
+void Species150Intro_DrawOverlay(void) {}
 void BattleAnim_EndEffect16_NoOpDraw(void) {}
 void BattleAnim_RenderEffectsFrameNop(void) {}
+
+void BattleAnim_StartEffectDefaultTint(void) {
+    BattleAnim_SpawnCategory17MarkerSlot(128, 1);
+    BattleAnim_EndEffectDefaultTint();
+}
+
+void BattleAnim_EndEffectDefaultTint(void) {
+    BattleAnim_SpawnGlobalTintColorFadeDetach(0, 32, 8);
+}
 
 void BattleAnim_ReinitAuxiliaryEffects(void) {
     AuxiliaryEffect_Init();

@@ -91,8 +91,16 @@ s32 BattleAnim_DefaultEndEffect_CompleteImmediately(void);
 void BattleAnim_EffectListFillerNopA(void);
 void BattleAnim_EffectListFillerNopB(void);
 void BattleAnim_EffectListFillerNopC(void);
+void BattleAnim_UnusedNopA(void);
+void BattleAnim_UnusedNopB(void);
+void BattleAnim_UnusedNopC(void);
+void Species150Intro_DrawOverlay(void);
 void BattleAnim_EndEffect16_NoOpDraw(void);
 void BattleAnim_RenderEffectsFrameNop(void);
+/* A category-17 marker (delay 128, effect state 1) and the screen tint fading to colour 8 by 32 a frame. */
+void BattleAnim_StartEffectDefaultTint(void);
+/* The same screen tint without the marker. */
+void BattleAnim_EndEffectDefaultTint(void);
 void BattleAnim_ReinitAuxiliaryEffects(void);
 
 #ifdef __cplusplus

@@ -175,6 +175,12 @@ void BattleAnim_ProcessQueuedEffects(void) {
     }
 }
 
+// ---- Status effects ----
+
+void BattleAnim_StopOwnerCategoryParticles(u8 category, ActiveVorplin* owner) {
+    BattleAnim_StopParticlesForOwnerCategory(category, owner);
+}
+
 // ---- Frame counters ----
 
 void BattleAnim_AdvanceFrameCounters(void) {

@@ -78,6 +78,11 @@ void BattleAnim_SetQueuedResourceListId(u8 id);
 /* Runs every pending channel, main first, and clears it. */
 void BattleAnim_ProcessQueuedEffects(void);
 
+/* ---- Status effects ---- */
+
+/* Ends every particle that status effect list `category` spawned for `owner`. */
+void BattleAnim_StopOwnerCategoryParticles(u8 category, ActiveVorplin* owner);
+
 /* ---- Frame counters ---- */
 
 extern s32 gParticleFrameCounter;

@@ -264,4 +264,8 @@ void ParticipantModels_UnusedNopA(void) {}
 
 void ParticipantModels_UnusedNopB(void) {}
 
+void ParticipantModels_UnusedNopC(void) {}
+
+void ParticipantModels_UnusedNopD(void) {}
+
 } // extern "C"

@@ -57,6 +57,8 @@ void BattleCamera_EaseTargetToOrbitIfFar(ActiveVorplin* p, CameraNode* camera);
 
 void ParticipantModels_UnusedNopA(void);
 void ParticipantModels_UnusedNopB(void);
+void ParticipantModels_UnusedNopC(void);
+void ParticipantModels_UnusedNopD(void);
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 
 #include "game/audio/announcer.h"
 #include "game/audio/audio_effects.h"
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
@@ -203,12 +204,12 @@ s32 BattleScene_ResetFaintingCrinState(ActiveVorplin* p) {
         airborne = 1;
     } else {
         if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0) {
-            BattleAnim_StopParticlesForOwnerCategory(2, p);
+            BattleAnim_StopOwnerCategoryParticles(2, p);
             Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_STATUS2_RUNNING);
         }
         if ((p->state.flags & (VORPLIN_FLAG_UNDERGROUND | VORPLIN_FLAG_HEIGHT_CHANGED)) != 0) {
             p->displayObject.alpha = 255;
-            BattleAnim_StopParticlesForOwnerCategory(4, p);
+            BattleAnim_StopOwnerCategoryParticles(4, p);
             p->displayObject.position.y = ActiveVorplin_GetModelDimensions(p)->groundY;
             p->displayObject.node.renderFlags &= static_cast<u8>(~(VORPLIN_RENDER_LIT | VORPLIN_RENDER_ROCK));
             p->displayObject.node.renderFlags |= VORPLIN_RENDER_LIT;
@@ -219,7 +220,7 @@ s32 BattleScene_ResetFaintingCrinState(ActiveVorplin* p) {
         if (crin != nullptr && (crin->statusCondition & 0x07) != 0) {
             crin->statusCondition = 0;
             FaintStartWakingTrack(p);
-            BattleAnim_StopParticlesForOwnerCategory(3, p);
+            BattleAnim_StopOwnerCategoryParticles(3, p);
             Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
         }
     }

@@ -1,6 +1,7 @@
 #include "game/battle/flow/phases.h"
 
 #include "game/audio/audio_effects.h"
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
@@ -294,7 +295,7 @@ void BattleScene_ReturnToGroundHeight(ActiveVorplin* p) {
     }
     if ((p->state.flags & (VORPLIN_FLAG_UNDERGROUND | VORPLIN_FLAG_HEIGHT_CHANGED)) != 0) {
         p->displayObject.alpha = 255;
-        BattleAnim_StopParticlesForOwnerCategory(4, p);
+        BattleAnim_StopOwnerCategoryParticles(4, p);
         PhasesPutAtStandingHeight(p);
         p->displayObject.node.renderFlags &= static_cast<u8>(~VORPLIN_RENDER_ROCK);
         p->displayObject.node.renderFlags |= VORPLIN_RENDER_LIT;
@@ -305,7 +306,7 @@ void BattleScene_ReturnToGroundHeight(ActiveVorplin* p) {
 
 void BattleScene_Move114ClearStatusEffects(ActiveVorplin* p) {
     if ((p->state.flags & VORPLIN_FLAG_FROZEN_SHOWN) != 0) {
-        BattleAnim_StopParticlesForOwnerCategory(1, p);
+        BattleAnim_StopOwnerCategoryParticles(1, p);
         p->displayObject.node.renderFlags |= VORPLIN_RENDER_LIT;
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_FROZEN_SHOWN);
     }
@@ -314,11 +315,11 @@ void BattleScene_Move114ClearStatusEffects(ActiveVorplin* p) {
             crin->statusCondition = 0;
         }
         PhasesStartWakingTrack(p);
-        BattleAnim_StopParticlesForOwnerCategory(3, p);
+        BattleAnim_StopOwnerCategoryParticles(3, p);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
     }
     if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0 && sActingVorplin != nullptr) {
-        BattleAnim_StopParticlesForOwnerCategory(2, sActingVorplin);
+        BattleAnim_StopOwnerCategoryParticles(2, sActingVorplin);
         Battle_ClearRuntimeFlags(sActingVorplin, VORPLIN_FLAG_STATUS2_RUNNING);
     }
     ActiveVorplin_CommitPendingStatus(p);

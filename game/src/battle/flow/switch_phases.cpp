@@ -298,7 +298,7 @@ void BattleScene_FreezeWithdrawnVorplin(ActiveVorplin* participant) {
         return;
     }
     if ((participant->teamRoster->vorplinPicked[shown].statusCondition & CRIN_STATUS_FROZEN) != 0) {
-        BattleAnim_StopParticlesForOwnerCategory(1, participant);
+        BattleAnim_StopOwnerCategoryParticles(1, participant);
         participant->displayObject.node.renderFlags |= kSwitchTranslucentFlag;
     }
 }

@@ -3,7 +3,6 @@
 #include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/anim/anim_sound.h"
-#include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_scene.h"
 #include "game/battle/models/afterimages.h"
 #include "game/battle/models/model_transforms.h"
@@ -55,7 +54,7 @@ void UpkeepFreeze(ActiveVorplin* p, const BattleCrin* k) {
         }
     }
     if (((p->state.flags & VORPLIN_FLAG_FROZEN_SHOWN) != 0 && !UpkeepFrozen(k)) || k->hp == 0) {
-        BattleAnim_StopParticlesForOwnerCategory(1, p);
+        BattleAnim_StopOwnerCategoryParticles(1, p);
         UpkeepSetLit(p, true);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_FROZEN_SHOWN);
     }
@@ -73,7 +72,7 @@ void UpkeepSleepAndWaking(ActiveVorplin* p, const BattleCrin* k) {
         if (sBattleScene != nullptr && sBattleScene->phase == 11 && step >= 1 && step <= 6) {
             // The phase that wakes a creature ends the effect itself, without the waking track.
             if (step == 1 && BattleScene_GetParticipantSideIndex(p) == sBattleScene->actingSide) {
-                BattleAnim_StopParticlesForOwnerCategory(3, p);
+                BattleAnim_StopOwnerCategoryParticles(3, p);
                 Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
             }
         } else if ((p->state.flags & VORPLIN_FLAG_SLEEP_SHOWN) == 0) {
@@ -88,7 +87,7 @@ void UpkeepSleepAndWaking(ActiveVorplin* p, const BattleCrin* k) {
         if (BattleAnim_IsModelBusy(p) == 0 && track != BATTLE_CUE_NO_TRACK) {
             BattleScene_StartEventTrack(p, track, 0, EVENT_TRACK_REPLACEABLE);
         }
-        BattleAnim_StopParticlesForOwnerCategory(3, p);
+        BattleAnim_StopOwnerCategoryParticles(3, p);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_SLEEP_SHOWN);
     }
 }
@@ -205,7 +204,7 @@ void BattleScene_ResetSideFlagsAtActionStart(ActiveVorplin* p) {
     }
     if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0 &&
         (other->state.runtime.immobilizedReason & IMMOBILIZED_TRAPPING) == 0) {
-        BattleAnim_StopParticlesForOwnerCategory(2, p);
+        BattleAnim_StopOwnerCategoryParticles(2, p);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_STATUS2_RUNNING);
     }
     if ((other->state.flags & VORPLIN_FLAG_RAISED) != 0) {
@@ -235,7 +234,7 @@ void BattleScene_CleanupOpponentSpecialAnimFlag(ActiveVorplin* p) {
     }
     UpkeepSetLit(other, true);
     UpkeepSetShown(other, true);
-    BattleAnim_StopParticlesForOwnerCategory(4, other);
+    BattleAnim_StopOwnerCategoryParticles(4, other);
     Battle_ClearRuntimeFlags(other, VORPLIN_FLAG_UNDERGROUND);
 }
 
@@ -252,7 +251,7 @@ void BattleScene_CleanupOpponentAnimationFlags(ActiveVorplin* p) {
     }
     if ((p->state.flags & VORPLIN_FLAG_STATUS2_RUNNING) != 0 &&
         (other->state.runtime.immobilizedReason & IMMOBILIZED_TRAPPING) == 0) {
-        BattleAnim_StopParticlesForOwnerCategory(2, p);
+        BattleAnim_StopOwnerCategoryParticles(2, p);
         Battle_ClearRuntimeFlags(p, VORPLIN_FLAG_STATUS2_RUNNING);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "game/battle/scene/demo_cuts.h"
 
+#include "game/battle/anim/anim_effect_queue.h"
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
@@ -375,7 +376,7 @@ void DemoBattle_ClearStatus(ActiveVorplin* participant) {
     }
     BattleScene_ClearStateTickCallbacks();
     if ((participant->state.runtime.statusCondition & CRIN_STATUS_SLEEP_TURNS) != 0) {
-        BattleAnim_StopParticlesForOwnerCategory(3, participant);
+        BattleAnim_StopOwnerCategoryParticles(3, participant);
     }
     if (BattleCrin* crin = ActiveVorplin_GetRosterCrin(participant)) {
         crin->statusCondition = 0;
