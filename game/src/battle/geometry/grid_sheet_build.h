@@ -69,6 +69,13 @@ inline void GridSheetOpacity(s16* alpha, s16 frame, s16 duration, s16 cap, s16 r
     }
 }
 
+// The wave height factor grows by 0.05 a frame while it is below its cap.
+inline void GridSheetGrowAmplitude(f32* amplitude, f32 cap) {
+    if (*amplitude < cap) {
+        *amplitude += 0.05f;
+    }
+}
+
 // 140 units in front of the eye at a 30-degree view, further as the view narrows.
 void GridSheetPlacement(Mtx* matrix);
 

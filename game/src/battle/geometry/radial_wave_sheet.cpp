@@ -40,9 +40,7 @@ s32 Trail40GridAlt_IsComplete(void) {
         return -1;
     }
     BattleGeometry::GridSheetOpacity(&sheet.alpha, sheet.frame, sheet.duration, kRadialWaveAlphaCap, 30);
-    if (sheet.amplitude < kRadialWaveAmplitudeCap) {
-        sheet.amplitude += 0.05f;
-    }
+    BattleGeometry::GridSheetGrowAmplitude(&sheet.amplitude, kRadialWaveAmplitudeCap);
     const f32 travel = static_cast<f32>(sheet.frame % 20) / 20.0f;
     for (Trail40Node& node : sheet.nodes) {
         // The rest x is the widened one, so the rings stretch sideways with the grid.

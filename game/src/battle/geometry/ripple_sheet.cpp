@@ -12,6 +12,7 @@ namespace {
 constexpr f32 kRippleHalfPi = 1.5707964f;
 constexpr s32 kRippleRandomCount = 10;
 constexpr s16 kRippleAlphaCap = 128;
+constexpr f32 kRippleAmplitudeCap = 0.5f;
 
 void RippleSetHeights() {
     for (Trail40VariantNode& node : sRippleSheet.nodes) {
@@ -69,6 +70,8 @@ s32 Move047Trail_AdvanceTimer(void) {
     }
     BattleGeometry::GridSheetOpacity(&sRippleSheet.alpha, sRippleSheet.frame, sRippleSheet.duration, kRippleAlphaCap,
                                      30);
+    // Nothing reads this factor (the height comes from the wave phase), but it grows as the radial sheet's does.
+    BattleGeometry::GridSheetGrowAmplitude(&sRippleSheet.amplitude, kRippleAmplitudeCap);
     for (Trail40VariantNode& node : sRippleSheet.nodes) {
         node.position.y = std::sin(node.wavePhase) * 0.5f + 1.0f;
         node.wavePhase += 0.1f;

@@ -156,3 +156,24 @@ TEST(GeometryOffsets, MatchTheConsoleRotationsExactly) {
 }
 
 } // namespace
+
+namespace {
+
+using RippleSheetAmplitude = GeometryTesting::GeometryTest;
+
+// Nothing draws with it, but the factor grows by 0.05 a frame from 0.01 until it has passed 0.5.
+TEST_F(RippleSheetAmplitude, GrowsByAStepAFrameUntilItPassesAHalf) {
+    struct Row {
+        int frames;
+        f32 amplitude;
+    };
+    for (const Row row : {Row{0, 0.01f}, Row{1, 0.06f}, Row{9, 0.46f}, Row{10, 0.51f}, Row{40, 0.51f}}) {
+        Move047Trail_InitPool(1800);
+        for (int f = 0; f < row.frames; f++) {
+            Move047Trail_AdvanceTimer();
+        }
+        EXPECT_NEAR(sRippleSheet.amplitude, row.amplitude, 1e-5f) << row.frames << " frames";
+    }
+}
+
+} // namespace
