@@ -230,9 +230,10 @@ void Battle_DrawClippedTextureRect(s32 x0, s32 y0, s32 x1, s32 y1) {
     if (!Stage_ClipRectToClearArea(&left, &top, &right, &bottom)) {
         return;
     }
-    // Two texels a pixel: a left clip of k pixels skips 2k texels, or the portrait slides inside its frame.
+    // The image is stepped at two texels a pixel in both directions, so k clipped pixels skip 2k texels on either
+    // axis; skipping k would slide the picture inside its frame as the portrait leaves the clear area.
     const s32 s = 2 * (left - x0) * 32 + 16;
-    const s32 t = (top - y0) * 32 + 16;
+    const s32 t = 2 * (top - y0) * 32 + 16;
     TextureWords::AppendTexRectQuarters(&gDisplayListHead, left * 4, top * 4, (right + 1) * 4, (bottom + 1) * 4, s, t,
                                         kThumbnailStepTwo, kThumbnailStepTwo);
 }

@@ -253,3 +253,21 @@ TEST_F(ThumbnailFill, ThePictureIsRenderedOnlyWhenFlaggedAndTheViewportComesBack
 }
 
 } // namespace ThumbnailTesting
+
+namespace ThumbnailTesting {
+
+// Both axes step two texels a pixel, so a clip skips two texels a pixel on both: the picture stays put in its frame.
+TEST_F(ThumbnailFill, ClippedRowsSkipTwoTexelsEachAsClippedColumnsDo) {
+    mStage.clearLeft = 5;
+    mStage.clearTop = 84;
+    const std::vector<Word> rects = Rects(Fill(0));
+    ASSERT_EQ(rects.size(), 8u);
+    EXPECT_EQ((rects[0].w1 & 0xFFF) / 4, 84u) << "band 1 loses its top 4 rows";
+    EXPECT_EQ(rects[1].w1 >> 16, 10u * 32 + 16) << "5 columns clipped: s = 10.5 texels";
+    EXPECT_EQ(rects[1].w1 & 0xFFFF, 8u * 32 + 16) << "4 rows clipped: t = 8.5 texels";
+    for (int band = 1; band < 4; band++) {
+        EXPECT_EQ(rects[band * 2 + 1].w1 & 0xFFFF, 16u) << "band " << band + 1 << " is not clipped in t";
+    }
+}
+
+} // namespace ThumbnailTesting
