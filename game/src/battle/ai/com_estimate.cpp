@@ -38,74 +38,6 @@ template <typename Apply> void EstimateWalkChart(u8 type, const BattleCrinRuntim
     }
 }
 
-void EstimatePrepareTerms(const BattleCrinRuntime& attacker, const BattleCrinRuntime& defender, s32 move) {
-    const MoveData record = ComMoveRecord(move);
-    gBattleEstimateMove = {record.moveId, record.effect, record.power, record.type, record.accuracy, record.mp};
-    sBattleDamage = 0;
-    gBattleMovePower = record.power;
-    if (record.power == 0) {
-        return;
-    }
-    const bool special = record.type >= TYPE_FIRST_SPECIAL;
-    u16 defense = special ? defender.modifiedSpecial : defender.modifiedDefense;
-    const u8 screen = special ? UNIQUE_SPECIAL_SCREEN : UNIQUE_PHYSICAL_SCREEN;
-    if ((defender.uniqueStatusFlags & screen) != 0) {
-        defense = static_cast<u16>(defense * 2);
-    }
-    u16 attack = special ? attacker.modifiedSpecial : attacker.modifiedAttack;
-    if (attack > 255 && defense > 255) {
-        attack /= 4;
-        defense /= 4;
-    }
-    gBattleAttackStat = attack;
-    gBattleDefenseStat = defense;
-    gBattleAttackerLevel = attacker.level;
-}
-
-void EstimateAddBaseDamage() {
-    if (gBattleEstimateMove.effect == kEstimateSelfDestruct) {
-        gBattleDefenseStat = std::max<u16>(gBattleDefenseStat / 2, 1);
-    }
-    if (gBattleDefenseStat == 0) {
-        gBattleDefenseStat = 1;
-    }
-    const u32 base =
-        u32{gBattleAttackStat} * gBattleMovePower * (gBattleAttackerLevel * 2u / 5u + 2u) / gBattleDefenseStat / 50u;
-    sBattleDamage = static_cast<u16>(std::min(static_cast<u16>(base + sBattleDamage), kEstimateDamageCap) + 2);
-}
-
-void EstimateApplyTypes(const BattleCrinRuntime& attacker, const BattleCrinRuntime& defender) {
-    const u8 type = gBattleEstimateMove.type;
-    if (type == attacker.type1 || type == attacker.type2) {
-        sBattleDamage = static_cast<u16>(sBattleDamage + sBattleDamage / 2);
-    }
-    EstimateWalkChart(type, defender,
-                      [](u8 multiplier) { sBattleDamage = static_cast<u16>(u32{multiplier} * sBattleDamage / 10); });
-}
-
-void EstimateApplyFixedDamage(const BattleCrinRuntime& attacker, const BattleCrinRuntime& defender, s32 move) {
-    const u8 level = attacker.level;
-    if (gBattleEstimateMove.effect == kEstimateFixedDamage) {
-        switch (move) {
-        case 49:
-            sBattleDamage = 20;
-            break;
-        case 69:
-        case 101:
-            sBattleDamage = level;
-            break;
-        case 82:
-            sBattleDamage = 40;
-            break;
-        default:
-            sBattleDamage = static_cast<u16>(level / 2 + level / 4);
-            break;
-        }
-    } else if (gBattleEstimateMove.effect == kEstimateHalving) {
-        sBattleDamage = std::max<u16>(defender.hp / 2, 1);
-    }
-}
-
 // The attacker's moves in slot order up to the first empty slot.
 template <typename Visit> void EstimateForEachMove(const BattleCrinRuntime& crin, Visit visit) {
     for (int slot = 0; slot < kComMoveSlots && crin.moves[slot] != 0; slot++) {
@@ -124,12 +56,81 @@ extern "C" {
 u16 BattleCalc_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {
     gBattleTurnFlags.savedCriticalResult = gBattleTurnFlags.criticalResult;
     gBattleTurnFlags.criticalResult = 0;
-    EstimatePrepareTerms(*attacker, *defender, move);
-    EstimateAddBaseDamage();
-    EstimateApplyTypes(*attacker, *defender);
+    BattleAi_PrepareDamageCalcState(attacker, defender, move);
+    BattleCalc_AddBaseDamage();
+    BattleCalc_ApplyTypeEffectAndSameTypeBonus(attacker, defender);
     gBattleTurnFlags.criticalResult = gBattleTurnFlags.savedCriticalResult;
-    EstimateApplyFixedDamage(*attacker, *defender, move);
+    BattleAi_ApplyMoveEffectDamageOverride(attacker, defender, move);
     return sBattleDamage;
+}
+
+void BattleAi_PrepareDamageCalcState(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {
+    const MoveData record = ComMoveRecord(move);
+    gBattleEstimateMove = {record.moveId, record.effect, record.power, record.type, record.accuracy, record.mp};
+    sBattleDamage = 0;
+    gBattleMovePower = record.power;
+    if (record.power == 0) {
+        return;
+    }
+    const bool special = record.type >= TYPE_FIRST_SPECIAL;
+    u16 defense = special ? defender->modifiedSpecial : defender->modifiedDefense;
+    const u8 screen = special ? UNIQUE_SPECIAL_SCREEN : UNIQUE_PHYSICAL_SCREEN;
+    if ((defender->uniqueStatusFlags & screen) != 0) {
+        defense = static_cast<u16>(defense * 2);
+    }
+    u16 attack = special ? attacker->modifiedSpecial : attacker->modifiedAttack;
+    if (attack > 255 && defense > 255) {
+        attack /= 4;
+        defense /= 4;
+    }
+    gBattleAttackStat = attack;
+    gBattleDefenseStat = defense;
+    gBattleAttackerLevel = attacker->level;
+}
+
+void BattleCalc_AddBaseDamage(void) {
+    if (gBattleEstimateMove.effect == kEstimateSelfDestruct) {
+        gBattleDefenseStat = std::max<u16>(gBattleDefenseStat / 2, 1);
+    }
+    if (gBattleDefenseStat == 0) {
+        gBattleDefenseStat = 1;
+    }
+    const u32 base =
+        u32{gBattleAttackStat} * gBattleMovePower * (gBattleAttackerLevel * 2u / 5u + 2u) / gBattleDefenseStat / 50u;
+    sBattleDamage = static_cast<u16>(std::min(static_cast<u16>(base + sBattleDamage), kEstimateDamageCap) + 2);
+}
+
+void BattleCalc_ApplyTypeEffectAndSameTypeBonus(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender) {
+    const u8 type = gBattleEstimateMove.type;
+    if (type == attacker->type1 || type == attacker->type2) {
+        sBattleDamage = static_cast<u16>(sBattleDamage + sBattleDamage / 2);
+    }
+    EstimateWalkChart(type, *defender,
+                      [](u8 multiplier) { sBattleDamage = static_cast<u16>(u32{multiplier} * sBattleDamage / 10); });
+}
+
+void BattleAi_ApplyMoveEffectDamageOverride(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender,
+                                            s32 move) {
+    const u8 level = attacker->level;
+    if (gBattleEstimateMove.effect == kEstimateFixedDamage) {
+        switch (move) {
+        case 49:
+            sBattleDamage = 20;
+            break;
+        case 69:
+        case 101:
+            sBattleDamage = level;
+            break;
+        case 82:
+            sBattleDamage = 40;
+            break;
+        default:
+            sBattleDamage = static_cast<u16>(level / 2 + level / 4);
+            break;
+        }
+    } else if (gBattleEstimateMove.effect == kEstimateHalving) {
+        sBattleDamage = std::max<u16>(defender->hp / 2, 1);
+    }
 }
 
 s32 BattleAi_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move) {

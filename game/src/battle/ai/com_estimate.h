@@ -15,6 +15,16 @@ extern "C" {
 
 /* The damage steps without critical hit, random factor or hit test. */
 u16 BattleCalc_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move);
+/* Its steps in order. The terms: the move's record, power, attack, defense (doubled under its screen) and level;
+ * a move without power leaves attack, defense and level as they were. */
+void BattleAi_PrepareDamageCalcState(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move);
+/* The base from the terms (defense halved for the exploding effect, at least 1), capped at 996, plus 2. */
+void BattleCalc_AddBaseDamage(void);
+/* Half again for the same type, then every matching type-chart row. */
+void BattleCalc_ApplyTypeEffectAndSameTypeBonus(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender);
+/* The fixed-damage and halving effects replace the damage. */
+void BattleAi_ApplyMoveEffectDamageOverride(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender,
+                                            s32 move);
 /* The estimate adjusted by move; may draw from the random source against an evasive defender. */
 s32 BattleAi_EstimateDamage(const BattleCrinRuntime* attacker, const BattleCrinRuntime* defender, s32 move);
 /* The largest estimate over the moves the attacker has, or may have when not all of them are known. */

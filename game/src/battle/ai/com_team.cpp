@@ -259,7 +259,7 @@ s32 BattleAi_PickNextVorplin(ComBattler* foe, s32 wantPicked, s32 addRandom, s32
         if (!TeamIsCandidate(side, i, wantPicked)) {
             continue;
         }
-        if (wantPicked == 0 && side.mode == 0 && BattleAi_LevelSumAllowed(pickIndex, i) == 0) {
+        if (wantPicked == 0 && BattleAi_IsPickAllowed(pickIndex, i) == 0) {
             continue;
         }
         if (chosen < 0 || side.battlers[i].pickScore > side.battlers[chosen].pickScore) {
@@ -297,6 +297,10 @@ void BattleAi_AddMatchupPickScore(ComBattler* mine, const ComBattler* foe) {
 void BattleAi_AddRandomPickScore(ComBattler* battler) {
     BattleAi_StirRandom();
     battler->pickScore += (BattleAi_RandomPercent() & 15) * 400;
+}
+
+s32 BattleAi_IsPickAllowed(s32 pickIndex, s32 candidate) {
+    return sComSelfSide->mode != 0 || BattleAi_LevelSumAllowed(pickIndex, candidate) != 0 ? 1 : 0;
 }
 
 s32 BattleAi_LevelSumAllowed(s32 pickIndex, s32 candidate) {

@@ -35,6 +35,9 @@ s32 BattleAi_PickTeam(s32 n);
 s32 BattleAi_PickNextVorplin(ComBattler* foe, s32 wantPicked, s32 addRandom, s32 pickIndex);
 void BattleAi_AddMatchupPickScore(ComBattler* mine, const ComBattler* foe);
 void BattleAi_AddRandomPickScore(ComBattler* battler);
+/* 1 when an unpicked battler `candidate` may be the pick `pickIndex`: always above the easiest difficulty, else
+ * under the level sum. */
+s32 BattleAi_IsPickAllowed(s32 pickIndex, s32 candidate);
 /* 1 when battler `candidate` may be the pick `pickIndex` under the level sum of 150-155. */
 s32 BattleAi_LevelSumAllowed(s32 pickIndex, s32 candidate);
 
