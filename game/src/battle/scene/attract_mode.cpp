@@ -16,47 +16,6 @@ constexpr s32 kAttractPairs = 4;
 constexpr s32 kAttractPairDraws = 1000;
 constexpr s32 kAttractWinnerLeave = 3;
 
-// One side's script step: a record's frames include the frame it is loaded on; a record of 0 frames holds the
-// script where it is.
-void AttractStepSide(s32 side) {
-    Controller& pad = sAttractPads[side];
-    pad.buttonPressed = 0;
-    s32& left = sAttractScriptFramesLeft[side];
-    s32& index = sAttractScriptIndex[side];
-    if (left == 0) {
-        if (index < 0 || index >= ATTRACT_SCRIPT_RECORDS) {
-            // The ROM's script always ends with a 0-frame record; one that runs off its nine records stops here.
-            Battle_ReportFault(BattleFault::DemoScript, "battle: attract script of side {} ran past its {} records",
-                               side, ATTRACT_SCRIPT_RECORDS);
-            return;
-        }
-        const AttractScriptRecord& record = sAttractScript[index];
-        left = record.frames;
-        if (left != 0) {
-            index++;
-            pad.buttonPressed = record.pressed;
-            pad.buttonDown = record.held;
-        }
-    }
-    if (left > 0) {
-        left--;
-    }
-}
-
-// The lock test of the command input: recharging or raging, or (after the flinch is dropped) rampaging or charging.
-void AttractApplyLockTest(ActiveVorplin* p, ActiveVorplin* foe) {
-    BattleCrinRuntime& rt = p->state.runtime;
-    bool locked = (rt.volatileStatusFlags & (VOLATILE_MUST_RECHARGE | VOLATILE_RAGING)) != 0;
-    if (!locked) {
-        rt.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
-        foe->state.runtime.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
-        locked = (rt.immobilizedReason & (IMMOBILIZED_RAMPAGING | IMMOBILIZED_CHARGING)) != 0;
-    }
-    if (locked) {
-        p->state.moveSelectionLocked = 1;
-    }
-}
-
 s32 AttractDrawPair() {
     for (s32 draw = 0; draw < kAttractPairDraws; draw++) {
         const s32 pair = BattleAnim_RandomRange(kAttractPairs);
@@ -86,25 +45,23 @@ void AttractStartTurn(ActiveVorplin* p0, ActiveVorplin* p1) {
 
 } // namespace
 
-extern "C" void BattleScene_TickAttractModeInput(void) {
+extern "C" {
+
+void BattleScene_TickAttractModeInput(void) {
     ActiveVorplin* p0 = sActiveVorplin[0];
     ActiveVorplin* p1 = sActiveVorplin[1];
     if (sBattleScene == nullptr || p0 == nullptr || p1 == nullptr) {
         return;
     }
-    AttractStepSide(0);
-    AttractApplyLockTest(p0, p1);
-    AttractStepSide(1);
-    AttractApplyLockTest(p1, p0);
+    Battle_PrepareTurnInput(0);
+    Battle_PrepareTurnInput(1);
     const u16 pressed = sAttractPads[0].buttonPressed;
     // Tested in this order; every pressed button acts.
     if ((pressed & L_TRIG) != 0) {
-        BattleThumbnail_SetBothOwnerIdleFlags();
-        BattleThumbnail_TriggerOwnerModelAnimation(p0);
-        BattleThumbnail_TriggerOwnerModelAnimation(p1);
+        BattleDebug_SetThumbnailFlagBothSides();
     }
     if ((pressed & R_TRIG) != 0) {
-        BattleThumbnail_ClearBothOwnerIdleFlags();
+        BattleDebug_ClearThumbnailFlagBothSides();
     }
     if ((pressed & START_BUTTON) != 0) {
         AttractStartTurn(p0, p1);
@@ -119,3 +76,57 @@ extern "C" void BattleScene_TickAttractModeInput(void) {
         sBattleScene->winner = kAttractWinnerLeave;
     }
 }
+
+// A record's frames include the frame it is loaded on; a record of 0 frames holds the script where it is.
+void BattleDemo_PlayScriptedInput(s32 side) {
+    if (side < 0 || side > 1) {
+        return;
+    }
+    Controller& pad = sAttractPads[side];
+    pad.buttonPressed = 0;
+    s32& left = sAttractScriptFramesLeft[side];
+    s32& index = sAttractScriptIndex[side];
+    if (left == 0) {
+        if (index < 0 || index >= ATTRACT_SCRIPT_RECORDS) {
+            // The ROM's script always ends with a 0-frame record; one that runs off its nine records stops here.
+            Battle_ReportFault(BattleFault::DemoScript, "battle: attract script of side {} ran past its {} records",
+                               side, ATTRACT_SCRIPT_RECORDS);
+            return;
+        }
+        const AttractScriptRecord& record = sAttractScript[index];
+        left = record.frames;
+        if (left != 0) {
+            index++;
+            pad.buttonPressed = record.pressed;
+            pad.buttonDown = record.held;
+        }
+    }
+    if (left > 0) {
+        left--;
+    }
+}
+
+void Battle_PrepareTurnInput(s32 side) {
+    BattleDemo_PlayScriptedInput(side);
+    if (side < 0 || side > 1 || sActiveVorplin[side] == nullptr || sActiveVorplin[1 - side] == nullptr) {
+        return;
+    }
+    if (BattleScene_ConfirmForcedMoveRepeat(sActiveVorplin[side], sActiveVorplin[1 - side])) {
+        sActiveVorplin[side]->state.moveSelectionLocked = 1;
+    }
+}
+
+void BattleDebug_SetThumbnailFlagBothSides(void) {
+    BattleThumbnail_SetBothOwnerIdleFlags();
+    for (ActiveVorplin* p : sActiveVorplin) {
+        if (p != nullptr) {
+            BattleThumbnail_TriggerOwnerModelAnimation(p);
+        }
+    }
+}
+
+void BattleDebug_ClearThumbnailFlagBothSides(void) {
+    BattleThumbnail_ClearBothOwnerIdleFlags();
+}
+
+} // extern "C"

@@ -18,38 +18,11 @@ bool CommandIsComputer(const ActiveVorplin* p) {
     return p->teamRoster != nullptr && (p->teamRoster->isHuman & 0x02) != 0;
 }
 
-// Frozen choices: a rampage or charge, recharging or raging.
-bool CommandIsLocked(ActiveVorplin* p, ActiveVorplin* foe) {
-    if (p->state.runtime.volatileStatusFlags & (VOLATILE_MUST_RECHARGE | VOLATILE_RAGING)) {
-        return true;
-    }
-    p->state.runtime.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
-    foe->state.runtime.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
-    return (p->state.runtime.immobilizedReason & (IMMOBILIZED_RAMPAGING | IMMOBILIZED_CHARGING)) != 0;
-}
-
 void CommandCommitSide(ActiveVorplin* p) {
-    ActiveVorplinState& st = p->state;
-    if (st.selectedCommand == BATTLE_COMMAND_SWITCH) {
-        st.rosterIndex = static_cast<s32>(st.actionChosen);
-        if (st.faintState != FAINT_WAITING_FOR_REPLACEMENT) {
-            st.faintState = FAINT_SWITCH_CHOSEN;
-        }
-        return;
-    }
-    if (st.moveIndex >= 0 && st.moveIndex <= 3) {
-        st.selectedMoveIndex = st.moveIndex;
-        if (st.moveSelectionLocked == 0) {
-            st.runtime.usedMove = st.runtime.moves[st.moveIndex];
-        }
-    } else if (st.moveIndex == BATTLE_MOVE_INDEX_FALLBACK) {
-        if (st.runtime.immobilizedReason & IMMOBILIZED_TRAPPING) {
-            st.selectedMoveIndex = BATTLE_MOVE_INDEX_FALLBACK;
-        } else {
-            st.moveIndex = 0;
-            st.selectedMoveIndex = 0;
-            st.runtime.usedMove = MOVE_STRUGGLE;
-        }
+    if (p->state.selectedCommand == BATTLE_COMMAND_SWITCH) {
+        BattleMenu_CommitSwitchSelection(p);
+    } else {
+        BattleMenu_CommitMoveSelection(p);
     }
 }
 
@@ -89,12 +62,17 @@ void Battle_ChooseActionsForMode(void) {
     } else if (mode == SCENE_MODE_CHOOSE) {
         Battle_ChooseActions();
     }
+    BattleMenu_TickCommandTimer();
+}
+
+s32 BattleMenu_TickCommandTimer(void) {
     if (sCommandTimer == 0.0f) {
         Port_SyncEvent("cmd");
     }
     if (sCommandTimer < BATTLE_COMMAND_TIMER_MAX) {
         sCommandTimer += 1.0f;
     }
+    return sCommandTimer >= BATTLE_COMMAND_TIMER_MAX ? 1 : 0;
 }
 
 void Battle_ChooseActions(void) {
@@ -138,7 +116,7 @@ void BattleScene_CollectPlayerAction(ActiveVorplin* participant, ActiveVorplin* 
         return;
     }
     ActiveVorplinState& st = participant->state;
-    if (!CommandIsLocked(participant, foe)) {
+    if (!BattleScene_ConfirmForcedMoveRepeat(participant, foe)) {
         if (BattleScene_HandlePlayerActionInput(participant, foe)) {
             return;
         }
@@ -157,12 +135,7 @@ void BattleScene_CollectPlayerAction(ActiveVorplin* participant, ActiveVorplin* 
         }
         return;
     }
-    if (st.selectedCommandOption == BATTLE_MENU_READY) {
-        st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
-    }
-    st.moveSelectionLocked = 1;
-    st.selectedCommandOption = BATTLE_MENU_READY;
-    st.selectedMoveIndex = st.moveIndex;
+    BattleScene_HandlePlayerMoveSelectionLocked(participant);
 }
 
 void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe) {
@@ -170,18 +143,12 @@ void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe
         return;
     }
     ActiveVorplinState& st = participant->state;
-    if (CommandIsLocked(participant, foe)) {
-        if (st.selectedCommandOption == BATTLE_MENU_READY) {
-            st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
-        }
-        st.moveSelectionLocked = 1;
-        st.selectedCommand = BATTLE_COMMAND_FIGHT;
-        st.selectedMoveIndex = st.moveIndex;
-        st.selectedCommandOption = BATTLE_MENU_READY;
+    if (BattleScene_ConfirmForcedMoveRepeat(participant, foe)) {
+        BattleScene_CompleteCpuForcedAction(participant);
         return;
     }
     if (st.selectedCommandOption == BATTLE_MENU_READY) {
-        st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
+        BattleScene_ApplyForcedActionDelay(participant);
         return;
     }
     if (sCommandTimer == 0.0f) {
@@ -204,6 +171,61 @@ void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe
     }
     BattleScene_TriggerCpuChoice(participant, foe);
     BattleScene_ApplyCpuChoice(participant, foe);
+}
+
+s32 BattleScene_ConfirmForcedMoveRepeat(ActiveVorplin* participant, ActiveVorplin* foe) {
+    BattleCrinRuntime& rt = participant->state.runtime;
+    if (rt.volatileStatusFlags & (VOLATILE_MUST_RECHARGE | VOLATILE_RAGING)) {
+        return 1;
+    }
+    rt.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
+    foe->state.runtime.immobilizedReason &= static_cast<u8>(~IMMOBILIZED_FLINCHED);
+    return (rt.immobilizedReason & (IMMOBILIZED_RAMPAGING | IMMOBILIZED_CHARGING)) != 0 ? 1 : 0;
+}
+
+void BattleScene_ApplyForcedActionDelay(ActiveVorplin* participant) {
+    if (participant->state.selectedCommandOption == BATTLE_MENU_READY) {
+        participant->state.actionDelayTimer += BATTLE_READY_BLINK_STEP;
+    }
+}
+
+void BattleScene_HandlePlayerMoveSelectionLocked(ActiveVorplin* participant) {
+    ActiveVorplinState& st = participant->state;
+    BattleScene_ApplyForcedActionDelay(participant);
+    st.moveSelectionLocked = 1;
+    st.selectedCommandOption = BATTLE_MENU_READY;
+    st.selectedMoveIndex = st.moveIndex;
+}
+
+void BattleScene_CompleteCpuForcedAction(ActiveVorplin* participant) {
+    BattleScene_HandlePlayerMoveSelectionLocked(participant);
+    participant->state.selectedCommand = BATTLE_COMMAND_FIGHT;
+}
+
+void BattleMenu_CommitSwitchSelection(ActiveVorplin* participant) {
+    ActiveVorplinState& st = participant->state;
+    st.rosterIndex = static_cast<s32>(st.actionChosen);
+    if (st.faintState != FAINT_WAITING_FOR_REPLACEMENT) {
+        st.faintState = FAINT_SWITCH_CHOSEN;
+    }
+}
+
+void BattleMenu_CommitMoveSelection(ActiveVorplin* participant) {
+    ActiveVorplinState& st = participant->state;
+    if (st.moveIndex >= 0 && st.moveIndex <= 3) {
+        st.selectedMoveIndex = st.moveIndex;
+        if (st.moveSelectionLocked == 0) {
+            st.runtime.usedMove = st.runtime.moves[st.moveIndex];
+        }
+    } else if (st.moveIndex == BATTLE_MOVE_INDEX_FALLBACK) {
+        if (st.runtime.immobilizedReason & IMMOBILIZED_TRAPPING) {
+            st.selectedMoveIndex = BATTLE_MOVE_INDEX_FALLBACK;
+        } else {
+            st.moveIndex = 0;
+            st.selectedMoveIndex = 0;
+            st.runtime.usedMove = MOVE_STRUGGLE;
+        }
+    }
 }
 
 void Battle_InitParticipantRuntime(ActiveVorplin* participant) {

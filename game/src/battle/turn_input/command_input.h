@@ -42,12 +42,43 @@ extern s32 sComChoiceMade;
 /* Mode 5: the attract script; mode 1: both sides' collection. Then "cmd" once per phase and the timer. */
 void Battle_ChooseActionsForMode(void);
 void BattleMenu_ResetCommandTimer(void);
+/* "cmd" when the timer is 0, then one frame up to 150; 1 once it is at 150. */
+s32 BattleMenu_TickCommandTimer(void);
 /* Mode 1's collection of both sides and the commit once both are ready. */
 void Battle_ChooseActions(void);
 void BattleScene_CollectPlayerAction(ActiveVorplin* participant, ActiveVorplin* foe);
 void BattleScene_CollectCpuAction(ActiveVorplin* participant, ActiveVorplin* foe);
-/* Mode 5's collection: the attract script's pads (battle/scene/attract_mode.cpp). */
+
+/* ---- Actions the rules fix ---- */
+
+/* 1 when the creature must repeat its action (recharging or raging, or, once both flinches are dropped, rampaging
+ * or charging). */
+s32 BattleScene_ConfirmForcedMoveRepeat(ActiveVorplin* participant, ActiveVorplin* foe);
+/* The ready indicator's step while the choice is made. */
+void BattleScene_ApplyForcedActionDelay(ActiveVorplin* participant);
+/* The fixed move confirmed: locked, ready, the slot the turn uses = `moveIndex`. */
+void BattleScene_HandlePlayerMoveSelectionLocked(ActiveVorplin* participant);
+/* The same for the computer, as a fight command. */
+void BattleScene_CompleteCpuForcedAction(ActiveVorplin* participant);
+
+/* ---- Commit ---- */
+
+/* The fighting slot becomes `actionChosen`; a creature not being replaced is marked as switching. */
+void BattleMenu_CommitSwitchSelection(ActiveVorplin* participant);
+/* Slot 0-3: the slot the turn uses, and its move unless the move is locked; 4: the fallback move unless trapping. */
+void BattleMenu_CommitMoveSelection(ActiveVorplin* participant);
+
+/* ---- Attract input (battle/scene/attract_mode.cpp) ---- */
+
+/* Mode 5's collection: the attract script's pads. */
 void BattleScene_TickAttractModeInput(void);
+/* One step of side `side`'s script on its scripted pad. */
+void BattleDemo_PlayScriptedInput(s32 side);
+/* That step, then the side's creature is locked when the rules fix its action. */
+void Battle_PrepareTurnInput(s32 side);
+/* Both thumbnails shown with their poses restarted, or both hidden, as the attract script's L and R do. */
+void BattleDebug_SetThumbnailFlagBothSides(void);
+void BattleDebug_ClearThumbnailFlagBothSides(void);
 
 /* ---- Pads ---- */
 

@@ -10,6 +10,7 @@
 #include "port/app/game_hooks.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -68,6 +69,20 @@ s32 MenuRosterCount(const ActiveVorplin* p) {
 // The participant is already out on the field: the slot is its fighting creature of the menu roster.
 bool MenuSlotIsFighting(const ActiveVorplin* p, s32 slot) {
     return slot == p->state.rosterIndex && p->state.menuTeamMemberIndex == p->state.teamMemberIndex;
+}
+
+// The pad of roster 0 pressing one of `mask` takes the menus over for it; otherwise, on a side of two rosters, the
+// pad of roster 1. 1 when one did.
+s32 MenuTakeControlOn(ActiveVorplin* p, u16 mask) {
+    if (MenuPressed(BattleMenu_SidePad(p, 0)) & mask) {
+        BattleMenu_TakeOverMenus(p, 0);
+        return 1;
+    }
+    if (MenuRosterCount(p) == 2 && (MenuPressed(BattleMenu_SidePad(p, 1)) & mask)) {
+        BattleMenu_TakeOverMenus(p, 1);
+        return 1;
+    }
+    return 0;
 }
 
 void MenuMakeReady(ActiveVorplin* p) {
@@ -143,6 +158,33 @@ void BattleScene_SelectActiveController(ActiveVorplin* participant) {
     st.controller = BattleMenu_SidePad(participant, st.menuTeamMemberIndex);
 }
 
+s32 BattleMenu_TakeControlOnBPress(ActiveVorplin* participant) {
+    return MenuTakeControlOn(participant, B_BUTTON);
+}
+
+s32 BattleMenu_TakeControlOnCButtonPress(ActiveVorplin* participant) {
+    const TeamRoster* first = MenuSideRoster(participant, 0);
+    return MenuTakeControlOn(participant, first != nullptr && first->numberOfVorplinBrought == 3
+                                              ? static_cast<u16>(U_CBUTTONS | D_CBUTTONS | R_CBUTTONS)
+                                              : static_cast<u16>(A_BUTTON | B_BUTTON | kMenuCButtons));
+}
+
+s32 BattleScene_ValidateSelectedPartyMember(ActiveVorplin* participant, s32 slot) {
+    const TeamRoster* roster = MenuSideRoster(participant, participant->state.menuTeamMemberIndex);
+    if (roster == nullptr || slot < 0 || slot >= static_cast<s32>(std::size(roster->vorplinPicked))) {
+        return 0;
+    }
+    if (roster->vorplinPicked[slot].hp != 0) {
+        return 1;
+    }
+    MenuShowCaption(participant, BATTLE_CAPTION_NO_WILL);
+    return 0;
+}
+
+void BattleMenu_ShowNicknameCaption(ActiveVorplin* participant) {
+    MenuShowCaption(participant, BATTLE_CAPTION_ALREADY_OUT);
+}
+
 void BattleMenu_ReadCommandButtons(ActiveVorplin* participant, ActiveVorplin* foe) {
     MenuApplyWeakCom(participant, foe);
     ActiveVorplinState& st = participant->state;
@@ -155,7 +197,7 @@ void BattleMenu_ReadCommandButtons(ActiveVorplin* participant, ActiveVorplin* fo
         st.selectedCommand = BATTLE_COMMAND_FIGHT;
     } else if (either & B_BUTTON) {
         st.selectedCommand = BATTLE_COMMAND_SWITCH;
-        BattleMenu_TakeOverMenus(participant, (MenuPressed(pads[0]) & B_BUTTON) ? 0 : 1);
+        BattleMenu_TakeControlOnBPress(participant);
     } else if (either & START_BUTTON) {
         st.selectedCommand = BATTLE_COMMAND_FORFEIT;
     } else {
@@ -167,21 +209,31 @@ void BattleMenu_ReadCommandButtons(ActiveVorplin* participant, ActiveVorplin* fo
     }
 }
 
+s32 BattleMenu_WaitForLAfterCommit(ActiveVorplin* participant, ActiveVorplin* foe) {
+    ActiveVorplinState& st = participant->state;
+    if (st.selectedCommandOption != BATTLE_MENU_READY || foe->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
+        return 0;
+    }
+    if (!(MenuPressed(st.controller) & L_TRIG)) {
+        BattleScene_ApplyForcedActionDelay(participant);
+        return 1;
+    }
+    if (st.selectedCommand == BATTLE_COMMAND_SWITCH) {
+        BattleScene_SelectActiveController(participant);
+    }
+    st.selectedCommandOption = BATTLE_MENU_COMMAND;
+    Audio_PlaySystemSound(BATTLE_MENU_SOUND_BACK);
+    return 0;
+}
+
 s32 BattleScene_HandlePlayerActionInput(ActiveVorplin* participant, ActiveVorplin* foe) {
     ActiveVorplinState& st = participant->state;
-    const bool ready = st.selectedCommandOption == BATTLE_MENU_READY;
-    if (ready && foe->state.faintState != FAINT_WAITING_FOR_REPLACEMENT) {
-        if (!(MenuPressed(st.controller) & L_TRIG)) {
-            st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
-            return 1;
-        }
-        if (st.selectedCommand == BATTLE_COMMAND_SWITCH) {
-            BattleScene_SelectActiveController(participant);
-        }
-        st.selectedCommandOption = BATTLE_MENU_COMMAND;
-        Audio_PlaySystemSound(BATTLE_MENU_SOUND_BACK);
-    } else if (ready) {
-        st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
+    if (BattleMenu_WaitForLAfterCommit(participant, foe)) {
+        return 1;
+    }
+    // No cancelling while the foe's creature is being replaced.
+    if (st.selectedCommandOption == BATTLE_MENU_READY) {
+        BattleScene_ApplyForcedActionDelay(participant);
         return 1;
     }
     BattleMenu_ReadCommandButtons(participant, foe);
@@ -271,13 +323,24 @@ void BattleMenu_HandleMoveButtons(ActiveVorplin* participant) {
     }
     Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
     st.moveIndex = slot;
-    if ((st.runtime.mp[slot] & kMenuMpMask) == 0) {
-        MenuShowCaption(participant, BATTLE_CAPTION_NO_MP);
-    } else if (BattleMenu_IsSlotDisabled(participant, slot)) {
-        MenuShowCaption(participant, BATTLE_CAPTION_DISABLED);
-    } else {
-        MenuMakeReady(participant);
+    BattleMenu_TryConfirmMove(participant);
+}
+
+s32 BattleMenu_TryConfirmMove(ActiveVorplin* participant) {
+    const s32 slot = participant->state.moveIndex;
+    if (slot < 0 || slot > 3) {
+        return 0;
     }
+    if ((participant->state.runtime.mp[slot] & kMenuMpMask) == 0) {
+        MenuShowCaption(participant, BATTLE_CAPTION_NO_MP);
+        return 0;
+    }
+    if (BattleMenu_IsSlotDisabled(participant, slot)) {
+        MenuShowCaption(participant, BATTLE_CAPTION_DISABLED);
+        return 0;
+    }
+    MenuMakeReady(participant);
+    return 1;
 }
 
 void BattleMenu_UpdateSwitchMenu(ActiveVorplin* participant) {
@@ -339,16 +402,15 @@ void BattleMenu_HandleSwitchButtons(ActiveVorplin* participant, Controller* pad)
     if (slot < 0) {
         return;
     }
-    const BattleCrin& crin = roster->vorplinPicked[slot];
     if (MenuSlotIsFighting(participant, slot)) {
-        MenuShowCaption(participant, crin.hp != 0 ? BATTLE_CAPTION_ALREADY_OUT : BATTLE_CAPTION_NO_WILL);
+        if (roster->vorplinPicked[slot].hp != 0) {
+            BattleMenu_ShowNicknameCaption(participant);
+        } else {
+            MenuShowCaption(participant, BATTLE_CAPTION_NO_WILL);
+        }
         return;
     }
-    if (slot > roster->numberOfVorplinBrought - 1) {
-        return;
-    }
-    if (crin.hp == 0) {
-        MenuShowCaption(participant, BATTLE_CAPTION_NO_WILL);
+    if (slot > roster->numberOfVorplinBrought - 1 || !BattleScene_ValidateSelectedPartyMember(participant, slot)) {
         return;
     }
     Audio_PlaySystemSound(BATTLE_MENU_SOUND_CONFIRM);
@@ -400,7 +462,7 @@ s32 BattleScene_HandlePlayerFaintedSwitch(ActiveVorplin* participant, ActiveVorp
     }
     if (foe->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
         if (st.selectedCommandOption == BATTLE_MENU_READY) {
-            st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
+            BattleScene_ApplyForcedActionDelay(participant);
             return 1;
         }
         st.selectedCommand = BATTLE_COMMAND_SWITCH;
@@ -410,15 +472,7 @@ s32 BattleScene_HandlePlayerFaintedSwitch(ActiveVorplin* participant, ActiveVorp
         st.selectedCommandOption = BATTLE_MENU_SWITCH;
         foe->state.selectedCommandOption = BATTLE_MENU_READY;
         foe->state.selectedCommand = BATTLE_COMMAND_FIGHT;
-        const TeamRoster* first = MenuSideRoster(participant, 0);
-        const u16 mask = first != nullptr && first->numberOfVorplinBrought == 3
-                             ? static_cast<u16>(U_CBUTTONS | D_CBUTTONS | R_CBUTTONS)
-                             : static_cast<u16>(A_BUTTON | B_BUTTON | kMenuCButtons);
-        if (MenuPressed(BattleMenu_SidePad(participant, 0)) & mask) {
-            BattleMenu_TakeOverMenus(participant, 0);
-        } else if (MenuRosterCount(participant) == 2 && (MenuPressed(BattleMenu_SidePad(participant, 1)) & mask)) {
-            BattleMenu_TakeOverMenus(participant, 1);
-        }
+        BattleMenu_TakeControlOnCButtonPress(participant);
     }
     BattleMenu_UpdateSwitchMenu(participant);
     return 1;

@@ -27,6 +27,8 @@ extern const char* gBattleMenuCaptionTexts[BATTLE_CAPTION_COUNT];
  * has one roster); null for a port outside 0-3. */
 Controller* BattleMenu_SidePad(const ActiveVorplin* participant, s32 which);
 
+/* A ready choice waits for L, which cancels it, unless the foe's creature is being replaced; 1 while it waits. */
+s32 BattleMenu_WaitForLAfterCommit(ActiveVorplin* participant, ActiveVorplin* foe);
 /* 1 when it handled the frame: a ready choice waiting (or cancelled by L), the forfeit prompt, the switch menu. */
 s32 BattleScene_HandlePlayerActionInput(ActiveVorplin* participant, ActiveVorplin* foe);
 void BattleMenu_ReadCommandButtons(ActiveVorplin* participant, ActiveVorplin* foe);
@@ -34,6 +36,8 @@ void BattleMenu_UpdateMoveMenu(ActiveVorplin* participant);
 /* 1 when no usable move is left and the frame was spent on its caption. */
 s32 BattleMenu_HandleNoUsableMoves(ActiveVorplin* participant);
 void BattleMenu_HandleMoveButtons(ActiveVorplin* participant);
+/* `moveIndex` is chosen unless its slot has no MP or is disabled (the caption then says which); 1 when chosen. */
+s32 BattleMenu_TryConfirmMove(ActiveVorplin* participant);
 void BattleMenu_UpdateSwitchMenu(ActiveVorplin* participant);
 void BattleMenu_HandleSwitchButtons(ActiveVorplin* participant, Controller* pad);
 void BattleMenu_UpdateSurrenderPrompt(ActiveVorplin* participant, ActiveVorplin* foe);
@@ -50,6 +54,14 @@ s32 BattleMenu_IsSlotDisabled(const ActiveVorplin* participant, s32 slot);
 void BattleMenu_TakeOverMenus(ActiveVorplin* participant, s32 which);
 /* Menu roster and pad back to `prevMenuTeamMemberIndex`. */
 void BattleScene_SelectActiveController(ActiveVorplin* participant);
+/* The takeover by the pad that pressed B (pad 1 first); 1 when one did. */
+s32 BattleMenu_TakeControlOnBPress(ActiveVorplin* participant);
+/* The same with C-up, C-down and C-right when team roster 0 brings three, else A, B and the C buttons. */
+s32 BattleMenu_TakeControlOnCButtonPress(ActiveVorplin* participant);
+/* 1 when the menu roster's creature in `slot` has HP; otherwise "No will to fight!" shows. */
+s32 BattleScene_ValidateSelectedPartyMember(ActiveVorplin* participant, s32 slot);
+/* "%s is already out" with the creature's nickname. */
+void BattleMenu_ShowNicknameCaption(ActiveVorplin* participant);
 
 #ifdef __cplusplus
 }

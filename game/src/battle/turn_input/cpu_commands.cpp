@@ -156,9 +156,7 @@ void BattleScene_ApplyCpuChoice(ActiveVorplin* participant, ActiveVorplin* foe) 
 void BattleScene_AutoConfirmCpuMove(ActiveVorplin* participant, ActiveVorplin* foe) {
     ActiveVorplinState& st = participant->state;
     st.moveSelectionLocked = 1;
-    if (st.selectedCommandOption == BATTLE_MENU_READY) {
-        st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
-    }
+    BattleScene_ApplyForcedActionDelay(participant);
     if (sComChosenAction >= kCpuSwitchBase) {
         return;
     }
@@ -179,7 +177,7 @@ s32 BattleScene_HandleCpuFaintedSwitch(ActiveVorplin* participant, ActiveVorplin
     }
     if (foe->state.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
         if (st.selectedCommandOption == BATTLE_MENU_READY) {
-            st.actionDelayTimer += BATTLE_READY_BLINK_STEP;
+            BattleScene_ApplyForcedActionDelay(participant);
             return 1;
         }
     } else {
