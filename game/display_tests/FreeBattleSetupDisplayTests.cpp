@@ -296,6 +296,8 @@ TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
     const s32 result = RunPresses(presses, {0, 1, 2}, STAGE_FADE_OPAQUE);
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(gSessionContext.transitionFlags & SESSION_TRANSITION_MENU_DIRECT, 0) << "the flag is taken once";
+    // The cup window at (96, 164), 348 x 168, filled in the menu fill below its rows.
+    EXPECT_TRUE(GlTest::Near(Before(2).At(96 + 200, 164 + 100), 40, 40, 120)) << "cup window fill";
     ExpectGolden(0, "FreeBattleReopenedTournaments");
     ExpectGolden(1, "FreeBattleCupsMenu");
     ExpectGolden(2, "FreeBattleCupWindow");
