@@ -296,6 +296,8 @@ TEST_F(FreeBattleSetupWindows, ReopenedTournamentListLeadsToTheCupWindow) {
     const s32 result = RunPresses(presses, {0, 1, 2}, STAGE_FADE_OPAQUE);
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
     EXPECT_EQ(gSessionContext.transitionFlags & SESSION_TRANSITION_MENU_DIRECT, 0) << "the flag is taken once";
+    // The cup window at (96, 164), 348 x 168, filled in the menu fill below its rows.
+    EXPECT_TRUE(GlTest::Near(Before(2).At(96 + 200, 164 + 100), 40, 40, 120)) << "cup window fill";
     ExpectGolden(0, "FreeBattleReopenedTournaments");
     ExpectGolden(1, "FreeBattleCupsMenu");
     ExpectGolden(2, "FreeBattleCupWindow");
@@ -346,14 +348,13 @@ TEST_F(FreeBattleSetupWindows, DuplicateKeptThenShortageLeadsToTheRentals) {
     ExpectGolden(10, "FreeBattleRentalGrid");
 }
 
-// Six creatures of levels 50, 54, 52, 52, 52, 52: every one of the ten trios the rule looks at sums to 156 or more,
-// so the level-sum warning opens (although slots 0, 2 and 3 make 154); yes leads to the slot cursor over the rental
-// grid, and B there goes back to the team list.
+// Six creatures of level 52: no three of them sum to 155 or less, so the level-sum warning opens; yes leads to the
+// slot cursor over the rental grid, and B there goes back to the team list.
 TEST_F(FreeBattleSetupWindows, LevelSumWarningLeadsToTheSlotCursor) {
     gFreeBattleArt.levelSumColors[0] = {40, 220, 40, 255};
     gFreeBattleArt.levelSumColors[1] = {20, 110, 20, 255};
     mServices.parties[0] = Party(6);
-    SetLevels(mServices.parties[0], {50, 54, 52, 52, 52, 52});
+    SetLevels(mServices.parties[0], {52, 52, 52, 52, 52, 52});
     const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
     const s32 result = RunPresses(presses, {7, 8, 9});
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
@@ -362,6 +363,27 @@ TEST_F(FreeBattleSetupWindows, LevelSumWarningLeadsToTheSlotCursor) {
     ExpectGolden(7, "FreeBattleLevelSumWarning");
     ExpectGolden(8, "FreeBattleSlotCursor");
     ExpectGolden(9, "FreeBattleTeamListAfterLevelSum");
+}
+
+// Levels 50, 54, 52, 52, 52, 52: slots 0, 2 and 3 sum to 154, a trio the player can bring, so the team goes
+// straight to the final confirmation without the level-sum warning. Player 1 enters it, the COM takes the same
+// party, and the battle is set up with both.
+TEST_F(FreeBattleSetupWindows, TeamWithALightTrioAnywhereIsAccepted) {
+    mServices.parties[0] = Party(6);
+    SetLevels(mServices.parties[0], {50, 54, 52, 52, 52, 52});
+    // Mode card, the level-50 rule set, battle, the COM, own party, enter; the COM: its party, enter. The setup has
+    // ended by the time of the B presses: they would only back out of a refused team.
+    const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kA, kA,
+                                      kB, kB,    kB,    kB, kB, kB, kB, kB, kB, kB};
+    const s32 result = RunPresses(presses, {});
+    EXPECT_EQ(result, GAME_STATE_BATTLE);
+    EXPECT_TRUE(mServices.Has("command 83,0,0")) << "the ready sound";
+    const TeamRoster& player = gSessionContext.trainerSlots[0];
+    ASSERT_EQ(player.numberOfVorplinBrought, 6);
+    EXPECT_EQ(player.vorplinPicked[0].level, 50);
+    EXPECT_EQ(player.vorplinPicked[1].level, 54);
+    const std::vector<std::string> calls = mServices.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "sound 8"), 0) << "nothing was refused";
 }
 
 // With the general heap used up there is no room for the setup's record: it says so once, gives back what it had

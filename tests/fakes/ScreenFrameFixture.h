@@ -7,7 +7,9 @@
 #include "fakes/GameFrameFixture.h"
 #include "fakes/ScreenServices.h"
 
+#include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
+#include "game/modes/stage_loader.h"
 #include "port/os/os_pads.h"
 
 #include <array>
@@ -122,6 +124,14 @@ protected:
     }
 
     static std::vector<Frame> DrawnFrames() { return FrameWords::Instance().Frames(); }
+
+    // On the game-state thread: the display lists and the uncovered stage the menu state gives its screens.
+    static void UseMenuStage() {
+        Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
+        StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
+        menuStage->fadeMode = STAGE_FADE_CLEAR;
+        StageContext_Activate(menuStage);
+    }
 
     u8 mConnected = 1; // the connected-port mask the controllers start with
     Fakes::ScreenServices mServices;

@@ -103,6 +103,18 @@ void LoadFontGlyph(Gfx** list, uintptr_t texels, s32 width, s32 height) {
     AppendImageLoad(list, kIa8Texels, texels, width, height, 0, 0);
 }
 
+// A glyph starting above the screen is cut at its top, its texture start moved to match: the command's corners
+// cannot hold a negative row. Nothing for a glyph wholly above. Positions in quarter pixels.
+void AppendGlyphRect(s32 left4, s32 top4, s32 right4, s32 bottom4, uintptr_t stepS) {
+    if (bottom4 <= 0) {
+        return;
+    }
+    const s32 top = std::max(top4, 0);
+    constexpr s32 kTexelsPerQuarter = 8; // 10.5 texels at a step of 1.0
+    AppendTexRectQuarters(&gDisplayListHead, left4, top, right4, bottom4, 0, (top - top4) * kTexelsPerQuarter, stepS,
+                          kStepOne);
+}
+
 s32 TranslatedGlyphHeight() {
     if (sFontState.forcedHeight != 0) {
         return sFontState.forcedHeight;
@@ -486,7 +498,7 @@ s32 Font_DrawChar(s32 x, s32 y, s32 ch) {
     const s32 glyph = Font_GetGlyphIndex(ch);
     LoadFontSecondTextureOnce(&gDisplayListHead);
     LoadFontGlyph(&gDisplayListHead, FontGlyphAddress(set, glyph), set.width, set.height);
-    AppendTexRect(&gDisplayListHead, x, y, x + set.advance, y + set.height, 0, 0, kStepOne, kStepOne);
+    AppendGlyphRect(x * 4, y * 4, (x + set.advance) * 4, (y + set.height) * 4, kStepOne);
     return x + ctx->spacing + set.advance;
 }
 
@@ -556,7 +568,7 @@ void Port_Font_PrintUtf8(s32 x, s32 y, const char* utf8) {
             const s32 right4 = x4 + static_cast<s32>(static_cast<float>(glyph.drawWidth * 4) * line.scale);
             const auto stepS =
                 static_cast<uintptr_t>(std::min(static_cast<float>(kStepOne) / line.scale, float{0xFFFF}));
-            AppendTexRectQuarters(&gDisplayListHead, x4, atY * 4, right4, (atY + height) * 4, 0, 0, stepS, kStepOne);
+            AppendGlyphRect(x4, atY * 4, right4, (atY + height) * 4, stepS);
         }
         x4 += static_cast<s32>(static_cast<float>(glyph.advance * 4) * line.scale);
     }

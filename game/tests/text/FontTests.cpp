@@ -150,6 +150,41 @@ TEST_F(BitmapFontTest, CharacterLoadsItsGlyphAndDrawsOneAdvanceWide) {
     EXPECT_EQ(mContext.texture, mSet2.Glyph(16, 16, 16)) << "remembered as the texture loaded last";
 }
 
+// Texture rectangles as drawn: corners in whole pixels and the texture start row in texels.
+struct GlyphRows {
+    int top;
+    int bottom;
+    int t;
+    bool operator==(const GlyphRows&) const = default;
+};
+
+std::vector<GlyphRows> RectRows(const std::vector<Word>& words) {
+    std::vector<GlyphRows> rows;
+    for (size_t i = 0; i + 1 < words.size(); i++) {
+        if ((words[i].w0 >> 24) == 0xE4) {
+            rows.push_back({static_cast<int>((words[i].w1 & 0xFFF) / 4), static_cast<int>((words[i].w0 & 0xFFF) / 4),
+                            static_cast<int>((words[i + 1].w1 & 0xFFFF) / 32)});
+        }
+    }
+    return rows;
+}
+
+// The command's corners hold no negative row: a glyph starting above the screen is cut at row 0 with its texture
+// start moved down by the rows cut, and one wholly above draws nothing.
+TEST_F(BitmapFontTest, GlyphRowsAboveTheScreenAreCutWithTheirTextureStartMoved) {
+    struct Case {
+        s32 y;
+        std::vector<GlyphRows> rows;
+    };
+    const Case cases[] = {{4, {{4, 20, 0}}},   {0, {{0, 16, 0}}}, {-6, {{0, 10, 6}}},
+                          {-15, {{0, 1, 15}}}, {-16, {}},         {-40, {}}};
+    for (const Case& c : cases) {
+        mList.Clear();
+        Font_DrawChar(20, c.y, 0x2330);
+        EXPECT_EQ(RectRows(mList.Words()), c.rows) << c.y;
+    }
+}
+
 TEST_F(BitmapFontTest, PrintWalksTwoByteCodesAndBreaksLines) {
     mContext.spacing = 1;
     Font_Printf(10, 40, "\xA3\xB0%c\n\xA3\xB1", 'A');
@@ -428,6 +463,12 @@ TEST_F(TranslatedFontTest, NewlineStartsTheNextLineAtTheStartingX) {
     Port_Font_PrintUtf8(10, 20, "A\nA");
     EXPECT_EQ(RectColumns(mList.Words()), (std::vector<std::pair<int, int>>{{10, 19}, {10, 19}}));
     EXPECT_EQ(RectTops(mList.Words()), (std::vector<int>{20, 40}));
+}
+
+TEST_F(TranslatedFontTest, LinesAboveTheScreenAreCutWithTheirTextureStartMoved) {
+    Port_Font_PrintUtf8(10, -30, "A\nA\nA");
+    EXPECT_EQ(RectRows(mList.Words()), (std::vector<GlyphRows>{{0, 6, 10}, {10, 26, 0}}))
+        << "the first line wholly above, the second cut by 10 rows, the third whole";
 }
 
 TEST_F(TranslatedFontTest, ForcedHeightReplacesTheSetHeight) {

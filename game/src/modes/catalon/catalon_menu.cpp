@@ -115,6 +115,7 @@ s32 CatalonMenu_RunFrame(u8 fadeMode) {
     using namespace CatalonMenuFragment;
     Cont_StartReadInputs();
     Cont_ReadInputs();
+    Input_ResetRepeatState();
     s32 result = 0;
     if (fadeMode != STAGE_FADE_CLEAR) {
         if (fadeMode == STAGE_FADE_OPAQUE) {

@@ -6,9 +6,6 @@ bool FbEntryRuleUsable(const TeamCrinSlot& slot) {
     return (slot.flags & TEAM_SLOT_UNUSABLE) == 0;
 }
 
-// Two neighbouring slots and any later one: the only trios the level rule looks at.
-constexpr s32 kFbEntryRuleLevelTrios[10][3] = {{0, 1, 2}, {0, 1, 3}, {0, 1, 4}, {0, 1, 5}, {1, 2, 3},
-                                               {1, 2, 4}, {1, 2, 5}, {2, 3, 4}, {2, 3, 5}, {3, 4, 5}};
 constexpr s32 kFbEntryRuleLevelSumLimit = 155;
 
 } // namespace
@@ -60,11 +57,15 @@ s32 FreeBattle_FindFlaggedSlot(const TeamCrinSlot* slots, s32* count) {
     return first;
 }
 
+// All twenty trios: the order select may pick any three, so a team is refused only when no trio is light enough.
 s32 FreeBattle_AllTriosOverLevelLimit(const TeamCrinSlot* slots) {
-    for (const auto& trio : kFbEntryRuleLevelTrios) {
-        const s32 sum = slots[trio[0]].crin.level + slots[trio[1]].crin.level + slots[trio[2]].crin.level;
-        if (sum <= kFbEntryRuleLevelSumLimit) {
-            return 0;
+    for (s32 a = 0; a < TEAM_SLOT_COUNT; a++) {
+        for (s32 b = a + 1; b < TEAM_SLOT_COUNT; b++) {
+            for (s32 c = b + 1; c < TEAM_SLOT_COUNT; c++) {
+                if (slots[a].crin.level + slots[b].crin.level + slots[c].crin.level <= kFbEntryRuleLevelSumLimit) {
+                    return 0;
+                }
+            }
         }
     }
     return 1;

@@ -124,7 +124,7 @@ s32 FreeBattle_CountDuplicateSpecies(TeamCrinSlot* slots, s32* index);
 void FreeBattle_KeepChosenDuplicate(TeamCrinSlot* slots, s32 keep);
 /* The first slot with any flag, -1 when none; count gets how many have one. */
 s32 FreeBattle_FindFlaggedSlot(const TeamCrinSlot* slots, s32* count);
-/* 1 when every one of the ten trios of two neighbouring slots and a later one sums to 156 levels or more. */
+/* 1 when every trio of the six slots sums to 156 levels or more: no three can be brought under the limit. */
 s32 FreeBattle_AllTriosOverLevelLimit(const TeamCrinSlot* slots);
 void FreeBattle_MarkIneligibleSlots(const TeamCrinSlot* slots, u16* cellFlags);
 void FreeBattle_MarkSlotsToReplace(const TeamCrinSlot* slots, u16* cellFlags);

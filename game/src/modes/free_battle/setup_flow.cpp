@@ -50,7 +50,7 @@ Window* FbSetupFlowSetUpWindow(FreeBattleScreen* screen, s32 state) {
         screen->setupMode = 0;
         const s32 rules = screen->setupRules >= 0 && screen->setupRules <= 2 ? screen->setupRules : 0;
         FreeBattle_InitMenuWindow(&screen->ruleMenuWindow, 80, 140, 428, 146, t.ruleMenuItems, 2,
-                                  t.ruleMenuDescriptions[rules], 2, nullptr);
+                                  t.ruleMenuDescriptions[rules], 2, t.ruleMenuTitles[rules]);
         return &screen->ruleMenuWindow.window;
     }
     case SETUP_STATE_OPPONENT:
@@ -68,7 +68,7 @@ Window* FbSetupFlowSetUpWindow(FreeBattleScreen* screen, s32 state) {
         screen->side1Players[0] = screen->side1Players[1] = 0;
         screen->setupMode = screen->setupRules = cups ? 2 : 1;
         FreeBattle_InitMenuWindow(&screen->ruleMenuWindow, 80, 140, 448, 174, cups ? t.cupItems : t.lv50Items, 2,
-                                  cups ? t.cupDescriptions : t.lv50Descriptions, 3, nullptr);
+                                  cups ? t.cupDescriptions : t.lv50Descriptions, 3, cups ? t.cupsTitle : t.lv50Title);
         return &screen->ruleMenuWindow.window;
     }
     case SETUP_STATE_CUP:

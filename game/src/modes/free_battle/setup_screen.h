@@ -61,6 +61,13 @@ typedef struct FreeBattleCupWindow {
     u16 itemFlags[4];
 } FreeBattleCupWindow;
 
+/* Which rentals the usable-creature grid shows, under its title: entry 0 for rules 0 and 1, entry 1 for rules 2. */
+typedef struct FreeBattleCrinGridConfig {
+    const char* title;
+    BattleCrin* crins; /* written by the grid's set-up */
+    s32 count;
+} FreeBattleCrinGridConfig;
+
 typedef struct FreeBattleCrinGridWindow {
     Window window;
     ByteMatrix crins;
@@ -75,6 +82,7 @@ extern FreeBattleModeEntry gFreeBattleModes[2];
 extern const char* gFreeBattleOpponentTexts[4];
 extern FreeBattleCupEntry gFreeBattleCups[4];
 extern FreeBattlePopupItems gFreeBattleRuleTopics[3];
+extern FreeBattleCrinGridConfig gFreeBattleCrinGridConfigs[2];
 /* Each topic's own items, by rule set and topic. */
 #define FREE_BATTLE_RULE_TOPICS 10
 extern FreeBattlePopupItems gFreeBattleTopicItems[3][FREE_BATTLE_RULE_TOPICS];
@@ -162,10 +170,15 @@ typedef struct FreeBattleMenuTexts {
     const char* tournamentDescriptions[2];
     const char* ruleMenuItems[2];
     const char* ruleMenuDescriptions[3][2];
+    const char* ruleMenuTitles[3]; /* by rule set */
     const char* lv50Items[2];
     const char* lv50Descriptions[2];
+    const char* lv50Title;
     const char* cupItems[2];
     const char* cupDescriptions[2];
+    const char* cupsTitle;
+    const char* opponentTitle;
+    const char* cupWindowTitle;
     const char* readyText;
 } FreeBattleMenuTexts;
 extern FreeBattleMenuTexts gFreeBattleMenuTexts;

@@ -4,6 +4,7 @@
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
+#include "game/modes/tobik_save/ui_kit_words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +48,8 @@ const char* gFreeBattleOpponentTexts[4] = {};
 FreeBattleCupEntry gFreeBattleCups[4] = {};
 FreeBattlePopupItems gFreeBattleRuleTopics[3] = {};
 FreeBattlePopupItems gFreeBattleTopicItems[3][FREE_BATTLE_RULE_TOPICS] = {};
+FreeBattleCrinGridConfig gFreeBattleCrinGridConfigs[2] = {{nullptr, nullptr, FREE_BATTLE_RENTALS_LV50},
+                                                          {nullptr, nullptr, FREE_BATTLE_RENTALS_LV1_30}};
 
 void FreeBattle_InitBattleModeWindow(FreeBattleModeWindow* win, s32 x, s32 y, FreeBattleModeEntry* modes,
                                      const char* title) {
@@ -117,7 +120,8 @@ s32 FreeBattle_UpdatePopupMenu(FreeBattlePopupMenu* win) {
 
 void FreeBattle_InitOpponentSelect(FreeBattleOpponentWindow* win, s32 x, s32 y, s32 controllerMask, s32 controllerCount,
                                    s32 tobikSaveReadyMask) {
-    FreeBattleText::OpenWindow(&win->window, x, y, 402, 271, UI_STYLE_TITLE_TAB | 0x1, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 402, 271, UI_STYLE_TITLE_TAB | 0x1,
+                               gFreeBattleMenuTexts.opponentTitle);
     FbSetupWinPointTo(&win->itemList, gFreeBattleOpponentTexts, 4);
     Menu_Init(&win->menu, &win->itemList, win->itemFlags, FreeBattle_DrawOpponentOption, 76, 28);
     win->menu.options |= kFbSetupWinMenuOptionWide;
@@ -147,7 +151,8 @@ s32 FreeBattle_UpdateOpponentSelect(FreeBattleOpponentWindow* win) {
 }
 
 void FreeBattle_InitCupSelect(FreeBattleCupWindow* win, s32 x, s32 y, s32 cupsCleared) {
-    FreeBattleText::OpenWindow(&win->window, x, y, 348, 168, UI_STYLE_TITLE_TAB, nullptr);
+    FreeBattleText::OpenWindow(&win->window, x, y, 348, 168, UI_STYLE_TITLE_TAB, gFreeBattleMenuTexts.cupWindowTitle);
+    win->window.frame.color = gFreeBattleArt.menuFill;
     TableView_Initialize(&win->items, gFreeBattleCups, kFbSetupWinCupRowBytes, 4, 4);
     Menu_Init(&win->menu, &win->items, win->itemFlags, FreeBattle_DrawCupRow, 336, 36);
     win->menu.options |= kFbSetupWinMenuOptionWide;
@@ -177,18 +182,23 @@ s32 FreeBattle_UpdateCupSelect(FreeBattleCupWindow* win) {
 
 void FreeBattle_InitUsableCrinGrid(FreeBattleCrinGridWindow* win, s32 x, s32 y, s32 ruleCategory,
                                    BattleCrin* rentalsLv50, BattleCrin* rentalsLv1To30, VorpIconRenderer* icons) {
+    gFreeBattleCrinGridConfigs[0].crins = rentalsLv50;
+    gFreeBattleCrinGridConfigs[1].crins = rentalsLv1To30;
     const bool young = ruleCategory == FREE_BATTLE_RULES_LV1_30;
-    FreeBattleText::OpenWindow(&win->window, x, y, 565, 372, UI_STYLE_TITLE_TAB | 0x1, nullptr);
-    BattleCrin* crins = young ? rentalsLv1To30 : rentalsLv50;
-    const s32 count = crins == nullptr ? 0 : young ? FREE_BATTLE_RENTALS_LV1_30 : FREE_BATTLE_RENTALS_LV50;
-    TableView_Initialize(&win->crins, crins, kFbSetupWinRentalRowBytes, count, count);
+    const FreeBattleCrinGridConfig& config = gFreeBattleCrinGridConfigs[young ? 1 : 0];
+    FreeBattleText::OpenWindow(&win->window, x, y, 565, 372, UI_STYLE_TITLE_TAB | 0x1, config.title);
+    // The count is overlay data: never more than the rentals there are.
+    const s32 rentals = young ? FREE_BATTLE_RENTALS_LV1_30 : FREE_BATTLE_RENTALS_LV50;
+    const s32 count = config.crins == nullptr ? 0 : std::clamp(config.count, 0, rentals);
+    TableView_Initialize(&win->crins, config.crins, kFbSetupWinRentalRowBytes, count, count);
     win->icons = icons;
     if (icons == nullptr) {
         return;
     }
     VorpIcon_ResetSlots(icons);
     for (s32 i = 0; i < count; i++) {
-        VorpIcon_SetSpeciesSlot(icons, i, crins[i].species.id, 0);
+        VorpIcon_SetSpeciesSlot(icons, i, config.crins[i].species.id,
+                                UiKit::To5551(gFreeBattleArt.gridCellColors[i % 2]));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "game/modes/lab_lists/lab_lists.h"
 
+#include "port/lift/frist_lift.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ void ClampCursor(ScrollList* list) {
 
 extern "C" {
 
-const char* gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS] = {};
+u32 gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS] = {};
 
 s32 LabList_InsertRowAtCursor(ScrollList* list, const void* row) {
     return ByteMatrix_InsertRow(list->items, row, list->cursor) != 0 ? 1 : 0;
@@ -116,11 +118,17 @@ char* LabItem_GetItemDescription(s32 item, char* buffer, size_t size) {
         return buffer;
     }
     buffer[0] = '\0';
-    if (item <= 0 || item >= LAB_ITEM_DESCRIPTIONS || gLabItemDescriptions[item] == nullptr) {
+    if (item <= 0 || item >= LAB_ITEM_DESCRIPTIONS || gLabItemDescriptions[item] == 0) {
         return buffer;
     }
-    const char* text = gLabItemDescriptions[item];
-    const size_t n = std::min(std::strlen(text), size - 1);
+    // An address that leads to no host memory resolves to itself.
+    const uintptr_t host = FLift_Resolve(gLabItemDescriptions[item]);
+    if (host >> 32 == 0) {
+        return buffer;
+    }
+    // A text without its end stops where its lifted storage does.
+    const char* text = reinterpret_cast<const char*>(host);
+    const size_t n = strnlen(text, std::min(Port::Lift::HostExtent(text), size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
     return buffer;

@@ -35,8 +35,9 @@ typedef struct LabItemCountSelector {
     TextBox textBox;
 } LabItemCountSelector;
 
-/* Two-line descriptions by item id (null: none), the program's data. */
-extern const char* gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS];
+/* Two-line descriptions by item id: the program's data, the console addresses of texts in the ROM image (0: none),
+ * which the data lifting resolves when a description is read. */
+extern u32 gLabItemDescriptions[LAB_ITEM_DESCRIPTIONS];
 /* The selector's label and its too-many message: the game's data. */
 extern const char* gLabCountSelectorLabel;
 extern const char* gLabCountSelectorTooMany;
@@ -62,8 +63,8 @@ s32 LabItem_ComputeMaxTransferQuantity(s32 item, const ByteMatrix* target);
 s32 LabItem_InsertItemStacks(ScrollList* list, s32 item, s32 quantity);
 /* Takes count from the cursor row, removing the row when it held no more. */
 void LabItem_DecreaseSelectedCount(ScrollList* list, s32 count);
-/* Copies the item's description (empty for id 0, ids past the table and items without one) into buffer, cut to
- * size bytes with the terminator; returns buffer. */
+/* Copies the item's description (empty for id 0, ids past the table, items without one and texts the lifting does
+ * not resolve) into buffer, cut to size bytes with the terminator; returns buffer. */
 char* LabItem_GetItemDescription(s32 item, char* buffer, size_t size);
 
 /* ---- Quantity selector ---- */

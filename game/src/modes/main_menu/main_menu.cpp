@@ -83,6 +83,13 @@ s32 DecideStatus(s32 port) {
     return calls.tobikSavedAtVorplinCenter(port) == 0 ? MAIN_MENU_NOT_AT_CENTER : MAIN_MENU_READY;
 }
 
+// The remembered item may be closed: by the cartridge's status, or by the region check after the set-up. A must
+// never pick a closed item, so the cursor starts on the nearest open one.
+void PlaceCursorOnOpenItem(MainMenuItemList* list, s32 wanted) {
+    list->menu.cursor =
+        Menu_FindEnabledNear(list->itemFlags, MAIN_MENU_ITEMS, std::clamp(wanted, 0, MAIN_MENU_ITEMS - 1));
+}
+
 // A creature stored from a save of the other region than the cartridge's: item 0 closes and the window says why.
 void CheckRegions(MainMenuScreen* screen, s32 port) {
     const s32 western = Calls().tobikCartIsWestern(port) != 0 ? 1 : 0;
@@ -92,6 +99,7 @@ void CheckRegions(MainMenuScreen* screen, s32 port) {
             const BattleCrin& crin = sMenu.regionBuffer[i];
             if ((Calls().tobikCrinIsWestern(crin.otId, crin.genes) != 0 ? 1 : 0) != western) {
                 screen->itemList.itemFlags[0] |= MENU_ITEM_DISABLED;
+                PlaceCursorOnOpenItem(&screen->itemList, screen->itemList.menu.cursor);
                 screen->mode = MAIN_MENU_OTHER_REGION;
                 MainMenu_InitTextWindow(&screen->textWindow, sOtherRegionTitle, sOtherRegionText);
                 return;
@@ -154,7 +162,9 @@ void UpdateGrid(MainMenuScreen* screen) {
     if (GridMenu_UpdateCursorSkipDisabled(&list.menu) != 0) {
         return;
     }
-    if (Cont_Player1Pressed(kA)) {
+    if (Cont_Player1Pressed(kA) && Menu_IsItemEnabled(list.itemFlags, list.menu.cursor) == 0) {
+        Calls().playSystemSound(8);
+    } else if (Cont_Player1Pressed(kA)) {
         Calls().playSystemSound(2);
         MainMenu_InitMessageWindow(&screen->messageWindow, list.menu.cursor);
         screen->nextState = 0;
@@ -224,9 +234,7 @@ void MainMenu_InitItemList(MainMenuItemList* list, s32 cursor, s32 status) {
         MainMenuSetup::Calls().deckGetCount(MainMenuSetup::kPartyDeck, port, 0) == 0) {
         list->itemFlags[5] |= MENU_ITEM_DISABLED;
     }
-    // The item remembered from the last visit may have closed since: A must never pick a closed item.
-    const s32 wanted = std::clamp(cursor, 0, MAIN_MENU_ITEMS - 1);
-    list->menu.cursor = Menu_FindEnabledNear(list->itemFlags, MAIN_MENU_ITEMS, wanted);
+    MainMenuSetup::PlaceCursorOnOpenItem(list, cursor);
 }
 
 void MainMenu_InitPromptWindow(MainMenuPromptWindow* prompt) {

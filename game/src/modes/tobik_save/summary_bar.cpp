@@ -47,11 +47,6 @@ void ClippedFill(s32 left, s32 top, s32 right, s32 bottom, const Color_RGBA8& co
     FlatFill(left, y, right - left + 1, bottom - y + 1, colour);
 }
 
-// A text whose row lies partly above the screen is left out: text has no clipping of its own.
-bool TextRowShown(s32 y) {
-    return y >= 0;
-}
-
 void BarPicture(uintptr_t texels, s32 width, s32 rows, s32 x0, s32 y0, s32 x1, s32 y1) {
     if (y1 <= 0) {
         return;
@@ -102,14 +97,13 @@ void TobikSave_DrawSummaryBar(s32 y, const TobikSaveSummary* summary, const char
 
     const GameServiceCalls& calls = UiKit::Calls();
     const s32 textY = y + kTextRow;
+    // The font cuts glyph rows above the screen, so text sliding in from the top shows its lower part.
     if (summary != nullptr) {
-        if (TextRowShown(textY)) {
-            UiKit::BeginText(kTextFont, 0, gUiTextColors[UI_TEXT_NORMAL]);
-            calls.drawChar(74, textY, '1' + port);
-            calls.drawChar(94, textY, 'P');
-            UiKit::Print(134, textY, summary->state == 0 ? summary->name : UiKit_Text(UI_TEXT_NO_SAVE));
-            UiKit::EndText();
-        }
+        UiKit::BeginText(kTextFont, 0, gUiTextColors[UI_TEXT_NORMAL]);
+        calls.drawChar(74, textY, '1' + port);
+        calls.drawChar(94, textY, 'P');
+        UiKit::Print(134, textY, summary->state == 0 ? summary->name : UiKit_Text(UI_TEXT_NO_SAVE));
+        UiKit::EndText();
         UiKit::DecalSetup();
         BarPicture(UI_SEG4_TRAINER_CAPTION, 40, 10, 255, y + 41, 295, y + 51);
         if (summary->state == 0) {
@@ -124,7 +118,7 @@ void TobikSave_DrawSummaryBar(s32 y, const TobikSaveSummary* summary, const char
             UiKit::CopyEnd();
         }
     }
-    if (TextRowShown(textY) && label != nullptr) {
+    if (label != nullptr) {
         UiKit::BeginText(kTextFont, 0, gUiTextColors[UI_TEXT_NORMAL]);
         UiKit::Print(kLabelRight - kLabelAdvance * static_cast<s32>(std::strlen(label)), textY, label);
         UiKit::EndText();

@@ -2,9 +2,7 @@
 
 #include "fakes/ScreenFrameFixture.h"
 
-#include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
-#include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +24,7 @@ protected:
         s32 result = 0;
         RunScreens(
             [&] {
-                Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
-                StageContext* menuStage = StageContext_Allocate(1, 1, 2, 0, 2, 1);
-                menuStage->fadeMode = STAGE_FADE_CLEAR;
-                StageContext_Activate(menuStage);
+                UseMenuStage();
                 result = CatalonMenu_Init(0, 0);
             },
             ScreenTesting::Sequence(presses, 10));

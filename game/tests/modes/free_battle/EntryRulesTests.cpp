@@ -89,8 +89,9 @@ TEST_F(FreeBattleEntryRules, RentalBuiltTeamWithGapsGoesStraightToTheRentalList)
     EXPECT_EQ(read.warningValue, 2);
 }
 
-// The rule looks at ten trios only, so a team with a light trio elsewhere is refused: kept as the game has it.
-TEST_F(FreeBattleEntryRules, LevelSumLooksAtTheTenListedTriosOnly) {
+// A team passes when any three of its six creatures, wherever they sit, sum to 155 levels or less: those are the
+// three the order select lets the player bring.
+TEST_F(FreeBattleEntryRules, LevelSumAcceptsATeamWithAnyLightTrio) {
     struct Case {
         const char* name;
         std::array<u8, 6> levels;
@@ -98,15 +99,19 @@ TEST_F(FreeBattleEntryRules, LevelSumLooksAtTheTenListedTriosOnly) {
         s32 state;
     };
     const Case cases[] = {
-        {"OnlyAnUnlistedTrioIsLight", {50, 54, 52, 52, 52, 52}, 0, ENTRY_STATE_LEVEL_SUM},
-        {"WarningAlreadyAccepted",
-         {50, 54, 52, 52, 52, 52},
-         FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED,
-         ENTRY_STATE_PICK_SLOT},
+        {"LightTrioInSlots0And2And3", {50, 54, 52, 52, 52, 52}, 0, ENTRY_STATE_CONFIRM},
+        {"LightTrioInSlots0And2And4", {50, 55, 52, 55, 53, 55}, 0, ENTRY_STATE_CONFIRM},
+        {"LightTrioInTheFirstLastAndThirdSlots", {50, 55, 51, 55, 55, 54}, 0, ENTRY_STATE_CONFIRM},
+        {"LightTrioInSlots0And3And5", {51, 55, 55, 52, 55, 52}, 0, ENTRY_STATE_CONFIRM},
         {"FirstTrioAt155", {50, 50, 55, 55, 55, 55}, 0, ENTRY_STATE_CONFIRM},
         {"LastTrioAt155", {55, 55, 55, 50, 50, 55}, 0, ENTRY_STATE_CONFIRM},
-        {"AllAt52", {52, 52, 52, 52, 52, 52}, 0, ENTRY_STATE_LEVEL_SUM},
         {"AllAt51", {51, 51, 51, 51, 51, 51}, 0, ENTRY_STATE_CONFIRM},
+        {"LightestTrioAt156", {52, 55, 52, 55, 52, 55}, 0, ENTRY_STATE_LEVEL_SUM},
+        {"AllAt52", {52, 52, 52, 52, 52, 52}, 0, ENTRY_STATE_LEVEL_SUM},
+        {"WarningAlreadyAccepted",
+         {52, 52, 52, 52, 52, 52},
+         FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED,
+         ENTRY_STATE_PICK_SLOT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
+#include "game/modes/free_battle/setup_art.h"
 #include "game/modes/free_battle/setup_screen.h"
 #include "game/modes/game_state.h"
 #include "game/records/tobik_data.h"
@@ -156,6 +157,46 @@ TEST_F(FreeBattleSetupFlow, WindowsLeadFromStateToState) {
     }
 }
 
+// Each window opens under its own title: the free battle menu's by rule set, the tournament and cup menus', the
+// opponent and cup windows' and the usable-creature grid's from its rule set's configuration.
+TEST_F(FreeBattleSetupFlow, EachWindowOpensUnderItsTitle) {
+    struct Restore {
+        ~Restore() {
+            gFreeBattleMenuTexts = {};
+            gFreeBattleCrinGridConfigs[0].title = gFreeBattleCrinGridConfigs[1].title = nullptr;
+        }
+    } restore;
+    FreeBattleMenuTexts& t = gFreeBattleMenuTexts;
+    t.ruleMenuTitles[0] = "FREE";
+    t.ruleMenuTitles[1] = "LV50";
+    t.ruleMenuTitles[2] = "YOUNG";
+    t.lv50Title = "TOURNEY";
+    t.cupsTitle = "CUPS";
+    t.opponentTitle = "FOES";
+    t.cupWindowTitle = "CUPLIST";
+    gFreeBattleCrinGridConfigs[0].title = "RENT50";
+    gFreeBattleCrinGridConfigs[1].title = "RENT30";
+    struct Case {
+        s32 state;
+        s32 rules;
+        const char* title;
+    };
+    const Case cases[] = {{SETUP_STATE_FREE_BATTLE, 0, "FREE"},  {SETUP_STATE_FREE_BATTLE, 1, "LV50"},
+                          {SETUP_STATE_FREE_BATTLE, 2, "YOUNG"}, {SETUP_STATE_LV50_ENTRY, 0, "TOURNEY"},
+                          {SETUP_STATE_CUPS, 0, "CUPS"},         {SETUP_STATE_OPPONENT, 0, "FOES"},
+                          {SETUP_STATE_CUP, 0, "CUPLIST"},       {SETUP_STATE_CRIN_GRID, 0, "RENT50"},
+                          {SETUP_STATE_CRIN_GRID, 1, "RENT50"},  {SETUP_STATE_CRIN_GRID, 2, "RENT30"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state * 10 + c.rules);
+        mScreen->setupRules = c.rules;
+        FreeBattle_SetScreenState(mScreen.get(), c.state, 0);
+        ASSERT_EQ(mScreen->state, c.state);
+        ASSERT_NE(mScreen->view, nullptr);
+        EXPECT_STREQ(mScreen->view->title, c.title);
+        EXPECT_EQ(mScreen->view->frame.style & UI_STYLE_TITLE_TAB, UI_STYLE_TITLE_TAB);
+    }
+}
+
 TEST_F(FreeBattleSetupFlow, BackingOutOfTheFirstWindowEndsWithTheMainMenu) {
     EXPECT_EQ(PressCard(kSetupPressB, 0), 1);
     EXPECT_EQ(mScreen->state, SETUP_STATE_END);
@@ -208,6 +249,67 @@ TEST(FreeBattleSetupWindows, ClearedCupsUnlockTheNextOne) {
         FreeBattle_InitCupSelect(&w, 0, 0, c.cleared);
         EXPECT_EQ(w.menu.cursor, c.cursor);
         EXPECT_EQ(std::vector<u16>(w.itemFlags, w.itemFlags + 4), std::vector<u16>(c.flags.begin(), c.flags.end()));
+    }
+}
+
+TEST(FreeBattleSetupWindows, CupWindowIsFilledInTheMenuFill) {
+    Fakes::ScreenServices services;
+    gFreeBattleArt.menuFill = {40, 80, 120, 255};
+    FreeBattleCupWindow w{};
+    FreeBattle_InitCupSelect(&w, 96, 164, 1);
+    const Color_RGBA8 fill = w.window.frame.color;
+    gFreeBattleArt = FreeBattleArt{};
+    EXPECT_EQ((std::array<u8, 4>{fill.r, fill.g, fill.b, fill.a}), (std::array<u8, 4>{40, 80, 120, 255}));
+    EXPECT_EQ(w.window.frame.style & UI_STYLE_NO_FILL, 0);
+}
+
+// The grid shows its rule set's configured rentals (never more than there are), and each icon is drawn on its
+// cell's colour: the two cell colours by turns, as 5-5-5-1 words.
+TEST(FreeBattleSetupWindows, UsableCrinGridTakesItsConfigurationAndTheCellColours) {
+    Fakes::ScreenServices services;
+    struct Restore {
+        ~Restore() {
+            gFreeBattleArt = FreeBattleArt{};
+            gFreeBattleCrinGridConfigs[0] = {nullptr, nullptr, FREE_BATTLE_RENTALS_LV50};
+            gFreeBattleCrinGridConfigs[1] = {nullptr, nullptr, FREE_BATTLE_RENTALS_LV1_30};
+        }
+    } restore;
+    gFreeBattleArt.gridCellColors[0] = {248, 0, 0, 255};
+    gFreeBattleArt.gridCellColors[1] = {0, 0, 248, 255};
+    std::array<BattleCrin, FREE_BATTLE_RENTALS_LV50> lv50{};
+    std::array<BattleCrin, FREE_BATTLE_RENTALS_LV1_30> lv1To30{};
+    for (size_t i = 0; i < lv1To30.size(); i++) {
+        lv1To30[i].species.id = static_cast<u8>(1 + i);
+    }
+    std::array<VorpIconSlot, 42> slots{};
+    VorpIconRenderer icons{};
+    icons.slotCount = static_cast<u8>(slots.size());
+    icons.slots = slots.data();
+    struct Case {
+        s32 rules;
+        s32 configured;
+        BattleCrin* rows;
+        s32 count;
+    };
+    const Case cases[] = {{0, FREE_BATTLE_RENTALS_LV50, lv50.data(), FREE_BATTLE_RENTALS_LV50},
+                          {2, FREE_BATTLE_RENTALS_LV1_30, lv1To30.data(), FREE_BATTLE_RENTALS_LV1_30},
+                          {2, 12, lv1To30.data(), 12},
+                          {2, 200, lv1To30.data(), FREE_BATTLE_RENTALS_LV1_30},
+                          {1, -3, lv50.data(), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rules * 1000 + c.configured);
+        gFreeBattleCrinGridConfigs[c.rules == 2 ? 1 : 0].count = c.configured;
+        slots.fill(VorpIconSlot{});
+        FreeBattleCrinGridWindow w{};
+        FreeBattle_InitUsableCrinGrid(&w, 37, 80, c.rules, lv50.data(), lv1To30.data(), &icons);
+        EXPECT_EQ(gFreeBattleCrinGridConfigs[0].crins, lv50.data());
+        EXPECT_EQ(gFreeBattleCrinGridConfigs[1].crins, lv1To30.data());
+        EXPECT_EQ(reinterpret_cast<BattleCrin*>(w.crins.rows), c.rows);
+        EXPECT_EQ(w.crins.count, c.count);
+        for (s32 i = 0; i < static_cast<s32>(slots.size()); i++) {
+            const u16 fill = i >= c.count ? 0 : i % 2 == 0 ? 0xF800 : 0x003E;
+            EXPECT_EQ(slots[static_cast<size_t>(i)].fillColor, fill) << i;
+        }
     }
 }
 

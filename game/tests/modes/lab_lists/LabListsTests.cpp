@@ -1,3 +1,4 @@
+#include "fakes/LiftedBytes.h"
 #include "fakes/ScreenServices.h"
 
 #include "game/composition/game_modules.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -140,23 +142,34 @@ TEST(LabItemRules, InsertAtCursorRefusesAFullTable) {
     EXPECT_EQ(list.table.count, 2);
 }
 
-// Id 0 and ids past the 256-entry table read nothing, even with a text stored at the table's edges.
-TEST(LabItemRules, DescriptionsStayInsideTheirTable) {
+// The table holds the texts' console addresses; each is read through the data lifting. Id 0, ids past the 256-entry
+// table, an id without an address and an address nothing lifts read nothing, even with texts stored at the table's
+// edges; a text cut off by the end of its storage stops there.
+TEST(LabItemRules, DescriptionsAreTheLiftedTextsAtTheTablesAddresses) {
     struct Restore {
-        ~Restore() {
-            gLabItemDescriptions[0] = nullptr;
-            gLabItemDescriptions[1] = nullptr;
-            gLabItemDescriptions[255] = nullptr;
-        }
+        ~Restore() { std::fill(std::begin(gLabItemDescriptions), std::end(gLabItemDescriptions), 0u); }
     } restore;
-    gLabItemDescriptions[0] = "zero";
-    gLabItemDescriptions[1] = "first\nline";
-    gLabItemDescriptions[255] = "last";
+    Fakes::LiftedBytes lifted;
+    const auto text = [&](u32 address, const std::string& bytes, bool terminated = true) {
+        std::vector<uint8_t> stored(bytes.begin(), bytes.end());
+        if (terminated) {
+            stored.push_back(0);
+        }
+        lifted.Add(address, std::move(stored));
+        return address;
+    };
+    gLabItemDescriptions[0] = text(0x80500000u, "zero");
+    gLabItemDescriptions[1] = text(0x80500040u, "first\nline");
+    gLabItemDescriptions[3] = 0x80600000u; // nothing lifted there
+    gLabItemDescriptions[4] = text(0x80500080u, "UNENDED", false);
+    gLabItemDescriptions[255] = text(0x805000C0u, "last");
+    lifted.Install();
     struct Case {
         s32 item;
         std::string text;
     };
-    const Case cases[] = {{0, ""}, {1, "first\nline"}, {2, ""}, {255, "last"}, {256, ""}, {1000, ""}, {-1, ""}};
+    const Case cases[] = {{0, ""},       {1, "first\nline"}, {2, ""},    {3, ""}, {4, "UNENDED"},
+                          {255, "last"}, {256, ""},          {1000, ""}, {-1, ""}};
     for (const Case& c : cases) {
         char buffer[64] = "stale";
         EXPECT_EQ(std::string(LabItem_GetItemDescription(c.item, buffer, sizeof buffer)), c.text) << c.item;

@@ -1,3 +1,5 @@
+#include "fakes/DisplayListWords.h"
+#include "fakes/LiftedBytes.h"
 #include "fakes/ScreenServices.h"
 
 #include "game/composition/game_modules.h"
@@ -109,6 +111,33 @@ TEST_F(LabItemOrganizeWindowTest, MovingPartOfAStackMergesItAtTheInsertionPlace)
     EXPECT_EQ(Get(LAB_LIST_BAG), (Rows{{20, 10}, {4, 1}}));
     EXPECT_EQ(mWin.state, LAB_ORG_PICK);
     EXPECT_EQ(mDirty, (std::array<s32, 3>{1, 1, 0}));
+}
+
+// While an item is picked the footer shows the item's description, the text the table's console address leads to.
+TEST_F(LabItemOrganizeWindowTest, FooterShowsTheDescriptionOfTheItemUnderTheCursor) {
+    struct Restore {
+        ~Restore() { gLabItemDescriptions[20] = gLabItemDescriptions[4] = 0; }
+    } restore;
+    Fakes::LiftedBytes lifted;
+    const std::string text = "HEALS\nA LITTLE";
+    lifted.Add(0x80512340u, std::vector<uint8_t>(text.c_str(), text.c_str() + text.size() + 1));
+    lifted.Install();
+    gLabItemDescriptions[20] = 0x80512340u;
+    gLabItemDescriptions[4] = 0x80700000u; // nothing lifted there
+    Set(LAB_LIST_BAG, {{20, 60}, {4, 1}});
+    Init();
+    Choose(LAB_OP_MOVE, LAB_LIST_BAG, LAB_LIST_PC);
+    ASSERT_EQ(mWin.state, LAB_ORG_PICK);
+    const WindowFrame& footer = mWin.footerFrame;
+    const std::string printed = "print " + std::to_string(footer.x + 96) + "," + std::to_string(footer.y + 4) + " ";
+    UiTesting::ListCapture list;
+    mWin.leftList.list.cursor = 0;
+    LabItem_DrawHelpText(&mWin);
+    EXPECT_TRUE(mServices.Has(printed + text));
+    mServices.Clear();
+    mWin.leftList.list.cursor = 1;
+    LabItem_DrawHelpText(&mWin);
+    EXPECT_TRUE(mServices.Has(printed)) << "an empty footer for an address nothing lifts";
 }
 
 TEST_F(LabItemOrganizeWindowTest, MovingTheLastItemGoesBackToTheButtons) {

@@ -114,6 +114,30 @@ TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
     Util_Free(screen);
 }
 
+// The region check closes the lab terminal after the remembered cursor was placed: the cursor still leaves it.
+TEST_F(MainMenuLogic, CursorLeftOnTheLabMovesOffWhenTheRegionCheckClosesIt) {
+    mServices.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
+    mServices.consoleBoxes[0] = {{100, 7, false}};
+    gActiveTobikPort = 2;
+    gMainMenuLastCursor = 1;
+    MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->mode, MAIN_MENU_OTHER_REGION);
+    EXPECT_EQ(screen->itemList.menu.cursor, 2) << "the nearest open item after the lab terminal";
+    Util_Free(screen);
+}
+
+// However the cursor came to rest on a closed item, A there only beeps and opens nothing.
+TEST_F(MainMenuLogic, AOnAClosedItemOnlyBeeps) {
+    MainMenuScreen screen{};
+    MainMenu_InitScreen(&screen, MAIN_MENU_NO_PORT, 4);
+    screen.itemList.menu.cursor = 0;
+    EXPECT_EQ(Update(&screen, kButtonA), 0);
+    EXPECT_EQ(mServices.Sounds(), std::vector<int>{8});
+    EXPECT_EQ(screen.state, MAIN_MENU_GRID);
+    EXPECT_EQ(screen.messageWindow.window.title, nullptr) << "no confirmation was set up";
+}
+
 TEST_F(MainMenuLogic, CursorStartsOnTheLastVisitsItemOrOnFreeBattle) {
     struct Case {
         s32 last;

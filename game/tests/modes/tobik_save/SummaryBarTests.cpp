@@ -140,7 +140,15 @@ TEST_F(SummaryBar, RowsAboveTheScreenAreCutWithTheirTextureStartMoved) {
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].y0, 0);
     EXPECT_EQ(fills[0].y1, 13);
-    EXPECT_TRUE(mServices.Starting("print").empty()) << "text rows partly above the screen are left out";
+    // The text row starts 8 rows above the screen: it is drawn there, and the font cuts what lies above.
+    std::vector<std::string> texts;
+    for (const std::string& call : mServices.Calls()) {
+        if (call.rfind("print", 0) == 0 || call.rfind("char", 0) == 0) {
+            texts.push_back(call);
+        }
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"char 74,-8,49", "char 94,-8,80", "print 134,-8 RED", "print 576,-8 AB"}));
 }
 
 TEST_F(SummaryBar, SummaryOfAPortTakesItsSaveAndAlwaysItsGame) {
