@@ -49,19 +49,20 @@ extern u8 D_800FD6B8;  /* ... and its mark */
 extern s32 D_800775A8; /* battle effect 15, shared with the cries */
 extern s32 D_800FD738; /* command 61 with argument 0 */
 extern u8 D_800FD605;  /* voice-clip buffer ring index */
+/* The line queue, a ring. */
 extern QueuedEntry80043CE8 D_800FD6C0[ANNOUNCER_QUEUE];
 
 /* ---- Marks ---- */
-extern u8 D_8007755C;
-extern u8 D_80077560;
-extern u8 D_80077564;
-extern u8 D_80077568;
-extern u8 D_8007756C;
-extern u8 D_80077570;
-extern u8 D_80077574;
-extern u8 D_80077578;
-extern u8 D_8007757C;
-extern u8 D_80077580;
+extern u8 D_8007755C; /* the next HP drop above 9 HP goes uncommented */
+extern u8 D_80077560; /* the last knock-out came from full HP: side message 3 says line 69 */
+extern u8 D_80077564; /* this move's damage was commented: lines 92 and 71 stay silent */
+extern u8 D_80077568; /* line 47 was said: side messages 5 and 7 skip line 58 */
+extern u8 D_8007756C; /* the mover had been knocked out: side messages 5 and 7 say line 86 */
+extern u8 D_80077570; /* the mover's own HP falling to 29 or less is still to be commented */
+extern u8 D_80077574; /* the next side message 13 or 19 is silent */
+extern u8 D_80077578; /* the last turn-start line: 1 after line 52, 2 after line 93, 0 after line 53 */
+extern u8 D_8007757C; /* a move sound queued line 35: side message 3 never says line 69 */
+extern u8 D_80077580; /* side messages 43 and 44 stay silent */
 
 /* ---- Reports from the battle ---- */
 void Announcer_Reset(s32 mode, u32 team_size);

@@ -24,23 +24,24 @@ typedef struct {
     u8 moveVariant; /* moves 53, 82, 83: 1 plays effect 1, else effect 5 */
 } SpeciesAudio;
 
-extern SpeciesAudio D_80077064[SOUND_SPECIES];
+extern SpeciesAudio D_80077064[SOUND_SPECIES]; /* each species' entry (game data), species 1 first */
 
 /* ---- Stored handles (0 none) ---- */
 extern s32 D_800FD610[4]; /* rotating system sounds 1, 2, 3, 5, 6, 8 */
 extern s32 D_800FD620;    /* their next slot */
+/* The ids of the system sounds started this frame. */
 extern s32 D_800FD628[SOUND_FRAME_SYSTEM_SOUNDS];
-extern s32 D_800FD68C; /* system sounds started this frame */
-extern s32 D_800FD5F8[3];
-extern s32 D_80077520; /* current cry buffer */
-extern s32 D_800FD604; /* current move-sound buffer */
-extern s32 D_800FD64C; /* last move sound */
-extern s32 D_800FD650; /* last move sound of a phase that later requests cut */
-extern s32 D_800FD654;
-extern s32 D_800FD66C;
-extern s32 D_800B3CE4;
-extern s32 D_800FD680;
-extern s32 D_800FD658[4];
+extern s32 D_800FD68C;    /* system sounds started this frame */
+extern s32 D_800FD5F8[3]; /* cry handles by cry buffer */
+extern s32 D_80077520;    /* current cry buffer */
+extern s32 D_800FD604;    /* current move-sound buffer */
+extern s32 D_800FD64C;    /* last move sound */
+extern s32 D_800FD650;    /* last move sound of a phase that later requests cut */
+extern s32 D_800FD654;    /* command 0 (crowd) */
+extern s32 D_800FD66C;    /* command 3 */
+extern s32 D_800B3CE4;    /* command 4 */
+extern s32 D_800FD680;    /* command 70 */
+extern s32 D_800FD658[4]; /* category 5 slots, never filled */
 
 /* ---- Requests ---- */
 s32 Audio_PlaySystemSound(s32 id);

@@ -77,16 +77,16 @@ extern s32 nextDMA;
 extern OSIoMesg* audDMAIOMesgBuf;
 extern OSMesg* audDMAMessageBuf;
 extern OSMesgQueue audDMAMessageQ;
-extern OSPiHandle* D_800B3FC0;
+extern OSPiHandle* D_800B3FC0; /* the cartridge handle the sample DMA reads through */
 extern u8 sPortSilence[AM_SILENCE_BYTES];
 
 /* ---- The thread ---- */
 
-extern s32 D_800AAE30;         /* frame building on */
-extern SchedClient D_800AAE38; /* the thread's scheduler client */
-extern SchedTask D_800AAE68[2];
-extern s32 D_800AAF38; /* the task record to use next */
-extern s32 D_800AAF3C; /* the current music track, -1 none */
+extern s32 D_800AAE30;          /* frame building on */
+extern SchedClient D_800AAE38;  /* the thread's scheduler client */
+extern SchedTask D_800AAE68[2]; /* the two audio task records, used in turn */
+extern s32 D_800AAF38;          /* the task record to use next */
+extern s32 D_800AAF3C;          /* the current music track, -1 none */
 
 /* ---- Output and cries ---- */
 
@@ -100,9 +100,9 @@ extern u8 D_800B3CE0;  /* cry mix on */
 
 /* ---- Disk polling ---- */
 
-extern s32 D_80075E20;
-extern u8 D_800B3CE8;
-extern s32 D_800B3CEC;
+extern s32 D_80075E20; /* poll the disk drive each audio frame */
+extern u8 D_800B3CE8;  /* the drive status of the last poll */
+extern s32 D_800B3CEC; /* the result of the last poll */
 
 extern s32 mus_releasing_voices_count;
 

@@ -53,30 +53,32 @@ enum {
 
 /* ---- Loaded data ---- */
 
-extern ALHeap D_800B41F8;
-extern u8* D_800B41F0;  /* staging buffer of every compressed read */
-extern u32* D_800B4160; /* the directory */
-extern u32* D_800B4164; /* music table: bankStart, bankEnd, count, then count track starts */
-extern SoundBank* D_800B4180;
-extern u32* D_800B4168; /* block pairs: fxStart, bankStart, sampleStart */
-extern u32* D_800B416C;
-extern u32* D_800B4170;
-extern AudioFxBlock* D_800B41A0; /* system effect block and bank */
-extern SoundBank* D_800B4184;
-extern AudioFxBlock* D_800B41A4; /* battle */
-extern SoundBank* D_800B4188;
-extern AudioFxBlock* D_800B41A8; /* voice (the commentary lines) */
-extern SoundBank* D_800B418C;
-extern u32* D_800B4174; /* item tables: count, bankStart, bankEnd, then count item starts */
-extern u32* D_800B4178;
-extern u32* D_800B417C;
-extern SoundBank* D_800B4190; /* cry, move-sound and voice-clip banks */
-extern SoundBank* D_800B4194;
-extern SoundBank* D_800B4198;
-extern AudioFxBlock* D_800B41B0[3]; /* cry, move-sound and voice-clip block buffers */
-extern AudioFxBlock* D_800B41C0[3];
-extern AudioFxBlock* D_800B41D0[5];
-extern u8* D_800B419C; /* the current music track */
+extern ALHeap D_800B41F8;     /* the sound heap: every buffer below is cut from it */
+extern u8* D_800B41F0;        /* staging buffer of every compressed read */
+extern u32* D_800B4160;       /* the directory */
+extern u32* D_800B4164;       /* music table: bankStart, bankEnd, count, then count track starts */
+extern SoundBank* D_800B4180; /* the music bank */
+/* Block pairs: fxStart, bankStart, sampleStart. */
+extern u32* D_800B4168;          /* the system block pair */
+extern u32* D_800B416C;          /* the battle block pair */
+extern u32* D_800B4170;          /* the voice block pair */
+extern AudioFxBlock* D_800B41A0; /* the system effect block */
+extern SoundBank* D_800B4184;    /* the system bank */
+extern AudioFxBlock* D_800B41A4; /* the battle effect block */
+extern SoundBank* D_800B4188;    /* the battle bank */
+extern AudioFxBlock* D_800B41A8; /* the voice effect block (the commentary lines) */
+extern SoundBank* D_800B418C;    /* the voice bank */
+/* Item tables: count, bankStart, bankEnd, then count item starts. */
+extern u32* D_800B4174;             /* the cries' item table */
+extern u32* D_800B4178;             /* the move sounds' item table */
+extern u32* D_800B417C;             /* the voice clips' item table */
+extern SoundBank* D_800B4190;       /* the cries' bank */
+extern SoundBank* D_800B4194;       /* the move sounds' bank */
+extern SoundBank* D_800B4198;       /* the voice clips' bank */
+extern AudioFxBlock* D_800B41B0[3]; /* the cries' block buffers */
+extern AudioFxBlock* D_800B41C0[3]; /* the move sounds' block buffers */
+extern AudioFxBlock* D_800B41D0[5]; /* the voice clips' block buffers, a ring */
+extern u8* D_800B419C;              /* the current music track */
 
 /* ---- State ---- */
 

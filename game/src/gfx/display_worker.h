@@ -50,7 +50,7 @@ typedef struct {
 #define DISPLAY_BOOT_UCODE_ROM 0xB70
 #define DISPLAY_BOOT_UCODE_SIZE 256
 
-extern DisplayWorkerState D_800870D0;
+extern DisplayWorkerState D_800870D0; /* the display worker's state */
 /* Video-mode numbers of the game's data by (hiRes, antiAlias); they index osViModeTable. The game's data image may
  * replace them. */
 extern u8 gDisplayViModes[2][2];

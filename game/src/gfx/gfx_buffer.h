@@ -24,7 +24,7 @@ typedef struct {
  * pool block, and is caught when it is closed. */
 #define GFX_ARENA_GUARD_BYTES 8192
 
-extern DisplayListArenas D_800AA158;
+extern DisplayListArenas D_800AA158; /* the two display-list arenas, used in turn */
 extern Gfx* gDisplayListHead;
 
 /* ---- Arenas ---- */

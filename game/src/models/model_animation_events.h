@@ -85,9 +85,9 @@ typedef struct {
     const u8* frameValues;
 } ModelAnimEventContext;
 
-extern ModelAnimCurveContext D_800AC690;
-extern ModelAnimEventContext D_800AC6A8;
-extern int gAnimCurveRaw; /* 1 when the bound curve data is raw console bytes */
+extern ModelAnimCurveContext D_800AC690; /* the curve context of the object being drawn */
+extern ModelAnimEventContext D_800AC6A8; /* the event context of the object being drawn */
+extern int gAnimCurveRaw;                /* 1 when the bound curve data is raw console bytes */
 extern int gAnimEventRaw;
 
 /* ---- Binding and queries on a display object ---- */

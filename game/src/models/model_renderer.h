@@ -54,12 +54,14 @@ typedef struct {
 extern u16 D_800AFB30[SLOT_MODEL_SLOTS]; /* 0 reset, 1 models to set up, 2 and 3 running (3: ready) */
 extern s16 D_800AFB28;                   /* the next slot model within the current object's render */
 extern u16 D_800AFB26;                   /* hooked renders since the last slot reset */
-extern SlotMatrixBlock D_800AFB38[SLOT_MODEL_SLOTS];
-extern TarvelModelSlot D_800B0338[SLOT_MODEL_SLOTS][SLOT_MODELS_PER_SLOT];
-extern Vec3fCounter D_800B3218[TARVEL_SLOT_VERTICES];
-/* Templates (game data): for object type 146, and for every other type. */
-extern ModelSegment D_80075C10;
-extern ModelSegment D_80075A68;
+
+/* Slot storage. */
+extern SlotMatrixBlock D_800AFB38[SLOT_MODEL_SLOTS];                       /* each slot's placement matrices */
+extern TarvelModelSlot D_800B0338[SLOT_MODEL_SLOTS][SLOT_MODELS_PER_SLOT]; /* the slot models */
+extern Vec3fCounter D_800B3218[TARVEL_SLOT_VERTICES]; /* normal accumulators shared by the slot models' set-ups */
+/* Slot model templates (game data). */
+extern ModelSegment D_80075C10; /* the template for object type 146 */
+extern ModelSegment D_80075A68; /* the template for every other object type */
 
 void ModelRenderer_ResetSlot(s32 slot);
 void ModelAnim_UpdateDisplayObjectAnimation(s32 effectSlot);

@@ -21,8 +21,8 @@ extern "C" {
 /* Per-frame callback: draws the frame's content at gDisplayListHead; 0 to go on. */
 typedef s32 (*StageFrameCallback)(u8 fadeMode);
 
-extern DisplayFrame D_800AA170;
-extern Mtx D_800AA188;
+extern DisplayFrame D_800AA170; /* the frame handed to the display worker */
+extern Mtx D_800AA188;          /* the 320 x 240 orthographic projection of the frame close */
 
 /* The game's data that the frame close draws with; the game's data image may replace them. */
 extern Mtx gStage2DModelView;

@@ -76,7 +76,7 @@ typedef struct {
     s16 preNmiCounter; /* 0 normally, 1 to 30 once a reset is announced */
 } SchedState;
 
-extern SchedState D_800A9710;
+extern SchedState D_800A9710; /* the scheduler: its thread, clients and tasks */
 
 /* ---- Set-up and clients ---- */
 void Sched_Init(void);

@@ -52,9 +52,10 @@ extern GeoLayerListNode* D_80060494;   /* the layer list whose pass runs */
 extern GraphNode* D_80060498;          /* the perspective list, set by Geo_ProcessCallbacks only */
 extern DisplayObject* D_8006049C;      /* the display object */
 extern GeoTextureBankNode* D_800604A0; /* the texture bank */
-extern Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS];
-extern GeoMatrixStack D_800AB460;
-extern GeoScaleStack D_800AC508;
+
+extern Mtx* D_800AB248[GEO_PART_MATRIX_SLOTS]; /* each model part slot's fixed matrix while the part draws */
+extern GeoMatrixStack D_800AB460;              /* the matrix stack of the walk */
+extern GeoScaleStack D_800AC508;               /* the scale stack of the walk */
 /* The scale stack's base, the unit scale (game data). */
 extern Vec3f D_80060464;
 
@@ -147,16 +148,17 @@ typedef struct {
 #define GEO_SUBMIT_TEXTURE_MODE 0x80 /* layer bit: layer 4 takes the object's texture mode too */
 
 /* The current material, set by material nodes and taken by each submission. */
-extern u8 D_800AB448;
-extern u32 D_800AB450; /* primitive colour */
-extern u32 D_800AB44C; /* fog colour */
-extern GeoTexture* D_800AB454;
-extern GeoPalette* D_800AB458;
-extern Gfx* D_800AB45C; /* material list */
-extern struct MainPoolState* D_800AB240;
+extern u8 D_800AB448;                    /* combine mode: a row of D_80060534 */
+extern u32 D_800AB450;                   /* primitive colour */
+extern u32 D_800AB44C;                   /* fog colour */
+extern GeoTexture* D_800AB454;           /* texture, null for none */
+extern GeoPalette* D_800AB458;           /* palette, null for none */
+extern Gfx* D_800AB45C;                  /* material list */
+extern struct MainPoolState* D_800AB240; /* the pool state the layer entries of the pass come from */
 
 /* Game data. */
 extern u32 D_800604A4[4][GEO_LAYER_COUNT]; /* second-cycle render modes by [flags][layer] */
+/* Combine-mode arguments by combine mode. */
 extern u8 D_80060534[GEO_COMBINE_MODES][16];
 extern s16 D_80060624[4]; /* width granules by texel size */
 

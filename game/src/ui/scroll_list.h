@@ -98,8 +98,8 @@ void ScrollGrid_DrawCursor(ScrollGrid* grid, s32 x, s32 y);
  * lies beyond the view; between the game's lists D_80073408 and D_80073438. */
 void ScrollList_DrawScrollArrows(ScrollList* list, s32 x, s32 topY, s32 bottomY, s32 width);
 void ScrollGrid_DrawScrollArrows(ScrollGrid* grid, s32 x, s32 y);
-extern Gfx D_80073408[];
-extern Gfx D_80073438[];
+extern Gfx D_80073408[]; /* the arrows' set-up: copy mode, alpha compare */
+extern Gfx D_80073438[]; /* the state after the arrows: one cycle, perspective on */
 
 /* ---- Positioning ---- */
 void ScrollList_SetCursor(ScrollList* list, s32 i);

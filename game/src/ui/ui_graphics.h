@@ -49,14 +49,13 @@ void Gfx_DrawPatternBand(s32 y);
  * and 4) between render-state lists of the game's data. Where the look differs, high resolution is the 640 x 480
  * stage. Rectangles are (x, y, w, h); bars clip nothing themselves. Game-state thread only. */
 
-/* Render-state lists: textured rectangles, fill mode, copy-mode images, the two-texture marker, the state after any
- * of them, and the rounded frame. */
-extern Gfx D_800602C8[];
-extern Gfx D_80060270[];
-extern Gfx D_80060290[];
-extern Gfx D_80060308[];
-extern Gfx D_80060398[];
-extern Gfx D_80073450[];
+/* Render-state lists. */
+extern Gfx D_800602C8[]; /* textured rectangles: one cycle, point filtered, alpha compare */
+extern Gfx D_80060270[]; /* fill mode */
+extern Gfx D_80060290[]; /* copy-mode images */
+extern Gfx D_80060308[]; /* the two-texture marker: two cycles */
+extern Gfx D_80060398[]; /* the state after any of them: one cycle, perspective on, no alpha compare */
+extern Gfx D_80073450[]; /* the rounded frame: translucent */
 
 /* Borders of 8 x 8 tiles around (x, y, w, h): corners always, edges once a side is longer than 16. */
 void Ui_DrawBorderStyleA(s32 x, s32 y, s32 w, s32 h);

@@ -16,13 +16,16 @@ extern "C" {
  * knows the extent of (a pool block, lifted data, the ROM image or a registered buffer); a stream that does not fit
  * them, or is corrupt, is refused with a log line and 0. */
 s32 Kiv9Decode(const void* src, void* dst);
+/* The game's own entry points to the same decoder. */
 s32 func_800093E0(const void* src, void* dst);
-s32 D_80048010(const void* src, void* dst);
+s32 D_80048010(const void* src, void* dst); /* the decompressor's second entry point */
 s32 func_80048010(const void* src, void* dst);
-void func_800093C0(u32 watchLo);
+void func_800093C0(u32 watchLo); /* sets the processor's watch address: nothing on the host */
+/* Starts the disk-drive manager: nothing, there is no drive on the host. */
 void func_80054AB0(OSPri pri, OSMesgQueue* cmdQ, OSMesg* cmdBuf, s32 cmdMsgCnt);
-void func_8005BD80(OSPri pri);
+void func_8005BD80(OSPri pri); /* starts the video-interface manager */
 void DurmBootGame(void* loadAddr);
+/* A model callback held in an overlay the host lacks: draws nothing, returns 0, says so once. */
 s32 func_81001CE0(s32 event, void* node);
 
 #ifdef __cplusplus

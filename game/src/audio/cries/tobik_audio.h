@@ -69,8 +69,9 @@ extern const u8* D_800B40D8[TOBIK_CHANNELS]; /* stream position */
 extern const u8* D_800B40F8[TOBIK_CHANNELS]; /* return position of a call */
 extern const u8* D_800B4118[TOBIK_CHANNELS]; /* track base */
 extern u8 D_800B4150[TOBIK_CHANNELS];        /* timing fraction */
-extern TobikMusicVibrato D_800B4000[TOBIK_CHANNELS];
-extern TobikMusicPitchSlide D_800B4028[TOBIK_CHANNELS];
+
+extern TobikMusicVibrato D_800B4000[TOBIK_CHANNELS];    /* each channel's vibrato */
+extern TobikMusicPitchSlide D_800B4028[TOBIK_CHANNELS]; /* each channel's pitch slide */
 
 /* Shared. */
 extern u16 D_800B4140;                    /* music tempo, 0x100 normal */
@@ -81,18 +82,16 @@ extern TobikMusicTrackHeader* D_800B4158; /* the cry's track headers */
 extern u8 D_800B415C;                     /* the cry's pitch offset */
 extern u8 D_800B415D;                     /* the cry's tempo offset */
 
-/* Data of the game's image: the cry bank, the channels' panning bits and clearing masks, the effect ids of cries
- * [D_80075FB8, D_80075FBC), the music ids (D_80075FC0, D_80075FC4], a byte cleared at reset and the stream that
- * parks the wave channel during a cry. */
-extern TobikMusicBank* D_800FD688;
-extern u8 gTobikPanBits[TOBIK_CHANNELS];
-extern u8 gTobikPanMasks[TOBIK_CHANNELS];
-extern s32 D_80075FB8;
-extern s32 D_80075FBC;
-extern s32 D_80075FC0;
-extern s32 D_80075FC4;
-extern u8 D_80075FCC;
-extern u8 D_80075FD0[16];
+/* Data of the game's image. */
+extern TobikMusicBank* D_800FD688;        /* the cry bank */
+extern u8 gTobikPanBits[TOBIK_CHANNELS];  /* the channels' panning bits */
+extern u8 gTobikPanMasks[TOBIK_CHANNELS]; /* the channels' panning clearing masks */
+extern s32 D_80075FB8;                    /* the first effect id of the cries */
+extern s32 D_80075FBC;                    /* the effect id past the last cry */
+extern s32 D_80075FC0;                    /* the effect id before the first music id */
+extern s32 D_80075FC4;                    /* the last music id */
+extern u8 D_80075FCC;                     /* a byte cleared at reset */
+extern u8 D_80075FD0[16];                 /* the stream that parks the wave channel during a cry */
 
 /* ---- What the audio manager calls ---- */
 s32 TobikMusic_StartTableSequence(s32 cry);

@@ -83,21 +83,20 @@ extern u32 D_800FD7E4;   /* the render rate: half the output rate */
 extern u32 D_800FDEC4;   /* 2^20 / the render rate */
 extern u8 D_800FDEC0[2]; /* the master volume of each side (only the first is used) */
 
-/* The cry ring, its write position, the echo history and its settings. */
-extern s16* D_800B41EC;
-extern s32 D_800FDED4;
+/* The cry ring and its echo. */
+extern s16* D_800B41EC; /* the cry ring, each sample twice (left, right) */
+extern s32 D_800FDED4;  /* the ring's write position, in samples */
 /* The read position, in samples (0, 184, ... 2760): the synthesizer mixes the ring into its main bus. */
 extern s32 D_800FDED0;
-extern s16 D_800FDED8[TOBIK_ECHO_HISTORY];
-extern s32 D_80100158;
-extern u8 D_8010015C;
-extern s32 D_80100160;
+extern s16 D_800FDED8[TOBIK_ECHO_HISTORY]; /* the echo history */
+extern s32 D_80100158;                     /* the echo history's write position */
+extern u8 D_8010015C;                      /* the share of the delayed sample blended in, out of 256; 0 no echo */
+extern s32 D_80100160;                     /* the echo delay, in history entries */
 
-/* Noise samples of the game's data: the 8 x 16 table by noise parameter, the list of samples in the ROM (32
- * entries) and the buffer the current one is read into. */
-extern TobikNoiseEntry gTobikNoiseTable[8][16];
-extern TobikNoiseSampleEntry* D_800B41E4;
-extern s16* D_800B41E8;
+/* Noise samples of the game's data. */
+extern TobikNoiseEntry gTobikNoiseTable[8][16]; /* by noise parameter */
+extern TobikNoiseSampleEntry* D_800B41E4;       /* the samples in the ROM, 32 entries */
+extern s16* D_800B41E8;                         /* the buffer the current sample is read into */
 
 void TobikAudio_Reset(s32 rate, s32 echoLevel, s32 echoDelay);
 void TobikAudio_QueueRegisterWrite(u32 reg, u8 value, s32 delay);

@@ -161,6 +161,7 @@ extern u32 D_800B3660;        /* random generator state */
 extern SoundBank* D_800B3664; /* current-bank word */
 extern SoundBank* D_800B3668; /* effects bank of numbered sounds */
 extern SoundBank* D_800B366C; /* music bank */
+/* The synthesizer voices the channels sound through. */
 extern audio_voice_t D_800B3670[PLAYER_VOICES];
 extern ALPlayer D_800B3610;             /* the synthesizer client */
 extern u32 D_800B3CC4;                  /* frame counter */
@@ -173,9 +174,11 @@ extern u8* sPortFxBlock;                /* base of the numbered sounds' streams 
 
 /* ---- The frame ---- */
 
+/* The synthesizer's client handler: one player frame; microseconds until the next call. */
 s32 func_800388BC(void* client);
+/* Reads the stream up to and including the next note, or to its end. */
 void func_80039010(channel_t* channel);
-void func_800395D0(channel_t* channel);
+void func_800395D0(channel_t* channel); /* envelope step and release */
 f32 Audio_AdvanceVoicePitch(channel_t* channel, f32 offset);
 s32 Audio_ComputeVoiceVolume(channel_t* channel);
 f32 Audio_ComputeSinePitchModulation(channel_t* channel);
@@ -185,54 +188,54 @@ void Audio_AdvancePitchEnvelope(channel_t* channel);
 void Audio_AdvanceVolumeEnvelope(channel_t* channel);
 f32 Audio_ExpApproximation(f32 x);
 void Audio_UpdateVoicePlaybackEnd(channel_t* channel);
-void func_80039A44(channel_t* channel);
+void func_80039A44(channel_t* channel); /* restarts the pan sweep; nothing calls it */
 s32 Audio_RandomScale(s32 range);
 
 /* ---- Command handlers ---- */
 
-u8* func_80036640(channel_t* channel, u8* p);
+u8* func_80036640(channel_t* channel, u8* p); /* end: forgets the streams, ends the channel */
 u8* Audio_SetVoiceSampleIndex(channel_t* channel, u8* p);
 u8* Audio_EnableVoicePitchSlide(channel_t* channel, u8* p);
-u8* func_800366BC(channel_t* channel, u8* p);
+u8* func_800366BC(channel_t* channel, u8* p); /* pitch slide off */
 u8* Audio_SetVoiceVolumeEnvelope(channel_t* channel, u8* p);
 u8* Audio_SetVoiceSequenceTempo(channel_t* channel, u8* p);
 u8* Audio_SetVoiceReleaseDuration(channel_t* channel, u8* p);
 u8* Audio_SetVoiceFixedDuration(channel_t* channel, u8* p);
 u8* Audio_EnableVoiceVibrato(channel_t* channel, u8* p);
 u8* Audio_EnableVoiceVibratoDown(channel_t* channel, u8* p);
-u8* func_800369DC(channel_t* channel, u8* p);
+u8* func_800369DC(channel_t* channel, u8* p); /* vibrato off */
 u8* Audio_SetVoiceDurationOverride(channel_t* channel, u8* p);
-u8* func_80036A34(channel_t* channel, u8* p);
-u8* func_80036A44(channel_t* channel, u8* p);
-u8* func_80036A54(channel_t* channel, u8* p);
+u8* func_80036A34(channel_t* channel, u8* p); /* the next note reads its own length */
+u8* func_80036A44(channel_t* channel, u8* p); /* transpose: a signed byte */
+u8* func_80036A54(channel_t* channel, u8* p); /* the next pitch leaves out the transpose */
 u8* Audio_SetVoiceFinePitch(channel_t* channel, u8* p);
 u8* Audio_SetVoiceEnvelopeFromTable(channel_t* channel, u8* p);
 u8* Audio_EnableVoiceVelocityFromStream(channel_t* channel, u8* p);
 u8* Audio_DisableVoiceVelocityFromStream(channel_t* channel, u8* p);
-u8* func_80036B44(channel_t* channel, u8* p);
-u8* func_80036B54(channel_t* channel, u8* p);
+u8* func_80036B44(channel_t* channel, u8* p); /* sets default_velocity, which nothing reads */
+u8* func_80036B54(channel_t* channel, u8* p); /* clears default_velocity */
 u8* Audio_PushVoiceLoopState(channel_t* channel, u8* p);
 u8* Audio_PopVoiceLoopState(channel_t* channel, u8* p);
-u8* func_80036D04(channel_t* channel, u8* p);
-u8* func_80036D24(channel_t* channel, u8* p);
-u8* func_80036D30(channel_t* channel, u8* p);
+u8* func_80036D04(channel_t* channel, u8* p); /* trill on: step, half-periods A and B */
+u8* func_80036D24(channel_t* channel, u8* p); /* trill off */
+u8* func_80036D30(channel_t* channel, u8* p); /* notes carry a velocity byte */
 u8* Audio_DisableVoicePeriodicPitchModulation(channel_t* channel, u8* p);
 u8* Audio_SetVoiceDefaultVelocity(channel_t* channel, u8* p);
-u8* func_80036D60(channel_t* channel, u8* p);
+u8* func_80036D60(channel_t* channel, u8* p); /* pan: a byte, halved */
 u8* Audio_SkipVoiceCommandWord(channel_t* channel, u8* p);
 u8* Audio_SetVoiceSubEnvelopePointer(channel_t* channel, u8* p);
-u8* func_80036DB4(channel_t* channel, u8* p);
+u8* func_80036DB4(channel_t* channel, u8* p); /* drum map off */
 u8* Audio_SkipVoiceCommandByte(channel_t* channel, u8* p);
 u8* Audio_SetVoiceEnvelopePointers(channel_t* channel, u8* p);
-u8* func_80036E30(channel_t* channel, u8* p);
+u8* func_80036E30(channel_t* channel, u8* p); /* reverb: a byte */
 u8* Audio_SetRandomVoiceDetune(channel_t* channel, u8* p);
 u8* Audio_SetRandomVoiceVolume(channel_t* channel, u8* p);
-u8* func_80036EE0(channel_t* channel, u8* p);
-u8* func_80036F30(channel_t* channel, u8* p);
-u8* func_80036F40(channel_t* channel, u8* p);
+u8* func_80036EE0(channel_t* channel, u8* p); /* random pan: range, base */
+u8* func_80036F30(channel_t* channel, u8* p); /* volume: a byte */
+u8* func_80036F40(channel_t* channel, u8* p); /* starts a joined numbered sound */
 u8* Audio_SetVoiceVolumeScale(channel_t* channel, u8* p);
 u8* Audio_SetVoicePanModulation(channel_t* channel, u8* p);
-u8* func_800370AC(channel_t* channel, u8* p);
+u8* func_800370AC(channel_t* channel, u8* p); /* starts a joined sound of the channel's block */
 
 #ifdef __cplusplus
 }

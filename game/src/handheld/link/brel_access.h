@@ -55,7 +55,7 @@ void TobikPlayer_PowerOffAllBrels(void);
 s32 TobikPlayer_SetPollMask(s32 mask);
 /* One port of the poll mask per call, rotating; the accessory watch the pad reads call. */
 void TobikPlayer_WatchBrels(void);
-void func_8000B340_jp(void);
+void func_8000B340_jp(void); /* every port of the poll mask at once, by the same rule */
 
 #ifdef __cplusplus
 }

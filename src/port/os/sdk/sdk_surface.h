@@ -89,7 +89,7 @@ s32 __osContRamWrite(OSMesgQueue* mq, s32 channel, u16 address, u8* buffer, s32 
 void __DurmBootGame3(void* entry);
 
 // ---- Game functions with empty bodies and forwarders ----
-s32 func_80050BA0(const void* src, void* dst);
+s32 func_80050BA0(const void* src, void* dst); // forwards to the game's Kiv9 decompressor
 void Misc_UnusedStub(void);
 void Misc_UnusedStub2(void);
 void func_80035208_empty(void);
