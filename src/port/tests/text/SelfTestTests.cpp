@@ -99,7 +99,7 @@ TEST_F(SelfTest, PassesOverMatchingTablesAndLeavesLanguageZero) {
 }
 
 TEST_F(SelfTest, NamesRowsWhoseCharactersHaveNoGlyph) {
-    AppFile("assets/font/unifont_subset.hex", HexFor(mTexts, {'K'}));
+    AppFile("assets/font/unifont_subset.hex", HexFor(mTexts, {'T'}));
     int status = -1;
     const std::string out = CaptureStdout([&] { status = Port_Text_SelfTest(); });
     EXPECT_EQ(status, 1);
