@@ -153,7 +153,7 @@ TEST_F(ControlsPanelDeck, FiveBindingsShowThreeAndTheRestCounted) {
     EXPECT_EQ(shown.find("pad-a"), std::string::npos) << "the fourth is not shown";
 }
 
-TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyIsReleased) {
+TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyAndTheMouseAreReleased) {
     Fakes::ImGuiHeadless gui{960.0f, 556.0f};
     State state;
     LauncherWindow::RunLinks links;
@@ -182,6 +182,10 @@ TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyIsReleased) {
     EXPECT_FALSE(window.mArmed);
     EXPECT_EQ(Ids(0, kA).size(), before) << "the held key is not taken";
     mServices.Window->SetLastScancode(-1);
+    ImGui::GetIO().MouseDown[0] = true; // the click that started the capture
+    frame();
+    EXPECT_FALSE(window.mArmed) << "a mouse button is down";
+    ImGui::GetIO().MouseDown[0] = false;
     frame();
     EXPECT_TRUE(window.mArmed);
     mServices.Window->SetLastScancode(kKeyQ);
