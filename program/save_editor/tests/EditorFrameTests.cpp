@@ -76,6 +76,7 @@ TEST_F(EditorFrame, CtrlSHeldDownSavesOnceAndNotUnderAQuestion) {
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 
     // Not while a question is open.
+    Frame();
     State().cur["options"]["progress"] = 41;
     State().Changed();
     State().Ask("Go on?", "Yes", [] {});
