@@ -181,6 +181,8 @@ struct CartArtRom {
     bool records = true;
     bool index = true;
     bool chain = true;
+    // Compare steps in the chain; a chain of three or fewer is no bank rule.
+    int chainSteps = 4;
 
     static constexpr size_t kRecords = 0x2000;
     static constexpr size_t kIndex = 0x3000;
@@ -211,19 +213,19 @@ struct CartArtRom {
             rom[kIndex + kIndexSlot] = static_cast<uint8_t>(catalon);
         }
         if (chain) {
+            // Another creature, this one, more others, then a below test whose fallback is the last step.
             const uint8_t internal = static_cast<uint8_t>(kIndexSlot + 1);
-            const uint8_t steps[4][3] = {
-                {0x28, 200, otherBank}, {0x28, internal, bank}, {0x28, 201, otherBank}, {0x38, 1, otherBank}};
             size_t j = kChain;
-            for (int s = 0; s < 4; ++s) {
+            for (int s = 0; s < chainSteps; ++s) {
+                const bool last = s == chainSteps - 1;
                 rom[j] = 0xFE;
-                rom[j + 1] = steps[s][1];
+                rom[j + 1] = last ? 1 : s == 1 ? internal : static_cast<uint8_t>(s == 0 ? 200 : 199 + s);
                 rom[j + 2] = 0x3E;
-                rom[j + 3] = steps[s][2];
-                rom[j + 4] = steps[s][0];
-                rom[j + 5] = s == 3 ? 0x02 : 0x10;
-                rom[j + 6] = s == 3 ? 0x3E : 0x78;
-                if (s == 3) {
+                rom[j + 3] = s == 1 ? bank : otherBank;
+                rom[j + 4] = last ? 0x38 : 0x28;
+                rom[j + 5] = last ? 0x02 : 0x10;
+                rom[j + 6] = last ? 0x3E : 0x78;
+                if (last) {
                     rom[j + 7] = otherBank;
                 }
                 j += 7;

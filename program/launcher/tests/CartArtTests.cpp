@@ -106,6 +106,7 @@ TEST(CartArt, BadRomsGiveNoPictureButKeepTheEdition) {
     add("no species records", [](CartArtRom& s) { s.records = false; });
     add("no index table", [](CartArtRom& s) { s.index = false; });
     add("no compare chain", [](CartArtRom& s) { s.chain = false; });
+    add("a compare chain of three steps", [](CartArtRom& s) { s.chainSteps = 3; });
     add("tile width 0", [](CartArtRom& s) { s.picture = HandPicture(0, 5, {0, 0}); });
     add("tile width 8", [](CartArtRom& s) { s.picture = HandPicture(8, 5, {0, 0}); });
     // Plane flag, then a run packet of sixteen 1-bits.

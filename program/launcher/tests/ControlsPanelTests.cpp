@@ -52,6 +52,7 @@ TEST(ControlsNames, BindingLabelsAreCutOnCharacterBoundaries) {
     };
     const Case cases[] = {
         {"Keypad Enter", "Keypad Enter"},
+        {"Left Shoulder", "Left Shou..."},
         {"Right Shoulder", "Right Sho..."},
         {"Taste \xC3\x84\xC3\x96\xC3\x9C\xC3\x84", "Taste \xC3\x84..."},
         {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A", "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86..."},
@@ -120,7 +121,8 @@ TEST_F(ControlsPanelDeck, FiveBindingsShowThreeAndTheRestCounted) {
     for (const auto& [id, mapping] : button->GetAllButtonMappings()) {
         button->ClearButtonMapping(id);
     }
-    for (const char* id : {"pad-b", "pad-a"}) {
+    // Controller ids that sort before the keyboard's: the keyboard still comes first.
+    for (const char* id : {"Bpad", "Apad"}) {
         button->AddButtonMapping(std::make_shared<Fakes::ScriptedButtonMapping>(2, 0x8000, id));
     }
     for (int key : {30, 31, 32}) {
@@ -128,7 +130,7 @@ TEST_F(ControlsPanelDeck, FiveBindingsShowThreeAndTheRestCounted) {
             2, 0x8000, static_cast<Lumo::KbScancode>(key), mDeck, mServices.Window, mServices.Cvars));
     }
     EXPECT_EQ(Ids(2, kA),
-              (std::vector<std::string>{"P2-B32768-KB30", "P2-B32768-KB31", "P2-B32768-KB32", "pad-a", "pad-b"}));
+              (std::vector<std::string>{"P2-B32768-KB30", "P2-B32768-KB31", "P2-B32768-KB32", "Apad", "Bpad"}));
 
     Fakes::ImGuiHeadless gui{960.0f, 556.0f};
     State state;
@@ -150,10 +152,10 @@ TEST_F(ControlsPanelDeck, FiveBindingsShowThreeAndTheRestCounted) {
     });
     EXPECT_NE(shown.find("Key30"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Key32"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("pad-a"), std::string::npos) << "the fourth is not shown";
+    EXPECT_EQ(shown.find("Apad"), std::string::npos) << "the fourth is not shown";
 }
 
-TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyIsReleased) {
+TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyAndTheMouseAreReleasedAndEscapeCancels) {
     Fakes::ImGuiHeadless gui{960.0f, 556.0f};
     State state;
     LauncherWindow::RunLinks links;
@@ -182,10 +184,24 @@ TEST_F(ControlsPanelDeck, CaptureArmsOnlyAfterTheHeldKeyIsReleased) {
     EXPECT_FALSE(window.mArmed);
     EXPECT_EQ(Ids(0, kA).size(), before) << "the held key is not taken";
     mServices.Window->SetLastScancode(-1);
+    ImGui::GetIO().MouseDown[0] = true; // the click that started the capture
+    frame();
+    EXPECT_FALSE(window.mArmed) << "a mouse button is down";
+    ImGui::GetIO().MouseDown[0] = false;
     frame();
     EXPECT_TRUE(window.mArmed);
     mServices.Window->SetLastScancode(kKeyQ);
     frame();
+    EXPECT_EQ(window.mCapture, -1);
+    EXPECT_EQ(Ids(0, kA).size(), before + 1);
+
+    // Escape cancels a capture that waits, whatever key the window saw last.
+    window.mCapture = kA;
+    window.mArmed = false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = true;
+    frame();
+    io.KeysDown[io.KeyMap[ImGuiKey_Escape]] = false;
     EXPECT_EQ(window.mCapture, -1);
     EXPECT_EQ(Ids(0, kA).size(), before + 1);
 }

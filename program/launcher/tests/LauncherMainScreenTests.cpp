@@ -41,6 +41,16 @@ protected:
         mGui.Frame([&] { mWindow.Draw(); });
     }
 
+    void Click(float x, float y) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(x, y);
+        mGui.Frame([&] { mWindow.Draw(); });
+        io.MouseDown[0] = true;
+        mGui.Frame([&] { mWindow.Draw(); });
+        io.MouseDown[0] = false;
+        mGui.Frame([&] { mWindow.Draw(); });
+    }
+
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const fs::path path = mFolder.Path() / "elsewhere" / name;
         fs::create_directories(path.parent_path());
@@ -80,8 +90,8 @@ TEST_F(LauncherMainScreen, ImportedSaveReplacesTheSaveAndAFailedImportKeepsIt) {
     EXPECT_TRUE(fs::is_regular_file(source));
 }
 
-// Enter plays as PLAY does: only with a ROM that passes, and not while the file browser has the keyboard.
-TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickPending) {
+// Enter plays as PLAY does: only with a ROM that passes, and not while the file browser or a panel has the keyboard.
+TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickOrPanelOpen) {
     Port::Launcher::SetRomIdentityCheckForTesting([](const std::string&) { return std::string(); });
     std::vector<uint8_t> header(64, 0);
     header[0] = 0x80;
@@ -104,6 +114,19 @@ TEST_F(LauncherMainScreen, EnterPlaysOnlyWithAPassingRomAndNoPickPending) {
     enterFrame();
     EXPECT_FALSE(mPlay) << "a pick is pending";
     Port::Launcher::Picks().Cancel();
+    // A panel has the keyboard: its button opens it and, pressed again, closes it.
+    struct Panel {
+        const char* name;
+        float x, y;
+    };
+    const Panel panels[] = {
+        {"Files & help", 872, 23}, {"Sound", 282, 539}, {"Graphics", 390, 539}, {"Controls", 500, 539}};
+    for (const Panel& panel : panels) {
+        Click(panel.x, panel.y);
+        enterFrame();
+        EXPECT_FALSE(mPlay) << panel.name << " is open";
+        Click(panel.x, panel.y);
+    }
     enterFrame();
     EXPECT_TRUE(mPlay);
     Port::Launcher::SetRomIdentityCheckForTesting(nullptr);

@@ -237,6 +237,10 @@ TEST_F(HandheldScreen, ControlsAndFilesPagesAndTheirWayHome) {
     EXPECT_EQ(mWindow.Page(), 3);
     Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(mWindow.Page(), 0);
+    // Back closed Files & help with its page: its button opens it again rather than closing it.
+    Hold(-1);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(mWindow.Page(), 3);
 }
 
 TEST_F(HandheldScreen, DovelButtonCountsEnabledSlotsWithARom) {
@@ -259,6 +263,7 @@ TEST_F(HandheldScreen, FilesAndHelpActionsReportInTheStatusLine) {
     Fakes::TemporaryFolder::Write(mState.rom, std::string(swapped.begin(), swapped.end()));
     mState.save = (mFolder.Path() / "saves" / "tarvel.sra").string();
     mState.autoPlay = true;
+    mState.tobik[1] = {true, "", ""}; // a file error for the ROM's to come before
     Hold(-1);
     Hold(-1);
     Press(SDL_SCANCODE_RETURN);
@@ -271,6 +276,7 @@ TEST_F(HandheldScreen, FilesAndHelpActionsReportInTheStatusLine) {
         << "the ROM's problem is the first error:\n"
         << checked;
     EXPECT_NE(checked.find("Error: Tarvel ROM"), std::string::npos);
+    EXPECT_NE(checked.find("Error: Player 2: Choose a readable Tobik ROM."), std::string::npos) << checked;
     EXPECT_EQ(checked.find("Debug: COM Vorplin"), std::string::npos) << "no debug switch without Debug";
 
     // Down past Save editor, the two folders and the save export to the diagnostics report.

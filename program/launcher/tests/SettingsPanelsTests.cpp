@@ -218,12 +218,32 @@ TEST_F(SettingsPanels, SoundPanelClampsMapsTheDelayAndSavesOnce) {
     EXPECT_EQ(mSaves, opened) << "a frame without a change neither applies nor saves";
     EXPECT_EQ(CVarGet(Port::kCVarSoundMusic), 150) << "shown clamped, not rewritten";
 
-    Click(692, 279); // Short
-    EXPECT_EQ(CVarGet(Port::kCVarSoundDelay), 1);
-    EXPECT_EQ(mSaves, opened + 1);
+    // Each switch button stores its own value and saves once.
+    struct Pick {
+        const char* name;
+        float x, y;
+        const Lumo::CVarKey<int32_t>* variable;
+        int want;
+    };
+    const Pick picks[] = {
+        {"Sound Off", 756, 131, &Port::kCVarSoundOn, 0},
+        {"Sound On", 688, 131, &Port::kCVarSoundOn, 1},
+        {"Mute in the background", 756, 205, &Port::kCVarSoundMuteInBackground, 1},
+        {"Play in the background", 688, 205, &Port::kCVarSoundMuteInBackground, 0},
+        {"Short delay", 692, 279, &Port::kCVarSoundDelay, 1},
+        {"Long delay", 844, 279, &Port::kCVarSoundDelay, 2},
+        {"Normal delay", 768, 279, &Port::kCVarSoundDelay, 0},
+    };
+    int saves = opened;
+    for (const Pick& pick : picks) {
+        Click(pick.x, pick.y);
+        EXPECT_EQ(CVarGet(*pick.variable), pick.want) << pick.name;
+        EXPECT_EQ(mSaves, ++saves) << pick.name;
+    }
 
+    CVarSet(Port::kCVarSoundOn, 0);
     Click(75, 398); // Defaults
-    EXPECT_EQ(mSaves, opened + 2);
+    EXPECT_EQ(mSaves, saves + 1);
     EXPECT_EQ(CVarGet(Port::kCVarSoundMusic), 100);
     EXPECT_EQ(CVarGet(Port::kCVarSoundVoices), 100);
     EXPECT_EQ(CVarGet(Port::kCVarSoundDelay), 0);

@@ -87,6 +87,10 @@ TEST_F(CrinDialog, SpeciesChoiceFollowsADefaultNicknameButKeepsTypedNamesAndMove
     EXPECT_EQ(Dlg().species, "BRAVO");
     EXPECT_TRUE(Dlg().error.empty()) << Dlg().error;
     EXPECT_EQ(Dlg().preview["species"], "BRAVO");
+    // A creature with any move keeps its moves, even with the first slot empty.
+    Dlg().moves = {"", "BUMP", "", ""};
+    State().SetSpecies(25);
+    EXPECT_EQ(Dlg().moves, (std::array<std::string, 4>{"", "BUMP", "", ""}));
 }
 
 TEST_F(CrinDialog, NoMoveEmptiesTheSlotAndItsBoosts) {
@@ -135,6 +139,8 @@ TEST_F(CrinDialog, StatsTabDerivesTheHpGeneAndStepsStatExperience) {
     Draw("+");
     EXPECT_EQ(Dlg().se[0], 65535);
     Draw("Perfect stats");
+    EXPECT_EQ(Dlg().genes, (std::array<int, 4>{15, 15, 15, 15}));
+    EXPECT_EQ(Dlg().se, (std::array<int, 5>{65535, 65535, 65535, 65535, 65535}));
     Draw("No training");
     EXPECT_EQ(Dlg().genes, (std::array<int, 4>{15, 15, 15, 15}));
     EXPECT_EQ(Dlg().se, (std::array<int, 5>{}));
@@ -166,14 +172,17 @@ TEST_F(CrinDialog, LevelThatIsNoNumberBlocksDoneUntilTheFieldChanges) {
     State().OpenCrin(ctx);
     EXPECT_EQ(Dlg().level, 0);
     EXPECT_EQ(Dlg().error, "level must be 1..100");
+    EXPECT_EQ(Dlg().preview, crin) << "the failed build keeps the creature as it was";
     const std::string text = Draw("Done");
     EXPECT_NE(text.find("level must be 1..100"), std::string::npos);
+    EXPECT_FALSE(Shows("Done", true)) << "greyed out";
     ASSERT_TRUE(State().dlg);
     EXPECT_TRUE(done.is_null());
     // "+" on the level field clamps into 1..100 and the model accepts the creature again.
     Draw("+");
     EXPECT_EQ(Dlg().level, 1);
     EXPECT_TRUE(Dlg().error.empty());
+    EXPECT_TRUE(Shows("Done", true));
     Draw("Done");
     EXPECT_FALSE(State().dlg);
     EXPECT_EQ(done["level"], 1);

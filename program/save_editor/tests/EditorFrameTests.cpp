@@ -53,7 +53,7 @@ protected:
     int mResets = 0;
 };
 
-TEST_F(EditorFrame, CtrlSHeldDownSavesOnce) {
+TEST_F(EditorFrame, CtrlSHeldDownSavesOnceAndNotUnderAQuestion) {
     OpenEditor();
     Frame();
     for (int frame = 0; frame < 40; ++frame) {
@@ -74,6 +74,18 @@ TEST_F(EditorFrame, CtrlSHeldDownSavesOnce) {
     Key(SDL_SCANCODE_S, false);
     EXPECT_EQ(tarvel_save::PyInt(tarvel_save::SaveFile::Load(Console()).ToDict()["options"]["progress"]), 40);
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
+
+    // Not while a question is open.
+    Frame();
+    State().cur["options"]["progress"] = 41;
+    State().Changed();
+    State().Ask("Go on?", "Yes", [] {});
+    Key(SDL_SCANCODE_S, true, true);
+    Frame();
+    Key(SDL_SCANCODE_S, false);
+    Frame();
+    EXPECT_EQ(tarvel_save::PyInt(tarvel_save::SaveFile::Load(Console()).ToDict()["options"]["progress"]), 40);
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
 }
 
 TEST_F(EditorFrame, EscapeClosesTheQuestionOnlyOnTheDesktop) {

@@ -64,6 +64,7 @@ protected:
             shown = end == std::string::npos ? "" : shown.substr(0, end + 1);
             const size_t start = shown.find_last_of('\n');
             mShown.push_back(start == std::string::npos ? shown : shown.substr(start + 1));
+            mShownDisabled.push_back((GImGui->LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0);
             return static_cast<int>(mShown.size()) - 1 == mPress;
         };
     }
@@ -113,10 +114,13 @@ protected:
         Run(draw);
     }
 
-    // Whether the last frame drew an item that the pad can activate showing text.
-    bool Shows(const std::string& text) const {
-        for (const std::string& s : mShown) {
-            if (s.size() >= text.size() && s.compare(s.size() - text.size(), text.size(), text) == 0) {
+    // Whether the last frame drew an item that the pad can activate showing text (and, with enabled, not greyed
+    // out).
+    bool Shows(const std::string& text, bool enabled = false) const {
+        for (size_t i = 0; i < mShown.size(); ++i) {
+            const std::string& s = mShown[i];
+            if (s.size() >= text.size() && s.compare(s.size() - text.size(), text.size(), text) == 0 &&
+                !(enabled && mShownDisabled[i])) {
                 return true;
             }
         }
@@ -133,6 +137,7 @@ protected:
 
     template <typename Draw> std::string Run(Draw& draw) {
         mShown.clear();
+        mShownDisabled.clear();
         mLogPos = 0;
         std::string text;
         mGui.Frame([&] {
@@ -145,6 +150,7 @@ protected:
 
     Fakes::ImGuiHeadless mGui{1200.0f, 4000.0f};
     std::vector<std::string> mShown;
+    std::vector<bool> mShownDisabled;
     size_t mLogPos = 0;
     int mPress = -1;
 };

@@ -166,6 +166,21 @@ TEST_F(Dovel, AcceptsA32KiBImageWithoutController) {
     EXPECT_EQ(Bank(pfs), 1u);
 }
 
+TEST_F(Dovel, RamSizeComesFromTheHeaderCode) {
+    struct Case {
+        uint8_t code;
+        const char* shown;
+    };
+    for (const Case c : {Case{0, "RAM 0 KB"}, Case{1, "RAM 2 KB"}, Case{2, "RAM 8 KB"}, Case{3, "RAM 32 KB"},
+                         Case{4, "RAM 128 KB"}, Case{5, "RAM 64 KB"}, Case{6, "RAM 0 KB"}}) {
+        Port::Dovel::Reset();
+        Plug(Rom(kMbc3, 4, c.code));
+        Fakes::StderrCapture err;
+        Init();
+        EXPECT_TRUE(err.Contains(c.shown)) << int(c.code) << ": " << err.Text();
+    }
+}
+
 TEST_F(Dovel, DerivesTheSavePathFromTheRomsFileNameOnly) {
     struct Case {
         const char* rom;
@@ -254,6 +269,9 @@ TEST_F(Dovel, BatteryRamFollowsEnableAndBanks) {
     // Disabling again hides the RAM.
     Write(pfs, 0x0000, {0x00});
     EXPECT_EQ(Read(pfs, 0xA001, 1), Bytes{0xFF});
+    // Only the low four bits of the enable value count.
+    Write(pfs, 0x1FFF, {0x5A});
+    EXPECT_EQ(Read(pfs, 0xA001, 1), Bytes{0x77});
 }
 
 // Writes stay in memory until the accessory is powered off, so a save cut off half-way through the game's

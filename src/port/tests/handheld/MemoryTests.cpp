@@ -139,6 +139,8 @@ TEST_F(TobikCoreTest, IoWritesKeepWhatTheRegisterHolds) {
     G().io[0x41] = 0x07;
     Write(0xFF41, 0xFF);
     EXPECT_EQ(G().io[0x41], 0x7F);
+    Write(0xFF41, 0x02); // the mode and coincidence bits stay the picture unit's
+    EXPECT_EQ(G().io[0x41], 0x07);
     Write(0xFF04, 0x55);
     EXPECT_EQ(G().io[0x04], 0x00);
     EXPECT_EQ(G().divCounter, 0u);

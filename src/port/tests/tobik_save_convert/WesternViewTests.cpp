@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,51 @@ TEST_F(WesternView, UnchangedViewWritesNothingBack) {
     view[0x3000] ^= 1;
     EXPECT_FALSE(TobikSaveConvert::JpToWest(mCtx, view, back));
     EXPECT_EQ(back, west);
+}
+
+// A byte the game changed goes back to its Western place (the layouts shift by the longer names), and the bytes
+// never copied back change nothing: a byte one off would corrupt the cartridge's save.
+TEST_F(WesternView, ChangedViewBytesGoBackToTheirWesternPlace) {
+    const Bytes west = Fakes::TobikSaves::MakeSave(kWestern, W("RED"), {Crin(1, 1, "Ann")},
+                                                   {{}, {}, {}, {Crin(3, 3, "Pip"), Crin(4, 4, "Zed")}}, 3, false);
+    struct Case {
+        const char* name;
+        size_t view;
+        uint8_t value;
+        std::optional<size_t> western;
+    };
+    const Case cases[] = {
+        {"first byte", 0x0000, 0x5A, 0x0000},
+        {"last byte before the player's name", 0x2597, 0x5A, 0x2597},
+        {"first of the main block", 0x259E, 0x5A, 0x25A3},
+        {"last of the main block", 0x25F0, 0x5A, 0x25F5},
+        {"rival's name", 0x25F1, 0x81, std::nullopt},
+        {"first after the rival", 0x25F7, 0x5A, 0x2601},
+        {"trainer id", 0x25FB, 0x5A, 0x2605},
+        {"last shifted byte", 0x2A93, 0x5A, 0x2A9D},
+        {"first byte past the shifted range", 0x2A94, 0x5A, std::nullopt},
+        // Box 0 stays selected; the Western boxes keep their own current box.
+        {"current box", 0x2842, 0x00, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Bytes view;
+        TobikSaveConvert::WestToJp(mCtx, west, view);
+        ASSERT_NE(view[c.view], c.value) << c.name;
+        view[c.view] = c.value;
+        Bytes back = west;
+        EXPECT_EQ(TobikSaveConvert::JpToWest(mCtx, view, back), c.western.has_value()) << c.name;
+        std::vector<size_t> changed;
+        for (size_t i = 0; i < 0x30C0; ++i) {
+            if (back[i] != west[i] && i != 0x3523) {
+                changed.push_back(i);
+            }
+        }
+        EXPECT_EQ(changed, c.western ? std::vector<size_t>{*c.western} : std::vector<size_t>{}) << c.name;
+        if (c.western) {
+            EXPECT_EQ(back[*c.western], c.value) << c.name;
+        }
+        EXPECT_TRUE(Port::TobikLayout::MainChecksumValid(back.data(), false)) << c.name;
+    }
 }
 
 TEST_F(WesternView, BoxesNeverSetUpStayUnsetAndOnlyTheSelectedCopyIsRewritten) {
