@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::cerr << "switch check: no " << document.string() << "\n";
         return 2;
     }
-    const std::vector<SwitchCheck::SourceFile> files = LayerCheck::ReadSources(root, SwitchCheck::SourceFolders());
+    const std::vector<SwitchCheck::SourceFile> files = LayerCheck::ReadTree(root);
     if (files.empty()) {
         std::cerr << "switch check: no sources below " << root << "\n";
         return 2;
