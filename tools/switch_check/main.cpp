@@ -36,16 +36,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const std::vector<std::string> errors = SwitchCheck::Check(files, LayerCheck::ReadFile(document));
+    const std::vector<std::string> errors =
+        SwitchCheck::Check(files, LayerCheck::ReadFile(document), LayerCheck::ReadFile(root / SwitchCheck::kReadme));
     for (const std::string& error : errors) {
         std::cerr << error << "\n";
     }
     if (!errors.empty()) {
-        std::cerr << "switch check failed: " << errors.size() << " problem(s) between the code and "
+        std::cerr << "switch check failed: " << errors.size() << " problem(s) between the code, the README and "
                   << SwitchCheck::kDocument << "\n";
         return 1;
     }
     std::cout << "switch check: every environment variable is declared once and listed in " << SwitchCheck::kDocument
-              << "\n";
+              << ", with every one the README names\n";
     return 0;
 }
