@@ -727,6 +727,16 @@ std::vector<std::string> ParseFolderOrder(const FolderOrder& written, std::strin
     return order;
 }
 
+Orders ParseFolderOrders(const std::map<std::string, std::string>& cmakeTexts, std::vector<std::string>& errors) {
+    Orders orders;
+    for (const FolderOrder& order : FolderOrders()) {
+        auto text = cmakeTexts.find(std::string(order.File));
+        orders[std::string(order.Library)] =
+            ParseFolderOrder(order, text == cmakeTexts.end() ? std::string_view() : text->second, errors);
+    }
+    return orders;
+}
+
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors) {
     std::vector<Exception> result;
     std::set<std::pair<std::string, std::string>> seen;
@@ -855,13 +865,8 @@ Report Check(const std::vector<SourceFile>& files, const std::map<std::string, s
              std::string_view exceptionsText) {
     Report report;
     std::vector<Exception> exceptions = ParseExceptions(exceptionsText, report.Errors);
-    Orders orders;
-    for (const FolderOrder& order : FolderOrders()) {
-        auto text = cmakeTexts.find(std::string(order.File));
-        orders[std::string(order.Library)] =
-            ParseFolderOrder(order, text == cmakeTexts.end() ? std::string_view() : text->second, report.Errors);
-    }
-    std::vector<Violation> violations = FindViolations(files, orders, report.Errors);
+    std::vector<Violation> violations =
+        FindViolations(files, ParseFolderOrders(cmakeTexts, report.Errors), report.Errors);
     std::set<std::pair<std::string, std::string>> found;
     for (const Violation& violation : violations) {
         found.emplace(violation.From, violation.To);

@@ -73,6 +73,9 @@ std::vector<std::string> ParseFolderOrder(const FolderOrder& order, std::string_
 // has reported why).
 using Orders = std::map<std::string, std::vector<std::string>, std::less<>>;
 
+// Every FolderOrder's list, from the text of its File given by that file's path (a missing text is an error).
+Orders ParseFolderOrders(const std::map<std::string, std::string>& cmakeTexts, std::vector<std::string>& errors);
+
 std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const Orders& orders,
                                       std::vector<std::string>& errors);
 

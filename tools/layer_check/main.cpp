@@ -36,11 +36,7 @@ int main(int argc, char** argv) {
     }
     if (argc == 4) {
         std::vector<std::string> errors;
-        LayerCheck::Orders orders;
-        for (const LayerCheck::FolderOrder& order : LayerCheck::FolderOrders()) {
-            orders[std::string(order.Library)] =
-                LayerCheck::ParseFolderOrder(order, cmakeTexts[std::string(order.File)], errors);
-        }
+        LayerCheck::Orders orders = LayerCheck::ParseFolderOrders(cmakeTexts, errors);
         for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, orders, errors)) {
             std::cout << violation.From << " -> " << violation.To << " : " << violation.Rule << "\n";
         }
