@@ -35,10 +35,13 @@ constexpr Unit kUnits[] = {
     {"save_model", "src/save_model/", UnitKind::Library, ""},
     {"hexoslib", "game/lib/hexoslib/src/", UnitKind::Library, ""},
     {"game", "game/src/", UnitKind::Library, ""},
+    // The save editor, and the launcher that hosts it, over the port and the save model.
+    {"save_editor", "program/save_editor/", UnitKind::Library, ""},
+    {"launcher", "program/launcher/", UnitKind::Library, ""},
     // The tables generated from the game's build are linked above the game.
     {"generated", "program/generated/", UnitKind::Library, ""},
-    // The composition root: the program's entry, the scene runner and its windows.
-    {"program", "program/", UnitKind::Library, ""},
+    // The composition root: the program's entry and the scene runner, the one place that links the game.
+    {"program", "program/composition/", UnitKind::Library, ""},
     {"tobik_run", "tools/tobik_run/", UnitKind::Tool, ""},
     {"layer_check", "tools/layer_check/", UnitKind::Tool, ""},
     {"switch_check", "tools/switch_check/", UnitKind::Tool, ""},
@@ -59,8 +62,8 @@ constexpr Unit kUnits[] = {
     // Both run the program as a child process, and may still use its headers.
     {"quenlow_program_tests", "program/tests/", UnitKind::Suite, "program"},
     {"quenlow_display_tests", "program/display_tests/", UnitKind::Suite, "program"},
-    {"launcher_tests", "program/launcher/tests/", UnitKind::Suite, "program"},
-    {"save_editor_tests", "program/save_editor/tests/", UnitKind::Suite, "program"},
+    {"launcher_tests", "program/launcher/tests/", UnitKind::Suite, "launcher"},
+    {"save_editor_tests", "program/save_editor/tests/", UnitKind::Suite, "save_editor"},
     {"layer_check_tests", "tools/layer_check/tests/", UnitKind::Suite, "layer_check"},
     {"switch_check_tests", "tools/switch_check/tests/", UnitKind::Suite, "switch_check"},
     {"fakes", "tests/fakes/", UnitKind::Fakes, ""},
@@ -71,8 +74,8 @@ constexpr Unit kUnits[] = {
     {"port_bench", "bench/port/", UnitKind::Bench, "port"},
     {"save_model_bench", "bench/save_model/", UnitKind::Bench, "save_model"},
     {"game_bench", "bench/game/", UnitKind::Bench, "game"},
-    {"launcher_bench", "bench/launcher/", UnitKind::Bench, "program"},
-    {"save_editor_bench", "bench/save_editor/", UnitKind::Bench, "program"},
+    {"launcher_bench", "bench/launcher/", UnitKind::Bench, "launcher"},
+    {"save_editor_bench", "bench/save_editor/", UnitKind::Bench, "save_editor"},
     {"config_fuzz", "fuzz/config/", UnitKind::Fuzz, "lumo"},
     {"archive_fuzz", "fuzz/archive/", UnitKind::Fuzz, "lumo"},
     {"resource_fuzz", "fuzz/resource/", UnitKind::Fuzz, "lumo"},
@@ -92,14 +95,14 @@ constexpr Unit kUnits[] = {
     {"tobik_rom_fuzz", "fuzz/tobik_rom/", UnitKind::Fuzz, "port"},
     {"western_store_fuzz", "fuzz/western_store/", UnitKind::Fuzz, "port"},
     {"western_view_fuzz", "fuzz/western_view/", UnitKind::Fuzz, "port"},
-    {"cart_art_fuzz", "fuzz/cart_art/", UnitKind::Fuzz, "program"},
+    {"cart_art_fuzz", "fuzz/cart_art/", UnitKind::Fuzz, "launcher"},
     // Linked into every fuzz target: the sanitizer defaults, with no includes of its own.
     {"fuzz_asan_options", "fuzz/asan_options.cpp", UnitKind::Fuzz, "lumo"},
 };
 
 // What each library and tool uses directly: lumo <- liblumo <- rastra <- port <- game <- generated <- program, with
 // shardel under rastra, the built-in archive under port, the console SDK's graphics utilities (hexoslib) between port
-// and the game, and the save model between port and the program.
+// and the game, and port <- save_model <- save_editor <- launcher <- program beside the game.
 const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"lumo", {}},
     {"liblumo", {"lumo"}},
@@ -111,7 +114,9 @@ const std::map<std::string_view, std::vector<std::string_view>> kBelow = {
     {"hexoslib", {"port"}},
     {"game", {"port", "hexoslib"}},
     {"generated", {"game"}},
-    {"program", {"generated", "save_model"}},
+    {"save_editor", {"port", "save_model"}},
+    {"launcher", {"port", "save_model", "save_editor"}},
+    {"program", {"generated", "launcher"}},
     {"tobik_run", {"port"}},
     {"layer_check", {}},
     // It reads the source tree as the layer check does.
@@ -288,32 +293,62 @@ std::optional<std::string> FolderRule(const std::string& from, const std::string
     return std::nullopt;
 }
 
-constexpr std::string_view kPort = "src/port/";
+const FolderOrder* OrderOf(std::string_view path) {
+    const Unit* unit = UnitOf(path);
+    for (const FolderOrder& order : FolderOrders()) {
+        if (unit != nullptr && unit->Name == order.Library) {
+            return &order;
+        }
+    }
+    return nullptr;
+}
 
-// Port's folders include only folders before them in the written order; its top-level files serve every folder.
-std::optional<std::string> PortOrderRule(const std::string& from, const std::string& to,
-                                         const std::vector<std::string>& order) {
-    const Unit* port = UnitOf(kPort);
-    if (order.empty() || UnitOf(from) != port || UnitOf(to) != port) {
+// An ordered library's folders include only folders before them in the written order; its top-level files serve
+// every folder.
+std::optional<std::string> OrderRule(const std::string& from, const std::string& to, const Orders& orders) {
+    const FolderOrder* order = OrderOf(from);
+    if (order == nullptr || OrderOf(to) != order) {
         return std::nullopt;
     }
-    std::string a = FolderBelow(kPort, from);
-    std::string b = FolderBelow(kPort, to);
+    auto written = orders.find(order->Library);
+    if (written == orders.end() || written->second.empty()) {
+        return std::nullopt;
+    }
+    const std::vector<std::string>& folders = written->second;
+    const std::string library(order->Library);
+    std::string a = FolderBelow(order->Root, from);
+    std::string b = FolderBelow(order->Root, to);
     if (a == b || b.empty()) {
         return std::nullopt;
     }
     if (a.empty()) {
-        return "port's top-level files are shared by every folder and include none of them";
+        return library + "'s top-level files are shared by every folder and include none of them";
     }
-    auto ia = std::find(order.begin(), order.end(), a);
-    auto ib = std::find(order.begin(), order.end(), b);
+    auto ia = std::find(folders.begin(), folders.end(), a);
+    auto ib = std::find(folders.begin(), folders.end(), b);
     // An including folder missing from the order is reported once, as an error, rather than on every include it makes.
-    if (ia == order.end() || (ib != order.end() && ib < ia)) {
+    if (ia == folders.end() || (ib != folders.end() && ib < ia)) {
         return std::nullopt;
     }
-    return "port/" + a + " includes port/" + b +
-           (ib == order.end() ? ", which is not in the order" : ", which comes after it") +
-           "; port's folders include only folders before them (" + std::string(kPortOrderFile) + ")";
+    return library + "/" + a + " includes " + library + "/" + b +
+           (ib == folders.end() ? ", which is not in the order" : ", which comes after it") + "; " + library +
+           "'s folders include only folders before them (" + std::string(order->File) + ")";
+}
+
+constexpr std::string_view kInternalSuffix = "_internal.h";
+
+// A header named *_internal.h belongs to its folder: only that folder's own files include it, and test code, which
+// may look inside.
+std::optional<std::string> InternalRule(const Unit& from, const std::string& fromPath, const std::string& to) {
+    if (!to.ends_with(kInternalSuffix) || from.Kind == UnitKind::Suite || from.Kind == UnitKind::Bench ||
+        from.Kind == UnitKind::Fuzz || from.Kind == UnitKind::Fakes) {
+        return std::nullopt;
+    }
+    std::string folder = to.substr(0, to.rfind('/') + 1);
+    if (fromPath.substr(0, fromPath.rfind('/') + 1) == folder) {
+        return std::nullopt;
+    }
+    return to + " is internal to " + folder + ": only that folder's files and the tests include it";
 }
 
 struct Include {
@@ -645,15 +680,19 @@ bool IsSource(std::string_view path) {
                        [&](std::string_view extension) { return path.ends_with(extension); });
 }
 
-const std::vector<std::string>& SourceFolders() {
-    static const std::vector<std::string> folders = {"liblumo", "shardel", "src",    "game", "program",
-                                                     "tests",   "bench",   "assets", "fuzz", "tools"};
-    return folders;
+const std::vector<FolderOrder>& FolderOrders() {
+    static const std::vector<FolderOrder> orders = {
+        {"lumo", "liblumo/src/lumo/", "liblumo/CMakeLists.txt", "QUENLOW_LUMO_FOLDERS"},
+        {"port", "src/port/", "src/port/CMakeLists.txt", "QUENLOW_PORT_FOLDERS"},
+    };
+    return orders;
 }
 
-std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors) {
-    const std::string where = std::string(kPortOrderFile) + ": ";
-    const std::string list(kPortOrderList);
+std::vector<std::string> ParseFolderOrder(const FolderOrder& written, std::string_view cmakeText,
+                                          std::vector<std::string>& errors) {
+    const std::string where = std::string(written.File) + ": ";
+    const std::string list(written.List);
+    const std::string needed = std::string(written.Library) + "'s folders need their order, lowest first";
     std::vector<std::string> order;
     int lists = 0;
     for (const auto& [arguments, closed] : SetCommands(WithoutComments(cmakeText))) {
@@ -661,7 +700,8 @@ std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<
             continue;
         }
         if (++lists > 1) {
-            errors.push_back(where + list + " is set more than once; write port's folder order in one place");
+            errors.push_back(where + list + " is set more than once; write " + std::string(written.Library) +
+                             "'s folder order in one place");
             return {};
         }
         if (!closed) {
@@ -670,7 +710,8 @@ std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<
         }
         for (auto it = arguments.begin() + 1; it != arguments.end(); ++it) {
             if (!std::all_of(it->begin(), it->end(), [](char c) { return NamePart(c) || c == '-' || c == '.'; })) {
-                errors.push_back(where + "\"" + *it + "\" in " + list + " is not a folder of src/port");
+                errors.push_back(where + "\"" + *it + "\" in " + list + " is not a folder of " +
+                                 std::string(written.Root));
             } else if (std::find(order.begin(), order.end(), *it) != order.end()) {
                 errors.push_back(where + *it + " is listed twice in " + list);
             } else {
@@ -679,11 +720,21 @@ std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<
         }
     }
     if (lists == 0) {
-        errors.push_back(where + "no set(" + list + " ...): port's folders need their order, lowest first");
+        errors.push_back(where + "no set(" + list + " ...): " + needed);
     } else if (order.empty()) {
-        errors.push_back(where + list + " names no folder: port's folders need their order, lowest first");
+        errors.push_back(where + list + " names no folder: " + needed);
     }
     return order;
+}
+
+Orders ParseFolderOrders(const std::map<std::string, std::string>& cmakeTexts, std::vector<std::string>& errors) {
+    Orders orders;
+    for (const FolderOrder& order : FolderOrders()) {
+        auto text = cmakeTexts.find(std::string(order.File));
+        orders[std::string(order.Library)] =
+            ParseFolderOrder(order, text == cmakeTexts.end() ? std::string_view() : text->second, errors);
+    }
+    return orders;
 }
 
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors) {
@@ -734,23 +785,37 @@ std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::s
     return result;
 }
 
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const Orders& orders,
                                       std::vector<std::string>& errors) {
     std::set<std::string> unordered;
     for (const SourceFile& file : files) {
-        bool covered = std::any_of(SourceFolders().begin(), SourceFolders().end(),
-                                   [&](const std::string& top) { return StartsWith(file.Path, top + "/"); });
-        if (covered && IsSource(file.Path) && UnitOf(file.Path) == nullptr) {
-            errors.push_back(file.Path +
-                             " belongs to no library, suite, benchmark or fuzz target; add it to the unit table or "
-                             "move it");
+        if (!IsSource(file.Path)) {
+            continue;
         }
-        std::string folder = UnitOf(file.Path) == UnitOf(kPort) ? FolderBelow(kPort, file.Path) : std::string();
-        if (!portOrder.empty() && !folder.empty() && IsSource(file.Path) &&
-            std::find(portOrder.begin(), portOrder.end(), folder) == portOrder.end() &&
-            unordered.insert(folder).second) {
-            errors.push_back(std::string(kPort) + folder + "/ is not in port's folder order; add it to set(" +
-                             std::string(kPortOrderList) + " ...) in " + std::string(kPortOrderFile));
+        const Unit* unit = UnitOf(file.Path);
+        if (unit == nullptr) {
+            std::string top = file.Path.substr(0, file.Path.find('/') + 1);
+            bool known = !top.empty() && std::any_of(std::begin(kUnits), std::end(kUnits),
+                                                     [&](const Unit& u) { return StartsWith(u.Folder, top); });
+            errors.push_back(known ? file.Path + " belongs to no library, suite, benchmark or fuzz target; add it to "
+                                                 "the unit table or move it"
+                                   : file.Path + " lies outside every folder the layer rules cover" +
+                                         (top.empty() ? std::string(" (at the top)") : " (" + top + ")") +
+                                         "; move it into one or add its folder to the unit table");
+            continue;
+        }
+        const FolderOrder* order = OrderOf(file.Path);
+        if (order == nullptr) {
+            continue;
+        }
+        auto written = orders.find(order->Library);
+        std::string folder = FolderBelow(order->Root, file.Path);
+        if (written != orders.end() && !written->second.empty() && !folder.empty() &&
+            std::find(written->second.begin(), written->second.end(), folder) == written->second.end() &&
+            unordered.insert(std::string(order->Root) + folder).second) {
+            errors.push_back(std::string(order->Root) + folder + "/ is not in " + std::string(order->Library) +
+                             "'s folder order; add it to set(" + std::string(order->List) + " ...) in " +
+                             std::string(order->File));
         }
     }
     std::vector<Edge> edges = Edges(files, errors);
@@ -771,9 +836,12 @@ std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, cons
     }
     std::map<std::pair<std::string, std::string>, std::string> cycles = CycleEdges(layered);
     for (const Edge* edge : layered) {
-        std::optional<std::string> rule = FolderRule(edge->From, edge->To);
+        std::optional<std::string> rule = InternalRule(*UnitOf(edge->From), edge->From, edge->To);
         if (!rule) {
-            rule = PortOrderRule(edge->From, edge->To, portOrder);
+            rule = FolderRule(edge->From, edge->To);
+        }
+        if (!rule) {
+            rule = OrderRule(edge->From, edge->To, orders);
         }
         if (!rule) {
             if (auto it = cycles.find({edge->From, edge->To}); it != cycles.end()) {
@@ -793,11 +861,12 @@ std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, cons
     return result;
 }
 
-Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText) {
+Report Check(const std::vector<SourceFile>& files, const std::map<std::string, std::string>& cmakeTexts,
+             std::string_view exceptionsText) {
     Report report;
     std::vector<Exception> exceptions = ParseExceptions(exceptionsText, report.Errors);
-    std::vector<std::string> portOrder = ParsePortOrder(portCMakeText, report.Errors);
-    std::vector<Violation> violations = FindViolations(files, portOrder, report.Errors);
+    std::vector<Violation> violations =
+        FindViolations(files, ParseFolderOrders(cmakeTexts, report.Errors), report.Errors);
     std::set<std::pair<std::string, std::string>> found;
     for (const Violation& violation : violations) {
         found.emplace(violation.From, violation.To);
@@ -815,6 +884,24 @@ Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeTex
         }
     }
     return report;
+}
+
+UnitFolder UnitFolderOf(std::string_view path) {
+    const Unit* unit = UnitOf(path);
+    if (unit == nullptr || !unit->Folder.ends_with('/')) {
+        return {};
+    }
+    return {std::string(unit->Folder), unit->Kind == UnitKind::Library};
+}
+
+std::vector<std::string> LibraryFolders() {
+    std::vector<std::string> folders;
+    for (const Unit& unit : kUnits) {
+        if (unit.Kind == UnitKind::Library && unit.Folder.ends_with('/')) {
+            folders.emplace_back(unit.Folder);
+        }
+    }
+    return folders;
 }
 
 } // namespace LayerCheck

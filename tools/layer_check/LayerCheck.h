@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,23 +51,48 @@ const std::vector<IncludeRoot>& IncludeRoots();
 // Whether a path names a C or C++ source or header.
 bool IsSource(std::string_view path);
 
-// Top-level folders that hold the sources the rules cover; every source below them belongs to a unit.
-const std::vector<std::string>& SourceFolders();
-
 // Lines "<from> -> <to> : <reason>"; '#' starts a comment line.
 std::vector<Exception> ParseExceptions(std::string_view text, std::vector<std::string>& errors);
 
-// Port's folders are ordered lowest first by a CMake list in this file: set(QUENLOW_PORT_FOLDERS os gfx ...).
-inline constexpr std::string_view kPortOrderFile = "src/port/CMakeLists.txt";
-inline constexpr std::string_view kPortOrderList = "QUENLOW_PORT_FOLDERS";
+// A library whose folders are ordered lowest first by a CMake list, set(<List> userfiles pacing ...) in File: each
+// folder includes only folders before it, and the library's top-level files include none of them.
+struct FolderOrder {
+    std::string_view Library;
+    std::string_view Root;
+    std::string_view File;
+    std::string_view List;
+};
 
-// The folder names of that list, from the text of kPortOrderFile; a missing or empty list is an error.
-std::vector<std::string> ParsePortOrder(std::string_view cmakeText, std::vector<std::string>& errors);
+const std::vector<FolderOrder>& FolderOrders();
 
-// With an empty port order the order rule is left out (ParsePortOrder has reported why).
-std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const std::vector<std::string>& portOrder,
+// The folder names of an order's list, from the text of its File; a missing or empty list is an error.
+std::vector<std::string> ParseFolderOrder(const FolderOrder& order, std::string_view cmakeText,
+                                          std::vector<std::string>& errors);
+
+// The written orders by library. A library left out, or with an empty order, is not held to one (ParseFolderOrder
+// has reported why).
+using Orders = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+// Every FolderOrder's list, from the text of its File given by that file's path (a missing text is an error).
+Orders ParseFolderOrders(const std::map<std::string, std::string>& cmakeTexts, std::vector<std::string>& errors);
+
+std::vector<Violation> FindViolations(const std::vector<SourceFile>& files, const Orders& orders,
                                       std::vector<std::string>& errors);
 
-Report Check(const std::vector<SourceFile>& files, std::string_view portCMakeText, std::string_view exceptionsText);
+// cmakeTexts holds the text of each FolderOrder's File, by that file's path.
+Report Check(const std::vector<SourceFile>& files, const std::map<std::string, std::string>& cmakeTexts,
+             std::string_view exceptionsText);
+
+// The folder of the library, tool, suite, benchmark or fuzz target that holds a path (with its trailing '/'), and
+// whether that is a library; no folder when none holds the path or the unit is a single file.
+struct UnitFolder {
+    std::string Folder;
+    bool Library = false;
+};
+
+UnitFolder UnitFolderOf(std::string_view path);
+
+// The folder of every library, with its trailing '/'.
+std::vector<std::string> LibraryFolders();
 
 } // namespace LayerCheck

@@ -12,17 +12,20 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-std::vector<SourceFile> ReadSources(const std::filesystem::path& root, const std::vector<std::string>& folders) {
+std::vector<SourceFile> ReadTree(const std::filesystem::path& root) {
     std::vector<SourceFile> files;
-    for (const std::string& folder : folders) {
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(root / folder, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            const std::filesystem::path& path = it->path();
-            if (!it->is_regular_file() || !IsSource(path.filename().string())) {
-                continue;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_directory()) {
+            if (name.starts_with('.') || (it.depth() == 0 && (name == "build" || name.starts_with("build-")))) {
+                it.disable_recursion_pending();
             }
-            files.push_back({std::filesystem::relative(path, root).generic_string(), ReadFile(path)});
+            continue;
+        }
+        if (it->is_regular_file() && IsSource(name)) {
+            files.push_back({std::filesystem::relative(it->path(), root).generic_string(), ReadFile(it->path())});
         }
     }
     return files;

@@ -12,7 +12,8 @@ namespace LayerCheck {
 // The whole file; a missing file reads as empty text.
 std::string ReadFile(const std::filesystem::path& path);
 
-// Every C or C++ source below the given top-level folders of root, with its path relative to root.
-std::vector<SourceFile> ReadSources(const std::filesystem::path& root, const std::vector<std::string>& folders);
+// Every C or C++ source below root, with its path relative to root, except in hidden folders and in the build
+// folders at the top (build/ and build-*/, as .gitignore names them), which hold what tools and builds write.
+std::vector<SourceFile> ReadTree(const std::filesystem::path& root);
 
 } // namespace LayerCheck

@@ -1,8 +1,10 @@
+#include "CodeMap.h"
 #include "LayerCheck.h"
 #include "SourceTree.h"
 
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,17 +24,20 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path root = argv[1];
     std::filesystem::path exceptionsPath = argv[2];
-    std::vector<LayerCheck::SourceFile> files = LayerCheck::ReadSources(root, LayerCheck::SourceFolders());
+    std::vector<LayerCheck::SourceFile> files = LayerCheck::ReadTree(root);
     if (files.empty()) {
         std::cerr << "layer check: no sources below " << root << "\n";
         return 2;
     }
     // A missing file reads as empty text, which the check reports as a missing order.
-    std::string portCMake = LayerCheck::ReadFile(root / LayerCheck::kPortOrderFile);
+    std::map<std::string, std::string> cmakeTexts;
+    for (const LayerCheck::FolderOrder& order : LayerCheck::FolderOrders()) {
+        cmakeTexts[std::string(order.File)] = LayerCheck::ReadFile(root / order.File);
+    }
     if (argc == 4) {
         std::vector<std::string> errors;
-        std::vector<std::string> portOrder = LayerCheck::ParsePortOrder(portCMake, errors);
-        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, portOrder, errors)) {
+        LayerCheck::Orders orders = LayerCheck::ParseFolderOrders(cmakeTexts, errors);
+        for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, orders, errors)) {
             std::cout << violation.From << " -> " << violation.To << " : " << violation.Rule << "\n";
         }
         for (const std::string& error : errors) {
@@ -44,7 +49,11 @@ int main(int argc, char** argv) {
         std::cerr << "layer check: no exceptions file " << exceptionsPath << "\n";
         return 2;
     }
-    LayerCheck::Report report = LayerCheck::Check(files, portCMake, LayerCheck::ReadFile(exceptionsPath));
+    LayerCheck::Report report = LayerCheck::Check(files, cmakeTexts, LayerCheck::ReadFile(exceptionsPath));
+    std::vector<std::string> mapErrors =
+        LayerCheck::CheckMap(LayerCheck::ReadFile(root / LayerCheck::kMapFile), files,
+                             [&](const std::string& path) { return std::filesystem::exists(root / path); });
+    report.Errors.insert(report.Errors.end(), mapErrors.begin(), mapErrors.end());
     for (const std::string& error : report.Errors) {
         std::cerr << error << "\n";
     }
@@ -61,7 +70,7 @@ int main(int argc, char** argv) {
                   << " stale exception(s), " << report.Errors.size() << " error(s)\n";
         return 1;
     }
-    std::cout << "layer check: " << files.size() << " files follow the layers (known exceptions: see "
-              << exceptionsPath.filename().string() << ")\n";
+    std::cout << "layer check: " << files.size() << " files follow the layers and the code map names every folder "
+              << "(known exceptions: see " << exceptionsPath.filename().string() << ")\n";
     return 0;
 }

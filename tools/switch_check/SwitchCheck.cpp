@@ -246,6 +246,43 @@ std::string DocWhere(int line) {
     return std::string(kDocument) + ":" + std::to_string(line);
 }
 
+// A name in a Markdown text's `code` span, with its line.
+struct NamedInText {
+    std::string Name;
+    int Line = 0;
+    // Written as `$NAME` or `NAME=value`, so surely a variable.
+    bool AsVariable = false;
+};
+
+std::vector<NamedInText> CodeSpanNames(std::string_view text) {
+    std::vector<NamedInText> names;
+    int line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            continue;
+        }
+        if (text[i] != '`') {
+            continue;
+        }
+        size_t close = text.find('`', i + 1);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        std::string_view span = text.substr(i + 1, close - i - 1);
+        const bool dollar = span.starts_with('$');
+        std::string_view name = span.substr(dollar ? 1 : 0);
+        const size_t equals = name.find('=');
+        name = name.substr(0, equals);
+        if (IsVariableName(name)) {
+            names.push_back({std::string(name), line, dollar || equals != std::string_view::npos});
+        }
+        line += static_cast<int>(std::count(span.begin(), span.end(), '\n'));
+        i = close;
+    }
+    return names;
+}
+
 } // namespace
 
 const std::vector<std::string>& SourceFolders() {
@@ -329,7 +366,8 @@ std::vector<DocEntry> ParseDocument(std::string_view text, std::vector<std::stri
     return entries;
 }
 
-std::vector<std::string> Check(const std::vector<SourceFile>& files, std::string_view document) {
+std::vector<std::string> Check(const std::vector<SourceFile>& files, std::string_view document,
+                               std::string_view readme) {
     std::vector<std::string> errors;
     std::map<std::string, std::vector<Declaration>> declared;
     for (const SourceFile& file : files) {
@@ -378,6 +416,19 @@ std::vector<std::string> Check(const std::vector<SourceFile>& files, std::string
     for (const auto& [name, entry] : documented) {
         if (declared.count(name) == 0) {
             errors.push_back(DocWhere(entry.Line) + ": " + name + " is read nowhere in the code; remove its row");
+        }
+    }
+    // The document's prose names the scripts' variables too.
+    std::set<std::string> named;
+    for (const NamedInText& name : CodeSpanNames(document)) {
+        named.insert(name.Name);
+    }
+    std::set<std::string> reported;
+    for (const NamedInText& name : CodeSpanNames(readme)) {
+        if ((name.AsVariable || declared.count(name.Name) != 0) && named.count(name.Name) == 0 &&
+            reported.insert(name.Name).second) {
+            errors.push_back(std::string(kReadme) + ":" + std::to_string(name.Line) + ": " + name.Name + " is not in " +
+                             std::string(kDocument) + ": list every environment variable the README names there");
         }
     }
     return errors;

@@ -47,8 +47,13 @@ struct DocEntry {
 // Table rows whose first cell is a name in backquotes; other lines are prose. Malformed rows go to errors.
 std::vector<DocEntry> ParseDocument(std::string_view text, std::vector<std::string>& errors);
 
-// Every way the code and the document disagree, one message each; empty when they agree. Only production files
-// of `files` are read.
-std::vector<std::string> Check(const std::vector<SourceFile>& files, std::string_view document);
+// The README, relative to the repository root.
+inline constexpr std::string_view kReadme = "README.md";
+
+// Every way the code, the document and the README disagree, one message each; empty when they agree. Only
+// production files of `files` are read. The README may name only variables the document names: in backquotes, a
+// name the code reads from the environment, or any `$NAME` or `NAME=value`.
+std::vector<std::string> Check(const std::vector<SourceFile>& files, std::string_view document,
+                               std::string_view readme = {});
 
 } // namespace SwitchCheck

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         std::cerr << "switch check: no " << document.string() << "\n";
         return 2;
     }
-    const std::vector<SwitchCheck::SourceFile> files = LayerCheck::ReadSources(root, SwitchCheck::SourceFolders());
+    const std::vector<SwitchCheck::SourceFile> files = LayerCheck::ReadTree(root);
     if (files.empty()) {
         std::cerr << "switch check: no sources below " << root << "\n";
         return 2;
@@ -36,16 +36,17 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    const std::vector<std::string> errors = SwitchCheck::Check(files, LayerCheck::ReadFile(document));
+    const std::vector<std::string> errors =
+        SwitchCheck::Check(files, LayerCheck::ReadFile(document), LayerCheck::ReadFile(root / SwitchCheck::kReadme));
     for (const std::string& error : errors) {
         std::cerr << error << "\n";
     }
     if (!errors.empty()) {
-        std::cerr << "switch check failed: " << errors.size() << " problem(s) between the code and "
+        std::cerr << "switch check failed: " << errors.size() << " problem(s) between the code, the README and "
                   << SwitchCheck::kDocument << "\n";
         return 1;
     }
     std::cout << "switch check: every environment variable is declared once and listed in " << SwitchCheck::kDocument
-              << "\n";
+              << ", with every one the README names\n";
     return 0;
 }

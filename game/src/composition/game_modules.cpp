@@ -77,7 +77,7 @@
 #include "game/records/tobik_data.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
-#include "game/runtime/disk/libdurm/durm_internal.h"
+#include "game/runtime/disk/libdurm/durm.h"
 #include "game/runtime/dma.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"

@@ -1,6 +1,6 @@
 #include "game/math/color.h"
 
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "game/math/matrix.h"
 
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 
 using GameMath::Cos;
 using GameMath::Length;

@@ -1,6 +1,6 @@
 #include "game/math/vector_math.h"
 
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "gu/gu.h"
 #include "port/os/sdk/sdk_surface.h"
 

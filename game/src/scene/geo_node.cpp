@@ -1,6 +1,6 @@
 #include "game/scene/geo_node.h"
 
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "game/runtime/memory/memory_main.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/frist_lift.h"

@@ -1,6 +1,6 @@
 // Camera overlays: solid colour, fades and rotating wipes over the viewport, one step per draw.
 
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "game/math/matrix.h"
 #include "game/scene/geo_render.h"
 #include "game/scene/geo_render_internal.h"

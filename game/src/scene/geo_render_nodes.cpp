@@ -1,7 +1,7 @@
 // The render handler of each node kind but the material (geo_render_layers.cpp).
 
 #include "game/gfx/gfx_rect.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "game/scene/geo_render.h"
 #include "game/scene/geo_render_internal.h"
 #include "game/text/font.h"

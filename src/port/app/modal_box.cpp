@@ -1,7 +1,7 @@
 #include "port/app/modal_box.h"
 
 #include "lumo/debug/CrashHandler.h"
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/MessageBox.h"
 
 #include <SDL.h>
 

@@ -6,7 +6,7 @@
 #include "lumo/controller/controldeck/ControlDeck.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Env.h"
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/MessageBox.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"

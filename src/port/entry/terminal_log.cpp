@@ -1,7 +1,7 @@
 #include "port/entry/terminal_log.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/log/LogText.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

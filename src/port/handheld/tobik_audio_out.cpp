@@ -1,7 +1,7 @@
 #include "port/handheld/tobik_audio_out.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/Env.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "port/audio/audio_out.h"
 #include "port/audio/host_stream.h"

@@ -1,7 +1,7 @@
 #include "port/os/os_hooks.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
+#include "lumo/utils/GuardedLog.h"
 #include "port/os/port_os.h"
 
 #include <spdlog/spdlog.h>

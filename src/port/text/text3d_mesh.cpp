@@ -5,6 +5,8 @@
 
 #include "port/text/truetype.h"
 
+#include "port/text/truetype.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,29 @@ const char* const kPortCMake =
 const std::vector<std::string> kPortOrder = {"userfiles", "pacing",   "os",     "devices", "input", "harness",
                                              "audio",     "handheld", "lift",   "gfx",     "app",   "capture",
                                              "text",      "interp",   "engine", "entry"};
+
+// The framework's folders, lowest first, as liblumo/CMakeLists.txt writes them.
+const char* const kLumoCMake = "set(QUENLOW_LUMO_FOLDERS utils core log events thread config audio resource debug\n"
+                               "    window controller composition)\n";
+
+const std::vector<std::string> kLumoOrder = {"utils", "core",     "log",   "events", "thread",     "config",
+                                             "audio", "resource", "debug", "window", "controller", "composition"};
+
+const LayerCheck::Orders kOrders = {{"lumo", kLumoOrder}, {"port", kPortOrder}};
+
+const LayerCheck::FolderOrder& OrderOf(std::string_view library) {
+    for (const LayerCheck::FolderOrder& order : LayerCheck::FolderOrders()) {
+        if (order.Library == library) {
+            return order;
+        }
+    }
+    throw std::logic_error("no order for " + std::string(library));
+}
+
+// Both order files, port's as given.
+std::map<std::string, std::string> CMakeTexts(const std::string& portText = kPortCMake) {
+    return {{"src/port/CMakeLists.txt", portText}, {"liblumo/CMakeLists.txt", kLumoCMake}};
+}
 
 // A file that includes one other file, and that other file.
 std::vector<SourceFile> Pair(const std::string& from, const std::string& spelling, const std::string& to) {
@@ -46,7 +70,7 @@ TEST_P(IncludeRule, FollowsLayersAndFolders) {
     const Case& c = GetParam();
     std::vector<std::string> errors;
     std::vector<LayerCheck::Violation> found =
-        LayerCheck::FindViolations(Pair(c.From, c.Spelling, c.To), kPortOrder, errors);
+        LayerCheck::FindViolations(Pair(c.From, c.Spelling, c.To), kOrders, errors);
     EXPECT_THAT(errors, ::testing::IsEmpty());
     if (c.Allowed) {
         EXPECT_THAT(found, ::testing::IsEmpty()) << found.front().Rule;
@@ -71,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"src/port/engine/a.cpp", "BuiltinArchive.h", "assets/include/BuiltinArchive.h", true},
                       Case{"src/port/os/a.cpp", "game/b.h", "game/src/b.h", false},
                       Case{"src/port/os/a.cpp", "save_model/b.h", "src/save_model/b.h", false},
-                      Case{"src/port/entry/a.cpp", "program/b.h", "program/b.h", false},
+                      Case{"src/port/entry/a.cpp", "program/composition/b.h", "program/composition/b.h", false},
                       Case{"src/port/os/a.cpp", "program/generated/b.h", "program/generated/b.h", false},
                       Case{"src/save_model/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
                       Case{"src/save_model/a.cpp", "game/b.h", "game/src/b.h", false},
@@ -83,10 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"game/src/runtime/a.cpp", "program/composition/b.h", "program/composition/b.h", false},
                       Case{"game/src/a.cpp", "program/generated/b.h", "program/generated/b.h", false},
                       Case{"program/generated/a.cpp", "game/b.h", "game/src/b.h", true},
-                      Case{"program/generated/a.cpp", "program/b.h", "program/b.h", false},
+                      Case{"program/generated/a.cpp", "program/composition/b.h", "program/composition/b.h", false},
                       Case{"program/composition/a.cpp", "program/generated/b.h", "program/generated/b.h", true},
                       Case{"program/save_editor/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
-                      Case{"program/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true}));
+                      Case{"program/save_editor/pages/a.cpp", "game/b.h", "game/src/b.h", false},
+                      Case{"program/save_editor/a.cpp", "program/launcher/b.h", "program/launcher/b.h", false},
+                      Case{"program/launcher/a.cpp", "program/save_editor/b.h", "program/save_editor/b.h", true},
+                      Case{"program/launcher/cards/a.cpp", "game/b.h", "game/src/b.h", false},
+                      Case{"program/launcher/a.cpp", "program/generated/b.h", "program/generated/b.h", false},
+                      Case{"program/launcher/a.cpp", "program/composition/b.h", "program/composition/b.h", false},
+                      Case{"program/generated/a.cpp", "program/launcher/b.h", "program/launcher/b.h", false},
+                      Case{"program/composition/a.cpp", "program/launcher/b.h", "program/launcher/b.h", true},
+                      Case{"program/composition/a.cpp", "lumo/b.h", "liblumo/src/lumo/b.h", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, IncludeRule,
@@ -110,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"liblumo/rastra_display_tests/a.cpp", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
         Case{"liblumo/src/lumo/tests/config/a.cpp", "../core/F.h", "liblumo/src/lumo/tests/core/F.h", true},
         Case{"tests/fakes/A.h", "rastra/b.h", "liblumo/src/rastra/b.h", true},
-        Case{"tests/fakes/A.h", "program/b.h", "program/b.h", true},
+        Case{"tests/fakes/A.h", "program/launcher/b.h", "program/launcher/b.h", true},
         Case{"tests/fakes/A.h", "rastra/tests/F.h", "liblumo/src/rastra/tests/F.h", false},
         Case{"src/save_model/tests/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
         Case{"src/save_model/tests/a.cpp", "game/b.h", "game/src/b.h", false},
@@ -118,6 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"program/display_tests/a.cpp", "port/os/b.h", "src/port/os/b.h", true},
         Case{"program/display_tests/a.cpp", "../../game/tests/F.h", "game/tests/F.h", false},
         Case{"program/composition/a.cpp", "program/tests/F.h", "program/tests/F.h", false},
+        Case{"program/launcher/tests/a.cpp", "program/save_editor/b.h", "program/save_editor/b.h", true},
+        Case{"program/launcher/tests/a.cpp", "game/b.h", "game/src/b.h", false},
+        Case{"program/save_editor/tests/a.cpp", "program/launcher/b.h", "program/launcher/b.h", false},
+        Case{"bench/launcher/a.cpp", "program/launcher/b.h", "program/launcher/b.h", true},
+        Case{"bench/save_editor/a.cpp", "program/launcher/b.h", "program/launcher/b.h", false},
+        Case{"fuzz/cart_art/a.cpp", "program/launcher/b.h", "program/launcher/b.h", true},
+        Case{"fuzz/cart_art/a.cpp", "game/b.h", "game/src/b.h", false},
         Case{"bench/rastra/a.cpp", "rastra/b.h", "liblumo/src/rastra/b.h", true},
         Case{"bench/liblumo/a.cpp", "port/b.h", "src/port/b.h", false},
         Case{"bench/save_model/a.cpp", "save_model/b.h", "src/save_model/b.h", true},
@@ -146,11 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
              "liblumo/src/rastra/backends/gfx_opengl/b.h", true},
         Case{"liblumo/src/rastra/interpreter/a.cpp", "rastra/debug/b.h", "liblumo/src/rastra/debug/b.h", true}));
 
+INSTANTIATE_TEST_SUITE_P(
+    InternalHeaders, IncludeRule,
+    ::testing::Values(
+        Case{"game/src/math/matrix.cpp", "game/math/math_internal.h", "game/src/math/math_internal.h", true},
+        Case{"game/src/battle/anim/a.cpp", "game/math/math_internal.h", "game/src/math/math_internal.h", false},
+        Case{"game/src/math/fixed/a.cpp", "game/math/math_internal.h", "game/src/math/math_internal.h", false},
+        Case{"game/src/composition/a.cpp", "game/runtime/disk/libdurm/durm_internal.h",
+             "game/src/runtime/disk/libdurm/durm_internal.h", false},
+        Case{"src/port/app/a.cpp", "port/lift/frist_lift_internal.h", "src/port/lift/frist_lift_internal.h", false},
+        Case{"program/launcher/a.cpp", "program/save_editor/save_editor_internal.h",
+             "program/save_editor/save_editor_internal.h", false},
+        Case{"game/tests/math/a.cpp", "game/math/math_internal.h", "game/src/math/math_internal.h", true},
+        Case{"game/tests/handheld/a.cpp", "port/handheld/tobik_core_internal.h",
+             "src/port/handheld/tobik_core_internal.h", true},
+        Case{"bench/port/a.cpp", "port/handheld/tobik_core_internal.h", "src/port/handheld/tobik_core_internal.h",
+             true},
+        Case{"fuzz/kiv9/a.cpp", "port/lift/frist_lift_internal.h", "src/port/lift/frist_lift_internal.h", true},
+        Case{"tests/fakes/A.h", "port/lift/frist_lift_internal.h", "src/port/lift/frist_lift_internal.h", true},
+        Case{"game/src/math/a.cpp", "game/math/internal.h", "game/src/math/internal.h", true}));
+
 class OutsideEveryUnit : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(OutsideEveryUnit, IsAnErrorThatNamesTheFile) {
     std::vector<std::string> errors;
-    EXPECT_THAT(LayerCheck::FindViolations({{GetParam(), "#pragma once\n"}}, kPortOrder, errors), ::testing::IsEmpty());
+    EXPECT_THAT(LayerCheck::FindViolations({{GetParam(), "#pragma once\n"}}, kOrders, errors), ::testing::IsEmpty());
     EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith(std::string(GetParam()) + " "),
                                                                 ::testing::HasSubstr("belongs to no library"))));
 }
@@ -160,24 +219,43 @@ INSTANTIATE_TEST_SUITE_P(Orphans, OutsideEveryUnit,
                                            "game/util.hpp", "liblumo/src/window.cpp", "src/port_tests/a.cc",
                                            "fuzz/save_file/fuzz.cpp", "bench/hexoslib/gu_bench.cpp",
                                            "tools/packer/main.cpp", "tests/helpers/Clock.inc",
-                                           "assets/builtin/shader.h"));
+                                           "assets/builtin/shader.h", "program/main.cpp", "program/options/a.cpp"));
 
-TEST(LayerCheck, LeavesOtherFilesAndFoldersOutOfTheUnits) {
+class OutsideEveryFolder : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OutsideEveryFolder, IsAnErrorThatNamesTheFileAndItsFolder) {
+    std::string path = GetParam();
+    std::string top = path.find('/') == std::string::npos ? "at the top" : path.substr(0, path.find('/') + 1);
+    std::vector<std::string> errors;
+    EXPECT_THAT(LayerCheck::FindViolations({{path, "#pragma once\n"}}, kOrders, errors), ::testing::IsEmpty());
+    EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(
+                            ::testing::StartsWith(path + " lies outside every folder the layer rules cover"),
+                            ::testing::HasSubstr("(" + top + ")"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(NewTopLevelFolders, OutsideEveryFolder,
+                         ::testing::Values("engine2/loop.cpp", "third_party/imgui/imgui.h", "cmake/probe.cpp",
+                                           "docs/example.c", "main.cpp"));
+
+TEST(LayerCheck, LeavesOtherFilesOutOfTheUnits) {
     std::vector<SourceFile> files = {
-        {"tools/text/collate_tables.py", ""},  {"fuzz/make_corpus.py", ""},
-        {"src/port/CMakeLists.txt", ""},       {"src/port/userfiles/rom_sha1.cpp.in", ""},
-        {"assets/builtin/shaders/a.glsl", ""}, {"cmake/probe.cpp", ""},
-        {"third_party/imgui/imgui.h", ""},     {"main.cpp", ""},
+        {"tools/text/collate_tables.py", ""},
+        {"fuzz/make_corpus.py", ""},
+        {"src/port/CMakeLists.txt", ""},
+        {"src/port/userfiles/rom_sha1.cpp.in", ""},
+        {"assets/builtin/shaders/a.glsl", ""},
+        {"third_party/imgui/LICENSE.txt", ""},
+        {"CMakeLists.txt", ""},
     };
     std::vector<std::string> errors;
-    EXPECT_THAT(LayerCheck::FindViolations(files, kPortOrder, errors), ::testing::IsEmpty());
+    EXPECT_THAT(LayerCheck::FindViolations(files, kOrders, errors), ::testing::IsEmpty());
     EXPECT_THAT(errors, ::testing::IsEmpty());
 }
 
 std::vector<std::string> ViolatingEdges(const std::vector<SourceFile>& files) {
     std::vector<std::string> errors;
     std::vector<std::string> edges;
-    for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, kPortOrder, errors)) {
+    for (const LayerCheck::Violation& violation : LayerCheck::FindViolations(files, kOrders, errors)) {
         edges.push_back(violation.From + " -> " + violation.To);
     }
     EXPECT_THAT(errors, ::testing::IsEmpty());
@@ -201,7 +279,7 @@ const std::vector<SourceFile> kPortTree = {
 
 TEST(LayerCheck, PassesPortFoldersThatIncludeOnlyEarlierOnes) {
     EXPECT_THAT(ViolatingEdges(kPortTree), ::testing::IsEmpty());
-    LayerCheck::Report report = LayerCheck::Check(kPortTree, kPortCMake, "");
+    LayerCheck::Report report = LayerCheck::Check(kPortTree, CMakeTexts(), "");
     EXPECT_TRUE(report.Passed()) << ::testing::PrintToString(report.Errors);
 }
 
@@ -211,7 +289,7 @@ TEST(LayerCheck, ReportsAPortFolderMissingFromTheOrderAndTheIncludesOfIt) {
     files.push_back({"src/port/vulkan_failure/dialog.cpp", "#include \"port/vulkan_failure/dialog.h\"\n"});
     files.push_back({"src/port/engine/start.cpp", "#include \"port/vulkan_failure/dialog.h\"\n"});
     std::vector<std::string> errors;
-    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kPortOrder, errors);
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kOrders, errors);
     EXPECT_THAT(errors, ::testing::ElementsAre("src/port/vulkan_failure/ is not in port's folder order; add it to "
                                                "set(QUENLOW_PORT_FOLDERS ...) in src/port/CMakeLists.txt"));
     ASSERT_EQ(found.size(), 1u);
@@ -223,7 +301,7 @@ TEST(LayerCheck, ReportsAPortFolderMissingFromTheOrderAndTheIncludesOfIt) {
 TEST(LayerCheck, LeavesTheOrderRuleOutWhenThereIsNoOrder) {
     std::vector<SourceFile> files = kPortTree;
     files.push_back({"src/port/os/frame.cpp", "#include \"port/gfx/gfx.h\"\n"});
-    LayerCheck::Report report = LayerCheck::Check(files, "set(QUENLOW_PORT_FOLDERS)\n", "");
+    LayerCheck::Report report = LayerCheck::Check(files, CMakeTexts("set(QUENLOW_PORT_FOLDERS)\n"), "");
     EXPECT_THAT(report.Errors, ::testing::ElementsAre("src/port/CMakeLists.txt: QUENLOW_PORT_FOLDERS names no folder: "
                                                       "port's folders need their order, lowest first"));
     EXPECT_THAT(report.Unlisted, ::testing::IsEmpty());
@@ -243,7 +321,7 @@ class PortOrderText : public ::testing::TestWithParam<OrderText> {};
 
 TEST_P(PortOrderText, GivesTheFoldersLowestFirst) {
     std::vector<std::string> errors;
-    EXPECT_EQ(LayerCheck::ParsePortOrder(GetParam().Text, errors), GetParam().Order);
+    EXPECT_EQ(LayerCheck::ParseFolderOrder(OrderOf("port"), GetParam().Text, errors), GetParam().Order);
     EXPECT_THAT(errors, ::testing::IsEmpty());
 }
 
@@ -272,7 +350,7 @@ class BadPortOrderText : public ::testing::TestWithParam<BadOrderText> {};
 
 TEST_P(BadPortOrderText, IsAnError) {
     std::vector<std::string> errors;
-    LayerCheck::ParsePortOrder(GetParam().Text, errors);
+    LayerCheck::ParseFolderOrder(OrderOf("port"), GetParam().Text, errors);
     EXPECT_THAT(errors, ::testing::ElementsAre(::testing::AllOf(::testing::StartsWith("src/port/CMakeLists.txt: "),
                                                                 ::testing::HasSubstr(GetParam().Says))));
 }
@@ -309,32 +387,59 @@ const std::vector<SourceFile> kGameTree = {
     {"game/src/ui/ui.h", "#include \"game/text/text.h\"\n"},
     {"game/src/text/text.h", "#include \"game/gfx/gfx.h\"\n"},
     {"game/src/gfx/gfx.h", ""},
+    {"game/src/math/math_internal.h", ""},
+    {"game/src/math/matrix.cpp", "#include \"game/math/math_internal.h\"\n"},
     {"src/save_model/save.h", ""},
     {"program/composition/game_composition.h", "#include \"game/game_state.h\"\n#include \"save_model/save.h\"\n"},
 };
 
-// The program's folders the same way, above the generated tables, the game and the save model.
+// The program's folders as its units stand: the save editor under the launcher, both over the save model, the tables
+// over the game, and the composition above them all.
 const std::vector<SourceFile> kProgramTree = {
-    {"program/main.cpp",
+    {"program/composition/main.cpp",
      "#include \"program/composition/game_composition.h\"\n#include \"program/launcher/launcher.h\"\n"},
     {"program/composition/game_composition.h", "#include \"program/generated/generated_tables.h\"\n"},
     {"program/composition/game_composition.cpp",
-     "#include \"program/composition/game_composition.h\"\n#include \"program/main.h\"\n"},
-    {"program/main.h", ""},
+     "#include \"program/composition/game_composition.h\"\n#include \"program/launcher/launcher.h\"\n"},
     {"program/generated/generated_tables.h", "#include \"game/game_state.h\"\n"},
-    {"program/launcher/launcher.h", ""},
-    {"program/launcher/launcher.cpp", "#include \"program/composition/game_composition.h\"\n"},
+    {"program/launcher/launcher.h", "#include \"program/launcher/cards/card.h\"\n"},
+    {"program/launcher/launcher.cpp",
+     "#include \"program/launcher/launcher.h\"\n#include \"program/save_editor/editor.h\"\n"},
+    {"program/launcher/cards/card.h", "#include \"program/launcher/panels/panel.h\"\n"},
+    {"program/launcher/panels/panel.h", "#include \"save_model/save.h\"\n"},
     {"program/save_editor/editor.h", "#include \"save_model/save.h\"\n"},
-    {"program/save_editor/editor.cpp",
-     "#include \"program/save_editor/editor.h\"\n#include \"program/launcher/launcher.h\"\n"},
+    {"program/save_editor/editor.cpp", "#include \"program/save_editor/editor.h\"\n"},
+    {"program/launcher/tests/LauncherTests.cpp", "#include \"program/save_editor/editor.h\"\n"},
     {"program/tests/ProgramTests.cpp", "#include \"program/composition/game_composition.h\"\n"},
     {"src/save_model/save.h", ""},
     {"game/src/game_state.h", ""},
 };
 
-TEST(LayerCheck, PassesTheGameAndProgramFoldersAsTheyAre) {
+// The framework's folders in their written order: the composition above the folders it composes.
+const std::vector<SourceFile> kLumoTree = {
+    {"liblumo/src/lumo/utils/Env.h", ""},
+    {"liblumo/src/lumo/utils/GuardedLog.h", ""},
+    {"liblumo/src/lumo/core/Component.h", "#include \"lumo/utils/GuardedLog.h\"\n"},
+    {"liblumo/src/lumo/core/Context.h", "#include \"lumo/core/Component.h\"\n"},
+    {"liblumo/src/lumo/core/Context.cpp", "#include \"lumo/core/Context.h\"\n#include \"lumo/utils/Env.h\"\n"},
+    {"liblumo/src/lumo/log/Logger.h", "#include \"lumo/core/Component.h\"\n"},
+    {"liblumo/src/lumo/window/Window.h", "#include \"lumo/core/Component.h\"\n"},
+    {"liblumo/src/lumo/window/gui/GuiWindowSource.h", ""},
+    {"liblumo/src/lumo/window/gui/Gui.cpp",
+     "#include \"lumo/window/Window.h\"\n#include \"lumo/window/gui/GuiWindowSource.h\"\n"},
+    {"liblumo/src/lumo/controller/ControlDeck.h",
+     "#include \"lumo/core/Component.h\"\n#include \"lumo/window/gui/GuiWindowSource.h\"\n"},
+    {"liblumo/src/lumo/composition/DefaultComposition.h", "#include \"lumo/core/Context.h\"\n"},
+    {"liblumo/src/lumo/composition/DefaultComposition.cpp",
+     "#include \"lumo/composition/DefaultComposition.h\"\n#include \"lumo/controller/ControlDeck.h\"\n"
+     "#include \"lumo/log/Logger.h\"\n#include \"lumo/window/Window.h\"\n"},
+    {"liblumo/src/lumo/tests/core/ContextTests.cpp", "#include \"lumo/composition/DefaultComposition.h\"\n"},
+};
+
+TEST(LayerCheck, PassesTheGameProgramAndFrameworkFoldersAsTheyAre) {
     EXPECT_THAT(ViolatingEdges(kGameTree), ::testing::IsEmpty());
     EXPECT_THAT(ViolatingEdges(kProgramTree), ::testing::IsEmpty());
+    EXPECT_THAT(ViolatingEdges(kLumoTree), ::testing::IsEmpty());
 }
 
 struct Planted {
@@ -357,7 +462,7 @@ TEST_P(PlantedInclude, IsReportedWithTheIncludesItBreaks) {
     std::vector<SourceFile> files = *planted.Tree;
     files.push_back(planted.File);
     std::vector<std::string> errors;
-    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kPortOrder, errors);
+    std::vector<LayerCheck::Violation> found = LayerCheck::FindViolations(files, kOrders, errors);
     EXPECT_THAT(errors, ::testing::IsEmpty());
     std::vector<std::string> edges;
     for (const LayerCheck::Violation& violation : found) {
@@ -402,14 +507,60 @@ INSTANTIATE_TEST_SUITE_P(
                 {"game/src/runtime/memory/pool.cpp -> game/src/runtime/disk/disk.h",
                  "game/src/runtime/disk/disk.cpp -> game/src/runtime/memory/memory.h"},
                 ": runtime/memory -> runtime/disk -> runtime/memory"},
-        Planted{"ProgramWindows",
+        Planted{"LauncherFolders",
                 &kProgramTree,
-                {"program/composition/windows.cpp", "#include \"program/save_editor/editor.h\"\n"},
-                {"program/composition/windows.cpp -> program/save_editor/editor.h",
-                 "program/save_editor/editor.cpp -> program/launcher/launcher.h",
-                 "program/launcher/launcher.cpp -> program/composition/game_composition.h"},
+                {"program/launcher/panels/panel.cpp", "#include \"program/launcher/cards/card.h\"\n"},
+                {"program/launcher/panels/panel.cpp -> program/launcher/cards/card.h",
+                 "program/launcher/cards/card.h -> program/launcher/panels/panel.h"},
                 "the program's sibling folders include one another in a loop (a folder's own files may use its "
-                "subfolders, but siblings go one way): composition -> save_editor -> launcher -> composition"},
+                "subfolders, but siblings go one way): launcher/panels -> launcher/cards -> launcher/panels"},
+        Planted{"LauncherGame",
+                &kProgramTree,
+                {"program/launcher/new/scores.cpp", "#include \"game/game_state.h\"\n"},
+                {"program/launcher/new/scores.cpp -> game/src/game_state.h"},
+                "launcher includes game, which is not below it (launcher uses port, save_model, save_editor)"},
+        Planted{"SaveEditorGame",
+                &kProgramTree,
+                {"program/save_editor/new/names.cpp", "#include \"game/game_state.h\"\n"},
+                {"program/save_editor/new/names.cpp -> game/src/game_state.h"},
+                "save_editor includes game, which is not below it (save_editor uses port, save_model)"},
+        Planted{"SaveEditorLauncher",
+                &kProgramTree,
+                {"program/save_editor/pages.cpp", "#include \"program/launcher/launcher.h\"\n"},
+                {"program/save_editor/pages.cpp -> program/launcher/launcher.h"},
+                "save_editor includes launcher, which is not below it"},
+        Planted{"LauncherComposition",
+                &kProgramTree,
+                {"program/launcher/run.cpp", "#include \"program/composition/game_composition.h\"\n"},
+                {"program/launcher/run.cpp -> program/composition/game_composition.h"},
+                "launcher includes program, which is not below it"},
+        Planted{"LumoCoreComposition",
+                &kLumoTree,
+                {"liblumo/src/lumo/core/Tickable.cpp", "#include \"lumo/composition/DefaultComposition.h\"\n"},
+                {"liblumo/src/lumo/core/Tickable.cpp -> liblumo/src/lumo/composition/DefaultComposition.h"},
+                "lumo/core includes lumo/composition, which comes after it; lumo's folders include only folders "
+                "before them (liblumo/CMakeLists.txt)"},
+        Planted{"LumoWindowController",
+                &kLumoTree,
+                {"liblumo/src/lumo/window/gui/Devices.cpp", "#include \"lumo/controller/ControlDeck.h\"\n"},
+                {"liblumo/src/lumo/window/gui/Devices.cpp -> liblumo/src/lumo/controller/ControlDeck.h"},
+                "lumo/window includes lumo/controller, which comes after it"},
+        Planted{"LumoUtilsLog",
+                &kLumoTree,
+                {"liblumo/src/lumo/utils/FileHelper.cpp", "#include \"lumo/log/Logger.h\"\n"},
+                {"liblumo/src/lumo/utils/FileHelper.cpp -> liblumo/src/lumo/log/Logger.h"},
+                "lumo/utils includes lumo/log, which comes after it"},
+        Planted{"LumoTopLevelFile",
+                &kLumoTree,
+                {"liblumo/src/lumo/Lumo.h", "#include \"lumo/core/Context.h\"\n"},
+                {"liblumo/src/lumo/Lumo.h -> liblumo/src/lumo/core/Context.h"},
+                "lumo's top-level files are shared by every folder and include none of them"},
+        Planted{"InternalHeaderElsewhere",
+                &kGameTree,
+                {"game/src/scene/geo_node.cpp", "#include \"game/math/math_internal.h\"\n"},
+                {"game/src/scene/geo_node.cpp -> game/src/math/math_internal.h"},
+                "game/src/math/math_internal.h is internal to game/src/math/: only that folder's files and the "
+                "tests include it"},
         Planted{"GameSaveModel",
                 &kGameTree,
                 {"game/src/runtime/disk/save_slots.cpp", "#include \"save_model/save.h\"\n"},
@@ -442,6 +593,42 @@ INSTANTIATE_TEST_SUITE_P(
                 {"program/generated/hooks.cpp -> program/composition/game_composition.h"},
                 "generated includes program, which is not below it (generated uses game)"}),
     PlantedName);
+
+// A new framework folder in a loop with core fails wherever it goes: left out of the order, after core or before it.
+TEST(LayerCheck, RefusesANewLumoFolderInALoopWithCore) {
+    std::vector<SourceFile> files = kLumoTree;
+    files.push_back({"liblumo/src/lumo/fresh/Fresh.h", "#include \"lumo/core/Context.h\"\n"});
+    files.push_back({"liblumo/src/lumo/core/Part.cpp", "#include \"lumo/fresh/Fresh.h\"\n"});
+    const std::string toFresh = "liblumo/src/lumo/core/Part.cpp -> liblumo/src/lumo/fresh/Fresh.h";
+    const std::string toCore = "liblumo/src/lumo/fresh/Fresh.h -> liblumo/src/lumo/core/Context.h";
+    struct Placement {
+        std::vector<std::string> Order;
+        std::vector<std::string> Edges;
+        std::vector<std::string> Errors;
+    };
+    std::vector<std::string> afterCore = kLumoOrder;
+    afterCore.insert(afterCore.begin() + 2, "fresh");
+    std::vector<std::string> beforeCore = kLumoOrder;
+    beforeCore.insert(beforeCore.begin() + 1, "fresh");
+    const Placement placements[] = {
+        {kLumoOrder,
+         {toFresh},
+         {"liblumo/src/lumo/fresh/ is not in lumo's folder order; add it to set(QUENLOW_LUMO_FOLDERS ...) in "
+          "liblumo/CMakeLists.txt"}},
+        {afterCore, {toFresh}, {}},
+        {beforeCore, {toCore}, {}},
+    };
+    for (const Placement& placement : placements) {
+        std::vector<std::string> errors;
+        std::vector<std::string> edges;
+        for (const LayerCheck::Violation& violation :
+             LayerCheck::FindViolations(files, {{"lumo", placement.Order}, {"port", kPortOrder}}, errors)) {
+            edges.push_back(violation.From + " -> " + violation.To);
+        }
+        EXPECT_EQ(edges, placement.Edges) << ::testing::PrintToString(placement.Order);
+        EXPECT_EQ(errors, placement.Errors);
+    }
+}
 
 TEST(LayerCheck, LetsAParentAndItsSubfoldersUseEachOtherAtEveryLevel) {
     std::vector<SourceFile> files = kGameTree;
@@ -476,7 +663,7 @@ TEST_P(BesideInclude, IsSpelledFromTheRootInTheGameAndTheProgram) {
     const Spelling& c = GetParam();
     std::vector<std::string> errors;
     std::vector<LayerCheck::Violation> found =
-        LayerCheck::FindViolations(Pair(c.From, c.Spelled, c.To), kPortOrder, errors);
+        LayerCheck::FindViolations(Pair(c.From, c.Spelled, c.To), kOrders, errors);
     EXPECT_THAT(found, ::testing::IsEmpty());
     if (c.Wanted == nullptr) {
         EXPECT_THAT(errors, ::testing::IsEmpty());
@@ -504,7 +691,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "program/tests/ProgramFixture.h"},
         Spelling{"game/src/runtime/memory/memory_main.cpp", "game/runtime/memory/memory_main.h",
                  "game/src/runtime/memory/memory_main.h", nullptr},
-        Spelling{"program/scene_run.cpp", "program/composition/game_composition.h",
+        Spelling{"program/composition/scene_run.cpp", "program/composition/game_composition.h",
                  "program/composition/game_composition.h", nullptr},
         Spelling{"game/tests/AnnouncerTests.cpp", "AudioReset.h", "game/tests/AudioReset.h", nullptr},
         Spelling{"game/tests/input/PadTests.cpp", "../MathTablesFixture.h", "game/tests/MathTablesFixture.h", nullptr},
@@ -535,7 +722,7 @@ TEST(LayerCheck, RefusesASpellingThatNamesTwoFiles) {
         {"shardel/src/port/x.h", ""},
     };
     std::vector<std::string> errors;
-    LayerCheck::FindViolations(files, kPortOrder, errors);
+    LayerCheck::FindViolations(files, kOrders, errors);
     EXPECT_THAT(errors, ::testing::ElementsAre(::testing::HasSubstr("src/port/os/a.cpp:1")));
 }
 
@@ -562,7 +749,7 @@ const std::vector<SourceFile> kTwoViolations = {
 };
 
 TEST(LayerCheck, PassesWhenEveryViolationIsListed) {
-    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, kPortCMake,
+    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, CMakeTexts(),
                                                   "# known\n"
                                                   "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : "
                                                   "moving\n"
@@ -573,14 +760,14 @@ TEST(LayerCheck, PassesWhenEveryViolationIsListed) {
 
 TEST(LayerCheck, FailsOnAViolationThatIsNotListed) {
     LayerCheck::Report report =
-        LayerCheck::Check(kTwoViolations, kPortCMake, "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : moving\n");
+        LayerCheck::Check(kTwoViolations, CMakeTexts(), "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : moving\n");
     ASSERT_EQ(report.Unlisted.size(), 1u);
     EXPECT_EQ(report.Unlisted[0].To, "liblumo/src/liblumo/y.h");
     EXPECT_FALSE(report.Passed());
 }
 
 TEST(LayerCheck, FailsOnAListedExceptionThatNoLongerOccurs) {
-    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, kPortCMake,
+    LayerCheck::Report report = LayerCheck::Check(kTwoViolations, CMakeTexts(),
                                                   "liblumo/src/lumo/a.cpp -> liblumo/src/rastra/x.h : a\n"
                                                   "liblumo/src/lumo/a.cpp -> liblumo/src/liblumo/y.h : b\n"
                                                   "liblumo/src/lumo/z.cpp -> liblumo/src/rastra/x.h : c\n");

@@ -173,4 +173,30 @@ TEST(SwitchCheck, ReportsMalformedAndRepeatedRows) {
                             HasSubstr(":14: PORT_STOP_AT is listed already at line 7")));
 }
 
+// The README may name a variable the code reads, and any `$NAME` or `NAME=value`; the document names it in a table
+// or in its prose. A constant in capitals and a CMake option are no variables.
+TEST(SwitchCheck, PassesAReadmeWhoseVariablesTheDocumentNames) {
+    const std::string document = Document() + "\n## Scripts\n\n- `QUENLOW_JOBS`: parallel jobs.\n";
+    const std::string readme = "Run `LUMO_HOME=<folder> quenlow` with `PORT_STOP_AT`, or `QUENLOW_JOBS=2\n"
+                               "./tools/test.sh`. Not variables: `PLAY`, `SCENE_MODE_CHOOSE`,\n"
+                               "`-DQUENLOW_ROM_SHA1=<digits>`, `PORT_TOBIK_ROMn`, `Window.Backend.Id`.\n";
+    EXPECT_THAT(SwitchCheck::Check(Tree(), document, readme), IsEmpty());
+}
+
+TEST(SwitchCheck, ReportsEachReadmeVariableMissingFromTheDocument) {
+    std::vector<SourceFile> files = Tree();
+    files.push_back({"src/port/entry/display.cpp", "// The X11 display to open.\nEnvSwitch sDisplay(\"DISPLAY\");\n"});
+    const std::string document = Document() + "| `DISPLAY` | a display | The X11 display to open. |\n";
+    const std::string readme = "Set `PORT_STOP_AT` and `DISPLAY`.\n\n`QUENLOW_FUZZ_SECONDS=N` changes how long,\n"
+                               "`GTEST_RANDOM_SEED=N ctest` repeats an order, `$XDG_CACHE_HOME` moves the caches\n"
+                               "and `QUENLOW_FUZZ_SECONDS` again.\n";
+    const std::string says = " is not in docs/switches.md: list every environment variable the README names there";
+    EXPECT_THAT(SwitchCheck::Check(files, document, readme),
+                ElementsAre("README.md:3: QUENLOW_FUZZ_SECONDS" + says, "README.md:4: GTEST_RANDOM_SEED" + says,
+                            "README.md:4: XDG_CACHE_HOME" + says));
+    EXPECT_THAT(SwitchCheck::Check(files, document + "- `QUENLOW_FUZZ_SECONDS`, `GTEST_RANDOM_SEED`\n",
+                                   readme + "Unknown to the document: `DISPLAY_TWO` is no variable.\n"),
+                ElementsAre("README.md:4: XDG_CACHE_HOME" + says));
+}
+
 } // namespace

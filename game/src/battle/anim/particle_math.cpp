@@ -2,7 +2,7 @@
 
 #include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/particle_matrix.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "gu/gu.h"
 
 #include <cmath>

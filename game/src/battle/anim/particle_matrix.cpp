@@ -2,7 +2,7 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "port/gfx/gfx_translate.h"
 
 Mtx* gParticleMatrixPool = nullptr;

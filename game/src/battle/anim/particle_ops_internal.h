@@ -5,7 +5,7 @@
 // from them. Not for callers outside the operations.
 
 #include "game/battle/anim/particle_ops.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 
 namespace ParticleOps {
 

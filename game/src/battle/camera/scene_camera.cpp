@@ -2,7 +2,7 @@
 
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/participants.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "game/scene/geo_render.h"
 #include "port/engine/display_settings.h"
 

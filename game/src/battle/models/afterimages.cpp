@@ -3,7 +3,7 @@
 #include "game/battle/anim/anim_math.h"
 #include "game/battle/models/model_transforms.h"
 #include "game/battle/participants.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 #include "game/battle/models/afterimages.h"
 #include "game/battle/models/model_transform_steps.h"
 #include "game/battle/participants.h"
-#include "game/math/math_internal.h"
+#include "game/math/math_helpers.h"
 #include "game/models/model_animation_events.h"
 
 f32 sModelTransformConstants[2] = {};

@@ -5,7 +5,7 @@
 #include "liblumo/libhexos/os_mesg.h"
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 #include "lumo/core/Context.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <SDL2/SDL.h>
 #include <spdlog/spdlog.h>

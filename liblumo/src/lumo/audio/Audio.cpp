@@ -4,7 +4,7 @@
 #include "lumo/audio/AudioPlayer.h"
 #include "lumo/audio/SDLAudioPlayer.h"
 #include "lumo/config/Config.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #include "lumo/audio/AudioPlayer.h"
 
 #include "lumo/audio/SoundMatrixDecoder.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "lumo/audio/SDLAudioPlayer.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>

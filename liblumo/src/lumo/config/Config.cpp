@@ -2,10 +2,10 @@
 
 #include "lumo/config/ConfigTree.h"
 #include "lumo/config/ConfigVersionUpdater.h"
-#include "lumo/log/GuardedLog.h"
 #include "lumo/log/LogText.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/BoundedJson.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
 

@@ -3,8 +3,8 @@
 #include "lumo/config/Config.h"
 #include "lumo/config/InternedText.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/log/LogText.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <cstring>
 #include <utility>

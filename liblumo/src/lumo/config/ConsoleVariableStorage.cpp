@@ -9,7 +9,7 @@
 #include "lumo/utils/StringHelper.h"
 #include "lumo/utils/Utf8.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <cerrno>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "lumo/core/Tickable.h"
 #include "lumo/core/TickableComponent.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

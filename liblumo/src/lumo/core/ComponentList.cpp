@@ -3,7 +3,7 @@
 #include "lumo/core/Component.h"
 #include "lumo/core/Context.h"
 #include "lumo/core/TickableComponent.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,14 +1,11 @@
 #include "lumo/core/Context.h"
 
-#include "lumo/config/Config.h"
 #include "lumo/core/AppDirectory.h"
 #include "lumo/core/Bridge.h"
 #include "lumo/core/TickableComponent.h"
-#include "lumo/log/GuardedLog.h"
-#include "lumo/log/Logger.h"
 #include "lumo/utils/Clock.h"
 #include "lumo/utils/Env.h"
-#include "lumo/window/Window.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
@@ -76,42 +73,23 @@ std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const 
     return context;
 }
 
+std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const std::string& shortName,
+                                                 const std::vector<std::shared_ptr<Component>>& components) {
+    auto context = CreateInstance(name, shortName);
+    for (const auto& component : components) {
+        context->GetChildren().Add(component, false);
+        component->Init(nlohmann::json::object());
+    }
+    context->UpdateBridgeCaches();
+    return context;
+}
+
 Context::Context(std::string name, std::string shortName)
     : Component(std::move(name), nullptr), mShortName(std::move(shortName)), mInitTime(Lumo::MonotonicClock::now()) {}
 
-Context::~Context() {
-    // A destructor must not throw, and one failing step must not keep the others (above all the config save) from
-    // running, so each call-out is guarded.
-    try {
-        if (const auto bridge = GetChildren().GetFirst<Bridge>()) {
-            bridge->ClearCaches();
-        }
-    } catch (const std::exception& e) {
-        LUMO_LOG(SPDLOG_ERROR, "Could not clear the bridge caches: {}", e.what());
-    }
-    LUMO_LOG(SPDLOG_TRACE, "destruct context");
-    try {
-        if (const auto window = GetChildren().GetFirst<Window>()) {
-            window->SaveWindowToConfig();
-        }
-    } catch (const std::exception& e) {
-        LUMO_LOG(SPDLOG_ERROR, "Could not write the window geometry into the config: {}", e.what());
-    }
-
-    // Held until the end: the config must outlive the other components to be saved last.
-    const auto config = GetChildren().GetFirst<Config>();
-    const auto logger = GetChildren().GetFirst<Logger>();
-    if (logger) {
-        GetChildren().Remove(logger, true);
-    }
-    GetChildren().Remove(true);
-
-    if (config) {
-        try {
-            config->Save();
-        } catch (const std::exception& e) {
-            LUMO_LOG(SPDLOG_ERROR, "Could not save the config: {}", e.what());
-        }
+void Context::UpdateBridgeCaches() {
+    if (const auto bridge = GetChildren().GetFirst<Bridge>()) {
+        bridge->UpdateCaches(std::static_pointer_cast<Context>(GetSharedComponent()));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "lumo/core/Tickable.h"
 
 #include "lumo/core/Component.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lumo/actions/EventActionList.h"
-#include "lumo/events/EventTypes.h"
+#include "lumo/core/EventActionList.h"
+#include "lumo/core/EventTypes.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "lumo/core/TickableComponent.h"
 
-#include "lumo/actions/EventAction.h"
 #include "lumo/core/Context.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/core/EventAction.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lumo/core/Component.h"
+#include "lumo/core/EventTypes.h"
 #include "lumo/core/TickTypes.h"
 #include "lumo/core/Tickable.h"
-#include "lumo/events/EventTypes.h"
 
 #include <cstdint>
 #include <memory>

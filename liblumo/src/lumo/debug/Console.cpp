@@ -1,6 +1,6 @@
 #include "lumo/debug/Console.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <spdlog/spdlog.h>

@@ -2,11 +2,11 @@
 
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashReportFormat.h"
-#include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
 #include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Env.h"
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/GuardedLog.h"
+#include "lumo/utils/MessageBox.h"
 
 #include <SDL.h>
 #include <cxxabi.h>

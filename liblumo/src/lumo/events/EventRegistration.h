@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/events/EventTypes.h"
+#include "lumo/core/EventTypes.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lumo/core/EventTypes.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/events/EventRegistration.h"
-#include "lumo/events/EventTypes.h"
 
 #include <cstdint>
 #include <deque>

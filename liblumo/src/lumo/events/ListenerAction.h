@@ -1,10 +1,12 @@
 #pragma once
 
-#include "lumo/actions/EventAction.h"
-#include "lumo/events/EventTypes.h"
+#include "lumo/core/EventAction.h"
+#include "lumo/core/EventTypes.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace Lumo {
 
@@ -21,6 +23,9 @@ public:
     ListenerID GetListenerId() const { return mListenerId; }
     EventPriority GetPriority() const { return mPriority; }
     uint64_t GetSequence() const { return mSequence; }
+    std::optional<std::pair<int32_t, uint64_t>> GetRunOrder() const override {
+        return std::pair<int32_t, uint64_t>{static_cast<int32_t>(mPriority), mSequence};
+    }
     const EventMetadata& GetMetadata() const { return mMetadata; }
 
     bool ActionRan() override;

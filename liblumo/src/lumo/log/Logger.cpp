@@ -2,7 +2,7 @@
 
 #include "lumo/utils/RegularFile.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>

@@ -1,6 +1,6 @@
 #include "lumo/resource/Resource.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,12 +1,12 @@
 #include "lumo/resource/ResourceLoader.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/factory/JsonFactory.h"
 #include "lumo/resource/factory/ShaderFactory.h"
 #include "lumo/utils/BoundedJson.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
 
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
 #include "lumo/resource/ResourceManager.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/thread/ThreadPool.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "lumo/utils/Directory.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "lumo/utils/FileHelper.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/Directory.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "lumo/window/Window.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/gui/Gui.h"
 #include "lumo/window/gui/GuiWindow.h"

@@ -196,6 +196,13 @@ s32 durmVerifyRTC(u8 yearhi, u8 yearlo);
 
 #ifdef __cplusplus
 }
+
+namespace DurmLibrary {
+
+// The library back to its state at program start: not started, nothing queued, no disk handle.
+void Reset();
+
+} // namespace DurmLibrary
 #endif
 
 #endif

@@ -234,9 +234,6 @@ s32 durmIsBcd(u8 value);
 #ifdef __cplusplus
 namespace DurmLibrary {
 
-// The library back to its state at program start: not started, nothing queued, no disk handle.
-void Reset();
-
 // A binary-coded decimal byte's value.
 inline u8 FromBcd(u8 value) {
     return static_cast<u8>((value >> 4) * 10 + (value & 0x0F));

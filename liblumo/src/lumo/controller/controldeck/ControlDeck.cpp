@@ -9,6 +9,7 @@
 #include "lumo/controller/controldevice/controller/mapping/mouse/WheelHandler.h"
 #include "lumo/controller/physicaldevice/ConnectedPhysicalDeviceManager.h"
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"
+#include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/gui/Gui.h"
 
@@ -74,6 +75,17 @@ void ControlDeck::Init(uint8_t* controllerBits) {
 }
 
 // Dependencies
+
+std::string ControlDeck::GetGuiWindowName() const {
+    return "SDLAddRemoveDeviceEventHandler";
+}
+
+std::shared_ptr<GuiWindow> ControlDeck::MakeGuiWindow(std::shared_ptr<ConsoleVariable> consoleVariable,
+                                                      std::shared_ptr<Window> window) {
+    return std::make_shared<SDLAddRemoveDeviceEventHandler>(
+        std::move(consoleVariable), std::move(window), std::dynamic_pointer_cast<ControlDeck>(TryGetSharedComponent()),
+        kCVarDeviceEventHandlerOpen.Name, GetGuiWindowName());
+}
 
 std::shared_ptr<Window> ControlDeck::GetWindow() const {
     if (!mWindow) {

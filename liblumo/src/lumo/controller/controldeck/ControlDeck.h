@@ -3,6 +3,7 @@
 #include "lumo/controller/controldeck/ControlPort.h"
 #include "lumo/core/Component.h"
 #include "lumo/window/KeyboardScancodes.h"
+#include "lumo/window/gui/GuiWindowSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,9 @@ class Window;
 
 // The framework's input component: the controller ports, the routing of keyboard and mouse-button events to every
 // controller, the answers to whether input may reach the game, and the objects every mapping shares. The console
-// deck supplies the ports and WriteToPad. Everything but PostRumbleRequest runs on the main thread.
-class ControlDeck : public Component {
+// deck supplies the ports and WriteToPad. Everything but PostRumbleRequest runs on the main thread. It brings the GUI
+// host its window of connected input devices.
+class ControlDeck : public Component, public GuiWindowSource {
 public:
     ControlDeck(std::vector<uint16_t> additionalBitmasks,
                 std::shared_ptr<ControllerDefaultMappings> controllerDefaultMappings,
@@ -37,6 +39,11 @@ public:
     using Component::Init;
     // Keeps the pointer, marks port 1 connected, binds the controllers and loads their mappings.
     void Init(uint8_t* controllerBits);
+
+    // The devices window the GUI host adds when it starts.
+    std::string GetGuiWindowName() const override;
+    std::shared_ptr<GuiWindow> MakeGuiWindow(std::shared_ptr<ConsoleVariable> consoleVariable,
+                                             std::shared_ptr<Window> window) override;
 
     // Dependencies, verified on every call
     std::shared_ptr<Window> GetWindow() const;

@@ -1,7 +1,7 @@
 #include "lumo/controller/physicaldevice/ControllerDatabase.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 
 #include <SDL2/SDL.h>

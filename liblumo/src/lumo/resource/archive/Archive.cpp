@@ -1,11 +1,11 @@
 #include "lumo/resource/archive/Archive.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/Crc64.h"
 #include "lumo/utils/Glob.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/binarytools/BinaryReader.h"
 #include "lumo/utils/binarytools/MemoryStream.h"
 

@@ -1,12 +1,12 @@
 #include "lumo/resource/archive/ArchiveManager.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/ResourceIdentifier.h"
 #include "lumo/resource/archive/Archive.h"
 #include "lumo/resource/archive/FolderArchive.h"
 #include "lumo/resource/archive/Kz2Archive.h"
 #include "lumo/utils/Crc64.h"
 #include "lumo/utils/Glob.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "lumo/resource/archive/FolderArchive.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Directory.h"
 #include "lumo/utils/FileHelper.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <string_view>
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "lumo/resource/archive/Kz2Archive.h"
 
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <zip.h>
 

@@ -4,7 +4,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/Console.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/StringHelper.h"
 
 #include <SDL_scancode.h>

@@ -3,16 +3,14 @@
 #include "lumo/config/CVarKeys.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
-#include "lumo/controller/controldeck/ControlDeck.h"
-#include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 #include "lumo/core/Context.h"
 #include "lumo/debug/Console.h"
-#include "lumo/log/GuardedLog.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/Window.h"
@@ -20,6 +18,7 @@
 #include "lumo/window/gui/GameOverlay.h"
 #include "lumo/window/gui/GuiElement.h"
 #include "lumo/window/gui/GuiWindow.h"
+#include "lumo/window/gui/GuiWindowSource.h"
 #include "lumo/window/gui/StatsWindow.h"
 #include "lumo/window/gui/resource/FontCheck.h"
 #include "lumo/window/gui/resource/GuiTextureFactory.h"
@@ -120,11 +119,14 @@ void Gui::OnInit(const nlohmann::json& initArgs) {
         AddGuiWindow(std::make_shared<StatsWindow>(mConsoleVariable, window, kCVarStatsEnabled.Name,
                                                    kCVarStatsEnabled.Default != 0, "Stats", ImVec2(-1, -1), 0));
     }
-    if (!mGuiWindows.contains("SDLAddRemoveDeviceEventHandler")) {
-        auto controlDeck = context ? context->GetChildren().GetFirst<ControlDeck>() : nullptr;
-        AddGuiWindow(std::make_shared<SDLAddRemoveDeviceEventHandler>(mConsoleVariable, window, std::move(controlDeck),
-                                                                      kCVarDeviceEventHandlerOpen.Name,
-                                                                      "SDLAddRemoveDeviceEventHandler"));
+    if (context) {
+        const auto components = context->GetChildren().Get();
+        for (const auto& component : *components) {
+            auto* source = dynamic_cast<GuiWindowSource*>(component.get());
+            if (source != nullptr && !mGuiWindows.contains(source->GetGuiWindowName())) {
+                AddGuiWindow(source->MakeGuiWindow(mConsoleVariable, window));
+            }
+        }
     }
     if (!mGuiWindows.contains("Console")) {
         auto console = RequireDependency(context ? context->GetChildren().GetFirst<Console>() : nullptr, "Console");

@@ -1,6 +1,6 @@
 #include "lumo/window/gui/StatsWindow.h"
 
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <imgui.h>
 #include <spdlog/spdlog.h>

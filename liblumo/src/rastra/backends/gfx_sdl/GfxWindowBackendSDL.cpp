@@ -8,7 +8,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/Clock.h"
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/MessageBox.h"
 #include "lumo/window/WindowConfigKeys.h"
 
 #include <SDL_vulkan.h>

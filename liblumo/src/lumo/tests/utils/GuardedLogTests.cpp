@@ -1,5 +1,5 @@
 #include "fakes/LogCapture.h"
-#include "lumo/log/GuardedLog.h"
+#include "lumo/utils/GuardedLog.h"
 
 #include <gtest/gtest.h>
 

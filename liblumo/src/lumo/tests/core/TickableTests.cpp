@@ -1,5 +1,5 @@
-#include "lumo/actions/EventAction.h"
 #include "lumo/core/Context.h"
+#include "lumo/core/EventAction.h"
 #include "lumo/core/Tickable.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/events/Events.h"

@@ -8,6 +8,7 @@
 #include "fakes/ZipWriter.h"
 #include "lumo/audio/Audio.h"
 #include "lumo/audio/AudioPlayer.h"
+#include "lumo/composition/DefaultComposition.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
@@ -69,17 +70,17 @@ public:
 class DefaultCompositionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Lumo::Context::SetErrorBox(
+        Lumo::DefaultComposition::SetErrorBox(
             [this](const std::string& title, const std::string& text) { mErrorBoxes.push_back(title + ": " + text); });
     }
-    void TearDown() override { Lumo::Context::SetErrorBox(nullptr); }
+    void TearDown() override { Lumo::DefaultComposition::SetErrorBox(nullptr); }
 
     std::shared_ptr<Lumo::Context> Compose(std::vector<std::string> archivePaths,
                                            std::shared_ptr<Lumo::Component> window,
                                            std::shared_ptr<Lumo::Component> deck) {
-        return Lumo::Context::CreateDefaultInstance("Test", "test", "quenlow.cfg.json", archivePaths, {7, 9}, 1,
-                                                    Lumo::AudioSettings{48000, 512, 1024, Lumo::audioMatrix51},
-                                                    std::move(window), std::move(deck));
+        return Lumo::DefaultComposition::CreateContext("Test", "test", "quenlow.cfg.json", archivePaths, {7, 9}, 1,
+                                                       Lumo::AudioSettings{48000, 512, 1024, Lumo::audioMatrix51},
+                                                       std::move(window), std::move(deck));
     }
 
     // Archives of game version 7, which the compositions accept.
@@ -135,11 +136,11 @@ TEST(ContextCreateInstance, AnInitialisationErrorReachesTheCaller) {
 }
 
 TEST(ContextDefaultThreadCount, LeavesTheReservedThreadsAndTheMainThread) {
-    EXPECT_EQ(Lumo::Context::GetDefaultThreadCount(4, 1), 2);
-    EXPECT_EQ(Lumo::Context::GetDefaultThreadCount(2, 1), 1);
-    EXPECT_EQ(Lumo::Context::GetDefaultThreadCount(3, 1), 1);
-    EXPECT_EQ(Lumo::Context::GetDefaultThreadCount(16, 0), 15);
-    EXPECT_EQ(Lumo::Context::GetDefaultThreadCount(1, 8), 1);
+    EXPECT_EQ(Lumo::DefaultComposition::GetThreadCount(4, 1), 2);
+    EXPECT_EQ(Lumo::DefaultComposition::GetThreadCount(2, 1), 1);
+    EXPECT_EQ(Lumo::DefaultComposition::GetThreadCount(3, 1), 1);
+    EXPECT_EQ(Lumo::DefaultComposition::GetThreadCount(16, 0), 15);
+    EXPECT_EQ(Lumo::DefaultComposition::GetThreadCount(1, 8), 1);
 }
 
 TEST_F(DefaultCompositionTest, ComposesTheStandardComponents) {

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "lumo/actions/Action.h"
-#include "lumo/events/EventTypes.h"
+#include "lumo/core/Action.h"
+#include "lumo/core/EventTypes.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <variant>
 
 namespace Lumo {
@@ -43,6 +45,10 @@ public:
 
     uintptr_t GetCallbackPointerData() const { return mCallbackPointerData; }
     EventAction& SetCallbackPointerData(uintptr_t data);
+
+    // Where the action runs among its event's actions, lowest first (a listener's priority, then its registration);
+    // none for an action that keeps its place.
+    virtual std::optional<std::pair<int32_t, uint64_t>> GetRunOrder() const { return std::nullopt; }
 
     bool ActionRan() override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lumo/actions/Action.h"
+#include "lumo/core/Action.h"
 #include "lumo/core/PartList.h"
 
 namespace Lumo {

@@ -1,8 +1,8 @@
-#ifndef GAME_MATH_INTERNAL_H
-#define GAME_MATH_INTERNAL_H
+#ifndef GAME_MATH_HELPERS_H
+#define GAME_MATH_HELPERS_H
 
-// Helpers shared by the game's math modules: table-driven sine and cosine of 16-bit angles and the float-to-integer
-// truncation the console's conversions come down to.
+// Helpers the game's math modules share with the code that places, moves and draws: table-driven sine and cosine of
+// 16-bit angles and the float-to-integer truncation the console's conversions come down to.
 
 #include "game/math/vector_math.h"
 

@@ -1,5 +1,5 @@
+#include "lumo/composition/ProcessState.h"
 #include "lumo/core/Context.h"
-#include "lumo/core/ProcessState.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/gui/Gui.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lumo/actions/ActionList.h"
-#include "lumo/events/EventTypes.h"
+#include "lumo/core/ActionList.h"
+#include "lumo/core/EventTypes.h"
 
 #include <map>
 #include <memory>
@@ -22,7 +22,7 @@ public:
     std::shared_ptr<ActionVector> Get(EventID eventId) const;
     std::shared_ptr<ActionVector> Get(const std::vector<EventID>& eventIds) const;
 
-    // Listener actions run in ascending priority, then in registration order; any other action goes last.
+    // Event actions with a run order (the bus's listeners) run by it; any other action goes last.
     static bool ShouldInsertBefore(const std::shared_ptr<Action>& existing, const std::shared_ptr<Action>& incoming);
 
     void IndexEventAction(const std::shared_ptr<Action>& action);

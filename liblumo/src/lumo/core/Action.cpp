@@ -1,4 +1,4 @@
-#include "lumo/actions/Action.h"
+#include "lumo/core/Action.h"
 
 #include "lumo/core/Tickable.h"
 

@@ -1,4 +1,4 @@
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
-#include "lumo/actions/EventActionList.h"
+#include "lumo/core/EventActionList.h"
 
-#include "lumo/actions/EventAction.h"
-#include "lumo/events/ListenerAction.h"
+#include "lumo/core/EventAction.h"
 
 #include <algorithm>
 
@@ -38,17 +37,14 @@ std::shared_ptr<EventActionList::ActionVector> EventActionList::Get(const std::v
 
 bool EventActionList::ShouldInsertBefore(const std::shared_ptr<Action>& existing,
                                          const std::shared_ptr<Action>& incoming) {
-    const auto* existingListener = dynamic_cast<const ListenerAction*>(existing.get());
-    const auto* incomingListener = dynamic_cast<const ListenerAction*>(incoming.get());
-    if (existingListener == nullptr || incomingListener == nullptr) {
+    const auto* existingEvent = dynamic_cast<const EventAction*>(existing.get());
+    const auto* incomingEvent = dynamic_cast<const EventAction*>(incoming.get());
+    if (existingEvent == nullptr || incomingEvent == nullptr) {
         return false;
     }
-    const auto existingPriority = static_cast<int32_t>(existingListener->GetPriority());
-    const auto incomingPriority = static_cast<int32_t>(incomingListener->GetPriority());
-    if (existingPriority == incomingPriority) {
-        return incomingListener->GetSequence() < existingListener->GetSequence();
-    }
-    return incomingPriority < existingPriority;
+    const auto existingOrder = existingEvent->GetRunOrder();
+    const auto incomingOrder = incomingEvent->GetRunOrder();
+    return existingOrder && incomingOrder && *incomingOrder < *existingOrder;
 }
 
 void EventActionList::IndexEventAction(const std::shared_ptr<Action>& action) {

@@ -1,4 +1,4 @@
-#include "lumo/actions/ActionList.h"
+#include "lumo/core/ActionList.h"
 
 namespace Lumo {
 

@@ -1,9 +1,9 @@
-// The context's compositions in one call: the caller's components, or the framework's standard set.
+#include "lumo/composition/DefaultComposition.h"
+
 #include "lumo/audio/Audio.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/core/Bridge.h"
-#include "lumo/core/Context.h"
 #include "lumo/debug/Console.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/events/Events.h"
@@ -11,8 +11,8 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/thread/ThreadPool.h"
+#include "lumo/utils/MessageBox.h"
 #include "lumo/window/FileDrop.h"
-#include "lumo/window/MessageBox.h"
 #include "lumo/window/Window.h"
 
 #include <SDL.h>
@@ -22,18 +22,12 @@
 #include <exception>
 #include <thread>
 
-namespace Lumo {
+namespace Lumo::DefaultComposition {
 
 namespace {
 
-void RefreshBridge(const std::shared_ptr<Context>& context) {
-    if (const auto bridge = context->GetChildren().GetFirst<Bridge>()) {
-        bridge->UpdateCaches(context);
-    }
-}
-
-Context::ErrorBox& ErrorBoxFunction() {
-    static Context::ErrorBox sErrorBox;
+ErrorBox& ErrorBoxFunction() {
+    static ErrorBox sErrorBox;
     return sErrorBox;
 }
 
@@ -49,38 +43,25 @@ void ShowArchiveError() {
 
 } // namespace
 
-std::shared_ptr<Context> Context::CreateInstance(const std::string& name, const std::string& shortName,
-                                                 const std::vector<std::shared_ptr<Component>>& components) {
-    auto context = CreateInstance(name, shortName);
-    for (const auto& component : components) {
-        context->GetChildren().Add(component, false);
-        component->Init(nlohmann::json::object());
-    }
-    RefreshBridge(context);
-    return context;
-}
-
-void Context::SetErrorBox(ErrorBox errorBox) {
+void SetErrorBox(ErrorBox errorBox) {
     ErrorBoxFunction() = std::move(errorBox);
 }
 
-int32_t Context::GetDefaultThreadCount(int32_t hardwareThreads, uint32_t reservedThreadCount) {
+int32_t GetThreadCount(int32_t hardwareThreads, uint32_t reservedThreadCount) {
     const int64_t count = static_cast<int64_t>(hardwareThreads) - static_cast<int32_t>(reservedThreadCount) - 1;
     return count < 2 ? 1 : static_cast<int32_t>(count);
 }
 
-std::shared_ptr<Context> Context::CreateDefaultInstance(const std::string& name, const std::string& shortName,
-                                                        const std::string& configFilePath,
-                                                        const std::vector<std::string>& archivePaths,
-                                                        const std::unordered_set<uint32_t>& validHashes,
-                                                        uint32_t reservedThreadCount, AudioSettings audioSettings,
-                                                        std::shared_ptr<Component> window,
-                                                        std::shared_ptr<Component> controlDeck) {
-    auto context = CreateInstance(name, shortName);
+std::shared_ptr<Context> CreateContext(const std::string& name, const std::string& shortName,
+                                       const std::string& configFilePath, const std::vector<std::string>& archivePaths,
+                                       const std::unordered_set<uint32_t>& validHashes, uint32_t reservedThreadCount,
+                                       AudioSettings audioSettings, std::shared_ptr<Component> window,
+                                       std::shared_ptr<Component> controlDeck) {
+    auto context = Context::CreateInstance(name, shortName);
     auto& children = context->GetChildren();
 
     try {
-        const std::string logPath = GetPathRelativeToAppDirectory("logs/" + name + ".log");
+        const std::string logPath = Context::GetPathRelativeToAppDirectory("logs/" + name + ".log");
         auto logger = std::make_shared<Logger>(name, logPath);
         children.Add(logger, false);
         logger->Init(nlohmann::json::object());
@@ -90,14 +71,15 @@ std::shared_ptr<Context> Context::CreateDefaultInstance(const std::string& name,
     }
 
     const auto asWindow = std::dynamic_pointer_cast<Window>(window);
-    auto config = std::make_shared<Config>(GetPathRelativeToAppDirectory(configFilePath), asWindow);
+    auto config = std::make_shared<Config>(Context::GetPathRelativeToAppDirectory(configFilePath), asWindow);
     children.Add(config, false);
 
-    const std::string mainArchive = config->GetString("Game.Main Archive", GetAppDirectoryPath());
-    const std::string patchesArchive = config->GetString("Game.Patches Archive", GetAppDirectoryPath() + "/mods");
+    const std::string mainArchive = config->GetString("Game.Main Archive", Context::GetAppDirectoryPath());
+    const std::string patchesArchive =
+        config->GetString("Game.Patches Archive", Context::GetAppDirectoryPath() + "/mods");
 
     const int32_t threadCount =
-        GetDefaultThreadCount(static_cast<int32_t>(std::thread::hardware_concurrency()), reservedThreadCount);
+        GetThreadCount(static_cast<int32_t>(std::thread::hardware_concurrency()), reservedThreadCount);
 
     children.Add(std::make_shared<ConsoleVariable>(config), false);
     auto threadPool = std::make_shared<ThreadPool>(static_cast<size_t>(threadCount));
@@ -149,8 +131,8 @@ std::shared_ptr<Context> Context::CreateDefaultInstance(const std::string& name,
     fileDrop->Init(nlohmann::json::object());
     audio->Init(nlohmann::json::object());
 
-    RefreshBridge(context);
+    context->UpdateBridgeCaches();
     return context;
 }
 
-} // namespace Lumo
+} // namespace Lumo::DefaultComposition

@@ -1,4 +1,4 @@
-#include "lumo/actions/EventAction.h"
+#include "lumo/core/EventAction.h"
 
 #include "lumo/core/TickableComponent.h"
 

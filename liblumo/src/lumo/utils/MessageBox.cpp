@@ -1,4 +1,4 @@
-#include "lumo/window/MessageBox.h"
+#include "lumo/utils/MessageBox.h"
 
 #include "lumo/utils/DisplayEnv.h"
 #include "lumo/utils/Utf8.h"

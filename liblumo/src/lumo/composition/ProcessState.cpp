@@ -1,7 +1,7 @@
-#include "lumo/core/ProcessState.h"
+#include "lumo/composition/ProcessState.h"
 
+#include "lumo/composition/DefaultComposition.h"
 #include "lumo/core/AppDirectory.h"
-#include "lumo/core/Context.h"
 #include "lumo/window/MouseStateManager.h"
 #include "lumo/window/gui/Gui.h"
 
@@ -10,7 +10,7 @@ namespace Lumo {
 void ResetProcessState() {
     MousePosition::Reset();
     MainGameWindow::Reset();
-    Context::SetErrorBox(nullptr);
+    DefaultComposition::SetErrorBox(nullptr);
     AppDirectory::Reset();
 }
 
