@@ -63,8 +63,8 @@ protected:
                             Line("TRAINER_C", std::string(32, 'c'), "", {"", "Tessaly"}));
         Table("human.csv", kHeader);
         Table("localized.csv", kLocalizedHeader + "TRAINER_A," + std::string(32, 'a') + ",,,,Nem,,,,,,,\n" +
-                                   "TRAINER_B," + std::string(32, 'b') + ",,,,Gary,,,,,,,\n" + "TRAINER_C," +
-                                   std::string(32, 'c') + ",,,,Misty,,,,,,,\n");
+                                   "TRAINER_B," + std::string(32, 'b') + ",,,,Ruv,,,,,,,\n" + "TRAINER_C," +
+                                   std::string(32, 'c') + ",,,,Tess,,,,,,,\n");
         mLifted.Add(0x8007A240, kGhostBytes);
         mLifted.Add(0x8007A810, kGhostBytes);
         mLifted.Add(0x80060A30, kEntryBytes);
