@@ -150,4 +150,80 @@ TEST_F(LauncherRun, LauncherOptionOverridesAutoPlay) {
     EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
 }
 
+// The resolution list opened by its switch shows above the Graphics panel, twelve rows with the current one marked.
+TEST_F(LauncherRun, ResolutionListOpensAboveThePanel) {
+    const fs::path shot = mOutput.Path() / "list.ppm";
+    auto run = Make({{"PORT_LAUNCHER_OPEN_GRAPHICS", "1"},
+                     {"PORT_LAUNCHER_OPEN_RESOLUTION", "1"},
+                     {"PORT_LAUNCHER_SHOT", shot.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_resolution_list", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
+// A click opens the resolution list and a click on its "3x" row picks it: whole multiples scale by integers, and the
+// choice is saved at once.
+TEST_F(LauncherRun, ClickOnAResolutionRowSelectsIt) {
+    const fs::path script = mOutput.Path() / "list.txt";
+    std::ofstream(script) << "10 move 340 159\n"
+                             "14 click 340 159\n"
+                             "24 move 300 235\n"
+                             "28 click 300 235\n"
+                             "40 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_OPEN_GRAPHICS", "1"}, {"PORT_LAUNCHER_SCRIPT", script.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto config = Config();
+    ASSERT_TRUE(config.is_object());
+    const auto& resolution = config["CVars"]["gPort"]["Resolution"];
+    EXPECT_EQ(resolution["Mode"], 1) << config.dump();
+    EXPECT_EQ(resolution["Multiple"], 3) << config.dump();
+    EXPECT_EQ(resolution["Upscale"], 0) << config.dump();
+}
+
+// The handheld layout with the pad's keys alone: to "Change ROM", into the browser, moves there, into a folder and
+// onto the ROM. The browser takes every press; under it the screen shape, smooth motion and the text font stay, and
+// the launcher's focus is back on "Change ROM" when the browser closes.
+TEST_F(LauncherRun, PadKeysChooseARomThroughTheBrowser) {
+    Fakes::TemporaryFolder::Write(mOutput.File("lib/carts/tarvel.qzb"), "made-up image");
+    Fakes::TemporaryFolder::Write(mOutput.File("lib/notes.txt"), "not a ROM");
+    fs::create_directories(mOutput.Path() / "lib" / "empty");
+    nlohmann::json settings;
+    settings["CVars"]["gLauncher"]["Rom"] = mOutput.File("lib/gone.qzb");
+    for (const char* off : {"Aspect", "Interpolate", "TextFont"}) {
+        settings["CVars"]["gPort"][off] = 0;
+    }
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << settings.dump();
+
+    const fs::path chosen = mOutput.Path() / "chosen.ppm";
+    const fs::path script = mOutput.Path() / "pad.txt";
+    std::ofstream(script) << "# to Change ROM from Files & help\n"
+                             "20 key Down\n"
+                             "30 key Left\n"
+                             "40 key Left\n"
+                             "50 key Left\n"
+                             "60 key Enter\n"
+                             "# in the browser: down to the buttons and back up, into carts/, onto the ROM\n"
+                             "80 key Down\n"
+                             "90 key Down\n"
+                             "100 key Up\n"
+                             "110 key Up\n"
+                             "120 key Enter\n"
+                             "130 key Enter\n"
+                             "150 shot "
+                          << chosen.string() << "\n"
+                          << "160 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_LAUNCHER_HANDHELD", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    auto stored = Config();
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored["CVars"]["gLauncher"]["Rom"], mOutput.File("lib/carts/tarvel.qzb")) << stored.dump();
+    for (const char* off : {"Aspect", "Interpolate", "TextFont"}) {
+        EXPECT_EQ(stored["CVars"]["gPort"][off], 0) << off << " in " << stored.dump();
+    }
+    const auto picture = Fakes::ReadPpm(chosen);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_handheld_rom_chosen", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
 } // namespace

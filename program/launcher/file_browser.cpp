@@ -167,7 +167,7 @@ void FileBrowser::Remember(const std::string& label) {
     mRects[label] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
 }
 
-void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale) {
+void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* nav) {
     if (!mOpen) {
         return;
     }
@@ -206,7 +206,7 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale) {
         ImGui::PushFont(gFonts.body);
     }
     ImGui::SetWindowFontScale(scale);
-    DrawContents(scale);
+    DrawContents(scale, nav);
     ImGui::SetWindowFontScale(1.0f);
     if (gFonts.body != nullptr) {
         ImGui::PopFont();
@@ -217,35 +217,57 @@ void FileBrowser::Draw(ImVec2 min, ImVec2 max, float scale) {
     ImGui::EndPopup();
 }
 
-void FileBrowser::DrawContents(float scale) {
+void FileBrowser::DrawContents(float scale, const BrowserNav* nav) {
     std::filesystem::path enter;
     std::string chosen;
     bool cancel = false;
+    // The pad's accept on the item drawn just before; off while an item is in use (the path field being typed in,
+    // whose Enter is its own).
+    const bool busy = ImGui::IsAnyItemActive();
+    const auto padAccepted = [&] { return nav != nullptr && nav->item() && !busy; };
+    // A button's click or the pad's accept; the item is registered either way, so the focus list keeps its order.
+    const auto acted = [&](bool clicked) {
+        const bool accepted = padAccepted();
+        return clicked || accepted;
+    };
+    const auto open = [&](const Entry& entry) {
+        if (entry.folder) {
+            enter = mFolder / entry.name;
+        } else {
+            chosen = (mFolder / entry.name).string();
+        }
+    };
 
-    if (ImGui::Button("Up") && mFolder.has_parent_path()) {
+    if (nav != nullptr) {
+        // An empty folder leaves "Up" focused.
+        nav->setDefaultFocus();
+    }
+    if (acted(ImGui::Button("Up")) && mFolder.has_parent_path()) {
         enter = mFolder.parent_path();
     }
     Remember("Up");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(-1.0f);
-    if (mFocusPath) {
-        // A path can be typed (or pasted) at once; typing replaces the folder shown.
+    if (mFocusPath && nav == nullptr) {
+        // A path can be typed (or pasted) at once; typing replaces the folder shown. With the pad the keys move the
+        // focus instead; a click still puts the cursor into the field.
         ImGui::SetKeyboardFocusHere();
-        mFocusPath = false;
     }
-    if (ImGui::InputText("##path", mPathText, sizeof(mPathText),
-                         ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
-        std::filesystem::path typed(mPathText);
-        if (typed.is_relative()) {
-            typed = mFolder / typed;
+    mFocusPath = false;
+    const bool typed = ImGui::InputText("##path", mPathText, sizeof(mPathText),
+                                        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+    if (typed) {
+        std::filesystem::path path(mPathText);
+        if (path.is_relative()) {
+            path = mFolder / path;
         }
         std::error_code error;
-        if (std::filesystem::is_directory(typed, error)) {
-            enter = typed;
-        } else if (std::filesystem::is_regular_file(typed, error)) {
-            chosen = typed.lexically_normal().string();
+        if (std::filesystem::is_directory(path, error)) {
+            enter = path;
+        } else if (std::filesystem::is_regular_file(path, error)) {
+            chosen = path.lexically_normal().string();
         } else {
-            mError = "No such file or folder: " + typed.string();
+            mError = "No such file or folder: " + path.string();
         }
     }
     Remember("##path");
@@ -255,15 +277,18 @@ void FileBrowser::DrawContents(float scale) {
     for (int i = 0; i < static_cast<int>(mEntries.size()); ++i) {
         const Entry& entry = mEntries[static_cast<size_t>(i)];
         const std::string label = entry.folder ? entry.name + "/" : entry.name;
+        if (i == 0 && nav != nullptr) {
+            nav->setDefaultFocus();
+        }
         if (ImGui::Selectable(label.c_str(), i == mSelected, ImGuiSelectableFlags_AllowDoubleClick)) {
             mSelected = i;
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-                if (entry.folder) {
-                    enter = mFolder / entry.name;
-                } else {
-                    chosen = (mFolder / entry.name).string();
-                }
+                open(entry);
             }
+        }
+        if (padAccepted()) {
+            mSelected = i;
+            open(entry);
         }
         Remember(label);
     }
@@ -276,37 +301,36 @@ void FileBrowser::DrawContents(float scale) {
     }
 
     ImGui::SetNextItemWidth(260.0f * scale);
+    int filter = mFilter;
     if (ImGui::BeginCombo("##filter", mFilters[static_cast<size_t>(mFilter)].name)) {
         for (int i = 0; i < static_cast<int>(mFilters.size()); ++i) {
-            if (ImGui::Selectable(mFilters[static_cast<size_t>(i)].name, i == mFilter) && i != mFilter) {
-                mFilter = i;
-                Refresh();
+            if (ImGui::Selectable(mFilters[static_cast<size_t>(i)].name, i == mFilter)) {
+                filter = i;
             }
             Remember(mFilters[static_cast<size_t>(i)].name);
         }
         ImGui::EndCombo();
     }
+    // The pad has no pointer for the list: accepting the field takes the next filter.
+    if (padAccepted()) {
+        filter = (mFilter + 1) % static_cast<int>(mFilters.size());
+    }
     Remember("##filter");
     ImGui::SameLine();
-    if (ImGui::Button("Cancel", ImVec2(90.0f * scale, 0.0f))) {
+    if (acted(ImGui::Button("Cancel", ImVec2(90.0f * scale, 0.0f)))) {
         cancel = true;
     }
     Remember("Cancel");
     ImGui::SameLine();
     const bool canOpen = mSelected >= 0;
     ImGui::BeginDisabled(!canOpen);
-    if (ImGui::Button("Open", ImVec2(90.0f * scale, 0.0f)) && canOpen) {
-        const Entry& entry = mEntries[static_cast<size_t>(mSelected)];
-        if (entry.folder) {
-            enter = mFolder / entry.name;
-        } else {
-            chosen = (mFolder / entry.name).string();
-        }
+    if (acted(ImGui::Button("Open", ImVec2(90.0f * scale, 0.0f))) && canOpen) {
+        open(mEntries[static_cast<size_t>(mSelected)]);
     }
     ImGui::EndDisabled();
     Remember("Open");
 
-    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) || (nav != nullptr && nav->back)) {
         cancel = true;
     } else if (!ImGui::IsAnyItemActive() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace), false) &&
                mFolder.has_parent_path()) {
@@ -317,8 +341,17 @@ void FileBrowser::DrawContents(float scale) {
         Answer("");
     } else if (!chosen.empty()) {
         Answer(chosen);
-    } else if (!enter.empty()) {
-        Enter(enter);
+    } else if (!enter.empty() || filter != mFilter) {
+        mFilter = filter;
+        if (!enter.empty()) {
+            Enter(enter);
+        } else {
+            Refresh();
+        }
+        if (nav != nullptr) {
+            // Another list: the old focus would land on whatever now has its place.
+            nav->resetFocus();
+        }
     }
 }
 

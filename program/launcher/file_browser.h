@@ -9,11 +9,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace Port::Launcher {
+
+// The handheld layout's pad navigation inside the browser: the launcher's focus model over the browser's items.
+struct BrowserNav {
+    // Registers the item drawn just before; true when the pad accepted it.
+    std::function<bool()> item;
+    // The next item registered takes the focus when none is valid.
+    std::function<void()> setDefaultFocus;
+    // The list changed: its default item takes the focus at the next frame.
+    std::function<void()> resetFocus;
+    // Back was pressed this frame: it cancels, as Escape does.
+    bool back = false;
+};
 
 class FileBrowser {
 public:
@@ -27,8 +40,9 @@ public:
     // Closes without answering (the pick was cancelled or answered elsewhere).
     void Close();
     bool IsOpen() const { return mOpen; }
-    // Draws the browser over the launcher between the two screen points; main thread, once per frame.
-    void Draw(ImVec2 min, ImVec2 max, float scale);
+    // Draws the browser over the launcher between the two screen points; main thread, once per frame. With `nav`
+    // the pad moves through its items and chooses with them; without, the path field takes the keys at once.
+    void Draw(ImVec2 min, ImVec2 max, float scale, const BrowserNav* nav = nullptr);
 
     // What the browser shows, for drawing and for tests.
     const std::filesystem::path& Folder() const { return mFolder; }
@@ -43,7 +57,7 @@ private:
     void Refresh();
     void Answer(const std::string& path);
     void Remember(const std::string& label);
-    void DrawContents(float scale);
+    void DrawContents(float scale, const BrowserNav* nav);
 
     bool mOpen = false;
     bool mPopupRequested = false;

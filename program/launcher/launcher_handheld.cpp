@@ -5,6 +5,7 @@
 #include "lumo/utils/Env.h"
 #include "port/cvar_keys.h"
 #include "program/launcher/editor_actions.h"
+#include "program/launcher/file_browser.h"
 #include "program/launcher/rom_choice.h"
 
 #include <string>
@@ -68,7 +69,29 @@ void LauncherWindow::Tools() {
 }
 
 void LauncherWindow::DrawHandheld() {
+    // The file browser covers the screen: while it is open the pad is its own, and the launcher's items keep their
+    // focus for when it closes.
+    const bool browsing = Browser().IsOpen();
+    if (browsing != mNavInBrowser) {
+        mNavInBrowser = browsing;
+        if (browsing) {
+            mNavAside = std::move(mNavPrev);
+            mFocusAside = mFocus;
+            mNavPrev.clear();
+            mFocus = -1;
+        } else {
+            mNavPrev = std::move(mNavAside);
+            mFocus = mFocusAside;
+            mNavAside.clear();
+        }
+        mFocusReset = false;
+    }
     NavBeginFrame(ReadNavInput(), Lumo::TheClock().NowNs());
+    const bool browserBack = browsing && mNavBack;
+    if (browsing) {
+        mNavBack = false;
+        mNavOff = true;
+    }
     Tools();
 
     if (mNavBack && (mPage == 1 || mPage == 2 || mPage == 3)) {
@@ -135,6 +158,11 @@ void LauncherWindow::DrawHandheld() {
     Text(24, 512,
          mPage == 0 ? "A  select     D-pad  move     touch works too" : "A  select     D-pad  move     B  back",
          gFonts.small, Theme::dim);
+    mNavOff = false;
+    // A browser opened during this frame shows from the next one, when the pad's items are its own.
+    if (browsing) {
+        PickDialog(true, browserBack);
+    }
     NavEndFrame();
 }
 

@@ -207,6 +207,12 @@ bool AutoPlayNow(const State& state, bool shiftHeld, bool forced, bool handheld,
     return check.errors.empty() && check.warnings.empty();
 }
 
+void EndShownRun(const State& state, const std::filesystem::path& directory, Lumo::Config* config) {
+    CancelPick();
+    Store(state, directory, config);
+    gSaveEditor.Close();
+}
+
 ScriptInput::ScriptInput(std::vector<ScriptStep> steps, SDL_Window* window, float canvasHeight)
     : mSteps(std::move(steps)), mWindow(window), mCanvasHeight(canvasHeight) {}
 
@@ -409,9 +415,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     if (const auto host = window->GetGui()) {
         host->RemoveGuiWindow(kWindowName);
     }
-    // A dialog still open answers nobody now.
-    CancelPick();
-    Store(state, directory, ConfigOf(window));
+    EndShownRun(state, directory, ConfigOf(window));
     if (!flags.play || restart) {
         return {};
     }

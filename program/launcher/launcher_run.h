@@ -16,6 +16,9 @@
 namespace Rastra {
 class RastraWindow;
 }
+namespace Lumo {
+class Config;
+}
 
 namespace Port {
 
@@ -33,6 +36,10 @@ namespace Port::Launcher {
 // the handheld layout, the ROM passes and the setup check finds neither errors nor notices.
 bool AutoPlayNow(const State& state, bool shiftHeld, bool forced, bool handheld,
                  const std::filesystem::path& directory);
+
+// The end of a run that showed the window: a pending pick answers nobody now, the choices are stored, and the save
+// editor closes without writing what it has not saved, so that it is not open when a launcher runs again.
+void EndShownRun(const State& state, const std::filesystem::path& directory, Lumo::Config* config);
 
 // Feeds a launcher script to the window as SDL events. ImGui 1.86 misses a key pressed and released within one
 // frame, so a key is held over one frame: pressed at the step's frame, released at the next.

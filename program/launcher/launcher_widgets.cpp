@@ -174,7 +174,7 @@ void LauncherWindow::Image(const std::string& name, float x, float y, float w, f
 }
 
 bool LauncherWindow::NavItem() {
-    if (!Handheld()) {
+    if (!Handheld() || mNavOff) {
         return false;
     }
     const int index = static_cast<int>(mNavItems.size());
@@ -193,8 +193,17 @@ bool LauncherWindow::NavItem() {
     return mNavAccept;
 }
 
-void LauncherWindow::PickDialog() {
-    Browser().Draw(P(40.0f, 24.0f), P(kW - 40.0f, 520.0f), mScale);
+void LauncherWindow::PickDialog(bool pad, bool back) {
+    if (!pad) {
+        Browser().Draw(P(40.0f, 24.0f), P(kW - 40.0f, 520.0f), mScale);
+        return;
+    }
+    BrowserNav nav;
+    nav.item = [this] { return NavItem(); };
+    nav.setDefaultFocus = [this] { mDefaultFocus = static_cast<int>(mNavItems.size()); };
+    nav.resetFocus = [this] { mFocusReset = true; };
+    nav.back = back;
+    Browser().Draw(P(40.0f, 24.0f), P(kW - 40.0f, 520.0f), mScale, &nav);
 }
 
 } // namespace Port::Launcher

@@ -177,8 +177,8 @@ void LauncherWindow::DrawElement() {
         DrawHandheld();
     } else {
         DrawDesktop();
+        PickDialog();
     }
-    PickDialog();
     if (mChanged) {
         Store(state, mRun.directory, mRun.config);
     }

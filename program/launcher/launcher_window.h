@@ -138,8 +138,9 @@ public:
     int Choice(const char* id, const std::vector<std::string>& labels, int chosen, float x, float y, float width);
     void Image(const std::string& name, float x, float y, float w, float h);
     bool NavItem();
-    // The launcher's file browser, while a pick is pending; once per frame.
-    void PickDialog();
+    // The launcher's file browser, while a pick is pending; once per frame. With `pad` the handheld navigation moves
+    // through the browser's items, and `back` (the frame's Back press) cancels it.
+    void PickDialog(bool pad = false, bool back = false);
     void SetPictures(std::shared_ptr<PictureSource> pictures) { mPictures = std::move(pictures); }
 
     // Pad navigation
@@ -171,6 +172,12 @@ protected:
     int mHeldDx = 0;
     int mHeldDy = 0;
     int64_t mRepeatAt = 0;
+    // While the file browser covers the screen the items under it are drawn without taking part in the navigation;
+    // their list and focus wait aside until it closes.
+    bool mNavOff = false;
+    bool mNavInBrowser = false;
+    std::vector<NavRect> mNavAside;
+    int mFocusAside = -1;
     // End of widgets
 
     // Main screen

@@ -110,9 +110,14 @@ void LauncherWindow::GraphicsPanel() {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
                         ImVec2(8.0f * mScale, std::max(0.0f, (26.0f * mScale - fontSize) / 2.0f)));
     if (mGraphicsFrames == 2 && sPanelsOpenResolution.IsSet()) {
-        ImGui::OpenPopup("##internalres");
+        // The combo's own popup: ImGui derives its id from the combo's, which names no popup.
+        ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, ImGui::GetID("##internalres")));
     }
     if (ImGui::BeginCombo("##internalres", preview.c_str(), ImGuiComboFlags_HeightLargest)) {
+        // The launcher window is brought to the front every frame: the list goes above it again, so that it shows
+        // and a click on a row reaches it.
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        ImGui::SetWindowFontScale(mScale);
         for (int i = 0; i < static_cast<int>(kResEntries.size()); ++i) {
             if (i == 1 || i == 7) {
                 ImGui::Separator();
@@ -136,6 +141,7 @@ void LauncherWindow::GraphicsPanel() {
             }
             ImGui::PopID();
         }
+        ImGui::SetWindowFontScale(1.0f);
         ImGui::EndCombo();
     } else if (ImGui::IsItemFocused() && index >= 0) {
         const bool left = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_LeftArrow), true) ||

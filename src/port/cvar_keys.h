@@ -25,7 +25,8 @@ inline constexpr Lumo::CVarKey<int32_t> kCVarResolutionMultiple{"gPort.Resolutio
 inline constexpr Lumo::CVarKey<int32_t> kCVarResolutionHeight{"gPort.Resolution.Height", 1080};
 inline constexpr Lumo::CVarKey<int32_t> kCVarResolutionUpscale{"gPort.Resolution.Upscale", 2};
 inline constexpr Lumo::CVarKey<int32_t> kCVarAspect{"gPort.Aspect", 0};
-inline constexpr Lumo::CVarKey<int32_t> kCVarInterpolate{"gPort.Interpolate", 1};
+// Smooth motion: off until chosen (the first run turns it on once, with the first resolution settings).
+inline constexpr Lumo::CVarKey<int32_t> kCVarInterpolate{"gPort.Interpolate", 0};
 inline constexpr Lumo::CVarKey<int32_t> kCVarFrameSkip{"gPort.FrameSkip", 1};
 inline constexpr Lumo::CVarKey<int32_t> kCVarEnableMultiViewports{"gEnableMultiViewports", 0};
 // The vsync choice kept aside while a speed above 1 turns vsync off.

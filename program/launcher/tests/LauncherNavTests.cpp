@@ -6,6 +6,7 @@
 #include "fakes/TemporaryFolder.h"
 #include "fakes/VirtualGamepad.h"
 #include "program/launcher/editor_actions.h"
+#include "program/launcher/file_browser.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/player_card.h"
 #include "save_model/tarvel_save.h"
@@ -13,6 +14,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,166 @@ TEST_F(HandheldScreen, SaveEditorPageHandsBackToTheEditor) {
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(mWindow.Page(), 3);
     Port::Launcher::gSaveEditor.Close();
+}
+
+// The handheld screen with nothing but a gamepad: each press is a frame with the button held and one without.
+class PadOnlyLauncher : public HandheldScreen {
+protected:
+    void SetUp() override {
+        HandheldScreen::SetUp();
+        Port::Launcher::CancelPick();
+        // A ROM that is gone: the browser opens in its folder, and the ROM check fails, so the first item has the
+        // focus.
+        Fakes::TemporaryFolder::Write(mFolder.File("lib/carts/tarvel.qzb"), "made-up image");
+        Fakes::TemporaryFolder::Write(mFolder.File("lib/notes.txt"), "not a ROM");
+        Fakes::TemporaryFolder::Write(mFolder.File("lib/empty/.keep"), "");
+        mState.rom = mFolder.File("lib/gone.qzb");
+        mState.save = mFolder.File("saves/tarvel.sra");
+        Hold(-1);
+        Hold(-1);
+    }
+    void TearDown() override {
+        HandheldScreen::TearDown();
+        // The navigation lets go of the pad once SDL has seen it leave, before SDL's pads shut down.
+        mPad.reset();
+        Fakes::VirtualGamepad::Update();
+        Port::Launcher::ReadNavInput();
+    }
+
+    void PadPress(SDL_GameControllerButton button) {
+        mPad->SetButton(button, true);
+        Hold(-1);
+        mPad->SetButton(button, false);
+        Hold(-1);
+    }
+    void PadPresses(std::initializer_list<SDL_GameControllerButton> buttons) {
+        for (SDL_GameControllerButton button : buttons) {
+            PadPress(button);
+        }
+    }
+    // From "Files & help", the first item: down to Controls, left to the Dovel button, to "Import save" and to
+    // "Change ROM".
+    void FocusChangeRom() {
+        ASSERT_EQ(mWindow.Focus(), 0);
+        PadPresses({SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                    SDL_CONTROLLER_BUTTON_DPAD_LEFT});
+        ASSERT_EQ(mWindow.Focus(), kChangeRom);
+    }
+    static std::vector<std::string> BrowserNames() {
+        std::vector<std::string> names;
+        for (const auto& entry : Port::Launcher::Browser().Entries()) {
+            names.push_back(entry.folder ? entry.name + "/" : entry.name);
+        }
+        return names;
+    }
+
+    // The home page's items in drawing order: "Files & help", then "Change ROM".
+    static constexpr int kChangeRom = 1;
+
+    Fakes::SdlGamepadSubsystem mSdl;
+    std::optional<Fakes::VirtualGamepad> mPad{std::in_place};
+};
+
+// The D-pad and A work the browser, never the screen under it: the moves that once reached the screen shape and
+// PLAY through the browser change nothing there, and the launcher's focus is where it was when the browser closes.
+TEST_F(PadOnlyLauncher, ChoosesARomThroughTheBrowserAndNothingUnderItMoves) {
+    using Port::Launcher::Browser;
+    FocusChangeRom();
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Browser().IsOpen());
+    EXPECT_EQ(Browser().Folder(), mFolder.Path() / "lib");
+    EXPECT_EQ(BrowserNames(), (std::vector<std::string>{"carts/", "empty/"}));
+
+    // Down to "Open" under the list and up again to the first entry ("Up", "carts/", "empty/", ...).
+    PadPresses({SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_UP,
+                SDL_CONTROLLER_BUTTON_DPAD_UP});
+    EXPECT_EQ(mWindow.Focus(), 1);
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(Browser().Folder(), mFolder.Path() / "lib" / "carts");
+    EXPECT_EQ(mWindow.Focus(), 1) << "the new folder's first entry";
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(Browser().IsOpen());
+    EXPECT_EQ(mState.rom, mFolder.File("lib/carts/tarvel.qzb"));
+
+    EXPECT_EQ(mState.aspect, 0);
+    EXPECT_FALSE(mState.smooth);
+    EXPECT_FALSE(mPlay);
+    EXPECT_EQ(mWindow.Page(), 0);
+    EXPECT_EQ(mWindow.Focus(), kChangeRom);
+}
+
+// Up, an empty folder, the other filter and B, all from the pad.
+TEST_F(PadOnlyLauncher, UpFilterAndBackWorkTheBrowserOnly) {
+    using Port::Launcher::Browser;
+    FocusChangeRom();
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(Browser().IsOpen());
+    // "empty/": its only entry is hidden, so "Up" takes the focus there and goes back.
+    PadPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(Browser().Folder(), mFolder.Path() / "lib" / "empty");
+    EXPECT_EQ(mWindow.Focus(), 0);
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(Browser().Folder(), mFolder.Path() / "lib");
+
+    // Down past the entries to "Open" and left to the filter ("Up", "carts/", "empty/", the filter, "Cancel",
+    // "Open"): A takes "All files".
+    PadPresses({SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                SDL_CONTROLLER_BUTTON_DPAD_LEFT});
+    ASSERT_EQ(mWindow.Focus(), 3);
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(Browser().FilterIndex(), 1);
+    EXPECT_EQ(BrowserNames(), (std::vector<std::string>{"carts/", "empty/", "notes.txt"}));
+
+    // B from the second entry: the launcher's focus is its own again.
+    PadPress(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    ASSERT_EQ(mWindow.Focus(), 2);
+    PadPress(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(Browser().IsOpen());
+    Hold(-1);
+    EXPECT_EQ(mState.rom, mFolder.File("lib/gone.qzb")) << "cancelled";
+    EXPECT_EQ(mWindow.Page(), 0);
+    EXPECT_EQ(mWindow.Focus(), kChangeRom);
+}
+
+// B on the Dovel page goes home, unless the browser is open there: then it only closes the browser.
+TEST_F(PadOnlyLauncher, BackOnAPageClosesOnlyTheBrowser) {
+    mWindow.GoToPage(1);
+    Hold(-1);
+    Hold(-1);
+    Port::Launcher::Pick(Port::Launcher::PickTarget::TobikRom1, mFolder.File("lib/carts/tarvel.qzb"),
+                         Port::Launcher::kTobikRomFilter, "", false);
+    Hold(-1);
+    ASSERT_TRUE(Port::Launcher::Browser().IsOpen());
+    PadPress(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_FALSE(Port::Launcher::Browser().IsOpen());
+    EXPECT_EQ(mWindow.Page(), 1);
+    PadPress(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(mWindow.Page(), 0);
+}
+
+// Enter in the path field, clicked into by touch, is the field's: it opens the folder typed there rather than
+// choosing the entry the pad's focus is on.
+TEST_F(PadOnlyLauncher, EnterInThePathFieldIsNotAnAcceptOfTheFocusedEntry) {
+    using Port::Launcher::Browser;
+    FocusChangeRom();
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    PadPress(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_EQ(Browser().Folder(), mFolder.Path() / "lib" / "carts");
+    ASSERT_EQ(mWindow.Focus(), 1) << "on tarvel.qzb";
+    ImVec2 min;
+    ImVec2 max;
+    ASSERT_TRUE(Browser().LastRect("##path", &min, &max));
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2((min.x + max.x) / 2.0f, (min.y + max.y) / 2.0f);
+    io.MouseDown[0] = true;
+    Hold(-1);
+    io.MouseDown[0] = false;
+    Hold(-1);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(Browser().IsOpen());
+    EXPECT_EQ(Browser().Folder(), mFolder.Path() / "lib" / "carts");
+    EXPECT_EQ(mState.rom, mFolder.File("lib/gone.qzb"));
 }
 
 } // namespace

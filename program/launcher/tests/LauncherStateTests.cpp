@@ -160,8 +160,9 @@ TEST_F(LauncherSettings, FreshSettingsLoadTheDefaults) {
     EXPECT_EQ(loaded.rom, "");
     EXPECT_EQ(loaded.save, "/app/saves/tarvel.sra");
     EXPECT_EQ(loaded.renderer, 2);
-    // Smooth motion keeps the engine's own default rather than turning it off.
-    EXPECT_EQ(loaded.smooth, Port::kCVarInterpolate.Default != 0);
+    // Smooth motion is off until chosen, as the game reads a missing setting: shown on, it would be stored on by the
+    // first change of anything else.
+    EXPECT_FALSE(loaded.smooth);
 }
 
 TEST_F(LauncherSettings, StoredFlashSaveAndUnofferedRendererLoadAsUsable) {

@@ -251,4 +251,62 @@ TEST_F(SettingsPanels, SoundPanelClampsMapsTheDelayAndSavesOnce) {
     EXPECT_EQ(CVarGet(Port::kCVarSoundMuteInBackground), 0);
 }
 
+// The open "Internal resolution" list, or null; it must be the only popup.
+ImGuiWindow* OpenResolutionList() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (g.OpenPopupStack.Size != 1) {
+        return nullptr;
+    }
+    ImGuiWindow* list = g.OpenPopupStack[0].Window;
+    return list != nullptr && std::string(list->Name).starts_with("##Combo_") ? list : nullptr;
+}
+
+// The list is drawn above the launcher window, which is brought to the front every frame.
+bool ResolutionListInFront(const ImGuiWindow* list) {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    int listAt = -1;
+    int launcherAt = -1;
+    for (int i = 0; i < g.Windows.Size; ++i) {
+        listAt = g.Windows[i] == list ? i : listAt;
+        launcherAt = std::string(g.Windows[i]->Name) == "##launcher" ? i : launcherAt;
+    }
+    return launcherAt >= 0 && listAt > launcherAt;
+}
+
+TEST_F(SettingsPanels, AClickOnAResolutionRowPicksIt) {
+    ResolutionSetting threeTimes = Port::GetResolutionSetting();
+    threeTimes.mode = 1;
+    threeTimes.multiple = 3;
+    threeTimes.upscale = 0;
+    Port::SetResolutionSetting(threeTimes);
+    Click(390, 539);
+    // The closed list at (206, 146), 268 x 26 units; an open one lays itself out below it over its first frames.
+    Click(340, 159);
+    Frame();
+    Frame();
+    const ImGuiWindow* list = OpenResolutionList();
+    ASSERT_NE(list, nullptr) << "the click opened the list";
+    EXPECT_TRUE(ResolutionListInFront(list));
+    EXPECT_GE(list->Pos.y, 172.0f) << "below the combo";
+    // Its first row, "match the window", at the top of the list.
+    Click(list->Pos.x + list->Size.x / 2.0f, list->DC.CursorStartPos.y + 4.0f);
+    EXPECT_EQ(Port::GetResolutionSetting().mode, 0) << "the row took the click, not the launcher under it";
+    EXPECT_EQ(OpenResolutionList(), nullptr) << "a pick closes the list";
+}
+
+TEST_F(SettingsPanels, ResolutionSwitchOpensTheListItselfOnTheSecondFrame) {
+    const Fakes::ScopedEnv graphics("PORT_LAUNCHER_OPEN_GRAPHICS", "1");
+    const Fakes::ScopedEnv open("PORT_LAUNCHER_OPEN_RESOLUTION", "1");
+    Frame();
+    EXPECT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0);
+    Frame();
+    const ImGuiWindow* list = OpenResolutionList();
+    ASSERT_NE(list, nullptr) << "the combo's own list, and nothing else on the popup stack";
+    EXPECT_TRUE(list->Active);
+    Frame();
+    Frame();
+    ASSERT_EQ(OpenResolutionList(), list);
+    EXPECT_TRUE(ResolutionListInFront(list)) << "it stays above the launcher";
+}
+
 } // namespace

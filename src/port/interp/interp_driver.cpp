@@ -320,7 +320,7 @@ void FinishPending(bool countDrop, bool behind) {
 }
 
 bool InterpolationOn() {
-    const long long setting = sInterpolate.IsSet() ? sInterpolate.Integer(0) : CVarGetInteger(kCVarInterpolate.Name, 0);
+    const long long setting = sInterpolate.IsSet() ? sInterpolate.Integer(0) : CVarGet(kCVarInterpolate);
     return setting != 0 && (sImmediate.IsSet() || Speed() == 1.0);
 }
 
