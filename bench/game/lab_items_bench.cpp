@@ -3,6 +3,7 @@
 // measured loop); one organize-window frame with both lists, their tabs and the footer's item description in
 // under 80 us (BM_MainMenuFrame in front_end_bench.cpp is the same-run reference of a menu frame).
 
+#include "fakes/LiftedBytes.h"
 #include "fakes/ScreenServices.h"
 
 #include "bench_font_sets.h"
@@ -72,9 +73,14 @@ void BM_LabOrganizeFrame(benchmark::State& state) {
     Fakes::ScreenServices services;
     UseGameTextLayer(services.Table());
     BenchFontSets fonts;
-    static const char* kDescription = "\xA5\xA2\xA5\xA4\xA5\xA6\xA5\xA8\n\xA5\xAA\xA5\xAB\xA5\xAD\xA5\xAF";
+    // One lifted description text, at a console address every item's row points to.
+    static const char kDescription[] = "\xA5\xA2\xA5\xA4\xA5\xA6\xA5\xA8\n\xA5\xAA\xA5\xAB\xA5\xAD\xA5\xAF";
+    constexpr u32 kDescriptionAddress = 0x80500000u;
+    Fakes::LiftedBytes lifted;
+    lifted.Add(kDescriptionAddress, std::vector<uint8_t>(std::begin(kDescription), std::end(kDescription)));
+    lifted.Install();
     for (s32 i = 1; i < 100; i++) {
-        gLabItemDescriptions[i] = kDescription;
+        gLabItemDescriptions[i] = kDescriptionAddress;
     }
     static LabItemScreen screen{};
     u8* storage[3] = {screen.bagItemRows, screen.pcItemRows, screen.gameBrelItemRows};
@@ -100,7 +106,7 @@ void BM_LabOrganizeFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(gDisplayListHead);
     }
     for (s32 i = 1; i < 100; i++) {
-        gLabItemDescriptions[i] = nullptr;
+        gLabItemDescriptions[i] = 0;
     }
     stage = nullptr;
     Gfx_FreeDisplayListBuffers();
