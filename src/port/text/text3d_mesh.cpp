@@ -1,4 +1,5 @@
 #include "port/text/text3d_mesh.h"
+#include "port/text/truetype.h"
 
 #include <algorithm>
 #include <cmath>
