@@ -98,6 +98,64 @@ enum Effect : u8 {
     kEffectSeed = 88
 };
 
+// ---- The effect lists of the battle constants: where in an action each effect's handler runs ----
+// Every list is full, so no list names effect 0 and a move without an effect deals its damage. Status moves that
+// strike nothing run in place of the damage step; those that test the hit themselves, or after a damage of 0, run in
+// place of applying it; side effects of damaging moves run once the damage is applied, or after it.
+inline const std::vector<u8> kInsteadOfDamage = {
+    kEffectSleep,         kEffectAttackUp, kEffectDefenseUp,      kEffectAttackDown,
+    kEffectGuard,         kEffectHeal,     kEffectSubstitute,     kEffectNothingHappens,
+    kEffectNoEffect,      kEffectConfuse,  kEffectParalyse,       kEffectAttackUp2,
+    kEffectSpecialScreen, kEffectPoison,   kEffectPhysicalScreen, kEffectStoring};
+inline const std::vector<u8> kBeforeDamage = {kEffectRampage, 255};
+inline const std::vector<u8> kHitTestOnly = {kEffectCopyType, kEffectDisable};
+inline const std::vector<u8> kInsteadOfApplying = {kEffectFocus,
+                                                   kEffectResetStages,
+                                                   kEffectCopyType,
+                                                   kEffectTransform,
+                                                   kEffectMimic,
+                                                   kEffectDisable,
+                                                   kEffectSeed,
+                                                   12,
+                                                   13,
+                                                   14,
+                                                   15,
+                                                   16,
+                                                   17,
+                                                   19,
+                                                   20,
+                                                   21,
+                                                   22,
+                                                   23,
+                                                   24,
+                                                   25,
+                                                   51,
+                                                   52,
+                                                   53,
+                                                   54,
+                                                   55,
+                                                   56,
+                                                   57};
+inline const std::vector<u8> kAfterDamage = {
+    kEffectDrain,   kEffectSelfDestruct, kEffectDrainSleeping, kEffectRecoil,        kEffectTrapping,
+    kEffectTwoHits, kEffectMultiHit,     kEffectRecharge,      kEffectTwoHitsPoison, kEffectRage};
+inline const std::vector<u8> kNotAfterDamage = {kEffectDrain,
+                                                kEffectSelfDestruct,
+                                                kEffectDrainSleeping,
+                                                kEffectRecoil,
+                                                kEffectOneHitKnockOut,
+                                                kEffectTrapping,
+                                                kEffectTwoHits,
+                                                kEffectMultiHit,
+                                                kEffectRecharge,
+                                                kEffectTwoHitsPoison,
+                                                kEffectRage,
+                                                kEffectRampage,
+                                                kEffectCrashingKick,
+                                                255,
+                                                255,
+                                                255};
+
 // ---- Moves: id, effect, power, type, accuracy, MP ----
 struct MoveRow {
     u8 id, effect, power, type, accuracy, mp;
@@ -313,6 +371,12 @@ public:
             stat[1] = accuracy[1];
         }
         BattleStatStageRatios[BATTLE_HIGH_CRITICAL_MOVES] = kMoveKarate;
+        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_DAMAGE, kInsteadOfDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_BEFORE_DAMAGE, kBeforeDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_HIT_TEST_ONLY, kHitTestOnly);
+        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_APPLYING, kInsteadOfApplying);
+        PutList(BATTLE_CONSTANTS_EFFECTS_AFTER_DAMAGE, kAfterDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_NOT_AFTER_DAMAGE, kNotAfterDamage);
         SetChart({{kTypeWater, TYPE_FIRE, 20},
                   {kTypeWater, kTypeRock, 20},
                   {TYPE_FIRE, kTypeWater, 5},
