@@ -94,22 +94,31 @@ TEST_F(DamageRules, ADefenseOfZeroFromARosterCountsAsOne) {
 TEST_F(DamageRules, CriticalChanceByBaseSpeedFocusAndHighCriticalMoves) {
     struct Case {
         const char* what;
+        u8 species;
         u8 move;
         u8 volatileFlags;
         u8 roll;
         bool critical;
     };
-    // The normal species has base speed 72: a threshold of 36, 9 when focused, 255 for a high-critical move.
+    // The normal species has base speed 72: a threshold of 36, 9 when focused, 255 for a high-critical move. The
+    // Water species' 43 loses its lowest bit first: 21 for an ordinary move, 168 for a high-critical one.
     const Case cases[] = {
-        {"below the threshold", kMoveTackle, 0, 35, true},
-        {"at the threshold", kMoveTackle, 0, 36, false},
-        {"focus lowers the chance", kMoveTackle, VOLATILE_FOCUSED, 35, false},
-        {"focused, below a quarter", kMoveTackle, VOLATILE_FOCUSED, 8, true},
-        {"a high-critical move", kMoveKarate, 0, 254, true},
-        {"a high-critical move misses only at 255", kMoveKarate, 0, 255, false},
+        {"below the threshold", kSpeciesNormal, kMoveTackle, 0, 35, true},
+        {"at the threshold", kSpeciesNormal, kMoveTackle, 0, 36, false},
+        {"focus lowers the chance", kSpeciesNormal, kMoveTackle, VOLATILE_FOCUSED, 35, false},
+        {"focused, below a quarter", kSpeciesNormal, kMoveTackle, VOLATILE_FOCUSED, 8, true},
+        {"a high-critical move", kSpeciesNormal, kMoveKarate, 0, 254, true},
+        {"a high-critical move misses only at 255", kSpeciesNormal, kMoveKarate, 0, 255, false},
+        {"odd base speed, below the threshold", kSpeciesWater, kMoveTackle, 0, 20, true},
+        {"odd base speed, at the threshold", kSpeciesWater, kMoveTackle, 0, 21, false},
+        {"odd base speed, high-critical, below four times the even part", kSpeciesWater, kMoveKarate, 0, 167, true},
+        {"odd base speed, high-critical, at four times the even part", kSpeciesWater, kMoveKarate, 0, 168, false},
+        {"odd base speed, focused: a quarter of the whole", kSpeciesWater, kMoveTackle, VOLATILE_FOCUSED, 4, true},
+        {"odd base speed, focused, at a quarter", kSpeciesWater, kMoveTackle, VOLATILE_FOCUSED, 5, false},
     };
     for (const Case& c : cases) {
         Use(c.move);
+        mWorld->Rt(0).species = c.species;
         mWorld->Rt(0).volatileStatusFlags = c.volatileFlags;
         RuleWorld::Random({c.roll});
         EXPECT_EQ(Battle_CheckCriticalHit(), c.critical ? 1 : 0) << c.what;
