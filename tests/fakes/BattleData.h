@@ -185,6 +185,9 @@ constexpr u8 kMoveRecover = 105;
 constexpr u8 kMoveSubstitute = 164;
 constexpr u8 kMoveSeismicToss = 69; // damage = level
 constexpr u8 kMovePsywave = 149;    // damage drawn below 1.5 x level
+constexpr u8 kMoveTwenty = 49;      // damage 20
+constexpr u8 kMoveForty = 82;       // damage 40
+constexpr u8 kMoveLevelToo = 101;   // damage = level, as move 69
 constexpr u8 kMoveSuperFang = 162;  // halves
 constexpr u8 kMoveFissure = 90;     // one-hit knock-out
 constexpr u8 kMoveHighJumpKick = 136;
@@ -242,6 +245,9 @@ inline const std::vector<MoveRow>& MoveRows() {
         {kMoveSubstitute, kEffectSubstitute, 0, TYPE_NORMAL, 255, 10},
         {kMoveSeismicToss, kEffectFixedDamage, 1, TYPE_FIGHTING, 255, 20},
         {kMovePsywave, kEffectFixedDamage, 1, 24, 204, 15},
+        {kMoveTwenty, kEffectFixedDamage, 1, TYPE_NORMAL, 229, 20},
+        {kMoveForty, kEffectFixedDamage, 1, 26, 255, 10},
+        {kMoveLevelToo, kEffectFixedDamage, 1, 8, 255, 15},
         {kMoveSuperFang, kEffectHalving, 1, TYPE_NORMAL, 229, 10},
         {kMoveFissure, kEffectOneHitKnockOut, 1, TYPE_GROUND, 76, 5},
         {kMoveHighJumpKick, kEffectCrashingKick, 85, TYPE_FIGHTING, 229, 20},

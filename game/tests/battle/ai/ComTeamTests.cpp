@@ -49,6 +49,29 @@ TEST(ComRandom, TheStirTakesBitsFourToEightOfTheCountsLowHalf) {
     }
 }
 
+TEST(ComRandom, BothRegistersStepFromTheSelectionSeed) {
+    ComWorld world;
+    sComLcgState = 12345;
+    sComShiftState = 6789;
+    // First step: 12345 x 1103515245 + 12345 = 3554416254 (mod 2^32); 6789 is odd, so 6789 >> 1 = 3394 takes the
+    // feedback: 3394 ^ 0x8810 = 34130; (3554416254 ^ 34130) mod 100 = 72.
+    EXPECT_EQ(BattleAi_RandomPercent(), 72);
+    EXPECT_EQ(sComLcgState, 3554416254u);
+    EXPECT_EQ(sComShiftState, 34130u);
+    // 34130 is even: no feedback, 17065.
+    EXPECT_EQ(BattleAi_RandomPercent(), 90);
+    EXPECT_EQ(sComShiftState, 17065u);
+    EXPECT_EQ(BattleAi_RandomPercent(), 0);
+    EXPECT_EQ(sComShiftState, 43332u);
+    // The random pick score: a count of 0 stirs no step, then one step gives 72, and 72 & 15 = 8 steps of 400.
+    sComLcgState = 12345;
+    sComShiftState = 6789;
+    sComTestCount = 0;
+    ComBattler battler{};
+    BattleAi_AddRandomPickScore(&battler);
+    EXPECT_EQ(battler.pickScore, 3200);
+}
+
 TEST(ComRandom, AForcedStreamOfTheHarnessReplacesTheCount) {
     ComWorld world;
     Fakes::TemporaryFolder folder;
@@ -121,6 +144,29 @@ TEST(ComTeam, TheEasiestDifficultyOnlyBringsThreeWhoseLevelsSumTo150To155) {
         }
     }
     EXPECT_TRUE(otherSumsAtMode1);
+}
+
+TEST(ComTeam, TheThirdPickCompletesALevelSumOf150To155AndTheSwitchThresholdFollowsTheDifficulty) {
+    ComWorld world;
+    PutLevelTeams(world);
+    u8 order[8] = {};
+    ASSERT_EQ(world.Select(1, order, 3), 0);
+    sComPickOrder[0] = 0;
+    sComPickOrder[1] = 1;
+    sComSelfSide->battlers[0].crin.level = 50;
+    sComSelfSide->battlers[1].crin.level = 50;
+    struct Case {
+        u8 level;
+        s32 allowed;
+    };
+    for (const Case c : {Case{49, 0}, Case{50, 1}, Case{55, 1}, Case{56, 0}}) {
+        sComSelfSide->battlers[2].crin.level = c.level;
+        EXPECT_EQ(BattleAi_LevelSumAllowed(2, 2), c.allowed) << "50 + 50 + " << int(c.level);
+    }
+    for (const s32 mode : {0, 1, 2, 3}) {
+        BattleAi_InitSide(sComSelfSide, &world.Roster(1), mode);
+        EXPECT_FLOAT_EQ(sComSelfSide->switchThreshold, mode < 2 ? 0.5f : 10.0f) << "mode " << mode;
+    }
 }
 
 TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiestDifficulty) {

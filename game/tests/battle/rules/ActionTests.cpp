@@ -335,6 +335,7 @@ TEST_F(Actions, ResidualLossesAreComputedAheadOfTheirPresentation) {
          95},
         {"seeded with 3 HP and a drain of 6", 0, 0, VOLATILE_SEEDED, 0, 3, 96, 0, 0, 50, {{8, 2}}, FAINT_SIDE_DEFEATED},
         {"poisoned to 0", CRIN_STATUS_POISONED, 0, 0, 0, 5, 160, 0, 0, 0, {{7, 0}}, FAINT_SIDE_DEFEATED},
+        {"a maximum below 16 still loses 1", CRIN_STATUS_POISONED, 0, 0, 0, 5, 10, 4, 4, 0, {{7, 0}}, 0},
     };
     for (const Case& c : cases) {
         mWorld->BringIn(

@@ -40,9 +40,11 @@ TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {
         u8 power;
         u16 attack, defense;
         u16 damage;
+        u8 move = kMoveTackle;
     };
     const Case cases[] = {
         {"level 50, power 100, 100 against 100", 50, 100, 100, 100, 46},
+        {"the self-destructing attack against half the defense", 50, 100, 100, 100, 90, kMoveSelfDestruct},
         {"a base of 2000 becomes 998", 50, 100, 2000, 44, 998},
         {"a base of 995 becomes 997", 50, 100, 995 * 100 / 44 + 1, 100, 997},
         {"a base of 0 becomes 2", 1, 1, 1, 999, 2},
@@ -50,7 +52,7 @@ TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {
         {"300 against 300 is divided by 4 on both sides", 50, 100, 300, 300, 46},
     };
     for (const Case& c : cases) {
-        Use(kMoveTackle);
+        Use(c.move);
         BattleCrinRuntime& user = mWorld->Rt(0);
         user.level = c.level;
         user.moveCache.power = c.power;
@@ -345,6 +347,9 @@ TEST_F(DamageRules, FixedAndHalvingDamageByMove) {
     };
     const Case cases[] = {
         {"the level", kMoveSeismicToss, 37, 100, {}, 63},
+        {"the level, the other move", kMoveLevelToo, 37, 100, {}, 63},
+        {"20 whatever the level", kMoveTwenty, 37, 100, {}, 80},
+        {"40 whatever the level", kMoveForty, 37, 100, {}, 60},
         {"half the HP", kMoveSuperFang, 50, 81, {}, 41},
         {"half of 1 is at least 1", kMoveSuperFang, 50, 1, {}, 0},
         {"drawn below one and a half levels", kMovePsywave, 10, 100, {0, 15, 200, 9}, 91},
