@@ -98,6 +98,64 @@ enum Effect : u8 {
     kEffectSeed = 88
 };
 
+// ---- The effect lists of the battle constants: where in an action each effect's handler runs ----
+// Every list is full, so no list names effect 0 and a move without an effect deals its damage. Status moves that
+// strike nothing run in place of the damage step; those that test the hit themselves, or after a damage of 0, run in
+// place of applying it; side effects of damaging moves run once the damage is applied, or after it.
+inline const std::vector<u8> kInsteadOfDamage = {
+    kEffectSleep,         kEffectAttackUp, kEffectDefenseUp,      kEffectAttackDown,
+    kEffectGuard,         kEffectHeal,     kEffectSubstitute,     kEffectNothingHappens,
+    kEffectNoEffect,      kEffectConfuse,  kEffectParalyse,       kEffectAttackUp2,
+    kEffectSpecialScreen, kEffectPoison,   kEffectPhysicalScreen, kEffectStoring};
+inline const std::vector<u8> kBeforeDamage = {kEffectRampage, 255};
+inline const std::vector<u8> kHitTestOnly = {kEffectCopyType, kEffectDisable};
+inline const std::vector<u8> kInsteadOfApplying = {kEffectFocus,
+                                                   kEffectResetStages,
+                                                   kEffectCopyType,
+                                                   kEffectTransform,
+                                                   kEffectMimic,
+                                                   kEffectDisable,
+                                                   kEffectSeed,
+                                                   12,
+                                                   13,
+                                                   14,
+                                                   15,
+                                                   16,
+                                                   17,
+                                                   19,
+                                                   20,
+                                                   21,
+                                                   22,
+                                                   23,
+                                                   24,
+                                                   25,
+                                                   51,
+                                                   52,
+                                                   53,
+                                                   54,
+                                                   55,
+                                                   56,
+                                                   57};
+inline const std::vector<u8> kAfterDamage = {
+    kEffectDrain,   kEffectSelfDestruct, kEffectDrainSleeping, kEffectRecoil,        kEffectTrapping,
+    kEffectTwoHits, kEffectMultiHit,     kEffectRecharge,      kEffectTwoHitsPoison, kEffectRage};
+inline const std::vector<u8> kNotAfterDamage = {kEffectDrain,
+                                                kEffectSelfDestruct,
+                                                kEffectDrainSleeping,
+                                                kEffectRecoil,
+                                                kEffectOneHitKnockOut,
+                                                kEffectTrapping,
+                                                kEffectTwoHits,
+                                                kEffectMultiHit,
+                                                kEffectRecharge,
+                                                kEffectTwoHitsPoison,
+                                                kEffectRage,
+                                                kEffectRampage,
+                                                kEffectCrashingKick,
+                                                255,
+                                                255,
+                                                255};
+
 // ---- Moves: id, effect, power, type, accuracy, MP ----
 struct MoveRow {
     u8 id, effect, power, type, accuracy, mp;
@@ -127,6 +185,9 @@ constexpr u8 kMoveRecover = 105;
 constexpr u8 kMoveSubstitute = 164;
 constexpr u8 kMoveSeismicToss = 69; // damage = level
 constexpr u8 kMovePsywave = 149;    // damage drawn below 1.5 x level
+constexpr u8 kMoveTwenty = 49;      // damage 20
+constexpr u8 kMoveForty = 82;       // damage 40
+constexpr u8 kMoveLevelToo = 101;   // damage = level, as move 69
 constexpr u8 kMoveSuperFang = 162;  // halves
 constexpr u8 kMoveFissure = 90;     // one-hit knock-out
 constexpr u8 kMoveHighJumpKick = 136;
@@ -184,6 +245,9 @@ inline const std::vector<MoveRow>& MoveRows() {
         {kMoveSubstitute, kEffectSubstitute, 0, TYPE_NORMAL, 255, 10},
         {kMoveSeismicToss, kEffectFixedDamage, 1, TYPE_FIGHTING, 255, 20},
         {kMovePsywave, kEffectFixedDamage, 1, 24, 204, 15},
+        {kMoveTwenty, kEffectFixedDamage, 1, TYPE_NORMAL, 229, 20},
+        {kMoveForty, kEffectFixedDamage, 1, 26, 255, 10},
+        {kMoveLevelToo, kEffectFixedDamage, 1, 8, 255, 15},
         {kMoveSuperFang, kEffectHalving, 1, TYPE_NORMAL, 229, 10},
         {kMoveFissure, kEffectOneHitKnockOut, 1, TYPE_GROUND, 76, 5},
         {kMoveHighJumpKick, kEffectCrashingKick, 85, TYPE_FIGHTING, 229, 20},
@@ -313,6 +377,12 @@ public:
             stat[1] = accuracy[1];
         }
         BattleStatStageRatios[BATTLE_HIGH_CRITICAL_MOVES] = kMoveKarate;
+        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_DAMAGE, kInsteadOfDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_BEFORE_DAMAGE, kBeforeDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_HIT_TEST_ONLY, kHitTestOnly);
+        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_APPLYING, kInsteadOfApplying);
+        PutList(BATTLE_CONSTANTS_EFFECTS_AFTER_DAMAGE, kAfterDamage);
+        PutList(BATTLE_CONSTANTS_EFFECTS_NOT_AFTER_DAMAGE, kNotAfterDamage);
         SetChart({{kTypeWater, TYPE_FIRE, 20},
                   {kTypeWater, kTypeRock, 20},
                   {TYPE_FIRE, kTypeWater, 5},

@@ -93,61 +93,6 @@ constexpr u32 HandlerAddress(u8 effect) {
     return 0x80400000u + 0x100u * effect;
 }
 
-// ---- Where the effect lists put each handler (the lists of the battle constants) ----
-inline const std::vector<u8> kInsteadOfDamage = {
-    kEffectSleep,         kEffectAttackUp, kEffectDefenseUp,      kEffectAttackDown,
-    kEffectGuard,         kEffectHeal,     kEffectSubstitute,     kEffectNothingHappens,
-    kEffectNoEffect,      kEffectConfuse,  kEffectParalyse,       kEffectAttackUp2,
-    kEffectSpecialScreen, kEffectPoison,   kEffectPhysicalScreen, kEffectStoring};
-inline const std::vector<u8> kBeforeDamage = {kEffectRampage, 255};
-inline const std::vector<u8> kHitTestOnly = {kEffectCopyType, kEffectDisable};
-inline const std::vector<u8> kInsteadOfApplying = {kEffectFocus,
-                                                   kEffectResetStages,
-                                                   kEffectCopyType,
-                                                   kEffectTransform,
-                                                   kEffectMimic,
-                                                   kEffectDisable,
-                                                   kEffectSeed,
-                                                   12,
-                                                   13,
-                                                   14,
-                                                   15,
-                                                   16,
-                                                   17,
-                                                   19,
-                                                   20,
-                                                   21,
-                                                   22,
-                                                   23,
-                                                   24,
-                                                   25,
-                                                   51,
-                                                   52,
-                                                   53,
-                                                   54,
-                                                   55,
-                                                   56,
-                                                   57};
-inline const std::vector<u8> kAfterDamage = {
-    kEffectDrain,   kEffectSelfDestruct, kEffectDrainSleeping, kEffectRecoil,        kEffectTrapping,
-    kEffectTwoHits, kEffectMultiHit,     kEffectRecharge,      kEffectTwoHitsPoison, kEffectRage};
-inline const std::vector<u8> kNotAfterDamage = {kEffectDrain,
-                                                kEffectSelfDestruct,
-                                                kEffectDrainSleeping,
-                                                kEffectRecoil,
-                                                kEffectOneHitKnockOut,
-                                                kEffectTrapping,
-                                                kEffectTwoHits,
-                                                kEffectMultiHit,
-                                                kEffectRecharge,
-                                                kEffectTwoHitsPoison,
-                                                kEffectRage,
-                                                kEffectRampage,
-                                                kEffectCrashingKick,
-                                                255,
-                                                255,
-                                                255};
-
 // The scripted random bytes of the rules: each draw gives the next byte; a draw past the script repeats the last
 // byte and is counted.
 struct RandomScript {
@@ -173,12 +118,6 @@ inline u32 ScriptedCount() {
 class RuleWorld : public BattleWorld {
 public:
     RuleWorld() {
-        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_DAMAGE, kInsteadOfDamage);
-        PutList(BATTLE_CONSTANTS_EFFECTS_BEFORE_DAMAGE, kBeforeDamage);
-        PutList(BATTLE_CONSTANTS_EFFECTS_HIT_TEST_ONLY, kHitTestOnly);
-        PutList(BATTLE_CONSTANTS_EFFECTS_INSTEAD_OF_APPLYING, kInsteadOfApplying);
-        PutList(BATTLE_CONSTANTS_EFFECTS_AFTER_DAMAGE, kAfterDamage);
-        PutList(BATTLE_CONSTANTS_EFFECTS_NOT_AFTER_DAMAGE, kNotAfterDamage);
         sBattleRandomDivisor = 1.0;
         sBattleRandomMultiplier = 1.0;
         BindHandlers();

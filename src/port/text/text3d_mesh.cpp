@@ -1,12 +1,6 @@
 #include "port/text/text3d_mesh.h"
 #include "port/text/truetype.h"
 
-#include "port/text/truetype.h"
-
-#include "port/text/truetype.h"
-
-#include "port/text/truetype.h"
-
 #include <algorithm>
 #include <cmath>
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,29 @@ TEST(ComRandom, TheStirTakesBitsFourToEightOfTheCountsLowHalf) {
         BattleAi_StirRandom();
         EXPECT_EQ(StepsTaken(12345, 6789), c.steps) << "count " << c.count;
     }
+}
+
+TEST(ComRandom, BothRegistersStepFromTheSelectionSeed) {
+    ComWorld world;
+    sComLcgState = 12345;
+    sComShiftState = 6789;
+    // First step: 12345 x 1103515245 + 12345 = 3554416254 (mod 2^32); 6789 is odd, so 6789 >> 1 = 3394 takes the
+    // feedback: 3394 ^ 0x8810 = 34130; (3554416254 ^ 34130) mod 100 = 72.
+    EXPECT_EQ(BattleAi_RandomPercent(), 72);
+    EXPECT_EQ(sComLcgState, 3554416254u);
+    EXPECT_EQ(sComShiftState, 34130u);
+    // 34130 is even: no feedback, 17065.
+    EXPECT_EQ(BattleAi_RandomPercent(), 90);
+    EXPECT_EQ(sComShiftState, 17065u);
+    EXPECT_EQ(BattleAi_RandomPercent(), 0);
+    EXPECT_EQ(sComShiftState, 43332u);
+    // The random pick score: a count of 0 stirs no step, then one step gives 72, and 72 & 15 = 8 steps of 400.
+    sComLcgState = 12345;
+    sComShiftState = 6789;
+    sComTestCount = 0;
+    ComBattler battler{};
+    BattleAi_AddRandomPickScore(&battler);
+    EXPECT_EQ(battler.pickScore, 3200);
 }
 
 TEST(ComRandom, AForcedStreamOfTheHarnessReplacesTheCount) {
@@ -120,6 +144,29 @@ TEST(ComTeam, TheEasiestDifficultyOnlyBringsThreeWhoseLevelsSumTo150To155) {
         }
     }
     EXPECT_TRUE(otherSumsAtMode1);
+}
+
+TEST(ComTeam, TheThirdPickCompletesALevelSumOf150To155AndTheSwitchThresholdFollowsTheDifficulty) {
+    ComWorld world;
+    PutLevelTeams(world);
+    u8 order[8] = {};
+    ASSERT_EQ(world.Select(1, order, 3), 0);
+    sComPickOrder[0] = 0;
+    sComPickOrder[1] = 1;
+    sComSelfSide->battlers[0].crin.level = 50;
+    sComSelfSide->battlers[1].crin.level = 50;
+    struct Case {
+        u8 level;
+        s32 allowed;
+    };
+    for (const Case c : {Case{49, 0}, Case{50, 1}, Case{55, 1}, Case{56, 0}}) {
+        sComSelfSide->battlers[2].crin.level = c.level;
+        EXPECT_EQ(BattleAi_LevelSumAllowed(2, 2), c.allowed) << "50 + 50 + " << int(c.level);
+    }
+    for (const s32 mode : {0, 1, 2, 3}) {
+        BattleAi_InitSide(sComSelfSide, &world.Roster(1), mode);
+        EXPECT_FLOAT_EQ(sComSelfSide->switchThreshold, mode < 2 ? 0.5f : 10.0f) << "mode " << mode;
+    }
 }
 
 TEST(ComTeam, EqualScoresPickTheLowestIndexAndSpecies132IsPushedBackAtTheEasiestDifficulty) {
@@ -219,6 +266,75 @@ TEST(ComTeam, NoCandidateAtSomePickGivesThePlainOrder) {
     EXPECT_EQ(order[2], 9);
 }
 
+TEST(ComTeam, TheMatchupScoreAddsEachTermOfItsTable) {
+    ComWorld world;
+    ComAiTables[COM_AI_MATCHUP_MOVES] = kMoveWaterGun;
+    // Alive, not frozen, not long badly poisoned, awake: 32768 + 16384 + 8192 + 4096.
+    constexpr s32 kHealthy = 61440;
+    struct Case {
+        const char* what;
+        u8 species;
+        std::initializer_list<u8> moves;
+        u16 hp, speed, foeSpeed;
+        u8 status, unique, rechargeTurns, type1;
+        s32 expected;
+    };
+    const Case cases[] = {
+        {"healthy, as fast as the foe", kSpeciesNormal, {}, 100, 100, 100, 0, 0, 0, 0, kHealthy},
+        {"faster than the foe", kSpeciesNormal, {}, 100, 101, 100, 0, 0, 0, 0, kHealthy + 768},
+        {"slower than the foe", kSpeciesNormal, {}, 100, 100, 150, 0, 0, 0, 0, kHealthy},
+        {"no HP", kSpeciesNormal, {}, 0, 100, 100, 0, 0, 0, 0, kHealthy - 32768},
+        {"frozen", kSpeciesNormal, {}, 100, 100, 100, CRIN_STATUS_FROZEN, 0, 0, 0, kHealthy - 16384},
+        {"badly poisoned for three decisions",
+         kSpeciesNormal,
+         {},
+         100,
+         100,
+         100,
+         0,
+         UNIQUE_BADLY_POISONED,
+         3,
+         0,
+         kHealthy - 8192},
+        {"badly poisoned for two decisions",
+         kSpeciesNormal,
+         {},
+         100,
+         100,
+         100,
+         0,
+         UNIQUE_BADLY_POISONED,
+         2,
+         0,
+         kHealthy},
+        {"asleep", kSpeciesNormal, {}, 100, 100, 100, 2, 0, 0, 0, kHealthy - 4096},
+        {"a usable healing move", kSpeciesNormal, {kMoveRecover}, 100, 100, 100, 0, 0, 0, 0, kHealthy + 512},
+        {"Poison type", kSpeciesGrass, {}, 100, 100, 100, 0, 0, 0, 0, kHealthy + 512},
+        {"Ice type", kSpeciesNormal, {}, 100, 100, 100, 0, 0, 0, 25, kHealthy + 512},
+        // Accuracy 255: 255 x 255 / 650 = 100; Water from Water against Fire 150 x 2 = 300, x 8 / 100 = 24.
+        {"a matchup move", kSpeciesWater, {kMoveWaterGun}, 100, 100, 100, 0, 0, 0, 0, kHealthy + 24},
+        {"a move the list does not name", kSpeciesWater, {kMoveTackle}, 100, 100, 100, 0, 0, 0, 0, kHealthy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ComBattler mine{};
+        mine.crin = ComWorld::Creature(c.species, c.hp, c.moves);
+        mine.crin.speed = c.speed;
+        mine.crin.statusCondition = c.status;
+        mine.crin.uniqueStatusFlags = c.unique;
+        mine.rechargeTurns = c.rechargeTurns;
+        if (c.type1 != 0) {
+            mine.crin.type1 = c.type1;
+        }
+        ComBattler foe{};
+        foe.crin = ComWorld::Creature(kSpeciesFire);
+        foe.crin.speed = c.foeSpeed;
+        mine.pickScore = 7;
+        BattleAi_AddMatchupPickScore(&mine, &foe);
+        EXPECT_EQ(mine.pickScore, 7 + c.expected);
+    }
+}
+
 struct TrainerCase {
     const char* name;
     s32 trainerId;
@@ -246,6 +362,17 @@ TEST(ComTeam, TrainerBonusesFollowTheirTable) {
         {"130 for 25241 against few Electric types", 25241, 130, {kSpeciesFast}, 1, 10000},
         {"130 for 25241 against two Electric types", 25241, 130, {kSpeciesFast, kSpeciesFast}, 1, 0},
         {"132 at the easiest difficulty", 1, 132, {kSpeciesFire}, 0, 0},
+        {"121 for 38380 against nothing listed", 38380, 121, {kSpeciesFire}, 1, 10000},
+        {"121 for 38380 against a 149", 38380, 121, {149}, 1, 15000},
+        {"121 for 38380 against a 124", 38380, 121, {124}, 1, 5000},
+        {"121 for 15454", 15454, 121, {kSpeciesFire}, 1, 5000},
+        {"121 for 33082 against a 143", 33082, 121, {143}, 1, 10000},
+        {"121 for 33082 without a 103 or 143", 33082, 121, {kSpeciesFire}, 1, 0},
+        {"121 for 49404 against a Ground type", 49404, 121, {kSpeciesRock}, 1, 5000},
+        {"121 for 49404 without one", 49404, 121, {kSpeciesFire}, 1, 0},
+        {"121 for 26996", 26996, 121, {kSpeciesFire}, 1, 10000},
+        {"121 for 52606", 52606, 121, {kSpeciesFire}, 1, 10000},
+        {"121 for another", 20423, 121, {kSpeciesFire}, 1, 0},
     };
     for (const TrainerCase& c : cases) {
         SCOPED_TRACE(c.name);

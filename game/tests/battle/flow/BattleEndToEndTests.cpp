@@ -4,6 +4,7 @@
 #include "fakes/BattleStageFixture.h"
 #include "fakes/ExitStatus.h"
 #include "fakes/LogCapture.h"
+#include "fakes/ProgramRun.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TrigTables.h"
@@ -11,6 +12,7 @@
 #include "game/battle/battle_scene.h"
 #include "game/battle/flow/opening.h"
 #include "game/battle/models/model_transforms.h"
+#include "game/battle/rules/battle_random.h"
 #include "game/battle/scene/scene_dispatch.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
@@ -21,7 +23,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -46,6 +50,9 @@ struct EndToEndSeen {
     std::array<u8, 2> won{};
     std::vector<s32> modes;
     s32 winner = 0;
+    // Each fighting creature's HP whenever it changed, in the order the changes came: "side:roster index:HP".
+    std::vector<std::string> hpTrail;
+    std::array<std::string, 2> lastHp;
 };
 EndToEndSeen& EndToEndSeenNow() {
     static EndToEndSeen seen;
@@ -87,6 +94,17 @@ void EndToEndUpdate(CameraNode* camera) {
     if (s->winner != 0) {
         seen.winner = s->winner;
     }
+    // The rules resolve at most one action a frame, so a frame's look shows every hit.
+    for (int side = 0; side < 2; side++) {
+        if (const ActiveVorplin* p = sActiveVorplin[side]; p != nullptr) {
+            const std::string now = std::to_string(side) + ":" + std::to_string(p->state.rosterIndex) + ":" +
+                                    std::to_string(p->state.runtime.hp);
+            if (now != seen.lastHp[side]) {
+                seen.lastHp[side] = now;
+                seen.hpTrail.push_back(now);
+            }
+        }
+    }
 }
 
 std::vector<Port::Xcheck::CrinField> EndToEndFields() {
@@ -100,7 +118,10 @@ std::vector<Port::Xcheck::CrinField> EndToEndFields() {
             {"m3", at(offsetof(BattleCrin, moves) + 2), 1},
             {"m4", at(offsetof(BattleCrin, moves) + 3), 1},
             {"p1", at(offsetof(BattleCrin, mp)), 1},
-            {"spd", at(offsetof(BattleCrin, speed)), 2}};
+            {"atk", at(offsetof(BattleCrin, attack)), 2},
+            {"def", at(offsetof(BattleCrin, defense)), 2},
+            {"spd", at(offsetof(BattleCrin, speed)), 2},
+            {"spc", at(offsetof(BattleCrin, special)), 2}};
 }
 
 // One line of the phase log: the six values after the tick.
@@ -130,6 +151,7 @@ protected:
         BattleTesting::BattleWorld::GiveCreatureSizes();
     }
     void TearDown() override {
+        sBattleRandomDivisor = sBattleRandomMultiplier = 0.0;
         sBallSwayGains[0] = sBallSwayGains[1] = 0.0f;
         sModelSwayDamping = 0.0f;
         TrigTables::Clear();
@@ -193,6 +215,9 @@ protected:
         }
         return out.str();
     }
+
+    // Both random scaling constants of the battle data 1: a forced count of n x 5577 adds n to the random byte.
+    static void GiveRandomScale() { sBattleRandomDivisor = sBattleRandomMultiplier = 1.0; }
 
     std::string EventsFile(const std::string& run) const { return mFolder.File(run + "-events.txt"); }
     std::string PhaseFile(const std::string& run) const { return mFolder.File(run + "-phases.txt"); }
@@ -350,6 +375,129 @@ TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(*again, 0);
     EXPECT_EQ(Lines(PhaseFile("first")), Lines(PhaseFile("second"))) << "the same case gives the same phase log";
+}
+
+// The battle's random draws the case forces: the first takes the random byte from 0 to 230, the others add 0 to it.
+// The forced values come round again after this many.
+constexpr int kHeldDraws = 200;
+
+// Two Water creatures against two Fire ones, every move an ordinary one and both sides scripted; the random byte is
+// held at 230. The Fire side is faster and acts first each turn.
+std::string OrdinaryCase() {
+    std::string held = "rule Battle_Random " + std::to_string(230 * 5577);
+    for (int draw = 1; draw < kHeldDraws; draw++) {
+        held += ",0";
+    }
+    return held + "\n"
+                  "crin 0 0 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
+                  "spc=120 nick=TIDO\n"
+                  "crin 0 1 species=7 level=50 m1=55 m2=0 m3=0 m4=0 p1=20 hp=100 maxhp=100 atk=100 def=100 spd=60 "
+                  "spc=120 nick=MARO\n"
+                  "crin 1 0 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
+                  "spc=80 nick=KILN\n"
+                  "crin 1 1 species=4 level=50 m1=33 m2=0 m3=0 m4=0 p1=20 hp=120 maxhp=120 atk=100 def=100 spd=80 "
+                  "spc=80 nick=SCORA\n"
+                  "mode 0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 0 m0\n"
+                  "act 1 m0\n"
+                  "act 1 m0\n"
+                  "act 1 s1\n"
+                  "act 1 m0\n"
+                  "act 1 m0\n"
+                  "think 12\n";
+}
+
+// The index of the first line where two logs differ, with both lines; empty when they are the same.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
+        const std::string left = i < a.size() ? a[i] : "(none)";
+        const std::string right = i < b.size() ? b[i] : "(none)";
+        if (left != right) {
+            return "line " + std::to_string(i + 1) + ":\n  " + left + "\n  " + right;
+        }
+    }
+    return {};
+}
+
+// The second process's event log goes here (the child case below reads it).
+constexpr const char* kChildEventsSwitch = "QUENLOW_TEST_END_TO_END_EVENTS";
+
+TEST_F(BattleEndToEnd, OrdinaryMovesDealTheDamageOfTheFormulaAndASecondProcessPlaysTheSameLog) {
+    const Fakes::Watchdog watchdog("ordinary moves end to end", std::chrono::seconds(300));
+    GiveRandomScale();
+    const std::optional<int> status = Boot(OrdinaryCase(), "first");
+    const EndToEndSeen first = EndToEndSeenNow();
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(first.frameLimit) << "no winner within " << kEndToEndFrameLimit << " frames; " << Summary("first");
+
+    // Level 50: the level term is 50 x 2 / 5 + 2 = 22. With the random byte at 230 no hit is critical (the Water
+    // species' base speed 43 gives a threshold of 42 / 2 = 21, the Fire species' 65 one of 64 / 2 = 32), every
+    // accuracy of 255 hits (230 < 255) and the random factor is 230 / 255.
+    //
+    // The Water move (power 40, Water, special) from special 120 against special 80:
+    //   120 x 40 x 22 / 80 / 50 = 105600 / 80 / 50 = 1320 / 50 = 26, + 2 = 28;
+    //   the same type: 28 + 28 / 2 = 42; Water against Fire: 42 x 20 / 10 = 84; 84 x 230 / 255 = 19320 / 255 = 75.
+    // The Normal move (power 40, physical) from attack 100 against defense 100:
+    //   100 x 40 x 22 / 100 / 50 = 88000 / 100 / 50 = 880 / 50 = 17, + 2 = 19;
+    //   no same-type bonus, no chart row: 19; 19 x 230 / 255 = 4370 / 255 = 17.
+    constexpr int kWaterHit = 75;
+    constexpr int kNormalHit = 17;
+    auto at = [](int side, int slot, int hp) {
+        return std::to_string(side) + ":" + std::to_string(slot) + ":" + std::to_string(hp);
+    };
+    const std::vector<std::string> expected = {
+        at(0, 0, 100), at(1, 0, 120),
+        // Turn 1: the Fire creature hits first, the Water one answers.
+        at(0, 0, 100 - kNormalHit), at(1, 0, 120 - kWaterHit),
+        // Turn 2: 45 HP are left to take, and the first Fire creature falls.
+        at(0, 0, 100 - 2 * kNormalHit), at(1, 0, 0),
+        // The second Fire creature comes in and fights turns 3 and 4 the same way.
+        at(1, 1, 120), at(0, 0, 100 - 3 * kNormalHit), at(1, 1, 120 - kWaterHit), at(0, 0, 100 - 4 * kNormalHit),
+        at(1, 1, 0)};
+    EXPECT_EQ(first.hpTrail, expected) << Summary("first");
+    EXPECT_EQ(first.winner, 1) << "side 0 wins";
+    EXPECT_EQ(first.won[0], 1);
+    EXPECT_EQ(first.won[1], 0);
+    // Three draws a hit (the critical roll, the random factor, the hit test), none past the forced values.
+    EXPECT_EQ(Events("first", "R").size(), 3u * 8u);
+
+    Fakes::TemporaryFolder childFolder{"quenlow-battle-end-to-end-child"};
+    const std::string childEvents = childFolder.File("child-events.txt");
+    Fakes::ProgramRun child(
+        "/proc/self/exe",
+        {"--gtest_filter=BattleEndToEnd.DISABLED_OrdinaryMovesForAnotherProcess", "--gtest_also_run_disabled_tests"},
+        // The child runs its one case whatever shard or report this run is in.
+        {{kChildEventsSwitch, childEvents},
+         {"GTEST_SHARD_INDEX", std::nullopt},
+         {"GTEST_TOTAL_SHARDS", std::nullopt},
+         {"GTEST_SHARD_STATUS_FILE", std::nullopt},
+         {"GTEST_OUTPUT", std::nullopt}},
+        childFolder.Path());
+    const std::optional<int> childStatus = Fakes::ProgramRun::Run(child, std::chrono::seconds(240));
+    ASSERT_TRUE(childStatus.has_value()) << "the second process ends";
+    ASSERT_EQ(*childStatus, 0) << child.Out() << child.Err();
+    const std::vector<std::string> firstEvents = Lines(EventsFile("first"));
+    ASSERT_FALSE(firstEvents.empty());
+    EXPECT_EQ(FirstDifference(firstEvents, Lines(childEvents)), "")
+        << "another process plays the case to the same event log";
+}
+
+// The case above in a process of its own; its event log is written where the parent asks.
+TEST_F(BattleEndToEnd, DISABLED_OrdinaryMovesForAnotherProcess) {
+    const char* out = std::getenv(kChildEventsSwitch);
+    if (out == nullptr) {
+        GTEST_SKIP() << kChildEventsSwitch << " names no file";
+    }
+    GiveRandomScale();
+    const std::optional<int> status = Boot(OrdinaryCase(), "child");
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    ASSERT_FALSE(EndToEndSeenNow().frameLimit) << Summary("child");
+    Fakes::TemporaryFolder::Write(out, Fakes::TemporaryFolder::Read(EventsFile("child")));
 }
 
 } // namespace

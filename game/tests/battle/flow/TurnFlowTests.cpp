@@ -191,11 +191,20 @@ TEST_F(TurnFlow, EffectKindsEnterTheirPhaseBeforeTheLaunchOrBeforeTheImpact) {
         u8 moveFailed;
         s32 launch, impact; // the phase afterwards, 2 for none
     };
+    constexpr s32 kDrain = 23;
     const Case cases[] = {
-        {EFFECT_KIND_HEAL, 0, 21, 2},   {EFFECT_KIND_FULLY_PARALYSED, 0, 31, 2},
-        {EFFECT_KIND_STATUS, 0, 2, 22}, {EFFECT_KIND_NO_EFFECT, 0, 2, 8},
-        {EFFECT_KIND_NONE, 1, 2, 8},    {EFFECT_KIND_NONE, 0, 2, 2},
-        {EFFECT_KIND_RECOIL, 0, 2, 2},  {EFFECT_KIND_MULTI_HIT, 0, 2, 2},
+        {EFFECT_KIND_HEAL, 0, 21, 2},          {EFFECT_KIND_FULLY_PARALYSED, 0, 31, 2},
+        {EFFECT_KIND_FIELD, 0, 7, 2},          {EFFECT_KIND_FLY_UP, 0, 12, 2},
+        {EFFECT_KIND_DIG, 0, 13, 2},           {EFFECT_KIND_CHARGE, 0, 14, 2},
+        {EFFECT_KIND_TRANSFORM, 0, 15, 2},     {EFFECT_KIND_CANNOT_ACT, 0, 17, 2},
+        {EFFECT_KIND_SUBSTITUTE, 0, 25, 2},    {EFFECT_KIND_STORING, 0, 27, 2},
+        {EFFECT_KIND_NOTHING, 0, 28, 2},       {EFFECT_KIND_RESET, 0, 29, 2},
+        {EFFECT_KIND_SELF_DESTRUCT, 0, 30, 2}, {EFFECT_KIND_STATUS, 0, 2, 22},
+        {EFFECT_KIND_NO_EFFECT, 0, 2, 8},      {EFFECT_KIND_CRASH, 0, 2, 16},
+        {EFFECT_KIND_SELF_HIT, 0, 2, 20},      {kDrain, 0, 2, 23},
+        {EFFECT_KIND_LOWER_STAT, 0, 2, 26},    {EFFECT_KIND_DISABLE, 0, 2, 32},
+        {EFFECT_KIND_NONE, 1, 2, 8},           {EFFECT_KIND_NONE, 0, 2, 2},
+        {EFFECT_KIND_RECOIL, 0, 2, 2},         {EFFECT_KIND_MULTI_HIT, 0, 2, 2},
     };
     for (const Case& c : cases) {
         for (const bool launch : {true, false}) {

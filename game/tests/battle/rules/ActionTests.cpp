@@ -302,6 +302,7 @@ TEST_F(Actions, ResidualLossesAreComputedAheadOfTheirPresentation) {
         u16 afterPoison, afterSeed, seederAfterSeed;
         SlotIds messages;
         u8 faint;
+        u16 seederHp = 50;
     };
     const Case cases[] = {
         {"poisoned: a sixteenth", CRIN_STATUS_POISONED, 0, 0, 0, 100, 160, 90, 90, 0, {{7, 0}}, 0},
@@ -319,13 +320,27 @@ TEST_F(Actions, ResidualLossesAreComputedAheadOfTheirPresentation) {
          {{7, 0}},
          0},
         {"seeded: the seeder gains the drain", 0, 0, VOLATILE_SEEDED, 0, 100, 160, 0, 90, 60, {{8, 2}}, 0},
+        {"seeded: the seeder gains no more than its maximum",
+         0,
+         0,
+         VOLATILE_SEEDED,
+         0,
+         100,
+         160,
+         0,
+         90,
+         100,
+         {{8, 2}},
+         0,
+         95},
         {"seeded with 3 HP and a drain of 6", 0, 0, VOLATILE_SEEDED, 0, 3, 96, 0, 0, 50, {{8, 2}}, FAINT_SIDE_DEFEATED},
         {"poisoned to 0", CRIN_STATUS_POISONED, 0, 0, 0, 5, 160, 0, 0, 0, {{7, 0}}, FAINT_SIDE_DEFEATED},
+        {"a maximum below 16 still loses 1", CRIN_STATUS_POISONED, 0, 0, 0, 5, 10, 4, 4, 0, {{7, 0}}, 0},
     };
     for (const Case& c : cases) {
         mWorld->BringIn(
             0, {.moves = {kMoveGrowl, 0, 0, 0}, .hp = c.hp, .maxHp = c.maxHp, .status = c.status, .nickname = "AL"});
-        mWorld->BringIn(1, {.hp = 50, .maxHp = 100, .nickname = "BO"});
+        mWorld->BringIn(1, {.hp = c.seederHp, .maxHp = 100, .nickname = "BO"});
         BattleCrinRuntime& user = mWorld->Rt(0);
         user.uniqueStatusFlags = c.unique;
         user.volatileStatusFlags = c.volatileFlags;
@@ -505,19 +520,36 @@ TEST_F(Actions, SleepCountersPastTheSixAreNotReadOrWritten) {
     EXPECT_EQ(log.Count("lies past the six"), 1u);
 }
 
-TEST_F(Actions, CommentsDivideByAQuarterOfTheMaximumHpNeverZero) {
+TEST_F(Actions, CommentsByPercentOfAQuarterOfTheMaximumHpNeverZero) {
     Fakes::LogCapture log;
     struct Case {
         u16 hp, maxHp;
         int id;
     };
-    const Case cases[] = {{3, 3, 33}, {1, 1, 35}, {0, 0, 33}, {1, 100, 36}, {30, 100, 35}, {60, 100, 34}};
+    // Out of 100 the percent is the HP itself: 70 and up healthy, 40 hurt, 10 weak, below that nearly down.
+    const Case cases[] = {{3, 3, 33},    {1, 1, 35},    {0, 0, 33},    {1, 100, 36},  {30, 100, 35}, {60, 100, 34},
+                          {70, 100, 33}, {69, 100, 34}, {40, 100, 34}, {39, 100, 35}, {10, 100, 35}, {9, 100, 36}};
     for (const Case& c : cases) {
         mWorld->Rt(1).hp = c.hp;
         mWorld->Rt(1).maxHp = c.maxHp;
         mWorld->ClearSlots();
         BattleMessage_ShowDamage(0, 1);
         EXPECT_EQ(mWorld->SlotId(0), c.id) << c.hp << "/" << c.maxHp;
+    }
+    struct LossCase {
+        u16 before, hp;
+        int id;
+    };
+    // Out of 100 the loss is in percent: none, up to 29 (or a gain) little, 30 to 69 good, 70 and up great.
+    const LossCase losses[] = {{50, 50, 37}, {50, 49, 38}, {50, 21, 38}, {50, 20, 39},
+                               {80, 11, 39}, {80, 10, 40}, {100, 0, 40}, {40, 45, 38}};
+    for (const LossCase& c : losses) {
+        mWorld->P(0).state.foeHpBeforeMove = c.before;
+        mWorld->Rt(1).hp = c.hp;
+        mWorld->Rt(1).maxHp = 100;
+        mWorld->ClearSlots();
+        Battle_FormatDamageComment(&mWorld->P(0));
+        EXPECT_EQ(mWorld->SlotId(5), c.id) << c.before << " to " << c.hp;
     }
     mWorld->P(0).state.foeHpBeforeMove = 3;
     mWorld->Rt(1).hp = 1;

@@ -40,9 +40,11 @@ TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {
         u8 power;
         u16 attack, defense;
         u16 damage;
+        u8 move = kMoveTackle;
     };
     const Case cases[] = {
         {"level 50, power 100, 100 against 100", 50, 100, 100, 100, 46},
+        {"the self-destructing attack against half the defense", 50, 100, 100, 100, 90, kMoveSelfDestruct},
         {"a base of 2000 becomes 998", 50, 100, 2000, 44, 998},
         {"a base of 995 becomes 997", 50, 100, 995 * 100 / 44 + 1, 100, 997},
         {"a base of 0 becomes 2", 1, 1, 1, 999, 2},
@@ -50,7 +52,7 @@ TEST_F(DamageRules, BaseDamageIsCappedAndNeverBelowTwo) {
         {"300 against 300 is divided by 4 on both sides", 50, 100, 300, 300, 46},
     };
     for (const Case& c : cases) {
-        Use(kMoveTackle);
+        Use(c.move);
         BattleCrinRuntime& user = mWorld->Rt(0);
         user.level = c.level;
         user.moveCache.power = c.power;
@@ -94,22 +96,31 @@ TEST_F(DamageRules, ADefenseOfZeroFromARosterCountsAsOne) {
 TEST_F(DamageRules, CriticalChanceByBaseSpeedFocusAndHighCriticalMoves) {
     struct Case {
         const char* what;
+        u8 species;
         u8 move;
         u8 volatileFlags;
         u8 roll;
         bool critical;
     };
-    // The normal species has base speed 72: a threshold of 36, 9 when focused, 255 for a high-critical move.
+    // The normal species has base speed 72: a threshold of 36, 9 when focused, 255 for a high-critical move. The
+    // Water species' 43 loses its lowest bit first: 21 for an ordinary move, 168 for a high-critical one.
     const Case cases[] = {
-        {"below the threshold", kMoveTackle, 0, 35, true},
-        {"at the threshold", kMoveTackle, 0, 36, false},
-        {"focus lowers the chance", kMoveTackle, VOLATILE_FOCUSED, 35, false},
-        {"focused, below a quarter", kMoveTackle, VOLATILE_FOCUSED, 8, true},
-        {"a high-critical move", kMoveKarate, 0, 254, true},
-        {"a high-critical move misses only at 255", kMoveKarate, 0, 255, false},
+        {"below the threshold", kSpeciesNormal, kMoveTackle, 0, 35, true},
+        {"at the threshold", kSpeciesNormal, kMoveTackle, 0, 36, false},
+        {"focus lowers the chance", kSpeciesNormal, kMoveTackle, VOLATILE_FOCUSED, 35, false},
+        {"focused, below a quarter", kSpeciesNormal, kMoveTackle, VOLATILE_FOCUSED, 8, true},
+        {"a high-critical move", kSpeciesNormal, kMoveKarate, 0, 254, true},
+        {"a high-critical move misses only at 255", kSpeciesNormal, kMoveKarate, 0, 255, false},
+        {"odd base speed, below the threshold", kSpeciesWater, kMoveTackle, 0, 20, true},
+        {"odd base speed, at the threshold", kSpeciesWater, kMoveTackle, 0, 21, false},
+        {"odd base speed, high-critical, below four times the even part", kSpeciesWater, kMoveKarate, 0, 167, true},
+        {"odd base speed, high-critical, at four times the even part", kSpeciesWater, kMoveKarate, 0, 168, false},
+        {"odd base speed, focused: a quarter of the whole", kSpeciesWater, kMoveTackle, VOLATILE_FOCUSED, 4, true},
+        {"odd base speed, focused, at a quarter", kSpeciesWater, kMoveTackle, VOLATILE_FOCUSED, 5, false},
     };
     for (const Case& c : cases) {
         Use(c.move);
+        mWorld->Rt(0).species = c.species;
         mWorld->Rt(0).volatileStatusFlags = c.volatileFlags;
         RuleWorld::Random({c.roll});
         EXPECT_EQ(Battle_CheckCriticalHit(), c.critical ? 1 : 0) << c.what;
@@ -336,6 +347,9 @@ TEST_F(DamageRules, FixedAndHalvingDamageByMove) {
     };
     const Case cases[] = {
         {"the level", kMoveSeismicToss, 37, 100, {}, 63},
+        {"the level, the other move", kMoveLevelToo, 37, 100, {}, 63},
+        {"20 whatever the level", kMoveTwenty, 37, 100, {}, 80},
+        {"40 whatever the level", kMoveForty, 37, 100, {}, 60},
         {"half the HP", kMoveSuperFang, 50, 81, {}, 41},
         {"half of 1 is at least 1", kMoveSuperFang, 50, 1, {}, 0},
         {"drawn below one and a half levels", kMovePsywave, 10, 100, {0, 15, 200, 9}, 91},
