@@ -1,3 +1,5 @@
+#include "RewardParty.h"
+
 #include "fakes/ModelFragments.h"
 #include "fakes/RewardData.h"
 #include "fakes/ScreenFrameFixture.h"
@@ -85,20 +87,6 @@ private:
     };
     std::shared_ptr<State> mState;
 };
-
-BattleCrin PlayCrin(u8 species, std::vector<u8> moves) {
-    BattleCrin c{};
-    c.species.id = species;
-    for (size_t i = 0; i < moves.size(); i++) {
-        c.moves[i] = moves[i];
-        c.mp[i] = 10;
-    }
-    return c;
-}
-
-size_t PlayFirstAt(const std::vector<std::string>& calls, const std::string& call, size_t from = 0) {
-    return static_cast<size_t>(std::find(calls.begin() + static_cast<long>(from), calls.end(), call) - calls.begin());
-}
 
 size_t PlayCount(const std::vector<std::string>& calls, const std::string& call) {
     return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
@@ -194,7 +182,7 @@ protected:
 // Two moves known: the player reads the two lines, flips the choice down and up before saying yes; the first commit
 // fails, the cartridge is pulled, another goes in and the same comes back; the creature celebrates and leaves.
 TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCartridge) {
-    mServices.parties[1] = {PlayCrin(4, {1}), PlayCrin(25, {84, 33})};
+    mServices.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33})};
     mServices.commitResults = {0, 1};
     mServices.pollResults = {0, 1, 3, 2};
     Play({{kPlayArrow, 1, A_BUTTON},
@@ -226,9 +214,9 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
     const std::vector<std::string> arrowColours = PlayBefore(calls, kPlayArrow);
     ASSERT_FALSE(arrowColours.empty());
     EXPECT_EQ(arrowColours.front(), "env 255,255,255,255");
-    size_t from = PlayFirstAt(calls, kPlayArrow);
+    size_t from = RewardTesting::FirstAt(calls, kPlayArrow);
     for (int y = 36; y >= 8; y -= 4) {
-        const size_t old = PlayFirstAt(calls, "print 46," + std::to_string(y) + " CONGRATS", from);
+        const size_t old = RewardTesting::FirstAt(calls, "print 46," + std::to_string(y) + " CONGRATS", from);
         ASSERT_LT(old + 1, calls.size()) << "scrolled to " << y;
         EXPECT_EQ(calls[old + 1], "print 46," + std::to_string(y + 32) + " REWARD");
         from = old + 1;
@@ -246,7 +234,7 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
     EXPECT_GT(PlayCount(PlayBefore(calls, "print 242,92 YES"), "env 255,255,0,255"), 0u);
 
     // Saving: the saving line in the 16-pixel font, then each state of the failed write as the cartridge moves.
-    const size_t saving = PlayFirstAt(calls, "print 92,112 SAVING");
+    const size_t saving = RewardTesting::FirstAt(calls, "print 92,112 SAVING");
     ASSERT_LT(saving, calls.size());
     EXPECT_EQ(calls[saving - 3], "font 4,-1");
     EXPECT_EQ(PlayBefore(calls, "print 76,100 FAILED"), std::vector<std::string>{"font 4,-2"});
@@ -264,11 +252,11 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
 
     // The success ending: the cry before the learned line, the announcer and the music after it; the creature plays
     // its celebration and is gone when it ends.
-    EXPECT_LT(PlayFirstAt(calls, "cry 25,0"), saving);
-    const size_t announce = PlayFirstAt(calls, "announce 0,57,25,0");
-    EXPECT_LT(PlayFirstAt(calls, kPlayArrow, saving), announce);
+    EXPECT_LT(RewardTesting::FirstAt(calls, "cry 25,0"), saving);
+    const size_t announce = RewardTesting::FirstAt(calls, "announce 0,57,25,0");
+    EXPECT_LT(RewardTesting::FirstAt(calls, kPlayArrow, saving), announce);
     EXPECT_EQ(calls[announce + 1], "music 19");
-    EXPECT_LT(announce, PlayFirstAt(calls, "print 46,68 TAKE CARE"));
+    EXPECT_LT(announce, RewardTesting::FirstAt(calls, "print 46,68 TAKE CARE"));
     EXPECT_EQ(sSceneObjects[0].transformAnim.animationId, 9);
     EXPECT_EQ(sSceneObjects[0].eventTrack.trackId, 6);
     EXPECT_FALSE(CreatureShown()) << "gone once its celebration ended";
@@ -277,14 +265,14 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
 // The player says no, then yes to stopping: the line scrolls in, the creature turns away, plays its leaving and is
 // gone; the music fades and nothing is written.
 TEST_F(Species025RewardPlay, DecliningTurnsTheCreatureAwayAndWritesNothing) {
-    mServices.parties[1] = {PlayCrin(25, {1, 2})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     Play({{kPlayArrow, 1, A_BUTTON},
           {"print 46,40 REWARD", 3, A_BUTTON},
           {kPlayChoicePanel, 1, B_BUTTON},
           {kPlayChoicePanel, 1, A_BUTTON}});
     EXPECT_EQ(mStepsTaken, 4u);
     const std::vector<std::string> calls = mServices.Calls();
-    EXPECT_EQ(calls[PlayFirstAt(calls, "print 46,36 STOP?") + 1], "print 46,68 NOT LEARNED");
+    EXPECT_EQ(calls[RewardTesting::FirstAt(calls, "print 46,36 STOP?") + 1], "print 46,68 NOT LEARNED");
     EXPECT_EQ(PlayCount(calls, "print 46,40 NOT LEARNED"), 1u + 70 + 30);
     EXPECT_EQ(mServices.Starting("stopmusic"), std::vector<std::string>{"stopmusic 60"});
     EXPECT_TRUE(mServices.Starting("deckwrite").empty());
@@ -299,7 +287,7 @@ TEST_F(Species025RewardPlay, DecliningTurnsTheCreatureAwayAndWritesNothing) {
 // Four moves known: A on the kept first move is refused, down and A forget the second; the countdown shows the
 // question marks, the forgotten move's line names it, and the creature learns move 57 in its place.
 TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksShow) {
-    mServices.parties[1] = {PlayCrin(25, {15, 33, 44, 55})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
     Play({{kPlayArrow, 1, A_BUTTON},
           {"print 46,40 REWARD", 3, A_BUTTON},
           {kPlayChoicePanel, 1, A_BUTTON},
@@ -326,7 +314,7 @@ TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksSho
     EXPECT_GT(PlayCursorFrames(frames, 158, 56), 0u);
     EXPECT_EQ(mServices.Starting("sound 8").size(), 1u) << "the kept move refused once";
     EXPECT_EQ(PlayCount(calls, "print 46,40 COUNTDOWN"), 30u);
-    EXPECT_LT(PlayFirstAt(calls, "movesound 133,25,0"), PlayFirstAt(calls, "print 46,40 POOF"));
+    EXPECT_LT(RewardTesting::FirstAt(calls, "movesound 133,25,0"), RewardTesting::FirstAt(calls, "print 46,40 POOF"));
     EXPECT_EQ(Written(0).moves[0], 15);
     EXPECT_EQ(Written(0).moves[1], 57);
     EXPECT_EQ(Written(0).moves[2], 44);

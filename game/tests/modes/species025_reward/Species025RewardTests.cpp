@@ -1,3 +1,5 @@
+#include "RewardParty.h"
+
 #include "fakes/RewardData.h"
 #include "fakes/ScreenServices.h"
 
@@ -65,20 +67,8 @@ void RewardScriptShutdown(s32 port, s32 message) {
     sRewardScript->shutdowns.push_back(std::to_string(port) + "," + std::to_string(message));
 }
 
-BattleCrin RewardCrin(u8 species, std::vector<u8> moves) {
-    BattleCrin c{};
-    c.species.id = species;
-    for (size_t i = 0; i < moves.size(); i++) {
-        c.moves[i] = moves[i];
-        c.mp[i] = 10;
-    }
-    return c;
-}
-
-size_t RewardFirstAt(const std::vector<std::string>& calls, const std::string& call, size_t from = 0) {
-    const auto it = std::find(calls.begin() + static_cast<long>(from), calls.end(), call);
-    return static_cast<size_t>(it - calls.begin());
-}
+using RewardTesting::Crin;
+using RewardTesting::FirstAt;
 
 class Species025Reward : public ::testing::Test {
 protected:
@@ -117,7 +107,7 @@ protected:
 };
 
 TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsTaught) {
-    mServices.parties[1] = {RewardCrin(4, {1}), RewardCrin(25, {84, 33}), RewardCrin(25, {1, 2, 3})};
+    mServices.parties[1] = {Crin(4, {1}), Crin(25, {84, 33}), Crin(25, {1, 2, 3})};
     mServices.parties[1][1].mp[3] = 9;
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON}; // two texts, yes, the learned line
     Run();
@@ -133,7 +123,7 @@ TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsT
 }
 
 TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
-    mServices.parties[1] = {RewardCrin(25, {15, 33, 44, 55})};
+    mServices.parties[1] = {Crin(25, {15, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON,            // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON,            // wants to learn, four moves, yes to forget
                        A_BUTTON, D_JPAD,   A_BUTTON,            // move 15 refused, down, forget move 33
@@ -151,7 +141,7 @@ TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
 }
 
 TEST_F(Species025Reward, DecliningWritesNothing) {
-    mServices.parties[1] = {RewardCrin(25, {1, 2})};
+    mServices.parties[1] = {Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON}; // B answers no; yes to stop learning
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -161,7 +151,7 @@ TEST_F(Species025Reward, DecliningWritesNothing) {
 }
 
 TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, D_JPAD, U_JPAD, A_BUTTON, A_BUTTON}; // down to no, up to yes, yes
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -169,10 +159,10 @@ TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
 }
 
 TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
-    mServices.parties[1] = {RewardCrin(24, {1})};
+    mServices.parties[1] = {Crin(24, {1})};
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mServices.ports[1].saveState = 1;
     Run();
     EXPECT_EQ(mScript.frames, 0);
@@ -183,7 +173,7 @@ TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
 }
 
 TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mServices.commitResults = {0, 1};
     mServices.pollResults = {1, 3, 2};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
@@ -194,7 +184,7 @@ TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
 }
 
 TEST_F(Species025Reward, CommitThatKeepsFailingEndsOnTheFatalScreen) {
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mServices.commitResults = std::vector<s32>(50, 0);
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
@@ -218,7 +208,7 @@ TEST_F(Species025Reward, ForgottenMoveLineStaysInItsBuffer) {
 namespace {
 
 TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
-    mServices.parties[1] = {RewardCrin(25, {12, 33, 44, 55})};
+    mServices.parties[1] = {Crin(25, {12, 33, 44, 55})};
     // texts, yes to teaching, wants to learn, four moves, yes to forget, forget move 12, countdown, forgot line,
     // and then, learned
     mScript.answers = std::deque<u16>(11, A_BUTTON);
@@ -254,7 +244,7 @@ TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn)
 }
 
 TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
-    mServices.parties[1] = {RewardCrin(25, {1, 2})};
+    mServices.parties[1] = {Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
@@ -274,7 +264,7 @@ class Species025RewardKeptMoves : public Species025Reward, public ::testing::Wit
 
 TEST_P(Species025RewardKeptMoves, AKeptMoveIsRefusedAndTheListStaysOpen) {
     const KeptMoveCase& c = GetParam();
-    Choose(RewardCrin(25, {c.move, 33, 44, 55}));
+    Choose(Crin(25, {c.move, 33, 44, 55}));
     mScript.answers = {A_BUTTON, D_JPAD, A_BUTTON};
     const s32 slot = Species025Reward_SelectMoveToForget("WHICH?");
     EXPECT_EQ(slot, c.kept ? 1 : 0);
@@ -302,7 +292,7 @@ class Species025RewardMoveList : public Species025Reward, public ::testing::With
 
 TEST_P(Species025RewardMoveList, PicksTheSlotUnderTheCursor) {
     const MoveListCase& c = GetParam();
-    Choose(RewardCrin(25, {31, 33, 44, 55}));
+    Choose(Crin(25, {31, 33, 44, 55}));
     mScript.answers = std::deque<u16>(c.answers.begin(), c.answers.end());
     EXPECT_EQ(Species025Reward_SelectMoveToForget("WHICH?"), c.slot);
     EXPECT_EQ(mServices.Sounds(), c.sounds);
@@ -323,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
 // B in the move list goes to the give-up question: no goes back to the four-moves lines and on to forgetting, yes
 // ends declined with the party unwritten.
 TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
-    mServices.parties[1] = {RewardCrin(25, {31, 33, 44, 55})};
+    mServices.parties[1] = {Crin(25, {31, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON, // wants to learn, four moves, yes to forget
                        B_BUTTON, B_BUTTON,           // B in the list, no to giving up
@@ -336,9 +326,9 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
     EXPECT_EQ(sHideSpecies025WhenAnimDone, 1) << "the declined ending";
     EXPECT_EQ(mServices.Starting("print 46,68 GIVE UP?").size(), 2u) << "asked after each B";
     const std::vector<std::string> calls = mServices.Calls();
-    const size_t firstGiveUp = RewardFirstAt(calls, "print 46,68 GIVE UP?");
+    const size_t firstGiveUp = FirstAt(calls, "print 46,68 GIVE UP?");
     ASSERT_LT(firstGiveUp, calls.size());
-    EXPECT_LT(RewardFirstAt(calls, "print 46,68 WANTS", firstGiveUp), calls.size()) << "no goes back to the lines";
+    EXPECT_LT(FirstAt(calls, "print 46,68 WANTS", firstGiveUp), calls.size()) << "no goes back to the lines";
     const std::vector<int> sounds = mServices.Sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 3), 3) << "B twice in the list, and the first no";
 }
@@ -346,25 +336,25 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
 // The success ending: the learned line with its arrow, then the announcer calls the move and the success music
 // plays; a declined reward plays neither.
 TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     const std::vector<std::string> calls = mServices.Calls();
-    const size_t cry = RewardFirstAt(calls, "cry 25,0");
-    const size_t arrow = RewardFirstAt(calls, "char 260,56,8567", RewardFirstAt(calls, "commitcart 1"));
-    const size_t announce = RewardFirstAt(calls, "announce 0,57,25,0");
-    const size_t music = RewardFirstAt(calls, "music 19");
-    EXPECT_LT(cry, RewardFirstAt(calls, "deckwrite 32,1,1"));
+    const size_t cry = FirstAt(calls, "cry 25,0");
+    const size_t arrow = FirstAt(calls, "char 260,56,8567", FirstAt(calls, "commitcart 1"));
+    const size_t announce = FirstAt(calls, "announce 0,57,25,0");
+    const size_t music = FirstAt(calls, "music 19");
+    EXPECT_LT(cry, FirstAt(calls, "deckwrite 32,1,1"));
     ASSERT_LT(music, calls.size());
     EXPECT_LT(arrow, announce) << "the learned line waits with its arrow first";
     EXPECT_LT(announce, music);
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
-    EXPECT_LT(music, RewardFirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
+    EXPECT_LT(music, FirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
     EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
 }
 
 TEST_F(Species025Reward, ADeclinedRewardPlaysNoSuccessMusic) {
-    mServices.parties[1] = {RewardCrin(25, {1})};
+    mServices.parties[1] = {Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("music "), std::vector<std::string>{"music 17"});
