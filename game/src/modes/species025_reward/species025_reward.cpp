@@ -47,10 +47,6 @@ constexpr s32 kRewardAnimForget = 10;
 constexpr s32 kRewardEventDeclined = 0;
 constexpr s32 kRewardEventSuccess = 6;
 
-const char* RewardText(u32 address) {
-    return Species025Reward_Text(address);
-}
-
 void RewardSaveFrames(s32 status, s32 frames) {
     for (s32 i = 0; i < frames; i++) {
         Species025Reward_ShowSaveStatusScreen(status);
@@ -127,7 +123,7 @@ void Species025Reward_PlayIntroCamera(void) {
 }
 
 void Species025Reward_ShowDeclinedEnding(void) {
-    const char* text = RewardText(sTextMove057NotLearned);
+    const char* text = Species025Reward_Text(sTextMove057NotLearned);
     Species025Reward_ScrollTextIn(text);
     // The creature turns away and leaves when its animation ends.
     sSceneObjects[0].rotation.y = static_cast<s16>(0xF800);
@@ -145,17 +141,17 @@ s32 Species025Reward_ShowIntroAndConfirm(void) {
     for (s32 k = 0; k < 8; k++) {
         Steps::ShowGrowingBox(k);
     }
-    Species025Reward_ShowTextWaitForA(RewardText(sTextCongratulations), 1);
-    const char* reward = RewardText(sTextMove057Reward);
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextCongratulations), 1);
+    const char* reward = Species025Reward_Text(sTextMove057Reward);
     Species025Reward_ScrollTextIn(reward);
     Species025Reward_ShowTextWaitForA(reward, 0);
     for (;;) {
-        const char* teach = RewardText(sTextTeachMove057Prompt);
+        const char* teach = Species025Reward_Text(sTextTeachMove057Prompt);
         Species025Reward_ScrollTextIn(teach);
         if (Species025Reward_ConfirmYesNoPrompt(teach) != 0) {
             return 1;
         }
-        const char* stop = RewardText(sTextStopLearningMove057Prompt);
+        const char* stop = Species025Reward_Text(sTextStopLearningMove057Prompt);
         Species025Reward_ScrollTextIn(stop);
         if (Species025Reward_ConfirmYesNoPrompt(stop) != 0) {
             Species025Reward_ShowDeclinedEnding();
@@ -172,35 +168,35 @@ s32 Species025Reward_ResolveMoveSlot(void) {
     }
     for (;;) {
         for (const u32 line : {sTextWantsToLearnMove057, sTextFourMovesAlready}) {
-            Species025Reward_ScrollTextIn(RewardText(line));
-            Species025Reward_ShowTextWaitForA(RewardText(line), 0);
+            Species025Reward_ScrollTextIn(Species025Reward_Text(line));
+            Species025Reward_ShowTextWaitForA(Species025Reward_Text(line), 0);
         }
-        const char* forget = RewardText(sTextForgetMovePrompt);
+        const char* forget = Species025Reward_Text(sTextForgetMovePrompt);
         Species025Reward_ScrollTextIn(forget);
         if (Species025Reward_ConfirmYesNoPrompt(forget) != 0) {
-            const char* which = RewardText(sTextWhichMoveToForget);
+            const char* which = Species025Reward_Text(sTextWhichMoveToForget);
             Species025Reward_ScrollTextIn(which);
             const s32 slot = Species025Reward_SelectMoveToForget(which);
             if (slot >= 0) {
-                Species025Reward_ShowTextForFrames(RewardText(sTextForgetCountdown), 30);
+                Species025Reward_ShowTextForFrames(Species025Reward_Text(sTextForgetCountdown), 30);
                 Species025Reward_PlayAnimation(kRewardAnimForget);
                 sQuestionMarkTimer = 0;
                 Steps::Calls().playMoveSound(kRewardForgetSound, kRewardSpecies, 0);
-                Species025Reward_ShowTextWaitForA(RewardText(sTextForgetCountdownEnd), 0);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextForgetCountdownEnd), 0);
                 const char* name = Species025Reward_MoveName(sSpecies025PartyCrin->moves[slot]);
-                const char* nameText = RewardText(gSpecies025RewardArt.nameText);
+                const char* nameText = Species025Reward_Text(gSpecies025RewardArt.nameText);
                 Species025Reward_FormatForgotMove(sForgotMoveText, sizeof sForgotMoveText,
-                                                  RewardText(sTextForgotMoveFormat), name != nullptr ? name : "",
-                                                  nameText != nullptr ? nameText : "");
+                                                  Species025Reward_Text(sTextForgotMoveFormat),
+                                                  name != nullptr ? name : "", nameText != nullptr ? nameText : "");
                 Steps::Calls().stopMusic(kRewardMusicFade);
                 Species025Reward_ScrollTextIn(sForgotMoveText);
                 Species025Reward_ShowTextWaitForA(sForgotMoveText, 0);
-                Species025Reward_ShowTextWaitForA(RewardText(sTextAndThen), 0);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextAndThen), 0);
                 sQuestionMarkTimer = -1;
                 return slot;
             }
         }
-        const char* giveUp = RewardText(sTextGiveUpMove057Prompt);
+        const char* giveUp = Species025Reward_Text(sTextGiveUpMove057Prompt);
         Species025Reward_ScrollTextIn(giveUp);
         if (Species025Reward_ConfirmYesNoPrompt(giveUp) != 0) {
             Species025Reward_ShowDeclinedEnding();
@@ -245,14 +241,14 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
 }
 
 void Species025Reward_ShowSuccessEnding(void) {
-    Species025Reward_ShowTextWaitForA(RewardText(sTextLearnedMove057), 1);
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextLearnedMove057), 1);
     // The creature celebrates with the announcer calling the move, then leaves.
     Species025Reward_PlayAnimation(kRewardAnimSuccess);
     Species025Reward_PlayEventTrack(kRewardEventSuccess);
     Steps::Calls().announcerCallMove(0, kRewardMove, kRewardSpecies, 0);
     sHideSpecies025WhenAnimDone = 1;
     Steps::Calls().playMusicIfChanged(kRewardSuccessMusic);
-    const char* takeCare = RewardText(sTextTakeCareOfSpecies025);
+    const char* takeCare = Species025Reward_Text(sTextTakeCareOfSpecies025);
     Species025Reward_ScrollTextIn(takeCare);
     Species025Reward_ShowTextForFrames(takeCare, 152);
     StageFade_Start(kRewardEndingFade);
@@ -265,7 +261,7 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
         return;
     }
     Steps::Calls().playCry(kRewardSpecies, 0);
-    const char* learned = RewardText(sTextLearnedMove057);
+    const char* learned = Species025Reward_Text(sTextLearnedMove057);
     Species025Reward_ScrollTextIn(learned);
     Species025Reward_ShowTextForFrames(learned, 1);
     const s32 known = Species025Reward_CountKnownMoves();
