@@ -30,6 +30,10 @@ struct RewardScript {
     std::vector<int> markMasks; // per frame: bit m set while question mark m shows
 };
 RewardScript* sRewardScript = nullptr;
+// What the intro camera test keeps of each frame.
+CameraNode* sRewardCamera = nullptr;
+std::vector<f32>* sRewardHeights = nullptr;
+std::vector<u16>* sRewardTurns = nullptr;
 
 // A flow that asks for more answers than scripted is a failed test, not a hang.
 constexpr s32 kRewardFrameLimit = 20000;
@@ -351,6 +355,7 @@ TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
     EXPECT_LT(music, FirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
     EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
+    EXPECT_EQ(mServices.Sounds(), (std::vector<int>{1, 1, 2, 1})) << "A on each line waited on, the yes";
 }
 
 TEST_F(Species025Reward, ADeclinedRewardPlaysNoSuccessMusic) {
@@ -377,6 +382,35 @@ TEST_F(Species025Reward, TheNextArrowBlinksOverSixtyOnePhases) {
     }
     EXPECT_EQ(phases, (std::vector<s32>{60, 0, 1}));
     EXPECT_EQ(mServices.Starting("char "), std::vector<std::string>(3, "char 260,56,8567"));
+}
+
+// The camera comes down from 800 to 324, 4 a frame over 120 frames, while the creature turns a full circle from
+// 0x1000 in steps of 0x200.
+TEST_F(Species025Reward, TheIntroCameraComesDownWhileTheCreatureTurns) {
+    CameraNode camera{};
+    camera.node.type = GEO_NODE_CAMERA;
+    sSceneRootNode = &camera.node;
+    std::vector<f32> heights;
+    std::vector<u16> turns;
+    sRewardCamera = &camera;
+    const Species025RewardFrames frames = {[] {}, [] {}, RewardScriptPoll,
+                                           [](void (*)(void)) {
+                                               sRewardHeights->push_back(sRewardCamera->view.eyePosition.y);
+                                               sRewardTurns->push_back(static_cast<u16>(sSceneObjects[0].rotation.y));
+                                           },
+                                           RewardScriptShutdown};
+    sRewardHeights = &heights;
+    sRewardTurns = &turns;
+    Species025Reward_SetFrames(&frames);
+    Species025Reward_PlayIntroCamera();
+    ASSERT_EQ(heights.size(), 120u);
+    EXPECT_EQ(heights.front(), 800.0f);
+    EXPECT_EQ(heights[1], 796.0f);
+    EXPECT_EQ(heights.back(), 324.0f);
+    EXPECT_EQ(camera.view.targetPosition.y, 324.0f);
+    EXPECT_EQ(turns.front(), 0x1200);
+    EXPECT_EQ(turns.back(), 0) << "a whole turn";
+    sSceneRootNode = nullptr;
 }
 
 } // namespace
