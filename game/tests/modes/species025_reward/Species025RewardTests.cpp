@@ -71,9 +71,6 @@ void RewardScriptShutdown(s32 port, s32 message) {
     sRewardScript->shutdowns.push_back(std::to_string(port) + "," + std::to_string(message));
 }
 
-using RewardTesting::Crin;
-using RewardTesting::FirstAt;
-
 class Species025Reward : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,7 +108,8 @@ protected:
 };
 
 TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsTaught) {
-    mServices.parties[1] = {Crin(4, {1}), Crin(25, {84, 33}), Crin(25, {1, 2, 3})};
+    mServices.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33}),
+                            RewardTesting::Crin(25, {1, 2, 3})};
     mServices.parties[1][1].mp[3] = 9;
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON}; // two texts, yes, the learned line
     Run();
@@ -127,7 +125,7 @@ TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsT
 }
 
 TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
-    mServices.parties[1] = {Crin(25, {15, 33, 44, 55})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON,            // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON,            // wants to learn, four moves, yes to forget
                        A_BUTTON, D_JPAD,   A_BUTTON,            // move 15 refused, down, forget move 33
@@ -145,7 +143,7 @@ TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
 }
 
 TEST_F(Species025Reward, DecliningWritesNothing) {
-    mServices.parties[1] = {Crin(25, {1, 2})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON}; // B answers no; yes to stop learning
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -155,7 +153,7 @@ TEST_F(Species025Reward, DecliningWritesNothing) {
 }
 
 TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, D_JPAD, U_JPAD, A_BUTTON, A_BUTTON}; // down to no, up to yes, yes
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -163,10 +161,10 @@ TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
 }
 
 TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
-    mServices.parties[1] = {Crin(24, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(24, {1})};
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mServices.ports[1].saveState = 1;
     Run();
     EXPECT_EQ(mScript.frames, 0);
@@ -177,7 +175,7 @@ TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
 }
 
 TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mServices.commitResults = {0, 1};
     mServices.pollResults = {1, 3, 2};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
@@ -188,7 +186,7 @@ TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
 }
 
 TEST_F(Species025Reward, CommitThatKeepsFailingEndsOnTheFatalScreen) {
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mServices.commitResults = std::vector<s32>(50, 0);
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
@@ -212,7 +210,7 @@ TEST_F(Species025Reward, ForgottenMoveLineStaysInItsBuffer) {
 namespace {
 
 TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
-    mServices.parties[1] = {Crin(25, {12, 33, 44, 55})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {12, 33, 44, 55})};
     // texts, yes to teaching, wants to learn, four moves, yes to forget, forget move 12, countdown, forgot line,
     // and then, learned
     mScript.answers = std::deque<u16>(11, A_BUTTON);
@@ -248,7 +246,7 @@ TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn)
 }
 
 TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
-    mServices.parties[1] = {Crin(25, {1, 2})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
@@ -268,7 +266,7 @@ class Species025RewardKeptMoves : public Species025Reward, public ::testing::Wit
 
 TEST_P(Species025RewardKeptMoves, AKeptMoveIsRefusedAndTheListStaysOpen) {
     const KeptMoveCase& c = GetParam();
-    Choose(Crin(25, {c.move, 33, 44, 55}));
+    Choose(RewardTesting::Crin(25, {c.move, 33, 44, 55}));
     mScript.answers = {A_BUTTON, D_JPAD, A_BUTTON};
     const s32 slot = Species025Reward_SelectMoveToForget("WHICH?");
     EXPECT_EQ(slot, c.kept ? 1 : 0);
@@ -296,7 +294,7 @@ class Species025RewardMoveList : public Species025Reward, public ::testing::With
 
 TEST_P(Species025RewardMoveList, PicksTheSlotUnderTheCursor) {
     const MoveListCase& c = GetParam();
-    Choose(Crin(25, {31, 33, 44, 55}));
+    Choose(RewardTesting::Crin(25, {31, 33, 44, 55}));
     mScript.answers = std::deque<u16>(c.answers.begin(), c.answers.end());
     EXPECT_EQ(Species025Reward_SelectMoveToForget("WHICH?"), c.slot);
     EXPECT_EQ(mServices.Sounds(), c.sounds);
@@ -317,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 // B in the move list goes to the give-up question: no goes back to the four-moves lines and on to forgetting, yes
 // ends declined with the party unwritten.
 TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
-    mServices.parties[1] = {Crin(25, {31, 33, 44, 55})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {31, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON, // wants to learn, four moves, yes to forget
                        B_BUTTON, B_BUTTON,           // B in the list, no to giving up
@@ -330,9 +328,10 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
     EXPECT_EQ(sHideSpecies025WhenAnimDone, 1) << "the declined ending";
     EXPECT_EQ(mServices.Starting("print 46,68 GIVE UP?").size(), 2u) << "asked after each B";
     const std::vector<std::string> calls = mServices.Calls();
-    const size_t firstGiveUp = FirstAt(calls, "print 46,68 GIVE UP?");
+    const size_t firstGiveUp = RewardTesting::FirstAt(calls, "print 46,68 GIVE UP?");
     ASSERT_LT(firstGiveUp, calls.size());
-    EXPECT_LT(FirstAt(calls, "print 46,68 WANTS", firstGiveUp), calls.size()) << "no goes back to the lines";
+    EXPECT_LT(RewardTesting::FirstAt(calls, "print 46,68 WANTS", firstGiveUp), calls.size())
+        << "no goes back to the lines";
     const std::vector<int> sounds = mServices.Sounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 3), 3) << "B twice in the list, and the first no";
 }
@@ -340,26 +339,27 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
 // The success ending: the learned line with its arrow, then the announcer calls the move and the success music
 // plays; a declined reward plays neither.
 TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     const std::vector<std::string> calls = mServices.Calls();
-    const size_t cry = FirstAt(calls, "cry 25,0");
-    const size_t arrow = FirstAt(calls, "char 260,56,8567", FirstAt(calls, "commitcart 1"));
-    const size_t announce = FirstAt(calls, "announce 0,57,25,0");
-    const size_t music = FirstAt(calls, "music 19");
-    EXPECT_LT(cry, FirstAt(calls, "deckwrite 32,1,1"));
+    const size_t cry = RewardTesting::FirstAt(calls, "cry 25,0");
+    const size_t arrow =
+        RewardTesting::FirstAt(calls, "char 260,56,8567", RewardTesting::FirstAt(calls, "commitcart 1"));
+    const size_t announce = RewardTesting::FirstAt(calls, "announce 0,57,25,0");
+    const size_t music = RewardTesting::FirstAt(calls, "music 19");
+    EXPECT_LT(cry, RewardTesting::FirstAt(calls, "deckwrite 32,1,1"));
     ASSERT_LT(music, calls.size());
     EXPECT_LT(arrow, announce) << "the learned line waits with its arrow first";
     EXPECT_LT(announce, music);
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
-    EXPECT_LT(music, FirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
+    EXPECT_LT(music, RewardTesting::FirstAt(calls, "print 46,40 TAKE CARE")) << "before the last line";
     EXPECT_EQ(sHideSpecies025WhenAnimDone, 1);
     EXPECT_EQ(mServices.Sounds(), (std::vector<int>{1, 1, 2, 1})) << "A on each line waited on, the yes";
 }
 
 TEST_F(Species025Reward, ADeclinedRewardPlaysNoSuccessMusic) {
-    mServices.parties[1] = {Crin(25, {1})};
+    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("music "), std::vector<std::string>{"music 17"});
