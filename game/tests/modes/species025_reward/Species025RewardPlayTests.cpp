@@ -254,6 +254,7 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
     // its celebration and is gone when it ends.
     EXPECT_LT(RewardTesting::FirstAt(calls, "cry 25,0"), saving);
     const size_t announce = RewardTesting::FirstAt(calls, "announce 0,57,25,0");
+    ASSERT_LT(announce + 1, calls.size());
     EXPECT_LT(RewardTesting::FirstAt(calls, kPlayArrow, saving), announce);
     EXPECT_EQ(calls[announce + 1], "music 19");
     EXPECT_LT(announce, RewardTesting::FirstAt(calls, "print 46,68 TAKE CARE"));
@@ -310,6 +311,11 @@ TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksSho
          {"print 182,40 MOVE15", "print 182,56 MOVE33", "print 182,72 MOVE44", "print 182,88 MOVE55"}) {
         EXPECT_GT(PlayCount(calls, name), 0u) << name;
     }
+    // The chosen name in yellow, the others in white: first the kept move, then the one forgotten.
+    EXPECT_GT(PlayCount(PlayBefore(calls, "print 182,40 MOVE15"), "env 255,255,0,255"), 0u);
+    EXPECT_GT(PlayCount(PlayBefore(calls, "print 182,56 MOVE33"), "env 255,255,0,255"), 0u);
+    EXPECT_GT(PlayCount(PlayBefore(calls, "print 182,56 MOVE33"), "env 255,255,255,255"), 0u);
+    EXPECT_EQ(PlayCount(PlayBefore(calls, "print 182,72 MOVE44"), "env 255,255,0,255"), 0u);
     EXPECT_GT(PlayCursorFrames(frames, 158, 40), 0u);
     EXPECT_GT(PlayCursorFrames(frames, 158, 56), 0u);
     EXPECT_EQ(mServices.Starting("sound 8").size(), 1u) << "the kept move refused once";
@@ -321,6 +327,38 @@ TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksSho
     EXPECT_EQ(Written(0).moves[3], 55);
     EXPECT_EQ(sQuestionMarkTimer, -1);
     EXPECT_EQ(mServices.Starting("music ").back(), "music 19");
+}
+
+// The creature's idle event restarts every 60 frames while it plays anything but its celebration (9) or its
+// leaving (5), and a new overlay load starts the count again.
+TEST_F(Species025RewardPlay, TheIdleEventRestartsEverySixtyFramesExceptWhileCelebratingOrLeaving) {
+    std::vector<s16> idle;
+    std::vector<s16> celebrating;
+    std::vector<s16> leaving;
+    RunScreens(
+        [&] {
+            const BattleCrin crin = RewardTesting::Crin(25, {1});
+            const auto track = [&crin](s32 animation, s32 event, std::vector<s16>& ids) {
+                Species025Reward::ResetScene();
+                Species025Reward_LoadScene(&crin);
+                Species025Reward_PlayAnimation(animation);
+                Species025Reward_PlayEventTrack(event);
+                for (int i = 0; i < 120; i++) {
+                    Species025Reward_UpdateSpecies025Animation();
+                    ids.push_back(sSceneObjects[0].eventTrack.trackId);
+                }
+            };
+            track(0, 3, idle);
+            track(9, 6, celebrating);
+            track(5, 0, leaving);
+        },
+        [](size_t) -> u16 { return 0; });
+    ASSERT_EQ(idle.size(), 120u);
+    EXPECT_EQ(idle[58], 3);
+    EXPECT_EQ(idle[59], 10) << "the 60th frame restarts the idle event";
+    EXPECT_EQ(idle[119], 10);
+    EXPECT_EQ(celebrating, std::vector<s16>(120, 6));
+    EXPECT_EQ(leaving, std::vector<s16>(120, 0));
 }
 
 } // namespace

@@ -413,4 +413,19 @@ TEST_F(Species025Reward, TheIntroCameraComesDownWhileTheCreatureTurns) {
     sSceneRootNode = nullptr;
 }
 
+// The shown text moves up from 36 to 8, 4 a frame, with the new one 32 below it: eight frames, after which the new
+// text is the one shown.
+TEST_F(Species025Reward, TheNextLineScrollsInUnderTheShownOneInEightFrames) {
+    sShownText = "OLD";
+    Species025Reward_ScrollTextIn("NEW");
+    EXPECT_EQ(mScript.frames, 8);
+    std::vector<std::string> expected;
+    for (int y = 36; y >= 8; y -= 4) {
+        expected.push_back("print 46," + std::to_string(y) + " OLD");
+        expected.push_back("print 46," + std::to_string(y + 32) + " NEW");
+    }
+    EXPECT_EQ(mServices.Starting("print "), expected);
+    EXPECT_STREQ(sShownText, "NEW");
+}
+
 } // namespace
