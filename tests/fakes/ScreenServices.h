@@ -2,8 +2,9 @@
 
 // The service table as the front-end screens and their menu kit see it, scripted and recorded: four cartridge ports
 // with their save states, games and players; the option byte and the commits of the console save; the text
-// layer's language and settings; and every text, sound and music call as one line ("print 74,32 NAME",
-// "sound 4"), in order. Installed for its lifetime; the game's own calls stand for everything not scripted here.
+// layer's language and settings; and every text, sound, cry, announcer and music call as one line
+// ("print 74,32 NAME", "sound 4"), in order. Installed for its lifetime; the game's own calls stand for everything
+// not scripted here.
 
 #include "game/modes/game_service_calls.h"
 
@@ -204,6 +205,19 @@ private:
         t.clearWaveDataLoaded = [] { Add("clearwave"); };
         t.audioActivity = [] { return sInstance->audioActivity; };
         t.fadeCategoriesAndStreams = [](s32 frames) { Add("fade " + std::to_string(frames)); };
+        t.playMoveSound = [](u32 move, u32 species, u32 kind) {
+            Add("movesound " + Join({static_cast<int>(move), static_cast<int>(species), static_cast<int>(kind)}));
+            return 0;
+        };
+        t.playCry = [](u32 species, u32 style) {
+            Add("cry " + Join({static_cast<int>(species), static_cast<int>(style)}));
+            return 0;
+        };
+        t.announcerCallMove = [](u32 side, u32 move, u32 species, u32 event) {
+            Add("announce " + Join({static_cast<int>(side), static_cast<int>(move), static_cast<int>(species),
+                                    static_cast<int>(event)}));
+            return 0;
+        };
         // ---- Cartridge link ----
         t.tobikGetSaveState = [](s32 port) -> u8 {
             const Port* p = PortAt(port);

@@ -60,6 +60,8 @@ const GameServiceCalls kGameServiceGameCalls = {
     Audio_FadeCategoriesAndStreams,
     Audio_PlayMoveSound,
     Audio_PlaySoundEffectByIdWrapper,
+    Audio_PlayCry,
+    Announcer_CallMove,
     TobikSave_GetSaveState,
     TobikSave_LoadPort,
     TobikSave_GetBoxCount,

@@ -48,6 +48,8 @@ typedef struct GameServiceCalls {
     void (*fadeCategoriesAndStreams)(s32 frames);
     s32 (*playMoveSound)(u32 move, u32 species, u32 kind);
     s32 (*playSoundEffect)(s32 id);
+    s32 (*playCry)(u32 species, u32 style);
+    s32 (*announcerCallMove)(u32 side, u32 move, u32 species, u32 event);
 
     /* ---- Handheld player and cartridge link ---- */
     u8 (*tobikGetSaveState)(s32 port);

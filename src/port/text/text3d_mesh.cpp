@@ -1,6 +1,8 @@
 #include "port/text/text3d_mesh.h"
 #include "port/text/truetype.h"
 
+#include "port/text/truetype.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -17,6 +17,7 @@
 Species025RewardSceneData gSpecies025RewardSceneData = {};
 DisplayObject sSceneObjects[4] = {};
 GraphNode* sSceneRootNode = nullptr;
+GraphNode* sSpecies025Model = nullptr;
 GraphNode* sQuestionMarkGeo = nullptr;
 s32 sHideSpecies025WhenAnimDone = 0;
 s32 sQuestionMarkTimer = -1;
@@ -30,7 +31,6 @@ constexpr f32 kSceneCreatureScale = 16.0f;
 constexpr f32 kSceneMarkScale = 1.5f;
 constexpr u8 kSceneHiddenFlag = 0x40;
 
-GraphNode* sSceneSpecies025Model = nullptr;
 s32 sSceneIdleFrames = 0;
 
 void SceneLoadOverlay(const Species025RewardOverlay& overlay, const char* what) {
@@ -67,7 +67,7 @@ void Species025Reward_LoadScene(const BattleCrin* record) {
     }
     VorpIcon_OpenModelArchives();
     ModelLoadResult* model = record != nullptr ? Model_LoadForVorplin(record) : nullptr;
-    sSceneSpecies025Model = model != nullptr && model->modelRoot != nullptr ? model->modelRoot[0] : nullptr;
+    sSpecies025Model = model != nullptr && model->modelRoot != nullptr ? model->modelRoot[0] : nullptr;
     Species025Reward_SetupScene();
 }
 
@@ -88,8 +88,8 @@ void Species025Reward_SetupScene(void) {
         ModelRenderer_AttachDisplayObject(&object);
     }
     DisplayObject& creature = sSceneObjects[0];
-    if (sSceneSpecies025Model != nullptr) {
-        Model_InitDisplayObject(&creature, 0, 0, sSceneSpecies025Model);
+    if (sSpecies025Model != nullptr) {
+        Model_InitDisplayObject(&creature, 0, 0, sSpecies025Model);
     }
     creature.scale = {kSceneCreatureScale, kSceneCreatureScale, kSceneCreatureScale};
     ModelAnim_SetAnimation(&creature, 0);
@@ -169,12 +169,12 @@ s32 Species025Reward_SpinSunburst(s32 event, GraphNode* node) {
 }
 
 void Species025Reward_UpdateScene(void) {
+    GeoRender_AdvanceFrameCounter();
     Species025Reward_UpdateSpecies025Animation();
     Species025Reward_UpdateQuestionMarks();
 }
 
 void Species025Reward_DrawScene(void) {
-    GeoRender_AdvanceFrameCounter();
     BgStage_DrawFrame();
     GfxImage_FillCurrent(&gDisplayListHead, kSceneFill);
     if (sSceneRootNode != nullptr) {
@@ -194,6 +194,10 @@ void Species025Reward_PlayAnimation(s32 animation) {
     ModelAnim_SetAnimation(&sSceneObjects[0], animation);
 }
 
+void Species025Reward_PlayEventTrack(s32 track) {
+    ModelAnim_SetEventTrack(&sSceneObjects[0], track);
+}
+
 } // extern "C"
 
 namespace Species025Reward {
@@ -204,7 +208,7 @@ void ResetScene() {
     }
     sSceneRootNode = nullptr;
     sQuestionMarkGeo = nullptr;
-    sSceneSpecies025Model = nullptr;
+    sSpecies025Model = nullptr;
     sHideSpecies025WhenAnimDone = 0;
     sQuestionMarkTimer = -1;
     sSceneIdleFrames = 0;

@@ -1,11 +1,7 @@
 #include "game/modes/species025_reward/species025_reward.h"
 
-#include "game/audio/audio_effects.h"
-#include "game/gfx/gfx_buffer.h"
-#include "game/input/controller.h"
-#include "game/models/model_animation_events.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/stage_loader.h"
 #include "game/records/battle_data.h"
 #include "game/runtime/memory/memory_main.h"
@@ -17,247 +13,43 @@
 #include <cstdio>
 #include <cstring>
 
-Species025RewardTexts gSpecies025RewardTexts = {};
-const char* gSpecies025MoveNames[256] = {};
 SessionContext* sSessionContext = nullptr;
 BattleCrin sCartParty[SPECIES025_PARTY] = {};
 s32 sCartPartyCount = 0;
 BattleCrin* sSpecies025PartyCrin = nullptr;
 char sForgotMoveText[SPECIES025_FORGOT_TEXT] = {};
 
+namespace Species025Reward {
+
 namespace {
 
 constexpr u32 kRewardPoolTag = 0x5257524B; // "RWRD"
-constexpr u32 kRewardArenaUnits = 0x10000;
-constexpr s32 kRewardFontBits = 6;
 constexpr s32 kRewardPartyDeck = 0x20;
 constexpr s32 kRewardDeckRead = 0;
-constexpr s32 kRewardDeckWrite = 1;
+constexpr s32 kRewardDeckRewrite = 1;
 constexpr u8 kRewardSpecies = 25;
 constexpr u8 kRewardMove = 57;
-constexpr s32 kRewardSoundCursor = 1;
-constexpr s32 kRewardSoundConfirm = 2;
-constexpr s32 kRewardSoundCancel = 3;
-constexpr s32 kRewardSoundRefused = 8;
+constexpr s32 kRewardMusic = 17;
+constexpr s32 kRewardSuccessMusic = 19;
 constexpr s32 kRewardMusicFade = 60;
+constexpr s32 kRewardSceneFade = 40;
+constexpr s32 kRewardEndingFade = 30;
+constexpr u32 kRewardForgetSound = 133;
 constexpr s32 kRewardPollPulled = 1;
 constexpr s32 kRewardPollSameBack = 2;
 constexpr s32 kRewardPollOther = 3;
-// Moves the game will not let the creature forget.
-constexpr u8 kRewardKeptMoves[] = {15, 19, 70, 148};
-
-struct RewardDrawState {
-    s32 growStep = 0;
-    const char* boxText = nullptr;
-    s32 cursor = 0;
-    s32 status = 0;
-    bool waiting = false;
-};
-RewardDrawState sRewardDraw;
-const char* sRewardShownText = nullptr;
-
-const GameServiceCalls& RewardCalls() {
-    return *GameService_Calls();
-}
-
-void RewardOpenScene() {
-    Gfx_InitDisplayListBuffers(kRewardArenaUnits, MAIN_POOL_SIDE_LEFT);
-    StageContext* rewardStage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
-    RewardCalls().fontInit(kRewardFontBits, MAIN_POOL_SIDE_LEFT);
-    Species025Reward_LoadScene(sSpecies025PartyCrin);
-    StageContext_Activate(rewardStage);
-}
-
-void RewardCloseScene() {
-    StageContext_Deactivate();
-    RewardCalls().fontFree();
-    Gfx_FreeDisplayListBuffers();
-}
-
-void RewardDefaultPoll() {
-    Cont_StartReadInputs();
-    Cont_ReadInputs();
-}
-
-void RewardDefaultPresent(void (*draw)(void), s32 /*polled*/) {
-    Species025Reward_DrawScene();
-    if (draw != nullptr) {
-        draw();
-    }
-    BgStage_AdvanceFrame();
-}
-
-constexpr Species025RewardFrames kRewardOwnFrames = {RewardOpenScene, RewardCloseScene, RewardDefaultPoll,
-                                                     RewardDefaultPresent, Game_ShutdownAndLoadFragment};
-Species025RewardFrames sRewardFrames = kRewardOwnFrames;
-
-u16 RewardPressed() {
-    return gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
-}
-
-void RewardDrawBox() {
-    const GameServiceCalls& calls = RewardCalls();
-    Color_RGB8 top = {0, 0, 50};
-    Color_RGB8 bottom = {0, 0, 200};
-    calls.gradientPanel(30, 32, 260, 48, &top, &bottom);
-    if (sRewardDraw.boxText != nullptr) {
-        calls.setEnvColor(255, 255, 255, 255);
-        calls.print(46, 40, sRewardDraw.boxText);
-    }
-}
-
-// The message box opening: 8 frames growing about its centre.
-void RewardDrawGrowingBox() {
-    const s32 w = 20 + 30 * sRewardDraw.growStep;
-    const s32 h = 16 + 4 * sRewardDraw.growStep;
-    Color_RGB8 top = {0, 0, 50};
-    Color_RGB8 bottom = {0, 0, 200};
-    RewardCalls().gradientPanel(160 - w / 2, 56 - h / 2, w, h, &top, &bottom);
-}
-
-void RewardDrawYesNo() {
-    const GameServiceCalls& calls = RewardCalls();
-    RewardDrawBox();
-    Color_RGB8 top = {0, 0, 50};
-    Color_RGB8 bottom = {0, 0, 200};
-    calls.gradientPanel(210, 84, 80, 44, &top, &bottom);
-    const Species025RewardTexts& t = gSpecies025RewardTexts;
-    calls.setEnvColor(255, 255, sRewardDraw.cursor == 0 ? 0 : 255, 255);
-    if (t.yes != nullptr) {
-        calls.print(242, 92, t.yes);
-    }
-    calls.setEnvColor(255, 255, sRewardDraw.cursor == 1 ? 0 : 255, 255);
-    if (t.no != nullptr) {
-        calls.print(242, 108, t.no);
-    }
-}
-
-void RewardDrawMoveList() {
-    const GameServiceCalls& calls = RewardCalls();
-    Color_RGB8 top = {0, 0, 50};
-    Color_RGB8 bottom = {0, 0, 200};
-    calls.gradientPanel(30, 32, 130, 48, &top, &bottom);
-    if (sRewardDraw.boxText != nullptr) {
-        calls.print(46, 40, sRewardDraw.boxText);
-    }
-    calls.gradientPanel(150, 32, 140, 76, &top, &bottom);
-    for (s32 i = 0; i < 4 && sSpecies025PartyCrin != nullptr; i++) {
-        const u8 move = sSpecies025PartyCrin->moves[i];
-        const char* name = move != 0 ? gSpecies025MoveNames[move - 1] : nullptr;
-        calls.setEnvColor(255, 255, sRewardDraw.cursor == i ? 0 : 255, 255);
-        if (name != nullptr) {
-            calls.print(182, 40 + 16 * i, name);
-        }
-    }
-}
-
-void RewardDrawSaveStatus() {
-    const GameServiceCalls& calls = RewardCalls();
-    const Species025RewardTexts& t = gSpecies025RewardTexts;
-    sRewardDraw.boxText = t.learnedMove057;
-    RewardDrawBox();
-    Color_RGB8 top = {0, 0, 50};
-    Color_RGB8 bottom = {0, 0, 200};
-    if (sRewardDraw.status == 0) {
-        calls.gradientPanel(76, 100, 168, 40, &top, &bottom);
-        if (t.saving != nullptr) {
-            calls.print(92, 112, t.saving);
-        }
-        return;
-    }
-    calls.gradientPanel(48, 84, 224, 120, &top, &bottom);
-    for (s32 i = 0; i < 4; i++) {
-        if (t.saveHelp[i] != nullptr) {
-            calls.print(64, 132 + 16 * i, t.saveHelp[i]);
-        }
-    }
-    calls.setEnvColor(255, 255, 100, 255);
-    const char* lines[3] = {};
-    if (sRewardDraw.status == kRewardPollOther) {
-        lines[0] = t.wrongCartridge[0];
-        lines[1] = t.wrongCartridge[1];
-    } else if (sRewardDraw.status == 2) {
-        lines[2] = t.saveFailed;
-    }
-    if (lines[0] != nullptr) {
-        calls.print(64, 92, lines[0]);
-    }
-    if (lines[1] != nullptr) {
-        calls.print(64, 108, lines[1]);
-    }
-    if (lines[2] != nullptr) {
-        calls.print(76, 100, lines[2]);
-    }
-}
-
-void RewardFrame(void (*draw)(void), bool poll, bool waiting = false) {
-    sRewardDraw.waiting = waiting;
-    if (poll && sRewardFrames.poll != nullptr) {
-        sRewardFrames.poll();
-    }
-    Species025Reward_UpdateScene();
-    sRewardFrames.present(draw, poll ? 1 : 0);
-}
-
-void RewardShowFor(const char* text, s32 frames) {
-    sRewardDraw.boxText = text;
-    for (s32 i = 0; i < frames; i++) {
-        RewardFrame(RewardDrawBox, true);
-    }
-    sRewardShownText = text;
-}
-
-// Waits for a new press of A: the player's, so no frame bound.
-void RewardShowWaitForA(const char* text) {
-    sRewardDraw.boxText = text;
-    do {
-        RewardFrame(RewardDrawBox, true, true);
-    } while ((RewardPressed() & A_BUTTON) == 0);
-    RewardCalls().playSystemSound(kRewardSoundCursor);
-    sRewardShownText = text;
-}
-
-void RewardScrollIn(const char* text) {
-    sRewardDraw.boxText = text;
-    for (s32 i = 0; i < 8; i++) {
-        RewardFrame(RewardDrawBox, true);
-    }
-    sRewardShownText = text;
-}
-
-// Frames of the scene alone, the controllers not read.
-void RewardSceneFrames(s32 frames) {
-    for (s32 i = 0; i < frames; i++) {
-        RewardFrame(nullptr, false);
-    }
-}
-
-void RewardDeclinedEnding() {
-    RewardScrollIn(gSpecies025RewardTexts.notLearned);
-    // The creature turns away and leaves when its animation ends.
-    sSceneObjects[0].rotation.y = static_cast<s16>(0xF800);
-    Species025Reward_PlayAnimation(5);
-    ModelAnim_SetEventTrack(&sSceneObjects[0], 0);
-    sHideSpecies025WhenAnimDone = 1;
-    RewardShowFor(gSpecies025RewardTexts.notLearned, 70);
-    StageFade_Start(30);
-    RewardCalls().stopMusic(kRewardMusicFade);
-    RewardShowFor(gSpecies025RewardTexts.notLearned, 30);
-}
-
-bool RewardIsKeptMove(u8 move) {
-    for (const u8 kept : kRewardKeptMoves) {
-        if (kept == move) {
-            return true;
-        }
-    }
-    return false;
-}
+constexpr s32 kRewardStatusFailed = 2;
+// The creature's animations and event tracks (the model's data).
+constexpr s32 kRewardAnimDeclined = 5;
+constexpr s32 kRewardAnimIntro = 8;
+constexpr s32 kRewardAnimSuccess = 9;
+constexpr s32 kRewardAnimForget = 10;
+constexpr s32 kRewardEventDeclined = 0;
+constexpr s32 kRewardEventSuccess = 6;
 
 void RewardSaveFrames(s32 status, s32 frames) {
-    sRewardDraw.status = status;
     for (s32 i = 0; i < frames; i++) {
-        RewardFrame(RewardDrawSaveStatus, true);
+        Species025Reward_ShowSaveStatusScreen(status);
     }
 }
 
@@ -265,25 +57,13 @@ void RewardSaveFrames(s32 status, s32 frames) {
 
 extern "C" {
 
-void Species025Reward_SetFrames(const Species025RewardFrames* frames) {
-    sRewardFrames = frames != nullptr ? *frames : kRewardOwnFrames;
-}
-
-s32 Species025Reward_IsWaitingForInput(void) {
-    return sRewardDraw.waiting ? 1 : 0;
-}
-
-const char* Species025Reward_ShownText(void) {
-    return sRewardDraw.boxText;
-}
-
 s32 Species025Reward_FindSpecies025InCartParty(s32 port) {
     sSpecies025PartyCrin = nullptr;
     sCartPartyCount = 0;
     if (port < 0 || port > 3) {
         return 0;
     }
-    const GameServiceCalls& calls = RewardCalls();
+    const GameServiceCalls& calls = Steps::Calls();
     if (calls.tobikEnsureMainDataLoaded(port) == 0) {
         return 0;
     }
@@ -312,66 +92,6 @@ s32 Species025Reward_CountKnownMoves(void) {
     return n;
 }
 
-s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
-    sRewardDraw.boxText = question;
-    sRewardDraw.cursor = 0;
-    for (;;) {
-        RewardFrame(RewardDrawYesNo, true, true);
-        const u16 pressed = RewardPressed();
-        if ((pressed & (U_JPAD | D_JPAD)) != 0) {
-            sRewardDraw.cursor ^= 1;
-            RewardCalls().playSystemSound(kRewardSoundCursor);
-            continue;
-        }
-        if ((pressed & A_BUTTON) != 0) {
-            break;
-        }
-        if ((pressed & B_BUTTON) != 0) {
-            sRewardDraw.cursor = 1;
-            break;
-        }
-    }
-    const bool yes = sRewardDraw.cursor == 0;
-    RewardCalls().playSystemSound(yes ? kRewardSoundConfirm : kRewardSoundCancel);
-    return yes ? 1 : 0;
-}
-
-s32 Species025Reward_SelectMoveToForget(const char* prompt) {
-    sRewardDraw.boxText = prompt;
-    sRewardDraw.cursor = 0;
-    for (;;) {
-        RewardFrame(RewardDrawMoveList, true, true);
-        const u16 pressed = RewardPressed();
-        bool moved = false;
-        if ((pressed & U_JPAD) != 0) {
-            RewardCalls().playSystemSound(kRewardSoundCursor);
-            sRewardDraw.cursor = sRewardDraw.cursor == 0 ? 3 : sRewardDraw.cursor - 1;
-            moved = true;
-        }
-        if ((pressed & D_JPAD) != 0) {
-            RewardCalls().playSystemSound(kRewardSoundCursor);
-            sRewardDraw.cursor = sRewardDraw.cursor == 3 ? 0 : sRewardDraw.cursor + 1;
-            moved = true;
-        }
-        if (moved) {
-            continue;
-        }
-        if ((pressed & A_BUTTON) != 0) {
-            const u8 move = sSpecies025PartyCrin != nullptr ? sSpecies025PartyCrin->moves[sRewardDraw.cursor] : 0;
-            if (RewardIsKeptMove(move)) {
-                RewardCalls().playSystemSound(kRewardSoundRefused);
-                continue;
-            }
-            RewardCalls().playSystemSound(kRewardSoundConfirm);
-            return sRewardDraw.cursor;
-        }
-        if ((pressed & B_BUTTON) != 0) {
-            RewardCalls().playSystemSound(kRewardSoundCancel);
-            return -1;
-        }
-    }
-}
-
 void Species025Reward_FormatForgotMove(char* buffer, size_t size, const char* format, ...) {
     if (buffer == nullptr || size == 0) {
         return;
@@ -393,74 +113,101 @@ void Species025Reward_FormatForgotMove(char* buffer, size_t size, const char* fo
     va_end(args);
 }
 
-s32 Species025Reward_ShowIntroAndConfirm(void) {
-    const Species025RewardTexts& t = gSpecies025RewardTexts;
-    Species025Reward_PlayAnimation(8);
-    for (s32 k = 0; k < 8; k++) {
-        sRewardDraw.growStep = k;
-        RewardFrame(RewardDrawGrowingBox, true);
+// The camera comes down onto the creature while it turns.
+void Species025Reward_PlayIntroCamera(void) {
+    sSceneObjects[0].rotation.y = 0x1000;
+    for (s32 n = 800; n >= 324; n -= 4) {
+        Species025Reward_PlaceIntroCamera(n);
+        Steps::Frame(nullptr);
     }
-    RewardShowWaitForA(t.congratulations);
-    RewardScrollIn(t.move057Reward);
-    RewardShowWaitForA(t.move057Reward);
+}
+
+void Species025Reward_ShowDeclinedEnding(void) {
+    const char* text = Species025Reward_Text(sTextMove057NotLearned);
+    Species025Reward_ScrollTextIn(text);
+    // The creature turns away and leaves when its animation ends.
+    sSceneObjects[0].rotation.y = static_cast<s16>(0xF800);
+    Species025Reward_PlayAnimation(kRewardAnimDeclined);
+    Species025Reward_PlayEventTrack(kRewardEventDeclined);
+    sHideSpecies025WhenAnimDone = 1;
+    Species025Reward_ShowTextForFrames(text, 70);
+    StageFade_Start(kRewardEndingFade);
+    Steps::Calls().stopMusic(kRewardMusicFade);
+    Species025Reward_ShowTextForFrames(text, 30);
+}
+
+s32 Species025Reward_ShowIntroAndConfirm(void) {
+    Species025Reward_PlayAnimation(kRewardAnimIntro);
+    for (s32 k = 0; k < 8; k++) {
+        Steps::ShowGrowingBox(k);
+    }
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextCongratulations), 1);
+    const char* reward = Species025Reward_Text(sTextMove057Reward);
+    Species025Reward_ScrollTextIn(reward);
+    Species025Reward_ShowTextWaitForA(reward, 0);
     for (;;) {
-        RewardScrollIn(t.teachPrompt);
-        if (Species025Reward_ConfirmYesNoPrompt(t.teachPrompt) != 0) {
+        const char* teach = Species025Reward_Text(sTextTeachMove057Prompt);
+        Species025Reward_ScrollTextIn(teach);
+        if (Species025Reward_ConfirmYesNoPrompt(teach) != 0) {
             return 1;
         }
-        RewardScrollIn(t.stopLearningPrompt);
-        if (Species025Reward_ConfirmYesNoPrompt(t.stopLearningPrompt) != 0) {
-            RewardDeclinedEnding();
+        const char* stop = Species025Reward_Text(sTextStopLearningMove057Prompt);
+        Species025Reward_ScrollTextIn(stop);
+        if (Species025Reward_ConfirmYesNoPrompt(stop) != 0) {
+            Species025Reward_ShowDeclinedEnding();
             return 0;
         }
     }
 }
 
 s32 Species025Reward_ResolveMoveSlot(void) {
-    const Species025RewardTexts& t = gSpecies025RewardTexts;
     const s32 known = Species025Reward_CountKnownMoves();
     if (known < 4) {
-        RewardCalls().stopMusic(kRewardMusicFade);
+        Steps::Calls().stopMusic(kRewardMusicFade);
         return known;
     }
     for (;;) {
-        RewardScrollIn(t.wantsToLearn);
-        RewardShowWaitForA(t.wantsToLearn);
-        RewardScrollIn(t.fourMovesAlready);
-        RewardShowWaitForA(t.fourMovesAlready);
-        RewardScrollIn(t.forgetMovePrompt);
-        if (Species025Reward_ConfirmYesNoPrompt(t.forgetMovePrompt) != 0) {
-            RewardScrollIn(t.whichMoveToForget);
-            const s32 slot = Species025Reward_SelectMoveToForget(t.whichMoveToForget);
+        for (const u32 line : {sTextWantsToLearnMove057, sTextFourMovesAlready}) {
+            Species025Reward_ScrollTextIn(Species025Reward_Text(line));
+            Species025Reward_ShowTextWaitForA(Species025Reward_Text(line), 0);
+        }
+        const char* forget = Species025Reward_Text(sTextForgetMovePrompt);
+        Species025Reward_ScrollTextIn(forget);
+        if (Species025Reward_ConfirmYesNoPrompt(forget) != 0) {
+            const char* which = Species025Reward_Text(sTextWhichMoveToForget);
+            Species025Reward_ScrollTextIn(which);
+            const s32 slot = Species025Reward_SelectMoveToForget(which);
             if (slot >= 0) {
-                RewardShowFor(t.forgetCountdown, 30);
-                Species025Reward_PlayAnimation(10);
+                Species025Reward_ShowTextForFrames(Species025Reward_Text(sTextForgetCountdown), 30);
+                Species025Reward_PlayAnimation(kRewardAnimForget);
                 sQuestionMarkTimer = 0;
-                Audio_PlayMoveSound(133, 25, 0);
-                RewardShowWaitForA(t.forgetCountdownEnd);
-                const u8 move = sSpecies025PartyCrin->moves[slot];
-                const char* name = gSpecies025MoveNames[move - 1];
-                Species025Reward_FormatForgotMove(sForgotMoveText, sizeof sForgotMoveText, t.forgotMoveFormat,
-                                                  name != nullptr ? name : "", t.nameText != nullptr ? t.nameText : "");
-                RewardCalls().stopMusic(kRewardMusicFade);
-                RewardScrollIn(sForgotMoveText);
-                RewardShowWaitForA(sForgotMoveText);
-                RewardShowWaitForA(t.andThen);
+                Steps::Calls().playMoveSound(kRewardForgetSound, kRewardSpecies, 0);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextForgetCountdownEnd), 0);
+                const char* name = Species025Reward_MoveName(sSpecies025PartyCrin->moves[slot]);
+                const char* nameText = Species025Reward_Text(gSpecies025RewardArt.nameText);
+                Species025Reward_FormatForgotMove(sForgotMoveText, sizeof sForgotMoveText,
+                                                  Species025Reward_Text(sTextForgotMoveFormat),
+                                                  name != nullptr ? name : "", nameText != nullptr ? nameText : "");
+                Steps::Calls().stopMusic(kRewardMusicFade);
+                Species025Reward_ScrollTextIn(sForgotMoveText);
+                Species025Reward_ShowTextWaitForA(sForgotMoveText, 0);
+                Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextAndThen), 0);
                 sQuestionMarkTimer = -1;
                 return slot;
             }
         }
-        RewardScrollIn(t.giveUpPrompt);
-        if (Species025Reward_ConfirmYesNoPrompt(t.giveUpPrompt) != 0) {
-            RewardDeclinedEnding();
+        const char* giveUp = Species025Reward_Text(sTextGiveUpMove057Prompt);
+        Species025Reward_ScrollTextIn(giveUp);
+        if (Species025Reward_ConfirmYesNoPrompt(giveUp) != 0) {
+            Species025Reward_ShowDeclinedEnding();
             return -1;
         }
     }
 }
 
 s32 Species025Reward_SaveToCartridge(s32 port) {
-    const GameServiceCalls& calls = RewardCalls();
-    DeckHandle* deck = calls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckWrite);
+    const GameServiceCalls& calls = Steps::Calls();
+    DeckHandle* deck = calls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRewrite);
     if (deck != nullptr) {
         calls.deckWriteEntries(sCartParty, sCartPartyCount, deck);
         calls.deckCloseAndFlush(deck);
@@ -474,10 +221,10 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
                     GAME_CARTRIDGE_WRITE_TRIES);
         if (failed >= GAME_CARTRIDGE_WRITE_TRIES) {
             SPDLOG_ERROR("[reward] the cartridge on port {} cannot be written; stopping", port);
-            sRewardFrames.shutdown(port, GAME_FATAL_UNWRITABLE_SAVE);
+            Steps::ShutdownUnwritable(port);
             return 0;
         }
-        s32 status = 2;
+        s32 status = kRewardStatusFailed;
         s32 poll = 0;
         // Waits for the player to put the same cartridge back.
         do {
@@ -493,21 +240,34 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
     return 1;
 }
 
+void Species025Reward_ShowSuccessEnding(void) {
+    Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextLearnedMove057), 1);
+    // The creature celebrates with the announcer calling the move, then leaves.
+    Species025Reward_PlayAnimation(kRewardAnimSuccess);
+    Species025Reward_PlayEventTrack(kRewardEventSuccess);
+    Steps::Calls().announcerCallMove(0, kRewardMove, kRewardSpecies, 0);
+    sHideSpecies025WhenAnimDone = 1;
+    Steps::Calls().playMusicIfChanged(kRewardSuccessMusic);
+    const char* takeCare = Species025Reward_Text(sTextTakeCareOfSpecies025);
+    Species025Reward_ScrollTextIn(takeCare);
+    Species025Reward_ShowTextForFrames(takeCare, 152);
+    StageFade_Start(kRewardEndingFade);
+    Species025Reward_ShowTextForFrames(takeCare, 30);
+}
+
 void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
     BattleCrin* crin = sSpecies025PartyCrin;
     if (crin == nullptr || slot < 0 || slot > 3) {
         return;
     }
-    const Species025RewardTexts& t = gSpecies025RewardTexts;
-    Audio_PlayCry(25, 0);
-    RewardScrollIn(t.learnedMove057);
-    RewardShowFor(t.learnedMove057, 1);
+    Steps::Calls().playCry(kRewardSpecies, 0);
+    const char* learned = Species025Reward_Text(sTextLearnedMove057);
+    Species025Reward_ScrollTextIn(learned);
+    Species025Reward_ShowTextForFrames(learned, 1);
     const s32 known = Species025Reward_CountKnownMoves();
-    if (known < 4) {
-        for (s32 i = known; i < 4; i++) {
-            crin->moves[i] = 0;
-            crin->mp[i] = 0;
-        }
+    for (s32 i = known; i < 4; i++) {
+        crin->moves[i] = 0;
+        crin->mp[i] = 0;
     }
     crin->moves[slot] = kRewardMove;
     crin->mp[slot] = gMoveData[kRewardMove - 1].mp;
@@ -515,46 +275,42 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
     if (Species025Reward_SaveToCartridge(port) == 0) {
         return;
     }
-    RewardShowWaitForA(t.learnedMove057);
-    RewardCalls().playMusicIfChanged(19);
-    RewardScrollIn(t.takeCare);
-    RewardShowFor(t.takeCare, 152);
-    StageFade_Start(30);
-    RewardShowFor(t.takeCare, 30);
+    Species025Reward_ShowSuccessEnding();
 }
 
 void Species025Reward_RunSequence(void) {
-    RewardCalls().playMusicIfChanged(17);
-    RewardSceneFrames(2);
-    StageFade_Start(40);
-    RewardSceneFrames(10);
-    // The camera comes down onto the creature while it turns.
-    sSceneObjects[0].rotation.y = 0x1000;
-    for (s32 n = 800; n >= 324; n -= 4) {
-        Species025Reward_PlaceIntroCamera(n);
-        RewardFrame(nullptr, true);
+    Steps::Calls().playMusicIfChanged(kRewardMusic);
+    Species025Reward_RenderFrame();
+    Species025Reward_RenderFrame();
+    StageFade_Start(kRewardSceneFade);
+    for (s32 i = 0; i < 10; i++) {
+        Species025Reward_RenderFrame();
     }
+    Species025Reward_PlayIntroCamera();
     if (Species025Reward_ShowIntroAndConfirm() != 0) {
         const s32 slot = Species025Reward_ResolveMoveSlot();
         if (slot >= 0) {
             Species025Reward_TeachMove057ToSpecies025(slot);
         }
     }
-    RewardSceneFrames(2);
+    Species025Reward_RenderFrame();
+    Species025Reward_RenderFrame();
 }
 
 s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t session) {
     sSessionContext = reinterpret_cast<SessionContext*>(session);
-    Species025Reward::ResetScene();
+    ResetScene();
+    Steps::ResetMessages();
     if (sSessionContext == nullptr) {
         return 0;
     }
     MainPool_PushState(kRewardPoolTag);
     if ((sSessionContext->transitionFlags & SESSION_TRANSITION_BONUS_REWARD) != 0 &&
         Species025Reward_FindSpecies025InCartParty(sSessionContext->teamTobikPort) != 0) {
-        sRewardFrames.openScene();
+        Steps::OpenScene();
+        Steps::NoteMissingData();
         Species025Reward_RunSequence();
-        sRewardFrames.closeScene();
+        Steps::CloseScene();
     }
     MainPool_PopState(kRewardPoolTag);
     return 0;
@@ -562,18 +318,16 @@ s32 Tarvel_BonusSpecies025Reward(s32 /*arg*/, intptr_t session) {
 
 } // extern "C"
 
-namespace Species025Reward {
-
 void Reset() {
     sSessionContext = nullptr;
     std::memset(sCartParty, 0, sizeof sCartParty);
     sCartPartyCount = 0;
     sSpecies025PartyCrin = nullptr;
     std::memset(sForgotMoveText, 0, sizeof sForgotMoveText);
-    sRewardDraw = RewardDrawState{};
-    sRewardShownText = nullptr;
-    sRewardFrames = kRewardOwnFrames;
     gSpecies025RewardSceneData = Species025RewardSceneData{};
+    Steps::ResetFrames();
+    Steps::ResetMessages();
+    Steps::ForgetData();
     ResetScene();
 }
 

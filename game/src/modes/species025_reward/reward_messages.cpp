@@ -1,0 +1,429 @@
+#include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
+#include "game/gfx/texture_words.h"
+#include "game/input/controller.h"
+#include "game/modes/species025_reward/reward_steps.h"
+#include "game/modes/species025_reward/species025_reward.h"
+#include "game/records/battle_data.h"
+#include "port/gfx/gfx_translate.h"
+#include "port/lift/frist_lift.h"
+
+#include <spdlog/spdlog.h>
+
+u32 sTextCongratulations = 0;
+u32 sTextMove057Reward = 0;
+u32 sTextTeachMove057Prompt = 0;
+u32 sTextStopLearningMove057Prompt = 0;
+u32 sTextMove057NotLearned = 0;
+u32 sTextWantsToLearnMove057 = 0;
+u32 sTextFourMovesAlready = 0;
+u32 sTextForgetMovePrompt = 0;
+u32 sTextGiveUpMove057Prompt = 0;
+u32 sTextWhichMoveToForget = 0;
+u32 sTextForgetCountdown = 0;
+u32 sTextForgetCountdownEnd = 0;
+u32 sTextForgotMoveFormat = 0;
+u32 sTextAndThen = 0;
+u32 sTextLearnedMove057 = 0;
+u32 sTextTakeCareOfSpecies025 = 0;
+u32 sTextYes = 0;
+u32 sTextNo = 0;
+u32 sTextSaving = 0;
+u32 sTextSaveHelpLine1 = 0;
+u32 sTextSaveHelpLine2 = 0;
+u32 sTextSaveHelpLine3 = 0;
+u32 sTextSaveHelpLine4 = 0;
+u32 sTextDontTurnOffPower = 0;
+u32 sTextSaveFailed = 0;
+u32 sTextWrongCartridgeLine1 = 0;
+u32 sTextWrongCartridgeLine2 = 0;
+Species025RewardArt gSpecies025RewardArt = {};
+const char* sShownText = nullptr;
+s32 sNextArrowBlink = 0;
+
+namespace Species025Reward::Steps {
+
+namespace {
+
+constexpr s32 kBoxFont = 2; // 12 pixels
+constexpr s32 kBoxSpacing = 0;
+constexpr s32 kBoxLine = 16;
+constexpr s32 kLargeFont = 4; // 16 pixels
+constexpr s32 kSavingSpacing = -1;
+constexpr s32 kFailedSpacing = -2;
+constexpr s32 kArrowGlyph = 0x2177;
+constexpr s32 kArrowPhaseEnd = 60;
+constexpr s32 kArrowPhaseAtWait = 16;
+constexpr s32 kSoundCursor = 1;
+constexpr s32 kSoundConfirm = 2;
+constexpr s32 kSoundCancel = 3;
+constexpr s32 kSoundRefused = 8;
+constexpr s32 kStatusSaving = 0;
+constexpr s32 kStatusFailed = 2;
+constexpr s32 kStatusOtherCartridge = 3;
+constexpr Color_RGB8 kPanelTop = {0, 0, 50};
+constexpr Color_RGB8 kPanelBottom = {0, 0, 200};
+// Moves the game will not let the creature forget.
+constexpr u8 kKeptMoves[] = {15, 19, 70, 148};
+
+u32* const kTexts[] = {&sTextCongratulations,
+                       &sTextMove057Reward,
+                       &sTextTeachMove057Prompt,
+                       &sTextStopLearningMove057Prompt,
+                       &sTextMove057NotLearned,
+                       &sTextWantsToLearnMove057,
+                       &sTextFourMovesAlready,
+                       &sTextForgetMovePrompt,
+                       &sTextGiveUpMove057Prompt,
+                       &sTextWhichMoveToForget,
+                       &sTextForgetCountdown,
+                       &sTextForgetCountdownEnd,
+                       &sTextForgotMoveFormat,
+                       &sTextAndThen,
+                       &sTextLearnedMove057,
+                       &sTextTakeCareOfSpecies025,
+                       &sTextYes,
+                       &sTextNo,
+                       &sTextSaving,
+                       &sTextSaveHelpLine1,
+                       &sTextSaveHelpLine2,
+                       &sTextSaveHelpLine3,
+                       &sTextSaveHelpLine4,
+                       &sTextDontTurnOffPower,
+                       &sTextSaveFailed,
+                       &sTextWrongCartridgeLine1,
+                       &sTextWrongCartridgeLine2};
+
+// What the step on screen draws.
+struct MessageState {
+    const char* text = nullptr; // the box's text (the new one while it scrolls in)
+    bool arrow = false;
+    s32 scrollY = 0; // the old text's y while the new one scrolls in under it
+    s32 growStep = 0;
+    s32 cursor = 0;
+    s32 status = 0;
+};
+MessageState sMessage;
+
+// The host bytes of a console address of lifted data, or null.
+const void* LiftedAt(u32 address) {
+    if (address == 0) {
+        return nullptr;
+    }
+    const uintptr_t host = FLift_Resolve(address);
+    // An address outside the console's data comes back unchanged: that is no host memory.
+    return host >> 32 != 0 ? reinterpret_cast<const void*>(host) : nullptr;
+}
+
+void Print(s32 x, s32 y, const char* text) {
+    if (text != nullptr) {
+        Calls().print(x, y, text);
+    }
+}
+
+void Colour(bool chosen) {
+    Calls().setEnvColor(255, 255, chosen ? 0 : 255, 255);
+}
+
+void BeginText(s32 font, s32 spacing) {
+    const GameServiceCalls& calls = Calls();
+    calls.beginText();
+    calls.fontSetActive(font, spacing);
+    calls.fontSetLineHeight(kBoxLine);
+}
+
+void CallList(uintptr_t list) {
+    if (list != 0) {
+        TextureWords::AppendGameListCall(&gDisplayListHead, Port_GfxPrepareDL(list));
+    }
+}
+
+bool IsKeptMove(u8 move) {
+    for (const u8 kept : kKeptMoves) {
+        if (kept == move) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DrawBox() {
+    Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
+    BeginText(kBoxFont, kBoxSpacing);
+    Calls().setEnvColor(255, 255, 255, 255);
+    Print(46, 40, sMessage.text);
+    if (sMessage.arrow) {
+        Species025Reward_DrawBlinkingNextArrow(260, 56);
+    }
+    Calls().endText();
+}
+
+// The old text moves up out of the box's text band while the new one follows it in.
+void DrawScroll() {
+    Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
+    Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
+    BeginText(kBoxFont, kBoxSpacing);
+    Calls().setEnvColor(255, 255, 255, 255);
+    Print(46, sMessage.scrollY, sShownText);
+    Print(46, sMessage.scrollY + 32, sMessage.text);
+    Calls().endText();
+}
+
+void DrawGrowingBox() {
+    const s32 w = 20 + 30 * sMessage.growStep;
+    const s32 h = 16 + 4 * sMessage.growStep;
+    Species025Reward_DrawTextBoxPanel(160 - w / 2, 56 - h / 2, w, h);
+}
+
+void DrawYesNo() {
+    DrawBox();
+    Species025Reward_DrawTextBoxPanel(210, 84, 80, 44);
+    Species025Reward_DrawSelectionCursor(218, 92 + 16 * sMessage.cursor);
+    BeginText(kBoxFont, kBoxSpacing);
+    Colour(sMessage.cursor == 0);
+    Print(242, 92, Species025Reward_Text(sTextYes));
+    Colour(sMessage.cursor == 1);
+    Print(242, 108, Species025Reward_Text(sTextNo));
+    Calls().endText();
+}
+
+void DrawMoveList() {
+    Species025Reward_DrawTextBoxPanel(30, 32, 130, 48);
+    BeginText(kBoxFont, kBoxSpacing);
+    Calls().setEnvColor(255, 255, 255, 255);
+    Print(46, 40, sMessage.text);
+    Calls().endText();
+    Species025Reward_DrawTextBoxPanel(150, 32, 140, 76);
+    Species025Reward_DrawSelectionCursor(158, 40 + 16 * sMessage.cursor);
+    BeginText(kBoxFont, kBoxSpacing);
+    for (s32 i = 0; i < 4 && sSpecies025PartyCrin != nullptr; i++) {
+        Colour(sMessage.cursor == i);
+        Print(182, 40 + 16 * i, Species025Reward_MoveName(sSpecies025PartyCrin->moves[i]));
+    }
+    Calls().endText();
+}
+
+void DrawSaveStatus() {
+    const GameServiceCalls& calls = Calls();
+    sMessage.text = Species025Reward_Text(sTextLearnedMove057);
+    sMessage.arrow = false;
+    DrawBox();
+    if (sMessage.status == kStatusSaving) {
+        Species025Reward_DrawTextBoxPanel(76, 100, 168, 40);
+        BeginText(kLargeFont, kSavingSpacing);
+        calls.setEnvColor(255, 255, 255, 255);
+        Print(92, 112, Species025Reward_Text(sTextSaving));
+        calls.endText();
+        return;
+    }
+    Species025Reward_DrawTextBoxPanel(48, 84, 224, 120);
+    BeginText(kBoxFont, kBoxSpacing);
+    calls.setEnvColor(255, 255, 255, 255);
+    const u32 help[4] = {sTextSaveHelpLine1, sTextSaveHelpLine2, sTextSaveHelpLine3, sTextSaveHelpLine4};
+    for (s32 i = 0; i < 4; i++) {
+        Print(64, 132 + 16 * i, Species025Reward_Text(help[i]));
+    }
+    calls.setEnvColor(255, 255, 0, 255);
+    Print(148, 132, Species025Reward_Text(sTextDontTurnOffPower));
+    calls.setEnvColor(255, 255, 100, 255);
+    if (sMessage.status == kStatusOtherCartridge) {
+        Print(64, 92, Species025Reward_Text(sTextWrongCartridgeLine1));
+        Print(64, 108, Species025Reward_Text(sTextWrongCartridgeLine2));
+    } else if (sMessage.status == kStatusFailed) {
+        calls.fontSetActive(kLargeFont, kFailedSpacing);
+        Print(76, 100, Species025Reward_Text(sTextSaveFailed));
+    }
+    calls.endText();
+}
+
+void ShowBox(const char* text, bool arrow) {
+    sMessage.text = text;
+    sMessage.arrow = arrow;
+}
+
+void NoteMissing(u32 address, const char* what, s32* missing) {
+    if (LiftedAt(address) == nullptr) {
+        SPDLOG_DEBUG("[reward] {} (0x{:08X}) is not lifted", what, address);
+        (*missing)++;
+    }
+}
+
+} // namespace
+
+void ShowGrowingBox(s32 k) {
+    sMessage.growStep = k;
+    Frame(DrawGrowingBox);
+}
+
+void NoteMissingData() {
+    s32 missing = 0;
+    for (const u32* text : kTexts) {
+        NoteMissing(*text, "a text", &missing);
+    }
+    const Species025RewardArt& art = gSpecies025RewardArt;
+    NoteMissing(art.cursorPicture, "the cursor picture", &missing);
+    NoteMissing(art.moveNames, "the move-name table", &missing);
+    NoteMissing(art.nameText, "the name text", &missing);
+    if (missing != 0) {
+        SPDLOG_WARN("[reward] {} of the screen's texts and pictures are not lifted; they are not drawn", missing);
+    }
+}
+
+void ForgetData() {
+    for (u32* text : kTexts) {
+        *text = 0;
+    }
+    gSpecies025RewardArt = Species025RewardArt{};
+}
+
+void ResetMessages() {
+    sMessage = MessageState{};
+    sShownText = nullptr;
+    sNextArrowBlink = 0;
+}
+
+extern "C" {
+
+const char* Species025Reward_ShownText(void) {
+    return sMessage.text;
+}
+
+const char* Species025Reward_Text(u32 address) {
+    return static_cast<const char*>(LiftedAt(address));
+}
+
+const char* Species025Reward_MoveName(u8 move) {
+    const auto* names = static_cast<const char* const*>(LiftedAt(gSpecies025RewardArt.moveNames));
+    if (names == nullptr || move < 1 || move > MOVE_COUNT ||
+        Port::Lift::HostExtent(names) < sizeof(const char*) * move) {
+        return nullptr;
+    }
+    return names[move - 1];
+}
+
+void Species025Reward_DrawTextBoxPanel(s32 x, s32 y, s32 w, s32 h) {
+    Color_RGB8 top = kPanelTop;
+    Color_RGB8 bottom = kPanelBottom;
+    Calls().gradientPanel(x, y, w, h, &top, &bottom);
+}
+
+void Species025Reward_DrawSelectionCursor(s32 x, s32 y) {
+    const Species025RewardArt& art = gSpecies025RewardArt;
+    auto* picture = static_cast<u8*>(const_cast<void*>(LiftedAt(art.cursorPicture)));
+    if (picture == nullptr) {
+        return;
+    }
+    CallList(art.setup2dDL);
+    Calls().drawTextureRgba16(x, y, SPECIES025_CURSOR_W, SPECIES025_CURSOR_H, picture, SPECIES025_CURSOR_W, 0);
+    CallList(art.restoreDL);
+}
+
+s32 Species025Reward_NextArrowAlpha(s32 phase) {
+    if (phase >= 0 && phase <= 15) {
+        return 16 * phase;
+    }
+    if (phase >= 16 && phase <= 34) {
+        return 255;
+    }
+    if (phase >= 35 && phase <= 49) {
+        return 800 - 16 * phase;
+    }
+    return 0;
+}
+
+void Species025Reward_DrawBlinkingNextArrow(s32 x, s32 y) {
+    const s32 phase = sNextArrowBlink;
+    sNextArrowBlink = phase >= kArrowPhaseEnd ? 0 : phase + 1;
+    Calls().setEnvColor(255, 255, 255, Species025Reward_NextArrowAlpha(phase));
+    Calls().drawChar(x, y, kArrowGlyph);
+}
+
+void Species025Reward_ShowTextForFrames(const char* text, s32 frames) {
+    ShowBox(text, false);
+    for (s32 i = 0; i < frames; i++) {
+        Frame(DrawBox);
+    }
+    sShownText = text;
+}
+
+// Waits for a new press of A: the player's, so no frame bound.
+void Species025Reward_ShowTextWaitForA(const char* text, s32 showArrow) {
+    sNextArrowBlink = kArrowPhaseAtWait;
+    ShowBox(text, showArrow != 0);
+    do {
+        Frame(DrawBox, true);
+    } while ((Pressed() & A_BUTTON) == 0);
+    Calls().playSystemSound(kSoundCursor);
+    sShownText = text;
+}
+
+void Species025Reward_ScrollTextIn(const char* text) {
+    ShowBox(text, false);
+    for (s32 y = 36; y >= 8; y -= 4) {
+        sMessage.scrollY = y;
+        Frame(DrawScroll);
+    }
+    sShownText = text;
+}
+
+// A press is read before the frame is drawn, so a moved cursor shows on the frame that moved it.
+s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
+    ShowBox(question, false);
+    sMessage.cursor = 0;
+    for (;;) {
+        Poll(true);
+        const u16 pressed = Pressed();
+        if ((pressed & (U_JPAD | D_JPAD)) != 0) {
+            sMessage.cursor ^= 1;
+            Calls().playSystemSound(kSoundCursor);
+        } else if ((pressed & A_BUTTON) != 0) {
+            break;
+        } else if ((pressed & B_BUTTON) != 0) {
+            sMessage.cursor = 1;
+            break;
+        }
+        Show(DrawYesNo);
+    }
+    const bool yes = sMessage.cursor == 0;
+    Calls().playSystemSound(yes ? kSoundConfirm : kSoundCancel);
+    return yes ? 1 : 0;
+}
+
+// Up and down are both read in one frame; only down keeps A and B from being read with it.
+s32 Species025Reward_SelectMoveToForget(const char* prompt) {
+    ShowBox(prompt, false);
+    sMessage.cursor = 0;
+    for (;;) {
+        Poll(true);
+        const u16 pressed = Pressed();
+        if ((pressed & U_JPAD) != 0) {
+            Calls().playSystemSound(kSoundCursor);
+            sMessage.cursor = sMessage.cursor == 0 ? 3 : sMessage.cursor - 1;
+        }
+        if ((pressed & D_JPAD) != 0) {
+            Calls().playSystemSound(kSoundCursor);
+            sMessage.cursor = sMessage.cursor == 3 ? 0 : sMessage.cursor + 1;
+        } else if ((pressed & A_BUTTON) != 0) {
+            const u8 move = sSpecies025PartyCrin != nullptr ? sSpecies025PartyCrin->moves[sMessage.cursor] : 0;
+            if (!IsKeptMove(move)) {
+                Calls().playSystemSound(kSoundConfirm);
+                return sMessage.cursor;
+            }
+            Calls().playSystemSound(kSoundRefused);
+        } else if ((pressed & B_BUTTON) != 0) {
+            Calls().playSystemSound(kSoundCancel);
+            sMessage.cursor = -1;
+            return -1;
+        }
+        Show(DrawMoveList);
+    }
+}
+
+void Species025Reward_ShowSaveStatusScreen(s32 status) {
+    sMessage.status = status;
+    Frame(DrawSaveStatus);
+}
+
+} // extern "C"
+
+} // namespace Species025Reward::Steps
