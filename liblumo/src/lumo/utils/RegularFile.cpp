@@ -1,5 +1,6 @@
 #include "lumo/utils/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -327,6 +328,43 @@ const char* ProblemText(Problem problem) {
         return "cannot be read";
     }
     return "cannot be read";
+}
+
+Problem ReadPrefix(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
+    bytes.clear();
+    uint64_t size = 0;
+    const int fd = Open(path, &size);
+    if (fd < 0) {
+        return OpenProblem();
+    }
+    try {
+        bytes.resize(static_cast<size_t>(std::min(size, maxBytes)));
+    } catch (const std::exception&) {
+        ::close(fd);
+        return Problem::Unreadable;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            bytes.clear();
+            errno = error;
+            return Problem::Unreadable;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    // A file that shrank since it was opened gives what it still held.
+    bytes.resize(done);
+    return Problem::None;
 }
 
 } // namespace Lumo::RegularFile
