@@ -196,17 +196,8 @@ void BM_LauncherFirstFrameWithHostileCards(benchmark::State& state) {
             .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
         launcherState.tobik[i] = {true, path, ""};
     }
-    bool play = false;
-    auto window = std::make_shared<Port::Launcher::LauncherWindow>("gLauncherWindowOpen", true,
-                                                                   "Pellaroo Tarvel Launcher", ImVec2(960, 556));
-    Port::Launcher::LauncherWindow::RunLinks links;
-    links.state = &launcherState;
-    links.play = &play;
-    links.directory = setup.Temp.Path();
-    links.renderers = {2, {2, 4}};
-    window->Attach(links);
-    setup.Gui->AddGuiWindow(window);
-    setup.Gui->DisplaySize = ImVec2(960, 556);
+    LauncherBench::RunFlags flags;
+    LauncherBench::AddWindow(setup, launcherState, setup.Temp.Path(), flags);
     double pictures = 0;
     for (auto _ : state) {
         Port::Launcher::ResetCartCachesForTesting();
