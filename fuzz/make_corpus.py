@@ -457,14 +457,41 @@ def tobik_rom():
     write("tobik_rom", "trap", rom(b"\x40\xd3"))
 
 
+# A whole 1 MiB cartridge of the Uzo edition with every table the cover-art decoder looks for: the species records,
+# the index table, a compare chain that picks bank 5 for the cover creature, the palette table and a blank 1 x 1
+# picture (a run of 32 pairs per plane).
+def cover_cartridge():
+    rom = bytearray(1 << 20)
+    rom[0x134:0x13f] = b"VORPLIN UZO"
+    picture = bytes([0x11, 0x3c, 0x13, 0xc1])
+    for k in range(1, 31):
+        rom[0x2000 + (k - 1) * 28] = k
+    rom[0x2000:0x200b] = bytes([0x01, 0x2D, 0x31, 0x31, 0x2D, 0x41, 0x16, 0x03, 0x2D, 0x40, 0x55])
+    record = 0x2000 + 3 * 28
+    rom[record + 10:record + 13] = bytes([picture[0], 0x00, 0x48])
+    rom[0x3000:0x3008] = bytes([0x70, 0x73, 0x20, 0x23, 0x15, 0x64, 0x22, 0x50])
+    rom[0x3000 + 20] = 4
+    steps = [(200, 6, 0x28), (21, 5, 0x28), (201, 6, 0x28), (1, 6, 0x38)]
+    for n, (index, bank, op) in enumerate(steps):
+        last = n == len(steps) - 1
+        rom[0x1000 + 7 * n:0x1000 + 7 * n + 7] = bytes([0xFE, index, 0x3E, bank, op, 0x02 if last else 0x10,
+                                                       0x3E if last else 0x78])
+    rom[0x1000 + 7 * len(steps)] = 6
+    rom[0x3400:0x340a] = bytes([0x10, 0x16, 0x16, 0x16, 0x12, 0x12, 0x12, 0x13, 0x13, 0x13])
+    rom[0x3400 + 152 + 0x12 * 8:0x3400 + 160 + 0x12 * 8] = struct.pack("<4H", 0x7FFF, 0x03E0, 0x7C00, 0x0000)
+    rom[5 * 0x4000 + 0x800:5 * 0x4000 + 0x800 + len(picture)] = picture
+    return bytes(rom)
+
+
 # Cover pictures of handheld cartridges: a selector byte (even: picture data in a made-up ROM, odd: a whole ROM),
-# then a 1 x 1 picture of one run per plane, and a header with the edition's title.
+# then a 1 x 1 picture of one run per plane, a header with the edition's title, and a whole cartridge.
 def cart_art():
     write("cart_art", "runs", b"\x00\x11\x3f\x80\x00\x3f\x80")
     write("cart_art", "packets", b"\x00\x22\x5b\x6d\xb6\xdb\x6d\x80\xaa\x55\x00")
     header = bytearray(0x150)
     header[0x134:0x13f] = b"VORPLIN UZO"
     write("cart_art", "header", b"\x01" + bytes(header))
+    write("cart_art", "cartridge", b"\x01" + cover_cartridge())
 
 
 # The ".western" names store: a header, good entries, and lines of every kind the reader refuses.

@@ -30,10 +30,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 run_one() {
     local area=$1 seconds=$2 root=$3 tree=$4
-    local scratch="$tree/fuzz-runs/$area" dict=()
+    local scratch="$tree/fuzz-runs/$area" options=()
     mkdir -p "$scratch/corpus"
-    [ -f "$root/fuzz/$area/$area.dict" ] && dict=(-dict="$root/fuzz/$area/$area.dict")
-    if "$tree/bin/${area}_fuzz" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
+    # The test run's options, written by fuzz/CMakeLists.txt: the limits, the dictionary and the format's full size.
+    mapfile -t options <"$scratch/options"
+    if "$tree/bin/${area}_fuzz" "${options[@]}" \
         -max_total_time="$seconds" -artifact_prefix="$scratch/" "$scratch/corpus" "$root/fuzz/$area/corpus" \
         >"$scratch/log.txt" 2>&1; then
         echo "$area: $(grep -m1 'stat::number_of_executed_units' "$scratch/log.txt" | awk '{print $2}') runs in" \

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -149,5 +150,68 @@ void BM_RedactDiagnosticLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_RedactDiagnosticLog)->Unit(benchmark::kMicrosecond);
+
+// A made cartridge whose compare chain runs through the image (fakes/TobikCartArt.h), 1 and 8 MiB: the search walks
+// the chain once.
+void BM_DecodeEndlessChainCartArt(benchmark::State& state) {
+    const std::vector<uint8_t> rom = Fakes::EndlessChainCartridge(static_cast<size_t>(state.range(0)));
+    Port::TobikCartArt art;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Port::DecodeTobikCartArt(rom, art));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rom.size()));
+}
+BENCHMARK(BM_DecodeEndlessChainCartArt)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+// The reference: one scan of the same image for a signature it does not hold.
+void BM_EndlessChainMemmemReference(benchmark::State& state) {
+    const std::vector<uint8_t> rom = Fakes::EndlessChainCartridge(static_cast<size_t>(state.range(0)));
+    const uint8_t absent[] = {0x01, 0x2D, 0x31, 0x31, 0x2D, 0x41, 0x16, 0x03, 0x2D, 0x40, 0x56};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(memmem(rom.data(), rom.size(), absent, sizeof absent));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rom.size()));
+}
+BENCHMARK(BM_EndlessChainMemmemReference)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+double CardsBenchWallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The launcher's start with an 8 MiB made cartridge of the endless chain in every slot, its caches empty: the time is
+// the first frame's, on the wall clock; "pictures" is the time from that frame's start until the four pictures are
+// decoded on the worker.
+void BM_LauncherFirstFrameWithHostileCards(benchmark::State& state) {
+    Fakes::GuiHostSetup<Fakes::HeadlessGui> setup;
+    setup.Start();
+    Port::Launcher::LoadFonts();
+    ImGui::GetIO().Fonts->Build();
+    const std::vector<uint8_t> rom = Fakes::EndlessChainCartridge(8 << 20);
+    Port::Launcher::State launcherState;
+    launcherState.save = (setup.Temp.Path() / "saves" / "tarvel.sra").string();
+    launcherState.renderer = 2;
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string path = (setup.Temp.Path() / ("hostile" + std::to_string(i) + ".tobik")).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+        launcherState.tobik[i] = {true, path, ""};
+    }
+    LauncherBench::RunFlags flags;
+    LauncherBench::AddWindow(setup, launcherState, setup.Temp.Path(), flags);
+    double pictures = 0;
+    for (auto _ : state) {
+        Port::Launcher::ResetCartCachesForTesting();
+        const double start = CardsBenchWallSeconds();
+        setup.Gui->Frame();
+        state.SetIterationTime(CardsBenchWallSeconds() - start);
+        Port::Launcher::WaitForCartArtForTesting();
+        pictures += CardsBenchWallSeconds() - start;
+    }
+    state.counters["pictures_ms"] = benchmark::Counter(pictures * 1000, benchmark::Counter::kAvgIterations);
+    setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
+    Port::Launcher::gFontSets.clear();
+    Port::Launcher::ResetCartCachesForTesting();
+}
+BENCHMARK(BM_LauncherFirstFrameWithHostileCards)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,6 +6,7 @@
 // The banks past the input's end hold HALT, not zeros: most programs run off their end, and a slide through zeros
 // was a whole frame of steps that reached nothing new. Halted there, a program still meets its interrupts, and the
 // core takes the halted stretch at once.
+#include "port/dovel/dovel.h"
 #include "port/handheld/tobik_core.h"
 
 #include <spdlog/spdlog.h>
@@ -20,7 +21,8 @@
 namespace {
 
 constexpr size_t kBank = 0x4000;
-constexpr size_t kMaxRom = 64 * kBank; // the fuzzer's inputs stay far smaller
+// A whole cartridge, as large as the Dovel takes one.
+constexpr size_t kMaxRom = Port::Dovel::kMaxRomBytes;
 constexpr u32 kBatteryRam = 32 * 1024;
 constexpr u8 kFill = 0x76; // HALT
 // Instructions after the first frame: enough for a vertical-blank handler and a few rounds of a main loop.

@@ -1,5 +1,6 @@
 #include "program/launcher/cart_art.h"
 
+#include <bitset>
 #include <cstring>
 #include <optional>
 
@@ -34,8 +35,9 @@ struct BankRule {
     std::vector<Step> steps;
     uint8_t fallback = 0;
 
-    uint8_t Bank(uint8_t index) const {
+    uint8_t Bank(uint8_t index, uint64_t& work) const {
         for (const Step& step : steps) {
+            ++work;
             if ((step.op == 0x28 && step.index == index) || (step.op == 0x38 && step.index > index)) {
                 return step.bank;
             }
@@ -46,8 +48,10 @@ struct BankRule {
 
 class CartBitReader {
 public:
-    CartBitReader(const std::vector<uint8_t>& rom, size_t offset) : mRom(rom), mPos(uint64_t{offset} * 8) {}
+    CartBitReader(const std::vector<uint8_t>& rom, size_t offset, uint64_t& work)
+        : mRom(rom), mPos(uint64_t{offset} * 8), mWork(work) {}
     int Bit() {
+        ++mWork;
         if (mPos / 8 >= mRom.size()) {
             bad = true;
             return 0;
@@ -68,6 +72,7 @@ public:
 private:
     const std::vector<uint8_t>& mRom;
     uint64_t mPos;
+    uint64_t& mWork;
 };
 
 std::optional<size_t> Find(const std::vector<uint8_t>& rom, const uint8_t* pattern, size_t length) {
@@ -81,12 +86,17 @@ std::optional<size_t> Find(const std::vector<uint8_t>& rom, const uint8_t* patte
     return static_cast<size_t>(static_cast<const uint8_t*>(hit) - rom.data());
 }
 
-std::vector<BankRule> FindBankRules(const std::vector<uint8_t>& rom) {
+// A chain may run on past bank 0, through a whole made image. Each one is walked once: the chain from one of its later
+// steps has the same end and fewer steps, so when a chain is no rule, none of its later steps starts one, and the
+// search stays linear in the image's size.
+std::vector<BankRule> FindBankRules(const std::vector<uint8_t>& rom, uint64_t& work) {
     std::vector<BankRule> rules;
     const size_t limit = std::min(rom.size(), kCartBankBytes);
+    std::vector<bool> noRule(limit, false);
     size_t i = 0;
     while (i < limit) {
-        if (rom[i] != 0xFE || i + 6 >= rom.size()) {
+        ++work;
+        if (rom[i] != 0xFE || i + 6 >= rom.size() || noRule[i]) {
             ++i;
             continue;
         }
@@ -94,6 +104,7 @@ std::vector<BankRule> FindBankRules(const std::vector<uint8_t>& rom) {
         size_t j = i;
         size_t end = 0;
         while (true) {
+            ++work;
             if (rom[j + 2] == 0x3E && (rom[j + 4] == 0x28 || rom[j + 4] == 0x38)) {
                 rule.steps.push_back({rom[j + 4], rom[j + 1], rom[j + 3]});
             }
@@ -110,6 +121,9 @@ std::vector<BankRule> FindBankRules(const std::vector<uint8_t>& rom) {
             rules.push_back(std::move(rule));
             i = end + 2;
         } else {
+            for (size_t k = i; k <= j && k < limit; k += 7) {
+                noRule[k] = true;
+            }
             ++i;
         }
     }
@@ -183,8 +197,8 @@ struct CartPicture {
     std::vector<uint8_t> b;
 };
 
-std::optional<CartPicture> Uncompress(const std::vector<uint8_t>& rom, size_t offset) {
-    CartBitReader bits(rom, offset);
+std::optional<CartPicture> Uncompress(const std::vector<uint8_t>& rom, size_t offset, uint64_t& work) {
+    CartBitReader bits(rom, offset, work);
     CartPicture pic;
     pic.w = static_cast<int>(bits.Int(4));
     pic.h = static_cast<int>(bits.Int(4));
@@ -270,7 +284,9 @@ std::string TobikCartVersion(const std::vector<uint8_t>& rom) {
     return {};
 }
 
-bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art) {
+namespace {
+
+bool DecodeCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art, uint64_t& work) {
     art = TobikCartArt{};
     art.version = TobikCartVersion(rom);
     if (art.version.empty()) {
@@ -305,13 +321,17 @@ bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art) {
         return false;
     }
 
+    // Rules that pick a bank already tried pick a picture that already failed.
     std::optional<CartPicture> picture;
-    for (const BankRule& rule : FindBankRules(rom)) {
-        const size_t offset = size_t{rule.Bank(*internal)} * kCartBankBytes + (address - kCartBankBytes);
-        if (offset >= rom.size() || rom[offset] != sizeByte) {
+    std::bitset<256> tried;
+    for (const BankRule& rule : FindBankRules(rom, work)) {
+        const uint8_t bank = rule.Bank(*internal, work);
+        const size_t offset = size_t{bank} * kCartBankBytes + (address - kCartBankBytes);
+        if (tried[bank] || offset >= rom.size() || rom[offset] != sizeByte) {
             continue;
         }
-        picture = Uncompress(rom, offset);
+        tried[bank] = true;
+        picture = Uncompress(rom, offset, work);
         if (picture) {
             break;
         }
@@ -334,6 +354,17 @@ bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art) {
     }
     CartApplyPalette(rom, art);
     return true;
+}
+
+} // namespace
+
+bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art, uint64_t* work) {
+    uint64_t steps = 0;
+    const bool decoded = DecodeCartArt(rom, art, steps);
+    if (work != nullptr) {
+        *work = steps;
+    }
+    return decoded;
 }
 
 } // namespace Port

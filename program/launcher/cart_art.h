@@ -27,7 +27,9 @@ struct TobikCartArt {
 
 // The edition key of a ROM image, or empty.
 std::string TobikCartVersion(const std::vector<uint8_t>& rom);
-// Fills `art`; true when a picture was decoded. On failure `art` keeps only the edition and species found.
-bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art);
+// Fills `art`; true when a picture was decoded. On failure `art` keeps only the edition and species found. `work`,
+// when given, receives the steps the searches took and the picture bits read: at most a few for each byte of the
+// image, whatever it holds.
+bool DecodeTobikCartArt(const std::vector<uint8_t>& rom, TobikCartArt& art, uint64_t* work = nullptr);
 
 } // namespace Port

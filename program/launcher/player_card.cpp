@@ -1,14 +1,16 @@
 #include "program/launcher/player_card.h"
 
+#include "lumo/utils/RegularFile.h"
 #include "port/tobik_save_convert/tobik_save_layout.h"
+#include "program/launcher/cart_art_worker.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -54,15 +56,11 @@ CardFileStamp CardStamp(const std::string& path) {
     return stamp;
 }
 
+// Only a regular file is read: the cards are drawn every frame, and a FIFO or a device in a ROM's or a save's place
+// (of a slot that is off, or a save derived from the ROM's name, too) must not hold the frame.
 std::vector<uint8_t> CardReadPrefix(const std::string& path, size_t limit) {
     std::vector<uint8_t> bytes;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return bytes;
-    }
-    bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    Lumo::RegularFile::ReadPrefix(path, bytes, limit);
     return bytes;
 }
 
@@ -153,6 +151,8 @@ struct CardInfoEntry {
 struct CardArtEntry {
     CardFileStamp stamp;
     TobikCartArt art;
+    // The decode under way on the worker; 0 once `art` is final.
+    uint64_t job = 0;
 };
 
 // Drawn on the main thread only, as are the caches.
@@ -164,6 +164,27 @@ struct CardCaches {
 CardCaches& Caches() {
     static CardCaches caches;
     return caches;
+}
+
+CartArtWorker& CardWorker() {
+    static CartArtWorker worker;
+    return worker;
+}
+
+// The worker's picture, once it is done.
+void CardCollectArt(const std::string& rom, CardArtEntry& entry) {
+    if (entry.job == 0) {
+        return;
+    }
+    std::optional<TobikCartArt> art = CardWorker().Take(entry.job);
+    if (!art) {
+        return;
+    }
+    entry.art = std::move(*art);
+    entry.job = 0;
+    if (entry.art.width == 0) {
+        SPDLOG_DEBUG("no cover picture in {}", rom);
+    }
 }
 
 } // namespace
@@ -237,22 +258,23 @@ const TobikCartArt& CartArt(const std::string& rom) {
     auto it = std::find_if(caches.arts.begin(), caches.arts.end(), [&](const auto& e) { return e.first == rom; });
     if (it != caches.arts.end()) {
         if (it->second.stamp == stamp) {
+            CardCollectArt(rom, it->second);
             return it->second.art;
         }
+        CardWorker().Drop(it->second.job);
         it->second = CardArtEntry{stamp, {}};
     } else {
         if (caches.arts.size() >= kCardArtEntries) {
+            CardWorker().Drop(caches.arts.front().second.job);
             caches.arts.pop_front();
         }
         caches.arts.emplace_back(rom, CardArtEntry{stamp, {}});
         it = std::prev(caches.arts.end());
     }
+    // Decoded off the frame: the card shows its cartridge without the picture until the worker is done.
     if (stamp.size >= 1 && static_cast<uintmax_t>(stamp.size) <= kCardRomLimit) {
         ++caches.reads.decodes;
-        const std::vector<uint8_t> bytes = CardReadPrefix(rom, static_cast<size_t>(stamp.size));
-        if (!DecodeTobikCartArt(bytes, it->second.art)) {
-            SPDLOG_DEBUG("no cover picture in {}", rom);
-        }
+        it->second.job = CardWorker().Submit(rom, kCardRomLimit);
     }
     return it->second.art;
 }
@@ -262,7 +284,14 @@ CartReads CartReadsForTesting() {
 }
 
 void ResetCartCachesForTesting() {
+    for (const auto& [rom, entry] : Caches().arts) {
+        CardWorker().Drop(entry.job);
+    }
     Caches() = CardCaches{};
+}
+
+void WaitForCartArtForTesting() {
+    CardWorker().WaitIdle();
 }
 
 } // namespace Port::Launcher

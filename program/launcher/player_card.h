@@ -22,7 +22,8 @@ struct CartInfo {
 
 // The ROM's header (its first 336 bytes) and the save's trainer data (at most 128 KiB of it read).
 CartInfo InspectCart(const std::string& rom, const std::string& save);
-// The cover picture of the ROM, decoded once per path, size and modification time; eight ROMs are kept.
+// The cover picture of the ROM, decoded once per path, size and modification time, on a worker thread: an art without
+// picture until the decode is done. Eight ROMs are kept.
 const TobikCartArt& CartArt(const std::string& rom);
 // The cartridge colour of an edition key, 0xRRGGBB.
 uint32_t CartColour(const std::string& kind);
@@ -37,5 +38,7 @@ struct CartReads {
 };
 CartReads CartReadsForTesting();
 void ResetCartCachesForTesting();
+// Returns once every decode asked for is done; the next CartArt of its ROM takes the picture.
+void WaitForCartArtForTesting();
 
 } // namespace Port::Launcher

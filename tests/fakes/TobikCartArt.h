@@ -6,7 +6,9 @@
 
 #include "fakes/TobikCartridge.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -183,11 +185,13 @@ struct CartArtRom {
     bool chain = true;
     // Compare steps in the chain; a chain of three or fewer is no bank rule.
     int chainSteps = 4;
+    size_t chainAt = 0x1000;
+    // Added to the tables' offsets below: a made image may keep them past bank 0.
+    size_t tableBase = 0;
 
     static constexpr size_t kRecords = 0x2000;
     static constexpr size_t kIndex = 0x3000;
     static constexpr size_t kIndexSlot = 20;
-    static constexpr size_t kChain = 0x1000;
     static constexpr size_t kPalette = 0x3400;
 
     size_t PictureOffset() const { return size_t{bank} * 0x4000 + (address - 0x4000); }
@@ -196,26 +200,29 @@ struct CartArtRom {
         std::vector<uint8_t> rom = TobikCartridge(title, 3, 1);
         rom.resize(romSize, 0);
         const uint8_t sizeByte = picture.empty() ? 0x55 : picture[0];
+        const size_t recordsAt = tableBase + kRecords;
+        const size_t indexAt = tableBase + kIndex;
+        const size_t paletteAt = tableBase + kPalette;
         if (records) {
             static constexpr uint8_t kSig[] = {0x01, 0x2D, 0x31, 0x31, 0x2D, 0x41, 0x16, 0x03, 0x2D, 0x40, 0x55};
             for (int k = 1; k <= 30; ++k) {
-                rom[kRecords + static_cast<size_t>(k - 1) * 28] = static_cast<uint8_t>(k);
+                rom[recordsAt + static_cast<size_t>(k - 1) * 28] = static_cast<uint8_t>(k);
             }
-            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + kRecords);
-            const size_t record = kRecords + static_cast<size_t>(catalon - 1) * 28;
+            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + static_cast<std::ptrdiff_t>(recordsAt));
+            const size_t record = recordsAt + static_cast<size_t>(catalon - 1) * 28;
             rom[record + 10] = sizeByte;
             rom[record + 11] = static_cast<uint8_t>(address & 0xFF);
             rom[record + 12] = static_cast<uint8_t>(address >> 8);
         }
         if (index) {
             static constexpr uint8_t kSig[] = {0x70, 0x73, 0x20, 0x23, 0x15, 0x64, 0x22, 0x50};
-            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + kIndex);
-            rom[kIndex + kIndexSlot] = static_cast<uint8_t>(catalon);
+            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + static_cast<std::ptrdiff_t>(indexAt));
+            rom[indexAt + kIndexSlot] = static_cast<uint8_t>(catalon);
         }
         if (chain) {
             // Another creature, this one, more others, then a below test whose fallback is the last step.
             const uint8_t internal = static_cast<uint8_t>(kIndexSlot + 1);
-            size_t j = kChain;
+            size_t j = chainAt;
             for (int s = 0; s < chainSteps; ++s) {
                 const bool last = s == chainSteps - 1;
                 rom[j] = 0xFE;
@@ -233,13 +240,13 @@ struct CartArtRom {
         }
         if (palette) {
             static constexpr uint8_t kSig[] = {0x10, 0x16, 0x16, 0x16, 0x12, 0x12, 0x12, 0x13, 0x13, 0x13};
-            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + kPalette);
+            std::copy(std::begin(kSig), std::end(kSig), rom.begin() + static_cast<std::ptrdiff_t>(paletteAt));
             if (catalon >= 10) {
-                rom[kPalette + static_cast<size_t>(catalon)] = paletteNumber;
+                rom[paletteAt + static_cast<size_t>(catalon)] = paletteNumber;
             }
-            const uint8_t n = rom[kPalette + static_cast<size_t>(catalon)];
+            const uint8_t n = rom[paletteAt + static_cast<size_t>(catalon)];
             for (size_t k = 0; k < 4; ++k) {
-                const size_t at = kPalette + 152 + size_t{n} * 8 + 2 * k;
+                const size_t at = paletteAt + 152 + size_t{n} * 8 + 2 * k;
                 if (at + 1 < rom.size()) {
                     rom[at] = static_cast<uint8_t>(colours[k] & 0xFF);
                     rom[at + 1] = static_cast<uint8_t>(colours[k] >> 8);
@@ -252,5 +259,24 @@ struct CartArtRom {
         return rom;
     }
 };
+
+// A cartridge of `size` bytes (whole 16 KiB banks) that an attacker could make: a bank rule at the start of bank 0,
+// then one compare chain that runs on to the bank of the tables and the picture (the last one a bank byte can name)
+// and is no rule. A search that walks the chain again from each of its steps in bank 0 takes the square of the size.
+inline std::vector<uint8_t> EndlessChainCartridge(size_t size) {
+    CartArtRom spec;
+    spec.picture = CartCompress(CartTestShades(4, 4), 4, 4);
+    spec.romSize = size;
+    const size_t tableBank = std::min<size_t>(size / 0x4000, 256) - 1;
+    spec.tableBase = tableBank * 0x4000;
+    spec.bank = static_cast<uint8_t>(tableBank);
+    spec.chainAt = 0x150;
+    std::vector<uint8_t> rom = spec.Build();
+    static constexpr uint8_t kStep[] = {0xFE, 0x00, 0x3E, 0x01, 0x28, 0x10, 0x78};
+    for (size_t at = spec.chainAt + 32; at + sizeof kStep <= spec.tableBase; at += sizeof kStep) {
+        std::copy(std::begin(kStep), std::end(kStep), rom.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return rom;
+}
 
 } // namespace Fakes

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,41 @@ TEST(CartArt, SecondCompareChainIsTriedWhenTheFirstPointsElsewhere) {
     Port::TobikCartArt art;
     ASSERT_TRUE(Port::DecodeTobikCartArt(rom, art));
     EXPECT_EQ(art.width, 40);
+}
+
+// A made cartridge whose compare chain runs on through the whole image is searched in a few steps a byte, whatever its
+// size, and the rule before the chain still finds the picture.
+TEST(CartArt, EndlessCompareChainIsSearchedInLinearSteps) {
+    for (const size_t size : {size_t{128} << 10, size_t{1} << 20}) {
+        const std::vector<uint8_t> rom = Fakes::EndlessChainCartridge(size);
+        Port::TobikCartArt art;
+        uint64_t work = 0;
+        ASSERT_TRUE(Port::DecodeTobikCartArt(rom, art, &work)) << size;
+        EXPECT_EQ(art.shade, Fakes::CartTestShades(4, 4)) << size;
+        EXPECT_LT(work, size) << size;
+    }
+}
+
+// Rules that pick a bank whose picture already failed do not decode it again.
+TEST(CartArt, EachBankIsDecodedOnceWhateverTheRulesThatNameIt) {
+    CartArtRom spec = UzoRom(7, 7);
+    spec.chainAt = 0x150;
+    // The picture's last byte is cut off with the image's end: every try reads it all and fails.
+    spec.address = static_cast<uint16_t>(0x8000 - spec.picture.size());
+    spec.romSize = spec.PictureOffset() + spec.picture.size();
+    std::vector<uint8_t> rom = spec.Build();
+    rom.pop_back();
+    Port::TobikCartArt art;
+    uint64_t once = 0;
+    ASSERT_FALSE(Port::DecodeTobikCartArt(rom, art, &once));
+    // The same rule 100 times more, each 32 bytes on.
+    constexpr size_t kCopies = 100;
+    for (size_t k = 1; k <= kCopies; ++k) {
+        std::copy_n(rom.begin() + 0x150, 32, rom.begin() + static_cast<std::ptrdiff_t>(0x150 + 32 * k));
+    }
+    uint64_t many = 0;
+    ASSERT_FALSE(Port::DecodeTobikCartArt(rom, art, &many));
+    EXPECT_LT(many, once + kCopies * 32) << "a rule costs its own bytes, not another try of the picture";
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartArt.h"
+#include "fakes/Watchdog.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/launcher_window.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,6 +60,14 @@ protected:
         fs::create_directories(path.parent_path());
         Fakes::TemporaryFolder::Write(path, std::string(bytes.begin(), bytes.end()));
         return path.string();
+    }
+
+    // The picture once the worker has decoded it.
+    static const Port::TobikCartArt& DecodedArt(const std::string& rom) {
+        Port::Launcher::CartArt(rom);
+        Fakes::Watchdog watchdog("decoding a cover picture");
+        Port::Launcher::WaitForCartArtForTesting();
+        return Port::Launcher::CartArt(rom);
     }
 
     Fakes::TemporaryFolder mFolder;
@@ -169,18 +181,18 @@ TEST_F(PlayerCards, NinthRomEvictsTheFirstPicture) {
         roms.push_back(Write("r" + std::to_string(i) + ".tobik", spec.Build()));
     }
     for (const std::string& rom : roms) {
-        EXPECT_EQ(Port::Launcher::CartArt(rom).width, 32) << rom;
+        EXPECT_EQ(DecodedArt(rom).width, 32) << rom;
     }
     const uint64_t decodes = Port::Launcher::CartReadsForTesting().decodes;
     EXPECT_EQ(decodes, 9u);
     EXPECT_EQ(Port::Launcher::CartArt(roms[8]).width, 32);
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().decodes, decodes) << "the last ROM is cached";
-    EXPECT_EQ(Port::Launcher::CartArt(roms[0]).width, 32);
+    EXPECT_EQ(DecodedArt(roms[0]).width, 32);
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().decodes, decodes + 1) << "the first ROM was evicted";
 
     // A ROM that changes on disk is decoded again; one without a picture is not read again.
     Write("r8.tobik", Fakes::TobikCartridge("VORPLIN UZO", 3, 1));
-    EXPECT_EQ(Port::Launcher::CartArt(roms[8]).width, 0);
+    EXPECT_EQ(DecodedArt(roms[8]).width, 0);
     EXPECT_EQ(Port::Launcher::CartArt(roms[8]).version, "uzo");
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().decodes, decodes + 2);
     EXPECT_EQ(Port::Launcher::CartArt(roms[8]).width, 0);
@@ -242,6 +254,45 @@ TEST_F(PlayerCardScreen, EjectClearsTheSaveSoTheNextRomGetsItsOwn) {
     EXPECT_TRUE(mState.tobik[2].save.empty());
     mState.tobik[2].rom = "/carts/kwev.tobik";
     EXPECT_EQ(Port::Launcher::TobikSave(mState.tobik[2]), "/carts/kwev.sav");
+}
+
+// A whole ROM is read and searched for its picture on the worker: the frame that asks gets the cartridge without it,
+// a later frame the picture.
+TEST_F(PlayerCards, CoverPictureIsDecodedOffTheFrame) {
+    Fakes::CartArtRom spec;
+    spec.picture = Fakes::CartCompress(Fakes::CartTestShades(4, 4), 4, 4);
+    const std::string rom = Write("uzo.tobik", spec.Build());
+    EXPECT_EQ(Port::Launcher::CartArt(rom).width, 0) << "not decoded on the asking thread";
+    EXPECT_EQ(DecodedArt(rom).width, 32);
+    EXPECT_EQ(Port::Launcher::CartReadsForTesting().decodes, 1u);
+}
+
+// A FIFO in a card's ROM or save place, of a slot that is on or off, and as a save derived from the ROM's name, is
+// refused at once: an ordinary open waits for a writer and held the launcher on its first frame.
+TEST_F(PlayerCardScreen, FifosInTheSlotsDoNotHoldTheFrame) {
+    const auto fifo = [&](const std::string& name) {
+        const std::string path = (mFolder.Path() / name).string();
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << name;
+        return path;
+    };
+    const std::string uzo = Write("uzo.tobik", Fakes::TobikCartridge("VORPLIN UZO", 3, 1));
+    fifo("derived.sav");
+    mState.tobik[0] = {true, fifo("rom.tobik"), ""};
+    mState.tobik[1] = {false, fifo("off.tobik"), fifo("off.sav")};
+    mState.tobik[2] = {true, uzo, fifo("uzo.sav")};
+    mState.tobik[3] = {true, Write("derived.tobik", Fakes::TobikCartridge("VORPLIN KWEV", 3, 1)), ""};
+    Fakes::Watchdog watchdog("drawing cards over FIFOs", std::chrono::seconds(20));
+    for (int frame = 0; frame < 3; ++frame) {
+        mGui.Frame([&] { mWindow.Draw(); });
+    }
+    Port::Launcher::WaitForCartArtForTesting();
+    mGui.Frame([&] { mWindow.Draw(); });
+    EXPECT_EQ(InspectCart(mState.tobik[0].rom, "").label, "Not a Tobik ROM");
+    EXPECT_EQ(Port::Launcher::CartArt(mState.tobik[0].rom).width, 0);
+    const CartInfo uzoInfo = InspectCart(uzo, mState.tobik[2].save);
+    EXPECT_EQ(uzoInfo.label, "Vorplin Uzo");
+    EXPECT_TRUE(uzoInfo.trainerId.empty());
+    EXPECT_EQ(InspectCart(mState.tobik[3].rom, Port::Launcher::TobikSave(mState.tobik[3])).kind, "kwev");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "lumo/utils/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -216,17 +217,15 @@ Problem OpenProblem() {
                                                : Problem::Unreadable;
 }
 
-// Reads the whole of a file whose size was taken at opening into `buffer`, which resize makes that size.
-template <typename Buffer> Problem ReadOpened(int fd, uint64_t size, uint64_t maxBytes, Buffer& buffer) {
-    if (size > maxBytes) {
-        ::close(fd);
-        return Problem::TooLarge;
-    }
+// Makes `buffer` `size` bytes long and reads that much from the opened file's start, or less where the file ends
+// first, then closes the file. The count read, or -1 with errno set when the buffer cannot be had or a read fails.
+template <typename Buffer> ssize_t ReadAndClose(int fd, size_t size, Buffer& buffer) {
     try {
-        buffer.resize(static_cast<size_t>(size));
+        buffer.resize(size);
     } catch (const std::exception&) {
         ::close(fd);
-        return Problem::Unreadable;
+        errno = ENOMEM;
+        return -1;
     }
     size_t done = 0;
     while (done < buffer.size()) {
@@ -234,14 +233,29 @@ template <typename Buffer> Problem ReadOpened(int fd, uint64_t size, uint64_t ma
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (got == 0) {
             break;
         }
         done += static_cast<size_t>(got);
     }
     ::close(fd);
+    return static_cast<ssize_t>(done);
+}
+
+// Reads the whole of a file whose size was taken at opening into `buffer`, which resize makes that size.
+template <typename Buffer> Problem ReadOpened(int fd, uint64_t size, uint64_t maxBytes, Buffer& buffer) {
+    if (size > maxBytes) {
+        ::close(fd);
+        return Problem::TooLarge;
+    }
     // A file that shrank while being read is not its content.
-    if (done != buffer.size()) {
+    if (ReadAndClose(fd, static_cast<size_t>(size), buffer) != static_cast<ssize_t>(size)) {
         buffer.clear();
         return Problem::Unreadable;
     }
@@ -327,6 +341,23 @@ const char* ProblemText(Problem problem) {
         return "cannot be read";
     }
     return "cannot be read";
+}
+
+Problem ReadPrefix(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes) {
+    bytes.clear();
+    uint64_t size = 0;
+    const int fd = Open(path, &size);
+    if (fd < 0) {
+        return OpenProblem();
+    }
+    const ssize_t done = ReadAndClose(fd, static_cast<size_t>(std::min(size, maxBytes)), bytes);
+    if (done < 0) {
+        bytes.clear();
+        return Problem::Unreadable;
+    }
+    // A file that shrank since it was opened gives what it still held.
+    bytes.resize(static_cast<size_t>(done));
+    return Problem::None;
 }
 
 } // namespace Lumo::RegularFile

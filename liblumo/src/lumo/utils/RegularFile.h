@@ -90,4 +90,8 @@ std::optional<std::string> ReadAll(const std::string& path, uint64_t maxBytes = 
 
 const char* ProblemText(Problem problem);
 
+// At most `maxBytes` from the start of the regular file at `path` (all of a shorter one, a file of any size): a header,
+// or a bounded part of a file that may be larger than its kind. Empty unless the result is None.
+Problem ReadPrefix(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes);
+
 } // namespace Lumo::RegularFile

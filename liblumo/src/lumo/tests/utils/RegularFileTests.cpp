@@ -141,4 +141,36 @@ TEST(RegularFile, ReasonsNameWhatWasFound) {
     }
 }
 
+// A header is read from a file of any size; what is not a regular file is refused at once, as for whole reads.
+TEST(RegularFile, PrefixIsTheFilesStartUpToTheLimit) {
+    Fakes::TemporaryFolder folder;
+    const std::string path = folder.File("data.bin");
+    Fakes::TemporaryFolder::Write(path, std::string("ab\0cdef", 7));
+    const std::string fifo = folder.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Fakes::Watchdog watchdog("reading prefixes of special files", std::chrono::seconds(20));
+    struct Case {
+        const char* name;
+        std::string path;
+        uint64_t limit;
+        Problem expected;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"prefix", path, 4, Problem::None, {'a', 'b', 0, 'c'}},
+        {"exact", path, 7, Problem::None, {'a', 'b', 0, 'c', 'd', 'e', 'f'}},
+        {"shorter file", path, 100, Problem::None, {'a', 'b', 0, 'c', 'd', 'e', 'f'}},
+        {"nothing asked", path, 0, Problem::None, {}},
+        {"fifo", fifo, 100, Problem::NotRegular, {}},
+        {"endless device", "/dev/zero", 100, Problem::NotRegular, {}},
+        {"folder", folder.Path(), 100, Problem::NotRegular, {}},
+        {"missing", folder.File("missing"), 100, Problem::Missing, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes{'x'};
+        EXPECT_EQ(Lumo::RegularFile::ReadPrefix(c.path, bytes, c.limit), c.expected) << c.name;
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+    }
+}
+
 } // namespace
