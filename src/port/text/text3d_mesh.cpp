@@ -1,5 +1,4 @@
 #include "port/text/text3d_mesh.h"
-#include "port/text/truetype.h"
 
 #include "port/text/truetype.h"
 
