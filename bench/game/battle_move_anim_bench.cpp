@@ -61,8 +61,9 @@ void BM_MoveAnimTickAndUpkeepOfBothParticipants(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(world->P(1).animationTimer);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds a frame, shown with its prefix (ns, us).
+    state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["free_slots"] = MoveAnimWorld::FreeSlots();
     world.reset();
     Game::Reset();

@@ -97,8 +97,9 @@ void BM_IdleCameraFrameWithBothSidesChoosing(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bench.camera.view.eyePosition);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPhaseFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds a frame, shown with its prefix (ns, us).
+    state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPhaseFrames,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["computer_ready"] = bench.world->P(1).state.selectedCommandOption == BATTLE_MENU_READY ? 1 : 0;
 }
 BENCHMARK(BM_IdleCameraFrameWithBothSidesChoosing)->Unit(benchmark::kMicrosecond);
@@ -112,8 +113,9 @@ void BM_IdleCameraFrameAlone(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(bench.camera.view.eyePosition);
     }
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPhaseFrames,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds a frame, shown with its prefix (ns, us).
+    state.counters["s_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPhaseFrames,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IdleCameraFrameAlone)->Unit(benchmark::kMicrosecond);
 
