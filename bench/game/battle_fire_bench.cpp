@@ -49,20 +49,19 @@ void FireBenchSpawnFlames() {
 
 void BM_FireBreathFlamesStep300(benchmark::State& state) {
     EffectEntryWorld world;
-    int64_t frames = 0;
+    FireBenchSpawnFlames();
+    int64_t respawns = 0;
     for (auto _ : state) {
-        // One life of the flames a round; spawning is left out of the measure.
-        state.PauseTiming();
-        FireBenchSpawnFlames();
-        state.ResumeTiming();
-        while (Particle_CountActive() != 0) {
-            BattleAnim_UpdateParticlePool();
-            frames++;
+        // One frame of all 300 flames; once one has gone, a new set comes in outside the measure.
+        if (Particle_CountActive() != PARTICLE_POOL_SIZE) {
+            state.PauseTiming();
+            FireBenchSpawnFlames();
+            respawns++;
+            state.ResumeTiming();
         }
+        BattleAnim_UpdateParticlePool();
     }
-    state.counters["frame"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frames_a_life"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames_of_300"] = static_cast<double>(state.iterations()) / static_cast<double>(respawns + 1);
 }
 BENCHMARK(BM_FireBreathFlamesStep300)->Unit(benchmark::kMicrosecond);
 
