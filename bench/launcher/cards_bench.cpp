@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -36,26 +37,42 @@ std::vector<uint8_t> CardsBenchRom() {
     return rom;
 }
 
+// The bytes a decode reads: bank 0, which holds the tables it searches for and the bank rules it walks, and the
+// compressed picture. The other banks are never touched.
+int64_t CardsBenchBytesRead() {
+    return static_cast<int64_t>(0x4000 + Fakes::CartCompress(Fakes::CartTestShades(7, 7), 7, 7, 2).size());
+}
+
 void BM_DecodeTobikCartArt(benchmark::State& state) {
     const std::vector<uint8_t> rom = CardsBenchRom();
     Port::TobikCartArt art;
     for (auto _ : state) {
         benchmark::DoNotOptimize(Port::DecodeTobikCartArt(rom, art));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rom.size()));
+    state.SetBytesProcessed(state.iterations() * CardsBenchBytesRead());
 }
-BENCHMARK(BM_DecodeTobikCartArt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeTobikCartArt)->Unit(benchmark::kMicrosecond);
 
-// The reference: one scan of the same image for a signature it does not hold.
+// The reference: the decoder's three table searches with memmem and one plain pass over bank 0 and the picture.
 void BM_CartArtMemmemReference(benchmark::State& state) {
     const std::vector<uint8_t> rom = CardsBenchRom();
-    const uint8_t absent[] = {0x01, 0x2D, 0x31, 0x31, 0x2D, 0x41, 0x16, 0x03, 0x2D, 0x40, 0x56};
+    const uint8_t records[] = {0x01, 0x2D, 0x31, 0x31, 0x2D, 0x41, 0x16, 0x03, 0x2D, 0x40, 0x55};
+    const uint8_t index[] = {0x70, 0x73, 0x20, 0x23, 0x15, 0x64, 0x22, 0x50};
+    const uint8_t palettes[] = {0x10, 0x16, 0x16, 0x16, 0x12, 0x12, 0x12, 0x13, 0x13, 0x13};
+    Fakes::CartArtRom spec;
+    const size_t picture = spec.PictureOffset();
+    const size_t pictureEnd = picture + static_cast<size_t>(CardsBenchBytesRead() - 0x4000);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(memmem(rom.data(), rom.size(), absent, sizeof absent));
+        benchmark::DoNotOptimize(memmem(rom.data(), rom.size(), records, sizeof records));
+        benchmark::DoNotOptimize(memmem(rom.data(), rom.size(), index, sizeof index));
+        benchmark::DoNotOptimize(memmem(rom.data(), rom.size(), palettes, sizeof palettes));
+        benchmark::DoNotOptimize(std::count(rom.begin(), rom.begin() + 0x4000, uint8_t{0xFE}) +
+                                 std::count(rom.begin() + static_cast<std::ptrdiff_t>(picture),
+                                            rom.begin() + static_cast<std::ptrdiff_t>(pictureEnd), uint8_t{0xFE}));
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rom.size()));
+    state.SetBytesProcessed(state.iterations() * CardsBenchBytesRead());
 }
-BENCHMARK(BM_CartArtMemmemReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartArtMemmemReference)->Unit(benchmark::kMicrosecond);
 
 struct CardsBenchFiles {
     explicit CardsBenchFiles(const std::filesystem::path& folder) {
