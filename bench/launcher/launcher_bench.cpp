@@ -1,11 +1,12 @@
 // Speed of the launcher's checks. The setup check reads whole files on a click: with four 1 MiB cartridges and
-// their 32 KiB saves beside a console save it should stay under 30 ms and within 3 times plain reads of the same
-// files (the reference, same run). The ROM check runs every frame; a repeated check of an unchanged file is a cache
-// hit that should stay under 20 µs.
+// their 32 KiB saves beside a console save it should stay under 30 ms and within 3 times its reference of the same
+// run: plain reads of the same files and the same three synced probe files, one in each folder written to. The ROM
+// check runs every frame; a repeated check of an unchanged file is a cache hit that should stay under 20 µs.
 
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartridge.h"
+#include "port/userfiles/protected_save.h"
 #include "program/launcher/rom_choice.h"
 #include "program/launcher/setup_check.h"
 
@@ -71,17 +72,29 @@ void BM_SetupCheckFourCartridges(benchmark::State& state) {
 }
 BENCHMARK(BM_SetupCheckFourCartridges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The reference: the same files read whole, nothing checked.
-void BM_PlainReadsOfTheSetupFiles(benchmark::State& state) {
+// The reference: the same files read whole and an empty file written, synced and removed in each folder the check
+// probes (the settings', the saves' and the cartridges'), nothing checked.
+void BM_PlainReadsAndProbesOfTheSetupFiles(benchmark::State& state) {
     const SetupFiles files;
+    const std::array<fs::path, 3> folders = {files.folder.Path() / "app", fs::path(files.save).parent_path(),
+                                             fs::path(files.slots[0].rom).parent_path()};
+    fs::create_directories(folders[0]);
     std::vector<uint8_t> data;
+    std::string error;
     for (auto _ : state) {
         for (const std::string& path : files.all) {
             benchmark::DoNotOptimize(Port::Launcher::ReadWithin(path, data, size_t{8} << 20));
         }
+        for (const fs::path& folder : folders) {
+            const fs::path probe = folder / ".bench-probe";
+            if (!Port::WriteNew(probe, nullptr, 0, error) || !fs::remove(probe)) {
+                state.SkipWithError("the probe file could not be written and removed");
+                return;
+            }
+        }
     }
 }
-BENCHMARK(BM_PlainReadsOfTheSetupFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadsAndProbesOfTheSetupFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CheckRomCacheHit(benchmark::State& state) {
     const Fakes::TemporaryFolder folder("quenlow-bench-rom-choice");
