@@ -1,6 +1,6 @@
 // Speed of the free battle setup's team list. Goal: the list with its eligibility marks for four cartridge parties
-// and sixteen registered teams in under 50 us. BM_TeamRowsCopy, the same twenty rows copied whole, is the
-// same-run reference.
+// and sixteen registered teams in under 50 us. BM_TeamRowsPlainBuild, the same rows filled and marked by a plain loop
+// straight from the fake's parties, is the same-run reference.
 // One entry-screen scroll frame: the list one row further down, the icon slots' keys checked and five team rows
 // drawn. Goal: under 100 us; BM_MainMenuFrame (front_end_bench.cpp) is the same-run reference of a menu frame.
 
@@ -69,16 +69,49 @@ void BM_TeamListFourCartridgesSixteenTeams(benchmark::State& state) {
 }
 BENCHMARK(BM_TeamListFourCartridgesSixteenTeams)->Unit(benchmark::kMicrosecond);
 
-void BM_TeamRowsCopy(benchmark::State& state) {
-    std::array<FreeBattleTeam, 20> from{};
-    std::array<FreeBattleTeam, 20> to{};
+void BM_TeamRowsPlainBuild(benchmark::State& state) {
+    Fakes::ScreenServices services;
+    FillCartridgesAndTeams(services);
+    std::array<FreeBattleTeam, FREE_BATTLE_TEAM_CAPACITY> rows{};
+    size_t count = 0;
+    const auto add = [&](s32 trainerId, const std::string& name, const std::vector<BattleCrin>& crins) {
+        FreeBattleTeam& row = rows[count++];
+        row = FreeBattleTeam{};
+        row.trainerId = trainerId;
+        name.copy(row.name, sizeof row.name - 1);
+        row.slotCount = TEAM_SLOT_COUNT;
+        for (size_t k = 0; k < TEAM_SLOT_COUNT; k++) {
+            TeamCrinSlot& slot = row.slots[k];
+            if (k >= crins.size()) {
+                slot.flags = TEAM_SLOT_EMPTY;
+                continue;
+            }
+            slot.crin = crins[k];
+            const s32 species = slot.crin.species.id;
+            const u8 allowed = species >= 1 && species <= SPECIES_RECORD_COUNT
+                                   ? gSpeciesInfoTable[species - 1].cupEligibilityFlags
+                                   : 0;
+            if ((allowed & SPECIES_ELIGIBLE_LV50) == 0 || slot.crin.level < 50 || slot.crin.level > 55) {
+                slot.flags |= TEAM_SLOT_NOT_LV50;
+            }
+        }
+    };
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), sizeof to);
-        benchmark::DoNotOptimize(to.data());
+        count = 0;
+        for (size_t p = 0; p < 4; p++) {
+            add(services.ports[p].trainerId, services.ports[p].name, services.parties[p]);
+        }
+        for (const Fakes::ScreenServices::RegisteredTeam& team : services.registeredTeams) {
+            add(team.trainerId, team.name, team.crins);
+        }
+        rows[count] = FreeBattleTeam{};
+        rows[count++].flags = TEAM_RENTAL_ENTRY;
+        benchmark::DoNotOptimize(rows.data());
         benchmark::ClobberMemory();
     }
+    state.counters["rows"] = static_cast<double>(count);
 }
-BENCHMARK(BM_TeamRowsCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamRowsPlainBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_EntryScrollFrame(benchmark::State& state) {
     Memory_InitPools();
