@@ -1,6 +1,6 @@
 // The handheld player's full copy of a 1 MiB cartridge through the cartridge I/O thread, with the link's transfer
 // pacing off: identify, the probe signature, 32 KiB of battery RAM and 1 MiB of ROM in 8 KiB pieces. Goal under
-// 50 ms; a plain copy of 1 MiB is the same run's reference.
+// 50 ms; the same run's reference reads the same two files in the same 8 KiB pieces with plain file reads.
 
 #include "game/handheld/player/dovel_io.h"
 #include "game/handheld/player/tobik_cart_load.h"
@@ -16,8 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,23 @@ using Bytes = std::vector<uint8_t>;
 void WritePlayerBenchFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes bench.rom, a 1 MiB MBC3 cartridge with varied bytes, and bench.sav, its 32 KiB of battery RAM; returns the
+// ROM.
+Bytes WritePlayerBenchCartridge(const Fakes::TemporaryFolder& folder) {
+    Bytes rom = Fakes::TobikCartridge("BENCHGAME", 3, 0, 5);
+    rom[0x147] = 0x13;
+    for (size_t i = 0x150; i < rom.size(); ++i) {
+        rom[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
+    }
+    Bytes save(DOVEL_RAM_BYTES);
+    for (size_t i = 0; i < save.size(); ++i) {
+        save[i] = static_cast<uint8_t>(i * 7);
+    }
+    WritePlayerBenchFile(folder.File("bench.rom"), rom);
+    WritePlayerBenchFile(folder.File("bench.sav"), save);
+    return rom;
 }
 
 // Runs body as the emulator thread (id 8, priority 15), below the I/O thread as in the player.
@@ -59,18 +78,7 @@ void RunAsEmulatorThread(const std::function<void()>& body) {
 
 void BM_TobikPlayerFullCopy1MiB(benchmark::State& state) {
     Fakes::TemporaryFolder folder("quenlow-tobik-player-load");
-    // A 1 MiB MBC3 cartridge with varied bytes and 32 KiB of battery RAM.
-    Bytes rom = Fakes::TobikCartridge("BENCHGAME", 3, 0, 5);
-    rom[0x147] = 0x13;
-    for (size_t i = 0x150; i < rom.size(); ++i) {
-        rom[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
-    }
-    Bytes save(DOVEL_RAM_BYTES);
-    for (size_t i = 0; i < save.size(); ++i) {
-        save[i] = static_cast<uint8_t>(i * 7);
-    }
-    WritePlayerBenchFile(folder.File("bench.rom"), rom);
-    WritePlayerBenchFile(folder.File("bench.sav"), save);
+    const Bytes rom = WritePlayerBenchCartridge(folder);
     Fakes::ScopedEnv timing("PORT_DOVK_TIMING", "0");
     Fakes::ScopedEnv cart("PORT_TOBIK_ROM", folder.File("bench.rom"));
     Fakes::ScopedEnv cartSave("PORT_TOBIK_SAVE", folder.File("bench.sav"));
@@ -104,20 +112,35 @@ void BM_TobikPlayerFullCopy1MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_TobikPlayerFullCopy1MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same run's reference: one plain copy of 1 MiB.
-void BM_TobikPlayerMemcpy1MiB(benchmark::State& state) {
-    std::vector<u8> from(1 << 20);
-    std::vector<u8> to(1 << 20);
-    for (size_t i = 0; i < from.size(); ++i) {
-        from[i] = static_cast<u8>(i * 131);
-    }
+// The same run's reference: the battery RAM and the ROM read from the same files in 8 KiB pieces.
+void BM_TobikPlayerPlainFileReads(benchmark::State& state) {
+    Fakes::TemporaryFolder folder("quenlow-tobik-player-reads");
+    const Bytes rom = WritePlayerBenchCartridge(folder);
+    Bytes to(rom.size());
+    Bytes ram(DOVEL_RAM_BYTES);
+    const auto readInPieces = [](const std::string& path, Bytes& into) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        size_t got = 0;
+        if (file != nullptr) {
+            for (size_t n = 1; n != 0 && got < into.size(); got += n) {
+                n = std::fread(into.data() + got, 1, std::min<size_t>(8192, into.size() - got), file);
+            }
+            std::fclose(file);
+        }
+        return got == into.size();
+    };
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size());
+        if (!readInPieces(folder.File("bench.sav"), ram) || !readInPieces(folder.File("bench.rom"), to)) {
+            state.SkipWithError("the files did not read whole");
+            break;
+        }
         benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(from.size()));
+    if (to != rom) {
+        state.SkipWithError("the ROM did not read back");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(rom.size()));
 }
-BENCHMARK(BM_TobikPlayerMemcpy1MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TobikPlayerPlainFileReads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
