@@ -1,19 +1,19 @@
 // Speed of the save editor's file work and pages, which run inside one frame of the launcher. Opening the console
 // save with
 // four Tobik saves should stay under 15 ms, beside the model's dictionary round trip of a full save (same run);
-// saving the console save and one Tobik save on tmpfs should stay under 20 ms, beside two protected writes of
-// 32 KiB (same run). Rebuilding the creature dialog's preview should stay under 200 us beside one creature encode,
-// and a boxes page with 30 cards and the catalogue's 151 buttons under 1 ms CPU per frame each, beside the overview
-// frame (same run).
+// saving the console save and one Tobik save on tmpfs should stay under 20 ms, beside the model's encode, write
+// with backup and reload of the same two edits (same run). Rebuilding the creature dialog's preview should stay under
+// 200 us beside one creature encode, and a boxes page with 30 cards and the catalogue's 151 buttons under 1 ms CPU per
+// frame each, beside the overview frame (same run).
 
 #include "fakes/ImGuiHeadless.h"
 #include "fakes/SramImages.h"
 #include "fakes/TobikSaves.h"
-#include "port/userfiles/protected_save.h"
 #include "program/save_editor/save_editor.h"
 #include "program/save_editor/save_editor_impl.h"
 #include "save_model/tarvel_save.h"
 #include "save_model/tarvel_save_gamedata.h"
+#include "save_model/tarvel_save_tobik.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,8 +110,8 @@ void BM_EditorOpenConsoleAndFourTobikSaves(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorOpenConsoleAndFourTobikSaves)->Unit(benchmark::kMillisecond);
 
-// Reference for the above: the model's dictionary round trip of the same full save.
-void BM_DictionaryRoundTripOfAFullSave(benchmark::State& state) {
+// Reference for the above: the model's dictionary round trip of the same console save.
+void BM_DictionaryRoundTripOfTheEditorsConsoleSave(benchmark::State& state) {
     const tarvel_save::SaveFile file(Fakes::VariedSram(7));
     Bytes back;
     for (auto _ : state) {
@@ -123,7 +123,7 @@ void BM_DictionaryRoundTripOfAFullSave(benchmark::State& state) {
         state.SkipWithError("the save did not come back");
     }
 }
-BENCHMARK(BM_DictionaryRoundTripOfAFullSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryRoundTripOfTheEditorsConsoleSave)->Unit(benchmark::kMillisecond);
 
 // Goal: below 20 ms on tmpfs. Every iteration changes both files, so both are checked and written.
 void BM_EditorSaveConsoleAndOneTobikSave(benchmark::State& state) {
@@ -152,22 +152,34 @@ void BM_EditorSaveConsoleAndOneTobikSave(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorSaveConsoleAndOneTobikSave)->Unit(benchmark::kMillisecond);
 
-// Reference for the above: two protected writes of 32 KiB in the same folder.
-void BM_TwoProtectedSaveWrites(benchmark::State& state) {
+// Reference for the above: the model's part of the same save. Both edits encoded, both files written with their
+// backup copies through the same writer and both read back into dictionaries, without the editor's checks.
+void BM_ModelSaveOfTheSameTwoEdits(benchmark::State& state) {
     const BenchSaveSet set;
-    const Bytes bytes = Fakes::VariedSram(9);
-    const fs::path first = set.Folder() / "first.sra";
-    const fs::path second = set.Folder() / "second.sav";
-    std::string error;
+    const std::string tobikPath = set.Tobiks()[0].save;
+    nlohmann::json base = tarvel_save::SaveFile::Load(set.Console()).ToDict();
+    nlohmann::json tobikBase = tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::ReadTobikFile(tobikPath)).ToDict();
+    int64_t value = 0;
     for (auto _ : state) {
-        if (!Port::WriteProtectedSave(first, bytes.data(), bytes.size(), error) ||
-            !Port::WriteProtectedSave(second, bytes.data(), bytes.size(), error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        state.PauseTiming();
+        ++value;
+        nlohmann::json cur = base;
+        cur["options"]["progress"] = value & 0xFF;
+        nlohmann::json tobikCur = tobikBase;
+        tobikCur["trainer"]["money"] = value;
+        const Bytes tobikFile = Port::SaveEditor::Impl::ReadTobikFile(tobikPath);
+        state.ResumeTiming();
+        tarvel_save::WriteWithBackup(set.Console(), tarvel_save::EncodeEdit(base, cur), nullptr, true);
+        tarvel_save::WriteWithBackup(tobikPath, tarvel_save::tobik::ApplyEdit(tobikFile, tobikBase, tobikCur), nullptr,
+                                     false);
+        base = tarvel_save::SaveFile::Load(set.Console()).ToDict();
+        tobikBase = tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::ReadTobikFile(tobikPath)).ToDict();
+    }
+    if (base["options"]["progress"] != (value & 0xFF) || tobikBase["trainer"]["money"] != value) {
+        state.SkipWithError("the edits did not come back");
     }
 }
-BENCHMARK(BM_TwoProtectedSaveWrites)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelSaveOfTheSameTwoEdits)->Unit(benchmark::kMillisecond);
 
 // Names for every species and move and a few types, so that cards, labels and lookups do their full work.
 class BenchTables {
