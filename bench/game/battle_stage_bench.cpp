@@ -2,7 +2,8 @@
 // battle built from its entry's set-up over a synthetic ROM (a small model for every model number), both sides
 // choosing their commands under the idle camera, each frame closed and handed to the display worker. Goal: the
 // running frame (BattleScene_UpdateFrame) at most 0.5 ms median and no heap allocation in it; BM_StageFramePipeline
-// (frame_bench.cpp) in the same run is the reference for the machinery around it.
+// (frame_bench.cpp, in game_bench) is the reference for the machinery around it. The allocations are counted through
+// a global operator new, which is why this benchmark is an executable of its own.
 
 #include "BattleBenchRom.h"
 #include "fakes/BattleData.h"
