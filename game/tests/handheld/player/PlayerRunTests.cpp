@@ -1,8 +1,12 @@
 #include "PlayerLinkFixture.h"
 
+#include "game/handheld/player/tobik_emu_art.h"
 #include "game/handheld/player/tobik_emu_run.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
+
+#include "fakes/LogCapture.h"
+#include "fakes/TobikPlayerArt.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +98,38 @@ TEST_F(PlayerRun, FadesInAndRunsTheCartridge) {
         EXPECT_EQ(TobikEmu_Loop()->screenState, kPlayerRunningState);
         EXPECT_EQ(ExitCode(), -1);
     });
+}
+
+// The screens' glyph lists found in the game's data are the ones the overlay text knows, so a translation can
+// replace them.
+TEST_F(PlayerRun, TheListTableHoldsTheGameDataLists) {
+    PutProgram(kPlayerSpinProgram);
+    Fakes::TobikPlayerArt::AddScreenArt(mLifted);
+    RunPlayer([&] {
+        for (s32 row = 0; row < TOBIK_TEXT_LIST_COUNT; row++) {
+            const u8* list = mLifted.At(TOBIK_ART_ADDR(TOBIK_ART_LISTS + row));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(TobikText_Find(list), TobikText_Row(row)) << row;
+        }
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
+    });
+}
+
+// Without any of the player's own game data each kind of it is named once, and the cartridge runs all the same.
+TEST_F(PlayerRun, MissingScreenAndSoundDataAreNamedOnceAndTheCartridgeRuns) {
+    PutProgram(kPlayerSpinProgram);
+    const Fakes::LogCapture log;
+    RunPlayer([&] {
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        Frames(20);
+        EXPECT_EQ(TobikEmu_Loop()->screenState, kPlayerRunningState);
+    });
+    EXPECT_EQ(log.Count("lacks these pictures and texts"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("noise waveforms are not in the game's data"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("lacks the sound unit's level table, noise rates, noise loop starts"), 1u) << log.Text();
+    for (s32 row = 0; row < TOBIK_TEXT_LIST_COUNT; row++) {
+        EXPECT_EQ(TobikText_Row(row)->list, nullptr) << row;
+    }
 }
 
 // The cartridge comes out while a changed block is being written back: the "could not save" screens show, the
