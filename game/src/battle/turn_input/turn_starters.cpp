@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,12 +42,22 @@ template <size_t N, typename Record> std::array<u8, std::max(N, sizeof(Record))>
     return bytes;
 }
 
+// A host pointer differs from process to process: the log holds only whether it is set, so that two runs of one case
+// write the same log.
+template <size_t N> void StarterMarkPresence(std::array<u8, N>& bytes, size_t offset, const void* pointer) {
+    const uintptr_t present = pointer != nullptr ? 1 : 0;
+    std::memcpy(bytes.data() + offset, &present, sizeof present);
+}
+
 // "turn" in the harness's event log, with both participants' states, the scene and the message record; a case's
 // "stop n" ends the run here.
 void StarterWriteTurnEvent(const BattleScene* s) {
-    const auto state0 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[0]->state);
-    const auto state1 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[1]->state);
-    const auto scene = StarterPadded<kStarterEventSceneBytes>(*s);
+    auto state0 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[0]->state);
+    auto state1 = StarterPadded<kStarterEventStateBytes>(sActiveVorplin[1]->state);
+    auto scene = StarterPadded<kStarterEventSceneBytes>(*s);
+    StarterMarkPresence(state0, offsetof(ActiveVorplinState, controller), sActiveVorplin[0]->state.controller);
+    StarterMarkPresence(state1, offsetof(ActiveVorplinState, controller), sActiveVorplin[1]->state.controller);
+    StarterMarkPresence(scene, offsetof(BattleScene, camera), s->camera);
     Port_XcheckWriteEvent("turn", state0.data(), state1.data(), scene.data(), sBattleDamage, gBattleMessageQueues[0]);
 }
 
