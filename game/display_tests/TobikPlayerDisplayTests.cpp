@@ -220,7 +220,8 @@ TEST_F(TobikPlayerDisplay, APulledCartridgeShowsTheRecoveryTexts) {
         if (t >= kSaveAt && t < kSaveAt + 2) {
             return kPlayedA; // the game saves
         }
-        const size_t quitFrom = pulledAt != 0 ? pulledAt + 100 : SIZE_MAX;
+        // Without a saving indicator to pull the cartridge at, the player is quit all the same.
+        const size_t quitFrom = pulledAt != 0 ? pulledAt + 100 : kSaveAt + 200;
         if (t >= quitFrom && t < quitFrom + 2) {
             return kPlayedCUp;
         }
