@@ -145,13 +145,7 @@ TEST_F(TobikPlayerDisplay, TheStatusStripPauseMenuAndQuitQuestionShowTheGameData
         } else if (t == 104) {
             question = OnScreen();
         }
-        if (t >= 60 && t < 62) {
-            return kPlayedCUp;
-        }
-        if (t >= 90 && t < 92) {
-            return kPlayedDown;
-        }
-        return (t >= 96 && t < 98) || (t >= 106 && t < 108) ? kPlayedA : 0;
+        return PlayedQuitPresses(t, 60);
     });
     ASSERT_NE(runningAt, 0u) << "the cartridge ran";
     ASSERT_FALSE(question.empty()) << "only " << frame << " pictures";
@@ -221,14 +215,7 @@ TEST_F(TobikPlayerDisplay, APulledCartridgeShowsTheRecoveryTexts) {
             return kPlayedA; // the game saves
         }
         // Without a saving indicator to pull the cartridge at, the player is quit all the same.
-        const size_t quitFrom = pulledAt != 0 ? pulledAt + 100 : kSaveAt + 200;
-        if (t >= quitFrom && t < quitFrom + 2) {
-            return kPlayedCUp;
-        }
-        if (t >= quitFrom + 30 && t < quitFrom + 32) {
-            return kPlayedDown;
-        }
-        return (t >= quitFrom + 36 && t < quitFrom + 38) || (t >= quitFrom + 46 && t < quitFrom + 48) ? kPlayedA : 0;
+        return PlayedQuitPresses(t, pulledAt != 0 ? pulledAt + 100 : kSaveAt + 200);
     });
     ASSERT_NE(runningAt, 0u) << "the cartridge ran";
     ASSERT_NE(pulledAt, 0u) << "no saving indicator in " << frame << " pictures";

@@ -110,6 +110,22 @@ inline std::vector<uint8_t> PlayedPatternProgram(bool noise = false) {
     return program;
 }
 
+// The pad on frame t of a script that quits from frame `from` on: C-up opens the pause menu, Down moves to Quit, A
+// picks it and A answers its question with "Yes".
+inline u16 PlayedQuitPresses(size_t t, size_t from) {
+    if (t < from) {
+        return 0;
+    }
+    const size_t at = t - from;
+    if (at < 2) {
+        return kPlayedCUp;
+    }
+    if (at >= 30 && at < 32) {
+        return kPlayedDown;
+    }
+    return (at >= 36 && at < 38) || (at >= 46 && at < 48) ? kPlayedA : 0;
+}
+
 // A font archive of two made-up glyph sets: a table of two files and their bytes, big-endian as in the ROM.
 inline std::vector<uint8_t> PlayedFontArchive() {
     constexpr uint32_t kFiles = 2;

@@ -35,16 +35,7 @@ TEST_F(PlayerGameState, PlaysTheCartridgeSavesAndQuitsThroughThePauseMenu) {
         if (t >= 2 && t < 8) {
             return kPlayedA;
         }
-        if (t >= 60 && t < 62) {
-            return kPlayedCUp;
-        }
-        if (t >= 90 && t < 92) {
-            return kPlayedDown;
-        }
-        if ((t >= 96 && t < 98) || (t >= 106 && t < 108)) {
-            return kPlayedA;
-        }
-        return 0;
+        return PlayedQuitPresses(t, 60);
     });
     EXPECT_TRUE(sawPattern) << "the handheld's screen at (62, 48) after " << mPictures << " pictures";
     EXPECT_TRUE(sawFrame) << "the default frame picture around it";
@@ -73,14 +64,7 @@ u16 PlayedQuitScript(const PlayedPicture& picture, size_t& runningAt, size_t& fr
         runningAt = PlayedShowsPattern(picture) ? frame : 0;
         return 0;
     }
-    const size_t t = frame - runningAt;
-    if (t >= 60 && t < 62) {
-        return kPlayedCUp;
-    }
-    if (t >= 90 && t < 92) {
-        return kPlayedDown;
-    }
-    return (t >= 96 && t < 98) || (t >= 106 && t < 108) ? kPlayedA : 0;
+    return PlayedQuitPresses(frame - runningAt, 60);
 }
 
 // Samples of the sound dump other than silence.
