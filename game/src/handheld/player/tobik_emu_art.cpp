@@ -7,6 +7,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -19,57 +20,57 @@ constexpr s32 kArtPalettes = TOBIK_TEXT_PALETTES + 1;
 constexpr s32 kArtNoiseRates = 8;
 constexpr s32 kArtNoiseLoops = 32;
 
-struct ArtSize {
+// A piece of the screens: where a picture goes in the art record (null for the other pieces), its size and the
+// name the log gives it. One row per piece before the glyph lists, in piece order.
+struct ArtPiece {
+    const void** slot;
     s32 width; // 0: not a picture
     s32 height;
+    const char* name;
 };
+using ArtPieces = std::array<ArtPiece, TOBIK_ART_LISTS>;
 
-// Width and height of a picture piece.
-ArtSize ArtPictureSize(s32 piece) {
-    switch (piece) {
-    case TOBIK_ART_BAR_LEFT:
-    case TOBIK_ART_BAR_MIDDLE:
-    case TOBIK_ART_BAR_RIGHT:
-        return {8, 16};
-    case TOBIK_ART_C_UP_ICON:
-    case TOBIK_ART_C_RIGHT_ICON:
-    case TOBIK_ART_B_ICON:
-        return {12, 12};
-    case TOBIK_ART_SPEED_LABEL_TIER1:
-        return {16, 5};
-    case TOBIK_ART_SPEED_LABEL_TIER2:
-        return {24, 5};
-    case TOBIK_ART_LEVEL_LIT:
-    case TOBIK_ART_LEVEL_UNLIT:
-        return {8, 6};
-    case TOBIK_ART_ACCESS_PICTURE:
-        return {16, 10};
-    case TOBIK_ART_ACCESS_ICONS:
-        return {132, TOBIK_ACCESS_FRAMES};
-    case TOBIK_ART_BACKGROUND_TILE:
-        return {64, 64};
-    case TOBIK_ART_PANEL_TILE:
-    case TOBIK_ART_CURSOR_MARK:
-        return {8, 8};
-    case TOBIK_ART_CONSOLE_PICTURE:
-        return {64, 48};
-    case TOBIK_ART_START_LABEL:
-    case TOBIK_ART_SELECT_LABEL:
-        return {32, 12};
-    default:
-        break;
-    }
-    if (piece >= TOBIK_ART_BUTTON_ICONS && piece < TOBIK_ART_BUTTON_ICONS + TOBIK_BUTTON_CHOICES) {
-        return {12, 12};
-    }
-    if (piece >= TOBIK_ART_SPEED_PICTURES && piece < TOBIK_ART_SPEED_PICTURES + 2) {
-        return {24, 13};
-    }
-    if (piece >= TOBIK_ART_EDITION_PICTURES && piece < TOBIK_ART_EDITION_PICTURES + kArtEditions) {
-        return {12, 12};
-    }
-    return {0, 0};
+ArtPieces ArtPieceTable(TobikEmuScreenArt* art) {
+    TobikEmuScreenArt& a = *art;
+    return {{
+        {&a.barLeft, 8, 16, "bar left"},
+        {&a.barMiddle, 8, 16, "bar middle"},
+        {&a.barRight, 8, 16, "bar right"},
+        {&a.buttonIcons[0], 12, 12, "START icon"},
+        {&a.buttonIcons[1], 12, 12, "L icon"},
+        {&a.buttonIcons[2], 12, 12, "R icon"},
+        {&a.buttonIcons[3], 12, 12, "C-left icon"},
+        {&a.buttonIcons[4], 12, 12, "C-down icon"},
+        {&a.cUpIcon, 12, 12, "C-up icon"},
+        {&a.cRightIcon, 12, 12, "C-right icon"},
+        {&a.bIcon, 12, 12, "B icon"},
+        {&a.speedPictures[0], 24, 13, "speed picture 1"},
+        {&a.speedPictures[1], 24, 13, "speed picture 2"},
+        {&a.speedLabels[0], 16, 5, "speed label 1"},
+        {&a.speedLabels[1], 24, 5, "speed label 2"},
+        {&a.levelLit, 8, 6, "lit mark"},
+        {&a.levelUnlit, 8, 6, "unlit mark"},
+        {&a.accessPicture, 16, 10, "access picture"},
+        {&a.editionPictures[0], 12, 12, "edition picture 1"},
+        {&a.editionPictures[1], 12, 12, "edition picture 2"},
+        {&a.editionPictures[2], 12, 12, "edition picture 3"},
+        {&a.editionPictures[3], 12, 12, "edition picture 4"},
+        {&a.accessIconSheet, 132, TOBIK_ACCESS_FRAMES, "access icons"},
+        {nullptr, 0, 0, "edition colours"},
+        {nullptr, 0, 0, "menu glyphs"},
+        {nullptr, 0, 0, "loading glyphs"},
+        {nullptr, 0, 0, "saving glyphs"},
+        {&a.backgroundTile, 64, 64, "background tile"},
+        {&a.panelTile, 8, 8, "panel tile"},
+        {&a.consolePicture, 64, 48, "console picture"},
+        {&a.cursorMark, 8, 8, "cursor mark"},
+        {&a.startLabel, 32, 12, "Start label"},
+        {&a.selectLabel, 32, 12, "Select label"},
+    }};
 }
+static_assert(TOBIK_ART_ACCESS_ICONS == 22 && TOBIK_ART_EDITION_COLOURS == 23 && TOBIK_ART_BACKGROUND_TILE == 27 &&
+                  TOBIK_ART_LISTS == 33,
+              "the table's rows follow the pieces");
 
 // Host-order copies of colours whose byte order the game's data decides.
 u16 sArtEditionColours[kArtEditions];
@@ -124,97 +125,6 @@ void ArtNoteMissing(std::string& missing, const char* what) {
     missing += what;
 }
 
-const char* ArtPieceName(s32 piece) {
-    static constexpr const char* kNames[TOBIK_ART_LISTS] = {"bar left",
-                                                            "bar middle",
-                                                            "bar right",
-                                                            "START icon",
-                                                            "L icon",
-                                                            "R icon",
-                                                            "C-left icon",
-                                                            "C-down icon",
-                                                            "C-up icon",
-                                                            "C-right icon",
-                                                            "B icon",
-                                                            "speed picture 1",
-                                                            "speed picture 2",
-                                                            "speed label 1",
-                                                            "speed label 2",
-                                                            "lit mark",
-                                                            "unlit mark",
-                                                            "access picture",
-                                                            "edition picture 1",
-                                                            "edition picture 2",
-                                                            "edition picture 3",
-                                                            "edition picture 4",
-                                                            "access icons",
-                                                            "edition colours",
-                                                            "menu glyphs",
-                                                            "loading glyphs",
-                                                            "saving glyphs",
-                                                            "background tile",
-                                                            "panel tile",
-                                                            "console picture",
-                                                            "cursor mark",
-                                                            "Start label",
-                                                            "Select label"};
-    return piece >= 0 && piece < TOBIK_ART_LISTS ? kNames[piece] : "glyph list";
-}
-
-// Where a picture piece goes in the art record.
-const void** ArtPictureSlot(TobikEmuScreenArt* art, s32 piece) {
-    switch (piece) {
-    case TOBIK_ART_BAR_LEFT:
-        return &art->barLeft;
-    case TOBIK_ART_BAR_MIDDLE:
-        return &art->barMiddle;
-    case TOBIK_ART_BAR_RIGHT:
-        return &art->barRight;
-    case TOBIK_ART_C_UP_ICON:
-        return &art->cUpIcon;
-    case TOBIK_ART_C_RIGHT_ICON:
-        return &art->cRightIcon;
-    case TOBIK_ART_B_ICON:
-        return &art->bIcon;
-    case TOBIK_ART_SPEED_LABEL_TIER1:
-        return &art->speedLabels[0];
-    case TOBIK_ART_SPEED_LABEL_TIER2:
-        return &art->speedLabels[1];
-    case TOBIK_ART_LEVEL_LIT:
-        return &art->levelLit;
-    case TOBIK_ART_LEVEL_UNLIT:
-        return &art->levelUnlit;
-    case TOBIK_ART_ACCESS_PICTURE:
-        return &art->accessPicture;
-    case TOBIK_ART_ACCESS_ICONS:
-        return &art->accessIconSheet;
-    case TOBIK_ART_BACKGROUND_TILE:
-        return &art->backgroundTile;
-    case TOBIK_ART_PANEL_TILE:
-        return &art->panelTile;
-    case TOBIK_ART_CONSOLE_PICTURE:
-        return &art->consolePicture;
-    case TOBIK_ART_CURSOR_MARK:
-        return &art->cursorMark;
-    case TOBIK_ART_START_LABEL:
-        return &art->startLabel;
-    case TOBIK_ART_SELECT_LABEL:
-        return &art->selectLabel;
-    default:
-        break;
-    }
-    if (piece >= TOBIK_ART_BUTTON_ICONS && piece < TOBIK_ART_BUTTON_ICONS + TOBIK_BUTTON_CHOICES) {
-        return &art->buttonIcons[piece - TOBIK_ART_BUTTON_ICONS];
-    }
-    if (piece >= TOBIK_ART_SPEED_PICTURES && piece < TOBIK_ART_SPEED_PICTURES + 2) {
-        return &art->speedPictures[piece - TOBIK_ART_SPEED_PICTURES];
-    }
-    if (piece >= TOBIK_ART_EDITION_PICTURES && piece < TOBIK_ART_EDITION_PICTURES + kArtEditions) {
-        return &art->editionPictures[piece - TOBIK_ART_EDITION_PICTURES];
-    }
-    return nullptr;
-}
-
 // Everything that is not a picture; false when the piece is missing.
 bool ArtOther(TobikEmuScreenArt* art, s32 piece) {
     const u8* found = ArtFind(TOBIK_ART_ADDR(piece), TobikEmu_ArtPieceBytes(piece));
@@ -246,9 +156,12 @@ bool ArtOther(TobikEmuScreenArt* art, s32 piece) {
 extern "C" {
 
 u32 TobikEmu_ArtPieceBytes(s32 piece) {
-    const ArtSize size = ArtPictureSize(piece);
-    if (size.width != 0) {
-        return static_cast<u32>(((size.width + 3) & ~3) * size.height * 2);
+    if (piece >= 0 && piece < TOBIK_ART_LISTS) {
+        TobikEmuScreenArt art{};
+        const ArtPiece row = ArtPieceTable(&art)[static_cast<size_t>(piece)];
+        if (row.width != 0) {
+            return static_cast<u32>(((row.width + 3) & ~3) * row.height * 2);
+        }
     }
     switch (piece) {
     case TOBIK_ART_EDITION_COLOURS:
@@ -269,17 +182,19 @@ s32 TobikEmu_LiftScreenArt(TobikEmuScreenArt* art) {
     std::memset(art, 0, sizeof *art);
     std::string missing;
     s32 found = 0;
+    const ArtPieces pieces = ArtPieceTable(art);
     for (s32 piece = 0; piece < TOBIK_ART_LISTS; piece++) {
+        const ArtPiece& row = pieces[static_cast<size_t>(piece)];
         bool here = false;
-        if (const void** slot = ArtPictureSlot(art, piece)) {
-            *slot = ArtFind(TOBIK_ART_ADDR(piece), TobikEmu_ArtPieceBytes(piece));
-            here = *slot != nullptr;
+        if (row.slot != nullptr) {
+            *row.slot = ArtFind(TOBIK_ART_ADDR(piece), TobikEmu_ArtPieceBytes(piece));
+            here = *row.slot != nullptr;
         } else {
             here = ArtOther(art, piece);
         }
         found += here ? 1 : 0;
         if (!here) {
-            ArtNoteMissing(missing, ArtPieceName(piece));
+            ArtNoteMissing(missing, row.name);
         }
     }
     s32 lists = 0;
