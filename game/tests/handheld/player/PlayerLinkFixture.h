@@ -30,9 +30,17 @@ namespace PlayerLinkTest {
 
 using namespace Fakes::TobikPlayerCart;
 
-// Waits for a console-thread body as the main loop would: taking every picture the emulator swaps to.
-inline void AwaitTakingSwaps(const std::atomic<bool>& done) {
+// Waits for a console-thread body as the main loop would: taking every picture the emulator swaps to, which
+// `seen` may look at first.
+inline void AwaitTakingSwaps(const std::atomic<bool>& done, const std::function<void(const u16*)>& seen = {}) {
     while (!done.load()) {
+        if (seen) {
+            // Looked at before it is taken: the emulator draws into an image again only after a later swap.
+            std::lock_guard lock(Port::Os::gSwapLock);
+            if (Port::Os::gSwap.pending != nullptr) {
+                seen(static_cast<const u16*>(Port::Os::gSwap.pending));
+            }
+        }
         Port::Os::TakePendingSwap();
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }

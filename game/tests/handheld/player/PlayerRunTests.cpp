@@ -4,6 +4,7 @@
 #include "game/handheld/player/tobik_emu_run.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
+#include "port/handheld/tobik_present.h"
 
 #include "fakes/LogCapture.h"
 #include "fakes/TobikPlayerArt.h"
@@ -35,8 +36,8 @@ protected:
     }
 
     // Runs body on the emulator thread after TobikEmu_Init, with the retrace clock running; the I/O thread is
-    // stopped afterwards whatever the body did.
-    void RunPlayer(const std::function<void()>& body) {
+    // stopped afterwards whatever the body did. `seen` looks at each picture swapped to, the loading screen's too.
+    void RunPlayer(const std::function<void()>& body, const std::function<void(const u16*)>& seen = {}) {
         mLifted.Install();
         std::atomic<bool> done{false};
         Start(8, 15, [&] {
@@ -46,7 +47,7 @@ protected:
             Dovel_StopIoThread(1);
             done = true;
         });
-        AwaitTakingSwaps(done);
+        AwaitTakingSwaps(done, seen);
     }
 
     // Runs frames until the screen state is `state` (true) or `limit` frames have passed (false).
@@ -113,6 +114,24 @@ TEST_F(PlayerRun, TheListTableHoldsTheGameDataLists) {
         }
         EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
     });
+}
+
+// A cartridge without a bank list is copied whole behind the loading screen, which shows the background tile and
+// the console picture of the game's data.
+TEST_F(PlayerRun, TheLoadingScreenShowsTheGameDataPictures) {
+    namespace Art = Fakes::TobikPlayerArt;
+    PutProgram(kPlayerSpinProgram);
+    Art::AddScreenArt(mLifted);
+    bool background = false;
+    bool console = false;
+    RunPlayer([&] { EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40)); },
+              [&](const u16* image) {
+                  const auto pixel = [&](int x, int y) { return __builtin_bswap16(image[y * kTobikPictureWidth + x]); };
+                  background = background || pixel(0, 0) == Art::PieceColour(TOBIK_ART_BACKGROUND_TILE);
+                  console = console || pixel(160, 40) == Art::PieceColour(TOBIK_ART_CONSOLE_PICTURE);
+              });
+    EXPECT_TRUE(background);
+    EXPECT_TRUE(console);
 }
 
 // Without any of the player's own game data each kind of it is named once, and the cartridge runs all the same.
