@@ -203,9 +203,10 @@ TEST_F(TextureCache, AnUnreadableSourceIsSaidOncePerAddress) {
     EXPECT_EQ(log.Count("null texture address for tile 0"), 2u) << "a new address is said again";
     EXPECT_EQ(mGfx->mImportWarningRepeats, 6u);
 
-    while (mGfx->mImportWarningRepeats < 10000) {
+    for (int i = 0; i < 20000 && mGfx->mImportWarningRepeats < 10000; i++) {
         mGfx->ImportTexture(0, 0, false);
     }
+    ASSERT_EQ(mGfx->mImportWarningRepeats, 10000u);
     EXPECT_EQ(log.Count("repeats of warnings already given"), 2u) << "at 1000 and 10000";
     EXPECT_TRUE(log.Contains("ImportTexture: 10000 repeats of warnings already given about texture sources"));
     EXPECT_EQ(Uploads(), 0u);
