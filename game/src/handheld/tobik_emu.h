@@ -28,6 +28,7 @@ typedef struct TobikEmuState {
     u8 colorIndex;    /* game index - 1: the edition's colour */
     s32 paused;
     s32 stripSlide;
+    u8 savingIndicator; /* frames the saving indicator still shows; 0 hidden */
     /* Frame choice 0 is the cartridge's border or the default frame; 1 and 2 the frames that the launch
      * parameters unlock (unlockTier of them). */
     u8 frameChoice;

@@ -46,5 +46,7 @@ std::vector<uint8_t> RamForTesting(int channel);
 bool DirtyForTesting(int channel);
 // Takes the port's cartridge out (the port then answers as empty) or puts it back, its files unchanged.
 void SetPulledForTesting(int channel, bool pulled);
+// Makes the port's cartridge answer every status without its ready bit (a cartridge that fails the game's check).
+void SetNotReadyForTesting(int channel, bool notReady);
 
 } // namespace Port::Dovel

@@ -68,7 +68,8 @@ s32 DovelStatusCall(OSPfs* pfs, u8* status, bool powerOn, OSDovelId* id) {
         std::memcpy(id, cart->rom.data() + kIdentityAt, sizeof *id);
     }
     if (status != nullptr) {
-        *status = static_cast<u8>(kStatusCartridgeIn | kStatusReady | (cart->power ? kStatusPowered : 0));
+        *status = static_cast<u8>(kStatusCartridgeIn | (cart->notReady ? 0 : kStatusReady) |
+                                  (cart->power ? kStatusPowered : 0));
     }
     return 0;
 }
@@ -113,6 +114,15 @@ void SetPulledForTesting(int channel, bool pulled) {
         // A cartridge taken out loses its power; its controller starts afresh when it is put back.
         cart.power = false;
         cart.ramEnabled = false;
+    }
+}
+
+void SetNotReadyForTesting(int channel, bool notReady) {
+    DovelState& state = TheDovel();
+    std::lock_guard<std::mutex> guard(state.lock);
+    LoadCartsLocked(state);
+    if (channel >= 0 && static_cast<size_t>(channel) < kPorts) {
+        state.carts[static_cast<size_t>(channel)].notReady = notReady;
     }
 }
 

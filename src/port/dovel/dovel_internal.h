@@ -17,8 +17,9 @@ inline constexpr size_t kPorts = 4;
 inline constexpr size_t kMinRomBytes = 0x8000;
 
 struct Cart {
-    bool present = false; // a valid ROM was loaded: without it the port has no accessory
-    bool pulled = false;  // a test took the cartridge out: the port answers as empty until it is put back
+    bool present = false;  // a valid ROM was loaded: without it the port has no accessory
+    bool pulled = false;   // a test took the cartridge out: the port answers as empty until it is put back
+    bool notReady = false; // a test made the cartridge answer without its ready bit
     bool power = false;
     std::vector<uint8_t> rom;
     std::vector<uint8_t> ram; // battery RAM as the bus shows it

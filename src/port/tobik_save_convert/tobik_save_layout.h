@@ -76,10 +76,30 @@ inline uint8_t SumComplement(const uint8_t* bytes, size_t size) {
     return static_cast<uint8_t>(~sum);
 }
 
-// The main data's checksum byte agrees with the bytes it covers (a save of kSaveBytes).
+// One of the six bytes of a Japanese player's name is the terminator: a name that never ends is no save.
+inline bool JapaneseNameTerminated(const uint8_t* name) {
+    for (size_t i = 0; i < Japanese::kNameBytes; ++i) {
+        if (name[i] == kTerm) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A Japanese main block (`main` at its player's name, RAM offset kMainStart, through its checksum byte) is valid
+// when its name ends and its bytes with the checksum sum to 0xFF. The game's own readers apply the same rule.
+inline bool JapaneseMainValid(const uint8_t* main) {
+    constexpr size_t kCovered = Japanese::kChecksum - kMainStart;
+    return JapaneseNameTerminated(main) && main[kCovered] == SumComplement(main, kCovered);
+}
+
+// The main data of a save of kSaveBytes is valid: for the Japanese layout as above, for the Western one its
+// checksum byte agrees with the bytes it covers.
 inline bool MainChecksumValid(const uint8_t* save, bool japanese) {
-    const size_t checksum = japanese ? Japanese::kChecksum : Western::kChecksum;
-    return save[checksum] == SumComplement(save + kMainStart, checksum - kMainStart);
+    if (japanese) {
+        return JapaneseMainValid(save + kMainStart);
+    }
+    return save[Western::kChecksum] == SumComplement(save + kMainStart, Western::kChecksum - kMainStart);
 }
 
 } // namespace Port::TobikLayout

@@ -306,11 +306,13 @@ s32 TobikPlayer_ProbeBrel(s32 port, u8* flagOut, u8* tag) {
         BrelFail(port, BREL_FAIL_ACCESSORY);
         return 0;
     }
-    if (error < 0) {
-        return 0;
+    // A cartridge that fails the check gets no tag, but the accessory is initialised all the same: the caller's
+    // TobikPlayer_IsBrelInserted powers it off again.
+    s32 tagged = 0;
+    if (error == 0) {
+        osTobikmbcRamEnable(&D_800AB050[port]);
+        tagged = Dovel_DetectRam(port, tag);
     }
-    osTobikmbcRamEnable(&D_800AB050[port]);
-    const s32 tagged = Dovel_DetectRam(port, tag);
     D_800AB1F0[port] = 1;
     return tagged;
 }

@@ -3,6 +3,7 @@
 
 #include "game/handheld/link/tobik_save_internal.h"
 #include "game/records/tobik_data.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <spdlog/spdlog.h>
 
@@ -316,12 +317,7 @@ void TobikSave_RebuildHeldSpecies(s32 port) {
 }
 
 s32 TobikSave_HasPlayerNameMarker(const u8* name) {
-    for (u32 i = 0; i < TSL::kNameBytes; ++i) {
-        if (name[i] == TOBIK_NAME_TERM) {
-            return 1;
-        }
-    }
-    return 0;
+    return Port::TobikLayout::JapaneseNameTerminated(name) ? 1 : 0;
 }
 
 s32 TobikSave_VerifyChecksum(const u8* first, const u8* last) {

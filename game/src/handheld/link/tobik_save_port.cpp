@@ -4,6 +4,7 @@
 #include "game/handheld/link/tobik_save_internal.h"
 #include "game/records/tobik_data.h"
 #include "game/runtime/memory/memory_main.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <cstring>
 
@@ -103,8 +104,7 @@ s32 TobikSave_ReadMainData(s32 port) {
     TobikSavePort& save = D_800AD210[port];
     if (save.mainData == nullptr ||
         Dovel_MbcRead(port, save.mainData, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE) != 0 ||
-        !TobikSave_HasPlayerNameMarker(save.mainData + TSL::kNameAt) ||
-        !TobikSave_VerifyChecksum(save.mainData + TSL::kNameAt, save.mainData + TSL::kChecksumAt)) {
+        !Port::TobikLayout::JapaneseMainValid(save.mainData + TSL::kNameAt)) {
         return 0;
     }
     const u8 checksum = save.mainData[TSL::kChecksumAt];

@@ -5,6 +5,7 @@
 #include "game/handheld/link/brel_access.h"
 #include "game/handheld/link/tobik_save_internal.h"
 #include "game/records/tobik_data.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <spdlog/spdlog.h>
 
@@ -155,8 +156,7 @@ s32 TobikSave_CheckMainDataUnchanged(s32 port) {
     if (Dovel_MbcRead(port, sWriteReadBack, TOBIK_MAIN_DATA_START, TOBIK_MAIN_DATA_SIZE) != 0) {
         return 0;
     }
-    const u8* name = sWriteReadBack + TSL::kNameAt;
-    return TobikSave_HasPlayerNameMarker(name) && TobikSave_VerifyChecksum(name, sWriteReadBack + TSL::kChecksumAt) &&
+    return Port::TobikLayout::JapaneseMainValid(sWriteReadBack + TSL::kNameAt) &&
                    sWriteReadBack[TSL::kChecksumAt] == D_800AD210[port].checksum
                ? 1
                : 0;

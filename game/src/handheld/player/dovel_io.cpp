@@ -4,6 +4,7 @@
 #include "port/dovel/dovel.h"
 #include "port/os/port_os.h"
 #include "port/os/sdk/sdk_surface.h"
+#include "port/tobik_save_convert/tobik_save_layout.h"
 
 #include <spdlog/spdlog.h>
 
@@ -22,10 +23,8 @@ constexpr s32 kDovelMismatch = 2;
 // The thread may leave a request only through a wait (a paced transfer); past this many wait steps something is
 // stuck, and the waiter gives up rather than hang the emulator.
 constexpr s64 kDovelMaxSpins = s64{1} << 22;
-// Bank-1 save check.
-constexpr s32 kDovelSaveNameAt = 0x598;
-constexpr s32 kDovelSaveSumEnd = 0x1594;
-constexpr u8 kDovelNameEnd = 0x50;
+// Bank-1 save check: the main save data's start within the bank.
+constexpr size_t kDovelSaveNameAt = Port::TobikLayout::kMainStart - Port::TobikLayout::kBankBytes;
 constexpr s32 kDovelSaveRereads = 3;
 
 // Only the emulator thread and the I/O thread touch these, one at a time under the console's scheduling; the
@@ -573,19 +572,11 @@ s32 Dovel_CheckMainSaveChecksum(DovelChannel* ch) {
     if (ch->addr < 0x2000 || ch->addr > 0x3FFF) {
         return 0;
     }
-    const u8* bank = ch->buf;
-    bool named = false;
-    for (s32 i = 0; i < 6; ++i) {
-        named = named || bank[kDovelSaveNameAt + i] == kDovelNameEnd;
-    }
-    if (!named) {
+    const u8* main = ch->buf + kDovelSaveNameAt;
+    if (!Port::TobikLayout::JapaneseNameTerminated(main)) {
         return 11;
     }
-    u8 sum = 0;
-    for (s32 i = kDovelSaveNameAt; i < kDovelSaveSumEnd; ++i) {
-        sum = static_cast<u8>(sum + bank[i]);
-    }
-    return bank[kDovelSaveSumEnd] == static_cast<u8>(~sum) ? 0 : 10;
+    return Port::TobikLayout::JapaneseMainValid(main) ? 0 : 10;
 }
 
 void Dovel_SetMapperLogForTesting(void (*log)(s32 port, u16 address, u8 value)) {

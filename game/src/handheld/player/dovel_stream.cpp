@@ -218,7 +218,9 @@ s32 Dovel_HasUnsavedSramBlocks(void) {
     if (ch->blockState == nullptr) {
         return 0;
     }
-    if (ch->request == DOVEL_REQ_WRITE_BLOCK) {
+    // A save is being written while the saving indicator shows (it outlasts the block write it was started for) or
+    // while a block write is still in flight.
+    if (gTobikEmu.savingIndicator != 0 || ch->request == DOVEL_REQ_WRITE_BLOCK) {
         return 1;
     }
     for (s32 block = 0; block < DOVEL_BLOCKS; ++block) {

@@ -332,6 +332,7 @@ s32 TobikEmu_LoadCartridge(u16* frameBuffer, u8* arena, u32 arenaSize, s32 port,
     DovelIoFlags* io = Dovel_IoFlags();
     io->writeBackOn = 1;
     io->streamState = 0;
+    emu.savingIndicator = 0;
     std::memset(emu.mem->addressSpace, 0, 0xFF80);
     std::memset(emu.mem->bankState, kTobikBankAbsent, sizeof emu.mem->bankState);
     std::memset(emu.mem->sramState, kTobikBankAbsent, sizeof emu.mem->sramState);

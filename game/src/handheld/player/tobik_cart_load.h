@@ -89,7 +89,8 @@ void Dovel_QueueNextBankLoad(DovelChannel* channel);
 #define DOVEL_WB_NOT_NOW 3
 #define DOVEL_WB_ERROR 4
 s32 Dovel_WriteBackDirtySramBlock(s32 port);
-/* 1 while a save is being written or any block is changed. */
+/* 1 while a save is being written (the saving indicator shows or a block write is under way) or any block is
+ * changed. */
 s32 Dovel_HasUnsavedSramBlocks(void);
 /* After re-insertion: 0 when every block written back since the load reads back equal. */
 s32 Dovel_VerifyRamBlocks(s32 port);

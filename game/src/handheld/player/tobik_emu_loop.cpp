@@ -15,7 +15,6 @@ namespace {
 constexpr u16 kLoopChoiceButtons[TOBIK_BUTTON_CHOICES] = {TOBIK_CHOICE_START, TOBIK_CHOICE_L, TOBIK_CHOICE_R,
                                                           TOBIK_CHOICE_C_LEFT, TOBIK_CHOICE_C_DOWN};
 constexpr u32 kLoopBgp = 0xFF47;
-constexpr s32 kLoopSavingFrames = 10;
 constexpr s32 kLoopIoWaitBound = 100000;
 
 bool LoopInverted(u8 bgp) {
@@ -84,10 +83,10 @@ bool LoopLinkStep(TobikEmuLoop* loop, s32* result) {
         return false;
     }
     if (wb == TOBIK_WB_STARTED) {
-        if (loop->saving == 0) {
+        if (loop->emu->savingIndicator == 0) {
             TobikEmu_DrawAccessOverlay(loop->screen, 1);
         }
-        loop->saving = kLoopSavingFrames;
+        loop->emu->savingIndicator = TOBIK_SAVING_INDICATOR_FRAMES;
     }
     if (wb != TOBIK_WB_IDLE) {
         loop->emu->buttons = 0;
@@ -98,13 +97,14 @@ bool LoopLinkStep(TobikEmuLoop* loop, s32* result) {
 }
 
 void LoopSavingIndicator(TobikEmuLoop* loop, bool read) {
-    if (loop->saving == 0) {
+    u8& saving = loop->emu->savingIndicator;
+    if (saving == 0) {
         return;
     }
     if (read) {
-        loop->saving--;
+        saving--;
     }
-    if (loop->saving == 0) {
+    if (saving == 0) {
         TobikEmu_DrawStatusBar(loop->screen);
     } else {
         LoopAnimateAccess(loop);

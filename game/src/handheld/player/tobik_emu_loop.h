@@ -22,6 +22,8 @@ extern "C" {
 #define TOBIK_BUTTON_C_RIGHT 0x0001
 #define TOBIK_BUTTON_Z 0x2000
 #define TOBIK_HANDHELD_FRAME_UNITS 17248
+/* Frames the saving indicator shows after a block write starts (counted in frames whose controllers were read). */
+#define TOBIK_SAVING_INDICATOR_FRAMES 10
 /* Screen state of a console reset, and the frames it fades to black over before the player exits. */
 #define TOBIK_STATE_CONSOLE_RESET 6
 #define TOBIK_RESET_FADE_FRAMES 20
@@ -90,7 +92,6 @@ typedef struct TobikEmuLoop {
     u16 prevHeld;
     u8 pendingPick; /* 1 + the pause-menu item picked, applied once every button is up */
     u8 quitYes;
-    u8 saving; /* saving-indicator frames left */
     u8 speedFactor;
     u8 streaming;
     u32 frameCount;

@@ -2,6 +2,7 @@
 
 #include "game/handheld/player/dovel_io.h"
 #include "game/handheld/player/tobik_cart_load.h"
+#include "game/handheld/player/tobik_emu_art.h"
 #include "game/handheld/sequence/audio_engine_output.h"
 #include "game/handheld/tobik_audio_frame.h"
 #include "game/handheld/tobik_emu_draw.h"
@@ -24,10 +25,12 @@ constexpr u32 kRunImageBytes = kRunImagePixels * sizeof(u16);
 constexpr u32 kRunFrameBytes = TOBIK_FRAME_PICTURE_BYTES + TOBIK_FRAME_PALETTE_BYTES;
 constexpr s32 kRunBlankDelay = 20;
 constexpr u16 kRunNr52 = 0xFF26;
+static_assert(TOBIK_NOISE_BYTES == TOBIK_APU_NOISE_BYTES, "the arena starts with the noise waveforms");
 
 struct RunState {
     TobikEmuLoop loop;
     TobikEmuScreen screen;
+    TobikEmuScreenArt art;
     u16* images[2];
     s32 current;
     s32 port;
@@ -244,8 +247,10 @@ void TobikEmu_Init(TobikPlayerEmuBlock* block) {
     RunDecodeFrame(0, gTobikEmu.defaultFrameImage, gTobikEmu.defaultFramePalette);
 
     AudioLoad_Init();
-    // The noise waveforms are the console game's data; until they are read the noise channel plays silence.
-    std::memset(arena, 0, TOBIK_NOISE_BYTES);
+    TobikApuTables tables;
+    TobikEmu_LiftSoundTables(&tables);
+    TobikApu_SetTables(&tables);
+    TobikEmu_LiftNoiseWaveforms(arena);
     TobikApu_Reset(arena);
     TobikApu_ResetChannels();
 
@@ -260,7 +265,8 @@ void TobikEmu_Init(TobikPlayerEmuBlock* block) {
     const u8 tier = block->params.framesUnlocked > 2 ? 0 : block->params.framesUnlocked;
     TobikEmu_SetUnlockedFrames(&gTobikEmu, tier);
 
-    TobikEmu_ScreenInit(&sRun.screen, &gTobikEmu, nullptr);
+    TobikEmu_LiftScreenArt(&sRun.art);
+    TobikEmu_ScreenInit(&sRun.screen, &gTobikEmu, &sRun.art);
     TobikEmu_ScreenSetFonts(&sRun.screen, block->font1Data, block->font1Bytes, block->font2Data, block->font2Bytes);
     sRun.screen.tickerPort = sRun.port;
     const TobikLoadView view = RunLoadView();

@@ -250,9 +250,7 @@ void TobikEmu_ScreenInit(TobikEmuScreen* screen, TobikEmuState* emu, const Tobik
     screen->art = art;
     screen->strip = emu != nullptr ? emu->framebuffer : nullptr;
     screen->accessStrip = emu != nullptr ? emu->accessStrip : nullptr;
-    if (art != nullptr) {
-        TobikPlayerText_SetLists(art->lists);
-    }
+    TobikPlayerText_SetLists(art != nullptr ? art->lists : nullptr);
     screen->shownStrip = screen->strip;
     screen->speedFactor = 1;
     screen->animInterval = 0x800000;

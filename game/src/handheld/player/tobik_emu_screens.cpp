@@ -260,7 +260,7 @@ void ScreensRecovery(TobikEmuLoop* loop) {
         loop->screenState = kStateRunning;
         loop->fade = 0;
         loop->exitCode = TOBIK_EXIT_QUIT;
-        loop->saving = 10;
+        loop->emu->savingIndicator = TOBIK_SAVING_INDICATOR_FRAMES;
         TobikEmu_DrawAccessOverlay(loop->screen, 1);
         break;
     }

@@ -3,6 +3,7 @@
 
 #include "fakes/BattleStageFixture.h"
 #include "fakes/ExitStatus.h"
+#include "fakes/ProgramRun.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "game/battle/battle_scene.h"
@@ -13,6 +14,7 @@
 #include "game/battle/stage/strip_wipe.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "lumo/utils/Env.h"
 #include "port/harness/xcheck_hooks.h"
 
 #include <gtest/gtest.h>
@@ -189,22 +191,27 @@ protected:
     std::vector<std::unique_ptr<Fakes::ScopedEnv>> mEnv;
 };
 
-// Two creatures a side, side 0 scripted, side 1 the computer, both knowing only the fixed-damage move: the opening
+// Two creatures a side, side 0 scripted, side 1 the computer, both knowing only the fixed-damage move.
+std::string TurnBootFirstTurnCase() {
+    const std::string moves = " level=50 m1=69 m2=0 m3=0 m4=0 p1=20";
+    return "seed 7\n"
+           "crin 0 0 species=4" +
+           moves + " spd=20 nick=SLOW\n" + "crin 0 1 species=4" + moves +
+           " spd=20 nick=SLOW\n"
+           "crin 1 0 species=19" +
+           moves + " spd=200 nick=FAST\n" + "crin 1 1 species=19" + moves +
+           " spd=200 nick=FAST\n"
+           "mode 0\n"
+           "ai 1\n"
+           "act 0 m0\n"
+           "think 12\n";
+}
+
+// The opening
 // sends both out, the idle camera collects both commands, the faster side's action is resolved (its target loses
 // the user's level in HP) and the strip wipe brings the turn mode in with that side acting.
 TEST_F(TurnBoot, OpeningThenBothCommandsThenTheStripWipeIntoTheFasterSidesTurn) {
-    const std::string moves = " level=50 m1=69 m2=0 m3=0 m4=0 p1=20";
-    const std::optional<int> status = Boot("seed 7\n"
-                                           "crin 0 0 species=4" +
-                                           moves + " spd=20 nick=SLOW\n" + "crin 0 1 species=4" + moves +
-                                           " spd=20 nick=SLOW\n"
-                                           "crin 1 0 species=19" +
-                                           moves + " spd=200 nick=FAST\n" + "crin 1 1 species=19" + moves +
-                                           " spd=200 nick=FAST\n"
-                                           "mode 0\n"
-                                           "ai 1\n"
-                                           "act 0 m0\n"
-                                           "think 12\n");
+    const std::optional<int> status = Boot(TurnBootFirstTurnCase());
     const TurnBootSeen& seen = TurnBootSeenNow();
     ASSERT_TRUE(status.has_value()) << "the harness ends the run";
     EXPECT_EQ(*status, 0);
@@ -243,6 +250,39 @@ TEST_F(TurnBoot, OpeningThenBothCommandsThenTheStripWipeIntoTheFasterSidesTurn) 
                 << r.field << ": nothing from behind the record";
         }
     }
+}
+
+// Runs only as a child of TwoProcessesWriteTheSameEventLog: plays the case once and copies its event log to the
+// path it is given.
+TEST_F(TurnBoot, DISABLED_PlaysTheFirstTurnForAnotherProcess) {
+    const Lumo::EnvSwitch copyTo("QUENLOW_TEST_EVENTS_COPY");
+    ASSERT_TRUE(copyTo.IsSet());
+    ASSERT_TRUE(Boot(TurnBootFirstTurnCase()).has_value());
+    Fakes::TemporaryFolder::Write(copyTo.Text(), Fakes::TemporaryFolder::Read(mEvents));
+}
+
+// Each process lays the game's records out at addresses of its own: the same case played in two of them writes
+// the same event log, byte for byte.
+TEST_F(TurnBoot, TwoProcessesWriteTheSameEventLog) {
+    std::string logs[2];
+    for (int run = 0; run < 2; run++) {
+        const std::string copy = mFolder.File("events-" + std::to_string(run) + ".txt");
+        Fakes::TemporaryFolder output;
+        Fakes::ProgramRun child(
+            "/proc/self/exe",
+            {"--gtest_filter=TurnBoot.DISABLED_PlaysTheFirstTurnForAnotherProcess", "--gtest_also_run_disabled_tests"},
+            {{"QUENLOW_TEST_EVENTS_COPY", copy}}, output.Path());
+        const std::optional<int> status = Fakes::ProgramRun::Run(child, std::chrono::seconds(240));
+        ASSERT_EQ(status, 0) << child.Out() << child.Err();
+        logs[run] = Fakes::TemporaryFolder::Read(copy);
+    }
+    ASSERT_NE(logs[0].find(" turn "), std::string::npos) << logs[0].substr(0, 400);
+    const auto [first, second] = std::mismatch(logs[0].begin(), logs[0].end(), logs[1].begin(), logs[1].end());
+    const size_t at = static_cast<size_t>(first - logs[0].begin());
+    const size_t line = static_cast<size_t>(std::count(logs[0].begin(), first, '\n'));
+    EXPECT_TRUE(first == logs[0].end() && second == logs[1].end())
+        << "line " << line << " differs at byte " << at << ": ..." << logs[0].substr(at < 40 ? 0 : at - 40, 80)
+        << "... against ..." << logs[1].substr(at < 40 ? 0 : at - 40, 80) << "...";
 }
 
 // A case's "stop n" ends the run at the start of turn n + 1: the whole first turn plays through the phases, the

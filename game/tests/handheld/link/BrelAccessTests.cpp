@@ -144,6 +144,24 @@ TEST_F(BrelAccessTest, ProbingTagsOnceAndChecksTheTag) {
     EXPECT_TRUE(sFatal.empty());
 }
 
+// A cartridge that fails the check gets no tag, yet counts as initialised until the access that probed it ends
+// and powers it off again.
+TEST_F(BrelAccessTest, AFailedCheckWritesNoTagAndStillSetsTheFlag) {
+    ASSERT_NE(TobikPlayer_ScanBrels(), 0);
+    ASSERT_EQ(TobikPlayer_IsBrelInserted(kPort, 0), 1);
+    const Bytes ram = Port::Dovel::RamForTesting(kPort);
+    Port::Dovel::SetNotReadyForTesting(kPort, true);
+    u8 flag = 0xEE;
+    u8 tag[BREL_TAG_BYTES] = {};
+    EXPECT_EQ(TobikPlayer_ProbeBrel(kPort, &flag, tag), 0);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(D_800AB1F0[kPort], 1);
+    EXPECT_EQ(Port::Dovel::RamForTesting(kPort), ram) << "no tag written";
+    EXPECT_EQ(TobikPlayer_IsBrelInserted(kPort, flag), 1);
+    EXPECT_EQ(D_800AB1F0[kPort], 0);
+    EXPECT_TRUE(sFatal.empty()) << "the caller decides what a failed check means";
+}
+
 TEST_F(BrelAccessTest, AWatchedPortWithoutAccessoryFailsOnce) {
     ASSERT_NE(TobikPlayer_ScanBrels(), 0);
     EXPECT_EQ(TobikPlayer_SetPollMask(0x1 | 0x2), 0);

@@ -364,7 +364,7 @@ TEST_F(EmuLoop, APulledCartridgeResumesOnlyAfterThirtyFramesOut) {
     Frames(2);
     EXPECT_EQ(mLoop.screenState, 2);
     EXPECT_EQ(mLoop.lastResult, TOBIK_FRAME_OK);
-    EXPECT_EQ(mLoop.saving, 10);
+    EXPECT_EQ(mEmu.savingIndicator, 10);
 }
 
 TEST_F(EmuLoop, AnotherCartridgeAfterTheFailureAsksForTheRightOne) {

@@ -1,8 +1,13 @@
 #include "PlayerLinkFixture.h"
 
+#include "game/handheld/player/tobik_emu_art.h"
 #include "game/handheld/player/tobik_emu_run.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/scheduler.h"
+#include "port/handheld/tobik_present.h"
+
+#include "fakes/LogCapture.h"
+#include "fakes/TobikPlayerArt.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +36,8 @@ protected:
     }
 
     // Runs body on the emulator thread after TobikEmu_Init, with the retrace clock running; the I/O thread is
-    // stopped afterwards whatever the body did.
-    void RunPlayer(const std::function<void()>& body) {
+    // stopped afterwards whatever the body did. `seen` looks at each picture swapped to, the loading screen's too.
+    void RunPlayer(const std::function<void()>& body, const std::function<void(const u16*)>& seen = {}) {
         mLifted.Install();
         std::atomic<bool> done{false};
         Start(8, 15, [&] {
@@ -42,7 +47,7 @@ protected:
             Dovel_StopIoThread(1);
             done = true;
         });
-        AwaitTakingSwaps(done);
+        AwaitTakingSwaps(done, seen);
     }
 
     // Runs frames until the screen state is `state` (true) or `limit` frames have passed (false).
@@ -94,6 +99,56 @@ TEST_F(PlayerRun, FadesInAndRunsTheCartridge) {
         EXPECT_EQ(TobikEmu_Loop()->screenState, kPlayerRunningState);
         EXPECT_EQ(ExitCode(), -1);
     });
+}
+
+// The screens' glyph lists found in the game's data are the ones the overlay text knows, so a translation can
+// replace them.
+TEST_F(PlayerRun, TheListTableHoldsTheGameDataLists) {
+    PutProgram(kPlayerSpinProgram);
+    Fakes::TobikPlayerArt::AddScreenArt(mLifted);
+    RunPlayer([&] {
+        for (s32 row = 0; row < TOBIK_TEXT_LIST_COUNT; row++) {
+            const u8* list = mLifted.At(TOBIK_ART_ADDR(TOBIK_ART_LISTS + row));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(TobikText_Find(list), TobikText_Row(row)) << row;
+        }
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
+    });
+}
+
+// A cartridge without a bank list is copied whole behind the loading screen, which shows the background tile and
+// the console picture of the game's data.
+TEST_F(PlayerRun, TheLoadingScreenShowsTheGameDataPictures) {
+    namespace Art = Fakes::TobikPlayerArt;
+    PutProgram(kPlayerSpinProgram);
+    Art::AddScreenArt(mLifted);
+    bool background = false;
+    bool console = false;
+    RunPlayer([&] { EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40)); },
+              [&](const u16* image) {
+                  const auto pixel = [&](int x, int y) { return __builtin_bswap16(image[y * kTobikPictureWidth + x]); };
+                  background = background || pixel(0, 0) == Art::PieceColour(TOBIK_ART_BACKGROUND_TILE);
+                  console = console || pixel(160, 40) == Art::PieceColour(TOBIK_ART_CONSOLE_PICTURE);
+              });
+    EXPECT_TRUE(background);
+    EXPECT_TRUE(console);
+}
+
+// Without any of the player's own game data each kind of it is named once, and the cartridge runs all the same.
+TEST_F(PlayerRun, MissingScreenAndSoundDataAreNamedOnceAndTheCartridgeRuns) {
+    PutProgram(kPlayerSpinProgram);
+    const Fakes::LogCapture log;
+    RunPlayer([&] {
+        EXPECT_TRUE(FramesUntil(kPlayerRunningState, 40));
+        Frames(20);
+        EXPECT_EQ(TobikEmu_Loop()->screenState, kPlayerRunningState);
+    });
+    EXPECT_EQ(log.Count("lacks these pictures and texts"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("noise waveforms are not in the game's data"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("lacks the sound unit's level table, noise rates, noise loop starts"), 1u) << log.Text();
+    for (s32 row = 0; row < TOBIK_TEXT_LIST_COUNT; row++) {
+        EXPECT_EQ(TobikText_Row(row)->list, nullptr) << row;
+    }
 }
 
 // The cartridge comes out while a changed block is being written back: the "could not save" screens show, the

@@ -60,6 +60,23 @@ TEST_F(SaveWriteBack, ChangedBlocksGoBackOnePerFrameLowestFirstAndReachTheFile) 
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.File("cart.sav.backups")));
 }
 
+// Unsaved means a changed block or the saving indicator still up: a link failure while it shows goes to the
+// "could not save" screens even when the write itself has finished.
+TEST_F(SaveWriteBack, UnsavedWhileTheSavingIndicatorShowsOrABlockIsChanged) {
+    RunEmulator([&] {
+        LoadWhole();
+        EXPECT_EQ(Dovel_HasUnsavedSramBlocks(), 0);
+        gTobikEmu.savingIndicator = 3;
+        EXPECT_EQ(Dovel_HasUnsavedSramBlocks(), 1);
+        gTobikEmu.savingIndicator = 0;
+        Change(0x800, 0x44);
+        EXPECT_EQ(Dovel_HasUnsavedSramBlocks(), 1);
+        EXPECT_EQ(TobikEmu_WriteBackStep(), DOVEL_WB_STARTED);
+        Dovel_WaitIdle();
+        EXPECT_EQ(Dovel_HasUnsavedSramBlocks(), 0) << "written, and no indicator outside the frame loop";
+    });
+}
+
 TEST_F(SaveWriteBack, ChangesToTheFirstFiveBlocksAreNeverWritten) {
     RunEmulator([&] {
         LoadWhole();

@@ -323,6 +323,10 @@ public:
     std::unordered_map<const char*, std::shared_ptr<Lumo::IResource>> mResolvedResourceCache;
     bool mResolvedResourceCacheEnabled = false;
     std::map<std::string, MaskedTextureEntry, std::less<>> mMaskedTextures;
+    // ImportTexture's warnings about a source it cannot read, said once per kind and address: a picture that is
+    // missing would otherwise fill the log every frame. The repeats are counted.
+    std::set<std::pair<int, const void*>> mImportWarned;
+    uint64_t mImportWarningRepeats = 0;
 
     // Shader warm-up
     std::vector<std::pair<uint64_t, uint64_t>> mWarmupQueue;
@@ -468,6 +472,7 @@ private:
     void RefreshSlotFromTmem(const TileState& tile, LoadedTextureState& slot);
     bool ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const;
     bool FindImportSource(int i, int tile, bool importReplacement, TextureSource* src, const LoadedTextureState** slot);
+    bool FirstImportWarning(int kind, const void* addr);
     void DecodeImport(int tile, const LoadedTextureState& slot, uint8_t fmt, const TextureSource& src);
     bool DecoderSource(int tile, bool importReplacement, const char* who, TextureSource* out);
     void DecodeConsoleTexture(TexelFormat format, int tile, const TextureSource& src);

@@ -94,6 +94,8 @@ bool ResourceBytesFrom(const std::shared_ptr<Texture>& resource, const uint8_t* 
 }
 
 enum class SourceState { Ok, Null, Unresolved, Stale };
+// A warning kind beside the source states: neither texture-memory slot could be read.
+constexpr int kBothSlotsEmpty = 100;
 
 // Whether the bytes at `addr`, described by `slot`, may be read, and how many. A slot address that differs from
 // its source address is a texture-memory copy; once no region holds it, the copy is gone.
@@ -289,6 +291,24 @@ void Interpreter::ImportTexture(int i, int tile, bool importReplacement) {
     DecodeImport(tile, *slot, fmt, src);
 }
 
+bool Interpreter::FirstImportWarning(int kind, const void* addr) {
+    // Past this many sources every further one is only counted, so that the set stays small.
+    constexpr size_t kMaxWarnedSources = 4096;
+    if (mImportWarned.size() < kMaxWarnedSources && mImportWarned.emplace(kind, addr).second) {
+        return true;
+    }
+    // Each power of ten from a thousand on keeps the log saying that they still come.
+    const uint64_t repeats = ++mImportWarningRepeats;
+    uint64_t power = 1000;
+    while (power < repeats && power <= UINT64_MAX / 10) {
+        power *= 10;
+    }
+    if (repeats == power) {
+        SPDLOG_WARN("ImportTexture: {} repeats of warnings already given about texture sources", repeats);
+    }
+    return false;
+}
+
 bool Interpreter::FindImportSource(int i, int tile, bool importReplacement, TextureSource* src,
                                    const LoadedTextureState** slotOut) {
     ZDP& zdp = *mZdp;
@@ -317,12 +337,16 @@ bool Interpreter::FindImportSource(int i, int tile, bool importReplacement, Text
     if (state == SourceState::Ok) {
         return true;
     }
-    LogUnreadable(state, "ImportTexture", tile, slot->addr);
+    if (state != SourceState::Null && FirstImportWarning(static_cast<int>(state), slot->addr)) {
+        LogUnreadable(state, "ImportTexture", tile, slot->addr);
+    }
     const int other = slotIndex ^ 1;
     const LoadedTextureState& otherSlot = zdp.loaded_texture[other];
     state = SlotSource(otherSlot, otherSlot.addr, src);
     if (state != SourceState::Ok) {
-        SPDLOG_WARN("ImportTexture: null texture address for tile {} (both TMEM slots empty)", tile);
+        if (FirstImportWarning(kBothSlotsEmpty, slot->addr)) {
+            SPDLOG_WARN("ImportTexture: null texture address for tile {} (both TMEM slots empty)", tile);
+        }
         return false;
     }
     SPDLOG_WARN("ImportTexture: tile {} TMEM slot {} empty, falling back to slot {}", tile, slotIndex, other);

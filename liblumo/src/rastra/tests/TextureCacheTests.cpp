@@ -183,6 +183,35 @@ TEST_F(TextureCache, EmptySlotFallsBackToTheOtherWithAWarningEachTime) {
     EXPECT_EQ(Uploads(), 1u);
 }
 
+// A tile drawn every frame from a source that cannot be read says so once per address; the repeats are counted,
+// and each power of ten of them from a thousand on is said once.
+TEST_F(TextureCache, AnUnreadableSourceIsSaidOncePerAddress) {
+    Fakes::LogCapture log;
+    Tile(0, 0, 2, 2, 0);
+    for (int i = 0; i < 3; i++) {
+        mGfx->ImportTexture(0, 0, false);
+    }
+    EXPECT_EQ(log.Count("null texture address for tile 0"), 1u) << log.Text();
+    EXPECT_EQ(mGfx->mImportWarningRepeats, 2u);
+
+    const auto* unlifted = reinterpret_cast<const uint8_t*>(uintptr_t{0x80400000});
+    Zdp().loaded_texture[0].addr = unlifted;
+    for (int i = 0; i < 3; i++) {
+        mGfx->ImportTexture(0, 0, false);
+    }
+    EXPECT_EQ(log.Count("tile 0 names 0x80400000, which is no host address"), 1u) << log.Text();
+    EXPECT_EQ(log.Count("null texture address for tile 0"), 2u) << "a new address is said again";
+    EXPECT_EQ(mGfx->mImportWarningRepeats, 6u);
+
+    for (int i = 0; i < 20000 && mGfx->mImportWarningRepeats < 10000; i++) {
+        mGfx->ImportTexture(0, 0, false);
+    }
+    ASSERT_EQ(mGfx->mImportWarningRepeats, 10000u);
+    EXPECT_EQ(log.Count("repeats of warnings already given"), 2u) << "at 1000 and 10000";
+    EXPECT_TRUE(log.Contains("ImportTexture: 10000 repeats of warnings already given about texture sources"));
+    EXPECT_EQ(Uploads(), 0u);
+}
+
 TEST_F(TextureCache, SlotWhoseCopyWasReplacedIsNeverRead) {
     Fakes::LogCapture log;
     const std::vector<uint8_t> image(128, 0x55);
