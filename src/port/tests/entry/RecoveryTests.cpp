@@ -2,14 +2,20 @@
 #include "fakes/Watchdog.h"
 #include "port/entry/recovery.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using Fakes::TemporaryFolder;
 
@@ -132,6 +138,52 @@ TEST(Recovery, ConfigurationMustBeAJsonObject) {
     EXPECT_EQ(TemporaryFolder::Read(config), deep) << "the check only reads";
     std::ofstream(config, std::ios::trunc) << "[1]";
     EXPECT_EQ(TemporaryFolder::Read(config), "[1]") << "the check only reads";
+}
+
+// A link in the marker's place had its file emptied to "game\n", and the next start said the last launch did not
+// close normally.
+TEST(Recovery, ALinkInTheMarkersPlaceIsTheUsersAndNeverFollowed) {
+    TemporaryFolder folder;
+    const fs::path notes = folder.File("notes.txt");
+    std::ofstream(notes) << "my notes\n";
+    const fs::path marker = folder.File(Port::kRecoveryMarkerName);
+    fs::create_symlink(notes, marker);
+    EXPECT_EQ(Port::ReadRecoveryMarker(marker), "");
+    Port::WriteRecoveryMarker(marker, "game");
+    Port::RemoveRecoveryMarker(marker);
+    EXPECT_TRUE(fs::is_symlink(marker));
+    EXPECT_EQ(TemporaryFolder::Read(notes), "my notes\n");
+}
+
+// On a full disk the safe mode's copy was left half written under its name.
+TEST(Recovery, ACopyCutShortLeavesNoPartOfItself) {
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
+    const std::string text = "{\"a\": \"" + std::string(16384, 'x') + "\"}";
+    std::ofstream(config) << text;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As the program runs: a write past the limit fails with EFBIG.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::_Exit(Port::MakeRecoveryCopy(config) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{Port::kConfigFileName});
+    const auto copy = Port::MakeRecoveryCopy(config);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(TemporaryFolder::Read(*copy), text);
 }
 
 } // namespace
