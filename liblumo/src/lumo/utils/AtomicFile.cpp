@@ -82,7 +82,7 @@ int SyncParentFolder(const std::string& path) {
 } // namespace
 
 Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC | O_NOFOLLOW);
     const int fd = ::open(tempPath.c_str(), flags, 0666);
     if (fd < 0) {
         return Failed(WriteResult::CannotCreate, errno);
