@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -91,10 +91,7 @@ public:
             ::dup2(errFd, STDERR_FILENO);
             if (mFileSizeLimit) {
                 ::signal(SIGXFSZ, SIG_DFL);
-                rlimit limit{};
-                ::getrlimit(RLIMIT_FSIZE, &limit);
-                limit.rlim_cur = *mFileSizeLimit;
-                ::setrlimit(RLIMIT_FSIZE, &limit);
+                SmallDisk::LimitFileSize(*mFileSizeLimit);
             }
             ::execve(argv[0], argv.data(), envp.data());
             _exit(127);

@@ -216,20 +216,24 @@ bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& 
         error = cannotCreate + Cause(EEXIST) + ")";
         return false;
     }
-    // Written whole under a temporary name first: a write cut short (a killed process, a full disk) never leaves
-    // a truncated file under the final name.
-    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(PathUtf8(p));
+    // Written whole under a short temporary name beside it first: a write cut short (a killed process, a full disk)
+    // never leaves a truncated file under the final name, and a final name near the file system's limit still fits.
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    {
+        ProtectedSavesState& state = TheProtectedSavesState();
+        std::lock_guard lock(state.saveLock);
+        SweepOnce(state, folder);
+    }
+    const fs::path temporary = TemporaryIn(folder);
     if (!WriteSyncedFile(temporary, p, data, size, error)) {
         return false;
     }
-    const Lumo::AtomicFile::Outcome placed = Lumo::AtomicFile::Place(temporary, PathUtf8(p));
+    // The name itself is made last: a name that is taken or too long is a file that could not be created.
+    const Lumo::AtomicFile::Outcome placed = Lumo::AtomicFile::Place(PathUtf8(temporary), PathUtf8(p));
     if (!placed.Written()) {
-        error = placed.Error == EEXIST
-                    ? cannotCreate + Cause(EEXIST) + ")"
-                    : std::string(kWriteNewUnfinished) + PathUtf8(p) + " (" + Cause(placed.Error) + ")";
+        error = cannotCreate + Cause(placed.Error) + ")";
         return false;
     }
-    Lumo::AtomicFile::RemoveStaleTemporaries(PathUtf8(p));
     return true;
 }
 

@@ -25,8 +25,9 @@ inline constexpr uint64_t kLargestBackedUpSave = uint64_t{1} << 20;
 bool WriteProtectedSave(const std::filesystem::path& source, const uint8_t* data, size_t size, std::string& error,
                         uint64_t largestKept = kLargestBackedUpSave);
 // Creates the file p, which must not exist yet, writes the bytes and syncs them to the disk: through a temporary
-// file beside it, so that p appears whole or not at all. A failure to create the file is told by an error that
-// begins "Cannot create file: ", one after it was made by kWriteNewUnfinished.
+// file beside it, so that p appears whole or not at all. An error that begins with kWriteNewUnfinished says that the
+// bytes could not be written (a full disk); one that begins "Cannot create file: " that the file could not be made
+// or named.
 inline constexpr std::string_view kWriteNewUnfinished = "Could not finish writing: ";
 bool WriteNew(const std::filesystem::path& p, const uint8_t* data, size_t size, std::string& error);
 // Nanoseconds since the Unix epoch, a hyphen and a run-wide serial number: never repeats within a run.

@@ -1,17 +1,13 @@
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 #include "port/entry/recovery.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -161,21 +157,10 @@ TEST(Recovery, ACopyCutShortLeavesNoPartOfItself) {
     const fs::path config = folder.File(Port::kConfigFileName);
     const std::string text = "{\"a\": \"" + std::string(16384, 'x') + "\"}";
     std::ofstream(config) << text;
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As the program runs: a write past the limit fails with EFBIG.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::_Exit(Port::MakeRecoveryCopy(config) ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // As the program runs: a write past the limit fails with EFBIG.
+    const int status =
+        Fakes::SmallDisk::RunWithFileSizeLimit(4096, false, [&] { return Port::MakeRecoveryCopy(config) ? 1 : 0; });
+    EXPECT_EQ(status, 0);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.Path())) {
         names.push_back(entry.path().filename().string());

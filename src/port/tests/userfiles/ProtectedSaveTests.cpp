@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -430,25 +429,14 @@ TEST_F(ProtectedSave, WhatCannotBeASaveIsLeftAsItIsWithItsReason) {
 // A file made by WriteNew was written under its final name: an import killed half way left a truncated save there.
 TEST_F(ProtectedSave, WriteNewCutShortLeavesNothingUnderTheFinalName) {
     const fs::path file = mFolder.Path() / "old-imported.sra";
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The file-size signal's default ends the writer in the middle of its write.
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 4096;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    // The file-size signal's default ends the writer in the middle of its write.
+    const int status = Fakes::SmallDisk::RunWithFileSizeLimit(4096, true, [&] {
         const std::string bytes(32768, 'N');
         std::string error;
         Port::WriteNew(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
-        std::_Exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGXFSZ);
     EXPECT_FALSE(fs::exists(file));
     // The next file of that name is whole, and the killed write's temporary is gone.
     const std::string bytes(32768, 'M');
@@ -456,6 +444,18 @@ TEST_F(ProtectedSave, WriteNewCutShortLeavesNothingUnderTheFinalName) {
     ASSERT_TRUE(Port::WriteNew(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) << error;
     EXPECT_EQ(TemporaryFolder::Read(file), bytes);
     EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{"old-imported.sra"});
+}
+
+// A temporary named after the new file ran past the file system's limit on names that fit it themselves.
+TEST_F(ProtectedSave, WriteNewMakesANameAsLongAsTheFileSystemAllows) {
+    const uint8_t byte = 7;
+    std::string error;
+    const fs::path longest = mFolder.Path() / std::string(255, 'n');
+    EXPECT_TRUE(Port::WriteNew(longest, &byte, 1, error)) << error;
+    const fs::path over = mFolder.Path() / std::string(256, 'n');
+    EXPECT_FALSE(Port::WriteNew(over, &byte, 1, error));
+    EXPECT_EQ(error, "Cannot create file: " + over.string() + " (File name too long)");
+    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{std::string(255, 'n')});
 }
 
 } // namespace
