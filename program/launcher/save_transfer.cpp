@@ -4,6 +4,11 @@
 #include "port/userfiles/protected_save.h"
 #include "program/launcher/setup_check.h"
 
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
+
+#include <spdlog/spdlog.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,9 +54,17 @@ bool CopyWesternSideFile(const fs::path& save, const fs::path& destination, std:
     if (ec || !fs::exists(status)) {
         return true;
     }
-    fs::copy_file(side, FristSram::WesternSidePath(PathUtf8(destination)), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        error = "Could not copy the Western names file (" + PathUtf8(side.filename()) + "): " + ec.message();
+    const std::string failed = "Could not copy the Western names file (" + PathUtf8(side.filename()) + "): ";
+    // Read only up to the size a names file comes to, and written whole or not at all.
+    const Lumo::RegularFile::Contents names = Lumo::RegularFile::Read(PathUtf8(side), FristSram::kMaxWesternSideBytes);
+    if (!names.Ok()) {
+        error = failed + "it " + names.Reason();
+        return false;
+    }
+    const Lumo::AtomicFile::Outcome copied =
+        Lumo::AtomicFile::Write(FristSram::WesternSidePath(PathUtf8(destination)), names.Bytes);
+    if (!copied.Written()) {
+        error = failed + (copied.Why.empty() ? std::generic_category().message(copied.Error) : "it " + copied.Why);
         return false;
     }
     return true;
@@ -95,7 +108,11 @@ bool ImportFristSave(const fs::path& source, const fs::path& directory, std::str
             if (Occupied(candidate)) {
                 continue;
             }
-            error = "Cannot write the imported save beside the launcher.";
+            // The sentence the user sees names no cause (a name too long for the file system, a full disk): the
+            // log does.
+            SPDLOG_WARN("Import of {}: {}", PathUtf8(source), writeError);
+            error = writeError.starts_with(kWriteNewUnfinished) ? "Could not finish writing the imported save."
+                                                                : "Cannot write the imported save beside the launcher.";
             return false;
         }
         if (!CopyWesternSideFile(source, candidate, error)) {

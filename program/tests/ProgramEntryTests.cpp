@@ -1,5 +1,6 @@
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
+#include "program/tests/ProgramFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// quenlow in a temporary application folder; no display, no message boxes.
-class Program : public ::testing::Test {
-protected:
-    Fakes::ProgramRun Make(std::vector<std::string> args, Fakes::ProgramRun::Env env = {}) {
-        env.emplace("LUMO_HOME", mHome.Path().string());
-        env.emplace("DISPLAY", std::nullopt);
-        env.emplace("WAYLAND_DISPLAY", std::nullopt);
-        // No video driver at all, so that composition fails the way it does without a display.
-        env.emplace("SDL_VIDEODRIVER", "quenlow-test-none");
-        env.emplace("PORT_NO_MESSAGEBOX", "1");
-        env.emplace("PORT_SAFE_MODE", std::nullopt);
-        env.emplace("PORT_FORCE_LAUNCHER", std::nullopt);
-        return Fakes::ProgramRun(QUENLOW_BINARY, std::move(args), std::move(env), mOutput.Path());
-    }
-
-    fs::path Home(const std::string& name) const { return mHome.Path() / name; }
-
-    TemporaryFolder mHome{"quenlow-home"};
-    TemporaryFolder mOutput{"quenlow-output"};
-};
+using ProgramTesting::Program;
 
 TEST_F(Program, HelpListsOnlyWhatThisBuildDoes) {
     for (const char* option : {"--help", "-h"}) {

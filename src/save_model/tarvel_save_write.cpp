@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -46,7 +47,6 @@ void KeepUnrecognised(const std::string& path, const Bytes& old, std::string* no
 void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* notice, bool consoleSave) {
     namespace AtomicFile = Lumo::AtomicFile;
     const std::string backup = path + ".bak";
-    const std::string temporary = AtomicFile::TemporaryPathFor(path);
     if (notice != nullptr) {
         notice->clear();
     }
@@ -60,14 +60,21 @@ void WriteWithBackup(const std::string& path, const Bytes& bytes, std::string* n
             throw Error("cannot write " + backup);
         }
     }
+    // A link in the save's place stays a link (a save kept in a synced folder): the file it names is replaced.
+    std::string why;
+    const std::optional<std::string> target = AtomicFile::ResolveTarget(path, why);
+    if (!target) {
+        throw Error("cannot replace " + path + ": it " + why);
+    }
+    const std::string temporary = AtomicFile::TemporaryPathFor(*target);
     if (!AtomicFile::WriteSynced(temporary, View(bytes)).Written()) {
         throw Error("cannot write " + temporary);
     }
-    const AtomicFile::Outcome replaced = AtomicFile::Replace(temporary, path);
+    const AtomicFile::Outcome replaced = AtomicFile::Replace(temporary, *target);
     if (!replaced.Written()) {
         throw Error("cannot replace " + path);
     }
-    AtomicFile::RemoveStaleTemporaries(path);
+    AtomicFile::RemoveStaleTemporaries(*target);
     AtomicFile::RemoveStaleTemporaries(backup);
     if (!replaced.FolderSynced) {
         SPDLOG_WARN("{} was replaced, but its folder could not be synced", path);

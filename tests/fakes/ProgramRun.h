@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,10 @@ public:
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
 
+    // The child may make files of at most `bytes` (ulimit -f), the file-size signal at its default as a shell
+    // leaves it.
+    void LimitFileSize(rlim_t bytes) { mFileSizeLimit = bytes; }
+
     void Start() {
         std::vector<char*> argv;
         for (auto& arg : mArgs) {
@@ -84,6 +89,10 @@ public:
             const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(outFd, STDOUT_FILENO);
             ::dup2(errFd, STDERR_FILENO);
+            if (mFileSizeLimit) {
+                ::signal(SIGXFSZ, SIG_DFL);
+                SmallDisk::LimitFileSize(*mFileSizeLimit);
+            }
             ::execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -147,6 +156,7 @@ private:
     std::vector<std::string> mEnv;
     pid_t mPid = -1;
     std::optional<int> mStatus;
+    std::optional<rlim_t> mFileSizeLimit;
 };
 
 } // namespace Fakes

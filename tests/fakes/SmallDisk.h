@@ -1,7 +1,9 @@
 #pragma once
 
+#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +43,36 @@ public:
             return kUnavailable;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // A full disk that needs no privileges: the body runs in a child process that may make files of at most `bytes`
+    // (ulimit -f). With `signalEnds` the file-size signal keeps its default, as a shell leaves it, and ends the child
+    // at its first write past the limit; otherwise such a write fails with EFBIG. The child's exit status, or 128 +
+    // the signal that ended it.
+    static int RunWithFileSizeLimit(rlim_t bytes, bool signalEnds, const std::function<int()>& body) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            return kUnavailable;
+        }
+        if (child == 0) {
+            std::signal(SIGXFSZ, signalEnds ? SIG_DFL : SIG_IGN);
+            LimitFileSize(bytes);
+            std::_Exit(body());
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child) {
+            return kUnavailable;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // This process (a child about to run a program) may make files of at most `bytes`.
+    static void LimitFileSize(rlim_t bytes) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
     }
 
     // Fills the file system of `folder` with the file `filler` until at most `leave` bytes stay free.

@@ -241,4 +241,23 @@ TEST(LauncherHandOver, EnabledSlotsAreHandedOverAndOthersRemoved) {
     EXPECT_FALSE(Lumo::EnvSwitch("PORT_TOBIK_ROM3").IsSet());
 }
 
+// A save imported from a file whose name is not UTF-8 was stored with U+FFFD: after a restart the launcher named a
+// file that did not exist, the editor said "No save yet" and PLAY would have started a fresh save.
+TEST_F(LauncherSettings, PathsThatAreNotUtf8NameTheSameFilesAfterARestart) {
+    State state = Load(mApp, mGlVulkan);
+    state.save = "/app/saves/caf\xe9-imported.sra";
+    state.rom = "/roms/\xff\xfe 100%.qzb";
+    state.tobik[0] = {true, "/carts/\xe9.gb", "/carts/\xe9.sav"};
+    Store(state, mApp, mConfig.get());
+
+    auto restarted = std::make_shared<Lumo::Config>(mFolder.File("quenlow.cfg.json"), nullptr);
+    CVarSetConsoleVariable(std::make_shared<Lumo::ConsoleVariable>(restarted));
+    CVarGetConsoleVariable()->Load();
+    const State loaded = Load(mApp, mGlVulkan);
+    EXPECT_EQ(loaded.save, state.save);
+    EXPECT_EQ(loaded.rom, state.rom);
+    EXPECT_EQ(loaded.tobik[0].rom, state.tobik[0].rom);
+    EXPECT_EQ(loaded.tobik[0].save, state.tobik[0].save);
+}
+
 } // namespace

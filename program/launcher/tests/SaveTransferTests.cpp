@@ -1,11 +1,13 @@
 #include "program/launcher/save_transfer.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/SramImages.h"
 #include "fakes/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -87,6 +89,34 @@ TEST_F(SaveTransfer, ExportCarriesTheNamesFileAndNeedsASave) {
     EXPECT_TRUE(exported.filename().string().starts_with("tarvel-"));
     EXPECT_EQ(FileBytes(exported), save);
     EXPECT_EQ(FileBytes(mPath + ".western"), std::vector<uint8_t>{'w'});
+}
+
+// A names file of a gigabyte was copied whole beside the import; only a size a names file comes to is copied.
+TEST_F(SaveTransfer, ANamesFileTooLargeForItsKindIsNotCopied) {
+    PutFile(At("big.sra"), Fakes::VariedSram(2));
+    { std::ofstream sparse(At("big.sra.western"), std::ios::binary); }
+    fs::resize_file(At("big.sra.western"), uint64_t{1} << 30);
+    const std::string refused = "Could not copy the Western names file (big.sra.western): it holds 1073741824 bytes, "
+                                "more than the 16777216 allowed";
+    EXPECT_FALSE(Port::ImportFristSave(At("big.sra"), App(), mPath, mError));
+    EXPECT_EQ(mError, refused);
+    EXPECT_TRUE(fs::is_empty(App() / "saves"));
+    EXPECT_FALSE(Port::ExportFristSave(At("big.sra"), App(), mPath, mError));
+    EXPECT_EQ(mError, refused);
+    EXPECT_TRUE(fs::is_empty(App() / "exports"));
+}
+
+// A name too long for the file system was reported as if the folder could not be written; the text stays, and the
+// log says why.
+TEST_F(SaveTransfer, AnImportNameTooLongKeepsItsSentenceAndLogsTheCause) {
+    const std::string stem(245, 'n');
+    PutFile(At(stem + ".sra"), Fakes::VariedSram(2));
+    Fakes::LogCapture log;
+    EXPECT_FALSE(Port::ImportFristSave(At(stem + ".sra"), App(), mPath, mError));
+    EXPECT_EQ(mError, "Cannot write the imported save beside the launcher.");
+    EXPECT_TRUE(log.Contains("[warning] Import of " + At(stem + ".sra").string() + ": Cannot create file: " +
+                             (App() / "saves" / (stem + "-imported.sra")).string() + " (File name too long)"))
+        << log.Text();
 }
 
 } // namespace

@@ -51,6 +51,8 @@ int ValidCopies(const uint8_t* image);
 bool Normalize(const std::vector<uint8_t>& source, std::vector<uint8_t>& normalized, Order* order, std::string& error);
 // Where the Western names of a save's creatures are kept beside it.
 std::string WesternSidePath(const std::string& savePath);
+// The largest names file read, copied or backed up: a line per Western creature ever seen stays far below it.
+inline constexpr uint64_t kMaxWesternSideBytes = uint64_t{16} << 20;
 
 // ---- The SRAM device's seam ----
 // These services as the SRAM device takes them (Port::SetSramCodec).

@@ -98,7 +98,18 @@ void DovelLoadCart(Cart& cart, int port) {
     cart.ram.assign(RamBytesOfSizeCode(cart.rom[0x149]), 0xFF);
     const std::string& savePath = kTobikSaveVars[port]->Text();
     cart.savePath = savePath.empty() ? WithExtension(romPath, ".sav") : savePath;
-    DovelReadSave(cart, port);
+    // The battery RAM never goes over the image it came with (a save variable naming the ROM, or a link to it).
+    std::error_code ec;
+    if (std::filesystem::equivalent(cart.savePath, romPath, ec) && !ec) {
+        const std::string problem = "The save " + cart.savePath + " of controller " + std::to_string(port + 1) +
+                                    " is its ROM itself: the cartridge's progress is not saved. Choose a separate "
+                                    ".sav file.";
+        std::fprintf(stderr, "[dovel] %s\n", problem.c_str());
+        ReportSaveFailure(problem);
+        cart.savePath.clear();
+    } else {
+        DovelReadSave(cart, port);
+    }
     // Seen before the title is presented under its edition's name.
     if (TobikSaveConvert::IsWesternEdition(cart.rom.data(), cart.rom.size()) && cart.ram.size() == 0x8000) {
         cart.western = true;

@@ -200,6 +200,10 @@ void InstallEntrySignalHandlers() {
     // A first SIGTERM or SIGINT becomes a quit request that the main loop turns into a normal end; a second ends
     // the process with 128 + the signal.
     Lumo::CrashHandler::InstallQuitSignalHandlers();
+    IgnoreFileSizeSignal();
+}
+
+void IgnoreFileSizeSignal() {
     // A write past a file-size limit (ulimit -f) then fails with EFBIG like any failed write, which every writer of
     // the user's files survives with the file whole; the signal's default would end the program in the middle.
     ::signal(SIGXFSZ, SIG_IGN);

@@ -18,6 +18,9 @@ bool InstallAltSignalStack();
 // saved), a second ends the process at once with 128 + the signal. SIGXFSZ is ignored, so that a write past a
 // file-size limit fails like any other. Installed again after composition, whose crash handler puts its own in place.
 void InstallEntrySignalHandlers();
+// SIGXFSZ alone, first thing at the start: the tool options and the log's first lines write before the handlers
+// above are installed.
+void IgnoreFileSizeSignal();
 
 // The log file the crash report is appended to as well (the terminal alone is lost with the window it ran in).
 void SetCrashLogFile(const std::string& path);

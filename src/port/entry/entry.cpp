@@ -5,6 +5,7 @@
 #include "lumo/core/Context.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/log/LogText.h"
+#include "lumo/log/Logger.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/Window.h"
 #include "lumo/window/WindowConfigKeys.h"
@@ -292,8 +293,10 @@ bool RomIsOriginal(const std::string& path) {
 namespace {
 
 int RunGameSteps(int argc, const char* const* argv) {
+    // Before anything is written: a write past a file-size limit must fail like any other, not end the program.
+    IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
-    spdlog::set_level(spdlog::level::warn);
+    Lumo::Logger::InstallTerminalFallback();
     Run run;
     run.config = AppPath(kConfigFileName);
     run.marker = AppPath(kRecoveryMarkerName);
@@ -339,9 +342,8 @@ int RunGameSteps(int argc, const char* const* argv) {
         UseVideoDriver(display.driver);
     }
     // One run per application folder: a second one would take the first for a run that did not end normally.
-    if (!TakeRunLock(AppPath(kRunLockName))) {
-        const std::string message = "Quenlow is already running with the folder " +
-                                    Lumo::Context::GetAppDirectoryPath("") + "; this copy ends.";
+    if (const std::string message = TakeRunLock(AppPath(kRunLockName), Lumo::Context::GetAppDirectoryPath(""));
+        !message.empty()) {
         SPDLOG_ERROR("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include "port/entry/recovery.h"
 
 #include "lumo/config/Config.h"
+#include "lumo/utils/AtomicFile.h"
 #include "lumo/utils/BoundedJson.h"
 #include "lumo/utils/RegularFile.h"
 
@@ -29,6 +30,12 @@ bool IsFree(const fs::path& path) {
     return error || status.type() == fs::file_type::not_found;
 }
 
+// The marker is the program's own small file: a link in its place is the user's, and so is the file it names.
+bool IsLink(const fs::path& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(path, error)) && !error;
+}
+
 } // namespace
 
 void MigrateLegacyConfig(const fs::path& config, const fs::path& legacy) {
@@ -43,6 +50,12 @@ void MigrateLegacyConfig(const fs::path& config, const fs::path& legacy) {
 }
 
 std::string ReadRecoveryMarker(const fs::path& marker) {
+    if (IsLink(marker)) {
+        SPDLOG_WARN("The recovery marker {} is a symbolic link: it is neither read nor written, and the file it names "
+                    "is left alone",
+                    marker.string());
+        return {};
+    }
     // Only the first line matters; a marker that is not a small regular file says nothing.
     const auto text = Lumo::RegularFile::ReadAll(marker.string(), kMaxMarkerBytes);
     if (!text) {
@@ -68,6 +81,9 @@ void WriteRecoveryMarker(const fs::path& marker, const char* word) {
 }
 
 void RemoveRecoveryMarker(const fs::path& marker) {
+    if (IsLink(marker)) {
+        return;
+    }
     std::error_code error;
     fs::remove(marker, error);
 }
@@ -88,12 +104,20 @@ std::optional<fs::path> MakeRecoveryCopy(const fs::path& config) {
         if (!IsFree(copy)) {
             continue;
         }
-        std::error_code error;
-        // Never over an existing file: a copy that appeared meanwhile stays as it is.
-        if (!fs::copy_file(config, copy, fs::copy_options::none, error) || error) {
-            SPDLOG_ERROR("Could not copy {} to {}: {}", config.string(), copy.string(), error.message());
+        // Whole and synced under a temporary name first (a full disk leaves no part of a copy), then placed, never
+        // over an existing file: a copy that appeared meanwhile stays as it is.
+        const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(copy.string());
+        Lumo::AtomicFile::Outcome copied =
+            Lumo::AtomicFile::CopySynced(config.string(), temporary, Lumo::Config::kMaxFileBytes);
+        if (copied.Written()) {
+            copied = Lumo::AtomicFile::Place(temporary, copy.string());
+        }
+        if (!copied.Written()) {
+            SPDLOG_ERROR("Could not copy {} to {}: {}", config.string(), copy.string(),
+                         copied.Why.empty() ? std::strerror(copied.Error) : "it " + copied.Why);
             return std::nullopt;
         }
+        Lumo::AtomicFile::RemoveStaleTemporaries(copy.string());
         return copy;
     }
     return std::nullopt;

@@ -17,7 +17,8 @@ inline constexpr const char* kRecoveryMarkerName = "launcher-session.txt";
 // move it is ignored).
 void MigrateLegacyConfig(const std::filesystem::path& config, const std::filesystem::path& legacy);
 
-// The marker's first line; empty for a missing file.
+// The marker's first line; empty for a missing file. A symbolic link in the marker's place is the user's: it is
+// read as no marker, never written through and never removed.
 std::string ReadRecoveryMarker(const std::filesystem::path& marker);
 // Replaces the marker with the word and a newline.
 void WriteRecoveryMarker(const std::filesystem::path& marker, const char* word);
@@ -33,7 +34,7 @@ struct RecoveryVerdict {
 RecoveryVerdict JudgeRecoveryMarker(const std::string& firstLine);
 
 // Copies the configuration to "<config>.before-recovery-N" with the first N from 1 to 10000 whose file does not
-// exist; the path of the copy, or nothing when every name is taken or the copy failed.
+// exist, whole or not at all; the path of the copy, or nothing when every name is taken or the copy failed.
 std::optional<std::filesystem::path> MakeRecoveryCopy(const std::filesystem::path& config);
 
 // Empty when the file parses as a JSON object, else the reason. The file is only read.

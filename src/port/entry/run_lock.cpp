@@ -1,28 +1,44 @@
 #include "port/entry/run_lock.h"
 
+#include "lumo/utils/RegularFile.h"
+
 #include <spdlog/spdlog.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace Port {
 
-bool TakeRunLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+std::string TakeRunLock(const std::string& path, const std::string& folder) {
+    // Judged before it is opened: appending creates the file and changes nothing in one that is there.
+    std::string why;
+    std::FILE* file = Lumo::RegularFile::OpenStream(path, "a", &why);
+    int fd = -1;
+    if (file != nullptr) {
+        fd = ::fileno(file);
+    } else if (errno == EINVAL) {
+        return "Quenlow cannot make sure that it runs alone with the folder " + folder + ": the run lock " + path +
+               " " + why + "; this copy ends.";
+    } else {
+        // Another user's lock file, say: a lock for reading keeps other copies out just as well.
+        fd = Lumo::RegularFile::Open(path);
+    }
     if (fd < 0) {
-        SPDLOG_WARN("Cannot open the run lock {}: {}", path, std::strerror(errno));
-        return true;
+        SPDLOG_WARN("Cannot open the run lock {}: {}", path, why);
+        return {};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !held;
+        if (errno == EWOULDBLOCK) {
+            file != nullptr ? std::fclose(file) : ::close(fd);
+            return "Quenlow is already running with the folder " + folder + "; this copy ends.";
+        }
+        SPDLOG_WARN("Cannot lock the run lock {}: {}", path, std::strerror(errno));
     }
     // Kept open for the rest of the run: closing it would release the lock.
-    return true;
+    return {};
 }
 
 } // namespace Port

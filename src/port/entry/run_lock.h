@@ -9,8 +9,10 @@ namespace Port {
 
 inline constexpr const char* kRunLockName = "quenlow.lock";
 
-// True when this process now holds the lock (kept until it ends); false when another process holds it. A lock
-// file that cannot be opened at all does not stop the run.
-bool TakeRunLock(const std::string& path);
+// Takes the lock at `path` in the application folder `folder` for the rest of the run: empty when this process
+// now holds it, else the sentence that ends this copy: another process holds it, or something other than a file
+// (a folder, a FIFO) is in its place, so that no lock could tell two copies apart. A lock file that only cannot
+// be written is locked for reading; one that cannot be opened at all does not stop the run.
+std::string TakeRunLock(const std::string& path, const std::string& folder);
 
 } // namespace Port

@@ -1,5 +1,6 @@
 #include "port/entry/startup_log.h"
 
+#include "lumo/core/AppDirectory.h"
 #include "lumo/log/Logger.h"
 #include "lumo/utils/RegularFile.h"
 
@@ -33,6 +34,8 @@ void OpenStartupLog(const std::string& path) {
     logger->flush_on(spdlog::level::info);
     logger->set_formatter(Lumo::Logger::MakeFormatter());
     spdlog::set_default_logger(std::move(logger));
+    // The application folder was chosen before there was a file to tell: the next look-up tells it here.
+    Lumo::AppDirectory::Reset();
 }
 
 } // namespace Port

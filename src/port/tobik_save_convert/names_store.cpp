@@ -1,5 +1,6 @@
 #include "port/tobik_save_convert/convert_internal.h"
 
+#include "port/devices/frist_sram.h"
 #include "port/devices/save_devices.h"
 #include "port/userfiles/protected_save.h"
 
@@ -13,8 +14,7 @@ namespace {
 constexpr size_t kKeyIdBytes = 4;
 constexpr size_t kLineChars = 511;
 constexpr size_t kTokenChars = 159;
-// The store holds a line per Western creature ever seen: thousands stay far below this.
-constexpr size_t kMaxStoreBytes = size_t{16} << 20;
+constexpr size_t kMaxStoreBytes = FristSram::kMaxWesternSideBytes;
 constexpr const char* kStoreHeader = "# Western names of the Vorplin the PC port has seen on Western Tobik cartridges: "
                                      "key, nickname, OT\n";
 
@@ -169,7 +169,8 @@ void SaveStoreLocked(NamesStore& store) {
     }
     const std::string text = FormatStore(store.store);
     std::string error;
-    if (Port::WriteProtectedSave(StorePath(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), error)) {
+    if (Port::WriteProtectedSave(StorePath(), reinterpret_cast<const uint8_t*>(text.data()), text.size(), error,
+                                 kMaxStoreBytes)) {
         store.dirty = false;
         return;
     }

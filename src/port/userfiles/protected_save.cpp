@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,7 +39,8 @@ struct ProtectedSavesState {
     // Not reset: the names made with it never repeat within a run.
     std::atomic<uint32_t> serial{0};
     std::atomic<void (*)(ProtectedSaveStage)> stageHook{nullptr};
-    // When this run began to write saves, in the nanoseconds that temporary names carry.
+    // When this run began to write saves, in the nanoseconds that temporary names carry (for names of earlier
+    // builds, which carry no process id).
     const long long runStart = NowNanoseconds();
 };
 
@@ -56,49 +59,104 @@ std::string Cause(int error) {
     return std::generic_category().message(error);
 }
 
+// ".tarvel-save-<nanoseconds>-<serial>.<process id>": the writer's id tells another process whether it still runs.
 fs::path TemporaryIn(const fs::path& folder) {
-    return folder / (kTemporaryPrefix + Unique());
+    return folder / (kTemporaryPrefix + Unique() + "." + std::to_string(::getpid()));
 }
 
-// The nanoseconds of a temporary file's name (".tarvel-save-<nanoseconds>-<serial>"), or nothing for another name.
-std::optional<long long> TemporaryTime(const std::string& name) {
+struct TemporaryName {
+    long long nanoseconds = 0;
+    std::optional<long long> writer; // none in the names of earlier builds
+};
+
+std::optional<long long> Number(std::string_view text) {
+    long long value = 0;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// What a temporary file's name tells, or nothing for another name.
+std::optional<TemporaryName> ParseTemporaryName(const std::string& name) {
     if (!name.starts_with(kTemporaryPrefix)) {
         return std::nullopt;
     }
-    const std::string_view rest = std::string_view(name).substr(std::string_view(kTemporaryPrefix).size());
+    std::string_view rest = std::string_view(name).substr(std::string_view(kTemporaryPrefix).size());
+    TemporaryName parsed;
+    if (const size_t dot = rest.rfind('.'); dot != std::string_view::npos) {
+        parsed.writer = Number(rest.substr(dot + 1));
+        if (!parsed.writer || *parsed.writer <= 0) {
+            return std::nullopt;
+        }
+        rest = rest.substr(0, dot);
+    }
     const size_t dash = rest.find('-', 1);
-    if (dash == std::string_view::npos || dash + 1 == rest.size() ||
-        rest.find_first_not_of("0123456789", dash + 1) != std::string_view::npos) {
+    const auto nanoseconds = dash == std::string_view::npos ? std::nullopt : Number(rest.substr(0, dash));
+    const auto serial = dash == std::string_view::npos ? std::nullopt : Number(rest.substr(dash + 1));
+    if (!nanoseconds || !serial || *serial < 0) {
         return std::nullopt;
     }
-    long long ns = 0;
-    const auto [end, problem] = std::from_chars(rest.data(), rest.data() + dash, ns);
-    if (problem != std::errc() || end != rest.data() + dash) {
-        return std::nullopt;
-    }
-    return ns;
+    parsed.nanoseconds = *nanoseconds;
+    return parsed;
 }
 
-// Once per folder and run (under saveLock): the temporaries named before this run started belong to writes that
-// were killed (a write keeps its temporary for milliseconds, and this run's own exist only under saveLock).
+// True for a temporary whose write was killed: its process is gone. (This run's own exist only under saveLock, so
+// none is in the middle of a write here.) A name without a process id is an earlier build's: it is taken for
+// abandoned when it was made before this run started.
+bool Abandoned(const ProtectedSavesState& state, const TemporaryName& name) {
+    if (!name.writer) {
+        return name.nanoseconds < state.runStart;
+    }
+    const auto pid = static_cast<pid_t>(*name.writer);
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Once per folder and run (under saveLock): the temporaries of writes that were killed go.
 void SweepOnce(ProtectedSavesState& state, const fs::path& folder) {
     if (!state.swept.insert(folder).second) {
         return;
     }
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto made = TemporaryTime(it->path().filename().string());
+        const auto name = ParseTemporaryName(it->path().filename().string());
         std::error_code fileError;
-        if (made && *made < state.runStart && it->is_regular_file(fileError)) {
+        if (name && Abandoned(state, *name) && it->is_regular_file(fileError)) {
             fs::remove(it->path(), fileError);
         }
     }
 }
 
+// Creates the new file `p` and syncs the bytes into it; false with the messages of WriteNew.
+bool WriteSyncedFile(const fs::path& p, const fs::path& named, const uint8_t* data, size_t size, std::string& error) {
+    const auto bytes = std::string_view(reinterpret_cast<const char*>(data), size);
+    const Lumo::AtomicFile::Outcome outcome =
+        Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive);
+    switch (outcome.Result) {
+    case Lumo::AtomicFile::WriteResult::Written:
+        return true;
+    case Lumo::AtomicFile::WriteResult::CannotCreate:
+        error = "Cannot create file: " + PathUtf8(named) + " (" + Cause(outcome.Error) + ")";
+        return false;
+    default:
+        error = std::string(kWriteNewUnfinished) + PathUtf8(named) + " (" + Cause(outcome.Error) + ")";
+        return false;
+    }
+}
+
 // Copies the file into the save's backup folder, whole or not at all, and keeps the newest five copies, never
 // removing the one just made; false with error set.
-bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, std::string& error) {
+bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& folder, uint64_t largest,
+            std::string& error) {
     static constexpr const char* kBackUpFailed = "Cannot back up the existing save; it was kept unchanged: ";
+    // Judged before the folder is made: a file too large to be a save of its kind is not copied, and no empty
+    // backup folder is left for it.
+    if (const uint64_t size = Lumo::RegularFile::Judge(PathUtf8(file)).Size; size > largest) {
+        error = kBackUpFailed + PathUtf8(file) + " holds " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(largest) + " a save of its kind holds";
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -108,12 +166,12 @@ bool BackUp(ProtectedSavesState& state, const fs::path& file, const fs::path& fo
     SweepOnce(state, folder);
     const fs::path backup = folder / (Unique() + ".bak");
     const std::string temporary = PathUtf8(TemporaryIn(folder));
-    Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::CopySynced(PathUtf8(file), temporary);
+    Lumo::AtomicFile::Outcome copied = Lumo::AtomicFile::CopySynced(PathUtf8(file), temporary, largest);
     if (copied.Written()) {
         copied = Lumo::AtomicFile::Place(temporary, PathUtf8(backup));
     }
     if (!copied.Written()) {
-        error = kBackUpFailed + Cause(copied.Error);
+        error = kBackUpFailed + (copied.Why.empty() ? Cause(copied.Error) : PathUtf8(file) + " " + copied.Why);
         return false;
     }
 
@@ -152,22 +210,35 @@ std::FILE* OpenFileUtf8(const fs::path& path, const char* mode) {
 }
 
 bool WriteNew(const fs::path& p, const uint8_t* data, size_t size, std::string& error) {
-    const auto bytes = std::string_view(reinterpret_cast<const char*>(data), size);
-    const Lumo::AtomicFile::Outcome outcome =
-        Lumo::AtomicFile::WriteSynced(PathUtf8(p), bytes, Lumo::AtomicFile::Create::Exclusive);
-    switch (outcome.Result) {
-    case Lumo::AtomicFile::WriteResult::Written:
-        return true;
-    case Lumo::AtomicFile::WriteResult::CannotCreate:
-        error = "Cannot create file: " + PathUtf8(p) + " (" + Cause(outcome.Error) + ")";
-        return false;
-    default:
-        error = "Could not finish writing: " + PathUtf8(p) + " (" + Cause(outcome.Error) + ")";
+    const std::string cannotCreate = "Cannot create file: " + PathUtf8(p) + " (";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec)) && !ec) {
+        error = cannotCreate + Cause(EEXIST) + ")";
         return false;
     }
+    // Written whole under a short temporary name beside it first: a write cut short (a killed process, a full disk)
+    // never leaves a truncated file under the final name, and a final name near the file system's limit still fits.
+    const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    {
+        ProtectedSavesState& state = TheProtectedSavesState();
+        std::lock_guard lock(state.saveLock);
+        SweepOnce(state, folder);
+    }
+    const fs::path temporary = TemporaryIn(folder);
+    if (!WriteSyncedFile(temporary, p, data, size, error)) {
+        return false;
+    }
+    // The name itself is made last: a name that is taken or too long is a file that could not be created.
+    const Lumo::AtomicFile::Outcome placed = Lumo::AtomicFile::Place(PathUtf8(temporary), PathUtf8(p));
+    if (!placed.Written()) {
+        error = cannotCreate + Cause(placed.Error) + ")";
+        return false;
+    }
+    return true;
 }
 
-bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error) {
+bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size, std::string& error,
+                        uint64_t largestKept) {
     {
         ProtectedSavesState& state = TheProtectedSavesState();
         std::lock_guard lock(state.saveLock);
@@ -191,6 +262,11 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             return false;
         }
         const fs::path target(*resolved);
+        if (const auto what = Lumo::RegularFile::Judge(*resolved).What; what == Lumo::RegularFile::Kind::Folder) {
+            error = "Cannot write the save: " + PathUtf8(save) + " is " + Lumo::RegularFile::KindText(what) +
+                    ", not a regular file; it was left unchanged.";
+            return false;
+        }
         const fs::path folder = target.parent_path();
         if (folder != save.parent_path()) {
             fs::create_directories(folder, ec);
@@ -201,7 +277,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
         }
         SweepOnce(state, folder);
         const fs::path temporary = TemporaryIn(folder);
-        if (!WriteNew(temporary, data, size, error)) {
+        if (!WriteSyncedFile(temporary, temporary, data, size, error)) {
             return false;
         }
         AtStage(ProtectedSaveStage::TemporaryWritten);
@@ -210,7 +286,7 @@ bool WriteProtectedSave(const fs::path& source, const uint8_t* data, size_t size
             std::error_code statusError;
             const fs::file_status status = fs::status(target, statusError);
             if (!statusError && fs::exists(status) &&
-                !BackUp(state, target, fs::path(PathUtf8(save) + ".backups"), error)) {
+                !BackUp(state, target, fs::path(PathUtf8(save) + ".backups"), largestKept, error)) {
                 std::error_code ignored;
                 fs::remove(temporary, ignored);
                 return false;

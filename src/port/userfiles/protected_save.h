@@ -11,13 +11,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Port {
 
 // ---- Protected writes ----
-// Replaces the file at source with size bytes; false with a sentence in error, the file then unchanged.
-bool WriteProtectedSave(const std::filesystem::path& source, const uint8_t* data, size_t size, std::string& error);
-// Creates the file p, which must not exist yet, writes the bytes and syncs them to the disk.
+// The largest earlier version a protected write copies into the backups by default: saves are far smaller (the
+// console's 32 KiB SRAM and 128 KiB flash, battery RAM of at most 128 KiB), so a larger file in a save's place is
+// no save and is left as it is, the write refused.
+inline constexpr uint64_t kLargestBackedUpSave = uint64_t{1} << 20;
+// Replaces the file at source with size bytes; false with a sentence in error, the file then unchanged. The earlier
+// version is backed up only when it holds at most `largestKept` bytes.
+bool WriteProtectedSave(const std::filesystem::path& source, const uint8_t* data, size_t size, std::string& error,
+                        uint64_t largestKept = kLargestBackedUpSave);
+// Creates the file p, which must not exist yet, writes the bytes and syncs them to the disk: through a temporary
+// file beside it, so that p appears whole or not at all. An error that begins with kWriteNewUnfinished says that the
+// bytes could not be written (a full disk); one that begins "Cannot create file: " that the file could not be made
+// or named.
+inline constexpr std::string_view kWriteNewUnfinished = "Could not finish writing: ";
 bool WriteNew(const std::filesystem::path& p, const uint8_t* data, size_t size, std::string& error);
 // Nanoseconds since the Unix epoch, a hyphen and a run-wide serial number: never repeats within a run.
 std::string Unique();

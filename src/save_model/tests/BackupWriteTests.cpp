@@ -217,4 +217,24 @@ TEST_F(BackupWrite, KilledBetweenTheTemporaryWriteAndTheRenameLeavesTheOldSaveRe
     EXPECT_EQ(SortedNames(mFolder.Path()), (std::vector<std::string>{"tarvel.sra", "tarvel.sra.bak"}));
 }
 
+// The editor's Save put a plain file in the place of a link to a synced save: the synced copy never got the edits,
+// though the editor said "Saved". A read-only save came back writable.
+TEST_F(BackupWrite, ALinkedSaveStaysALinkAndTheFileItNamesKeepsItsPermissions) {
+    fs::create_directories(mFolder.Path() / "synced");
+    const std::string named = mFolder.File("synced/tarvel.sra");
+    const Bytes old = Fakes::VariedSram(3);
+    TemporaryFolder::Write(named, Text(old));
+    ASSERT_EQ(::chmod(named.c_str(), 0444), 0);
+    fs::create_symlink("synced/tarvel.sra", Save());
+    const Bytes next = Fakes::VariedSram(4);
+    ts::WriteWithBackup(Save(), next);
+    EXPECT_TRUE(fs::is_symlink(Save()));
+    EXPECT_EQ(TemporaryFolder::Read(named), Text(next));
+    EXPECT_EQ(TemporaryFolder::Read(Save() + ".bak"), Text(old)) << "beside the name the user gave";
+    struct stat info {};
+    ASSERT_EQ(::stat(named.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_EQ(SortedNames(mFolder.Path() / "synced"), std::vector<std::string>{"tarvel.sra"});
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "lumo/utils/GuardedLog.h"
 #include "lumo/utils/RegularFile.h"
 #include "lumo/utils/StringHelper.h"
+#include "lumo/utils/Utf8.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -29,6 +30,30 @@ ConfigJson FlattenObject(const ConfigJson& tree) {
     ConfigJson flat = tree.flatten();
     flat.erase("");
     return flat;
+}
+
+// Every string value of the document (keys stay) through `change`.
+template <typename Change> void ChangeStrings(ConfigJson& json, const Change& change) {
+    if (json.is_string()) {
+        json = change(json.get_ref<const std::string&>());
+    } else if (json.is_structured()) {
+        for (auto& value : json) {
+            ChangeStrings(value, change);
+        }
+    }
+}
+
+// The document's text when a string in it is not valid UTF-8. Values are stored so that they read back the same (a
+// file name in another encoding); a key (set by code that did not check it) gets U+FFFD in place of its bad bytes,
+// so that one key cannot stop every later save.
+std::string DumpStored(ConfigJson json, const std::string& path) {
+    ChangeStrings(json, Utf8::ToStoredText);
+    try {
+        return json.dump(4, ' ', false, ConfigJson::error_handler_t::strict);
+    } catch (const ConfigJson::type_error& e) {
+        LUMO_LOG(SPDLOG_WARN, "Config file {}: {}; the bad bytes are saved as U+FFFD", path, e.what());
+        return json.dump(4, ' ', false, ConfigJson::error_handler_t::replace);
+    }
 }
 
 template <typename T> T LowBits(const ConfigJson& value) {
@@ -116,6 +141,7 @@ void Config::Reload() {
                 if (!parsed.is_object()) {
                     parseError = "the top level is not an object";
                 }
+                ChangeStrings(parsed, Utf8::FromStoredText);
             } catch (const ConfigJson::exception& e) {
                 parseError = e.what();
             } catch (const std::exception& e) {
@@ -165,6 +191,7 @@ void Config::ReloadFromText(std::string_view text) {
         if (!parsed.is_object()) {
             throw std::runtime_error("the top level is not an object");
         }
+        ChangeStrings(parsed, Utf8::FromStoredText);
     } catch (const std::exception& e) {
         LUMO_LOG(SPDLOG_ERROR, "Failed to parse config text for {}: {}", mPath, EscapeForLog(e.what()));
         parsed = ConfigJson::object();
@@ -197,12 +224,9 @@ bool Config::TrySave() {
         }
         try {
             text = mNestedJson.dump(4, ' ', false, ConfigJson::error_handler_t::strict);
-        } catch (const ConfigJson::type_error& e) {
-            // A text that is not valid UTF-8 (set by code that did not check it): written with U+FFFD in place of
-            // the bad bytes, so that one value cannot stop every later save.
-            LUMO_LOG(SPDLOG_WARN, "Config file {}: {}; the bad bytes are saved as U+FFFD", mPath, e.what());
+        } catch (const ConfigJson::type_error&) {
             try {
-                text = mNestedJson.dump(4, ' ', false, ConfigJson::error_handler_t::replace);
+                text = DumpStored(mNestedJson, mPath);
             } catch (const ConfigJson::exception& again) {
                 LUMO_LOG(SPDLOG_ERROR, "Failed to save config file {}: {}; the previous file was kept", mPath,
                          again.what());

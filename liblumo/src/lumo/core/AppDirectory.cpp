@@ -42,6 +42,15 @@ bool IsWritableDirectory(const fs::path& path) {
     return fs::is_directory(path, error) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+// Why a directory that IsWritableDirectory refused cannot be used.
+std::string Unusable(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return status.type() == fs::file_type::not_found ? "does not exist"
+           : !error && !fs::is_directory(status)     ? "is not a folder"
+                                                     : "is not writable";
+}
+
 } // namespace
 
 fs::path ResolveAppDirectory(const fs::path& executableDirectory, const std::string& overrideDirectory,
@@ -81,6 +90,7 @@ AppDirectoryChoice ChooseWritableAppDirectory(const fs::path& resolvedDirectory,
     if (IsWritableDirectory(resolvedDirectory)) {
         return {resolvedDirectory, AppDirectoryKind::Resolved};
     }
+    const std::string why = Unusable(resolvedDirectory);
     fs::path userDirectory;
     // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
     if (!xdgDataHome.empty() && fs::path(xdgDataHome).is_absolute()) {
@@ -88,15 +98,15 @@ AppDirectoryChoice ChooseWritableAppDirectory(const fs::path& resolvedDirectory,
     } else if (!userHome.empty()) {
         userDirectory = userHome / ".local" / "share" / kUserDataFolderName;
     } else {
-        return {resolvedDirectory, AppDirectoryKind::UnwritableNoFallback};
+        return {resolvedDirectory, AppDirectoryKind::UnwritableNoFallback, why};
     }
     userDirectory = userDirectory.lexically_normal();
     std::error_code error;
     fs::create_directories(userDirectory, error);
     if (!IsWritableDirectory(userDirectory)) {
-        return {resolvedDirectory, AppDirectoryKind::UnwritableNoFallback};
+        return {resolvedDirectory, AppDirectoryKind::UnwritableNoFallback, why};
     }
-    return {userDirectory, AppDirectoryKind::UserFallback};
+    return {userDirectory, AppDirectoryKind::UserFallback, why};
 }
 
 std::string StripLastPathElement(std::string_view path) {

@@ -27,6 +27,8 @@ enum class AppDirectoryKind {
 struct AppDirectoryChoice {
     std::filesystem::path Path;
     AppDirectoryKind Kind = AppDirectoryKind::Resolved;
+    // Why the resolved directory was not used: "does not exist", "is not a folder" or "is not writable".
+    std::string Why;
 };
 
 // Where logs, configuration and saves go: the resolved directory when it is a writable directory, otherwise

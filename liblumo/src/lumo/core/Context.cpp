@@ -52,11 +52,11 @@ void LogAppDirectoryChoiceOnce(const AppDirectoryChoice& choice, const fs::path&
         SPDLOG_INFO("Using {} for logs, config and saves", choice.Path.string());
         break;
     case AppDirectoryKind::UserFallback:
-        SPDLOG_WARN("{} is not writable; using {} for logs, config and saves", resolved.string(), choice.Path.string());
+        SPDLOG_WARN("{} {}; using {} for logs, config and saves", resolved.string(), choice.Why, choice.Path.string());
         break;
     case AppDirectoryKind::UnwritableNoFallback:
-        SPDLOG_WARN("{} is not writable and no per-user folder could be made; logs, config and saves may fail",
-                    resolved.string());
+        SPDLOG_WARN("{} {} and no per-user folder could be made; logs, config and saves may fail", resolved.string(),
+                    choice.Why);
         break;
     }
 }

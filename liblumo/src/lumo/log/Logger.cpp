@@ -33,17 +33,6 @@ std::FILE* const sTerminalStream = stderr;
 char sActivePath[4096];
 std::atomic<bool> sHasActivePath{false};
 
-// Once the logger is shut down the SPDLOG_* macros would dereference a null default logger; later messages
-// (components that go after the logger) reach the terminal through this synchronous one instead.
-void InstallTerminalFallback() {
-    auto sink = Logger::MakeTerminalSink();
-    auto fallback = std::make_shared<spdlog::logger>("", std::move(sink));
-    fallback->set_level(spdlog::level::warn);
-    fallback->flush_on(spdlog::level::info);
-    fallback->set_formatter(Logger::MakeFormatter());
-    spdlog::set_default_logger(std::move(fallback));
-}
-
 // The checkout's root as this file was compiled: its own path minus where it sits in the tree.
 std::string_view SourceRoot() {
     constexpr std::string_view kSelf = __FILE__;
@@ -91,6 +80,15 @@ void Logger::FlushAndWait() {
 
 std::FILE* Logger::TerminalStream() noexcept {
     return sTerminalStream;
+}
+
+void Logger::InstallTerminalFallback() {
+    auto sink = MakeTerminalSink();
+    auto fallback = std::make_shared<spdlog::logger>("", std::move(sink));
+    fallback->set_level(spdlog::level::warn);
+    fallback->flush_on(spdlog::level::info);
+    fallback->set_formatter(MakeFormatter());
+    spdlog::set_default_logger(std::move(fallback));
 }
 
 spdlog::sink_ptr Logger::MakeTerminalSink() {

@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<spdlog::formatter> MakeFormatter();
     // Coloured lines on TerminalStream (standard error): warnings are diagnostics, not the program's output.
     static spdlog::sink_ptr MakeTerminalSink();
+    // A synchronous default logger of warnings on the terminal alone: before a log file is opened (spdlog's own
+    // default writes to standard output), and once the logger is shut down (the SPDLOG_* macros would otherwise
+    // dereference a null default logger).
+    static void InstallTerminalFallback();
 
     Logger(std::string appName, std::string logFilePath);
     ~Logger() override;

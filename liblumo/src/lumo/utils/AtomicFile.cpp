@@ -59,6 +59,12 @@ Outcome Failed(WriteResult result, int error) {
     return outcome;
 }
 
+Outcome TooLarge(uint64_t size, uint64_t maxBytes) {
+    Outcome outcome = Failed(WriteResult::WriteFailed, EFBIG);
+    outcome.Why = "holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed";
+    return outcome;
+}
+
 // The errno of a failed sync of the folder holding `path`, or 0.
 int SyncParentFolder(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -76,7 +82,7 @@ int SyncParentFolder(const std::string& path) {
 } // namespace
 
 Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create == Create::Exclusive ? O_EXCL : O_TRUNC | O_NOFOLLOW);
     const int fd = ::open(tempPath.c_str(), flags, 0666);
     if (fd < 0) {
         return Failed(WriteResult::CannotCreate, errno);
@@ -111,6 +117,12 @@ Outcome Renamed(int result, const std::string& tempPath, const std::string& path
 } // namespace
 
 Outcome Replace(const std::string& tempPath, const std::string& path) {
+    // The new file keeps the permissions of the one it replaces: a read-only or private file stays so.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::chmod(tempPath.c_str(), info.st_mode & 0777) != 0) {
+        return Renamed(-1, tempPath, path);
+    }
     return Renamed(::rename(tempPath.c_str(), path.c_str()), tempPath, path);
 }
 
@@ -184,10 +196,15 @@ Outcome Write(const std::string& path, std::string_view bytes) {
     return outcome;
 }
 
-Outcome CopySynced(const std::string& from, const std::string& tempPath) {
-    const int in = RegularFile::Open(from);
+Outcome CopySynced(const std::string& from, const std::string& tempPath, uint64_t maxBytes) {
+    uint64_t size = 0;
+    const int in = RegularFile::Open(from, &size);
     if (in < 0) {
         return Failed(errno == EINVAL ? WriteResult::NotRegular : WriteResult::WriteFailed, errno);
+    }
+    if (size > maxBytes) {
+        ::close(in);
+        return TooLarge(size, maxBytes);
     }
     const int out = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) {
@@ -196,6 +213,7 @@ Outcome CopySynced(const std::string& from, const std::string& tempPath) {
         return Failed(WriteResult::CannotCreate, error);
     }
     int error = 0;
+    uint64_t copied = 0;
     char chunk[65536];
     while (error == 0) {
         const ssize_t got = ::read(in, chunk, sizeof chunk);
@@ -206,6 +224,8 @@ Outcome CopySynced(const std::string& from, const std::string& tempPath) {
             error = errno;
         } else if (got == 0) {
             break;
+        } else if ((copied += static_cast<uint64_t>(got)) > maxBytes) {
+            error = EFBIG; // it grew past the limit while it was copied
         } else if (!WriteAll(out, std::string_view(chunk, static_cast<size_t>(got)))) {
             error = errno;
         }

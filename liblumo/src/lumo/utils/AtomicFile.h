@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@ struct Outcome {
     bool FolderSynced = true;
     // The temporary file Write went through (gone again whatever the result), for messages.
     std::string TemporaryPath;
-    // With NotRegular, what the target is ("is a FIFO, not a regular file").
+    // With NotRegular, what the target is ("is a FIFO, not a regular file"); a copy refused for its size says so.
     std::string Why;
 
     bool Written() const { return Result == WriteResult::Written; }
@@ -54,14 +56,17 @@ std::optional<std::string> ResolveTarget(const std::string& path, std::string& w
 Outcome Write(const std::string& path, std::string_view bytes);
 
 // Copies the regular file `from` into the new file `tempPath` and syncs it, like WriteSynced (a source that is not
-// a regular file gives NotRegular); on failure nothing of `tempPath` is left.
-Outcome CopySynced(const std::string& from, const std::string& tempPath);
+// a regular file gives NotRegular); on failure nothing of `tempPath` is left. A source larger than `maxBytes` is
+// not copied: WriteFailed with EFBIG, and Why says its size ("holds 9000 bytes, more than the 4096 allowed").
+Outcome CopySynced(const std::string& from, const std::string& tempPath,
+                   uint64_t maxBytes = std::numeric_limits<uint64_t>::max());
 
 // The two halves of Write, for callers that have work to do between them (a backup of the old file); the
 // temporary file should come from TemporaryPathFor.
 // Writes `bytes` to `tempPath` and syncs them; on failure nothing of `tempPath` is left that this call made.
 Outcome WriteSynced(const std::string& tempPath, std::string_view bytes, Create create = Create::Exclusive);
-// Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed.
+// Renames `tempPath` over `path` and syncs the folder; on failure `tempPath` is removed. The new file takes the
+// permissions of the regular file it replaces (a read-only save stays read-only).
 Outcome Replace(const std::string& tempPath, const std::string& path);
 // Gives `tempPath` the name `path`, which must not exist yet (CannotReplace with EEXIST otherwise), and syncs the
 // folder; on failure `tempPath` is removed. A copy kept this way (a backup) is therefore whole or absent.

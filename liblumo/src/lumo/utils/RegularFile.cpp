@@ -168,6 +168,19 @@ std::FILE* OpenStream(const std::string& path, const char* mode, std::string* wh
     if (text.find('x') != std::string_view::npos) {
         flags |= O_EXCL;
     }
+    // A link is never followed into a truncate: it would empty whatever file it names. (Files that may be links,
+    // saves and the configuration, are replaced through AtomicFile, which writes the named file whole.)
+    if (truncate) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            if (why != nullptr) {
+                *why = kLinkNotTruncated;
+            }
+            errno = ELOOP;
+            return nullptr;
+        }
+        flags |= O_NOFOLLOW;
+    }
     Kind what = Kind::Missing;
     const int fd = OpenJudged(path, flags, what);
     if (fd < 0) {

@@ -51,7 +51,9 @@ int Open(const std::string& path, uint64_t* size = nullptr);
 // A stream on the regular file at `path` with an fopen mode ("r", "rb", "w", "wb", "wbx", "a", "ab", ...); a file
 // is made where the mode makes one. Null with errno set for anything but a regular file (EINVAL) or a failed open;
 // `why`, when given, then receives a reason for messages ("is a FIFO, not a regular file", "Permission denied").
+// A mode that truncates ("w", "wb", "w+") refuses a symbolic link in the path's place (ELOOP, kLinkNotTruncated).
 std::FILE* OpenStream(const std::string& path, const char* mode, std::string* why = nullptr);
+inline constexpr const char* kLinkNotTruncated = "is a symbolic link, which is not written through";
 
 // OpenStream(path, "a"): appends to a list, made when missing.
 std::FILE* OpenForAppend(const std::string& path);

@@ -133,6 +133,16 @@ bool IsValid(std::string_view text);
 // `text` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string Repaired(std::string_view text);
 
+// Byte strings in a JSON document, kept whole (a file name in another encoding must name the same file when it is
+// read back). A valid text that does not begin with NUL is stored as it is, so texts written before read the same;
+// any other is stored as NUL followed by the bytes, each "%" and each byte outside a well-formed sequence written as
+// "%" and two upper-case hex digits ("\u0000caf%E9.sra" in the file). Nothing else begins with NUL: console
+// variables are C strings, and a file name cannot hold one.
+std::string ToStoredText(std::string_view bytes);
+// The bytes of a stored text: a text that does not begin with NUL, or whose escapes are malformed, is returned as it
+// is.
+std::string FromStoredText(std::string_view text);
+
 // The longest start of `text` of at most `maxBytes` bytes that does not end inside a multi-byte sequence.
 constexpr std::string_view Prefix(std::string_view text, size_t maxBytes) {
     if (text.size() <= maxBytes) {

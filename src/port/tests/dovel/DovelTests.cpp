@@ -435,4 +435,31 @@ TEST_F(Dovel, RefusesChannelsOutsideTheFourPorts) {
     EXPECT_EQ(Port_TobikCartRead(0, 0xA000), 0x5A);
 }
 
+// PORT_TOBIK_SAVE naming the ROM itself had the battery RAM written over the ROM (the launcher refuses it, the
+// variable did not).
+TEST_F(Dovel, ASaveThatIsTheRomItselfIsNeverWritten) {
+    const Bytes rom = Rom(kMbc3);
+    WriteFile(mRomPath, rom);
+    std::filesystem::create_symlink(mRomPath, mFolder.Path() / "link.sav");
+    for (const std::string& save :
+         {mRomPath.string(), (mFolder.Path() / "carts/../carts/uzo.rom").string(), mFolder.File("link.sav")}) {
+        Port::Dovel::Reset();
+        Port::SaveFailures::Reset();
+        Fakes::ScopedEnv romVar("PORT_TOBIK_ROM", mRomPath.string());
+        Fakes::ScopedEnv saveVar("PORT_TOBIK_SAVE", save);
+        Fakes::StderrCapture err;
+        OSPfs pfs = Init();
+        EnableRam(pfs);
+        EXPECT_EQ(Read(pfs, 0xA000, 4), Bytes(4, 0xFF)) << "the ROM is not read as the battery RAM";
+        Write(pfs, 0xA000, {1, 2, 3, 4});
+        ASSERT_EQ(osDovelPower(&pfs, 0), 0);
+        EXPECT_EQ(ReadFile(mRomPath), rom) << save;
+        EXPECT_EQ(err.Count("is its ROM itself: the cartridge's progress is not saved."), 1u) << err.Text();
+        EXPECT_EQ(Port::TakeSaveFailure(), "The save " + save +
+                                               " of controller 1 is its ROM itself: the cartridge's progress is not "
+                                               "saved. Choose a separate .sav file.");
+        EXPECT_FALSE(std::filesystem::exists(save + ".backups"));
+    }
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "fakes/SmallDisk.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/Watchdog.h"
 #include "port/entry/recovery.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using Fakes::TemporaryFolder;
 
@@ -132,6 +134,41 @@ TEST(Recovery, ConfigurationMustBeAJsonObject) {
     EXPECT_EQ(TemporaryFolder::Read(config), deep) << "the check only reads";
     std::ofstream(config, std::ios::trunc) << "[1]";
     EXPECT_EQ(TemporaryFolder::Read(config), "[1]") << "the check only reads";
+}
+
+// A link in the marker's place had its file emptied to "game\n", and the next start said the last launch did not
+// close normally.
+TEST(Recovery, ALinkInTheMarkersPlaceIsTheUsersAndNeverFollowed) {
+    TemporaryFolder folder;
+    const fs::path notes = folder.File("notes.txt");
+    std::ofstream(notes) << "my notes\n";
+    const fs::path marker = folder.File(Port::kRecoveryMarkerName);
+    fs::create_symlink(notes, marker);
+    EXPECT_EQ(Port::ReadRecoveryMarker(marker), "");
+    Port::WriteRecoveryMarker(marker, "game");
+    Port::RemoveRecoveryMarker(marker);
+    EXPECT_TRUE(fs::is_symlink(marker));
+    EXPECT_EQ(TemporaryFolder::Read(notes), "my notes\n");
+}
+
+// On a full disk the safe mode's copy was left half written under its name.
+TEST(Recovery, ACopyCutShortLeavesNoPartOfItself) {
+    TemporaryFolder folder;
+    const fs::path config = folder.File(Port::kConfigFileName);
+    const std::string text = "{\"a\": \"" + std::string(16384, 'x') + "\"}";
+    std::ofstream(config) << text;
+    // As the program runs: a write past the limit fails with EFBIG.
+    const int status =
+        Fakes::SmallDisk::RunWithFileSizeLimit(4096, false, [&] { return Port::MakeRecoveryCopy(config) ? 1 : 0; });
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{Port::kConfigFileName});
+    const auto copy = Port::MakeRecoveryCopy(config);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(TemporaryFolder::Read(*copy), text);
 }
 
 } // namespace

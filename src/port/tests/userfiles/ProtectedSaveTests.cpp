@@ -362,4 +362,100 @@ TEST(SavePaths, PathTextIsTheNativeBytes) {
     std::fclose(file);
 }
 
+// A process that ended, for names that carry its id.
+pid_t EndedProcess() {
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        std::_Exit(0);
+    }
+    ::waitpid(ended, nullptr, 0);
+    return ended;
+}
+
+// Temporaries older than a run's start were all taken for abandoned: another program's write in progress lost its
+// temporary, and its save failed.
+TEST_F(ProtectedSave, OnlyTemporariesWhoseWriterEndedAreSwept) {
+    const fs::path save = mFolder.Path() / "s.sra";
+    TemporaryFolder::Write(save, "current");
+    const std::string live = ".tarvel-save-1000-3." + std::to_string(::getppid());
+    const std::string ended = ".tarvel-save-1000-4." + std::to_string(EndedProcess());
+    const std::string unknown = ".tarvel-save-1000-5.notapid";
+    for (const std::string& name : {live, ended, unknown}) {
+        TemporaryFolder::Write(mFolder.Path() / name, "half");
+    }
+    Save(save, "next");
+    EXPECT_EQ(Names(mFolder.Path()), (std::vector<std::string>{live, unknown, "s.sra", "s.sra.backups"}));
+    // This run's own temporaries carry its id.
+    static fs::path sFolder;
+    static std::vector<std::string> sSeen;
+    sFolder = mFolder.Path();
+    sSeen.clear();
+    Port::SetProtectedSaveStageHookForTesting([](Port::ProtectedSaveStage stage) {
+        if (stage == Port::ProtectedSaveStage::TemporaryWritten) {
+            sSeen = Names(sFolder);
+        }
+    });
+    Save(save, "again");
+    const std::string own = "." + std::to_string(::getpid());
+    EXPECT_EQ(std::count_if(sSeen.begin(), sSeen.end(), [&](const std::string& n) { return n.ends_with(own); }), 1)
+        << ::testing::PrintToString(sSeen);
+}
+
+// A sparse gigabyte in a cartridge save's place was copied whole into its backups; a folder there gave "Invalid
+// argument" and left an empty backup folder.
+TEST_F(ProtectedSave, WhatCannotBeASaveIsLeftAsItIsWithItsReason) {
+    const fs::path save = mFolder.Path() / "s.sra";
+    { std::ofstream sparse(save, std::ios::binary); }
+    fs::resize_file(save, uint64_t{1} << 30);
+    std::string error;
+    EXPECT_FALSE(Save(save, "next", error));
+    EXPECT_EQ(error, "Cannot back up the existing save; it was kept unchanged: " + save.string() +
+                         " holds 1073741824 bytes, more than the 1048576 a save of its kind holds");
+    EXPECT_EQ(fs::file_size(save), uint64_t{1} << 30);
+    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{"s.sra"});
+
+    fs::resize_file(save, Port::kLargestBackedUpSave);
+    EXPECT_TRUE(Save(save, "next", error)) << error;
+    EXPECT_EQ(Names(save.string() + ".backups").size(), 1u);
+
+    const fs::path folder = mFolder.Path() / "folder.sav";
+    fs::create_directories(folder);
+    EXPECT_FALSE(Save(folder, "next", error));
+    EXPECT_EQ(error,
+              "Cannot write the save: " + folder.string() + " is a folder, not a regular file; it was left unchanged.");
+    EXPECT_FALSE(fs::exists(folder.string() + ".backups"));
+}
+
+// A file made by WriteNew was written under its final name: an import killed half way left a truncated save there.
+TEST_F(ProtectedSave, WriteNewCutShortLeavesNothingUnderTheFinalName) {
+    const fs::path file = mFolder.Path() / "old-imported.sra";
+    // The file-size signal's default ends the writer in the middle of its write.
+    const int status = Fakes::SmallDisk::RunWithFileSizeLimit(4096, true, [&] {
+        const std::string bytes(32768, 'N');
+        std::string error;
+        Port::WriteNew(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
+        return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGXFSZ);
+    EXPECT_FALSE(fs::exists(file));
+    // The next file of that name is whole, and the killed write's temporary is gone.
+    const std::string bytes(32768, 'M');
+    std::string error;
+    ASSERT_TRUE(Port::WriteNew(file, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error)) << error;
+    EXPECT_EQ(TemporaryFolder::Read(file), bytes);
+    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{"old-imported.sra"});
+}
+
+// A temporary named after the new file ran past the file system's limit on names that fit it themselves.
+TEST_F(ProtectedSave, WriteNewMakesANameAsLongAsTheFileSystemAllows) {
+    const uint8_t byte = 7;
+    std::string error;
+    const fs::path longest = mFolder.Path() / std::string(255, 'n');
+    EXPECT_TRUE(Port::WriteNew(longest, &byte, 1, error)) << error;
+    const fs::path over = mFolder.Path() / std::string(256, 'n');
+    EXPECT_FALSE(Port::WriteNew(over, &byte, 1, error));
+    EXPECT_EQ(error, "Cannot create file: " + over.string() + " (File name too long)");
+    EXPECT_EQ(Names(mFolder.Path()), std::vector<std::string>{std::string(255, 'n')});
+}
+
 } // namespace

@@ -75,7 +75,7 @@ TEST_F(ConfigInContext, TeardownWithATextThatIsNotUtf8StillSaves) {
     EXPECT_NO_THROW(mContext.reset());
     const auto saved = nlohmann::json::parse(TemporaryFolder::Read(mPath));
     EXPECT_EQ(saved["Old"], 1);
-    EXPECT_EQ(saved["CVars"]["gLauncher"]["RomPath"], "/roms/\uFFFD.qzb");
+    EXPECT_EQ(saved["CVars"]["gLauncher"]["RomPath"], std::string("\0/roms/%FF.qzb", 14));
     EXPECT_FALSE(log.Contains("[error] Failed to save config file " + mPath)) << log.Text();
     EXPECT_FALSE(log.Contains("Could not save the config")) << "the save itself must not throw";
 }

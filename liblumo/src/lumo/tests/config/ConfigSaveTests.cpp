@@ -184,19 +184,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SaveFailure>& param) { return std::string(param.param.name); });
 
 // Invalid UTF-8 makes the JSON library's strict writer throw. One such value used to stop every later save for
-// good; the bad bytes are written as U+FFFD instead.
-TEST_F(ConfigSave, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+// good; then it was written with U+FFFD, and a file name in another encoding named no file after a restart. Values
+// are stored so that they read back the same; a key's bad bytes are still written as U+FFFD.
+TEST_F(ConfigSave, TextThatIsNotUtf8IsSavedSoThatValuesReadBackTheSame) {
     TemporaryFolder::Write(mPath, sOldFile);
     Config config(mPath, nullptr);
     config.SetString("Player.Name", "Caf\xe9 Sans");
     config.SetInt("Player.Level", 3);
     LogCapture log;
     EXPECT_TRUE(config.TrySave());
-    EXPECT_TRUE(log.Contains("[warning] Config file " + mPath + ": ")) << log.Text();
+    EXPECT_FALSE(log.Contains("[warning]")) << log.Text();
     const Json saved = Json::parse(TemporaryFolder::Read(mPath));
-    EXPECT_EQ(saved["Player"]["Name"], "Caf\uFFFD Sans");
+    EXPECT_EQ(saved["Player"]["Name"], std::string("\0Caf%E9 Sans", 12));
     EXPECT_EQ(saved["Player"]["Level"], 3);
+    EXPECT_EQ(Config(mPath, nullptr).GetString("Player.Name"), "Caf\xe9 Sans");
     EXPECT_TRUE(TemporaryFiles().empty());
+
+    config.SetString("Player.\xff", "x");
+    EXPECT_TRUE(config.TrySave());
+    EXPECT_TRUE(log.Contains("[warning] Config file " + mPath + ": ")) << log.Text();
+    EXPECT_EQ(Json::parse(TemporaryFolder::Read(mPath))["Player"]["\uFFFD"], "x");
+    EXPECT_EQ(Config(mPath, nullptr).GetString("Player.Name"), "Caf\xe9 Sans");
 }
 
 // Another program saving the same file used to share the one temporary name, opened with truncation: each could

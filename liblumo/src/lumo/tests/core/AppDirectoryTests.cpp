@@ -124,6 +124,22 @@ TEST(ChooseWritableAppDirectory, FallsBackFromAReadOnlyFolder) {
     EXPECT_EQ(choice.Kind, Lumo::AppDirectoryKind::UserFallback);
 }
 
+// A folder that does not exist was said to be "not writable".
+TEST(ChooseWritableAppDirectory, SaysWhyTheFolderWasNotUsed) {
+    TemporaryFolder folder;
+    std::ofstream(folder.Path() / "a-file") << "x";
+    const struct {
+        fs::path path;
+        const char* why;
+    } cases[] = {{folder.Path() / "not-there", "does not exist"}, {folder.Path() / "a-file", "is not a folder"}};
+    for (const auto& c : cases) {
+        const auto choice = Lumo::ChooseWritableAppDirectory(c.path, (folder.Path() / "xdg").string(), "");
+        EXPECT_EQ(choice.Kind, Lumo::AppDirectoryKind::UserFallback) << c.path;
+        EXPECT_EQ(choice.Why, c.why) << c.path;
+    }
+    EXPECT_EQ(Lumo::ChooseWritableAppDirectory(folder.Path(), "", "").Why, "");
+}
+
 // Runs with LUMO_HOME, HOME, USERPROFILE, APPIMAGE and XDG_DATA_HOME under the test's control.
 class AppDirectoryEnv : public ::testing::Test {
 protected:

@@ -278,4 +278,38 @@ TEST_F(AtomicFile, TemporariesOfEndedProcessesAreRemovedAndOthersKept) {
     EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
 }
 
+// A read-only save came back writable, and a private file readable by all, after a write replaced it.
+TEST_F(AtomicFile, TheNewFileKeepsThePermissionsOfTheOneItReplaces) {
+    fs::create_directories(mFolder.Path() / "synced");
+    const std::string named = mFolder.File("synced/save.sra");
+    Fakes::TemporaryFolder::Write(named, kOld);
+    fs::create_symlink("synced/save.sra", mFolder.File("link.sra"));
+    for (const std::string& path : {Target(), mFolder.File("link.sra")}) {
+        const std::string file = path == Target() ? Target() : named;
+        for (const mode_t mode : {0444, 0600, 0640, 0664}) {
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            ASSERT_TRUE(Lumo::AtomicFile::Write(path, kNew).Written()) << path << " " << mode;
+            struct stat info {};
+            ASSERT_EQ(::stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, mode) << path;
+            EXPECT_EQ(Fakes::TemporaryFolder::Read(file), kNew);
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(mFolder.File("link.sra")));
+}
+
+// A backup copied a sparse gigabyte whole because nothing bounded the copy.
+TEST_F(AtomicFile, ACopyOfAFileAboveTheLimitIsRefusedBeforeAByteIsWritten) {
+    const std::string temporary = Lumo::AtomicFile::TemporaryPathFor(mFolder.File("copy"));
+    const uint64_t size = std::string(kOld).size();
+    const auto refused = Lumo::AtomicFile::CopySynced(Target(), temporary, size - 1);
+    EXPECT_EQ(refused.Result, WriteResult::WriteFailed);
+    EXPECT_EQ(refused.Error, EFBIG);
+    EXPECT_EQ(refused.Why,
+              "holds " + std::to_string(size) + " bytes, more than the " + std::to_string(size - 1) + " allowed");
+    EXPECT_FALSE(fs::exists(temporary));
+    ASSERT_TRUE(Lumo::AtomicFile::CopySynced(Target(), temporary, size).Written());
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(temporary), kOld);
+}
+
 } // namespace

@@ -173,4 +173,33 @@ TEST(RegularFile, PrefixIsTheFilesStartUpToTheLimit) {
     }
 }
 
+// A marker opened with "w" through a link in its place emptied the file the link named.
+TEST(RegularFile, TruncatingModesRefuseALinkAndLeaveWhatItNamesAlone) {
+    Fakes::TemporaryFolder folder;
+    const std::string named = folder.File("notes.txt");
+    Fakes::TemporaryFolder::Write(named, "keep me\n");
+    const std::string link = folder.File("marker.txt");
+    const std::string dangling = folder.File("dangling.txt");
+    ASSERT_EQ(::symlink(named.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(folder.File("made-elsewhere.txt").c_str(), dangling.c_str()), 0);
+    for (const std::string& path : {link, dangling}) {
+        for (const char* mode : {"w", "wb", "w+", "wbx"}) {
+            std::string why;
+            EXPECT_EQ(Lumo::RegularFile::OpenStream(path, mode, &why), nullptr) << path << " " << mode;
+            EXPECT_EQ(why, Lumo::RegularFile::kLinkNotTruncated) << mode;
+        }
+    }
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(named), "keep me\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("made-elsewhere.txt")));
+    // Reading and appending change nothing that was there.
+    std::FILE* reading = Lumo::RegularFile::OpenStream(link, "r");
+    ASSERT_NE(reading, nullptr);
+    std::fclose(reading);
+    std::FILE* list = Lumo::RegularFile::OpenForAppend(link);
+    ASSERT_NE(list, nullptr);
+    std::fputs("more\n", list);
+    std::fclose(list);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(named), "keep me\nmore\n");
+}
+
 } // namespace

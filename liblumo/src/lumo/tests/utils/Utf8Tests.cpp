@@ -125,4 +125,30 @@ TEST(Utf8, EncodesByTheSizeOfTheCodePointAndRoundTrips) {
     EXPECT_EQ(appended, "a\xC3\xA9");
 }
 
+// A file name in another encoding was stored with U+FFFD and named no file after a restart.
+TEST(Utf8, StoredTextsKeepEveryByteAndLeaveValidTextsAsTheyAre) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        std::string stored;
+    } cases[] = {
+        {"", ""},
+        {"/home/u/saves/tarvel.sra", "/home/u/saves/tarvel.sra"},
+        {"caf\xC3\xA9 100%.sra", "caf\xC3\xA9 100%.sra"},
+        {"caf\xE9.sra", "\0caf%E9.sra"s},
+        {"\xFF%\xC3\xA9\xC3", "\0%FF%25\xC3\xA9%C3"s},
+        {"\0lead"s, "\0\0lead"s},
+        {"\xED\xA0\x80", "\0%ED%A0%80"s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Lumo::Utf8::ToStoredText(c.bytes), c.stored) << c.bytes;
+        EXPECT_TRUE(Lumo::Utf8::IsValid(c.stored)) << c.bytes;
+        EXPECT_EQ(Lumo::Utf8::FromStoredText(c.stored), c.bytes) << c.bytes;
+    }
+    // What no store made is read as it is.
+    for (const std::string& text : {"\0%G1"s, "\0%E"s, "\0%"s}) {
+        EXPECT_EQ(Lumo::Utf8::FromStoredText(text), text);
+    }
+}
+
 } // namespace

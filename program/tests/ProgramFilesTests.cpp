@@ -1,0 +1,110 @@
+#include "fakes/TemporaryFolder.h"
+#include "program/tests/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using Fakes::TemporaryFolder;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the program does with the files of its folder when they are not what it expects.
+class ProgramFiles : public ProgramTesting::Program {
+protected:
+    std::vector<std::string> Names(const fs::path& folder) const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            names.push_back(it->path().filename().string());
+        }
+        return names;
+    }
+};
+
+// Under `ulimit -f` the import was ended by SIGXFSZ (status 153) before the signal was ignored, and each killed
+// import left a truncated save under its final name.
+TEST_F(ProgramFiles, AnImportPastTheFileSizeLimitFailsLikeAnyWriteAndLeavesNothing) {
+    const fs::path source = mOutput.Path() / "old.sra";
+    std::ofstream(source, std::ios::binary) << std::string(32768, '\0');
+    auto run = Make({"--import-tarvel-save", source.string()});
+    run.LimitFileSize(4096);
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1) << run.Err();
+    // The sentence of a short write, after the warning that names the cause.
+    EXPECT_TRUE(run.Err().ends_with("(File too large)\nCould not finish writing the imported save.\n")) << run.Err();
+    EXPECT_TRUE(Names(Home("saves")).empty()) << ::testing::PrintToString(Names(Home("saves")));
+
+    auto again = Make({"--import-tarvel-save", source.string()});
+    EXPECT_EQ(Fakes::ProgramRun::Run(again), 0) << again.Err();
+    EXPECT_EQ(fs::file_size(Home("saves/old-imported.sra")), 32768u);
+}
+
+// A link at the recovery marker had the file it named emptied to "game\n", and the next start claimed that the last
+// launch did not close normally.
+TEST_F(ProgramFiles, ALinkAtTheRecoveryMarkerIsNeitherReadNorWrittenThrough) {
+    const fs::path notes = mOutput.Path() / "notes.txt";
+    std::ofstream(notes) << "my notes\n";
+    fs::create_symlink(notes, Home("launcher-session.txt"));
+    for (int start = 0; start < 2; start++) {
+        auto run = Make({});
+        EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+        EXPECT_EQ(run.Err().find("did not close normally"), std::string::npos) << run.Err();
+    }
+    EXPECT_EQ(TemporaryFolder::Read(notes), "my notes\n");
+    EXPECT_TRUE(fs::is_symlink(Home("launcher-session.txt")));
+    EXPECT_NE(TemporaryFolder::Read(Home("logs/quenlow.log"))
+                  .find("is a symbolic link: it is neither read nor written, and the file it names is left alone"),
+              std::string::npos);
+}
+
+// A folder named like the run lock let two copies run at once; the second then claimed an unclean last launch.
+TEST_F(ProgramFiles, SomethingOtherThanAFileAtTheRunLockEndsTheRun) {
+    fs::create_directories(Home("quenlow.lock"));
+    auto run = Make({});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+    EXPECT_NE(run.Err().find("Quenlow cannot make sure that it runs alone with the folder " + mHome.Path().string() +
+                             ": the run lock " + Home("quenlow.lock").string() +
+                             " is a folder, not a regular file; this copy ends.\n"),
+              std::string::npos)
+        << run.Err();
+    EXPECT_FALSE(fs::exists(Home("launcher-session.txt")));
+    EXPECT_TRUE(fs::is_directory(Home("quenlow.lock")));
+}
+
+// Safe mode on a full disk left a part of the configuration as its recovery copy.
+TEST_F(ProgramFiles, SafeModeOnAFullDiskLeavesNoPartOfARecoveryCopy) {
+    const std::string config = "{\"Old\": \"" + std::string(16384, 'x') + "\"}";
+    std::ofstream(Home("quenlow.cfg.json")) << config;
+    auto run = Make({"--safe-mode"});
+    run.LimitFileSize(8192);
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+    EXPECT_NE(run.Err().find("Cannot preserve config before recovery. No settings changed.\n"), std::string::npos)
+        << run.Err();
+    EXPECT_FALSE(fs::exists(Home("quenlow.cfg.json.before-recovery-1")));
+    EXPECT_EQ(TemporaryFolder::Read(Home("quenlow.cfg.json")), config);
+}
+
+// A LUMO_HOME that does not exist was called "not writable", on standard output before the log existed, and
+// never in the log of the folder used instead.
+TEST_F(ProgramFiles, AMissingApplicationFolderIsNamedOnTheTerminalAndInTheLog) {
+    const fs::path missing = mOutput.Path() / "no-such-folder";
+    const fs::path xdg = mOutput.Path() / "xdg";
+    const std::string line =
+        missing.string() + " does not exist; using " + (xdg / "quenlow").string() + " for logs, config and saves";
+    auto help = Make({"--help"}, {{"LUMO_HOME", missing.string()}, {"XDG_DATA_HOME", xdg.string()}});
+    EXPECT_EQ(Fakes::ProgramRun::Run(help), 0);
+    EXPECT_NE(help.Err().find("[warning] " + line), std::string::npos) << help.Err();
+    EXPECT_EQ(help.Out().rfind("quenlow [ROM.qzb]\n", 0), 0u) << help.Out();
+
+    auto run = Make({}, {{"LUMO_HOME", missing.string()}, {"XDG_DATA_HOME", xdg.string()}});
+    EXPECT_EQ(Fakes::ProgramRun::Run(run), 1);
+    EXPECT_NE(TemporaryFolder::Read(xdg / "quenlow/logs/quenlow.log").find("[warning] " + line), std::string::npos);
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+} // namespace
