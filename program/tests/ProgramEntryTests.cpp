@@ -43,17 +43,15 @@ protected:
     TemporaryFolder mOutput{"quenlow-output"};
 };
 
-TEST_F(Program, HelpListsOnlyWhatThisBuildDoes) {
+// The program is built with its launcher: the help names it and the tools of its Files & help.
+TEST_F(Program, HelpNamesTheLauncher) {
     for (const char* option : {"--help", "-h"}) {
         auto run = Make({option, "ignored"});
         EXPECT_EQ(Fakes::ProgramRun::Run(run), 0) << option;
-        const std::string out = run.Out();
-        EXPECT_EQ(out.rfind("quenlow [ROM.qzb]\n", 0), 0u) << out;
-        EXPECT_NE(out.find("--safe-mode"), std::string::npos) << out;
-        EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
-        // The launcher and its tools are not built.
-        EXPECT_EQ(out.find("--launcher"), std::string::npos) << out;
-        EXPECT_EQ(out.find("Auto-play"), std::string::npos) << out;
+        EXPECT_EQ(run.Out(),
+                  "quenlow [ROM.qzb]\n--launcher: bypass Auto-play\n--safe-mode: bypass Auto-play and select "
+                  "OpenGL (Metal on macOS)\nLauncher Files & help: check setup, open folders, export saves "
+                  "and diagnostics.\n");
         EXPECT_TRUE(run.Err().empty()) << run.Err();
         EXPECT_FALSE(fs::exists(Home("logs"))) << "the help writes no files";
     }
