@@ -242,7 +242,7 @@ TEST_F(Program, TextSelfTestOnASyntheticRomEndsWithItsOwnStatus) {
     EXPECT_NE(log.find("Command line: " + std::string(QUENLOW_BINARY) + " " + rom.string() + " --text-selftest\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("[info] Quenlow ends with status 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[info] Quenlow ends with status 1 (the text self-test's result)\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("ends with status", log.find("ends with status") + 1), std::string::npos) << "one end line";
 }
 

@@ -1,5 +1,6 @@
 #include "port/os/os_hooks.h"
 
+#include "lumo/debug/CrashHandler.h"
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
 #include "port/os/port_os.h"
@@ -7,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -35,19 +37,54 @@ void InputFinish() {
     }
 }
 
-void LogRunEnd(int status) {
-    static std::atomic<bool> sLogged{false};
-    if (sLogged.exchange(true)) {
+namespace {
+// Lock-free: a signal handler claims it too.
+constinit std::atomic<bool> sRunEndLogged{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+} // namespace
+
+bool ClaimRunEndLine() noexcept {
+    return !sRunEndLogged.exchange(true);
+}
+
+void LogRunEnd(int status, std::string_view why) {
+    if (!ClaimRunEndLine()) {
         return;
     }
     if (spdlog::logger* logger = Lumo::DefaultLoggerOrNull()) {
-        SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {}", status);
+        if (why.empty()) {
+            SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {}", status);
+        } else {
+            SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {} ({})", status, why);
+        }
         Lumo::Logger::FlushAndWait();
     }
 }
 
-void ExitProcessNow(int status) {
-    LogRunEnd(status);
+const char* QuitSignalName(int sig) {
+    switch (sig) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGQUIT:
+        return "SIGQUIT";
+    default:
+        return nullptr;
+    }
+}
+
+std::string NormalEndReason(std::string_view otherwise) {
+    const int sig = Lumo::CrashHandler::GetQuitSignal();
+    if (sig == 0) {
+        return std::string(otherwise);
+    }
+    const char* name = QuitSignalName(sig);
+    return name != nullptr ? name : "signal " + std::to_string(sig);
+}
+
+void ExitProcessNow(int status, std::string_view why) {
+    LogRunEnd(status, why);
     std::fflush(stderr);
     if (sHooks.exitProcess) {
         sHooks.exitProcess(status);
