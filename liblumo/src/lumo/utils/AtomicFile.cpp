@@ -274,6 +274,37 @@ std::optional<std::string> MoveAside(const std::string& path, const std::string&
     return std::nullopt;
 }
 
+std::optional<std::string> WriteAside(const std::string& path, const std::string& infix, std::string_view bytes,
+                                      std::string& error) {
+    for (int n = 1; n <= sMaxAsideNumber; n++) {
+        std::string candidate = path + infix + std::to_string(n);
+        struct stat info {};
+        if (::lstat(candidate.c_str(), &info) == 0) {
+            continue;
+        }
+        if (errno != ENOENT) {
+            error = candidate + ": " + std::generic_category().message(errno);
+            return std::nullopt;
+        }
+        const std::string temporary = TemporaryPathFor(candidate);
+        const Outcome written = WriteSynced(temporary, bytes);
+        if (!written.Written()) {
+            error = temporary + ": " + std::generic_category().message(written.Error);
+            return std::nullopt;
+        }
+        const Outcome placed = Place(temporary, candidate);
+        if (placed.Written()) {
+            return candidate;
+        }
+        if (placed.Error != EEXIST) {
+            error = candidate + ": " + std::generic_category().message(placed.Error);
+            return std::nullopt;
+        }
+    }
+    error = "no free name up to " + path + infix + std::to_string(sMaxAsideNumber);
+    return std::nullopt;
+}
+
 void SetSyncForTesting(int (*sync)(int fd)) {
     sSync.store(sync, std::memory_order_release);
 }
