@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -391,6 +392,25 @@ TEST_F(Program, CheckLauncherReportsTheRomAndTheFiles) {
     auto tooMany = Make(check);
     EXPECT_EQ(Fakes::ProgramRun::Run(tooMany), 1);
     EXPECT_EQ(tooMany.Err().rfind("Usage: --check-launcher", 0), 0u) << tooMany.Err();
+}
+
+// Each run leaves a line when it starts and one when it ends in the run journal, which the diagnostics report carries
+// as well: a report covers many runs, and says why each of them ended.
+TEST_F(Program, TheRunJournalSaysWhenEachRunStartedAndWhyItEnded) {
+    for (int run = 0; run < 3; ++run) {
+        auto failing = Make({});
+        EXPECT_EQ(Fakes::ProgramRun::Run(failing), 1);
+    }
+    const std::string journal = TemporaryFolder::Read(Home("saves/last_run.log"));
+    const std::regex lines("(\\[[-0-9 :]{19}\\] Quenlow 0\\.0\\.1 \\(Linux, [^\n]*\\) revision [0-9a-f]{40} starts\n"
+                           "\\[[-0-9 :]{19}\\] Quenlow ends with status 1 \\(the framework could not start\\)\n){3}");
+    EXPECT_TRUE(std::regex_match(journal, lines)) << journal;
+
+    auto diagnostics = Make({"--launcher-diagnostics"});
+    ASSERT_EQ(Fakes::ProgramRun::Run(diagnostics), 0) << diagnostics.Err();
+    const std::string out = diagnostics.Out();
+    const std::string report = TemporaryFolder::Read(out.substr(10, out.find('\n') - 10));
+    EXPECT_NE(report.find("\nRecent log (paths redacted):\n" + journal + "\n"), std::string::npos) << report;
 }
 
 } // namespace

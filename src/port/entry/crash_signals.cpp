@@ -5,6 +5,7 @@
 #include "port/os/address_space.h"
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
+#include "port/userfiles/run_journal.h"
 
 #include <atomic>
 #include <cerrno>
@@ -127,11 +128,8 @@ void WriteOut(const char* text, size_t length) {
     }
 }
 
-// The run's end line, to the log file only (the terminal has seen why).
+// The run's end line, to the log file and the run journal (the terminal has seen why).
 void LogEndLine(int status, const char* why, int sig) {
-    if (!sCrashSignals.hasLogFile.load()) {
-        return;
-    }
     char end[128];
     SafeText line(end, sizeof(end));
     line.Text("Quenlow ends with status ");
@@ -144,8 +142,12 @@ void LogEndLine(int status, const char* why, int sig) {
         line.Text("signal ");
         line.Decimal(static_cast<unsigned long long>(sig));
     }
-    line.Text(")\n");
-    const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    line.Text(")");
+    RunJournal::AppendFromSignal(end);
+    line.Text("\n");
+    const int log = sCrashSignals.hasLogFile.load()
+                        ? ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY)
+                        : -1;
     if (log >= 0) {
         WriteAll(log, end, line.Length());
         ::close(log);

@@ -26,6 +26,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/userfiles/rom_check.h"
+#include "port/userfiles/run_journal.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 #include "rastra/interpreter/EnvSwitches.h"
 
@@ -310,6 +311,7 @@ int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     SetCrashLogFile(AppPath(kLogFileName));
     CopyTaggedTerminalLinesToLog();
     SPDLOG_INFO("Quenlow {} starting; application directory {}", VersionText(), Lumo::Context::GetAppDirectoryPath(""));
+    RunJournal::Open(AppPath(RunJournal::kFileName), "Quenlow " + VersionText() + " starts");
     SPDLOG_INFO("Command line: {}", CommandLineText(argc, argv));
 
     InstallAltSignalStack();

@@ -4,6 +4,7 @@
 #include "lumo/log/GuardedLog.h"
 #include "lumo/log/Logger.h"
 #include "port/os/port_os.h"
+#include "port/userfiles/run_journal.h"
 
 #include <spdlog/spdlog.h>
 
@@ -51,12 +52,11 @@ void LogRunEnd(int status, std::string_view why) {
     if (!ClaimRunEndLine()) {
         return;
     }
+    const std::string line = "Quenlow ends with status " + std::to_string(status) +
+                             (why.empty() ? std::string() : " (" + std::string(why) + ")");
+    RunJournal::Append(line);
     if (spdlog::logger* logger = Lumo::DefaultLoggerOrNull()) {
-        if (why.empty()) {
-            SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {}", status);
-        } else {
-            SPDLOG_LOGGER_INFO(logger, "Quenlow ends with status {} ({})", status, why);
-        }
+        SPDLOG_LOGGER_INFO(logger, "{}", line);
         Lumo::Logger::FlushAndWait();
     }
 }
@@ -83,8 +83,8 @@ std::string NormalEndReason(std::string_view otherwise) {
     return name != nullptr ? name : "signal " + std::to_string(sig);
 }
 
-void ExitProcessNow(int status, std::string_view why) {
-    LogRunEnd(status, why);
+void ExitProcessNow(int status) {
+    LogRunEnd(status);
     std::fflush(stderr);
     if (sHooks.exitProcess) {
         sHooks.exitProcess(status);

@@ -71,7 +71,7 @@ uint64_t RouteTick();
 // Port_InputFinish through the hook.
 void InputFinish();
 // Flushes standard error and ends the process (through the hook when set), after the run's last log line.
-[[noreturn]] void ExitProcessNow(int status, std::string_view why = {});
+[[noreturn]] void ExitProcessNow(int status);
 // The run's last log line, "Quenlow ends with status N", with why the run ended in parentheses when it is given
 // ("(SIGTERM)"), written once whichever way the run ends, then the log flushed; the callers that end the process
 // themselves write it first.

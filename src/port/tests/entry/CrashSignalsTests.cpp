@@ -5,6 +5,7 @@
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/AtomicFile.h"
 #include "port/os/os_hooks.h"
+#include "port/userfiles/run_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -146,11 +147,13 @@ TEST(CrashSignalsDeathTest, EndLinesNameTheSignal) {
     const Fakes::DeathTestFolder folder("quenlow-endline");
     for (const bool endWritten : {false, true}) {
         const std::string log = folder.File(endWritten ? "written.log" : "quenlow.log");
+        const std::string journal = folder.File(endWritten ? "written-journal.log" : "journal.log");
         Fakes::TemporaryFolder::Write(log, "");
         EXPECT_EXIT(
             {
                 Port::InstallEntrySignalHandlers();
                 Port::SetCrashLogFile(log);
+                Port::RunJournal::Open(journal, "starts");
                 std::raise(SIGINT);
                 if (Port::NormalEndReason("the window was closed") != "SIGINT") {
                     _exit(3);
@@ -164,6 +167,8 @@ TEST(CrashSignalsDeathTest, EndLinesNameTheSignal) {
             ::testing::ExitedWithCode(128 + SIGTERM), "");
         EXPECT_EQ(Fakes::TemporaryFolder::Read(log),
                   endWritten ? "" : "Quenlow ends with status 143 (a second SIGTERM)\n");
+        const std::string lines = Fakes::TemporaryFolder::Read(journal);
+        EXPECT_EQ(lines.ends_with("] Quenlow ends with status 143 (a second SIGTERM)\n"), !endWritten) << lines;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "port/entry/crash_signals.h"
 #include "port/entry/crash_symbols.h"
+#include "port/userfiles/run_journal.h"
 
 #include "fakes/DeathTestFolder.h"
 #include "fakes/TemporaryFolder.h"
@@ -137,6 +138,7 @@ TEST(CrashSymbolsDeathTest, TheReportNamesTheFunctionThatCrashed) {
             Port::InstallAltSignalStack();
             Port::InstallEntrySignalHandlers();
             Port::SetCrashLogFile(log);
+            Port::RunJournal::Open(folder.File("journal.log"), "starts");
             CrashForTheReport();
         },
         ::testing::ExitedWithCode(139),
@@ -145,6 +147,8 @@ TEST(CrashSymbolsDeathTest, TheReportNamesTheFunctionThatCrashed) {
     EXPECT_NE(text.find("(anonymous namespace)::CrashForTheReport() + 0x"), std::string::npos) << text;
     EXPECT_NE(text.find(" (libc.so"), std::string::npos) << text;
     EXPECT_NE(text.find("\nQuenlow ends with status 139 (signal 11)\n"), std::string::npos) << text;
+    const std::string journal = Fakes::TemporaryFolder::Read(folder.File("journal.log"));
+    EXPECT_TRUE(journal.ends_with("] Quenlow ends with status 139 (signal 11)\n")) << journal;
 }
 
 } // namespace
