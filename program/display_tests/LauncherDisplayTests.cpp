@@ -177,4 +177,18 @@ TEST_F(LauncherRun, LogSaysWhatWasShownChosenAndWhyTheRunEnded) {
     EXPECT_TRUE(launcher < start && start < game && game < end) << log;
 }
 
+// Edits that an earlier run kept aside are named in the launcher, which shows even with Auto-play on.
+TEST_F(LauncherRun, EditsKeptAsideOverrideAutoPlay) {
+    ChooseHeaderRom(true);
+    const std::string kept = (mHome.Path() / "saves" / "tarvel.sra.unsaved-1").string();
+    Fakes::TemporaryFolder::Write(mHome.Path() / "unsaved-edits.txt", kept + "\n");
+    const fs::path shot = mOutput.Path() / "kept.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_ANY_ROM", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(shot)) << run.Err();
+    EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
+    EXPECT_NE(Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log").find("are kept in " + kept),
+              std::string::npos);
+}
+
 } // namespace

@@ -1,4 +1,6 @@
 #include "program/save_editor/tests/EditorFixture.h"
+
+#include "fakes/LogCapture.h"
 #include "save_model/tarvel_save_tobik.h"
 
 #include <filesystem>
@@ -304,6 +306,19 @@ TEST_F(EditorSave, UnsavedEditsAreKeptBesideTheirFiles) {
     EXPECT_EQ(error.rfind("p1.sav: ", 0), 0u) << error;
     EXPECT_FALSE(Exists(first.save + ".unsaved-2"));
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
+}
+
+// The log names every file a save wrote, and only those.
+TEST_F(EditorSave, TheLogNamesTheFilesASaveWrote) {
+    const Port::SaveEditorTobik first = AddTobik(1);
+    OpenEditor({first});
+    EditTobik(0);
+    Fakes::LogCapture log;
+    State().Save();
+    EXPECT_EQ(log.Text(), "[info] save editor: saved " + first.save + ", the previous version kept as .bak\n");
+    log.Clear();
+    State().Save();
+    EXPECT_EQ(log.Text(), "") << "nothing to save";
 }
 
 } // namespace
