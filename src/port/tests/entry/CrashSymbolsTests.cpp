@@ -38,19 +38,19 @@ namespace {
 // Bytes of the program that no function symbol covers.
 [[gnu::used]] const unsigned char kNotCode[64] = {1};
 
-void* Address(int (*function)(int)) {
+void* ProbeAddress(int (*function)(int)) {
     return reinterpret_cast<void*>(function);
 }
 
-void* Shifted(void* address, uintptr_t by) {
+void* ShiftedAddress(void* address, uintptr_t by) {
     return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(address) + by);
 }
 
 TEST(CrashSymbols, NamesAFunctionOfTheProgramAndOneOfALibrary) {
-    void* probe = Address(&NamingProbe);
+    void* probe = ProbeAddress(&NamingProbe);
     EXPECT_EQ(Port::FrameFunctionName(probe, false), "(anonymous namespace)::NamingProbe(int) + 0x0");
     // A return address names the call before it, and counts its offset from the function's start.
-    EXPECT_EQ(Port::FrameFunctionName(Shifted(probe, 1), true), "(anonymous namespace)::NamingProbe(int) + 0x1");
+    EXPECT_EQ(Port::FrameFunctionName(ShiftedAddress(probe, 1), true), "(anonymous namespace)::NamingProbe(int) + 0x1");
 
     const std::string library = Port::FrameFunctionName(reinterpret_cast<void*>(&::getpid), false);
     EXPECT_NE(library.find("getpid + 0x0 (libc.so"), std::string::npos) << library;
@@ -66,7 +66,7 @@ class CrashNaming : public ::testing::Test {
 protected:
     void TearDown() override { Port::SetFrameNamerForTesting(nullptr); }
 
-    void* mFrames[2] = {Address(&NamingProbe), Shifted(Address(&NamingProbe), 1)};
+    void* mFrames[2] = {ProbeAddress(&NamingProbe), ShiftedAddress(ProbeAddress(&NamingProbe), 1)};
     char mOut[1024] = {};
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Stamp(long long seconds, long offset) {
+std::string JournalStamp(long long seconds, long offset) {
     char out[32];
     const size_t length = Port::RunJournal::FormatStamp(out, seconds, offset);
     return std::string(out, length);
@@ -24,11 +24,11 @@ std::string Stamp(long long seconds, long offset) {
 // The signal handler's stamp is computed without the C library's calendar: it agrees with it, leap days and days
 // before 1970 included.
 TEST(RunJournalStamp, AgreesWithTheCalendar) {
-    EXPECT_EQ(Stamp(0, 0), "[1970-01-01 00:00:00] ");
-    EXPECT_EQ(Stamp(0, -3600), "[1969-12-31 23:00:00] ");
-    EXPECT_EQ(Stamp(951782400, 0), "[2000-02-29 00:00:00] ");
-    EXPECT_EQ(Stamp(1767323045, 0), "[2026-01-02 03:04:05] ");
-    EXPECT_EQ(Stamp(1767323045, 2 * 3600), "[2026-01-02 05:04:05] ");
+    EXPECT_EQ(JournalStamp(0, 0), "[1970-01-01 00:00:00] ");
+    EXPECT_EQ(JournalStamp(0, -3600), "[1969-12-31 23:00:00] ");
+    EXPECT_EQ(JournalStamp(951782400, 0), "[2000-02-29 00:00:00] ");
+    EXPECT_EQ(JournalStamp(1767323045, 0), "[2026-01-02 03:04:05] ");
+    EXPECT_EQ(JournalStamp(1767323045, 2 * 3600), "[2026-01-02 05:04:05] ");
     std::mt19937_64 random(7);
     for (int i = 0; i < 2000; ++i) {
         const auto seconds = static_cast<time_t>(random() % 8'000'000'000ULL) - 1'000'000'000;
@@ -36,11 +36,11 @@ TEST(RunJournalStamp, AgreesWithTheCalendar) {
         ::gmtime_r(&seconds, &utc);
         char expected[40];
         std::strftime(expected, sizeof(expected), "[%Y-%m-%d %H:%M:%S] ", &utc);
-        ASSERT_EQ(Stamp(seconds, 0), expected) << seconds;
+        ASSERT_EQ(JournalStamp(seconds, 0), expected) << seconds;
     }
 }
 
-class RunJournal : public ::testing::Test {
+class RunJournalFile : public ::testing::Test {
 protected:
     void TearDown() override { Port::RunJournal::Close(); }
 
@@ -50,7 +50,7 @@ protected:
     Fakes::TemporaryFolder mFolder;
 };
 
-TEST_F(RunJournal, HoldsAStampedLineForEachEvent) {
+TEST_F(RunJournalFile, HoldsAStampedLineForEachEvent) {
     Port::RunJournal::Append("before the journal is opened");
     Port::RunJournal::Open(Journal(), "Quenlow 0.0.1 starts");
     Port::RunJournal::Append("two\nlines");
@@ -62,7 +62,7 @@ TEST_F(RunJournal, HoldsAStampedLineForEachEvent) {
 }
 
 // A journal that grew too large keeps its last part from a whole line on; one that did not is left as it is.
-TEST_F(RunJournal, IsCutBackToItsLastWholeLinesWhenItGrewTooLarge) {
+TEST_F(RunJournalFile, IsCutBackToItsLastWholeLinesWhenItGrewTooLarge) {
     fs::create_directories(fs::path(Journal()).parent_path());
     std::string old;
     for (int i = 0; old.size() <= Port::RunJournal::kMaxBytes; ++i) {
@@ -85,7 +85,7 @@ TEST_F(RunJournal, IsCutBackToItsLastWholeLinesWhenItGrewTooLarge) {
 }
 
 // A FIFO in the journal's place is never opened: nothing waits on it, and nothing is written.
-TEST_F(RunJournal, AFifoInItsPlaceLeavesItOff) {
+TEST_F(RunJournalFile, AFifoInItsPlaceLeavesItOff) {
     fs::create_directories(fs::path(Journal()).parent_path());
     ASSERT_EQ(::mkfifo(Journal().c_str(), 0600), 0);
     Port::RunJournal::Open(Journal(), "starts");
