@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quenlow and runs it with the given arguments
-# (no ROM argument: the window says how to start one).
+# (no ROM argument: the launcher opens).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/setup-deps.sh"

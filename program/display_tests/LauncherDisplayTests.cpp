@@ -226,4 +226,45 @@ TEST_F(LauncherRun, PadKeysChooseARomThroughTheBrowser) {
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_handheld_rom_chosen", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 
+// The log of a first run tells the story: the launcher's window as it is shown, what PLAY started the game with, the
+// game's window, and the signal that ended the run.
+TEST_F(LauncherRun, LogSaysWhatWasShownChosenAndWhyTheRunEnded) {
+    const fs::path rom = ChooseHeaderRom(false);
+    const fs::path script = mOutput.Path() / "enter.txt";
+    std::ofstream(script) << "10 key Enter\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_ANY_ROM", "1"}});
+    run.Start();
+    const fs::path logFile = mHome.Path() / "logs" / "quenlow.log";
+    ASSERT_TRUE(run.WaitFor(
+        [&] { return Fakes::TemporaryFolder::Read(logFile).find("] [info] Window: ") != std::string::npos; }, 60s))
+        << run.Err();
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    const std::string log = Fakes::TemporaryFolder::Read(logFile);
+    const size_t launcher = log.find("[info] Launcher window: 960 x 556 pixels\n");
+    const size_t start = log.find("[info] Starting the game: ROM " + rom.string() + ", console save " +
+                                  (mHome.Path() / "saves" / "tarvel.sra").string() + "\n");
+    const size_t game = log.find("[info] Window: 640 x 480 pixels\n");
+    const size_t end = log.find("[info] Quenlow ends with status 0 (SIGTERM)\n");
+    EXPECT_NE(launcher, std::string::npos) << log;
+    EXPECT_NE(start, std::string::npos) << log;
+    EXPECT_NE(game, std::string::npos) << log;
+    EXPECT_NE(end, std::string::npos) << log;
+    EXPECT_TRUE(launcher < start && start < game && game < end) << log;
+}
+
+// Edits that an earlier run kept aside are named in the launcher, which shows even with Auto-play on.
+TEST_F(LauncherRun, EditsKeptAsideOverrideAutoPlay) {
+    ChooseHeaderRom(true);
+    const std::string kept = (mHome.Path() / "saves" / "tarvel.sra.unsaved-1").string();
+    Fakes::TemporaryFolder::Write(mHome.Path() / "unsaved-edits.txt", kept + "\n");
+    const fs::path shot = mOutput.Path() / "kept.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_ANY_ROM", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(shot)) << run.Err();
+    EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
+    EXPECT_NE(Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log").find("are kept in " + kept),
+              std::string::npos);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,12 +39,13 @@ protected:
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
 
-    Fakes::ProgramRun Make(const fs::path& shot) {
-        Fakes::ProgramRun::Env env;
+    Fakes::ProgramRun Make(const fs::path& shot) { return MakeWith({{"PORT_LAUNCHER_SHOT", shot.string()}}); }
+
+    // The switches given here win over the fixture's.
+    Fakes::ProgramRun MakeWith(Fakes::ProgramRun::Env env) {
         env.emplace("LUMO_HOME", mHome.Path().string());
         env.emplace("PORT_NO_MESSAGEBOX", "1");
         env.emplace("PORT_LAUNCHER_TEST_SAVE_EDITOR", "1");
-        env.emplace("PORT_LAUNCHER_SHOT", shot.string());
         for (const char* name : {"PORT_SAFE_MODE", "PORT_FORCE_LAUNCHER", "PORT_HIDDEN_WINDOW", "PORT_HEADLESS",
                                  "PORT_LAUNCHER_PLAY_AFTER", "PORT_LAUNCHER_SCRIPT", "PORT_LAUNCHER_HANDHELD",
                                  "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
@@ -82,6 +84,53 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_NE(run.Err().find("[launcher] save editor: No save yet: start the game once\n"), std::string::npos)
         << run.Err();
+}
+
+// A first SIGTERM while the editor holds an unsaved change ends the run normally at once: the change is kept beside
+// the save, which stays as it was, and the next start names the copy in the launcher's header and in the log.
+TEST_F(SaveEditorRun, FirstSignalKeepsUnsavedEditsBesideTheSaveAndTheNextStartSaysWhere) {
+    WriteSave();
+    const fs::path save = mHome.Path() / "saves" / "tarvel.sra";
+    const std::string before = Fakes::TemporaryFolder::Read(save);
+    const fs::path script = mOutput.Path() / "edit.txt";
+    const fs::path edited = mOutput.Path() / "edited.ppm";
+    // The overview's quick action changes the progress; the picture says that the frame after it was drawn.
+    std::ofstream(script) << "20 click 380 372\n30 shot " << edited.string() << "\n";
+    auto run = MakeWith({{"PORT_LAUNCHER_SCRIPT", script.string()}});
+    run.Start();
+    ASSERT_TRUE(run.WaitFor([&] { return fs::exists(edited); }, 90s)) << run.Err();
+    run.Signal(SIGTERM);
+    ASSERT_EQ(run.Wait(30s), 0) << run.Err();
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(save), before);
+    const std::string kept = save.string() + ".unsaved-1";
+    ASSERT_TRUE(fs::exists(kept)) << run.Err();
+    EXPECT_EQ(fs::file_size(kept), 32768u);
+    EXPECT_NE(Fakes::TemporaryFolder::Read(kept), before);
+    const fs::path logFile = mHome.Path() / "logs" / "quenlow.log";
+    std::string log = Fakes::TemporaryFolder::Read(logFile);
+    EXPECT_NE(log.find("save editor: SIGTERM with unsaved changes: kept them in " + kept + "\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[info] Quenlow ends with status 0 (SIGTERM)\n"), std::string::npos) << log;
+
+    const fs::path shot = mOutput.Path() / "next.ppm";
+    auto next = MakeWith({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_LAUNCHER_TEST_SAVE_EDITOR", std::nullopt}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(next, 90s), 0) << next.Err();
+    log = Fakes::TemporaryFolder::Read(logFile);
+    EXPECT_NE(log.find("[info] save editor: changes not saved when an earlier run ended are kept in " + kept + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(mHome.Path() / "unsaved-edits.txt"));
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << next.Err();
+    // The notice's red letters in the header, under the subtitle.
+    size_t red = 0;
+    for (size_t y = 30; y < 44; ++y) {
+        for (size_t x = 130; x < 790; ++x) {
+            const size_t at = (y * picture->Width + x) * 4u;
+            red += picture->Pixels[at] > 170 && picture->Pixels[at + 1] < 120 && picture->Pixels[at + 2] < 120;
+        }
+    }
+    EXPECT_GT(red, 100u);
 }
 
 } // namespace

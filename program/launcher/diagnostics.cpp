@@ -86,9 +86,15 @@ std::string DiagRedactQuotes(std::string_view text) {
     return out;
 }
 
+// The renderer's own description of the machine's graphics ("driver Mesa/X.org", "GeForce .../PCIe/SSE2"): a
+// slash there is the driver's, never a path of the user's.
+bool DiagDescribesTheGraphics(std::string_view message) {
+    return message.starts_with("OpenGL renderer: ") || message.starts_with("Vulkan device: ");
+}
+
 std::string DiagRedactMessage(std::string_view message) {
     std::string text(message);
-    const size_t path = DiagFirstPath(text);
+    const size_t path = DiagDescribesTheGraphics(text) ? std::string::npos : DiagFirstPath(text);
     if (path != std::string::npos) {
         size_t word = path;
         while (word > 0 && !DiagIsSpace(text[word - 1])) {

@@ -1,7 +1,14 @@
 #include "program/launcher/editor_actions.h"
 
-#include <SDL.h>
+#include "lumo/log/LogText.h"
+#include "lumo/utils/AtomicFile.h"
+#include "lumo/utils/RegularFile.h"
+#include "port/os/os_hooks.h"
 
+#include <SDL.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -24,6 +31,7 @@ int SDLCALL EditorCloseRequest(void* asked, SDL_Event* event) {
 
 SaveEditor gSaveEditor;
 std::string gEditorStatus;
+std::string gKeptEditsNotice;
 
 void OpenSaveEditor(const State& state, int tobikSlot, SaveEditor& editor) {
     std::error_code error;
@@ -85,6 +93,77 @@ bool EditorCloseGuard::Poll(SaveEditor& editor) {
         mPending = false;
     }
     return false;
+}
+
+namespace {
+
+// A note far larger than a few paths is not one this program wrote.
+constexpr uint64_t kKeptEditsNoteBytes = 64 * 1024;
+
+std::string KeptEditsNotePath(const std::filesystem::path& directory) {
+    return (directory / kKeptEditsNoteName).string();
+}
+
+} // namespace
+
+bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory) {
+    if (!editor.HasUnsavedChanges()) {
+        return true;
+    }
+    const std::string why = NormalEndReason("the end of the run");
+    std::vector<std::string> kept;
+    std::string error;
+    const bool all = editor.KeepUnsavedAside(kept, error);
+    if (!kept.empty()) {
+        const std::string note = KeptEditsNotePath(directory);
+        // An earlier note that no start has read yet keeps its lines.
+        std::string text = Lumo::RegularFile::ReadAll(note, kKeptEditsNoteBytes).value_or("");
+        for (const std::string& copy : kept) {
+            SPDLOG_INFO("save editor: {} with unsaved changes: kept them in {}", why, Lumo::EscapeForLog(copy));
+            text += copy + "\n";
+        }
+        if (!Lumo::AtomicFile::Write(note, text).Written()) {
+            SPDLOG_WARN("save editor: the note for the next start could not be written to {}",
+                        Lumo::EscapeForLog(note));
+        }
+    }
+    if (!all) {
+        SPDLOG_ERROR("save editor: {} with unsaved changes that could not all be kept ({}); the editor asks about them",
+                     why, Lumo::EscapeForLog(error));
+    }
+    return all;
+}
+
+bool TakeKeptEditsNote(const std::filesystem::path& directory) {
+    const std::string note = KeptEditsNotePath(directory);
+    const Lumo::RegularFile::Contents contents = Lumo::RegularFile::Read(note, kKeptEditsNoteBytes);
+    if (contents.Result == Lumo::RegularFile::Problem::Missing) {
+        return false;
+    }
+    if (!contents.Ok()) {
+        SPDLOG_WARN("{} {}: its kept changes are not named", Lumo::EscapeForLog(note), contents.Reason());
+        return false;
+    }
+    std::string names;
+    size_t start = 0;
+    while (start < contents.Bytes.size()) {
+        const size_t end = std::min(contents.Bytes.find('\n', start), contents.Bytes.size());
+        const std::string copy = contents.Bytes.substr(start, end - start);
+        start = end + 1;
+        if (copy.empty()) {
+            continue;
+        }
+        SPDLOG_INFO("save editor: changes not saved when an earlier run ended are kept in {}",
+                    Lumo::EscapeForLog(copy));
+        names += (names.empty() ? "" : ", ") + std::filesystem::path(copy).filename().string();
+    }
+    std::error_code removed;
+    std::filesystem::remove(note, removed);
+    if (names.empty()) {
+        return false;
+    }
+    gKeptEditsNotice = "Unsaved editor changes of the last run are kept beside their files: " + names;
+    return true;
 }
 
 } // namespace Port::Launcher

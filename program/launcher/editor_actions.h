@@ -6,6 +6,7 @@
 #include "program/launcher/launcher_state.h"
 #include "program/save_editor/save_editor.h"
 
+#include <filesystem>
 #include <string>
 
 namespace Port::Launcher {
@@ -35,5 +36,19 @@ public:
 private:
     bool mPending = false;
 };
+
+// ---- Edits kept when a quit signal ends the run ----
+// The note that tells the next start where they are, in the application folder: one path a line.
+inline constexpr const char* kKeptEditsNoteName = "unsaved-edits.txt";
+// What the launcher's header says about edits that an earlier run kept aside; empty when there were none.
+extern std::string gKeptEditsNotice;
+
+// A first SIGTERM or SIGINT while the editor holds unsaved edits: keeps them beside their files
+// (SaveEditor::KeepUnsavedAside), logs where, and adds them to the note for the next start. True when the window may
+// close now; false when not all could be kept, and the editor then asks about them as for a window close.
+bool KeepEditsForQuit(SaveEditor& editor, const std::filesystem::path& directory);
+// Reads the note an earlier run left, logs it, puts it into gKeptEditsNotice and removes the file; true when there
+// was one.
+bool TakeKeptEditsNote(const std::filesystem::path& directory);
 
 } // namespace Port::Launcher

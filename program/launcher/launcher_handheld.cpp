@@ -119,6 +119,7 @@ void LauncherWindow::DrawHandheld() {
 
     Text(24, 14, "Quenlow", gFonts.title, Theme::text);
     Text(296, 17, HandheldPageTitle(mPage), gFonts.body, Theme::dim);
+    Text(24, 494, gKeptEditsNotice, gFonts.small, Theme::error);
     ImGui::GetWindowDrawList()->AddRectFilled(P(0, 50), P(kW, 51), ThemeColor(kHandheldLine));
 
     switch (mPage) {

@@ -149,6 +149,7 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
     Lumo::Clock& clock = Lumo::TheClock();
     int64_t lastEnd = clock.NowNs();
     EditorCloseGuard closeGuard;
+    bool quitSeen = false;
     // A picture taken without a script shows no hover: the pointer is the display's, and other windows on it move
     // it.
     ImGuiIO& io = ImGui::GetIO();
@@ -160,7 +161,12 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
         if (!window->IsRunning()) {
             break;
         }
-        // A first SIGTERM or SIGINT closes the window as a click on its close button would.
+        // A first SIGTERM or SIGINT closes the window as a click on its close button would, once the editor's
+        // unsaved edits are kept aside: nobody may be there to answer its question.
+        if (Lumo::CrashHandler::IsQuitRequested() && !quitSeen) {
+            quitSeen = true;
+            KeepEditsForQuit(gSaveEditor, directory);
+        }
         Lumo::CrashHandler::PushQuitEventIfRequested();
         if (gSaveEditor.HasUnsavedChanges() && TakeWindowCloseRequests() && closeGuard.Request(gSaveEditor)) {
             flags.quit = true;
@@ -368,7 +374,9 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     State state = Load(directory, renderers);
     window->HandleEvents();
     const bool handheld = Handheld();
-    if (AutoPlayNow(state, ShiftHeld(), sForceLauncherSwitch.IsSet(), handheld, directory)) {
+    // Edits an earlier run kept aside are named in the launcher, which opens for it.
+    const bool keptEdits = TakeKeptEditsNote(directory);
+    if (AutoPlayNow(state, ShiftHeld(), sForceLauncherSwitch.IsSet() || keptEdits, handheld, directory)) {
         SPDLOG_INFO("Auto-play: starting {} without the launcher", state.rom);
         return HandOver(state);
     }
@@ -376,6 +384,12 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     const float canvasHeight = handheld ? kHandheldCanvasHeight : kCanvasHeight;
     SDL_Window* sdl = SdlWindowOf(window);
     const WindowSize remembered = SizeForLauncher(sdl, window->IsFullscreen(), canvasHeight);
+    if (sdl != nullptr) {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSizeInPixels(sdl, &width, &height);
+        SPDLOG_INFO("Launcher window: {} x {} pixels", width, height);
+    }
     LoadFonts();
     const auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window->GetGui());
     u8 controllerBits = 0;

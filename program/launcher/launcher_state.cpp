@@ -3,6 +3,7 @@
 #include "liblumo/bridge/consolevariablebridge.h"
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
+#include "lumo/log/LogText.h"
 #include "lumo/utils/Env.h"
 #include "lumo/window/WindowConfigKeys.h"
 #include "port/cvar_keys.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace Port {
@@ -176,6 +178,17 @@ void Store(const State& state, const std::filesystem::path& directory, Lumo::Con
 }
 
 std::string HandOver(const State& state) {
+    // What the user chose to play with, for a bug report.
+    std::string choice = "Starting the game: ROM " + Lumo::EscapeForLog(state.rom) + ", console save " +
+                         (state.save.empty() ? std::string("none") : Lumo::EscapeForLog(state.save));
+    for (size_t i = 0; i < state.tobik.size(); ++i) {
+        const TobikSlot& slot = state.tobik[i];
+        if (slot.enabled && !slot.rom.empty()) {
+            choice += "; player " + std::to_string(i + 1) + " cartridge " + Lumo::EscapeForLog(slot.rom) +
+                      " with save " + Lumo::EscapeForLog(TobikSave(slot));
+        }
+    }
+    SPDLOG_INFO("{}", choice);
     if (!state.save.empty()) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(state.save).parent_path(), error);

@@ -52,6 +52,7 @@ void InstallTools() {
     tools.exportFristSave = &ExportSave;
     tools.importFristSave = &ImportSave;
     tools.exportLauncherDiagnostics = &ExportDiagnostics;
+    tools.window = true;
     SetLauncherTools(tools);
 }
 

@@ -231,6 +231,7 @@ void LauncherWindow::Header() {
     Text(16, 10, "Quenlow", gFonts.title, Theme::text);
     Text(114, 11, "|", gFonts.title, Theme::cardBorder);
     Text(130, 14, "Pellaroo Tarvel PC port \xC2\xB7 Dovel", gFonts.body, Theme::dim);
+    Text(130, 30, gKeptEditsNotice, gFonts.small, Theme::error);
     ImGui::GetWindowDrawList()->AddRectFilled(P(0, 44), P(kW, 45), ThemeColor(Theme::cardBorder));
 }
 

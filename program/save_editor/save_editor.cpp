@@ -216,4 +216,9 @@ bool SaveEditor::IsAsking() const {
     return mImpl->open && mImpl->confirm.has_value();
 }
 
+bool SaveEditor::KeepUnsavedAside(std::vector<std::string>& kept, std::string& error) {
+    kept.clear();
+    return !HasUnsavedChanges() || mImpl->KeepUnsavedAside(kept, error);
+}
+
 } // namespace Port

@@ -62,6 +62,11 @@ public:
     void RequestClose();
     // The question box is open: the host keeps drawing frames until it is answered.
     bool IsAsking() const;
+    // The run must end without asking (a quit signal): the new bytes of every edited file go beside it as a new
+    // file "<file>.unsaved-N", never over the file or an earlier copy, and the editor closes; `kept` lists the
+    // copies. False when one could not be written (`error` says which and why): the editor then stays open with
+    // its edits, and `kept` lists those that were written.
+    bool KeepUnsavedAside(std::vector<std::string>& kept, std::string& error);
 
     // The editor's state, for the pages' tests and benchmarks.
     Impl& State() { return *mImpl; }

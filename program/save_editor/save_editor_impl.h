@@ -193,6 +193,7 @@ struct SaveEditor::Impl {
     void Save();
     void RequestClose();
     void Repair();
+    bool KeepUnsavedAside(std::vector<std::string>& kept, std::string& failure);
 
     // ---- Input widgets and picker lists ----
     std::optional<std::string> TextField(const char* id, const std::string& value, float w, bool upper, bool digits);

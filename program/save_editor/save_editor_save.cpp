@@ -1,9 +1,17 @@
+#include "lumo/log/LogText.h"
+#include "lumo/utils/AtomicFile.h"
 #include "port/userfiles/protected_save.h"
+#include "program/save_editor/save_editor_display.h"
 #include "program/save_editor/save_editor_impl.h"
 #include "save_model/tarvel_save.h"
 #include "save_model/tarvel_save_tobik.h"
 
 #include <spdlog/spdlog.h>
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Port {
 
@@ -75,6 +83,9 @@ void SaveEditor::Impl::Save() {
         Load();
         Toast(writes.empty() ? "Nothing to save" : "Saved " + names + " (the previous version is kept as .bak)");
         error.clear();
+        for (const SaveWrite& write : writes) {
+            SPDLOG_INFO("save editor: saved {}, the previous version kept as .bak", Lumo::EscapeForLog(write.path));
+        }
     } catch (const std::exception& failure) {
         error = "The save could not be written: " + std::string(failure.what());
         SPDLOG_WARN("save editor: {}", error);
@@ -98,6 +109,46 @@ void SaveEditor::Impl::RequestClose() {
                       [this] { open = false; },
                       "Close without saving"};
     ResetFocus();
+}
+
+bool SaveEditor::Impl::KeepUnsavedAside(std::vector<std::string>& kept, std::string& failure) {
+    // Each edited file's bytes as a save would write them now; a file that cannot be encoded does not keep the
+    // others from being kept.
+    std::vector<std::pair<std::string, std::function<tarvel_save::Bytes()>>> edited;
+    if (cur != base) {
+        edited.emplace_back(path, [this] { return tarvel_save::EncodeEdit(base, cur); });
+    }
+    for (const Tobik& tobik : tobiks) {
+        if (tobik.cur != tobik.base) {
+            edited.emplace_back(tobik.path, [&tobik] {
+                return tarvel_save::tobik::ApplyEdit(ReadTobikFile(tobik.path), tobik.base, tobik.cur);
+            });
+        }
+    }
+    std::vector<std::string> failures;
+    for (const auto& [file, encode] : edited) {
+        std::string why;
+        try {
+            const tarvel_save::Bytes bytes = encode();
+            const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (auto copy = Lumo::AtomicFile::WriteAside(file, ".unsaved-", view, why)) {
+                kept.push_back(std::move(*copy));
+                continue;
+            }
+        } catch (const std::exception& problem) {
+            why = problem.what();
+        }
+        failures.push_back(SaveEditorText::FileNameOf(file) + ": " + why);
+    }
+    if (!failures.empty()) {
+        failure.clear();
+        for (const std::string& line : failures) {
+            failure += (failure.empty() ? "" : "; ") + line;
+        }
+        return false;
+    }
+    open = false;
+    return true;
 }
 
 void SaveEditor::Impl::Repair() {

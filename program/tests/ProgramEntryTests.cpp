@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,17 +26,15 @@ namespace fs = std::filesystem;
 
 using ProgramTesting::Program;
 
-TEST_F(Program, HelpListsOnlyWhatThisBuildDoes) {
+// The program is built with its launcher: the help names it and the tools of its Files & help.
+TEST_F(Program, HelpNamesTheLauncher) {
     for (const char* option : {"--help", "-h"}) {
         auto run = Make({option, "ignored"});
         EXPECT_EQ(Fakes::ProgramRun::Run(run), 0) << option;
-        const std::string out = run.Out();
-        EXPECT_EQ(out.rfind("quenlow [ROM.qzb]\n", 0), 0u) << out;
-        EXPECT_NE(out.find("--safe-mode"), std::string::npos) << out;
-        EXPECT_NE(out.find("-h, --help"), std::string::npos) << out;
-        // The launcher and its tools are not built.
-        EXPECT_EQ(out.find("--launcher"), std::string::npos) << out;
-        EXPECT_EQ(out.find("Auto-play"), std::string::npos) << out;
+        EXPECT_EQ(run.Out(),
+                  "quenlow [ROM.qzb]\n--launcher: bypass Auto-play\n--safe-mode: bypass Auto-play and select "
+                  "OpenGL (Metal on macOS)\nLauncher Files & help: check setup, open folders, export saves "
+                  "and diagnostics.\n");
         EXPECT_TRUE(run.Err().empty()) << run.Err();
         EXPECT_FALSE(fs::exists(Home("logs"))) << "the help writes no files";
     }
@@ -226,7 +225,7 @@ TEST_F(Program, TextSelfTestOnASyntheticRomEndsWithItsOwnStatus) {
     EXPECT_NE(log.find("Command line: " + std::string(QUENLOW_BINARY) + " " + rom.string() + " --text-selftest\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("[info] Quenlow ends with status 1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[info] Quenlow ends with status 1 (the text self-test's result)\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("ends with status", log.find("ends with status") + 1), std::string::npos) << "one end line";
 }
 
@@ -375,6 +374,25 @@ TEST_F(Program, CheckLauncherReportsTheRomAndTheFiles) {
     auto tooMany = Make(check);
     EXPECT_EQ(Fakes::ProgramRun::Run(tooMany), 1);
     EXPECT_EQ(tooMany.Err().rfind("Usage: --check-launcher", 0), 0u) << tooMany.Err();
+}
+
+// Each run leaves a line when it starts and one when it ends in the run journal, which the diagnostics report carries
+// as well: a report covers many runs, and says why each of them ended.
+TEST_F(Program, TheRunJournalSaysWhenEachRunStartedAndWhyItEnded) {
+    for (int run = 0; run < 3; ++run) {
+        auto failing = Make({});
+        EXPECT_EQ(Fakes::ProgramRun::Run(failing), 1);
+    }
+    const std::string journal = TemporaryFolder::Read(Home("saves/last_run.log"));
+    const std::regex lines("(\\[[-0-9 :]{19}\\] Quenlow 0\\.0\\.1 \\(Linux, [^\n]*\\) revision [0-9a-f]{40} starts\n"
+                           "\\[[-0-9 :]{19}\\] Quenlow ends with status 1 \\(the framework could not start\\)\n){3}");
+    EXPECT_TRUE(std::regex_match(journal, lines)) << journal;
+
+    auto diagnostics = Make({"--launcher-diagnostics"});
+    ASSERT_EQ(Fakes::ProgramRun::Run(diagnostics), 0) << diagnostics.Err();
+    const std::string out = diagnostics.Out();
+    const std::string report = TemporaryFolder::Read(out.substr(10, out.find('\n') - 10));
+    EXPECT_NE(report.find("\nRecent log (paths redacted):\n" + journal + "\n"), std::string::npos) << report;
 }
 
 } // namespace

@@ -133,4 +133,21 @@ TEST_F(DiagnosticsReport, FolderThatCannotBeMadeIsAnError) {
     EXPECT_TRUE(exported.empty());
 }
 
+// The renderer's description of the graphics names its driver with slashes that are no paths; any other line with a
+// slash still loses it from there on, and the description's own lines keep every other redaction.
+TEST(DiagnosticsRedaction, TheGraphicsDescriptionKeepsItsSlashes) {
+    const std::string stamp =
+        "[2026-12-15 08:00:01.123] [liblumo/src/rastra/backends/gfx_opengl/OglDraw.cpp:72] [info] ";
+    const std::string opengl = "OpenGL renderer: llvmpipe (LLVM 15.0.6, 256 bits), version 4.5 (Compatibility Profile) "
+                               "Mesa 22.3.6, driver Mesa/X.org";
+    const std::string nvidia = "OpenGL renderer: NVIDIA GeForce GTX 1080/PCIe/SSE2, version 4.6.0, driver NVIDIA "
+                               "Corporation";
+    const std::string vulkan = "Vulkan device: AMD Radeon/RX (API 1.3.238), driver version 2.0.250";
+    for (const std::string& line : {opengl, nvidia, vulkan}) {
+        EXPECT_EQ(Port::RedactDiagnosticLog(stamp + line), stamp + line + "\n");
+    }
+    EXPECT_EQ(Port::RedactDiagnosticLog(stamp + "driver Mesa/X.org"), stamp + "driver " + kPathRedacted + "\n");
+    EXPECT_EQ(Port::RedactDiagnosticLog(stamp + "OpenGL renderer: x, token=1"), stamp + kCredential + "\n");
+}
+
 } // namespace

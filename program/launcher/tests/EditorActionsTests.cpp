@@ -5,6 +5,7 @@
 #include "program/save_editor/save_editor_impl.h"
 
 #include "fakes/ImGuiHeadless.h"
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikSaves.h"
@@ -270,6 +271,50 @@ TEST(WindowCloseRequests, AreTakenOutAndEverythingElseStays) {
                                                           {SDL_CONTROLLERDEVICEADDED, -1}};
     EXPECT_EQ(left, expected);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A quit signal with unsaved edits: they are kept beside the save and the window may close; the next start reads
+// the note once, says where they are in the log and the header, and removes it.
+TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
+    const fs::path save = Console();
+    mState.save = save.string();
+    OpenSaveEditor(mState, -1, mEditor);
+    ASSERT_TRUE(mEditor.IsOpen());
+    const fs::path note = mFolder.Path() / Port::Launcher::kKeptEditsNoteName;
+    EXPECT_TRUE(Port::Launcher::KeepEditsForQuit(mEditor, mFolder.Path())) << "nothing unsaved";
+    EXPECT_FALSE(fs::exists(note));
+
+    mEditor.State().cur["options"]["progress"] = 3;
+    mEditor.State().Changed();
+    Fakes::TemporaryFolder::Write(note, "/elsewhere/older.sra.unsaved-1\n");
+    {
+        Fakes::LogCapture log;
+        EXPECT_TRUE(Port::Launcher::KeepEditsForQuit(mEditor, mFolder.Path()));
+        EXPECT_TRUE(log.Contains("with unsaved changes: kept them in " + save.string() + ".unsaved-1")) << log.Text();
+    }
+    EXPECT_FALSE(mEditor.IsOpen());
+    EXPECT_TRUE(fs::exists(save.string() + ".unsaved-1"));
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(note), "/elsewhere/older.sra.unsaved-1\n" + save.string() + ".unsaved-1\n");
+
+    Port::Launcher::gKeptEditsNotice.clear();
+    {
+        Fakes::LogCapture log;
+        EXPECT_TRUE(Port::Launcher::TakeKeptEditsNote(mFolder.Path()));
+        EXPECT_TRUE(log.Contains("[info] save editor: changes not saved when an earlier run ended are kept in " +
+                                 save.string() + ".unsaved-1\n"))
+            << log.Text();
+    }
+    EXPECT_EQ(Port::Launcher::gKeptEditsNotice,
+              "Unsaved editor changes of the last run are kept beside their files: older.sra.unsaved-1, "
+              "tarvel.sra.unsaved-1");
+    EXPECT_FALSE(fs::exists(note));
+    EXPECT_FALSE(Port::Launcher::TakeKeptEditsNote(mFolder.Path())) << "read once";
+
+    // Something other than a file in the note's place is left alone and names nothing.
+    fs::create_directory(note);
+    EXPECT_FALSE(Port::Launcher::TakeKeptEditsNote(mFolder.Path()));
+    EXPECT_TRUE(fs::is_directory(note));
+    Port::Launcher::gKeptEditsNotice.clear();
 }
 
 } // namespace

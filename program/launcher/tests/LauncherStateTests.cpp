@@ -1,5 +1,6 @@
 #include "program/launcher/launcher_state.h"
 
+#include "fakes/LogCapture.h"
 #include "fakes/ScopedEnv.h"
 #include "fakes/TemporaryFolder.h"
 #include "liblumo/bridge/consolevariablebridge.h"
@@ -258,6 +259,23 @@ TEST_F(LauncherSettings, PathsThatAreNotUtf8NameTheSameFilesAfterARestart) {
     EXPECT_EQ(loaded.rom, state.rom);
     EXPECT_EQ(loaded.tobik[0].rom, state.tobik[0].rom);
     EXPECT_EQ(loaded.tobik[0].save, state.tobik[0].save);
+}
+
+// The log says what the game is started with: the ROM, the console save and the cartridges plugged in.
+TEST(LauncherHandOver, LogsWhatTheGameStartsWith) {
+    Fakes::ScopedEnv sram("PORT_SRAM_FILE", std::nullopt);
+    Fakes::ScopedEnv rom1("PORT_TOBIK_ROM", std::nullopt);
+    Fakes::ScopedEnv save1("PORT_TOBIK_SAVE", std::nullopt);
+    Fakes::ScopedEnv rom2("PORT_TOBIK_ROM2", std::nullopt);
+    Fakes::ScopedEnv save2("PORT_TOBIK_SAVE2", std::nullopt);
+    State state;
+    state.rom = "/roms/tarvel.qzb";
+    state.tobik[1] = {true, "/carts/kwev.gb", ""};
+    state.tobik[2] = {false, "/carts/uzo.gb", ""};
+    Fakes::LogCapture log;
+    HandOver(state);
+    EXPECT_EQ(log.Text(), "[info] Starting the game: ROM /roms/tarvel.qzb, console save none; player 2 cartridge "
+                          "/carts/kwev.gb with save /carts/kwev.sav\n");
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "program/save_editor/tests/EditorFixture.h"
+
+#include "fakes/LogCapture.h"
 #include "save_model/tarvel_save_tobik.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -258,6 +262,63 @@ TEST_F(EditorSave, FailuresOfTheModelReachTheErrorLine) {
     EditConsole();
     impl.Save();
     EXPECT_EQ(impl.error, "The save could not be written: cannot open " + Console());
+}
+
+// A run that must end without asking keeps each edited file's new bytes beside it, never over it or over an earlier
+// copy, and closes the editor; a file that cannot be kept does not keep the others from being kept, and leaves the
+// editor open with its edits.
+TEST_F(EditorSave, UnsavedEditsAreKeptBesideTheirFiles) {
+    const Port::SaveEditorTobik first = AddTobik(1);
+    const Port::SaveEditorTobik second = AddTobik(2);
+    const Bytes console = ReadBytes(Console());
+    const Bytes tobik = ReadBytes(first.save);
+    WriteBytes(Console() + ".unsaved-1", {1, 2, 3});
+    OpenEditor({first, second});
+    std::vector<std::string> kept;
+    std::string error;
+    EXPECT_TRUE(mEditor.KeepUnsavedAside(kept, error)) << "nothing unsaved: nothing to keep";
+    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(mEditor.IsOpen());
+
+    EditConsole();
+    EditTobik(0);
+    const Bytes consoleEdit = tarvel_save::EncodeEdit(State().base, State().cur);
+    const Bytes tobikEdit = tarvel_save::tobik::ApplyEdit(tobik, State().tobiks[0].base, State().tobiks[0].cur);
+    ASSERT_TRUE(mEditor.KeepUnsavedAside(kept, error)) << error;
+    EXPECT_EQ(kept, (std::vector<std::string>{Console() + ".unsaved-2", first.save + ".unsaved-1"}));
+    EXPECT_EQ(ReadBytes(Console() + ".unsaved-2"), consoleEdit);
+    EXPECT_EQ(ReadBytes(first.save + ".unsaved-1"), tobikEdit);
+    EXPECT_EQ(ReadBytes(Console() + ".unsaved-1"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(Console()), console);
+    EXPECT_EQ(ReadBytes(first.save), tobik);
+    EXPECT_FALSE(Exists(second.save + ".unsaved-1"));
+    EXPECT_FALSE(Exists(Console() + ".bak"));
+    EXPECT_FALSE(mEditor.IsOpen());
+    EXPECT_FALSE(mEditor.HasUnsavedChanges());
+
+    // The Tobik save went away after the editor read it: the console save is still kept, and the editor stays.
+    OpenEditor({first});
+    EditConsole(4);
+    EditTobik(0, 99);
+    fs::remove(first.save);
+    EXPECT_FALSE(mEditor.KeepUnsavedAside(kept, error));
+    EXPECT_EQ(kept, std::vector<std::string>{Console() + ".unsaved-3"});
+    EXPECT_EQ(error.rfind("p1.sav: ", 0), 0u) << error;
+    EXPECT_FALSE(Exists(first.save + ".unsaved-2"));
+    EXPECT_TRUE(mEditor.HasUnsavedChanges());
+}
+
+// The log names every file a save wrote, and only those.
+TEST_F(EditorSave, TheLogNamesTheFilesASaveWrote) {
+    const Port::SaveEditorTobik first = AddTobik(1);
+    OpenEditor({first});
+    EditTobik(0);
+    Fakes::LogCapture log;
+    State().Save();
+    EXPECT_EQ(log.Text(), "[info] save editor: saved " + first.save + ", the previous version kept as .bak\n");
+    log.Clear();
+    State().Save();
+    EXPECT_EQ(log.Text(), "") << "nothing to save";
 }
 
 } // namespace

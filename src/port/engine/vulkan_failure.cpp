@@ -80,7 +80,8 @@ void ExitAfterVulkanFailure(const std::string& reason) {
     // A first SIGTERM or SIGINT while the box is up ends the run as any first signal does.
     const bool interrupted =
         !sHiddenWindowSwitch.IsSet() && ShowModalErrorBox("Quenlow: Vulkan error", message) == BoxEnd::Interrupted;
-    LogRunEnd(interrupted ? 0 : 1);
+    LogRunEnd(interrupted ? 0 : 1, interrupted ? NormalEndReason("") + " while the Vulkan error box was up"
+                                               : std::string("the Vulkan renderer failed"));
     std::fflush(nullptr);
     ::_exit(interrupted ? 0 : 1);
 }

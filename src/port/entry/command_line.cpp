@@ -11,7 +11,7 @@ namespace Port {
 
 const char* const kHelpText = "quenlow [ROM.qzb]\n"
                               "--launcher: bypass Auto-play\n"
-                              "--safe-mode: bypass Auto-play and select OpenGL\n"
+                              "--safe-mode: bypass Auto-play and select OpenGL (Metal on macOS)\n"
                               "Launcher Files & help: check setup, open folders, export saves and diagnostics.";
 
 const char* const kHelpTextWithoutLauncher =

@@ -1,10 +1,14 @@
 #include "port/entry/crash_signals.h"
 
 #include "lumo/debug/CrashHandler.h"
+#include "port/entry/crash_symbols.h"
 #include "port/os/address_space.h"
+#include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
+#include "port/userfiles/run_journal.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
@@ -18,6 +22,8 @@ namespace {
 
 constexpr size_t kAltStackBytes = 65'536;
 constexpr int kMaxFrames = 48;
+// How long the child that names the frames may take before the report keeps their bare addresses.
+constexpr int kNamingDeadlineMs = 3000;
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGTRAP, SIGILL};
 
 // Read by the signal handlers, so lock-free atomics only; trivially destructible, since a signal may come while
@@ -30,6 +36,8 @@ struct CrashSignalsState {
     // logFile holds a path once hasLogFile is set; written before the handlers can run.
     char logFile[4096] = {};
     std::atomic<bool> hasLogFile{false};
+    // The report, kept off the 64 KiB signal stack; only the thread that set `reporting` writes it.
+    char report[16384] = {};
 };
 constinit CrashSignalsState sCrashSignals;
 
@@ -96,11 +104,59 @@ private:
 void WriteAll(int fd, const char* text, size_t length) {
     while (length > 0) {
         const ssize_t written = ::write(fd, text, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
             return;
         }
         text += written;
         length -= static_cast<size_t>(written);
+    }
+}
+
+// Writes `text` to standard error and appends it to the log file (when there is one).
+void WriteOut(const char* text, size_t length) {
+    WriteAll(STDERR_FILENO, text, length);
+    if (!sCrashSignals.hasLogFile.load()) {
+        return;
+    }
+    const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (log >= 0) {
+        WriteAll(log, text, length);
+        ::close(log);
+    }
+}
+
+// The run's end line, to the log file and the run journal (the terminal has seen why).
+void LogEndLine(int status, const char* why, int sig) {
+    char end[128];
+    SafeText line(end, sizeof(end));
+    line.Text("Quenlow ends with status ");
+    line.Decimal(static_cast<unsigned long long>(status));
+    line.Text(" (");
+    line.Text(why);
+    if (const char* name = QuitSignalName(sig)) {
+        line.Text(name);
+    } else {
+        line.Text("signal ");
+        line.Decimal(static_cast<unsigned long long>(sig));
+    }
+    line.Text(")");
+    RunJournal::AppendFromSignal(end);
+    line.Text("\n");
+    const int log = sCrashSignals.hasLogFile.load()
+                        ? ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY)
+                        : -1;
+    if (log >= 0) {
+        WriteAll(log, end, line.Length());
+        ::close(log);
+    }
+}
+
+void SecondQuitSignal(int sig) {
+    if (ClaimRunEndLine()) {
+        LogEndLine(128 + sig, "a second ", sig);
     }
 }
 
@@ -147,27 +203,27 @@ void EntryCrashHandler(int sig, siginfo_t* info, void* context) {
         instruction = static_cast<unsigned long long>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
     }
 #endif
-    char report[4096];
-    const size_t length = FormatCrashReport(
-        report, sizeof(report), sig, info != nullptr ? info->si_addr : nullptr, sCrashSignals.imageSlide.load(),
-        static_cast<unsigned long long>(Port_ViTick()), hasInstruction, instruction, frames, frameCount);
-    // The report goes out first: whatever the recording hook does, it is on the terminal already.
-    WriteAll(STDERR_FILENO, report, length);
-    if (sCrashSignals.hasLogFile.load()) {
-        const int log = ::open(sCrashSignals.logFile, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
-        if (log >= 0) {
-            char end[96];
-            SafeText line(end, sizeof(end));
-            line.Text("Quenlow ends with status ");
-            line.Decimal(static_cast<unsigned long long>(128 + sig));
-            line.Text(" (signal ");
-            line.Decimal(static_cast<unsigned long long>(sig));
-            line.Text(")\n");
-            WriteAll(log, report, length);
-            WriteAll(log, end, line.Length());
-            ::close(log);
+    char* report = sCrashSignals.report;
+    const size_t capacity = sizeof(sCrashSignals.report);
+    // The signal, the addresses and the frame go out first: whatever the naming does, they are written.
+    size_t length = FormatCrashReport(report, capacity, sig, info != nullptr ? info->si_addr : nullptr,
+                                      sCrashSignals.imageSlide.load(), static_cast<unsigned long long>(Port_ViTick()),
+                                      hasInstruction, instruction, frames, 0);
+    WriteOut(report, length);
+    length = NameFramesInChild(frames, frameCount, reinterpret_cast<const void*>(instruction), report, capacity,
+                               kNamingDeadlineMs);
+    if (length == 0) {
+        SafeText bare(report, capacity);
+        for (int i = 0; i < frameCount; ++i) {
+            bare.Text("  ");
+            bare.Pointer(frames[i]);
+            bare.Text("\n");
         }
+        length = bare.Length();
     }
+    WriteOut(report, length);
+    ClaimRunEndLine();
+    LogEndLine(128 + sig, "", sig);
     if (const SignalSafeHook hook = sCrashSignals.inputFinish.load()) {
         hook();
     }
@@ -198,8 +254,9 @@ void InstallEntrySignalHandlers() {
         ::sigaction(sig, &fatal, nullptr);
     }
     // A first SIGTERM or SIGINT becomes a quit request that the main loop turns into a normal end; a second ends
-    // the process with 128 + the signal.
+    // the process with 128 + the signal, after the log's end line.
     Lumo::CrashHandler::InstallQuitSignalHandlers();
+    Lumo::CrashHandler::SetSecondQuitSignalHook(&SecondQuitSignal);
     IgnoreFileSizeSignal();
 }
 

@@ -13,16 +13,18 @@ namespace Port {
 // alternate stack) when the allocation fails.
 bool InstallAltSignalStack();
 
-// SIGSEGV, SIGBUS, SIGABRT, SIGTRAP and SIGILL: the crash report on the alternate stack, then the process ends
-// with 128 + the signal. SIGTERM and SIGINT: the first asks the main loop to quit normally (configuration and log
-// saved), a second ends the process at once with 128 + the signal. SIGXFSZ is ignored, so that a write past a
-// file-size limit fails like any other. Installed again after composition, whose crash handler puts its own in place.
+// SIGSEGV, SIGBUS, SIGABRT, SIGTRAP and SIGILL: the crash report on the alternate stack (its frames named by a
+// child process, crash_symbols.h), then the process ends with 128 + the signal. SIGTERM and SIGINT: the first asks the
+// main loop to quit normally (configuration and log saved), a second ends the process at once with 128 + the signal.
+// SIGXFSZ is ignored, so that a write past a file-size limit fails like any other. Installed again after composition,
+// whose crash handler puts its own in place.
 void InstallEntrySignalHandlers();
 // SIGXFSZ alone, first thing at the start: the tool options and the log's first lines write before the handlers
 // above are installed.
 void IgnoreFileSizeSignal();
 
-// The log file the crash report is appended to as well (the terminal alone is lost with the window it ran in).
+// The log file the crash report and the end line of a second quit signal are appended to (the terminal alone is
+// lost with the window it ran in).
 void SetCrashLogFile(const std::string& path);
 
 // Called by the crash report after it has been written, so that an input recording gets its end line. It runs

@@ -27,6 +27,7 @@
 #include "port/os/os_hooks.h"
 #include "port/os/port_os.h"
 #include "port/userfiles/rom_check.h"
+#include "port/userfiles/run_journal.h"
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 #include "rastra/interpreter/EnvSwitches.h"
 
@@ -96,13 +97,14 @@ void SaveBeforeExit() {
     spdlog::set_default_logger(std::make_shared<spdlog::logger>("Quenlow"));
 }
 
-[[noreturn]] void EndNormally(const Run& run) {
+// `why`: what the user did to end the run, unless a quit signal asked for the end.
+[[noreturn]] void EndNormally(const Run& run, std::string_view why) {
     StopDevices();
     // The console threads are stopped: the cartridges' last changes go to their saves whole.
     Dovel::FlushAll();
     InputFinish();
     // Before the logger is shut down below.
-    LogRunEnd(0);
+    LogRunEnd(0, NormalEndReason(why));
     SaveBeforeExit();
     RemoveMarkerIfInteractive(run);
     std::fflush(nullptr);
@@ -189,8 +191,9 @@ bool GuardConfiguration(const Run& run) {
     return true;
 }
 
-// What a bug report needs to know about the machine's display: the renderer chosen, SDL and its video driver, and
-// the window (the rendering API names its device and driver itself when it starts).
+// What a bug report needs to know about the machine's display: the renderer chosen, SDL and its video driver (the
+// rendering API names its device and driver itself when it starts; the launcher and the game name their window's
+// size once they have given it).
 void LogChosenRenderer() {
     const auto context = GetContext();
     const auto config = context ? context->GetChildren().GetFirst<Lumo::Config>() : nullptr;
@@ -203,9 +206,6 @@ void LogChosenRenderer() {
     const char* videoDriver = SDL_GetCurrentVideoDriver();
     SPDLOG_INFO("SDL {}.{}.{}, video driver {}", linked.major, linked.minor, linked.patch,
                 videoDriver != nullptr ? videoDriver : "none");
-    if (const auto window = GetWindow()) {
-        SPDLOG_INFO("Window: {} x {} pixels", window->GetWidth(), window->GetHeight());
-    }
 }
 
 // The launcher's runs until one returns (a restart asks for another); leaving it ends the program normally.
@@ -213,7 +213,7 @@ std::string ChooseRomInLauncher(const Run& run, const GameEntryHooks& hooks) {
     if (hooks.runLauncher == nullptr) {
         std::fputs("quenlow: this build has no launcher; start it with the path to the Pellaroo Tarvel (Japan) ROM.\n",
                    stderr);
-        EndNormally(run);
+        EndNormally(run, "no launcher in this build");
     }
     std::string path;
     bool restart = false;
@@ -223,7 +223,7 @@ std::string ChooseRomInLauncher(const Run& run, const GameEntryHooks& hooks) {
     } while (restart);
     if (path.empty()) {
         SPDLOG_INFO("The launcher was left without starting the game");
-        EndNormally(run);
+        EndNormally(run, "the launcher was closed");
     }
     return path;
 }
@@ -292,7 +292,8 @@ bool RomIsOriginal(const std::string& path) {
 
 namespace {
 
-int RunGameSteps(int argc, const char* const* argv) {
+// `why` names what ended a run that returns a status.
+int RunGameSteps(int argc, const char* const* argv, std::string& why) {
     // Before anything is written: a write past a file-size limit must fail like any other, not end the program.
     IgnoreFileSizeSignal();
     // Until the logger is composed only warnings reach the terminal, so the tool options print their result alone.
@@ -313,6 +314,7 @@ int RunGameSteps(int argc, const char* const* argv) {
     SetCrashLogFile(AppPath(kLogFileName));
     CopyTaggedTerminalLinesToLog();
     SPDLOG_INFO("Quenlow {} starting; application directory {}", VersionText(), Lumo::Context::GetAppDirectoryPath(""));
+    RunJournal::Open(AppPath(RunJournal::kFileName), "Quenlow " + VersionText() + " starts");
     SPDLOG_INFO("Command line: {}", CommandLineText(argc, argv));
 
     InstallAltSignalStack();
@@ -322,6 +324,7 @@ int RunGameSteps(int argc, const char* const* argv) {
     UseLumoHomeDefaults();
 
     if (!run.interactive && !ReadAndCheckRom(run.romPath, true)) {
+        why = "the ROM was refused";
         return 1;
     }
     if (commandLine.textSelfTest) {
@@ -329,13 +332,16 @@ int RunGameSteps(int argc, const char* const* argv) {
         if (hooks.textSelfTest == nullptr) {
             std::fputs("quenlow: --text-selftest is not available yet: the text layer is not part of this build.\n",
                        stderr);
+            why = "no text self-test in this build";
             return 1;
         }
+        why = "the text self-test's result";
         return hooks.textSelfTest();
     }
     if (const DisplayChoice display = ChooseDisplay(); !display.problem.empty()) {
         SPDLOG_ERROR("{}", display.problem);
         std::fprintf(stderr, "%s\n", display.problem.c_str());
+        why = "no display";
         return 1;
     } else if (!display.driver.empty()) {
         // Never a driver that shows nothing: SDL would otherwise fall back to one when the display fails.
@@ -346,12 +352,14 @@ int RunGameSteps(int argc, const char* const* argv) {
         !message.empty()) {
         SPDLOG_ERROR("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
+        why = "another copy is running";
         return 1;
     }
     if (run.interactive) {
         ReadMarkerAndMarkGraphics(run);
     }
     if (!GuardConfiguration(run)) {
+        why = "the configuration could not be used";
         return 1;
     }
 
@@ -360,6 +368,7 @@ int RunGameSteps(int argc, const char* const* argv) {
             // What was composed comes apart now, while everything it uses still exists; returning from main would
             // leave it to the order in which the process's statics go.
             Shutdown();
+            why = "the framework could not start";
             return 1;
         }
     } catch (const Rastra::VulkanFatalError&) {
@@ -371,6 +380,7 @@ int RunGameSteps(int argc, const char* const* argv) {
         std::fprintf(stderr, "%s\n", message.c_str());
         ShowErrorBox("Quenlow", message);
         Shutdown();
+        why = "the framework could not start";
         return 1;
     }
     if (run.interactive) {
@@ -384,6 +394,7 @@ int RunGameSteps(int argc, const char* const* argv) {
     if (run.interactive) {
         run.romPath = ChooseRomInLauncher(run, hooks);
         if (!ReadAndCheckRom(run.romPath, false)) {
+            why = "the ROM was refused";
             return 1;
         }
     }
@@ -395,24 +406,29 @@ int RunGameSteps(int argc, const char* const* argv) {
     // The programs the game will need are built behind a progress screen; closing the window meanwhile is a normal
     // end without starting the game.
     if (!RunShaderWarmup()) {
-        EndNormally(run);
+        EndNormally(run, "the window was closed during the shader warm-up");
+    }
+    if (const auto window = GetWindow()) {
+        SPDLOG_INFO("Window: {} x {} pixels", window->GetWidth(), window->GetHeight());
     }
     if (hooks.startGame != nullptr) {
         hooks.startGame();
     }
     RunMainLoop(hooks.startGame == nullptr);
-    EndNormally(run);
+    EndNormally(run, "the window was closed");
 }
 
 } // namespace
 
 int RunGame(int argc, const char* const* argv) {
-    int status = RunGameSteps(argc, argv);
+    std::string why;
+    int status = RunGameSteps(argc, argv, why);
     // A first SIGTERM or SIGINT while an error box was up took the box down: that is a normal end.
     if (status != 0 && Lumo::CrashHandler::IsQuitRequested()) {
         status = 0;
+        why = NormalEndReason("") + " while an error box was up";
     }
-    LogRunEnd(status);
+    LogRunEnd(status, why);
     std::fflush(nullptr);
     return status;
 }

@@ -32,8 +32,8 @@ struct LauncherTools {
                             std::string& error) = nullptr;
     bool (*exportLauncherDiagnostics)(const std::string& appDir, const std::string& version,
                                       const std::string& renderer, const std::string& status, std::string& message,
-                                      std::string& error) =
-        nullptr; // The launcher's window is built: the help names --launcher and Auto-play.
+                                      std::string& error) = nullptr;
+    // The launcher's window is built: the help names --launcher and Auto-play.
     bool window = false;
 };
 void SetLauncherTools(const LauncherTools& tools);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace Port {
 
@@ -70,8 +72,17 @@ uint64_t RouteTick();
 void InputFinish();
 // Flushes standard error and ends the process (through the hook when set), after the run's last log line.
 [[noreturn]] void ExitProcessNow(int status);
-// The run's last log line, "Quenlow ends with status N", written once whichever way the run ends, then the log
-// flushed; the callers that end the process themselves write it first.
-void LogRunEnd(int status);
+// The run's last log line, "Quenlow ends with status N", with why the run ended in parentheses when it is given
+// ("(SIGTERM)"), written once whichever way the run ends, then the log flushed; the callers that end the process
+// themselves write it first.
+void LogRunEnd(int status, std::string_view why = {});
+// Why a run that ends normally ends, for its end line: the quit signal that asked for the end ("SIGTERM"), else
+// `otherwise` (what the user did).
+std::string NormalEndReason(std::string_view otherwise);
+// "SIGTERM", "SIGINT" or "SIGQUIT"; null for any other signal. Async-signal-safe.
+const char* QuitSignalName(int sig);
+// For an end that cannot log (a signal handler writes its line itself): true the first time, and false once
+// LogRunEnd has written the line. Async-signal-safe.
+bool ClaimRunEndLine() noexcept;
 
 } // namespace Port

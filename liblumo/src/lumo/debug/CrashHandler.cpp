@@ -45,7 +45,9 @@ std::atomic<pid_t> sReportingThread{0};
 std::atomic<int> sHeldCrashes{0};
 std::atomic<int> sQuitSignal{0};
 std::atomic<bool> sQuitEventPushed{false};
-static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+std::atomic<CrashHandler::SecondQuitSignalHook> sSecondQuitSignalHook{nullptr};
+static_assert(std::atomic<pid_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<CrashHandler::SecondQuitSignalHook>::is_always_lock_free,
               "signal handlers need lock-free atomics");
 
 // Static, so the backtrace needs no room on the small signal stack.
@@ -278,6 +280,9 @@ void CrashHandler::ShutdownHandler(int sig, siginfo_t* info, void* context) {
     int expected = 0;
     if (!sQuitSignal.compare_exchange_strong(expected, sig)) {
         // The user insists: the normal quit is taking too long or hangs.
+        if (const SecondQuitSignalHook hook = sSecondQuitSignalHook.load()) {
+            hook(sig);
+        }
         _exit(128 + sig);
     }
 }
@@ -381,6 +386,10 @@ bool CrashHandler::PushQuitEventIfRequested() {
     }
     sQuitEventPushed.store(true);
     return true;
+}
+
+void CrashHandler::SetSecondQuitSignalHook(SecondQuitSignalHook hook) noexcept {
+    sSecondQuitSignalHook.store(hook);
 }
 
 void CrashHandler::SetReportDeadlineForTesting(std::chrono::milliseconds deadline) {

@@ -59,6 +59,10 @@ public:
     static int GetQuitSignal() noexcept;
     // Main thread: pushes one SDL_QUIT event for a pending request; true when it pushed it now.
     static bool PushQuitEventIfRequested();
+    // Called inside the handler of a second quit signal, just before the process ends with 128 + the signal, so that
+    // the program can write its last line; it may use async-signal-safe calls only.
+    using SecondQuitSignalHook = void (*)(int sig);
+    static void SetSecondQuitSignalHook(SecondQuitSignalHook hook) noexcept;
 
     // Crash message box: only with a display (X11 or Wayland) and unless PORT_NO_MESSAGEBOX is set to a value
     // other than "0" (tests and headless runs).

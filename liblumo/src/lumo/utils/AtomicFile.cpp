@@ -273,7 +273,16 @@ void RemoveStaleTemporaries(const std::string& path) {
     }
 }
 
-std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error) {
+namespace {
+
+// What an attempt to put a file at a free name came to.
+enum class AsideAttempt { Done, Taken, Failed };
+
+// Offers the first free name `path` + `infix` + N to `attempt`, and the next free one while the attempt finds its
+// name taken meanwhile; returns the name it was done with.
+template <typename Attempt>
+std::optional<std::string> PlaceAside(const std::string& path, const std::string& infix, std::string& error,
+                                      Attempt attempt) {
     for (int n = 1; n <= sMaxAsideNumber; n++) {
         std::string candidate = path + infix + std::to_string(n);
         struct stat info {};
@@ -284,14 +293,50 @@ std::optional<std::string> MoveAside(const std::string& path, const std::string&
             error = std::generic_category().message(errno);
             return std::nullopt;
         }
-        if (::rename(path.c_str(), candidate.c_str()) != 0) {
-            error = std::generic_category().message(errno);
+        switch (attempt(candidate)) {
+        case AsideAttempt::Done:
+            return candidate;
+        case AsideAttempt::Failed:
             return std::nullopt;
+        case AsideAttempt::Taken:
+            break;
         }
-        return candidate;
     }
     error = "no free name up to " + path + infix + std::to_string(sMaxAsideNumber);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error) {
+    return PlaceAside(path, infix, error, [&](const std::string& candidate) {
+        if (::rename(path.c_str(), candidate.c_str()) != 0) {
+            error = std::generic_category().message(errno);
+            return AsideAttempt::Failed;
+        }
+        return AsideAttempt::Done;
+    });
+}
+
+std::optional<std::string> WriteAside(const std::string& path, const std::string& infix, std::string_view bytes,
+                                      std::string& error) {
+    return PlaceAside(path, infix, error, [&](const std::string& candidate) {
+        const std::string temporary = TemporaryPathFor(candidate);
+        const Outcome written = WriteSynced(temporary, bytes);
+        if (!written.Written()) {
+            error = temporary + ": " + std::generic_category().message(written.Error);
+            return AsideAttempt::Failed;
+        }
+        const Outcome placed = Place(temporary, candidate);
+        if (placed.Written()) {
+            return AsideAttempt::Done;
+        }
+        if (placed.Error != EEXIST) {
+            error = candidate + ": " + std::generic_category().message(placed.Error);
+            return AsideAttempt::Failed;
+        }
+        return AsideAttempt::Taken;
+    });
 }
 
 void SetSyncForTesting(int (*sync)(int fd)) {

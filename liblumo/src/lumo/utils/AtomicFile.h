@@ -80,6 +80,12 @@ void RemoveStaleTemporaries(const std::string& path);
 // name, or nothing when no name was free or the rename failed (`error` then says why).
 std::optional<std::string> MoveAside(const std::string& path, const std::string& infix, std::string& error);
 
+// Writes `bytes` as a new file at the first free name `path` + `infix` + N (N from 1 to 10000), through a synced
+// temporary file placed without replacing anything, and returns that name; a name that something takes meanwhile is
+// skipped. Nothing (and no file left) when no name was free or the write failed (`error` then says why).
+std::optional<std::string> WriteAside(const std::string& path, const std::string& infix, std::string_view bytes,
+                                      std::string& error);
+
 // Tests replace the fsync that files and folders are synced with (null restores the system's) to show what a
 // failing disk does. Only while no write runs.
 void SetSyncForTesting(int (*sync)(int fd));

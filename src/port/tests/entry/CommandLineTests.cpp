@@ -103,11 +103,10 @@ TEST(CommandLine, AppliesItsSwitchesToTheEnvironment) {
     EXPECT_STREQ(Port::Xcheck::sBattleSwitch.CString(), "7");
 }
 
-TEST(CommandLine, HelpNamesOpenGlOnly) {
-    const std::string help = Port::kHelpText;
-    EXPECT_EQ(help.find("Metal"), std::string::npos);
-    EXPECT_EQ(help.find("DirectX"), std::string::npos);
-    EXPECT_NE(help.find("--safe-mode: bypass Auto-play and select OpenGL"), std::string::npos);
+TEST(CommandLine, HelpIsTheLaunchersText) {
+    EXPECT_STREQ(Port::kHelpText, "quenlow [ROM.qzb]\n--launcher: bypass Auto-play\n--safe-mode: bypass Auto-play and "
+                                  "select OpenGL (Metal on macOS)\nLauncher Files & help: check setup, open folders, "
+                                  "export saves and diagnostics.");
 }
 
 TEST(CommandLine, HelpWithoutTheLauncherNamesNoLauncherOption) {

@@ -4,6 +4,8 @@
 #include "fakes/TemporaryFolder.h"
 #include "lumo/debug/CrashHandler.h"
 #include "lumo/utils/AtomicFile.h"
+#include "port/os/os_hooks.h"
+#include "port/userfiles/run_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,39 @@ TEST(CrashSignalsDeathTest, AWritePastTheFileSizeLimitFailsLikeAnyOtherAndLeaves
                       : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The end line says why the run ended: the quit signal that asked for the end, else what the caller names; a second
+// signal ends the run at once but still writes its line, unless the run's line is written already.
+TEST(CrashSignalsDeathTest, EndLinesNameTheSignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EQ(Port::NormalEndReason("the window was closed"), "the window was closed");
+    const Fakes::DeathTestFolder folder("quenlow-endline");
+    for (const bool endWritten : {false, true}) {
+        const std::string log = folder.File(endWritten ? "written.log" : "quenlow.log");
+        const std::string journal = folder.File(endWritten ? "written-journal.log" : "journal.log");
+        Fakes::TemporaryFolder::Write(log, "");
+        EXPECT_EXIT(
+            {
+                Port::InstallEntrySignalHandlers();
+                Port::SetCrashLogFile(log);
+                Port::RunJournal::Open(journal, "starts");
+                std::raise(SIGINT);
+                if (Port::NormalEndReason("the window was closed") != "SIGINT") {
+                    _exit(3);
+                }
+                if (endWritten && !Port::ClaimRunEndLine()) {
+                    _exit(4);
+                }
+                std::raise(SIGTERM);
+                _exit(5);
+            },
+            ::testing::ExitedWithCode(128 + SIGTERM), "");
+        EXPECT_EQ(Fakes::TemporaryFolder::Read(log),
+                  endWritten ? "" : "Quenlow ends with status 143 (a second SIGTERM)\n");
+        const std::string lines = Fakes::TemporaryFolder::Read(journal);
+        EXPECT_EQ(lines.ends_with("] Quenlow ends with status 143 (a second SIGTERM)\n"), !endWritten) << lines;
+    }
 }
 
 } // namespace

@@ -322,3 +322,19 @@ TEST_F(CrashHandlerDeathTest, QuitHandlingWorksBeforeAnyCrashHandlerExists) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+// A second signal ends the process at once, but the program still gets to write its last line first.
+TEST_F(CrashHandlerDeathTest, SecondQuitSignalRunsTheHookBeforeTheEnd) {
+    EXPECT_EXIT(
+        {
+            Lumo::CrashHandler::InstallQuitSignalHandlers();
+            Lumo::CrashHandler::SetSecondQuitSignalHook([](int sig) {
+                const char line[] = {'e', 'n', 'd', ' ', static_cast<char>('0' + sig), '\n'};
+                (void)!::write(STDERR_FILENO, line, sizeof(line));
+            });
+            raise(SIGINT);
+            raise(SIGINT);
+            _exit(4);
+        },
+        ::testing::ExitedWithCode(128 + SIGINT), "^end 2\n$");
+}

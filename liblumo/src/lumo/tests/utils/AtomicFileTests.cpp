@@ -312,4 +312,26 @@ TEST_F(AtomicFile, ACopyOfAFileAboveTheLimitIsRefusedBeforeAByteIsWritten) {
     EXPECT_EQ(Fakes::TemporaryFolder::Read(temporary), kOld);
 }
 
+// A copy written aside takes the first free number, never replaces the file or an earlier copy (a link that leads
+// nowhere counts as taken), and a disk that fails leaves no file at all.
+TEST_F(AtomicFile, AWriteAsideTakesTheFirstFreeNumberAndIsWholeOrAbsent) {
+    Fakes::TemporaryFolder::Write(Target() + ".aside-1", "earlier");
+    fs::create_symlink(mFolder.File("nowhere"), Target() + ".aside-2");
+    std::string error;
+    const auto written = Lumo::AtomicFile::WriteAside(Target(), ".aside-", kNew, error);
+    ASSERT_TRUE(written.has_value()) << error;
+    EXPECT_EQ(*written, Target() + ".aside-3");
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(*written), kNew);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target()), kOld);
+    EXPECT_EQ(Fakes::TemporaryFolder::Read(Target() + ".aside-1"), "earlier");
+    EXPECT_FALSE(fs::exists(mFolder.File("nowhere")));
+    EXPECT_TRUE(TemporaryFiles().empty());
+
+    sFailing = FailingSync::Files;
+    EXPECT_FALSE(Lumo::AtomicFile::WriteAside(Target(), ".aside-", kNew, error).has_value());
+    EXPECT_NE(error.find(".aside-4"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(Target() + ".aside-4"));
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
 } // namespace
