@@ -317,17 +317,20 @@ BENCHMARK(BM_BootToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 std::thread::id sPumpThread;
 std::atomic<uint64_t> sPumpedMacroblocks{0};
 std::atomic<uint64_t> sOtherMacroblocks{0};
+std::atomic<uint64_t> sJpegHandOvers{0};
 
-// The task's conversion, counting the macroblocks converted on the pump's thread and elsewhere.
-void CountedJpegTask(void* data) {
-    (std::this_thread::get_id() == sPumpThread ? sPumpedMacroblocks : sOtherMacroblocks)++;
-    Port_RunJpegTask(data);
+// The task's conversion, counting the hand-overs and the macroblocks converted on the pump's thread and elsewhere.
+void CountedJpegTask(void* data, uint32_t bytes) {
+    const uint64_t macroblocks = bytes < sizeof(JpegTaskData) ? 1 : bytes / sizeof(JpegTaskData);
+    (std::this_thread::get_id() == sPumpThread ? sPumpedMacroblocks : sOtherMacroblocks) += macroblocks;
+    sJpegHandOvers++;
+    Port_RunJpegTasks(data, bytes);
 }
 
-// A 320 x 240 baseline picture as the game decodes it in real time: every macroblock's JPEG task goes through the
+// A 320 x 240 baseline picture as the game decodes it in real time: every macroblock goes in a JPEG task through the
 // scheduler and the task queue to the main thread's pump (PORT_JPEG_ON_WINDOW_THREAD, as real-time mode does), and
-// the run fails when a macroblock was converted anywhere else. Time per picture. Goals: at most 2 ms, and within
-// 2.5x of BM_JpegDecodeGame (jpeg_bench: the same picture decoded at once, without the queue).
+// the run fails when a macroblock was converted anywhere else. Time per picture; "handovers": tasks per picture. Goals:
+// at most 2 ms, and within 2.5x of BM_JpegDecodeGame (jpeg_bench: the same picture decoded at once, without the queue).
 void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
     constexpr int kPictures = 50;
     constexpr uint64_t kMacroblocks = 20 * 15;
@@ -342,6 +345,7 @@ void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
         Port::SetOsHooks(hooks);
         sPumpedMacroblocks = 0;
         sOtherMacroblocks = 0;
+        sJpegHandOvers = 0;
         GameThread game;
         std::chrono::steady_clock::time_point start;
         s32 written = 0;
@@ -356,6 +360,7 @@ void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
         MainLoopUntil(game.done);
         const double seconds = Seconds(start);
         state.SetIterationTime(seconds / kPictures);
+        state.counters["handovers"] = static_cast<double>(sJpegHandOvers.load()) / kPictures;
         EndGame();
         if (written != 320 * 240 * 2 || sOtherMacroblocks != 0 || sPumpedMacroblocks != kPictures * kMacroblocks) {
             state.SkipWithError("the picture did not go through the task queue whole");

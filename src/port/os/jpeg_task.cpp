@@ -199,3 +199,11 @@ extern "C" void Port_RunJpegTask(void* data) {
     }
     std::memcpy(buffer, pixels, OutputBytes(task->mode));
 }
+
+extern "C" void Port_RunJpegTasks(void* data, uint32_t bytes) {
+    auto* records = static_cast<JpegTaskData*>(data);
+    const uint32_t count = bytes < sizeof(JpegTaskData) ? 1 : bytes / static_cast<uint32_t>(sizeof(JpegTaskData));
+    for (uint32_t i = 0; i < count && records != nullptr; i++) {
+        Port_RunJpegTask(records + i);
+    }
+}

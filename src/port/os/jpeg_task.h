@@ -1,8 +1,9 @@
 #pragma once
 
 // The JPEG signal-processor task done on the host: one macroblock of entropy-decoded coefficients is dequantised,
-// transformed back and colour-converted in place into 16-bit pixels. The task queue runs it on the submitting
-// thread or the main thread; the submitter waits meanwhile, so nobody else touches the buffer.
+// transformed back and colour-converted in place into 16-bit pixels, for each record of the task's data block. The
+// task queue runs it on the submitting thread or the main thread; the submitter waits meanwhile, so nobody else
+// touches the buffers.
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ typedef struct {
 
 // Converts one macroblock in place.
 void Port_RunJpegTask(void* data);
+
+// Converts the macroblock of each record of a task's data block in turn: `bytes` / sizeof(JpegTaskData) records, and
+// the one record of a block too short to name a whole one.
+void Port_RunJpegTasks(void* data, uint32_t bytes);
 
 } // extern "C"
 
