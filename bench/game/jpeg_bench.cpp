@@ -10,10 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <vector>
 
 namespace {
@@ -38,33 +34,11 @@ void BM_JpegDecodeGame(benchmark::State& state) {
 }
 BENCHMARK(BM_JpegDecodeGame)->Unit(benchmark::kMicrosecond);
 
-// libjpeg-turbo's decoding to 16-bit pixels (5-6-5, not dithered), the float transform and chroma replicated.
-std::vector<uint8_t> DecodeLibjpeg16(const std::vector<uint8_t>& file) {
-    jpeg_decompress_struct d{};
-    jpeg_error_mgr err{};
-    d.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB565;
-    d.dither_mode = JDITHER_NONE;
-    d.dct_method = JDCT_FLOAT;
-    d.do_fancy_upsampling = FALSE;
-    jpeg_start_decompress(&d);
-    std::vector<uint8_t> pixels(static_cast<size_t>(d.output_width) * d.output_height * 2);
-    while (d.output_scanline < d.output_height) {
-        JSAMPLE* row = &pixels[static_cast<size_t>(d.output_scanline) * d.output_width * 2];
-        jpeg_read_scanlines(&d, &row, 1);
-    }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return pixels;
-}
-
 void BM_JpegDecodeLibjpegTurbo(benchmark::State& state) {
     const auto& file = Picture();
     for (auto _ : state) {
-        auto pixels = DecodeLibjpeg16(file);
+        // 5-6-5 pixels, not dithered, the float transform and chroma replicated.
+        auto pixels = JpegFiles::Decode(file, nullptr, nullptr, true);
         benchmark::DoNotOptimize(pixels.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240);

@@ -37,6 +37,12 @@ extern const uint8_t kZigzag[64];
 // row-major, already shifted by +128 and not clamped.
 void Idct8x8(const int16_t* block, const uint16_t* q, float* out);
 
+// The pixels of one macroblock (512 bytes, the first 256 in mode 0) from its coefficients, with four-lane arithmetic
+// or, where the processor has AVX2 and eightLanes asks for it, eight-lane; both give the same bits, and the task takes
+// the wider where it can.
+void ConvertMacroblock(const JpegTaskData& task, bool eightLanes, uint8_t* pixels);
+bool EightLanesAvailable();
+
 // Bytes a macroblock buffer holds on exit: 512, or 256 in mode 0.
 uint32_t OutputBytes(uintptr_t mode);
 

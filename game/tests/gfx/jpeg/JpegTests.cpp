@@ -191,6 +191,49 @@ TEST(JpegTask, MissingTablesOrNoMacroblockLeaveTheBuffer) {
     }
 }
 
+// Random macroblocks, as wild as a stream may make them: both widths of arithmetic give the same pixels.
+TEST(JpegTask, EightLanesGiveTheSameBitsAsFour) {
+    if (!Port::Jpeg::EightLanesAvailable()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::array<u16, 64> qY{};
+    std::array<u16, 64> qC{};
+    for (int round = 0; round < 200; round++) {
+        for (int i = 0; i < 64; i++) {
+            qY[i] = static_cast<u16>(1 + next() % 255);
+            qC[i] = static_cast<u16>(1 + next() % 255);
+        }
+        std::array<s16, 6 * 64> blocks{};
+        // From sparse blocks to full ones, small values to the extremes.
+        const uint32_t density = 1 + round % 8;
+        for (s16& c : blocks) {
+            if (next() % 8 < density) {
+                c = static_cast<s16>(round % 3 == 0 ? next() % 65536 : next() % 200);
+            }
+        }
+        for (uintptr_t mode : {uintptr_t{0}, uintptr_t{2}}) {
+            const JpegTaskData task{reinterpret_cast<uintptr_t>(blocks.data()),
+                                    1,
+                                    mode,
+                                    reinterpret_cast<uintptr_t>(qY.data()),
+                                    reinterpret_cast<uintptr_t>(qC.data()),
+                                    reinterpret_cast<uintptr_t>(qC.data())};
+            std::array<uint8_t, 512> four{};
+            std::array<uint8_t, 512> eight{};
+            Port::Jpeg::ConvertMacroblock(task, false, four.data());
+            Port::Jpeg::ConvertMacroblock(task, true, eight.data());
+            const size_t bytes = Port::Jpeg::OutputBytes(mode);
+            ASSERT_TRUE(std::equal(four.begin(), four.begin() + static_cast<long>(bytes), eight.begin()))
+                << "round " << round << " mode " << mode;
+        }
+    }
+}
+
 // A task's data block holds a record per macroblock; one too short for a whole record still names its one.
 TEST(JpegTask, EachRecordOfTheDataBlockIsConverted) {
     std::array<u16, 64> q{};
