@@ -3,7 +3,7 @@
 // speed, two retraces a frame); closing a frame takes under 10 us. port_bench's BM_TaskRoundTrip is the same-run
 // reference for one task through the pump alone. The game from its entry to the title, with overlays that return at
 // once, in under 1 s at speed "max"; a 320 x 240 JPEG picture decoded through the scheduler's task queue in at most
-// 3 ms (BM_JpegDecodeGame in jpeg_bench is the same picture without the queue).
+// 2 ms and within 2.5x of BM_JpegDecodeGame in jpeg_bench (the same picture without the queue).
 
 #include "fakes/JpegFiles.h"
 
@@ -314,17 +314,38 @@ void BM_BootToMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_BootToMenu)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A 320 x 240 baseline picture as the game decodes it: each of its 300 macroblocks submitted to the scheduler as a
-// JPEG task and waited for. BM_SchedulerTaskRoundTrip is the same-run reference for one task's round trip.
+std::thread::id sPumpThread;
+std::atomic<uint64_t> sPumpedMacroblocks{0};
+std::atomic<uint64_t> sOtherMacroblocks{0};
+std::atomic<uint64_t> sJpegHandOvers{0};
+
+// The task's conversion, counting the hand-overs and the macroblocks converted on the pump's thread and elsewhere.
+void CountedJpegTask(void* data, uint32_t bytes) {
+    const uint64_t macroblocks = bytes < sizeof(JpegTaskData) ? 1 : bytes / sizeof(JpegTaskData);
+    (std::this_thread::get_id() == sPumpThread ? sPumpedMacroblocks : sOtherMacroblocks) += macroblocks;
+    sJpegHandOvers++;
+    Port_RunJpegTasks(data, bytes);
+}
+
+// A 320 x 240 baseline picture as the game decodes it in real time: every macroblock goes in a JPEG task through the
+// scheduler and the task queue to the main thread's pump (PORT_JPEG_ON_WINDOW_THREAD, as real-time mode does), and
+// the run fails when a macroblock was converted anywhere else. Time per picture; "handovers": tasks per picture. Goals:
+// at most 2 ms, and within 2.5x of BM_JpegDecodeGame (jpeg_bench: the same picture decoded at once, without the queue).
 void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
     constexpr int kPictures = 50;
+    constexpr uint64_t kMacroblocks = 20 * 15;
     static const std::vector<uint8_t> file = JpegFiles::Encode(JpegFiles::SyntheticRgb(320, 240, 7), 320, 240, 85);
     std::vector<uint8_t> out(320 * 240 * 2 + 1024);
+    sPumpThread = std::this_thread::get_id();
+    Lumo::Env::Set("PORT_JPEG_ON_WINDOW_THREAD", "1");
     for (auto _ : state) {
         FreshGame();
         Port::OsHooks hooks = Port::Hooks();
-        hooks.runJpegTask = Port_RunJpegTask;
+        hooks.runJpegTask = CountedJpegTask;
         Port::SetOsHooks(hooks);
+        sPumpedMacroblocks = 0;
+        sOtherMacroblocks = 0;
+        sJpegHandOvers = 0;
         GameThread game;
         std::chrono::steady_clock::time_point start;
         s32 written = 0;
@@ -339,10 +360,16 @@ void BM_JpegDecodeThroughTaskQueue(benchmark::State& state) {
         MainLoopUntil(game.done);
         const double seconds = Seconds(start);
         state.SetIterationTime(seconds / kPictures);
-        state.counters["bytes"] = written;
+        state.counters["handovers"] = static_cast<double>(sJpegHandOvers.load()) / kPictures;
         EndGame();
+        if (written != 320 * 240 * 2 || sOtherMacroblocks != 0 || sPumpedMacroblocks != kPictures * kMacroblocks) {
+            state.SkipWithError("the picture did not go through the task queue whole");
+            break;
+        }
     }
+    Lumo::Env::Unset("PORT_JPEG_ON_WINDOW_THREAD");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240);
 }
-BENCHMARK(BM_JpegDecodeThroughTaskQueue)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegDecodeThroughTaskQueue)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Speed of the game's JPEG decoding of a 320 x 240 baseline picture (the size of the game's full-screen pictures),
-// with libjpeg-turbo's decoding of the same file as the same-run reference. Goals: the stream half and the task
-// together in at most 2 ms, and within 4x of libjpeg-turbo; the image grid's list in under 20 us.
+// with libjpeg-turbo's decoding of the same file to the same work as the same-run reference: the float transform,
+// chroma replicated, 16-bit pixels. Time per picture. Goals: the stream half and the task together within 3x of
+// libjpeg-turbo; the image grid's list in under 20 us.
 
 #include "fakes/JpegDirectDecode.h"
 #include "fakes/JpegFiles.h"
@@ -23,21 +24,37 @@ void BM_JpegDecodeGame(benchmark::State& state) {
     for (auto _ : state) {
         JpegFiles::DirectDecode decode;
         auto slots = decode.Run(file);
+        if (slots.size() != 320 * 240 * 2) {
+            state.SkipWithError("the picture was refused");
+            break;
+        }
         benchmark::DoNotOptimize(slots.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240 * 2);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240);
 }
 BENCHMARK(BM_JpegDecodeGame)->Unit(benchmark::kMicrosecond);
 
 void BM_JpegDecodeLibjpegTurbo(benchmark::State& state) {
     const auto& file = Picture();
     for (auto _ : state) {
+        // 5-6-5 pixels, not dithered, the float transform and chroma replicated.
+        auto pixels = JpegFiles::Decode(file, nullptr, nullptr, true);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240);
+}
+BENCHMARK(BM_JpegDecodeLibjpegTurbo)->Unit(benchmark::kMicrosecond);
+
+// The same with 8-bit RGB out, libjpeg-turbo's fastest path here (its colour conversion is vectorised for it).
+void BM_JpegDecodeLibjpegTurboRgb24(benchmark::State& state) {
+    const auto& file = Picture();
+    for (auto _ : state) {
         auto rgb = JpegFiles::Decode(file);
         benchmark::DoNotOptimize(rgb.data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240 * 3);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 320 * 240);
 }
-BENCHMARK(BM_JpegDecodeLibjpegTurbo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JpegDecodeLibjpegTurboRgb24)->Unit(benchmark::kMicrosecond);
 
 void BM_ImageGridBuildDisplayList(benchmark::State& state) {
     std::vector<Vtx> vertices(IMAGE_GRID_VERTEX_BYTES / sizeof(Vtx));

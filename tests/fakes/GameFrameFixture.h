@@ -64,7 +64,7 @@ public:
         Port::OsHooks hooks;
         hooks.runGameFrame = [](void* dl, bool) { Instance().Add(Event::Draw, dl); };
         hooks.runAudioTask = [](const void* commands, uint32_t) { Instance().Add(Event::Audio, commands); };
-        hooks.runJpegTask = [](void* data) { Instance().Add(Event::Jpeg, data); };
+        hooks.runJpegTask = [](void* data, uint32_t) { Instance().Add(Event::Jpeg, data); };
         return hooks;
     }
 

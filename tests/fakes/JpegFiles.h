@@ -122,21 +122,24 @@ inline std::vector<uint8_t> GameLayout(const std::vector<uint8_t>& file) {
 }
 
 // libjpeg's decoding with the float transform and plain (replicating) chroma upsampling, the method the
-// game's task uses; 8-bit RGB, row-major.
-inline std::vector<uint8_t> Decode(const std::vector<uint8_t>& file, int* width = nullptr, int* height = nullptr) {
+// game's task uses; 8-bit RGB, row-major, or with sixteenBit 5-6-5 pixels (not dithered), two bytes each.
+inline std::vector<uint8_t> Decode(const std::vector<uint8_t>& file, int* width = nullptr, int* height = nullptr,
+                                   bool sixteenBit = false) {
     jpeg_decompress_struct d{};
     jpeg_error_mgr err{};
     d.err = jpeg_std_error(&err);
     jpeg_create_decompress(&d);
     jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&d, TRUE);
-    d.out_color_space = JCS_RGB;
+    d.out_color_space = sixteenBit ? JCS_RGB565 : JCS_RGB;
+    d.dither_mode = JDITHER_NONE;
     d.dct_method = JDCT_FLOAT;
     d.do_fancy_upsampling = FALSE;
     jpeg_start_decompress(&d);
-    std::vector<uint8_t> rgb(static_cast<size_t>(d.output_width) * d.output_height * 3);
+    const size_t pixelBytes = sixteenBit ? 2 : 3;
+    std::vector<uint8_t> rgb(static_cast<size_t>(d.output_width) * d.output_height * pixelBytes);
     while (d.output_scanline < d.output_height) {
-        JSAMPLE* row = &rgb[static_cast<size_t>(d.output_scanline) * d.output_width * 3];
+        JSAMPLE* row = &rgb[static_cast<size_t>(d.output_scanline) * d.output_width * pixelBytes];
         jpeg_read_scanlines(&d, &row, 1);
     }
     if (width != nullptr) {

@@ -309,7 +309,7 @@ void InstallFrameHooks() {
     hooks.trackFrame = [](void* displayList) { return TrackFrame(displayList); };
     hooks.runFrame = [](void* displayList) { RunFrame(displayList); };
     hooks.runAudioTask = Port_RunAudioTask;
-    hooks.runJpegTask = Port_RunJpegTask;
+    hooks.runJpegTask = Port_RunJpegTasks;
     hooks.copyAudioTask = AudioHle::CopyTask;
     hooks.runAudioTaskCopy = AudioHle::RunTaskCopy;
     SetOsHooks(hooks);

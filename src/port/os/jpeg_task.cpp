@@ -30,9 +30,15 @@ struct Row {
     Quad right; // x 4 to 7
 };
 
+// A whole row of eight, for processors with eight-lane arithmetic.
+using WideRow = float __attribute__((vector_size(32)));
+using WideInts = int32_t __attribute__((vector_size(32)));
+using WideHalves = uint16_t __attribute__((vector_size(16)));
+
 struct Cosines {
-    float k[8][8]; // K[x][u]
-    Row byFreq[8]; // byFreq[u] holds K[x][u] for x 0 to 7
+    float k[8][8];        // K[x][u]
+    Row byFreq[8];        // byFreq[u] holds K[x][u] for x 0 to 7
+    WideRow byFreqOf8[8]; // the same, a row in one
 };
 
 // Built once, before any thread can read it (the tasks of several threads may start together).
@@ -51,18 +57,28 @@ const Cosines& TheCosines() {
                 c.byFreq[u].left[x] = c.k[x][u];
                 c.byFreq[u].right[x] = c.k[x + 4][u];
             }
+            for (int x = 0; x < 8; x++) {
+                c.byFreqOf8[u][x] = c.k[x][u];
+            }
         }
         return c;
     }();
     return table;
 }
 
-// One block into eight rows of samples, +128 and unclamped. Zero coefficients add nothing but the sign of a zero
-// sum, which the +128 drops, so they are skipped; most rows of a picture's blocks are empty.
-void TransformBlock(const int16_t* block, const uint16_t* q, Row* rows) {
-    const Cosines& c = TheCosines();
-    float f[64] = {};
-    uint8_t usedColumns[8] = {};
+// A block's coefficients dequantised into natural order, with a bit for each that is not zero. Zero coefficients add
+// nothing but the sign of a zero sum, which the +128 drops, so the transforms skip them; most rows of a picture's
+// blocks are empty. Only the coefficients of groups of eight with one not zero are written, and the transforms
+// read no other.
+struct Dequantised {
+    float f[64];
+    uint64_t used; // bit n: f[n] is not zero
+
+    unsigned Columns(int row) const { return static_cast<unsigned>(used >> (8 * row)) & 0xFF; }
+};
+
+void Dequantise(const int16_t* block, const uint16_t* q, Dequantised* d) {
+    d->used = 0;
     for (int group = 0; group < 64; group += 8) {
         // Eight coefficients at a time: the later ones of a block are mostly all zero.
         uint64_t words[2];
@@ -70,27 +86,33 @@ void TransformBlock(const int16_t* block, const uint16_t* q, Row* rows) {
         if ((words[0] | words[1]) == 0) {
             continue;
         }
+        // Without a branch per coefficient, which the data would make unpredictable.
         for (int i = group; i < group + 8; i++) {
-            if (block[i] != 0) {
-                const int n = kZigzag[i];
-                f[n] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
-                usedColumns[n / 8] = static_cast<uint8_t>(usedColumns[n / 8] | 1u << (n % 8));
-            }
+            const int n = kZigzag[i];
+            d->f[n] = static_cast<float>(static_cast<int32_t>(block[i]) * static_cast<int32_t>(q[i]));
+            d->used |= static_cast<uint64_t>(block[i] != 0 ? 1 : 0) << n;
         }
     }
+}
+
+// One block into eight rows of samples, +128 and unclamped.
+void TransformBlock(const int16_t* block, const uint16_t* q, Row* rows) {
+    const Cosines& c = TheCosines();
+    Dequantised d;
+    Dequantise(block, q, &d);
     Row t[8];
     float weights[8][8]; // weights[y][i] = K[y][used[i]]
     int usedCount = 0;
     for (int v = 0; v < 8; v++) {
-        if (usedColumns[v] == 0) {
+        if (d.Columns(v) == 0) {
             continue;
         }
         Quad left = {};
         Quad right = {};
-        for (unsigned bits = usedColumns[v]; bits != 0; bits &= bits - 1) {
+        for (unsigned bits = d.Columns(v); bits != 0; bits &= bits - 1) {
             const int u = __builtin_ctz(bits);
-            left += c.byFreq[u].left * f[v * 8 + u];
-            right += c.byFreq[u].right * f[v * 8 + u];
+            left += c.byFreq[u].left * d.f[v * 8 + u];
+            right += c.byFreq[u].right * d.f[v * 8 + u];
         }
         for (int y = 0; y < 8; y++) {
             weights[y][usedCount] = c.k[y][v];
@@ -126,6 +148,131 @@ Quad Half(const Row& row, int second) {
     return second == 0 ? row.left : row.right;
 }
 
+// Pixel rows of a macroblock from its transformed blocks, four pixels at a time.
+void ConvertFourLanes(const Row (*luma)[8], const Row* cb, const Row* cr, bool half, uint8_t* pixels) {
+    const int rows = half ? 8 : 16;
+    for (int py = 0; py < rows; py++) {
+        const int chromaRow = half ? py : py / 2;
+        for (int q = 0; q < 4; q++) {
+            // Pixels 4q to 4q + 3 of the row: luminance block q / 2, chroma samples 2q and 2q + 1.
+            const Quad u = Half(cb[chromaRow], q / 2) - 128.0f;
+            const Quad v = Half(cr[chromaRow], q / 2) - 128.0f;
+            const Quad red = WidenChroma(1.402f * v, q % 2 * 2);
+            const Quad greenU = WidenChroma(0.344136f * u, q % 2 * 2);
+            const Quad greenV = WidenChroma(0.714136f * v, q % 2 * 2);
+            const Quad blue = WidenChroma(1.772f * u, q % 2 * 2);
+            const Quad y = Half(luma[(py / 8) * 2 + q / 2][py % 8], q % 2);
+            const Int4 pixel = (Channels(y + red) >> 3) << 11 | (Channels(y - greenU - greenV) >> 3) << 6 |
+                               (Channels(y + blue) >> 3) << 1 | 1;
+            // High byte first.
+            const Half4 stored = __builtin_convertvector((pixel >> 8 | pixel << 8) & 0xFFFF, Half4);
+            std::memcpy(pixels + (py * 16 + q * 4) * 2, &stored, sizeof stored);
+        }
+    }
+}
+
+// A macroblock's blocks transformed: the luminance ones (two in mode 0) with qY, Cb with qU, Cr with qV.
+template <typename RowT> struct TransformedBlocks {
+    RowT luma[4][8];
+    RowT cb[8];
+    RowT cr[8];
+};
+
+template <typename RowT>
+void TransformMacroblock(const JpegTaskData& task, void (*transform)(const int16_t*, const uint16_t*, RowT*),
+                         TransformedBlocks<RowT>* out) {
+    const int lumaBlocks = task.mode == 0 ? 2 : 4;
+    const auto* coefficients = reinterpret_cast<const int16_t*>(task.address);
+    for (int b = 0; b < lumaBlocks; b++) {
+        transform(coefficients + 64 * b, reinterpret_cast<const uint16_t*>(task.qY), out->luma[b]);
+    }
+    transform(coefficients + 64 * lumaBlocks, reinterpret_cast<const uint16_t*>(task.qU), out->cb);
+    transform(coefficients + 64 * (lumaBlocks + 1), reinterpret_cast<const uint16_t*>(task.qV), out->cr);
+}
+
+void ConvertMacroblockFourLanes(const JpegTaskData& task, uint8_t* pixels) {
+    TransformedBlocks<Row> blocks;
+    TransformMacroblock(task, TransformBlock, &blocks);
+    ConvertFourLanes(blocks.luma, blocks.cb, blocks.cr, task.mode == 0, pixels);
+}
+
+// The same arithmetic eight lanes wide, a whole row at once: every lane does what it does four wide, in the same
+// order and unfused, so the pixels are the same to the bit. Only for processors with AVX2.
+#define QUENLOW_JPEG_EIGHT_LANES __attribute__((target("avx2")))
+
+QUENLOW_JPEG_EIGHT_LANES void TransformBlockEightLanes(const int16_t* block, const uint16_t* q, WideRow* rows) {
+    const Cosines& c = TheCosines();
+    Dequantised d;
+    Dequantise(block, q, &d);
+    // Each output row adds the used rows' terms in the same order as the four-lane form, row v by row v.
+    WideRow sums[8] = {};
+    for (int v = 0; v < 8; v++) {
+        if (d.Columns(v) == 0) {
+            continue;
+        }
+        WideRow row = {};
+        for (unsigned bits = d.Columns(v); bits != 0; bits &= bits - 1) {
+            const int u = __builtin_ctz(bits);
+            row += c.byFreqOf8[u] * d.f[v * 8 + u];
+        }
+        for (int y = 0; y < 8; y++) {
+            sums[y] += c.k[y][v] * row;
+        }
+    }
+    for (int y = 0; y < 8; y++) {
+        rows[y] = sums[y] + 128.0f;
+    }
+}
+
+QUENLOW_JPEG_EIGHT_LANES WideInts ChannelsOf8(WideRow v) {
+    v = v < 0.0f ? WideRow{} : v;
+    v = v > 255.0f ? WideRow{} + 255.0f : v;
+    return __builtin_convertvector(v + 0.5f, WideInts);
+}
+
+// Chroma samples 4h to 4h + 3 of a row, each twice.
+QUENLOW_JPEG_EIGHT_LANES WideRow WidenChromaOf8(WideRow chroma, int h) {
+    return h == 0 ? __builtin_shufflevector(chroma, chroma, 0, 0, 1, 1, 2, 2, 3, 3)
+                  : __builtin_shufflevector(chroma, chroma, 4, 4, 5, 5, 6, 6, 7, 7);
+}
+
+QUENLOW_JPEG_EIGHT_LANES void ConvertMacroblockEightLanes(const JpegTaskData& task, uint8_t* pixels) {
+    const bool half = task.mode == 0;
+    TransformedBlocks<WideRow> blocks;
+    TransformMacroblock(task, TransformBlockEightLanes, &blocks);
+    const WideRow(&luma)[4][8] = blocks.luma;
+    const WideRow* cb = blocks.cb;
+    const WideRow* cr = blocks.cr;
+    const int rows = half ? 8 : 16;
+    for (int py = 0; py < rows; py++) {
+        const int chromaRow = half ? py : py / 2;
+        const WideRow u = cb[chromaRow] - 128.0f;
+        const WideRow v = cr[chromaRow] - 128.0f;
+        const WideRow red = 1.402f * v;
+        const WideRow greenU = 0.344136f * u;
+        const WideRow greenV = 0.714136f * v;
+        const WideRow blue = 1.772f * u;
+        for (int h = 0; h < 2; h++) {
+            // Pixels 8h to 8h + 7 of the row: luminance block h, chroma samples 4h to 4h + 3.
+            const WideRow y = luma[(py / 8) * 2 + h][py % 8];
+            const WideInts pixel = (ChannelsOf8(y + WidenChromaOf8(red, h)) >> 3) << 11 |
+                                   (ChannelsOf8(y - WidenChromaOf8(greenU, h) - WidenChromaOf8(greenV, h)) >> 3) << 6 |
+                                   (ChannelsOf8(y + WidenChromaOf8(blue, h)) >> 3) << 1 | 1;
+            // High byte first.
+            const WideHalves stored = __builtin_convertvector((pixel >> 8 | pixel << 8) & 0xFFFF, WideHalves);
+            std::memcpy(pixels + (py * 16 + h * 8) * 2, &stored, sizeof stored);
+        }
+    }
+}
+
+bool HasEightLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
 } // namespace
 
 void Idct8x8(const int16_t* block, const uint16_t* q, float* out) {
@@ -135,6 +282,18 @@ void Idct8x8(const int16_t* block, const uint16_t* q, float* out) {
         std::memcpy(out + 8 * y, &rows[y].left, sizeof(Quad));
         std::memcpy(out + 8 * y + 4, &rows[y].right, sizeof(Quad));
     }
+}
+
+void ConvertMacroblock(const JpegTaskData& task, bool eightLanes, uint8_t* pixels) {
+    if (eightLanes && HasEightLanes()) {
+        ConvertMacroblockEightLanes(task, pixels);
+    } else {
+        ConvertMacroblockFourLanes(task, pixels);
+    }
+}
+
+bool EightLanesAvailable() {
+    return HasEightLanes();
 }
 
 uint32_t OutputBytes(uintptr_t mode) {
@@ -162,40 +321,15 @@ extern "C" void Port_RunJpegTask(void* data) {
     if (task->address == 0 || task->qY == 0 || task->qU == 0 || task->qV == 0 || task->mbCount == 0) {
         return;
     }
-    const bool half = task->mode == 0;
-    const int lumaBlocks = half ? 2 : 4;
-    const int rows = half ? 8 : 16;
-    auto* buffer = reinterpret_cast<uint8_t*>(task->address);
-    const auto* coefficients = reinterpret_cast<const int16_t*>(buffer);
-    const auto* qY = reinterpret_cast<const uint16_t*>(task->qY);
-
-    Row luma[4][8];
-    Row cb[8];
-    Row cr[8];
-    for (int b = 0; b < lumaBlocks; b++) {
-        TransformBlock(coefficients + 64 * b, qY, luma[b]);
-    }
-    TransformBlock(coefficients + 64 * lumaBlocks, reinterpret_cast<const uint16_t*>(task->qU), cb);
-    TransformBlock(coefficients + 64 * (lumaBlocks + 1), reinterpret_cast<const uint16_t*>(task->qV), cr);
-
     uint8_t pixels[512];
-    for (int py = 0; py < rows; py++) {
-        const int chromaRow = half ? py : py / 2;
-        for (int q = 0; q < 4; q++) {
-            // Pixels 4q to 4q + 3 of the row: luminance block q / 2, chroma samples 2q and 2q + 1.
-            const Quad u = Half(cb[chromaRow], q / 2) - 128.0f;
-            const Quad v = Half(cr[chromaRow], q / 2) - 128.0f;
-            const Quad red = WidenChroma(1.402f * v, q % 2 * 2);
-            const Quad greenU = WidenChroma(0.344136f * u, q % 2 * 2);
-            const Quad greenV = WidenChroma(0.714136f * v, q % 2 * 2);
-            const Quad blue = WidenChroma(1.772f * u, q % 2 * 2);
-            const Quad y = Half(luma[(py / 8) * 2 + q / 2][py % 8], q % 2);
-            const Int4 pixel = (Channels(y + red) >> 3) << 11 | (Channels(y - greenU - greenV) >> 3) << 6 |
-                               (Channels(y + blue) >> 3) << 1 | 1;
-            // High byte first.
-            const Half4 stored = __builtin_convertvector((pixel >> 8 | pixel << 8) & 0xFFFF, Half4);
-            std::memcpy(pixels + (py * 16 + q * 4) * 2, &stored, sizeof stored);
-        }
+    ConvertMacroblock(*task, HasEightLanes(), pixels);
+    std::memcpy(reinterpret_cast<uint8_t*>(task->address), pixels, OutputBytes(task->mode));
+}
+
+extern "C" void Port_RunJpegTasks(void* data, uint32_t bytes) {
+    auto* records = static_cast<JpegTaskData*>(data);
+    const uint32_t count = bytes < sizeof(JpegTaskData) ? 1 : bytes / static_cast<uint32_t>(sizeof(JpegTaskData));
+    for (uint32_t i = 0; i < count && records != nullptr; i++) {
+        Port_RunJpegTask(records + i);
     }
-    std::memcpy(buffer, pixels, OutputBytes(task->mode));
 }

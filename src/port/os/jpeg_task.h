@@ -1,8 +1,9 @@
 #pragma once
 
 // The JPEG signal-processor task done on the host: one macroblock of entropy-decoded coefficients is dequantised,
-// transformed back and colour-converted in place into 16-bit pixels. The task queue runs it on the submitting
-// thread or the main thread; the submitter waits meanwhile, so nobody else touches the buffer.
+// transformed back and colour-converted in place into 16-bit pixels, for each record of the task's data block. The
+// task queue runs it on the submitting thread or the main thread; the submitter waits meanwhile, so nobody else
+// touches the buffers.
 
 #include <cstdint>
 
@@ -21,6 +22,10 @@ typedef struct {
 // Converts one macroblock in place.
 void Port_RunJpegTask(void* data);
 
+// Converts the macroblock of each record of a task's data block in turn: `bytes` / sizeof(JpegTaskData) records, and
+// the one record of a block too short to name a whole one.
+void Port_RunJpegTasks(void* data, uint32_t bytes);
+
 } // extern "C"
 
 namespace Port::Jpeg {
@@ -31,6 +36,12 @@ extern const uint8_t kZigzag[64];
 // Dequantises the 64 coefficients of one block (stream order) with q, transforms them back and writes 64 samples,
 // row-major, already shifted by +128 and not clamped.
 void Idct8x8(const int16_t* block, const uint16_t* q, float* out);
+
+// The pixels of one macroblock (512 bytes, the first 256 in mode 0) from its coefficients, with four-lane arithmetic
+// or, where the processor has AVX2 and eightLanes asks for it, eight-lane; both give the same bits, and the task takes
+// the wider where it can.
+void ConvertMacroblock(const JpegTaskData& task, bool eightLanes, uint8_t* pixels);
+bool EightLanesAvailable();
 
 // Bytes a macroblock buffer holds on exit: 512, or 256 in mode 0.
 uint32_t OutputBytes(uintptr_t mode);

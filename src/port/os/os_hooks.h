@@ -22,8 +22,8 @@ struct OsHooks {
     // runAudioTaskCopy instead of the list (which the game may be refilling by then). Empty: the list is run.
     std::shared_ptr<const void> (*copyAudioTask)(const void* commands, uint32_t bytes) = nullptr;
     void (*runAudioTaskCopy)(const void* copy) = nullptr;
-    // Port_RunJpegTask: decodes one JPEG task (its data_ptr) on the calling thread.
-    void (*runJpegTask)(void* data) = nullptr;
+    // Port_RunJpegTasks: converts the macroblocks of one JPEG task (its data_ptr and data_size) on the calling thread.
+    void (*runJpegTask)(void* data, uint32_t bytes) = nullptr;
     // Port::RunGameFrame: draws a game frame (with in-between pictures); capture asks for an exact picture.
     void (*runGameFrame)(void* displayList, bool capture) = nullptr;
     // Port::TrackFrame: lets the renderer account for a skipped frame; true when it must be drawn after all.

@@ -246,7 +246,7 @@ extern "C" void osSpTaskStartGo(OSTask* t) {
         state.submitted++;
         lock.unlock();
         if (Port::Hooks().runJpegTask) {
-            Port::Hooks().runJpegTask(task.data);
+            Port::Hooks().runJpegTask(task.data, task.size);
         }
         port_PostEvent(OS_EVENT_SP);
         FinishTask(Port::Os::Self() == nullptr);
@@ -296,7 +296,7 @@ extern "C" bool Port_RunJpegTaskAtOnce(OSTask* t, OSMesgQueue* events) {
                      static_cast<void*>(t->t.data_ptr));
     }
     if (Port::Hooks().runJpegTask) {
-        Port::Hooks().runJpegTask(t->t.data_ptr);
+        Port::Hooks().runJpegTask(t->t.data_ptr, t->t.data_size);
     }
     FinishTask(false);
     return true;
@@ -339,7 +339,7 @@ void Port::PumpZspTasks() {
             RunGraphicsTask(task);
         } else if (task.type == M_NJPEGTASK) {
             if (hooks.runJpegTask) {
-                hooks.runJpegTask(task.data);
+                hooks.runJpegTask(task.data, task.size);
             }
         } else if (task.type == M_AUDTASK) {
             if (task.audioCopy && hooks.runAudioTaskCopy) {

@@ -17,20 +17,38 @@ constexpr u32 kYieldBytes = 512;
 constexpr u32 kUcodeBytes = 4096;
 constexpr u32 kUcodeDataBytes = 2048;
 
-// What the tasks of the picture being decoded point at: its tables stay put until its last task is done.
+// What the tasks of the picture being decoded point at: its tables stay put until its last task is done. A task
+// carries a run of macroblocks, one data record each: every hand-over to the signal processor costs the submitter a
+// wait, so the macroblocks are decoded ahead into a run of their own buffers (a macroblock's coefficients reach into
+// the next one's slot, so the picture itself cannot hold more than one) and moved into the picture once converted.
 struct JpegTaskState {
     JpegQuantizationTable quantTables[2];
     JpegHuffmanTable huffmanTables[4];
     JpegDecoder decoder;
     JpegDecoderState decoderState;
-    JpegTaskParams params;
+    JpegTaskParams params[JPEG_TASK_MACROBLOCKS];
     SchedTask task;
     alignas(16) u64 yieldBuffer[kYieldBytes / 8];
+    alignas(16) u8 macroblocks[JPEG_TASK_MACROBLOCKS][JPEG_COEFFICIENT_ROOM];
 };
 JpegTaskState sJpeg;
 
 s32 CoefficientBytes(u8 mode) {
     return mode == 0 ? JPEG_COEFFICIENT_ROOM - 256 : JPEG_COEFFICIENT_ROOM;
+}
+
+// Converts the `count` macroblocks decoded ahead in one task and moves each, pixels and the coefficients past them,
+// to its place from `out` on, in order: the picture ends as converting each in place would have left it.
+void ConvertDecoded(s32 count, u8* out, s32 slotBytes, s32 coefficientBytes) {
+    if (count == 0) {
+        return;
+    }
+    sJpeg.task.task.t.data_size = static_cast<u32>(count) * sizeof(JpegTaskParams);
+    Sched_SubmitTask(&sJpeg.task, 1);
+    Sched_WaitForTaskMessage(&sJpeg.task);
+    for (s32 i = 0; i < count; i++) {
+        std::memcpy(out + i * slotBytes, sJpeg.macroblocks[i], static_cast<size_t>(coefficientBytes));
+    }
 }
 
 // Builds the tables with the block pool's scratch; false when a table is refused or no scratch is left.
@@ -103,8 +121,12 @@ s32 Jpeg_DecodeImage(void* destination, s32 capacity, const u8* stream, u32 size
         return 0;
     }
     Jpeg_BuildDspInput(&sJpeg.decoder, sJpeg.huffmanTables, &info);
-    Jpeg_BuildDspOutput(&sJpeg.params, sJpeg.quantTables, &info);
-    Jpeg_InitializeDspTask(&sJpeg.task, &sJpeg.params);
+    Jpeg_BuildDspOutput(&sJpeg.params[0], sJpeg.quantTables, &info);
+    for (s32 i = 0; i < JPEG_TASK_MACROBLOCKS; i++) {
+        sJpeg.params[i] = sJpeg.params[0];
+        sJpeg.params[i].address = reinterpret_cast<uintptr_t>(sJpeg.macroblocks[i]);
+    }
+    Jpeg_InitializeDspTask(&sJpeg.task, sJpeg.params);
     Jpeg_WaitForControllerReady();
     if (info.height <= 0) {
         return 0;
@@ -112,26 +134,31 @@ s32 Jpeg_DecodeImage(void* destination, s32 capacity, const u8* stream, u32 size
     // A macroblock of two luminance blocks covers 16 x 8 pixels and fills half a slot.
     const s32 bandLines = info.mode == 0 ? 8 : 16;
     const s32 slotBytes = info.mode == 0 ? JPEG_SLOT_BYTES / 2 : JPEG_SLOT_BYTES;
+    const s32 coefficientBytes = CoefficientBytes(info.mode);
     auto* out = static_cast<u8*>(destination);
     s32 written = 0;
     s32 following = 0;
+    s32 decoded = 0; // decoded ahead, from out + written on
     for (s32 line = 0; line < info.height; line += bandLines) {
         for (s32 column = 0; column < info.width; column += 16) {
-            if (capacity < written + CoefficientBytes(info.mode)) {
-                return 0;
-            }
-            if (Jpeg_DecodeMcus(&sJpeg.decoder, reinterpret_cast<s16*>(out + written), 1, following,
+            const s32 at = written + decoded * slotBytes;
+            // A failing macroblock still leaves those before it converted in the picture.
+            if (capacity < at + coefficientBytes ||
+                Jpeg_DecodeMcus(&sJpeg.decoder, reinterpret_cast<s16*>(sJpeg.macroblocks[decoded]), 1, following,
                                 &sJpeg.decoderState) != 0) {
+                ConvertDecoded(decoded, out + written, slotBytes, coefficientBytes);
                 return 0;
             }
             following = 1;
-            sJpeg.params.address = reinterpret_cast<uintptr_t>(out + written);
-            Sched_SubmitTask(&sJpeg.task, 1);
-            Sched_WaitForTaskMessage(&sJpeg.task);
-            written += slotBytes;
+            if (++decoded == JPEG_TASK_MACROBLOCKS) {
+                ConvertDecoded(decoded, out + written, slotBytes, coefficientBytes);
+                written += decoded * slotBytes;
+                decoded = 0;
+            }
         }
     }
-    return written;
+    ConvertDecoded(decoded, out + written, slotBytes, coefficientBytes);
+    return written + decoded * slotBytes;
 }
 
 s32 Jpeg_DecodeAsset(const u8* jpeg, u32 jpegSize, u8* out, u32 outSize) {

@@ -3,8 +3,8 @@
 
 /* Baseline JPEG pictures of "PRESJPEG" assets, decoded in two halves as on the console: this code parses the
  * stream, builds its tables and entropy-decodes one macroblock at a time into DCT coefficients; a JPEG task then
- * turns the macroblock into 16-bit pixels in place. The result is a run of 512-byte slots of 16 x 16 pixels
- * (16 x 8 pixels in 256-byte slots for pictures with two luminance blocks a macroblock), in raster order of the
+ * turns each macroblock of a run of them into 16-bit pixels in place. The result is a run of 512-byte slots of 16 x 16
+ * pixels (16 x 8 pixels in 256-byte slots for pictures with two luminance blocks a macroblock), in raster order of the
  * macroblocks. The stream comes from the ROM image: every index into it and into its tables is checked, and a
  * stream that breaks a rule fails the whole picture. Runs on one console thread at a time. */
 
@@ -96,6 +96,8 @@ typedef struct {
 
 #define JPEG_SLOT_BYTES 512
 #define JPEG_COEFFICIENT_ROOM 768
+/* Macroblocks one JPEG task carries at most, a data record each (its data_size says how many). */
+#define JPEG_TASK_MACROBLOCKS 128
 
 /* ---- The picture ---- */
 /* Decodes size bytes of stream into destination; the bytes written, or 0 on failure. */

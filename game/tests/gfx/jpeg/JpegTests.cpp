@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -83,6 +86,48 @@ INSTANTIATE_TEST_SUITE_P(Pictures, JpegPicture,
                                            PictureCase{320, 240, 85, false}, PictureCase{48, 32, 60, true},
                                            PictureCase{16, 16, 100, false}));
 
+// FNV-1a over every byte: a short name for a whole decoded picture.
+uint64_t PictureDigest(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const uint8_t b : bytes) {
+        hash = (hash ^ b) * 0x100000001B3ull;
+    }
+    return hash;
+}
+
+struct KnownPicture {
+    int width;
+    int height;
+    int quality;
+    bool twoLumaBlocks;
+    uint64_t fileDigest;
+    uint64_t digest;
+};
+
+// The pixels are part of what the game shows: any change to the transform, the rounding or the bit reader, however
+// close to libjpeg it stays, changes these pictures, whose digests were taken from a decoding checked against libjpeg.
+// The files come from the system's libjpeg encoder: other files say nothing about the decoder.
+TEST(JpegPictureDigest, DecodedPicturesStayByteForByteTheSame) {
+    const KnownPicture pictures[] = {
+        {320, 240, 85, false, 0x254c19b4d6cafdf1ull, 0x1ac8a594768741b3ull},
+        {96, 64, 20, false, 0x1fef6a78559d75a9ull, 0x4ee32906b0388ad6ull},
+        {96, 64, 100, true, 0x2c9233ad809bd356ull, 0x8bd0053417e21b2dull},
+        {48, 32, 60, true, 0x422b5c6595360d8bull, 0xae6720e207e0ea80ull},
+    };
+    for (const KnownPicture& p : pictures) {
+        const auto file = JpegFiles::Encode(JpegFiles::SyntheticRgb(p.width, p.height, 7), p.width, p.height, p.quality,
+                                            p.twoLumaBlocks);
+        if (PictureDigest(file) != p.fileDigest) {
+            GTEST_SKIP() << "this libjpeg encodes the pictures otherwise";
+        }
+        JpegFiles::DirectDecode decode;
+        const std::vector<uint8_t> slots = decode.Run(file);
+        ASSERT_FALSE(slots.empty());
+        const uint64_t digest = PictureDigest(slots);
+        EXPECT_EQ(digest, p.digest) << p.width << "x" << p.height << " q" << p.quality << ": 0x" << std::hex << digest;
+    }
+}
+
 TEST(JpegTask, DcOnlyBlocksGiveGreyWithAlpha) {
     std::array<s16, 6 * 64> coefficients{};
     std::array<u16, 64> q{};
@@ -143,6 +188,79 @@ TEST(JpegTask, MissingTablesOrNoMacroblockLeaveTheBuffer) {
         JpegTaskData copy = task;
         Port_RunJpegTask(&copy);
         EXPECT_EQ(coefficients[0], 77);
+    }
+}
+
+// Random macroblocks, as wild as a stream may make them: both widths of arithmetic give the same pixels.
+TEST(JpegTask, EightLanesGiveTheSameBitsAsFour) {
+    if (!Port::Jpeg::EightLanesAvailable()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::array<u16, 64> qY{};
+    std::array<u16, 64> qC{};
+    for (int round = 0; round < 200; round++) {
+        for (int i = 0; i < 64; i++) {
+            qY[i] = static_cast<u16>(1 + next() % 255);
+            qC[i] = static_cast<u16>(1 + next() % 255);
+        }
+        std::array<s16, 6 * 64> blocks{};
+        // From sparse blocks to full ones, small values to the extremes.
+        const uint32_t density = 1 + round % 8;
+        for (s16& c : blocks) {
+            if (next() % 8 < density) {
+                c = static_cast<s16>(round % 3 == 0 ? next() % 65536 : next() % 200);
+            }
+        }
+        for (uintptr_t mode : {uintptr_t{0}, uintptr_t{2}}) {
+            const JpegTaskData task{reinterpret_cast<uintptr_t>(blocks.data()),
+                                    1,
+                                    mode,
+                                    reinterpret_cast<uintptr_t>(qY.data()),
+                                    reinterpret_cast<uintptr_t>(qC.data()),
+                                    reinterpret_cast<uintptr_t>(qC.data())};
+            std::array<uint8_t, 512> four{};
+            std::array<uint8_t, 512> eight{};
+            Port::Jpeg::ConvertMacroblock(task, false, four.data());
+            Port::Jpeg::ConvertMacroblock(task, true, eight.data());
+            const size_t bytes = Port::Jpeg::OutputBytes(mode);
+            ASSERT_TRUE(std::equal(four.begin(), four.begin() + static_cast<long>(bytes), eight.begin()))
+                << "round " << round << " mode " << mode;
+        }
+    }
+}
+
+// A task's data block holds a record per macroblock; one too short for a whole record still names its one.
+TEST(JpegTask, EachRecordOfTheDataBlockIsConverted) {
+    std::array<u16, 64> q{};
+    q.fill(2);
+    struct Case {
+        uint32_t bytes;
+        int converted;
+    };
+    for (const Case c : {Case{3 * sizeof(JpegTaskData), 3}, Case{2 * sizeof(JpegTaskData) + 5, 2}, Case{0, 1},
+                         Case{sizeof(JpegTaskData) - 1, 1}}) {
+        std::array<std::array<s16, 6 * 64>, 3> blocks{};
+        std::array<JpegTaskData, 3> records{};
+        for (size_t i = 0; i < records.size(); i++) {
+            blocks[i][0] = static_cast<s16>(10 * (i + 1));
+            records[i] = {reinterpret_cast<uintptr_t>(blocks[i].data()),
+                          1,
+                          2,
+                          reinterpret_cast<uintptr_t>(q.data()),
+                          reinterpret_cast<uintptr_t>(q.data()),
+                          reinterpret_cast<uintptr_t>(q.data())};
+        }
+        Port_RunJpegTasks(records.data(), c.bytes);
+        for (int i = 0; i < 3; i++) {
+            // A converted macroblock's first pixel has its alpha bit; the coefficients' second byte is 0.
+            EXPECT_EQ((reinterpret_cast<const uint8_t*>(blocks[i].data())[1] & 1) != 0, i < c.converted)
+                << c.bytes << " bytes, record " << i;
+        }
     }
 }
 
@@ -391,12 +509,29 @@ TEST(JpegStream, DataEndingBeforeTheLastMacroblockFailsThePicture) {
 }
 
 // The whole picture through the scheduler and the task queue, as a game thread loads it.
+struct HandOver {
+    std::thread::id thread;
+    uint32_t bytes;
+};
+std::mutex sHandOversLock;
+std::vector<HandOver> sHandOvers;
+
 class JpegDecode : public FrameTesting::FrameTest {
 protected:
     void SetUp() override {
         FrameTest::SetUp();
+        {
+            std::lock_guard lock(sHandOversLock);
+            sHandOvers.clear();
+        }
         Port::OsHooks hooks = FrameTesting::Recorder::Hooks();
-        hooks.runJpegTask = [](void* data) { Port_RunJpegTask(data); };
+        hooks.runJpegTask = [](void* data, uint32_t bytes) {
+            {
+                std::lock_guard lock(sHandOversLock);
+                sHandOvers.push_back({std::this_thread::get_id(), bytes});
+            }
+            Port_RunJpegTasks(data, bytes);
+        };
         Port::SetOsHooks(hooks);
     }
     void TearDown() override {
@@ -404,6 +539,43 @@ protected:
         FrameTest::TearDown();
     }
 };
+
+struct QueueCase {
+    const char* name;
+    bool twoLumaBlocks;
+    std::vector<uint32_t> macroblocksPerTask;
+};
+
+class JpegThroughTheMainThread : public JpegDecode, public ::testing::WithParamInterface<QueueCase> {};
+
+// As real time runs them: every task goes to the main thread, a run of macroblocks per hand-over, and the picture
+// ends byte for byte as converting each macroblock in place, one after another, leaves it (the last one's
+// coefficients past the slots too).
+TEST_P(JpegThroughTheMainThread, RunsOfMacroblocksLeaveThePictureAsConvertingInPlace) {
+    const QueueCase& c = GetParam();
+    Env("PORT_JPEG_ON_WINDOW_THREAD", "1");
+    const auto file = JpegFiles::Encode(JpegFiles::SyntheticRgb(288, 144, 5), 288, 144, 80, c.twoLumaBlocks);
+    const size_t capacity = 288 * 144 * 2 + 256;
+    std::vector<uint8_t> out(capacity, 0xEE);
+    s32 written = -1;
+    RunGame([&] {
+        written = Jpeg_DecodeImage(out.data(), static_cast<s32>(capacity), file.data(), static_cast<u32>(file.size()));
+    });
+    EXPECT_EQ(written, 288 * 144 * 2);
+    JpegFiles::DirectDecode inPlace;
+    EXPECT_EQ(out, inPlace.InPlace(file, capacity, 0xEE));
+    std::vector<uint32_t> perTask;
+    for (const HandOver& h : sHandOvers) {
+        EXPECT_EQ(h.thread, std::this_thread::get_id());
+        perTask.push_back(h.bytes / static_cast<uint32_t>(sizeof(JpegTaskData)));
+    }
+    EXPECT_EQ(perTask, c.macroblocksPerTask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, JpegThroughTheMainThread,
+                         ::testing::Values(QueueCase{"FourLuminanceBlocks", false, {128, 34}},
+                                           QueueCase{"TwoLuminanceBlocks", true, {128, 128, 68}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(JpegDecode, PictureThroughTheTaskQueueMatchesTheDirectDecode) {
     const auto file = JpegFiles::Encode(JpegFiles::SyntheticRgb(32, 16), 32, 16, 90);

@@ -38,12 +38,12 @@ struct Runs {
         hooks.runAudioTask = [](const void* commands, uint32_t bytes) {
             Add("A" + Id(const_cast<void*>(commands)) + "/" + std::to_string(bytes));
         };
-        hooks.runJpegTask = [](void* data) {
+        hooks.runJpegTask = [](void* data, uint32_t bytes) {
             {
                 std::lock_guard guard(lock);
                 jpegThread = std::this_thread::get_id();
             }
-            Add("J" + Id(data));
+            Add("J" + Id(data) + "/" + std::to_string(bytes));
         };
         return hooks;
     }
@@ -144,21 +144,21 @@ TEST_F(TaskPump, ConsoleSubmitterHoldsTheTokenAndTheClockStandsStillUntilTheTask
 }
 
 TEST_F(TaskPump, JpegTaskRunsOnTheSubmitterWhenNothingIsOutstanding) {
-    OSTask task = MakeTask(M_NJPEGTASK, 0x40);
+    OSTask task = MakeTask(M_NJPEGTASK, 0x40, 96);
     std::thread::id submitter;
     Start(2, 10, [&] {
         submitter = std::this_thread::get_id();
         osSpTaskStartGo(&task);
     });
     AwaitIdle();
-    EXPECT_THAT(Runs::Calls(), ElementsAre("J64"));
+    EXPECT_THAT(Runs::Calls(), ElementsAre("J64/96"));
     EXPECT_EQ(Runs::jpegThread, submitter);
 }
 
 TEST_F(TaskPump, JpegTaskGoesThroughTheMainThreadWhenAskedTo) {
     Env("PORT_JPEG_ON_WINDOW_THREAD", "1");
-    SubmitAndPump({MakeTask(M_NJPEGTASK, 0x40)});
-    EXPECT_THAT(Runs::Calls(), ElementsAre("J64"));
+    SubmitAndPump({MakeTask(M_NJPEGTASK, 0x40, 96)});
+    EXPECT_THAT(Runs::Calls(), ElementsAre("J64/96"));
     EXPECT_EQ(Runs::jpegThread, std::this_thread::get_id());
 }
 
@@ -301,7 +301,7 @@ TEST_F(AsyncTasks, RealTimeAsyncSubmitterRunsOnAndMayReuseItsTaskRecord) {
     osSpTaskStartGo(&jpeg); // never run on the submitter with async tasks
     EXPECT_TRUE(Port_ZspTaskPending());
     Port::PumpZspTasks();
-    EXPECT_THAT(Runs::Calls(), ElementsAre("D48", "J49"));
+    EXPECT_THAT(Runs::Calls(), ElementsAre("D48", "J49/0"));
 }
 
 TEST_F(AsyncTasks, RealTimeSubmitterGivesUpWaitingAndTheTaskStillRuns) {
