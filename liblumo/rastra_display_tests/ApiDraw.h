@@ -1,5 +1,8 @@
 #pragma once
 
+// Drawing helpers for the pixel tests that drive a rendering API directly: shader ids, rectangles, targets and
+// test pictures.
+
 #include "fakes/GlHarness.h"
 
 #include <array>

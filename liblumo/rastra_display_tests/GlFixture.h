@@ -1,5 +1,7 @@
 #pragma once
 
+// The fixture of the OpenGL pixel tests: a real GL session per test, with off-screen framebuffers to draw into.
+
 #include "ApiDraw.h"
 #include "fakes/GlHarness.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the Vulkan pixel tests run on: a real Vulkan window and rendering API, skipped where the machine has none.
+
 #include "fakes/GlHarness.h"
 
 #include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Shortcuts the template-language tests share: parse or evaluate one expression, expand a body under a minimal
+// header, and print a case readably in test names.
+
 #include "shardel/Lexer.h"
 #include "shardel/Parser.h"
 #include "shardel/Processor.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// An opt-in report of where each picture's time goes, for finding stutter without a profiler.
+
 #include "lumo/utils/Clock.h"
 
 #include <array>

@@ -1,5 +1,8 @@
 #pragma once
 
+// One step of the composition's teardown: the renderer's process-wide state, cleared so that tests and a second
+// composition in the same process start clean.
+
 namespace Rastra {
 
 // Takes the renderer's process-wide state back to its program-start value, module by module: the instance handle,

@@ -1,5 +1,8 @@
 #pragma once
 
+// The one place where the renderer window's backend is chosen and made, replaceable so that the choice can be
+// tested without a display.
+
 #include "rastra/RastraGui.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The GUI host made concrete for the renderer: Dear ImGui on the SDL window, drawn by the rendering API in use.
+
 #include "lumo/window/gui/Gui.h"
 #include "rastra/backends/GfxWindowGui.h"
 #include "rastra/gui/GuiTextureConvert.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The cursor rules of the renderer window, with the hiding delay turned into frames at the window's rate.
+
 #include "lumo/window/MouseStateManager.h"
 
 #include <cstdint>

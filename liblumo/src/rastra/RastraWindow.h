@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's window component: the window, the renderer behind it and the drawing of each picture.
+
 #include "lumo/window/Window.h"
 #include "rastra/RastraBackendFactory.h"
 #include "rastra/backends/GfxRenderingAPI.h"

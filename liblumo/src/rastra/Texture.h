@@ -1,5 +1,7 @@
 #pragma once
 
+// The renderer's texture resource: a replacement image for a console texture, loaded from the archives.
+
 #include "lumo/resource/Resource.h"
 #include "lumo/resource/type/TextureDescription.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Keeps configured window sizes within what the drivers accept, so that a bad setting cannot stop every start.
+
 #include <cstdint>
 
 namespace Rastra {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The fixture the console deck's tests share: the deck composed as at start-up over a fake window and its own
+// settings file, with frames pumped and scripted mappings added in one call.
+
 #include "fakes/InputSetup.h"
 #include "fakes/ScriptedMappings.h"
 #include "liblumo/controller/ConsoleButtons.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The expression tree of the shader template language, as the parser builds it and the evaluator walks it.
+
 #include "shardel/Errors.h"
 
 #include <cstdint>

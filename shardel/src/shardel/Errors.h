@@ -1,5 +1,8 @@
 #pragma once
 
+// The errors a template can raise, each carrying the line and column in the template file, so that a faulty
+// template is reported where it went wrong.
+
 #include <cstdint>
 #include <exception>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The "@shardel" line that every template file opens with.
+
 #include <cstdint>
 #include <string>
 

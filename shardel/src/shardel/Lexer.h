@@ -1,5 +1,7 @@
 #pragma once
 
+// Cuts the text of one template expression into tokens for the parser.
+
 #include "shardel/Errors.h"
 
 #include <cstddef>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The bounds on nesting, recursion, loops and output that keep any template, however malformed, from exhausting
+// the stack or memory.
+
 #include <cstddef>
 #include <cstdint>
 

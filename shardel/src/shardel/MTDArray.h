@@ -1,5 +1,7 @@
 #pragma once
 
+// Bounds-checked access from templates to multi-dimensional arrays the host passes in.
+
 #include "shardel/Errors.h"
 
 #include <cstddef>

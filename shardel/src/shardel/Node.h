@@ -1,5 +1,7 @@
 #pragma once
 
+// The tree of a template body: text, value directives and @if / @for blocks, as the processor expands it.
+
 #include "shardel/Ast.h"
 #include "shardel/Errors.h"
 

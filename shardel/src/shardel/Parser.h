@@ -1,5 +1,7 @@
 #pragma once
 
+// Builds the expression tree from the tokens of one template expression.
+
 #include "shardel/Ast.h"
 #include "shardel/Lexer.h"
 

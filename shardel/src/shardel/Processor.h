@@ -1,5 +1,8 @@
 #pragma once
 
+// The entry point of the template language: the renderer hands it a shader template and the values to expand it
+// with, and gets shader source back.
+
 #include "shardel/Ast.h"
 #include "shardel/Node.h"
 #include "shardel/Values.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Reads the directives of a template body into its node tree, keeping every position in the file it came from,
+// includes too.
+
 #include "shardel/Ast.h"
 #include "shardel/Node.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The values a template expression can take, and what counts as true.
+
 #include "shardel/MTDArray.h"
 #include "shardel/utils/Invoke.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The bridges' teardown in one call, the counterpart of the registrations made at composition.
+
 namespace LibLumo::Bridges {
 
 // Lets go of every part the bridges were given at composition (window, events, crash handler, control deck,

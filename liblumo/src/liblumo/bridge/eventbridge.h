@@ -1,5 +1,7 @@
 #pragma once
 
+// The event bus under plain functions, for C code and for callers that hold no framework context. Also a C header.
+
 #include "lumo/core/EventTypes.h"
 
 #ifdef __cplusplus

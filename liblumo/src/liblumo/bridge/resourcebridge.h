@@ -1,5 +1,8 @@
 #pragma once
 
+// The resource manager under plain functions, for C code and for callers that hold no framework context. Also a C
+// header.
+
 #include <stddef.h>
 #include <stdint.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The console pad's button bits for C++ code; C code has the same bits under the SDK names in os_cont_buttons.h.
+
 #include <cstdint>
 
 namespace Vessa {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The framework's control deck made concrete for this console: it turns the players' mapped input into the
+// console's pad records.
+
 #include "liblumo/libhexos/os_types.h"
 #include "lumo/controller/controldeck/ControlDeck.h"
 

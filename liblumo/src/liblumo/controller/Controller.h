@@ -1,5 +1,7 @@
 #pragma once
 
+// The framework's controller made concrete for this console's pad.
+
 #include "liblumo/libhexos/os_types.h"
 #include "lumo/controller/controldevice/controller/Controller.h"
 

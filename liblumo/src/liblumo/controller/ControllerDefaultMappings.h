@@ -1,5 +1,7 @@
 #pragma once
 
+// The keyboard and gamepad bindings a new player starts with, laid out for this console's buttons.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerDefaultMappings.h"
 
 #include <memory>

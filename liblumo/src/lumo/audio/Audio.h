@@ -1,5 +1,7 @@
 #pragma once
 
+// The audio component: which backend and channel layout the program plays through.
+
 #include "lumo/audio/AudioSettings.h"
 #include "lumo/core/Component.h"
 

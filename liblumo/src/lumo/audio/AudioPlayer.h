@@ -1,5 +1,8 @@
 #pragma once
 
+// What every sound output offers the audio component, and the silent output used when a backend cannot or does
+// not play.
+
 #include "lumo/audio/AudioSettings.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The output format the audio component asks for: rate, buffer lengths and channel layout.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Sound output through SDL, the one backend that really plays.
+
 #include "lumo/audio/AudioPlayer.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Surround sound made from a stereo mix, for players who choose 5.1 decoded from stereo.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

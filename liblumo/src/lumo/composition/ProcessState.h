@@ -1,5 +1,8 @@
 #pragma once
 
+// One step of the composition's teardown: the framework's own process-wide state, cleared so that tests and a
+// second composition in the same process start clean.
+
 namespace Lumo {
 
 // Takes the framework's process-wide state that tests depend on back to its program-start value: whether the choice

@@ -1,5 +1,7 @@
 #pragma once
 
+// The record that the console-variable store keeps for each name.
+
 #include "lumo/config/ColorTypes.h"
 #include "lumo/config/ConsoleVariableType.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// The settings file behind every choice the program keeps between runs; the console variables have their own block
+// in it.
+
 #include "lumo/config/SettingKey.h"
 #include "lumo/core/Component.h"
 #include "lumo/utils/BoundedJson.h"

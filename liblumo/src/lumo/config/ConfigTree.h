@@ -1,5 +1,8 @@
 #pragma once
 
+// Rebuilds the nested settings tree one leaf at a time, so that a key that cannot be placed costs only its own
+// value and never the whole file.
+
 #include <nlohmann/json.hpp>
 
 #include <string_view>

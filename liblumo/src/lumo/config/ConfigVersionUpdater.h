@@ -1,5 +1,7 @@
 #pragma once
 
+// Upgrade steps for settings files written by earlier versions of the program.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,8 @@
 #pragma once
 
+// The store of console variables: the named settings that the game, the renderer and the menus read and change
+// while the program runs.
+
 #include "lumo/config/CVar.h"
 #include "lumo/config/ColorTypes.h"
 #include "lumo/config/SettingKey.h"

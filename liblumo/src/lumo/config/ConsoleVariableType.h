@@ -1,5 +1,7 @@
 #pragma once
 
+// What a console variable holds; every record carries one.
+
 #include <cstdint>
 
 namespace Lumo {

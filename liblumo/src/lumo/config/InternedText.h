@@ -1,5 +1,7 @@
 #pragma once
 
+// Text storage that is never freed, so that a console-variable text handed to another thread can never dangle.
+
 #include <string_view>
 
 namespace Lumo {

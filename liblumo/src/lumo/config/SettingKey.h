@@ -1,5 +1,7 @@
 #pragma once
 
+// Typed keys that declare a setting's name and default once, so that every reader agrees on both.
+
 namespace Lumo {
 
 // A console variable's name and the value a read gives while it is unset (or holds another type), declared once,

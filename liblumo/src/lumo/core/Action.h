@@ -1,5 +1,7 @@
 #pragma once
 
+// The unit of work of the tick model: what a tickable runs when it is ticked.
+
 #include "lumo/core/Part.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The list that holds a tickable's actions and starts and stops them as they come and go.
+
 #include "lumo/core/Action.h"
 #include "lumo/core/PartList.h"
 

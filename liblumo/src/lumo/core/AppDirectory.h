@@ -1,5 +1,8 @@
 #pragma once
 
+// Where the program keeps its files: choosing the directory from the ways the program can be installed and
+// started, decided from plain inputs so that every case can be tested.
+
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of the component that hands the context's services to code outside the object model.
+
 #include "lumo/core/Component.h"
 
 #include <memory>

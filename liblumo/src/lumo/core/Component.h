@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of every service of the framework, and how services find the others they depend on.
+
 #include "lumo/core/ComponentList.h"
 #include "lumo/core/Part.h"
 

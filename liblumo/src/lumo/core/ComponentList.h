@@ -1,5 +1,7 @@
 #pragma once
 
+// The lists that link components to their children and parents, keeping both sides in step.
+
 #include "lumo/core/PartList.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The root of the framework's object model: it owns every service for the whole run.
+
 #include "lumo/core/AppDirectory.h"
 #include "lumo/core/Component.h"
 #include "lumo/core/EventTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// An action bound to an event id, the kind a tickable runs when ticked with that id.
+
 #include "lumo/core/Action.h"
 #include "lumo/core/EventTypes.h"
 

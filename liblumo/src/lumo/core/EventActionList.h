@@ -1,5 +1,7 @@
 #pragma once
 
+// A tickable's action list with an index by event id, so that a tick finds its actions without a search.
+
 #include "lumo/core/ActionList.h"
 #include "lumo/core/EventTypes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The results of adding to and removing from the framework's part lists.
+
 #include <cstdint>
 
 namespace Lumo {

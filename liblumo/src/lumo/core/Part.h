@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of every object of the framework's object model.
+
 #include <atomic>
 #include <cstdint>
 #include <memory>

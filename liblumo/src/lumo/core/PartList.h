@@ -1,5 +1,7 @@
 #pragma once
 
+// The list type the whole object model is built from: components, actions and tickables are all held in one.
+
 #include "lumo/core/ListReturnCode.h"
 #include "lumo/core/Part.h"
 #include "lumo/core/PartListStoredPtrTraits.h"

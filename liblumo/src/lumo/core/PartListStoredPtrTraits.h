@@ -1,5 +1,7 @@
 #pragma once
 
+// Lets one part-list template serve both lists that own their entries and lists that only observe them.
+
 #include <memory>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The keys by which a context orders its tickable components: group first, then priority.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The tick model's base: something that, while started, runs its actions when ticked with an event.
+
 #include "lumo/core/EventActionList.h"
 #include "lumo/core/EventTypes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A service that takes part in ticking, ordered among the others by its context.
+
 #include "lumo/core/Component.h"
 #include "lumo/core/EventTypes.h"
 #include "lumo/core/TickTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A context's tickable components, in the order they are ticked.
+
 #include "lumo/core/PartList.h"
 
 #include <memory>

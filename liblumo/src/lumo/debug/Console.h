@@ -1,5 +1,7 @@
 #pragma once
 
+// The developer console's commands and how a typed line runs one; the window that shows it lives with the GUI.
+
 #include "lumo/core/Component.h"
 
 #include <nlohmann/json.hpp>

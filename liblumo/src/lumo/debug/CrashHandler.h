@@ -1,5 +1,8 @@
 #pragma once
 
+// The crash handler component: a report of every fatal signal in the log, and a clean quit on interrupt or
+// termination.
+
 #include "lumo/core/Component.h"
 
 #include <chrono>

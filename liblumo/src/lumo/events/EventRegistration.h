@@ -1,5 +1,7 @@
 #pragma once
 
+// What the event bus keeps for each event it knows.
+
 #include "lumo/core/EventTypes.h"
 
 #include <cstdint>

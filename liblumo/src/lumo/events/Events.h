@@ -1,5 +1,7 @@
 #pragma once
 
+// The event bus component, through which parts of the program notify each other without knowing each other.
+
 #include "lumo/core/EventTypes.h"
 #include "lumo/core/TickableComponent.h"
 #include "lumo/events/EventRegistration.h"

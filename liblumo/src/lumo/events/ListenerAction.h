@@ -1,5 +1,7 @@
 #pragma once
 
+// How the event bus holds a listener: as an action in its own action list, run in priority order.
+
 #include "lumo/core/EventAction.h"
 #include "lumo/core/EventTypes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes outside text safe to quote in a log line, so that a hostile file cannot garble the terminal or the log.
+
 #include <string>
 #include <string_view>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The logging component: sets up where the whole program's log lines go, once, at start-up.
+
 #include "lumo/core/Component.h"
 
 #include <spdlog/formatter.h>

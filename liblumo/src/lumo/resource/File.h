@@ -1,5 +1,7 @@
 #pragma once
 
+// One archive entry on its way from an archive through the loader to a factory.
+
 #include <cstddef>
 #include <memory>
 #include <variant>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of every loaded resource, typed or not, as the resource manager hands it out.
+
 #include "lumo/resource/ResourceInitData.h"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which resources a bulk load, unload or dirty-marking applies to.
+
 #include <cstdint>
 #include <list>
 #include <memory>

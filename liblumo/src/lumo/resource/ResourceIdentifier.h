@@ -1,5 +1,7 @@
 #pragma once
 
+// The key under which the resource manager caches a resource and its failures.
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The header of one resource, gathered from wherever it came from, that picks the factory and tells it how to read.
+
 #include "lumo/resource/ResourceIdentifier.h"
 #include "lumo/resource/ResourceType.h"
 #include "lumo/utils/binarytools/Endianness.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Turns an archive entry into a typed resource: reads its header and picks the factory that makes the object.
+
 #include "lumo/resource/Resource.h"
 #include "lumo/resource/ResourceIdentifier.h"
 #include "lumo/resource/ResourceInitData.h"

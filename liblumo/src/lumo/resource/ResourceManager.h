@@ -1,5 +1,7 @@
 #pragma once
 
+// The resource component: loading, caching and releasing resources from the archives, on the thread pool.
+
 #include "lumo/core/Component.h"
 #include "lumo/resource/Resource.h"
 #include "lumo/resource/ResourceFilter.h"

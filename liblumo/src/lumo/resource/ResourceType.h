@@ -1,5 +1,7 @@
 #pragma once
 
+// The type codes and formats that resource headers carry and factories are registered under.
+
 #include <cstdint>
 
 namespace Lumo {

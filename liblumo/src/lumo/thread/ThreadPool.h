@@ -1,5 +1,7 @@
 #pragma once
 
+// The thread-pool component, so that services share one set of workers instead of starting threads of their own.
+
 #include "lumo/core/Component.h"
 #include "lumo/thread/poolix/thread_pool.h"
 

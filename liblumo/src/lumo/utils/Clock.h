@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's one time base, replaceable in tests so that timing can be tested without waiting.
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The CRC-64 that names archive entries by path, and the checksum variant over buffers.
+
 #include <array>
 #include <cstdint>
 

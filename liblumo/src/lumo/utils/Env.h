@@ -1,5 +1,8 @@
 #pragma once
 
+// Reading the environment through named switches, so that every switch the program honours is declared in one
+// place and a change made through them is seen everywhere.
+
 #include <atomic>
 #include <filesystem>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading and writing whole files, bounded in size and written safely.
+
 #include <cstdint>
 #include <string>
 #include <vector>

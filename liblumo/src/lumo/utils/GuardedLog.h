@@ -1,5 +1,7 @@
 #pragma once
 
+// Logging that stays safe after logging has shut down, for code that may run during teardown.
+
 #include <spdlog/spdlog.h>
 
 namespace Lumo {

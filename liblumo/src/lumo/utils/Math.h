@@ -1,5 +1,7 @@
 #pragma once
 
+// Small arithmetic helpers for the renderer's hot paths and for hashing.
+
 #include <cmath>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Splitting command lines into words and lower-casing text.
+
 #include <string>
 #include <vector>
 

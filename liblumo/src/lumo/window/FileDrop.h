@@ -1,5 +1,7 @@
 #pragma once
 
+// The file-drop component: files the user drops onto the window go to whichever part of the program takes them.
+
 #include "lumo/core/Component.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The one place where SDL's file-drop events enter the framework, so that a drop can never end the program.
+
 #include <SDL_events.h>
 
 #include <memory>

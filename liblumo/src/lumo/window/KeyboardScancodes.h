@@ -1,5 +1,8 @@
 #pragma once
 
+// The framework's own key, mouse-button and wheel codes, so that mappings and saved bindings do not depend on a
+// window library.
+
 #include <cstdint>
 
 namespace Lumo {

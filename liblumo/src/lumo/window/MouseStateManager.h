@@ -1,5 +1,7 @@
 #pragma once
 
+// Cursor visibility and mouse capture, decided in one place for the whole window.
+
 #include "lumo/window/WindowTypes.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The window component: what the rest of the framework may ask of the program's window, whatever backend runs it.
+
 #include "lumo/core/Component.h"
 #include "lumo/window/KeyboardScancodes.h"
 #include "lumo/window/WindowTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Small value types and backend ids shared by the window and its users.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the interpreter asks of a rendering API, so that OpenGL and Vulkan can draw the same lists.
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the renderer asks of the window it draws into, whichever window library makes it.
+
 #include <cstdint>
 #include <functional>
 

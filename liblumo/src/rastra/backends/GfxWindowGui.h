@@ -1,5 +1,7 @@
 #pragma once
 
+// The link between the window backend and the renderer's GUI, so that neither includes the other.
+
 #include <string>
 
 struct SDL_Window;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The renderer window under plain functions, for the port and the game, which hold no framework context.
+
 #include <stdint.h>
 
 #ifdef __cplusplus

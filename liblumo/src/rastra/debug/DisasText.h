@@ -1,5 +1,7 @@
 #pragma once
 
+// The text the display-list debugger shows for each command of a list.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// How the display-list debugger follows a list from command to command, kept in one place so that its views agree.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstddef>

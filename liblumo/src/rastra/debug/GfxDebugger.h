@@ -1,5 +1,7 @@
 #pragma once
 
+// The display-list debugger: stopping a frame before a chosen command to inspect the lists that drew it.
+
 #include "lumo/core/Component.h"
 #include "rastra/interpreter/ListInspection.h"
 #include "rastra/interpreter/RastraTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The display-list debugger's window.
+
 #include "lumo/window/gui/GuiWindow.h"
 #include "rastra/debug/GfxDebugger.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The size and place of the game picture in its GUI window, decided apart from any window so it can be tested.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Turns the renderer's texture resources into tinted images that GUI windows can show.
+
 #include "rastra/Texture.h"
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The colour combiner as the interpreter caches it: one entry per combine mode, options and custom shader, each
+// with the programs the rendering API made for it.
+
 #include "rastra/backends/common/ShaderFeatures.h"
 
 #include <cstdint>

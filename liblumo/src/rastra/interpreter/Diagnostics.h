@@ -1,5 +1,7 @@
 #pragma once
 
+// Per-interpreter counters that keep diagnostics from flooding the log when a list repeats a fault every frame.
+
 #include <cstdint>
 #include <cstdio>
 #include <unordered_set>

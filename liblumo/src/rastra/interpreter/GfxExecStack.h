@@ -1,5 +1,7 @@
 #pragma once
 
+// The stack of display lists being run, bounded so that a list that calls itself cannot run away.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Small helpers the command handlers share: the interpreter instance, command fields and the end of a list.
+
 #include "rastra/interpreter/Interpreter.h"
 
 #include <cstdint>

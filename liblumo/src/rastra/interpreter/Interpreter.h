@@ -1,5 +1,8 @@
 #pragma once
 
+// The display-list interpreter, the renderer's core: it runs the game's display lists against the emulated signal
+// and display processors and draws the result through a rendering API.
+
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Combiner.h"
 #include "rastra/interpreter/Diagnostics.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The debugger's hooks into a running list, kept cheap enough to ask before every command.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// Services of the port and the game runtime that the interpreter calls, installed from outside so that the
+// renderer depends on neither.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

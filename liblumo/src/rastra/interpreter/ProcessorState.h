@@ -1,5 +1,7 @@
 #pragma once
 
+// The emulated signal- and display-processor state that display-list commands set and the drawing paths read.
+
 #include "rastra/Texture.h"
 #include "rastra/interpreter/RastraTypes.h"
 

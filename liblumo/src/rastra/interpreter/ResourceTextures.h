@@ -1,5 +1,7 @@
 #pragma once
 
+// Telling texture resources apart from console memory where a texture-image command may name either.
+
 #include "rastra/interpreter/ProcessorState.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The cache of textures uploaded to the rendering API, so that a texture used again is not decoded again.
+
 #include <cstddef>
 #include <cstdint>
 #include <list>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The triangle path's opt-in log and trace lines, kept apart from the drawing code.
+
 #include "rastra/interpreter/ProcessorState.h"
 
 namespace Rastra {

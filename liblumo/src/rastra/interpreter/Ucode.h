@@ -1,5 +1,8 @@
 #pragma once
 
+// The display-list command sets the interpreter knows: their handler tables, the set in force, and command names
+// for the debugger.
+
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <array>

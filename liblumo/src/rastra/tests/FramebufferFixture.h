@@ -1,5 +1,7 @@
 #pragma once
 
+// The fixture of the framebuffer tests: the interpreter with the video interface and pool memory scripted.
+
 #include "TextureFixture.h"
 
 #include "lumo/utils/ByteOrder.h"

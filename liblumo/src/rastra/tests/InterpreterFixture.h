@@ -1,5 +1,8 @@
 #pragma once
 
+// The fixture of the interpreter tests: an interpreter drawing into a recording rendering API, and the helpers that
+// build display lists for it.
+
 #include "rastra/ProcessState.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/FrameReplay.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The fixture of the texture tests: display lists that load textures, and texture resources as the archives would
+// give them.
+
 #include "InterpreterFixture.h"
 
 #include "rastra/Texture.h"

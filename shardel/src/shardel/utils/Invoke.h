@@ -1,5 +1,7 @@
 #pragma once
 
+// Calling host functions from templates, with the arguments checked against the declared kinds first.
+
 #include "shardel/Limits.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Text splitting for the header reader: the lines of a template and the arguments of its "@shardel" line.
+
 #include <optional>
 #include <string>
 #include <unordered_map>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The framework's input component: everything between the host's keyboard, mouse and gamepads and the pad records
+// the game reads.
+
 #include "lumo/controller/controldeck/ControlPort.h"
 #include "lumo/core/Component.h"
 #include "lumo/window/KeyboardScancodes.h"

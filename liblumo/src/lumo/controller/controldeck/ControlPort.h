@@ -1,5 +1,7 @@
 #pragma once
 
+// One port of the deck, which a device can be plugged into.
+
 #include <cstdint>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A weak link from a controller part back to its deck, so that the deck's ownership tree has no cycle.
+
 #include <cstddef>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The common base that lets a port hold any kind of input device.
+
 #include <cstdint>
 
 namespace Lumo {

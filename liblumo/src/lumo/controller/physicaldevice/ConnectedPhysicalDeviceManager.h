@@ -1,5 +1,7 @@
 #pragma once
 
+// Which gamepads are connected and which port reads each, kept in step with SDL as devices come and go.
+
 #include <SDL2/SDL_gamecontroller.h>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The user-editable file of extra gamepad descriptions, so that controllers SDL does not know can still be used.
+
 #include <string>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Gamepad settings that hold for every port alike.
+
 #include <cstdint>
 #include <memory>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Picks up gamepads being connected and disconnected once a GUI frame. It is a GUI window only so that it is
+// updated with the others; it draws nothing.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/window/gui/GuiWindow.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of every source of resource files, and the bound on what one entry may allocate.
+
 #include "lumo/resource/File.h"
 #include "lumo/resource/archive/ArchiveManifest.h"
 

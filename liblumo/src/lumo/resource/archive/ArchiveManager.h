@@ -1,5 +1,7 @@
 #pragma once
 
+// The archives seen as one file system, later archives overriding earlier ones.
+
 #include "lumo/core/Component.h"
 #include "lumo/resource/File.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What an archive's manifest says about it: kept as read and never trusted.
+
 #include <cstdint>
 #include <map>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Loose files in a folder, on disk or already in memory, served as an archive.
+
 #include "lumo/resource/archive/Archive.h"
 
 #include <cstdint>

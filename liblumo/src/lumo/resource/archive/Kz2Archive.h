@@ -1,5 +1,7 @@
 #pragma once
 
+// Zip files served as archives, read through libzip.
+
 #include "lumo/resource/archive/Archive.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes JSON documents of the resources stored as JSON.
+
 #include "lumo/resource/factory/ResourceFactoryBinary.h"
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of the factories that make typed resources, and the key under which each is registered.
+
 #include "lumo/resource/Resource.h"
 #include "lumo/resource/ResourceInitData.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of the factories for resources stored in the binary format.
+
 #include "lumo/resource/factory/ResourceFactory.h"
 
 namespace Lumo {

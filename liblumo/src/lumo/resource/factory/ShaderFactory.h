@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes shader source texts of the resources stored as shaders.
+
 #include "lumo/resource/factory/ResourceFactoryBinary.h"
 
 namespace Lumo {

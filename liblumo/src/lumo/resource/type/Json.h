@@ -1,5 +1,7 @@
 #pragma once
 
+// The resource type of a JSON document.
+
 #include "lumo/resource/Resource.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The resource type of a shader source text.
+
 #include "lumo/resource/Resource.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Lets layers below the renderer read a texture resource without depending on the renderer.
+
 #include <cstddef>
 #include <cstdint>
 

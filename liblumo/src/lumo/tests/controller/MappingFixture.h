@@ -1,5 +1,8 @@
 #pragma once
 
+// The fixture the mapping tests share: a real configuration file, console variables, window and deck, with virtual
+// gamepads where a test needs them.
+
 #include "lumo/config/Config.h"
 #include "lumo/config/ConsoleVariable.h"
 #include "lumo/controller/controldeck/ControlDeck.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Shortcuts the resource tests share: files over given bytes, headers stated by the caller, and readable output.
+
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceLoader.h"
 #include "lumo/resource/ResourceManager.h"

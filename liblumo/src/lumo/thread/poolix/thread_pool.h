@@ -1,5 +1,7 @@
 #pragma once
 
+// The worker pool underneath the thread-pool component: prioritised tasks with futures, and pausing and waiting.
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Reads binary resource data field by field in the byte order the file declares.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

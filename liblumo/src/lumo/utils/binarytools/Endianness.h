@@ -1,5 +1,7 @@
 #pragma once
 
+// Byte orders and seek origins for the binary streams.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The stream over a file's bytes that the binary reader reads resources from.
+
 #include <memory>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the binary reader needs of the bytes it reads.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

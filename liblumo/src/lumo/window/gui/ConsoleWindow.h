@@ -1,5 +1,7 @@
 #pragma once
 
+// The developer console's window: where log lines are read and commands typed.
+
 #include "lumo/window/gui/GuiWindow.h"
 
 #include <imgui.h>

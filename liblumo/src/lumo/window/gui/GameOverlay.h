@@ -1,5 +1,7 @@
 #pragma once
 
+// Text drawn over the game picture: notifications that fade and values shown live.
+
 #include "lumo/core/Component.h"
 #include "lumo/resource/ResourceIdentifier.h"
 

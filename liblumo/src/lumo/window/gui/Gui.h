@@ -1,5 +1,7 @@
 #pragma once
 
+// The GUI host: everything drawn with Dear ImGui, and the frame it all runs in.
+
 #include "lumo/core/Component.h"
 
 #include <imgui.h>

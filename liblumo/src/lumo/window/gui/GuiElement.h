@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of everything the GUI host draws, and of an application's menu bar.
+
 #include "lumo/core/Component.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The base of every GUI window, with whether it is open saved between runs.
+
 #include "lumo/window/gui/GuiElement.h"
 
 #include <imgui.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Lets a component bring a GUI window of its own without the GUI host knowing the component.
+
 #include <memory>
 #include <string>
 

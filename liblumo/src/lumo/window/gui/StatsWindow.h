@@ -1,5 +1,7 @@
 #pragma once
 
+// A small window of platform and frame-time figures, for checking performance at a glance.
+
 #include "lumo/window/gui/GuiWindow.h"
 
 namespace Lumo {

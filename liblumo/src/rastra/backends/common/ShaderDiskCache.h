@@ -1,5 +1,7 @@
 #pragma once
 
+// Compiled shaders kept between runs, so that a start does not compile every shader again.
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The rendering API over OpenGL: the default, and the fallback when Vulkan cannot run.
+
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/common/ShaderDiskCache.h"
 #include "rastra/backends/common/ShaderFeatures.h"

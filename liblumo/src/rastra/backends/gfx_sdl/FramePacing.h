@@ -1,5 +1,7 @@
 #pragma once
 
+// Holds the frame rate steady by waiting out each frame's interval.
+
 #include <cstdint>
 
 namespace Lumo {

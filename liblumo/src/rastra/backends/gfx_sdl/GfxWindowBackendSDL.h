@@ -1,5 +1,7 @@
 #pragma once
 
+// The program's window, made with SDL for either rendering API.
+
 #include "rastra/backends/GfxWindowBackend.h"
 #include "rastra/backends/GfxWindowGui.h"
 

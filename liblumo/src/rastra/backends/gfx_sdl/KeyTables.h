@@ -1,5 +1,7 @@
 #pragma once
 
+// Translation between SDL's key codes and the framework's own.
+
 #include <SDL_scancode.h>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The rendering API over Vulkan.
+
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/common/ShaderDiskCache.h"
 #include "rastra/backends/common/ShaderFeatures.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Draws the GUI with Vulkan, for windows whose rendering API is Vulkan.
+
 #include "rastra/backends/gfx_vulkan/VkCommon.h"
 
 #include <cstddef>

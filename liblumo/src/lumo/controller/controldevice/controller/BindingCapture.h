@@ -1,5 +1,8 @@
 #pragma once
 
+// Taking a key or mouse button as a new binding while the user rebinds, so that the press does not also reach
+// the mappings.
+
 #include "lumo/window/KeyboardScancodes.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A whole controller on one port: its buttons, sticks, gyro, rumble and LED, and the mappings behind them.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/ControlDevice.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// One console button of a controller and the host inputs mapped to it.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/BindingCapture.h"

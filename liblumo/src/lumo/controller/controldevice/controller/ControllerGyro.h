@@ -1,5 +1,7 @@
 #pragma once
 
+// A controller's gyro and the one gamepad mapping that may feed it.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"

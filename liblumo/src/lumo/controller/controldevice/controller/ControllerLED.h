@@ -1,5 +1,7 @@
 #pragma once
 
+// A controller's LED and the gamepads that show its colour.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/config/ColorTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// A controller's rumble and the gamepads that carry it out.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// One analogue stick of a controller: its direction mappings and the settings that shape its value.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/BindingCapture.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// Forward declarations of the mapping enumerations, so that the controller's parts need not include the mapping
+// headers.
+
 #include <cstdint>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// How the controller parts store which mappings they hold: comma-ended id lists under per-port keys.
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The mapping table every controller part holds, with the bookkeeping they all share written once.
+
 #include "lumo/controller/controldevice/controller/ControllerTypes.h"
 
 #include <memory>

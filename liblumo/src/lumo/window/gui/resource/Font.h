@@ -1,5 +1,7 @@
 #pragma once
 
+// The resource type of fonts for the GUI.
+
 #include "lumo/resource/Resource.h"
 
 #include <cstddef>

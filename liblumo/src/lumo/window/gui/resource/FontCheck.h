@@ -1,5 +1,7 @@
 #pragma once
 
+// A quick structural check of font files, so that one bad file cannot spoil the whole font atlas.
+
 #include <cstddef>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes font resources from font files in the archives.
+
 #include "lumo/resource/factory/ResourceFactoryBinary.h"
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The resource type of images drawn in GUI windows.
+
 #include "lumo/resource/Resource.h"
 
 #include <cstddef>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Makes GUI images from image files in the archives.
+
 #include "lumo/resource/factory/ResourceFactoryBinary.h"
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every mapping onto one direction of a stick shares, and the stick and direction numbers stored in records.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every mapping onto a console button shares.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The default bindings a controller gets before the user maps anything, one table per kind of input and target.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"
 #include "lumo/window/KeyboardScancodes.h"
 

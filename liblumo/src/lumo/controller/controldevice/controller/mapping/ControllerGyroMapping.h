@@ -1,5 +1,7 @@
 #pragma once
 
+// What every gyro mapping shares, the sensitivity among it.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 
 #include <cstdint>

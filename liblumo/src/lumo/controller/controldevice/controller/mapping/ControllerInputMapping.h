@@ -1,5 +1,7 @@
 #pragma once
 
+// The common base of every mapping that reads a host input, as opposed to those that drive an output.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerMapping.h"
 
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// What every LED mapping shares: where its colour comes from and the colour the user saved.
+
 #include "lumo/config/ColorTypes.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerMapping.h"
 

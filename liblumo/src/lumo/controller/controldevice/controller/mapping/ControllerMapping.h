@@ -1,5 +1,7 @@
 #pragma once
 
+// The root of the mapping hierarchy, with the device and mapping kinds every mapping is filed under.
+
 #include <cstdint>
 #include <string>
 

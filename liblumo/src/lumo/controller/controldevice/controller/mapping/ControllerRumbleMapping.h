@@ -1,5 +1,7 @@
 #pragma once
 
+// What every rumble mapping shares: the strength of its two motors.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerMapping.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Where each kind of mapping keeps its records in the console variables.
+
 namespace Lumo {
 
 // Record key prefixes: a mapping saves its fields under the prefix of its role followed by its mapping id.

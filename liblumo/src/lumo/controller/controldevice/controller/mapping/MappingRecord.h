@@ -1,5 +1,7 @@
 #pragma once
 
+// Naming and removing the console-variable fields of one mapping's record.
+
 #include <string>
 
 namespace Lumo {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Making stick-direction mappings, so that loading, defaults and rebinding build them alike.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Making button mappings, so that loading, defaults and rebinding build them alike.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"
 
 #include <cstdint>

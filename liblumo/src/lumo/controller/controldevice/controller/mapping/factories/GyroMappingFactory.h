@@ -1,5 +1,7 @@
 #pragma once
 
+// Making gyro mappings from their saved records and from the gamepad the user moves while rebinding.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerGyroMapping.h"
 
 #include <cstdint>

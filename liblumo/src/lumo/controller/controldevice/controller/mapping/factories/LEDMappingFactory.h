@@ -1,5 +1,7 @@
 #pragma once
 
+// Making LED mappings from their saved records and from the gamepad the user touches while rebinding.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerLEDMapping.h"
 
 #include <cstdint>

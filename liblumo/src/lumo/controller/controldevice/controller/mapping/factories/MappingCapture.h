@@ -1,5 +1,7 @@
 #pragma once
 
+// Reading which gamepad input or wheel direction the user gives while rebinding; shared by the factories.
+
 #include "lumo/window/KeyboardScancodes.h"
 
 #include <SDL2/SDL_gamecontroller.h>

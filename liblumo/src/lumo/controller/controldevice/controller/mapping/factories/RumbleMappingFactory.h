@@ -1,5 +1,8 @@
 #pragma once
 
+// Making rumble mappings from their saved records, for a new gamepad and from the gamepad the user touches while
+// rebinding.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerRumbleMapping.h"
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The keyboard half of the key mappings: which key, and whether it is held.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 #include "lumo/window/KeyboardScancodes.h"
 

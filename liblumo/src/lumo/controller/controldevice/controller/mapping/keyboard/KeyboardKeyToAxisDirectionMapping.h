@@ -1,5 +1,7 @@
 #pragma once
 
+// A key that pushes one stick direction all the way while it is held.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The mouse half of the mouse-button mappings: which button, and whether it is held.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 #include "lumo/window/KeyboardScancodes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The wheel half of the wheel mappings: which way the wheel turns.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 #include "lumo/window/KeyboardScancodes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// A wheel direction that pushes one stick direction while the wheel turns that way.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"

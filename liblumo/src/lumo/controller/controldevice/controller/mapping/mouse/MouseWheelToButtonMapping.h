@@ -1,5 +1,7 @@
 #pragma once
 
+// A wheel direction that presses a console button while the wheel turns that way.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Turns the wheel's motion into held directions, since a wheel gives short bursts where a mapping needs a state.
+
 #include "lumo/window/KeyboardScancodes.h"
 #include "lumo/window/WindowTypes.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The icons that stand in for arrows and signs in the displayed names of gamepad inputs.
+
 namespace Lumo {
 
 // Icon-font glyphs (merged into the GUI font) used in the names of gamepad inputs, as UTF-8.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The gamepad half of the axis mappings: which axis of the port's gamepads, and which half of it.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 

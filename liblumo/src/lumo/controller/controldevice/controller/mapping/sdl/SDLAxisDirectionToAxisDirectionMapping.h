@@ -1,5 +1,7 @@
 #pragma once
 
+// A gamepad axis half that moves one stick direction of the console pad.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerAxisDirectionMapping.h"

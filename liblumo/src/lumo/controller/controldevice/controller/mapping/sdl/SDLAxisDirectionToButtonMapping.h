@@ -1,5 +1,7 @@
 #pragma once
 
+// A gamepad axis half that presses a console button once pushed past the shared threshold.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The gamepad half of the gamepad-button mappings: which button of the port's gamepads.
+
 #include "lumo/controller/controldevice/controller/mapping/ControllerInputMapping.h"
 
 #include <SDL2/SDL_gamecontroller.h>

@@ -1,5 +1,7 @@
 #pragma once
 
+// A gamepad button that presses a console button while it is held.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerButtonMapping.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Gyro input read from a gamepad through SDL.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerGyroMapping.h"

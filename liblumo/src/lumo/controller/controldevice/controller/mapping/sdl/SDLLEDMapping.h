@@ -1,5 +1,7 @@
 #pragma once
 
+// An LED colour shown on gamepads through SDL.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerLEDMapping.h"

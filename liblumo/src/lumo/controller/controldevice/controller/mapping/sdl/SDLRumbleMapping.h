@@ -1,5 +1,7 @@
 #pragma once
 
+// Rumble carried out on gamepads through SDL.
+
 #include "lumo/controller/controldeck/DeckRef.h"
 
 #include "lumo/controller/controldevice/controller/mapping/ControllerRumbleMapping.h"
