@@ -1,7 +1,8 @@
 #pragma once
 
-// The launcher's fonts: ImGui's built-in font at five sizes for each of eight raster scales, so that text is drawn
-// from glyphs rasterised near the scale the canvas is shown at, sharp on any window and display density.
+// The launcher's fonts: ImGui's built-in font (Latin-1) at five sizes for each of eight raster scales, so that text is
+// drawn from glyphs rasterised near the scale the canvas is shown at, sharp on any window and display density. The
+// launcher's and the save editor's own Japanese words are merged into the four text fonts from a built-in subset.
 
 #include "program/launcher/launcher_window.h"
 
