@@ -4,6 +4,7 @@
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/utils/Utf8.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "lumo/window/gui/resource/FontCheck.h"
 
 #include <imgui.h>
@@ -102,7 +103,7 @@ ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, bool
 
 } // namespace
 
-void LoadFonts() {
+void LoadFonts(const std::string& cachePath) {
     if (!gFontSets.empty() || ImGui::GetCurrentContext() == nullptr) {
         return;
     }
@@ -115,6 +116,9 @@ void LoadFonts() {
     // The forty fonts fill part of a power-of-two height: the rest would only be converted, uploaded and kept for
     // nothing at the first frame.
     atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    if (!cachePath.empty()) {
+        Lumo::FontAtlasCache::Use(atlas, cachePath);
+    }
     const bool subset = LoadSubsetFont();
     for (const float scale : kFontRasterScales) {
         FontSet set;

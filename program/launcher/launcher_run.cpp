@@ -376,7 +376,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
     const float canvasHeight = handheld ? kHandheldCanvasHeight : kCanvasHeight;
     SDL_Window* sdl = SdlWindowOf(window);
     const WindowSize remembered = SizeForLauncher(sdl, window->IsFullscreen(), canvasHeight);
-    LoadFonts();
+    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
     const auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window->GetGui());
     u8 controllerBits = 0;
     OSContStatus controllerStatus[4]{};
