@@ -1,12 +1,17 @@
 #include "lumo/window/gui/FontAtlasCache.h"
 
 #include "lumo/utils/AtomicFile.h"
-#include "lumo/utils/RegularFile.h"
 
 #include <imgui_internal.h>
 #include <spdlog/spdlog.h>
 #include <xxhash.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -138,16 +143,60 @@ std::string Serialize(const ImFontAtlas* atlas, uint64_t digest) {
     return std::move(file.Out());
 }
 
+// The cache file mapped for reading: its pages come from the page cache as they are read, with no zeroed buffer and
+// no copy of ten megabytes first. Empty when it is missing, not a regular file or too large (`problem` says which,
+// empty for a missing file).
+class MappedFile {
+public:
+    MappedFile(const std::string& path, std::string& problem) {
+        // Non-blocking, so that a FIFO in its place is refused rather than waited on.
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                problem = std::strerror(errno);
+            }
+            return;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            problem = "is not a regular file";
+        } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+            problem = "is larger than any atlas";
+        } else if (info.st_size > 0) {
+            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data == MAP_FAILED) {
+                problem = std::strerror(errno);
+            } else {
+                mData = static_cast<const char*>(data);
+                mSize = static_cast<size_t>(info.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~MappedFile() {
+        if (mData != nullptr) {
+            munmap(const_cast<char*>(mData), mSize);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view Bytes() const { return {mData, mSize}; }
+
+private:
+    const char* mData = nullptr;
+    size_t mSize = 0;
+};
+
 // Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
 bool Restore(ImFontAtlas* atlas, uint64_t digest) {
-    RegularFile::Contents contents = RegularFile::Read(gPath, kMaxFileBytes);
-    if (!contents.Ok()) {
-        if (contents.Result != RegularFile::Problem::Missing) {
-            SPDLOG_WARN("Font atlas cache {} not read: it {}; the fonts are built again", gPath, contents.Reason());
-        }
+    std::string problem;
+    const MappedFile file(gPath, problem);
+    if (!problem.empty()) {
+        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", gPath, problem);
         return false;
     }
-    const std::string_view bytes(contents.Bytes.data(), contents.Bytes.size());
+    const std::string_view bytes = file.Bytes();
     Reader header(bytes);
     char magic[sizeof(kMagic)] = {};
     uint64_t glyphSize = 0;
