@@ -1,7 +1,9 @@
+#include "fakes/GoldenImage.h"
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartArt.h"
+#include "fakes/TobikSaves.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,6 +93,34 @@ TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
     EXPECT_GT(CountNear(*picture, label[0], label[1], label[2], label[3], 0x00FF00), 40) << "shade 1 pixels";
     // Card 2 has no cartridge: grey.
     EXPECT_TRUE(Near(*picture, 252 + 50, 58 + 150, 0x7B8089));
+}
+
+// A Western save's trainer with an umlaut in the name: the card shows the name with its Latin-1 letter.
+TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
+    Fakes::CartArtRom spec;
+    spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
+    spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
+    std::vector<uint8_t> rom = spec.Build();
+    rom[0x14A] = 1; // a Western cartridge
+    std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
+        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+    // "Jürgen" in the handheld's Western character set.
+    const std::basic_string<uint8_t> name = {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD};
+    const auto save = Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, name, {}, {}, 0, true);
+    std::ofstream(mHome.Path() / "uzo.sav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
+    config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
+    config["CVars"]["gLauncher"]["Tobik1"]["Save"] = "uzo.sav";
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+
+    const fs::path shot = mOutput.Path() / "western.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_card_western_name", *picture, {.Channel = 24, .Pixels = 20}));
 }
 
 // The handheld layout driven by the keys alone: from the first item down to Controls, left to the Dovel button,
