@@ -163,7 +163,8 @@ public:
         } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
             problem = "is larger than any atlas";
         } else if (info.st_size > 0) {
-            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            // Populated in one call: page by page, each fault costs more than the copy of its page.
+            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (data == MAP_FAILED) {
                 problem = std::strerror(errno);
             } else {
@@ -187,6 +188,22 @@ private:
     const char* mData = nullptr;
     size_t mSize = 0;
 };
+
+// Makes the pages of a fresh buffer present in one call where the kernel can (MADV_POPULATE_WRITE), rather than
+// one fault per page as the copy first touches them.
+void PopulateForWriting(void* buffer, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
 
 // Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
 bool Restore(ImFontAtlas* atlas, uint64_t digest) {
@@ -266,6 +283,7 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     atlas->TexHeight = height;
     atlas->TexUvScale = ImVec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
     atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixels));
+    PopulateForWriting(atlas->TexPixelsAlpha8, pixels);
     std::memcpy(atlas->TexPixelsAlpha8, in.Here(), pixels);
     for (size_t i = 0; i < places.size(); i++) {
         atlas->CustomRects[static_cast<int>(i)].X = places[i].first;
