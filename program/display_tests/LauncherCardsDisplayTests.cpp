@@ -61,24 +61,35 @@ protected:
         return count;
     }
 
+    // Player 1's slot on, with a made-up ROM of the Uzo edition whose cover picture has four colours (white,
+    // green, blue, red), and the save file named (none when empty).
+    void PutSlot1(bool western, const std::string& save) {
+        Fakes::CartArtRom spec;
+        spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
+        spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
+        std::vector<uint8_t> rom = spec.Build();
+        if (western) {
+            rom[0x14A] = 1; // the header's destination: not Japan
+        }
+        std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+        nlohmann::json config;
+        config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
+        config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
+        if (!save.empty()) {
+            config["CVars"]["gLauncher"]["Tobik1"]["Save"] = save;
+        }
+        std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    }
+
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
 
-// Player 1's slot holds a made-up ROM of the Uzo edition with its cover picture and palette: the card draws the
-// cartridge in the edition's red with the picture's colours on its label.
+// Player 1's slot holds the Uzo ROM with its cover picture and palette: the card draws the cartridge in the
+// edition's red with the picture's colours on its label.
 TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
-    Fakes::CartArtRom spec;
-    spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
-    spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F}; // white, green, blue, red
-    const std::vector<uint8_t> rom = spec.Build();
-    std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    nlohmann::json config;
-    config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
-    config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
-
+    PutSlot1(false, "");
     const fs::path shot = mOutput.Path() / "cards.ppm";
     auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
@@ -97,24 +108,12 @@ TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
 
 // A Western save's trainer with an umlaut in the name: the card shows the name with its Latin-1 letter.
 TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
-    Fakes::CartArtRom spec;
-    spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
-    spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
-    std::vector<uint8_t> rom = spec.Build();
-    rom[0x14A] = 1; // a Western cartridge
-    std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+    PutSlot1(true, "uzo.sav");
     // "Jürgen" in the handheld's Western character set.
     const std::basic_string<uint8_t> name = {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD};
     const auto save = Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, name, {}, {}, 0, true);
     std::ofstream(mHome.Path() / "uzo.sav", std::ios::binary)
         .write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
-    nlohmann::json config;
-    config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
-    config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
-    config["CVars"]["gLauncher"]["Tobik1"]["Save"] = "uzo.sav";
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
-
     const fs::path shot = mOutput.Path() / "western.ppm";
     auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
