@@ -6,6 +6,9 @@
 //                                                           the Unifont lines of ASCII, Latin-1 (without the soft
 //                                                           hyphen), kana, CJK and full-width punctuation and of
 //                                                           every character of the text and the files
+//   subset_fonts literals <out.txt> <source>...               the characters past Latin-1 in the string literals of
+//                                                           C++ sources, as UTF-8 (an unchanged file is not
+//                                                           written)
 
 #include "lumo/utils/Utf8.h"
 
@@ -47,6 +50,35 @@ void Write(const char* path, const std::string& text) {
     }
 }
 
+// The text of the string and character literals of a C++ source; comments and code are left out. Escapes are kept
+// as written (they are ASCII), raw strings are not told apart (the sources scanned use none).
+std::string LiteralText(const std::string& source) {
+    std::string out;
+    size_t i = 0;
+    while (i < source.size()) {
+        if (source.compare(i, 2, "//") == 0) {
+            const size_t end = source.find('\n', i);
+            i = end == std::string::npos ? source.size() : end;
+        } else if (source.compare(i, 2, "/*") == 0) {
+            const size_t end = source.find("*/", i + 2);
+            i = end == std::string::npos ? source.size() : end + 2;
+        } else if (source[i] == '"' || source[i] == '\'') {
+            const char quote = source[i++];
+            while (i < source.size() && source[i] != quote && source[i] != '\n') {
+                if (source[i] == '\\' && i + 1 < source.size()) {
+                    out += source[i++];
+                }
+                out += source[i++];
+            }
+            out += '\n';
+            i++;
+        } else {
+            i++;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +93,24 @@ int main(int argc, char** argv) {
             Lumo::Utf8::Append(out, cp);
         }
         Write(argv[2], out);
+        return 0;
+    }
+    if (argc >= 4 && std::string(argv[1]) == "literals") {
+        std::set<uint32_t> cps;
+        for (int i = 3; i < argc; i++) {
+            AddText(cps, LiteralText(ReadFile(argv[i])));
+        }
+        std::string out;
+        for (const uint32_t cp : cps) {
+            if (cp > 0xFF) {
+                Lumo::Utf8::Append(out, cp);
+            }
+        }
+        // Unchanged, the list keeps its time, and the font cut from it is not cut again.
+        std::ifstream old(argv[2], std::ios::binary);
+        if (!old || std::string(std::istreambuf_iterator<char>(old), {}) != out) {
+            Write(argv[2], out);
+        }
         return 0;
     }
     if (argc >= 6 && std::string(argv[1]) == "hex") {
@@ -100,6 +150,6 @@ int main(int argc, char** argv) {
         return kept > 0 ? 0 : 1;
     }
     std::fprintf(stderr, "usage: subset_fonts chars <out> <text> <file>... | hex <out> <unifont.hex> <note> <text> "
-                         "<file>...\n");
+                         "<file>... | literals <out> <source>...\n");
     return 2;
 }

@@ -1,14 +1,18 @@
-// The launcher's window. Set-up to the first frame (the state loaded, the window sized, 40 font entries added to the
-// atlas, the pads opened, the launcher window added to the GUI, one frame drawn and presented, the state stored)
-// should stay under 150 ms; the same run's Port::Init
-// is reported beside it as the reference (as BM_PortInitWithoutWarmup measures it). One main-screen frame of the
-// launcher's own drawing should take under 1 ms of CPU.
+// The launcher's start. From exec to the end of a run that quits after its first frame (a child process of the
+// program itself, on this machine's renderer) should stay under 300 ms; in-process, composition and set-up to the
+// first frame (Port::Init, the state loaded, the window sized, 40 font entries added, the atlas read back from its
+// cache, the pads opened, the launcher window added, one frame drawn and presented, the state stored) is measured
+// with Port::Init's share beside it. The atlas is built from the fonts only when its cache misses; both are measured.
+// One main-screen frame of the launcher's own drawing should take under 1 ms of CPU.
 
+#include "fakes/BuiltinResources.h"
 #include "fakes/GuiHostSetup.h"
 #include "fakes/HeadlessGui.h"
 #include "fakes/TemporaryFolder.h"
 #include "launcher_frames.h"
+#include "liblumo/bridge/resourcebridge.h"
 #include "lumo/utils/Env.h"
+#include "lumo/window/gui/FontAtlasCache.h"
 #include "port/engine/composition.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_run.h"
@@ -17,10 +21,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,44 +58,133 @@ void BM_LauncherSetUpToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         const auto initStart = std::chrono::steady_clock::now();
         const bool composed = Port::Init();
-        const auto launcherStart = std::chrono::steady_clock::now();
-        initMs += std::chrono::duration<double, std::milli>(launcherStart - initStart).count();
+        initMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - initStart).count();
         if (!composed) {
             state.SkipWithError("composition failed");
             break;
         }
         bool restart = false;
         benchmark::DoNotOptimize(Port::RunLauncher(Port::GetRastraWindow(), restart));
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - launcherStart).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - initStart).count());
         Port::Shutdown();
         // The fonts lived in the GUI's atlas, which went with it.
         Port::Launcher::gFontSets.clear();
     }
     Lumo::Env::Unset("PORT_LAUNCHER_SCRIPT");
     state.counters["port_init_ms"] = initMs / static_cast<double>(state.iterations());
+    state.counters["atlas_from_cache"] = Lumo::FontAtlasCache::LastOutcome() == Lumo::FontAtlasCache::Outcome::Restored;
 }
 BENCHMARK(BM_LauncherSetUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The 40 font entries rasterised into the atlas and turned into the RGBA texels a back end uploads: the part of the
-// set-up that grows with the font list.
-void BM_LauncherFontAtlas(benchmark::State& state) {
+// The atlas of the launcher's 40 font entries (and the GUI's own font) made ready to upload as one channel: built
+// from the fonts (a first start, or fonts that changed) or read back from its cache file (every other start).
+void TimeLauncherFontAtlas(benchmark::State& state, bool cached) {
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    const std::string cache = cached ? (home.Path() / Port::Launcher::kFontCacheFile).string() : std::string();
+    const Fakes::BuiltinResources resources;
+    ResourceSetResourceManager(resources.Manager());
     ImGuiContext* context = ImGui::CreateContext();
-    for (auto _ : state) {
+    const auto load = [&] {
         ImGui::GetIO().Fonts->Clear();
         Port::Launcher::gFontSets.clear();
-        Port::Launcher::LoadFonts();
+        Port::Launcher::LoadFonts(cache);
         unsigned char* pixels = nullptr;
         int width = 0;
         int height = 0;
-        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+        ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
         benchmark::DoNotOptimize(pixels);
         state.counters["atlas_width"] = width;
         state.counters["atlas_height"] = height;
+    };
+    if (cached) {
+        load();
     }
+    for (auto _ : state) {
+        load();
+    }
+    const auto outcome = Lumo::FontAtlasCache::LastOutcome();
+    if (cached && outcome != Lumo::FontAtlasCache::Outcome::Restored) {
+        state.SkipWithError("the atlas did not come from its cache");
+    }
+    Lumo::FontAtlasCache::Use(ImGui::GetIO().Fonts, "");
     Port::Launcher::gFontSets.clear();
     ImGui::DestroyContext(context);
+    ResourceSetResourceManager(nullptr);
 }
-BENCHMARK(BM_LauncherFontAtlas)->Unit(benchmark::kMillisecond);
+
+void BM_LauncherFontAtlasBuild(benchmark::State& state) {
+    TimeLauncherFontAtlas(state, false);
+}
+BENCHMARK(BM_LauncherFontAtlasBuild)->Unit(benchmark::kMillisecond);
+
+void BM_LauncherFontAtlasFromCache(benchmark::State& state) {
+    TimeLauncherFontAtlas(state, true);
+}
+BENCHMARK(BM_LauncherFontAtlasFromCache)->Unit(benchmark::kMillisecond);
+
+// The program itself, started as a child (exec) with a script that quits after the first frame, until it has
+// ended: the launcher's first picture plus the end of the run. The first start writes the configuration and the
+// atlas cache; the runs measured are the later ones. cpu_ms is the child's processor time, all its threads.
+void BM_LauncherExecUntilFirstFrameQuits(benchmark::State& state) {
+    if (!Lumo::EnvSwitch("DISPLAY").IsSet()) {
+        state.SkipWithError("needs a display (run under Xvfb)");
+        return;
+    }
+    const Fakes::TemporaryFolder home("quenlow-bench");
+    const std::string script = (home.Path() / "first-frame.txt").string();
+    std::ofstream(script) << "0 quit\n";
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; e++) {
+        const std::string entry = *e;
+        if (entry.rfind("LUMO_HOME=", 0) != 0 && entry.rfind("PORT_", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("LUMO_HOME=" + home.Path().string());
+    env.push_back("PORT_LAUNCHER_SCRIPT=" + script);
+    env.push_back("PORT_NO_MESSAGEBOX=1");
+    std::vector<char*> envp;
+    for (std::string& entry : env) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = QUENLOW_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    double cpuMs = 0.0;
+    const auto runOnce = [&](double* seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            return false;
+        }
+        if (seconds != nullptr) {
+            *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            cpuMs += (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3) +
+                     (static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
+        }
+        return true;
+    };
+    if (!runOnce(nullptr)) {
+        state.SkipWithError("the program's first start failed");
+        return;
+    }
+    for (auto _ : state) {
+        double seconds = 0.0;
+        if (!runOnce(&seconds)) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_LauncherExecUntilFirstFrameQuits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The main screen with a ROM that passes (its digest a cache hit), drawn by the headless GUI: the launcher's CPU
 // time per frame without the rendering API's.

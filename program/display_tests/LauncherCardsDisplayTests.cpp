@@ -1,7 +1,9 @@
+#include "fakes/GoldenImage.h"
 #include "fakes/PpmImage.h"
 #include "fakes/ProgramRun.h"
 #include "fakes/TemporaryFolder.h"
 #include "fakes/TobikCartArt.h"
+#include "fakes/TobikSaves.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,24 +61,35 @@ protected:
         return count;
     }
 
+    // Player 1's slot on, with a made-up ROM of the Uzo edition whose cover picture has four colours (white,
+    // green, blue, red), and the save file named (none when empty).
+    void PutSlot1(bool western, const std::string& save) {
+        Fakes::CartArtRom spec;
+        spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
+        spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F};
+        std::vector<uint8_t> rom = spec.Build();
+        if (western) {
+            rom[0x14A] = 1; // the header's destination: not Japan
+        }
+        std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+        nlohmann::json config;
+        config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
+        config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
+        if (!save.empty()) {
+            config["CVars"]["gLauncher"]["Tobik1"]["Save"] = save;
+        }
+        std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    }
+
     Fakes::TemporaryFolder mHome{"quenlow-home"};
     Fakes::TemporaryFolder mOutput{"quenlow-output"};
 };
 
-// Player 1's slot holds a made-up ROM of the Uzo edition with its cover picture and palette: the card draws the
-// cartridge in the edition's red with the picture's colours on its label.
+// Player 1's slot holds the Uzo ROM with its cover picture and palette: the card draws the cartridge in the
+// edition's red with the picture's colours on its label.
 TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
-    Fakes::CartArtRom spec;
-    spec.picture = Fakes::CartCompress(Fakes::CartTestShades(5, 5), 5, 5);
-    spec.colours = {0x7FFF, 0x03E0, 0x7C00, 0x001F}; // white, green, blue, red
-    const std::vector<uint8_t> rom = spec.Build();
-    std::ofstream(mHome.Path() / "uzo.tobik", std::ios::binary)
-        .write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    nlohmann::json config;
-    config["CVars"]["gLauncher"]["Tobik1"]["Enabled"] = 1;
-    config["CVars"]["gLauncher"]["Tobik1"]["Rom"] = "uzo.tobik";
-    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
-
+    PutSlot1(false, "");
     const fs::path shot = mOutput.Path() / "cards.ppm";
     auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
@@ -91,6 +104,22 @@ TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
     EXPECT_GT(CountNear(*picture, label[0], label[1], label[2], label[3], 0x00FF00), 40) << "shade 1 pixels";
     // Card 2 has no cartridge: grey.
     EXPECT_TRUE(Near(*picture, 252 + 50, 58 + 150, 0x7B8089));
+}
+
+// A Western save's trainer with an umlaut in the name: the card shows the name with its Latin-1 letter.
+TEST_F(LauncherCards, CardShowsAWesternTrainerNameWithItsUmlaut) {
+    PutSlot1(true, "uzo.sav");
+    // "Jürgen" in the handheld's Western character set.
+    const std::basic_string<uint8_t> name = {0x89, 0xC5, 0xB1, 0xA6, 0xA4, 0xAD};
+    const auto save = Fakes::TobikSaves::MakeSave(Fakes::TobikSaves::kWestern, name, {}, {}, 0, true);
+    std::ofstream(mHome.Path() / "uzo.sav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
+    const fs::path shot = mOutput.Path() / "western.ppm";
+    auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_card_western_name", *picture, {.Channel = 24, .Pixels = 20}));
 }
 
 // The handheld layout driven by the keys alone: from the first item down to Controls, left to the Dovel button,

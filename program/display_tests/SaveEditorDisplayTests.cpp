@@ -39,7 +39,13 @@ protected:
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
 
-    Fakes::ProgramRun Make(const fs::path& shot) { return MakeWith({{"PORT_LAUNCHER_SHOT", shot.string()}}); }
+    Fakes::ProgramRun Make(const fs::path& shot, const fs::path& script = {}) {
+        Fakes::ProgramRun::Env env{{"PORT_LAUNCHER_SHOT", shot.string()}};
+        if (!script.empty()) {
+            env.emplace("PORT_LAUNCHER_SCRIPT", script.string());
+        }
+        return MakeWith(std::move(env));
+    }
 
     // The switches given here win over the fixture's.
     Fakes::ProgramRun MakeWith(Fakes::ProgramRun::Env env) {
@@ -50,6 +56,9 @@ protected:
                                  "PORT_LAUNCHER_PLAY_AFTER", "PORT_LAUNCHER_SCRIPT", "PORT_LAUNCHER_HANDHELD",
                                  "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
             env.emplace(name, std::nullopt);
+        }
+        if (!script.empty()) {
+            env["PORT_LAUNCHER_SCRIPT"] = script.string();
         }
         return Fakes::ProgramRun(QUENLOW_BINARY, {}, std::move(env), mOutput.Path());
     }
@@ -76,6 +85,20 @@ TEST_F(SaveEditorRun, TestSwitchOpensTheEditorOnTheOverview) {
     EXPECT_NEAR(picture->Pixels[play + 1], 0x1F, 8);
     EXPECT_NEAR(picture->Pixels[play + 2], 0x27, 8);
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
+// The teams page names the game's menu word in kana beside its English name: drawn with the launcher's Japanese
+// glyphs, not as question marks.
+TEST_F(SaveEditorRun, TeamsPageDrawsItsJapaneseMenuWord) {
+    WriteSave();
+    const fs::path shot = mOutput.Path() / "teams.ppm";
+    const fs::path script = mOutput.Path() / "teams.txt";
+    std::ofstream(script) << "5 click 530 208\n10 shot " << shot.string() << "\n14 quit\n";
+    auto run = Make(mOutput.Path() / "unused.ppm", script);
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_save_editor_teams", *picture, {.Channel = 24, .Pixels = 20}));
 }
 
 TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {

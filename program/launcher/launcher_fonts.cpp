@@ -1,7 +1,17 @@
 #include "program/launcher/launcher_fonts.h"
 
+#include "liblumo/bridge/resourcebridge.h"
+#include "lumo/resource/ResourceManager.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Utf8.h"
+#include "lumo/window/gui/FontAtlasCache.h"
+#include "lumo/window/gui/resource/FontCheck.h"
+
 #include <imgui.h>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <string>
 
 namespace Port::Launcher {
 
@@ -12,27 +22,90 @@ namespace {
 // Body, small, game, title and PLAY pixel sizes at raster scale 1.
 constexpr float kFontPixels[] = {13.0f, 11.0f, 16.0f, 20.0f, 32.0f};
 
-// ASCII and the header's middle dot. The built-in font's other Latin-1 glyphs would make the atlas several times
-// larger and its build (the launcher's first frame) several times slower; a file name's other characters show as
-// the fallback glyph.
-constexpr ImWchar kFontTextRanges[] = {0x0020, 0x007E, 0x00B7, 0x00B7, 0};
-// The title and PLAY fonts draw fixed ASCII words.
-constexpr ImWchar kFontAsciiRanges[] = {0x0020, 0x007E, 0};
+// The launcher's and the editor's own characters past Latin-1, cut at build time from a CJK font, with the list of
+// those characters.
+constexpr const char* kSubsetFontPath = "assets/font/launcher_subset.otf";
+constexpr const char* kSubsetCharsPath = "assets/font/launcher_subset.txt";
 
-ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, const ImWchar* ranges) {
+// Every font's lookup tables reach the highest code point it draws, so the texts keep to kana and kanji (below
+// U+3100) and ASCII punctuation rather than the full-width forms near U+FF00, which would make them five times longer.
+// Read once per program; the atlas reads the font's bytes and the ranges whenever it is built.
+std::vector<char> gSubsetFont;
+std::vector<ImWchar> gSubsetRanges;
+
+std::string ReadBuiltIn(const std::shared_ptr<Lumo::ArchiveManager>& archives, const char* path) {
+    const auto file = archives ? archives->LoadFile(path) : nullptr;
+    if (!file || !file->IsLoaded || !file->Buffer || file->BufferOffset > file->Buffer->size()) {
+        return {};
+    }
+    return std::string(file->Buffer->begin() + static_cast<std::ptrdiff_t>(file->BufferOffset), file->Buffer->end());
+}
+
+// Loads the subset font once; false when it is missing or not a readable font (its characters then show as the
+// fallback glyph).
+bool LoadSubsetFont() {
+    if (!gSubsetRanges.empty()) {
+        return true;
+    }
+    const auto manager = ResourceGetResourceManager();
+    const auto archives = manager ? manager->GetArchiveManager() : nullptr;
+    std::string font = ReadBuiltIn(archives, kSubsetFontPath);
+    const std::string chars = ReadBuiltIn(archives, kSubsetCharsPath);
+    if (font.empty() || !Lumo::LooksLikeFont(font.data(), font.size())) {
+        SPDLOG_WARN("Launcher font {} not found or not a readable font; its Japanese words show as '?'",
+                    kSubsetFontPath);
+        return false;
+    }
+    std::vector<uint32_t> cps = Lumo::Utf8::CodePoints(chars, Lumo::Utf8::Policy::Lenient);
+    std::sort(cps.begin(), cps.end());
+    std::vector<ImWchar> ranges;
+    for (const uint32_t cp : cps) {
+        // The built-in font draws Latin-1; this ImGui draws no character past the first plane.
+        if (cp <= 0xFF || cp > 0xFFFF) {
+            continue;
+        }
+        if (!ranges.empty() && ranges.back() + 1u >= cp) {
+            ranges.back() = static_cast<ImWchar>(cp);
+        } else {
+            ranges.push_back(static_cast<ImWchar>(cp));
+            ranges.push_back(static_cast<ImWchar>(cp));
+        }
+    }
+    if (ranges.empty()) {
+        return false;
+    }
+    ranges.push_back(0);
+    gSubsetFont.assign(font.begin(), font.end());
+    gSubsetRanges = std::move(ranges);
+    return true;
+}
+
+ImFont* AddDefaultFont(ImFontAtlas* atlas, float pixels, float rasterScale, bool subset) {
     ImFontConfig config;
     config.SizePixels = pixels * rasterScale;
-    config.GlyphRanges = ranges;
+    config.GlyphRanges = atlas->GetGlyphRangesDefault();
     ImFont* font = atlas->AddFontDefault(&config);
-    if (font != nullptr) {
-        font->Scale = 1.0f / rasterScale;
+    if (font == nullptr) {
+        return nullptr;
+    }
+    font->Scale = 1.0f / rasterScale;
+    if (subset) {
+        ImFontConfig merge;
+        merge.MergeMode = true;
+        merge.FontDataOwnedByAtlas = false;
+        // Drawn near the size it is rasterised at, so oversampling would only grow the atlas.
+        merge.OversampleH = 1;
+        merge.OversampleV = 1;
+        merge.PixelSnapH = true;
+        atlas->AddFontFromMemoryTTF(gSubsetFont.data(), static_cast<int>(gSubsetFont.size()), pixels * rasterScale,
+                                    &merge, gSubsetRanges.data());
     }
     return font;
 }
 
 } // namespace
 
-void LoadFonts() {
+void LoadFonts(const std::string& cachePath) {
     if (!gFontSets.empty() || ImGui::GetCurrentContext() == nullptr) {
         return;
     }
@@ -42,17 +115,22 @@ void LoadFonts() {
         SPDLOG_WARN("Launcher fonts not loaded: the GUI's font atlas was uploaded before the launcher started");
         return;
     }
-    // The forty fonts fill about two thirds of a power-of-two height: the rest would only be converted, uploaded and
-    // kept for nothing at the first frame.
+    // The forty fonts fill part of a power-of-two height: the rest would only be converted, uploaded and kept for
+    // nothing at the first frame.
     atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    if (!cachePath.empty()) {
+        Lumo::FontAtlasCache::Use(atlas, cachePath);
+    }
+    const bool subset = LoadSubsetFont();
     for (const float scale : kFontRasterScales) {
         FontSet set;
         set.rasterScale = scale;
-        set.fonts.body = AddDefaultFont(atlas, kFontPixels[0], scale, kFontTextRanges);
-        set.fonts.small = AddDefaultFont(atlas, kFontPixels[1], scale, kFontTextRanges);
-        set.fonts.game = AddDefaultFont(atlas, kFontPixels[2], scale, kFontTextRanges);
-        set.fonts.title = AddDefaultFont(atlas, kFontPixels[3], scale, kFontAsciiRanges);
-        set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, kFontAsciiRanges);
+        set.fonts.body = AddDefaultFont(atlas, kFontPixels[0], scale, subset);
+        set.fonts.small = AddDefaultFont(atlas, kFontPixels[1], scale, subset);
+        set.fonts.game = AddDefaultFont(atlas, kFontPixels[2], scale, subset);
+        set.fonts.title = AddDefaultFont(atlas, kFontPixels[3], scale, subset);
+        // The PLAY button's font draws one fixed word.
+        set.fonts.play = AddDefaultFont(atlas, kFontPixels[4], scale, false);
         gFontSets.push_back(set);
     }
 }

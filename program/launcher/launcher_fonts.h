@@ -1,10 +1,12 @@
 #pragma once
 
-// The launcher's fonts: ImGui's built-in font at five sizes for each of eight raster scales, so that text is drawn
-// from glyphs rasterised near the scale the canvas is shown at, sharp on any window and display density.
+// The launcher's fonts: ImGui's built-in font (Latin-1) at five sizes for each of eight raster scales, so that text is
+// drawn from glyphs rasterised near the scale the canvas is shown at, sharp on any window and display density. The
+// launcher's and the save editor's own Japanese words are merged into the four text fonts from a built-in subset.
 
 #include "program/launcher/launcher_window.h"
 
+#include <string>
 #include <vector>
 
 namespace Port::Launcher {
@@ -20,8 +22,12 @@ extern std::vector<FontSet> gFontSets;
 inline constexpr float kFontRasterScales[] = {0.625f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f, 2.5f, 3.0f};
 
 // Adds the launcher's font sets to the current ImGui atlas, once per program. Must run before the atlas is uploaded
-// (before the first GUI frame); afterwards it adds nothing and the launcher draws with the current font.
-void LoadFonts();
+// (before the first GUI frame); afterwards it adds nothing and the launcher draws with the current font. With a
+// cache path the atlas is built through that file (Lumo::FontAtlasCache): read back when the fonts are the same.
+void LoadFonts(const std::string& cachePath = {});
+
+// The font atlas cache's file name in the application folder.
+inline constexpr const char* kFontCacheFile = "font-atlas.bin";
 
 // The set for a screen scale (canvas scale × pixel density): nearest on a logarithmic scale, the earlier on a tie.
 // Null when there are no sets.

@@ -390,7 +390,7 @@ std::string RunLauncher(const std::shared_ptr<Rastra::RastraWindow>& window, boo
         SDL_GetWindowSizeInPixels(sdl, &width, &height);
         SPDLOG_INFO("Launcher window: {} x {} pixels", width, height);
     }
-    LoadFonts();
+    LoadFonts(Lumo::Context::GetPathRelativeToAppDirectory(kFontCacheFile));
     const auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window->GetGui());
     u8 controllerBits = 0;
     OSContStatus controllerStatus[4]{};

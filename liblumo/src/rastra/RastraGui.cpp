@@ -11,6 +11,7 @@
 #include "rastra/RastraWindow.h"
 #include "rastra/Texture.h"
 #include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/backends/gfx_opengl/OglGuiFonts.h"
 #include "rastra/gui/GameViewport.h"
 #include "rastra/interpreter/Interpreter.h"
 
@@ -171,6 +172,9 @@ void RastraGui::ImGuiBackendNewFrame() {
             mVulkan.NewFrame();
         }
     } else {
+        if (ImGui::GetIO().Fonts->TexID == nullptr) {
+            CreateGuiObjectsWithAlphaFonts();
+        }
         ImGui_ImplOpenGL3_NewFrame();
     }
 }

@@ -20,7 +20,9 @@ namespace Lumo {
 // the SPDLOG_* macros and never holds this component.
 class Logger : public Component {
 public:
-    static constexpr std::size_t kQueueSlots = 8192;
+    // Each slot is a message buffer made when the logger starts (8192 of them took a twentieth of the launcher's
+    // start); a full queue makes the writer wait, so fewer slots lose no line.
+    static constexpr std::size_t kQueueSlots = 1024;
     static constexpr std::size_t kMaxFileSize = 10 * 1024 * 1024;
     // The live file plus nine rotated ones: ten files at most.
     static constexpr std::size_t kRotatedFiles = 9;

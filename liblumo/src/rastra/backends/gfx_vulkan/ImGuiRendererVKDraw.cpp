@@ -14,15 +14,16 @@ bool ImGuiRendererVK::CreateFontTexture() {
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    // One channel, the atlas's coverage, read as white with that alpha: a quarter of an RGBA upload.
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &width, &height);
     if (pixels == nullptr || width <= 0 || height <= 0) {
         return false;
     }
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
 
     VkImageCreateInfo image{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
     image.imageType = VK_IMAGE_TYPE_2D;
-    image.format = VK_FORMAT_R8G8B8A8_UNORM;
+    image.format = VK_FORMAT_R8_UNORM;
     image.extent = {static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1};
     image.mipLevels = 1;
     image.arrayLayers = 1;
@@ -50,7 +51,9 @@ bool ImGuiRendererVK::CreateFontTexture() {
     VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view.image = mFontImage;
     view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = VK_FORMAT_R8G8B8A8_UNORM;
+    view.format = VK_FORMAT_R8_UNORM;
+    view.components = {VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE,
+                       VK_COMPONENT_SWIZZLE_R};
     view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     VK_CHECK(vkCreateImageView(mDevice, &view, nullptr, &mFontView));
 

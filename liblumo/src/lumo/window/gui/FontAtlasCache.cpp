@@ -1,0 +1,405 @@
+#include "lumo/window/gui/FontAtlasCache.h"
+
+#include "lumo/utils/AtomicFile.h"
+
+#include <imgui_internal.h>
+#include <spdlog/spdlog.h>
+#include <xxhash.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace Lumo::FontAtlasCache {
+
+namespace {
+
+// Magic, glyph size, digest of the inputs, payload size, payload digest.
+constexpr size_t kHeaderSize = 8 + 8 + 8 + 8 + 8;
+// The largest atlas the launcher's fonts come near is a tenth of this.
+constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
+
+std::string gPath;
+Outcome gOutcome = Outcome::None;
+
+class Digest {
+public:
+    Digest() { XXH3_64bits_reset(mState); }
+    ~Digest() { XXH3_freeState(mState); }
+    Digest(const Digest&) = delete;
+    Digest& operator=(const Digest&) = delete;
+
+    void Bytes(const void* data, size_t size) {
+        Value(static_cast<uint64_t>(size));
+        if (size > 0) {
+            XXH3_64bits_update(mState, data, size);
+        }
+    }
+    template <typename T> void Value(const T& value) { XXH3_64bits_update(mState, &value, sizeof(value)); }
+    uint64_t Result() const { return XXH3_64bits_digest(mState); }
+
+private:
+    XXH3_state_t* mState = XXH3_createState();
+};
+
+int IndexOf(const ImFontAtlas* atlas, const ImFont* font) {
+    for (int i = 0; i < atlas->Fonts.Size; i++) {
+        if (atlas->Fonts[i] == font) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+class Writer {
+public:
+    template <typename T> void Value(const T& value) { Bytes(&value, sizeof(value)); }
+    void Bytes(const void* data, size_t size) { mOut.append(static_cast<const char*>(data), size); }
+    std::string& Out() { return mOut; }
+
+private:
+    std::string mOut;
+};
+
+// Reads values off the payload; every read past its end fails, and a failed reader stays failed.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : mBytes(bytes) {}
+    template <typename T> bool Value(T& value) { return Bytes(&value, sizeof(value)); }
+    bool Bytes(void* out, size_t size) {
+        if (!mOk || mBytes.size() - mPos < size) {
+            mOk = false;
+            return false;
+        }
+        std::memcpy(out, mBytes.data() + mPos, size);
+        mPos += size;
+        return true;
+    }
+    size_t Left() const { return mBytes.size() - mPos; }
+    const char* Here() const { return mBytes.data() + mPos; }
+
+private:
+    std::string_view mBytes;
+    size_t mPos = 0;
+    bool mOk = true;
+};
+
+struct FontRecord {
+    float fontSize = 0.0f;
+    float ascent = 0.0f;
+    float descent = 0.0f;
+    int32_t metricsTotalSurface = 0;
+    int32_t configIndex = -1;
+    int32_t configDataCount = 0;
+    std::vector<ImFontGlyph> glyphs;
+};
+
+bool Finite01(float v) {
+    return std::isfinite(v) && v >= 0.0f && v <= 1.0f;
+}
+
+bool SaneGlyph(const ImFontGlyph& g) {
+    return g.Codepoint <= IM_UNICODE_CODEPOINT_MAX && std::isfinite(g.AdvanceX) && std::isfinite(g.X0) &&
+           std::isfinite(g.Y0) && std::isfinite(g.X1) && std::isfinite(g.Y1) && Finite01(g.U0) && Finite01(g.V0) &&
+           Finite01(g.U1) && Finite01(g.V1);
+}
+
+std::string Serialize(const ImFontAtlas* atlas, uint64_t digest) {
+    Writer payload;
+    payload.Value<int32_t>(atlas->TexWidth);
+    payload.Value<int32_t>(atlas->TexHeight);
+    payload.Value<uint32_t>(static_cast<uint32_t>(atlas->CustomRects.Size));
+    for (const ImFontAtlasCustomRect& rect : atlas->CustomRects) {
+        payload.Value(rect.X);
+        payload.Value(rect.Y);
+    }
+    payload.Value<uint32_t>(static_cast<uint32_t>(atlas->Fonts.Size));
+    for (const ImFont* font : atlas->Fonts) {
+        payload.Value(font->FontSize);
+        payload.Value(font->Ascent);
+        payload.Value(font->Descent);
+        payload.Value<int32_t>(font->MetricsTotalSurface);
+        payload.Value<int32_t>(
+            font->ConfigData != nullptr ? static_cast<int32_t>(font->ConfigData - atlas->ConfigData.Data) : -1);
+        payload.Value<int32_t>(font->ConfigDataCount);
+        payload.Value<uint32_t>(static_cast<uint32_t>(font->Glyphs.Size));
+        payload.Bytes(font->Glyphs.Data, sizeof(ImFontGlyph) * static_cast<size_t>(font->Glyphs.Size));
+    }
+    payload.Bytes(atlas->TexPixelsAlpha8, static_cast<size_t>(atlas->TexWidth) * static_cast<size_t>(atlas->TexHeight));
+    Writer file;
+    file.Bytes(kMagic, sizeof(kMagic));
+    file.Value<uint64_t>(sizeof(ImFontGlyph));
+    file.Value(digest);
+    file.Value<uint64_t>(payload.Out().size());
+    file.Value<uint64_t>(XXH3_64bits(payload.Out().data(), payload.Out().size()));
+    file.Out() += payload.Out();
+    return std::move(file.Out());
+}
+
+// The cache file mapped for reading: its pages come from the page cache as they are read, with no zeroed buffer and
+// no copy of ten megabytes first. Empty when it is missing, not a regular file or too large (`problem` says which,
+// empty for a missing file).
+class MappedFile {
+public:
+    MappedFile(const std::string& path, std::string& problem) {
+        // Non-blocking, so that a FIFO in its place is refused rather than waited on.
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            if (errno != ENOENT) {
+                problem = std::strerror(errno);
+            }
+            return;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            problem = "is not a regular file";
+        } else if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+            problem = "is larger than any atlas";
+        } else if (info.st_size > 0) {
+            // Populated in one call: page by page, each fault costs more than the copy of its page.
+            void* data = mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (data == MAP_FAILED) {
+                problem = std::strerror(errno);
+            } else {
+                mData = static_cast<const char*>(data);
+                mSize = static_cast<size_t>(info.st_size);
+            }
+        }
+        close(fd);
+    }
+    ~MappedFile() {
+        if (mData != nullptr) {
+            munmap(const_cast<char*>(mData), mSize);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view Bytes() const { return {mData, mSize}; }
+
+private:
+    const char* mData = nullptr;
+    size_t mSize = 0;
+};
+
+// Makes the pages of a fresh buffer present in one call where the kernel can (MADV_POPULATE_WRITE), rather than
+// one fault per page as the copy first touches them.
+void PopulateForWriting(void* buffer, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
+// Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
+bool Restore(ImFontAtlas* atlas, uint64_t digest) {
+    std::string problem;
+    const MappedFile file(gPath, problem);
+    if (!problem.empty()) {
+        SPDLOG_WARN("Font atlas cache {} not read ({}); the fonts are built again", gPath, problem);
+        return false;
+    }
+    const std::string_view bytes = file.Bytes();
+    Reader header(bytes);
+    char magic[sizeof(kMagic)] = {};
+    uint64_t glyphSize = 0;
+    uint64_t fileDigest = 0;
+    uint64_t payloadSize = 0;
+    uint64_t payloadDigest = 0;
+    if (!header.Bytes(magic, sizeof(magic)) || !header.Value(glyphSize) || !header.Value(fileDigest) ||
+        !header.Value(payloadSize) || !header.Value(payloadDigest) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0 ||
+        glyphSize != sizeof(ImFontGlyph)) {
+        SPDLOG_WARN("Font atlas cache {} is not one of this build's; the fonts are built again", gPath);
+        return false;
+    }
+    if (fileDigest != digest) {
+        // Fonts or sizes changed since it was written: an ordinary rebuild.
+        return false;
+    }
+    const std::string_view payload = bytes.substr(kHeaderSize);
+    if (payload.size() != payloadSize || XXH3_64bits(payload.data(), payload.size()) != payloadDigest) {
+        SPDLOG_WARN("Font atlas cache {} is damaged; the fonts are built again", gPath);
+        return false;
+    }
+
+    Reader in(payload);
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t rectCount = 0;
+    bool ok = in.Value(width) && in.Value(height) && width > 0 && height > 0 && width <= kMaxSide &&
+              height <= kMaxSide && in.Value(rectCount) && rectCount == static_cast<uint32_t>(atlas->CustomRects.Size);
+    std::vector<std::pair<unsigned short, unsigned short>> places(ok ? rectCount : 0);
+    for (size_t i = 0; ok && i < places.size(); i++) {
+        const ImFontAtlasCustomRect& rect = atlas->CustomRects[static_cast<int>(i)];
+        ok = in.Value(places[i].first) && in.Value(places[i].second) && places[i].first + rect.Width <= width &&
+             places[i].second + rect.Height <= height;
+    }
+    uint32_t fontCount = 0;
+    ok = ok && in.Value(fontCount) && fontCount == static_cast<uint32_t>(atlas->Fonts.Size);
+    std::vector<FontRecord> fonts(ok ? fontCount : 0);
+    for (FontRecord& font : fonts) {
+        uint32_t glyphCount = 0;
+        ok = in.Value(font.fontSize) && in.Value(font.ascent) && in.Value(font.descent) &&
+             in.Value(font.metricsTotalSurface) && in.Value(font.configIndex) && in.Value(font.configDataCount) &&
+             in.Value(glyphCount) && font.configIndex >= -1 && font.configIndex < atlas->ConfigData.Size &&
+             font.configDataCount >= 0 && font.configDataCount <= atlas->ConfigData.Size &&
+             glyphCount <= IM_UNICODE_CODEPOINT_MAX + 2u && in.Left() / sizeof(ImFontGlyph) >= glyphCount;
+        if (!ok) {
+            break;
+        }
+        font.glyphs.resize(glyphCount);
+        in.Bytes(font.glyphs.data(), sizeof(ImFontGlyph) * glyphCount);
+        for (const ImFontGlyph& glyph : font.glyphs) {
+            ok = ok && SaneGlyph(glyph);
+        }
+        if (!ok) {
+            break;
+        }
+    }
+    const size_t pixels = ok ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    if (!ok || in.Left() != pixels) {
+        SPDLOG_WARN("Font atlas cache {} does not fit this atlas; the fonts are built again", gPath);
+        return false;
+    }
+
+    // As the builder starts: no texture yet.
+    atlas->TexID = nullptr;
+    atlas->ClearTexData();
+    atlas->TexWidth = width;
+    atlas->TexHeight = height;
+    atlas->TexUvScale = ImVec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+    atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixels));
+    PopulateForWriting(atlas->TexPixelsAlpha8, pixels);
+    std::memcpy(atlas->TexPixelsAlpha8, in.Here(), pixels);
+    for (size_t i = 0; i < places.size(); i++) {
+        atlas->CustomRects[static_cast<int>(i)].X = places[i].first;
+        atlas->CustomRects[static_cast<int>(i)].Y = places[i].second;
+    }
+    for (int i = 0; i < atlas->Fonts.Size; i++) {
+        ImFont* font = atlas->Fonts[i];
+        const FontRecord& record = fonts[static_cast<size_t>(i)];
+        font->ClearOutputData();
+        font->FontSize = record.fontSize;
+        font->Ascent = record.ascent;
+        font->Descent = record.descent;
+        font->ConfigData = record.configIndex >= 0 ? &atlas->ConfigData[record.configIndex] : nullptr;
+        font->ConfigDataCount = static_cast<short>(record.configDataCount);
+        font->ContainerAtlas = font->ConfigData != nullptr ? atlas : nullptr;
+        font->Glyphs.resize(static_cast<int>(record.glyphs.size()));
+        if (!record.glyphs.empty()) {
+            std::memcpy(font->Glyphs.Data, record.glyphs.data(), sizeof(ImFontGlyph) * record.glyphs.size());
+        }
+        font->MetricsTotalSurface = record.metricsTotalSurface;
+        font->DirtyLookupTables = true;
+    }
+    // The atlas's own pictures (white pixel, cursors, lines), the lookup tables and the ellipsis, as after a build.
+    ImFontAtlasBuildFinish(atlas);
+    return true;
+}
+
+bool BuildThroughCache(ImFontAtlas* atlas) {
+    const ImFontBuilderIO* builder = ImFontAtlasGetBuilderForStbTruetype();
+    if (gPath.empty()) {
+        gOutcome = Outcome::Uncached;
+        return builder->FontBuilder_Build(atlas);
+    }
+    // The builder adds the atlas's own rectangles first; the digest and the file cover them too.
+    ImFontAtlasBuildInit(atlas);
+    const std::optional<uint64_t> digest = InputDigest(atlas);
+    if (digest && Restore(atlas, *digest)) {
+        gOutcome = Outcome::Restored;
+        return true;
+    }
+    if (!builder->FontBuilder_Build(atlas)) {
+        gOutcome = Outcome::Uncached;
+        return false;
+    }
+    gOutcome = Outcome::Uncached;
+    if (digest && atlas->TexPixelsAlpha8 != nullptr) {
+        const AtomicFile::Outcome written = AtomicFile::Write(gPath, Serialize(atlas, *digest));
+        if (written.Written()) {
+            gOutcome = Outcome::Built;
+        } else {
+            SPDLOG_WARN("Font atlas cache {} not written: {}", gPath,
+                        written.Why.empty() ? std::strerror(written.Error) : written.Why);
+        }
+    }
+    return true;
+}
+
+const ImFontBuilderIO kCachingBuilder{&BuildThroughCache};
+
+} // namespace
+
+void Use(ImFontAtlas* atlas, const std::string& path) {
+    gPath = path;
+    if (atlas != nullptr) {
+        atlas->FontBuilderIO = path.empty() ? nullptr : &kCachingBuilder;
+    }
+}
+
+std::optional<uint64_t> InputDigest(ImFontAtlas* atlas) {
+    Digest d;
+    d.Value<uint32_t>(IMGUI_VERSION_NUM);
+    d.Bytes(kMagic, sizeof(kMagic));
+    d.Value(atlas->Flags);
+    d.Value(atlas->TexDesiredWidth);
+    d.Value(atlas->TexGlyphPadding);
+    d.Value(atlas->Fonts.Size);
+    for (const ImFontConfig& config : atlas->ConfigData) {
+        d.Bytes(config.FontData, config.FontData != nullptr ? static_cast<size_t>(config.FontDataSize) : 0);
+        d.Value(config.FontNo);
+        d.Value(config.SizePixels);
+        d.Value(config.OversampleH);
+        d.Value(config.OversampleV);
+        d.Value(config.PixelSnapH);
+        d.Value(config.GlyphExtraSpacing.x);
+        d.Value(config.GlyphExtraSpacing.y);
+        d.Value(config.GlyphOffset.x);
+        d.Value(config.GlyphOffset.y);
+        size_t rangeCount = 0;
+        if (config.GlyphRanges != nullptr) {
+            while (config.GlyphRanges[rangeCount] != 0) {
+                rangeCount++;
+            }
+        }
+        d.Bytes(config.GlyphRanges, rangeCount * sizeof(ImWchar));
+        d.Value(config.GlyphMinAdvanceX);
+        d.Value(config.GlyphMaxAdvanceX);
+        d.Value(config.MergeMode);
+        d.Value(config.FontBuilderFlags);
+        d.Value(config.RasterizerMultiply);
+        d.Value(config.EllipsisChar);
+        d.Value(IndexOf(atlas, config.DstFont));
+    }
+    d.Value(atlas->CustomRects.Size);
+    for (const ImFontAtlasCustomRect& rect : atlas->CustomRects) {
+        if (rect.Font != nullptr) {
+            return std::nullopt;
+        }
+        d.Value(rect.Width);
+        d.Value(rect.Height);
+        d.Value(rect.GlyphID);
+    }
+    return d.Result();
+}
+
+Outcome LastOutcome() {
+    return gOutcome;
+}
+
+} // namespace Lumo::FontAtlasCache

@@ -1,0 +1,101 @@
+#include "fakes/BuiltinResources.h"
+#include "fakes/ImGuiHeadless.h"
+#include "liblumo/bridge/resourcebridge.h"
+#include "lumo/resource/archive/ArchiveManager.h"
+#include "lumo/utils/Utf8.h"
+#include "program/launcher/launcher_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The launcher's fonts in a GUI context of their own, built from the program's built-in archive.
+class LauncherFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResourceSetResourceManager(mResources.Manager());
+        Port::Launcher::gFontSets.clear();
+        Port::Launcher::LoadFonts();
+        Fakes::ImGuiHeadless::BuildFonts();
+    }
+    void TearDown() override {
+        Port::Launcher::gFontSets.clear();
+        ResourceSetResourceManager(nullptr);
+    }
+
+    // The characters of `text` that `font` has no glyph for, as UTF-8.
+    static std::string Missing(const ImFont* font, const std::string& text) {
+        std::string missing;
+        for (const uint32_t cp : Lumo::Utf8::CodePoints(text, Lumo::Utf8::Policy::Lenient)) {
+            if (font->FindGlyphNoFallback(static_cast<ImWchar>(cp)) == nullptr) {
+                Lumo::Utf8::Append(missing, cp);
+            }
+        }
+        return missing;
+    }
+
+    Fakes::BuiltinResources mResources;
+    Fakes::ImGuiHeadless mGui;
+};
+
+std::string Latin1() {
+    std::string text;
+    for (uint32_t cp = 0x20; cp <= 0xFF; cp++) {
+        if (cp < 0x7F || cp >= 0xA0) {
+            Lumo::Utf8::Append(text, cp);
+        }
+    }
+    return text;
+}
+
+// Every text font of every set draws Latin-1 (a Western trainer's name) and the Japanese words of the launcher's and
+// the editor's own texts (the characters the build found in their string literals); PLAY draws Latin-1.
+TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
+    ASSERT_EQ(Port::Launcher::gFontSets.size(), std::size(Port::Launcher::kFontRasterScales));
+    const auto file = mResources.Manager()->GetArchiveManager()->LoadFile("assets/font/launcher_subset.txt");
+    ASSERT_TRUE(file && file->Buffer);
+    const std::string own(file->Buffer->begin() + static_cast<std::ptrdiff_t>(file->BufferOffset), file->Buffer->end());
+    ASSERT_NE(own.find("と"), std::string::npos) << own;
+    const std::string texts[] = {
+        Latin1(),
+        own,
+        "Jürgen · Søren",
+        "Teams saved with とうろく (Register).",
+        "QZXのボックス",
+        "せいとん (Organize)",
+        "ちゅうだんする (Suspend) at トーナメントをつづけますか?",
+        "ソラト",
+    };
+    for (const auto& set : Port::Launcher::gFontSets) {
+        const ImFont* fonts[] = {set.fonts.body, set.fonts.small, set.fonts.game, set.fonts.title};
+        for (const ImFont* font : fonts) {
+            ASSERT_NE(font, nullptr);
+            for (const std::string& text : texts) {
+                EXPECT_EQ(Missing(font, text), "")
+                    << "raster scale " << set.rasterScale << ", size " << font->FontSize << ": " << text;
+            }
+        }
+        ASSERT_NE(set.fonts.play, nullptr);
+        EXPECT_EQ(Missing(set.fonts.play, Latin1()), "");
+    }
+}
+
+// The merged glyphs are drawn at the size of the font they joined, on its line.
+TEST_F(LauncherFonts, JapaneseGlyphsSitOnTheLineOfTheFontTheyJoined) {
+    for (const auto& set : Port::Launcher::gFontSets) {
+        const ImFont* body = set.fonts.body;
+        const ImFontGlyph* kana = body->FindGlyphNoFallback(static_cast<ImWchar>(0x3068)); // と
+        const ImFontGlyph* letter = body->FindGlyphNoFallback(static_cast<ImWchar>('H'));
+        ASSERT_NE(kana, nullptr);
+        ASSERT_NE(letter, nullptr);
+        EXPECT_GT(kana->Y1 - kana->Y0, 0.5f * (letter->Y1 - letter->Y0)) << set.rasterScale;
+        EXPECT_LE(kana->Y1 - kana->Y0, body->FontSize + 1.0f) << set.rasterScale;
+        EXPECT_GE(kana->Y0, -1.0f) << set.rasterScale;
+        EXPECT_LE(kana->Y1, body->FontSize + 2.0f) << set.rasterScale;
+    }
+}
+
+} // namespace
