@@ -27,8 +27,6 @@ constexpr float kFontPixels[] = {13.0f, 11.0f, 16.0f, 20.0f, 32.0f};
 constexpr const char* kSubsetFontPath = "assets/font/launcher_subset.otf";
 constexpr const char* kSubsetCharsPath = "assets/font/launcher_subset.txt";
 
-// Every font's lookup tables reach the highest code point it draws, so the texts keep to kana and kanji (below
-// U+3100) and ASCII punctuation rather than the full-width forms near U+FF00, which would make them five times longer.
 // Read once per program; the atlas reads the font's bytes and the ranges whenever it is built.
 std::vector<char> gSubsetFont;
 std::vector<ImWchar> gSubsetRanges;

@@ -301,7 +301,7 @@ void SaveEditor::Impl::PageRun() {
     }
     nlohmann::json& rec = cur["continue"];
     if ((I(Member(rec, "flags")) & 1) == 0) {
-        Hint("ちゅうだんする (Suspend) at トーナメントをつづけますか? saves the tournament so the main menu can "
+        Hint("ちゅうだんする (Suspend) at トーナメントをつづけますか？ saves the tournament so the main menu can "
              "continue it. There is no saved tournament in this save.");
         if (Btn("Create a saved tournament")) {
             rec["flags"] = 1;

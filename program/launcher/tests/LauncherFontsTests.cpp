@@ -66,7 +66,7 @@ TEST_F(LauncherFonts, TextFontsDrawLatin1AndTheProgramsOwnJapaneseWords) {
         "Teams saved with とうろく (Register).",
         "QZXのボックス",
         "せいとん (Organize)",
-        "ちゅうだんする (Suspend) at トーナメントをつづけますか?",
+        "ちゅうだんする (Suspend) at トーナメントをつづけますか？",
         "ソラト",
     };
     for (const auto& set : Port::Launcher::gFontSets) {
