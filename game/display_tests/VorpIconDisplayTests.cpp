@@ -6,6 +6,7 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/stage_loader.h"
 #include "game/records/tobik_data.h"
 #include "game/scene/geo_layout.h"
 #include "game/ui/vorp_icon.h"

@@ -25,6 +25,7 @@
 #include "port/userfiles/protected_save.h"
 #include "rastra/RastraWindow.h"
 #include "rastra/interpreter/Interpreter.h"
+#include "rastra/interpreter/PortServices.h"
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>

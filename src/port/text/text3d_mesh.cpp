@@ -1,5 +1,7 @@
 #include "port/text/text3d_mesh.h"
 
+#include "port/text/truetype.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 RibbonMesh sStatRibbons[STAT_RIBBON_POOL];
 s16 sStatRibbonScrollA = 0;

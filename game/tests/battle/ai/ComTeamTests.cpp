@@ -1,3 +1,4 @@
+#include "game/battle/ai/com_estimate.h"
 #include "game/battle/ai/com_team.h"
 #include "port/harness/xcheck_hooks.h"
 
