@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -178,9 +179,16 @@ struct TickCase {
     s32 interval;
     s8 repeatCount;
     s32 spawnDelay;
-    std::vector<int> emittingTicks; // within the first 20
+    std::vector<int> emittingTicks; // within the first `ticks`
     bool freeAfter;
+    int ticks = 20;
 };
+
+std::vector<int> EveryTickUpTo(int last) {
+    std::vector<int> ticks(last);
+    std::iota(ticks.begin(), ticks.end(), 1);
+    return ticks;
+}
 
 class SlotTicks : public ParticlePool, public ::testing::WithParamInterface<TickCase> {};
 
@@ -191,7 +199,7 @@ TEST_P(SlotTicks, ASlotEmitsOnTheTicksItsDelayIntervalAndRepeatCountGive) {
                                                              &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
     ASSERT_NE(slot, BATTLE_ANIM_SLOT_ALLOC_FAILED);
     std::vector<int> emitted;
-    for (int tick = 1; tick <= 20; tick++) {
+    for (int tick = 1; tick <= c.ticks; tick++) {
         const s32 before = Particle_CountActive();
         BattleAnim_TickEffectSlots();
         if (Particle_CountActive() != before) {
@@ -208,7 +216,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotTicks,
                                            TickCase{3, 4, -1, 0, {3, 7, 11, 15, 19}, false},
                                            TickCase{2, 0, 1, 10, {12}, true}, TickCase{0, 0, 1, 0, {1}, true},
                                            TickCase{0, 0, 0, 0, {1}, true}, TickCase{1, 1, 3, 0, {1, 2, 3}, true},
-                                           TickCase{2, 0, -2, 0, {}, false}));
+                                           TickCase{2, 0, -2, 0, {}, false},
+                                           // 127 never runs out; 126 is a count like any other.
+                                           TickCase{1, 1, 127, 0, EveryTickUpTo(150), false, 150},
+                                           TickCase{1, 1, 126, 0, EveryTickUpTo(126), true, 150}));
 
 TEST_F(ParticlePool, ASlotCopiesItsFieldsToEveryParticleWithCountedIndices) {
     sBattleAnimCurrentEffectList = 4;
