@@ -1,10 +1,12 @@
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/participants.h"
+#include "game/math/vector_math.h"
 #include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,67 @@ TEST_F(ParticlePool, AParticleFollowingAnOwnerItWasNotGivenStaysWhereItIs) {
     EXPECT_EQ(p->worldPosition.z, 7.0f);
 }
 
+// Where each anchor mode puts a particle, and whether once (when its slot sets it up) or every frame. The owner's
+// body anchor is at (10, y, 20), the model faces +x and is 1 across and 2 high, so the forward and backward offsets
+// are 25 along x and the raised and lowered ones 50; anchor 7 is at (1, 2, 3); its ball aims 2.5 above (5, 6, 7).
+TEST_F(ParticlePool, AnchorModesPlaceAParticleOnItsOwnerOnceOrEveryFrame) {
+    enum When { kOnce, kEveryFrame, kNever };
+    struct Case {
+        u8 mode;
+        f32 bodyY;
+        When when;
+        Vec3f at;
+    };
+    const Case cases[] = {
+        {0, 80, kOnce, {10, 0, 20}},         {2, 80, kEveryFrame, {10, 80, 20}},
+        {3, 80, kEveryFrame, {10, 0, 20}},   {4, 80, kEveryFrame, {35, 80, 20}},
+        {5, 80, kEveryFrame, {-15, 80, 20}}, {6, 80, kEveryFrame, {10, 130, 20}},
+        {7, 80, kEveryFrame, {10, 30, 20}},  {7, 40, kEveryFrame, {10, 0, 20}},
+        {8, 80, kEveryFrame, {35, 0, 20}},   {9, 80, kOnce, {10, 80, 20}},
+        {12, 80, kOnce, {-15, 80, 20}},      {14, 80, kOnce, {10, 30, 20}},
+        {16, 80, kEveryFrame, {1, 2, 3}},    {17, 80, kOnce, {1, 2, 3}},
+        {18, 80, kEveryFrame, {1, 2, 3}},    {28, 80, kNever, {}},
+        {29, 80, kEveryFrame, {5, 8.5f, 7}}, {30, 80, kOnce, {5, 8.5f, 7}},
+    };
+    auto owner = std::make_unique<ActiveVorplin>();
+    owner->displayObject.objectType = 25;
+    owner->displayObject.scale = {1.0f, 1.0f, 1.0f};
+    owner->displayObject.position = {10.0f, 0.0f, 20.0f};
+    owner->displayObject.rotation.y = 0x4000;
+    owner->vorpBall.position = {5.0f, 6.0f, 7.0f};
+    owner->displayObject.anchors[1] = {7, {1.0f, 2.0f, 3.0f}};
+    owner->displayObject.anchorCount = 2;
+    sSpeciesModelDimensions[25] = {25.0f, 50.0f, 0.0f, 0.0f};
+    // Only the quarter turns are looked up; the tables are otherwise left as the other tests see them.
+    const f32 savedSines[2] = {gSineTable[1024], gSineTable[3072]};
+    gSineTable[1024] = 1.0f;
+    gSineTable[3072] = -1.0f;
+    for (const Case& c : cases) {
+        owner->displayObject.anchors[0] = {BATTLE_ANIM_BODY_ANCHOR, {10.0f, c.bodyY, 20.0f}};
+        for (const When pass : {kOnce, kEveryFrame}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ", body at " << c.bodyY
+                                            << (pass == kOnce ? ", set up" : ", a frame"));
+            Particle p{};
+            p.vorplin = owner.get();
+            p.anchorMode = c.mode;
+            p.byteParam0 = 7;
+            p.origin = {-1.0f, -1.0f, -1.0f};
+            if (pass == kOnce) {
+                BattleAnim_InitializeParticleAnchor(&p);
+            } else {
+                BattleAnim_UpdateParticleAnchor(&p);
+            }
+            const Vec3f expected = c.when == pass ? c.at : Vec3f{-1.0f, -1.0f, -1.0f};
+            EXPECT_NEAR(p.origin.x, expected.x, 1e-3f);
+            EXPECT_NEAR(p.origin.y, expected.y, 1e-3f);
+            EXPECT_NEAR(p.origin.z, expected.z, 1e-3f);
+        }
+    }
+    sSpeciesModelDimensions[25] = {};
+    gSineTable[1024] = savedSines[0];
+    gSineTable[3072] = savedSines[1];
+}
+
 struct CleanupCase {
     int mode;
     std::vector<u8> survivingKinds;
@@ -359,10 +422,15 @@ TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) 
     otherList->effectList = 4;
     otherList->resourceListId = 2;
     otherList->vorplin = owner;
+    Particle* otherOwner = Running();
+    otherOwner->effectList = 4;
+    otherOwner->resourceListId = 3;
+    otherOwner->vorplin = owner + 1;
     BattleAnim_StopParticlesForOwnerCategory(3, owner);
     EXPECT_EQ(mine->lifecycle, 3);
     EXPECT_EQ(mine->flags & PARTICLE_FLAG_STEP_STARTED, 0u);
     EXPECT_EQ(otherList->lifecycle, 2);
+    EXPECT_EQ(otherOwner->lifecycle, 2);
 }
 
 TEST_F(ParticlePool, AnEndingParticleGivesItsModelBackToThePoolItCameFrom) {

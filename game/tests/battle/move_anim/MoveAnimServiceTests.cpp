@@ -26,6 +26,16 @@ TEST_F(MoveAnimServices, WaitsCountFramesWhileHeldAndFollowTheirCueOtherwise) {
         std::function<void()> arrange;
         std::vector<s32> polls;
     };
+    // The charge cue lasts 6 frames, the move cue 7.
+    const auto chargeWaitAt = [&](s32 timer) {
+        return [&, timer] {
+            P(0).displayObject.transformAnim.animationId = 2;
+            Cue(0, kChargeCue).id = 2;
+            Cue(0, kChargeCue).frameCounter = 6;
+            MoveCue(0).frameCounter = 7;
+            P(0).animationTimer = timer;
+        };
+    };
     const std::vector<s32> counted = {0, 0, 1, 0};
     const std::vector<s32> done = {1, 1, 1, 1};
     const Case cases[] = {
@@ -53,26 +63,8 @@ TEST_F(MoveAnimServices, WaitsCountFramesWhileHeldAndFollowTheirCueOtherwise) {
              P(0).state.flags = VORPLIN_FLAG_UNDERGROUND;
          },
          counted},
-        {"charge wait on the charge cue's frame",
-         &BattleScene_IsMoveKeyedRowWaitComplete,
-         [&] {
-             P(0).displayObject.transformAnim.animationId = 2;
-             Cue(0, kChargeCue).id = 2;
-             Cue(0, kChargeCue).frameCounter = 6;
-             MoveCue(0).frameCounter = 7;
-             P(0).animationTimer = 6;
-         },
-         {1, 1}},
-        {"charge wait, not the move cue's frame",
-         &BattleScene_IsMoveKeyedRowWaitComplete,
-         [&] {
-             P(0).displayObject.transformAnim.animationId = 2;
-             Cue(0, kChargeCue).id = 2;
-             Cue(0, kChargeCue).frameCounter = 6;
-             MoveCue(0).frameCounter = 7;
-             P(0).animationTimer = 7;
-         },
-         {0, 0}},
+        {"charge wait on the charge cue's frame", &BattleScene_IsMoveKeyedRowWaitComplete, chargeWaitAt(6), {1, 1}},
+        {"charge wait, not the move cue's frame", &BattleScene_IsMoveKeyedRowWaitComplete, chargeWaitAt(7), {0, 0}},
         {"reaction wait, frozen", &BattleScene_IsRowAnimWaitComplete,
          [&] { P(0).state.flags = VORPLIN_FLAG_FROZEN_SHOWN; }, counted},
         {"reaction wait, in the air", &BattleScene_IsRowAnimWaitComplete,
@@ -346,6 +338,7 @@ TEST_F(MoveAnimServices, IdleCueEntryOnlyForAShownIdleModelAtItsFrame) {
         {"hidden", [&] { P(0).displayObject.node.flags = 0; }, false},
         {"unlit", [&] { P(0).displayObject.node.renderFlags = 0; }, false},
         {"not choosing", [&] { mWorld->Scene().mode = SCENE_MODE_TURN; }, false},
+        {"a demo", [&] { mWorld->Scene().mode = SCENE_MODE_DEMO_CHOOSE; }, false},
         {"another animation", [&] { P(0).displayObject.transformAnim.animationId = 3; }, false},
         {"another frame", [&] { P(0).displayObject.transformAnim.frameFixed = 5 << 16; }, false},
         {"no entry", [&] { Cue(0, BATTLE_CUE_IDLE).flags1 = 0; }, false},

@@ -341,6 +341,19 @@ TEST_F(RowCallbacks, EnterCallbacksSetTimersTracksAndFlags) {
     const auto track = [&](int side, u16 state) {
         return [&, side, state] { EXPECT_EQ(P(side).state.modelEventTrackState, state); };
     };
+    // Model 51 under ground with a raised height and one more flag; coming up leaves that flag alone, and lit.
+    const auto underground51 = [&](u16 other) {
+        return [&, other] {
+            P(0).displayObject.objectType = 51;
+            P(0).state.flags = VORPLIN_FLAG_UNDERGROUND | VORPLIN_FLAG_HEIGHT_CHANGED | other;
+        };
+    };
+    const auto litWith = [&](u16 flags) {
+        return [&, flags] {
+            EXPECT_EQ(P(0).state.flags, flags);
+            EXPECT_EQ(P(0).displayObject.node.renderFlags & VORPLIN_RENDER_LIT, VORPLIN_RENDER_LIT);
+        };
+    };
     const Case cases[] = {
         {"a repeated hit restarts at the cue's frame, track and rock flag with it", &BattleScene_EnterRepeatHitRow,
          [&] {
@@ -384,23 +397,9 @@ TEST_F(RowCallbacks, EnterCallbacksSetTimersTracksAndFlags) {
          },
          track(0, EVENT_TRACK_HELD)},
         {"model 51 comes up from under ground lit, confused", &BattleScene_EnterConfusedRow,
-         [&] {
-             P(0).displayObject.objectType = 51;
-             P(0).state.flags = VORPLIN_FLAG_UNDERGROUND | VORPLIN_FLAG_HEIGHT_CHANGED | VORPLIN_FLAG_KEEP_UNLIT;
-         },
-         [&] {
-             EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_KEEP_UNLIT);
-             EXPECT_EQ(P(0).displayObject.node.renderFlags & VORPLIN_RENDER_LIT, VORPLIN_RENDER_LIT);
-         }},
+         underground51(VORPLIN_FLAG_KEEP_UNLIT), litWith(VORPLIN_FLAG_KEEP_UNLIT)},
         {"model 51 comes up from under ground lit, using a move", &BattleScene_EnterMoveUseRow,
-         [&] {
-             P(0).displayObject.objectType = 51;
-             P(0).state.flags = VORPLIN_FLAG_UNDERGROUND | VORPLIN_FLAG_HEIGHT_CHANGED | VORPLIN_FLAG_AIRBORNE;
-         },
-         [&] {
-             EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_AIRBORNE);
-             EXPECT_EQ(P(0).displayObject.node.renderFlags & VORPLIN_RENDER_LIT, VORPLIN_RENDER_LIT);
-         }},
+         underground51(VORPLIN_FLAG_AIRBORNE), litWith(VORPLIN_FLAG_AIRBORNE)},
         {"another model stays under ground", &BattleScene_EnterMoveUseRow,
          [&] { P(0).state.flags = VORPLIN_FLAG_UNDERGROUND; },
          [&] { EXPECT_EQ(P(0).state.flags, VORPLIN_FLAG_UNDERGROUND); }},
