@@ -301,6 +301,44 @@ TEST_F(ParticlePool, AParticleFollowingAnOwnerItWasNotGivenStaysWhereItIs) {
     EXPECT_EQ(p->worldPosition.z, 7.0f);
 }
 
+// The size a behaviour draws at: 1 without an owner or on the screen, the owner's base scale (a model 50 high at
+// scale 1.5 gives 3), or what the particle before it left when it keeps that.
+TEST_F(ParticlePool, ABehaviourSeesItsOwnersScaleUnlessItKeepsTheLastOrDrawsUnscaled) {
+    struct Case {
+        const char* name;
+        bool owned;
+        u32 flags;
+        f32 seen;
+    };
+    const Case cases[] = {
+        {"no owner", false, 0, 1.0f},
+        {"owned", true, 0, 3.0f},
+        {"on the screen", true, PARTICLE_FLAG_SCREEN, 1.0f},
+        {"unit scale", true, PARTICLE_FLAG_UNIT_SCALE, 1.0f},
+        {"keeps the last", true, PARTICLE_FLAG_KEEP_SCALE, 7.0f},
+    };
+    static f32 sSeenScale;
+    auto owner = std::make_unique<ActiveVorplin>();
+    owner->displayObject.objectType = 25;
+    owner->displayObject.scale = {1.5f, 1.5f, 1.5f};
+    sSpeciesModelDimensions[25] = {25.0f, 50.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Particle* p = Running([](Particle* q) {
+            sSeenScale = gParticleRenderContext.y;
+            q->lifecycle = 0;
+        });
+        p->vorplin = c.owned ? owner.get() : nullptr;
+        p->flags |= c.flags;
+        gParticleRenderContext = Vec3f{7.0f, 7.0f, 7.0f};
+        sSeenScale = 0.0f;
+        BattleAnim_UpdateParticlePool();
+        EXPECT_FLOAT_EQ(sSeenScale, c.seen);
+    }
+    sSpeciesModelDimensions[25] = {};
+    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+}
+
 // Where each anchor mode puts a particle, and whether once (when its slot sets it up) or every frame. The owner's
 // body anchor is at (10, y, 20), the model faces +x and is 1 across and 2 high, so the forward and backward offsets
 // are 25 along x and the raised and lowered ones 50; anchor 7 is at (1, 2, 3); its ball aims 2.5 above (5, 6, 7).
@@ -425,7 +463,7 @@ TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) 
     Particle* otherOwner = Running();
     otherOwner->effectList = 4;
     otherOwner->resourceListId = 3;
-    otherOwner->vorplin = owner + 1;
+    otherOwner->vorplin = reinterpret_cast<ActiveVorplin*>(&mArea[mArea.size() - 2]);
     BattleAnim_StopParticlesForOwnerCategory(3, owner);
     EXPECT_EQ(mine->lifecycle, 3);
     EXPECT_EQ(mine->flags & PARTICLE_FLAG_STEP_STARTED, 0u);
