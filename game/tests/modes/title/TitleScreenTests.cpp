@@ -175,6 +175,24 @@ TEST_F(TitleDrawing, InputAndTheDemoWaitForTheirFrameCountsAndAQuietBootState) {
     }
 }
 
+// The first pulse starts at once; after it the pulse comes back every 61 frames (phases 48 to 108 over again).
+TEST_F(TitleDrawing, PressStartPulsesAgainEvery61Frames) {
+    std::vector<int> risesOn;
+    uintptr_t lastAlpha = 0;
+    for (int frame = 0; frame < 200; frame++) {
+        mList.Clear();
+        TitleScreen_DrawPushStart(0, 0);
+        const std::vector<UiTesting::Word> colours = UiTesting::OfOpcode(mList.Words(), 0xFB);
+        ASSERT_EQ(colours.size(), 1u);
+        const uintptr_t alpha = colours[0].w1 & 0xFF;
+        if (lastAlpha == 0 && alpha != 0) {
+            risesOn.push_back(frame);
+        }
+        lastAlpha = alpha;
+    }
+    EXPECT_EQ(risesOn, (std::vector<int>{49, 110, 171}));
+}
+
 // The code line's format is the game's data: one that asks for more than the one number is shown as it is.
 TEST_F(TitleDrawing, CodeFormatAskingForMoreThanTheNumberIsShownAsItIs) {
     sDiskErrorCodeText1 = "E%s%s";
