@@ -400,15 +400,21 @@ TEST_F(ParticlePool, AnchorModesPlaceAParticleOnItsOwnerOnceOrEveryFrame) {
     gSineTable[3072] = savedSines[1];
 }
 
+// Mode 1 drops the running effects' callbacks only while spawning is enabled; mode 2 always, and enables it.
 struct CleanupCase {
     int mode;
     std::vector<u8> survivingKinds;
+    bool spawningDisabled;
+    bool callbacksCleared;
 };
 
 class Cleanups : public ParticlePool, public ::testing::WithParamInterface<CleanupCase> {
 protected:
     void TearDown() override {
         sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        gBattleAnimEffectUpdateFuncs[3] = nullptr;
+        gBattleAnimEffectDrawFuncs[3] = nullptr;
+        sBattleAnimSpawningDisabled = 0;
         ParticlePool::TearDown();
     }
 };
@@ -420,6 +426,9 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     sActiveVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
     gSavedPrimColorR = 10;
+    gBattleAnimEffectUpdateFuncs[3] = [] { return 0; };
+    gBattleAnimEffectDrawFuncs[3] = [] {};
+    sBattleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
     const std::vector<u8> kinds = {0, 3, 4, 7, 9};
     for (u8 kind : kinds) {
         sBattleAnimCurrentEffectList = kind;
@@ -443,11 +452,15 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     const bool resets = c.mode == 2;
     EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
     EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
+    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(BattleAnim_IsEffectSpawningEnabled(), resets || !c.spawningDisabled ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Cleanups,
-                         ::testing::Values(CleanupCase{1, {4, 7}}, CleanupCase{2, {4}},
-                                           CleanupCase{0, {0, 3, 4, 7, 9}}));
+                         ::testing::Values(CleanupCase{1, {4, 7}, false, true}, CleanupCase{1, {4, 7}, true, false},
+                                           CleanupCase{2, {4}, true, true},
+                                           CleanupCase{0, {0, 3, 4, 7, 9}, false, false}));
 
 TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) {
     ActiveVorplin* owner = reinterpret_cast<ActiveVorplin*>(&mArea.back());
