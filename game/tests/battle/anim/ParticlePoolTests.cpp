@@ -1,10 +1,12 @@
 #include "game/battle/anim/anim_effect_list.h"
 #include "game/battle/anim/anim_effect_queue.h"
+#include "game/battle/anim/anim_owner_bones.h"
 #include "game/battle/anim/anim_render.h"
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_pool.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/participants.h"
+#include "game/math/vector_math.h"
 #include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -178,9 +181,16 @@ struct TickCase {
     s32 interval;
     s8 repeatCount;
     s32 spawnDelay;
-    std::vector<int> emittingTicks; // within the first 20
+    std::vector<int> emittingTicks; // within the first `ticks`
     bool freeAfter;
+    int ticks = 20;
 };
+
+std::vector<int> EveryTickUpTo(int last) {
+    std::vector<int> ticks(last);
+    std::iota(ticks.begin(), ticks.end(), 1);
+    return ticks;
+}
 
 class SlotTicks : public ParticlePool, public ::testing::WithParamInterface<TickCase> {};
 
@@ -191,7 +201,7 @@ TEST_P(SlotTicks, ASlotEmitsOnTheTicksItsDelayIntervalAndRepeatCountGive) {
                                                              &sRecordingDescriptor, nullptr, 0, 1, 28, 0, 0, 0);
     ASSERT_NE(slot, BATTLE_ANIM_SLOT_ALLOC_FAILED);
     std::vector<int> emitted;
-    for (int tick = 1; tick <= 20; tick++) {
+    for (int tick = 1; tick <= c.ticks; tick++) {
         const s32 before = Particle_CountActive();
         BattleAnim_TickEffectSlots();
         if (Particle_CountActive() != before) {
@@ -208,7 +218,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SlotTicks,
                                            TickCase{3, 4, -1, 0, {3, 7, 11, 15, 19}, false},
                                            TickCase{2, 0, 1, 10, {12}, true}, TickCase{0, 0, 1, 0, {1}, true},
                                            TickCase{0, 0, 0, 0, {1}, true}, TickCase{1, 1, 3, 0, {1, 2, 3}, true},
-                                           TickCase{2, 0, -2, 0, {}, false}));
+                                           TickCase{2, 0, -2, 0, {}, false},
+                                           // 127 never runs out; 126 is a count like any other.
+                                           TickCase{1, 1, 127, 0, EveryTickUpTo(150), false, 150},
+                                           TickCase{1, 1, 126, 0, EveryTickUpTo(126), true, 150}));
 
 TEST_F(ParticlePool, ASlotCopiesItsFieldsToEveryParticleWithCountedIndices) {
     sBattleAnimCurrentEffectList = 4;
@@ -288,15 +301,120 @@ TEST_F(ParticlePool, AParticleFollowingAnOwnerItWasNotGivenStaysWhereItIs) {
     EXPECT_EQ(p->worldPosition.z, 7.0f);
 }
 
+// The size a behaviour draws at: 1 without an owner or on the screen, the owner's base scale (a model 50 high at
+// scale 1.5 gives 3), or what the particle before it left when it keeps that.
+TEST_F(ParticlePool, ABehaviourSeesItsOwnersScaleUnlessItKeepsTheLastOrDrawsUnscaled) {
+    struct Case {
+        const char* name;
+        bool owned;
+        u32 flags;
+        f32 seen;
+    };
+    const Case cases[] = {
+        {"no owner", false, 0, 1.0f},
+        {"owned", true, 0, 3.0f},
+        {"on the screen", true, PARTICLE_FLAG_SCREEN, 1.0f},
+        {"unit scale", true, PARTICLE_FLAG_UNIT_SCALE, 1.0f},
+        {"keeps the last", true, PARTICLE_FLAG_KEEP_SCALE, 7.0f},
+    };
+    static f32 sSeenScale;
+    auto owner = std::make_unique<ActiveVorplin>();
+    owner->displayObject.objectType = 25;
+    owner->displayObject.scale = {1.5f, 1.5f, 1.5f};
+    sSpeciesModelDimensions[25] = {25.0f, 50.0f, 0.0f, 0.0f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Particle* p = Running([](Particle* q) {
+            sSeenScale = gParticleRenderContext.y;
+            q->lifecycle = 0;
+        });
+        p->vorplin = c.owned ? owner.get() : nullptr;
+        p->flags |= c.flags;
+        gParticleRenderContext = Vec3f{7.0f, 7.0f, 7.0f};
+        sSeenScale = 0.0f;
+        BattleAnim_UpdateParticlePool();
+        EXPECT_FLOAT_EQ(sSeenScale, c.seen);
+    }
+    sSpeciesModelDimensions[25] = {};
+    gParticleRenderContext = Vec3f{1.0f, 1.0f, 1.0f};
+}
+
+// Where each anchor mode puts a particle, and whether once (when its slot sets it up) or every frame. The owner's
+// body anchor is at (10, y, 20), the model faces +x and is 1 across and 2 high, so the forward and backward offsets
+// are 25 along x and the raised and lowered ones 50; anchor 7 is at (1, 2, 3); its ball aims 2.5 above (5, 6, 7).
+TEST_F(ParticlePool, AnchorModesPlaceAParticleOnItsOwnerOnceOrEveryFrame) {
+    enum When { kOnce, kEveryFrame, kNever };
+    struct Case {
+        u8 mode;
+        f32 bodyY;
+        When when;
+        Vec3f at;
+    };
+    const Case cases[] = {
+        {0, 80, kOnce, {10, 0, 20}},         {2, 80, kEveryFrame, {10, 80, 20}},
+        {3, 80, kEveryFrame, {10, 0, 20}},   {4, 80, kEveryFrame, {35, 80, 20}},
+        {5, 80, kEveryFrame, {-15, 80, 20}}, {6, 80, kEveryFrame, {10, 130, 20}},
+        {7, 80, kEveryFrame, {10, 30, 20}},  {7, 40, kEveryFrame, {10, 0, 20}},
+        {8, 80, kEveryFrame, {35, 0, 20}},   {9, 80, kOnce, {10, 80, 20}},
+        {12, 80, kOnce, {-15, 80, 20}},      {14, 80, kOnce, {10, 30, 20}},
+        {16, 80, kEveryFrame, {1, 2, 3}},    {17, 80, kOnce, {1, 2, 3}},
+        {18, 80, kEveryFrame, {1, 2, 3}},    {28, 80, kNever, {}},
+        {29, 80, kEveryFrame, {5, 8.5f, 7}}, {30, 80, kOnce, {5, 8.5f, 7}},
+    };
+    auto owner = std::make_unique<ActiveVorplin>();
+    owner->displayObject.objectType = 25;
+    owner->displayObject.scale = {1.0f, 1.0f, 1.0f};
+    owner->displayObject.position = {10.0f, 0.0f, 20.0f};
+    owner->displayObject.rotation.y = 0x4000;
+    owner->vorpBall.position = {5.0f, 6.0f, 7.0f};
+    owner->displayObject.anchors[1] = {7, {1.0f, 2.0f, 3.0f}};
+    owner->displayObject.anchorCount = 2;
+    sSpeciesModelDimensions[25] = {25.0f, 50.0f, 0.0f, 0.0f};
+    // Only the quarter turns are looked up; the tables are otherwise left as the other tests see them.
+    const f32 savedSines[2] = {gSineTable[1024], gSineTable[3072]};
+    gSineTable[1024] = 1.0f;
+    gSineTable[3072] = -1.0f;
+    for (const Case& c : cases) {
+        owner->displayObject.anchors[0] = {BATTLE_ANIM_BODY_ANCHOR, {10.0f, c.bodyY, 20.0f}};
+        for (const When pass : {kOnce, kEveryFrame}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << ", body at " << c.bodyY
+                                            << (pass == kOnce ? ", set up" : ", a frame"));
+            Particle p{};
+            p.vorplin = owner.get();
+            p.anchorMode = c.mode;
+            p.byteParam0 = 7;
+            p.origin = {-1.0f, -1.0f, -1.0f};
+            if (pass == kOnce) {
+                BattleAnim_InitializeParticleAnchor(&p);
+            } else {
+                BattleAnim_UpdateParticleAnchor(&p);
+            }
+            const Vec3f expected = c.when == pass ? c.at : Vec3f{-1.0f, -1.0f, -1.0f};
+            EXPECT_NEAR(p.origin.x, expected.x, 1e-3f);
+            EXPECT_NEAR(p.origin.y, expected.y, 1e-3f);
+            EXPECT_NEAR(p.origin.z, expected.z, 1e-3f);
+        }
+    }
+    sSpeciesModelDimensions[25] = {};
+    gSineTable[1024] = savedSines[0];
+    gSineTable[3072] = savedSines[1];
+}
+
+// Mode 1 drops the running effects' callbacks only while spawning is enabled; mode 2 always, and enables it.
 struct CleanupCase {
     int mode;
     std::vector<u8> survivingKinds;
+    bool spawningDisabled;
+    bool callbacksCleared;
 };
 
 class Cleanups : public ParticlePool, public ::testing::WithParamInterface<CleanupCase> {
 protected:
     void TearDown() override {
         sActiveVorplin[0] = sActiveVorplin[1] = nullptr;
+        gBattleAnimEffectUpdateFuncs[3] = nullptr;
+        gBattleAnimEffectDrawFuncs[3] = nullptr;
+        sBattleAnimSpawningDisabled = 0;
         ParticlePool::TearDown();
     }
 };
@@ -308,6 +426,9 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     sActiveVorplin[1] = &sides[1];
     sides[0].displayObject.alpha = 40;
     gSavedPrimColorR = 10;
+    gBattleAnimEffectUpdateFuncs[3] = [] { return 0; };
+    gBattleAnimEffectDrawFuncs[3] = [] {};
+    sBattleAnimSpawningDisabled = c.spawningDisabled ? 1 : 0;
     const std::vector<u8> kinds = {0, 3, 4, 7, 9};
     for (u8 kind : kinds) {
         sBattleAnimCurrentEffectList = kind;
@@ -331,11 +452,15 @@ TEST_P(Cleanups, EachModeKeepsTheKindsItShouldOfParticlesAndSlots) {
     const bool resets = c.mode == 2;
     EXPECT_EQ(sides[0].displayObject.alpha, resets ? 255 : 40);
     EXPECT_EQ(gSavedPrimColorR, resets ? 255 : 10);
+    EXPECT_EQ(gBattleAnimEffectUpdateFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(gBattleAnimEffectDrawFuncs[3] == nullptr, c.callbacksCleared);
+    EXPECT_EQ(BattleAnim_IsEffectSpawningEnabled(), resets || !c.spawningDisabled ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Cleanups,
-                         ::testing::Values(CleanupCase{1, {4, 7}}, CleanupCase{2, {4}},
-                                           CleanupCase{0, {0, 3, 4, 7, 9}}));
+                         ::testing::Values(CleanupCase{1, {4, 7}, false, true}, CleanupCase{1, {4, 7}, true, false},
+                                           CleanupCase{2, {4}, true, true},
+                                           CleanupCase{0, {0, 3, 4, 7, 9}, false, false}));
 
 TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) {
     ActiveVorplin* owner = reinterpret_cast<ActiveVorplin*>(&mArea.back());
@@ -348,10 +473,15 @@ TEST_F(ParticlePool, StoppingAnOwnersStatusParticlesAdvancesOnlyThoseOfItsList) 
     otherList->effectList = 4;
     otherList->resourceListId = 2;
     otherList->vorplin = owner;
+    Particle* otherOwner = Running();
+    otherOwner->effectList = 4;
+    otherOwner->resourceListId = 3;
+    otherOwner->vorplin = reinterpret_cast<ActiveVorplin*>(&mArea[mArea.size() - 2]);
     BattleAnim_StopParticlesForOwnerCategory(3, owner);
     EXPECT_EQ(mine->lifecycle, 3);
     EXPECT_EQ(mine->flags & PARTICLE_FLAG_STEP_STARTED, 0u);
     EXPECT_EQ(otherList->lifecycle, 2);
+    EXPECT_EQ(otherOwner->lifecycle, 2);
 }
 
 TEST_F(ParticlePool, AnEndingParticleGivesItsModelBackToThePoolItCameFrom) {

@@ -167,15 +167,18 @@ TEST_F(FireFx, FallingFlameGoesOutOnTheFrameItReachesTheFloor) {
     Frame(); // shown, phase 1
     ASSERT_TRUE(Particle_IsRenderingEnabled(p) != 0);
     int frames = 0;
-    f32 lastHeight = p->worldPosition.y;
+    int drawnAtTheFloor = -1;
     while (Alive(p) && frames < 100) {
-        lastHeight = p->worldPosition.y;
+        if (drawnAtTheFloor < 0 && p->worldPosition.y <= 0.0f) {
+            drawnAtTheFloor = frames;
+        }
         Frame();
         frames++;
     }
-    // It ended before its colour stages ran out, seen at the floor.
+    // It ended before its colour stages ran out, on the frame after the first one that drew it at the floor.
     EXPECT_FALSE(Alive(p));
-    EXPECT_LE(lastHeight, 0.0f);
+    EXPECT_GE(drawnAtTheFloor, 0);
+    EXPECT_EQ(frames, drawnAtTheFloor + 1);
     EXPECT_LT(frames, 40);
 }
 

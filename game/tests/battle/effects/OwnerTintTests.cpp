@@ -195,6 +195,36 @@ TEST_F(OwnerTints, TheRainbowHoldsItsAlphaForItsDurationThenFadesByEight) {
     EXPECT_EQ(fade.size(), 21u) << "152 to 0 by 8, then the detaching call";
 }
 
+// The rainbow heads for the next of the six cycle colours every 255 / step frames, from entry 1 on and round again.
+TEST_F(OwnerTints, TheRainbowWalksTheSixCycleColoursAtItsPace) {
+    struct Case {
+        s16 step;
+        std::vector<int> entries; // the cycle entry the body shows, frame by frame
+    };
+    const Case cases[] = {
+        {255, {2, 3, 4, 5, 0, 1, 2, 3}}, // a new target every frame, reached at once
+        {85, {1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        BattleAnim_SpawnRainbowHueChange(0, 100, c.step, 160);
+        Frame();
+        std::vector<u32> shown;
+        std::vector<u32> expected;
+        for (int entry : c.entries) {
+            Frame();
+            shown.push_back(BodyColour());
+            // Cycle entry i is palette colour 40 + i.
+            const u32 n = 40 + static_cast<u32>(entry);
+            expected.push_back(Rgba(2 * n, 255 - 3 * n, n, 160));
+        }
+        EXPECT_EQ(shown, expected);
+        BattleAnim_CleanupEffects(1);
+        Frame();
+        ASSERT_EQ(Particle_CountActive(), 0);
+    }
+}
+
 TEST_F(OwnerTints, AModelBurstFadeWritesTheBodyFromItsFirstFrame) {
     BattleAnim_CreateEffectSlotForCurrentOwner(0, BattleAnim_CallbackModelBurstAlphaFade, &gDefaultParticleDescriptor,
                                                0, 1, 26, 0, 10, 0);

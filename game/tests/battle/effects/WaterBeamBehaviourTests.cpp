@@ -187,24 +187,29 @@ TEST_F(WaterBeamFx, SpraysShareOneShapeWithTheirOwnSizesAndSpeeds) {
     }
 }
 
+// Move 60's flickering sparks recolour only on every sixteenth frame, whatever the eighth-frame counter says.
 TEST_F(WaterBeamFx, WeakBeamRecoloursEveryFrameOrOnlyOnEveryEighth) {
-    auto changes = [](u8 b1, s32 mod8) {
-        Particle* p = Spawn(BattleAnim_RunWeakBeamHitEffect, 0, b1);
+    auto changes = [](ParticleCallback behaviour, u8 b1, s32 mod8, s32 mod16) {
+        Particle* p = Spawn(behaviour, 0, b1);
         EffectEntryWorld::Step(p);
         int changed = 0;
         for (int f = 0; f < 12; f++) {
             const std::vector<u8> before = Colours(p);
             gParticleFrameMod8 = mod8;
+            gParticleFrameMod16 = mod16;
             EffectEntryWorld::Step(p);
             changed += Colours(p) != before ? 1 : 0;
         }
         gParticleFrameMod8 = 1;
+        gParticleFrameMod16 = 1;
         return changed;
     };
-    EXPECT_EQ(changes(1, 3), 0);
-    EXPECT_GT(changes(1, 0), 0);
-    EXPECT_GT(changes(2, 3), 6);
-    EXPECT_GT(changes(0, 3), 6);
+    EXPECT_EQ(changes(BattleAnim_RunWeakBeamHitEffect, 1, 3, 1), 0);
+    EXPECT_GT(changes(BattleAnim_RunWeakBeamHitEffect, 1, 0, 1), 0);
+    EXPECT_GT(changes(BattleAnim_RunWeakBeamHitEffect, 2, 3, 1), 6);
+    EXPECT_GT(changes(BattleAnim_RunWeakBeamHitEffect, 0, 3, 1), 6);
+    EXPECT_EQ(changes(BattleAnim_RunMove060HitSparkFlicker, 0, 0, 8), 0);
+    EXPECT_GT(changes(BattleAnim_RunMove060HitSparkFlicker, 0, 3, 0), 6);
 }
 
 TEST_F(WaterBeamFx, ProjectileHitDropEndsAsSoonAsItIsBelowTheFloor) {

@@ -261,6 +261,36 @@ TEST_F(BeamTrails, StripSegmentsLeaveTheUserTwoFramesApart) {
     EXPECT_EQ(t.segments[19].halfWidth, 5.0f);
 }
 
+// Waiting at the user, a segment takes four draws r1..r4 a frame, in segment order: with p = r1 mod 20 + 2,
+// q1 = r2 mod 10 + 4, m = r3 mod 20 + 2, q2 = r4 mod 10 + 24 and q3 = r4 mod 10 + 4 it sits at the user's anchor
+// moved by 10 sin(2pi (p mod q1) / q1) sin(2pi (m mod q2) / q2) up and 10 sin(2pi (m mod q3) / q3) back.
+TEST_F(BeamTrails, WaitingStripSegmentsJitterAtTheUserByTheirFourDraws) {
+    for (u32 seed : {1u, 0x2468ACE1u, 0xCAFEBABEu}) {
+        SCOPED_TRACE(seed);
+        Move063Move058Trail_ResetPool();
+        SpawnStrip(0, 100);
+        Port_GuRandomSeed(seed);
+        std::vector<u32> draws(4 * (BEAM_TRAIL_SEGMENTS - 1));
+        for (u32& r : draws) {
+            r = static_cast<u32>(guRandom());
+        }
+        Port_GuRandomSeed(seed);
+        Move063Move058Trail_UpdateAll(); // segment 0 leaves; 1 to 19 wait
+        const auto turn = [](u32 k, u32 q) { return std::sin(static_cast<f32>(k % q) * 6.2831855f / q); };
+        for (int i = 1; i < BEAM_TRAIL_SEGMENTS; i++) {
+            const u32* r = &draws[4 * (i - 1)];
+            const u32 m = r[2] % 20 + 2;
+            const f32 up = 10.0f * turn(r[0] % 20 + 2, r[1] % 10 + 4) * turn(m, r[3] % 10 + 24);
+            const f32 back = 10.0f * turn(m, r[3] % 10 + 4);
+            const Vec3f& at = sBeamTrails[0].segments[i].position;
+            EXPECT_EQ(at.x, -60.0f) << "segment " << i;
+            EXPECT_NEAR(at.y, 20.0f + up, 1e-4f) << "segment " << i;
+            EXPECT_NEAR(at.z, back, 1e-4f) << "segment " << i;
+        }
+    }
+    GuRandom::Reset();
+}
+
 TEST_F(BeamTrails, StripUpdateReportsMinusOneWhenNoSlotWasStepped) {
     EXPECT_EQ(Move063Move058Trail_UpdateAll(), -1) << "empty pool";
     SpawnStrip(0, 3);

@@ -100,6 +100,28 @@ TEST_F(StateRows, SurplusTicksAreDroppedAndOldRowsKeepTheirSlots) {
     EXPECT_TRUE(TickCalls().empty());
 }
 
+// The viewer's rows start clean: every slot freed before row 5 or 6 registers its ticks.
+TEST_F(StateRows, ViewerRowsFreeEverySlotFirst) {
+    const std::pair<void (*)(ActiveVorplin*), s32> cases[] = {{&BattleScene_ResetAndEnterRow5, 5},
+                                                              {&BattleScene_ResetAndEnterRow6, 6}};
+    for (const auto& [enter, row] : cases) {
+        SCOPED_TRACE(row);
+        mWorld->SetRow(1, {}, {&RecordTick<0>, &RecordTick<1>, &RecordTick<2>, &RecordTick<3>});
+        mWorld->SetRow(2, {}, {&RecordTick<4>, &RecordTick<5>, &RecordTick<6>});
+        mWorld->SetRow(row, {}, {&RecordTick<7>});
+        BattleScene_EnterStateRow(&P(0), 1);
+        BattleScene_EnterStateRow(&P(1), 2);
+        enter(&P(0));
+        EXPECT_EQ(P(0).animationState, row);
+        EXPECT_EQ(MoveAnimWorld::FreeSlots(), BATTLE_STATE_TICK_SLOTS - 1);
+        TickCalls().clear();
+        BattleScene_TickStateCallbacks();
+        ASSERT_EQ(TickCalls().size(), 1u);
+        EXPECT_EQ(TickCalls()[0].id, 7);
+        BattleScene_ClearStateTickCallbacks();
+    }
+}
+
 // A tick that enters a row: the new tick in a lower slot first runs on the next frame, one in a higher slot at once.
 TEST_F(StateRows, TicksRegisteredDuringTheTickRunByTheirSlot) {
     mWorld->SetRow(1, {}, {&EnterRowOnce, &RecordTick<1>});
@@ -319,23 +341,89 @@ namespace {
 // The swap rows ask for the model at their frame and go on to row 18 only once that load has ended, not on the
 // model that was loaded before.
 TEST_F(StateRows, SwapRowWaitsForTheModelItRequested) {
-    mWorld->SetRow(10, {}, {&BattleScene_TickRow10CleanupAndEnterState18});
-    mWorld->SetRow(18, {}, {&RecordTick<18>});
-    P(0).side->modelFlags = 0x10;
-    BattleScene_EnterStateRow(&P(0), 10);
-    P(0).animationTimer = 0;
-    for (int tick = 0; tick < 20; tick++) {
+    struct Case {
+        s32 row;
+        StateFn tick;
+        int asksAt;
+    };
+    const Case cases[] = {{10, &BattleScene_TickRow10CleanupAndEnterState18, 20},
+                          {21, &BattleScene_TickRow21CleanupAndEnterState18, 79}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        mWorld->SetRow(c.row, {}, {c.tick});
+        mWorld->SetRow(18, {}, {&RecordTickOnce<18>});
+        P(0).side->modelFlags = 0x10;
+        BattleScene_EnterStateRow(&P(0), c.row);
+        P(0).animationTimer = 0;
+        for (int tick = 1; tick < c.asksAt; tick++) {
+            BattleScene_TickStateCallbacks();
+        }
+        EXPECT_EQ(P(0).side->modelFlags, 0x10) << "nothing asked before the frame";
         BattleScene_TickStateCallbacks();
+        EXPECT_EQ(P(0).side->modelFlags, 0x90) << "asked at timer " << c.asksAt;
+        EXPECT_EQ(P(0).animationState, c.row);
+        P(0).side->modelFlags = 0x40;
+        BattleScene_TickStateCallbacks();
+        EXPECT_EQ(P(0).animationState, c.row) << "still loading";
+        P(0).side->modelFlags = 0x10;
+        BattleScene_TickStateCallbacks();
+        EXPECT_EQ(P(0).animationState, 18);
+        EXPECT_EQ(P(0).side->modelFlags, 0);
+        BattleScene_TickStateCallbacks();
+        EXPECT_EQ(MoveAnimWorld::FreeSlots(), BATTLE_STATE_TICK_SLOTS);
     }
-    EXPECT_EQ(P(0).side->modelFlags, 0x90) << "asked at timer 20";
-    EXPECT_EQ(P(0).animationState, 10);
-    P(0).side->modelFlags = 0x40;
-    BattleScene_TickStateCallbacks();
-    EXPECT_EQ(P(0).animationState, 10) << "still loading";
-    P(0).side->modelFlags = 0x10;
-    BattleScene_TickStateCallbacks();
-    EXPECT_EQ(P(0).animationState, 18);
-    EXPECT_EQ(P(0).side->modelFlags, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The two collapse ticks read their cue's bytes 9 (s) and 10 (n): with s 1 the collapse comes n - cut frames into the
+// row and uses special entry 2, else n frames in and entry 12. A short collapse is queued at once, a long one when
+// the timer reaches it less the lead.
+TEST_F(StateRows, CollapseTicksQueueTheirEntryAtTheirFrame) {
+    struct Case {
+        const char* what;
+        StateFn tick;
+        s32 cue;
+        u8 s, n;
+        s32 actsAt, entry;
+    };
+    const StateFn faint = &BattleScene_TickFaintRowQueueCollapseEffect;
+    const StateFn other = &BattleScene_TickQueueList3Selector2OrCFromB10;
+    const Case cases[] = {
+        {"faint, cut by 27: 73 - 49", faint, BATTLE_CUE_FAINT, 1, 100, 24, 2},
+        {"faint, uncut: 100 - 49", faint, BATTLE_CUE_FAINT, 0, 100, 51, 12},
+        {"faint, 49 is short", faint, BATTLE_CUE_FAINT, 1, 76, 1, 2},
+        {"faint, 40 is short", faint, BATTLE_CUE_FAINT, 0, 40, 1, 12},
+        {"cue 177, cut by 41: 59 - 35", other, BATTLE_CUE_COLLAPSE, 1, 100, 24, 2},
+        {"cue 177, uncut: 100 - 35", other, BATTLE_CUE_COLLAPSE, 0, 100, 65, 12},
+        {"cue 177, 35 is short", other, BATTLE_CUE_COLLAPSE, 0, 35, 1, 12},
+        {"cue 177, 30 is short", other, BATTLE_CUE_COLLAPSE, 1, 71, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MovePresentationCue& cue = mWorld->Cue(0, c.cue);
+        cue.statUpEffectFrame = c.s;
+        cue.frameCounter = c.n;
+        mWorld->SetRow(17, {}, {c.tick});
+        BattleScene_ClearStateTickCallbacks();
+        P(0).animationTimer = 0;
+        BattleScene_EnterStateRow(&P(0), 17);
+        sBattleAnimQueuedMoveId = -1;
+        sBattleAnimQueuedEffectList = 0;
+        s32 actedAt = -1;
+        for (int tick = 0; tick < 120 && actedAt < 0; tick++) {
+            BattleScene_TickStateCallbacks();
+            if (sBattleAnimQueuedMoveId != -1) {
+                actedAt = P(0).animationTimer;
+            }
+        }
+        EXPECT_EQ(actedAt, c.actsAt);
+        EXPECT_EQ(sBattleAnimQueuedMoveId, c.entry);
+        EXPECT_EQ(sBattleAnimQueuedEffectList, 3);
+        EXPECT_EQ(MoveAnimWorld::FreeSlots(), BATTLE_STATE_TICK_SLOTS);
+    }
 }
 
 } // namespace

@@ -223,16 +223,38 @@ TEST_F(IdleCamera, ShotOfAParticipantThatFaintsEndsAndTheNextIsTaken) {
     EXPECT_EQ(Scene().phaseStep, 3);
 }
 
-TEST_F(IdleCamera, HoldFollowEndsAfterSixtyFrames) {
-    SetList({8, 2});
-    Select();
-    ASSERT_EQ(Scene().phaseStep, 9);
-    for (int frame = 1; frame < 60; frame++) {
+// The follow shots hold for 60 frames, the aimed orbits for 90; then the next shot of the list is taken.
+TEST_F(IdleCamera, HoldShotsEndAfterTheirFrameCounts) {
+    struct Case {
+        s32 shot;
+        int frames;
+    };
+    for (const Case c :
+         {Case{BROLL_SHOT_RANDOM_SIDE1, 60}, Case{BROLL_SHOT_AIM_SIDE0, 90}, Case{BROLL_SHOT_AIM_SIDE1, 90}}) {
+        SCOPED_TRACE(c.shot);
+        SetList({c.shot, 2});
+        Scene().stepFrameTimer = 0;
+        Select();
+        ASSERT_EQ(Scene().phaseStep, c.shot + 1);
+        for (int frame = 1; frame < c.frames; frame++) {
+            BattleScene_RunBRollStep(&mCamera);
+        }
+        EXPECT_EQ(Scene().phaseStep, c.shot + 1);
         BattleScene_RunBRollStep(&mCamera);
+        EXPECT_EQ(Scene().phaseStep, 3);
     }
-    EXPECT_EQ(Scene().phaseStep, 9);
-    BattleScene_RunBRollStep(&mCamera);
-    EXPECT_EQ(Scene().phaseStep, 3);
+}
+
+// The close shot is only for models 113 and 121.
+TEST_F(IdleCamera, CloseShotOnlyForTheTwoModelsThatNeedIt) {
+    for (const auto& [model, taken] : {std::pair{113, 1}, std::pair{121, 1}, std::pair{60, 0}}) {
+        SCOPED_TRACE(model);
+        Scene().actingSide = 1;
+        Scene().phaseStep = 0;
+        P(1).displayObject.objectType = static_cast<s16>(model);
+        EXPECT_EQ(BattleScene_BRollCloseShotForSpecies113Species121(&mCamera), taken);
+        EXPECT_EQ(Scene().phaseStep, taken != 0 ? BROLL_SHOT_FRONT_CLOSE + 1 : 0) << "the shot runs";
+    }
 }
 
 TEST_F(IdleCamera, UnavailableParticipantAtSetUpTakesTheNextShotInTheSameFrame) {

@@ -326,6 +326,7 @@ namespace CatalonTesting {
 constexpr u16 kIndexA = 0x8000;
 constexpr u16 kIndexB = 0x4000;
 constexpr u16 kIndexDown = 0x0400;
+constexpr u16 kIndexCRight = 0x0001;
 
 // The whole overlay on the frame machinery with port 1's save: species 1 seen, species 2 never seen.
 class CatalonRun : public ScreenTesting::ScreenTest {
@@ -375,6 +376,20 @@ TEST_F(CatalonRun, AnUnseenSpeciesIsRefusedAndCancelLeaves) {
     EXPECT_EQ(sSelectedCatalonIndex, 1);
     EXPECT_EQ(static_cast<u32>(reinterpret_cast<uintptr_t>(D_800AF990.romStart)), kOverlayMainMenu.romStart);
     EXPECT_TRUE(mServices.Has("fontfree"));
+}
+
+// C-right changes the order and puts the cursor back on the first row: on the second row in number order, the
+// selection becomes the first species in name order (5 here), not the second (9).
+TEST_F(CatalonRun, ChangingTheOrderPutsTheCursorOnTheFirstRow) {
+    constexpr s32 kKanaOrderAt = 400;
+    const u8 saved[2] = {D_8006B8C4[kKanaOrderAt], D_8006B8C4[kKanaOrderAt + 1]};
+    D_8006B8C4[kKanaOrderAt] = 5;
+    D_8006B8C4[kKanaOrderAt + 1] = 9;
+    EXPECT_EQ(Run({kIndexDown, 0, 0, 0, kIndexCRight, 0, 0, 0, kIndexB}), GAME_STATE_MAIN_MENU);
+    EXPECT_EQ(sIndexScreen.listWindow.sortByKana, 1);
+    EXPECT_EQ(sSelectedCatalonIndex, 5 - 1);
+    D_8006B8C4[kKanaOrderAt] = saved[0];
+    D_8006B8C4[kKanaOrderAt + 1] = saved[1];
 }
 
 // The cry item waits for the cry (which never ends without the audio thread, so up to its bound) and goes back to

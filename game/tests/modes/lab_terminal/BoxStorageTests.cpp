@@ -155,6 +155,7 @@ TEST_F(LabBoxStorageScreen, RefusedOperationsSayWhy) {
         {"ExchangeWithEmptyConsole", PC_BOX_EXCHANGE, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}, true},
         {"ViewWithNothing", PC_BOX_VIEW, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}, true},
         {"ReorderOfferedWithOneBox", PC_BOX_REORDER, {0, 0, 1, 0, 0, 0, 0, 0}, {0, 0, 0, 0}, false},
+        {"ReorderWithOnlyConsoleBoxes", PC_BOX_REORDER, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 0, 0}, true},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 8; i++) {

@@ -6,6 +6,7 @@
 #include "game/modes/game_state.h"
 #include "game/modes/title/title_screen.h"
 #include "game/records/session_context.h"
+#include "game/runtime/display_state.h"
 #include "game/runtime/memory/memory_main.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,50 @@ TEST_F(TitleDrawing, DiskErrorShowsTheLinesOfItsClassWithTheCodeFilledIn) {
     TitleScreen_DrawDiskError(0xFF);
     EXPECT_TRUE(mServices.Calls().empty()) << "no error below 0x100";
     sDiskErrorCodeText3 = sDiskErrorEjectButtonText = sDiskErrorRemoveDiskText = sDiskErrorInsertFirmlyText = nullptr;
+}
+
+// Input counts from the 16th frame and only in the boot states that leave the screen alone; the demo waits for more
+// than 600 frames of silence on top. (The screen's own 16-frame fade-in hides the first gate from a player.)
+TEST_F(TitleDrawing, InputAndTheDemoWaitForTheirFrameCountsAndAQuietBootState) {
+    D_800AAFF8 = 0;
+    struct Case {
+        int frames;
+        s32 bootState;
+        int audio;
+        s32 input, demo;
+    };
+    const Case cases[] = {{15, 0, 0, 0, 0},  {16, 0, 0, 1, 0},  {16, 1, 0, 1, 0},  {16, 2, 0, 0, 0},
+                          {16, 3, 0, 1, 0},  {16, 4, 0, 0, 0},  {16, 5, 0, 1, 0},  {16, 6, 0, 0, 0},
+                          {600, 0, 0, 1, 0}, {601, 0, 0, 1, 1}, {601, 0, 2, 1, 0}, {601, 4, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, boot state " << c.bootState);
+        TitleScreen::Reset();
+        mServices.audioActivity = c.audio;
+        for (int frame = 0; frame < c.frames; frame++) {
+            TitleScreen_Update(STAGE_FADE_IN); // counts the frame, reads nothing
+            mList.Clear();
+        }
+        EXPECT_EQ(TitleScreen_CanAcceptInput(c.bootState), c.input);
+        EXPECT_EQ(TitleScreen_ShouldStartDemo(c.bootState), c.demo);
+    }
+}
+
+// The first pulse starts at once; after it the pulse comes back every 61 frames (phases 48 to 108 over again).
+TEST_F(TitleDrawing, PressStartPulsesAgainEvery61Frames) {
+    std::vector<int> risesOn;
+    uintptr_t lastAlpha = 0;
+    for (int frame = 0; frame < 200; frame++) {
+        mList.Clear();
+        TitleScreen_DrawPushStart(0, 0);
+        const std::vector<UiTesting::Word> colours = UiTesting::OfOpcode(mList.Words(), 0xFB);
+        ASSERT_EQ(colours.size(), 1u);
+        const uintptr_t alpha = colours[0].w1 & 0xFF;
+        if (lastAlpha == 0 && alpha != 0) {
+            risesOn.push_back(frame);
+        }
+        lastAlpha = alpha;
+    }
+    EXPECT_EQ(risesOn, (std::vector<int>{49, 110, 171}));
 }
 
 // The code line's format is the game's data: one that asks for more than the one number is shown as it is.
