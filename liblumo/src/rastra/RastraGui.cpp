@@ -166,12 +166,17 @@ void RastraGui::ImGuiBackendNewFrame() {
     if (!mRendererStarted) {
         return;
     }
+    // The back end uploads the font atlas when it has no texture for it (at the start, or after the fonts changed).
+    const ImTextureID fonts = ImGui::GetIO().Fonts->TexID;
     if (mRendererId == kVulkan) {
         if (mVulkan.NewFrame) {
             mVulkan.NewFrame();
         }
     } else {
         ImGui_ImplOpenGL3_NewFrame();
+    }
+    if (ImGui::GetIO().Fonts->TexID != fonts) {
+        mTextureGeneration++;
     }
 }
 
