@@ -93,22 +93,19 @@ TEST_F(LauncherCards, CardShowsTheCartridgeColourAndItsCoverPicture) {
     EXPECT_TRUE(Near(*picture, 252 + 50, 58 + 150, 0x7B8089));
 }
 
-// The handheld layout driven by the keys alone: from the home page's first item ("Load ROM", no ROM being chosen)
-// right to "Import save" and on to the text font, up past the screen shape to the Dovel button, Enter; the Dovel page
-// shows the four player cards with their coloured strips.
+// The handheld layout driven by the keys alone: from the first item down to Controls, left to the Dovel button,
+// Enter; the Dovel page shows the four player cards with their coloured strips.
 TEST_F(LauncherCards, HandheldKeysReachTheDovelPage) {
     const fs::path home = mOutput.Path() / "home.ppm";
     const fs::path dovel = mOutput.Path() / "dovel.ppm";
     const fs::path script = mOutput.Path() / "handheld.txt";
     std::ofstream(script) << "20 shot " << home.string() << "\n"
-                          << "30 key Right\n"
-                             "40 key Right\n"
-                             "50 key Up\n"
-                             "60 key Up\n"
-                             "70 key Enter\n"
-                             "90 shot "
+                          << "30 key Down\n"
+                             "40 key Left\n"
+                             "50 key Enter\n"
+                             "70 shot "
                           << dovel.string() << "\n"
-                          << "100 quit\n";
+                          << "80 quit\n";
     auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_LAUNCHER_HANDHELD", "1"}});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     const auto before = Fakes::ReadPpm(home);

@@ -202,6 +202,33 @@ TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 
+// The pointer on the PLAY that is off: a tip above it gives the ROM check's reason.
+TEST_F(LauncherRun, PlayThatIsOffSaysWhy) {
+    const fs::path shot = mOutput.Path() / "play.ppm";
+    const fs::path script = mOutput.Path() / "play.txt";
+    std::ofstream(script) << "10 move 845 485\n"
+                             "14 click 845 485\n"
+                             "30 shot "
+                          << shot.string() << "\n"
+                          << "40 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // Between the cards and the bar, above PLAY, only the window's and the bar's fills and the bar's line are drawn
+    // without the tip.
+    int tip = 0;
+    for (uint32_t y = 428; y < 448; ++y) {
+        for (uint32_t x = 800; x < 936; ++x) {
+            const bool plain = LauncherPixelIs(*picture, x, y, 0x12161D) || LauncherPixelIs(*picture, x, y, 0x1A1F27) ||
+                               LauncherPixelIs(*picture, x, y, 0x2A313C);
+            tip += plain ? 0 : 1;
+        }
+    }
+    EXPECT_GT(tip, 100);
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_play_off_tip", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
 // Handheld: a page opened with the pad's accept takes its own first item as the focus at once, not the header's
 // "Files & help" drawn before every page.
 TEST_F(LauncherRun, PageOpenedByThePadFocusesItsFirstItem) {

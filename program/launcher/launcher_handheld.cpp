@@ -149,7 +149,7 @@ void LauncherWindow::DrawHandheld() {
         EditorPanel(62, 438);
         break;
     default:
-        HandheldHome(firstOfPage);
+        HandheldHome();
         break;
     }
 
@@ -164,7 +164,7 @@ void LauncherWindow::DrawHandheld() {
     NavEndFrame();
 }
 
-void LauncherWindow::HandheldHome(int firstOfPage) {
+void LauncherWindow::HandheldHome() {
     State& state = *mRun.state;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(P(24, 66), P(464, 492), ThemeColor(Theme::card), 10.0f * mScale);
@@ -193,7 +193,8 @@ void LauncherWindow::HandheldHome(int firstOfPage) {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
     }
 
-    mDefaultFocus = romOk ? static_cast<int>(mNavItems.size()) : firstOfPage;
+    // Without a ROM the screen's first item, "Files & help" in the header.
+    mDefaultFocus = romOk ? static_cast<int>(mNavItems.size()) : 0;
     if (PlayFace(romOk, romProblem, 488, 66, 448, 150, 10.0f)) {
         Play();
     }

@@ -233,8 +233,7 @@ protected:
     void PanelButtons();
     void DrawDesktop();
     void DrawHandheld();
-    // The home page; `firstOfPage` is the index its first item gets.
-    void HandheldHome(int firstOfPage);
+    void HandheldHome();
     void BottomBar(const std::string& romProblem);
     void RendererButton();
     void PlayButton(const std::string& romProblem);
