@@ -202,6 +202,45 @@ TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 
+// Handheld, with the pad's keys: "Import save", and the browser's accept on the current save. The import is told under
+// the save line and in the log, and the save setting points at the working copy.
+TEST_F(LauncherRun, ImportIsToldOnScreenAndInTheLog) {
+    const fs::path source = mOutput.Path() / "lib" / "old.sra";
+    Fakes::TemporaryFolder::Write(source, std::string(32768, '\0'));
+    nlohmann::json settings;
+    settings["CVars"]["gLauncher"]["Save"] = source.string();
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << settings.dump();
+    const fs::path shot = mOutput.Path() / "imported.ppm";
+    const fs::path script = mOutput.Path() / "import.txt";
+    std::ofstream(script) << "# from Files & help down to Controls, left twice to Import save\n"
+                             "20 key Down\n"
+                             "30 key Left\n"
+                             "40 key Left\n"
+                             "50 key Enter\n"
+                             "80 key Enter\n"
+                             "100 shot "
+                          << shot.string() << "\n"
+                          << "110 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_LAUNCHER_HANDHELD", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(mHome.Path() / "saves" / "old-imported.sra"));
+    const auto config = Config();
+    ASSERT_TRUE(config.is_object());
+    EXPECT_EQ(config["CVars"]["gLauncher"]["Save"], "saves/old-imported.sra") << config.dump();
+    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    EXPECT_NE(log.find("Imported save '" + source.string() + "' as '"), std::string::npos) << log;
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // The note, in the pass colour, under the save line.
+    int told = 0;
+    for (uint32_t y = 378; y < 398; ++y) {
+        for (uint32_t x = 48; x < 300; ++x) {
+            told += LauncherPixelIs(*picture, x, y, 0x2EA043, 24) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(told, 100);
+}
+
 // The pointer on the PLAY that is off: a tip above it gives the ROM check's reason.
 TEST_F(LauncherRun, PlayThatIsOffSaysWhy) {
     const fs::path shot = mOutput.Path() / "play.ppm";
