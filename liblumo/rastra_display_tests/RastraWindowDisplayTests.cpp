@@ -6,6 +6,7 @@
 
 #include "fakes/RastraWindowSetup.h"
 #include "fakes/ScopedEnv.h"
+#include "lumo/window/gui/GuiWindow.h"
 #include "rastra/RastraGui.h"
 #include "rastra/Texture.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -33,6 +34,17 @@ bool DrewTexture(ImTextureID texture) {
     }
     return false;
 }
+
+// A GUI window that fills one rectangle of the screen in a colour the test sets.
+class SwatchWindow : public Lumo::GuiWindow {
+public:
+    using Lumo::GuiWindow::GuiWindow;
+    ImU32 Colour = IM_COL32(255, 0, 0, 255);
+    void DrawElement() override {
+        ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(20, 20), ImVec2(120, 80), Colour);
+    }
+    void UpdateElement() override {}
+};
 
 class RastraWindowDisplay : public ::testing::Test {
 protected:
@@ -107,6 +119,72 @@ TEST_F(RastraWindowDisplay, OpensWithTheConfiguredVulkanBackendAndDrawsAFrameThr
     // The device work runs on this thread; later sessions register their own.
     mSetup.reset();
     Rastra::Vulkan::Reset();
+}
+
+// A frame of the GUI alone whose draw data and textures are those of the kept picture shows that picture again
+// without drawing; any change draws.
+TEST_F(RastraWindowDisplay, UnchangedGuiIsShownAgainAndAChangeDrawsAgain) {
+    mSetup->Start();
+    auto& window = *mSetup->Window;
+    auto swatch =
+        std::make_shared<SwatchWindow>(mSetup->Cvars, mSetup->Window, "gSwatch", true, "Swatch", ImVec2(200, 100), 0);
+    swatch->Init(nlohmann::json::object());
+    window.GetGui()->AddGuiWindow(swatch);
+    auto gui = std::dynamic_pointer_cast<Rastra::RastraGui>(window.GetGui());
+    ASSERT_NE(gui, nullptr);
+    std::vector<Rastra::RastraGfx> list = {{{0xDF000000, 0}}};
+    const uint32_t width = window.GetWidth();
+    const uint32_t height = window.GetHeight();
+    const auto frame = [&] {
+        window.HandleEvents();
+        EXPECT_TRUE(window.DrawAndRunGraphicsCommands(list.data(), {}));
+        std::vector<uint16_t> screen(static_cast<size_t>(width) * height);
+        window.GetRenderingApi()->ReadFramebufferToCPU(0, width, height, screen.data());
+        return screen;
+    };
+    const auto at = [&](const std::vector<uint16_t>& screen, uint32_t x, uint32_t y) {
+        return GlTest::Unpack(screen[static_cast<size_t>(y) * width + x]);
+    };
+
+    frame();
+    const auto drawn = frame();
+    ASSERT_EQ(window.GuiPicturesShownAgain(), 0u);
+    EXPECT_TRUE(GlTest::Near(at(drawn, 70, 50), 255, 0, 0));
+    const auto again = frame();
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 1u);
+    EXPECT_TRUE(again == drawn);
+
+    swatch->Colour = IM_COL32(0, 0, 255, 255);
+    const auto changed = frame();
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 1u);
+    EXPECT_TRUE(GlTest::Near(at(changed, 70, 50), 0, 0, 255));
+    EXPECT_TRUE(frame() == changed);
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 2u);
+
+    // The same draw data over a changed texture is another picture.
+    Rastra::Texture texture(nullptr);
+    texture.Type = Rastra::TextureType::GrayscaleAlpha8bpp;
+    texture.Width = 1;
+    texture.Height = 1;
+    texture.ImageData.assign(2, 0xFF);
+    gui->LoadGuiTexture("swatch", texture, ImVec4(1, 1, 1, 1));
+    frame();
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 2u);
+    frame();
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 3u);
+
+    // A list that draws always runs.
+    DlScenes::Scene scene;
+    Fakes::DisplayList drawing;
+    DlScenes::Gradients(drawing, scene);
+    window.HandleEvents();
+    ASSERT_TRUE(window.DrawAndRunGraphicsCommands(drawing.Data(), {}));
+    window.HandleEvents();
+    ASSERT_TRUE(window.DrawAndRunGraphicsCommands(drawing.Data(), {}));
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 3u);
+    // After them the GUI-only frame draws once before it is kept again.
+    frame();
+    EXPECT_EQ(window.GuiPicturesShownAgain(), 3u);
 }
 
 TEST_F(RastraWindowDisplay, GuiTexturesLoadAndAreFoundByName) {

@@ -5,20 +5,52 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// Whether a picture's pixel is within `tolerance` of a 24-bit colour in every channel.
+bool LauncherPixelIs(const Fakes::RgbaImage& picture, uint32_t x, uint32_t y, uint32_t rgb, int tolerance = 8) {
+    const size_t at = (static_cast<size_t>(y) * picture.Width + x) * 4u;
+    return std::abs(picture.Pixels[at] - static_cast<int>((rgb >> 16) & 0xFF)) <= tolerance &&
+           std::abs(picture.Pixels[at + 1] - static_cast<int>((rgb >> 8) & 0xFF)) <= tolerance &&
+           std::abs(picture.Pixels[at + 2] - static_cast<int>(rgb & 0xFF)) <= tolerance;
+}
+
+// The processor time a process has used so far, user and system, in clock ticks.
+long long ProcessTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis: state is the first, utime the 12th, stime the 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long user = 0;
+    long long system = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12) {
+            user = std::stoll(field);
+        } else if (i == 13) {
+            system = std::stoll(field);
+        }
+    }
+    return user + system;
+}
 
 // The program without a ROM, which opens the launcher, on its own application folder.
 class LauncherRun : public ::testing::Test {
@@ -81,6 +113,8 @@ TEST_F(LauncherRun, ShotWithoutRomShowsTheLauncherAndEndsCleanly) {
     ASSERT_TRUE(picture.has_value()) << run.Err();
     EXPECT_EQ(picture->Width, 960u);
     EXPECT_EQ(picture->Height, 556u);
+    // PLAY is off without a ROM and looks it: the plain button's face, not green.
+    EXPECT_TRUE(LauncherPixelIs(*picture, 790, 470, 0x2A313C));
     // The read-back is 5 bits a channel, and the rasteriser may place text edges a little differently.
     EXPECT_TRUE(Fakes::MatchesGolden("launcher_main", *picture, {.Channel = 24, .Pixels = 2000}));
     // Leaving stores the choices: the default save, relative to the application folder.
@@ -146,8 +180,144 @@ TEST_F(LauncherRun, LauncherOptionOverridesAutoPlay) {
     const fs::path shot = mOutput.Path() / "forced.ppm";
     auto run = Make({{"PORT_LAUNCHER_SHOT", shot.string()}, {"PORT_ANY_ROM", "1"}}, {"--launcher"});
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
-    EXPECT_TRUE(fs::exists(shot)) << run.Err();
     EXPECT_EQ(run.Err().find("PORT_ANY_ROM is set"), std::string::npos) << "the game was started: " << run.Err();
+    // With a ROM that passes, PLAY is on: green.
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(LauncherPixelIs(*picture, 790, 470, 0x2EA043));
+}
+
+// The pointer on "Import save": its long tip wraps inside the window instead of running past the right edge.
+TEST_F(LauncherRun, ImportTipWrapsInsideTheWindow) {
+    const fs::path shot = mOutput.Path() / "tip.ppm";
+    const fs::path script = mOutput.Path() / "tip.txt";
+    std::ofstream(script) << "10 move 500 509\n"
+                             "30 shot "
+                          << shot.string() << "\n"
+                          << "40 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_import_tip", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
+// Handheld, with the pad's keys: "Import save", and the browser's accept on the current save. The import is told under
+// the save line and in the log, and the save setting points at the working copy.
+TEST_F(LauncherRun, ImportIsToldOnScreenAndInTheLog) {
+    const fs::path source = mOutput.Path() / "lib" / "old.sra";
+    Fakes::TemporaryFolder::Write(source, std::string(32768, '\0'));
+    nlohmann::json settings;
+    settings["CVars"]["gLauncher"]["Save"] = source.string();
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << settings.dump();
+    const fs::path shot = mOutput.Path() / "imported.ppm";
+    const fs::path script = mOutput.Path() / "import.txt";
+    std::ofstream(script) << "# from Files & help down to Controls, left twice to Import save\n"
+                             "20 key Down\n"
+                             "30 key Left\n"
+                             "40 key Left\n"
+                             "50 key Enter\n"
+                             "80 key Enter\n"
+                             "100 shot "
+                          << shot.string() << "\n"
+                          << "110 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_LAUNCHER_HANDHELD", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(mHome.Path() / "saves" / "old-imported.sra"));
+    const auto config = Config();
+    ASSERT_TRUE(config.is_object());
+    EXPECT_EQ(config["CVars"]["gLauncher"]["Save"], "saves/old-imported.sra") << config.dump();
+    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    EXPECT_NE(log.find("Imported save '" + source.string() + "' as '"), std::string::npos) << log;
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // The note, in the pass colour, under the save line.
+    int told = 0;
+    for (uint32_t y = 378; y < 398; ++y) {
+        for (uint32_t x = 48; x < 300; ++x) {
+            told += LauncherPixelIs(*picture, x, y, 0x2EA043, 24) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(told, 100);
+}
+
+// The pointer on the PLAY that is off: a tip above it gives the ROM check's reason.
+TEST_F(LauncherRun, PlayThatIsOffSaysWhy) {
+    const fs::path shot = mOutput.Path() / "play.ppm";
+    const fs::path script = mOutput.Path() / "play.txt";
+    std::ofstream(script) << "10 move 845 485\n"
+                             "14 click 845 485\n"
+                             "30 shot "
+                          << shot.string() << "\n"
+                          << "40 quit\n";
+    auto run = Make({{"PORT_LAUNCHER_SCRIPT", script.string()}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // Between the cards and the bar, above PLAY, only the window's and the bar's fills and the bar's line are drawn
+    // without the tip.
+    int tip = 0;
+    for (uint32_t y = 428; y < 448; ++y) {
+        for (uint32_t x = 800; x < 936; ++x) {
+            const bool plain = LauncherPixelIs(*picture, x, y, 0x12161D) || LauncherPixelIs(*picture, x, y, 0x1A1F27) ||
+                               LauncherPixelIs(*picture, x, y, 0x2A313C);
+            tip += plain ? 0 : 1;
+        }
+    }
+    EXPECT_GT(tip, 100);
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_play_off_tip", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
+// Handheld: a page opened with the pad's accept takes its own first item as the focus at once, not the header's
+// "Files & help" drawn before every page.
+TEST_F(LauncherRun, PageOpenedByThePadFocusesItsFirstItem) {
+    ChooseHeaderRom(false);
+    const fs::path shot = mOutput.Path() / "controls.ppm";
+    const fs::path script = mOutput.Path() / "pad.txt";
+    std::ofstream(script) << "# from PLAY down to Controls, open it\n"
+                             "20 key Down\n"
+                             "30 key Enter\n"
+                             "40 shot "
+                          << shot.string() << "\n"
+                          << "50 quit\n";
+    auto run =
+        Make({{"PORT_LAUNCHER_SCRIPT", script.string()}, {"PORT_LAUNCHER_HANDHELD", "1"}, {"PORT_ANY_ROM", "1"}});
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // The focus frame (#F0B429) is not around "Files & help" (the frame's top edge would run at y 5-8)...
+    for (uint32_t x = 810; x < 930; x += 10) {
+        EXPECT_FALSE(LauncherPixelIs(*picture, x, 6, 0xF0B429, 24)) << "at " << x;
+    }
+    // ...but on the page, below its header.
+    int framed = 0;
+    for (uint32_t y = 52; y < picture->Height; ++y) {
+        for (uint32_t x = 0; x < picture->Width; ++x) {
+            framed += LauncherPixelIs(*picture, x, y, 0xF0B429, 24) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(framed, 100);
+}
+
+// Left alone, the launcher shows its kept picture again instead of drawing it, and waits for input between the
+// pictures of a screen that does not change: it costs under 5 % of a core on the software renderer. The ROM check's
+// verdict is in the log from the first frame.
+TEST_F(LauncherRun, UntouchedLauncherCostsLittle) {
+    auto run = Make({}, {"--launcher"});
+    run.Start();
+    // Past the start-up: the fonts, the first pictures and the programs of the GUI.
+    ASSERT_TRUE(run.WaitFor([&] { return fs::exists(mHome.Path() / "launcher-session.txt"); }, 60s)) << run.Err();
+    std::this_thread::sleep_for(6s);
+    const long long before = ProcessTicks(run.Pid());
+    constexpr int kSeconds = 8;
+    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+    const long long used = ProcessTicks(run.Pid()) - before;
+    const double share = static_cast<double>(used) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / kSeconds;
+    EXPECT_LT(share, 0.05) << used << " ticks in " << kSeconds << " s";
+    run.Signal(SIGTERM);
+    EXPECT_EQ(run.Wait(30s), 0) << run.Err();
+    const std::string log = Fakes::TemporaryFolder::Read(mHome.Path() / "logs" / "quenlow.log");
+    EXPECT_NE(log.find("Launcher ROM check of '': No ROM loaded"), std::string::npos) << log;
 }
 
 // The resolution list opened by its switch shows above the Graphics panel, twelve rows with the current one marked.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -32,10 +33,10 @@ protected:
         std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
     }
 
-    void WriteSave() {
+    void WriteSave(const std::string& name = "tarvel.sra") {
         fs::create_directories(mHome.Path() / "saves");
         const auto image = Fakes::FreshSram();
-        std::ofstream(mHome.Path() / "saves" / "tarvel.sra", std::ios::binary)
+        std::ofstream(mHome.Path() / "saves" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     }
 
@@ -56,9 +57,6 @@ protected:
                                  "PORT_LAUNCHER_PLAY_AFTER", "PORT_LAUNCHER_SCRIPT", "PORT_LAUNCHER_HANDHELD",
                                  "PORT_ANY_ROM", "SDL_VIDEODRIVER"}) {
             env.emplace(name, std::nullopt);
-        }
-        if (!script.empty()) {
-            env["PORT_LAUNCHER_SCRIPT"] = script.string();
         }
         return Fakes::ProgramRun(QUENLOW_BINARY, {}, std::move(env), mOutput.Path());
     }
@@ -107,6 +105,58 @@ TEST_F(SaveEditorRun, TestSwitchPrintsWhyTheEditorDidNotOpen) {
     ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
     EXPECT_NE(run.Err().find("[launcher] save editor: No save yet: start the game once\n"), std::string::npos)
         << run.Err();
+    // The status wraps in the room between its button and PLAY: its text reaches no further than x 748, the gap
+    // before PLAY keeps the bar's fill, and the room shows text.
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    const auto bar = [&](uint32_t x, uint32_t y) {
+        const size_t at = (static_cast<size_t>(y) * picture->Width + x) * 4u;
+        return std::abs(picture->Pixels[at] - 0x1A) <= 8 && std::abs(picture->Pixels[at + 1] - 0x1F) <= 8 &&
+               std::abs(picture->Pixels[at + 2] - 0x27) <= 8;
+    };
+    int textInRoom = 0;
+    for (uint32_t y = 486; y < 526; ++y) {
+        for (uint32_t x = 749; x < 753; ++x) {
+            EXPECT_TRUE(bar(x, y)) << "at " << x << ", " << y;
+        }
+        for (uint32_t x = 658; x < 748; ++x) {
+            textInRoom += bar(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(textInRoom, 40);
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_editor_status", *picture, {.Channel = 24, .Pixels = 2000}));
+}
+
+// A quick action and Save: the saved toast, longer than the room before the header's buttons, wraps there instead of
+// running under them.
+TEST_F(SaveEditorRun, SavedToastWrapsBeforeTheButtons) {
+    const std::string name = "an-old-save-imported-twice.sra";
+    WriteSave(name);
+    nlohmann::json config;
+    config["CVars"]["gLauncher"]["Debug"] = 1;
+    config["CVars"]["gLauncher"]["Save"] = "saves/" + name;
+    std::ofstream(mHome.Path() / "quenlow.cfg.json") << config.dump();
+    const fs::path shot = mOutput.Path() / "saved.ppm";
+    const fs::path script = mOutput.Path() / "save.txt";
+    std::ofstream(script) << "10 move 380 372\n"
+                             "14 click 380 372\n"
+                             "24 move 796 78\n"
+                             "28 click 796 78\n";
+    auto run = Make(shot, script);
+    ASSERT_EQ(Fakes::ProgramRun::Run(run, 90s), 0) << run.Err();
+    EXPECT_TRUE(fs::exists(mHome.Path() / "saves" / (name + ".bak"))) << run.Err();
+    const auto picture = Fakes::ReadPpm(shot);
+    ASSERT_TRUE(picture.has_value()) << run.Err();
+    // No green toast text right of x 650, where the buttons are (Save is plain again once saved).
+    for (uint32_t y = 60; y < 96; ++y) {
+        for (uint32_t x = 650; x < 944; ++x) {
+            const size_t at = (static_cast<size_t>(y) * picture->Width + x) * 4u;
+            const bool green = picture->Pixels[at + 1] > picture->Pixels[at] + 40 &&
+                               picture->Pixels[at + 1] > picture->Pixels[at + 2] + 40;
+            EXPECT_FALSE(green) << "at " << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(Fakes::MatchesGolden("launcher_saved_toast", *picture, {.Channel = 24, .Pixels = 2000}));
 }
 
 // A first SIGTERM while the editor holds an unsaved change ends the run normally at once: the change is kept beside

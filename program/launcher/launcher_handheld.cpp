@@ -15,10 +15,6 @@ namespace Port::Launcher {
 namespace {
 
 constexpr uint32_t kHandheldLine = 0x2A313C;
-constexpr uint32_t kHandheldPlayFace = 0x2EA043;
-constexpr uint32_t kHandheldPlayHover = 0x37B24D;
-constexpr uint32_t kHandheldPlayPressed = 0x268A39;
-constexpr uint32_t kHandheldWhite = 0xFFFFFF;
 constexpr size_t kHandheldSaveLineMax = 40;
 
 // Opens Files & help by itself once per window (for automated pictures).
@@ -122,9 +118,11 @@ void LauncherWindow::DrawHandheld() {
     Text(24, 494, gKeptEditsNotice, gFonts.small, Theme::error);
     ImGui::GetWindowDrawList()->AddRectFilled(P(0, 50), P(kW, 51), ThemeColor(kHandheldLine));
 
+    // A page's first item is the first of its own: the header's "Files & help" is drawn before every page.
+    const int firstOfPage = static_cast<int>(mNavItems.size());
     switch (mPage) {
     case 1:
-        mDefaultFocus = 0;
+        mDefaultFocus = firstOfPage;
         for (int i = 0; i < 4; ++i) {
             PlayerCard(i, 16.0f + 236.0f * static_cast<float>(i), 62);
         }
@@ -133,7 +131,7 @@ void LauncherWindow::DrawHandheld() {
         }
         break;
     case 2:
-        mDefaultFocus = 0;
+        mDefaultFocus = firstOfPage;
         ControlsPanel(62);
         ImGui::BeginDisabled(mCapture >= 0);
         if (Button("Back", 16, 444, 160, 48, gFonts.game) && mCapture < 0) {
@@ -142,13 +140,13 @@ void LauncherWindow::DrawHandheld() {
         ImGui::EndDisabled();
         break;
     case 3:
-        mDefaultFocus = 0;
+        mDefaultFocus = firstOfPage;
         if (mTools) {
             ToolsPanel(62, 430);
         }
         break;
     case 4:
-        mDefaultFocus = 0;
+        mDefaultFocus = firstOfPage;
         EditorPanel(62, 438);
         break;
     default:
@@ -175,6 +173,7 @@ void LauncherWindow::HandheldHome() {
     Image("quenlow", 149, 86, 190, 190);
 
     const std::string romProblem = CheckRom(state.rom);
+    LogRomVerdict(romProblem);
     const bool romOk = romProblem.empty();
     const std::string title = romOk               ? "Pellaroo Tarvel (Japan)"
                               : state.rom.empty() ? "No Tarvel ROM"
@@ -184,6 +183,9 @@ void LauncherWindow::HandheldHome() {
     draw->AddCircleFilled(P(54, 338), 5.0f * mScale, ThemeColor(statusColour));
     Text(66, 329, romOk ? "ROM OK" : romProblem, gFonts.game, statusColour);
     Text(48, 362, HandheldSaveLine(state.save), gFonts.body, Theme::dim);
+    if (!mImportNote.empty()) {
+        Text(48, 380, mImportNote, gFonts.body, Theme::good);
+    }
 
     if (Button(state.rom.empty() ? "Load ROM###rom" : "Change ROM###rom", 48, 406, 190, 56, gFonts.game)) {
         Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
@@ -192,24 +194,9 @@ void LauncherWindow::HandheldHome() {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
     }
 
-    if (romOk) {
-        mDefaultFocus = static_cast<int>(mNavItems.size());
-    } else {
-        mDefaultFocus = 0;
-    }
-    ImGui::BeginDisabled(!romOk);
-    ImGui::PushStyleColor(ImGuiCol_Button, ThemeColorVec(kHandheldPlayFace));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(kHandheldPlayHover));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(kHandheldPlayPressed));
-    ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(kHandheldWhite));
-    ImGui::PushStyleColor(ImGuiCol_Border, ThemeColorVec(kHandheldWhite, 0.85f));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 10.0f * mScale);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f * mScale);
-    const bool play = Button("PLAY", 488, 66, 448, 150, gFonts.play);
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor(5);
-    ImGui::EndDisabled();
-    if (play && romOk) {
+    // Without a ROM the screen's first item, "Files & help" in the header.
+    mDefaultFocus = romOk ? static_cast<int>(mNavItems.size()) : 0;
+    if (PlayFace(romOk, romProblem, 488, 66, 448, 150, 10.0f)) {
         Play();
     }
 

@@ -179,6 +179,9 @@ void LauncherWindow::GoToPage(int page) {
     mControls = page == 2;
     mFocus = -1;
     mNavItems.clear();
+    // A page changed halfway through a frame registers only the old page's last items; the next frame starts from
+    // the new page's own list and default focus.
+    mFocusReset = true;
 }
 
 } // namespace Port::Launcher

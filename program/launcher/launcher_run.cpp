@@ -55,6 +55,9 @@ constexpr int kShotLastFrame = 60;
 constexpr int64_t kSlowFrameNs = 40'000'000;
 // The launcher draws nothing that moves: about 60 pictures a second are plenty, whatever the swap interval.
 constexpr int64_t kFramePeriodNs = 16'000'000;
+// A screen that did not change waits for input up to this long before its next frame: even showing the kept picture
+// again costs a copy of the whole window on a software renderer. Input wakes the loop at once.
+constexpr int64_t kIdlePeriodNs = 250'000'000;
 
 SDL_Window* SdlWindowOf(const std::shared_ptr<Rastra::RastraWindow>& window) {
     auto* backend = dynamic_cast<Rastra::GfxWindowBackendSDL*>(window->GetWindowManagerApi());
@@ -135,6 +138,13 @@ bool DrawLauncherFrame(const std::shared_ptr<Rastra::RastraWindow>& window) {
     return window->DrawAndRunGraphicsCommands(endOfList, kNoReplacements);
 }
 
+// Returns when an event is queued (it stays queued) or the time is up.
+void WaitForInput(int64_t ns) {
+    if (ns > 1'000'000) {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(ns / 1'000'000));
+    }
+}
+
 struct LauncherRunFlags {
     bool play = false;
     bool quit = false;
@@ -179,7 +189,9 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
         if (script != nullptr && script->Run(frame)) {
             flags.quit = true;
         }
+        const uint64_t shownAgain = window->GuiPicturesShownAgain();
         DrawLauncherFrame(window);
+        const bool unchanged = window->GuiPicturesShownAgain() != shownAgain;
         const int64_t end = clock.NowNs();
         if (trace && frame > 0 && end - lastEnd > kSlowFrameNs) {
             std::fprintf(stderr, "[launcher] frame %d came %.0f ms after the last\n", frame,
@@ -196,6 +208,10 @@ void RunFrames(const std::shared_ptr<Rastra::RastraWindow>& window, State& state
         }
         if (end - lastEnd < kFramePeriodNs && !flags.play && !flags.quit) {
             clock.SleepForNs(kFramePeriodNs - (end - lastEnd));
+        }
+        // Frames counted by the switches and the script keep their pace; so does the pacing trace.
+        if (unchanged && !trace && !shot && !playAfter && script == nullptr && !flags.play && !flags.quit) {
+            WaitForInput(lastEnd + kIdlePeriodNs - clock.NowNs());
         }
         lastEnd = clock.NowNs();
     }

@@ -12,6 +12,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <optional>
 
@@ -24,6 +25,8 @@ constexpr uint32_t kPlayFace = 0x2EA043;
 constexpr uint32_t kPlayHover = 0x37B24D;
 constexpr uint32_t kPlayPressed = 0x268A39;
 constexpr uint32_t kWhite = 0xFFFFFF;
+// Under the save line after a successful import: the save line names the working copy.
+constexpr const char* kImportNote = "Imported a copy; original kept";
 constexpr float kEditorTop = 58.0f;
 constexpr float kEditorHeight = 482.0f;
 constexpr float kContentHeight = 366.0f;
@@ -62,9 +65,14 @@ std::string* PickField(State& state, PickTarget target) {
     return nullptr;
 }
 
+// Long tips wrap at about half the window, so that none runs past its edge.
 void MainScreenTooltip(const char* text) {
     if (ImGui::IsItemHovered()) {
-        ImGui::SetTooltip("%s", text);
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(ImGui::GetMainViewport()->Size.x * 0.45f);
+        ImGui::TextUnformatted(text);
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
     }
 }
 
@@ -141,6 +149,27 @@ void LauncherWindow::Text(float x, float y, const std::string& text, ImFont* fon
     ImGui::GetWindowDrawList()->AddText(used, size, P(x, y), ThemeColor(rgb), text.data(), text.data() + text.size());
 }
 
+void LauncherWindow::WrappedText(float x, float y, float right, float bottom, const std::string& text, ImFont* font,
+                                 uint32_t rgb) {
+    ImFont* used = font != nullptr ? font : ImGui::GetFont();
+    const float size = used->FontSize * used->Scale * mScale;
+    const float wrap = (right - x) * mScale;
+    const float height = used->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size()).y / mScale;
+    // A block too tall for its room grows upwards from the room's bottom.
+    const float top = std::min(y, bottom - height);
+    ImGui::GetWindowDrawList()->AddText(used, size, P(x, top), ThemeColor(rgb), text.data(), text.data() + text.size(),
+                                        wrap);
+}
+
+void LauncherWindow::LogRomVerdict(const std::string& romProblem) {
+    const std::string& rom = mRun.state->rom;
+    if (mLoggedRom && rom == mLoggedRom->first && romProblem == mLoggedRom->second) {
+        return;
+    }
+    mLoggedRom = std::make_pair(rom, romProblem);
+    SPDLOG_INFO("Launcher ROM check of '{}': {}", rom, romProblem.empty() ? "ROM OK" : romProblem);
+}
+
 void LauncherWindow::ApplyPick() {
     mChanged = false;
     std::optional<PickAnswer> answer = Picks().Take();
@@ -149,6 +178,7 @@ void LauncherWindow::ApplyPick() {
     }
     // A cancelled dialog counts as a change too: the state is stored once either way.
     mChanged = true;
+    mImportNote.clear();
     std::string* field = mRun.state != nullptr ? PickField(*mRun.state, answer->target) : nullptr;
     if (answer->path.empty() || field == nullptr) {
         return;
@@ -161,6 +191,8 @@ void LauncherWindow::ApplyPick() {
     std::string error;
     if (ImportFristSave(answer->path, mRun.directory, imported, error)) {
         *field = imported;
+        mImportNote = kImportNote;
+        SPDLOG_INFO("Imported save '{}' as '{}'", answer->path, imported);
     } else {
         SPDLOG_WARN("Could not import Tarvel save {}: {}", answer->path, error);
         ShowModalErrorBox("Could not import Tarvel save", error);
@@ -242,6 +274,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     draw->AddRectFilled(P(0, kBarTop), P(kW, kBarTop + 1), ThemeColor(Theme::cardBorder));
     Image("qzx", 24, 460, 124, 80);
 
+    LogRomVerdict(romProblem);
     const bool romOk = romProblem.empty();
     const std::string title = romOk               ? "Pellaroo Tarvel (Japan)"
                               : state.rom.empty() ? "No Tarvel ROM"
@@ -255,6 +288,9 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
         Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
     }
     Text(250, 501, SaveLine(FileName(state.save)), gFonts.small, Theme::dim);
+    if (!mImportNote.empty()) {
+        Text(250, 513, mImportNote, gFonts.small, Theme::good);
+    }
     if (Button("Import save", 450, 496, 100, 26)) {
         Pick(PickTarget::Save, state.save, kSaveFilter, state.save, true);
     }
@@ -277,7 +313,7 @@ void LauncherWindow::BottomBar(const std::string& romProblem) {
     shape("4:3", 0, 616, "The QZX's picture shape");
     shape("16:9", 1, 672, "Widescreen: 3D scenes show more at the sides");
     RendererButton();
-    PlayButton(romOk);
+    PlayButton(romProblem);
     Check("Auto-play", &state.autoPlay, 802, 526);
     MainScreenTooltip("Start the game directly next time (hold Shift while starting to see this launcher)");
 }
@@ -300,7 +336,8 @@ void LauncherWindow::SaveEditorButton() {
         }
     }
     if (!gEditorStatus.empty()) {
-        Text(658, 501, gEditorStatus, gFonts.small, Theme::dim);
+        // In the room between the button and PLAY, above the screen shape's row.
+        WrappedText(658, 497, 748, 527, gEditorStatus, gFonts.small, Theme::dim);
     }
 }
 
@@ -352,22 +389,40 @@ void LauncherWindow::RendererButton() {
     }
 }
 
-void LauncherWindow::PlayButton(bool romOk) {
+void LauncherWindow::PlayButton(const std::string& romProblem) {
+    if (PlayFace(romProblem.empty(), romProblem, 754, 452, 182, 66, 8.0f)) {
+        Play();
+    }
+}
+
+bool LauncherWindow::PlayFace(bool romOk, const std::string& romProblem, float x, float y, float w, float h,
+                              float rounding) {
+    // Off, the button takes the plain button's face and the secondary text colour: green reads as ready.
+    const uint32_t face = romOk ? kPlayFace : Theme::button;
     ImGui::BeginDisabled(!romOk);
-    ImGui::PushStyleColor(ImGuiCol_Button, ThemeColorVec(kPlayFace));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(kPlayHover));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(kPlayPressed));
-    ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(kWhite));
-    ImGui::PushStyleColor(ImGuiCol_Border, ThemeColorVec(kWhite, 0.85f));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f * mScale);
+    ImGui::PushStyleColor(ImGuiCol_Button, ThemeColorVec(face));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ThemeColorVec(romOk ? kPlayHover : face));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ThemeColorVec(romOk ? kPlayPressed : face));
+    ImGui::PushStyleColor(ImGuiCol_Text, ThemeColorVec(romOk ? kWhite : Theme::dim));
+    ImGui::PushStyleColor(ImGuiCol_Border, romOk ? ThemeColorVec(kWhite, 0.85f) : ThemeColorVec(Theme::dim, 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, rounding * mScale);
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f * mScale);
-    const bool pressed = Button("PLAY", 754, 452, 182, 66, gFonts.play);
+    const bool pressed = Button("PLAY", x, y, w, h, gFonts.play);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(5);
     ImGui::EndDisabled();
-    if (pressed && romOk) {
-        Play();
+    if (romOk) {
+        return pressed;
     }
+    // Pointed at, or holding the pad's focus, the button says why it is off: the ROM check's reason, above it.
+    const bool focused = Handheld() && !mNavItems.empty() && static_cast<int>(mNavItems.size()) - 1 == mFocus;
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) || focused) {
+        ImGui::SetNextWindowPos(P(x + w, y - 4), ImGuiCond_Always, ImVec2(1.0f, 1.0f));
+        ImGui::BeginTooltip();
+        ImGui::TextUnformatted(romProblem.c_str());
+        ImGui::EndTooltip();
+    }
+    return false;
 }
 
 void LauncherWindow::Play() {

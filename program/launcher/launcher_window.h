@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Rastra {
@@ -158,6 +160,10 @@ protected:
     float mPixelDensity = 1.0f;
     ImVec2 mOrigin{0.0f, 0.0f};
     bool mChanged = false;
+    // Said under the save line after an import, until the next file choice.
+    std::string mImportNote;
+    // The ROM and the verdict last written to the log.
+    std::optional<std::pair<std::string, std::string>> mLoggedRom;
     std::vector<NavRect> mNavItems;
     int mFocus = -1;
     bool mNavAccept = false;
@@ -204,6 +210,8 @@ public:
     void UpdateElement() override {}
     // Text at canvas point (x, y) in `font` (the current one when null) and a 24-bit colour.
     void Text(float x, float y, const std::string& text, ImFont* font, uint32_t rgb);
+    // Text wrapped at canvas x `right`, from (x, y), or higher when its lines would pass `bottom`.
+    void WrappedText(float x, float y, float right, float bottom, const std::string& text, ImFont* font, uint32_t rgb);
 
     // A full-line action button of a panel's flowing layout: at most 280 units wide, 26 high (44 handheld).
     bool ToolAction(const char* label);
@@ -228,7 +236,12 @@ protected:
     void HandheldHome();
     void BottomBar(const std::string& romProblem);
     void RendererButton();
-    void PlayButton(bool romOk);
+    void PlayButton(const std::string& romProblem);
+    // Logs the ROM check's verdict when the ROM or its verdict changed.
+    void LogRomVerdict(const std::string& romProblem);
+    // The PLAY button at a canvas rectangle, off (and saying why when pointed at) while the ROM check fails; true
+    // when pressed while on.
+    bool PlayFace(bool romOk, const std::string& romProblem, float x, float y, float w, float h, float rounding);
     void Play();
     void SaveEditorButton();
     // Hosts the save editor in the canvas rectangle from (16, y) to (944, y + h).

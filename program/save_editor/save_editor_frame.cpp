@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace Port {
 
 using namespace SaveEditorColors;
@@ -90,16 +92,21 @@ void SaveEditor::Impl::DrawHeader() {
     ImGui::AlignTextToFramePadding();
     ImGui::TextColored(ColV(kDim), "%s", fileName.c_str());
     ImGui::SameLine();
+    const float buttonW = st->handheld ? 110.0f : 84.0f;
+    const float start = ImGui::GetWindowContentRegionMax().x - S(3 * buttonW + 16);
+    // The status wraps before the buttons instead of running under them.
+    ImGui::PushTextWrapPos(std::max(start - S(8), ImGui::GetCursorPosX() + S(120)));
     if (!toast.empty() && now() < toastUntil) {
-        ImGui::TextColored(ColV(kGreen), "%s", toast.c_str());
+        ImGui::PushStyleColor(ImGuiCol_Text, ColV(kGreen));
+        ImGui::TextUnformatted(toast.c_str(), toast.c_str() + toast.size());
+        ImGui::PopStyleColor();
     } else if (dirty) {
         ImGui::TextColored(ColV(kWarn), "Unsaved changes");
     } else {
         ImGui::TextColored(ColV(kDim), "All changes saved");
     }
+    ImGui::PopTextWrapPos();
 
-    const float buttonW = st->handheld ? 110.0f : 84.0f;
-    const float start = ImGui::GetWindowContentRegionMax().x - S(3 * buttonW + 16);
     ImGui::SameLine(std::max(start, ImGui::GetCursorPosX()));
     const bool editable = dirty && !DialogOpen();
     ImGui::BeginDisabled(!editable);

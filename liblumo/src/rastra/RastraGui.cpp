@@ -167,6 +167,8 @@ void RastraGui::ImGuiBackendNewFrame() {
     if (!mRendererStarted) {
         return;
     }
+    // The back end uploads the font atlas when it has no texture for it (at the start, or after the fonts changed).
+    const ImTextureID fonts = ImGui::GetIO().Fonts->TexID;
     if (mRendererId == kVulkan) {
         if (mVulkan.NewFrame) {
             mVulkan.NewFrame();
@@ -176,6 +178,9 @@ void RastraGui::ImGuiBackendNewFrame() {
             CreateGuiObjectsWithAlphaFonts();
         }
         ImGui_ImplOpenGL3_NewFrame();
+    }
+    if (ImGui::GetIO().Fonts->TexID != fonts) {
+        mTextureGeneration++;
     }
 }
 

@@ -88,6 +88,9 @@ public:
     void LoadGuiTexture(const std::string& name, const Texture& texture, const ImVec4& tint);
     void LoadGuiTexture(const std::string& name, const std::string& path, const ImVec4& tint);
     void UnloadTexture(const std::string& name);
+    // Counts the changes of what the GUI's textures hold (its own textures and the font atlas): equal draw data of two
+    // frames draws the same picture only when this did not change between them.
+    uint64_t TextureGeneration() const { return mTextureGeneration; }
 
 private:
     int32_t BackendId() const;
@@ -105,6 +108,7 @@ private:
     bool mRendererStarted = false;
     // The back end id the renderer started for: at shut-down the window may already be going and no longer answer.
     int32_t mRendererId = -1;
+    uint64_t mTextureGeneration = 0;
 };
 
 } // namespace Rastra

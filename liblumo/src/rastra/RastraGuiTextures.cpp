@@ -31,6 +31,7 @@ void RastraGui::RegisterTexture(const std::string& name, const uint8_t* rgba, in
     api->UploadTexture(rgba, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     // A later load under the same name replaces the entry; the earlier texture stays with the rendering API.
     mGuiTextures[name] = GuiTextureEntry{id, width, height};
+    mTextureGeneration++;
 }
 
 ImTextureID RastraGui::GetTextureById(int id) {
@@ -118,6 +119,7 @@ void RastraGui::UnloadTexture(const std::string& name) {
         api->DeleteTexture(it->second.RendererTextureId);
     }
     mGuiTextures.erase(it);
+    mTextureGeneration++;
 }
 
 } // namespace Rastra

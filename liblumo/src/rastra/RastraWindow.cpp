@@ -239,13 +239,23 @@ bool RastraWindow::DrawAndRunGraphicsCommands(RastraGfx* commands,
             mGfxDebugger->Rebase(commands);
         }
     }
-    FrameTimer timer;
     if (GetMouseStateManager()) {
         GetMouseStateManager()->StartFrame();
     }
     const auto gui = GetGui();
     // The GUI draws once its back end has started it on the window.
     const bool guiReady = gui && gui->IsInitialized();
+    const bool inspecting = mGfxDebugger && mGfxDebugger->IsDebugging();
+    const auto rastraGui = std::dynamic_pointer_cast<RastraGui>(gui);
+    // The first frame after pictures of another kind goes the long way: the GUI shows the game's picture only once a
+    // list has run.
+    if (guiReady && rastraGui && !inspecting && DrawsNothing(commands) && !mInterpreter->mReplayPass &&
+        mInterpreter->mGfxFrameBuffer != 0) {
+        DrawGuiFrame(*rastraGui, commands, &mtxReplacements);
+        return true;
+    }
+    ForgetKeptPicture();
+    FrameTimer timer;
     if (guiReady) {
         gui->StartDraw();
     }

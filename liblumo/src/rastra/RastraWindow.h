@@ -5,6 +5,7 @@
 #include "lumo/window/Window.h"
 #include "rastra/RastraBackendFactory.h"
 #include "rastra/backends/GfxRenderingAPI.h"
+#include "rastra/gui/GuiDrawRecord.h"
 #include "rastra/interpreter/RastraTypes.h"
 
 #include <cstdint>
@@ -29,6 +30,9 @@ class GfxRenderingAPI;
 class GfxWindowBackend;
 class Interpreter;
 class RastraGui;
+
+// Whether a display list draws nothing: its first record ends it.
+bool DrawsNothing(const RastraGfx* commands);
 
 // Steam Deck game mode: the first "VARIANT_ID" line of os-release names "steamdeck" and the desktop is "gamescope".
 bool IsGameMode(std::istream& osRelease, const char* currentDesktop);
@@ -60,8 +64,13 @@ public:
     void SetBackendFactory(RastraBackendFactory factory);
     void SetOsReleasePath(std::string path);
 
-    // Frames
+    // Frames. A frame of the GUI alone (a list that draws nothing, or DrawGuiOnlyFrame) whose GUI draw data is the
+    // same as that of the picture kept last is presented as that picture, without drawing it again.
     bool DrawAndRunGraphicsCommands(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtxReplacements);
+    // A picture of the GUI alone, with no display list: the interpreter's frame around the GUI's drawing.
+    void DrawGuiOnlyFrame();
+    // GUI frames presented as the kept picture since the window opened.
+    uint64_t GuiPicturesShownAgain() const { return mGuiPicturesShownAgain; }
 
     // Companions
     std::weak_ptr<Interpreter> GetInterpreterWeak();
@@ -141,6 +150,11 @@ private:
     Geometry CurrentGeometry();
     BackendParts MakeBackendParts();
     std::shared_ptr<RastraGui> GetRastraGui();
+    // One GUI-only frame (RastraWindowGuiFrame.cpp): the list is run (RunGuiOnly without one) only when the picture
+    // is drawn.
+    void DrawGuiFrame(RastraGui& gui, RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>* mtxReplacements);
+    // The kept picture no longer stands for the screen.
+    void ForgetKeptPicture();
 
     std::unique_ptr<GfxRenderingAPI> mRenderingApi;
     std::unique_ptr<GfxWindowBackend> mWindowManagerApi;
@@ -152,6 +166,8 @@ private:
     std::string mOsReleasePath = "/etc/os-release";
     bool mGameMode = false;
     bool mOpen = false;
+    GuiDrawRecord mGuiRecord;
+    uint64_t mGuiPicturesShownAgain = 0;
 };
 
 } // namespace Rastra

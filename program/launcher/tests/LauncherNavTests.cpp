@@ -220,7 +220,8 @@ TEST_F(HandheldScreen, KeysReachTheDovelPageAndBackGoesHome) {
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(mWindow.Page(), 1);
     Hold(-1);
-    EXPECT_EQ(mWindow.Focus(), 0) << "the page's first item";
+    // The page's own first item at once, not the header's "Files & help" (item 0) drawn before every page.
+    EXPECT_EQ(mWindow.Focus(), 1) << "the page's first item";
     Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(mWindow.Page(), 0);
 }
@@ -271,7 +272,7 @@ TEST_F(HandheldScreen, FilesAndHelpActionsReportInTheStatusLine) {
     Press(SDL_SCANCODE_RETURN);
     ASSERT_EQ(mWindow.Page(), 3);
     Hold(-1);
-    Press(SDL_SCANCODE_DOWN);
+    // The page's first item, "Check setup", has the focus.
     Press(SDL_SCANCODE_RETURN);
     const std::string checked = Labels();
     EXPECT_EQ(checked.find("Error: "), checked.find("Error: Tarvel ROM: Byte-swapped (.qzw): use .qzb"))
@@ -317,7 +318,7 @@ TEST_F(HandheldScreen, SaveEditorPageHandsBackToTheEditor) {
     Press(SDL_SCANCODE_RETURN);
     ASSERT_EQ(mWindow.Page(), 3);
     Hold(-1);
-    Press(SDL_SCANCODE_DOWN);
+    // From the page's first item, "Check setup", down to "Save editor".
     Press(SDL_SCANCODE_DOWN);
     Press(SDL_SCANCODE_RETURN);
     ASSERT_TRUE(Port::Launcher::gSaveEditor.IsOpen()) << Port::Launcher::gEditorStatus;

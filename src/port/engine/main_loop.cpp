@@ -335,8 +335,14 @@ bool PresentGuiFrame() {
     if (!window || !window->IsRunning()) {
         return false;
     }
-    // The renderer window's own frame around the GUI: the interpreter's frame start, the GUI-only picture and the
-    // frame end that presents it.
+    if (const auto renderer = Renderer(window)) {
+        // A GUI that did not change since the last picture is presented as that picture, not drawn again.
+        renderer->DrawGuiOnlyFrame();
+        CountPicture();
+        UpdateTitle();
+        return true;
+    }
+    // Another window's frame around the GUI: the frame start, the GUI-only picture and the frame end that presents it.
     const auto gui = window->GetGui();
     const bool guiReady = gui && gui->IsInitialized();
     if (const auto mouse = window->GetMouseStateManager()) {

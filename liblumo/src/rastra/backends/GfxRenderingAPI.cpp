@@ -56,6 +56,16 @@ void* GfxRenderingAPI::GetFramebufferTextureIdNearest(int fbId) {
 
 void GfxRenderingAPI::UseNearestSamplingForImGui() {}
 
+bool GfxRenderingAPI::KeepScreen() {
+    return false;
+}
+
+bool GfxRenderingAPI::PresentKeptScreen(uint32_t, uint32_t) {
+    return false;
+}
+
+void GfxRenderingAPI::DropKeptScreen() {}
+
 void GfxRenderingAPI::InvalidatePrograms() {
     const auto hooks = mRendererHooks.lock();
     if (hooks && hooks->ProgramsInvalid) {

@@ -150,6 +150,15 @@ public:
     virtual void* GetTextureById(int id) = 0;
     virtual void SetCurrentPrimDepth(float depth) = 0;
 
+    // The kept screen: a copy of framebuffer 0's picture, for frames that would draw the same picture again (a GUI
+    // that did not change). KeepScreen copies the picture drawn so far this frame and says whether it could;
+    // PresentKeptScreen puts the kept copy on the screen instead of drawing, when one of the screen's size
+    // (width x height) is kept, and says whether it did; DropKeptScreen releases the copy. An API without a copy of
+    // its own keeps nothing and always draws.
+    virtual bool KeepScreen();
+    virtual bool PresentKeptScreen(uint32_t width, uint32_t height);
+    virtual void DropKeptScreen();
+
     // Composition with the renderer
     void SetRendererHooks(std::weak_ptr<const RendererHooks> hooks) { mRendererHooks = std::move(hooks); }
     // Told before EndFrame: a replayed in-between picture is not read back for the port's screenshots.

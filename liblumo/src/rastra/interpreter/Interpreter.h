@@ -81,6 +81,9 @@ public:
     void Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>& mtx_replacements);
     void EndFrame();
     void RunGuiOnly();
+    // The GUI's handle of the picture it shows, for its framebuffer as that is now (after StartFrame resized it); none
+    // for a frame of the GUI alone.
+    void RefreshShownPicture(bool guiOnly);
     void SpReset();
 
     // Dimensions and settings
@@ -161,6 +164,7 @@ public:
     void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
     float ShaderWarmupProgress();
     void WarmupStep();
+    bool WarmupPending() const { return mWarmupNext < mWarmupQueue.size(); }
     void ShaderCacheClear();
     // Forgets every combiner and program handle and clears the API's programs.
     void ResetShaderPrograms();

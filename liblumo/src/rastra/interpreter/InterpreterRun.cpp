@@ -261,6 +261,16 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     }
 }
 
+void Interpreter::RefreshShownPicture(bool guiOnly) {
+    if (guiOnly) {
+        // As after RunGuiOnly: a frame without a list shows no game picture.
+        mGfxFrameBuffer = 0;
+        mGfxFrameBufferFb = -1;
+    } else if (mGfxFrameBuffer != 0 && mGfxFrameBufferFb >= 0) {
+        mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGfxFrameBufferFb));
+    }
+}
+
 void Interpreter::FinishRenderTargets() {
     if (mRendersToFb) {
         StartDrawingToFramebuffer(0, 1.0f);

@@ -304,9 +304,21 @@ void Gui::StartDraw() {
 }
 
 void Gui::EndDraw() {
+    BuildDrawData();
+    RenderDrawData();
+    FinishDraw();
+}
+
+void Gui::BuildDrawData() {
     DrawGame();
     ImGui::Render();
+}
+
+void Gui::RenderDrawData() {
     ImGuiRenderDrawData(ImGui::GetDrawData());
+}
+
+void Gui::FinishDraw() {
     ImGui::EndFrame();
     DrawFloatingWindows();
     CheckSaveCvars();

@@ -56,6 +56,11 @@ public:
     // Frames: StartDraw/EndDraw around the game's drawing; StartFrame/EndFrame without the host window.
     void StartDraw();
     void EndDraw();
+    // EndDraw in its three steps, for a frame that may show its last picture again instead of drawing: the draw
+    // data, its drawing, and the frame's end.
+    void BuildDrawData();
+    void RenderDrawData();
+    void FinishDraw();
     void StartFrame();
     void EndFrame();
 

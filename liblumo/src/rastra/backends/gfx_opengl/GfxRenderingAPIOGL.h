@@ -136,6 +136,11 @@ public:
     void* GetFramebufferTextureId(int fb_id) override;
     GLuint AcquireMsaaDepth(uint32_t width, uint32_t height, uint32_t msaa_level);
 
+    // The kept screen (OglKeptScreen.cpp)
+    bool KeepScreen() override;
+    bool PresentKeptScreen(uint32_t width, uint32_t height) override;
+    void DropKeptScreen() override;
+
     // Read-only views for tests and statistics
     int ProgramBinaryHits() const { return mProgramBinaryHits; }
     int ProgramCompiles() const { return mProgramCompiles; }
@@ -164,6 +169,8 @@ private:
     // depth gathers are only valid on single-sampled sources.
     GLuint ReadableFbo(int fb_id, GLbitfield mask);
     void SeedMultisampled(const FramebufferOGL& fb);
+    // A whole-picture copy between two framebuffer objects of the same size, outside the scissor.
+    void BlitWhole(GLuint from, GLuint to, uint32_t width, uint32_t height);
 
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
     std::shared_ptr<Lumo::ResourceManager> mResourceManager;
@@ -213,6 +220,12 @@ private:
     GLuint mPixelDepthRb = 0;
     GLuint mPixelDepthFb = 0;
     size_t mPixelDepthRbSize = 0;
+    // The kept screen: a colour renderbuffer of the screen's size and the framebuffer object around it.
+    GLuint mKeptFbo = 0;
+    GLuint mKeptColor = 0;
+    uint32_t mKeptWidth = 0;
+    uint32_t mKeptHeight = 0;
+    bool mKeptValid = false;
 };
 
 // Render targets whose colour storage was just allocated and holds no picture yet (OglFramebuffers.cpp).

@@ -261,6 +261,12 @@ public:
     void SelectTextureFb(int fb_id) override;
     void DeleteTexture(uint32_t texID) override;
 
+    // The kept screen (VkKeptScreen.cpp): the copies are recorded when the frame ends. The screen's size is the
+    // swapchain's.
+    bool KeepScreen() override;
+    bool PresentKeptScreen(uint32_t width, uint32_t height) override;
+    void DropKeptScreen() override;
+
     // User settings and GUI textures (VkDraw.cpp)
     void SetTextureFilter(FilteringMode mode) override;
     FilteringMode GetTextureFilter() override;
@@ -391,6 +397,8 @@ private:
     // The render pass and framebuffer of a render target, for its size, sample count and depth (none otherwise).
     void MakeFramebufferPass(FramebufferVK& fb, const TextureDataVK& texture);
     void CopyWholeImage(VkCommandBuffer cmd, VkImage src, VkImage dst, uint32_t w, uint32_t h);
+    // The kept screen's copy asked for this frame, into the screen's command buffer before it is presented.
+    void RecordKeptScreenCopy(VkCommandBuffer cmd, VkImage screen);
 
     // Full-screen helper passes for multisampled targets (VkMultisample.cpp); each returns a descriptor set to free
     // with ReleaseHelperSet once the recorded work has completed.
@@ -510,6 +518,14 @@ private:
     uint32_t mScreenReadbackSlot = 0;
     bool mImGuiInitialized = false;
     ImGuiRendererVK mGui;
+    // The kept screen: an image of the swapchain's size and format, in the general layout once made.
+    VkImage mKeptImage = VK_NULL_HANDLE;
+    VkDeviceMemory mKeptMemory = VK_NULL_HANDLE;
+    VkExtent2D mKeptExtent{0, 0};
+    VkFormat mKeptFormat = VK_FORMAT_UNDEFINED;
+    bool mKeptValid = false;
+    bool mKeepRequested = false;
+    bool mPresentKeptRequested = false;
     int mStatFrames = 0;
 
     // Full-screen helper passes for multisampled targets

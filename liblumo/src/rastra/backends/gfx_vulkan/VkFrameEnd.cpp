@@ -111,6 +111,7 @@ void GfxRenderingAPIVK::EndFrame() {
     EndPass(screen);
     VkCommandBuffer cmd = screen.mCommandBuffer;
     const VkImage image = mSwapchainImages[mSwapchainImageIndex];
+    RecordKeptScreenCopy(cmd, image);
 
     if (mScreenReadbackRequested && !mReplayFrame && mScreenReadbackWidth != 0 && mScreenReadbackHeight != 0 &&
         EnsureReadbackBuffer(mScreenReadback, size_t{mScreenReadbackWidth} * mScreenReadbackHeight * 4)) {

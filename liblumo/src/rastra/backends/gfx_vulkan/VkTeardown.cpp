@@ -44,6 +44,13 @@ void GfxRenderingAPIVK::DestroyDevice() {
         fb.mFramebuffer = VK_NULL_HANDLE;
     }
     DestroyTextureData(mDummyTexture, false);
+    if (mKeptImage != VK_NULL_HANDLE) {
+        vkDestroyImage(mDevice, mKeptImage, nullptr);
+        vkFreeMemory(mDevice, mKeptMemory, nullptr);
+    }
+    mKeptImage = VK_NULL_HANDLE;
+    mKeptMemory = VK_NULL_HANDLE;
+    mKeptValid = false;
     DestroyHelperPasses();
     DestroySwapchainViews();
     if (mSwapchain != VK_NULL_HANDLE) {

@@ -1,0 +1,73 @@
+#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+
+namespace Rastra {
+
+bool GfxRenderingAPIVK::KeepScreen() {
+    if (!mFrameActive || mSwapchainImages.empty()) {
+        return false;
+    }
+    mKeepRequested = true;
+    mPresentKeptRequested = false;
+    return true;
+}
+
+bool GfxRenderingAPIVK::PresentKeptScreen(uint32_t, uint32_t) {
+    if (!mFrameActive || !mKeptValid || mKeptFormat != mSwapchainFormat ||
+        mKeptExtent.width != mSwapchainExtent.width || mKeptExtent.height != mSwapchainExtent.height) {
+        return false;
+    }
+    mPresentKeptRequested = true;
+    mKeepRequested = false;
+    return true;
+}
+
+void GfxRenderingAPIVK::DropKeptScreen() {
+    if (mKeptImage != VK_NULL_HANDLE) {
+        // Frames in flight may still copy from it.
+        mFrames[mFrameSlot].garbageImages.emplace_back(mKeptImage, mKeptMemory);
+    }
+    mKeptImage = VK_NULL_HANDLE;
+    mKeptMemory = VK_NULL_HANDLE;
+    mKeptExtent = {0, 0};
+    mKeptFormat = VK_FORMAT_UNDEFINED;
+    mKeptValid = false;
+    mKeepRequested = false;
+    mPresentKeptRequested = false;
+}
+
+void GfxRenderingAPIVK::RecordKeptScreenCopy(VkCommandBuffer cmd, VkImage screen) {
+    const bool present = mPresentKeptRequested;
+    const bool keep = mKeepRequested;
+    mPresentKeptRequested = false;
+    mKeepRequested = false;
+    if (cmd == VK_NULL_HANDLE || screen == VK_NULL_HANDLE || (!present && !keep)) {
+        return;
+    }
+    const uint32_t w = mSwapchainExtent.width;
+    const uint32_t h = mSwapchainExtent.height;
+    if (present) {
+        FullBarrier(cmd);
+        CopyWholeImage(cmd, mKeptImage, screen, w, h);
+        FullBarrier(cmd);
+        return;
+    }
+    if (mKeptImage == VK_NULL_HANDLE || mKeptFormat != mSwapchainFormat || mKeptExtent.width != w ||
+        mKeptExtent.height != h) {
+        DropKeptScreen();
+        if (!CreateImage(w, h, VK_SAMPLE_COUNT_1_BIT, mSwapchainFormat,
+                         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, mKeptImage, mKeptMemory)) {
+            mKeptImage = VK_NULL_HANDLE;
+            mKeptMemory = VK_NULL_HANDLE;
+            return;
+        }
+        mKeptExtent = {w, h};
+        mKeptFormat = mSwapchainFormat;
+        TransitionToGeneral(cmd, mKeptImage, VK_IMAGE_ASPECT_COLOR_BIT);
+    }
+    FullBarrier(cmd);
+    CopyWholeImage(cmd, screen, mKeptImage, w, h);
+    FullBarrier(cmd);
+    mKeptValid = true;
+}
+
+} // namespace Rastra
