@@ -84,7 +84,7 @@ protected:
         gSpeciesInfoTable[kEligible - 1].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
         gSpeciesInfoTable[kOther - 1].cupEligibilityFlags = 0;
         gSpeciesInfoTable[kEligibleToo - 1].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         SetCrins(0x20, kPort, 0, {{kEligible, 30}, {kOther, 60}, {kEligibleToo, 45}});
         SetCrins(0x21, kPort, 0, {{kEligibleToo, 45}, {kOther, 70}});

@@ -48,7 +48,7 @@ protected:
             return;
         }
         mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
         mSavedPrompt = gUiPromptColors[UI_PROMPT_BODY];
         gUiPromptColors[UI_PROMPT_BODY] = kPromptBody;

@@ -57,7 +57,7 @@ GameServiceCalls ScriptedCalls() {
     };
     c.tobikGetTrainerId = [](s32) { return 4242; };
     c.tobikGetPlayerName = [](s32, char* out) {
-        std::strcpy(out, "ASH");
+        std::strcpy(out, "NEM");
         return 1;
     };
     return c;

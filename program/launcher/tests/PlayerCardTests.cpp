@@ -47,8 +47,8 @@ std::vector<uint8_t> TrainerSave(bool japanese, size_t size, const std::vector<u
     return save;
 }
 
-// "ASH" then the terminator.
-const std::vector<uint8_t> kAsh{0x80, 0x92, 0x87, 0x50};
+// "NEM" then the terminator.
+const std::vector<uint8_t> kNem{0x8D, 0x84, 0x8C, 0x50};
 
 class PlayerCards : public ::testing::Test {
 protected:
@@ -102,19 +102,19 @@ TEST_F(PlayerCards, InspectCartReadsEditionAndTrainer) {
          {"kwev", "Vorplin Kwev", "", ""}},
         {"western trainer",
          Write("w1.tobik", western),
-         Write("w1.sav", TrainerSave(false, 32768, kAsh, 1234)),
-         {"uzo", "Vorplin Uzo", "ASH", "01234"}},
+         Write("w1.sav", TrainerSave(false, 32768, kNem, 1234)),
+         {"uzo", "Vorplin Uzo", "NEM", "01234"}},
         {"13,604-byte save",
          Write("w2.tobik", western),
-         Write("w2.sav", TrainerSave(false, 13604, kAsh, 7)),
-         {"uzo", "Vorplin Uzo", "ASH", "00007"}},
+         Write("w2.sav", TrainerSave(false, 13604, kNem, 7)),
+         {"uzo", "Vorplin Uzo", "NEM", "00007"}},
         {"13,603-byte save",
          Write("w3.tobik", western),
-         Write("w3.sav", TrainerSave(false, 13603, kAsh, 7)),
+         Write("w3.sav", TrainerSave(false, 13603, kNem, 7)),
          {"uzo", "Vorplin Uzo", "", ""}},
         {"bad checksum",
          Write("w4.tobik", western),
-         Write("w4.sav", TrainerSave(false, 32768, kAsh, 7, false)),
+         Write("w4.sav", TrainerSave(false, 32768, kNem, 7, false)),
          {"uzo", "Vorplin Uzo", "", ""}},
         {"eleven letters",
          Write("w5.tobik", western),
@@ -122,17 +122,17 @@ TEST_F(PlayerCards, InspectCartReadsEditionAndTrainer) {
          {"uzo", "Vorplin Uzo", "ABCDEFGHIJK", "65535"}},
         {"Japanese ID only",
          Write("j.tobik", japanese),
-         Write("j.sav", TrainerSave(true, 32768, kAsh, 42)),
+         Write("j.sav", TrainerSave(true, 32768, kNem, 42)),
          {"kwev", "Vorplin Kwev", "", "00042"}},
         {"13,717-byte Japanese save",
          Write("j2.tobik", japanese),
-         Write("j2.sav", TrainerSave(true, 13717, kAsh, 42)),
+         Write("j2.sav", TrainerSave(true, 13717, kNem, 42)),
          {"kwev", "Vorplin Kwev", "", "00042"}},
         // Too short for the Japanese layout: read as a Western one.
         {"13,716-byte save of a Japanese cartridge",
          Write("j3.tobik", japanese),
-         Write("j3.sav", TrainerSave(false, 13716, kAsh, 7)),
-         {"kwev", "Vorplin Kwev", "ASH", "00007"}},
+         Write("j3.sav", TrainerSave(false, 13716, kNem, 7)),
+         {"kwev", "Vorplin Kwev", "NEM", "00007"}},
         {"missing save",
          Write("w6.tobik", western),
          (mFolder.Path() / "none.sav").string(),
@@ -159,16 +159,16 @@ TEST(TobikText, UmlautsDigitsAndDroppedBytes) {
 // The cards are drawn every frame: unchanged files are not read again, a changed save is.
 TEST_F(PlayerCards, InspectCartReadsFilesOnlyWhenTheyChange) {
     const std::string rom = Write("uzo.tobik", Fakes::TobikCartridge("VORPLIN UZO", 3, 1));
-    const std::string save = Write("uzo.sav", TrainerSave(false, 32768, kAsh, 1));
+    const std::string save = Write("uzo.sav", TrainerSave(false, 32768, kNem, 1));
     ASSERT_EQ(InspectCart(rom, save).trainerId, "00001");
     const auto before = Port::Launcher::CartReadsForTesting();
     for (int frame = 0; frame < 10; ++frame) {
-        EXPECT_EQ(InspectCart(rom, save).trainer, "ASH");
+        EXPECT_EQ(InspectCart(rom, save).trainer, "NEM");
     }
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().headers, before.headers);
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().saves, before.saves);
 
-    Write("uzo.sav", TrainerSave(false, 32769, kAsh, 2));
+    Write("uzo.sav", TrainerSave(false, 32769, kNem, 2));
     EXPECT_EQ(InspectCart(rom, save).trainerId, "00002");
     EXPECT_EQ(Port::Launcher::CartReadsForTesting().saves, before.saves + 1);
 }

@@ -193,13 +193,13 @@ TEST_F(CrinCodec, WesternRecordsCarryElevenByteNames) {
     Bytes western(55, 0);
     western[0] = 22;
     const Bytes nick = ts::EncodeTobik("ZIPPY", 11, 0);
-    const Bytes ot = ts::EncodeTobik("ASH", 11, 0);
+    const Bytes ot = ts::EncodeTobik("NEM", 11, 0);
     std::copy(nick.begin(), nick.end(), western.begin() + 33);
     std::copy(ot.begin(), ot.end(), western.begin() + 44);
     const json crin = vp::WesternCrin()->decode(western.data());
     EXPECT_EQ(crin["species"], "BRAVO");
     EXPECT_EQ(crin["nickname"], "ZIPPY");
-    EXPECT_EQ(crin["ot_name"], "ASH");
+    EXPECT_EQ(crin["ot_name"], "NEM");
     EXPECT_EQ(vp::WesternCrin()->encode(crin), western);
     EXPECT_EQ(vp::WesternCrin()->size, 55u);
     EXPECT_EQ(vp::CrinPtr().get(), vp::Crin());

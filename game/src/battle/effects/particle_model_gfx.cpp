@@ -8,6 +8,7 @@
 #include "game/gfx/texture_words.h"
 #include "game/scene/geo_render.h"
 #include "gu/gu.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "port/lift/frist_lift.h"
@@ -23,10 +24,6 @@ constexpr u32 kTexturePairConsoleBytes = 12;
 constexpr s32 kModelGfxDrawPhase = 2;
 
 EffectTexturePairRing sParticleModelPairRing = {};
-
-u32 ModelGfxReadBe32(const u8* b) {
-    return static_cast<u32>(b[0]) << 24 | static_cast<u32>(b[1]) << 16 | static_cast<u32>(b[2]) << 8 | b[3];
-}
 
 // The console bytes of a pair at a console address that the blob, fragment or lifting maps know, else null.
 const u8* ModelGfxConsolePairBytes(u32 address) {
@@ -133,8 +130,8 @@ const EffectTexturePair* BattleAnim_ResolveTexturePair(EffectTexturePairRing* ri
         if (const u8* bytes = ModelGfxConsolePairBytes(static_cast<u32>(arg)); bytes != nullptr) {
             EffectTexturePair& record = ring->records[ring->counter++ % EFFECT_TEXTURE_PAIR_RING];
             record = {};
-            record.textureA = reinterpret_cast<const void*>(static_cast<uintptr_t>(ModelGfxReadBe32(bytes)));
-            record.textureB = reinterpret_cast<const void*>(static_cast<uintptr_t>(ModelGfxReadBe32(bytes + 4)));
+            record.textureA = reinterpret_cast<const void*>(static_cast<uintptr_t>(Lumo::LoadBe32(bytes)));
+            record.textureB = reinterpret_cast<const void*>(static_cast<uintptr_t>(Lumo::LoadBe32(bytes + 4)));
             record.variant = static_cast<s16>(bytes[10] << 8 | bytes[11]);
             return &record;
         }

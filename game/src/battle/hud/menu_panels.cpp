@@ -161,6 +161,78 @@ void MenuDrawTextBox(u8 p, s32 x, s32 y, s32 panelW, s32 frameW, s32 shadeW, s32
     BattleHud_EndText();
 }
 
+// Where one side draws its status box and menus: the two sides differ only in these places.
+struct MenuPoint {
+    s32 x, y;
+};
+
+struct SideMenuLayout {
+    void (*statusBox)(const ActiveVorplin*, s32, s32, u16, s32);
+    s32 statusDx, statusDy;
+    s32 restX;
+    MenuPoint movePanel, backBar, surrender, confirm, rosterFirst, rosterSecond, rosterOnly, switchPanel, command;
+};
+
+// clang-format off
+const SideMenuLayout kSideMenuLayouts[2] = {
+    {BattleHud_DrawCrinStatusBoxPlayer,   -2, -58, THUMBNAIL_LEFT_REST_X,  {96, 15},  {96, 15},  {95, 14},  {96, 15},
+                                         {96, 15},  {198, 15}, {96, 15},  {96, 15},  {96, 15}},
+    {BattleHud_DrawCrinStatusBoxOpponent, -32, -2, THUMBNAIL_RIGHT_REST_X, {25, 166}, {98, 206}, {23, 187}, {154, 206},
+                                         {22, 121}, {124, 121}, {124, 121}, {24, 121}, {24, 206}},
+};
+// clang-format on
+
+// One side's status box and, once its thumbnail is at rest and it is not ready, its current menu.
+void DrawSideMenus(ActiveVorplin* participant, s32 state, const SideMenuLayout& at) {
+    if (participant == nullptr || participant->thumbnail.camera == nullptr) {
+        return;
+    }
+    const CameraViewport& v = participant->thumbnail.camera->viewport;
+    const s32 p = BattleHud_RosterPort(BattleHud_ShownRoster(participant));
+    const bool ready = state == BATTLE_MENU_READY;
+    at.statusBox(participant, v.x + at.statusDx, v.y + at.statusDy, participant->state.actionDelayTimer, ready ? 1 : 0);
+    if (ready || v.x != at.restX) {
+        return;
+    }
+    const ActiveVorplinState& st = participant->state;
+    const BattleSide* side = participant->side;
+    const bool details = st.showingCommandOptions != 0;
+    switch (state) {
+    case BATTLE_MENU_MOVES:
+        if (details) {
+            BattleMenu_DrawMovePanel(participant, at.movePanel.x, at.movePanel.y, p);
+        } else {
+            BattleMenu_DrawBackConfirmBar(participant, at.backBar.x, at.backBar.y, p);
+        }
+        return;
+    case BATTLE_MENU_FORFEIT:
+        BattleMenu_DrawSurrenderPromptWithCursor(participant, at.surrender.x, at.surrender.y, p);
+        return;
+    case BATTLE_MENU_SWITCH:
+        if (!details) {
+            if (st.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
+                BattleMenu_DrawConfirmButton(participant, at.confirm.x, at.confirm.y, p);
+            } else {
+                BattleMenu_DrawBackConfirmBar(participant, at.backBar.x, at.backBar.y, p);
+            }
+        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3 && side->tagTeamSize == 2) {
+            BattleMenu_DrawRosterPanel(side->teamMember[0], at.rosterFirst.x, at.rosterFirst.y,
+                                       BattleHud_RosterPort(side->teamMember[0]));
+            BattleMenu_DrawRosterPanel(side->teamMember[1], at.rosterSecond.x, at.rosterSecond.y,
+                                       BattleHud_RosterPort(side->teamMember[1]));
+        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3) {
+            BattleMenu_DrawRosterPanel(side->teamMember[0], at.rosterOnly.x, at.rosterOnly.y,
+                                       BattleHud_RosterPort(side->teamMember[0]));
+        } else {
+            BattleMenu_DrawSwitchPanel(participant, at.switchPanel.x, at.switchPanel.y, p);
+        }
+        return;
+    default:
+        BattleMenu_DrawCommandMenu(participant, at.command.x, at.command.y, p);
+        return;
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -168,97 +240,11 @@ extern "C" {
 /* ---- One side's status box and current menu ---- */
 
 void BattleMenu_DrawSide0Menus(ActiveVorplin* participant, s32 state) {
-    if (participant == nullptr || participant->thumbnail.camera == nullptr) {
-        return;
-    }
-    const CameraViewport& v = participant->thumbnail.camera->viewport;
-    const s32 p = BattleHud_RosterPort(BattleHud_ShownRoster(participant));
-    const bool ready = state == BATTLE_MENU_READY;
-    BattleHud_DrawCrinStatusBoxPlayer(participant, v.x - 2, v.y - 58, participant->state.actionDelayTimer, ready);
-    if (ready || v.x != THUMBNAIL_LEFT_REST_X) {
-        return;
-    }
-    const ActiveVorplinState& st = participant->state;
-    const BattleSide* side = participant->side;
-    const bool details = st.showingCommandOptions != 0;
-    switch (state) {
-    case BATTLE_MENU_MOVES:
-        if (details) {
-            BattleMenu_DrawMovePanel(participant, 96, 15, p);
-        } else {
-            BattleMenu_DrawBackConfirmBar(participant, 96, 15, p);
-        }
-        return;
-    case BATTLE_MENU_FORFEIT:
-        BattleMenu_DrawSurrenderPromptWithCursor(participant, 95, 14, p);
-        return;
-    case BATTLE_MENU_SWITCH:
-        if (!details) {
-            if (st.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
-                BattleMenu_DrawConfirmButton(participant, 96, 15, p);
-            } else {
-                BattleMenu_DrawBackConfirmBar(participant, 96, 15, p);
-            }
-        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3 && side->tagTeamSize == 2) {
-            BattleMenu_DrawRosterPanel(side->teamMember[0], 96, 15, BattleHud_RosterPort(side->teamMember[0]));
-            BattleMenu_DrawRosterPanel(side->teamMember[1], 198, 15, BattleHud_RosterPort(side->teamMember[1]));
-        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3) {
-            BattleMenu_DrawRosterPanel(side->teamMember[0], 96, 15, BattleHud_RosterPort(side->teamMember[0]));
-        } else {
-            BattleMenu_DrawSwitchPanel(participant, 96, 15, p);
-        }
-        return;
-    default:
-        BattleMenu_DrawCommandMenu(participant, 96, 15, p);
-        return;
-    }
+    DrawSideMenus(participant, state, kSideMenuLayouts[0]);
 }
 
 void BattleMenu_DrawSide1Menus(ActiveVorplin* participant, s32 state) {
-    if (participant == nullptr || participant->thumbnail.camera == nullptr) {
-        return;
-    }
-    const CameraViewport& v = participant->thumbnail.camera->viewport;
-    const s32 p = BattleHud_RosterPort(BattleHud_ShownRoster(participant));
-    const bool ready = state == BATTLE_MENU_READY;
-    BattleHud_DrawCrinStatusBoxOpponent(participant, v.x - 32, v.y - 2, participant->state.actionDelayTimer, ready);
-    if (ready || v.x != THUMBNAIL_RIGHT_REST_X) {
-        return;
-    }
-    const ActiveVorplinState& st = participant->state;
-    const BattleSide* side = participant->side;
-    const bool details = st.showingCommandOptions != 0;
-    switch (state) {
-    case BATTLE_MENU_MOVES:
-        if (details) {
-            BattleMenu_DrawMovePanel(participant, 25, 166, p);
-        } else {
-            BattleMenu_DrawBackConfirmBar(participant, 98, 206, p);
-        }
-        return;
-    case BATTLE_MENU_FORFEIT:
-        BattleMenu_DrawSurrenderPromptWithCursor(participant, 23, 187, p);
-        return;
-    case BATTLE_MENU_SWITCH:
-        if (!details) {
-            if (st.faintState == FAINT_WAITING_FOR_REPLACEMENT) {
-                BattleMenu_DrawConfirmButton(participant, 154, 206, p);
-            } else {
-                BattleMenu_DrawBackConfirmBar(participant, 98, 206, p);
-            }
-        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3 && side->tagTeamSize == 2) {
-            BattleMenu_DrawRosterPanel(side->teamMember[0], 22, 121, BattleHud_RosterPort(side->teamMember[0]));
-            BattleMenu_DrawRosterPanel(side->teamMember[1], 124, 121, BattleHud_RosterPort(side->teamMember[1]));
-        } else if (side != nullptr && MenuBrought(participant->teamRoster) == 3) {
-            BattleMenu_DrawRosterPanel(side->teamMember[0], 124, 121, BattleHud_RosterPort(side->teamMember[0]));
-        } else {
-            BattleMenu_DrawSwitchPanel(participant, 24, 121, p);
-        }
-        return;
-    default:
-        BattleMenu_DrawCommandMenu(participant, 24, 206, p);
-        return;
-    }
+    DrawSideMenus(participant, state, kSideMenuLayouts[1]);
 }
 
 /* ---- Panels ---- */

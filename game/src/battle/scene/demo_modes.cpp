@@ -17,6 +17,7 @@
 #include "game/battle/turn_input/idle_camera.h"
 #include "game/modes/stage_loader.h"
 #include "game/records/session_context.h"
+#include "lumo/utils/ByteOrder.h"
 #include "port/lift/frist_lift.h"
 
 #include <cmath>
@@ -50,10 +51,6 @@ const u8* DemoReadImage(u32 addr, u32 len) {
 
 DemoModes::ImageReader sDemoImageReader = &DemoReadImage;
 
-u32 DemoBigEndian32(const u8* p) {
-    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) | (static_cast<u32>(p[2]) << 8) | p[3];
-}
-
 // The record at `index` of the side's script for the current stage, or null (logged) where the image has none.
 const u8* DemoScriptRecord(s32 side, s32 index) {
     const s32 stage = gBattleDemoStage;
@@ -71,7 +68,7 @@ const u8* DemoScriptRecord(s32 side, s32 index) {
                            side, stage, entry);
         return nullptr;
     }
-    const u32 address = DemoBigEndian32(pointer) + static_cast<u32>(index) * DEMO_SCRIPT_RECORD_BYTES;
+    const u32 address = Lumo::LoadBe32(pointer) + static_cast<u32>(index) * DEMO_SCRIPT_RECORD_BYTES;
     const u8* record = sDemoImageReader(address, DEMO_SCRIPT_RECORD_BYTES);
     if (record == nullptr) {
         // Also where a script without its 0-frame end runs into the image's end.

@@ -88,8 +88,8 @@ TEST_F(BattleBootSession, SessionHoldsTheCasesCreaturesAndNames) {
     Build("crin 0 0 species=4 level=30 nick=BLAZE\n"
           "crin 0 2 species=7 hp=5\n"
           "crin 1 0 species=1 level=12\n"
-          "trainer 0 Ash\n"
-          "trainer 1 Gary\n"
+          "trainer 0 Nem\n"
+          "trainer 1 Torv\n"
           "mode 2\n"
           "ai 3\n"
           "arena 2\n");
@@ -111,8 +111,8 @@ TEST_F(BattleBootSession, SessionHoldsTheCasesCreaturesAndNames) {
     ASSERT_EQ(Roster(1).numberOfVorplinBrought, 1);
     EXPECT_EQ(Crin(1, 0).species.id, kSpeciesGrass);
     EXPECT_EQ(Crin(1, 0).level, 12);
-    EXPECT_STREQ(Roster(0).trainerName, "Ash");
-    EXPECT_STREQ(Roster(1).trainerName, "Gary");
+    EXPECT_STREQ(Roster(0).trainerName, "Nem");
+    EXPECT_STREQ(Roster(1).trainerName, "Torv");
     EXPECT_EQ(Roster(0).isHuman, 1);
     EXPECT_EQ(Roster(0).controllerPort, 0);
     EXPECT_EQ(Roster(0).controller, &gControllers[0]);

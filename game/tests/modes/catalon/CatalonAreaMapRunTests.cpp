@@ -34,7 +34,7 @@ protected:
         D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
         D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
     }
     void TearDown() override {

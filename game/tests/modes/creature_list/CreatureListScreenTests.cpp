@@ -85,7 +85,7 @@ protected:
         Port::Fragments::SetTables(&kCreatureListOverlayTables);
         sFatalCalls.clear();
         mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
@@ -190,7 +190,7 @@ protected:
         Port::Fragments::SetTables(&kCreatureListOverlayTables);
         sFatalCalls.clear();
         mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "ASH"};
+        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         PutCrin(party, 25, "AAA");

@@ -24,7 +24,7 @@ using Steps = std::vector<std::string>;
 constexpr s32 kPort = 1;
 constexpr s32 kTrainer = 0x1234;
 
-// The creature list's sources and decks over in-memory decks of the active port 1, whose trainer is 0x1234 "ASH".
+// The creature list's sources and decks over in-memory decks of the active port 1, whose trainer is 0x1234 "NEM".
 class CreatureListSources : public ::testing::Test {
 public:
     void SetUp() override {
@@ -32,7 +32,7 @@ public:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "ASH"};
+        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
         gActiveTobikPort = kPort;
         LabPCList_ReadActivePort();
         mScreen = std::make_unique<LabPCListScreen>();
@@ -174,15 +174,15 @@ struct ItemBoxCase {
 
 TEST_F(CreatureListSources, TheConsoleItemBoxIsTheTrainersOwnWhenNotEmpty) {
     const std::vector<ItemBoxCase> cases = {
-        {"the same trainer", {{true, kTrainer, "ASH"}}, {true}, 1, 0},
-        {"another name", {{true, kTrainer, "ASK"}}, {true}, 0, 0},
-        {"another id", {{true, kTrainer + 1, "ASH"}}, {true}, 0, 0},
+        {"the same trainer", {{true, kTrainer, "NEM"}}, {true}, 1, 0},
+        {"another name", {{true, kTrainer, "NEL"}}, {true}, 0, 0},
+        {"another id", {{true, kTrainer + 1, "NEM"}}, {true}, 0, 0},
         {"record 2 after two others",
-         {{true, kTrainer, "ASK"}, {true, 0x4321, "ASH"}, {true, kTrainer, "ASH"}},
+         {{true, kTrainer, "NEL"}, {true, 0x4321, "NEM"}, {true, kTrainer, "NEM"}},
          {true, true, true},
          1,
          2},
-        {"an empty box never matches", {{true, kTrainer, "ASH"}, {true, kTrainer, "ASH"}}, {false, true}, 1, 1},
+        {"an empty box never matches", {{true, kTrainer, "NEM"}, {true, kTrainer, "NEM"}}, {false, true}, 1, 1},
         {"none", {}, {}, 0, 0},
     };
     for (const ItemBoxCase& c : cases) {
@@ -313,7 +313,7 @@ TEST_F(CreatureListSources, SaveFlagsDecideWhatIsWrittenAndInWhichOrder) {
         mDecks.decks.clear();
         SetBox(0x20, 0, {1, 2});
         SetBox(0x11, 0, {50});
-        mDecks.owners[1] = {true, kTrainer, "ASH"};
+        mDecks.owners[1] = {true, kTrainer, "NEM"};
         mDecks.SetItems(0x12, 0, 1, {{35, 2}});
         Load();
         c.change(*this);

@@ -125,7 +125,7 @@ TEST_F(FreeBattleRosterCommit, RegisteredTeamAgainstComPresetInFreeBattle) {
 }
 
 TEST_F(FreeBattleRosterCommit, OwnCartridgeInTheLv50TournamentCarriesItsPortAndTrainer) {
-    FreeBattleTeam party = RosterTeam(0, TEAM_SOURCE_CARTRIDGE, 0, "ASH", 12345, 1);
+    FreeBattleTeam party = RosterTeam(0, TEAM_SOURCE_CARTRIDGE, 0, "NEM", 12345, 1);
     mTeams[0] = &party;
     Commit({1, 0}, {0, 0}, 1, 1, 3);
 
@@ -135,7 +135,7 @@ TEST_F(FreeBattleRosterCommit, OwnCartridgeInTheLv50TournamentCarriesItsPortAndT
     EXPECT_EQ(static_cast<u8>(s.modeSelection), 0x33);
     EXPECT_EQ(s.teamTobikPort, 0);
     EXPECT_EQ(sSnapshotPorts, std::vector<s32>{0});
-    EXPECT_STREQ(s.trainerSlots[0].trainerName, "ASH");
+    EXPECT_STREQ(s.trainerSlots[0].trainerName, "NEM");
     EXPECT_EQ(s.trainerSlots[0].trainerId, 12345);
     EXPECT_EQ(s.battleSides[1].tagTeamSize, 0);
     EXPECT_EQ(s.trainerSlots[2].isHuman, 0);
@@ -166,7 +166,7 @@ TEST_F(FreeBattleRosterCommit, SlotsWithAnyFlagStayOutOfTheRoster) {
 }
 
 TEST_F(FreeBattleRosterCommit, AnotherPlayersCartridgeGivesTheDefaultName) {
-    FreeBattleTeam party = RosterTeam(0, TEAM_SOURCE_CARTRIDGE, 0, "ASH", 12345, 1);
+    FreeBattleTeam party = RosterTeam(0, TEAM_SOURCE_CARTRIDGE, 0, "NEM", 12345, 1);
     mTeams[0] = &party;
     mTeams[1] = &party;
     Commit({1, 0}, {2, 0}, 0, 0, 0);
@@ -175,7 +175,7 @@ TEST_F(FreeBattleRosterCommit, AnotherPlayersCartridgeGivesTheDefaultName) {
     EXPECT_EQ(p2.controllerPort, 1);
     EXPECT_STREQ(p2.trainerName, "P2");
     EXPECT_EQ(p2.trainerId, 0);
-    EXPECT_STREQ(gSessionContext.trainerSlots[0].trainerName, "ASH");
+    EXPECT_STREQ(gSessionContext.trainerSlots[0].trainerName, "NEM");
 }
 
 TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBattle) {

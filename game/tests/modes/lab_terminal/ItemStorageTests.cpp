@@ -27,7 +27,7 @@ constexpr u16 kB = 0x4000;
 // A name of six two-byte codes: the longest a console item box holds.
 const std::string kLongName = "\xA5\xA2\xA5\xA4\xA5\xA6\xA5\xA8\xA5\xAA\xA5\xAB";
 
-// The item storage screen over in-memory decks, on the active port 1 whose trainer is 0x1234 "ASH".
+// The item storage screen over in-memory decks, on the active port 1 whose trainer is 0x1234 "NEM".
 class LabItemStorageScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +35,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        SetTrainer(0x1234, "ASH");
+        SetTrainer(0x1234, "NEM");
         mScreen = std::make_unique<LabItemScreen>();
     }
     void TearDown() override {
@@ -90,8 +90,8 @@ protected:
 TEST_F(LabItemStorageScreen, LoadsTheBagThePcAndTheTrainersOwnConsoleBox) {
     mDecks.SetItems(0x23, kPort, 0, {{20, 5}, {5, 1}});
     mDecks.SetItems(0x22, kPort, 0, {{30, 99}});
-    mDecks.owners[0] = {true, 0x777, "ASH"};
-    mDecks.owners[2] = {true, 0x1234, "ASH"};
+    mDecks.owners[0] = {true, 0x777, "NEM"};
+    mDecks.owners[2] = {true, 0x1234, "NEM"};
     mDecks.SetItems(0x12, 0, 2, {{40, 12}});
     Init();
     EXPECT_EQ(Table(LAB_LIST_BAG), (Rows{{20, 5}, {5, 1}}));
@@ -113,17 +113,17 @@ TEST_F(LabItemStorageScreen, OwnerIsTheSameIdWithAByteEqualName) {
     };
     using O = LabTesting::LabDecks::Owner;
     const Case cases[] = {
-        {"OwnBoxAfterAForeignOne", {O{true, 0x1234, "ASHX"}, O{true, 0x1234, "ASH"}, O{}, O{}}, 1},
-        {"SameIdOtherNameOwnsNothing", {O{true, 0x1234, "GARY"}, O{}, O{}, O{}}, 1},
-        {"SameNameOtherIdOwnsNothing", {O{true, 0x1235, "ASH"}, O{true, 1, "B"}, O{}, O{}}, 2},
+        {"OwnBoxAfterAForeignOne", {O{true, 0x1234, "NEMX"}, O{true, 0x1234, "NEM"}, O{}, O{}}, 1},
+        {"SameIdOtherNameOwnsNothing", {O{true, 0x1234, "TORV"}, O{}, O{}, O{}}, 1},
+        {"SameNameOtherIdOwnsNothing", {O{true, 0x1235, "NEM"}, O{true, 1, "B"}, O{}, O{}}, 2},
         {"FourForeignBoxes", {O{true, 1, "A"}, O{true, 2, "B"}, O{true, 3, "C"}, O{true, 4, "D"}}, -1},
-        {"IdComparedInSixteenBits", {O{true, 0x51234, "ASH"}, O{}, O{}, O{}}, 0},
+        {"IdComparedInSixteenBits", {O{true, 0x51234, "NEM"}, O{}, O{}, O{}}, 0},
     };
     for (const Case& c : cases) {
         mDecks.owners = c.owners;
         LabItemSaveSlot slots[LAB_ITEM_CONSOLE_BOXES];
         LabItem_LoadGameBrelBoxSlots(slots);
-        EXPECT_EQ(LabItem_FindOrAllocateGameBrelBoxSlot(slots, 0x1234, reinterpret_cast<const u8*>("ASH")), c.slot)
+        EXPECT_EQ(LabItem_FindOrAllocateGameBrelBoxSlot(slots, 0x1234, reinterpret_cast<const u8*>("NEM")), c.slot)
             << c.name;
     }
 }
@@ -165,7 +165,7 @@ TEST_F(LabItemStorageScreen, SavingWritesOnlyTheSidesThatChanged) {
         {"Nothing", false, false, false, {}},
     };
     for (const Case& c : cases) {
-        mDecks.owners[2] = {true, 0x1234, "ASH"};
+        mDecks.owners[2] = {true, 0x1234, "NEM"};
         mDecks.SetItems(0x12, 0, 2, {{40, 12}});
         Init();
         if (c.bag) {
@@ -185,7 +185,7 @@ TEST_F(LabItemStorageScreen, SavingWritesOnlyTheSidesThatChanged) {
 }
 
 TEST_F(LabItemStorageScreen, APulledCartridgeStopsTheSaveBeforeAnythingIsWritten) {
-    mDecks.owners[0] = {true, 0x1234, "ASH"};
+    mDecks.owners[0] = {true, 0x1234, "NEM"};
     Init();
     SetTable(LAB_LIST_BAG, {{1, 1}});
     SetTable(LAB_LIST_CONSOLE, {{3, 3}});
@@ -195,7 +195,7 @@ TEST_F(LabItemStorageScreen, APulledCartridgeStopsTheSaveBeforeAnythingIsWritten
 }
 
 TEST_F(LabItemStorageScreen, EmptyingTheOwnBoxRemovesItsRecord) {
-    mDecks.owners[1] = {true, 0x1234, "ASH"};
+    mDecks.owners[1] = {true, 0x1234, "NEM"};
     mDecks.SetItems(0x12, 0, 1, {{40, 12}});
     Init();
     SetTable(LAB_LIST_CONSOLE, {});
@@ -205,7 +205,7 @@ TEST_F(LabItemStorageScreen, EmptyingTheOwnBoxRemovesItsRecord) {
 }
 
 TEST_F(LabItemStorageScreen, AFreeBoxBecomesTheTrainersOnlyWithItemsInIt) {
-    mDecks.owners[0] = {true, 7, "GARY"};
+    mDecks.owners[0] = {true, 7, "TORV"};
     Init();
     ASSERT_EQ(S().gameBrelSlot, 1);
     EXPECT_EQ(LabItem_SaveChanges(mScreen.get()), 1);
@@ -215,7 +215,7 @@ TEST_F(LabItemStorageScreen, AFreeBoxBecomesTheTrainersOnlyWithItemsInIt) {
     EXPECT_EQ(mDecks.Steps(), (Steps{"pending 18,0,1", "commit"}));
     EXPECT_TRUE(mDecks.owners[1].present);
     EXPECT_EQ(mDecks.owners[1].trainerId, 0x1234);
-    EXPECT_EQ(mDecks.owners[1].name, "ASH");
+    EXPECT_EQ(mDecks.owners[1].name, "NEM");
 }
 
 // Short of memory, a deck cannot be opened: its list reads as empty and a save says it failed instead of writing

@@ -64,7 +64,7 @@ protected:
     TobikSaveConvert::Context mCtx;
 };
 
-Creature Crin(uint8_t species, uint16_t otId, const std::string& nick, const std::string& ot = "ASH") {
+Creature Crin(uint8_t species, uint16_t otId, const std::string& nick, const std::string& ot = "NEM") {
     Creature c;
     c.species = species;
     c.otId = otId;
