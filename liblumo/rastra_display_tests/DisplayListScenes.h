@@ -15,7 +15,7 @@ using Fakes::DisplayList;
 constexpr uint32_t kW = 320;
 constexpr uint32_t kH = 240;
 
-// gsDPSetCombineLERP: both cycles the same (a, b, c, d) colour and (A, B, C, D) alpha selectors.
+// A combiner-setting command whose two cycles share the (a, b, c, d) colour and (A, B, C, D) alpha selectors.
 inline DisplayList& Combine(DisplayList& dl, uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t aa, uint32_t ab,
                             uint32_t ac, uint32_t ad) {
     const uint64_t w0 = 0xFC000000ULL | (a & 0xF) << 20 | (c & 0x1F) << 15 | (aa & 7) << 12 | (ac & 7) << 9 |
