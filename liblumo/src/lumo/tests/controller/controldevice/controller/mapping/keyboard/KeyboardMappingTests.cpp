@@ -1,7 +1,7 @@
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToAxisDirectionMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/keyboard/KeyboardKeyToButtonMapping.h"
 
-#include "MappingFixture.h"
+#include "../../../../MappingFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"
 #include "lumo/controller/physicaldevice/SDLAddRemoveDeviceEventHandler.h"
 
-#include "MappingFixture.h"
+#include "../MappingFixture.h"
 #include "fakes/LogCapture.h"
 
 #include <gmock/gmock.h>

@@ -1,4 +1,4 @@
-#include "MappingFixture.h"
+#include "../../MappingFixture.h"
 
 #include "fakes/ScriptedMappings.h"
 #include "lumo/controller/controldevice/controller/ControllerStick.h"

@@ -4,7 +4,7 @@
 #include "lumo/controller/controldevice/controller/mapping/mouse/MouseWheelToButtonMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/mouse/WheelHandler.h"
 
-#include "MappingFixture.h"
+#include "../../../../MappingFixture.h"
 
 #include <gtest/gtest.h>
 

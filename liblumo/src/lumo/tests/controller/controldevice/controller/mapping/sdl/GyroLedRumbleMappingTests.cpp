@@ -2,7 +2,7 @@
 #include "lumo/controller/controldevice/controller/mapping/sdl/SDLLEDMapping.h"
 #include "lumo/controller/controldevice/controller/mapping/sdl/SDLRumbleMapping.h"
 
-#include "MappingFixture.h"
+#include "../../../../MappingFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "lumo/controller/controldevice/controller/mapping/sdl/SDLButtonToButtonMapping.h"
 #include "lumo/controller/physicaldevice/GlobalSDLDeviceSettings.h"
 
-#include "MappingFixture.h"
+#include "../../../../MappingFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ResourceTestSupport.h"
+#include "../ResourceTestSupport.h"
 
 #include "lumo/resource/archive/ArchiveManager.h"
 #include "lumo/resource/archive/Kz2Archive.h"

@@ -5,7 +5,7 @@
 #include "lumo/controller/controldevice/controller/mapping/factories/RumbleMappingFactory.h"
 #include "lumo/controller/controldevice/controller/mapping/mouse/WheelHandler.h"
 
-#include "MappingFixture.h"
+#include "../../../../MappingFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InterpreterFixture.h"
+#include "../interpreter/InterpreterFixture.h"
 
 #include "rastra/RastraWindow.h"
 #include "rastra/bridge/GraphicsBridge.h"
