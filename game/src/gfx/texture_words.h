@@ -17,34 +17,34 @@ enum Format : uintptr_t { kRgba = 0, kIa = 3, kI = 4 };
 enum Size : uintptr_t { k4Bit = 0, k8Bit = 1, k16Bit = 2, k32Bit = 3 };
 
 // ---- Command words ----
-constexpr uintptr_t kLoadSync = 0xE6000000;
-constexpr uintptr_t kTextureImage = 0xFD000000;
-constexpr uintptr_t kSetTile = 0xF5000000;
-constexpr uintptr_t kLoadBlock = 0xF3000000;
-constexpr uintptr_t kTileSize = 0xF2000000;
-constexpr uintptr_t kPrimColor = 0xFA000000;
-constexpr uintptr_t kCombine = 0xFC000000;
-constexpr uintptr_t kBranchList = 0xDE010000;
+using GfxWords::kBranchList;
+using GfxWords::kCombine;
+using GfxWords::kLoadBlock;
+using GfxWords::kLoadSync;
+using GfxWords::kPrimColor;
+using GfxWords::kSetTile;
+using GfxWords::kTextureImage;
+using GfxWords::kTileSize;
 constexpr uintptr_t kLoadTile = 7;
 constexpr uintptr_t kClampST = 2 << 18 | 2 << 8;
 // The upper half of texture memory, in 64-bit words, where a second-cycle texture goes.
 constexpr uintptr_t kUpperHalf = 0x100;
 
 // ---- Mode words ----
-constexpr uintptr_t kTexturePersp = 0xE3000C00;
+using GfxWords::kTexturePersp;
 constexpr uintptr_t kPerspOn = 0x00080000;
-constexpr uintptr_t kTextureFilter = 0xE3001201;
+using GfxWords::kTextureFilter;
 constexpr uintptr_t kFilterPoint = 0;
 constexpr uintptr_t kFilterBilinear = 0x00002000;
-constexpr uintptr_t kAlphaCompare = 0xE2001E01;
-constexpr uintptr_t kTexture = 0xD7000000;
-constexpr uintptr_t kTextureOn = 0xD7000002;
+using GfxWords::kAlphaCompare;
+using GfxWords::kTexture;
+using GfxWords::kTextureOn;
 constexpr uintptr_t kTextureScales = 0xFFFFFFFF;
-constexpr uintptr_t kLightingOff = 0xD9FDFFFF;
-constexpr uintptr_t kGeometrySet = 0xD9FFFFFF;
+using GfxWords::kGeometrySet;
+using GfxWords::kLightingOff;
 constexpr uintptr_t kLighting = 0x00020000;
-constexpr uintptr_t kVertex4 = 0x01004008;
-constexpr uintptr_t kTwoTriangles = 0x06000204; // (0, 1, 2) and, in the operand, (0, 2, 3)
+constexpr uintptr_t kVertex4 = GfxWords::kVertex | 0x4008;
+constexpr uintptr_t kTwoTriangles = GfxWords::kTrianglePair | 0x204; // (0, 1, 2) and, in the operand, (0, 2, 3)
 constexpr uintptr_t kTwoTrianglesSecond = 0x00000406;
 
 // Colour = texel 0 x the environment colour and alpha = texel 0 alpha x the environment alpha, in both cycles.

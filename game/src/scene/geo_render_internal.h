@@ -6,6 +6,7 @@
 #include "game/scene/geo_render.h"
 
 #include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
 
 #include <cstdint>
 
@@ -23,47 +24,47 @@ extern s32 sPortCullPieceSides;
 
 namespace GeoWords {
 
-constexpr uintptr_t kPipeSync = 0xE7000000;
-constexpr uintptr_t kLoadSync = 0xE6000000;
-constexpr uintptr_t kCycleType = 0xE3000A01;
-constexpr uintptr_t kCycleOne = 0;
+using GfxWords::kCycleOne;
+using GfxWords::kCycleType;
+using GfxWords::kLoadSync;
+using GfxWords::kPipeSync;
 constexpr uintptr_t kCycleTwo = 0x00100000;
-constexpr uintptr_t kTextureLut = 0xE3001001;
-constexpr uintptr_t kTextFilter = 0xE3001201;
+using GfxWords::kTextureLut;
+constexpr uintptr_t kTextFilter = GfxWords::kTextureFilter;
 constexpr uintptr_t kFilterBilinear = 0x00002000;
-constexpr uintptr_t kRenderMode = 0xE200001C;
-constexpr uintptr_t kGeometryMode = 0xD9000000;
-constexpr uintptr_t kGeometrySet = 0xD9FFFFFF;
-constexpr uintptr_t kTexture = 0xD7000000;
-constexpr uintptr_t kTextureOn = 0xD7000002;
+using GfxWords::kGeometryMode;
+using GfxWords::kGeometrySet;
+using GfxWords::kRenderMode;
+using GfxWords::kTexture;
+using GfxWords::kTextureOn;
 constexpr uintptr_t kTextureAll = 0xFFFFFFFF;
-constexpr uintptr_t kPrimColor = 0xFA000000;
-constexpr uintptr_t kFogColor = 0xF8000000;
-constexpr uintptr_t kEnvColor = 0xFB000000;
-constexpr uintptr_t kCombine = 0xFC000000;
-constexpr uintptr_t kCallList = 0xDE000000;
-constexpr uintptr_t kBranchList = 0xDE010000;
-constexpr uintptr_t kEndList = 0xDF000000;
-constexpr uintptr_t kLoadModelView = 0xDA380003;
-constexpr uintptr_t kMultiplyProjection = 0xDA380005;
-constexpr uintptr_t kLoadProjection = 0xDA380007;
-constexpr uintptr_t kPerspNorm = 0xDB0E0000;
-constexpr uintptr_t kFog = 0xDB080000;
-constexpr uintptr_t kLightCount = 0xDB020000;
-constexpr uintptr_t kViewport = 0xDC080008;
-constexpr uintptr_t kLookAtX = 0xDC08000A;
-constexpr uintptr_t kLookAtY = 0xDC08030A;
-constexpr uintptr_t kLoadLight0 = 0xDC08060A;
-constexpr uintptr_t kScissor = 0xED000000;
-constexpr uintptr_t kVertex = 0x01000000;
-constexpr uintptr_t kTwoTriangles = 0x06000000;
-constexpr uintptr_t kSetTextureImage = 0xFD000000;
-constexpr uintptr_t kSetTile = 0xF5000000;
-constexpr uintptr_t kLoadBlock = 0xF3000000;
-constexpr uintptr_t kTileSize = 0xF2000000;
-constexpr uintptr_t kClearDepthAndLighting = 0xD9FDFFFE;
-constexpr uintptr_t kDepthOff = 0xD9FFFFFE;
-constexpr uintptr_t kClearTextureGen = 0xD9FBFFFF;
+using GfxWords::kBranchList;
+using GfxWords::kCallList;
+using GfxWords::kCombine;
+using GfxWords::kEndList;
+using GfxWords::kEnvColor;
+using GfxWords::kFog;
+using GfxWords::kFogColor;
+using GfxWords::kLightCount;
+using GfxWords::kLoadLight0;
+using GfxWords::kLoadModelView;
+using GfxWords::kLoadProjection;
+using GfxWords::kLookAtX;
+using GfxWords::kLookAtY;
+using GfxWords::kMultiplyProjection;
+using GfxWords::kPerspNorm;
+using GfxWords::kPrimColor;
+using GfxWords::kScissor;
+using GfxWords::kVertex;
+using GfxWords::kViewport;
+constexpr uintptr_t kTwoTriangles = GfxWords::kTrianglePair;
+constexpr uintptr_t kSetTextureImage = GfxWords::kTextureImage;
+using GfxWords::kClearDepthAndLighting;
+using GfxWords::kClearTextureGen;
+using GfxWords::kDepthOff;
+using GfxWords::kLoadBlock;
+using GfxWords::kSetTile;
+using GfxWords::kTileSize;
 constexpr uintptr_t kCombineShade = 0xFCFFFFFF;
 constexpr uintptr_t kCombineShadeBits = 0xFFFE793C;
 constexpr uintptr_t kTranslucentSurface = 0x005041C8;

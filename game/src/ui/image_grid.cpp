@@ -22,13 +22,9 @@ constexpr s32 kEnabledStage = 2;
 // Colour = texel 0 and alpha = shade alpha in the first cycle, passed through in the second.
 constexpr uintptr_t kCombineTexelShadeAlpha[2] = {0xFCFFFFFF, 0xFFFCF838};
 // Texture scaling on (tile 0, level 0) with both scales 0xFFFF.
-constexpr uintptr_t kGridTextureOn[2] = {0xD7000002, 0xFFFFFFFF};
-constexpr uintptr_t kGridLoadSync = 0xE6000000;
-constexpr uintptr_t kTextureImageRgba16 = 0xFD100000;
-constexpr uintptr_t kSetTileRgba16Line8 = 0xF5101000;
-constexpr uintptr_t kLoadTileWord = 0xF4000000;
-constexpr uintptr_t kSetTileSize = 0xF2000000;
-constexpr uintptr_t kGridTwoTriangles = 0x06000000;
+constexpr uintptr_t kGridTextureOn[2] = {kTextureOn, 0xFFFFFFFF};
+constexpr uintptr_t kTextureImageRgba16 = kTextureImage | 0x00100000;
+constexpr uintptr_t kSetTileRgba16Line8 = kSetTile | 0x00101000;
 constexpr uintptr_t kClamp = 2;
 constexpr uintptr_t kMaskS = 5;
 constexpr uintptr_t kMaskT = 6;
@@ -86,13 +82,13 @@ Gfx* ImageGrid_BuildDisplayList(s16 x, s16 y, s16 z, Vtx* vertices, Gfx* list, v
             const uintptr_t last = TexelCorner(s0 + kTileTexelsS - 1, t0 + kTileTexelsT - 1);
             Gfx_Append(&list, kTextureImageRgba16 | (kPictureWidth - 1), image);
             Gfx_Append(&list, kSetTileRgba16Line8, TileAttributes(kLoadTileIndex));
-            Gfx_Append(&list, kGridLoadSync, 0);
+            Gfx_Append(&list, kLoadSync, 0);
             Gfx_Append(&list, kLoadTileWord | first, kLoadTileIndex << 24 | last);
             Gfx_Append(&list, kPipeSync, 0);
             Gfx_Append(&list, kSetTileRgba16Line8, TileAttributes(0));
-            Gfx_Append(&list, kSetTileSize | first, last);
+            Gfx_Append(&list, kTileSize | first, last);
             const uintptr_t q = static_cast<uintptr_t>(4 * k);
-            Gfx_Append(&list, kGridTwoTriangles | (q * 2) << 16 | (q + 1) * 2 << 8 | (q + 2) * 2,
+            Gfx_Append(&list, kTrianglePair | (q * 2) << 16 | (q + 1) * 2 << 8 | (q + 2) * 2,
                        (q * 2) << 16 | (q + 2) * 2 << 8 | (q + 3) * 2);
         }
     }

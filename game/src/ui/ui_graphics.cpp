@@ -2,6 +2,7 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
+#include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/math/matrix.h"
 #include "game/runtime/display_state.h"
@@ -221,8 +222,8 @@ using TextureWords::kTexturePersp;
 using TextureWords::kVertex4;
 using TextureWords::TexelKind;
 
-constexpr uintptr_t kClearDepthAndLighting = 0xD9FDFFFE;
-constexpr uintptr_t kTextureConvert = 0xE3001402;
+using GfxWords::kClearDepthAndLighting;
+using GfxWords::kTextureConvert;
 constexpr uintptr_t kConvertFilterOnly = 6 << 9;
 constexpr uintptr_t kCycleTwo = 0x00100000;
 constexpr uintptr_t kTranslucentSurface = 0x00504240;

@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr uintptr_t kSetFogColor = 0xF8000000;
-constexpr uintptr_t kSetBlendColor = 0xF9000000;
-constexpr uintptr_t kLoadTlut = 0xF0000000;
+constexpr uintptr_t kSetFogColor = GfxWords::kFogColor;
+constexpr uintptr_t kSetBlendColor = GfxWords::kBlendColor;
+using GfxWords::kLoadTlut;
 constexpr uintptr_t kTlutLoadImage = 0xFD100000; // RGBA, 16-bit
 constexpr uintptr_t kTlutTile = 0xF5000100;      // TMEM 256, the palette's half
 constexpr uintptr_t kTlutTileW1 = 0x07000000;

@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr uintptr_t kTexImage = 0xFD000000;
-constexpr uintptr_t kTexSetTile = 0xF5000000;
-constexpr uintptr_t kTexLoadBlock = 0xF3000000;
-constexpr uintptr_t kTexLoadTileCmd = 0xF4000000;
-constexpr uintptr_t kTexTileSize = 0xF2000000;
+constexpr uintptr_t kTexImage = GfxWords::kTextureImage;
+constexpr uintptr_t kTexSetTile = GfxWords::kSetTile;
+constexpr uintptr_t kTexLoadBlock = GfxWords::kLoadBlock;
+constexpr uintptr_t kTexLoadTileCmd = GfxWords::kLoadTileWord;
+constexpr uintptr_t kTexTileSize = GfxWords::kTileSize;
 constexpr s32 kTexLoadTileIndex = 7;
 constexpr s32 kTexMirrorClamp = 3;
 

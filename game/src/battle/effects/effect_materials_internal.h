@@ -7,10 +7,15 @@
 #include "game/battle/effects/effect_materials.h"
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
+#include "game/gfx/texture_words.h"
 #include "game/scene/geo_render.h"
 
-constexpr uintptr_t kEffectMaterialPrim = 0xFA000000;
-constexpr uintptr_t kEffectMaterialEnv = 0xFB000000;
+constexpr uintptr_t kEffectMaterialPrim = GfxWords::kPrimColor;
+constexpr uintptr_t kEffectMaterialEnv = GfxWords::kEnvColor;
+// 4-bit intensity texels, and the same loaded as bytes.
+constexpr uintptr_t kEffectMaterialI4 = TextureWords::kI << 21 | TextureWords::k4Bit << 19;
+constexpr uintptr_t kEffectMaterialI4AsBytes = TextureWords::kI << 21 | TextureWords::k8Bit << 19;
+constexpr uintptr_t kEffectMaterialLoadTile = TextureWords::kLoadTile << 24;
 constexpr uintptr_t kEffectMaterialLitCombine[2] = {0xFC3097FF, 0x5FFEFE38};
 constexpr uintptr_t kEffectMaterialCustomCombine[2] = {0xFC272C60, 0x150C937D};
 
@@ -77,12 +82,13 @@ inline void EffectMaterialLoadIntensity(Gfx** list, uintptr_t texture, s32 n, ui
     const auto half = static_cast<uintptr_t>(n / 2);
     const uintptr_t line = (half + 7) >> 3;
     const auto last = static_cast<uintptr_t>(n - 1);
-    Gfx_Append(list, 0xFD880000 | (half - 1), texture);
-    Gfx_Append(list, 0xF5880000 | line << 9 | tmem, 0x07000000 | tileBits);
-    Gfx_Append(list, 0xE6000000, 0);
-    Gfx_Append(list, 0xF4000000, 0x07000000 | (last << 1) << 12 | last << 2);
+    Gfx_Append(list, GfxWords::kTextureImage | kEffectMaterialI4AsBytes | (half - 1), texture);
+    Gfx_Append(list, GfxWords::kSetTile | kEffectMaterialI4AsBytes | line << 9 | tmem,
+               kEffectMaterialLoadTile | tileBits);
+    Gfx_Append(list, GfxWords::kLoadSync, 0);
+    Gfx_Append(list, GfxWords::kLoadTileWord, kEffectMaterialLoadTile | (last << 1) << 12 | last << 2);
     EffectMaterialSync(list);
-    Gfx_Append(list, 0xF5800000 | line << 9 | tmem, tile << 24 | tileBits);
+    Gfx_Append(list, GfxWords::kSetTile | kEffectMaterialI4 | line << 9 | tmem, tile << 24 | tileBits);
 }
 
 inline uintptr_t EffectMaterialTileBits(s32 mask, s32 shiftS, s32 shiftT) {

@@ -45,7 +45,7 @@ constexpr f32 kBeamPi = 3.1415927f;
 constexpr f32 kBeamTwoPi = 6.2831855f;
 constexpr s16 kBeamFadeStart = 70;
 constexpr f32 kBeamTargetCeiling = 200.0f;
-constexpr uintptr_t kBeamLoadTile = 0xF4000000;
+constexpr uintptr_t kBeamLoadTile = GfxWords::kLoadTileWord;
 constexpr s32 kBeamRingPoints = 9;
 
 // The offset a waiting strip segment reuses, and what a width mode without a rule of its own keeps using.

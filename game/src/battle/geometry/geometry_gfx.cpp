@@ -15,8 +15,8 @@ namespace {
 constexpr uintptr_t kGeoVertex = 0x01000000;
 constexpr uintptr_t kGeoTriangle = 0x05000000;
 constexpr uintptr_t kGeoTwoTriangles = 0x06000000;
-constexpr uintptr_t kGeoMode = 0xD9000000;
-constexpr uintptr_t kGeoBlendColor = 0xF9000000;
+constexpr uintptr_t kGeoMode = GfxWords::kGeometryMode;
+constexpr uintptr_t kGeoBlendColor = GfxWords::kBlendColor;
 constexpr uintptr_t kGeoWrapMask5 = 5u << 14 | 5u << 4; // wrap (0) in s and t, 32 texels
 // As the console's matrix routines turn degrees into radians.
 constexpr f32 kGeoDegreesToRadians = 0.01745329238474369f;

@@ -29,7 +29,7 @@ constexpr s16 kStageLightOffset = 0x2000;
 // Colour = texel 0 x primitive colour, alpha = primitive alpha, in both cycles.
 constexpr uintptr_t kStageCombineTexelPrimAlphaPrim[2] = {0xFC11FE23, 0xFFFFF7FB};
 // Clears lighting and z-buffering.
-constexpr uintptr_t kStageClearLightingAndDepth = 0xD9FDFFFE;
+constexpr uintptr_t kStageClearLightingAndDepth = GfxWords::kClearDepthAndLighting;
 constexpr s32 kStageBackdropTexWidth = 4;
 constexpr s32 kStageBackdropTexHeight = 64;
 constexpr s32 kStageFullWidth = 320;

@@ -12,8 +12,8 @@ namespace CheckModels {
 constexpr s32 kGlareListBytes = 64;
 constexpr s32 kGlareWrap = 127;
 constexpr s16 kEighthTurn = 0x2000;
-constexpr uintptr_t kTileSize = 0xF2000000;
-constexpr uintptr_t kBranchList = 0xDE010000;
+using GfxWords::kBranchList;
+using GfxWords::kTileSize;
 constexpr uintptr_t kTileOne = 0x01000000;
 
 // One render of a gift handheld's screen: the glare set-up, the two glare tiles shifted the other way each render,

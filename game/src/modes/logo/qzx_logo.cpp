@@ -2,6 +2,7 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
+#include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
@@ -28,7 +29,7 @@ constexpr s32 kChime = 10;
 constexpr s32 kFadeOutFrames = 16;
 constexpr u32 kOneSecondUs = 1'000'000;
 // The 3-bit field at bit 9 of the high other mode: texture conversion, 6 filtering.
-constexpr uintptr_t kTextureConvert = 0xE3001402;
+using GfxWords::kTextureConvert;
 constexpr uintptr_t kConvertFilter = 6 << 9;
 
 const GameServiceCalls& Calls() {

@@ -2,6 +2,7 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
+#include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/input/controller.h"
 #include "game/math/vector_math.h"
@@ -55,7 +56,7 @@ constexpr s32 kTickerLeft = 16;
 constexpr s32 kTickerRight = 304;
 constexpr s32 kTickerRow = 192;
 constexpr uintptr_t kCombinePicture[2] = {0xFCFFFFFF, 0xFFFCF87C};
-constexpr uintptr_t kTextureConvert = 0xE3001402;
+using GfxWords::kTextureConvert;
 constexpr uintptr_t kConvertFilter = 6 << 9;
 constexpr uintptr_t kSetConvert[2] = {0xEC15FD5D, 0x3B78E42A};
 constexpr s32 kCodeLineBytes = 64;

@@ -1,4 +1,6 @@
 #include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
+#include "game/gfx/texture_words.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
@@ -131,21 +133,23 @@ Gfx* BadgeCap_BuildBadgeTextureDL(Gfx* gfx, uintptr_t mesh, u8* texture, s32 shi
     const auto scroll = static_cast<uintptr_t>(sBadgeTextureScroll);
     void* material = ResolveList(sBadgeMaterialDL);
     // The material list sets the combiner; without it the slot stays a no-op so the list keeps its shape.
-    Gfx_Append(&gfx, material != nullptr ? 0xDE000000 : 0xE7000000, reinterpret_cast<uintptr_t>(material));
-    Gfx_Append(&gfx, 0xD7000002, static_cast<uintptr_t>(scaleS) << 16 | static_cast<uintptr_t>(scaleT & 0xFFFF));
-    Gfx_Append(&gfx, 0xFD100000, reinterpret_cast<uintptr_t>(texture));
-    Gfx_Append(&gfx, 0xF5100000, 0x07014050 | shifts);
-    Gfx_Append(&gfx, 0xE6000000, 0);
-    Gfx_Append(&gfx, 0xF3000000, 0x073FF100);
-    Gfx_Append(&gfx, 0xE7000000, 0);
-    Gfx_Append(&gfx, 0xF5101000, 0x00014050 | shifts);
-    Gfx_Append(&gfx, 0xF2000000, 0x0007C07C);
-    Gfx_Append(&gfx, 0xF2000000 | (scroll & 0xFFF), 0x0007C000 | ((scroll + 124) & 0xFFF));
+    using namespace GfxWords;
+    using namespace TextureWords;
+    Gfx_Append(&gfx, material != nullptr ? kCallList : kPipeSync, reinterpret_cast<uintptr_t>(material));
+    Gfx_Append(&gfx, kTextureOn, static_cast<uintptr_t>(scaleS) << 16 | static_cast<uintptr_t>(scaleT & 0xFFFF));
+    Gfx_Append(&gfx, TextureImage(kRgba, k16Bit), reinterpret_cast<uintptr_t>(texture));
+    Gfx_Append(&gfx, SetTile(kRgba, k16Bit, 0, 0), 0x07014050 | shifts);
+    Gfx_Append(&gfx, kLoadSync, 0);
+    Gfx_Append(&gfx, kLoadBlock, 0x073FF100);
+    Gfx_Append(&gfx, kPipeSync, 0);
+    Gfx_Append(&gfx, SetTile(kRgba, k16Bit, 8, 0), 0x00014050 | shifts);
+    Gfx_Append(&gfx, kTileSize, 0x0007C07C);
+    Gfx_Append(&gfx, kTileSize | (scroll & 0xFFF), 0x0007C000 | ((scroll + 124) & 0xFFF));
     void* target = ResolveList(mesh);
     if (target != nullptr) {
-        Gfx_Append(&gfx, 0xDE010000, reinterpret_cast<uintptr_t>(target));
+        Gfx_Append(&gfx, kBranchList, reinterpret_cast<uintptr_t>(target));
     } else {
-        Gfx_Append(&gfx, 0xDF000000, 0);
+        Gfx_Append(&gfx, kEndList, 0);
     }
     return gfx;
 }

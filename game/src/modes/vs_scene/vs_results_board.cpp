@@ -1,4 +1,5 @@
 #include "game/gfx/gfx_buffer.h"
+#include "game/gfx/gfx_words.h"
 #include "game/modes/game_service_calls.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene.h"
@@ -20,9 +21,9 @@ namespace {
 
 constexpr u32 kBoardResultsSound = 61;
 constexpr s32 kBoardCrossSound = 2;
-constexpr uintptr_t kBoardSetSegment15 = 0xDB06003C;
-constexpr uintptr_t kBoardBranch = 0xDE010000;
-constexpr uintptr_t kBoardEndList = 0xDF000000;
+constexpr uintptr_t kBoardSetSegment15 = GfxWords::kSetSegment15;
+constexpr uintptr_t kBoardBranch = GfxWords::kBranchList;
+constexpr uintptr_t kBoardEndList = GfxWords::kEndList;
 constexpr uintptr_t kBoardFragmentWindow = 0x81000000;
 constexpr uintptr_t kBoardFragmentWindowEnd = 0x8FFFFFFF;
 
