@@ -51,6 +51,25 @@ s32 LabList_InsertRowAtCursor(ScrollList* list, const void* row);
  * on-screen offset. */
 void LabList_RemoveSelectedEntry(ScrollList* list);
 
+/* ---- The lists and list menus of the lab screens ---- */
+/* accepted on A, -1 on B (with the cancel sound), else 0. */
+s32 LabList_AnswerPressed(s32 accepted);
+/* A list over table showing visibleRows rows, its cursor framed; flags are the caller's, already cleared. */
+void LabList_InitScrollList(ScrollList* list, ByteMatrix* table, u16* flags, s32 visibleRows, MenuDrawItemFunc drawRow,
+                            s32 rowWidth, s32 rowHeight);
+/* Shows table from its first row with all flagCount flags cleared. */
+void LabList_SetScrollList(ScrollList* list, ByteMatrix* table, u16* flags, size_t flagCount);
+/* 1 on A, -1 on B; with insertGap the cursor may stop after the last row. */
+s32 LabList_UpdateScrollList(ScrollList* list, s32 insertGap);
+/* The rows from 16 below y; with insertGap as the smooth scroll draws them. */
+void LabList_DrawScrollList(ScrollList* list, s32 x, s32 y, s32 mask, s32 insertGap);
+/* The list's row count, the slash and its capacity, digits wide, on footerY. */
+void LabList_DrawRowCount(const ScrollList* list, s32 countX, s32 slashX, s32 capacityX, s32 footerY, s32 digits);
+/* The menu row's choice plus one on A, -1 on B, else 0. */
+s32 LabList_UpdateMenuCursor(Menu* menu);
+/* Marks with flag each of the count menu rows whose table is empty. */
+void LabList_FlagEmptyTables(u16* flags, s32 count, const ByteMatrix* tables, u16 flag);
+
 /* ---- Item rules ---- */
 s32 LabItem_IsQuantitylessItem(s32 item);
 s32 LabItem_IsQuantitylessItemForOperation(s32 item);
