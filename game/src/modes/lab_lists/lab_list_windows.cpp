@@ -2,6 +2,7 @@
 #include "game/modes/game_service_calls.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
+#include "game/ui/table_view.h"
 
 #include <algorithm>
 
@@ -58,6 +59,19 @@ void LabList_DrawRowCount(const ScrollList* list, s32 countX, s32 slashX, s32 ca
     Ui_DrawNumberZeroPadded(countX, footerY, list->items->count, digits);
     UiKit::PrimFill(slashX, footerY + 2, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
     Ui_DrawNumberZeroPadded(capacityX, footerY, list->items->capacity, digits);
+}
+
+s32 LabList_InitNameMenu(Menu* menu, ByteMatrix* names, void** nameItems, u16* flags, s32 capacity,
+                         const char* const* texts, s32 count, s32 cursor, MenuDrawItemFunc drawRow, s32 rowWidth,
+                         s32 rowHeight) {
+    count = std::clamp(count, 0, capacity);
+    for (s32 i = 0; i < count; i++) {
+        nameItems[i] = const_cast<char*>(texts[i]);
+    }
+    TableView_Initialize(names, nameItems, sizeof(void*), capacity, count);
+    Menu_Init(menu, names, flags, drawRow, rowWidth, rowHeight);
+    menu->cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
+    return count;
 }
 
 s32 LabList_UpdateMenuCursor(Menu* menu) {

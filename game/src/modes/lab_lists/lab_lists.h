@@ -65,6 +65,11 @@ s32 LabList_UpdateScrollList(ScrollList* list, s32 insertGap);
 void LabList_DrawScrollList(ScrollList* list, s32 x, s32 y, s32 mask, s32 insertGap);
 /* The list's row count, the slash and its capacity, digits wide, on footerY. */
 void LabList_DrawRowCount(const ScrollList* list, s32 countX, s32 slashX, s32 capacityX, s32 footerY, s32 digits);
+/* A menu over the first count (at most capacity) of texts, their row pointers in nameItems, the cursor on row cursor
+ * kept inside; returns the rows it holds. */
+s32 LabList_InitNameMenu(Menu* menu, ByteMatrix* names, void** nameItems, u16* flags, s32 capacity,
+                         const char* const* texts, s32 count, s32 cursor, MenuDrawItemFunc drawRow, s32 rowWidth,
+                         s32 rowHeight);
 /* The menu row's choice plus one on A, -1 on B, else 0. */
 s32 LabList_UpdateMenuCursor(Menu* menu);
 /* Marks with flag each of the count menu rows whose table is empty. */

@@ -114,16 +114,11 @@ void LabItem_DrawItemCountRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags
 void LabItem_InitMenuWindow(LabItemMenuWindow* win, s32 x, s32 y, const char** names, s32 count, s32 cursor) {
     using namespace LabItemOrganizeDraw;
     *win = LabItemMenuWindow{};
-    count = std::clamp(count, 0, LAB_ITEM_LISTS);
+    count = LabList_InitNameMenu(&win->menu, &win->names, win->nameItems, win->itemFlags, LAB_ITEM_LISTS, names, count,
+                                 cursor, LabItem_DrawMenuRow, kMenuRowWidth, kMenuRowHeight);
     Window_SetRect(&win->window.frame, x, y, kMenuWidth, count * kMenuRowHeight + 20);
     win->window.frame.style = kMenuStyle & ~UI_STYLE_TITLE_TAB;
     win->window.frame.color = gLabTerminalData.fill;
-    for (s32 i = 0; i < count; i++) {
-        win->nameItems[i] = const_cast<char*>(names[i]);
-    }
-    TableView_Initialize(&win->names, win->nameItems, sizeof(void*), LAB_ITEM_LISTS, count);
-    Menu_Init(&win->menu, &win->names, win->itemFlags, LabItem_DrawMenuRow, kMenuRowWidth, kMenuRowHeight);
-    win->menu.cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
 }
 
 void LabItem_DrawMenu(LabItemMenuWindow* win) {

@@ -38,15 +38,10 @@ extern "C" {
 void PcSort_InitMenuWindow(PcSortMenuWindow* win, s32 x, s32 y, const char* const* names, s32 count, s32 cursor) {
     using namespace LabSortDraw;
     *win = PcSortMenuWindow{};
-    count = std::clamp(count, 0, PC_SORT_LISTS);
+    count = LabList_InitNameMenu(&win->menu, &win->names, win->nameItems, win->itemFlags, PC_SORT_LISTS, names, count,
+                                 cursor, PcSort_DrawMenuRow, kMenuRowWidth, kRowHeight);
     Window_SetRect(&win->window.frame, x, y, kMenuWidth, count * kRowHeight + 20);
     win->window.frame.color = gLabTerminalData.fill;
-    for (s32 i = 0; i < count; i++) {
-        win->nameItems[i] = const_cast<char*>(names[i]);
-    }
-    TableView_Initialize(&win->names, win->nameItems, sizeof(void*), PC_SORT_LISTS, count);
-    Menu_Init(&win->menu, &win->names, win->itemFlags, PcSort_DrawMenuRow, kMenuRowWidth, kRowHeight);
-    win->menu.cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
 }
 
 void PcSort_DrawMenu(PcSortMenuWindow* win) {
