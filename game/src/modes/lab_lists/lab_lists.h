@@ -4,7 +4,8 @@
 /* The small helpers of the lab's list screens: inserting and removing rows at a scrolling list's cursor, and the
  * rules by which handheld items move between lists: two-byte rows (item id, quantity), stacks of at most 99, the
  * 26 quantityless items that move whole, how much of an item a target list can take, merging an item's stacks at
- * the insertion point, the quantity selector and the item descriptions. Game-state thread only. */
+ * the insertion point, the quantity selector and the item descriptions; and what the screens' lists and list menus
+ * share. Game-state thread only. */
 
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/ui/scroll_list.h"
@@ -52,7 +53,7 @@ s32 LabList_InsertRowAtCursor(ScrollList* list, const void* row);
 void LabList_RemoveSelectedEntry(ScrollList* list);
 
 /* ---- The lists and list menus of the lab screens ---- */
-/* accepted on A, -1 on B (with the cancel sound), else 0. */
+/* Returns accepted on A, -1 on B (with the cancel sound), else 0. */
 s32 LabList_AnswerPressed(s32 accepted);
 /* A list over table showing visibleRows rows, its cursor framed; flags are the caller's, already cleared. */
 void LabList_InitScrollList(ScrollList* list, ByteMatrix* table, u16* flags, s32 visibleRows, MenuDrawItemFunc drawRow,
