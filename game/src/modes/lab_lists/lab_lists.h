@@ -4,7 +4,8 @@
 /* The small helpers of the lab's list screens: inserting and removing rows at a scrolling list's cursor, and the
  * rules by which handheld items move between lists: two-byte rows (item id, quantity), stacks of at most 99, the
  * 26 quantityless items that move whole, how much of an item a target list can take, merging an item's stacks at
- * the insertion point, the quantity selector and the item descriptions. Game-state thread only. */
+ * the insertion point, the quantity selector and the item descriptions; and what the screens' lists and list menus
+ * share. Game-state thread only. */
 
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/ui/scroll_list.h"
@@ -50,6 +51,30 @@ s32 LabList_InsertRowAtCursor(ScrollList* list, const void* row);
 /* Removes the cursor row; the cursor stays, or goes to the new last row (-1 for an empty list), keeping its
  * on-screen offset. */
 void LabList_RemoveSelectedEntry(ScrollList* list);
+
+/* ---- The lists and list menus of the lab screens ---- */
+/* Returns accepted on A, -1 on B (with the cancel sound), else 0. */
+s32 LabList_AnswerPressed(s32 accepted);
+/* A list over table showing visibleRows rows, its cursor framed; flags are the caller's, already cleared. */
+void LabList_InitScrollList(ScrollList* list, ByteMatrix* table, u16* flags, s32 visibleRows, MenuDrawItemFunc drawRow,
+                            s32 rowWidth, s32 rowHeight);
+/* Shows table from its first row with all flagCount flags cleared. */
+void LabList_SetScrollList(ScrollList* list, ByteMatrix* table, u16* flags, size_t flagCount);
+/* 1 on A, -1 on B; with insertGap the cursor may stop after the last row. */
+s32 LabList_UpdateScrollList(ScrollList* list, s32 insertGap);
+/* The rows from 16 below y; with insertGap as the smooth scroll draws them. */
+void LabList_DrawScrollList(ScrollList* list, s32 x, s32 y, s32 mask, s32 insertGap);
+/* The list's row count, the slash and its capacity, digits wide, on footerY. */
+void LabList_DrawRowCount(const ScrollList* list, s32 countX, s32 slashX, s32 capacityX, s32 footerY, s32 digits);
+/* A menu over the first count (at most capacity) of texts, their row pointers in nameItems, the cursor on row cursor
+ * kept inside; returns the rows it holds. */
+s32 LabList_InitNameMenu(Menu* menu, ByteMatrix* names, void** nameItems, u16* flags, s32 capacity,
+                         const char* const* texts, s32 count, s32 cursor, MenuDrawItemFunc drawRow, s32 rowWidth,
+                         s32 rowHeight);
+/* The menu row's choice plus one on A, -1 on B, else 0. */
+s32 LabList_UpdateMenuCursor(Menu* menu);
+/* Marks with flag each of the count menu rows whose table is empty. */
+void LabList_FlagEmptyTables(u16* flags, s32 count, const ByteMatrix* tables, u16 flag);
 
 /* ---- Item rules ---- */
 s32 LabItem_IsQuantitylessItem(s32 item);

@@ -1,4 +1,4 @@
-#include "game/input/controller.h"
+#include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace LabItemOrganizeDraw {
 
@@ -29,9 +30,6 @@ constexpr s32 kLineHeight = 28;
 constexpr s32 kDisabledAlpha = 76;
 constexpr s32 kDescriptionBytes = 160;
 constexpr s32 kItemNameBytes = 64;
-constexpr u16 kA = 0x8000;
-constexpr u16 kB = 0x4000;
-constexpr s32 kSoundCancel = 3;
 constexpr Color_RGBA8 kQuantitylessText = {160, 220, 255, 255};
 constexpr Color_RGBA8 kEmptyListText = {200, 120, 120, 255};
 
@@ -60,46 +58,24 @@ extern "C" {
 void LabItem_InitItemList(LabItemList* list, s32 x, s32 y, ByteMatrix* table) {
     using namespace LabItemOrganizeDraw;
     *list = LabItemList{};
-    ScrollList_Init(&list->list, table, list->itemFlags, kListRows, LabItem_DrawItemCountRow, kRowWidth, kRowHeight);
-    list->list.options |= MENU_OPTION_CURSOR_FRAME;
+    LabList_InitScrollList(&list->list, table, list->itemFlags, kListRows, LabItem_DrawItemCountRow, kRowWidth,
+                           kRowHeight);
     list->x = x;
     list->y = y;
 }
 
 void LabItem_SetItemList(LabItemList* list, ByteMatrix* table) {
-    ScrollList_SetItems(&list->list, table, list->itemFlags);
-    std::fill(std::begin(list->itemFlags), std::end(list->itemFlags), 0);
-    ScrollList_SetCursor(&list->list, 0);
+    LabList_SetScrollList(&list->list, table, list->itemFlags, std::size(list->itemFlags));
 }
 
 s32 LabItem_UpdateItemList(LabItemList* list, s32 flags) {
-    using namespace LabItemOrganizeDraw;
-    const s32 moved = (flags & LAB_LIST_INSERT_GAP) != 0 ? ScrollList_UpdateSmoothScroll(&list->list)
-                                                         : ScrollList_UpdateCursor(&list->list);
-    if (moved != 0) {
-        return 0;
-    }
-    if (Cont_Player1Pressed(kA)) {
-        return 1;
-    }
-    if (Cont_Player1Pressed(kB)) {
-        OrganizeDrawCalls().playSystemSound(kSoundCancel);
-        return -1;
-    }
-    return 0;
+    return LabList_UpdateScrollList(&list->list, (flags & LAB_LIST_INSERT_GAP) != 0);
 }
 
 void LabItem_DrawItemList(LabItemList* list, s32 flags) {
     using namespace LabItemOrganizeDraw;
-    const s32 mask = flags | kItemMask;
-    if ((flags & LAB_LIST_INSERT_GAP) != 0) {
-        ScrollList_DrawSmoothScroll(&list->list, list->x, list->y + 16, mask, nullptr);
-    } else {
-        ScrollList_DrawInlineItems(&list->list, list->x, list->y + 16, mask, nullptr);
-    }
-    Ui_DrawNumberZeroPadded(list->x + 168, list->y + 242, list->list.items->count, 3);
-    UiKit::PrimFill(list->x + 196, list->y + 244, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
-    Ui_DrawNumberZeroPadded(list->x + 206, list->y + 242, list->list.items->capacity, 3);
+    LabList_DrawScrollList(&list->list, list->x, list->y, flags | kItemMask, (flags & LAB_LIST_INSERT_GAP) != 0);
+    LabList_DrawRowCount(&list->list, list->x + 168, list->x + 196, list->x + 206, list->y + 242, 3);
 }
 
 void LabItem_DrawItemCountRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {
@@ -138,16 +114,11 @@ void LabItem_DrawItemCountRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags
 void LabItem_InitMenuWindow(LabItemMenuWindow* win, s32 x, s32 y, const char** names, s32 count, s32 cursor) {
     using namespace LabItemOrganizeDraw;
     *win = LabItemMenuWindow{};
-    count = std::clamp(count, 0, LAB_ITEM_LISTS);
+    count = LabList_InitNameMenu(&win->menu, &win->names, win->nameItems, win->itemFlags, LAB_ITEM_LISTS, names, count,
+                                 cursor, LabItem_DrawMenuRow, kMenuRowWidth, kMenuRowHeight);
     Window_SetRect(&win->window.frame, x, y, kMenuWidth, count * kMenuRowHeight + 20);
     win->window.frame.style = kMenuStyle & ~UI_STYLE_TITLE_TAB;
     win->window.frame.color = gLabTerminalData.fill;
-    for (s32 i = 0; i < count; i++) {
-        win->nameItems[i] = const_cast<char*>(names[i]);
-    }
-    TableView_Initialize(&win->names, win->nameItems, sizeof(void*), LAB_ITEM_LISTS, count);
-    Menu_Init(&win->menu, &win->names, win->itemFlags, LabItem_DrawMenuRow, kMenuRowWidth, kMenuRowHeight);
-    win->menu.cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
 }
 
 void LabItem_DrawMenu(LabItemMenuWindow* win) {
@@ -159,26 +130,11 @@ void LabItem_DrawMenu(LabItemMenuWindow* win) {
 }
 
 s32 LabItem_UpdateMenuCursor(LabItemMenuWindow* win) {
-    using namespace LabItemOrganizeDraw;
-    if (Menu_UpdateCursorSkipDisabled(&win->menu) != 0) {
-        return 0;
-    }
-    if (Cont_Player1Pressed(kA)) {
-        return win->menu.cursor + 1;
-    }
-    if (Cont_Player1Pressed(kB)) {
-        OrganizeDrawCalls().playSystemSound(kSoundCancel);
-        return -1;
-    }
-    return 0;
+    return LabList_UpdateMenuCursor(&win->menu);
 }
 
 void LabItem_DisableEmptyLists(LabItemMenuWindow* win, const ByteMatrix* tables) {
-    for (s32 i = 0; i < win->names.count; i++) {
-        if (tables[i].count == 0) {
-            win->itemFlags[i] |= LAB_ROW_EMPTY;
-        }
-    }
+    LabList_FlagEmptyTables(win->itemFlags, win->names.count, tables, LAB_ROW_EMPTY);
 }
 
 void LabItem_DisableRow(LabItemMenuWindow* win, s32 row) {

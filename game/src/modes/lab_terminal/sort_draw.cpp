@@ -1,5 +1,5 @@
-#include "game/input/controller.h"
 #include "game/modes/game_service_calls.h"
+#include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/lab_terminal/sort_screen.h"
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace LabSortDraw {
 
@@ -20,9 +21,6 @@ constexpr s32 kListRows = 6;
 constexpr s32 kFont20 = 8;
 constexpr s32 kFont24 = 16;
 constexpr s32 kDisabledAlpha = 76;
-constexpr u16 kA = 0x8000;
-constexpr u16 kB = 0x4000;
-constexpr s32 kSoundCancel = 3;
 constexpr Color_RGBA8 kRefusedRow = {200, 120, 120, 255};
 constexpr Color_RGBA8 kFullRow = {200, 200, 120, 255};
 constexpr Color_RGBA8 kEligibleName = {255, 200, 160, 255};
@@ -40,15 +38,10 @@ extern "C" {
 void PcSort_InitMenuWindow(PcSortMenuWindow* win, s32 x, s32 y, const char* const* names, s32 count, s32 cursor) {
     using namespace LabSortDraw;
     *win = PcSortMenuWindow{};
-    count = std::clamp(count, 0, PC_SORT_LISTS);
+    count = LabList_InitNameMenu(&win->menu, &win->names, win->nameItems, win->itemFlags, PC_SORT_LISTS, names, count,
+                                 cursor, PcSort_DrawMenuRow, kMenuRowWidth, kRowHeight);
     Window_SetRect(&win->window.frame, x, y, kMenuWidth, count * kRowHeight + 20);
     win->window.frame.color = gLabTerminalData.fill;
-    for (s32 i = 0; i < count; i++) {
-        win->nameItems[i] = const_cast<char*>(names[i]);
-    }
-    TableView_Initialize(&win->names, win->nameItems, sizeof(void*), PC_SORT_LISTS, count);
-    Menu_Init(&win->menu, &win->names, win->itemFlags, PcSort_DrawMenuRow, kMenuRowWidth, kRowHeight);
-    win->menu.cursor = std::clamp(cursor, 0, count > 0 ? count - 1 : 0);
 }
 
 void PcSort_DrawMenu(PcSortMenuWindow* win) {
@@ -59,26 +52,11 @@ void PcSort_DrawMenu(PcSortMenuWindow* win) {
 }
 
 s32 PcSort_UpdateMenuCursor(PcSortMenuWindow* win) {
-    using namespace LabSortDraw;
-    if (Menu_UpdateCursorSkipDisabled(&win->menu) != 0) {
-        return 0;
-    }
-    if (Cont_Player1Pressed(kA)) {
-        return win->menu.cursor + 1;
-    }
-    if (Cont_Player1Pressed(kB)) {
-        GameService_Calls()->playSystemSound(kSoundCancel);
-        return -1;
-    }
-    return 0;
+    return LabList_UpdateMenuCursor(&win->menu);
 }
 
 void PcSort_DisableEmptyBoxes(PcSortMenuWindow* win, const ByteMatrix* tables) {
-    for (s32 i = 0; i < win->names.count; i++) {
-        if (tables[i].count == 0) {
-            win->itemFlags[i] |= PC_SORT_ROW_EMPTY;
-        }
-    }
+    LabList_FlagEmptyTables(win->itemFlags, win->names.count, tables, PC_SORT_ROW_EMPTY);
 }
 
 void PcSort_DisableIfSingleCrin(PcSortMenuWindow* win, const ByteMatrix* tables) {
@@ -104,44 +82,23 @@ void PcSort_DisableRow(PcSortMenuWindow* win, s32 row) {
 void PcSort_InitCrinList(PcSortCrinList* list, s32 x, s32 y, ByteMatrix* table) {
     using namespace LabSortDraw;
     *list = PcSortCrinList{};
-    ScrollList_Init(&list->list, table, list->itemFlags, kListRows, PcSort_DrawCrinRow, kListRowWidth, kRowHeight);
-    list->list.options |= MENU_OPTION_CURSOR_FRAME;
+    LabList_InitScrollList(&list->list, table, list->itemFlags, kListRows, PcSort_DrawCrinRow, kListRowWidth,
+                           kRowHeight);
     list->x = x;
     list->y = y;
 }
 
 void PcSort_SetCrinList(PcSortCrinList* list, ByteMatrix* table) {
-    ScrollList_SetItems(&list->list, table, list->itemFlags);
-    std::fill(std::begin(list->itemFlags), std::end(list->itemFlags), 0);
-    ScrollList_SetCursor(&list->list, 0);
+    LabList_SetScrollList(&list->list, table, list->itemFlags, std::size(list->itemFlags));
 }
 
 s32 PcSort_UpdateCrinList(PcSortCrinList* list, s32 flags) {
-    using namespace LabSortDraw;
-    const s32 moved = (flags & PC_SORT_INSERT_GAP) != 0 ? ScrollList_UpdateSmoothScroll(&list->list)
-                                                        : ScrollList_UpdateCursor(&list->list);
-    if (moved != 0) {
-        return 0;
-    }
-    if (Cont_Player1Pressed(kA)) {
-        return 1;
-    }
-    if (Cont_Player1Pressed(kB)) {
-        GameService_Calls()->playSystemSound(kSoundCancel);
-        return -1;
-    }
-    return 0;
+    return LabList_UpdateScrollList(&list->list, (flags & PC_SORT_INSERT_GAP) != 0);
 }
 
 void PcSort_DrawCrinList(PcSortCrinList* list, s32 flags) {
-    if ((flags & PC_SORT_INSERT_GAP) != 0) {
-        ScrollList_DrawSmoothScroll(&list->list, list->x, list->y + 16, flags, nullptr);
-    } else {
-        ScrollList_DrawInlineItems(&list->list, list->x, list->y + 16, flags, nullptr);
-    }
-    Ui_DrawNumberZeroPadded(list->x + 152, list->y + 186, list->list.items->count, 2);
-    UiKit::PrimFill(list->x + 170, list->y + 188, 8, 10, gUiTextColors[UI_TEXT_NORMAL]);
-    Ui_DrawNumberZeroPadded(list->x + 179, list->y + 186, list->list.items->capacity, 2);
+    LabList_DrawScrollList(&list->list, list->x, list->y, flags, (flags & PC_SORT_INSERT_GAP) != 0);
+    LabList_DrawRowCount(&list->list, list->x + 152, list->x + 170, list->x + 179, list->y + 186, 2);
 }
 
 void PcSort_DrawCrinRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void* /*arg*/) {

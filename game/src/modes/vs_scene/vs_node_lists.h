@@ -22,6 +22,19 @@ const char* NicknameText(u8 (&buffer)[VS_SCENE_NICKNAME_TEXT], const BattleCrin&
 // The full name, with the width or height its layout bits ask for.
 void SetNameText(GeoTextNode* text, const ExtendedRosterInfo* info);
 
+// The render callbacks both screens give their side's trainer and team nodes; they act on the render event only.
+// Whether team slot k of a side is drawn.
+using SlotShown = bool (*)(const VsSceneSide* side, s32 k);
+// The crin whose nickname team slot k shows.
+using SlotCrin = const BattleCrin& (*)(const VsSceneSide* side, s32 k);
+s32 PortraitCallback(s32 event, GraphNode* node, uintptr_t list);
+s32 TitleTextCallback(s32 event, GraphNode* node);
+s32 NameTextCallback(s32 event, GraphNode* node);
+// Slot k's image from images through list while shown; no list otherwise.
+s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], uintptr_t list);
+s32 SlotNicknameCallback(s32 event, GraphNode* node, SlotShown shown, SlotCrin crin,
+                         u8 (&buffer)[VS_SCENE_NICKNAME_TEXT]);
+
 } // namespace VsNodeLists
 
 #endif

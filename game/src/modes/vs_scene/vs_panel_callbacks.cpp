@@ -33,6 +33,14 @@ s32 PanelTeamCount(const VsSceneSide* side) {
     return info->numberOfVorplinCanBePicked < 6 ? info->numberOfVorplinCanBePicked : 6;
 }
 
+bool PanelSlotShown(const VsSceneSide* side, s32 k) {
+    return k < PanelTeamCount(side);
+}
+
+const BattleCrin& PanelSlotCrin(const VsSceneSide* side, s32 k) {
+    return side->rosterInfo[0]->battleCrin[k];
+}
+
 void BadgeNodeList(GraphNode* node, u8* texture, s32 shiftS, s32 shiftT, s32 scaleS, s32 scaleT) {
     auto* dl = reinterpret_cast<GeoDisplayListNode*>(node);
     auto* gfx = static_cast<Gfx*>(Gfx_AllocDisplayList(kBadgeCommands * static_cast<s32>(sizeof(Gfx))));
@@ -62,61 +70,23 @@ s32 VsPanel_SelectTitleRound(s32 event, GraphNode* node) {
 }
 
 s32 VsPanel_PortraitCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    VsSceneSide* side = SideOf(node, nullptr);
-    if (side == nullptr) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->trainerFile, sVsPanelPortraitDL);
-    return 0;
+    return PortraitCallback(event, node, sVsPanelPortraitDL);
 }
 
 s32 VsPanel_TitleTextCallback(s32 event, GraphNode* node) {
-    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
-    if (side != nullptr && side->rosterInfo[0] != nullptr) {
-        reinterpret_cast<GeoTextNode*>(node)->text = side->rosterInfo[0]->title;
-    }
-    return 0;
+    return TitleTextCallback(event, node);
 }
 
 s32 VsPanel_NameTextCallback(s32 event, GraphNode* node) {
-    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
-    if (side != nullptr && side->rosterInfo[0] != nullptr) {
-        SetNameText(reinterpret_cast<GeoTextNode*>(node), side->rosterInfo[0]);
-    }
-    return 0;
+    return NameTextCallback(event, node);
 }
 
 s32 VsPanel_IconCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    if (side == nullptr || k >= PanelTeamCount(side)) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->iconImages[k], sVsPanelIconDL);
-    return 0;
+    return SlotImageCallback(event, node, PanelSlotShown, &VsSceneSide::iconImages, sVsPanelIconDL);
 }
 
 s32 VsPanel_NicknameCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    auto* text = reinterpret_cast<GeoTextNode*>(node);
-    if (side == nullptr || k >= PanelTeamCount(side)) {
-        text->text = nullptr;
-        return 0;
-    }
-    text->text = NicknameText(sVsPanelNicknameText, side->rosterInfo[0]->battleCrin[k]);
-    return 0;
+    return SlotNicknameCallback(event, node, PanelSlotShown, PanelSlotCrin, sVsPanelNicknameText);
 }
 
 s32 BadgeSparkle_SelectRoundColor(s32 event, GraphNode* node) {

@@ -50,6 +50,15 @@ bool BoardSlotShown(const VsSceneSide* side, s32 k) {
     return k < BoardBrought(side->teamMember[0]);
 }
 
+// The result rows: the first trainer's brought creatures, whatever the layout.
+bool BoardRowShown(const VsSceneSide* side, s32 k) {
+    return k < 6 && k < BoardBrought(side->teamMember[0]);
+}
+
+const BattleCrin& BoardRowCrin(const VsSceneSide* side, s32 k) {
+    return side->teamMember[0]->vorplinPicked[k];
+}
+
 } // namespace
 
 namespace VsNodeLists {
@@ -115,6 +124,65 @@ void SetNameText(GeoTextNode* text, const ExtendedRosterInfo* info) {
     } else {
         text->h = static_cast<s16>((layout & 0x02) != 0 ? -240 : -300);
     }
+}
+
+s32 PortraitCallback(s32 event, GraphNode* node, uintptr_t list) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    VsSceneSide* side = SideOf(node, nullptr);
+    if (side == nullptr) {
+        ClearList(node);
+        return 0;
+    }
+    SetSegmentList(node, side->trainerFile, list);
+    return 0;
+}
+
+s32 TitleTextCallback(s32 event, GraphNode* node) {
+    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
+    if (side != nullptr && side->rosterInfo[0] != nullptr) {
+        reinterpret_cast<GeoTextNode*>(node)->text = side->rosterInfo[0]->title;
+    }
+    return 0;
+}
+
+s32 NameTextCallback(s32 event, GraphNode* node) {
+    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
+    if (side != nullptr && side->rosterInfo[0] != nullptr) {
+        SetNameText(reinterpret_cast<GeoTextNode*>(node), side->rosterInfo[0]);
+    }
+    return 0;
+}
+
+s32 SlotImageCallback(s32 event, GraphNode* node, SlotShown shown, u8* (VsSceneSide::*images)[6], uintptr_t list) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    s32 k = 0;
+    VsSceneSide* side = SideOf(node, &k);
+    if (side == nullptr || !shown(side, k)) {
+        ClearList(node);
+        return 0;
+    }
+    SetSegmentList(node, (side->*images)[k], list);
+    return 0;
+}
+
+s32 SlotNicknameCallback(s32 event, GraphNode* node, SlotShown shown, SlotCrin crin,
+                         u8 (&buffer)[VS_SCENE_NICKNAME_TEXT]) {
+    if (event != GEO_CALLBACK_RENDER) {
+        return 0;
+    }
+    s32 k = 0;
+    VsSceneSide* side = SideOf(node, &k);
+    auto* text = reinterpret_cast<GeoTextNode*>(node);
+    if (side == nullptr || !shown(side, k)) {
+        text->text = nullptr;
+        return 0;
+    }
+    text->text = NicknameText(buffer, crin(side, k));
+    return 0;
 }
 
 } // namespace VsNodeLists
@@ -190,47 +258,19 @@ Gfx* VsScene_WriteSegmentBranch(Gfx* gfx, void* image, uintptr_t list) {
 }
 
 s32 VsResults_PortraitCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    VsSceneSide* side = SideOf(node, nullptr);
-    if (side == nullptr) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->trainerFile, sVsResultsPortraitDL);
-    return 0;
+    return PortraitCallback(event, node, sVsResultsPortraitDL);
 }
 
 s32 VsResults_TitleTextCallback(s32 event, GraphNode* node) {
-    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
-    if (side != nullptr && side->rosterInfo[0] != nullptr) {
-        reinterpret_cast<GeoTextNode*>(node)->text = side->rosterInfo[0]->title;
-    }
-    return 0;
+    return TitleTextCallback(event, node);
 }
 
 s32 VsResults_NameTextCallback(s32 event, GraphNode* node) {
-    VsSceneSide* side = event == GEO_CALLBACK_RENDER ? SideOf(node, nullptr) : nullptr;
-    if (side != nullptr && side->rosterInfo[0] != nullptr) {
-        SetNameText(reinterpret_cast<GeoTextNode*>(node), side->rosterInfo[0]);
-    }
-    return 0;
+    return NameTextCallback(event, node);
 }
 
 s32 VsResults_NicknameCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    auto* text = reinterpret_cast<GeoTextNode*>(node);
-    if (side == nullptr || k >= 6 || k >= BoardBrought(side->teamMember[0])) {
-        text->text = nullptr;
-        return 0;
-    }
-    text->text = NicknameText(sVsResultsNicknameText, side->teamMember[0]->vorplinPicked[k]);
-    return 0;
+    return SlotNicknameCallback(event, node, BoardRowShown, BoardRowCrin, sVsResultsNicknameText);
 }
 
 s32 VsResults_SelectLayout(s32 event, GraphNode* node) {
@@ -249,45 +289,15 @@ s32 VsResults_SelectLayout(s32 event, GraphNode* node) {
 }
 
 s32 VsResults_RowIconCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    if (side == nullptr || k >= 6 || k >= BoardBrought(side->teamMember[0])) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->iconImages[k], sVsResultsRowIconDL);
-    return 0;
+    return SlotImageCallback(event, node, BoardRowShown, &VsSceneSide::iconImages, sVsResultsRowIconDL);
 }
 
 s32 VsResults_GridIconCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    if (side == nullptr || !BoardSlotShown(side, k)) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->iconImages[k], sVsResultsGridIconDL);
-    return 0;
+    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::iconImages, sVsResultsGridIconDL);
 }
 
 s32 VsResults_HpBarCallback(s32 event, GraphNode* node) {
-    if (event != GEO_CALLBACK_RENDER) {
-        return 0;
-    }
-    s32 k = 0;
-    VsSceneSide* side = SideOf(node, &k);
-    if (side == nullptr || !BoardSlotShown(side, k)) {
-        ClearList(node);
-        return 0;
-    }
-    SetSegmentList(node, side->hpBarImages[k], sVsResultsHpBarDL);
-    return 0;
+    return SlotImageCallback(event, node, BoardSlotShown, &VsSceneSide::hpBarImages, sVsResultsHpBarDL);
 }
 
 } // extern "C"
