@@ -271,7 +271,13 @@ TEST_F(TurnBoot, TwoProcessesWriteTheSameEventLog) {
         Fakes::ProgramRun child(
             "/proc/self/exe",
             {"--gtest_filter=TurnBoot.DISABLED_PlaysTheFirstTurnForAnotherProcess", "--gtest_also_run_disabled_tests"},
-            {{"QUENLOW_TEST_EVENTS_COPY", copy}}, output.Path());
+            // The child runs its one case whatever shard or report this run is in.
+            {{"QUENLOW_TEST_EVENTS_COPY", copy},
+             {"GTEST_SHARD_INDEX", std::nullopt},
+             {"GTEST_TOTAL_SHARDS", std::nullopt},
+             {"GTEST_SHARD_STATUS_FILE", std::nullopt},
+             {"GTEST_OUTPUT", std::nullopt}},
+            output.Path());
         const std::optional<int> status = Fakes::ProgramRun::Run(child, std::chrono::seconds(240));
         ASSERT_EQ(status, 0) << child.Out() << child.Err();
         logs[run] = Fakes::TemporaryFolder::Read(copy);
