@@ -481,8 +481,6 @@ struct alignas(Rastra::Interpreter) SuccessionStorage {
     std::byte bytes[sizeof(Rastra::Interpreter)];
 };
 
-} // namespace
-
 // What one interpreter leaves in the process (render-target records naming its API's framebuffers, the triangle
 // set-up it kept) must never shape what the next one sends to its own API.
 TEST_F(RenderTargets, EveryInterpreterDrawsTheSceneAsTheFirstDid) {
@@ -560,3 +558,5 @@ TEST_F(RenderTargets, EveryInterpreterDrawsTheSceneAsTheFirstDid) {
         renderer.gfx->Destroy();
     }
 }
+
+} // namespace
