@@ -4,12 +4,20 @@
 #include "game/gfx/gfx_words.h"
 #include "game/runtime/display_state.h"
 #include "game/runtime/memory/memory_main.h"
+#include "lumo/utils/StateRecords.h"
 
 using namespace GfxWords;
 
 namespace {
 
-GfxImage* sCurrentImage = nullptr;
+// The module's state, reset whole with the rest of the game's.
+struct GfxRectState {
+    // The image the next rectangles draw into.
+    GfxImage* currentImage = nullptr;
+    bool operator==(const GfxRectState&) const = default;
+};
+GfxRectState sGfxRect;
+[[maybe_unused]] const bool kGfxRectRegistered = Lumo::StateRecords::Register("image rectangles", sGfxRect);
 
 u32 PixelBytes(s32 size, s32 width, s32 height) {
     const u32 pixels = static_cast<u32>(width) * static_cast<u32>(height);
@@ -45,14 +53,14 @@ void ClearDepth(Gfx** list, s32 x, s32 y, s32 w, s32 h) {
     Gfx_Append(list, kPipeSync, 0);
     Gfx_Append(list, kRenderMode, kOpaqueSurface);
     Gfx_Append(list, kCycleType, kCycleFill);
-    if (sCurrentImage->depth_p == nullptr) {
+    if (sGfxRect.currentImage->depth_p == nullptr) {
         return;
     }
-    SetColorImage(list, sCurrentImage->depth_p);
+    SetColorImage(list, sGfxRect.currentImage->depth_p);
     Gfx_Append(list, kFillColor, kFarthestDepth);
     FillRect(list, x, y, w, h);
     Gfx_Append(list, kPipeSync, 0);
-    SetColorImage(list, sCurrentImage);
+    SetColorImage(list, sGfxRect.currentImage);
 }
 
 } // namespace
@@ -85,11 +93,11 @@ void GfxImage_AttachDepthBuffer(GfxImage* image, GfxImage* depth) {
 }
 
 void GfxImage_ResetCurrent(void) {
-    sCurrentImage = nullptr;
+    sGfxRect.currentImage = nullptr;
 }
 
 GfxImage* GfxImage_GetCurrent(void) {
-    return sCurrentImage;
+    return sGfxRect.currentImage;
 }
 
 void GfxImage_SetRenderTarget(Gfx** list, GfxImage* image) {
@@ -103,19 +111,19 @@ void GfxImage_SetRenderTarget(Gfx** list, GfxImage* image) {
     }
     SetColorImage(list, image);
     Gfx_Append(list, kScissor, Corner(image->width, image->height));
-    sCurrentImage = image;
+    sGfxRect.currentImage = image;
 }
 
 void Gfx_ApplyScissorRect(Gfx** list) {
-    if (sCurrentImage == nullptr) {
+    if (sGfxRect.currentImage == nullptr) {
         return;
     }
     Gfx_Append(list, kPipeSync, 0);
-    Gfx_Append(list, kScissor, Corner(sCurrentImage->width, sCurrentImage->height));
+    Gfx_Append(list, kScissor, Corner(sGfxRect.currentImage->width, sGfxRect.currentImage->height));
 }
 
 void GfxImage_FillRectangle(Gfx** list, s32 x, s32 y, s32 w, s32 h, u16 colour) {
-    if (sCurrentImage == nullptr) {
+    if (sGfxRect.currentImage == nullptr) {
         return;
     }
     ClearDepth(list, x, y, w, h);
@@ -125,17 +133,17 @@ void GfxImage_FillRectangle(Gfx** list, s32 x, s32 y, s32 w, s32 h, u16 colour) 
 }
 
 void GfxImage_ClearDepthRectangle(Gfx** list, s32 x, s32 y, s32 w, s32 h) {
-    if (sCurrentImage == nullptr || sCurrentImage->depth_p == nullptr) {
+    if (sGfxRect.currentImage == nullptr || sGfxRect.currentImage->depth_p == nullptr) {
         return;
     }
     ClearDepth(list, x, y, w, h);
 }
 
 void GfxImage_FillCurrent(Gfx** list, u16 colour) {
-    if (sCurrentImage == nullptr) {
+    if (sGfxRect.currentImage == nullptr) {
         return;
     }
-    GfxImage_FillRectangle(list, 0, 0, sCurrentImage->width, sCurrentImage->height, colour);
+    GfxImage_FillRectangle(list, 0, 0, sGfxRect.currentImage->width, sGfxRect.currentImage->height, colour);
 }
 
 void Gfx_SetVertexAttributes(Vtx* vtx, s16 x, s16 y, s16 z, s16 s, s16 t, u8 r, u8 g, u8 b, u8 a) {
@@ -179,5 +187,5 @@ void Gfx_DrawTexturedRect(s32 x1, s32 y1, s32 x2, s32 y2, s32 stepX, s32 stepY, 
 } // extern "C"
 
 void GfxRect::Reset() {
-    GfxImage_ResetCurrent();
+    sGfxRect = {};
 }

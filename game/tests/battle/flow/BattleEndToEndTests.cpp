@@ -14,11 +14,16 @@
 #include "game/battle/models/model_transforms.h"
 #include "game/battle/rules/battle_random.h"
 #include "game/battle/scene/scene_dispatch.h"
+#include "game/composition/game_modules.h"
 #include "game/models/model_loader.h"
 #include "game/modes/game_state.h"
+#include "lumo/composition/ProcessState.h"
+#include "lumo/utils/StateRecords.h"
 #include "port/app/game_hooks.h"
 #include "port/harness/xcheck_hooks.h"
+#include "rastra/ProcessState.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -307,6 +312,21 @@ BattleCrin EndToEndWithoutBattleBytes(BattleCrin crin) {
     std::fill(std::begin(crin.mp), std::end(crin.mp), 0);
     crin.faintBatch = 0;
     return crin;
+}
+
+// After a whole battle, the resets that a second run in the same process starts from leave every module's record as
+// a fresh one: a field that a reset misses shows here by the name its module registered.
+TEST_F(BattleEndToEnd, EveryModuleRecordIsFreshAfterABattleAndTheResets) {
+    const Fakes::Watchdog watchdog("battle records", std::chrono::seconds(240));
+    const std::optional<int> status = Boot(kEndToEndCase, "records");
+    ASSERT_TRUE(status.has_value()) << "the harness ends the run";
+    ASSERT_TRUE(EndToEndSeenNow().winner == 1 || EndToEndSeenNow().winner == 2) << Summary("records");
+
+    Game::Reset();
+    Lumo::ResetProcessState();
+    Rastra::ResetProcessState();
+    EXPECT_THAT(Lumo::StateRecords::Stale(), ::testing::IsEmpty());
+    EXPECT_THAT(Lumo::StateRecords::Names(), ::testing::Contains("image rectangles"));
 }
 
 TEST_F(BattleEndToEnd, ABootedBattlePlaysToItsWinnerTheSameWayTwice) {
