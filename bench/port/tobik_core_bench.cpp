@@ -146,7 +146,7 @@ FrameRecord RecordFrame(Cartridge& cart) {
     return record;
 }
 
-// Goal: one frame in at most 0.25 ms.
+// Goal: one frame in at most 0.25 ms. Its instructions/s compare with BM_TobikInstructionWalkFloor.
 void BM_TobikCoreBusyFrame(benchmark::State& state) {
     Cartridge cart;
     for (auto _ : state) {
@@ -158,6 +158,8 @@ void BM_TobikCoreBusyFrame(benchmark::State& state) {
     const FrameRecord record = RecordFrame(cart);
     state.counters["instructions/frame"] = static_cast<double>(record.ops.size());
     state.counters["fewest objects/line"] = record.fewestObjects;
+    state.counters["instructions/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(record.ops.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TobikCoreBusyFrame)->Unit(benchmark::kMicrosecond);
 
@@ -195,8 +197,11 @@ void BM_TobikVexaFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TobikVexaFrame)->Unit(benchmark::kMicrosecond);
 
-// Same-run reference: a table lookup per opcode over the frame's instruction stream.
-void BM_TobikInstructionStreamReference(benchmark::State& state) {
+// Not the same work as the core (no other implementation of it may be run here, so none exists to compare with):
+// the floor under any interpreter of this frame, one dependent table lookup per instruction the frame executes, in
+// the same order. This one's instructions/s over the core's is the core's cost per instruction in units of walking the
+// stream.
+void BM_TobikInstructionWalkFloor(benchmark::State& state) {
     Cartridge cart;
     const auto ops = RecordFrame(cart).ops;
     static constexpr u8 kLength[4] = {1, 2, 3, 1};
@@ -212,7 +217,9 @@ void BM_TobikInstructionStreamReference(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.counters["instructions/frame"] = static_cast<double>(ops.size());
+    state.counters["instructions/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(ops.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TobikInstructionStreamReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TobikInstructionWalkFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace
