@@ -35,34 +35,6 @@ bool Vulkan_IsSupported();
 // Loads the system's Vulkan loader through SDL.
 bool Vulkan_LoadLibrary();
 
-// Statistics printed every 60 frames with PORT_VK_STATS.
-struct VkStats {
-    int programs = 0;
-    int prebuiltPrograms = 0;
-    int pipelines = 0;
-    int syncSubmits = 0;
-    int commandBuffers = 0;
-    int commandBuffersAllocated = 0;
-    double programMs = 0;
-    double pipelineMs = 0;
-    double syncMs = 0;
-    double fenceMs = 0;
-    double acquireMs = 0;
-};
-
-// Builds one SPIR-V module from GLSL, reusing the disk cache; empty on failure. Any thread.
-std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex);
-// The disk-cache key of a source and stage, and what its entry holds: a digest of the source, then the words.
-uint64_t SpirvCacheKey(const std::string& source, bool vertex);
-std::vector<char> SpirvCachePayload(const std::string& source, bool vertex, const std::vector<uint32_t>& words);
-int SpirvCacheHits();
-int SpirvCompiles();
-// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
-extern std::atomic<int> sSpirvCacheHits;
-extern std::atomic<int> sSpirvCompiles;
-// The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
-extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
-
 // The Vulkan rendering API. Every operation runs on the render thread (the one that called Init); the prebuild
 // workers build programs and pipelines beside it. The interface's calls go to the records of the device, the
 // resources, the frame cycle and the pipelines, which hold the state and the code of their concern.
@@ -79,14 +51,13 @@ public:
     int GetMaxTextureSize() override;
     GfxClipParameters GetClipParameters() override;
 
-    // Programs (VkPrograms.cpp)
+    // Programs and their prebuild (VkProgramCalls.cpp)
     void UnloadShader(ShaderProgram* oldPrg) override;
     void LoadShader(ShaderProgram* newPrg) override;
     void ClearShaderCache() override;
     ShaderProgram* CreateAndLoadNewShader(uint64_t shader_id0, uint64_t shader_id1) override;
     ShaderProgram* LookupShader(uint64_t shader_id0, uint64_t shader_id1) override;
     void ShaderGetInfo(ShaderProgram* prg, uint8_t* numInputs, bool usedTextures[2]) override;
-    // Prebuild (VkPrebuild.cpp)
     bool PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids) override;
     float ShaderPrebuildProgress() override;
 
@@ -102,14 +73,14 @@ public:
     void SetUseAlpha(bool use_alpha) override;
     void DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_t buf_vbo_num_tris) override;
 
-    // Frame cycle (VkSwapchain.cpp, VkFrameEnd.cpp)
+    // Frame cycle (VkDevice.cpp, VkFrame.cpp)
     void Init() override;
     void OnResize() override;
     void StartFrame() override;
     void EndFrame() override;
     void FinishRender() override;
 
-    // Framebuffers (VkFramebuffers.cpp, VkCopies.cpp, VkReadback.cpp)
+    // Framebuffers (VkDevice.cpp, VkFramebuffers.cpp, VkCopies.cpp, VkFrame.cpp)
     int CreateFramebuffer() override;
     void UpdateFramebufferParameters(int fb_id, uint32_t width, uint32_t height, uint32_t msaa_level,
                                      bool opengl_invertY, bool render_target, bool has_depth_buffer,
@@ -130,7 +101,7 @@ public:
     void SelectTextureFb(int fb_id) override;
     void DeleteTexture(uint32_t texID) override;
 
-    // The kept screen (VkKeptScreen.cpp)
+    // The kept screen (VkFrame.cpp): the copies are recorded when the frame ends.
     bool KeepScreen() override;
     bool PresentKeptScreen(uint32_t width, uint32_t height) override;
     void DropKeptScreen() override;
@@ -145,13 +116,13 @@ public:
     // Start-up (VkDevice.cpp). True only when everything, the GUI renderer included, was made.
     bool VulkanInit(SDL_Window* window);
 
-    // GUI hooks and the swapchain (VkSwapchain.cpp, VkFrameEnd.cpp)
+    // GUI hooks and the swapchain (VkFrame.cpp)
     void NewFrame();
     void RenderDrawData(ImDrawData* drawData);
     void ShutdownImGui();
     void CreateSwapchain(uint32_t width, uint32_t height);
 
-    // Read-only views and single steps for tests, benchmarks and statistics
+    // Read-only views and single steps for tests, benchmarks and statistics (VkDevice.cpp)
     bool HasDevice() const { return mDev.mDevice != VK_NULL_HANDLE; }
     bool FrameActive() const { return mFrame.mFrameActive; }
     bool DynamicDepth() const { return mDev.mDynamicDepth; }
@@ -194,7 +165,7 @@ private:
     bool StartGuiRenderer();
     void DestroyDevice(); // VkTeardown.cpp
 
-    // Textures and framebuffers (VkDraw.cpp, VkFramebuffers.cpp)
+    // GUI handles and a new colour format (VkDraw.cpp, VkFramebuffers.cpp)
     void* GuiHandle(TextureDataVK& texture, bool nearest);
     void OnColorFormatChanged();
 
@@ -219,8 +190,6 @@ private:
     ImGuiRendererVK mGui;
 };
 
-// Statistics of the backend (VkSwapchain.cpp)
-VkStats& VkStat();
 // Ids of framebuffers whose colour image was made anew and has not been cleared yet.
 bool IsFreshColorVK(int fbId);
 void EraseFreshColorVK(int fbId);

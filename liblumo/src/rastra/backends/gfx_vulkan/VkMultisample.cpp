@@ -1,5 +1,7 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 
 #include <spdlog/spdlog.h>
 

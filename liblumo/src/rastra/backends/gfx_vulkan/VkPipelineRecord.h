@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -24,6 +25,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+namespace Lumo {
+class ResourceManager;
+} // namespace Lumo
 
 namespace Rastra {
 
@@ -69,6 +74,19 @@ static_assert(sizeof(VulkanPushConstants) == 20);
 struct vk_hash_pair_shader_ids {
     size_t operator()(const std::pair<uint64_t, uint64_t>& p) const noexcept;
 };
+
+// Builds one SPIR-V module from GLSL, reusing the disk cache; empty on failure. Any thread.
+std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std::string& source, bool vertex);
+// The disk-cache key of a source and stage, and what its entry holds: a digest of the source, then the words.
+uint64_t SpirvCacheKey(const std::string& source, bool vertex);
+std::vector<char> SpirvCachePayload(const std::string& source, bool vertex, const std::vector<uint32_t>& words);
+int SpirvCacheHits();
+int SpirvCompiles();
+// Modules taken from the disk cache and compiled, over the process (VkShaderSource.cpp).
+extern std::atomic<int> sSpirvCacheHits;
+extern std::atomic<int> sSpirvCompiles;
+// The resource manager the shader templates and the warm-up list are loaded from (VkDevice.cpp).
+extern std::shared_ptr<Lumo::ResourceManager> sVKResourceManager;
 
 class VkPipelineRecord {
 public:

@@ -1,5 +1,6 @@
 #include "rastra/backends/common/CombinerTemplateItems.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
 
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
