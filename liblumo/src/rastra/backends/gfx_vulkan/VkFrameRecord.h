@@ -113,13 +113,11 @@ public:
     void Destroy();
 
     // Swapchain
-    VkSwapchainKHR mSwapchain = VK_NULL_HANDLE;
     VkFormat mSwapchainFormat = VK_FORMAT_B8G8R8A8_UNORM;
     VkExtent2D mSwapchainExtent{0, 0};
     std::vector<VkImage> mSwapchainImages;
     std::vector<VkImageView> mSwapchainViews;
     std::vector<VkFramebuffer> mSwapchainFramebuffers;
-    std::vector<bool> mSwapchainImageUsed;
     uint32_t mSwapchainImageIndex = 0;
     bool mSwapchainNeedsRecreate = false;
     bool mVsync = true;
@@ -136,9 +134,18 @@ public:
     std::vector<int> mDrawnFramebuffers;
     int mStatFrames = 0;
 
-    // Read-backs
-    VkFence mReadbackFence = VK_NULL_HANDLE;
+    // The read-back buffer of offscreen colour and depth reads
     VkReadbackBuffer mReadback;
+
+private:
+    VkDeviceRecord& mDev;
+    VkResourceRecord& mRes;
+
+    VkSwapchainKHR mSwapchain = VK_NULL_HANDLE;
+    std::vector<bool> mSwapchainImageUsed;
+
+    // Read-backs: a fence of their own, and the screen's copy, asked for a frame before it is read
+    VkFence mReadbackFence = VK_NULL_HANDLE;
     VkReadbackBuffer mScreenReadback;
     uint32_t mScreenReadbackWidth = 0;
     uint32_t mScreenReadbackHeight = 0;
@@ -154,10 +161,6 @@ public:
     bool mKeptValid = false;
     bool mKeepRequested = false;
     bool mPresentKeptRequested = false;
-
-private:
-    VkDeviceRecord& mDev;
-    VkResourceRecord& mRes;
 };
 
 } // namespace Rastra

@@ -155,19 +155,13 @@ public:
     VkDescriptorSetLayout mTextureSetLayout = VK_NULL_HANDLE;
     VkPipelineLayout mPipelineLayout = VK_NULL_HANDLE;
     ShaderDiskCache mShaderCache;
-    VkPipelineCache mPipelineCache = VK_NULL_HANDLE;
-    std::unordered_map<std::pair<uint64_t, uint64_t>, ShaderProgramVK, vk_hash_pair_shader_ids> mShaderProgramPool;
     ShaderProgramVK* mShaderProgram = nullptr;
 
     // Pipelines and their files
-    std::map<std::pair<uint64_t, uint64_t>, std::vector<uint32_t>> mPipelineList;
-    uint32_t mWarmMsaa = 1;
-    std::set<std::tuple<uint64_t, uint64_t, uint32_t>> mKnownPipelines;
     std::string mPipelineListPath;
     std::string mPipelineCachePath;
     std::atomic<bool> mPipelineCacheDirty{false};
     std::atomic<double> mPipelineCacheSavedMs{0.0};
-    std::mutex mPipelineCacheSaveMutex; // one save at a time
     std::atomic<int> mPipelineCacheSaves{0};
     std::atomic<int> mPipelinesCreated{0};
     std::atomic<int> mPipelineCacheHits{0};
@@ -179,6 +173,13 @@ private:
     VkDeviceRecord& mDev;
     VkResourceRecord& mRes;
     VkFrameRecord& mFrame;
+
+    VkPipelineCache mPipelineCache = VK_NULL_HANDLE;
+    std::unordered_map<std::pair<uint64_t, uint64_t>, ShaderProgramVK, vk_hash_pair_shader_ids> mShaderProgramPool;
+    std::map<std::pair<uint64_t, uint64_t>, std::vector<uint32_t>> mPipelineList;
+    uint32_t mWarmMsaa = 1;
+    std::set<std::tuple<uint64_t, uint64_t, uint32_t>> mKnownPipelines;
+    std::mutex mPipelineCacheSaveMutex; // one save at a time
 
     // Prebuild, all guarded by mPrebuildMutex but mPrebuildStop
     struct PrebuildEntry {
