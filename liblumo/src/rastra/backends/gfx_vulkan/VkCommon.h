@@ -45,6 +45,24 @@ struct VulkanState {
 };
 VulkanState& VulkanRecord();
 
+// Statistics printed every 60 frames with PORT_VK_STATS.
+struct VkStats {
+    int programs = 0;
+    int prebuiltPrograms = 0;
+    int pipelines = 0;
+    int syncSubmits = 0;
+    int commandBuffers = 0;
+    int commandBuffersAllocated = 0;
+    double programMs = 0;
+    double pipelineMs = 0;
+    double syncMs = 0;
+    double fenceMs = 0;
+    double acquireMs = 0;
+};
+
+// The statistics of this process's backend (VkFrameEnd.cpp).
+VkStats& VkStat();
+
 namespace Vulkan {
 // The backend's process-wide state back to its program-start value: render thread, statistics, fresh colour images,
 // SPIR-V counts, fault-injection counts and template source. No API may be alive.

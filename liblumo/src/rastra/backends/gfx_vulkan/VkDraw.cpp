@@ -12,45 +12,14 @@
 namespace Rastra {
 
 uint32_t GfxRenderingAPIVK::NewTexture() {
-    mTextures.emplace_back();
-    return static_cast<uint32_t>(mTextures.size() - 1);
+    mRes.mTextures.emplace_back();
+    return static_cast<uint32_t>(mRes.mTextures.size() - 1);
 }
 
 void GfxRenderingAPIVK::DeleteTexture(uint32_t texID) {
-    if (texID < mTextures.size()) {
-        DestroyTextureData(mTextures[texID], true);
+    if (texID < mRes.mTextures.size()) {
+        mRes.DestroyTextureData(mRes.mTextures[texID], mFrame.Current(), true);
     }
-}
-
-void GfxRenderingAPIVK::RemoveGuiSets(TextureDataVK& texture) {
-    // A recorded GUI draw may still use the set: it goes when the current slot comes round again.
-    for (VkDescriptorSet* set : {&texture.imguiSet, &texture.imguiSetNearest}) {
-        if (*set != VK_NULL_HANDLE) {
-            mFrames[mFrameSlot].garbageGuiSets.push_back(*set);
-            *set = VK_NULL_HANDLE;
-        }
-    }
-}
-
-void GfxRenderingAPIVK::DestroyTextureData(TextureDataVK& texture, bool deferred) {
-    if (texture.isSwapchainAlias) {
-        return;
-    }
-    RemoveGuiSets(texture);
-    if (texture.view != VK_NULL_HANDLE) {
-        if (deferred) {
-            FrameSlot& slot = mFrames[mFrameSlot];
-            slot.garbageViews.push_back(texture.view);
-            slot.garbageImages.emplace_back(texture.image, texture.memory);
-        } else {
-            vkDestroyImageView(mDevice, texture.view, nullptr);
-            vkDestroyImage(mDevice, texture.image, nullptr);
-            vkFreeMemory(mDevice, texture.memory, nullptr);
-        }
-    }
-    texture.image = VK_NULL_HANDLE;
-    texture.memory = VK_NULL_HANDLE;
-    texture.view = VK_NULL_HANDLE;
 }
 
 void GfxRenderingAPIVK::SelectTexture(int tile, uint32_t texture_id) {
@@ -63,61 +32,62 @@ void GfxRenderingAPIVK::SelectTexture(int tile, uint32_t texture_id) {
 
 void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width, uint32_t height) {
     const uint32_t id = mCurrentTextureIds[mCurrentTile];
-    if (width == 0 || height == 0 || id >= mTextures.size() || mDevice == VK_NULL_HANDLE) {
+    if (width == 0 || height == 0 || id >= mRes.mTextures.size() || mDev.mDevice == VK_NULL_HANDLE) {
         return;
     }
-    TextureDataVK& texture = mTextures[id];
+    TextureDataVK& texture = mRes.mTextures[id];
     const size_t bytes = size_t{width} * height * 4;
-    FrameSlot& slot = mFrames[mFrameSlot];
+    FrameSlot& slot = mFrame.Current();
 
     VkCommandBuffer cmd = VK_NULL_HANDLE;
-    if (mFrameActive) {
-        EnsureUploadCmd();
-        cmd = mUploadCmd;
+    if (mFrame.mFrameActive) {
+        mFrame.EnsureUploadCmd();
+        cmd = mFrame.mUploadCmd;
     } else {
-        cmd = BeginOneShot();
+        cmd = mFrame.BeginOneShot();
     }
     if (cmd == VK_NULL_HANDLE) {
         return;
     }
-    const bool reuse = !mFrameActive && texture.image != VK_NULL_HANDLE && texture.width == width &&
+    const bool reuse = !mFrame.mFrameActive && texture.image != VK_NULL_HANDLE && texture.width == width &&
                        texture.height == height && !texture.isSwapchainAlias;
     if (!reuse) {
-        DestroyTextureData(texture, true);
-        if (!CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_UNORM,
-                         VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, texture.image, texture.memory)) {
-            if (!mFrameActive) {
-                EndOneShot(cmd);
+        mRes.DestroyTextureData(texture, mFrame.Current(), true);
+        if (!mRes.CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_R8G8B8A8_UNORM,
+                              VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, texture.image,
+                              texture.memory)) {
+            if (!mFrame.mFrameActive) {
+                mFrame.EndOneShot(cmd);
             }
             return;
         }
-        texture.view = CreateImageView(texture.image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT);
+        texture.view = mRes.CreateImageView(texture.image, VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_ASPECT_COLOR_BIT);
         texture.width = width;
         texture.height = height;
-        TransitionToGeneral(cmd, texture.image, VK_IMAGE_ASPECT_COLOR_BIT);
+        mRes.TransitionToGeneral(cmd, texture.image, VK_IMAGE_ASPECT_COLOR_BIT);
     }
 
     VkBuffer source = VK_NULL_HANDLE;
     size_t offset = 0;
     VkBuffer oneShotBuffer = VK_NULL_HANDLE;
     VkDeviceMemory oneShotMemory = VK_NULL_HANDLE;
-    if (mFrameActive) {
-        if (mStagingOffset + bytes > slot.stagingCapacity) {
-            GrowStaging(slot, mStagingOffset + bytes);
+    if (mFrame.mFrameActive) {
+        if (mFrame.mStagingOffset + bytes > slot.stagingCapacity) {
+            mFrame.GrowStaging(slot, mFrame.mStagingOffset + bytes);
         }
         if (slot.stagingMapped == nullptr) {
             return;
         }
-        std::memcpy(slot.stagingMapped + mStagingOffset, rgba32_buf, bytes);
+        std::memcpy(slot.stagingMapped + mFrame.mStagingOffset, rgba32_buf, bytes);
         source = slot.stagingBuffer;
-        offset = mStagingOffset;
+        offset = mFrame.mStagingOffset;
     } else {
         // Outside a frame the slot's staging buffer may still feed a frame in flight: use a buffer of our own.
         uint8_t* mapped = nullptr;
-        if (!CreateBuffer(bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, oneShotBuffer,
-                          oneShotMemory, &mapped)) {
-            EndOneShot(cmd);
+        if (!mRes.CreateBuffer(bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
+                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                               oneShotBuffer, oneShotMemory, &mapped)) {
+            mFrame.EndOneShot(cmd);
             return;
         }
         std::memcpy(mapped, rgba32_buf, bytes);
@@ -128,23 +98,23 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {width, height, 1};
     vkCmdCopyBufferToImage(cmd, source, texture.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
-    FullBarrier(cmd);
-    if (mFrameActive) {
-        mStagingOffset += (bytes + 255) & ~size_t{255};
+    mRes.FullBarrier(cmd);
+    if (mFrame.mFrameActive) {
+        mFrame.mStagingOffset += (bytes + 255) & ~size_t{255};
     } else {
-        EndOneShot(cmd);
-        DestroyBuffer(oneShotBuffer, oneShotMemory);
+        mFrame.EndOneShot(cmd);
+        mRes.DestroyBuffer(oneShotBuffer, oneShotMemory);
     }
 }
 
 void GfxRenderingAPIVK::SetSamplerParameters(int tile, bool linear_filter, uint32_t cms, uint32_t cmt) {
-    if (tile < 0 || tile >= 6 || mCurrentTextureIds[tile] >= mTextures.size()) {
+    if (tile < 0 || tile >= 6 || mCurrentTextureIds[tile] >= mRes.mTextures.size()) {
         return;
     }
-    TextureDataVK& texture = mTextures[mCurrentTextureIds[tile]];
+    TextureDataVK& texture = mRes.mTextures[mCurrentTextureIds[tile]];
     texture.linear_filtering = linear_filter;
     texture.filtering = linear_filter ? 0 : 1;
-    texture.sampler = GetSampler(linear_filter, cms, cmt);
+    texture.sampler = mRes.GetSampler(linear_filter, cms, cmt, mCurrentFilterMode);
 }
 
 // Programs keep the filter and sRGB choice they were built with: when either changes they are built again.
@@ -186,10 +156,10 @@ void GfxRenderingAPIVK::SetCurrentPrimDepth(float depth) {
 }
 
 void GfxRenderingAPIVK::SetViewport(int x, int y, int width, int height) {
-    if (static_cast<size_t>(mCurrentFramebuffer) >= mFramebuffers.size()) {
+    if (static_cast<size_t>(mCurrentFramebuffer) >= mRes.mFramebuffers.size()) {
         return;
     }
-    FramebufferVK& fb = mFramebuffers[mCurrentFramebuffer];
+    FramebufferVK& fb = mRes.mFramebuffers[mCurrentFramebuffer];
     fb.mViewport = VkRules::FlippedViewport(x, y, width, height, mRenderTargetHeight);
     if (fb.mPassActive) {
         vkCmdSetViewport(fb.mCommandBuffer, 0, 1, &fb.mViewport);
@@ -197,11 +167,11 @@ void GfxRenderingAPIVK::SetViewport(int x, int y, int width, int height) {
 }
 
 void GfxRenderingAPIVK::SetScissor(int x, int y, int width, int height) {
-    if (static_cast<size_t>(mCurrentFramebuffer) >= mFramebuffers.size()) {
+    if (static_cast<size_t>(mCurrentFramebuffer) >= mRes.mFramebuffers.size()) {
         return;
     }
-    FramebufferVK& fb = mFramebuffers[mCurrentFramebuffer];
-    const TextureDataVK& texture = mTextures[fb.mTextureId];
+    FramebufferVK& fb = mRes.mFramebuffers[mCurrentFramebuffer];
+    const TextureDataVK& texture = mRes.mTextures[fb.mTextureId];
     fb.mScissor = VkRules::ScissorRect(x, y, width, height, texture.width, texture.height, mRenderTargetHeight);
     if (fb.mPassActive) {
         vkCmdSetScissor(fb.mCommandBuffer, 0, 1, &fb.mScissor);
@@ -211,17 +181,19 @@ void GfxRenderingAPIVK::SetScissor(int x, int y, int width, int height) {
 void GfxRenderingAPIVK::SetUseAlpha(bool use_alpha) {}
 
 void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_t buf_vbo_num_tris) {
-    ShaderProgramVK* program = mShaderProgram;
-    if (program == nullptr || program->built.vs == VK_NULL_HANDLE || !mFrameActive ||
-        static_cast<size_t>(mCurrentFramebuffer) >= mFramebuffers.size()) {
+    ShaderProgramVK* program = mPipes.mShaderProgram;
+    if (program == nullptr || program->built.vs == VK_NULL_HANDLE || !mFrame.mFrameActive ||
+        static_cast<size_t>(mCurrentFramebuffer) >= mRes.mFramebuffers.size()) {
         return;
     }
-    EnsurePassActive(mCurrentFramebuffer);
-    FramebufferVK& fb = mFramebuffers[mCurrentFramebuffer];
+    mFrame.EnsurePassActive(mCurrentFramebuffer);
+    FramebufferVK& fb = mRes.mFramebuffers[mCurrentFramebuffer];
     if (!fb.mPassActive) {
         return;
     }
-    const VkPipeline pipeline = GetPipelineForState(*program, fb);
+    const uint32_t key = VkRules::PipelineKey(fb.mMsaaLevel, fb.mHasDepthBuffer, mCurrentDepthTest != 0,
+                                              mCurrentDepthMask != 0, mCurrentZmodeDecal != 0);
+    const VkPipeline pipeline = mPipes.GetPipelineForState(*program, key);
     if (pipeline == VK_NULL_HANDLE) {
         return;
     }
@@ -230,9 +202,7 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
         vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
         fb.mLastPipeline = pipeline;
     }
-    if (mDynamicDepth) {
-        const uint32_t key = VkRules::PipelineKey(fb.mMsaaLevel, fb.mHasDepthBuffer, mCurrentDepthTest != 0,
-                                                  mCurrentDepthMask != 0, mCurrentZmodeDecal != 0);
+    if (mDev.mDynamicDepth) {
         const VkRules::DepthState depth = VkRules::DepthStateOf(key);
         const uint32_t word = VkRules::DepthStateWord(depth);
         if (word != fb.mLastDepthState) {
@@ -254,18 +224,18 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
     bool changed = false;
     for (int b = 0; b < 6; b++) {
         const uint32_t id = mCurrentTextureIds[b];
-        const TextureDataVK* texture = id < mTextures.size() ? &mTextures[id] : nullptr;
+        const TextureDataVK* texture = id < mRes.mTextures.size() ? &mRes.mTextures[id] : nullptr;
         if (program->usedTextures[b] && texture != nullptr && texture->view != VK_NULL_HANDLE) {
             views[b] = texture->view;
-            samplers[b] = texture->sampler != VK_NULL_HANDLE ? texture->sampler : mDummyTexture.sampler;
+            samplers[b] = texture->sampler != VK_NULL_HANDLE ? texture->sampler : mRes.mDummyTexture.sampler;
         } else {
-            views[b] = mDummyTexture.view;
-            samplers[b] = mDummyTexture.sampler;
+            views[b] = mRes.mDummyTexture.view;
+            samplers[b] = mRes.mDummyTexture.sampler;
         }
         changed = changed || views[b] != fb.mLastBoundViews[b] || samplers[b] != fb.mLastBoundSamplers[b];
     }
     if (changed) {
-        const VkDescriptorSet set = AllocateTextureSet();
+        const VkDescriptorSet set = mFrame.AllocateTextureSet(mPipes.mTextureSetLayout);
         if (set == VK_NULL_HANDLE) {
             return;
         }
@@ -280,33 +250,33 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
             writes[b].descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
             writes[b].pImageInfo = &images[b];
         }
-        vkUpdateDescriptorSets(mDevice, 6, writes, 0, nullptr);
-        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipelineLayout, 0, 1, &set, 0, nullptr);
+        vkUpdateDescriptorSets(mDev.mDevice, 6, writes, 0, nullptr);
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, mPipes.mPipelineLayout, 0, 1, &set, 0, nullptr);
         std::copy(views, views + 6, fb.mLastBoundViews);
         std::copy(samplers, samplers + 6, fb.mLastBoundSamplers);
     }
 
     VulkanPushConstants push{};
-    push.frameCount = mFrameCount;
+    push.frameCount = mFrame.mFrameCount;
     push.noiseScale = mNoiseScale;
     push.primDepth = mCurrentPrimDepth;
     for (int i = 0; i < 2; i++) {
         const uint32_t id = mCurrentTextureIds[i];
-        push.textureFiltering[i] = id < mTextures.size() ? static_cast<int32_t>(mTextures[id].filtering) : 0;
+        push.textureFiltering[i] = id < mRes.mTextures.size() ? static_cast<int32_t>(mRes.mTextures[id].filtering) : 0;
     }
-    vkCmdPushConstants(cmd, mPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(push), &push);
+    vkCmdPushConstants(cmd, mPipes.mPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(push), &push);
     mPrimDepthDirty = false;
 
     const size_t bytes = buf_vbo_len * sizeof(float);
-    FrameSlot& slot = mFrames[mFrameSlot];
-    if (mVertexRingOffset + bytes > mVertexRingCapacity) {
-        const size_t capacity = std::max(2 * mVertexRingCapacity, mVertexRingOffset + bytes);
+    FrameSlot& slot = mFrame.Current();
+    if (mFrame.mVertexRingOffset + bytes > mFrame.mVertexRingCapacity) {
+        const size_t capacity = std::max(2 * mFrame.mVertexRingCapacity, mFrame.mVertexRingOffset + bytes);
         VkBuffer buffer = VK_NULL_HANDLE;
         VkDeviceMemory memory = VK_NULL_HANDLE;
         uint8_t* mapped = nullptr;
-        if (!CreateBuffer(capacity, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                          VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer, memory,
-                          &mapped)) {
+        if (!mRes.CreateBuffer(capacity, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
+                               memory, &mapped)) {
             return;
         }
         slot.garbageBuffers.push_back(slot.vertexBuffer);
@@ -315,14 +285,14 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
         slot.vertexMemory = memory;
         slot.vertexMapped = mapped;
         slot.vertexCapacity = capacity;
-        mVertexRingCapacity = capacity;
-        mVertexRingOffset = 0;
+        mFrame.mVertexRingCapacity = capacity;
+        mFrame.mVertexRingOffset = 0;
         SPDLOG_INFO("Vulkan: grew the vertex buffer to {} MB", capacity >> 20);
     }
-    std::memcpy(slot.vertexMapped + mVertexRingOffset, buf_vbo, bytes);
-    const VkDeviceSize offset = mVertexRingOffset;
+    std::memcpy(slot.vertexMapped + mFrame.mVertexRingOffset, buf_vbo, bytes);
+    const VkDeviceSize offset = mFrame.mVertexRingOffset;
     vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertexBuffer, &offset);
-    mVertexRingOffset += bytes;
+    mFrame.mVertexRingOffset += bytes;
     vkCmdDraw(cmd, static_cast<uint32_t>(buf_vbo_num_tris * 3), 1, 0, 0);
 }
 
@@ -332,38 +302,39 @@ void* GfxRenderingAPIVK::GuiHandle(TextureDataVK& texture, bool nearest) {
     }
     VkDescriptorSet& set = nearest ? texture.imguiSetNearest : texture.imguiSet;
     if (set == VK_NULL_HANDLE) {
-        set = mGui.AddTexture(nearest ? mImGuiSamplerNearest : mImGuiSampler, texture.view, VK_IMAGE_LAYOUT_GENERAL);
+        set = mGui.AddTexture(nearest ? mRes.mImGuiSamplerNearest : mRes.mImGuiSampler, texture.view,
+                              VK_IMAGE_LAYOUT_GENERAL);
     }
     return reinterpret_cast<void*>(set);
 }
 
 void* GfxRenderingAPIVK::GetFramebufferTextureId(int fb_id) {
-    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mFramebuffers.size()) {
+    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mRes.mFramebuffers.size()) {
         return nullptr;
     }
-    return GuiHandle(mTextures[mFramebuffers[fb_id].mTextureId], false);
+    return GuiHandle(mRes.mTextures[mRes.mFramebuffers[fb_id].mTextureId], false);
 }
 
 void* GfxRenderingAPIVK::GetFramebufferTextureIdNearest(int fbId) {
-    if (fbId < 0 || static_cast<size_t>(fbId) >= mFramebuffers.size()) {
+    if (fbId < 0 || static_cast<size_t>(fbId) >= mRes.mFramebuffers.size()) {
         return nullptr;
     }
-    return GuiHandle(mTextures[mFramebuffers[fbId].mTextureId], true);
+    return GuiHandle(mRes.mTextures[mRes.mFramebuffers[fbId].mTextureId], true);
 }
 
 void* GfxRenderingAPIVK::GetTextureById(int id) {
-    if (id < 0 || static_cast<size_t>(id) >= mTextures.size()) {
+    if (id < 0 || static_cast<size_t>(id) >= mRes.mTextures.size()) {
         return nullptr;
     }
-    return GuiHandle(mTextures[id], false);
+    return GuiHandle(mRes.mTextures[id], false);
 }
 
 void GfxRenderingAPIVK::SelectTextureFb(int fb_id) {
-    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mFramebuffers.size()) {
+    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mRes.mFramebuffers.size()) {
         return;
     }
     mCurrentTile = 0;
-    mCurrentTextureIds[0] = mFramebuffers[fb_id].mTextureId;
+    mCurrentTextureIds[0] = mRes.mFramebuffers[fb_id].mTextureId;
 }
 
 } // namespace Rastra

@@ -1,8 +1,9 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkFrameRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 
 namespace Rastra {
 
-bool GfxRenderingAPIVK::KeepScreen() {
+bool VkFrameRecord::KeepScreen() {
     if (!mFrameActive || mSwapchainImages.empty()) {
         return false;
     }
@@ -11,7 +12,7 @@ bool GfxRenderingAPIVK::KeepScreen() {
     return true;
 }
 
-bool GfxRenderingAPIVK::PresentKeptScreen(uint32_t, uint32_t) {
+bool VkFrameRecord::PresentKeptScreen() {
     if (!mFrameActive || !mKeptValid || mKeptFormat != mSwapchainFormat ||
         mKeptExtent.width != mSwapchainExtent.width || mKeptExtent.height != mSwapchainExtent.height) {
         return false;
@@ -21,7 +22,7 @@ bool GfxRenderingAPIVK::PresentKeptScreen(uint32_t, uint32_t) {
     return true;
 }
 
-void GfxRenderingAPIVK::DropKeptScreen() {
+void VkFrameRecord::DropKeptScreen() {
     if (mKeptImage != VK_NULL_HANDLE) {
         // Frames in flight may still copy from it.
         mFrames[mFrameSlot].garbageImages.emplace_back(mKeptImage, mKeptMemory);
@@ -35,7 +36,7 @@ void GfxRenderingAPIVK::DropKeptScreen() {
     mPresentKeptRequested = false;
 }
 
-void GfxRenderingAPIVK::RecordKeptScreenCopy(VkCommandBuffer cmd, VkImage screen) {
+void VkFrameRecord::RecordKeptScreenCopy(VkCommandBuffer cmd, VkImage screen) {
     const bool present = mPresentKeptRequested;
     const bool keep = mKeepRequested;
     mPresentKeptRequested = false;
@@ -46,27 +47,28 @@ void GfxRenderingAPIVK::RecordKeptScreenCopy(VkCommandBuffer cmd, VkImage screen
     const uint32_t w = mSwapchainExtent.width;
     const uint32_t h = mSwapchainExtent.height;
     if (present) {
-        FullBarrier(cmd);
-        CopyWholeImage(cmd, mKeptImage, screen, w, h);
-        FullBarrier(cmd);
+        mRes.FullBarrier(cmd);
+        mRes.CopyWholeImage(cmd, mKeptImage, screen, w, h);
+        mRes.FullBarrier(cmd);
         return;
     }
     if (mKeptImage == VK_NULL_HANDLE || mKeptFormat != mSwapchainFormat || mKeptExtent.width != w ||
         mKeptExtent.height != h) {
         DropKeptScreen();
-        if (!CreateImage(w, h, VK_SAMPLE_COUNT_1_BIT, mSwapchainFormat,
-                         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, mKeptImage, mKeptMemory)) {
+        if (!mRes.CreateImage(w, h, VK_SAMPLE_COUNT_1_BIT, mSwapchainFormat,
+                              VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, mKeptImage,
+                              mKeptMemory)) {
             mKeptImage = VK_NULL_HANDLE;
             mKeptMemory = VK_NULL_HANDLE;
             return;
         }
         mKeptExtent = {w, h};
         mKeptFormat = mSwapchainFormat;
-        TransitionToGeneral(cmd, mKeptImage, VK_IMAGE_ASPECT_COLOR_BIT);
+        mRes.TransitionToGeneral(cmd, mKeptImage, VK_IMAGE_ASPECT_COLOR_BIT);
     }
-    FullBarrier(cmd);
-    CopyWholeImage(cmd, screen, mKeptImage, w, h);
-    FullBarrier(cmd);
+    mRes.FullBarrier(cmd);
+    mRes.CopyWholeImage(cmd, screen, mKeptImage, w, h);
+    mRes.FullBarrier(cmd);
     mKeptValid = true;
 }
 

@@ -1,5 +1,7 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 
 #include <spdlog/spdlog.h>
 
@@ -65,39 +67,39 @@ VkPipeline FullscreenPipeline(VkDevice device, VkPipelineLayout layout, VkRender
 
 } // namespace
 
-bool GfxRenderingAPIVK::EnsureHelperPasses() {
+bool VkPipelineRecord::EnsureHelperPasses() {
     if (mHelperPipelineLayout != VK_NULL_HANDLE) {
         return true;
     }
-    mHelperVertex = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kFullscreenVertex, true));
-    mSeedFragment = VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kSeedFragment, false));
+    mHelperVertex = VkBuild::ShaderModule(mDev.mDevice, CompileGlslToSpirv(mShaderCache, kFullscreenVertex, true));
+    mSeedFragment = VkBuild::ShaderModule(mDev.mDevice, CompileGlslToSpirv(mShaderCache, kSeedFragment, false));
     mDepthResolveFragment =
-        VkBuild::ShaderModule(mDevice, CompileGlslToSpirv(mShaderCache, kDepthResolveFragment, false));
+        VkBuild::ShaderModule(mDev.mDevice, CompileGlslToSpirv(mShaderCache, kDepthResolveFragment, false));
     VkDescriptorSetLayoutBinding binding{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
                                          nullptr};
     VkDescriptorSetLayoutCreateInfo setInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
     setInfo.bindingCount = 1;
     setInfo.pBindings = &binding;
-    VK_CHECK(vkCreateDescriptorSetLayout(mDevice, &setInfo, nullptr, &mHelperSetLayout));
+    VK_CHECK(vkCreateDescriptorSetLayout(mDev.mDevice, &setInfo, nullptr, &mHelperSetLayout));
     VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 16};
     VkDescriptorPoolCreateInfo poolInfo{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
     poolInfo.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
     poolInfo.maxSets = 16;
     poolInfo.poolSizeCount = 1;
     poolInfo.pPoolSizes = &size;
-    VK_CHECK(vkCreateDescriptorPool(mDevice, &poolInfo, nullptr, &mHelperPool));
+    VK_CHECK(vkCreateDescriptorPool(mDev.mDevice, &poolInfo, nullptr, &mHelperPool));
     VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
     layoutInfo.setLayoutCount = 1;
     layoutInfo.pSetLayouts = &mHelperSetLayout;
-    VK_CHECK(vkCreatePipelineLayout(mDevice, &layoutInfo, nullptr, &mHelperPipelineLayout));
+    VK_CHECK(vkCreatePipelineLayout(mDev.mDevice, &layoutInfo, nullptr, &mHelperPipelineLayout));
     return mHelperVertex != VK_NULL_HANDLE && mSeedFragment != VK_NULL_HANDLE &&
            mDepthResolveFragment != VK_NULL_HANDLE && mHelperPool != VK_NULL_HANDLE &&
            mHelperPipelineLayout != VK_NULL_HANDLE;
 }
 
-void GfxRenderingAPIVK::ReleaseHelperSet(VkDescriptorSet set) {
+void VkPipelineRecord::ReleaseHelperSet(VkDescriptorSet set) {
     if (set != VK_NULL_HANDLE) {
-        vkFreeDescriptorSets(mDevice, mHelperPool, 1, &set);
+        vkFreeDescriptorSets(mDev.mDevice, mHelperPool, 1, &set);
     }
 }
 
@@ -155,7 +157,7 @@ VkFramebuffer SingleViewFramebuffer(VkDevice device, VkRenderPass pass, VkImageV
 
 } // namespace
 
-VkDescriptorSet GfxRenderingAPIVK::SeedMultisampled(VkCommandBuffer cmd, FramebufferVK& fb, TextureDataVK& texture) {
+VkDescriptorSet VkPipelineRecord::SeedMultisampled(VkCommandBuffer cmd, FramebufferVK& fb, TextureDataVK& texture) {
     if (cmd == VK_NULL_HANDLE || fb.mMsaaView == VK_NULL_HANDLE || texture.view == VK_NULL_HANDLE ||
         !EnsureHelperPasses()) {
         return VK_NULL_HANDLE;
@@ -163,46 +165,48 @@ VkDescriptorSet GfxRenderingAPIVK::SeedMultisampled(VkCommandBuffer cmd, Framebu
     HelperPipeline& helper = mSeedPipelines[{fb.mMsaaLevel, fb.mColorFormat}];
     const auto samples = static_cast<VkSampleCountFlagBits>(fb.mMsaaLevel);
     if (helper.pass == VK_NULL_HANDLE) {
-        helper.pass = SingleAttachmentPass(mDevice, fb.mColorFormat, samples, false);
-        helper.pipeline = FullscreenPipeline(mDevice, mHelperPipelineLayout, helper.pass, mHelperVertex, mSeedFragment,
-                                             samples, false);
+        helper.pass = SingleAttachmentPass(mDev.mDevice, fb.mColorFormat, samples, false);
+        helper.pipeline = FullscreenPipeline(mDev.mDevice, mHelperPipelineLayout, helper.pass, mHelperVertex,
+                                             mSeedFragment, samples, false);
     }
     if (fb.mSeedFramebuffer == VK_NULL_HANDLE) {
-        fb.mSeedFramebuffer = SingleViewFramebuffer(mDevice, helper.pass, fb.mMsaaView, fb.mWidth, fb.mHeight);
+        fb.mSeedFramebuffer = SingleViewFramebuffer(mDev.mDevice, helper.pass, fb.mMsaaView, fb.mWidth, fb.mHeight);
     }
     if (helper.pipeline == VK_NULL_HANDLE || fb.mSeedFramebuffer == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
-    const VkDescriptorSet set = HelperSet(mDevice, mHelperPool, mHelperSetLayout, mImGuiSamplerNearest, texture.view);
+    const VkDescriptorSet set =
+        HelperSet(mDev.mDevice, mHelperPool, mHelperSetLayout, mRes.mImGuiSamplerNearest, texture.view);
     if (set == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
-    FullBarrier(cmd);
+    mRes.FullBarrier(cmd);
     DrawFullscreen(cmd, helper.pass, fb.mSeedFramebuffer, helper.pipeline, mHelperPipelineLayout, set, fb.mWidth,
                    fb.mHeight);
-    FullBarrier(cmd);
+    mRes.FullBarrier(cmd);
     return set;
 }
 
-VkDescriptorSet GfxRenderingAPIVK::ResolveDepth(VkCommandBuffer cmd, FramebufferVK& fb) {
+VkDescriptorSet VkPipelineRecord::ResolveDepth(VkCommandBuffer cmd, FramebufferVK& fb) {
     if (cmd == VK_NULL_HANDLE || fb.mMsaaDepthView == VK_NULL_HANDLE || fb.mDepthView == VK_NULL_HANDLE ||
         !EnsureHelperPasses()) {
         return VK_NULL_HANDLE;
     }
     HelperPipeline& helper = mDepthResolvePipelines[fb.mMsaaLevel];
     if (helper.pass == VK_NULL_HANDLE) {
-        helper.pass = SingleAttachmentPass(mDevice, VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, true);
-        helper.pipeline = FullscreenPipeline(mDevice, mHelperPipelineLayout, helper.pass, mHelperVertex,
+        helper.pass = SingleAttachmentPass(mDev.mDevice, VK_FORMAT_D32_SFLOAT, VK_SAMPLE_COUNT_1_BIT, true);
+        helper.pipeline = FullscreenPipeline(mDev.mDevice, mHelperPipelineLayout, helper.pass, mHelperVertex,
                                              mDepthResolveFragment, VK_SAMPLE_COUNT_1_BIT, true);
     }
     if (fb.mDepthResolveFramebuffer == VK_NULL_HANDLE) {
-        fb.mDepthResolveFramebuffer = SingleViewFramebuffer(mDevice, helper.pass, fb.mDepthView, fb.mWidth, fb.mHeight);
+        fb.mDepthResolveFramebuffer =
+            SingleViewFramebuffer(mDev.mDevice, helper.pass, fb.mDepthView, fb.mWidth, fb.mHeight);
     }
     if (helper.pipeline == VK_NULL_HANDLE || fb.mDepthResolveFramebuffer == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
     const VkDescriptorSet set =
-        HelperSet(mDevice, mHelperPool, mHelperSetLayout, mImGuiSamplerNearest, fb.mMsaaDepthView);
+        HelperSet(mDev.mDevice, mHelperPool, mHelperSetLayout, mRes.mImGuiSamplerNearest, fb.mMsaaDepthView);
     if (set == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
@@ -211,24 +215,24 @@ VkDescriptorSet GfxRenderingAPIVK::ResolveDepth(VkCommandBuffer cmd, Framebuffer
     return set;
 }
 
-void GfxRenderingAPIVK::DestroyHelperPasses() {
+void VkPipelineRecord::DestroyHelperPasses() {
     for (auto* map : {&mDepthResolvePipelines}) {
         for (auto& [key, helper] : *map) {
-            vkDestroyPipeline(mDevice, helper.pipeline, nullptr);
-            vkDestroyRenderPass(mDevice, helper.pass, nullptr);
+            vkDestroyPipeline(mDev.mDevice, helper.pipeline, nullptr);
+            vkDestroyRenderPass(mDev.mDevice, helper.pass, nullptr);
         }
         map->clear();
     }
     for (auto& [key, helper] : mSeedPipelines) {
-        vkDestroyPipeline(mDevice, helper.pipeline, nullptr);
-        vkDestroyRenderPass(mDevice, helper.pass, nullptr);
+        vkDestroyPipeline(mDev.mDevice, helper.pipeline, nullptr);
+        vkDestroyRenderPass(mDev.mDevice, helper.pass, nullptr);
     }
     mSeedPipelines.clear();
-    vkDestroyPipelineLayout(mDevice, mHelperPipelineLayout, nullptr);
-    vkDestroyDescriptorPool(mDevice, mHelperPool, nullptr);
-    vkDestroyDescriptorSetLayout(mDevice, mHelperSetLayout, nullptr);
+    vkDestroyPipelineLayout(mDev.mDevice, mHelperPipelineLayout, nullptr);
+    vkDestroyDescriptorPool(mDev.mDevice, mHelperPool, nullptr);
+    vkDestroyDescriptorSetLayout(mDev.mDevice, mHelperSetLayout, nullptr);
     for (VkShaderModule m : {mHelperVertex, mSeedFragment, mDepthResolveFragment}) {
-        vkDestroyShaderModule(mDevice, m, nullptr);
+        vkDestroyShaderModule(mDev.mDevice, m, nullptr);
     }
     mHelperPipelineLayout = VK_NULL_HANDLE;
     mHelperPool = VK_NULL_HANDLE;

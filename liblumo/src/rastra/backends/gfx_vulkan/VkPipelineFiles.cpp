@@ -1,5 +1,6 @@
 #include "rastra/backends/BackendEnv.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
@@ -33,13 +34,13 @@ bool WriteReplacing(const std::string& path, const std::vector<char>& data) {
 
 } // namespace
 
-void GfxRenderingAPIVK::LoadPipelineCache() {
+void VkPipelineRecord::LoadPipelineCache() {
     mPipelineCachePath = Lumo::Context::GetPathRelativeToAppDirectory("vulkan_pipeline_cache.bin");
     mPipelineListPath = Lumo::Context::GetPathRelativeToAppDirectory("vulkan_pipelines.txt");
     std::vector<char> data = ReadWhole(mPipelineCachePath);
     // The file comes from outside: only data whose header names this very driver and device reaches the driver.
     const VkRules::CacheFileState state = VkRules::CheckPipelineCacheHeader(
-        data, mDeviceProps.vendorID, mDeviceProps.deviceID, mDeviceProps.pipelineCacheUUID);
+        data, mDev.mDeviceProps.vendorID, mDev.mDeviceProps.deviceID, mDev.mDeviceProps.pipelineCacheUUID);
     if (state != VkRules::CacheFileState::Matches) {
         data.clear();
     }
@@ -52,18 +53,18 @@ void GfxRenderingAPIVK::LoadPipelineCache() {
     VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
     info.initialDataSize = data.size();
     info.pInitialData = data.empty() ? nullptr : data.data();
-    if (vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache) != VK_SUCCESS) {
+    if (vkCreatePipelineCache(mDev.mDevice, &info, nullptr, &mPipelineCache) != VK_SUCCESS) {
         mPipelineCache = VK_NULL_HANDLE;
         mPipelineCacheLoadedBytes = 0;
         info.initialDataSize = 0;
         info.pInitialData = nullptr;
-        VK_CHECK(vkCreatePipelineCache(mDevice, &info, nullptr, &mPipelineCache));
+        VK_CHECK(vkCreatePipelineCache(mDev.mDevice, &info, nullptr, &mPipelineCache));
     }
     mPipelineCacheSavedMs = Lumo::NowMs();
     LoadPipelineList();
 }
 
-void GfxRenderingAPIVK::LoadPipelineList() {
+void VkPipelineRecord::LoadPipelineList() {
     const int fd = Lumo::RegularFile::Open(mPipelineListPath);
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "r");
     if (file == nullptr) {
@@ -89,7 +90,7 @@ void GfxRenderingAPIVK::LoadPipelineList() {
     std::fclose(file);
 }
 
-void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
+void VkPipelineRecord::SavePipelineCache(bool wait) {
     std::unique_lock lock(mPipelineCacheSaveMutex, std::defer_lock);
     if (wait) {
         lock.lock();
@@ -104,11 +105,11 @@ void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
     bool ok = false;
     for (int fetches = 0; fetches < 4; fetches++) {
         size_t size = 0;
-        if (vkGetPipelineCacheData(mDevice, mPipelineCache, &size, nullptr) != VK_SUCCESS || size == 0) {
+        if (vkGetPipelineCacheData(mDev.mDevice, mPipelineCache, &size, nullptr) != VK_SUCCESS || size == 0) {
             break;
         }
         data.resize(size);
-        const VkResult result = vkGetPipelineCacheData(mDevice, mPipelineCache, &size, data.data());
+        const VkResult result = vkGetPipelineCacheData(mDev.mDevice, mPipelineCache, &size, data.data());
         data.resize(size);
         if (result == VK_INCOMPLETE) {
             continue;
@@ -133,7 +134,7 @@ void GfxRenderingAPIVK::SavePipelineCache(bool wait) {
     }
 }
 
-void GfxRenderingAPIVK::MaybeSavePipelineCache() {
+void VkPipelineRecord::MaybeSavePipelineCache() {
     if (mPipelineCacheDirty && Lumo::NowMs() - mPipelineCacheSavedMs.load() > 5000.0) {
         SavePipelineCache(false);
     }

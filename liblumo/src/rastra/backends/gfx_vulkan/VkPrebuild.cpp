@@ -1,9 +1,8 @@
-#include "rastra/backends/BackendCVarKeys.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
-#include "lumo/config/ConsoleVariable.h"
 #include "lumo/resource/File.h"
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/archive/ArchiveManager.h"
@@ -18,8 +17,9 @@
 
 namespace Rastra {
 
-bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids) {
-    if (mDevice == VK_NULL_HANDLE || VulkanEnv::NoPrebuild()) {
+bool VkPipelineRecord::PrebuildShadersAsync(const std::vector<std::pair<uint64_t, uint64_t>>& ids, int msaa,
+                                            bool threePoint, bool srgb) {
+    if (mDev.mDevice == VK_NULL_HANDLE || VulkanEnv::NoPrebuild()) {
         return false;
     }
     std::vector<std::thread> finished;
@@ -42,8 +42,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
                 }
             }
         }
-        int msaa = mConsoleVariable ? mConsoleVariable->Get(kCVarMsaaValue) : kCVarMsaaValue.Default;
-        mWarmMsaa = ClampMsaa(msaa < 2 ? 1u : static_cast<uint32_t>(msaa));
+        mWarmMsaa = mDev.ClampMsaa(msaa < 2 ? 1u : static_cast<uint32_t>(msaa));
 
         std::set<std::pair<uint64_t, uint64_t>> queued;
         for (const PrebuildEntry& e : mPrebuildQueue) {
@@ -66,8 +65,8 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
         for (const auto& [pair, recipes] : mPipelineList) {
             enqueue(pair);
         }
-        mPrebuildThreePoint = mCurrentFilterMode == FilteringMode::FILTER_THREE_POINT;
-        mPrebuildSrgb = mSrgbMode;
+        mPrebuildThreePoint = threePoint;
+        mPrebuildSrgb = srgb;
 
         // Workers that ran out of work have ended: a later list gets new ones instead of waiting forever.
         if (mPrebuildRunning == 0 && mPrebuildNext < mPrebuildQueue.size()) {
@@ -87,7 +86,7 @@ bool GfxRenderingAPIVK::PrebuildShadersAsync(const std::vector<std::pair<uint64_
     return true;
 }
 
-float GfxRenderingAPIVK::ShaderPrebuildProgress() {
+float VkPipelineRecord::ShaderPrebuildProgress() {
     std::lock_guard lock(mPrebuildMutex);
     if (mPrebuildBlocking == 0 || mPrebuildBlockingDone >= mPrebuildBlocking) {
         return 1.0f;
@@ -95,7 +94,7 @@ float GfxRenderingAPIVK::ShaderPrebuildProgress() {
     return static_cast<float>(mPrebuildBlockingDone) / static_cast<float>(mPrebuildBlocking);
 }
 
-void GfxRenderingAPIVK::PrebuildWorker() {
+void VkPipelineRecord::PrebuildWorker() {
     std::unique_lock lock(mPrebuildMutex);
     while (!mPrebuildStop) {
         const size_t index = mPrebuildNext;
@@ -144,7 +143,7 @@ void GfxRenderingAPIVK::PrebuildWorker() {
         lock.unlock();
         SavePipelineCache(true);
         if (VulkanEnv::TraceWarmup()) {
-            const std::string hits = mHasCreationFeedback
+            const std::string hits = mDev.mHasCreationFeedback
                                          ? std::to_string(mPipelineCacheHits.load()) + " from the pipeline cache"
                                          : std::string("cache hits not reported by this driver");
             std::fprintf(stderr,
@@ -161,19 +160,28 @@ void GfxRenderingAPIVK::PrebuildWorker() {
     }
 }
 
-size_t GfxRenderingAPIVK::PrebuildThreadCount() {
+size_t VkPipelineRecord::PrebuildThreadCount() {
     std::lock_guard lock(mPrebuildMutex);
     return mPrebuildThreads.size();
 }
 
-int GfxRenderingAPIVK::PrebuildRunning() {
+int VkPipelineRecord::PrebuildRunning() {
     std::lock_guard lock(mPrebuildMutex);
     return mPrebuildRunning;
 }
 
-size_t GfxRenderingAPIVK::PrebuildQueueLength() {
+size_t VkPipelineRecord::PrebuildQueueLength() {
     std::lock_guard lock(mPrebuildMutex);
     return mPrebuildQueue.size();
+}
+
+void VkPipelineRecord::StopPrebuild() {
+    mPrebuildStop = true;
+    for (std::thread& t : mPrebuildThreads) {
+        if (t.joinable()) {
+            t.join();
+        }
+    }
 }
 
 } // namespace Rastra

@@ -1,5 +1,8 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkFrameRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
 #include "lumo/utils/Clock.h"
@@ -37,7 +40,7 @@ void DumpSources(uint64_t id0, uint64_t id1, const std::string& vs, const std::s
 
 } // namespace
 
-BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t shader_id1, bool threePoint, bool srgb) {
+BuiltProgramVK VkPipelineRecord::BuildProgram(uint64_t shader_id0, uint64_t shader_id1, bool threePoint, bool srgb) {
     CCFeatures f{};
     gfx_cc_get_features(shader_id0, shader_id1, &f);
     BuiltProgramVK built;
@@ -83,8 +86,8 @@ BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t sha
         SPDLOG_ERROR("Vulkan: shader {:016x}/{:016x} does not compile, its draws are skipped", shader_id0, shader_id1);
         return built;
     }
-    built.vs = VkBuild::ShaderModule(mDevice, vsWords);
-    built.fs = VkBuild::ShaderModule(mDevice, fsWords);
+    built.vs = VkBuild::ShaderModule(mDev.mDevice, vsWords);
+    built.fs = VkBuild::ShaderModule(mDev.mDevice, fsWords);
     if (built.vs == VK_NULL_HANDLE || built.fs == VK_NULL_HANDLE) {
         // Both or neither: a program with one module would reach pipeline creation half-made.
         DestroyBuiltProgram(built);
@@ -92,25 +95,25 @@ BuiltProgramVK GfxRenderingAPIVK::BuildProgram(uint64_t shader_id0, uint64_t sha
     return built;
 }
 
-void GfxRenderingAPIVK::DestroyBuiltProgram(BuiltProgramVK& built) {
+void VkPipelineRecord::DestroyBuiltProgram(BuiltProgramVK& built) {
     for (auto& [slot, pipeline] : built.pipelines) {
         if (pipeline != VK_NULL_HANDLE) {
-            vkDestroyPipeline(mDevice, pipeline, nullptr);
+            vkDestroyPipeline(mDev.mDevice, pipeline, nullptr);
         }
     }
     built.pipelines.clear();
     if (built.vs != VK_NULL_HANDLE) {
-        vkDestroyShaderModule(mDevice, built.vs, nullptr);
+        vkDestroyShaderModule(mDev.mDevice, built.vs, nullptr);
     }
     if (built.fs != VK_NULL_HANDLE) {
-        vkDestroyShaderModule(mDevice, built.fs, nullptr);
+        vkDestroyShaderModule(mDev.mDevice, built.fs, nullptr);
     }
     built.vs = VK_NULL_HANDLE;
     built.fs = VK_NULL_HANDLE;
 }
 
-void GfxRenderingAPIVK::DestroyShaderProgram(ShaderProgramVK& program) {
-    FrameSlot& slot = mFrames[mFrameSlot];
+void VkPipelineRecord::DestroyShaderProgram(ShaderProgramVK& program) {
+    VkFrameSlot& slot = mFrame.Current();
     for (auto& [key, pipeline] : program.built.pipelines) {
         if (pipeline != VK_NULL_HANDLE) {
             slot.garbagePipelines.push_back(pipeline);
@@ -123,19 +126,19 @@ void GfxRenderingAPIVK::DestroyShaderProgram(ShaderProgramVK& program) {
         }
         *module = VK_NULL_HANDLE;
     }
-    for (FramebufferVK& fb : mFramebuffers) {
+    for (FramebufferVK& fb : mRes.mFramebuffers) {
         fb.mLastPipeline = VK_NULL_HANDLE;
         fb.mLastDepthState = ~0u;
     }
 }
 
-ShaderProgram* GfxRenderingAPIVK::LookupShader(uint64_t shader_id0, uint64_t shader_id1) {
+ShaderProgramVK* VkPipelineRecord::LookupProgram(uint64_t shader_id0, uint64_t shader_id1) {
     const auto it = mShaderProgramPool.find({shader_id0, shader_id1});
     if (it == mShaderProgramPool.end()) {
         return nullptr;
     }
     if (!it->second.markedForDeletion) {
-        return reinterpret_cast<ShaderProgram*>(&it->second);
+        return &it->second;
     }
     DestroyShaderProgram(it->second);
     if (mShaderProgram == &it->second) {
@@ -145,9 +148,8 @@ ShaderProgram* GfxRenderingAPIVK::LookupShader(uint64_t shader_id0, uint64_t sha
     return nullptr;
 }
 
-ShaderProgram* GfxRenderingAPIVK::CreateAndLoadNewShader(uint64_t shader_id0, uint64_t shader_id1) {
+ShaderProgramVK& VkPipelineRecord::CreateProgram(uint64_t shader_id0, uint64_t shader_id1, bool threePoint, bool srgb) {
     const auto start = Lumo::MonotonicClock::now();
-    const bool threePoint = mCurrentFilterMode == FilteringMode::FILTER_THREE_POINT;
     const std::pair<uint64_t, uint64_t> ids{shader_id0, shader_id1};
     std::optional<BuiltProgramVK> prebuilt;
     {
@@ -162,14 +164,14 @@ ShaderProgram* GfxRenderingAPIVK::CreateAndLoadNewShader(uint64_t shader_id0, ui
     }
     BuiltProgramVK built;
     bool usedPrebuilt = false;
-    if (prebuilt && prebuilt->threePoint == threePoint && prebuilt->srgb == mSrgbMode) {
+    if (prebuilt && prebuilt->threePoint == threePoint && prebuilt->srgb == srgb) {
         built = std::move(*prebuilt);
         usedPrebuilt = true;
     } else {
         if (prebuilt) {
             DestroyBuiltProgram(*prebuilt);
         }
-        built = BuildProgram(shader_id0, shader_id1, threePoint, mSrgbMode);
+        built = BuildProgram(shader_id0, shader_id1, threePoint, srgb);
     }
     CCFeatures f{};
     gfx_cc_get_features(shader_id0, shader_id1, &f);
@@ -197,29 +199,16 @@ ShaderProgram* GfxRenderingAPIVK::CreateAndLoadNewShader(uint64_t shader_id0, ui
         stat.prebuiltPrograms++;
     }
     stat.programMs += std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
-    return reinterpret_cast<ShaderProgram*>(&program);
+    return program;
 }
 
-void GfxRenderingAPIVK::LoadShader(ShaderProgram* newPrg) {
-    mShaderProgram = reinterpret_cast<ShaderProgramVK*>(newPrg);
-}
-
-void GfxRenderingAPIVK::UnloadShader(ShaderProgram* oldPrg) {}
-
-void GfxRenderingAPIVK::ClearShaderCache() {
+void VkPipelineRecord::MarkProgramsForDeletion() {
     for (auto& [ids, program] : mShaderProgramPool) {
         program.markedForDeletion = true;
     }
 }
 
-void GfxRenderingAPIVK::ShaderGetInfo(ShaderProgram* prg, uint8_t* numInputs, bool usedTextures[2]) {
-    const auto* program = reinterpret_cast<const ShaderProgramVK*>(prg);
-    *numInputs = program != nullptr ? program->numInputs : 0;
-    usedTextures[0] = program != nullptr && program->usedTextures[0];
-    usedTextures[1] = program != nullptr && program->usedTextures[1];
-}
-
-size_t GfxRenderingAPIVK::ProgramCount() const {
+size_t VkPipelineRecord::ProgramCount() const {
     size_t live = 0;
     for (const auto& [ids, program] : mShaderProgramPool) {
         live += program.markedForDeletion ? 0 : 1;

@@ -1,7 +1,12 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkBuilders.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkFrameRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 
 #include "lumo/utils/Clock.h"
+
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,44 +14,60 @@
 
 namespace Rastra {
 
-void GfxRenderingAPIVK::SubmitFramebufferAndWait(int fbId) {
-    const auto start = Lumo::MonotonicClock::now();
-    FramebufferVK& fb = mFramebuffers[fbId];
-    EndPass(fb);
-    VK_CHECK(vkEndCommandBuffer(fb.mCommandBuffer));
-    VkCommandBuffer buffers[2];
-    uint32_t count = 0;
-    if (mUploadCmd != VK_NULL_HANDLE) {
-        VK_CHECK(vkEndCommandBuffer(mUploadCmd));
-        buffers[count++] = mUploadCmd;
-        mStagingOffset = 0;
-        mUploadCmd = VK_NULL_HANDLE;
+bool VkFrameRecord::EnsureReadbackBuffer(VkReadbackBuffer& rb, size_t size) {
+    if (rb.capacity >= size && rb.buffer != VK_NULL_HANDLE) {
+        return true;
     }
-    buffers[count++] = fb.mCommandBuffer;
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = count;
-    submit.pCommandBuffers = buffers;
-    VK_CHECK(vkQueueSubmit(mQueue, 1, &submit, mReadbackFence));
-    VK_CHECK(vkWaitForFences(mDevice, 1, &mReadbackFence, VK_TRUE, UINT64_MAX));
-    VK_CHECK(vkResetFences(mDevice, 1, &mReadbackFence));
-    VkStat().syncSubmits++;
-    VkStat().syncMs += std::chrono::duration<double, std::milli>(Lumo::MonotonicClock::now() - start).count();
-    fb.mCommandBuffer = VK_NULL_HANDLE;
-    fb.mPassActive = false;
-    mDrawnFramebuffers.erase(std::remove(mDrawnFramebuffers.begin(), mDrawnFramebuffers.end(), fbId),
-                             mDrawnFramebuffers.end());
+    if (rb.buffer != VK_NULL_HANDLE) {
+        VK_CHECK(vkDeviceWaitIdle(mDev.mDevice));
+        mRes.DestroyBuffer(rb.buffer, rb.memory);
+        rb.mapped = nullptr;
+        rb.capacity = 0;
+    }
+    int chosen = 0;
+    bool noReadableMemory = false;
+    const auto choose = [&](uint32_t typeBits) {
+        chosen = VkRules::ReadbackMemoryType(mDev.mMemoryProps, typeBits);
+        noReadableMemory = chosen < 0;
+        return chosen;
+    };
+    uint8_t* mapped = nullptr;
+    if (!VkBuild::Buffer(mDev.mDevice, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, choose, rb.buffer, rb.memory, &mapped)) {
+        if (noReadableMemory) {
+            // A read-back needs memory the CPU can read; say so instead of allocating from an unusable type.
+            VkCheckFailed(VK_ERROR_OUT_OF_DEVICE_MEMORY, "vkAllocateMemory (no host-readable memory for read-backs)",
+                          __LINE__);
+        }
+        SPDLOG_ERROR("Vulkan: a read-back buffer of {} bytes could not be made", size);
+        return false;
+    }
+    rb.coherent = (mDev.mMemoryProps.memoryTypes[chosen].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
+    rb.mapped = mapped;
+    rb.capacity = size;
+    return true;
 }
 
-void GfxRenderingAPIVK::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_t height, uint16_t* rgba16_buf) {
-    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mFramebuffers.size() || mDevice == VK_NULL_HANDLE) {
+uint8_t* VkFrameRecord::ReadbackData(VkReadbackBuffer& rb) {
+    if (!rb.coherent && rb.memory != VK_NULL_HANDLE) {
+        VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
+        range.memory = rb.memory;
+        range.offset = 0;
+        range.size = VK_WHOLE_SIZE;
+        VK_CHECK(vkInvalidateMappedMemoryRanges(mDev.mDevice, 1, &range));
+    }
+    return rb.mapped;
+}
+
+void VkFrameRecord::ReadFramebuffer(int fb_id, uint32_t width, uint32_t height, uint16_t* rgba16_buf) {
+    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mRes.mFramebuffers.size() || mDev.mDevice == VK_NULL_HANDLE) {
         return;
     }
     const bool bgr = mSwapchainFormat == VK_FORMAT_B8G8R8A8_UNORM;
     if (fb_id == 0) {
         if (mScreenReadbackDataReady) {
-            FrameSlot& slot = mFrames[mScreenReadbackSlot];
+            VkFrameSlot& slot = mFrames[mScreenReadbackSlot];
             if (slot.fenceInFlight) {
-                VK_CHECK(vkWaitForFences(mDevice, 1, &slot.fence, VK_TRUE, UINT64_MAX));
+                VK_CHECK(vkWaitForFences(mDev.mDevice, 1, &slot.fence, VK_TRUE, UINT64_MAX));
             }
             const uint8_t* px = ReadbackData(mScreenReadback);
             const size_t pixels = size_t{mScreenReadbackWidth} * mScreenReadbackHeight;
@@ -71,77 +92,38 @@ void GfxRenderingAPIVK::ReadFramebufferToCPU(int fb_id, uint32_t width, uint32_t
         mScreenReadbackHeight = std::min(mSwapchainExtent.height, height);
         return;
     }
-    FramebufferVK& fb = mFramebuffers[fb_id];
-    const TextureDataVK& texture = mTextures[fb.mTextureId];
+    FramebufferVK& fb = mRes.mFramebuffers[fb_id];
+    const TextureDataVK& texture = mRes.mTextures[fb.mTextureId];
     if (!mFrameActive || fb.mCommandBuffer == VK_NULL_HANDLE || texture.image == VK_NULL_HANDLE ||
         !EnsureReadbackBuffer(mReadback, size_t{width} * height * 4)) {
         return;
     }
-    EndPass(fb);
+    mRes.EndPass(fb);
     VkCommandBuffer cmd = fb.mCommandBuffer;
-    FullBarrier(cmd);
+    mRes.FullBarrier(cmd);
     VkBufferImageCopy copy{};
     copy.bufferRowLength = width;
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {std::min(texture.width, width), std::min(texture.height, height), 1};
     vkCmdCopyImageToBuffer(cmd, texture.image, VK_IMAGE_LAYOUT_GENERAL, mReadback.buffer, 1, &copy);
-    FullBarrier(cmd);
+    mRes.FullBarrier(cmd);
     SubmitFramebufferAndWait(fb_id);
     VkRules::ConvertToRgba16(ReadbackData(mReadback), size_t{width} * height, bgr, rgba16_buf);
 }
 
-PixelDepthMap GfxRenderingAPIVK::GetPixelDepth(int fb_id, const std::set<std::pair<float, float>>& coordinates) {
-    PixelDepthMap result;
-    if (fb_id < 0 || static_cast<size_t>(fb_id) >= mFramebuffers.size() || coordinates.empty() || !mFrameActive) {
-        return result;
+void VkFrameRecord::RecordScreenReadback(VkCommandBuffer cmd, VkImage screen) {
+    if (!mScreenReadbackRequested || mScreenReadbackWidth == 0 || mScreenReadbackHeight == 0 ||
+        !EnsureReadbackBuffer(mScreenReadback, size_t{mScreenReadbackWidth} * mScreenReadbackHeight * 4)) {
+        return;
     }
-    FramebufferVK& fb = mFramebuffers[fb_id];
-    if (fb.mDepthImage == VK_NULL_HANDLE || fb.mCommandBuffer == VK_NULL_HANDLE) {
-        for (const auto& c : coordinates) {
-            result[c] = 0;
-        }
-        return result;
-    }
-    if (!EnsureReadbackBuffer(mReadback, 4 * coordinates.size())) {
-        return result;
-    }
-    const bool wasActive = fb.mPassActive;
-    EndPass(fb);
-    VkCommandBuffer cmd = fb.mCommandBuffer;
-    FullBarrier(cmd);
-    VkDescriptorSet resolveSet = VK_NULL_HANDLE;
-    if (fb.mMsaaLevel > 1 && fb.mMsaaDepthImage != VK_NULL_HANDLE) {
-        // The pass writes the multisampled depth: bring it into the single-sample image the copy reads.
-        resolveSet = ResolveDepth(cmd, fb);
-        FullBarrier(cmd);
-    }
-    std::vector<VkBufferImageCopy> regions;
-    regions.reserve(coordinates.size());
-    for (const auto& c : coordinates) {
-        const VkOffset2D pixel = VkRules::DepthReadPixel(c.first, c.second, fb.mWidth, fb.mHeight);
-        VkBufferImageCopy region{};
-        region.bufferOffset = 4 * regions.size();
-        region.imageSubresource = {VK_IMAGE_ASPECT_DEPTH_BIT, 0, 0, 1};
-        region.imageOffset = {pixel.x, pixel.y, 0};
-        region.imageExtent = {1, 1, 1};
-        regions.push_back(region);
-    }
-    vkCmdCopyImageToBuffer(cmd, fb.mDepthImage, VK_IMAGE_LAYOUT_GENERAL, mReadback.buffer,
-                           static_cast<uint32_t>(regions.size()), regions.data());
-    FullBarrier(cmd);
-    SubmitFramebufferAndWait(fb_id);
-    ReleaseHelperSet(resolveSet);
-    const uint8_t* data = ReadbackData(mReadback);
-    size_t i = 0;
-    for (const auto& c : coordinates) {
-        float depth = 0.0f;
-        std::memcpy(&depth, data + 4 * i++, sizeof(depth));
-        result[c] = static_cast<uint16_t>(depth * 65532.0f);
-    }
-    if (wasActive) {
-        StartDrawToFramebuffer(fb_id, 0.0f);
-    }
-    return result;
+    mRes.FullBarrier(cmd);
+    VkBufferImageCopy copy{};
+    copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    copy.imageExtent = {mScreenReadbackWidth, mScreenReadbackHeight, 1};
+    vkCmdCopyImageToBuffer(cmd, screen, VK_IMAGE_LAYOUT_GENERAL, mScreenReadback.buffer, 1, &copy);
+    mScreenReadbackRequested = false;
+    mScreenReadbackDataReady = true;
+    mScreenReadbackSlot = mFrameSlot;
 }
 
 } // namespace Rastra

@@ -1,5 +1,7 @@
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
 #include "rastra/backends/gfx_vulkan/VkBuilders.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkFrameRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
@@ -15,8 +17,8 @@ constexpr VkAccessFlags kAllMemory = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMOR
 
 } // namespace
 
-uint32_t GfxRenderingAPIVK::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags props, bool* found) {
-    const int type = VkBuild::MemoryType(mMemoryProps, typeBits, props);
+uint32_t VkResourceRecord::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFlags props, bool* found) {
+    const int type = VkBuild::MemoryType(mDev.mMemoryProps, typeBits, props);
     if (type < 0) {
         SPDLOG_ERROR("Vulkan: no suitable memory type (bits {:x}, props {:x})", typeBits, props);
     }
@@ -26,17 +28,17 @@ uint32_t GfxRenderingAPIVK::FindMemoryType(uint32_t typeBits, VkMemoryPropertyFl
     return static_cast<uint32_t>(std::max(type, 0));
 }
 
-bool GfxRenderingAPIVK::CreateBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags props,
-                                     VkBuffer& buffer, VkDeviceMemory& memory, uint8_t** mapped) {
-    return VkBuild::Buffer(mDevice, mMemoryProps, size, usage, props, buffer, memory, mapped);
+bool VkResourceRecord::CreateBuffer(VkDeviceSize size, VkBufferUsageFlags usage, VkMemoryPropertyFlags props,
+                                    VkBuffer& buffer, VkDeviceMemory& memory, uint8_t** mapped) {
+    return VkBuild::Buffer(mDev.mDevice, mDev.mMemoryProps, size, usage, props, buffer, memory, mapped);
 }
 
-void GfxRenderingAPIVK::DestroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory) {
-    VkBuild::FreeBuffer(mDevice, buffer, memory);
+void VkResourceRecord::DestroyBuffer(VkBuffer& buffer, VkDeviceMemory& memory) {
+    VkBuild::FreeBuffer(mDev.mDevice, buffer, memory);
 }
 
-bool GfxRenderingAPIVK::CreateImage(uint32_t width, uint32_t height, VkSampleCountFlagBits samples, VkFormat format,
-                                    VkImageUsageFlags usage, VkImage& image, VkDeviceMemory& memory) {
+bool VkResourceRecord::CreateImage(uint32_t width, uint32_t height, VkSampleCountFlagBits samples, VkFormat format,
+                                   VkImageUsageFlags usage, VkImage& image, VkDeviceMemory& memory) {
     image = VK_NULL_HANDLE;
     memory = VK_NULL_HANDLE;
     VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
@@ -50,26 +52,26 @@ bool GfxRenderingAPIVK::CreateImage(uint32_t width, uint32_t height, VkSampleCou
     info.usage = usage;
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    VK_CHECK(vkCreateImage(mDevice, &info, nullptr, &image));
+    VK_CHECK(vkCreateImage(mDev.mDevice, &info, nullptr, &image));
     if (image == VK_NULL_HANDLE) {
         return false;
     }
     VkMemoryRequirements req{};
-    vkGetImageMemoryRequirements(mDevice, image, &req);
+    vkGetImageMemoryRequirements(mDev.mDevice, image, &req);
     VkMemoryAllocateInfo alloc{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
     alloc.allocationSize = req.size;
     alloc.memoryTypeIndex = FindMemoryType(req.memoryTypeBits, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
-    VK_CHECK(vkAllocateMemory(mDevice, &alloc, nullptr, &memory));
+    VK_CHECK(vkAllocateMemory(mDev.mDevice, &alloc, nullptr, &memory));
     if (memory == VK_NULL_HANDLE) {
-        vkDestroyImage(mDevice, image, nullptr);
+        vkDestroyImage(mDev.mDevice, image, nullptr);
         image = VK_NULL_HANDLE;
         return false;
     }
-    VK_CHECK(vkBindImageMemory(mDevice, image, memory, 0));
+    VK_CHECK(vkBindImageMemory(mDev.mDevice, image, memory, 0));
     return true;
 }
 
-VkImageView GfxRenderingAPIVK::CreateImageView(VkImage image, VkFormat format, VkImageAspectFlags aspect) {
+VkImageView VkResourceRecord::CreateImageView(VkImage image, VkFormat format, VkImageAspectFlags aspect) {
     if (image == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
@@ -79,11 +81,11 @@ VkImageView GfxRenderingAPIVK::CreateImageView(VkImage image, VkFormat format, V
     info.format = format;
     info.subresourceRange = {aspect, 0, 1, 0, 1};
     VkImageView view = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateImageView(mDevice, &info, nullptr, &view));
+    VK_CHECK(vkCreateImageView(mDev.mDevice, &info, nullptr, &view));
     return view;
 }
 
-void GfxRenderingAPIVK::TransitionToGeneral(VkCommandBuffer cmd, VkImage image, VkImageAspectFlags aspect) {
+void VkResourceRecord::TransitionToGeneral(VkCommandBuffer cmd, VkImage image, VkImageAspectFlags aspect) {
     if (cmd == VK_NULL_HANDLE || image == VK_NULL_HANDLE) {
         return;
     }
@@ -99,7 +101,7 @@ void GfxRenderingAPIVK::TransitionToGeneral(VkCommandBuffer cmd, VkImage image, 
                          nullptr, 1, &barrier);
 }
 
-void GfxRenderingAPIVK::FullBarrier(VkCommandBuffer cmd) {
+void VkResourceRecord::FullBarrier(VkCommandBuffer cmd) {
     if (cmd == VK_NULL_HANDLE) {
         return;
     }
@@ -110,65 +112,7 @@ void GfxRenderingAPIVK::FullBarrier(VkCommandBuffer cmd) {
                          nullptr, 0, nullptr);
 }
 
-VkCommandBuffer GfxRenderingAPIVK::AcquireCommandBuffer() {
-    VkStat().commandBuffers++;
-    const long limit = VulkanEnv::DebugOomAt();
-    if (limit > 0 && ++VulkanRecord().commandBufferAcquisitions == limit) {
-        VkCheckFailed(VK_ERROR_OUT_OF_HOST_MEMORY, "vkAllocateCommandBuffers (PORT_DEBUG_VK_OOM)", __LINE__);
-    }
-    FrameSlot& slot = mFrames[mFrameSlot];
-    if (slot.commandBuffersUsed < slot.commandBuffers.size()) {
-        return slot.commandBuffers[slot.commandBuffersUsed++];
-    }
-    VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    info.commandPool = slot.commandPool;
-    info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    info.commandBufferCount = 1;
-    VkCommandBuffer cmd = VK_NULL_HANDLE;
-    VK_CHECK(vkAllocateCommandBuffers(mDevice, &info, &cmd));
-    if (cmd == VK_NULL_HANDLE) {
-        return VK_NULL_HANDLE;
-    }
-    VkStat().commandBuffersAllocated++;
-    slot.commandBuffers.push_back(cmd);
-    slot.commandBuffersUsed++;
-    return cmd;
-}
-
-VkCommandBuffer GfxRenderingAPIVK::BeginOneShot() {
-    VkCommandBufferAllocateInfo info{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
-    info.commandPool = mFrames[mFrameSlot].commandPool;
-    info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    info.commandBufferCount = 1;
-    VkCommandBuffer cmd = VK_NULL_HANDLE;
-    VK_CHECK(vkAllocateCommandBuffers(mDevice, &info, &cmd));
-    if (cmd == VK_NULL_HANDLE) {
-        return VK_NULL_HANDLE;
-    }
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    VK_CHECK(vkBeginCommandBuffer(cmd, &begin));
-    return cmd;
-}
-
-void GfxRenderingAPIVK::EndOneShot(VkCommandBuffer cmd) {
-    if (cmd == VK_NULL_HANDLE) {
-        return;
-    }
-    VK_CHECK(vkEndCommandBuffer(cmd));
-    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &cmd;
-    VK_CHECK(vkQueueSubmit(mQueue, 1, &submit, VK_NULL_HANDLE));
-    VK_CHECK(vkQueueWaitIdle(mQueue));
-    vkFreeCommandBuffers(mDevice, mFrames[mFrameSlot].commandPool, 1, &cmd);
-}
-
-VkRenderPass GfxRenderingAPIVK::GetRenderPass(uint32_t msaaLevel, bool hasDepth) {
-    return GetRenderPass(msaaLevel, hasDepth, mSwapchainFormat);
-}
-
-VkRenderPass GfxRenderingAPIVK::GetRenderPass(uint32_t msaaLevel, bool hasDepth, VkFormat format) {
+VkRenderPass VkResourceRecord::GetRenderPass(uint32_t msaaLevel, bool hasDepth, VkFormat format) {
     std::lock_guard lock(mRenderPassMutex);
     // Keyed by the colour format too: a pass made for the old swapchain format never meets the new images.
     const auto key = std::make_tuple(msaaLevel, hasDepth, format);
@@ -207,142 +151,220 @@ VkRenderPass GfxRenderingAPIVK::GetRenderPass(uint32_t msaaLevel, bool hasDepth,
     subpass.pColorAttachments = &color;
     subpass.pResolveAttachments = msaaLevel >= 2 ? &resolve : nullptr;
     subpass.pDepthStencilAttachment = hasDepth ? &depth : nullptr;
-    const VkRenderPass pass = VkBuild::RenderPass(mDevice, attachments, count, subpass);
+    const VkRenderPass pass = VkBuild::RenderPass(mDev.mDevice, attachments, count, subpass);
     if (pass != VK_NULL_HANDLE) {
         mRenderPassCache[key] = pass;
     }
     return pass;
 }
 
-VkSampler GfxRenderingAPIVK::GetSampler(bool linear, uint32_t cms, uint32_t cmt) {
-    const uint32_t key = VkRules::SamplerKey(linear, cms, cmt, mCurrentFilterMode);
+VkSampler VkResourceRecord::GetSampler(bool linear, uint32_t cms, uint32_t cmt, FilteringMode mode) {
+    const uint32_t key = VkRules::SamplerKey(linear, cms, cmt, mode);
     if (const auto it = mSamplerCache.find(key); it != mSamplerCache.end()) {
         return it->second;
     }
-    const VkFilter filter =
-        linear && mCurrentFilterMode == FilteringMode::FILTER_LINEAR ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
+    const VkFilter filter = linear && mode == FilteringMode::FILTER_LINEAR ? VK_FILTER_LINEAR : VK_FILTER_NEAREST;
     VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
     info.magFilter = filter;
     info.minFilter = filter;
     info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    info.addressModeU = VkRules::AddressMode(cms, mHasMirrorClampToEdge);
-    info.addressModeV = VkRules::AddressMode(cmt, mHasMirrorClampToEdge);
+    info.addressModeU = VkRules::AddressMode(cms, mDev.mHasMirrorClampToEdge);
+    info.addressModeV = VkRules::AddressMode(cmt, mDev.mHasMirrorClampToEdge);
     info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
     info.maxLod = 0.0f;
     info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
     VkSampler sampler = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateSampler(mDevice, &info, nullptr, &sampler));
+    VK_CHECK(vkCreateSampler(mDev.mDevice, &info, nullptr, &sampler));
     if (sampler != VK_NULL_HANDLE) {
         mSamplerCache[key] = sampler;
     }
     return sampler;
 }
 
-VkDescriptorPool GfxRenderingAPIVK::CreateDescriptorPool() {
-    VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 24576};
-    VkDescriptorPoolCreateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
-    info.maxSets = 4096;
-    info.poolSizeCount = 1;
-    info.pPoolSizes = &size;
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    VK_CHECK(vkCreateDescriptorPool(mDevice, &info, nullptr, &pool));
-    return pool;
+void VkResourceRecord::CreateGuiSamplers() {
+    VkSamplerCreateInfo info{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    info.addressModeU = info.addressModeV = info.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    info.maxLod = 0.0f;
+    VK_CHECK(vkCreateSampler(mDev.mDevice, &info, nullptr, &mImGuiSampler));
+    info.magFilter = VK_FILTER_NEAREST;
+    VK_CHECK(vkCreateSampler(mDev.mDevice, &info, nullptr, &mImGuiSamplerNearest));
 }
 
-VkDescriptorSet GfxRenderingAPIVK::AllocateTextureSet() {
-    FrameSlot& slot = mFrames[mFrameSlot];
-    for (;;) {
-        if (slot.descriptorPoolIndex == slot.descriptorPools.size()) {
-            const VkDescriptorPool pool = CreateDescriptorPool();
-            if (pool == VK_NULL_HANDLE) {
-                return VK_NULL_HANDLE;
-            }
-            slot.descriptorPools.push_back(pool);
+size_t VkResourceRecord::RenderPassCount() {
+    std::lock_guard lock(mRenderPassMutex);
+    return mRenderPassCache.size();
+}
+
+void VkResourceRecord::DestroyFramebufferImages(FramebufferVK& fb) {
+    auto destroy = [&](VkImage& image, VkDeviceMemory& memory, VkImageView& view) {
+        if (view != VK_NULL_HANDLE) {
+            vkDestroyImageView(mDev.mDevice, view, nullptr);
+            vkDestroyImage(mDev.mDevice, image, nullptr);
+            vkFreeMemory(mDev.mDevice, memory, nullptr);
         }
-        VkDescriptorSetAllocateInfo info{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
-        info.descriptorPool = slot.descriptorPools[slot.descriptorPoolIndex];
-        info.descriptorSetCount = 1;
-        info.pSetLayouts = &mTextureSetLayout;
-        VkDescriptorSet set = VK_NULL_HANDLE;
-        const VkResult result = vkAllocateDescriptorSets(mDevice, &info, &set);
-        if (result == VK_SUCCESS) {
-            return set;
-        }
-        if (result == VK_ERROR_OUT_OF_POOL_MEMORY || result == VK_ERROR_FRAGMENTED_POOL) {
-            slot.descriptorPoolIndex++;
-            continue;
-        }
-        SPDLOG_ERROR("Vulkan: vkAllocateDescriptorSets failed ({})", static_cast<int>(result));
-        return VK_NULL_HANDLE;
-    }
-}
-
-void GfxRenderingAPIVK::EnsureUploadCmd() {
-    if (mUploadCmd != VK_NULL_HANDLE) {
-        return;
-    }
-    mUploadCmd = AcquireCommandBuffer();
-    if (mUploadCmd == VK_NULL_HANDLE) {
-        return;
-    }
-    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    VK_CHECK(vkBeginCommandBuffer(mUploadCmd, &begin));
-}
-
-void GfxRenderingAPIVK::GrowStaging(FrameSlot& slot, size_t needed) {
-    slot.garbageBuffers.push_back(slot.stagingBuffer);
-    slot.garbageMemory.push_back(slot.stagingMemory);
-    const size_t capacity = needed + needed / 4;
-    CreateBuffer(capacity, VK_BUFFER_USAGE_TRANSFER_SRC_BIT,
-                 VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, slot.stagingBuffer,
-                 slot.stagingMemory, &slot.stagingMapped);
-    slot.stagingCapacity = slot.stagingBuffer != VK_NULL_HANDLE ? capacity : 0;
-    SPDLOG_INFO("Vulkan: grew staging buffer to {} MB", capacity / 1048576);
-}
-
-bool GfxRenderingAPIVK::EnsureReadbackBuffer(ReadbackBuffer& rb, size_t size) {
-    if (rb.capacity >= size && rb.buffer != VK_NULL_HANDLE) {
-        return true;
-    }
-    if (rb.buffer != VK_NULL_HANDLE) {
-        VK_CHECK(vkDeviceWaitIdle(mDevice));
-        DestroyBuffer(rb.buffer, rb.memory);
-        rb.mapped = nullptr;
-        rb.capacity = 0;
-    }
-    int chosen = 0;
-    bool noReadableMemory = false;
-    const auto choose = [&](uint32_t typeBits) {
-        chosen = VkRules::ReadbackMemoryType(mMemoryProps, typeBits);
-        noReadableMemory = chosen < 0;
-        return chosen;
+        image = VK_NULL_HANDLE;
+        memory = VK_NULL_HANDLE;
+        view = VK_NULL_HANDLE;
     };
-    uint8_t* mapped = nullptr;
-    if (!VkBuild::Buffer(mDevice, size, VK_BUFFER_USAGE_TRANSFER_DST_BIT, choose, rb.buffer, rb.memory, &mapped)) {
-        if (noReadableMemory) {
-            // A read-back needs memory the CPU can read; say so instead of allocating from an unusable type.
-            VkCheckFailed(VK_ERROR_OUT_OF_DEVICE_MEMORY, "vkAllocateMemory (no host-readable memory for read-backs)",
-                          __LINE__);
+    destroy(fb.mDepthImage, fb.mDepthMemory, fb.mDepthView);
+    destroy(fb.mMsaaImage, fb.mMsaaMemory, fb.mMsaaView);
+    destroy(fb.mMsaaDepthImage, fb.mMsaaDepthMemory, fb.mMsaaDepthView);
+    for (VkFramebuffer* framebuffer : {&fb.mSeedFramebuffer, &fb.mDepthResolveFramebuffer}) {
+        if (*framebuffer != VK_NULL_HANDLE) {
+            vkDestroyFramebuffer(mDev.mDevice, *framebuffer, nullptr);
         }
-        SPDLOG_ERROR("Vulkan: a read-back buffer of {} bytes could not be made", size);
-        return false;
+        *framebuffer = VK_NULL_HANDLE;
     }
-    rb.coherent = (mMemoryProps.memoryTypes[chosen].propertyFlags & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
-    rb.mapped = mapped;
-    rb.capacity = size;
-    return true;
 }
 
-uint8_t* GfxRenderingAPIVK::ReadbackData(ReadbackBuffer& rb) {
-    if (!rb.coherent && rb.memory != VK_NULL_HANDLE) {
-        VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
-        range.memory = rb.memory;
-        range.offset = 0;
-        range.size = VK_WHOLE_SIZE;
-        VK_CHECK(vkInvalidateMappedMemoryRanges(mDevice, 1, &range));
+void VkResourceRecord::MakeFramebufferImages(VkCommandBuffer cmd, FramebufferVK& fb, uint32_t width, uint32_t height,
+                                             uint32_t samples, bool hasDepth, VkFormat colorFormat) {
+    DestroyFramebufferImages(fb);
+    if (hasDepth) {
+        // Depth is read back from here: with multisampling the resolve pass writes it.
+        CreateImage(width, height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_D32_SFLOAT,
+                    VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, fb.mDepthImage,
+                    fb.mDepthMemory);
+        fb.mDepthView = CreateImageView(fb.mDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
+        TransitionToGeneral(cmd, fb.mDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
     }
-    return rb.mapped;
+    if (samples > 1) {
+        // Transfer usage (not transient): copies between multisampled targets read and write these images.
+        CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), colorFormat,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                        VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                    fb.mMsaaImage, fb.mMsaaMemory);
+        fb.mMsaaView = CreateImageView(fb.mMsaaImage, colorFormat, VK_IMAGE_ASPECT_COLOR_BIT);
+        TransitionToGeneral(cmd, fb.mMsaaImage, VK_IMAGE_ASPECT_COLOR_BIT);
+        if (hasDepth) {
+            CreateImage(width, height, static_cast<VkSampleCountFlagBits>(samples), VK_FORMAT_D32_SFLOAT,
+                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, fb.mMsaaDepthImage,
+                        fb.mMsaaDepthMemory);
+            fb.mMsaaDepthView = CreateImageView(fb.mMsaaDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
+            TransitionToGeneral(cmd, fb.mMsaaDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
+        }
+    }
+}
+
+void VkResourceRecord::MakeFramebufferPass(FramebufferVK& fb, const TextureDataVK& texture, VkFormat colorFormat) {
+    if (fb.mFramebuffer != VK_NULL_HANDLE) {
+        vkDestroyFramebuffer(mDev.mDevice, fb.mFramebuffer, nullptr);
+        fb.mFramebuffer = VK_NULL_HANDLE;
+    }
+    fb.mRenderPass = VK_NULL_HANDLE;
+    if (!fb.mRenderTarget) {
+        return;
+    }
+    fb.mRenderPass = GetRenderPass(fb.mMsaaLevel, fb.mHasDepthBuffer, colorFormat);
+    std::vector<VkImageView> attachments;
+    if (fb.mMsaaLevel == 1) {
+        attachments.push_back(texture.view);
+        if (fb.mHasDepthBuffer) {
+            attachments.push_back(fb.mDepthView);
+        }
+    } else {
+        attachments.push_back(fb.mMsaaView);
+        attachments.push_back(texture.view);
+        if (fb.mHasDepthBuffer) {
+            attachments.push_back(fb.mMsaaDepthView);
+        }
+    }
+    if (std::find(attachments.begin(), attachments.end(), VK_NULL_HANDLE) != attachments.end()) {
+        // An image could not be made (already logged): no pass, so its draws are dropped.
+        fb.mRenderPass = VK_NULL_HANDLE;
+        return;
+    }
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = fb.mRenderPass;
+    info.attachmentCount = static_cast<uint32_t>(attachments.size());
+    info.pAttachments = attachments.data();
+    info.width = fb.mWidth;
+    info.height = fb.mHeight;
+    info.layers = 1;
+    VK_CHECK(vkCreateFramebuffer(mDev.mDevice, &info, nullptr, &fb.mFramebuffer));
+}
+
+void VkResourceRecord::RemoveGuiSets(TextureDataVK& texture, VkFrameSlot& slot) {
+    // A recorded GUI draw may still use the set: it goes when the current slot comes round again.
+    for (VkDescriptorSet* set : {&texture.imguiSet, &texture.imguiSetNearest}) {
+        if (*set != VK_NULL_HANDLE) {
+            slot.garbageGuiSets.push_back(*set);
+            *set = VK_NULL_HANDLE;
+        }
+    }
+}
+
+void VkResourceRecord::DestroyTextureData(TextureDataVK& texture, VkFrameSlot& slot, bool deferred) {
+    if (texture.isSwapchainAlias) {
+        return;
+    }
+    RemoveGuiSets(texture, slot);
+    if (texture.view != VK_NULL_HANDLE) {
+        if (deferred) {
+            slot.garbageViews.push_back(texture.view);
+            slot.garbageImages.emplace_back(texture.image, texture.memory);
+        } else {
+            vkDestroyImageView(mDev.mDevice, texture.view, nullptr);
+            vkDestroyImage(mDev.mDevice, texture.image, nullptr);
+            vkFreeMemory(mDev.mDevice, texture.memory, nullptr);
+        }
+    }
+    texture.image = VK_NULL_HANDLE;
+    texture.memory = VK_NULL_HANDLE;
+    texture.view = VK_NULL_HANDLE;
+}
+
+void VkResourceRecord::CopyWholeImage(VkCommandBuffer cmd, VkImage src, VkImage dst, uint32_t w, uint32_t h) {
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.extent = {w, h, 1};
+    vkCmdCopyImage(cmd, src, VK_IMAGE_LAYOUT_GENERAL, dst, VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+}
+
+void VkResourceRecord::ResetBindState(FramebufferVK& fb) {
+    fb.mLastPipeline = VK_NULL_HANDLE;
+    fb.mLastDepthBias = 0.0f;
+    fb.mLastDepthState = ~0u;
+    std::fill(std::begin(fb.mLastBoundViews), std::end(fb.mLastBoundViews), VK_NULL_HANDLE);
+    std::fill(std::begin(fb.mLastBoundSamplers), std::end(fb.mLastBoundSamplers), VK_NULL_HANDLE);
+}
+
+void VkResourceRecord::EndPass(FramebufferVK& fb) {
+    if (fb.mPassActive) {
+        vkCmdEndRenderPass(fb.mCommandBuffer);
+        fb.mPassActive = false;
+    }
+}
+
+void VkResourceRecord::DestroyImages(VkFrameSlot& slot) {
+    for (TextureDataVK& texture : mTextures) {
+        DestroyTextureData(texture, slot, false);
+    }
+    for (FramebufferVK& fb : mFramebuffers) {
+        DestroyFramebufferImages(fb);
+        if (fb.mFramebuffer != VK_NULL_HANDLE && &fb != &mFramebuffers.front()) {
+            vkDestroyFramebuffer(mDev.mDevice, fb.mFramebuffer, nullptr);
+        }
+        fb.mFramebuffer = VK_NULL_HANDLE;
+    }
+    DestroyTextureData(mDummyTexture, slot, false);
+}
+
+void VkResourceRecord::DestroyCaches() {
+    for (auto& [key, pass] : mRenderPassCache) {
+        vkDestroyRenderPass(mDev.mDevice, pass, nullptr);
+    }
+    mRenderPassCache.clear();
+    for (auto& [key, sampler] : mSamplerCache) {
+        vkDestroySampler(mDev.mDevice, sampler, nullptr);
+    }
+    mSamplerCache.clear();
+    vkDestroySampler(mDev.mDevice, mImGuiSampler, nullptr);
+    vkDestroySampler(mDev.mDevice, mImGuiSamplerNearest, nullptr);
 }
 
 } // namespace Rastra

@@ -1,5 +1,6 @@
 #include "rastra/backends/common/CombinerTemplateItems.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkPipelineRecord.h"
 
 #include "lumo/resource/ResourceManager.h"
 #include "lumo/resource/ResourceType.h"
@@ -162,8 +163,8 @@ std::vector<uint32_t> CompileGlslToSpirv(const ShaderDiskCache& cache, const std
     return words;
 }
 
-std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint, bool srgb) const {
-    const bool dualOut = mHasDualSrcBlend && f.opt_alpha;
+std::string VkPipelineRecord::BuildShaderSource(const CCFeatures& f, bool vertex, bool threePoint, bool srgb) const {
+    const bool dualOut = mDev.mHasDualSrcBlend && f.opt_alpha;
     shardel::ContextItems items = {
         {"VERTEX_SHADER", std::int32_t{vertex ? 1 : 0}},
         {"loc_tex", TemplateArrayView(&kLocTex[0], {2})},
@@ -172,7 +173,8 @@ std::string GfxRenderingAPIVK::BuildShaderSource(const CCFeatures& f, bool verte
         {"single_out", std::int32_t{dualOut ? 0 : 1}},
     };
     AddCombinerTemplateItems(items, f, threePoint, srgb);
-    if (CustomShaderName(f.shader_id) != nullptr && !VulkanRecord().customShaderWarned.exchange(true)) {
+    if (mCustomShaderName && mCustomShaderName(f.shader_id) != nullptr &&
+        !VulkanRecord().customShaderWarned.exchange(true)) {
         SPDLOG_WARN("Vulkan: custom shaders are not supported, drawing with the default shader");
     }
     std::shared_ptr<Lumo::Shader> resource;

@@ -1,5 +1,7 @@
 #include "rastra/backends/BackendCVarKeys.h"
-#include "rastra/backends/gfx_vulkan/GfxRenderingAPIVK.h"
+#include "rastra/backends/gfx_vulkan/VkDeviceRecord.h"
+#include "rastra/backends/gfx_vulkan/VkFrameRecord.h"
+#include "rastra/backends/gfx_vulkan/VkResourceRecord.h"
 #include "rastra/backends/gfx_vulkan/VkRules.h"
 #include "rastra/backends/gfx_vulkan/VulkanEnv.h"
 
@@ -14,39 +16,40 @@
 
 namespace Rastra {
 
-void GfxRenderingAPIVK::DestroySwapchainViews() {
+void VkFrameRecord::DestroySwapchainViews() {
     for (VkFramebuffer fb : mSwapchainFramebuffers) {
-        vkDestroyFramebuffer(mDevice, fb, nullptr);
+        vkDestroyFramebuffer(mDev.mDevice, fb, nullptr);
     }
     mSwapchainFramebuffers.clear();
     for (VkImageView view : mSwapchainViews) {
-        vkDestroyImageView(mDevice, view, nullptr);
+        vkDestroyImageView(mDev.mDevice, view, nullptr);
     }
     mSwapchainViews.clear();
 }
 
-bool GfxRenderingAPIVK::SurfaceHasNoArea() const {
+bool VkFrameRecord::SurfaceHasNoArea() const {
     VkSurfaceCapabilitiesKHR caps{};
-    if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(mPhysicalDevice, mSurface, &caps) != VK_SUCCESS) {
+    if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(mDev.mPhysicalDevice, mDev.mSurface, &caps) != VK_SUCCESS) {
         return false;
     }
     return caps.currentExtent.width != 0xFFFFFFFFu && (caps.currentExtent.width == 0 || caps.currentExtent.height == 0);
 }
 
-void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
-    CheckSwapchainResult(vkDeviceWaitIdle(mDevice), "vkDeviceWaitIdle");
+bool VkFrameRecord::CreateSwapchain(uint32_t width, uint32_t height) {
+    CheckSwapchainResult(vkDeviceWaitIdle(mDev.mDevice), "vkDeviceWaitIdle");
     DestroySwapchainViews();
 
     VkSurfaceCapabilitiesKHR caps{};
-    CheckSwapchainResult(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(mPhysicalDevice, mSurface, &caps),
+    CheckSwapchainResult(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(mDev.mPhysicalDevice, mDev.mSurface, &caps),
                          "vkGetPhysicalDeviceSurfaceCapabilitiesKHR");
     uint32_t formatCount = 0;
-    CheckSwapchainResult(vkGetPhysicalDeviceSurfaceFormatsKHR(mPhysicalDevice, mSurface, &formatCount, nullptr),
-                         "vkGetPhysicalDeviceSurfaceFormatsKHR");
+    CheckSwapchainResult(
+        vkGetPhysicalDeviceSurfaceFormatsKHR(mDev.mPhysicalDevice, mDev.mSurface, &formatCount, nullptr),
+        "vkGetPhysicalDeviceSurfaceFormatsKHR");
     std::vector<VkSurfaceFormatKHR> formats(formatCount);
     if (formatCount > 0) {
         CheckSwapchainResult(
-            vkGetPhysicalDeviceSurfaceFormatsKHR(mPhysicalDevice, mSurface, &formatCount, formats.data()),
+            vkGetPhysicalDeviceSurfaceFormatsKHR(mDev.mPhysicalDevice, mDev.mSurface, &formatCount, formats.data()),
             "vkGetPhysicalDeviceSurfaceFormatsKHR");
         formats.resize(formatCount);
     }
@@ -66,11 +69,12 @@ void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
     std::vector<VkPresentModeKHR> modes;
     if (!mVsync) {
         uint32_t modeCount = 0;
-        CheckSwapchainResult(vkGetPhysicalDeviceSurfacePresentModesKHR(mPhysicalDevice, mSurface, &modeCount, nullptr),
-                             "vkGetPhysicalDeviceSurfacePresentModesKHR");
+        CheckSwapchainResult(
+            vkGetPhysicalDeviceSurfacePresentModesKHR(mDev.mPhysicalDevice, mDev.mSurface, &modeCount, nullptr),
+            "vkGetPhysicalDeviceSurfacePresentModesKHR");
         modes.resize(modeCount);
         CheckSwapchainResult(
-            vkGetPhysicalDeviceSurfacePresentModesKHR(mPhysicalDevice, mSurface, &modeCount, modes.data()),
+            vkGetPhysicalDeviceSurfacePresentModesKHR(mDev.mPhysicalDevice, mDev.mSurface, &modeCount, modes.data()),
             "vkGetPhysicalDeviceSurfacePresentModesKHR");
         modes.resize(modeCount);
     }
@@ -92,7 +96,7 @@ void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
     }
 
     VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
-    info.surface = mSurface;
+    info.surface = mDev.mSurface;
     info.minImageCount = imageCount;
     info.imageFormat = format.format;
     info.imageColorSpace = format.colorSpace;
@@ -111,19 +115,19 @@ void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
     if (failAt != 0 && ++VulkanRecord().swapchainCreations == failAt) {
         result = VK_ERROR_OUT_OF_HOST_MEMORY;
     } else {
-        result = vkCreateSwapchainKHR(mDevice, &info, nullptr, &swapchain);
+        result = vkCreateSwapchainKHR(mDev.mDevice, &info, nullptr, &swapchain);
     }
     CheckSwapchainResult(result, "vkCreateSwapchainKHR");
     if (mSwapchain != VK_NULL_HANDLE) {
-        vkDestroySwapchainKHR(mDevice, mSwapchain, nullptr);
+        vkDestroySwapchainKHR(mDev.mDevice, mSwapchain, nullptr);
     }
     mSwapchain = swapchain;
 
     uint32_t count = 0;
-    CheckSwapchainResult(vkGetSwapchainImagesKHR(mDevice, mSwapchain, &count, nullptr), "vkGetSwapchainImagesKHR");
+    CheckSwapchainResult(vkGetSwapchainImagesKHR(mDev.mDevice, mSwapchain, &count, nullptr), "vkGetSwapchainImagesKHR");
     mSwapchainImages.assign(count, VK_NULL_HANDLE);
     if (count > 0) {
-        CheckSwapchainResult(vkGetSwapchainImagesKHR(mDevice, mSwapchain, &count, mSwapchainImages.data()),
+        CheckSwapchainResult(vkGetSwapchainImagesKHR(mDev.mDevice, mSwapchain, &count, mSwapchainImages.data()),
                              "vkGetSwapchainImagesKHR");
         mSwapchainImages.resize(count);
     }
@@ -137,38 +141,36 @@ void GfxRenderingAPIVK::CreateSwapchain(uint32_t width, uint32_t height) {
         viewInfo.format = mSwapchainFormat;
         viewInfo.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
         VkImageView view = VK_NULL_HANDLE;
-        CheckSwapchainResult(vkCreateImageView(mDevice, &viewInfo, nullptr, &view), "vkCreateImageView");
+        CheckSwapchainResult(vkCreateImageView(mDev.mDevice, &viewInfo, nullptr, &view), "vkCreateImageView");
         mSwapchainViews.push_back(view);
     }
     mSwapchainImageUsed.assign(mSwapchainImages.size(), false);
     mSwapchainNeedsRecreate = false;
     RebuildScreenFramebuffer();
-    if (formatChanged) {
-        OnColorFormatChanged();
-    }
+    return formatChanged;
 }
 
-void GfxRenderingAPIVK::RebuildScreenFramebuffer() {
-    if (mFramebuffers.empty()) {
+void VkFrameRecord::RebuildScreenFramebuffer() {
+    if (mRes.mFramebuffers.empty()) {
         return;
     }
-    FramebufferVK& fb = mFramebuffers[0];
+    FramebufferVK& fb = mRes.mFramebuffers[0];
     if (fb.mDepthImage == VK_NULL_HANDLE || fb.mWidth != mSwapchainExtent.width ||
         fb.mHeight != mSwapchainExtent.height) {
         if (fb.mDepthView != VK_NULL_HANDLE) {
-            vkDestroyImageView(mDevice, fb.mDepthView, nullptr);
-            vkDestroyImage(mDevice, fb.mDepthImage, nullptr);
-            vkFreeMemory(mDevice, fb.mDepthMemory, nullptr);
+            vkDestroyImageView(mDev.mDevice, fb.mDepthView, nullptr);
+            vkDestroyImage(mDev.mDevice, fb.mDepthImage, nullptr);
+            vkFreeMemory(mDev.mDevice, fb.mDepthMemory, nullptr);
             fb.mDepthView = VK_NULL_HANDLE;
             fb.mDepthImage = VK_NULL_HANDLE;
             fb.mDepthMemory = VK_NULL_HANDLE;
         }
-        CreateImage(mSwapchainExtent.width, mSwapchainExtent.height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_D32_SFLOAT,
-                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, fb.mDepthImage,
-                    fb.mDepthMemory);
-        fb.mDepthView = CreateImageView(fb.mDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
+        mRes.CreateImage(mSwapchainExtent.width, mSwapchainExtent.height, VK_SAMPLE_COUNT_1_BIT, VK_FORMAT_D32_SFLOAT,
+                         VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, fb.mDepthImage,
+                         fb.mDepthMemory);
+        fb.mDepthView = mRes.CreateImageView(fb.mDepthImage, VK_FORMAT_D32_SFLOAT, VK_IMAGE_ASPECT_DEPTH_BIT);
         VkCommandBuffer cmd = BeginOneShot();
-        TransitionToGeneral(cmd, fb.mDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
+        mRes.TransitionToGeneral(cmd, fb.mDepthImage, VK_IMAGE_ASPECT_DEPTH_BIT);
         EndOneShot(cmd);
     }
     fb.mWidth = mSwapchainExtent.width;
@@ -177,14 +179,14 @@ void GfxRenderingAPIVK::RebuildScreenFramebuffer() {
     fb.mHasDepthBuffer = true;
     fb.mRenderTarget = true;
     fb.mColorFormat = mSwapchainFormat;
-    fb.mRenderPass = GetRenderPass(1, true);
-    TextureDataVK& texture = mTextures[fb.mTextureId];
+    fb.mRenderPass = mRes.GetRenderPass(1, true, mSwapchainFormat);
+    TextureDataVK& texture = mRes.mTextures[fb.mTextureId];
     texture.width = mSwapchainExtent.width;
     texture.height = mSwapchainExtent.height;
     texture.isSwapchainAlias = true;
 
     for (VkFramebuffer old : mSwapchainFramebuffers) {
-        vkDestroyFramebuffer(mDevice, old, nullptr);
+        vkDestroyFramebuffer(mDev.mDevice, old, nullptr);
     }
     mSwapchainFramebuffers.clear();
     for (VkImageView view : mSwapchainViews) {
@@ -197,18 +199,18 @@ void GfxRenderingAPIVK::RebuildScreenFramebuffer() {
         info.height = mSwapchainExtent.height;
         info.layers = 1;
         VkFramebuffer framebuffer = VK_NULL_HANDLE;
-        VK_CHECK(vkCreateFramebuffer(mDevice, &info, nullptr, &framebuffer));
+        VK_CHECK(vkCreateFramebuffer(mDev.mDevice, &info, nullptr, &framebuffer));
         mSwapchainFramebuffers.push_back(framebuffer);
     }
     fb.mFramebuffer = VK_NULL_HANDLE;
 }
 
-VkResult GfxRenderingAPIVK::AcquireImage(FrameSlot& slot) {
-    return vkAcquireNextImageKHR(mDevice, mSwapchain, UINT64_MAX, slot.imageAvailable, VK_NULL_HANDLE,
+VkResult VkFrameRecord::AcquireImage(VkFrameSlot& slot) {
+    return vkAcquireNextImageKHR(mDev.mDevice, mSwapchain, UINT64_MAX, slot.imageAvailable, VK_NULL_HANDLE,
                                  &mSwapchainImageIndex);
 }
 
-void GfxRenderingAPIVK::EndIfLost(VkResult result, const char* operation, int line) {
+void VkFrameRecord::EndIfLost(VkResult result, const char* operation, int line) {
     // Neither comes back by itself: logging it every frame would leave the window frozen for good.
     switch (VkRules::LostKindOf(result)) {
     case VkRules::LostKind::Surface:
@@ -220,94 +222,6 @@ void GfxRenderingAPIVK::EndIfLost(VkResult result, const char* operation, int li
     case VkRules::LostKind::None:
         break;
     }
-}
-
-void GfxRenderingAPIVK::NewFrame() {
-    mGui.NewFrame();
-    if (mDevice == VK_NULL_HANDLE) {
-        return;
-    }
-    using Clock = Lumo::MonotonicClock;
-    FrameSlot& slot = mFrames[mFrameSlot];
-    if (slot.fenceInFlight) {
-        const auto start = Clock::now();
-        VK_CHECK(vkWaitForFences(mDevice, 1, &slot.fence, VK_TRUE, UINT64_MAX));
-        VK_CHECK(vkResetFences(mDevice, 1, &slot.fence));
-        slot.fenceInFlight = false;
-        VkStat().fenceMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    CollectGarbage(slot);
-    VK_CHECK(vkResetCommandPool(mDevice, slot.commandPool, 0));
-    slot.commandBuffersUsed = 0;
-    for (VkDescriptorPool pool : slot.descriptorPools) {
-        VK_CHECK(vkResetDescriptorPool(mDevice, pool, 0));
-    }
-    slot.descriptorPoolIndex = 0;
-    mVertexRingOffset = 0;
-    mVertexRingCapacity = slot.vertexCapacity;
-    mStagingOffset = 0;
-    mUploadCmd = VK_NULL_HANDLE;
-
-    const bool vsync = mConsoleVariable ? mConsoleVariable->Get(kCVarVsyncEnabled) != 0 : true;
-    if (vsync != mVsync) {
-        mVsync = vsync;
-        mSwapchainNeedsRecreate = true;
-    }
-    int width = 0;
-    int height = 0;
-    SDL_Vulkan_GetDrawableSize(mWindow, &width, &height);
-    const bool minimised = mWindow != nullptr && (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_MINIMIZED) != 0;
-    if (width < 1 || height < 1 || minimised) {
-        mSwapchainNeedsRecreate = true;
-        return;
-    }
-    const auto w = static_cast<uint32_t>(width);
-    const auto h = static_cast<uint32_t>(height);
-    if (mSwapchainNeedsRecreate || w != mSwapchainExtent.width || h != mSwapchainExtent.height) {
-        if (SurfaceHasNoArea()) {
-            mSwapchainNeedsRecreate = true;
-            return;
-        }
-        CreateSwapchain(w, h);
-    }
-    const auto start = Clock::now();
-    VkResult result = AcquireImage(slot);
-    VkStat().acquireMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    if (result == VK_ERROR_OUT_OF_DATE_KHR) {
-        if (SurfaceHasNoArea()) {
-            mSwapchainNeedsRecreate = true;
-            return;
-        }
-        CreateSwapchain(w, h);
-        result = AcquireImage(slot);
-    }
-    EndIfLost(result, "vkAcquireNextImageKHR", __LINE__);
-    if (result == VK_SUBOPTIMAL_KHR) {
-        mSwapchainNeedsRecreate = true;
-    } else if (result != VK_SUCCESS) {
-        SPDLOG_ERROR("Vulkan: vkAcquireNextImageKHR failed ({})", static_cast<int>(result));
-        return;
-    }
-    if (!mFramebuffers.empty()) {
-        FramebufferVK& screen = mFramebuffers[0];
-        TextureDataVK& texture = mTextures[screen.mTextureId];
-        texture.image = mSwapchainImages[mSwapchainImageIndex];
-        texture.view = mSwapchainViews[mSwapchainImageIndex];
-        texture.width = mSwapchainExtent.width;
-        texture.height = mSwapchainExtent.height;
-        screen.mFramebuffer = mSwapchainFramebuffers[mSwapchainImageIndex];
-    }
-    mFrameActive = true;
-}
-
-void GfxRenderingAPIVK::StartFrame() {
-    mFrameCount = VkRules::NextFrameCount(mFrameCount);
-}
-
-void GfxRenderingAPIVK::FinishRender() {}
-
-void GfxRenderingAPIVK::OnResize() {
-    mSwapchainNeedsRecreate = true;
 }
 
 } // namespace Rastra
