@@ -1,3 +1,4 @@
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -19,7 +20,7 @@
 namespace {
 
 struct InterpreterSetup {
-    Fakes::NullRenderingApi api;
+    Rastra::GfxRenderingAPINull api;
     Fakes::FakeWindowBackend window;
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
