@@ -1022,6 +1022,165 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
 VertexConstants sLooseConstants;
 TriangleTexture sLooseSlots[2];
 
+// What a triangle on the whole path is drawn with, as its steps work it out.
+struct TrianglePlan {
+    // The set-up is kept for the triangles after this one (a triangle of the dispatch loop), and it still holds for
+    // this one.
+    bool keep;
+    bool reuse;
+    ColorCombiner* comb;
+    TriangleMode mode;
+    bool rttFound;
+    Interpreter::RttHit rtt;
+    VertexConstants* c;
+    TriangleTexture* slots;
+    uint32_t clampBits;
+    // A texture was imported, which may change what the modes were decoded from.
+    bool imported;
+};
+
+// The combiner and modes of a triangle on the whole path: the kept ones while nothing marked the set-up changed, and
+// whether the kept set-up holds for its textures and render target.
+inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
+    const ZDP& zdp = *gfx.mZdp;
+    TriangleSetup& setup = sTriangleSetup;
+    TrianglePlan plan{};
+    plan.keep = gfx.mDispatching && !is_rect;
+    plan.reuse = plan.keep && !gfx.mTriangleSetupChanged && setup.owner == gfx.mGeneration;
+    plan.comb = setup.comb;
+    plan.mode = setup.mode;
+    if (!plan.reuse) {
+        plan.mode = DecodeTriangleMode(zdp, L);
+        const uint64_t shaderId =
+            gfx.mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (gfx.mShaderStack.top() << SHADER_ID_SHIFT);
+        plan.comb = gfx.LookupOrCreateColorCombiner({zdp.combine_mode, plan.mode.options | shaderId, 0});
+    }
+    if (Env::TriangleTraces().tile1Log) {
+        TriangleTrace::Tile1(gfx.mDiagnostics, zdp);
+    }
+    const ColorCombiner& comb = *plan.comb;
+    plan.rttFound = comb.usedTextures[0] && LookUpSlotTarget(gfx, plan.rtt);
+    plan.reuse = plan.reuse && !(comb.usedTextures[0] && zdp.textures_changed[0]) &&
+                 !(comb.usedTextures[1] && zdp.textures_changed[1]) &&
+                 SameTarget(plan.rttFound, plan.rtt, setup.rttFound, setup.rtt);
+    plan.c = plan.keep ? &setup.c : &sLooseConstants;
+    plan.slots = plan.keep ? setup.slots : sLooseSlots;
+    return plan;
+}
+
+// The samplers of the combiner's textures: the kept ones bound again, or each slot prepared (imported when due).
+inline void PrepareTriangleTextures(Interpreter& gfx, TrianglePlan& plan) {
+    const ZDP& zdp = *gfx.mZdp;
+    TriangleSetup& setup = sTriangleSetup;
+    const ColorCombiner& comb = *plan.comb;
+    plan.clampBits = 0;
+    plan.imported = false;
+    if (plan.reuse) {
+        plan.clampBits = setup.clampBits;
+        for (int t = 0; t < 2; t++) {
+            if (comb.usedTextures[t]) {
+                UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+            }
+        }
+        return;
+    }
+    const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
+    uint8_t cms[2] = {};
+    uint8_t cmt[2] = {};
+    for (int t = 0; t < 2; t++) {
+        if (comb.usedTextures[t]) {
+            plan.imported |= PrepareTextureSlot(gfx, t, linearFilter, t == 0 && plan.rttFound, plan.rtt, plan.slots[t],
+                                                plan.clampBits, cms[t], cmt[t]);
+        }
+    }
+    if (plan.keep) {
+        setup.linearFilter = linearFilter;
+        for (int t = 0; t < 2; t++) {
+            setup.cms[t] = cms[t];
+            setup.cmt[t] = cmt[t];
+        }
+    }
+}
+
+// The per-vertex constants of a set-up not reused, and the vertex size and writer they give; a kept set-up takes
+// them and notes what it was worked out from.
+inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
+                                   uint32_t L, bool is_rect, size_t& floats, int& writer) {
+    const ZDP& zdp = *gfx.mZdp;
+    const Interpreter::ProgramInfo& info = gfx.mTriangleProgramInfo;
+    const ColorCombiner& comb = *plan.comb;
+    const TriangleMode& mode = plan.mode;
+    VertexConstants& c = *plan.c;
+    TriangleTexture* const slots = plan.slots;
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t] && !comb.usedTextures[t]) {
+            slots[t] = kUnpreparedSlot;
+        }
+    }
+    c.numInputs = info.numInputs;
+    // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
+    floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t]) {
+            floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
+        }
+    }
+    c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
+#if defined(__SSE2__)
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t]) {
+            SetTexCoordLanes(c.tex[t], slots[t], c.addHalfTexel);
+        }
+    }
+#endif
+    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+    if (mode.fog) {
+        SetFogColor(c, zdp, L, is_rect);
+    }
+    if (zdp.grayscale) {
+        const RGBA& g = zdp.grayscale_color;
+        c.gray[0] = kUnit.v[g.r];
+        c.gray[1] = kUnit.v[g.g];
+        c.gray[2] = kUnit.v[g.b];
+        c.gray[3] = kUnit.v[g.a];
+    }
+    SetInputSources(c, comb, zdp, L, v[0]->w);
+    writer =
+        WriterIndex(info.usedTextures[0], info.usedTextures[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
+    if (plan.keep) {
+        TriangleSetup& setup = sTriangleSetup;
+        setup.owner = gfx.mGeneration;
+        setup.comb = plan.comb;
+        setup.mode = mode;
+        setup.rttFound = plan.rttFound;
+        setup.rtt = plan.rtt;
+        setup.clampBits = plan.clampBits;
+        setup.inputsFollowW = InputsFollowW(c, comb, L);
+        setup.floats = floats;
+        setup.writer = writer;
+        setup.cull = CullTestOf(*gfx.mZsp);
+        // An import may have changed what the modes were decoded from: the next triangle works them out again.
+        gfx.mTriangleSetupChanged = plan.imported;
+    }
+}
+
+// Writes the triangle's vertices into the batch, flushing it first when they would not fit and after when it is full.
+inline void WriteTriangleToBatch(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
+                                 size_t floats, int writer, const GfxClipParameters& clip) {
+    if (gfx.mBufVboLen + 3 * floats > kVboFloats) {
+        gfx.Flush();
+    }
+    VertexConstants& c = *plan.c;
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    float* const batch = gfx.mBufVbo.get();
+    gfx.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mBufVboLen, v, plan.slots, c) - batch);
+    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+}
+
 } // namespace
 
 void Interpreter::ForgetTriangleSetup() {
@@ -1103,136 +1262,27 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         ApplyViewportAndScissor(is_rect);
     }
 
-    TriangleSetup& setup = sTriangleSetup;
-    const bool keep = mDispatching && !is_rect;
-    bool reuse = keep && !mTriangleSetupChanged && setup.owner == mGeneration;
-    ColorCombiner* comb = setup.comb;
-    TriangleMode mode = setup.mode;
-    if (!reuse) {
-        mode = DecodeTriangleMode(zdp, L);
-        const uint64_t shaderId =
-            mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
-        comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
-    }
-    if (traces.tile1Log) {
-        TriangleTrace::Tile1(mDiagnostics, zdp);
-    }
-
-    RttHit rtt;
-    const bool rttFound = comb->usedTextures[0] && LookUpSlotTarget(*this, rtt);
-    reuse = reuse && !(comb->usedTextures[0] && zdp.textures_changed[0]) &&
-            !(comb->usedTextures[1] && zdp.textures_changed[1]) && SameTarget(rttFound, rtt, setup.rttFound, setup.rtt);
-
-    VertexConstants& c = keep ? setup.c : sLooseConstants;
-    TriangleTexture* const slots = keep ? setup.slots : sLooseSlots;
-    uint32_t clampBits = 0;
-    bool imported = false;
-    if (reuse) {
-        clampBits = setup.clampBits;
-        for (int t = 0; t < 2; t++) {
-            if (comb->usedTextures[t]) {
-                UpdateSlotSampler(*this, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
-            }
-        }
-    } else {
-        const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
-        uint8_t cms[2] = {};
-        uint8_t cmt[2] = {};
-        for (int t = 0; t < 2; t++) {
-            if (comb->usedTextures[t]) {
-                imported |= PrepareTextureSlot(*this, t, linearFilter, t == 0 && rttFound, rtt, slots[t], clampBits,
-                                               cms[t], cmt[t]);
-            }
-        }
-        if (keep) {
-            setup.linearFilter = linearFilter;
-            for (int t = 0; t < 2; t++) {
-                setup.cms[t] = cms[t];
-                setup.cmt[t] = cmt[t];
-            }
-        }
-    }
-
-    ShaderProgram* prg = UseTriangleProgram(*this, *comb, clampBits, mode.useAlpha);
+    TrianglePlan plan = PlanTriangle(*this, L, is_rect);
+    PrepareTriangleTextures(*this, plan);
+    ShaderProgram* prg = UseTriangleProgram(*this, *plan.comb, plan.clampBits, plan.mode.useAlpha);
     if (prg != mTriangleProgramInfo.prg || prg == nullptr) {
         ReadProgramInfo(*this, prg);
     }
-    const bool tex0 = mTriangleProgramInfo.usedTextures[0];
-    const bool tex1 = mTriangleProgramInfo.usedTextures[1];
     const GfxClipParameters clip = ClipParameters();
-
     if (gPortDrawLog) {
-        TriangleTrace::DrawLog(*this, v, tex1);
+        TriangleTrace::DrawLog(*this, v, mTriangleProgramInfo.usedTextures[1]);
     }
 
+    TriangleSetup& setup = sTriangleSetup;
     size_t floats = setup.floats;
     int writer = setup.writer;
-    if (!reuse) {
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t] && !comb->usedTextures[t]) {
-                slots[t] = kUnpreparedSlot;
-            }
-        }
-        c.numInputs = mTriangleProgramInfo.numInputs;
-        // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
-        floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t]) {
-                floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
-            }
-        }
-        c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
-#if defined(__SSE2__)
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t]) {
-                SetTexCoordLanes(c.tex[t], slots[t], c.addHalfTexel);
-            }
-        }
-#endif
-        c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
-        if (mode.fog) {
-            SetFogColor(c, zdp, L, is_rect);
-        }
-        if (zdp.grayscale) {
-            const RGBA& g = zdp.grayscale_color;
-            c.gray[0] = kUnit.v[g.r];
-            c.gray[1] = kUnit.v[g.g];
-            c.gray[2] = kUnit.v[g.b];
-            c.gray[3] = kUnit.v[g.a];
-        }
-        SetInputSources(c, *comb, zdp, L, v[0]->w);
-        writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
-        if (keep) {
-            setup.owner = mGeneration;
-            setup.comb = comb;
-            setup.mode = mode;
-            setup.rttFound = rttFound;
-            setup.rtt = rtt;
-            setup.clampBits = clampBits;
-            setup.inputsFollowW = InputsFollowW(c, *comb, L);
-            setup.floats = floats;
-            setup.writer = writer;
-            setup.cull = CullTestOf(zsp);
-            // An import may have changed what the modes were decoded from: the next triangle works them out again.
-            mTriangleSetupChanged = imported;
-        }
+    if (!plan.reuse) {
+        WorkOutVertexConstants(*this, plan, v, L, is_rect, floats, writer);
     } else if (setup.inputsFollowW) {
-        SetInputSources(c, *comb, zdp, L, v[0]->w);
+        SetInputSources(*plan.c, *plan.comb, zdp, L, v[0]->w);
     }
-    if (mBufVboLen + 3 * floats > kVboFloats) {
-        Flush();
-    }
-
-    c.invertY = clip.invertY;
-    c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = mBufVbo.get();
-    mBufVboLen =
-        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, slots, c) - batch);
-
-    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
-        Flush();
-    }
-    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
+    WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
+    setup.drawsAlone = plan.keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
