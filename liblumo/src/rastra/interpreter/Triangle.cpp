@@ -583,16 +583,16 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
     const bool depthWrite = (L & 0x20) != 0;
     const uint8_t depthState = static_cast<uint8_t>((depthWrite ? 2 : 0) | (depthTest ? 1 : 0));
-    if (depthState != gfx.mRenderingState.depth_test_and_mask) {
+    if (depthState != gfx.mDraw.mRenderingState.depth_test_and_mask) {
         gfx.Flush();
         gfx.mRapi->SetDepthTestAndMask(depthTest, depthWrite);
-        gfx.mRenderingState.depth_test_and_mask = depthState;
+        gfx.mDraw.mRenderingState.depth_test_and_mask = depthState;
     }
     const bool decal = (L & 0xC00) == 0xC00;
-    if (decal != gfx.mRenderingState.decal_mode) {
+    if (decal != gfx.mDraw.mRenderingState.decal_mode) {
         gfx.Flush();
         gfx.mRapi->SetZmodeDecal(decal);
-        gfx.mRenderingState.decal_mode = decal;
+        gfx.mDraw.mRenderingState.decal_mode = decal;
     }
 }
 
@@ -625,7 +625,7 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
 }
 
 inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_t cms, uint8_t cmt) {
-    TextureCacheNode* node = gfx.mRenderingState.mTextures[t];
+    TextureCacheNode* node = gfx.mDraw.mRenderingState.mTextures[t];
     if (node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt)) {
         return;
     }
@@ -788,10 +788,10 @@ bool PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, bool rttFoun
     uint8_t numInputs = 0;
     bool usedTextures[2] = {false, false};
     gfx.mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
-    gfx.mTriangleProgramInfo.prg = prg;
-    gfx.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
-    gfx.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
-    gfx.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
+    gfx.mDraw.mTriangleProgramInfo.prg = prg;
+    gfx.mDraw.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
+    gfx.mDraw.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
+    gfx.mDraw.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
 }
 
 inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, uint32_t clampBits, bool useAlpha) {
@@ -799,16 +799,16 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
     if (prg == nullptr) {
         prg = gfx.LookupOrCreateShaderProgram(comb.shader_id0, comb.shader_id1 | (uint64_t{clampBits} << 8));
     }
-    if (prg != gfx.mRenderingState.mShaderProgram) {
+    if (prg != gfx.mDraw.mRenderingState.mShaderProgram) {
         gfx.Flush();
-        gfx.mRapi->UnloadShader(gfx.mRenderingState.mShaderProgram);
+        gfx.mRapi->UnloadShader(gfx.mDraw.mRenderingState.mShaderProgram);
         gfx.mRapi->LoadShader(prg);
-        gfx.mRenderingState.mShaderProgram = prg;
+        gfx.mDraw.mRenderingState.mShaderProgram = prg;
     }
-    if (useAlpha != gfx.mRenderingState.alpha_blend) {
+    if (useAlpha != gfx.mDraw.mRenderingState.alpha_blend) {
         gfx.Flush();
         gfx.mRapi->SetUseAlpha(useAlpha);
-        gfx.mRenderingState.alpha_blend = useAlpha;
+        gfx.mDraw.mRenderingState.alpha_blend = useAlpha;
     }
     return prg;
 }
@@ -869,15 +869,16 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
     if (setup.inputsFollowW) {
         SetInputSources(c, *setup.comb, *gfx.mZdp, gfx.mZdp->other_mode_l, v[0]->w);
     }
-    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
         gfx.Flush();
     }
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, c) -
+        batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
     sWroteWithKeptSetup = true;
@@ -896,7 +897,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
         ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
         return false;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
@@ -921,7 +922,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
             }
         }
         const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
-        if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
+        if (prg == nullptr || prg != gfx.mDraw.mTriangleProgramInfo.prg) {
             return false;
         }
         sTriangleSetup.bindingsChecked = true;
@@ -936,8 +937,8 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
 // kept set-up samples is looked up per triangle, on the whole path.
 inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
     const TriangleSetup& setup = sTriangleSetup;
-    if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration || gfx.mTriangleSetupChanged ||
-        !gfx.mDispatching || gfx.mInZspClip) {
+    if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration ||
+        gfx.mDraw.mTriangleSetupChanged || !gfx.mRun.mDispatching || gfx.mDraw.mInZspClip) {
         return false;
     }
     const ZDP& zdp = *gfx.mZdp;
@@ -972,7 +973,7 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return PairTriangle::Rejected;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     const TriangleSetup& setup = sTriangleSetup;
@@ -990,27 +991,27 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
 // changed since, so of the per-triangle steps only the rejection, the 3D mark and culling remain. False, with nothing
 // done, when the piece needs the whole path (all its corners flat on the screen, where the widescreen rules apply).
 inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
-    if (!gfx.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
+    if (!gfx.mTargets.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
         return false;
     }
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return true;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     const TriangleSetup& setup = sTriangleSetup;
-    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
         gfx.Flush();
     }
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
-        batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](
+                                                   batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
+                                               batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
     return true;
@@ -1045,14 +1046,15 @@ inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
     const ZDP& zdp = *gfx.mZdp;
     TriangleSetup& setup = sTriangleSetup;
     TrianglePlan plan{};
-    plan.keep = gfx.mDispatching && !is_rect;
-    plan.reuse = plan.keep && !gfx.mTriangleSetupChanged && setup.owner == gfx.mGeneration;
+    plan.keep = gfx.mRun.mDispatching && !is_rect;
+    plan.reuse = plan.keep && !gfx.mDraw.mTriangleSetupChanged && setup.owner == gfx.mGeneration;
     plan.comb = setup.comb;
     plan.mode = setup.mode;
     if (!plan.reuse) {
         plan.mode = DecodeTriangleMode(zdp, L);
-        const uint64_t shaderId =
-            gfx.mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (gfx.mShaderStack.top() << SHADER_ID_SHIFT);
+        const uint64_t shaderId = gfx.mShading.mShaderStack.empty()
+                                      ? (~uint64_t{0} << SHADER_ID_SHIFT)
+                                      : (gfx.mShading.mShaderStack.top() << SHADER_ID_SHIFT);
         plan.comb = gfx.LookupOrCreateColorCombiner({zdp.combine_mode, plan.mode.options | shaderId, 0});
     }
     if (Env::TriangleTraces().tile1Log) {
@@ -1107,7 +1109,7 @@ inline void PrepareTriangleTextures(Interpreter& gfx, TrianglePlan& plan) {
 inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
                                    uint32_t L, bool is_rect, size_t& floats, int& writer) {
     const ZDP& zdp = *gfx.mZdp;
-    const Interpreter::ProgramInfo& info = gfx.mTriangleProgramInfo;
+    const DrawState::ProgramInfo& info = gfx.mDraw.mTriangleProgramInfo;
     const ColorCombiner& comb = *plan.comb;
     const TriangleMode& mode = plan.mode;
     VertexConstants& c = *plan.c;
@@ -1160,23 +1162,23 @@ inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, c
         setup.writer = writer;
         setup.cull = CullTestOf(*gfx.mZsp);
         // An import may have changed what the modes were decoded from: the next triangle works them out again.
-        gfx.mTriangleSetupChanged = plan.imported;
+        gfx.mDraw.mTriangleSetupChanged = plan.imported;
     }
 }
 
 // Writes the triangle's vertices into the batch, flushing it first when they would not fit and after when it is full.
 inline void WriteTriangleToBatch(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
                                  size_t floats, int writer, const GfxClipParameters& clip) {
-    if (gfx.mBufVboLen + 3 * floats > kVboFloats) {
+    if (gfx.mDraw.mBufVboLen + 3 * floats > kVboFloats) {
         gfx.Flush();
     }
     VertexConstants& c = *plan.c;
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mBufVboLen, v, plan.slots, c) - batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mDraw.mBufVboLen, v, plan.slots, c) - batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
 }
@@ -1202,7 +1204,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     // The corners' flags are combined without a branch each: which of them are flat depends on the data.
     const bool allOrtho =
         (static_cast<unsigned>(v1->ortho) & static_cast<unsigned>(v2->ortho) & static_cast<unsigned>(v3->ortho)) != 0;
-    if (!is_rect && !mInZspClip && !allOrtho) {
+    if (!is_rect && !mDraw.mInZspClip && !allOrtho) {
         const uint8_t c1 = v1->guard;
         const uint8_t c2 = v2->guard;
         const uint8_t c3 = v3->guard;
@@ -1224,11 +1226,11 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
 
     const LoadedVertex* v[3] = {v1, v2, v3};
-    const bool widescreenRules = !is_rect && !mFbActive && allOrtho;
+    const bool widescreenRules = !is_rect && !mTargets.mFbActive && allOrtho;
     if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == mGeneration &&
-        !mTriangleSetupChanged && mDispatching) {
+        !mDraw.mTriangleSetupChanged && mRun.mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
-        mClip43ThisTri = false;
+        mDraw.mClip43ThisTri = false;
         const uint8_t slotsOfV[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
         if (DrawWithKeptSetup(*this, v, slotsOfV)) {
             return;
@@ -1237,7 +1239,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     sTriangleSetup.drawsAlone = false;
     sTriangleSetup.bindingsChecked = false;
 
-    if (!is_rect && !mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
+    if (!is_rect && !mTargets.mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
 
@@ -1247,7 +1249,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         if (NoteWidescreenClip(false, false)) {
             zdp.viewport_or_scissor_changed = true;
         }
-        mClip43ThisTri = false;
+        mDraw.mClip43ThisTri = false;
     } else {
         ApplyWidescreenRules(is_rect, v, copies);
     }
@@ -1265,12 +1267,12 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     TrianglePlan plan = PlanTriangle(*this, L, is_rect);
     PrepareTriangleTextures(*this, plan);
     ShaderProgram* prg = UseTriangleProgram(*this, *plan.comb, plan.clampBits, plan.mode.useAlpha);
-    if (prg != mTriangleProgramInfo.prg || prg == nullptr) {
+    if (prg != mDraw.mTriangleProgramInfo.prg || prg == nullptr) {
         ReadProgramInfo(*this, prg);
     }
     const GfxClipParameters clip = ClipParameters();
     if (gPortDrawLog) {
-        TriangleTrace::DrawLog(*this, v, mTriangleProgramInfo.usedTextures[1]);
+        TriangleTrace::DrawLog(*this, v, mDraw.mTriangleProgramInfo.usedTextures[1]);
     }
 
     TriangleSetup& setup = sTriangleSetup;
@@ -1282,7 +1284,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         SetInputSources(*plan.c, *plan.comb, zdp, L, v[0]->w);
     }
     WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
-    setup.drawsAlone = plan.keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
+    setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
@@ -1308,14 +1310,14 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
         }
         if (drawn == PairTriangle::Done) {
             // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
-            mClip43ThisTri = false;
+            mDraw.mClip43ThisTri = false;
         }
     }
 }
 
 Interpreter::RectangleStart Interpreter::StartRectangle() const {
     // What the first triangle will decode, before any import it makes.
-    return {mBufVboNumTris, mBufVboLen, RectangleTriangleMode(*mZdp).options};
+    return {mDraw.mBufVboNumTris, mDraw.mBufVboLen, RectangleTriangleMode(*mZdp).options};
 }
 
 bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
@@ -1324,15 +1326,15 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     // was flushed after it. Then, or when the first imported a texture that changed what the modes decode to, or when
     // a trace wants each triangle, the second takes the whole path.
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
-    if ((mBufVboNumTris == start.triangles && mBufVboLen == start.floats) || mTriangleProgramInfo.prg == nullptr ||
-        traces.triLog || traces.tile1Log || gPortDrawLog) {
+    if ((mDraw.mBufVboNumTris == start.triangles && mDraw.mBufVboLen == start.floats) ||
+        mDraw.mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortDrawLog) {
         return false;
     }
     size_t written;
-    if (mBufVboNumTris == start.triangles + 1) {
-        written = mBufVboLen - start.floats;
-    } else if (mBufVboNumTris == 1) {
-        written = mBufVboLen; // flushed before the first was written
+    if (mDraw.mBufVboNumTris == start.triangles + 1) {
+        written = mDraw.mBufVboLen - start.floats;
+    } else if (mDraw.mBufVboNumTris == 1) {
+        written = mDraw.mBufVboLen; // flushed before the first was written
     } else {
         return false;
     }
@@ -1343,18 +1345,18 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     }
     // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
     const VertexConstants& c = sLooseConstants;
-    const bool* used = mTriangleProgramInfo.usedTextures;
+    const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
     const size_t floats = written / 3;
     const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
     const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
-    if (mBufVboLen + 3 * floats > kVboFloats) {
+    if (mDraw.mBufVboLen + 3 * floats > kVboFloats) {
         Flush();
     }
-    float* const batch = mBufVbo.get();
-    mBufVboLen =
-        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, sLooseSlots, c) - batch);
-    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = mDraw.mBufVbo.get();
+    mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + mDraw.mBufVboLen, v, sLooseSlots, c) - batch);
+    if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
     return true;
@@ -1362,7 +1364,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
 
 void Interpreter::DrawClipFan(size_t count) {
     const LoadedVertex* lv = mZsp->loaded_vertices;
-    mInZspClip = true;
+    mDraw.mInZspClip = true;
     bool kept = false;
     for (size_t i = 2; i < count; i++) {
         const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
@@ -1376,28 +1378,28 @@ void Interpreter::DrawClipFan(size_t count) {
                   static_cast<uint8_t>(kClipVertexBase + i), false);
         kept = sWroteWithKeptSetup;
     }
-    mInZspClip = false;
+    mDraw.mInZspClip = false;
 }
 
 void Interpreter::Flush() {
-    if (mBufVboLen > 0 && sReplaySkipTarget) {
-        mBufVboLen = 0;
-        mBufVboNumTris = 0;
+    if (mDraw.mBufVboLen > 0 && sReplaySkipTarget) {
+        mDraw.mBufVboLen = 0;
+        mDraw.mBufVboNumTris = 0;
         return;
     }
-    if (mBufVboLen == 0) {
+    if (mDraw.mBufVboLen == 0) {
         return;
     }
     mRapi->SetCurrentPrimDepth(static_cast<float>(mZdp->prim_depth) / QZX_PRIM_DEPTH_MAX);
     {
         TimeRenderCall timer(sDrawTiming);
-        mRapi->DrawTriangles(mBufVbo.get(), mBufVboLen, mBufVboNumTris);
+        mRapi->DrawTriangles(mDraw.mBufVbo.get(), mDraw.mBufVboLen, mDraw.mBufVboNumTris);
     }
     if (Env::TraceRenderTiming()) {
-        sTriangleCount += mBufVboNumTris;
+        sTriangleCount += mDraw.mBufVboNumTris;
     }
-    mBufVboLen = 0;
-    mBufVboNumTris = 0;
+    mDraw.mBufVboLen = 0;
+    mDraw.mBufVboNumTris = 0;
 }
 
 } // namespace Rastra
