@@ -1,4 +1,5 @@
 #include "rastra/ProcessState.h"
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // A null API whose read-backs hand out a fixed picture, as a real backend's finished read would.
-class PictureApi : public Fakes::NullRenderingApi {
+class PictureApi : public Rastra::GfxRenderingAPINull {
 public:
     std::vector<uint16_t> mPicture;
 

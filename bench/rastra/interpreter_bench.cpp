@@ -1,3 +1,4 @@
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/EnvSwitches.h"
 #include "rastra/interpreter/Interpreter.h"
@@ -19,7 +20,7 @@
 namespace {
 
 struct InterpreterSetup {
-    Fakes::NullRenderingApi api;
+    Rastra::GfxRenderingAPINull api;
     Fakes::FakeWindowBackend window;
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
     std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
@@ -311,7 +312,7 @@ void BM_BattleFrameOnTheNullApi(benchmark::State& state) {
                       (double{kRuns} * FloorList::kTriangles);
     }
     InterpreterSetup s;
-    s.gfx->mRendersToFb = true;
+    s.gfx->mTargets.mRendersToFb = true;
     BenchScene::BattleFrame frame;
     size_t drawnBefore = s.api.mTrianglesDrawn;
     const auto start = std::chrono::steady_clock::now();
@@ -370,7 +371,7 @@ double BenchFrameNs(InterpreterSetup& s, Rastra::RastraGfx* list) {
 void BM_HudRectanglesOnTheNullApi(benchmark::State& state) {
     constexpr int kRectangles = 130;
     InterpreterSetup s;
-    s.gfx->mRendersToFb = true;
+    s.gfx->mTargets.mRendersToFb = true;
     std::vector<uint16_t> screen(320 * 240);
     Fakes::DisplayList list;
     list.Add(uint64_t{0xFF} << 24 | 2u << 19 | 319, BenchPtr(screen.data()));
@@ -403,7 +404,7 @@ BENCHMARK(BM_HudRectanglesOnTheNullApi);
 void BM_TextureLoadsOnTheNullApi(benchmark::State& state) {
     constexpr int kLoads = 27;
     InterpreterSetup s;
-    s.gfx->mRendersToFb = true;
+    s.gfx->mTargets.mRendersToFb = true;
     std::vector<uint16_t> screen(320 * 240);
     std::vector<uint16_t> textures[8];
     for (auto& texels : textures) {
@@ -478,10 +479,10 @@ void BM_CombinerKeyMiss(benchmark::State& state) {
         // Bits 56-63 are no selector: every key is new and decodes like the shade combiner.
         const uint64_t mode = 0x9ff9fff9ff9fffULL | (++n << 56);
         benchmark::DoNotOptimize(s.gfx->LookupOrCreateColorCombiner({mode, (n >> 8) << 17, 0}));
-        if (s.gfx->mColorCombinerPool.size() > 4096) {
+        if (s.gfx->mShading.mColorCombinerPool.size() > 4096) {
             state.PauseTiming();
-            s.gfx->mColorCombinerPool.clear();
-            s.gfx->mPrevCombiner = s.gfx->mColorCombinerPool.end();
+            s.gfx->mShading.mColorCombinerPool.clear();
+            s.gfx->mShading.mPrevCombiner = s.gfx->mShading.mColorCombinerPool.end();
             state.ResumeTiming();
         }
     }

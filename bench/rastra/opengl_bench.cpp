@@ -115,7 +115,7 @@ void BM_OpenGLBattleFrame(benchmark::State& state) {
     Rastra::Interpreter& gfx = *Session().gfx;
     BenchScene::BattleFrame frame;
     const std::unordered_map<Rastra::MtxS*, Rastra::MtxF> none;
-    gfx.mRendersToFb = true;
+    gfx.mTargets.mRendersToFb = true;
     // The first frames compile the frame's programs and upload its textures: not what a frame costs later.
     for (int i = 0; i < 3; i++) {
         gfx.StartFrame();
@@ -129,7 +129,7 @@ void BM_OpenGLBattleFrame(benchmark::State& state) {
         gfx.EndFrame();
         glFinish();
     }
-    gfx.mRendersToFb = false;
+    gfx.mTargets.mRendersToFb = false;
     state.counters["commands"] = static_cast<double>(frame.Commands());
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,4 +1,5 @@
 #include "rastra/ProcessState.h"
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/WordRanges.h"
@@ -14,7 +15,7 @@ namespace {
 
 // An interpreter drawing into the null API, with texture state reset; `maxTexture` sizes the upload buffer.
 struct TextureSetup {
-    Fakes::NullRenderingApi api;
+    Rastra::GfxRenderingAPINull api;
     Fakes::FakeWindowBackend window;
     std::shared_ptr<Rastra::Interpreter> gfx = std::make_shared<Rastra::Interpreter>();
 

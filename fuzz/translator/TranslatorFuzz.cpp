@@ -6,6 +6,7 @@
 #include "port/gfx/memmap.h"
 #include "port/lift/addrmap.h"
 #include "rastra/ProcessState.h"
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 #include "rastra/debug/GfxDebugger.h"
 #include "rastra/interpreter/Interpreter.h"
 #include "rastra/interpreter/PortServices.h"
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     auto* list = static_cast<Rastra::RastraGfx*>(Port_GfxPrepareDL(address));
     if (list != nullptr) {
-        Fakes::NullRenderingApi api;
+        Rastra::GfxRenderingAPINull api;
         Fakes::FakeWindowBackend window;
         auto gfx = std::make_shared<Rastra::Interpreter>();
         Rastra::GfxSetInstance(gfx);

@@ -48,7 +48,7 @@ protected:
         gfx.StartFrame();
         gfx.Run(dl, mNoReplacements);
         std::vector<uint16_t> pixels(320 * 240);
-        mSession->mApi.ReadFramebufferToCPU(gfx.mGameFb, 320, 240, pixels.data());
+        mSession->mApi.ReadFramebufferToCPU(gfx.mTargets.mGameFb, 320, 240, pixels.data());
         gfx.EndFrame();
         uint64_t hash = Lumo::Fnv::kBasis64;
         for (uint16_t p : pixels) {

@@ -73,7 +73,7 @@ protected:
             return Rastra::FrameRepaintsScreen(static_cast<const Rastra::RastraGfx*>(dl));
         };
         mInterpreter.canRestorePicture = [] { return false; };
-        mInterpreter.setReplayT = [](float t) { sSelf->mSession->mGfx->mReplayT = t; };
+        mInterpreter.setReplayT = [](float t) { sSelf->mSession->mGfx->mCycle.mReplayT = t; };
         Port::Interp::PictureHost host;
         host.runFrame = [](void* dl) { return sSelf->Draw(dl, nullptr); };
         host.runFrameWith = [](void* dl, const Port::Interp::Replacements* r, bool, bool) {

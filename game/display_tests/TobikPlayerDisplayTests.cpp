@@ -72,7 +72,7 @@ protected:
         gfx.StartFrame();
         gfx.Run(dl, mNoReplacements);
         mScreen.assign(size_t{kW} * kH, 0);
-        mSession->mApi.ReadFramebufferToCPU(gfx.mGameFb, kW, kH, mScreen.data());
+        mSession->mApi.ReadFramebufferToCPU(gfx.mTargets.mGameFb, kW, kH, mScreen.data());
         gfx.EndFrame();
     }
 

@@ -130,16 +130,16 @@ void ExpectFilterAndSrgbChangesRebuildPrograms(Api& api, Rastra::Interpreter& gf
                                                const std::function<GlTest::Picture()>& frame) {
     using GlTest::Near;
     EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0));
-    ASSERT_FALSE(gfx.mColorCombinerPool.empty());
+    ASSERT_FALSE(gfx.mShading.mColorCombinerPool.empty());
     ASSERT_EQ(api.ProgramCount(), 1u);
 
     api.SetTextureFilter(Rastra::FilteringMode::FILTER_LINEAR);
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
+    EXPECT_TRUE(gfx.mShading.mColorCombinerPool.empty()) << "the interpreter let go of its program handles";
     EXPECT_EQ(api.ProgramCount(), 0u);
     EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0));
 
     api.SetSrgbMode();
-    EXPECT_TRUE(gfx.mColorCombinerPool.empty());
+    EXPECT_TRUE(gfx.mShading.mColorCombinerPool.empty());
     EXPECT_TRUE(Near(frame().At(20, 220), 0, 255, 0)) << "full green stays full green in sRGB";
     EXPECT_EQ(api.ProgramCount(), 1u);
     api.SetSrgbMode();

@@ -78,10 +78,10 @@ TEST_F(RastraWindowDisplay, ShowsTheGamePictureInItsGuiWindowAtTheConfiguredReso
         ASSERT_TRUE(window.DrawAndRunGraphicsCommands(list.Data(), {}));
     }
     // Low-resolution mode renders 320 x 240 whatever the window's size; the viewport is the GUI window's area.
-    EXPECT_EQ(gfx->mCurDimensions.width, 320u);
-    EXPECT_EQ(gfx->mCurDimensions.height, 240u);
-    EXPECT_EQ(gfx->mGameWindowViewport.width, window.GetWidth());
-    EXPECT_GT(gfx->mGameWindowViewport.height, 0u);
+    EXPECT_EQ(gfx->mView.mCurDimensions.width, 320u);
+    EXPECT_EQ(gfx->mView.mCurDimensions.height, 240u);
+    EXPECT_EQ(gfx->mView.mGameWindowViewport.width, window.GetWidth());
+    EXPECT_GT(gfx->mView.mGameWindowViewport.height, 0u);
     ASSERT_NE(window.GetGfxFrameBuffer(), 0u);
     EXPECT_TRUE(DrewTexture(reinterpret_cast<ImTextureID>(window.GetGfxFrameBuffer())));
 

@@ -29,7 +29,7 @@ Pixels RunFrame(Rastra::Interpreter& gfx, Rastra::GfxRenderingAPI& api, SceneBui
     Pixels pixels(kW * kH);
     gfx.StartFrame();
     gfx.Run(dl.Data(), none);
-    api.ReadFramebufferToCPU(gfx.mGameFb, kW, kH, pixels.data());
+    api.ReadFramebufferToCPU(gfx.mTargets.mGameFb, kW, kH, pixels.data());
     return pixels;
 }
 
@@ -132,7 +132,7 @@ protected:
         mSession->Frame([&] {
             mSession->mGfx->StartFrame();
             mSession->mGfx->Run(dl.Data(), mNoReplacements);
-            picture = std::make_unique<Picture>(mSession->mApi, mSession->mGfx->mGameFb, kW, kH);
+            picture = std::make_unique<Picture>(mSession->mApi, mSession->mGfx->mTargets.mGameFb, kW, kH);
         });
         return *picture;
     }

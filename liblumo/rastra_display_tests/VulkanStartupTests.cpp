@@ -30,7 +30,7 @@ TEST_F(VulkanStartup, MakesTheDeviceSwapchainAndScreenFramebufferForTheWindow) {
     EXPECT_EQ(Api().Framebuffer(0)->mTextureId, 1u);
     EXPECT_TRUE(Api().Texture(1)->isSwapchainAlias);
     EXPECT_NE(Api().Framebuffer(0)->mDepthImage, VK_NULL_HANDLE);
-    EXPECT_EQ(mSession->mGfx->mGameFb, 1);
+    EXPECT_EQ(mSession->mGfx->mTargets.mGameFb, 1);
     EXPECT_NE(Api().Framebuffer(2), nullptr);
     EXPECT_GT(Api().GetMaxTextureSize(), 1024);
 }

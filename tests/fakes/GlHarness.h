@@ -146,7 +146,7 @@ inline Picture DrawFrame(GlSession& session, Rastra::RastraGfx* list, uint32_t w
     Rastra::Interpreter& gfx = *session.mGfx;
     gfx.StartFrame();
     gfx.Run(list, replacements);
-    Picture picture(session.mApi, gfx.mGameFb, width, height);
+    Picture picture(session.mApi, gfx.mTargets.mGameFb, width, height);
     gfx.EndFrame();
     return picture;
 }

@@ -2,7 +2,7 @@
 
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/backends/GfxWindowBackend.h"
-#include "rastra/interpreter/Combiner.h"
+#include "rastra/backends/gfx_null/GfxRenderingAPINull.h"
 
 #include <fmt/format.h>
 
@@ -16,125 +16,6 @@
 
 namespace Fakes {
 
-// A program record of the fakes: what ShaderGetInfo reports, derived from the pair as a real backend would.
-struct FakeProgram {
-    uint64_t id0;
-    uint64_t id1;
-    uint8_t numInputs;
-    bool usedTextures[2];
-};
-
-// A rendering API that does nothing but count calls and keep programs; the base of the recording variant.
-class NullRenderingApi : public Rastra::GfxRenderingAPI {
-public:
-    size_t mCalls = 0;
-    size_t mTrianglesDrawn = 0;
-    int mNextFb = 1;
-    uint32_t mNextTexture = 1;
-    Rastra::GfxClipParameters mClip{false, false};
-    // When set, the clip conventions follow the current framebuffer as the OpenGL backend's do: y is inverted as the
-    // framebuffer was last given.
-    bool mClipFollowsFramebuffer = false;
-    std::map<int, bool> mFbInvertY;
-    int mCurrentFb = 0;
-    std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<FakeProgram>> mPrograms;
-    int mForcedInputs = -1; // when set, every program reports this many inputs and both textures
-    int mMaxTextureSize = 64;
-
-    const char* GetName() override { return Count(), "Null"; }
-    int GetMaxTextureSize() override { return Count(), mMaxTextureSize; }
-    Rastra::GfxClipParameters GetClipParameters() override {
-        Count();
-        return mClipFollowsFramebuffer ? Rastra::GfxClipParameters{mClip.z_is_from_0_to_1, mFbInvertY[mCurrentFb]}
-                                       : mClip;
-    }
-    void UnloadShader(Rastra::ShaderProgram*) override { Count(); }
-    void LoadShader(Rastra::ShaderProgram*) override { Count(); }
-    void ClearShaderCache() override {
-        Count();
-        mPrograms.clear();
-    }
-    Rastra::ShaderProgram* CreateAndLoadNewShader(uint64_t id0, uint64_t id1) override {
-        Count();
-        Rastra::CCFeatures f;
-        gfx_cc_get_features(id0, id1, &f);
-        auto prg = std::make_unique<FakeProgram>(
-            FakeProgram{id0, id1, static_cast<uint8_t>(f.numInputs), {f.usedTextures[0], f.usedTextures[1]}});
-        auto* raw = prg.get();
-        mPrograms[{id0, id1}] = std::move(prg);
-        return reinterpret_cast<Rastra::ShaderProgram*>(raw);
-    }
-    Rastra::ShaderProgram* LookupShader(uint64_t id0, uint64_t id1) override {
-        Count();
-        const auto it = mPrograms.find({id0, id1});
-        return it == mPrograms.end() ? nullptr : reinterpret_cast<Rastra::ShaderProgram*>(it->second.get());
-    }
-    void ShaderGetInfo(Rastra::ShaderProgram* prg, uint8_t* numInputs, bool usedTextures[2]) override {
-        Count();
-        const auto* p = reinterpret_cast<const FakeProgram*>(prg);
-        *numInputs = p != nullptr ? p->numInputs : 0;
-        usedTextures[0] = p != nullptr && p->usedTextures[0];
-        usedTextures[1] = p != nullptr && p->usedTextures[1];
-        if (mForcedInputs >= 0) {
-            *numInputs = static_cast<uint8_t>(mForcedInputs);
-            usedTextures[0] = usedTextures[1] = true;
-        }
-    }
-    uint32_t NewTexture() override { return Count(), mNextTexture++; }
-    void SelectTexture(int, uint32_t) override { Count(); }
-    void UploadTexture(const uint8_t*, uint32_t, uint32_t) override { Count(); }
-    void SetSamplerParameters(int, bool, uint32_t, uint32_t) override { Count(); }
-    void SetDepthTestAndMask(bool, bool) override { Count(); }
-    void SetZmodeDecal(bool) override { Count(); }
-    void SetViewport(int, int, int, int) override { Count(); }
-    void SetScissor(int, int, int, int) override { Count(); }
-    void SetUseAlpha(bool) override { Count(); }
-    void DrawTriangles(float*, size_t, size_t tris) override {
-        Count();
-        mTrianglesDrawn += tris;
-    }
-    void Init() override { Count(); }
-    void OnResize() override { Count(); }
-    void StartFrame() override { Count(); }
-    void EndFrame() override { Count(); }
-    void FinishRender() override { Count(); }
-    int CreateFramebuffer() override { return Count(), mNextFb++; }
-    void UpdateFramebufferParameters(int fb, uint32_t, uint32_t, uint32_t, bool invertY, bool, bool, bool) override {
-        Count();
-        mFbInvertY[fb] = invertY;
-    }
-    void StartDrawToFramebuffer(int fb, float) override {
-        Count();
-        mCurrentFb = fb;
-    }
-    void CopyFramebuffer(int, int, int, int, int, int, int, int, int, int) override { Count(); }
-    void ClearFramebuffer(bool, bool) override { Count(); }
-    void InitializeFramebuffer(int, uint32_t, uint32_t, const uint8_t*) override { Count(); }
-    void ReadFramebufferToCPU(int, uint32_t, uint32_t, uint16_t*) override { Count(); }
-    void ResolveMSAAColorBuffer(int, int) override { Count(); }
-    Rastra::PixelDepthMap GetPixelDepth(int, const std::set<std::pair<float, float>>&) override {
-        Count();
-        return {};
-    }
-    void* GetFramebufferTextureId(int fb) override {
-        return Count(), reinterpret_cast<void*>(static_cast<uintptr_t>(0x1000 + fb));
-    }
-    void SelectTextureFb(int) override { Count(); }
-    void DeleteTexture(uint32_t) override { Count(); }
-    void SetTextureFilter(Rastra::FilteringMode mode) override {
-        Count();
-        mFilter = mode;
-    }
-    Rastra::FilteringMode GetTextureFilter() override { return Count(), mFilter; }
-    void SetSrgbMode() override { Count(); }
-    void* GetTextureById(int) override { return Count(), nullptr; }
-    void SetCurrentPrimDepth(float) override { Count(); }
-
-protected:
-    void Count() { mCalls++; }
-    Rastra::FilteringMode mFilter = Rastra::FilteringMode::FILTER_THREE_POINT;
-};
-
 // A texture picture as uploaded: packed RGBA8 rows.
 struct Upload {
     uint32_t width;
@@ -145,7 +26,7 @@ struct Upload {
 };
 
 // Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn and texture uploaded.
-class RecordingRenderingApi : public NullRenderingApi {
+class RecordingRenderingApi : public Rastra::GfxRenderingAPINull {
 public:
     std::vector<std::string> mLog;
     std::vector<std::vector<float>> mDraws;
@@ -181,31 +62,31 @@ public:
     Rastra::GfxClipParameters GetClipParameters() override {
         if (mRecordQueries)
             Rec("GetClipParameters()");
-        return NullRenderingApi::GetClipParameters();
+        return GfxRenderingAPINull::GetClipParameters();
     }
     void UnloadShader(Rastra::ShaderProgram* p) override { Rec(fmt::format("UnloadShader({})", Name(p))); }
     void LoadShader(Rastra::ShaderProgram* p) override { Rec(fmt::format("LoadShader({})", Name(p))); }
     void ClearShaderCache() override {
         Rec("ClearShaderCache()");
-        NullRenderingApi::ClearShaderCache();
+        GfxRenderingAPINull::ClearShaderCache();
     }
     Rastra::ShaderProgram* CreateAndLoadNewShader(uint64_t id0, uint64_t id1) override {
         Rec(fmt::format("CreateAndLoadNewShader({:#x}, {:#x})", id0, id1));
-        return NullRenderingApi::CreateAndLoadNewShader(id0, id1);
+        return GfxRenderingAPINull::CreateAndLoadNewShader(id0, id1);
     }
     Rastra::ShaderProgram* LookupShader(uint64_t id0, uint64_t id1) override {
         if (mRecordQueries)
             Rec(fmt::format("LookupShader({:#x}, {:#x})", id0, id1));
-        return NullRenderingApi::LookupShader(id0, id1);
+        return GfxRenderingAPINull::LookupShader(id0, id1);
     }
     void ShaderGetInfo(Rastra::ShaderProgram* p, uint8_t* n, bool used[2]) override {
         if (mRecordQueries)
             Rec(fmt::format("ShaderGetInfo({})", Name(p)));
-        NullRenderingApi::ShaderGetInfo(p, n, used);
+        GfxRenderingAPINull::ShaderGetInfo(p, n, used);
     }
     uint32_t NewTexture() override {
         Rec("NewTexture()");
-        return NullRenderingApi::NewTexture();
+        return GfxRenderingAPINull::NewTexture();
     }
     void SelectTexture(int tile, uint32_t id) override { Rec(fmt::format("SelectTexture({}, {})", tile, id)); }
     void UploadTexture(const uint8_t* rgba, uint32_t w, uint32_t h) override {
@@ -229,7 +110,7 @@ public:
         Rec(fmt::format("DrawTriangles({}, {})", len, tris));
         mDraws.emplace_back(buf, buf + len);
         mDrawTriangles.push_back(tris);
-        NullRenderingApi::DrawTriangles(buf, len, tris);
+        GfxRenderingAPINull::DrawTriangles(buf, len, tris);
     }
     void Init() override { Rec("Init()"); }
     // A distinct non-null handle per texture id, as a GUI needs one.
@@ -238,7 +119,7 @@ public:
     void EndFrame() override { Rec("EndFrame()"); }
     void FinishRender() override { Rec("FinishRender()"); }
     int CreateFramebuffer() override {
-        const int id = NullRenderingApi::CreateFramebuffer();
+        const int id = GfxRenderingAPINull::CreateFramebuffer();
         Rec(fmt::format("CreateFramebuffer() -> {}", id));
         return id;
     }
@@ -307,7 +188,7 @@ public:
     }
     void* GetFramebufferTextureId(int fb) override {
         Rec(fmt::format("GetFramebufferTextureId({})", fb));
-        return NullRenderingApi::GetFramebufferTextureId(fb);
+        return GfxRenderingAPINull::GetFramebufferTextureId(fb);
     }
     void SelectTextureFb(int fb) override { Rec(fmt::format("SelectTextureFb({})", fb)); }
     void SetCurrentPrimDepth(float d) override { Rec(fmt::format("SetCurrentPrimDepth({})", d)); }
@@ -316,7 +197,7 @@ public:
         if (p == nullptr) {
             return "null";
         }
-        const auto* f = reinterpret_cast<const FakeProgram*>(p);
+        const auto* f = reinterpret_cast<const Rastra::NullProgram*>(p);
         return fmt::format("{:#x}/{:#x}", f->id0, f->id1);
     }
 

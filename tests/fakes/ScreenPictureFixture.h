@@ -47,7 +47,7 @@ protected:
         gfx.StartFrame();
         gfx.Run(dl, mNoReplacements);
         if (mWanted.count(frame) != 0) {
-            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mGameFb, mWidth, mHeight));
+            mPictures.emplace(frame, GlTest::Picture(mSession->mApi, gfx.mTargets.mGameFb, mWidth, mHeight));
         }
         gfx.EndFrame();
     }

@@ -232,10 +232,10 @@ void RastraGui::CalculateGameViewport() {
     const GameViewportSettings settings = ReadGameViewportSettings(*mConsoleVariable);
     const GameViewportLayout layout = Rastra::CalculateGameViewport(
         {windowPos.x - mTemporaryWindowPos.x, windowPos.y - mTemporaryWindowPos.y}, {avail.x, avail.y},
-        gfx->mCurDimensions.internal_mul, ImGui::GetIO().DisplayFramebufferScale.x, settings);
-    gfx->mCurDimensions.width = layout.width;
-    gfx->mCurDimensions.height = layout.height;
-    gfx->mGameWindowViewport = layout.viewport;
+        gfx->mView.mCurDimensions.internal_mul, ImGui::GetIO().DisplayFramebufferScale.x, settings);
+    gfx->mView.mCurDimensions.width = layout.width;
+    gfx->mView.mCurDimensions.height = layout.height;
+    gfx->mView.mGameWindowViewport = layout.viewport;
     ImGui::End();
 }
 
@@ -245,8 +245,8 @@ void RastraGui::ApplyResolutionChanges() {
         return;
     }
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    ApplyResolutionRule(gfx->mCurDimensions.width, gfx->mCurDimensions.height, {avail.x, avail.y},
-                        gfx->mGameWindowViewport, ReadGameViewportSettings(*mConsoleVariable));
+    ApplyResolutionRule(gfx->mView.mCurDimensions.width, gfx->mView.mCurDimensions.height, {avail.x, avail.y},
+                        gfx->mView.mGameWindowViewport, ReadGameViewportSettings(*mConsoleVariable));
 }
 
 void RastraGui::DrawGame() {
@@ -264,13 +264,14 @@ void RastraGui::DrawGame() {
     }
     const GameViewportSettings settings = ReadGameViewportSettings(*mConsoleVariable);
     const PicturePlacement place =
-        PlaceGamePicture({avail.x, avail.y}, gfx->mCurDimensions.width, gfx->mCurDimensions.height,
+        PlaceGamePicture({avail.x, avail.y}, gfx->mView.mCurDimensions.width, gfx->mView.mCurDimensions.height,
                          ImGui::GetIO().DisplayFramebufferScale.x, settings);
     auto* texture = reinterpret_cast<ImTextureID>(frameBuffer);
-    const bool nearest = settings.NearestUpscale && gfx->mGfxFrameBufferFb >= 0;
+    const bool nearest = settings.NearestUpscale && gfx->mTargets.mGfxFrameBufferFb >= 0;
     const bool vulkan = BackendId() == kVulkan;
     if (vulkan && nearest && gfx->GetCurrentRenderingAPI() != nullptr) {
-        if (void* sharp = gfx->GetCurrentRenderingAPI()->GetFramebufferTextureIdNearest(gfx->mGfxFrameBufferFb)) {
+        if (void* sharp =
+                gfx->GetCurrentRenderingAPI()->GetFramebufferTextureIdNearest(gfx->mTargets.mGfxFrameBufferFb)) {
             texture = sharp;
         }
     }
@@ -313,8 +314,8 @@ int16_t RastraGui::GetIntegerScaleFactor() {
     if (!gfx || !mConsoleVariable) {
         return 1;
     }
-    return IntegerScaleFactor(gfx->mGameWindowViewport, gfx->mCurDimensions.width, gfx->mCurDimensions.height,
-                              ReadGameViewportSettings(*mConsoleVariable));
+    return IntegerScaleFactor(gfx->mView.mGameWindowViewport, gfx->mView.mCurDimensions.width,
+                              gfx->mView.mCurDimensions.height, ReadGameViewportSettings(*mConsoleVariable));
 }
 
 } // namespace Rastra

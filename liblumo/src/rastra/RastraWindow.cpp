@@ -249,8 +249,8 @@ bool RastraWindow::DrawAndRunGraphicsCommands(RastraGfx* commands,
     const auto rastraGui = std::dynamic_pointer_cast<RastraGui>(gui);
     // The first frame after pictures of another kind goes the long way: the GUI shows the game's picture only once a
     // list has run.
-    if (guiReady && rastraGui && !inspecting && DrawsNothing(commands) && !mInterpreter->mReplayPass &&
-        mInterpreter->mGfxFrameBuffer != 0) {
+    if (guiReady && rastraGui && !inspecting && DrawsNothing(commands) && !mInterpreter->mCycle.mReplayPass &&
+        mInterpreter->mTargets.mGfxFrameBuffer != 0) {
         DrawGuiFrame(*rastraGui, commands, &mtxReplacements);
         return true;
     }

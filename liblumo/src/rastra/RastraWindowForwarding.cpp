@@ -113,7 +113,7 @@ uint32_t RastraWindow::GetHeight() {
 }
 
 float RastraWindow::GetAspectRatio() {
-    return mInterpreter->mCurDimensions.aspect_ratio;
+    return mInterpreter->mView.mCurDimensions.aspect_ratio;
 }
 
 int32_t RastraWindow::GetPosX() {
@@ -199,7 +199,7 @@ std::string RastraWindow::GetKeyName(int32_t scancode) {
 }
 
 uintptr_t RastraWindow::GetGfxFrameBuffer() {
-    return mInterpreter->mGfxFrameBuffer;
+    return mInterpreter->mTargets.mGfxFrameBuffer;
 }
 
 void RastraWindow::SetCurrentDimensions(uint32_t width, uint32_t height) {

@@ -41,10 +41,10 @@ void RastraWindow::DrawGuiFrame(RastraGui& gui, RastraGfx* commands,
     gui.BuildDrawData();
     GfxRenderingAPI* api = mInterpreter->GetCurrentRenderingAPI();
     const ImDrawData* data = ImGui::GetDrawData();
-    const GfxDimensions& screen = mInterpreter->mGfxCurrentWindowDimensions;
+    const GfxDimensions& screen = mInterpreter->mView.mGfxCurrentWindowDimensions;
     const bool sameGui = data != nullptr && mGuiRecord.SameAsKept(*data, gui.TextureGeneration());
     // The warm-up builds programs a step at a time inside the list's run: while it has work, every frame runs.
-    const bool same = sameGui && api != nullptr && !mInterpreter->WarmupPending() &&
+    const bool same = sameGui && api != nullptr && !mInterpreter->mShading.WarmupPending() &&
                       api->PresentKeptScreen(screen.width, screen.height);
     if (same) {
         mGuiPicturesShownAgain++;

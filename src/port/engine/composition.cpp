@@ -285,7 +285,7 @@ void InstallPictureHost(const std::shared_ptr<Rastra::RastraWindow>& window) {
     };
     table->setReplayT = [interpreter](float t) {
         if (const auto i = interpreter()) {
-            i->mReplayT = t;
+            i->mCycle.mReplayT = t;
         }
     };
     Interp::PictureHost host;

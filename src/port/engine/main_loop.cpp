@@ -291,11 +291,11 @@ bool RunFrameWith(void* displayList, const MatrixReplacements* replacements, boo
             return false;
         }
         window->StartFrame();
-        gfx->mReplayPass = true;
-        gfx->mReplayReadback = readBack;
+        gfx->mCycle.mReplayPass = true;
+        gfx->mCycle.mReplayReadback = readBack;
         renderer->DrawAndRunGraphicsCommands(commands, mtx);
-        gfx->mReplayPass = false;
-        gfx->mReplayReadback = false;
+        gfx->mCycle.mReplayPass = false;
+        gfx->mCycle.mReplayReadback = false;
         DebugDrawDelay();
         CountPicture();
         UpdateTitle();

@@ -45,11 +45,11 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
 
     const bool target = IsRenderTargetImage(pixelWidth, address);
     Flush();
-    sReplaySkipTarget = mReplayPass && target;
+    sReplaySkipTarget = mCycle.mReplayPass && target;
     const auto addr = reinterpret_cast<uintptr_t>(address);
     const bool wideNative = pixelWidth >= 401 && !PortFixedNativeW();
 
-    if (mReplayPass && target) {
+    if (mCycle.mReplayPass && target) {
         sPendingOffscreenAddr = 0;
         const auto it = sOffscreenFbs.find(addr);
         if (it != sOffscreenFbs.end()) {
@@ -103,18 +103,18 @@ void Interpreter::GfxDpSetColorImage(uint32_t format, uint32_t size, uint32_t wi
     if (sInOffscreen) {
         RttReadback();
         sCurOffscreenAddr = 0;
-        mFbActive = false;
-        mActiveFrameBuffer = mFrameBuffers.end();
-        StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
+        mTargets.mFbActive = false;
+        mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.end();
+        StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0, MainNoiseScale());
         ForgetSentViewportAndScissor();
         sInOffscreen = false;
     }
     const bool depthImage = address == mZdp->z_buf_address;
-    const bool selected = address != nullptr && mRendersToFb && !depthImage;
+    const bool selected = address != nullptr && mTargets.mRendersToFb && !depthImage;
     if (selected) {
         SelectMainFrameBuffer(addr);
     }
-    if (!PortFixedNativeW() && !mFbActive && !depthImage) {
+    if (!PortFixedNativeW() && !mTargets.mFbActive && !depthImage) {
         if (pixelWidth >= 401) {
             SetNativeDimensions(640.0f, 480.0f);
         } else {
@@ -133,25 +133,26 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
     if (known != sMainFbs.end()) {
         fb = known->second;
     } else if (sMainFbs.empty()) {
-        fb = mGameFb;
+        fb = mTargets.mGameFb;
         sMainFbs[addr] = fb;
     } else {
         fb = mRapi->CreateFramebuffer();
         if (ViewportMatchesRendererResolution()) {
-            UpdateFramebuffer(fb, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, mMsaaLevel,
-                              mMsaaLevel < 2, true, true, true);
+            UpdateFramebuffer(fb, mView.mGfxCurrentWindowDimensions.width, mView.mGfxCurrentWindowDimensions.height,
+                              mTargets.mMsaaLevel, mTargets.mMsaaLevel < 2, true, true, true);
         } else {
-            UpdateFramebuffer(fb, mCurDimensions.width, mCurDimensions.height, mMsaaLevel, true, true, true, true);
+            UpdateFramebuffer(fb, mView.mCurDimensions.width, mView.mCurDimensions.height, mTargets.mMsaaLevel, true,
+                              true, true, true);
         }
         sMainFbs[addr] = fb;
     }
-    if (!mReplayPass) {
+    if (!mCycle.mReplayPass) {
         sDrawStamp += 1;
         sMainFbDrawStamp[addr] = sDrawStamp;
     }
-    if (fb != mGameFb) {
+    if (fb != mTargets.mGameFb) {
         Flush();
-        mGameFb = fb;
+        mTargets.mGameFb = fb;
         StartDrawingToFramebuffer(fb, MainNoiseScale());
         mRapi->ClearFramebuffer(false, true);
         ForgetSentViewportAndScissor();
@@ -162,10 +163,11 @@ void Interpreter::SelectMainFrameBuffer(uintptr_t addr) {
 }
 
 void Interpreter::ClearSideMargins() {
-    if (mCurDimensions.height == 0 || Env::On(Env::Switch::NoMarginClear)) {
+    if (mView.mCurDimensions.height == 0 || Env::On(Env::Switch::NoMarginClear)) {
         return;
     }
-    const float aspect = static_cast<float>(mCurDimensions.width) / static_cast<float>(mCurDimensions.height);
+    const float aspect =
+        static_cast<float>(mView.mCurDimensions.width) / static_cast<float>(mView.mCurDimensions.height);
     if (aspect <= 1.3466667f) {
         return;
     }
@@ -180,8 +182,8 @@ void Interpreter::ClearSideMargins() {
     zdp.fill_color = {0, 0, 0, 255};
     zdp.other_mode_l = 0;
     zdp.other_mode_h |= 3u << 20;
-    zdp.scissor = XYWidthHeight{0, 0, mCurDimensions.width, mCurDimensions.height};
-    const auto nativeW = static_cast<int32_t>(mNativeDimensions.width);
+    zdp.scissor = XYWidthHeight{0, 0, mView.mCurDimensions.width, mView.mCurDimensions.height};
+    const auto nativeW = static_cast<int32_t>(mView.mNativeDimensions.width);
     const int32_t band = sBandClearThisRun ? nativeW / 80 * 4 : 0;
     GfxDpFillRectangle(-16384, -16384, band - 4, 16384);
     GfxDpFillRectangle(nativeW * 4 - band, -16384, nativeW * 4 + 16384, 16384);
@@ -193,7 +195,7 @@ void Interpreter::ClearSideMargins() {
     zdp.combine_mode = combine;
     zdp.scissor = scissor;
     zdp.viewport_or_scissor_changed = true;
-    mRenderingState.scissor = {};
+    mDraw.mRenderingState.scissor = {};
 }
 
 } // namespace Rastra

@@ -214,13 +214,13 @@ void Interpreter::GenerateCC(ColorCombiner* comb, const ColorCombinerKey& key) {
 }
 
 ColorCombiner* Interpreter::FindOrCreateColorCombiner(const ColorCombinerKey& key) {
-    auto it = mColorCombinerPool.find(key);
-    if (it == mColorCombinerPool.end()) {
+    auto it = mShading.mColorCombinerPool.find(key);
+    if (it == mShading.mColorCombinerPool.end()) {
         Flush();
-        it = mColorCombinerPool.emplace(key, ColorCombiner{}).first;
+        it = mShading.mColorCombinerPool.emplace(key, ColorCombiner{}).first;
         GenerateCC(&it->second, key);
     }
-    mPrevCombiner = it;
+    mShading.mPrevCombiner = it;
     return &it->second;
 }
 
@@ -231,9 +231,9 @@ ShaderProgram* Interpreter::LookupOrCreateShaderProgram(uint64_t shader_id0, uin
     // Creating a program makes it current: what is batched must be drawn with the program it was built for.
     Flush();
     TimeRenderCall timer(sShaderTiming);
-    mRapi->UnloadShader(mRenderingState.mShaderProgram);
+    mRapi->UnloadShader(mDraw.mRenderingState.mShaderProgram);
     ShaderProgram* prg = mRapi->CreateAndLoadNewShader(shader_id0, shader_id1);
-    mRenderingState.mShaderProgram = prg;
+    mDraw.mRenderingState.mShaderProgram = prg;
     if (gPortShaderCreated != nullptr) {
         gPortShaderCreated(shader_id0, shader_id1);
     }
@@ -244,32 +244,32 @@ void Interpreter::QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> p
     if (mRapi->PrebuildShadersAsync(pairs)) {
         return;
     }
-    mWarmupQueue = std::move(pairs);
-    mWarmupNext = 0;
-    mWarmupStart = Lumo::MonotonicClock::now();
-    mWarmupBusyMs = 0.0;
+    mShading.mWarmupQueue = std::move(pairs);
+    mShading.mWarmupNext = 0;
+    mShading.mWarmupStart = Lumo::MonotonicClock::now();
+    mShading.mWarmupBusyMs = 0.0;
 }
 
 float Interpreter::ShaderWarmupProgress() {
-    if (mWarmupQueue.empty()) {
+    if (mShading.mWarmupQueue.empty()) {
         return mRapi->ShaderPrebuildProgress();
     }
-    return static_cast<float>(mWarmupNext) / static_cast<float>(mWarmupQueue.size());
+    return static_cast<float>(mShading.mWarmupNext) / static_cast<float>(mShading.mWarmupQueue.size());
 }
 
 void Interpreter::WarmupStep() {
-    if (mWarmupNext >= mWarmupQueue.size()) {
+    if (mShading.mWarmupNext >= mShading.mWarmupQueue.size()) {
         return;
     }
     using Clock = Lumo::MonotonicClock;
     const auto begin = Clock::now();
-    mRapi->UnloadShader(mRenderingState.mShaderProgram);
+    mRapi->UnloadShader(mDraw.mRenderingState.mShaderProgram);
     bool builtOne = false;
-    while (mWarmupNext < mWarmupQueue.size()) {
+    while (mShading.mWarmupNext < mShading.mWarmupQueue.size()) {
         if (builtOne && Clock::now() - begin > std::chrono::nanoseconds(3999999)) {
             break;
         }
-        const auto [id0, id1] = mWarmupQueue[mWarmupNext++];
+        const auto [id0, id1] = mShading.mWarmupQueue[mShading.mWarmupNext++];
         if (mRapi->LookupShader(id0, id1) != nullptr) {
             continue;
         }
@@ -277,19 +277,19 @@ void Interpreter::WarmupStep() {
         mRapi->UnloadShader(prg);
         builtOne = true;
     }
-    mRenderingState.mShaderProgram = nullptr;
-    mWarmupBusyMs += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    mDraw.mRenderingState.mShaderProgram = nullptr;
+    mShading.mWarmupBusyMs += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
 
-    if (mWarmupNext >= mWarmupQueue.size()) {
+    if (mShading.mWarmupNext >= mShading.mWarmupQueue.size()) {
         if (Env::TraceShaders()) {
             const std::string stats = mRapi->ShaderCacheStats();
             std::fprintf(stderr, "[shader] warm-up done: %zu programs in %.0f ms (%.0f ms building)%s%s\n",
-                         mWarmupQueue.size(),
-                         std::chrono::duration<double, std::milli>(Clock::now() - mWarmupStart).count(), mWarmupBusyMs,
-                         stats.empty() ? "" : "; ", stats.c_str());
+                         mShading.mWarmupQueue.size(),
+                         std::chrono::duration<double, std::milli>(Clock::now() - mShading.mWarmupStart).count(),
+                         mShading.mWarmupBusyMs, stats.empty() ? "" : "; ", stats.c_str());
         }
-        mWarmupQueue.clear();
-        mWarmupNext = 0;
+        mShading.mWarmupQueue.clear();
+        mShading.mWarmupNext = 0;
     }
 }
 
@@ -331,16 +331,16 @@ const char* Interpreter::ACMUXtoStr(uint32_t acmux) {
 }
 
 void Interpreter::PushShader(const char* kzrPath) {
-    mTriangleSetupChanged = true;
+    mDraw.mTriangleSetupChanged = true;
     const auto p = reinterpret_cast<uintptr_t>(kzrPath);
     if (p >= (uintptr_t{1} << 48) || p < 0x10000 || (p & 1) != 0 || !PortKzrSignatureCheck(kzrPath)) {
         SPDLOG_ERROR("G_PUSH_SHADER: Shader is not a valid KZR resource name, unable to register push shader");
         return;
     }
     const std::string name(kzrPath + 7);
-    uint64_t id = mShadersIndex;
+    uint64_t id = mShading.mShadersIndex;
     bool found = false;
-    for (const auto& [existingId, existingName] : mShaders) {
+    for (const auto& [existingId, existingName] : mShading.mShaders) {
         if (existingName == name) {
             id = existingId;
             found = true;
@@ -348,34 +348,26 @@ void Interpreter::PushShader(const char* kzrPath) {
         }
     }
     if (!found) {
-        mShaders.emplace(id, name);
-        mShadersIndex++;
+        mShading.mShaders.emplace(id, name);
+        mShading.mShadersIndex++;
     }
-    mShaderStack.push(id);
+    mShading.mShaderStack.push(id);
 }
 
 void Interpreter::PopShader() {
-    mTriangleSetupChanged = true;
-    if (mShaderStack.empty()) {
-        if (!mEmptyShaderPopLogged) {
-            mEmptyShaderPopLogged = true;
+    mDraw.mTriangleSetupChanged = true;
+    if (mShading.mShaderStack.empty()) {
+        if (!mShading.mEmptyShaderPopLogged) {
+            mShading.mEmptyShaderPopLogged = true;
             SPDLOG_ERROR("G_POP_SHADER with no pushed shader; ignored");
         }
         return;
     }
-    mShaderStack.pop();
-}
-
-const char* Interpreter::GetShaderName(int16_t id) const {
-    if (id < 0) {
-        return nullptr;
-    }
-    const auto it = mShaders.find(static_cast<uint64_t>(id));
-    return it == mShaders.end() ? nullptr : it->second.c_str();
+    mShading.mShaderStack.pop();
 }
 
 const char* gfx_get_shader(int16_t id) {
-    return sInstance != nullptr ? sInstance->GetShaderName(id) : nullptr;
+    return sInstance != nullptr ? sInstance->mShading.GetShaderName(id) : nullptr;
 }
 
 } // namespace Rastra

@@ -21,13 +21,13 @@ float EvenAtLeastTwo(uint32_t v) {
 } // namespace
 
 float Interpreter::MainNoiseScale() const {
-    return static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale());
+    return static_cast<float>(mView.mCurDimensions.height) / static_cast<float>(NativeHeightForScale());
 }
 
 void Interpreter::ForgetSentViewportAndScissor() {
     mZdp->viewport_or_scissor_changed = true;
-    mRenderingState.viewport = {};
-    mRenderingState.scissor = {};
+    mDraw.mRenderingState.viewport = {};
+    mDraw.mRenderingState.scissor = {};
 }
 
 int Interpreter::CreateFrameBuffer(uint32_t width, uint32_t height, uint32_t native_width, uint32_t native_height,
@@ -39,20 +39,20 @@ int Interpreter::CreateFrameBuffer(uint32_t width, uint32_t height, uint32_t nat
     }
     const int id = mRapi->CreateFramebuffer();
     UpdateFramebuffer(id, appliedWidth, appliedHeight, 1, true, true, true, true);
-    mFrameBuffers[id] =
+    mTargets.mFrameBuffers[id] =
         FBInfo{width, height, appliedWidth, appliedHeight, native_width, native_height, resize != 0, forceFixedAspect};
     return id;
 }
 
 void Interpreter::StartDrawingToFramebuffer(int fb, float noiseScale) {
     mRapi->StartDrawToFramebuffer(fb, noiseScale);
-    mClipParametersKnown = false;
+    mDraw.mClipParametersKnown = false;
 }
 
 void Interpreter::UpdateFramebuffer(int fb, uint32_t width, uint32_t height, uint32_t msaa, bool invertY,
                                     bool renderTarget, bool hasDepth, bool canExtractDepth) {
     mRapi->UpdateFramebufferParameters(fb, width, height, msaa, invertY, renderTarget, hasDepth, canExtractDepth);
-    mClipParametersKnown = false;
+    mDraw.mClipParametersKnown = false;
 }
 
 void Interpreter::SetFrameBuffer(int fb, float noiseScale) {
@@ -65,8 +65,8 @@ void Interpreter::ResetFrameBuffer() {
 }
 
 void Interpreter::ActivateFrameBuffer(int fb, bool renderTarget) {
-    mActiveFrameBuffer = mFrameBuffers.find(fb);
-    mFbActive = true;
+    mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.find(fb);
+    mTargets.mFbActive = true;
     if (renderTarget) {
         sInOffscreen = true;
         ForgetSentViewportAndScissor();
@@ -77,20 +77,20 @@ void Interpreter::GfxSetFb(int fb) {
     Flush();
     if (fb == 0) {
         ResetFrameBuffer();
-        mFbActive = false;
-        mActiveFrameBuffer = mFrameBuffers.end();
+        mTargets.mFbActive = false;
+        mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.end();
         return;
     }
     SetFrameBuffer(fb, 1.0f);
-    mActiveFrameBuffer = mFrameBuffers.find(fb);
-    mFbActive = true;
+    mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.find(fb);
+    mTargets.mFbActive = true;
 }
 
 void Interpreter::GfxResetFb() {
     Flush();
-    mFbActive = false;
-    mActiveFrameBuffer = mFrameBuffers.end();
-    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, MainNoiseScale());
+    mTargets.mFbActive = false;
+    mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.end();
+    StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0, MainNoiseScale());
     ForgetSentViewportAndScissor();
 }
 
@@ -103,27 +103,27 @@ void Interpreter::CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, b
     if (hasCopiedPtr != nullptr && copyOnce && *hasCopiedPtr) {
         return;
     }
-    const int renderW = static_cast<int>(mCurDimensions.width);
-    const int renderH = static_cast<int>(mCurDimensions.height);
+    const int renderW = static_cast<int>(mView.mCurDimensions.width);
+    const int renderH = static_cast<int>(mView.mCurDimensions.height);
     int src = fb_src_id;
-    if (src == 0 && mRendersToFb && mGameFb != 0) {
-        src = mGameFb;
+    if (src == 0 && mTargets.mRendersToFb && mTargets.mGameFb != 0) {
+        src = mTargets.mGameFb;
     }
     int srcX0 = 0;
     int srcY0 = 0;
     int srcX1 = renderW;
     int srcY1 = renderH;
     if (src == 0) {
-        const XYWidthHeight& vp = mGameWindowViewport;
+        const XYWidthHeight& vp = mView.mGameWindowViewport;
         srcX0 = vp.x;
         srcY0 = vp.y;
         srcX1 = vp.x + static_cast<int>(vp.width);
         srcY1 = vp.y + static_cast<int>(vp.height);
-    } else if (mMsaaLevel > 1 && ViewportMatchesRendererResolution()) {
-        srcX0 += mGameWindowViewport.x;
-        srcY0 += mGameWindowViewport.y;
-        srcX1 += mGameWindowViewport.x;
-        srcY1 += mGameWindowViewport.y;
+    } else if (mTargets.mMsaaLevel > 1 && ViewportMatchesRendererResolution()) {
+        srcX0 += mView.mGameWindowViewport.x;
+        srcY0 += mView.mGameWindowViewport.y;
+        srcX1 += mView.mGameWindowViewport.x;
+        srcY1 += mView.mGameWindowViewport.y;
     }
     mRapi->CopyFramebuffer(fb_dst_id, src, srcX0, srcY0, srcX1, srcY1, 0, 0, renderW, renderH);
     if (hasCopiedPtr != nullptr) {
@@ -150,11 +150,11 @@ void Interpreter::GfxReadFb(int fb, bool swapBytes, uint16_t* buffer, uint32_t w
 }
 
 void Interpreter::RegisterFbTexture(uintptr_t cpuAddr, int fbId) {
-    mFbTextures[cpuAddr] = fbId;
+    mTargets.mFbTextures[cpuAddr] = fbId;
 }
 
 void Interpreter::UnregisterFbTexture(uintptr_t cpuAddr) {
-    mFbTextures.erase(cpuAddr);
+    mTargets.mFbTextures.erase(cpuAddr);
 }
 
 void Interpreter::GfxDpSetZImage(void* address) {
@@ -162,47 +162,50 @@ void Interpreter::GfxDpSetZImage(void* address) {
 }
 
 void Interpreter::AdjustPixelDepthCoordinates(float& x, float& y) {
-    float w = static_cast<float>(mCurDimensions.width);
-    float wn = EvenAtLeastTwo(mNativeDimensions.width);
-    float h = static_cast<float>(mCurDimensions.height);
-    float hn = EvenAtLeastTwo(mNativeDimensions.height);
-    if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
-        const FBInfo& fb = mActiveFrameBuffer->second;
+    float w = static_cast<float>(mView.mCurDimensions.width);
+    float wn = EvenAtLeastTwo(mView.mNativeDimensions.width);
+    float h = static_cast<float>(mView.mCurDimensions.height);
+    float hn = EvenAtLeastTwo(mView.mNativeDimensions.height);
+    if (mTargets.mFbActive && mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end()) {
+        const FBInfo& fb = mTargets.mActiveFrameBuffer->second;
         w = static_cast<float>(fb.applied_width);
         wn = EvenAtLeastTwo(fb.orig_width);
         h = static_cast<float>(fb.applied_height);
         hn = EvenAtLeastTwo(fb.orig_height);
     }
     const float sx = w / wn;
-    x = x * sx - (static_cast<float>(mNativeDimensions.width) * sx - static_cast<float>(mCurDimensions.width)) / 2.0f;
+    x = x * sx -
+        (static_cast<float>(mView.mNativeDimensions.width) * sx - static_cast<float>(mView.mCurDimensions.width)) /
+            2.0f;
     y = y * h / hn;
-    if (!mRendersToFb || (mMsaaLevel > 1 && ViewportMatchesRendererResolution())) {
-        x += static_cast<float>(mGameWindowViewport.x);
-        y += static_cast<float>(mGfxCurrentWindowDimensions.height) - static_cast<float>(mGameWindowViewport.height) -
-             static_cast<float>(mGameWindowViewport.y);
+    if (!mTargets.mRendersToFb || (mTargets.mMsaaLevel > 1 && ViewportMatchesRendererResolution())) {
+        x += static_cast<float>(mView.mGameWindowViewport.x);
+        y += static_cast<float>(mView.mGfxCurrentWindowDimensions.height) -
+             static_cast<float>(mView.mGameWindowViewport.height) - static_cast<float>(mView.mGameWindowViewport.y);
     }
 }
 
 void Interpreter::GetPixelDepthPrepare(float x, float y) {
     AdjustPixelDepthCoordinates(x, y);
-    mGetPixelDepthPending.emplace(x, y);
+    mTargets.mGetPixelDepthPending.emplace(x, y);
 }
 
 uint16_t Interpreter::GetPixelDepth(float x, float y) {
     AdjustPixelDepthCoordinates(x, y);
-    const auto cached = mGetPixelDepthCached.find({x, y});
-    if (cached != mGetPixelDepthCached.end()) {
+    const auto cached = mTargets.mGetPixelDepthCached.find({x, y});
+    if (cached != mTargets.mGetPixelDepthCached.end()) {
         return cached->second;
     }
-    mGetPixelDepthPending.emplace(x, y);
-    const PixelDepthMap depths = mRapi->GetPixelDepth(mRendersToFb ? mGameFb : 0, mGetPixelDepthPending);
+    mTargets.mGetPixelDepthPending.emplace(x, y);
+    const PixelDepthMap depths =
+        mRapi->GetPixelDepth(mTargets.mRendersToFb ? mTargets.mGameFb : 0, mTargets.mGetPixelDepthPending);
     for (const auto& [point, depth] : depths) {
-        mGetPixelDepthCached[point] = depth;
+        mTargets.mGetPixelDepthCached[point] = depth;
     }
-    mGetPixelDepthPending.clear();
+    mTargets.mGetPixelDepthPending.clear();
     // A point the rendering API left out reads as 0 and is asked again next time.
-    const auto found = mGetPixelDepthCached.find({x, y});
-    return found != mGetPixelDepthCached.end() ? found->second : 0;
+    const auto found = mTargets.mGetPixelDepthCached.find({x, y});
+    return found != mTargets.mGetPixelDepthCached.end() ? found->second : 0;
 }
 
 } // namespace Rastra

@@ -268,9 +268,9 @@ void Interpreter::GfxSpMatrix(uint8_t params, const int32_t* mtx) {
     ZSP& zsp = *mZsp;
     float m[4][4];
     const MtxF* replacement = nullptr;
-    if (!sInOffscreen && mCurMtxReplacements != nullptr) {
-        const auto it = mCurMtxReplacements->find(reinterpret_cast<MtxS*>(const_cast<int32_t*>(mtx)));
-        if (it != mCurMtxReplacements->end()) {
+    if (!sInOffscreen && mRun.mCurMtxReplacements != nullptr) {
+        const auto it = mRun.mCurMtxReplacements->find(reinterpret_cast<MtxS*>(const_cast<int32_t*>(mtx)));
+        if (it != mRun.mCurMtxReplacements->end()) {
             replacement = &it->second;
         }
     }
@@ -594,7 +594,7 @@ uint8_t ClampLightCount(InterpreterDiagnostics& diagnostics, uintptr_t count) {
 }
 
 bool SegmentInTable(InterpreterDiagnostics& diagnostics, uint32_t segment) {
-    if (segment < Interpreter::MAX_SEGMENT_POINTERS) {
+    if (segment < RunState::MAX_SEGMENT_POINTERS) {
         return true;
     }
     if (diagnostics.moveWordSegment.Take()) {
@@ -613,15 +613,15 @@ void Interpreter::GfxSpMovewordRastraex2(uint8_t index, uint16_t offset, uintptr
         break;
     case 6:
         if (SegmentInTable(mDiagnostics, offset / 4u)) {
-            mSegmentPointers[offset / 4] = data;
+            mRun.mSegmentPointers[offset / 4] = data;
             if (offset / 4 == 15 && Env::TexLog()) {
                 std::fprintf(stderr, "[seg] 15 = 0x%lx\n", static_cast<unsigned long>(data));
             }
         }
         break;
     case 7:
-        if ((offset >> 4) == mInterpolationIndex) {
-            mSegmentPointers[offset & 15] = data;
+        if ((offset >> 4) == mCycle.mInterpolationIndex) {
+            mRun.mSegmentPointers[offset & 15] = data;
         }
         break;
     case 8:
@@ -642,12 +642,12 @@ void Interpreter::GfxSpMovewordRastra(uint8_t index, uint16_t offset, uintptr_t 
         break;
     case 6:
         if (SegmentInTable(mDiagnostics, offset / 4u)) {
-            mSegmentPointers[offset / 4] = data;
+            mRun.mSegmentPointers[offset / 4] = data;
         }
         break;
     case 7:
-        if ((offset >> 4) == mInterpolationIndex) {
-            mSegmentPointers[offset & 15] = data;
+        if ((offset >> 4) == mCycle.mInterpolationIndex) {
+            mRun.mSegmentPointers[offset & 15] = data;
         }
         break;
     case 8:

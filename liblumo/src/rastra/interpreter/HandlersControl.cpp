@@ -47,7 +47,7 @@ bool gfx_dl_handler_common(RastraGfx** cmd) {
 }
 
 bool gfx_end_dl_handler_common(RastraGfx** cmd) {
-    G().mMarkerOn = false;
+    G().mRun.mMarkerOn = false;
     g_exec_stack.ret();
     return true;
 }
@@ -85,12 +85,12 @@ bool gfx_dl_index_handler(RastraGfx** cmd) {
     const uint32_t segment = packed >> 24;
     const uintptr_t offset = uintptr_t{packed & 0xFFFFFF} * 16;
     uintptr_t target = 0;
-    if (segment >= Interpreter::MAX_SEGMENT_POINTERS) {
+    if (segment >= RunState::MAX_SEGMENT_POINTERS) {
         if (G().mDiagnostics.displayListIndexSegment.Take()) {
             SPDLOG_ERROR("G_DL_INDEX names segment {}, outside the segment table; ignored", segment);
         }
-    } else if (G().mSegmentPointers[segment] != 0) {
-        target = G().mSegmentPointers[segment] + offset;
+    } else if (G().mRun.mSegmentPointers[segment] != 0) {
+        target = G().mRun.mSegmentPointers[segment] + offset;
     } else if (gPortAddressResolver != nullptr) {
         target = reinterpret_cast<uintptr_t>(
             gPortAddressResolver(static_cast<uint32_t>((uintptr_t{segment} << 24) + offset)));
@@ -138,7 +138,7 @@ bool gfx_branch_z_kzr_handler_rastraex2(RastraGfx** cmd) {
 }
 
 bool gfx_rdphalf_1_handler_rastraex2(RastraGfx** cmd) {
-    G().mRdpHalf1 = (*cmd)->words.w1;
+    G().mRun.mRdpHalf1 = (*cmd)->words.w1;
     return false;
 }
 
@@ -149,7 +149,7 @@ bool gfx_branch_z_handler_rastraex2(RastraGfx** cmd) {
     if (vtx == nullptr || !DepthBranchTaken(vtx, self->words.w1)) {
         return false;
     }
-    auto* target = reinterpret_cast<RastraGfx*>(G().SegAddr(G().mRdpHalf1));
+    auto* target = reinterpret_cast<RastraGfx*>(G().SegAddr(G().mRun.mRdpHalf1));
     if (target == nullptr) {
         return false;
     }
@@ -158,7 +158,7 @@ bool gfx_branch_z_handler_rastraex2(RastraGfx** cmd) {
 
 bool gfx_marker_handler_kzr(RastraGfx** cmd) {
     ++(*cmd);
-    G().mMarkerOn = true;
+    G().mRun.mMarkerOn = true;
     return false;
 }
 
@@ -199,7 +199,7 @@ bool gfx_noop_handler_rastraex2(RastraGfx** cmd) {
         }
         break;
     case 0x53:
-        if (value != 0 && !Env::No3DSceneMark() && sInstance != nullptr && !G().mFbActive) {
+        if (value != 0 && !Env::No3DSceneMark() && sInstance != nullptr && !G().mTargets.mFbActive) {
             sSeen3DThisRun = true;
         }
         break;

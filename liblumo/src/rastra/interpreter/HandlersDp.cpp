@@ -173,7 +173,7 @@ bool gfx_invalidate_tex_cache_handler_rastraex2(RastraGfx** cmd) {
 bool gfx_set_tile_size_interp_handler_zdp(RastraGfx** cmd) {
     Interpreter& gfx = G();
     const RastraGfx* self = *cmd;
-    if (gfx.mInterpolationIndex == gfx.mInterpolationIndexTarget) {
+    if (gfx.mCycle.mInterpolationIndex == gfx.mCycle.mInterpolationIndexTarget) {
         gfx_set_tile_size_handler_zdp(cmd);
         const RastraGfx* p1 = self + 1;
         const RastraGfx* p2 = self + 2;
@@ -194,7 +194,7 @@ bool gfx_set_tile_size_lerp_handler_zdp(RastraGfx** cmd) {
 }
 
 bool gfx_set_interpolation_index_target(RastraGfx** cmd) {
-    G().mInterpolationIndexTarget = static_cast<int>(C1(*cmd, 0, 32));
+    G().mCycle.mInterpolationIndexTarget = static_cast<int>(C1(*cmd, 0, 32));
     return false;
 }
 
@@ -314,14 +314,14 @@ bool gfx_bg_1cyc_handler_sprastraex(RastraGfx** cmd) {
 }
 
 bool gfx_bg_copy_handler_sprastraex(RastraGfx** cmd) {
-    if (!G().mMarkerOn) {
+    if (!G().mRun.mMarkerOn) {
         G().GfxsprastraexBgCopy(reinterpret_cast<const void*>((*cmd)->words.w1));
     }
     return false;
 }
 
 bool gfx_obj_rectangle_handler_sprastraex(RastraGfx** cmd) {
-    if (!G().mMarkerOn) {
+    if (!G().mRun.mMarkerOn) {
         G().GfxsprastraexRecyCopy(reinterpret_cast<const void*>((*cmd)->words.w1));
     }
     return false;

@@ -255,8 +255,8 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
     }
     const ZSP savedZsp = *mZsp;
     const ZDP savedZdp = *mZdp;
-    uintptr_t savedSegments[MAX_SEGMENT_POINTERS];
-    std::copy(std::begin(mSegmentPointers), std::end(mSegmentPointers), savedSegments);
+    uintptr_t savedSegments[RunState::MAX_SEGMENT_POINTERS];
+    std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), savedSegments);
     TmemRegionList savedTmem = std::move(sTmemRegions);
     sTmemRegions = CopyTmem(savedTmem, *mZdp);
 
@@ -320,7 +320,7 @@ void Interpreter::Interp2DPrepare(const RastraGfx* commands) {
 
     *mZsp = savedZsp;
     *mZdp = savedZdp;
-    std::copy(std::begin(savedSegments), std::end(savedSegments), mSegmentPointers);
+    std::copy(std::begin(savedSegments), std::end(savedSegments), mRun.mSegmentPointers);
     sTmemRegions = std::move(savedTmem);
 
     Interp2DPair(cur, order, last, sRectMove);

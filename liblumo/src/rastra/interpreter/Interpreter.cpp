@@ -80,10 +80,10 @@ Interpreter* GfxGetInstance() {
 
 Interpreter::Interpreter()
     : mZsp(std::make_unique<ZSP>()), mZdp(std::make_unique<ZDP>()),
-      mGeneration(sInterpreterGenerations.fetch_add(1, std::memory_order_relaxed) + 1),
-      mBufVbo(std::make_unique<float[]>(kVboAllocatedFloats)) {
-    mPrevCombiner = mColorCombinerPool.end();
-    mActiveFrameBuffer = mFrameBuffers.end();
+      mGeneration(sInterpreterGenerations.fetch_add(1, std::memory_order_relaxed) + 1) {
+    mDraw.mBufVbo = std::make_unique<float[]>(kVboAllocatedFloats);
+    mShading.mPrevCombiner = mShading.mColorCombinerPool.end();
+    mTargets.mActiveFrameBuffer = mTargets.mFrameBuffers.end();
 }
 
 Interpreter::~Interpreter() {
@@ -131,31 +131,32 @@ bool Interpreter::Init(GfxWindowBackend* wapi, GfxRenderingAPI* rapi, const char
     UpdateFramebuffer(0, width, height, 1, false, true, true, true);
 
     if (mConsoleVariable) {
-        mCurDimensions.internal_mul = mConsoleVariable->Get(kCVarInternalResolution);
-        mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->Get(kCVarMsaaValue));
+        mView.mCurDimensions.internal_mul = mConsoleVariable->Get(kCVarInternalResolution);
+        mTargets.mMsaaLevel = static_cast<uint32_t>(mConsoleVariable->Get(kCVarMsaaValue));
     } else {
-        mCurDimensions.internal_mul = PortCVarGetFloat(kCVarInternalResolution.Name, kCVarInternalResolution.Default);
-        mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger(kCVarMsaaValue.Name, kCVarMsaaValue.Default));
+        mView.mCurDimensions.internal_mul =
+            PortCVarGetFloat(kCVarInternalResolution.Name, kCVarInternalResolution.Default);
+        mTargets.mMsaaLevel = static_cast<uint32_t>(PortCVarGetInteger(kCVarMsaaValue.Name, kCVarMsaaValue.Default));
     }
     // Multisampling below one sample means none.
-    mMsaaLevel = std::max<uint32_t>(mMsaaLevel, 1);
-    mCurDimensions.width = width;
-    mCurDimensions.height = height;
+    mTargets.mMsaaLevel = std::max<uint32_t>(mTargets.mMsaaLevel, 1);
+    mView.mCurDimensions.width = width;
+    mView.mCurDimensions.height = height;
 
-    mGameFb = mRapi->CreateFramebuffer();
-    mGameFbMsaaResolved = mRapi->CreateFramebuffer();
+    mTargets.mGameFb = mRapi->CreateFramebuffer();
+    mTargets.mGameFbMsaaResolved = mRapi->CreateFramebuffer();
 
-    mNativeDimensions.width = ReadNativeSize(Env::Of(Env::Switch::NativeW), 320);
-    mNativeDimensions.height = ReadNativeSize(Env::Of(Env::Switch::NativeH), 240);
+    mView.mNativeDimensions.width = ReadNativeSize(Env::Of(Env::Switch::NativeW), 320);
+    mView.mNativeDimensions.height = ReadNativeSize(Env::Of(Env::Switch::NativeH), 240);
 
-    std::fill(std::begin(mSegmentPointers), std::end(mSegmentPointers), 0);
+    std::fill(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), 0);
 
     // Up to 256 MiB: only its size is fixed here; TexUploadBuffer takes the memory when the first texture decodes.
-    if (!mTexUploadBuffer) {
+    if (!mTexturing.mTexUploadBuffer) {
         const size_t edge = static_cast<size_t>(std::clamp(mRapi->GetMaxTextureSize(), 1, 8192));
-        mTexUploadBufferSize = edge * edge * 4;
+        mTexturing.mTexUploadBufferSize = edge * edge * 4;
     }
-    mTextureCache.map.reserve(kTextureCacheCapacity);
+    mTexturing.mTextureCache.map.reserve(kTextureCacheCapacity);
 
     ucode_handler_index = ucode_rastraex2;
     return true;
@@ -165,23 +166,15 @@ std::shared_ptr<const RendererHooks> Interpreter::MakeRendererHooks() {
     auto hooks = std::make_shared<RendererHooks>();
     hooks->ProgramsInvalid = [this] { ResetShaderPrograms(); };
     hooks->TexturesInvalid = [this] { TextureCacheClear(); };
-    hooks->CustomShaderName = [this](int16_t id) { return GetShaderName(id); };
+    hooks->CustomShaderName = [this](int16_t id) { return mShading.GetShaderName(id); };
     // The API holds them weakly: they end with this interpreter.
     mRendererHooks = hooks;
     return hooks;
 }
 
-uint8_t* Interpreter::TexUploadBuffer() {
-    if (!mTexUploadBuffer && mTexUploadBufferSize != 0) {
-        // Not zero-filled: every decode writes the texels it uploads.
-        mTexUploadBuffer = std::make_unique_for_overwrite<uint8_t[]>(mTexUploadBufferSize);
-    }
-    return mTexUploadBuffer.get();
-}
-
 void Interpreter::Destroy() {
-    mTexUploadBuffer.reset();
-    mTexUploadBufferSize = 0;
+    mTexturing.mTexUploadBuffer.reset();
+    mTexturing.mTexUploadBufferSize = 0;
     // While the API still has its context: a read it began holds its resources until it is finished.
     RttDropReadbacks();
     if (mWapi != nullptr) {
@@ -203,25 +196,26 @@ void Interpreter::StartFrame() {
 
     uint32_t width = 0;
     uint32_t height = 0;
-    mWapi->GetDimensions(&width, &height, &mCurWindowPosX, &mCurWindowPosY);
-    mGfxCurrentWindowDimensions.width = width;
-    mGfxCurrentWindowDimensions.height = height;
+    mWapi->GetDimensions(&width, &height, &mView.mCurWindowPosX, &mView.mCurWindowPosY);
+    mView.mGfxCurrentWindowDimensions.width = width;
+    mView.mGfxCurrentWindowDimensions.height = height;
 
-    if (mCurDimensions.height == 0) {
-        mCurDimensions.height = 1;
+    if (mView.mCurDimensions.height == 0) {
+        mView.mCurDimensions.height = 1;
     }
     // A minimised window reports a zero width; the render target stays at least one pixel wide.
-    if (mCurDimensions.width == 0) {
-        mCurDimensions.width = 1;
+    if (mView.mCurDimensions.width == 0) {
+        mView.mCurDimensions.width = 1;
     }
-    mCurDimensions.aspect_ratio = static_cast<float>(mCurDimensions.width) / static_cast<float>(mCurDimensions.height);
+    mView.mCurDimensions.aspect_ratio =
+        static_cast<float>(mView.mCurDimensions.width) / static_cast<float>(mView.mCurDimensions.height);
 
-    const bool renderChanged =
-        mCurDimensions.width != mPrvDimensions.width || mCurDimensions.height != mPrvDimensions.height;
-    const bool nativeChanged = mNativeDimensions.width != mPrevNativeDimensions.width ||
-                               mNativeDimensions.height != mPrevNativeDimensions.height;
+    const bool renderChanged = mView.mCurDimensions.width != mView.mPrvDimensions.width ||
+                               mView.mCurDimensions.height != mView.mPrvDimensions.height;
+    const bool nativeChanged = mView.mNativeDimensions.width != mView.mPrevNativeDimensions.width ||
+                               mView.mNativeDimensions.height != mView.mPrevNativeDimensions.height;
     if (renderChanged || nativeChanged) {
-        for (auto& [id, fb] : mFrameBuffers) {
+        for (auto& [id, fb] : mTargets.mFrameBuffers) {
             uint32_t w = fb.orig_width;
             uint32_t h = fb.orig_height;
             if (fb.resize) {
@@ -234,19 +228,19 @@ void Interpreter::StartFrame() {
             }
         }
     }
-    mPrvDimensions = mCurDimensions;
-    mPrevNativeDimensions = mNativeDimensions;
+    mView.mPrvDimensions = mView.mCurDimensions;
+    mView.mPrevNativeDimensions = mView.mNativeDimensions;
 
-    mRendersToFb = true;
+    mTargets.mRendersToFb = true;
 
     struct Follower {
         int fb;
         bool depth;
     };
     std::vector<Follower> followers;
-    followers.push_back({mGameFb, true});
+    followers.push_back({mTargets.mGameFb, true});
     for (const auto& [addr, fb] : sMainFbs) {
-        if (fb != mGameFb) {
+        if (fb != mTargets.mGameFb) {
             followers.push_back({fb, true});
         }
     }
@@ -259,36 +253,36 @@ void Interpreter::StartFrame() {
             snap.msaa = 0;
             continue;
         }
-        snap.msaa = mMsaaLevel;
+        snap.msaa = mTargets.mMsaaLevel;
         followers.push_back({snap.fb, false});
     }
 
     const bool matchesViewport = ViewportMatchesRendererResolution();
     for (const auto& follower : followers) {
-        uint32_t w = mCurDimensions.width;
-        uint32_t h = mCurDimensions.height;
+        uint32_t w = mView.mCurDimensions.width;
+        uint32_t h = mView.mCurDimensions.height;
         bool invertY = true;
         if (matchesViewport) {
-            w = mGfxCurrentWindowDimensions.width;
-            h = mGfxCurrentWindowDimensions.height;
-            invertY = mMsaaLevel < 2;
+            w = mView.mGfxCurrentWindowDimensions.width;
+            h = mView.mGfxCurrentWindowDimensions.height;
+            invertY = mTargets.mMsaaLevel < 2;
         }
-        UpdateFramebuffer(follower.fb, w, h, mMsaaLevel, invertY, true, follower.depth, follower.depth);
+        UpdateFramebuffer(follower.fb, w, h, mTargets.mMsaaLevel, invertY, true, follower.depth, follower.depth);
     }
 
-    if (mMsaaLevel > 1 && !matchesViewport) {
-        UpdateFramebuffer(mGameFbMsaaResolved, mCurDimensions.width, mCurDimensions.height, 1, false, false, false,
-                          false);
+    if (mTargets.mMsaaLevel > 1 && !matchesViewport) {
+        UpdateFramebuffer(mTargets.mGameFbMsaaResolved, mView.mCurDimensions.width, mView.mCurDimensions.height, 1,
+                          false, false, false, false);
     }
 
-    mFbActive = false;
+    mTargets.mFbActive = false;
 }
 
 void Interpreter::EndFrame() {
     const bool timing = Env::TraceRenderTiming();
     const auto t0 = Lumo::MonotonicClock::now();
 
-    gPortReplayFrame = mReplayPass && !mReplayReadback;
+    gPortReplayFrame = mCycle.mReplayPass && !mCycle.mReplayReadback;
     mRapi->SetReplayFrame(gPortReplayFrame);
 
     mRapi->EndFrame();
@@ -316,27 +310,28 @@ void Interpreter::EndFrame() {
 
 void Interpreter::RunGuiOnly() {
     SpReset();
-    mGetPixelDepthPending.clear();
-    mGetPixelDepthCached.clear();
-    UpdateFramebuffer(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1, false, true, true,
-                      !mRendersToFb);
+    mTargets.mGetPixelDepthPending.clear();
+    mTargets.mGetPixelDepthCached.clear();
+    UpdateFramebuffer(0, mView.mGfxCurrentWindowDimensions.width, mView.mGfxCurrentWindowDimensions.height, 1, false,
+                      true, true, !mTargets.mRendersToFb);
     mRapi->StartFrame();
-    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0,
-                              static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale()));
+    StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0,
+                              static_cast<float>(mView.mCurDimensions.height) /
+                                  static_cast<float>(NativeHeightForScale()));
     mRapi->ClearFramebuffer(true, true);
     mZdp->viewport_or_scissor_changed = true;
-    mRenderingState.viewport = {};
-    mRenderingState.scissor = {};
+    mDraw.mRenderingState.viewport = {};
+    mDraw.mRenderingState.scissor = {};
     Flush();
-    mGfxFrameBuffer = 0;
-    mGfxFrameBufferFb = -1;
+    mTargets.mGfxFrameBuffer = 0;
+    mTargets.mGfxFrameBufferFb = -1;
     FinishRenderTargets();
 }
 
 void Interpreter::SpReset() {
-    mTriangleSetupChanged = true;
-    while (!mShaderStack.empty()) {
-        mShaderStack.pop();
+    mDraw.mTriangleSetupChanged = true;
+    while (!mShading.mShaderStack.empty()) {
+        mShading.mShaderStack.pop();
     }
     ZSP& zsp = *mZsp;
     zsp.modelview_matrix_stack_size = 1;
@@ -358,21 +353,21 @@ void Interpreter::GetDimensions(uint32_t* width, uint32_t* height, int32_t* posX
 }
 
 void Interpreter::GetCurDimensions(uint32_t* width, uint32_t* height) {
-    *width = mCurDimensions.width;
-    *height = mCurDimensions.height;
+    *width = mView.mCurDimensions.width;
+    *height = mView.mCurDimensions.height;
 }
 
 void Interpreter::SetNativeDimensions(float width, float height) {
-    mNativeDimensions.width = static_cast<uint32_t>(std::max(width, 0.0f));
-    mNativeDimensions.height = static_cast<uint32_t>(std::max(height, 0.0f));
+    mView.mNativeDimensions.width = static_cast<uint32_t>(std::max(width, 0.0f));
+    mView.mNativeDimensions.height = static_cast<uint32_t>(std::max(height, 0.0f));
 }
 
 void Interpreter::SetResolutionMultiplier(float multiplier) {
-    mCurDimensions.internal_mul = multiplier;
+    mView.mCurDimensions.internal_mul = multiplier;
 }
 
 void Interpreter::SetMsaaLevel(uint32_t level) {
-    mMsaaLevel = level;
+    mTargets.mMsaaLevel = level;
 }
 
 int Interpreter::GetTargetFps() {
@@ -401,25 +396,25 @@ GfxRenderingAPI* Interpreter::GetCurrentRenderingAPI() {
 
 uint32_t Interpreter::NativeWidthForScale() const {
     // Odd sizes count as the even size below; sizes below 2 would divide by zero.
-    return std::max<uint32_t>(2, mNativeDimensions.width & ~1u);
+    return std::max<uint32_t>(2, mView.mNativeDimensions.width & ~1u);
 }
 
 uint32_t Interpreter::NativeHeightForScale() const {
-    return std::max<uint32_t>(2, mNativeDimensions.height & ~1u);
+    return std::max<uint32_t>(2, mView.mNativeDimensions.height & ~1u);
 }
 
 void Interpreter::ShaderCacheClear() {
-    mTriangleSetupChanged = true;
-    mTriangleProgramInfo = ProgramInfo{};
+    mDraw.mTriangleSetupChanged = true;
+    mDraw.mTriangleProgramInfo = DrawState::ProgramInfo{};
     mRapi->ClearShaderCache();
 }
 
 void Interpreter::ResetShaderPrograms() {
-    mTriangleSetupChanged = true;
-    mColorCombinerPool.clear();
-    mPrevCombiner = mColorCombinerPool.end();
-    mRenderingState.mShaderProgram = nullptr;
-    mTriangleProgramInfo = ProgramInfo{};
+    mDraw.mTriangleSetupChanged = true;
+    mShading.mColorCombinerPool.clear();
+    mShading.mPrevCombiner = mShading.mColorCombinerPool.end();
+    mDraw.mRenderingState.mShaderProgram = nullptr;
+    mDraw.mTriangleProgramInfo = DrawState::ProgramInfo{};
     mRapi->ClearShaderCache();
 }
 

@@ -6,19 +6,19 @@
 #include "rastra/backends/GfxRenderingAPI.h"
 #include "rastra/interpreter/Combiner.h"
 #include "rastra/interpreter/Diagnostics.h"
+#include "rastra/interpreter/DrawState.h"
+#include "rastra/interpreter/FrameCycleState.h"
+#include "rastra/interpreter/FramebufferState.h"
 #include "rastra/interpreter/ProcessorState.h"
 #include "rastra/interpreter/RastraTypes.h"
+#include "rastra/interpreter/RunState.h"
+#include "rastra/interpreter/ShaderState.h"
 #include "rastra/interpreter/TextureCacheNode.h"
+#include "rastra/interpreter/TextureState.h"
+#include "rastra/interpreter/ViewState.h"
 
-#include "lumo/utils/Clock.h"
-
-#include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
-#include <stack>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -39,14 +39,6 @@ class RastraWindow;
 struct RendererHooks;
 struct TextureSource;
 enum class TexelFormat;
-
-// A mask, and optionally replacement texels, that a game registers for a resource texture path.
-struct MaskedTextureEntry {
-    uint8_t* mask = nullptr;            // one byte per texel, not 0 = visible
-    uint8_t* replacementData = nullptr; // texels drawn through the mask, or null
-    // The resource whose image is the replacement, held as long as the registration points into it.
-    std::shared_ptr<Lumo::IResource> replacementResource;
-};
 
 // The display-list interpreter: emulated signal- and display-processor state and the renderer's bookkeeping.
 // Command handlers reach the process-wide instance set by GfxSetInstance. Main thread only.
@@ -153,8 +145,8 @@ public:
     // Combiners, shader ids and programs. The last combiner's key is tested here, inline: consecutive triangles
     // mostly share it.
     ColorCombiner* LookupOrCreateColorCombiner(const ColorCombinerKey& key) {
-        if (mPrevCombiner != mColorCombinerPool.end() && mPrevCombiner->first == key) {
-            return &mPrevCombiner->second;
+        if (mShading.mPrevCombiner != mShading.mColorCombinerPool.end() && mShading.mPrevCombiner->first == key) {
+            return &mShading.mPrevCombiner->second;
         }
         return FindOrCreateColorCombiner(key);
     }
@@ -164,7 +156,6 @@ public:
     void QueueShaderWarmup(std::vector<std::pair<uint64_t, uint64_t>> pairs);
     float ShaderWarmupProgress();
     void WarmupStep();
-    bool WarmupPending() const { return mWarmupNext < mWarmupQueue.size(); }
     void ShaderCacheClear();
     // Forgets every combiner and program handle and clears the API's programs.
     void ResetShaderPrograms();
@@ -174,7 +165,6 @@ public:
     // Custom shaders
     void PushShader(const char* kzrPath);
     void PopShader();
-    const char* GetShaderName(int16_t id) const;
 
     // Texture image, tiles and loads
     void GfxDpSetTextureImage(uint32_t format, uint32_t size, uint32_t width, const char* texPath, uint32_t texFlags,
@@ -193,8 +183,6 @@ public:
     bool TextureCacheLookup(int i, const TextureCacheKey& key);
     void TextureCacheDelete(const uint8_t* origAddr);
     void TextureCacheClear();
-    // The upload buffer, allocated at first use (it may be large; untouched pages cost nothing).
-    uint8_t* TexUploadBuffer();
 
     // Console texture format decoders
     void ImportTextureRgba16(int tile, bool importReplacement);
@@ -215,7 +203,6 @@ public:
     void ImportTextureImg(int tile, bool importReplacement);
     void ImportTextureRaw(int tile, bool importReplacement);
     std::shared_ptr<Lumo::IResource> ResolveResourceCached(const char* path);
-    void SetResolvedResourceCacheEnabled(bool enabled);
 
     // Colour images, framebuffers and render-to-texture
     struct RttHit {
@@ -243,14 +230,14 @@ public:
     // The API's clip conventions, which follow its current framebuffer: asked again after a framebuffer call and at
     // each run's start, not per triangle. Outside a run the API is asked, as its state may be set directly.
     GfxClipParameters ClipParameters() {
-        if (!mDispatching) {
+        if (!mRun.mDispatching) {
             return mRapi->GetClipParameters();
         }
-        if (!mClipParametersKnown) {
-            mClipParameters = mRapi->GetClipParameters();
-            mClipParametersKnown = true;
+        if (!mDraw.mClipParametersKnown) {
+            mDraw.mClipParameters = mRapi->GetClipParameters();
+            mDraw.mClipParametersKnown = true;
         }
-        return mClipParameters;
+        return mDraw.mClipParameters;
     }
     void CopyFrameBuffer(int fb_dst_id, int fb_src_id, bool copyOnce, bool* hasCopiedPtr);
     // G_SETFB, G_RESETFB and G_READFB.
@@ -287,80 +274,21 @@ public:
     // 2D rectangle interpolation: the movements of this game frame's rectangles, before its first picture.
     void Interp2DPrepare(const RastraGfx* commands);
 
-    // Replay pass
-    bool mReplayPass = false;
-    bool mReplayReadback = false;
-    float mReplayT = 1.0f;
-
     // Emulated processors
     std::unique_ptr<ZSP> mZsp;
     std::unique_ptr<ZDP> mZdp;
 
-    // Render state sent to the API
-    RenderingState mRenderingState;
-    // What the rendering API reported of the program the last triangle used: a program's inputs and textures never
-    // change, so it is asked again only for another program (or after the programs were cleared).
-    struct ProgramInfo {
-        const ShaderProgram* prg = nullptr;
-        uint8_t numInputs = 0;
-        bool usedTextures[2] = {};
-    };
-    ProgramInfo mTriangleProgramInfo;
-    // Set by every command that may change what a triangle's set-up reads (modes, combiner, colours, textures,
-    // viewport, shaders) and at each run's start and end; while it is clear, a triangle of the dispatch loop takes the
-    // set-up the last one worked out. Triangles from outside the loop, whose callers write the state directly, always
-    // work theirs out.
-    bool mTriangleSetupChanged = true;
+    // The interpreter's state by concern
+    DrawState mDraw;
+    RunState mRun;
+    ShaderState mShading;
+    TextureState mTexturing;
+    FramebufferState mTargets;
+    ViewState mView;
+    FrameCycleState mCycle;
+
     // Distinct for every interpreter the process makes: what process-wide records of one are known by.
     const uint64_t mGeneration;
-    bool mDispatching = false;
-    GfxClipParameters mClipParameters{};
-    bool mClipParametersKnown = false;
-
-    // Combiners
-    std::map<ColorCombinerKey, ColorCombiner> mColorCombinerPool;
-    std::map<ColorCombinerKey, ColorCombiner>::iterator mPrevCombiner;
-
-    // Texture upload buffer: its size is set by Init, its memory taken at first use.
-    std::unique_ptr<uint8_t[]> mTexUploadBuffer;
-    size_t mTexUploadBufferSize = 0;
-
-    // Texture cache, resolved texture resources (by path pointer) and registered masks
-    GfxTextureCache mTextureCache;
-    std::unordered_map<const char*, std::shared_ptr<Lumo::IResource>> mResolvedResourceCache;
-    bool mResolvedResourceCacheEnabled = false;
-    std::map<std::string, MaskedTextureEntry, std::less<>> mMaskedTextures;
-    // ImportTexture's warnings about a source it cannot read, said once per kind and address: a picture that is
-    // missing would otherwise fill the log every frame. The repeats are counted.
-    std::set<std::pair<int, const void*>> mImportWarned;
-    uint64_t mImportWarningRepeats = 0;
-
-    // Shader warm-up
-    std::vector<std::pair<uint64_t, uint64_t>> mWarmupQueue;
-    size_t mWarmupNext = 0;
-    Lumo::MonotonicClock::time_point mWarmupStart;
-    double mWarmupBusyMs = 0.0;
-
-    // Dimensions
-    GfxDimensions mGfxCurrentWindowDimensions;
-    int32_t mCurWindowPosX = 0;
-    int32_t mCurWindowPosY = 0;
-    GfxDimensions mCurDimensions;
-    GfxDimensions mPrvDimensions;
-    XYWidthHeight mGameWindowViewport;
-    XYWidthHeight mNativeDimensions;
-    XYWidthHeight mPrevNativeDimensions;
-
-    // Game picture
-    uintptr_t mGfxFrameBuffer = 0;
-    int mGfxFrameBufferFb = -1;
-
-    uint32_t mMsaaLevel = 1;
-
-    // Triangle batch
-    std::unique_ptr<float[]> mBufVbo;
-    size_t mBufVboLen = 0;
-    size_t mBufVboNumTris = 0;
 
     // Backends (not owned)
     GfxWindowBackend* mWapi = nullptr;
@@ -371,48 +299,6 @@ public:
     std::shared_ptr<Lumo::ResourceManager> mResourceManager;
     std::shared_ptr<Lumo::ConsoleVariable> mConsoleVariable;
     std::weak_ptr<RastraWindow> mRastraWindow;
-
-    // Segments
-    static constexpr size_t MAX_SEGMENT_POINTERS = 16;
-    uintptr_t mSegmentPointers[MAX_SEGMENT_POINTERS] = {};
-
-    // Target flags
-    bool mFbActive = false;
-    bool mInZspClip = false;
-    bool mRendersToFb = false;
-
-    // Framebuffers
-    std::map<int, FBInfo> mFrameBuffers;
-    std::map<int, FBInfo>::iterator mActiveFrameBuffer;
-    int mGameFb = 0;
-    int mGameFbMsaaResolved = 0;
-
-    // Pixel depth
-    std::set<std::pair<float, float>> mGetPixelDepthPending;
-    std::map<std::pair<float, float>, uint16_t> mGetPixelDepthCached;
-
-    // Framebuffer textures
-    std::unordered_map<uintptr_t, int> mFbTextures;
-
-    // Matrix replacements of the current run
-    const std::unordered_map<MtxS*, MtxF>* mCurMtxReplacements = nullptr;
-
-    bool mMarkerOn = false;
-
-    // Custom shaders: names are copied, since the lists that register them do not outlive a frame.
-    std::map<uint64_t, std::string> mShaders;
-    std::stack<uint64_t> mShaderStack;
-    // One complaint per interpreter about popping an empty shader stack.
-    bool mEmptyShaderPopLogged = false;
-    size_t mShadersIndex = 0;
-
-    // Interpolation
-    int mInterpolationIndex = 0;
-    int mInterpolationIndexTarget = 0;
-    float mInterpolationT = 1.0f;
-
-    // The target of a conditional depth branch, carried by the half-word command before it.
-    uintptr_t mRdpHalf1 = 0;
 
     // Diagnostics reported only their first few times, and the triangle trace counts.
     InterpreterDiagnostics mDiagnostics;
@@ -489,15 +375,6 @@ private:
 
     // The renderer hooks this interpreter gave its rendering API; they go with it.
     std::shared_ptr<const RendererHooks> mRendererHooks;
-
-    // Per-run state of the triangle path and the dispatcher
-    bool mClip43ThisTri = false;
-    bool mWide = false;
-    float mAspectFactor = 1.0f; // of the render size, for a draw that is not into a fixed-aspect framebuffer
-    uint32_t mWideForWidth = UINT32_MAX;
-    uint32_t mWideForHeight = UINT32_MAX;
-    size_t mCommandsThisRun = 0;
-    bool mRectPattern = false; // the rectangle being placed repeats over the margins
 };
 
 // Process-wide instance used by the command handlers.

@@ -134,7 +134,7 @@ uintptr_t Interpreter::SegAddr(uintptr_t w1) {
     const uintptr_t addr = w1 >= 0xFFFFFFFF00000000ULL ? (w1 & 0xFFFFFFFFULL) : w1;
     if (addr >= 1 && addr <= 0xFFFFFFFFULL && gPortAddressResolver != nullptr) {
         if (addr <= 0x0FFFFFFF) {
-            const uintptr_t base = mSegmentPointers[addr >> 24];
+            const uintptr_t base = mRun.mSegmentPointers[addr >> 24];
             if (base != 0) {
                 return InSegment(base, w1 & 0xFFFFFF);
             }
@@ -143,8 +143,8 @@ uintptr_t Interpreter::SegAddr(uintptr_t w1) {
     }
     if ((w1 & 1) != 0) {
         const uintptr_t segment = addr >> 24;
-        if (segment < MAX_SEGMENT_POINTERS) {
-            const uintptr_t base = mSegmentPointers[segment];
+        if (segment < RunState::MAX_SEGMENT_POINTERS) {
+            const uintptr_t base = mRun.mSegmentPointers[segment];
             return base != 0 ? InSegment(base, w1 & 0xFFFFFE) : addr;
         }
         if (addr > 0xFFFFFFFFULL) {
@@ -174,16 +174,16 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     }
 
     sMarginsClearedThisRun = false;
-    const bool wide =
-        static_cast<float>(mCurDimensions.width) * 3.0f > static_cast<float>(mCurDimensions.height) * 4.0f * 1.01f;
-    sBandClearThisRun = mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
+    const bool wide = static_cast<float>(mView.mCurDimensions.width) * 3.0f >
+                      static_cast<float>(mView.mCurDimensions.height) * 4.0f * 1.01f;
+    sBandClearThisRun = mView.mCurDimensions.height != 0 && wide ? FrameRepaintsScreen(commands) : false;
     s2DRectArea = 0.0f;
     sWideRects = false;
     sAnchor = 0;
     sSnapDoneThisRun.clear();
 
     RectRecordsRunStart(sRectLastRunExact);
-    sRectLastRunExact = mReplayT >= 0.999f;
+    sRectLastRunExact = mCycle.mReplayT >= 0.999f;
 
     sPreserveNextColorImage = false;
     sSeen3DThisRun = false;
@@ -195,21 +195,22 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
     }
 
     SpReset();
-    mGetPixelDepthPending.clear();
-    mGetPixelDepthCached.clear();
-    mCurMtxReplacements = &mtx_replacements;
+    mTargets.mGetPixelDepthPending.clear();
+    mTargets.mGetPixelDepthCached.clear();
+    mRun.mCurMtxReplacements = &mtx_replacements;
 
-    UpdateFramebuffer(0, mGfxCurrentWindowDimensions.width, mGfxCurrentWindowDimensions.height, 1, false, true, true,
-                      !mRendersToFb);
+    UpdateFramebuffer(0, mView.mGfxCurrentWindowDimensions.width, mView.mGfxCurrentWindowDimensions.height, 1, false,
+                      true, true, !mTargets.mRendersToFb);
     mRapi->StartFrame();
     WarmupStep();
-    StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0,
-                              static_cast<float>(mCurDimensions.height) / static_cast<float>(NativeHeightForScale()));
-    mRapi->ClearFramebuffer(Env::ClearEachFrame() || !mRendersToFb, true);
+    StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0,
+                              static_cast<float>(mView.mCurDimensions.height) /
+                                  static_cast<float>(NativeHeightForScale()));
+    mRapi->ClearFramebuffer(Env::ClearEachFrame() || !mTargets.mRendersToFb, true);
 
     mZdp->viewport_or_scissor_changed = true;
-    mRenderingState.viewport = {};
-    mRenderingState.scissor = {};
+    mDraw.mRenderingState.viewport = {};
+    mDraw.mRenderingState.scissor = {};
 
     const Clock::time_point listStart = timing ? Clock::now() : Clock::time_point{};
     const std::shared_ptr<ListInspection> debugger = mGfxDebugger;
@@ -243,8 +244,8 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
                      sShaderTiming.calls);
     }
 
-    mGfxFrameBuffer = 0;
-    mGfxFrameBufferFb = -1;
+    mTargets.mGfxFrameBuffer = 0;
+    mTargets.mGfxFrameBufferFb = -1;
     FinishRenderTargets();
 
     if (timing && Env::TraceRenderSpikes()) {
@@ -264,29 +265,31 @@ void Interpreter::Run(RastraGfx* commands, const std::unordered_map<MtxS*, MtxF>
 void Interpreter::RefreshShownPicture(bool guiOnly) {
     if (guiOnly) {
         // As after RunGuiOnly: a frame without a list shows no game picture.
-        mGfxFrameBuffer = 0;
-        mGfxFrameBufferFb = -1;
-    } else if (mGfxFrameBuffer != 0 && mGfxFrameBufferFb >= 0) {
-        mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGfxFrameBufferFb));
+        mTargets.mGfxFrameBuffer = 0;
+        mTargets.mGfxFrameBufferFb = -1;
+    } else if (mTargets.mGfxFrameBuffer != 0 && mTargets.mGfxFrameBufferFb >= 0) {
+        mTargets.mGfxFrameBuffer =
+            reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mTargets.mGfxFrameBufferFb));
     }
 }
 
 void Interpreter::FinishRenderTargets() {
-    if (mRendersToFb) {
+    if (mTargets.mRendersToFb) {
         StartDrawingToFramebuffer(0, 1.0f);
         mRapi->ClearFramebuffer(true, true);
-        if (mMsaaLevel < 2) {
-            mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGameFb));
-            mGfxFrameBufferFb = mGameFb;
+        if (mTargets.mMsaaLevel < 2) {
+            mTargets.mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mTargets.mGameFb));
+            mTargets.mGfxFrameBufferFb = mTargets.mGameFb;
         } else if (ViewportMatchesRendererResolution()) {
-            mRapi->ResolveMSAAColorBuffer(0, mGameFb);
+            mRapi->ResolveMSAAColorBuffer(0, mTargets.mGameFb);
         } else {
-            mRapi->ResolveMSAAColorBuffer(mGameFbMsaaResolved, mGameFb);
-            mGfxFrameBuffer = reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mGameFbMsaaResolved));
-            mGfxFrameBufferFb = mGameFbMsaaResolved;
+            mRapi->ResolveMSAAColorBuffer(mTargets.mGameFbMsaaResolved, mTargets.mGameFb);
+            mTargets.mGfxFrameBuffer =
+                reinterpret_cast<uintptr_t>(mRapi->GetFramebufferTextureId(mTargets.mGameFbMsaaResolved));
+            mTargets.mGfxFrameBufferFb = mTargets.mGameFbMsaaResolved;
         }
-    } else if (mFbActive) {
-        mFbActive = false;
+    } else if (mTargets.mFbActive) {
+        mTargets.mFbActive = false;
         StartDrawingToFramebuffer(0, 1.0f);
     }
 }
@@ -414,7 +417,7 @@ GfxHandler Interpreter::ResolveCommand(RastraGfx* p, uint8_t op, RastraGfx** ent
 
 void Interpreter::DispatchLoop() {
     auto& stack = g_exec_stack.cmd_stack;
-    mCommandsThisRun = 0;
+    mRun.mCommandsThisRun = 0;
     size_t levelDepth = 0;
     const RastraGfx*& levelStart = Dispatch::State().levelStart;
     levelStart = nullptr;
@@ -424,14 +427,14 @@ void Interpreter::DispatchLoop() {
     struct DispatchScope {
         Interpreter& gfx;
         explicit DispatchScope(Interpreter& g) : gfx(g) {
-            gfx.mDispatching = true;
-            gfx.mTriangleSetupChanged = true;
-            gfx.mClipParametersKnown = false;
+            gfx.mRun.mDispatching = true;
+            gfx.mDraw.mTriangleSetupChanged = true;
+            gfx.mDraw.mClipParametersKnown = false;
         }
         ~DispatchScope() {
-            gfx.mDispatching = false;
-            gfx.mTriangleSetupChanged = true;
-            gfx.mClipParametersKnown = false;
+            gfx.mRun.mDispatching = false;
+            gfx.mDraw.mTriangleSetupChanged = true;
+            gfx.mDraw.mClipParametersKnown = false;
         }
     } scope(*this);
 
@@ -456,13 +459,13 @@ void Interpreter::DispatchLoop() {
             stack.pop();
             continue;
         }
-        if (stack.size() > GfxExecStack::kMaxDepth || mCommandsThisRun >= kMaxCommandsPerRun) {
+        if (stack.size() > GfxExecStack::kMaxDepth || mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
             SPDLOG_ERROR("Display list stopped after {} commands at depth {}: it calls itself without end",
-                         mCommandsThisRun, stack.size());
+                         mRun.mCommandsThisRun, stack.size());
             g_exec_stack.stop();
             break;
         }
-        mCommandsThisRun++;
+        mRun.mCommandsThisRun++;
         if (stack.size() != levelDepth || p < levelStart) {
             levelDepth = stack.size();
             levelStart = p;
@@ -488,9 +491,9 @@ void Interpreter::DispatchLoop() {
             if (inspection != nullptr && inspection->IsDebugging()) {
                 g_exec_stack.gfx_path.push_back(p);
                 if (mGfxDebugger->HasBreakPoint(g_exec_stack.gfx_path)) {
-                    if (mFbActive) {
-                        mFbActive = false;
-                        StartDrawingToFramebuffer(mRendersToFb ? mGameFb : 0, 1.0f);
+                    if (mTargets.mFbActive) {
+                        mTargets.mFbActive = false;
+                        StartDrawingToFramebuffer(mTargets.mRendersToFb ? mTargets.mGameFb : 0, 1.0f);
                     }
                     return;
                 }
@@ -505,7 +508,7 @@ void Interpreter::DispatchLoop() {
             const uint32_t set = ucode_handler_index < ucode_max ? ucode_handler_index : ucode_max;
             GfxHandler handler = rows.row[set][op];
             if (!rows.keepsTriangleSetup[set][op]) {
-                mTriangleSetupChanged = true;
+                mDraw.mTriangleSetupChanged = true;
             }
             if (handler == nullptr) {
                 handler = ResolveCommand(p, op, entry);
@@ -524,11 +527,12 @@ void Interpreter::DispatchLoop() {
             (*entry)++;
             RastraGfx* next = *entry;
             if (g_exec_stack.changes != changesBefore || next <= p ||
-                reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 || mCommandsThisRun >= kMaxCommandsPerRun) {
+                reinterpret_cast<uintptr_t>(next) % alignof(RastraGfx) != 0 ||
+                mRun.mCommandsThisRun >= kMaxCommandsPerRun) {
                 break;
             }
             p = next;
-            mCommandsThisRun++;
+            mRun.mCommandsThisRun++;
         }
     }
 }

@@ -56,8 +56,8 @@ bool FrameRepaintsScreen(const RastraGfx* list) {
     if (gfx == nullptr) {
         return false;
     }
-    uintptr_t savedSegments[Interpreter::MAX_SEGMENT_POINTERS];
-    std::copy(std::begin(gfx->mSegmentPointers), std::end(gfx->mSegmentPointers), savedSegments);
+    uintptr_t savedSegments[RunState::MAX_SEGMENT_POINTERS];
+    std::copy(std::begin(gfx->mRun.mSegmentPointers), std::end(gfx->mRun.mSegmentPointers), savedSegments);
 
     uint32_t otherH = 0;
     uint32_t pixelWidth = 320;
@@ -87,7 +87,7 @@ bool FrameRepaintsScreen(const RastraGfx* list) {
         return {};
     });
 
-    std::copy(std::begin(savedSegments), std::end(savedSegments), gfx->mSegmentPointers);
+    std::copy(std::begin(savedSegments), std::end(savedSegments), gfx->mRun.mSegmentPointers);
     return repaints;
 }
 

@@ -124,8 +124,8 @@ template <typename Visit> void WalkList(Interpreter& gfx, const RastraGfx* list,
         }
         if (op == Walk::kMoveWord && ((p->words.w0 >> 16) & 0xFF) == 6) {
             const uint32_t segment = static_cast<uint32_t>(p->words.w0 & 0xFFFF) / 4;
-            if (segment < Interpreter::MAX_SEGMENT_POINTERS) {
-                gfx.mSegmentPointers[segment] = p->words.w1;
+            if (segment < RunState::MAX_SEGMENT_POINTERS) {
+                gfx.mRun.mSegmentPointers[segment] = p->words.w1;
             }
         } else if (op == Walk::kSetCImg) {
             state.colorImage = gfx.SegAddr(p->words.w1);

@@ -46,11 +46,11 @@ void SetUv(LoadedVertex& v, float u, float vv) {
 } // namespace
 
 bool Interpreter::RectAspectApplies() const {
-    if (!mFbActive) {
+    if (!mTargets.mFbActive) {
         return true;
     }
-    return mActiveFrameBuffer != mFrameBuffers.end() && mActiveFrameBuffer->second.resize &&
-           !mActiveFrameBuffer->second.forceFixedAspect;
+    return mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end() && mTargets.mActiveFrameBuffer->second.resize &&
+           !mTargets.mActiveFrameBuffer->second.forceFixedAspect;
 }
 
 void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
@@ -60,11 +60,11 @@ void Interpreter::GfxDrawRectangle(int32_t ulx, int32_t uly, int32_t lrx, int32_
     if (CycleType(zdp) == kCycleCopy) {
         zdp.other_mode_h &= ~((3u << 12) | (1u << 20));
     }
-    uint32_t wn = mNativeDimensions.width;
-    uint32_t hn = mNativeDimensions.height;
-    if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
-        wn = mActiveFrameBuffer->second.orig_width;
-        hn = mActiveFrameBuffer->second.orig_height;
+    uint32_t wn = mView.mNativeDimensions.width;
+    uint32_t hn = mView.mNativeDimensions.height;
+    if (mTargets.mFbActive && mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end()) {
+        wn = mTargets.mActiveFrameBuffer->second.orig_width;
+        hn = mTargets.mActiveFrameBuffer->second.orig_height;
     }
     const float halfW = static_cast<float>(std::max<uint32_t>(wn / 2, 1));
     const float halfH = static_cast<float>(std::max<uint32_t>(hn / 2, 1));
@@ -145,11 +145,11 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
                                         int16_t ult, int16_t dsdx, int16_t dtdy, bool flip) {
     ZDP& zdp = *mZdp;
     tile &= 7;
-    if (!mFbActive) {
+    if (!mTargets.mFbActive) {
         const TmemRegion* region = TmemFind(uint32_t{zdp.texture_tile[tile].tmem} * 8);
         const Interp2DKey key{region != nullptr ? region->raw : nullptr, lrx - ulx, lry - uly,
                               static_cast<uint32_t>(static_cast<uint16_t>(uls)) << 16 | static_cast<uint16_t>(ult)};
-        Interp2DPlaceImpl(mReplayT, key, ulx, uly, lrx, lry);
+        Interp2DPlaceImpl(mCycle.mReplayT, key, ulx, uly, lrx, lry);
     }
     if (Env::TexLog()) {
         std::fprintf(stderr, "[rect] %d,%d - %d,%d tile=%u st=%d,%d d=%d,%d flip=%d\n", ulx, uly, lrx, lry, tile, uls,
@@ -168,7 +168,7 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
     if (ulx >= lrx || uly >= lry) {
         return;
     }
-    if (!mFbActive && !Env::On(Env::Switch::DrawFbSelfCopies) &&
+    if (!mTargets.mFbActive && !Env::On(Env::Switch::DrawFbSelfCopies) &&
         IsScreenSelfCopy(ulx, uly, tile, uls, ult, dsdx, dtdy, flip)) {
         return;
     }
@@ -193,7 +193,7 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
         sWideRects = savedWideRects;
         return;
     }
-    const bool pattern = mRectPattern;
+    const bool pattern = mDraw.mRectPattern;
     Count2DArea(ulx, uly, lrx, lry);
 
     int32_t width = lrx - ulx;
@@ -243,25 +243,25 @@ void Interpreter::GfxDpTextureRectangle(int32_t ulx, int32_t uly, int32_t lrx, i
 
 bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, int32_t lry, uint8_t tile, int16_t& uls,
                                      int32_t ds, bool flip) {
-    mRectPattern = false;
-    const auto w = static_cast<int32_t>(mNativeDimensions.width);
-    const auto h = static_cast<int32_t>(mNativeDimensions.height);
+    mDraw.mRectPattern = false;
+    const auto w = static_cast<int32_t>(mView.mNativeDimensions.width);
+    const auto h = static_cast<int32_t>(mView.mNativeDimensions.height);
     const TileState& t = mZdp->texture_tile[tile];
     const bool spansWidth = ulx <= 0 && lrx >= 4 * w - 4;
     const bool halfHigh = lry - uly >= 2 * h;
     const bool wide = WindowIsWide();
 
-    if (!mFbActive && !flip && sSeen3DThisRun && spansWidth && uly <= 0 && lry >= 4 * h - 4) {
+    if (!mTargets.mFbActive && !flip && sSeen3DThisRun && spansWidth && uly <= 0 && lry >= 4 * h - 4) {
         sWideRects = true;
     } else if (!flip && ds == 0 && spansWidth && halfHigh) {
         ulx = -4 * w;
         lrx = 8 * w;
-        if (!mFbActive && !sNoWidePattern) {
-            mRectPattern = true;
+        if (!mTargets.mFbActive && !sNoWidePattern) {
+            mDraw.mRectPattern = true;
             sFilledWideThisRun = true;
         }
-    } else if (!mFbActive && !flip && ds > 0 && !sNoWidePattern && spansWidth && halfHigh && wide && (t.cms & 2) == 0 &&
-               t.masks != 0) {
+    } else if (!mTargets.mFbActive && !flip && ds > 0 && !sNoWidePattern && spansWidth && halfHigh && wide &&
+               (t.cms & 2) == 0 && t.masks != 0) {
         int64_t period = int64_t{32} << t.masks;
         if ((t.cms & 1) != 0) {
             period *= 2;
@@ -271,10 +271,10 @@ bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, in
             ulx = -4 * w;
             lrx = 8 * w;
             uls = static_cast<int16_t>(uls - phase);
-            mRectPattern = true;
+            mDraw.mRectPattern = true;
             sFilledWideThisRun = true;
         }
-    } else if (!sWideRects && !flip && !mFbActive && !sLock43ThisRun && wide) {
+    } else if (!sWideRects && !flip && !mTargets.mFbActive && !sLock43ThisRun && wide) {
         const int32_t band = w / 80 * 4;
         if (lrx <= band || ulx >= 4 * w - band) {
             return sAnchor == 2;
@@ -292,11 +292,11 @@ bool Interpreter::PlaceWideRectangle(int32_t& ulx, int32_t uly, int32_t& lrx, in
 }
 
 void Interpreter::Count2DArea(int32_t ulx, int32_t uly, int32_t lrx, int32_t lry) {
-    if (Env::On(Env::Switch::No2DLock) || mFbActive || sSeen3DThisRun || sLock43ThisRun) {
+    if (Env::On(Env::Switch::No2DLock) || mTargets.mFbActive || sSeen3DThisRun || sLock43ThisRun) {
         return;
     }
-    const auto w = static_cast<float>(mNativeDimensions.width);
-    const auto h = static_cast<float>(mNativeDimensions.height);
+    const auto w = static_cast<float>(mView.mNativeDimensions.width);
+    const auto h = static_cast<float>(mView.mNativeDimensions.height);
     const float x0 = std::max(static_cast<float>(ulx) / 4.0f, 0.0f);
     const float y0 = std::max(static_cast<float>(uly) / 4.0f, 0.0f);
     const float x1 = std::min(static_cast<float>(lrx) / 4.0f, w);
@@ -377,9 +377,9 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
     ZDP& zdp = *mZdp;
     const bool depthImage = zdp.color_image_address != nullptr && zdp.color_image_address == zdp.z_buf_address;
     const RGBA fill = zdp.fill_color;
-    if (!mFbActive && !depthImage) {
+    if (!mTargets.mFbActive && !depthImage) {
         const uint32_t colour = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
-        Interp2DPlaceImpl(mReplayT, Interp2DKey{nullptr, lrx - ulx, lry - uly, colour}, ulx, uly, lrx, lry);
+        Interp2DPlaceImpl(mCycle.mReplayT, Interp2DKey{nullptr, lrx - ulx, lry - uly, colour}, ulx, uly, lrx, lry);
     }
     if (gPortDrawLog && Env::On(Env::Switch::RectLog)) {
         const uint32_t packed = uint32_t{fill.r} << 24 | uint32_t{fill.g} << 16 | uint32_t{fill.b} << 8 | fill.a;
@@ -389,8 +389,8 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
                      zdp.prim_color.r, zdp.prim_color.g, zdp.prim_color.b, zdp.prim_color.a, zdp.env_color.r,
                      zdp.env_color.g, zdp.env_color.b, zdp.env_color.a);
     }
-    const auto w = static_cast<int32_t>(mNativeDimensions.width);
-    const auto h = static_cast<int32_t>(mNativeDimensions.height);
+    const auto w = static_cast<int32_t>(mView.mNativeDimensions.width);
+    const auto h = static_cast<int32_t>(mView.mNativeDimensions.height);
     if (depthImage) {
         if (ulx <= 0 && uly <= 0 && lrx >= 4 * w - 4 && lry >= 4 * h - 4) {
             return;
@@ -399,9 +399,9 @@ void Interpreter::GfxDpFillRectangle(int32_t ulx, int32_t uly, int32_t lrx, int3
         return;
     }
     const uint32_t cycle = CycleType(zdp);
-    if (cycle == kCycleFill && sInOffscreen && mFbActive && mActiveFrameBuffer != mFrameBuffers.end() &&
-        !Env::On(Env::Switch::NoRttFillAlpha)) {
-        const FBInfo& fb = mActiveFrameBuffer->second;
+    if (cycle == kCycleFill && sInOffscreen && mTargets.mFbActive &&
+        mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end() && !Env::On(Env::Switch::NoRttFillAlpha)) {
+        const FBInfo& fb = mTargets.mActiveFrameBuffer->second;
         if (ulx <= 0 && uly <= 0 && lrx / 4 + 1 >= static_cast<int32_t>(fb.orig_width) &&
             lry / 4 + 1 >= static_cast<int32_t>(fb.orig_height)) {
             Flush();
@@ -444,9 +444,9 @@ void Interpreter::ClearDepthRectangle(int32_t ulx, int32_t uly, int32_t lrx, int
     float width = static_cast<float>(lrx - ulx + 4) / 4.0f;
     const float height = static_cast<float>(lry - uly + 4) / 4.0f;
     if (RectAspectApplies()) {
-        uint32_t wn = mNativeDimensions.width;
-        if (mFbActive && mActiveFrameBuffer != mFrameBuffers.end()) {
-            wn = mActiveFrameBuffer->second.orig_width;
+        uint32_t wn = mView.mNativeDimensions.width;
+        if (mTargets.mFbActive && mTargets.mActiveFrameBuffer != mTargets.mFrameBuffers.end()) {
+            wn = mTargets.mActiveFrameBuffer->second.orig_width;
         }
         const auto half = static_cast<float>(wn / 2);
         const float k = RenderAspectFactor();

@@ -87,8 +87,8 @@ void ReleaseFramebuffer(int fb) {
         }
     }
     gfx->UpdateFramebuffer(fb, 1, 1, 1, true, true, true, true);
-    const auto it = gfx->mFrameBuffers.find(fb);
-    if (it != gfx->mFrameBuffers.end()) {
+    const auto it = gfx->mTargets.mFrameBuffers.find(fb);
+    if (it != gfx->mTargets.mFrameBuffers.end()) {
         it->second = FBInfo{1, 1, 1, 1, 1, 1, false, false};
     }
     TheRenderTargetsState().freeFbs.push_back(fb);
@@ -261,7 +261,7 @@ int RttAcquireFramebuffer(uint32_t w, uint32_t h) {
     const int id = freeFbs.back();
     freeFbs.pop_back();
     gfx.UpdateFramebuffer(id, w, h, 1, true, true, true, true);
-    gfx.mFrameBuffers[id] = FBInfo{w, h, w, h, w, h, false, false};
+    gfx.mTargets.mFrameBuffers[id] = FBInfo{w, h, w, h, w, h, false, false};
     return id;
 }
 
@@ -431,7 +431,7 @@ void Interpreter::RttReadback() {
     if (sCurOffscreenAddr != 0) {
         RttFinishIfPending(reinterpret_cast<const void*>(sCurOffscreenAddr), 1);
     }
-    if (Env::On(Env::Switch::NoRttReadback) || mReplayPass || sCurOffscreenAddr == 0) {
+    if (Env::On(Env::Switch::NoRttReadback) || mCycle.mReplayPass || sCurOffscreenAddr == 0) {
         return;
     }
     const auto it = sOffscreenFbs.find(sCurOffscreenAddr);

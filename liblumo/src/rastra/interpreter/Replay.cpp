@@ -25,8 +25,8 @@ void Interpreter::ReplayBegin(bool restorePicture) {
     ReplayState& r = *sReplay;
     r.zspStart = *mZsp;
     r.zdpStart = *mZdp;
-    std::copy(std::begin(mSegmentPointers), std::end(mSegmentPointers), r.segStart);
-    r.nativeStart = mNativeDimensions;
+    std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), r.segStart);
+    r.nativeStart = mView.mNativeDimensions;
     // The saved slots point into the saved regions, so the copy stays whole whatever later loads do.
     r.tmemStart = CopyTmem(sTmemRegions, r.zdpStart);
     r.begun = true;
@@ -41,16 +41,16 @@ void Interpreter::ReplayPassStart() {
     if (!r.haveEnd) {
         r.zspEnd = *mZsp;
         r.zdpEnd = *mZdp;
-        std::copy(std::begin(mSegmentPointers), std::end(mSegmentPointers), r.segEnd);
-        r.nativeEnd = mNativeDimensions;
+        std::copy(std::begin(mRun.mSegmentPointers), std::end(mRun.mSegmentPointers), r.segEnd);
+        r.nativeEnd = mView.mNativeDimensions;
         r.tmemEnd = std::move(sTmemRegions);
         sTmemRegions.clear();
         r.haveEnd = true;
     }
     *mZsp = r.zspStart;
     *mZdp = r.zdpStart;
-    std::copy(std::begin(r.segStart), std::end(r.segStart), mSegmentPointers);
-    mNativeDimensions = r.nativeStart;
+    std::copy(std::begin(r.segStart), std::end(r.segStart), mRun.mSegmentPointers);
+    mView.mNativeDimensions = r.nativeStart;
     sTmemRegions = CopyTmem(r.tmemStart, *mZdp);
 }
 
@@ -62,8 +62,8 @@ void Interpreter::ReplayEnd() {
     if (r.haveEnd) {
         *mZsp = r.zspEnd;
         *mZdp = r.zdpEnd;
-        std::copy(std::begin(r.segEnd), std::end(r.segEnd), mSegmentPointers);
-        mNativeDimensions = r.nativeEnd;
+        std::copy(std::begin(r.segEnd), std::end(r.segEnd), mRun.mSegmentPointers);
+        mView.mNativeDimensions = r.nativeEnd;
         sTmemRegions = std::move(r.tmemEnd);
         r.tmemEnd.clear();
     }
@@ -75,19 +75,19 @@ void Interpreter::ReplayEnd() {
 }
 
 bool Interpreter::CanRestorePicture() {
-    return mRendersToFb && !Env::SetToZero(Env::Switch::InterpIncremental);
+    return mTargets.mRendersToFb && !Env::SetToZero(Env::Switch::InterpIncremental);
 }
 
 void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
     if (!sSnapDoneThisRun.insert(addr).second) {
         return;
     }
-    uint32_t width = mCurDimensions.width;
-    uint32_t height = mCurDimensions.height;
+    uint32_t width = mView.mCurDimensions.width;
+    uint32_t height = mView.mCurDimensions.height;
     bool invert = true;
     if (ViewportMatchesRendererResolution()) {
-        width = mGfxCurrentWindowDimensions.width;
-        height = mGfxCurrentWindowDimensions.height;
+        width = mView.mGfxCurrentWindowDimensions.width;
+        height = mView.mGfxCurrentWindowDimensions.height;
         invert = false;
     }
     const auto [series, added] = sSnapSeries.try_emplace(addr, sSnapSeries.size());
@@ -99,14 +99,15 @@ void Interpreter::SnapshotMainPicture(uint64_t addr, int mainFb) {
     if (snap.fb == 0) {
         snap.fb = mRapi->CreateFramebuffer();
     }
-    if (snap.msaa != mMsaaLevel) {
-        snap.msaa = mMsaaLevel;
-        UpdateFramebuffer(snap.fb, width, height, mMsaaLevel, invert || mMsaaLevel < 2, true, false, false);
+    if (snap.msaa != mTargets.mMsaaLevel) {
+        snap.msaa = mTargets.mMsaaLevel;
+        UpdateFramebuffer(snap.fb, width, height, mTargets.mMsaaLevel, invert || mTargets.mMsaaLevel < 2, true, false,
+                          false);
     }
     Flush();
     const auto w = static_cast<int>(width);
     const auto h = static_cast<int>(height);
-    if (!mReplayPass) {
+    if (!mCycle.mReplayPass) {
         mRapi->CopyFramebufferInStream(mainFb, snap.fb, mainFb, w, h);
     } else {
         mRapi->CopyFramebufferInStream(mainFb, mainFb, snap.fb, w, h);
@@ -127,7 +128,7 @@ void Interpreter::SetTileSizeLerp(uint8_t tile, const uint32_t start[4], const u
     for (int i = 0; i < 4; i++) {
         const float from = std::bit_cast<float>(start[i]);
         const float to = std::bit_cast<float>(end[i]);
-        *corners[i] = from + mInterpolationT * (to - from);
+        *corners[i] = from + mCycle.mInterpolationT * (to - from);
     }
     mZdp->textures_changed[0] = true;
     mZdp->textures_changed[1] = true;

@@ -130,16 +130,16 @@ void Interpreter::RegisterBlendedTexture(const char* name, uint8_t* mask, uint8_
         entry.replacementData = texture ? texture->Image() : nullptr;
         entry.replacementResource = texture ? std::move(resource) : nullptr;
     }
-    mMaskedTextures[MaskKey(name)] = std::move(entry);
+    mTexturing.mMaskedTextures[MaskKey(name)] = std::move(entry);
 }
 
 void Interpreter::UnregisterBlendedTexture(const char* name) {
     if (name == nullptr) {
         return;
     }
-    const auto it = mMaskedTextures.find(MaskKey(name));
-    if (it != mMaskedTextures.end()) {
-        mMaskedTextures.erase(it);
+    const auto it = mTexturing.mMaskedTextures.find(MaskKey(name));
+    if (it != mTexturing.mMaskedTextures.end()) {
+        mTexturing.mMaskedTextures.erase(it);
     }
 }
 
@@ -158,12 +158,12 @@ void Interpreter::ImportTextureMask(int i, int tile) {
     }
     const uint32_t height = slot.orig_size_bytes / t.line_size_bytes;
     const uint32_t width = TexelsPerLine(t.siz, t.line_size_bytes);
-    if (uint64_t{width} * height * 4 > mTexUploadBufferSize) {
+    if (uint64_t{width} * height * 4 > mTexturing.mTexUploadBufferSize) {
         SPDLOG_ERROR("ImportTextureMask: {}x{} mask of tile {} does not fit the {}-byte upload buffer; not uploaded",
-                     width, height, tile, mTexUploadBufferSize);
+                     width, height, tile, mTexturing.mTexUploadBufferSize);
         return;
     }
-    uint8_t* out = TexUploadBuffer();
+    uint8_t* out = mTexturing.TexUploadBuffer();
     const size_t texels = size_t{width} * height;
     for (size_t k = 0; k < texels; k++) {
         out[4 * k] = out[4 * k + 1] = out[4 * k + 2] = 0;
@@ -235,18 +235,18 @@ void Interpreter::DecodeRaw(int tile, const TextureSource& src) {
     const uint32_t total = std::min(S, D);
     const uint32_t stride = D < S ? D : slot.full_image_line_size_bytes;
     const uint32_t rowLen = D < S ? D : slot.line_size_bytes;
-    if (uint64_t{S} > mTexUploadBufferSize || uint64_t{rowLen} > mTexUploadBufferSize) {
+    if (uint64_t{S} > mTexturing.mTexUploadBufferSize || uint64_t{rowLen} > mTexturing.mTexUploadBufferSize) {
         SPDLOG_ERROR("ImportTextureRaw: {} bytes of tile {} do not fit the {}-byte upload buffer; not uploaded", S,
-                     tile, mTexUploadBufferSize);
+                     tile, mTexturing.mTexUploadBufferSize);
         return;
     }
-    uint8_t* out = TexUploadBuffer();
+    uint8_t* out = mTexturing.TexUploadBuffer();
     size_t written = 0;
     if (rowLen != 0) {
         for (uint64_t k = 0; k * rowLen < total; k++) {
             const uint64_t from = k * stride;
             const uint64_t readable = src.avail == SIZE_MAX ? rowLen : (from < src.avail ? src.avail - from : 0);
-            const uint64_t room = mTexUploadBufferSize - k * rowLen;
+            const uint64_t room = mTexturing.mTexUploadBufferSize - k * rowLen;
             const size_t n = static_cast<size_t>(std::min({uint64_t{rowLen}, readable, room}));
             std::memcpy(out + k * rowLen, src.addr + from, n);
             written = static_cast<size_t>(k * rowLen + n);
@@ -274,9 +274,9 @@ void Interpreter::DecodeRaw(int tile, const TextureSource& src) {
         }
     }
     const uint64_t bytes = uint64_t{width} * height * 4;
-    if (bytes > mTexUploadBufferSize) {
+    if (bytes > mTexturing.mTexUploadBufferSize) {
         SPDLOG_ERROR("ImportTextureRaw: {}x{} picture of tile {} does not fit the {}-byte upload buffer; not uploaded",
-                     width, height, tile, mTexUploadBufferSize);
+                     width, height, tile, mTexturing.mTexUploadBufferSize);
         return;
     }
     // The buffer is not cleared between textures: bytes this image did not fill are black.

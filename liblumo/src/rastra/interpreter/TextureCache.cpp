@@ -20,11 +20,11 @@ void Unbind(RenderingState& state, const TextureCacheNode* node) {
 } // namespace
 
 bool Interpreter::TextureCacheLookup(int i, const TextureCacheKey& key) {
-    GfxTextureCache& cache = mTextureCache;
+    GfxTextureCache& cache = mTexturing.mTextureCache;
     auto found = cache.map.find(key);
     if (found != cache.map.end()) {
         mRapi->SelectTexture(i, found->second.texture_id);
-        mRenderingState.mTextures[i] = &found->second;
+        mDraw.mRenderingState.mTextures[i] = &found->second;
         cache.lru.splice(cache.lru.end(), cache.lru, found->second.lru_location);
         return true;
     }
@@ -32,7 +32,7 @@ bool Interpreter::TextureCacheLookup(int i, const TextureCacheKey& key) {
     if (cache.map.size() >= kTextureCacheCapacity) {
         const TextureCacheMap::iterator oldest = cache.lru.front().it;
         cache.free_texture_ids.push_back(oldest->second.texture_id);
-        Unbind(mRenderingState, &oldest->second);
+        Unbind(mDraw.mRenderingState, &oldest->second);
         cache.lru.pop_front();
         cache.map.erase(oldest);
     }
@@ -51,18 +51,18 @@ bool Interpreter::TextureCacheLookup(int i, const TextureCacheKey& key) {
 
     mRapi->SelectTexture(i, textureId);
     mRapi->SetSamplerParameters(i, false, 0, 0);
-    mRenderingState.mTextures[i] = &inserted->second;
+    mDraw.mRenderingState.mTextures[i] = &inserted->second;
     return false;
 }
 
 void Interpreter::TextureCacheDelete(const uint8_t* origAddr) {
-    GfxTextureCache& cache = mTextureCache;
+    GfxTextureCache& cache = mTexturing.mTextureCache;
     for (auto it = cache.map.begin(); it != cache.map.end();) {
         if (it->first.texture_addr != origAddr) {
             ++it;
             continue;
         }
-        Unbind(mRenderingState, &it->second);
+        Unbind(mDraw.mRenderingState, &it->second);
         cache.lru.erase(it->second.lru_location);
         cache.free_texture_ids.push_back(it->second.texture_id);
         it = cache.map.erase(it);
@@ -70,15 +70,15 @@ void Interpreter::TextureCacheDelete(const uint8_t* origAddr) {
 }
 
 void Interpreter::TextureCacheClear() {
-    GfxTextureCache& cache = mTextureCache;
+    GfxTextureCache& cache = mTexturing.mTextureCache;
     for (const auto& [key, value] : cache.map) {
         cache.free_texture_ids.push_back(value.texture_id);
     }
     cache.map.clear();
     cache.lru.clear();
-    mResolvedResourceCache.clear();
+    mTexturing.mResolvedResourceCache.clear();
     cache.map.reserve(kTextureCacheCapacity);
-    for (TextureCacheNode*& unit : mRenderingState.mTextures) {
+    for (TextureCacheNode*& unit : mDraw.mRenderingState.mTextures) {
         unit = nullptr;
     }
 }

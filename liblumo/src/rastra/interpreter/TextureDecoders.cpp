@@ -253,13 +253,13 @@ void Interpreter::DecodeConsoleTexture(TexelFormat format, int tile, const Textu
                     tile, h, rowBytes, src.avail, std::min<uint64_t>(fit, h));
         h = static_cast<uint32_t>(std::min<uint64_t>(fit, h));
     }
-    if (uint64_t{w} * h * 4 > mTexUploadBufferSize) {
+    if (uint64_t{w} * h * 4 > mTexturing.mTexUploadBufferSize) {
         SPDLOG_ERROR("{}: {}x{} picture of tile {} does not fit the {}-byte upload buffer; not uploaded", info.name, w,
-                     h, tile, mTexUploadBufferSize);
+                     h, tile, mTexturing.mTexUploadBufferSize);
         return;
     }
 
-    uint8_t* out = TexUploadBuffer();
+    uint8_t* out = mTexturing.TexUploadBuffer();
     const DecodeArgs args{src.addr, stride, w, h, out, {pal[0], pal[1]}, t.palette, sCi4RawPalette};
     switch (format) {
     case TexelFormat::Rgba16:

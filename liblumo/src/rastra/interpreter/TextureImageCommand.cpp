@@ -124,25 +124,18 @@ std::shared_ptr<Lumo::IResource> Interpreter::ResolveResourceCached(const char* 
     if (path == nullptr) {
         return nullptr;
     }
-    if (!mResolvedResourceCacheEnabled) {
+    if (!mTexturing.mResolvedResourceCacheEnabled) {
         return PortLoadResource(path);
     }
-    const auto found = mResolvedResourceCache.find(path);
-    if (found != mResolvedResourceCache.end()) {
+    const auto found = mTexturing.mResolvedResourceCache.find(path);
+    if (found != mTexturing.mResolvedResourceCache.end()) {
         return found->second;
     }
     auto resource = PortLoadResource(path);
     if (resource) {
-        mResolvedResourceCache.emplace(path, resource);
+        mTexturing.mResolvedResourceCache.emplace(path, resource);
     }
     return resource;
-}
-
-void Interpreter::SetResolvedResourceCacheEnabled(bool enabled) {
-    mResolvedResourceCacheEnabled = enabled;
-    if (!enabled) {
-        mResolvedResourceCache.clear();
-    }
 }
 
 bool gfx_set_timg_handler_zdp(RastraGfx** cmd) {

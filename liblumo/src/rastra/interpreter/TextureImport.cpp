@@ -205,8 +205,8 @@ const MaskedTextureEntry* Interpreter::MaskEntryFor(const LoadedTextureState& sl
     if (!initData) {
         return nullptr;
     }
-    const auto it = mMaskedTextures.find(GetBaseTexturePath(initData->Identifier.GetPath()));
-    return it != mMaskedTextures.end() ? &it->second : nullptr;
+    const auto it = mTexturing.mMaskedTextures.find(GetBaseTexturePath(initData->Identifier.GetPath()));
+    return it != mTexturing.mMaskedTextures.end() ? &it->second : nullptr;
 }
 
 bool Interpreter::ReplacementSource(const LoadedTextureState& slot, TextureSource* out) const {
@@ -294,11 +294,11 @@ void Interpreter::ImportTexture(int i, int tile, bool importReplacement) {
 bool Interpreter::FirstImportWarning(int kind, const void* addr) {
     // Past this many sources every further one is only counted, so that the set stays small.
     constexpr size_t kMaxWarnedSources = 4096;
-    if (mImportWarned.size() < kMaxWarnedSources && mImportWarned.emplace(kind, addr).second) {
+    if (mTexturing.mImportWarned.size() < kMaxWarnedSources && mTexturing.mImportWarned.emplace(kind, addr).second) {
         return true;
     }
     // Each power of ten from a thousand on keeps the log saying that they still come.
-    const uint64_t repeats = ++mImportWarningRepeats;
+    const uint64_t repeats = ++mTexturing.mImportWarningRepeats;
     uint64_t power = 1000;
     while (power < repeats && power <= UINT64_MAX / 10) {
         power *= 10;
@@ -325,8 +325,8 @@ bool Interpreter::FindImportSource(int i, int tile, bool importReplacement, Text
     // Framebuffer textures are keyed by console address: the check comes before any address is refused.
     if (!importReplacement && slot->addr != nullptr) {
         RttFinishIfPending(slot->addr, std::max<uint32_t>(slot->orig_size_bytes, 1));
-        const auto fb = mFbTextures.find(reinterpret_cast<uintptr_t>(slot->addr));
-        if (fb != mFbTextures.end()) {
+        const auto fb = mTargets.mFbTextures.find(reinterpret_cast<uintptr_t>(slot->addr));
+        if (fb != mTargets.mFbTextures.end()) {
             Flush();
             mRapi->SelectTextureFb(fb->second);
             zdp.textures_changed[i & 1] = false;

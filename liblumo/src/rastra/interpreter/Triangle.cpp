@@ -583,16 +583,16 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
     const bool depthTest = ((L & 4) != 0 || (gfx.mZsp->geometry_mode & 1) != 0) && (L & 0x10) != 0;
     const bool depthWrite = (L & 0x20) != 0;
     const uint8_t depthState = static_cast<uint8_t>((depthWrite ? 2 : 0) | (depthTest ? 1 : 0));
-    if (depthState != gfx.mRenderingState.depth_test_and_mask) {
+    if (depthState != gfx.mDraw.mRenderingState.depth_test_and_mask) {
         gfx.Flush();
         gfx.mRapi->SetDepthTestAndMask(depthTest, depthWrite);
-        gfx.mRenderingState.depth_test_and_mask = depthState;
+        gfx.mDraw.mRenderingState.depth_test_and_mask = depthState;
     }
     const bool decal = (L & 0xC00) == 0xC00;
-    if (decal != gfx.mRenderingState.decal_mode) {
+    if (decal != gfx.mDraw.mRenderingState.decal_mode) {
         gfx.Flush();
         gfx.mRapi->SetZmodeDecal(decal);
-        gfx.mRenderingState.decal_mode = decal;
+        gfx.mDraw.mRenderingState.decal_mode = decal;
     }
 }
 
@@ -625,7 +625,7 @@ inline void ApplyDepthAndDecal(Interpreter& gfx, uint32_t L) {
 }
 
 inline void UpdateSlotSampler(Interpreter& gfx, int t, bool linearFilter, uint8_t cms, uint8_t cmt) {
-    TextureCacheNode* node = gfx.mRenderingState.mTextures[t];
+    TextureCacheNode* node = gfx.mDraw.mRenderingState.mTextures[t];
     if (node == nullptr || (node->linear_filter == linearFilter && node->cms == cms && node->cmt == cmt)) {
         return;
     }
@@ -788,10 +788,10 @@ bool PrepareTextureSlot(Interpreter& gfx, int t, bool linearFilter, bool rttFoun
     uint8_t numInputs = 0;
     bool usedTextures[2] = {false, false};
     gfx.mRapi->ShaderGetInfo(prg, &numInputs, usedTextures);
-    gfx.mTriangleProgramInfo.prg = prg;
-    gfx.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
-    gfx.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
-    gfx.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
+    gfx.mDraw.mTriangleProgramInfo.prg = prg;
+    gfx.mDraw.mTriangleProgramInfo.numInputs = std::min<uint8_t>(numInputs, 7);
+    gfx.mDraw.mTriangleProgramInfo.usedTextures[0] = usedTextures[0];
+    gfx.mDraw.mTriangleProgramInfo.usedTextures[1] = usedTextures[1];
 }
 
 inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, uint32_t clampBits, bool useAlpha) {
@@ -799,16 +799,16 @@ inline ShaderProgram* UseTriangleProgram(Interpreter& gfx, ColorCombiner& comb, 
     if (prg == nullptr) {
         prg = gfx.LookupOrCreateShaderProgram(comb.shader_id0, comb.shader_id1 | (uint64_t{clampBits} << 8));
     }
-    if (prg != gfx.mRenderingState.mShaderProgram) {
+    if (prg != gfx.mDraw.mRenderingState.mShaderProgram) {
         gfx.Flush();
-        gfx.mRapi->UnloadShader(gfx.mRenderingState.mShaderProgram);
+        gfx.mRapi->UnloadShader(gfx.mDraw.mRenderingState.mShaderProgram);
         gfx.mRapi->LoadShader(prg);
-        gfx.mRenderingState.mShaderProgram = prg;
+        gfx.mDraw.mRenderingState.mShaderProgram = prg;
     }
-    if (useAlpha != gfx.mRenderingState.alpha_blend) {
+    if (useAlpha != gfx.mDraw.mRenderingState.alpha_blend) {
         gfx.Flush();
         gfx.mRapi->SetUseAlpha(useAlpha);
-        gfx.mRenderingState.alpha_blend = useAlpha;
+        gfx.mDraw.mRenderingState.alpha_blend = useAlpha;
     }
     return prg;
 }
@@ -869,15 +869,16 @@ inline bool InputsFollowW(const VertexConstants& c, const ColorCombiner& comb, u
     if (setup.inputsFollowW) {
         SetInputSources(c, *setup.comb, *gfx.mZdp, gfx.mZdp->other_mode_l, v[0]->w);
     }
-    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
         gfx.Flush();
     }
     c.invertY = clip.invertY;
     c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, c) - batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, c) -
+        batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
     sWroteWithKeptSetup = true;
@@ -896,7 +897,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
         ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false)) {
         return false;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     if (IsCulledBy(setup.cull, *gfx.mZsp, slots[0], slots[1], slots[2])) {
@@ -921,7 +922,7 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
             }
         }
         const ShaderProgram* prg = UseTriangleProgram(gfx, comb, setup.clampBits, setup.mode.useAlpha);
-        if (prg == nullptr || prg != gfx.mTriangleProgramInfo.prg) {
+        if (prg == nullptr || prg != gfx.mDraw.mTriangleProgramInfo.prg) {
             return false;
         }
         sTriangleSetup.bindingsChecked = true;
@@ -936,8 +937,8 @@ inline bool DrawWithKeptSetup(Interpreter& gfx, const LoadedVertex* const v[3], 
 // kept set-up samples is looked up per triangle, on the whole path.
 inline bool KeptSetupHoldsForPair(const Interpreter& gfx) {
     const TriangleSetup& setup = sTriangleSetup;
-    if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration || gfx.mTriangleSetupChanged ||
-        !gfx.mDispatching || gfx.mInZspClip) {
+    if (!setup.drawsAlone || !setup.bindingsChecked || setup.owner != gfx.mGeneration ||
+        gfx.mDraw.mTriangleSetupChanged || !gfx.mRun.mDispatching || gfx.mDraw.mInZspClip) {
         return false;
     }
     const ZDP& zdp = *gfx.mZdp;
@@ -972,7 +973,7 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return PairTriangle::Rejected;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     const TriangleSetup& setup = sTriangleSetup;
@@ -990,27 +991,27 @@ inline PairTriangle DrawPairTriangle(Interpreter& gfx, const uint8_t slots[3], b
 // changed since, so of the per-triangle steps only the rejection, the 3D mark and culling remain. False, with nothing
 // done, when the piece needs the whole path (all its corners flat on the screen, where the widescreen rules apply).
 inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], const uint8_t slots[3]) {
-    if (!gfx.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
+    if (!gfx.mTargets.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho) {
         return false;
     }
     if ((v[0]->clip_rej & v[1]->clip_rej & v[2]->clip_rej) != 0) {
         return true;
     }
-    if (!gfx.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
+    if (!gfx.mTargets.mFbActive && !(v[0]->w == 1.0f && v[1]->w == 1.0f && v[2]->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
     if (IsCulled(*gfx.mZsp, slots[0], slots[1], slots[2])) {
         return true;
     }
     const TriangleSetup& setup = sTriangleSetup;
-    if (gfx.mBufVboLen + 3 * setup.floats > kVboFloats) {
+    if (gfx.mDraw.mBufVboLen + 3 * setup.floats > kVboFloats) {
         gfx.Flush();
     }
-    float* const batch = gfx.mBufVbo.get();
-    gfx.mBufVboLen = static_cast<size_t>(
-        kVertexWriters[static_cast<size_t>(setup.writer)](batch + gfx.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
-        batch);
-    if (++gfx.mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(kVertexWriters[static_cast<size_t>(setup.writer)](
+                                                   batch + gfx.mDraw.mBufVboLen, v, sTriangleSetup.slots, setup.c) -
+                                               batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         gfx.Flush();
     }
     return true;
@@ -1021,6 +1022,166 @@ inline bool DrawNextPiece(Interpreter& gfx, const LoadedVertex* const v[3], cons
 // only, as the whole triangle path; a clipped triangle's pieces use it only after the triangle itself is done with it.
 VertexConstants sLooseConstants;
 TriangleTexture sLooseSlots[2];
+
+// What a triangle on the whole path is drawn with, as its steps work it out.
+struct TrianglePlan {
+    // The set-up is kept for the triangles after this one (a triangle of the dispatch loop), and it still holds for
+    // this one.
+    bool keep;
+    bool reuse;
+    ColorCombiner* comb;
+    TriangleMode mode;
+    bool rttFound;
+    Interpreter::RttHit rtt;
+    VertexConstants* c;
+    TriangleTexture* slots;
+    uint32_t clampBits;
+    // A texture was imported, which may change what the modes were decoded from.
+    bool imported;
+};
+
+// The combiner and modes of a triangle on the whole path: the kept ones while nothing marked the set-up changed, and
+// whether the kept set-up holds for its textures and render target.
+inline TrianglePlan PlanTriangle(Interpreter& gfx, uint32_t L, bool is_rect) {
+    const ZDP& zdp = *gfx.mZdp;
+    TriangleSetup& setup = sTriangleSetup;
+    TrianglePlan plan{};
+    plan.keep = gfx.mRun.mDispatching && !is_rect;
+    plan.reuse = plan.keep && !gfx.mDraw.mTriangleSetupChanged && setup.owner == gfx.mGeneration;
+    plan.comb = setup.comb;
+    plan.mode = setup.mode;
+    if (!plan.reuse) {
+        plan.mode = DecodeTriangleMode(zdp, L);
+        const uint64_t shaderId = gfx.mShading.mShaderStack.empty()
+                                      ? (~uint64_t{0} << SHADER_ID_SHIFT)
+                                      : (gfx.mShading.mShaderStack.top() << SHADER_ID_SHIFT);
+        plan.comb = gfx.LookupOrCreateColorCombiner({zdp.combine_mode, plan.mode.options | shaderId, 0});
+    }
+    if (Env::TriangleTraces().tile1Log) {
+        TriangleTrace::Tile1(gfx.mDiagnostics, zdp);
+    }
+    const ColorCombiner& comb = *plan.comb;
+    plan.rttFound = comb.usedTextures[0] && LookUpSlotTarget(gfx, plan.rtt);
+    plan.reuse = plan.reuse && !(comb.usedTextures[0] && zdp.textures_changed[0]) &&
+                 !(comb.usedTextures[1] && zdp.textures_changed[1]) &&
+                 SameTarget(plan.rttFound, plan.rtt, setup.rttFound, setup.rtt);
+    plan.c = plan.keep ? &setup.c : &sLooseConstants;
+    plan.slots = plan.keep ? setup.slots : sLooseSlots;
+    return plan;
+}
+
+// The samplers of the combiner's textures: the kept ones bound again, or each slot prepared (imported when due).
+inline void PrepareTriangleTextures(Interpreter& gfx, TrianglePlan& plan) {
+    const ZDP& zdp = *gfx.mZdp;
+    TriangleSetup& setup = sTriangleSetup;
+    const ColorCombiner& comb = *plan.comb;
+    plan.clampBits = 0;
+    plan.imported = false;
+    if (plan.reuse) {
+        plan.clampBits = setup.clampBits;
+        for (int t = 0; t < 2; t++) {
+            if (comb.usedTextures[t]) {
+                UpdateSlotSampler(gfx, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
+            }
+        }
+        return;
+    }
+    const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
+    uint8_t cms[2] = {};
+    uint8_t cmt[2] = {};
+    for (int t = 0; t < 2; t++) {
+        if (comb.usedTextures[t]) {
+            plan.imported |= PrepareTextureSlot(gfx, t, linearFilter, t == 0 && plan.rttFound, plan.rtt, plan.slots[t],
+                                                plan.clampBits, cms[t], cmt[t]);
+        }
+    }
+    if (plan.keep) {
+        setup.linearFilter = linearFilter;
+        for (int t = 0; t < 2; t++) {
+            setup.cms[t] = cms[t];
+            setup.cmt[t] = cmt[t];
+        }
+    }
+}
+
+// The per-vertex constants of a set-up not reused, and the vertex size and writer they give; a kept set-up takes
+// them and notes what it was worked out from.
+inline void WorkOutVertexConstants(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
+                                   uint32_t L, bool is_rect, size_t& floats, int& writer) {
+    const ZDP& zdp = *gfx.mZdp;
+    const DrawState::ProgramInfo& info = gfx.mDraw.mTriangleProgramInfo;
+    const ColorCombiner& comb = *plan.comb;
+    const TriangleMode& mode = plan.mode;
+    VertexConstants& c = *plan.c;
+    TriangleTexture* const slots = plan.slots;
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t] && !comb.usedTextures[t]) {
+            slots[t] = kUnpreparedSlot;
+        }
+    }
+    c.numInputs = info.numInputs;
+    // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
+    floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t]) {
+            floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
+        }
+    }
+    c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
+#if defined(__SSE2__)
+    for (int t = 0; t < 2; t++) {
+        if (info.usedTextures[t]) {
+            SetTexCoordLanes(c.tex[t], slots[t], c.addHalfTexel);
+        }
+    }
+#endif
+    c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
+    if (mode.fog) {
+        SetFogColor(c, zdp, L, is_rect);
+    }
+    if (zdp.grayscale) {
+        const RGBA& g = zdp.grayscale_color;
+        c.gray[0] = kUnit.v[g.r];
+        c.gray[1] = kUnit.v[g.g];
+        c.gray[2] = kUnit.v[g.b];
+        c.gray[3] = kUnit.v[g.a];
+    }
+    SetInputSources(c, comb, zdp, L, v[0]->w);
+    writer =
+        WriterIndex(info.usedTextures[0], info.usedTextures[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
+    if (plan.keep) {
+        TriangleSetup& setup = sTriangleSetup;
+        setup.owner = gfx.mGeneration;
+        setup.comb = plan.comb;
+        setup.mode = mode;
+        setup.rttFound = plan.rttFound;
+        setup.rtt = plan.rtt;
+        setup.clampBits = plan.clampBits;
+        setup.inputsFollowW = InputsFollowW(c, comb, L);
+        setup.floats = floats;
+        setup.writer = writer;
+        setup.cull = CullTestOf(*gfx.mZsp);
+        // An import may have changed what the modes were decoded from: the next triangle works them out again.
+        gfx.mDraw.mTriangleSetupChanged = plan.imported;
+    }
+}
+
+// Writes the triangle's vertices into the batch, flushing it first when they would not fit and after when it is full.
+inline void WriteTriangleToBatch(Interpreter& gfx, const TrianglePlan& plan, const LoadedVertex* const v[3],
+                                 size_t floats, int writer, const GfxClipParameters& clip) {
+    if (gfx.mDraw.mBufVboLen + 3 * floats > kVboFloats) {
+        gfx.Flush();
+    }
+    VertexConstants& c = *plan.c;
+    c.invertY = clip.invertY;
+    c.zFrom0To1 = clip.z_is_from_0_to_1;
+    float* const batch = gfx.mDraw.mBufVbo.get();
+    gfx.mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + gfx.mDraw.mBufVboLen, v, plan.slots, c) - batch);
+    if (++gfx.mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
+        gfx.Flush();
+    }
+}
 
 } // namespace
 
@@ -1043,7 +1204,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     // The corners' flags are combined without a branch each: which of them are flat depends on the data.
     const bool allOrtho =
         (static_cast<unsigned>(v1->ortho) & static_cast<unsigned>(v2->ortho) & static_cast<unsigned>(v3->ortho)) != 0;
-    if (!is_rect && !mInZspClip && !allOrtho) {
+    if (!is_rect && !mDraw.mInZspClip && !allOrtho) {
         const uint8_t c1 = v1->guard;
         const uint8_t c2 = v2->guard;
         const uint8_t c3 = v3->guard;
@@ -1065,11 +1226,11 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     }
 
     const LoadedVertex* v[3] = {v1, v2, v3};
-    const bool widescreenRules = !is_rect && !mFbActive && allOrtho;
+    const bool widescreenRules = !is_rect && !mTargets.mFbActive && allOrtho;
     if (!is_rect && !widescreenRules && sTriangleSetup.drawsAlone && sTriangleSetup.owner == mGeneration &&
-        !mTriangleSetupChanged && mDispatching) {
+        !mDraw.mTriangleSetupChanged && mRun.mDispatching) {
         // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
-        mClip43ThisTri = false;
+        mDraw.mClip43ThisTri = false;
         const uint8_t slotsOfV[3] = {vtx1_idx, vtx2_idx, vtx3_idx};
         if (DrawWithKeptSetup(*this, v, slotsOfV)) {
             return;
@@ -1078,7 +1239,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
     sTriangleSetup.drawsAlone = false;
     sTriangleSetup.bindingsChecked = false;
 
-    if (!is_rect && !mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
+    if (!is_rect && !mTargets.mFbActive && !(v1->w == 1.0f && v2->w == 1.0f && v3->w == 1.0f)) {
         sSeen3DThisRun = true;
     }
 
@@ -1088,7 +1249,7 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         if (NoteWidescreenClip(false, false)) {
             zdp.viewport_or_scissor_changed = true;
         }
-        mClip43ThisTri = false;
+        mDraw.mClip43ThisTri = false;
     } else {
         ApplyWidescreenRules(is_rect, v, copies);
     }
@@ -1103,136 +1264,27 @@ void Interpreter::GfxSpTri1(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx
         ApplyViewportAndScissor(is_rect);
     }
 
-    TriangleSetup& setup = sTriangleSetup;
-    const bool keep = mDispatching && !is_rect;
-    bool reuse = keep && !mTriangleSetupChanged && setup.owner == mGeneration;
-    ColorCombiner* comb = setup.comb;
-    TriangleMode mode = setup.mode;
-    if (!reuse) {
-        mode = DecodeTriangleMode(zdp, L);
-        const uint64_t shaderId =
-            mShaderStack.empty() ? (~uint64_t{0} << SHADER_ID_SHIFT) : (mShaderStack.top() << SHADER_ID_SHIFT);
-        comb = LookupOrCreateColorCombiner({zdp.combine_mode, mode.options | shaderId, 0});
-    }
-    if (traces.tile1Log) {
-        TriangleTrace::Tile1(mDiagnostics, zdp);
-    }
-
-    RttHit rtt;
-    const bool rttFound = comb->usedTextures[0] && LookUpSlotTarget(*this, rtt);
-    reuse = reuse && !(comb->usedTextures[0] && zdp.textures_changed[0]) &&
-            !(comb->usedTextures[1] && zdp.textures_changed[1]) && SameTarget(rttFound, rtt, setup.rttFound, setup.rtt);
-
-    VertexConstants& c = keep ? setup.c : sLooseConstants;
-    TriangleTexture* const slots = keep ? setup.slots : sLooseSlots;
-    uint32_t clampBits = 0;
-    bool imported = false;
-    if (reuse) {
-        clampBits = setup.clampBits;
-        for (int t = 0; t < 2; t++) {
-            if (comb->usedTextures[t]) {
-                UpdateSlotSampler(*this, t, setup.linearFilter, setup.cms[t], setup.cmt[t]);
-            }
-        }
-    } else {
-        const bool linearFilter = ((zdp.other_mode_h >> 12) & 3) != 0;
-        uint8_t cms[2] = {};
-        uint8_t cmt[2] = {};
-        for (int t = 0; t < 2; t++) {
-            if (comb->usedTextures[t]) {
-                imported |= PrepareTextureSlot(*this, t, linearFilter, t == 0 && rttFound, rtt, slots[t], clampBits,
-                                               cms[t], cmt[t]);
-            }
-        }
-        if (keep) {
-            setup.linearFilter = linearFilter;
-            for (int t = 0; t < 2; t++) {
-                setup.cms[t] = cms[t];
-                setup.cmt[t] = cmt[t];
-            }
-        }
-    }
-
-    ShaderProgram* prg = UseTriangleProgram(*this, *comb, clampBits, mode.useAlpha);
-    if (prg != mTriangleProgramInfo.prg || prg == nullptr) {
+    TrianglePlan plan = PlanTriangle(*this, L, is_rect);
+    PrepareTriangleTextures(*this, plan);
+    ShaderProgram* prg = UseTriangleProgram(*this, *plan.comb, plan.clampBits, plan.mode.useAlpha);
+    if (prg != mDraw.mTriangleProgramInfo.prg || prg == nullptr) {
         ReadProgramInfo(*this, prg);
     }
-    const bool tex0 = mTriangleProgramInfo.usedTextures[0];
-    const bool tex1 = mTriangleProgramInfo.usedTextures[1];
     const GfxClipParameters clip = ClipParameters();
-
     if (gPortDrawLog) {
-        TriangleTrace::DrawLog(*this, v, tex1);
+        TriangleTrace::DrawLog(*this, v, mDraw.mTriangleProgramInfo.usedTextures[1]);
     }
 
+    TriangleSetup& setup = sTriangleSetup;
     size_t floats = setup.floats;
     int writer = setup.writer;
-    if (!reuse) {
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t] && !comb->usedTextures[t]) {
-                slots[t] = kUnpreparedSlot;
-            }
-        }
-        c.numInputs = mTriangleProgramInfo.numInputs;
-        // Flushing at 256 triangles only bounds the buffer for vertices of at most 32 floats.
-        floats = 4 + (mode.fog ? 4 : 0) + (zdp.grayscale ? 4 : 0) + c.numInputs * (mode.useAlpha ? 4u : 3u);
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t]) {
-                floats += 2 + (slots[t].clampS ? 1 : 0) + (slots[t].clampT ? 1 : 0);
-            }
-        }
-        c.addHalfTexel = ((zdp.other_mode_h >> 12) & 3) != 0 && !is_rect;
-#if defined(__SSE2__)
-        for (int t = 0; t < 2; t++) {
-            if (mTriangleProgramInfo.usedTextures[t]) {
-                SetTexCoordLanes(c.tex[t], slots[t], c.addHalfTexel);
-            }
-        }
-#endif
-        c.vertexAlphaIsOne = mode.fog && (L >> 30) != 2;
-        if (mode.fog) {
-            SetFogColor(c, zdp, L, is_rect);
-        }
-        if (zdp.grayscale) {
-            const RGBA& g = zdp.grayscale_color;
-            c.gray[0] = kUnit.v[g.r];
-            c.gray[1] = kUnit.v[g.g];
-            c.gray[2] = kUnit.v[g.b];
-            c.gray[3] = kUnit.v[g.a];
-        }
-        SetInputSources(c, *comb, zdp, L, v[0]->w);
-        writer = WriterIndex(tex0, tex1, mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
-        if (keep) {
-            setup.owner = mGeneration;
-            setup.comb = comb;
-            setup.mode = mode;
-            setup.rttFound = rttFound;
-            setup.rtt = rtt;
-            setup.clampBits = clampBits;
-            setup.inputsFollowW = InputsFollowW(c, *comb, L);
-            setup.floats = floats;
-            setup.writer = writer;
-            setup.cull = CullTestOf(zsp);
-            // An import may have changed what the modes were decoded from: the next triangle works them out again.
-            mTriangleSetupChanged = imported;
-        }
+    if (!plan.reuse) {
+        WorkOutVertexConstants(*this, plan, v, L, is_rect, floats, writer);
     } else if (setup.inputsFollowW) {
-        SetInputSources(c, *comb, zdp, L, v[0]->w);
+        SetInputSources(*plan.c, *plan.comb, zdp, L, v[0]->w);
     }
-    if (mBufVboLen + 3 * floats > kVboFloats) {
-        Flush();
-    }
-
-    c.invertY = clip.invertY;
-    c.zFrom0To1 = clip.z_is_from_0_to_1;
-    float* const batch = mBufVbo.get();
-    mBufVboLen =
-        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, slots, c) - batch);
-
-    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
-        Flush();
-    }
-    setup.drawsAlone = keep && !widescreenRules && !mTriangleSetupChanged && setup.owner == mGeneration &&
+    WriteTriangleToBatch(*this, plan, v, floats, writer, clip);
+    setup.drawsAlone = plan.keep && !widescreenRules && !mDraw.mTriangleSetupChanged && setup.owner == mGeneration &&
                        !traces.triLog && !traces.tile1Log && !gPortDrawLog &&
                        !ViewportAndScissorMayBeDue(zdp.viewport_or_scissor_changed, false);
     sWroteWithKeptSetup = setup.drawsAlone && prg != nullptr;
@@ -1258,14 +1310,14 @@ void Interpreter::GfxSpTri2(const uint8_t first[3], const uint8_t second[3]) {
         }
         if (drawn == PairTriangle::Done) {
             // As the quick form of the widescreen rules leaves it, which the kept set-up implies.
-            mClip43ThisTri = false;
+            mDraw.mClip43ThisTri = false;
         }
     }
 }
 
 Interpreter::RectangleStart Interpreter::StartRectangle() const {
     // What the first triangle will decode, before any import it makes.
-    return {mBufVboNumTris, mBufVboLen, RectangleTriangleMode(*mZdp).options};
+    return {mDraw.mBufVboNumTris, mDraw.mBufVboLen, RectangleTriangleMode(*mZdp).options};
 }
 
 bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
@@ -1274,15 +1326,15 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     // was flushed after it. Then, or when the first imported a texture that changed what the modes decode to, or when
     // a trace wants each triangle, the second takes the whole path.
     const Env::TriangleTraceSwitches& traces = Env::TriangleTraces();
-    if ((mBufVboNumTris == start.triangles && mBufVboLen == start.floats) || mTriangleProgramInfo.prg == nullptr ||
-        traces.triLog || traces.tile1Log || gPortDrawLog) {
+    if ((mDraw.mBufVboNumTris == start.triangles && mDraw.mBufVboLen == start.floats) ||
+        mDraw.mTriangleProgramInfo.prg == nullptr || traces.triLog || traces.tile1Log || gPortDrawLog) {
         return false;
     }
     size_t written;
-    if (mBufVboNumTris == start.triangles + 1) {
-        written = mBufVboLen - start.floats;
-    } else if (mBufVboNumTris == 1) {
-        written = mBufVboLen; // flushed before the first was written
+    if (mDraw.mBufVboNumTris == start.triangles + 1) {
+        written = mDraw.mBufVboLen - start.floats;
+    } else if (mDraw.mBufVboNumTris == 1) {
+        written = mDraw.mBufVboLen; // flushed before the first was written
     } else {
         return false;
     }
@@ -1293,18 +1345,18 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
     }
     // Otherwise the same combiner, slots, program and constants: the first one left them where it keeps them.
     const VertexConstants& c = sLooseConstants;
-    const bool* used = mTriangleProgramInfo.usedTextures;
+    const bool* used = mDraw.mTriangleProgramInfo.usedTextures;
     const size_t floats = written / 3;
     const int writer = WriterIndex(used[0], used[1], mode.fog, zdp.grayscale, mode.useAlpha, c.numInputs);
     const LoadedVertex* lv = &mZsp->loaded_vertices[kRectVertexBase];
     const LoadedVertex* const v[3] = {&lv[1], &lv[2], &lv[3]};
-    if (mBufVboLen + 3 * floats > kVboFloats) {
+    if (mDraw.mBufVboLen + 3 * floats > kVboFloats) {
         Flush();
     }
-    float* const batch = mBufVbo.get();
-    mBufVboLen =
-        static_cast<size_t>(kVertexWriters[static_cast<size_t>(writer)](batch + mBufVboLen, v, sLooseSlots, c) - batch);
-    if (++mBufVboNumTris == MAX_TRI_BUFFER) {
+    float* const batch = mDraw.mBufVbo.get();
+    mDraw.mBufVboLen = static_cast<size_t>(
+        kVertexWriters[static_cast<size_t>(writer)](batch + mDraw.mBufVboLen, v, sLooseSlots, c) - batch);
+    if (++mDraw.mBufVboNumTris == MAX_TRI_BUFFER) {
         Flush();
     }
     return true;
@@ -1312,7 +1364,7 @@ bool Interpreter::DrawRectangleSecondHalf(const RectangleStart& start) {
 
 void Interpreter::DrawClipFan(size_t count) {
     const LoadedVertex* lv = mZsp->loaded_vertices;
-    mInZspClip = true;
+    mDraw.mInZspClip = true;
     bool kept = false;
     for (size_t i = 2; i < count; i++) {
         const LoadedVertex* v[3] = {&lv[kClipVertexBase], &lv[kClipVertexBase + i - 1], &lv[kClipVertexBase + i]};
@@ -1326,28 +1378,28 @@ void Interpreter::DrawClipFan(size_t count) {
                   static_cast<uint8_t>(kClipVertexBase + i), false);
         kept = sWroteWithKeptSetup;
     }
-    mInZspClip = false;
+    mDraw.mInZspClip = false;
 }
 
 void Interpreter::Flush() {
-    if (mBufVboLen > 0 && sReplaySkipTarget) {
-        mBufVboLen = 0;
-        mBufVboNumTris = 0;
+    if (mDraw.mBufVboLen > 0 && sReplaySkipTarget) {
+        mDraw.mBufVboLen = 0;
+        mDraw.mBufVboNumTris = 0;
         return;
     }
-    if (mBufVboLen == 0) {
+    if (mDraw.mBufVboLen == 0) {
         return;
     }
     mRapi->SetCurrentPrimDepth(static_cast<float>(mZdp->prim_depth) / QZX_PRIM_DEPTH_MAX);
     {
         TimeRenderCall timer(sDrawTiming);
-        mRapi->DrawTriangles(mBufVbo.get(), mBufVboLen, mBufVboNumTris);
+        mRapi->DrawTriangles(mDraw.mBufVbo.get(), mDraw.mBufVboLen, mDraw.mBufVboNumTris);
     }
     if (Env::TraceRenderTiming()) {
-        sTriangleCount += mBufVboNumTris;
+        sTriangleCount += mDraw.mBufVboNumTris;
     }
-    mBufVboLen = 0;
-    mBufVboNumTris = 0;
+    mDraw.mBufVboLen = 0;
+    mDraw.mBufVboNumTris = 0;
 }
 
 } // namespace Rastra

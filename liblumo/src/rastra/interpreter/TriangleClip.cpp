@@ -151,8 +151,8 @@ inline uint8_t RejectionCode(const LoadedVertex& d) {
 // would leave them. A triangle whose winding is too close to edge-on to call (or with a w of 0) is cut as before.
 bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const LoadedVertex& b, const LoadedVertex& c) {
     const uint32_t cull = gfx.mZsp->geometry_mode & get_attr(CULL_BOTH);
-    if (cull == 0 || a.ortho || b.ortho || c.ortho || !(sSeen3DThisRun || gfx.mFbActive) || sLastClip43 || sWideFade ||
-        Env::TriLog()) {
+    if (cull == 0 || a.ortho || b.ortho || c.ortho || !(sSeen3DThisRun || gfx.mTargets.mFbActive) || sLastClip43 ||
+        sWideFade || Env::TriLog()) {
         return false;
     }
     if (cull == get_attr(CULL_BOTH)) {
@@ -180,7 +180,7 @@ bool CulledBeforeClipping(const Interpreter& gfx, const LoadedVertex& a, const L
 void Interpreter::ClipPolygon(uint8_t vtx1_idx, uint8_t vtx2_idx, uint8_t vtx3_idx) {
     LoadedVertex* lv = mZsp->loaded_vertices;
     const LoadedVertex* corner[3] = {&lv[vtx1_idx], &lv[vtx2_idx], &lv[vtx3_idx]};
-    if (!mClip43ThisTri && CulledBeforeClipping(*this, *corner[0], *corner[1], *corner[2])) {
+    if (!mDraw.mClip43ThisTri && CulledBeforeClipping(*this, *corner[0], *corner[1], *corner[2])) {
         return;
     }
 

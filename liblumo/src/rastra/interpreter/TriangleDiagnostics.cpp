@@ -68,12 +68,13 @@ void DrawLog(Interpreter& gfx, const LoadedVertex* const v[3], bool usesTexel1) 
                      v[1]->z, v[1]->w, v[2]->x, v[2]->y, v[2]->z, v[2]->w);
     }
 
-    const bool offscreen76 = gfx.mFbActive && gfx.mActiveFrameBuffer != gfx.mFrameBuffers.end() &&
-                             gfx.mActiveFrameBuffer->second.orig_width == 76;
+    const bool offscreen76 = gfx.mTargets.mFbActive &&
+                             gfx.mTargets.mActiveFrameBuffer != gfx.mTargets.mFrameBuffers.end() &&
+                             gfx.mTargets.mActiveFrameBuffer->second.orig_width == 76;
     if (offscreen76) {
         if (diagnostics.offscreenDraw.Take()) {
-            const XYWidthHeight& vp = gfx.mRenderingState.viewport;
-            const XYWidthHeight& sc = gfx.mRenderingState.scissor;
+            const XYWidthHeight& vp = gfx.mDraw.mRenderingState.viewport;
+            const XYWidthHeight& sc = gfx.mDraw.mRenderingState.scissor;
             std::fprintf(
                 stderr,
                 "[offdraw] vp=(%.0f,%.0f %.0fx%.0f) sc=(%.0f,%.0f %.0fx%.0f) v1=(%.1f,%.1f,%.1f,w=%.1f) rej=%x "

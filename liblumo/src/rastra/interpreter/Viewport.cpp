@@ -15,7 +15,7 @@ namespace Rastra {
 
 namespace {
 bool ActiveFbIs(const Interpreter& gfx) {
-    return gfx.mFbActive && gfx.mActiveFrameBuffer != gfx.mFrameBuffers.end();
+    return gfx.mTargets.mFbActive && gfx.mTargets.mActiveFrameBuffer != gfx.mTargets.mFrameBuffers.end();
 }
 
 void ScaleArea(XYWidthHeight* area, float x, float y, float sx, float sy) {
@@ -47,34 +47,36 @@ bool CycleNamesTexture(uint64_t cycleBits) {
 } // namespace
 
 float Interpreter::RenderAspectFactor() {
-    if (ActiveFbIs(*this) && (!mActiveFrameBuffer->second.resize || mActiveFrameBuffer->second.forceFixedAspect)) {
+    if (ActiveFbIs(*this) &&
+        (!mTargets.mActiveFrameBuffer->second.resize || mTargets.mActiveFrameBuffer->second.forceFixedAspect)) {
         return 1.0f;
     }
     WindowIsWide(); // brings the factor up to date
-    return mAspectFactor;
+    return mDraw.mAspectFactor;
 }
 
 bool Interpreter::WindowIsWide() {
     // Asked for every screen-space triangle and rectangle, twice for a rectangle; the answer and the aspect factor
     // change only with the render size.
-    if (mCurDimensions.width == mWideForWidth && mCurDimensions.height == mWideForHeight) {
-        return mWide;
+    if (mView.mCurDimensions.width == mDraw.mWideForWidth && mView.mCurDimensions.height == mDraw.mWideForHeight) {
+        return mDraw.mWide;
     }
-    mWideForWidth = mCurDimensions.width;
-    mWideForHeight = mCurDimensions.height;
-    const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
-    const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
-    mAspectFactor = (4.0f / 3.0f) / (w / h);
-    mWide = mAspectFactor < 0.999f;
-    return mWide;
+    mDraw.mWideForWidth = mView.mCurDimensions.width;
+    mDraw.mWideForHeight = mView.mCurDimensions.height;
+    const float w = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1));
+    const float h = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1));
+    mDraw.mAspectFactor = (4.0f / 3.0f) / (w / h);
+    mDraw.mWide = mDraw.mAspectFactor < 0.999f;
+    return mDraw.mWide;
 }
 
 Interpreter::XAspect Interpreter::XAspectForDraw() {
-    if (ActiveFbIs(*this) && (!mActiveFrameBuffer->second.resize || mActiveFrameBuffer->second.forceFixedAspect)) {
+    if (ActiveFbIs(*this) &&
+        (!mTargets.mActiveFrameBuffer->second.resize || mTargets.mActiveFrameBuffer->second.forceFixedAspect)) {
         return {false, 1.0f};
     }
-    const float w = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
-    const float h = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
+    const float w = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1));
+    const float h = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1));
     return {true, w / h};
 }
 
@@ -86,8 +88,8 @@ void Interpreter::AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, u
                                             uint32_t native_height) {
     const float nw = static_cast<float>(std::max<uint32_t>(2, native_width & ~1u));
     const float nh = static_cast<float>(std::max<uint32_t>(2, native_height & ~1u));
-    const float rw = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1));
-    const float rh = static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
+    const float rw = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1));
+    const float rh = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1));
     width = static_cast<uint32_t>(std::lround(rw / nw * static_cast<float>(width)));
     height = static_cast<uint32_t>(std::lround(rh / nh * static_cast<float>(height)));
     width = std::max<uint32_t>(width, 1);
@@ -95,12 +97,13 @@ void Interpreter::AdjustWidthHeightForScale(uint32_t& width, uint32_t& height, u
 }
 
 bool Interpreter::ViewportMatchesRendererResolution() {
-    return mCurDimensions.width == mGameWindowViewport.width && mCurDimensions.height == mGameWindowViewport.height;
+    return mView.mCurDimensions.width == mView.mGameWindowViewport.width &&
+           mView.mCurDimensions.height == mView.mGameWindowViewport.height;
 }
 
 void Interpreter::AdjustVIewportOrScissor(XYWidthHeight* area) {
     if (ActiveFbIs(*this)) {
-        const FBInfo& fb = mActiveFrameBuffer->second;
+        const FBInfo& fb = mTargets.mActiveFrameBuffer->second;
         const float y = static_cast<float>(fb.orig_height) - area->y;
         if (fb.resize) {
             const float sx =
@@ -117,17 +120,18 @@ void Interpreter::AdjustVIewportOrScissor(XYWidthHeight* area) {
     if (ClipParameters().invertY) {
         y = y - static_cast<float>(area->height);
     } else {
-        y = static_cast<float>(mNativeDimensions.height) - y;
+        y = static_cast<float>(mView.mNativeDimensions.height) - y;
     }
-    const float sx =
-        static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1)) / static_cast<float>(NativeWidthForScale());
-    const float sy =
-        static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1)) / static_cast<float>(NativeHeightForScale());
+    const float sx = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1)) /
+                     static_cast<float>(NativeWidthForScale());
+    const float sy = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1)) /
+                     static_cast<float>(NativeHeightForScale());
     ScaleArea(area, area->x, y, sx, sy);
-    if (!mRendersToFb || (mMsaaLevel >= 2 && ViewportMatchesRendererResolution())) {
-        area->x = static_cast<int16_t>(area->x + mGameWindowViewport.x);
-        area->y = static_cast<int16_t>(area->y + static_cast<int>(mGfxCurrentWindowDimensions.height) -
-                                       (mGameWindowViewport.y + static_cast<int>(mGameWindowViewport.height)));
+    if (!mTargets.mRendersToFb || (mTargets.mMsaaLevel >= 2 && ViewportMatchesRendererResolution())) {
+        area->x = static_cast<int16_t>(area->x + mView.mGameWindowViewport.x);
+        area->y =
+            static_cast<int16_t>(area->y + static_cast<int>(mView.mGfxCurrentWindowDimensions.height) -
+                                 (mView.mGameWindowViewport.y + static_cast<int>(mView.mGameWindowViewport.height)));
     }
 }
 
@@ -143,7 +147,7 @@ void Interpreter::CalcAndSetViewport(const RastraVp_t* viewport) {
     AdjustVIewportOrScissor(&area);
     mZdp->viewport = area;
     mZdp->viewport_or_scissor_changed = true;
-    if (gPortDrawLog && ActiveFbIs(*this) && mActiveFrameBuffer->second.orig_width == 76) {
+    if (gPortDrawLog && ActiveFbIs(*this) && mTargets.mActiveFrameBuffer->second.orig_width == 76) {
         std::fprintf(stderr, "[offvp] vscale=%d,%d vtrans=%d,%d -> vp=(%d,%d %ux%u)\n", viewport->vscale[0],
                      viewport->vscale[1], viewport->vtrans[0], viewport->vtrans[1], area.x, area.y, area.width,
                      area.height);
@@ -173,7 +177,7 @@ void Interpreter::GfxDpSetScissor(uint32_t mode, uint32_t ulx, uint32_t uly, uin
 void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], LoadedVertex copies[3]) {
     bool clip43 = false;
     bool wideFade = false;
-    if (!is_rect && !mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho && WindowIsWide()) {
+    if (!is_rect && !mTargets.mFbActive && v[0]->ortho && v[1]->ortho && v[2]->ortho && WindowIsWide()) {
         float yMin = 1e9f;
         float yMax = -1e9f;
         bool anyEdge = false;
@@ -213,7 +217,7 @@ void Interpreter::ApplyWidescreenRules(bool is_rect, const LoadedVertex* v[3], L
     if (NoteWidescreenClip(clip43, wideFade)) {
         mZdp->viewport_or_scissor_changed = true;
     }
-    mClip43ThisTri = clip43;
+    mDraw.mClip43ThisTri = clip43;
 }
 
 void Interpreter::ApplyViewportAndScissor(bool is_rect) {
@@ -222,9 +226,9 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         return;
     }
     const bool wide = WindowIsWide();
-    const int anchor = (!mFbActive && wide) ? sAnchor : 0;
-    const bool rect43 =
-        is_rect && !Env::NoRectScissor43() && !mFbActive && !sWideRects && !sWidePattern && anchor == 0 && wide;
+    const int anchor = (!mTargets.mFbActive && wide) ? sAnchor : 0;
+    const bool rect43 = is_rect && !Env::NoRectScissor43() && !mTargets.mFbActive && !sWideRects && !sWidePattern &&
+                        anchor == 0 && wide;
     ZDP& zdp = *mZdp;
     if (!zdp.viewport_or_scissor_changed && anchor == sAppliedAnchor && rect43 == sAppliedRectScissor43) {
         return;
@@ -235,24 +239,25 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
     const int shift =
         anchor == 0 || anchor == 2
             ? 0
-            : static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mCurDimensions.width) * 0.5f)) * anchor;
+            : static_cast<int>(std::lround((1.0f - k) * static_cast<float>(mView.mCurDimensions.width) * 0.5f)) *
+                  anchor;
     sAppliedAnchor = anchor;
 
     XYWidthHeight vp = zdp.viewport;
     vp.x = static_cast<int16_t>(vp.x + shift);
-    if (!(vp == mRenderingState.viewport)) {
+    if (!(vp == mDraw.mRenderingState.viewport)) {
         Flush();
         mRapi->SetViewport(vp.x, vp.y, static_cast<int>(vp.width), static_cast<int>(vp.height));
-        mRenderingState.viewport = vp;
+        mDraw.mRenderingState.viewport = vp;
     }
 
     XYWidthHeight s = zdp.scissor;
     if (rect43) {
         XYWidthHeight full;
         full.x = 0;
-        full.y = static_cast<int16_t>(mNativeDimensions.height);
-        full.width = mNativeDimensions.width;
-        full.height = mNativeDimensions.height;
+        full.y = static_cast<int16_t>(mView.mNativeDimensions.height);
+        full.width = mView.mNativeDimensions.width;
+        full.height = mView.mNativeDimensions.height;
         AdjustVIewportOrScissor(&full);
         if (full.width != 0 &&
             (s.x > full.x || s.x + static_cast<int64_t>(s.width) < full.x + static_cast<int64_t>(full.width))) {
@@ -269,15 +274,15 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         s.x = static_cast<int16_t>(left);
         s.width = static_cast<uint32_t>(std::max(x + static_cast<int>(s.width), left) - left);
     }
-    if ((sLock43ThisRun || mClip43ThisTri) && anchor == 0 && !mFbActive && !sWidePattern && !sWideFade) {
-        const float h = static_cast<float>(mNativeDimensions.width) * 0.5f;
-        const float aspect = static_cast<float>(std::max<uint32_t>(mCurDimensions.width, 1)) /
-                             static_cast<float>(std::max<uint32_t>(mCurDimensions.height, 1));
+    if ((sLock43ThisRun || mDraw.mClip43ThisTri) && anchor == 0 && !mTargets.mFbActive && !sWidePattern && !sWideFade) {
+        const float h = static_cast<float>(mView.mNativeDimensions.width) * 0.5f;
+        const float aspect = static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.width, 1)) /
+                             static_cast<float>(std::max<uint32_t>(mView.mCurDimensions.height, 1));
         XYWidthHeight q;
         q.x = static_cast<int16_t>(std::lround(h - (4.0f / 3.0f) * h / aspect));
-        q.y = static_cast<int16_t>(mNativeDimensions.height);
+        q.y = static_cast<int16_t>(mView.mNativeDimensions.height);
         q.width = static_cast<uint32_t>(std::lround(2.0f * h * (4.0f / 3.0f) / aspect));
-        q.height = mNativeDimensions.height;
+        q.height = mView.mNativeDimensions.height;
         AdjustVIewportOrScissor(&q);
         const int64_t x0 = std::max<int64_t>(s.x, q.x);
         const int64_t y0 = std::max<int64_t>(s.y, q.y);
@@ -288,10 +293,10 @@ void Interpreter::ApplyViewportAndScissor(bool is_rect) {
         s.width = static_cast<uint32_t>(std::max<int64_t>(x1 - x0, 0));
         s.height = static_cast<uint32_t>(std::max<int64_t>(y1 - y0, 0));
     }
-    if (!(s == mRenderingState.scissor)) {
+    if (!(s == mDraw.mRenderingState.scissor)) {
         Flush();
         mRapi->SetScissor(s.x, s.y, static_cast<int>(s.width), static_cast<int>(s.height));
-        mRenderingState.scissor = s;
+        mDraw.mRenderingState.scissor = s;
     }
     zdp.viewport_or_scissor_changed = false;
 }

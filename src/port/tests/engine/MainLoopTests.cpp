@@ -185,8 +185,8 @@ TEST_F(Presentation, InBetweenPictureIsAReplayPassThatLeavesTheTranslatorFrameOp
     EXPECT_TRUE(Rastra::gPortReplayFrame);
     const auto gfx = mSetup.Window->GetInterpreterWeak().lock();
     ASSERT_TRUE(gfx);
-    EXPECT_FALSE(gfx->mReplayPass);
-    EXPECT_FALSE(gfx->mReplayReadback);
+    EXPECT_FALSE(gfx->mCycle.mReplayPass);
+    EXPECT_FALSE(gfx->mCycle.mReplayReadback);
 
     ASSERT_TRUE(Port::RunFrameWith(mList, &replacements, true, true));
     EXPECT_FALSE(Rastra::gPortReplayFrame);

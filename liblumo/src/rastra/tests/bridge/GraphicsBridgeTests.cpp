@@ -25,22 +25,22 @@ TEST_F(GraphicsBridge, WithoutAWindowNothingHappensAndDepthIsZero) {
     GfxSetNativeDimensions(640, 480);
     GfxGetPixelDepthPrepare(1, 2);
     EXPECT_EQ(GfxGetPixelDepth(1, 2), 0);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 320u);
-    EXPECT_TRUE(mGfx->mGetPixelDepthPending.empty());
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 320u);
+    EXPECT_TRUE(mGfx->mTargets.mGetPixelDepthPending.empty());
     EXPECT_EQ(GfxGetRastraWindow(), nullptr);
 }
 
 TEST_F(GraphicsBridge, CallsReachTheWindowsInterpreter) {
     GfxSetRastraWindow(std::make_shared<Rastra::RastraWindow>(mGfx));
     GfxSetNativeDimensions(640, 480);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 640u);
-    EXPECT_EQ(mGfx->mNativeDimensions.height, 480u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.height, 480u);
     GfxSetNativeDimensions(320, 240);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 320u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 320u);
 
-    mGfx->mCurDimensions.width = 320;
-    mGfx->mCurDimensions.height = 240;
-    mGfx->mRendersToFb = true;
+    mGfx->mView.mCurDimensions.width = 320;
+    mGfx->mView.mCurDimensions.height = 240;
+    mGfx->mTargets.mRendersToFb = true;
     mApi.mDepths[{5.0f, 6.0f}] = 77;
     GfxGetPixelDepthPrepare(7, 8);
     EXPECT_EQ(GfxGetPixelDepth(5, 6), 77);
@@ -55,8 +55,8 @@ TEST_F(GraphicsBridge, ASecondWindowReplacesTheFirstAndReleasesIt) {
     GfxSetRastraWindow(std::make_shared<Rastra::RastraWindow>(other));
     EXPECT_TRUE(watch.expired());
     GfxSetNativeDimensions(640, 480);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 320u);
-    EXPECT_EQ(other->mNativeDimensions.width, 640u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 320u);
+    EXPECT_EQ(other->mView.mNativeDimensions.width, 640u);
     EXPECT_EQ(GfxGetRastraWindow()->GetInterpreterWeak().lock(), other);
 }
 

@@ -113,10 +113,10 @@ TEST_F(Combiners, UnsupportedSelectorReadsAsZero) {
 TEST_F(Combiners, PreviousCombinerHitSkipsTheLookupAndAMissFlushesFirst) {
     const auto* a = &Make(1);
     EXPECT_EQ(&Make(1), a);
-    EXPECT_EQ(mGfx->mColorCombinerPool.size(), 1u);
+    EXPECT_EQ(mGfx->mShading.mColorCombinerPool.size(), 1u);
     Make(2);
     EXPECT_EQ(&Make(1), a);
-    EXPECT_EQ(mGfx->mColorCombinerPool.size(), 2u);
+    EXPECT_EQ(mGfx->mShading.mColorCombinerPool.size(), 2u);
 }
 
 uint64_t sCreated = 0;
@@ -139,16 +139,16 @@ TEST_F(Combiners, WarmupBuildsQueuedPairsAndSkipsKnownOnes) {
     mGfx->WarmupStep();
     EXPECT_THAT(mApi.Calls("Create"),
                 ElementsAre("CreateAndLoadNewShader(0x2, 0x2)", "CreateAndLoadNewShader(0x3, 0x3)"));
-    EXPECT_EQ(mGfx->mRenderingState.mShaderProgram, nullptr);
-    EXPECT_TRUE(mGfx->mWarmupQueue.empty());
+    EXPECT_EQ(mGfx->mDraw.mRenderingState.mShaderProgram, nullptr);
+    EXPECT_TRUE(mGfx->mShading.mWarmupQueue.empty());
     EXPECT_FLOAT_EQ(mGfx->ShaderWarmupProgress(), 1.0f); // the API's own progress once finished
 }
 
 TEST_F(Combiners, ShaderCacheClearDropsCombinersAndPrograms) {
     Make(1);
     gfx_shader_cache_clear();
-    EXPECT_TRUE(mGfx->mColorCombinerPool.empty());
-    EXPECT_EQ(mGfx->mPrevCombiner, mGfx->mColorCombinerPool.end());
+    EXPECT_TRUE(mGfx->mShading.mColorCombinerPool.empty());
+    EXPECT_EQ(mGfx->mShading.mPrevCombiner, mGfx->mShading.mColorCombinerPool.end());
     EXPECT_THAT(mApi.Calls("Clear"), ElementsAre("ClearShaderCache()"));
 }
 
@@ -169,7 +169,7 @@ TEST_F(Combiners, CustomShaderNamesAreCopiedAndInvalidPathsRejected) {
     mGfx->PushShader("no prefix here");
     mGfx->PushShader(odd + 1);
     EXPECT_EQ(log.Count("G_PUSH_SHADER: Shader is not a valid KZR resource name, unable to register push shader"), 2u);
-    EXPECT_EQ(mGfx->mShaderStack.size(), 1u);
+    EXPECT_EQ(mGfx->mShading.mShaderStack.size(), 1u);
     mGfx->PopShader();
     mGfx->PopShader(); // empty: logged, nothing happens
     EXPECT_TRUE(log.Contains("G_POP_SHADER with no pushed shader"));

@@ -33,7 +33,7 @@ TEST_F(Dispatch, ListOfOnlyEndPreparesAndFinishesTheFrame) {
                                        "StartFrame()", "StartDrawToFramebuffer(1, 2)", "ClearFramebuffer(false, true)",
                                        "StartDrawToFramebuffer(0, 1)", "ClearFramebuffer(true, true)",
                                        "GetFramebufferTextureId(1)"));
-    EXPECT_EQ(mGfx->mGfxFrameBufferFb, 1);
+    EXPECT_EQ(mGfx->mTargets.mGfxFrameBufferFb, 1);
     EXPECT_TRUE(Rastra::g_exec_stack.cmd_stack.empty());
 }
 
@@ -79,7 +79,7 @@ TEST_F(Dispatch, BranchToNullEndsTheListButKeepsTheMarker) {
     main.Op(0xDE, 0x010000, 0); // ends the run without an end command, which would clear the marker
     Run(main);
     EXPECT_EQ(Marks(), 1u << 6);
-    EXPECT_TRUE(mGfx->mMarkerOn);
+    EXPECT_TRUE(mGfx->mRun.mMarkerOn);
 }
 
 TEST_F(Dispatch, TwoBranchesInARowRemoveBothNullMarkers) {
@@ -220,8 +220,8 @@ TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
         return at >= sData && at < sData + 48 ? static_cast<size_t>(sData + 48 - at) : 0;
     };
     auto* saved = Rastra::gPortAddressResolver;
-    mGfx->mSegmentPointers[6] = reinterpret_cast<uintptr_t>(sData + 16); // 32 bytes of data left
-    const uintptr_t base = mGfx->mSegmentPointers[6];
+    mGfx->mRun.mSegmentPointers[6] = reinterpret_cast<uintptr_t>(sData + 16); // 32 bytes of data left
+    const uintptr_t base = mGfx->mRun.mSegmentPointers[6];
     const Rastra::AddressResolver knowsNothing = [](uint32_t) -> void* { return nullptr; };
     for (const bool resolver : {true, false}) {
         Rastra::gPortAddressResolver = resolver ? knowsNothing : nullptr;
@@ -234,7 +234,7 @@ TEST_F(Dispatch, SegmentIntoConsoleDataEndsWithTheData) {
     Rastra::gPortAddressResolver = knowsNothing;
     EXPECT_EQ(mGfx->SegAddr(0x06000020), 0u);
     // A console value as a base stays a console value, also when the offset carries it past 32 bits.
-    mGfx->mSegmentPointers[7] = 0xFFFF0000;
+    mGfx->mRun.mSegmentPointers[7] = 0xFFFF0000;
     Rastra::gPortAddressResolver = nullptr;
     EXPECT_EQ(mGfx->SegAddr(0x07010005), 0x00000004u);
     Rastra::gPortAddressResolver = saved;
@@ -436,7 +436,7 @@ TEST_F(Dispatch, ListIndexCallsIntoASegment) {
     seg.End();
     Mark(seg, 5);
     seg.End();
-    mGfx->mSegmentPointers[3] = seg.Addr();
+    mGfx->mRun.mSegmentPointers[3] = seg.Addr();
     DisplayList dl;
     dl.Op(0x3D, 0, (3u << 24) | 1);   // command 1 of segment 3
     dl.Op(0x3D, 0, (200u << 24) | 1); // segment outside the table: nothing
@@ -448,7 +448,7 @@ TEST_F(Dispatch, ListIndexCallsIntoASegment) {
 // Console address forms and their host pointers.
 TEST_F(Dispatch, SegmentedAddressesResolveByTheOneRule) {
     static uint8_t sBlob[64];
-    mGfx->mSegmentPointers[2] = 0x7000000000;
+    mGfx->mRun.mSegmentPointers[2] = 0x7000000000;
     const uintptr_t blob = reinterpret_cast<uintptr_t>(sBlob);
     struct Row {
         bool resolver;

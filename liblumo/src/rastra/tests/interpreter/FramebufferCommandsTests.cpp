@@ -17,10 +17,10 @@ namespace {
 class FramebufferCommands : public FramebufferTest {
 protected:
     void Render(uint32_t w, uint32_t h) {
-        mGfx->mCurDimensions.width = w;
-        mGfx->mCurDimensions.height = h;
-        mGfx->mGameWindowViewport = {0, 0, w, h};
-        mGfx->mGfxCurrentWindowDimensions = {1.0f, w, h, static_cast<float>(w) / static_cast<float>(h)};
+        mGfx->mView.mCurDimensions.width = w;
+        mGfx->mView.mCurDimensions.height = h;
+        mGfx->mView.mGameWindowViewport = {0, 0, w, h};
+        mGfx->mView.mGfxCurrentWindowDimensions = {1.0f, w, h, static_cast<float>(w) / static_cast<float>(h)};
     }
 };
 
@@ -32,7 +32,7 @@ TEST_F(FramebufferCommands, GameFramebuffersFollowTheRenderSizeWhenAskedTo) {
         mApi.Calls("UpdateFramebufferParameters"),
         ElementsAre(fmt::format("UpdateFramebufferParameters({}, 100, 50, 1, true, true, true, true)", fixed),
                     fmt::format("UpdateFramebufferParameters({}, 400, 200, 1, true, true, true, true)", scaled)));
-    const Rastra::FBInfo& info = mGfx->mFrameBuffers.at(scaled);
+    const Rastra::FBInfo& info = mGfx->mTargets.mFrameBuffers.at(scaled);
     EXPECT_EQ(info.orig_width, 100u);
     EXPECT_EQ(info.applied_width, 400u);
     EXPECT_EQ(info.native_width, 321u);
@@ -53,14 +53,14 @@ TEST_F(FramebufferCommands, SetAndResetSelectTheFramebufferAndTheGamePicture) {
                 ElementsAre("StartDrawToFramebuffer(1, 2)", fmt::format("StartDrawToFramebuffer({}, 1)", fb),
                             "StartDrawToFramebuffer(1, 2)", "StartDrawToFramebuffer(0, 2)",
                             "StartDrawToFramebuffer(0, 1)"));
-    EXPECT_FALSE(mGfx->mFbActive);
+    EXPECT_FALSE(mGfx->mTargets.mFbActive);
 
     mGfx->GfxSetFb(fb);
-    EXPECT_TRUE(mGfx->mFbActive);
-    EXPECT_EQ(mGfx->mActiveFrameBuffer->first, fb);
+    EXPECT_TRUE(mGfx->mTargets.mFbActive);
+    EXPECT_EQ(mGfx->mTargets.mActiveFrameBuffer->first, fb);
     mGfx->GfxResetFb();
-    EXPECT_FALSE(mGfx->mFbActive);
-    EXPECT_EQ(mGfx->mActiveFrameBuffer, mGfx->mFrameBuffers.end());
+    EXPECT_FALSE(mGfx->mTargets.mFbActive);
+    EXPECT_EQ(mGfx->mTargets.mActiveFrameBuffer, mGfx->mTargets.mFrameBuffers.end());
 }
 
 TEST_F(FramebufferCommands, CopyOnceCopiesOncePerFlag) {
@@ -80,8 +80,8 @@ TEST_F(FramebufferCommands, CopyOnceCopiesOncePerFlag) {
 
 TEST_F(FramebufferCommands, CopyFromTheWindowTakesTheGameViewport) {
     Render(640, 480);
-    mGfx->mGameWindowViewport = {10, 20, 320, 240};
-    mGfx->mRendersToFb = false;
+    mGfx->mView.mGameWindowViewport = {10, 20, 320, 240};
+    mGfx->mTargets.mRendersToFb = false;
     mGfx->CopyFrameBuffer(4, 0, false, nullptr);
     EXPECT_THAT(mApi.Calls("CopyFramebuffer("), ElementsAre("CopyFramebuffer(4, 0, 10, 20, 330, 260, 0, 0, 640, 480)"));
     // A flag address the list cannot own is not written.
@@ -158,9 +158,9 @@ TEST_F(FramebufferCommands, DepthQueryCoordinatesFollowTheActiveFramebuffer) {
     EXPECT_FLOAT_EQ(y, 16);
 
     mGfx->GfxResetFb();
-    mGfx->mRendersToFb = false;
-    mGfx->mGameWindowViewport = {100, 10, 1280, 960};
-    mGfx->mGfxCurrentWindowDimensions = {1.0f, 1480, 1000, 0.0f};
+    mGfx->mTargets.mRendersToFb = false;
+    mGfx->mView.mGameWindowViewport = {100, 10, 1280, 960};
+    mGfx->mView.mGfxCurrentWindowDimensions = {1.0f, 1480, 1000, 0.0f};
     x = 0;
     y = 0;
     mGfx->AdjustPixelDepthCoordinates(x, y);
@@ -176,7 +176,7 @@ TEST_F(FramebufferCommands, EachShownAddressKeepsItsFramebufferAndDrawStamp) {
     Screen(0x40000);
     const int second = Rastra::sMainFbs.at(Addr(0x40000));
     EXPECT_NE(second, 1);
-    EXPECT_EQ(mGfx->mGameFb, second);
+    EXPECT_EQ(mGfx->mTargets.mGameFb, second);
     EXPECT_THAT(mApi.mLog,
                 ElementsAre(fmt::format("CreateFramebuffer() -> {}", second),
                             fmt::format("UpdateFramebufferParameters({}, 640, 480, 1, true, true, true, true)", second),
@@ -184,14 +184,14 @@ TEST_F(FramebufferCommands, EachShownAddressKeepsItsFramebufferAndDrawStamp) {
     EXPECT_EQ(Port_GpuDrawStamp(Addr(0)), 1u);
     EXPECT_EQ(Port_GpuDrawStamp(Addr(0x40000)), 2u);
     Screen(0);
-    EXPECT_EQ(mGfx->mGameFb, 1);
+    EXPECT_EQ(mGfx->mTargets.mGameFb, 1);
     EXPECT_EQ(Port_GpuDrawStamp(Addr(0)), 3u);
     EXPECT_EQ(mApi.Calls("CreateFramebuffer").size(), 1u);
     // A 640-wide image makes the console picture 640 x 480; a 320-wide one 320 x 240.
     ColorImage(640, At(0));
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 640u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
     Screen(0);
-    EXPECT_EQ(mGfx->mNativeDimensions.height, 240u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.height, 240u);
 }
 
 TEST_F(FramebufferCommands, WideWindowsClearBothMarginsOncePerRun) {
@@ -265,25 +265,25 @@ TEST_F(FramebufferCommandsNextWindow, AnInterpreterStartedAfterAnotherKeepsNoneO
     mGfx = std::make_shared<Rastra::Interpreter>();
     Rastra::GfxSetInstance(mGfx);
     ASSERT_TRUE(mGfx->Init(&mWindow, &mNextApi, "Test", false, 640, 480, 0, 0, nullptr, nullptr));
-    mGfx->mRendersToFb = true;
+    mGfx->mTargets.mRendersToFb = true;
     Render(640, 480);
     const int icon = Target(0x90000, 40, 40).fb;
     ASSERT_EQ(icon, oldSecond) << "the new API hands out the old screen framebuffer's id to the first target";
     Rastra::Interpreter::RttHit hit{};
     EXPECT_FALSE(mGfx->RttLookup(At(0x80000), &hit)) << "the old API's target at " << oldIcon;
     Screen(0);
-    EXPECT_EQ(mGfx->mGameFb, 1);
+    EXPECT_EQ(mGfx->mTargets.mGameFb, 1);
     Screen(0x40000);
-    EXPECT_NE(mGfx->mGameFb, icon) << "the second screen image is drawn into the render target";
+    EXPECT_NE(mGfx->mTargets.mGameFb, icon) << "the second screen image is drawn into the render target";
     EXPECT_EQ(Rastra::sOffscreenFbs.at(Addr(0x90000)).fb, icon);
-    EXPECT_THAT(mNextApi.mLog, Contains(fmt::format("StartDrawToFramebuffer({}, 2)", mGfx->mGameFb)));
+    EXPECT_THAT(mNextApi.mLog, Contains(fmt::format("StartDrawToFramebuffer({}, 2)", mGfx->mTargets.mGameFb)));
 }
 
 TEST_F(FramebufferCommands, TexturesOfRegisteredAddressesComeFromTheirFramebuffer) {
     gfx_register_fb_texture(Addr(0x100), 9);
-    EXPECT_EQ(mGfx->mFbTextures.at(Addr(0x100)), 9);
+    EXPECT_EQ(mGfx->mTargets.mFbTextures.at(Addr(0x100)), 9);
     gfx_unregister_fb_texture(Addr(0x100));
-    EXPECT_TRUE(mGfx->mFbTextures.empty());
+    EXPECT_TRUE(mGfx->mTargets.mFbTextures.empty());
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
             --it;
             return a < it->first + it->second ? it->first + it->second - a : 0;
         };
-        mGfx->mRendersToFb = true;
+        mGfx->mTargets.mRendersToFb = true;
         mApi.Clear();
     }
     // A read-back still pending hands its token back to the API that made it.

@@ -112,8 +112,8 @@ TEST_F(Geometry, PopBelowEmptyStopsAtZeroAndALaterMultiplyLoads) {
 
 TEST_F(Geometry, VertexTransformFillsClipCodesAndScreenEdges) {
     LoadIdentityProjectionAndModelview();
-    mGfx->mCurDimensions.width = 640;
-    mGfx->mCurDimensions.height = 480;
+    mGfx->mView.mCurDimensions.width = 640;
+    mGfx->mView.mCurDimensions.height = 480;
     const Rastra::RastraVtx vtx[] = {Vtx(1, 0, 0), Vtx(0, 2, 0), Vtx(0, 0, -1), Vtx(0, 0, 0)};
     mGfx->GfxSpVertex(4, 10, vtx);
     const auto* lv = &Zsp().loaded_vertices[10];
@@ -147,8 +147,8 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
             Rastra::MtxS mv = ToMtx(view);
             mGfx->GfxSpMatrix(0x4 | 0x2, p.m);
             mGfx->GfxSpMatrix(0x2, mv.m);
-            mGfx->mCurDimensions.width = width;
-            mGfx->mCurDimensions.height = 480;
+            mGfx->mView.mCurDimensions.width = width;
+            mGfx->mView.mCurDimensions.height = 480;
             mGfx->GfxSpVertex(vtx.size(), 1, vtx.data());
             std::vector<Rastra::LoadedVertex> together(&Zsp().loaded_vertices[1],
                                                        &Zsp().loaded_vertices[1 + vtx.size()]);
@@ -189,8 +189,8 @@ TEST_F(Geometry, VerticesLoadedTogetherMatchVerticesLoadedOneByOne) {
 
 TEST_F(Geometry, WideWindowNarrowsXButNotTheEdgeValue) {
     LoadIdentityProjectionAndModelview();
-    mGfx->mCurDimensions.width = 1920;
-    mGfx->mCurDimensions.height = 1080;
+    mGfx->mView.mCurDimensions.width = 1920;
+    mGfx->mView.mCurDimensions.height = 1080;
     const Rastra::RastraVtx vtx[] = {Vtx(1, 0, 0)};
     mGfx->GfxSpVertex(1, 0, vtx);
     EXPECT_FLOAT_EQ(Zsp().loaded_vertices[0].x, 0.75f);
@@ -316,21 +316,21 @@ TEST_F(Geometry, LightCountWordsAgreeAndAreClamped) {
 TEST_F(Geometry, SegmentWordOutsideTheTableIsRejectedOnce) {
     Fakes::LogCapture log;
     mGfx->GfxSpMovewordRastraex2(6, 15 * 4, 0x1234);
-    EXPECT_EQ(mGfx->mSegmentPointers[15], 0x1234u);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[15], 0x1234u);
     mGfx->GfxSpMovewordRastraex2(6, 16 * 4, 0x5678);
     mGfx->GfxSpMovewordRastra(6, 200 * 4, 0x5678);
     EXPECT_EQ(log.Count("outside the segment table"), 1u);
-    for (uintptr_t seg : mGfx->mSegmentPointers) {
+    for (uintptr_t seg : mGfx->mRun.mSegmentPointers) {
         EXPECT_NE(seg, 0x5678u);
     }
 }
 
 TEST_F(Geometry, InterpolationSegmentWordAppliesOnlyToItsPicture) {
-    mGfx->mInterpolationIndex = 2;
+    mGfx->mCycle.mInterpolationIndex = 2;
     mGfx->GfxSpMovewordRastraex2(7, (2 << 4) | 5, 0xAAAA);
     mGfx->GfxSpMovewordRastraex2(7, (3 << 4) | 6, 0xBBBB);
-    EXPECT_EQ(mGfx->mSegmentPointers[5], 0xAAAAu);
-    EXPECT_EQ(mGfx->mSegmentPointers[6], 0u);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[5], 0xAAAAu);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[6], 0u);
 }
 
 TEST_F(Geometry, VertexLoadsPastSlot63AreRejected) {

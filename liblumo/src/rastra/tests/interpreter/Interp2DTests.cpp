@@ -86,9 +86,9 @@ class Interp2D : public FramebufferTest {
 protected:
     void SetUp() override {
         FramebufferTest::SetUp();
-        mGfx->mCurDimensions.width = 640;
-        mGfx->mCurDimensions.height = 480;
-        mGfx->mGameWindowViewport = {0, 0, 640, 480};
+        mGfx->mView.mCurDimensions.width = 640;
+        mGfx->mView.mCurDimensions.height = 480;
+        mGfx->mView.mGameWindowViewport = {0, 0, 640, 480};
         Zdp().combine_mode = kShadeCombine;
     }
 
@@ -103,7 +103,7 @@ protected:
     }
 
     void Picture(DisplayList& dl, float t) {
-        mGfx->mReplayT = t;
+        mGfx->mCycle.mReplayT = t;
         Run(dl);
     }
 
@@ -160,10 +160,10 @@ TEST_F(Interp2D, PreparingLeavesTheInterpreterAsItWas) {
     second.Add(0xF5000000 | (2u << 19), 3u << 24); // tile 3
     second.Op(0xF7, 0, 0xF801F801);                // fill colour
     second.End();
-    mGfx->mSegmentPointers[5] = 0x1000;
+    mGfx->mRun.mSegmentPointers[5] = 0x1000;
     const size_t regions = Rastra::sTmemRegions.size();
     mGfx->Interp2DPrepare(second.Data());
-    EXPECT_EQ(mGfx->mSegmentPointers[5], 0x1000u);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[5], 0x1000u);
     EXPECT_EQ(Zdp().texture_tile[3].siz, 0);
     EXPECT_EQ(Zdp().fill_color.r, 0);
     EXPECT_EQ(Rastra::sTmemRegions.size(), regions);

@@ -20,18 +20,18 @@ TEST(InterpreterInit, OpensTheWindowThenSetsUpTheApi) {
     Fakes::RecordingRenderingApi api;
     Fakes::FakeWindowBackend window;
     auto gfx = std::make_shared<Rastra::Interpreter>();
-    EXPECT_EQ(gfx->mCurDimensions.internal_mul, 0.0f);
-    EXPECT_EQ(gfx->mNativeDimensions.width, 0u);
+    EXPECT_EQ(gfx->mView.mCurDimensions.internal_mul, 0.0f);
+    EXPECT_EQ(gfx->mView.mNativeDimensions.width, 0u);
     Rastra::ucode_handler_index = 1;
     gfx->Init(&window, &api, "Game", true, 800, 600, 0, 0, nullptr, nullptr);
     EXPECT_THAT(window.mLog, ElementsAre("Init(Game, Null, true, 800, 600)"));
     EXPECT_THAT(api.mLog, ElementsAre("Init()", "UpdateFramebufferParameters(0, 800, 600, 1, false, true, true, true)",
                                       "CreateFramebuffer() -> 1", "CreateFramebuffer() -> 2"));
-    EXPECT_EQ(gfx->mNativeDimensions.width, 320u);
-    EXPECT_EQ(gfx->mNativeDimensions.height, 240u);
+    EXPECT_EQ(gfx->mView.mNativeDimensions.width, 320u);
+    EXPECT_EQ(gfx->mView.mNativeDimensions.height, 240u);
     EXPECT_EQ(Rastra::ucode_handler_index, 4u);
-    EXPECT_EQ(gfx->mCurDimensions.internal_mul, 1.0f);
-    EXPECT_EQ(gfx->mTexUploadBufferSize, 64u * 64u * 4u);
+    EXPECT_EQ(gfx->mView.mCurDimensions.internal_mul, 1.0f);
+    EXPECT_EQ(gfx->mTexturing.mTexUploadBufferSize, 64u * 64u * 4u);
 }
 
 TEST(InterpreterInit, NativeSizeFromTheEnvironmentAndBadValuesFallBack) {
@@ -49,8 +49,8 @@ TEST(InterpreterInit, NativeSizeFromTheEnvironmentAndBadValuesFallBack) {
         Fakes::FakeWindowBackend window;
         Rastra::Interpreter gfx;
         gfx.Init(&window, &api, "Game", false, 640, 480, 0, 0, nullptr, nullptr);
-        EXPECT_EQ(gfx.mNativeDimensions.width, row.width) << row.w;
-        EXPECT_EQ(gfx.mNativeDimensions.height, row.height) << row.h;
+        EXPECT_EQ(gfx.mView.mNativeDimensions.width, row.width) << row.w;
+        EXPECT_EQ(gfx.mView.mNativeDimensions.height, row.height) << row.h;
     }
 }
 
@@ -67,8 +67,8 @@ TEST(InterpreterInit, ConsoleVariablesComeThroughTheSeam) {
     Fakes::FakeWindowBackend window;
     Rastra::Interpreter gfx;
     gfx.Init(&window, &api, "Game", false, 640, 480, 0, 0, nullptr, nullptr);
-    EXPECT_EQ(gfx.mCurDimensions.internal_mul, 2.0f);
-    EXPECT_EQ(gfx.mMsaaLevel, 4u);
+    EXPECT_EQ(gfx.mView.mCurDimensions.internal_mul, 2.0f);
+    EXPECT_EQ(gfx.mTargets.mMsaaLevel, 4u);
     Rastra::InstallServices({});
 }
 
@@ -80,8 +80,8 @@ TEST(InterpreterInit, ReadsTheConsoleVariableComponentWhenGiven) {
     Fakes::FakeWindowBackend window;
     Rastra::Interpreter gfx;
     gfx.Init(&window, &api, "Game", false, 640, 480, 0, 0, cvars, nullptr);
-    EXPECT_EQ(gfx.mCurDimensions.internal_mul, 1.5f);
-    EXPECT_EQ(gfx.mMsaaLevel, 1u); // no multisampling below one sample
+    EXPECT_EQ(gfx.mView.mCurDimensions.internal_mul, 1.5f);
+    EXPECT_EQ(gfx.mTargets.mMsaaLevel, 1u); // no multisampling below one sample
 }
 
 TEST(RenderTiming, SpikeLimitParsesPositiveNumbersOnly) {
@@ -99,29 +99,29 @@ class Lifecycle : public InterpreterTest {};
 
 TEST_F(Lifecycle, NativeSizeDropsFractions) {
     mGfx->SetNativeDimensions(319.9f, 239.9f);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 319u);
-    EXPECT_EQ(mGfx->mNativeDimensions.height, 239u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 319u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.height, 239u);
 }
 
 TEST_F(Lifecycle, ZeroRenderHeightBecomesOneAtFrameStart) {
-    mGfx->mCurDimensions.height = 0;
+    mGfx->mView.mCurDimensions.height = 0;
     mGfx->StartFrame();
-    EXPECT_EQ(mGfx->mCurDimensions.height, 1u);
-    EXPECT_FLOAT_EQ(mGfx->mCurDimensions.aspect_ratio, 640.0f);
+    EXPECT_EQ(mGfx->mView.mCurDimensions.height, 1u);
+    EXPECT_FLOAT_EQ(mGfx->mView.mCurDimensions.aspect_ratio, 640.0f);
 }
 
 TEST_F(Lifecycle, MinimisedWindowKeepsARenderTargetOfOnePixel) {
-    mGfx->mCurDimensions.width = 0;
-    mGfx->mCurDimensions.height = 0;
+    mGfx->mView.mCurDimensions.width = 0;
+    mGfx->mView.mCurDimensions.height = 0;
     mGfx->StartFrame();
-    EXPECT_EQ(mGfx->mCurDimensions.width, 1u);
-    EXPECT_FLOAT_EQ(mGfx->mCurDimensions.aspect_ratio, 1.0f);
+    EXPECT_EQ(mGfx->mView.mCurDimensions.width, 1u);
+    EXPECT_FLOAT_EQ(mGfx->mView.mCurDimensions.aspect_ratio, 1.0f);
 }
 
 TEST_F(Lifecycle, MultisampledGameResolvesStraightToTheScreenWhenSizesMatch) {
     mGfx->SetMsaaLevel(4);
-    mGfx->mGameWindowViewport.width = 640;
-    mGfx->mGameWindowViewport.height = 480;
+    mGfx->mView.mGameWindowViewport.width = 640;
+    mGfx->mView.mGameWindowViewport.height = 480;
     mWindow.mWidth = 1000;
     mWindow.mHeight = 700;
     mGfx->StartFrame();
@@ -132,12 +132,12 @@ TEST_F(Lifecycle, MultisampledGameResolvesStraightToTheScreenWhenSizesMatch) {
     dl.End();
     Run(dl);
     EXPECT_THAT(mApi.Calls("Resolve"), ElementsAre("ResolveMSAAColorBuffer(0, 1)"));
-    EXPECT_EQ(mGfx->mGfxFrameBuffer, 0u);
+    EXPECT_EQ(mGfx->mTargets.mGfxFrameBuffer, 0u);
 }
 
 TEST_F(Lifecycle, SingleSampleGameKeepsTopDownRowsAndIsShownByHandle) {
-    mGfx->mGameWindowViewport.width = 640;
-    mGfx->mGameWindowViewport.height = 480;
+    mGfx->mView.mGameWindowViewport.width = 640;
+    mGfx->mView.mGameWindowViewport.height = 480;
     mGfx->StartFrame();
     EXPECT_THAT(mApi.Calls("UpdateFramebufferParameters(1"),
                 ElementsAre("UpdateFramebufferParameters(1, 640, 480, 1, true, true, true, true)"));
@@ -153,7 +153,7 @@ TEST_F(Lifecycle, MultisampledGameOfAnotherSizeResolvesIntoItsOwnFramebuffer) {
     dl.End();
     Run(dl);
     EXPECT_THAT(mApi.Calls("Resolve"), ElementsAre("ResolveMSAAColorBuffer(2, 1)"));
-    EXPECT_EQ(mGfx->mGfxFrameBufferFb, 2);
+    EXPECT_EQ(mGfx->mTargets.mGfxFrameBufferFb, 2);
 }
 
 TEST_F(Lifecycle, IdleSnapshotsShrinkAfter90Frames) {
@@ -175,7 +175,7 @@ TEST_F(Lifecycle, ResizableFramebuffersFollowARenderSizeChange) {
     fb.native_width = 320;
     fb.native_height = 240;
     fb.resize = true;
-    mGfx->mFrameBuffers[3] = fb;
+    mGfx->mTargets.mFrameBuffers[3] = fb;
     mGfx->StartFrame();
     EXPECT_THAT(mApi.Calls("UpdateFramebufferParameters(3"),
                 ElementsAre("UpdateFramebufferParameters(3, 640, 480, 1, true, true, true, true)"));
@@ -186,12 +186,12 @@ TEST_F(Lifecycle, ResizableFramebuffersFollowARenderSizeChange) {
 
 TEST_F(Lifecycle, EndFramePresentsInOrderAndFlagsReplayedPictures) {
     mWindow.mLog.clear();
-    mGfx->mReplayPass = true;
+    mGfx->mCycle.mReplayPass = true;
     mGfx->EndFrame();
     EXPECT_TRUE(Rastra::gPortReplayFrame);
     EXPECT_THAT(mApi.mLog, ElementsAre("EndFrame()", "FinishRender()"));
     EXPECT_THAT(mWindow.mLog, ElementsAre("SwapBuffersBegin()", "SwapBuffersEnd()"));
-    mGfx->mReplayReadback = true;
+    mGfx->mCycle.mReplayReadback = true;
     mGfx->EndFrame();
     EXPECT_FALSE(Rastra::gPortReplayFrame);
 }
@@ -216,7 +216,7 @@ TEST_F(Lifecycle, TwoRunsKeepMatricesModesAndSegments) {
     empty.End();
     Run(empty);
     EXPECT_EQ(Zsp().geometry_mode, 0x20000u);
-    EXPECT_EQ(mGfx->mSegmentPointers[5], 0xABCDu);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[5], 0xABCDu);
 }
 
 TEST_F(Lifecycle, DrawStampOfAnUnknownImageIsZeroAndAddsNothing) {

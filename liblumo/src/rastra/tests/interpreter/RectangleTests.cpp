@@ -36,18 +36,18 @@ protected:
     }
 
     void Render(uint32_t w, uint32_t h) {
-        mGfx->mCurDimensions.width = w;
-        mGfx->mCurDimensions.height = h;
-        mGfx->mGameWindowViewport = {0, 0, w, h};
-        mGfx->mGfxCurrentWindowDimensions = {1.0f, w, h, static_cast<float>(w) / static_cast<float>(h)};
+        mGfx->mView.mCurDimensions.width = w;
+        mGfx->mView.mCurDimensions.height = h;
+        mGfx->mView.mGameWindowViewport = {0, 0, w, h};
+        mGfx->mView.mGfxCurrentWindowDimensions = {1.0f, w, h, static_cast<float>(w) / static_cast<float>(h)};
     }
 
     // Rectangle vertex i: 0 upper left, 1 lower left, 2 lower right, 3 upper right.
     const Rastra::LoadedVertex& V(int i) { return Zsp().loaded_vertices[Rastra::kRectVertexBase + i]; }
 
     // Native pixels of a vertex on a 4:3 render target.
-    float PixelX(int i) { return (V(i).x + 1.0f) / 2.0f * static_cast<float>(mGfx->mNativeDimensions.width); }
-    float PixelY(int i) { return (1.0f - V(i).y) / 2.0f * static_cast<float>(mGfx->mNativeDimensions.height); }
+    float PixelX(int i) { return (V(i).x + 1.0f) / 2.0f * static_cast<float>(mGfx->mView.mNativeDimensions.width); }
+    float PixelY(int i) { return (1.0f - V(i).y) / 2.0f * static_cast<float>(mGfx->mView.mNativeDimensions.height); }
 
     size_t Triangles() {
         mGfx->Flush();

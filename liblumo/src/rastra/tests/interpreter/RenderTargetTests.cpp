@@ -74,8 +74,8 @@ TEST_F(RenderTargets, TheNextScissorSizesTheAnnouncedTarget) {
         EXPECT_EQ(Rastra::sCurOffscreenAddr, Addr(0));
         EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u);
         EXPECT_TRUE(Rastra::sInOffscreen);
-        EXPECT_TRUE(mGfx->mFbActive);
-        EXPECT_EQ(mGfx->mActiveFrameBuffer->first, info.fb);
+        EXPECT_TRUE(mGfx->mTargets.mFbActive);
+        EXPECT_EQ(mGfx->mTargets.mActiveFrameBuffer->first, info.fb);
         EXPECT_THAT(Bytes(0, 16), ElementsAreArray(StampOf(info.fb)));
     }
     const int fb = Rastra::sOffscreenFbs.at(Addr(0)).fb;
@@ -348,7 +348,7 @@ TEST_F(RenderTargets, AnImageAtAnUnresolvedConsoleAddressIsDrawnButNeverTouched)
     ColorImage(64, console);
     Scissor(64, 4);
     ASSERT_EQ(Rastra::sOffscreenFbs.size(), 1u);
-    EXPECT_TRUE(mGfx->mFbActive);
+    EXPECT_TRUE(mGfx->mTargets.mFbActive);
     Screen(0x80000);
     EXPECT_THAT(mApi.Calls("BeginReadFramebuffer"), IsEmpty());
 }
@@ -403,7 +403,7 @@ TEST_F(RenderTargets, ReplayPassesDrawNoTargets) {
     const int fb = Target(0, 64, 8).fb;
     Screen(0x80000);
     Rastra::RttFinishReadbacks();
-    mGfx->mReplayPass = true;
+    mGfx->mCycle.mReplayPass = true;
     mApi.Clear();
     ColorImage(64, At(0x10000));
     EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u) << "no new target during a replay pass";
@@ -424,7 +424,7 @@ TEST_F(RenderTargets, TheDepthImageAsAShownImageSelectsNoFramebuffer) {
     mGfx->SetNativeDimensions(640, 480);
     ColorImage(320, At(0x90000));
     EXPECT_TRUE(Rastra::sMainFbs.empty());
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 640u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
     EXPECT_EQ(Rastra::sPendingOffscreenAddr, 0u);
 
     mVi.shown = {Addr(0), Addr(0x40000)};
@@ -461,7 +461,7 @@ struct SuccessionRenderer {
         Rastra::GfxSetInstance(gfx);
         gfx->SetGfxDebugger(std::make_shared<Rastra::GfxDebugger>());
         gfx->Init(&window, &api, "Test", false, 640, 480, 0, 0, nullptr, nullptr);
-        gfx->mRendersToFb = true;
+        gfx->mTargets.mRendersToFb = true;
         api.Clear();
     }
 

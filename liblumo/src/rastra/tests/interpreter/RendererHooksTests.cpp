@@ -51,13 +51,13 @@ protected:
 
 TEST_F(RendererHooks, FilterChangeDropsTheProgramsAndTexturesOfTheInterpreterThatTookTheApi) {
     DrawSomething();
-    ASSERT_NE(mGfx->mRenderingState.mShaderProgram, nullptr);
+    ASSERT_NE(mGfx->mDraw.mRenderingState.mShaderProgram, nullptr);
     mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_NONE);
-    EXPECT_TRUE(mGfx->mColorCombinerPool.empty());
-    EXPECT_EQ(mGfx->mPrevCombiner, mGfx->mColorCombinerPool.end());
-    EXPECT_EQ(mGfx->mRenderingState.mShaderProgram, nullptr);
-    EXPECT_TRUE(mGfx->mTextureCache.map.empty());
-    EXPECT_EQ(mGfx->mRenderingState.mTextures[0], nullptr);
+    EXPECT_TRUE(mGfx->mShading.mColorCombinerPool.empty());
+    EXPECT_EQ(mGfx->mShading.mPrevCombiner, mGfx->mShading.mColorCombinerPool.end());
+    EXPECT_EQ(mGfx->mDraw.mRenderingState.mShaderProgram, nullptr);
+    EXPECT_TRUE(mGfx->mTexturing.mTextureCache.map.empty());
+    EXPECT_EQ(mGfx->mDraw.mRenderingState.mTextures[0], nullptr);
     EXPECT_THAT(mApi.Calls("Clear"), ElementsAre("ClearShaderCache()"));
 }
 
@@ -75,7 +75,7 @@ TEST_F(RendererHooks, ApiTakenByAnotherInterpreterNoLongerReachesTheFirst) {
     ASSERT_TRUE(mGfx->Init(&mWindow, &other, "Test", false, 640, 480, 0, 0, nullptr, nullptr));
     other.Clear();
     mApi.SetTextureFilter(Rastra::FilteringMode::FILTER_NONE);
-    EXPECT_FALSE(mGfx->mColorCombinerPool.empty());
+    EXPECT_FALSE(mGfx->mShading.mColorCombinerPool.empty());
     EXPECT_THAT(mApi.Calls("Clear"), ElementsAre("ClearShaderCache()"));
     EXPECT_TRUE(other.Calls("Clear").empty());
 }
@@ -89,10 +89,10 @@ TEST_F(RendererHooks, CustomShaderNamesComeFromTheInterpreter) {
 }
 
 TEST_F(RendererHooks, EndFrameTellsTheApiWhetherThePictureIsAReplayedOne) {
-    mGfx->mReplayPass = true;
+    mGfx->mCycle.mReplayPass = true;
     mGfx->EndFrame();
     EXPECT_TRUE(mApi.ReplayFrame());
-    mGfx->mReplayReadback = true;
+    mGfx->mCycle.mReplayReadback = true;
     mGfx->EndFrame();
     EXPECT_FALSE(mApi.ReplayFrame());
 }

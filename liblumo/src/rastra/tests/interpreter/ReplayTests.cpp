@@ -31,10 +31,10 @@ class Replay : public FramebufferTest {
 protected:
     void SetUp() override {
         FramebufferTest::SetUp();
-        mGfx->mCurDimensions.width = 640;
-        mGfx->mCurDimensions.height = 480;
-        mGfx->mGameWindowViewport = {0, 0, 640, 480};
-        mGfx->mGfxCurrentWindowDimensions = {1.0f, 640, 480, 4.0f / 3.0f};
+        mGfx->mView.mCurDimensions.width = 640;
+        mGfx->mView.mCurDimensions.height = 480;
+        mGfx->mView.mGameWindowViewport = {0, 0, 640, 480};
+        mGfx->mView.mGfxCurrentWindowDimensions = {1.0f, 640, 480, 4.0f / 3.0f};
     }
 
     // Texture memory as the list left it: one block load of `bytes` at TMEM word `tmem`.
@@ -56,21 +56,21 @@ protected:
 TEST_F(Replay, EveryFurtherPictureStartsFromTheSavedStartAndTheEndIsTheFirstPictures) {
     LoadTmem(mA, 0);
     Zsp().geometry_mode = 1;
-    mGfx->mSegmentPointers[3] = 0x1000;
+    mGfx->mRun.mSegmentPointers[3] = 0x1000;
     mGfx->ReplayBegin(false);
 
     // The first picture changes everything.
     LoadTmem(mB, 128);
     Zsp().geometry_mode = 2;
-    mGfx->mSegmentPointers[3] = 0x2000;
+    mGfx->mRun.mSegmentPointers[3] = 0x2000;
     mGfx->SetNativeDimensions(640, 480);
 
     for (int pass = 0; pass < 2; pass++) {
         SCOPED_TRACE(pass);
         mGfx->ReplayPassStart();
         EXPECT_EQ(Zsp().geometry_mode, 1u);
-        EXPECT_EQ(mGfx->mSegmentPointers[3], 0x1000u);
-        EXPECT_EQ(mGfx->mNativeDimensions.width, 320u);
+        EXPECT_EQ(mGfx->mRun.mSegmentPointers[3], 0x1000u);
+        EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 320u);
         EXPECT_EQ(Rastra::sTmemRegions.size(), 1u);
         EXPECT_EQ(Zdp().loaded_texture[0].raw_addr, mA.data());
         EXPECT_EQ(Zdp().loaded_texture[1].raw_addr, nullptr);
@@ -82,8 +82,8 @@ TEST_F(Replay, EveryFurtherPictureStartsFromTheSavedStartAndTheEndIsTheFirstPict
 
     mGfx->ReplayEnd();
     EXPECT_EQ(Zsp().geometry_mode, 2u);
-    EXPECT_EQ(mGfx->mSegmentPointers[3], 0x2000u);
-    EXPECT_EQ(mGfx->mNativeDimensions.width, 640u);
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[3], 0x2000u);
+    EXPECT_EQ(mGfx->mView.mNativeDimensions.width, 640u);
     EXPECT_EQ(Rastra::sTmemRegions.size(), 2u);
     EXPECT_EQ(Zdp().loaded_texture[1].raw_addr, mB.data());
     EXPECT_TRUE(SlotPointsIntoTmem(0));
@@ -123,9 +123,9 @@ TEST_F(Replay, SnapshotsSaveThePictureUnderneathAndPutItBackForFurtherPictures) 
 
     mApi.Clear();
     mGfx->ReplayPassStart();
-    mGfx->mReplayPass = true;
+    mGfx->mCycle.mReplayPass = true;
     Run(dl);
-    mGfx->mReplayPass = false;
+    mGfx->mCycle.mReplayPass = false;
     EXPECT_THAT(mApi.Calls("CopyFramebufferInStream"),
                 ElementsAre(fmt::format("CopyFramebufferInStream(1, 1, {}, 640, 480)", snap.fb)));
     EXPECT_THAT(mApi.Calls("CreateFramebuffer"), IsEmpty());
@@ -168,7 +168,7 @@ TEST_F(Replay, PicturesAreRestoredOnlyWhenTheGameDrawsIntoFramebuffers) {
         Fakes::ScopedEnv env("PORT_INTERP_INCREMENTAL", std::string("1"));
         EXPECT_TRUE(mGfx->CanRestorePicture());
     }
-    mGfx->mRendersToFb = false;
+    mGfx->mTargets.mRendersToFb = false;
     EXPECT_FALSE(mGfx->CanRestorePicture());
 }
 
@@ -256,7 +256,7 @@ TEST_F(Replay, SegmentTrackingDrawsOnlyListsThatChanged) {
     dl.End();
     const uint64_t stamp = Port_GpuDrawStamp(Addr(0));
     EXPECT_TRUE(mGfx->TrackSegmentsOnly(dl.Data())) << "first seen";
-    EXPECT_EQ(mGfx->mSegmentPointers[5], 0x4000u) << "the segment table keeps the list's changes";
+    EXPECT_EQ(mGfx->mRun.mSegmentPointers[5], 0x4000u) << "the segment table keeps the list's changes";
     EXPECT_EQ(Zdp().texture_tile[3].siz, 2) << "texture state commands run";
     EXPECT_GT(Port_GpuDrawStamp(Addr(0)), stamp);
     EXPECT_FALSE(mGfx->TrackSegmentsOnly(dl.Data())) << "the same draw count again";
@@ -312,9 +312,9 @@ TEST_F(Replay, TileCornersFollowTheInterpolationCommands) {
     dl.Add(std::bit_cast<uint32_t>(4.0f), std::bit_cast<uint32_t>(14.0f));
     dl.Add(std::bit_cast<uint32_t>(24.0f), std::bit_cast<uint32_t>(34.0f));
     dl.End();
-    mGfx->mInterpolationT = 0.25f;
+    mGfx->mCycle.mInterpolationT = 0.25f;
     Run(dl);
-    EXPECT_EQ(mGfx->mInterpolationIndexTarget, 0);
+    EXPECT_EQ(mGfx->mCycle.mInterpolationIndexTarget, 0);
     const Rastra::TileState& t2 = Zdp().texture_tile[2];
     EXPECT_FLOAT_EQ(t2.uls, 1.5f);
     EXPECT_FLOAT_EQ(t2.ult, 2.5f);

@@ -177,14 +177,14 @@ TEST_F(ResourceTextures, ResolvedResourceCacheKeysByNamePointer) {
     Box();
     const Name a("__KZR__tex/box");
     const Name b("__KZR__tex/box");
-    mGfx->SetResolvedResourceCacheEnabled(true);
+    mGfx->mTexturing.SetResolvedResourceCacheEnabled(true);
     TexList dl;
     dl.SetTimg(0, 2, 8, a.c_str()).SetTimg(0, 2, 8, a.c_str()).SetTimg(0, 2, 8, b.c_str()).End();
     Run(dl);
     EXPECT_THAT(mLoads, SizeIs(2));
 
-    mGfx->SetResolvedResourceCacheEnabled(false);
-    EXPECT_TRUE(mGfx->mResolvedResourceCache.empty());
+    mGfx->mTexturing.SetResolvedResourceCacheEnabled(false);
+    EXPECT_TRUE(mGfx->mTexturing.mResolvedResourceCache.empty());
     mLoads.clear();
     Run(dl);
     EXPECT_THAT(mLoads, SizeIs(3));
@@ -258,7 +258,7 @@ TEST_F(ResourceTextures, RegisteredMaskAppliesToTheAltPathToo) {
     reg.Add(uint64_t{0x3F} << 24, reinterpret_cast<uintptr_t>(name.c_str()));
     reg.Add(reinterpret_cast<uintptr_t>(mask.data()), reinterpret_cast<uintptr_t>(replacement.data())).End();
     Run(reg);
-    ASSERT_EQ(mGfx->mMaskedTextures.count("tex/box"), 1u);
+    ASSERT_EQ(mGfx->mTexturing.mMaskedTextures.count("tex/box"), 1u);
 
     LoadByName(alt);
     EXPECT_TRUE(Zdp().loaded_texture[0].masked);
@@ -268,7 +268,7 @@ TEST_F(ResourceTextures, RegisteredMaskAppliesToTheAltPathToo) {
     TexList unreg;
     unreg.Add(uint64_t{0x3F} << 24, reinterpret_cast<uintptr_t>(name.c_str())).Add(0, 0).End();
     Run(unreg);
-    EXPECT_EQ(mGfx->mMaskedTextures.count("tex/box"), 0u);
+    EXPECT_EQ(mGfx->mTexturing.mMaskedTextures.count("tex/box"), 0u);
     LoadByName(alt);
     EXPECT_FALSE(Zdp().loaded_texture[0].masked);
     EXPECT_FALSE(Zdp().loaded_texture[0].blended);
@@ -284,7 +284,7 @@ TEST_F(ResourceTextures, BlendedTextureNeedsAResourceName) {
     Run(dl);
     EXPECT_TRUE(log.Contains("[error] KZR_G_REGBLENDEDTEX: Texture is not a valid KZR resource name, unable to "
                              "register blended texture"));
-    EXPECT_TRUE(mGfx->mMaskedTextures.empty());
+    EXPECT_TRUE(mGfx->mTexturing.mMaskedTextures.empty());
 }
 
 // The mask is a host pointer: whatever its opcode byte reads as, the command runs with it.
@@ -316,7 +316,7 @@ TEST_F(ResourceTextures, ReplacementNamedByResourceIsHeldByTheRegistration) {
     mResources.clear(); // the resource manager lets go of it
 
     ASSERT_FALSE(watch.expired());
-    EXPECT_EQ(mGfx->mMaskedTextures.at("tex/box").replacementData, image);
+    EXPECT_EQ(mGfx->mTexturing.mMaskedTextures.at("tex/box").replacementData, image);
     mGfx->UnregisterBlendedTexture(name.c_str());
     EXPECT_TRUE(watch.expired());
 }
@@ -348,7 +348,7 @@ TEST_F(ResourceTextures, MaskAndReplacementImportOnTheirOwnUnits) {
     EXPECT_THAT(mApi.Calls("SelectTexture("),
                 ElementsAre("SelectTexture(2, 1)", "SelectTexture(2, 1)", "SelectTexture(4, 2)"));
     bool keyedByReplacement = false;
-    for (const auto& [key, value] : mGfx->mTextureCache.map) {
+    for (const auto& [key, value] : mGfx->mTexturing.mTextureCache.map) {
         keyedByReplacement |= key.texture_addr == replacement.data();
     }
     EXPECT_TRUE(keyedByReplacement);

@@ -43,9 +43,9 @@ TEST_F(TextureCache, SameBytesLoadedTwiceShareOneTexture) {
     Load(b, 0, 2, 8, 8);
     mGfx->ImportTexture(0, 0, false);
     // Each load made its own copy: the entry is keyed by content and decoding, not by where the bytes are.
-    ASSERT_THAT(mGfx->mTextureCache.map, SizeIs(1));
-    EXPECT_EQ(mGfx->mTextureCache.map.begin()->first.texture_addr, nullptr);
-    EXPECT_NE(mGfx->mTextureCache.map.begin()->first.decode_hash, 0u);
+    ASSERT_THAT(mGfx->mTexturing.mTextureCache.map, SizeIs(1));
+    EXPECT_EQ(mGfx->mTexturing.mTextureCache.map.begin()->first.texture_addr, nullptr);
+    EXPECT_NE(mGfx->mTexturing.mTextureCache.map.begin()->first.decode_hash, 0u);
     EXPECT_EQ(NewTextures(), 1u);
     EXPECT_EQ(Uploads(), 1u);
     EXPECT_THAT(mApi.Calls("SelectTexture"), ElementsAre("SelectTexture(0, 1)", "SelectTexture(0, 1)"));
@@ -99,16 +99,16 @@ TEST_F(TextureCache, ResourceImageIsKeyedByAddressUntilInvalidated) {
     mGfx->ImportTexture(0, 0, false);
     mGfx->ImportTexture(0, 0, false);
     EXPECT_EQ(Uploads(), 1u);
-    ASSERT_NE(mGfx->mRenderingState.mTextures[0], nullptr);
-    ASSERT_THAT(mGfx->mTextureCache.map, SizeIs(1));
-    EXPECT_EQ(mGfx->mTextureCache.map.begin()->first.texture_addr, texture->Image());
-    EXPECT_EQ(mGfx->mTextureCache.map.begin()->first.decode_hash, 0u);
+    ASSERT_NE(mGfx->mDraw.mRenderingState.mTextures[0], nullptr);
+    ASSERT_THAT(mGfx->mTexturing.mTextureCache.map, SizeIs(1));
+    EXPECT_EQ(mGfx->mTexturing.mTextureCache.map.begin()->first.texture_addr, texture->Image());
+    EXPECT_EQ(mGfx->mTexturing.mTextureCache.map.begin()->first.decode_hash, 0u);
 
     TexList dl;
     dl.Add(uint64_t{0x34} << 24, reinterpret_cast<uintptr_t>(texture->Image())).End();
     Run(dl);
-    EXPECT_THAT(mGfx->mTextureCache.map, IsEmpty());
-    EXPECT_EQ(mGfx->mRenderingState.mTextures[0], nullptr);
+    EXPECT_THAT(mGfx->mTexturing.mTextureCache.map, IsEmpty());
+    EXPECT_EQ(mGfx->mDraw.mRenderingState.mTextures[0], nullptr);
     mGfx->ImportTexture(0, 0, false);
     EXPECT_EQ(Uploads(), 2u);
     EXPECT_EQ(NewTextures(), 1u); // the deleted entry's texture is recycled
@@ -152,14 +152,14 @@ TEST_F(TextureCache, TheEntryAfterTheLimitDropsTheLeastRecentlyUsed) {
         EXPECT_FALSE(mGfx->TextureCacheLookup(0, key(n)));
     }
     EXPECT_EQ(NewTextures(), Rastra::kTextureCacheCapacity);
-    ASSERT_NE(mGfx->mRenderingState.mTextures[1], nullptr);
+    ASSERT_NE(mGfx->mDraw.mRenderingState.mTextures[1], nullptr);
 
     EXPECT_TRUE(mGfx->TextureCacheLookup(0, key(0))); // key 1 is now the least recently used
     mApi.Clear();
     EXPECT_FALSE(mGfx->TextureCacheLookup(0, key(Rastra::kTextureCacheCapacity)));
     EXPECT_THAT(mApi.mLog, ElementsAre("SelectTexture(0, 2)", "SetSamplerParameters(0, false, 0, 0)"));
-    EXPECT_EQ(mGfx->mRenderingState.mTextures[1], nullptr); // unit 1 showed the dropped texture
-    EXPECT_THAT(mGfx->mTextureCache.map, SizeIs(Rastra::kTextureCacheCapacity));
+    EXPECT_EQ(mGfx->mDraw.mRenderingState.mTextures[1], nullptr); // unit 1 showed the dropped texture
+    EXPECT_THAT(mGfx->mTexturing.mTextureCache.map, SizeIs(Rastra::kTextureCacheCapacity));
     EXPECT_TRUE(mGfx->TextureCacheLookup(0, key(0)));
     EXPECT_FALSE(mGfx->TextureCacheLookup(0, key(1)));
 }
@@ -192,7 +192,7 @@ TEST_F(TextureCache, AnUnreadableSourceIsSaidOncePerAddress) {
         mGfx->ImportTexture(0, 0, false);
     }
     EXPECT_EQ(log.Count("null texture address for tile 0"), 1u) << log.Text();
-    EXPECT_EQ(mGfx->mImportWarningRepeats, 2u);
+    EXPECT_EQ(mGfx->mTexturing.mImportWarningRepeats, 2u);
 
     const auto* unlifted = reinterpret_cast<const uint8_t*>(uintptr_t{0x80400000});
     Zdp().loaded_texture[0].addr = unlifted;
@@ -201,12 +201,12 @@ TEST_F(TextureCache, AnUnreadableSourceIsSaidOncePerAddress) {
     }
     EXPECT_EQ(log.Count("tile 0 names 0x80400000, which is no host address"), 1u) << log.Text();
     EXPECT_EQ(log.Count("null texture address for tile 0"), 2u) << "a new address is said again";
-    EXPECT_EQ(mGfx->mImportWarningRepeats, 6u);
+    EXPECT_EQ(mGfx->mTexturing.mImportWarningRepeats, 6u);
 
-    for (int i = 0; i < 20000 && mGfx->mImportWarningRepeats < 10000; i++) {
+    for (int i = 0; i < 20000 && mGfx->mTexturing.mImportWarningRepeats < 10000; i++) {
         mGfx->ImportTexture(0, 0, false);
     }
-    ASSERT_EQ(mGfx->mImportWarningRepeats, 10000u);
+    ASSERT_EQ(mGfx->mTexturing.mImportWarningRepeats, 10000u);
     EXPECT_EQ(log.Count("repeats of warnings already given"), 2u) << "at 1000 and 10000";
     EXPECT_TRUE(log.Contains("ImportTexture: 10000 repeats of warnings already given about texture sources"));
     EXPECT_EQ(Uploads(), 0u);
@@ -239,8 +239,8 @@ TEST_F(TextureCache, Ci8WithoutPaletteLookupDecodesAsIntensity) {
     PaletteLookup(false);
     Load(indices, 2, 1, 8, 2);
     mGfx->ImportTexture(0, 0, false);
-    ASSERT_THAT(mGfx->mTextureCache.map, SizeIs(1));
-    const Rastra::TextureCacheKey& key = mGfx->mTextureCache.map.begin()->first;
+    ASSERT_THAT(mGfx->mTexturing.mTextureCache.map, SizeIs(1));
+    const Rastra::TextureCacheKey& key = mGfx->mTexturing.mTextureCache.map.begin()->first;
     EXPECT_EQ(key.fmt, 4);
     EXPECT_EQ(key.palette_addrs[0], nullptr);
     EXPECT_EQ(key.palette_addrs[1], nullptr);
@@ -303,7 +303,7 @@ TEST_F(TextureCache, FramebufferTextureBindsTheFramebufferItself) {
     Timg(0, 2, 1, console);
     Tile(0, 0, 2, 4, 0);
     mGfx->GfxDpLoadBlock(0, 0, 0, 255, 0);
-    mGfx->mFbTextures[0x80200000] = 5;
+    mGfx->mTargets.mFbTextures[0x80200000] = 5;
     Zdp().textures_changed[0] = true;
     mGfx->ImportTexture(0, 0, false);
     EXPECT_THAT(mApi.mLog, ElementsAre("SelectTextureFb(5)"));
@@ -320,10 +320,10 @@ TEST_F(TextureCache, ClearRecyclesEveryTextureAndUnbindsTheUnits) {
     EXPECT_EQ(NewTextures(), 2u);
 
     gfx_texture_cache_clear();
-    EXPECT_THAT(mGfx->mTextureCache.map, IsEmpty());
-    EXPECT_THAT(mGfx->mTextureCache.lru, IsEmpty());
-    EXPECT_THAT(mGfx->mTextureCache.free_texture_ids, SizeIs(2));
-    for (Rastra::TextureCacheNode* unit : mGfx->mRenderingState.mTextures) {
+    EXPECT_THAT(mGfx->mTexturing.mTextureCache.map, IsEmpty());
+    EXPECT_THAT(mGfx->mTexturing.mTextureCache.lru, IsEmpty());
+    EXPECT_THAT(mGfx->mTexturing.mTextureCache.free_texture_ids, SizeIs(2));
+    for (Rastra::TextureCacheNode* unit : mGfx->mDraw.mRenderingState.mTextures) {
         EXPECT_EQ(unit, nullptr);
     }
     mGfx->ImportTexture(0, 0, false);

@@ -286,12 +286,12 @@ TEST_F(TextureDecoder, ResourceImageShorterThanTheLoadIsCut) {
 }
 
 TEST_F(TextureDecoder, UploadBufferIsTakenAtTheFirstDecode) {
-    EXPECT_EQ(mGfx->mTexUploadBuffer, nullptr);
-    EXPECT_EQ(mGfx->mTexUploadBufferSize, 64u * 64u * 4u);
+    EXPECT_EQ(mGfx->mTexturing.mTexUploadBuffer, nullptr);
+    EXPECT_EQ(mGfx->mTexturing.mTexUploadBufferSize, 64u * 64u * 4u);
     Decode({0xF8, 0x01, 0x07, 0xC0}, 0, 2, 4);
-    EXPECT_NE(mGfx->mTexUploadBuffer, nullptr);
+    EXPECT_NE(mGfx->mTexturing.mTexUploadBuffer, nullptr);
     mGfx->Destroy();
-    EXPECT_EQ(mGfx->mTexUploadBuffer, nullptr);
+    EXPECT_EQ(mGfx->mTexturing.mTexUploadBuffer, nullptr);
 }
 
 TEST_F(TextureDecoder, UploadTimeIsCountedWhileRenderTimingIsTraced) {

@@ -196,8 +196,8 @@ TEST_F(Triangles, EmptyCustomShaderStackSetsEveryIdBit) {
     EXPECT_THAT(mApi.Calls("CreateAndLoadNewShader"),
                 ElementsAre("CreateAndLoadNewShader(0x10001000, 0xfffffffffffe0000)",
                             "CreateAndLoadNewShader(0x10001000, 0x0)"));
-    EXPECT_EQ(mGfx->mShaderStack.size(), 2u);
-    EXPECT_EQ(mGfx->mShaders.size(), 1u);
+    EXPECT_EQ(mGfx->mShading.mShaderStack.size(), 2u);
+    EXPECT_EQ(mGfx->mShading.mShaders.size(), 1u);
 }
 
 TEST_F(Triangles, WideVerticesNeverOverrunTheBatchBuffer) {

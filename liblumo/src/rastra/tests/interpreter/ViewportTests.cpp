@@ -14,9 +14,9 @@ namespace {
 class Viewport : public InterpreterTest {
 protected:
     void Render(uint32_t w, uint32_t h) {
-        mGfx->mCurDimensions.width = w;
-        mGfx->mCurDimensions.height = h;
-        mGfx->mRendersToFb = true;
+        mGfx->mView.mCurDimensions.width = w;
+        mGfx->mView.mCurDimensions.height = h;
+        mGfx->mTargets.mRendersToFb = true;
     }
 
     void Put(int slot, float x, float y, float xEdge = NAN) {
@@ -84,7 +84,7 @@ TEST_F(Viewport, AnchorShiftsTheViewportOnAWideWindow) {
         Render(1920, 1080);
         Rastra::RastraVp_t vp{{640, 480, 511, 0}, {640, 480, 511, 0}};
         mGfx->CalcAndSetViewport(&vp);
-        mGfx->mRenderingState.viewport = {};
+        mGfx->mDraw.mRenderingState.viewport = {};
         Rastra::sAnchor = row.anchor;
         Put(0, 0, 0);
         Put(1, 0.5f, 0);
@@ -161,11 +161,11 @@ TEST_F(Viewport, FixedAspectFramebufferKeepsX) {
     Rastra::FBInfo fb;
     fb.resize = true;
     fb.forceFixedAspect = true;
-    mGfx->mFrameBuffers[5] = fb;
-    mGfx->mActiveFrameBuffer = mGfx->mFrameBuffers.find(5);
-    mGfx->mFbActive = true;
+    mGfx->mTargets.mFrameBuffers[5] = fb;
+    mGfx->mTargets.mActiveFrameBuffer = mGfx->mTargets.mFrameBuffers.find(5);
+    mGfx->mTargets.mFbActive = true;
     EXPECT_FLOAT_EQ(mGfx->AdjXForAspectRatio(0.5f), 0.5f);
-    mGfx->mFbActive = false;
+    mGfx->mTargets.mFbActive = false;
     EXPECT_FLOAT_EQ(mGfx->AdjXForAspectRatio(0.5f), 0.375f);
 }
 
