@@ -6,6 +6,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/battle_faults.h"
 #include "game/models/display_object_textures.h"
 
@@ -265,19 +266,9 @@ void BattleAnim_SetupBackgroundRecolor(Particle* p) {
 }
 
 void BattleAnim_CallbackGlobalTintColorFadeDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBackgroundRecolor(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam1));
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBackgroundRecolor, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam1)); },
+        Particle_DisableAndDetach);
     // Also on the detaching call: the stage keeps the colour it reached.
     gSavedPrimColorR = p->prim_r;
     gSavedPrimColorG = p->prim_g;
@@ -289,19 +280,9 @@ void BattleAnim_SetupTargetHueChange(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintRampDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupTargetHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupTargetHueChange, [&] { Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1); },
+        Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -310,45 +291,17 @@ void BattleAnim_SetupUserHueChange(Particle* p) {
 }
 
 void BattleAnim_RunUserHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUserHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
-        break;
-    case 5:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUserHueChange, [&] { Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1); },
+        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->param1); },
+        Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
 void BattleAnim_CallbackOwnerTintHoldFadeDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        TintStart(p, p->byteParam1, p->byteParam2);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
-        break;
-    case 4:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { TintStart(p, p->byteParam1, p->byteParam2); }, Particle_DecrementParam0ToZeroThenAdvance,
+        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->param1); }, Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -361,39 +314,22 @@ void BattleAnim_SetupOwnerTintPaletteHold(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachStop(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteApproach(p);
-        break;
-    case 2:
-        if (TintColourToward(p, p->byteParam0) != 0) {
-            p->scratchA = 0;
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupOwnerTintPaletteApproach,
+        [&] {
+            if (TintColourToward(p, p->byteParam0) != 0) {
+                p->scratchA = 0;
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachHold(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteHold(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupOwnerTintPaletteHold, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
+        Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -402,25 +338,11 @@ void BattleAnim_SetupMove058Move059HitHueChange(Particle* p) {
 }
 
 void BattleAnim_RunMove058Move059HitHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove058Move059HitHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 4:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
-        break;
-    case 5:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove058Move059HitHueChange,
+        [&] { Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2); },
+        [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
+        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2); }, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -429,22 +351,9 @@ void BattleAnim_SetupOwnerTintPaletteFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteFade(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 3:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
-        break;
-    case 4:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupOwnerTintPaletteFade, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
+        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2); }, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -454,22 +363,10 @@ void BattleAnim_SetupDrainFlameHueChange(Particle* p) {
 
 // The drain tint: the strength rises first, only then the colour walks.
 void BattleAnim_CallbackOwnerTintPaletteFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDrainFlameHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 4:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDrainFlameHueChange,
+        [&] { Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2); },
+        [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); }, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -543,19 +440,9 @@ void BattleAnim_SetupInvisibility(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerModelAlphaFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupInvisibility(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupInvisibility,
+        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); }, Particle_MarkInactive);
     if (p->lifecycle >= 2) {
         if (DisplayObject* model = TintOwnerModel(p)) {
             Model_SetMaterialAlpha(model, p->prim_a);
@@ -568,24 +455,15 @@ void BattleAnim_SetupWhiteHueChange(Particle* p) {
 }
 
 void BattleAnim_RunWhiteHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupWhiteHueChange(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 4:
-        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupWhiteHueChange,
+        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); },
+        [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
+        [&] {
+            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
@@ -593,21 +471,13 @@ void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
 }
 
 void BattleAnim_RunFullScreenHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25AlphaHoldFadeOut(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 3:
-        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDescriptor25AlphaHoldFadeOut, [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
+        [&] {
+            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
@@ -615,21 +485,14 @@ void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
 }
 
 void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25AlphaFadeInHold(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        if (TintHoldDone(p) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDescriptor25AlphaFadeInHold,
+        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); },
+        [&] {
+            if (TintHoldDone(p) != 0) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 void BattleAnim_SetupDescriptor25AlphaHold(Particle* p) {
@@ -649,22 +512,14 @@ void BattleAnim_SetupDescriptor25PaletteFadeOut(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25PaletteFadeOut(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 3:
-        TintColourToward(p, p->byteParam0);
-        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDescriptor25PaletteFadeOut, [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
+        [&] {
+            TintColourToward(p, p->byteParam0);
+            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
@@ -672,22 +527,17 @@ void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor25PaletteFadeIn(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25PaletteFadeIn(p);
-        break;
-    case 2:
-        TintColourToward(p, p->byteParam0);
-        TintAdvanceWhen(p, TintAlphaToward(p, 255, TintLowByte(p->param1)));
-        break;
-    case 3:
-        if (TintHoldDone(p) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDescriptor25PaletteFadeIn,
+        [&] {
+            TintColourToward(p, p->byteParam0);
+            TintAdvanceWhen(p, TintAlphaToward(p, 255, TintLowByte(p->param1)));
+        },
+        [&] {
+            if (TintHoldDone(p) != 0) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 } // extern "C"
