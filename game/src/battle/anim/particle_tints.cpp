@@ -100,6 +100,48 @@ s32 TintHoldDone(Particle* p) {
     return Particle_DecrementParam0ToZero(p);
 }
 
+/* Stages the tints share. Strength is scratch A, stepped by param1 or, for the palette tints, by byte parameter 2;
+ * alpha is stepped by param1. */
+void TintColourThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
+}
+
+void TintStrengthUpThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
+}
+
+void TintStrengthDownThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
+}
+
+void TintStrengthUpByByteThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
+}
+
+void TintStrengthDownByByteThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
+}
+
+void TintHoldThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintHoldDone(p));
+}
+
+void TintHoldThenEnd(Particle* p) {
+    if (TintHoldDone(p) != 0) {
+        Particle_MarkInactive(p);
+    }
+}
+
+void TintAlphaUpThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
+}
+
+void TintAlphaDownThenEnd(Particle* p) {
+    if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+        Particle_MarkInactive(p);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -280,9 +322,7 @@ void BattleAnim_SetupTargetHueChange(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintRampDetach(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupTargetHueChange, [&] { Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1); },
-        Particle_DisableAndDetach);
+    Particle_RunStages(p, BattleAnim_SetupTargetHueChange, TintStrengthUpThenAdvance, Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -291,17 +331,16 @@ void BattleAnim_SetupUserHueChange(Particle* p) {
 }
 
 void BattleAnim_RunUserHueChange(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupUserHueChange, [&] { Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1); },
-        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->param1); },
-        Particle_DisableAndDetach);
+    Particle_RunStages(p, BattleAnim_SetupUserHueChange, TintStrengthUpThenAdvance,
+                       Particle_DecrementParam0ToZeroThenAdvance, TintStrengthDownThenAdvance,
+                       Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
 void BattleAnim_CallbackOwnerTintHoldFadeDetach(Particle* p) {
     Particle_RunStages(
         p, [&] { TintStart(p, p->byteParam1, p->byteParam2); }, Particle_DecrementParam0ToZeroThenAdvance,
-        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->param1); }, Particle_DisableAndDetach);
+        TintStrengthDownThenAdvance, Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -327,9 +366,7 @@ void BattleAnim_CallbackOwnerTintPaletteApproachStop(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachHold(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupOwnerTintPaletteHold, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
-        Particle_MarkInactive);
+    Particle_RunStages(p, BattleAnim_SetupOwnerTintPaletteHold, TintColourThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -338,11 +375,8 @@ void BattleAnim_SetupMove058Move059HitHueChange(Particle* p) {
 }
 
 void BattleAnim_RunMove058Move059HitHueChange(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupMove058Move059HitHueChange,
-        [&] { Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2); },
-        [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
-        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2); }, Particle_MarkInactive);
+    Particle_RunStages(p, BattleAnim_SetupMove058Move059HitHueChange, TintStrengthUpByByteThenAdvance,
+                       TintColourThenAdvance, TintStrengthDownByByteThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -351,9 +385,8 @@ void BattleAnim_SetupOwnerTintPaletteFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachFade(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupOwnerTintPaletteFade, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); },
-        [&] { Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2); }, Particle_MarkInactive);
+    Particle_RunStages(p, BattleAnim_SetupOwnerTintPaletteFade, TintColourThenAdvance,
+                       TintStrengthDownByByteThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -363,10 +396,8 @@ void BattleAnim_SetupDrainFlameHueChange(Particle* p) {
 
 // The drain tint: the strength rises first, only then the colour walks.
 void BattleAnim_CallbackOwnerTintPaletteFade(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupDrainFlameHueChange,
-        [&] { Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2); },
-        [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam0)); }, Particle_MarkInactive);
+    Particle_RunStages(p, BattleAnim_SetupDrainFlameHueChange, TintStrengthUpByByteThenAdvance, TintColourThenAdvance,
+                       Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -440,9 +471,7 @@ void BattleAnim_SetupInvisibility(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerModelAlphaFade(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupInvisibility,
-        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); }, Particle_MarkInactive);
+    Particle_RunStages(p, BattleAnim_SetupInvisibility, TintAlphaUpThenAdvance, Particle_MarkInactive);
     if (p->lifecycle >= 2) {
         if (DisplayObject* model = TintOwnerModel(p)) {
             Model_SetMaterialAlpha(model, p->prim_a);
@@ -455,15 +484,8 @@ void BattleAnim_SetupWhiteHueChange(Particle* p) {
 }
 
 void BattleAnim_RunWhiteHueChange(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupWhiteHueChange,
-        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); },
-        [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
-        [&] {
-            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-                Particle_MarkInactive(p);
-            }
-        });
+    Particle_RunStages(p, BattleAnim_SetupWhiteHueChange, TintAlphaUpThenAdvance, TintHoldThenAdvance,
+                       TintAlphaDownThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
@@ -471,13 +493,7 @@ void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
 }
 
 void BattleAnim_RunFullScreenHueChange(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupDescriptor25AlphaHoldFadeOut, [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
-        [&] {
-            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-                Particle_MarkInactive(p);
-            }
-        });
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25AlphaHoldFadeOut, TintHoldThenAdvance, TintAlphaDownThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
@@ -485,14 +501,7 @@ void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
 }
 
 void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupDescriptor25AlphaFadeInHold,
-        [&] { TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1))); },
-        [&] {
-            if (TintHoldDone(p) != 0) {
-                Particle_MarkInactive(p);
-            }
-        });
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25AlphaFadeInHold, TintAlphaUpThenAdvance, TintHoldThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaHold(Particle* p) {
@@ -512,14 +521,12 @@ void BattleAnim_SetupDescriptor25PaletteFadeOut(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupDescriptor25PaletteFadeOut, [&] { TintAdvanceWhen(p, TintHoldDone(p)); },
-        [&] {
-            TintColourToward(p, p->byteParam0);
-            if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-                Particle_MarkInactive(p);
-            }
-        });
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25PaletteFadeOut, TintHoldThenAdvance, [&] {
+        TintColourToward(p, p->byteParam0);
+        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+            Particle_MarkInactive(p);
+        }
+    });
 }
 
 void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
@@ -533,11 +540,7 @@ void BattleAnim_CallbackDescriptor25PaletteFadeIn(Particle* p) {
             TintColourToward(p, p->byteParam0);
             TintAdvanceWhen(p, TintAlphaToward(p, 255, TintLowByte(p->param1)));
         },
-        [&] {
-            if (TintHoldDone(p) != 0) {
-                Particle_MarkInactive(p);
-            }
-        });
+        TintHoldThenEnd);
 }
 
 } // extern "C"

@@ -114,6 +114,27 @@ void ContactAddDirection(Particle* p, const Vec3s* d) {
     }
 }
 
+// Shown when param0 frames have passed, then thrown out from the facing while its four frames play once; phase 1
+// marks its first moving frame for the caller's children.
+void ContactRunThrownSpark(Particle* p, ParticleCallback setup) {
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+                p->param0 = 2;
+            }
+        },
+        [&] {
+            if (p->phase == 0) {
+                Particle_BeginPhase(p);
+            }
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
+}
+
 } // namespace
 
 /* ---- Impact sparks and smoke ---- */
@@ -173,22 +194,7 @@ void BattleAnim_SetupHeavyHitSparksAndSmoke(Particle* p) {
 }
 
 void BattleAnim_RunHeavyHitSparksAndSmoke(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupHeavyHitSparksAndSmoke,
-        [&] {
-            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-                Particle_EnableRendering(p);
-                p->param0 = 2;
-            }
-        },
-        [&] {
-            if (p->phase == 0) {
-                Particle_BeginPhase(p);
-            }
-            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
-        })
-        .Otherwise(Particle_MarkInactive);
+    ContactRunThrownSpark(p, BattleAnim_SetupHeavyHitSparksAndSmoke);
     if (Particle_IsRunning(p) && p->phase == 1) {
         // One smoke puff per spark.
         BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_HeavyHitBurstChild, BattleAnim_ParticleDescriptor(62), 1,
@@ -275,22 +281,7 @@ void BattleAnim_SetupPointyMoveHitSpark(Particle* p) {
 }
 
 void BattleAnim_RunPointyMoveHitSpark(Particle* p) {
-    Particle_RunStages(
-        p, BattleAnim_SetupPointyMoveHitSpark,
-        [&] {
-            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-                Particle_EnableRendering(p);
-                p->param0 = 2;
-            }
-        },
-        [&] {
-            if (p->phase == 0) {
-                Particle_BeginPhase(p);
-            }
-            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
-        })
-        .Otherwise(Particle_MarkInactive);
+    ContactRunThrownSpark(p, BattleAnim_SetupPointyMoveHitSpark);
     if (!Particle_IsRunning(p)) {
         return;
     }
