@@ -511,13 +511,15 @@ namespace {
 
 // The screen slashes: 20 frames held while growing, bleached to the red channel unless b2 asks otherwise.
 void ContactRunScreenSlash(Particle* p, void (*setup)(Particle*), f32 scaleGoal, bool fades) {
-    if (!Particle_RunStages(p, setup, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); }).Otherwise([&] {
+    const bool stageRan =
+        Particle_RunStages(p, setup, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); }).Otherwise([&] {
             if (fades) {
                 Particle_MarkInactive(p);
             } else {
                 Particle_DisableAndDetach(p);
             }
-        })) {
+        });
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, scaleGoal, 1.0f);
@@ -571,10 +573,12 @@ void BattleAnim_Move163GrowFade_InitParticle(Particle* p) {
 }
 
 void BattleAnim_Move163GrowFade(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_Move163GrowFade_InitParticle, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 8); },
-             [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_Move163GrowFade_InitParticle, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 8); },
+            [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);

@@ -53,14 +53,15 @@ void BoltSetup(Particle* p, f32 step, s32 pitchHalfRange, f32 target) {
 
 // Grows toward its scale target while param0 counts down, fades by `fade`, detaches; moves along its rotation.
 void BoltRunSpray(Particle* p, void (*setup)(Particle*), s32 fade) {
-    if (!Particle_RunStages(
-             p, setup,
-             [&] {
-                 Particle_ApproachScaleTarget(p);
-                 Particle_DecrementParam0ToZeroThenAdvance(p);
-             },
-             [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade)); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(
+                              p, setup,
+                              [&] {
+                                  Particle_ApproachScaleTarget(p);
+                                  Particle_DecrementParam0ToZeroThenAdvance(p);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade)); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_MoveAlongRotationXYZAlt(p);
@@ -68,9 +69,10 @@ void BoltRunSpray(Particle* p, void (*setup)(Particle*), s32 fade) {
 
 // The streams grow toward their target in every stage, not only while param0 runs.
 void BoltRunStream(Particle* p, void (*setup)(Particle*), s32 fade) {
-    if (!Particle_RunStages(p, setup, Particle_DecrementParam0ToZeroThenAdvance, [&] {
-             Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade));
-         }).Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(p, setup, Particle_DecrementParam0ToZeroThenAdvance, [&] {
+                              Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade));
+                          }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScaleTarget(p);
@@ -115,9 +117,11 @@ void BattleAnim_SetupStrongElectricSpark(Particle* p) {
 }
 
 void BattleAnim_CallbackStart18And73Desc11ScatterRise(Particle* p) {
-    if (!Particle_RunStages(p, BattleAnim_SetupStrongElectricSpark, Particle_DecrementParam0ToZeroThenAdvance, [&] {
-             Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-         }).Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan =
+        Particle_RunStages(p, BattleAnim_SetupStrongElectricSpark, Particle_DecrementParam0ToZeroThenAdvance, [&] {
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
+        }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, 1.0f, 0.05f);

@@ -79,11 +79,12 @@ void BattleAnim_SetupMove052Projectile(Particle* p) {
 }
 
 void BattleAnim_RunMove052Projectile(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_SetupMove052Projectile,
-             [&] { Particle_AnimateFramesForwardLoopedThenAdvance(p, 3, 5, 1, 1, 1); },
-             [&] { Particle_TickDelayAndAdvanceLifecycle(p, 15); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_SetupMove052Projectile,
+                              [&] { Particle_AnimateFramesForwardLoopedThenAdvance(p, 3, 5, 1, 1, 1); },
+                              [&] { Particle_TickDelayAndAdvanceLifecycle(p, 15); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (Particle_IsRenderingEnabled(p) != 0) {
@@ -102,10 +103,11 @@ void BattleAnim_SetupMove052ProjectileAfterimages(Particle* p) {
 }
 
 void BattleAnim_Move052ParticleUpdateB(Particle* p) {
-    if (!Particle_RunStages(p, BattleAnim_SetupMove052ProjectileAfterimages, [&] {
-             Particle_ApproachPrimAlpha(p, 32, 24);
-             Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 2, 1);
-         }).Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(p, BattleAnim_SetupMove052ProjectileAfterimages, [&] {
+                              Particle_ApproachPrimAlpha(p, 32, 24);
+                              Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 2, 1);
+                          }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, 0.6f, 0.05f);

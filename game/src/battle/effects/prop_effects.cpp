@@ -329,6 +329,7 @@ void BattleAnim_Move073ParticleUpdate(Particle* p) {
     Particle_ApproachScale(p, 0.1f, 0.01f);
 }
 
+// Past its stages the sprout keeps its last frame until the effects are cleaned up.
 void BattleAnim_CallbackMove73End31SpawnDesc42(Particle* p) {
     Particle_RunStages(
         p,
@@ -345,10 +346,7 @@ void BattleAnim_CallbackMove73End31SpawnDesc42(Particle* p) {
                                             p->vorplin, 0, 1, 16, p->byteParam0, 23, 4);
             }
         },
-        PropAdvanceWhenAnimFinished)
-        .Otherwise([&] {
-            // The sprout keeps its last frame until the effects are cleaned up.
-        });
+        PropAdvanceWhenAnimFinished);
 }
 
 void BattleAnim_RunMove146HitEffect(Particle* p) {
@@ -367,13 +365,11 @@ void BattleAnim_CallbackEndEffect21ModelAnimWait(Particle* p) {
     Particle_RunStages(p, BattleAnim_InitEffect49Model, PropAdvanceWhenAnimFinished).Otherwise(Particle_MarkInactive);
 }
 
+// Past its stages it holds, invisible, until the effects are cleaned up.
 void BattleAnim_RunMove019UpwardMovementEffect(Particle* p) {
     Particle_RunStages(
         p, BattleAnim_SetupMove019UpwardMovementEffect, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 128, 16); },
-        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
-        .Otherwise([&] {
-            // Holds, invisible, until the effects are cleaned up.
-        });
+        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); });
 }
 
 void BattleAnim_RockModelAnimWait(Particle* p) {

@@ -234,15 +234,17 @@ void BattleAnim_SetupOrphanDescriptor2BSpinFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOrphanDescriptor2BSpinFade(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_SetupOrphanDescriptor2BSpinFade, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
-             [&] {
-                 if (Particle_TickDelayAndAdvanceLifecycle(p, 50)) {
-                     p->phase = 2;
-                 }
-             },
-             [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_SetupOrphanDescriptor2BSpinFade, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+            [&] {
+                if (Particle_TickDelayAndAdvanceLifecycle(p, 50)) {
+                    p->phase = 2;
+                }
+            },
+            [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (p->phase == 1 || p->phase == 2) {
@@ -271,10 +273,12 @@ void BattleAnim_SetupOrphanDescriptor2EScatterFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOrphanDescriptor2EScatterFade(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_SetupOrphanDescriptor2EScatterFade, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
-             [&] { Particle_TickDelayAndAdvanceLifecycle(p, 70); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_SetupOrphanDescriptor2EScatterFade, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+            [&] { Particle_TickDelayAndAdvanceLifecycle(p, 70); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (Particle_IsRenderingEnabled(p)) {
@@ -292,14 +296,15 @@ void BattleAnim_UnusedResetAppearanceAndAdvance(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedGenericFadeApproach(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_UnusedResetAppearanceAndAdvance,
-             [&] {
-                 Particle_ApproachScale(p, 3.0f, 0.025f);
-                 Particle_TickDelayAndAdvanceLifecycle(p, 300);
-             },
-             [&] { Particle_ApproachPrimAlphaThenAdvance(p, 32, 32); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_UnusedResetAppearanceAndAdvance,
+                              [&] {
+                                  Particle_ApproachScale(p, 3.0f, 0.025f);
+                                  Particle_TickDelayAndAdvanceLifecycle(p, 300);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 32, 32); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_UpdateRotatingVelocityXZ(p, 32.0f, 1024);

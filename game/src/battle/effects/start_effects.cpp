@@ -249,19 +249,20 @@ void BattleAnim_InitStart135Desc1CRisingScale(Particle* p) {
 }
 
 void BattleAnim_CallbackStart135Desc1CRisingScaleFade(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_InitStart135Desc1CRisingScale,
-             [&] {
-                 if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex)) {
-                     Particle_EnableRendering(p);
-                 }
-             },
-             [&] {
-                 Particle_ApproachScale(p, kStartScale100, kStartScale12_5);
-                 Particle_DecrementParam0ToZeroThenAdvance(p);
-             },
-             [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 16); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_InitStart135Desc1CRisingScale,
+                              [&] {
+                                  if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex)) {
+                                      Particle_EnableRendering(p);
+                                  }
+                              },
+                              [&] {
+                                  Particle_ApproachScale(p, kStartScale100, kStartScale12_5);
+                                  Particle_DecrementParam0ToZeroThenAdvance(p);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 16); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_AddRotationY(p, 1024);
@@ -316,11 +317,13 @@ void BattleAnim_InitStart139Desc42FallingScale(Particle* p) {
 }
 
 void BattleAnim_CallbackStart139Desc42FallingScaleFade(Particle* p) {
-    if (!Particle_RunStages(
-             p, BattleAnim_InitStart139Desc42FallingScale, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
-             [&] { Particle_ApproachScaleThenAdvance(p, 0.15f, 0.025f); },
-             [&] { Particle_ApproachScaleThenAdvance(p, 0.0f, 0.04f); })
-             .Otherwise(Particle_DisableAndDetach)) {
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_InitStart139Desc42FallingScale, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+            [&] { Particle_ApproachScaleThenAdvance(p, 0.15f, 0.025f); },
+            [&] { Particle_ApproachScaleThenAdvance(p, 0.0f, 0.04f); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachStepMagnitude(p, 0.2f, 0.2f);
