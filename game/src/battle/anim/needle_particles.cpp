@@ -2,6 +2,7 @@
 
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_ops.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/battle_faults.h"
 
 namespace {
@@ -48,20 +49,13 @@ void BattleAnim_InitStingerTrailColorDuplicate(Particle* p) {
 }
 
 void BattleAnim_UpdateNeedleBlueFadeGrow(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStingerTrailColor(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlpha(p, 32, 8);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitStingerTrailColor,
+        [&] {
+            Particle_ApproachPrimAlpha(p, 32, 8);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        },
+        Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         Particle_ApproachScale(p, 0.5f, 0.05f);
     }

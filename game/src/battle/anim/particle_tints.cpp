@@ -6,6 +6,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/battle_faults.h"
 #include "game/models/display_object_textures.h"
 
@@ -97,6 +98,48 @@ void TintScreenStart(Particle* p, u8 alpha) {
 // Counts param0 down; 1 on the call that reaches 0.
 s32 TintHoldDone(Particle* p) {
     return Particle_DecrementParam0ToZero(p);
+}
+
+/* Stages the tints share. Strength is scratch A, stepped by param1 or, for the palette tints, by byte parameter 2;
+ * alpha is stepped by param1. */
+void TintColourThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
+}
+
+void TintStrengthUpThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
+}
+
+void TintStrengthDownThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
+}
+
+void TintStrengthUpByByteThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
+}
+
+void TintStrengthDownByByteThenAdvance(Particle* p) {
+    Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
+}
+
+void TintHoldThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintHoldDone(p));
+}
+
+void TintHoldThenEnd(Particle* p) {
+    if (TintHoldDone(p) != 0) {
+        Particle_MarkInactive(p);
+    }
+}
+
+void TintAlphaUpThenAdvance(Particle* p) {
+    TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
+}
+
+void TintAlphaDownThenEnd(Particle* p) {
+    if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
+        Particle_MarkInactive(p);
+    }
 }
 
 } // namespace
@@ -265,19 +308,9 @@ void BattleAnim_SetupBackgroundRecolor(Particle* p) {
 }
 
 void BattleAnim_CallbackGlobalTintColorFadeDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBackgroundRecolor(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam1));
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBackgroundRecolor, [&] { TintAdvanceWhen(p, TintColourToward(p, p->byteParam1)); },
+        Particle_DisableAndDetach);
     // Also on the detaching call: the stage keeps the colour it reached.
     gSavedPrimColorR = p->prim_r;
     gSavedPrimColorG = p->prim_g;
@@ -289,19 +322,7 @@ void BattleAnim_SetupTargetHueChange(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintRampDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupTargetHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupTargetHueChange, TintStrengthUpThenAdvance, Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -310,45 +331,16 @@ void BattleAnim_SetupUserHueChange(Particle* p) {
 }
 
 void BattleAnim_RunUserHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUserHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->byteParam0, p->param1);
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
-        break;
-    case 5:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupUserHueChange, TintStrengthUpThenAdvance,
+                       Particle_DecrementParam0ToZeroThenAdvance, TintStrengthDownThenAdvance,
+                       Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
 void BattleAnim_CallbackOwnerTintHoldFadeDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        TintStart(p, p->byteParam1, p->byteParam2);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->param1);
-        break;
-    case 4:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { TintStart(p, p->byteParam1, p->byteParam2); }, Particle_DecrementParam0ToZeroThenAdvance,
+        TintStrengthDownThenAdvance, Particle_DisableAndDetach);
     TintApplyStrength(p);
 }
 
@@ -361,39 +353,20 @@ void BattleAnim_SetupOwnerTintPaletteHold(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachStop(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteApproach(p);
-        break;
-    case 2:
-        if (TintColourToward(p, p->byteParam0) != 0) {
-            p->scratchA = 0;
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupOwnerTintPaletteApproach,
+        [&] {
+            if (TintColourToward(p, p->byteParam0) != 0) {
+                p->scratchA = 0;
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachHold(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteHold(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupOwnerTintPaletteHold, TintColourThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -402,25 +375,8 @@ void BattleAnim_SetupMove058Move059HitHueChange(Particle* p) {
 }
 
 void BattleAnim_RunMove058Move059HitHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove058Move059HitHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 4:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
-        break;
-    case 5:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupMove058Move059HitHueChange, TintStrengthUpByByteThenAdvance,
+                       TintColourThenAdvance, TintStrengthDownByByteThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -429,22 +385,8 @@ void BattleAnim_SetupOwnerTintPaletteFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerTintPaletteApproachFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOwnerTintPaletteFade(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 3:
-        Particle_ApproachScratchAThenAdvance(p, 0, p->byteParam2);
-        break;
-    case 4:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupOwnerTintPaletteFade, TintColourThenAdvance,
+                       TintStrengthDownByByteThenAdvance, Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -454,22 +396,8 @@ void BattleAnim_SetupDrainFlameHueChange(Particle* p) {
 
 // The drain tint: the strength rises first, only then the colour walks.
 void BattleAnim_CallbackOwnerTintPaletteFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDrainFlameHueChange(p);
-        break;
-    case 2:
-        Particle_ApproachScratchAThenAdvance(p, p->param0, p->byteParam2);
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintColourToward(p, p->byteParam0));
-        break;
-    case 4:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupDrainFlameHueChange, TintStrengthUpByByteThenAdvance, TintColourThenAdvance,
+                       Particle_MarkInactive);
     TintApplyStrength(p);
 }
 
@@ -543,19 +471,7 @@ void BattleAnim_SetupInvisibility(Particle* p) {
 }
 
 void BattleAnim_CallbackOwnerModelAlphaFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupInvisibility(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        Particle_MarkInactive(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupInvisibility, TintAlphaUpThenAdvance, Particle_MarkInactive);
     if (p->lifecycle >= 2) {
         if (DisplayObject* model = TintOwnerModel(p)) {
             Model_SetMaterialAlpha(model, p->prim_a);
@@ -568,24 +484,8 @@ void BattleAnim_SetupWhiteHueChange(Particle* p) {
 }
 
 void BattleAnim_RunWhiteHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupWhiteHueChange(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 4:
-        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupWhiteHueChange, TintAlphaUpThenAdvance, TintHoldThenAdvance,
+                       TintAlphaDownThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
@@ -593,21 +493,7 @@ void BattleAnim_SetupDescriptor25AlphaHoldFadeOut(Particle* p) {
 }
 
 void BattleAnim_RunFullScreenHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25AlphaHoldFadeOut(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 3:
-        if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25AlphaHoldFadeOut, TintHoldThenAdvance, TintAlphaDownThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
@@ -615,21 +501,7 @@ void BattleAnim_SetupDescriptor25AlphaFadeInHold(Particle* p) {
 }
 
 void BattleAnim_RunVorplinAndFullScreenHueChange(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25AlphaFadeInHold(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintAlphaToward(p, p->byteParam0, TintLowByte(p->param1)));
-        break;
-    case 3:
-        if (TintHoldDone(p) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25AlphaFadeInHold, TintAlphaUpThenAdvance, TintHoldThenEnd);
 }
 
 void BattleAnim_SetupDescriptor25AlphaHold(Particle* p) {
@@ -649,22 +521,12 @@ void BattleAnim_SetupDescriptor25PaletteFadeOut(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor25PaletteFadeOut(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25PaletteFadeOut(p);
-        break;
-    case 2:
-        TintAdvanceWhen(p, TintHoldDone(p));
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupDescriptor25PaletteFadeOut, TintHoldThenAdvance, [&] {
         TintColourToward(p, p->byteParam0);
         if (TintAlphaToward(p, 0, TintLowByte(p->param1)) != 0) {
             Particle_MarkInactive(p);
         }
-        break;
-    default:
-        break;
-    }
+    });
 }
 
 void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
@@ -672,22 +534,13 @@ void BattleAnim_SetupDescriptor25PaletteFadeIn(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor25PaletteFadeIn(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDescriptor25PaletteFadeIn(p);
-        break;
-    case 2:
-        TintColourToward(p, p->byteParam0);
-        TintAdvanceWhen(p, TintAlphaToward(p, 255, TintLowByte(p->param1)));
-        break;
-    case 3:
-        if (TintHoldDone(p) != 0) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupDescriptor25PaletteFadeIn,
+        [&] {
+            TintColourToward(p, p->byteParam0);
+            TintAdvanceWhen(p, TintAlphaToward(p, 255, TintLowByte(p->param1)));
+        },
+        TintHoldThenEnd);
 }
 
 } // extern "C"

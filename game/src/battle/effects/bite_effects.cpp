@@ -5,6 +5,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/burst_effects.h"
 #include "game/battle/effects/contact_effects.h"
@@ -256,27 +257,22 @@ void BattleAnim_InitializeMove091BurrowUse(void) {
 // ---- Behaviours ----
 
 void BattleAnim_CallbackStart71And74And111ColorCycle(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBitingEffect(p);
-        break;
-    case 2:
-        Particle_ApproachPrimGreen(p, 255, 7);
-        Particle_ApproachPrimBlue(p, 255, 19);
-        Particle_ApproachEnvGreen(p, 255, 19);
-        Particle_ApproachPrimAlpha(p, 255, 19);
-        Particle_TickDelayAndAdvanceLifecycle(p, 14);
-        break;
-    case 3:
-        Particle_ApproachPrimBlue(p, 0, 17);
-        Particle_ApproachEnvGreen(p, 0, 17);
-        Particle_ApproachPrimAlpha(p, 0, 17);
-        Particle_TickDelayAndAdvanceLifecycle(p, 16);
-        break;
-    default:
-        BiteEndWhenAnimFinished(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBitingEffect,
+        [&] {
+            Particle_ApproachPrimGreen(p, 255, 7);
+            Particle_ApproachPrimBlue(p, 255, 19);
+            Particle_ApproachEnvGreen(p, 255, 19);
+            Particle_ApproachPrimAlpha(p, 255, 19);
+            Particle_TickDelayAndAdvanceLifecycle(p, 14);
+        },
+        [&] {
+            Particle_ApproachPrimBlue(p, 0, 17);
+            Particle_ApproachEnvGreen(p, 0, 17);
+            Particle_ApproachPrimAlpha(p, 0, 17);
+            Particle_TickDelayAndAdvanceLifecycle(p, 16);
+        })
+        .Otherwise(BiteEndWhenAnimFinished);
     if (Particle_IsRunning(p)) {
         // Held in front of the camera whatever the camera does.
         BattleAnim_PlacePropAlongView(p, p->byteParam1 != 0 ? 140.0f : 170.0f);
@@ -292,36 +288,18 @@ void BattleAnim_Move124ModelAnimFinish(Particle* p) {
 }
 
 void BattleAnim_RunSlimePuddle(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupSlimePuddle(p);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupSlimePuddle, Particle_DecrementParam0ToZeroThenAdvance, [&] {
         // The alpha arrives first and ends the puddle before its scale does.
         Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
         Particle_ApproachPrimAlphaThenAdvance(p, 0, 16);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStart21And93ModelAlphaAnchor(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove109UseSpotlight(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove109UseSpotlight, [&] {
         Particle_ApproachPrimAlpha(p, 255, 8);
         Particle_ApproachScratchA(p, 200, 6);
-        break;
-    default:
-        break;
-    }
+    });
     if (Particle_IsRunning(p)) {
         BiteFaceCamera(p);
     }
@@ -394,74 +372,47 @@ void BattleAnim_SetupMove140Effect(Particle* p) {
 }
 
 void BattleAnim_CallbackStart101End65Desc4ABurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove140Effect(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove140Effect, [&] {
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
         Particle_ApproachPrimAlpha(p, 32, 64);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     Particle_ApproachScale(p, 0.5f, 0.1f);
 }
 
 void BattleAnim_CallbackMove140End65EmitDesc4A(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove140HitEffect(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove140HitEffect, [&] {
         BiteEmitTrailChild(p);
         Particle_ApproachRotationXTo(p, 4096, 128);
         Particle_TickDelayAndAdvanceLifecycle(p, 7);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) && p->lifecycle != 0) {
         Particle_AddVelocityFromRotationTemplate1(p);
     }
 }
 
 void BattleAnim_RunMove149Effect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove149Effect(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 128, 8);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupMove149Effect, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 128, 8); });
 }
 
 void BattleAnim_RunWeakSpear(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 0);
-        if (p->lifecycle == 2 && p->byteParam2 == 1) {
-            Particle_SetScaleScaled(p, 1.5f);
-            Particle_AddPositionOffsetAlongRotationYPlus180(p, 40.0f);
-        }
-        break;
-    case 2:
-        ParticleGfx_ApproachPrimEnvPalettePair(p, 51, 64);
-        Particle_ApproachPrimAlphaThenAdvance(p, 255, 64);
-        break;
-    case 3:
-        ParticleGfx_ApproachPrimEnvPalettePair(p, 0, 64);
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            BattleAnim_SelectParticleModelFrames(p, 0);
+            if (p->lifecycle == 2 && p->byteParam2 == 1) {
+                Particle_SetScaleScaled(p, 1.5f);
+                Particle_AddPositionOffsetAlongRotationYPlus180(p, 40.0f);
+            }
+        },
+        [&] {
+            ParticleGfx_ApproachPrimEnvPalettePair(p, 51, 64);
+            Particle_ApproachPrimAlphaThenAdvance(p, 255, 64);
+        },
+        [&] {
+            ParticleGfx_ApproachPrimEnvPalettePair(p, 0, 64);
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_MegaHitModelFade(Particle* p) {
@@ -486,16 +437,9 @@ void BattleAnim_CallbackEnd79DefaultDescPaletteFade(Particle* p) {
 }
 
 void BattleAnim_CallbackStartEffect69ModelPhaseWait(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 0);
-        break;
-    case 2:
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, 0); }, nullptr)
+        .Otherwise(Particle_MarkInactive);
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/particle_models.h"
@@ -35,30 +36,29 @@ bool BoomExpandingSetup(Particle* p, const BoomExpandingKind& k) {
     return true;
 }
 
-void BoomExpandingStep(Particle* p, const BoomExpandingKind& k) {
-    switch (p->lifecycle) {
-    case 2:
-        Particle_ApproachScale(p, k.goal, k.rate);
-        if (Particle_DecrementParam0ToZero(p)) {
-            Particle_SetParam0(p, 5);
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, k.goal, k.rate);
-        ParticleGfx_ApproachPrimEnvPalettePair(p, 26, 25);
-        // The material's environment alpha dims before the whole model fades.
-        if (Particle_DecrementParam0ToZero(p)) {
-            Particle_ApproachScratchB(p, 0, 8);
-            if (Particle_ApproachPrimAlpha(p, 0, 16)) {
+// The caller's set-up, then grow toward the goal for 5 frames, dim and fade while still growing, end.
+template <typename Setup> void BoomExpandingStages(Particle* p, const BoomExpandingKind& k, Setup&& setup) {
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            Particle_ApproachScale(p, k.goal, k.rate);
+            if (Particle_DecrementParam0ToZero(p)) {
+                Particle_SetParam0(p, 5);
                 Particle_AdvanceLifecycle(p);
             }
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+        },
+        [&] {
+            Particle_ApproachScale(p, k.goal, k.rate);
+            ParticleGfx_ApproachPrimEnvPalettePair(p, 26, 25);
+            // The material's environment alpha dims before the whole model fades.
+            if (Particle_DecrementParam0ToZero(p)) {
+                Particle_ApproachScratchB(p, 0, 8);
+                if (Particle_ApproachPrimAlpha(p, 0, 16)) {
+                    Particle_AdvanceLifecycle(p);
+                }
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 // The puffs that slide over the ground away from their facing; they differ in their colours.
@@ -162,17 +162,10 @@ void BattleAnim_InitializeBoomHit(void) {
 // ---- Behaviours ----
 
 void BattleAnim_RunBoomUseEffect1(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 0);
-        break;
-    case 2:
-        Particle_TickDelayAndAdvanceLifecycle(p, p->param0);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, 0); },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, p->param0); })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStart50And82Pulse_InitParticle(Particle* p) {
@@ -186,66 +179,51 @@ void BattleAnim_CallbackStart50And82Pulse_InitParticle(Particle* p) {
 }
 
 void BattleAnim_RunBoomUseEffect2(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackStart50And82Pulse_InitParticle(p);
-        break;
-    case 2:
-        Particle_ApproachScaleThenAdvance(p, 10.0f, 1.0f);
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f);
-        Particle_ApproachPrimAlpha(p, 64, 32);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_CallbackStart50And82Pulse_InitParticle,
+        [&] { Particle_ApproachScaleThenAdvance(p, 10.0f, 1.0f); },
+        [&] {
+            Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f);
+            Particle_ApproachPrimAlpha(p, 64, 32);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStart50And82ModelScalePalFade(Particle* p) {
-    if (p->lifecycle == 1) {
-        BoomExpandingSetup(p, kBoomExpandingUse);
-        return;
-    }
-    BoomExpandingStep(p, kBoomExpandingUse);
+    BoomExpandingStages(p, kBoomExpandingUse, [&] { BoomExpandingSetup(p, kBoomExpandingUse); });
 }
 
 void BattleAnim_RunBoomUseEffect6(Particle* p) {
-    if (p->lifecycle != 1) {
-        BoomExpandingStep(p, kBoomExpandingSide);
-        return;
-    }
-    if (!BoomExpandingSetup(p, kBoomExpandingSide)) {
-        return;
-    }
-    switch (p->byteParam2) {
-    case 0:
-        Particle_SetPosOffsetXScaled(p, 15.0f);
-        Particle_SetPosOffsetYScaled(p, 15.0f);
-        break;
-    case 1:
-        Particle_SetPosOffsetXScaled(p, -15.0f);
-        Particle_SetPosOffsetZScaled(p, 15.0f);
-        Particle_SetPosOffsetYScaled(p, -10.0f);
-        break;
-    case 2:
-        Particle_SetPosOffsetXScaled(p, -10.0f);
-        Particle_SetPosOffsetZScaled(p, -15.0f);
-        break;
-    default:
-        break;
-    }
+    BoomExpandingStages(p, kBoomExpandingSide, [&] {
+        if (!BoomExpandingSetup(p, kBoomExpandingSide)) {
+            return;
+        }
+        switch (p->byteParam2) {
+        case 0:
+            Particle_SetPosOffsetXScaled(p, 15.0f);
+            Particle_SetPosOffsetYScaled(p, 15.0f);
+            break;
+        case 1:
+            Particle_SetPosOffsetXScaled(p, -15.0f);
+            Particle_SetPosOffsetZScaled(p, 15.0f);
+            Particle_SetPosOffsetYScaled(p, -10.0f);
+            break;
+        case 2:
+            Particle_SetPosOffsetXScaled(p, -10.0f);
+            Particle_SetPosOffsetZScaled(p, -15.0f);
+            break;
+        default:
+            break;
+        }
+    });
 }
 
 void BattleAnim_RunBoomHitEffect1(Particle* p) {
-    if (p->lifecycle != 1) {
-        BoomExpandingStep(p, kBoomExpandingHit);
-        return;
-    }
-    if (BoomExpandingSetup(p, kBoomExpandingHit)) {
-        Particle_AddPositionOffsetAlongRotationY(p, 30.0f);
-    }
+    BoomExpandingStages(p, kBoomExpandingHit, [&] {
+        if (BoomExpandingSetup(p, kBoomExpandingHit)) {
+            Particle_AddPositionOffsetAlongRotationY(p, 30.0f);
+        }
+    });
 }
 
 void BattleAnim_SetupBoomUseEffect3(Particle* p) {
@@ -265,28 +243,20 @@ void BattleAnim_SetupBoomUseEffect3(Particle* p) {
 }
 
 void BattleAnim_RunBoomUseEffect3(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBoomUseEffect3(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        Particle_ApproachScale(p, 2.5f, 0.25f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_AddMotionOffsetYScaled(p, 0.5f);
-        if (Particle_DecrementParam0ToZero(p)) {
-            Particle_ApproachPrimAlpha(p, 32, 16);
-            Particle_ApproachPrimGreen(p, 0, 20);
-            Particle_ApproachEnvRed(p, 0, 20);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBoomUseEffect3, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+            Particle_ApproachScale(p, 2.5f, 0.25f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_AddMotionOffsetYScaled(p, 0.5f);
+            if (Particle_DecrementParam0ToZero(p)) {
+                Particle_ApproachPrimAlpha(p, 32, 16);
+                Particle_ApproachPrimGreen(p, 0, 20);
+                Particle_ApproachEnvRed(p, 0, 20);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupBoomUseEffect4(Particle* p) {
@@ -300,26 +270,18 @@ void BattleAnim_SetupBoomUseEffect4(Particle* p) {
 }
 
 void BattleAnim_RunBoomUseEffect4(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBoomUseEffect4(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 5);
-        break;
-    case 3:
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        Particle_RiseByStepMagnitude(p);
-        if (Particle_DecrementParam0ToZero(p)) {
-            Particle_ApproachPrimGreen(p, 0, 20);
-            Particle_ApproachEnvRed(p, 0, 20);
-            Particle_ApproachPrimAlpha(p, 32, 4);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBoomUseEffect4, [&] { BattleAnim_StaggerThenShow(p, 0, 5); },
+        [&] {
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+            Particle_RiseByStepMagnitude(p);
+            if (Particle_DecrementParam0ToZero(p)) {
+                Particle_ApproachPrimGreen(p, 0, 20);
+                Particle_ApproachEnvRed(p, 0, 20);
+                Particle_ApproachPrimAlpha(p, 32, 4);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupBoomHitEffect2(Particle* p) {
@@ -336,25 +298,17 @@ void BattleAnim_SetupBoomHitEffect2(Particle* p) {
 }
 
 void BattleAnim_RunBoomHitEffect2(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBoomHitEffect2(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 4);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        Particle_ApproachPrimGreen(p, 0, 32);
-        Particle_ApproachEnvGreen(p, 0, 32);
-        Particle_DecrementParam0ToZero(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBoomHitEffect2, [&] { BattleAnim_StaggerThenShow(p, 0, 4); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            Particle_ApproachPrimGreen(p, 0, 32);
+            Particle_ApproachEnvGreen(p, 0, 32);
+            Particle_DecrementParam0ToZero(p);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupBoomHitEffect3(Particle* p) {
@@ -370,25 +324,17 @@ void BattleAnim_SetupBoomHitEffect3(Particle* p) {
 }
 
 void BattleAnim_RunBoomHitEffect3(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBoomHitEffect3(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 4);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 64, 16);
-        if (Particle_DecrementParam0ToZero(p)) {
-            ParticleGfx_ApproachPrimEnvPalettePair(p, 22, 32);
-        }
-        Particle_ApproachStepMagnitude(p, 4.0f, 0.5f);
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBoomHitEffect3, [&] { BattleAnim_StaggerThenShow(p, 0, 4); },
+        [&] {
+            Particle_ApproachPrimAlphaThenAdvance(p, 64, 16);
+            if (Particle_DecrementParam0ToZero(p)) {
+                ParticleGfx_ApproachPrimEnvPalettePair(p, 22, 32);
+            }
+            Particle_ApproachStepMagnitude(p, 4.0f, 0.5f);
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p)) {
         Particle_ApproachScaleTarget(p);
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);

@@ -1,5 +1,6 @@
 #include "game/battle/effects/bubble_beam_effects.h"
 
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/electric_effects.h"
@@ -211,27 +212,22 @@ void BattleAnim_SetupMove145Bubbles(Particle* p) {
 }
 
 void BattleAnim_RunMove145Bubbles(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove145Bubbles(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_SetParam0(p, static_cast<s16>(25 + ParticleMath_RandomRange(10)));
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.15f, 0.01f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 32, 32);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove145Bubbles,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_SetParam0(p, static_cast<s16>(25 + ParticleMath_RandomRange(10)));
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.15f, 0.01f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 32, 32);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupMove061BubblesSlow(Particle* p) {
@@ -255,25 +251,20 @@ void BattleAnim_ContinueMove061BubblesSlow(Particle* p) {
 }
 
 void BattleAnim_RunMove061BubblesSlow(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove061BubblesSlow(p);
-        break;
-    case 2:
-        if (BattleAnim_StaggerThenShow(p, 1, 0) != 0) {
-            Particle_SetParam0(p, static_cast<s16>(8 + ParticleMath_RandomRange(10)));
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.15f, 0.02f);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            WaterFx_FramesOnce(p, 0, 3, 1);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove061BubblesSlow,
+        [&] {
+            if (BattleAnim_StaggerThenShow(p, 1, 0) != 0) {
+                Particle_SetParam0(p, static_cast<s16>(8 + ParticleMath_RandomRange(10)));
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.15f, 0.02f);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                WaterFx_FramesOnce(p, 0, 3, 1);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     BattleAnim_ContinueMove061BubblesSlow(p);
 }
 
@@ -293,27 +284,22 @@ void BattleAnim_SetupMove061BubblesFast(Particle* p) {
 }
 
 void BattleAnim_RunMove061BubblesFast(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove061BubblesFast(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_SetParam0(p, static_cast<s16>(15 + ParticleMath_RandomRange(20)));
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            WaterFx_FramesOnce(p, 0, 3, 1);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove061BubblesFast,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_SetParam0(p, static_cast<s16>(15 + ParticleMath_RandomRange(20)));
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                WaterFx_FramesOnce(p, 0, 3, 1);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupMove145Move061SharedEffect(Particle* p) {
@@ -329,36 +315,31 @@ void BattleAnim_SetupMove145Move061SharedEffect(Particle* p) {
 }
 
 void BattleAnim_CallbackEnd34And53Desc45SpinBounceFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove145Move061SharedEffect(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 0.15f, 0.01f);
-        Particle_ApproachStepMagnitude(p, 1.0f, 0.7f);
-        Particle_ApproachRotationY(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_SetParam0(p, static_cast<s16>(32 + ParticleMath_RandomRange(12)));
-            // Turned back: the bubble now rises or sinks, by which side of its turn it ended on.
-            Particle_SetRotationTargetX(p, static_cast<s16>(p->rotation.y < p->rotationTarget.y ? 0x4000 : 0xC000));
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachRotationX(p);
-        Particle_ApproachStepMagnitude(p, 0.5f, 0.2f);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 4:
-        Particle_ApproachRotationX(p);
-        WaterFx_FramesOnce(p, 0, 3, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove145Move061SharedEffect,
+        [&] {
+            Particle_ApproachScale(p, 0.15f, 0.01f);
+            Particle_ApproachStepMagnitude(p, 1.0f, 0.7f);
+            Particle_ApproachRotationY(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_SetParam0(p, static_cast<s16>(32 + ParticleMath_RandomRange(12)));
+                // Turned back: the bubble now rises or sinks, by which side of its turn it ended on.
+                Particle_SetRotationTargetX(p, static_cast<s16>(p->rotation.y < p->rotationTarget.y ? 0x4000 : 0xC000));
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        [&] {
+            Particle_ApproachRotationX(p);
+            Particle_ApproachStepMagnitude(p, 0.5f, 0.2f);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        [&] {
+            Particle_ApproachRotationX(p);
+            WaterFx_FramesOnce(p, 0, 3, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         Particle_MoveAlongRotationXYAlt(p);
     }
@@ -387,21 +368,13 @@ void BattleAnim_ContinueMove058ColdBreath(Particle* p) {
 }
 
 void BattleAnim_Move058ParticleUpdateA(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove058ColdBreath(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 0);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.7f, 0.1f);
-        WaterFx_FramesOnce(p, 0, 7, 2);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove058ColdBreath, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+        [&] {
+            Particle_ApproachScale(p, 0.7f, 0.1f);
+            WaterFx_FramesOnce(p, 0, 7, 2);
+        })
+        .Otherwise(Particle_MarkInactive);
     BattleAnim_ContinueMove058ColdBreath(p);
 }
 

@@ -1,4 +1,5 @@
 #include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/bubble_beam_effects.h"
 #include "game/battle/effects/water_fx_internal.h"
 
@@ -6,20 +7,15 @@
 
 namespace {
 
-// The stages of the strong beam hit after its set-up: grow to 5, shrink to 0 while fading, detach.
-void BubbleBeamSparkGrowShrink(Particle* p) {
-    switch (p->lifecycle) {
-    case 2:
-        Particle_ApproachScaleThenAdvance(p, 5.0f, 1.0f);
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f);
-        Particle_ApproachPrimAlpha(p, 64, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+// The strong beam hit's stages: the set-up, grow to 5, shrink to 0 while fading, detach.
+void BubbleBeamSparkGrowShrink(Particle* p, ParticleCallback setup) {
+    Particle_RunStages(
+        p, setup, [&] { Particle_ApproachScaleThenAdvance(p, 5.0f, 1.0f); },
+        [&] {
+            Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f);
+            Particle_ApproachPrimAlpha(p, 64, 32);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BubbleBeamSparkBase(Particle* p) {
@@ -71,18 +67,10 @@ void BattleAnim_SetupInitialBeamEmanator(Particle* p) {
 }
 
 void BattleAnim_RunInitialBeamEmanator(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupInitialBeamEmanator(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupInitialBeamEmanator, [&] {
         WaterFx_FramesOnce(p, 0, 3, 1);
         Particle_ApproachScaleTarget(p);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupPulsingBeamEmanator(Particle* p) {
@@ -96,25 +84,20 @@ void BattleAnim_SetupPulsingBeamEmanator(Particle* p) {
 }
 
 void BattleAnim_RunPulsingBeamEmanator(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupPulsingBeamEmanator(p);
-        break;
-    case 2:
-        if (Particle_ApproachScaleTarget(p) != 0) {
-            Particle_SetScaleTarget(p, 0.2f);
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScaleTargetThenAdvance(p);
-        break;
-    default:
-        Particle_SetScaleTarget(p, 0.7f);
-        Particle_SetScaleStep(p, 0.1f);
-        p->lifecycle = 2;
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupPulsingBeamEmanator,
+        [&] {
+            if (Particle_ApproachScaleTarget(p) != 0) {
+                Particle_SetScaleTarget(p, 0.2f);
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        Particle_ApproachScaleTargetThenAdvance)
+        .Otherwise([&] {
+            Particle_SetScaleTarget(p, 0.7f);
+            Particle_SetScaleStep(p, 0.1f);
+            p->lifecycle = 2;
+        });
     // Its life is param0 frames, whatever stage of the throb it is in.
     if (Particle_DecrementParam0ToZero(p) != 0) {
         Particle_DisableAndDetach(p);
@@ -131,11 +114,7 @@ void BattleAnim_SetupStrongBeamHitEffect(Particle* p) {
 }
 
 void BattleAnim_RunStrongBeamHitEffect(Particle* p) {
-    if (p->lifecycle == 1) {
-        BattleAnim_SetupStrongBeamHitEffect(p);
-        return;
-    }
-    BubbleBeamSparkGrowShrink(p);
+    BubbleBeamSparkGrowShrink(p, BattleAnim_SetupStrongBeamHitEffect);
 }
 
 void BattleAnim_SetupMove060HitSparkFlicker(Particle* p) {
@@ -145,11 +124,7 @@ void BattleAnim_SetupMove060HitSparkFlicker(Particle* p) {
 }
 
 void BattleAnim_RunMove060HitSparkFlicker(Particle* p) {
-    if (p->lifecycle == 1) {
-        BattleAnim_SetupMove060HitSparkFlicker(p);
-    } else {
-        BubbleBeamSparkGrowShrink(p);
-    }
+    BubbleBeamSparkGrowShrink(p, BattleAnim_SetupMove060HitSparkFlicker);
     if (gParticleFrameMod16 == 0) {
         BubbleBeamSetBPrimEnv(p);
     }
@@ -170,26 +145,11 @@ void BattleAnim_SetupMove062HitSpark(Particle* p) {
 }
 
 void BattleAnim_RunMove062HitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove062HitSpark(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 4.0f, 1.0f);
-        break;
-    case 4:
-        Particle_TickDelayAndAdvanceLifecycle(p, 8);
-        break;
-    case 5:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove062HitSpark, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] { Particle_ApproachScaleThenAdvance(p, 4.0f, 1.0f); }, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 8); },
+        [&] { Particle_ApproachScaleThenAdvance(p, 0.0f, 1.0f); })
+        .Otherwise(Particle_DisableAndDetach);
     Particle_AddRotationZ(p, p->rotationStep.z);
 }
 
@@ -221,24 +181,16 @@ void BattleAnim_SetupMove161HitSpark(Particle* p) {
 }
 
 void BattleAnim_RunMove161HitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove161HitSpark(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_ApproachPrimAlpha(p, 32, 22);
-        Particle_ApproachStepMagnitude(p, 1.5f, 0.1f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        WaterFx_FramesOnce(p, 0, 7, 2);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove161HitSpark, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_ApproachPrimAlpha(p, 32, 22);
+            Particle_ApproachStepMagnitude(p, 1.5f, 0.1f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            WaterFx_FramesOnce(p, 0, 7, 2);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Behaviours no entry emits ---- */
@@ -278,20 +230,10 @@ void BattleAnim_MotionUnusedRotatingSparkVariant(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedRotatingSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedRotatingSparkVariant(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 30);
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedRotatingSparkVariant, [&] { BattleAnim_StaggerThenShow(p, 1, 30); },
+        Particle_DecrementParam0ToZeroThenAdvance)
+        .Otherwise(Particle_MarkInactive);
     BattleAnim_MotionUnusedRotatingSparkVariant(p);
 }
 
@@ -314,23 +256,10 @@ void BattleAnim_SetupUnusedAimedSparkVariant(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedAimedSparkVariant(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedAimedSparkVariant(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 255, 4);
-        break;
-    case 3:
-        Particle_TickDelayAndAdvanceLifecycle(p, 70);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 16);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedAimedSparkVariant, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 255, 4); },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, 70); }, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 16); })
+        .Otherwise(Particle_DisableAndDetach);
     Particle_ApproachScale(p, 50.0f, 0.2f);
     Particle_StepScaleTarget(p, 1.0f, 0.1f);
 }
@@ -342,25 +271,17 @@ void BattleAnim_SetupUnusedIndexedFadeVariantA(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedIndexedFadeA(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedIndexedFadeVariantA(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 2);
-        break;
-    case 3:
-        WaterFx_FramesOnce(p, 0, 7, 1);
-        Particle_ApproachScale(p, 0.4f, 0.1f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlpha(p, 0, 32);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedIndexedFadeVariantA, [&] { BattleAnim_StaggerThenShow(p, 0, 2); },
+        [&] {
+            WaterFx_FramesOnce(p, 0, 7, 1);
+            Particle_ApproachScale(p, 0.4f, 0.1f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlpha(p, 0, 32);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupUnusedIndexedFadeVariantB(Particle* p) {
@@ -371,24 +292,19 @@ void BattleAnim_SetupUnusedIndexedFadeVariantB(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedIndexedFadeB(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedIndexedFadeVariantB(p);
-        break;
-    case 2:
-        if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
-            Particle_SetTextureFrame(p, 1);
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.5f, 0.025f);
-        WaterFx_FramesOnce(p, 2, 7, 1);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedIndexedFadeVariantB,
+        [&] {
+            if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
+                Particle_SetTextureFrame(p, 1);
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.5f, 0.025f);
+            WaterFx_FramesOnce(p, 2, 7, 1);
+            Particle_AddVelocityFromRotationTemplate1(p);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 } // extern "C"

@@ -1,5 +1,6 @@
 #include "game/battle/effects/burst_effects.h"
 
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/fire_fx_internal.h"
 #include "game/battle/participants.h"
 
@@ -119,47 +120,37 @@ void BattleAnim_ApplySpeciesKeyedSpawnOffset(Particle* p) {
 /* ---- Columns and debris ---- */
 
 void BattleAnim_CallbackSharedAnimatedVerticalFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitSharedVerticalFadeParticle(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 64, p->scratchA & 0xFF);
-        Particle_RiseByStepMagnitude(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, p->scratchB, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitSharedVerticalFadeParticle, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 64, p->scratchA & 0xFF);
+            Particle_RiseByStepMagnitude(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, p->scratchB, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_RunMove150OfWater(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitSharedVerticalFadeParticle(p);
-        BattleAnim_ApplySpeciesKeyedSpawnOffset(p);
-        break;
-    case 2:
-        if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
-            Particle_BeginPhase(p);
-            Particle_SetParam0(p, 20);
-        }
-        break;
-    case 3:
-        Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);
-        Particle_ApproachPrimAlpha(p, 64, 2);
-        Particle_AccelerateFall(p);
-        Particle_StepBackwardAlongRotationY(p, 10.0f);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            BattleAnim_InitSharedVerticalFadeParticle(p);
+            BattleAnim_ApplySpeciesKeyedSpawnOffset(p);
+        },
+        [&] {
+            if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
+                Particle_BeginPhase(p);
+                Particle_SetParam0(p, 20);
+            }
+        },
+        [&] {
+            Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);
+            Particle_ApproachPrimAlpha(p, 64, 2);
+            Particle_AccelerateFall(p);
+            Particle_StepBackwardAlongRotationY(p, 10.0f);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        })
+        .Otherwise(Particle_MarkInactive);
     // Thrown up, then falling back.
     if (p->phase == 1) {
         Particle_MagnitudeStep_Approach_0ADBC(p, 1.0f, 0.1f);
@@ -173,63 +164,47 @@ void BattleAnim_RunMove150OfWater(Particle* p) {
 }
 
 void BattleAnim_RunMove091HitDust(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitSharedVerticalFadeParticle(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 64, p->scratchA & 0xFF);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, p->scratchB, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitSharedVerticalFadeParticle, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 64, p->scratchA & 0xFF);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, p->scratchB, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         BurstFall(p, -2.0f, 0.3f);
     }
 }
 
 void BattleAnim_RunMove091HitRocks(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitSharedVerticalFadeParticle(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_InitSharedVerticalFadeParticle, [&] {
         BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    default:
+    }).Otherwise([&] {
         if (p->worldPosition.y < 0.0f) {
             Particle_MarkInactive(p);
         }
-        break;
-    }
+    });
     if (Particle_IsRunning(p) != 0) {
         BurstFall(p, -10.0f, 0.8f);
     }
 }
 
 void BattleAnim_CallbackVerticalFadeBurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitSharedVerticalFadeParticle(p);
-        // The shared set-up leaves the growth unset: grow as the descriptor-80 child does.
-        Particle_SetScaleTarget(p, 0.25f);
-        Particle_SetScaleStep(p, 0.02f);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlpha(p, 100, 16);
-        }
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            BattleAnim_InitSharedVerticalFadeParticle(p);
+            // The shared set-up leaves the growth unset: grow as the descriptor-80 child does.
+            Particle_SetScaleTarget(p, 0.25f);
+            Particle_SetScaleStep(p, 0.02f);
+        },
+        [&] {
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlpha(p, 100, 16);
+            }
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         Particle_ApproachScaleTarget(p);
         BurstFall(p, -1.5f, 0.2f);

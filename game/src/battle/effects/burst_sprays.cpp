@@ -1,3 +1,4 @@
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/burst_effects.h"
 #include "game/battle/effects/fire_fx_internal.h"
 
@@ -37,19 +38,11 @@ void BattleAnim_CallbackDesc50BurstEmitter_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor50BurstEmitter(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackDesc50BurstEmitter_InitParticle(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_CallbackDesc50BurstEmitter_InitParticle, [&] {
         BattleAnim_EmitParticleBurst(p, BattleAnim_CallbackDescriptor50BurstChild, BattleAnim_ParticleDescriptor(80),
                                      1);
         Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackDesc50BurstChild_InitParticle(Particle* p) {
@@ -67,20 +60,12 @@ void BattleAnim_CallbackDesc50BurstChild_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor50BurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackDesc50BurstChild_InitParticle(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_CallbackDesc50BurstChild_InitParticle, [&] {
         if (Particle_DecrementParam0ToZero(p) != 0) {
             Particle_ApproachPrimAlpha(p, 100, 16);
         }
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         Particle_ApproachScaleTarget(p);
         Particle_MotionStep_DecrementXUntilAtMost_0B050(p, -1.5f, 0.1f);
@@ -101,19 +86,11 @@ void BattleAnim_SetupMove140UseEffect2(Particle* p) {
 }
 
 void BattleAnim_RunMove140UseEffect2(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove140UseEffect2(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove140UseEffect2, [&] {
         Particle_ApproachPrimAlpha(p, 128, 8);
         Particle_AddVelocityFromRotationTemplate1(p);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove076UseEffect(Particle* p) {
@@ -147,23 +124,15 @@ void BattleAnim_CallbackDesc26BurstEmitter_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor26BurstEmitter(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackDesc26BurstEmitter_InitParticle(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        if (Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 15, 2, 1, 1) != 0) {
-            BattleAnim_EmitParticleBurst(p, BattleAnim_CallbackDescriptor26BurstChild,
-                                         BattleAnim_ParticleDescriptor(39), kBurstDesc26Children);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_CallbackDesc26BurstEmitter_InitParticle, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            if (Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 15, 2, 1, 1) != 0) {
+                BattleAnim_EmitParticleBurst(p, BattleAnim_CallbackDescriptor26BurstChild,
+                                             BattleAnim_ParticleDescriptor(39), kBurstDesc26Children);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_CallbackDesc26BurstChild_InitParticle(Particle* p) {
@@ -180,36 +149,31 @@ void BattleAnim_CallbackDesc26BurstChild_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackDescriptor26BurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackDesc26BurstChild_InitParticle(p);
-        break;
-    case 2:
-        if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
-            ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset, &gBattleAnimScratchPositionB,
-                                                p->stepMagnitude);
-        }
-        break;
-    case 3:
-        Particle_ScaleMotionStep(p, 1.5f);
-        if (Particle_TickDelayAndAdvanceLifecycle(p, 4) != 0) {
-            Particle_SetStepMagnitudeScaled(p, 10.0f);
-            const s32 steps = ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset,
-                                                                  &gBattleAnimScratchPositionB, p->stepMagnitude);
-            Particle_SetParam0(p, static_cast<s16>(steps));
-        }
-        break;
-    case 4:
-        Particle_ApproachScale(p, 0.1f, 0.02f);
-        Particle_ApproachPrimRed(p, 255, 4);
-        Particle_ApproachEnvRed(p, 255, 8);
-        Particle_ApproachEnvGreen(p, 255, 8);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_CallbackDesc26BurstChild_InitParticle,
+        [&] {
+            if (BattleAnim_StaggerThenShow(p, 0, 0) != 0) {
+                ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset, &gBattleAnimScratchPositionB,
+                                                    p->stepMagnitude);
+            }
+        },
+        [&] {
+            Particle_ScaleMotionStep(p, 1.5f);
+            if (Particle_TickDelayAndAdvanceLifecycle(p, 4) != 0) {
+                Particle_SetStepMagnitudeScaled(p, 10.0f);
+                const s32 steps = ParticleMath_ScaleDirectionToLength(&p->motionStep, &p->motionOffset,
+                                                                      &gBattleAnimScratchPositionB, p->stepMagnitude);
+                Particle_SetParam0(p, static_cast<s16>(steps));
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.1f, 0.02f);
+            Particle_ApproachPrimRed(p, 255, 4);
+            Particle_ApproachEnvRed(p, 255, 8);
+            Particle_ApproachEnvGreen(p, 255, 8);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        })
+        .Otherwise(Particle_DisableAndDetach);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApplyMotionStep(p);
     }
@@ -231,23 +195,11 @@ void BattleAnim_SetupUnusedGrowingSparkVariant(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedGrowingSparkVariant(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedGrowingSparkVariant(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_TickDelayAndAdvanceLifecycle(p, 12);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 32, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedGrowingSparkVariant, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, 12); },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 32, 32); })
+        .Otherwise(Particle_DisableAndDetach);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApproachScaleTarget(p);
         Particle_ApproachEnvGreen(p, 0, 16);
@@ -287,22 +239,14 @@ void BattleAnim_SetupQiChargeChild(Particle* p) {
 }
 
 void BattleAnim_RunQiChargeChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupQiChargeChild(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 24);
-        break;
-    case 3:
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupQiChargeChild, [&] { BattleAnim_StaggerThenShow(p, 0, 24); },
+        [&] {
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
     if (Particle_IsRenderingEnabled(p) != 0) {
         // The radius closes on the origin while the child winds around it.
         Particle_StepMagnitude_ApproachUsingMagnitudeStep(p, 0.0f);

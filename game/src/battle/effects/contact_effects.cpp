@@ -5,6 +5,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/contact_effects_shared.h"
 #include "game/battle/effects/effect_entries.h"
 #include "game/math/vector_math.h"
@@ -113,6 +114,27 @@ void ContactAddDirection(Particle* p, const Vec3s* d) {
     }
 }
 
+// Shown when param0 frames have passed, then thrown out from the facing while its four frames play once; phase 1
+// marks its first moving frame for the caller's children.
+void ContactRunThrownSpark(Particle* p, ParticleCallback setup) {
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+                p->param0 = 2;
+            }
+        },
+        [&] {
+            if (p->phase == 0) {
+                Particle_BeginPhase(p);
+            }
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
+}
+
 } // namespace
 
 /* ---- Impact sparks and smoke ---- */
@@ -129,21 +151,10 @@ void BattleAnim_SetupDefaultHitSpark(Particle* p) {
 }
 
 void BattleAnim_RunDefaultHitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupDefaultHitSpark(p);
-        break;
-    case 2:
-        ContactHoldThenShow(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupDefaultHitSpark, ContactHoldThenShow, [&] {
         Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupHeavyHitSparksAndSmoke(Particle* p) {
@@ -183,27 +194,7 @@ void BattleAnim_SetupHeavyHitSparksAndSmoke(Particle* p) {
 }
 
 void BattleAnim_RunHeavyHitSparksAndSmoke(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupHeavyHitSparksAndSmoke(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-            p->param0 = 2;
-        }
-        break;
-    case 3:
-        if (p->phase == 0) {
-            Particle_BeginPhase(p);
-        }
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    ContactRunThrownSpark(p, BattleAnim_SetupHeavyHitSparksAndSmoke);
     if (Particle_IsRunning(p) && p->phase == 1) {
         // One smoke puff per spark.
         BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_HeavyHitBurstChild, BattleAnim_ParticleDescriptor(62), 1,
@@ -223,22 +214,11 @@ void BattleAnim_HeavyHitBurstChild_InitParticle(Particle* p) {
 }
 
 void BattleAnim_HeavyHitBurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_HeavyHitBurstChild_InitParticle(p);
-        break;
-    case 2:
-        ContactHoldThenShow(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_HeavyHitBurstChild_InitParticle, ContactHoldThenShow, [&] {
         Particle_ApproachPrimAlpha(p, 100, 6);
         Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupPhysicalHitPurpleSmoke(Particle* p) {
@@ -265,11 +245,7 @@ void BattleAnim_SetupPhysicalHitPurpleSmoke(Particle* p) {
 }
 
 void BattleAnim_RunPhysicalHitPurpleSmoke(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupPhysicalHitPurpleSmoke(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupPhysicalHitPurpleSmoke, [&] {
         if (p->byteParam1 == 4) {
             Particle_ApproachStepMagnitude(p, 1.0f, 0.75f);
             Particle_AddPosOffsetYScaled(p, 0.5f);
@@ -283,11 +259,7 @@ void BattleAnim_RunPhysicalHitPurpleSmoke(Particle* p) {
             Particle_ApproachStepMagnitude(p, 2.0f, 0.5f);
         }
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         Particle_AddVelocityFromRotationTemplate1(p);
     }
@@ -309,27 +281,7 @@ void BattleAnim_SetupPointyMoveHitSpark(Particle* p) {
 }
 
 void BattleAnim_RunPointyMoveHitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupPointyMoveHitSpark(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-            p->param0 = 2;
-        }
-        break;
-    case 3:
-        if (p->phase == 0) {
-            Particle_BeginPhase(p);
-        }
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    ContactRunThrownSpark(p, BattleAnim_SetupPointyMoveHitSpark);
     if (!Particle_IsRunning(p)) {
         return;
     }
@@ -346,21 +298,13 @@ void BattleAnim_RunPointyMoveHitSpark(Particle* p) {
 namespace {
 
 void ContactRunNeedle(Particle* p, void (*setup)(Particle*), f32 stepGoal, f32 stepSpeed) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
+    Particle_RunStages(p, setup, [&] {
         Particle_ApproachScale(p, 0.1f, 0.01f);
         Particle_ApproachStepMagnitude(p, stepGoal, stepSpeed);
         if (Particle_DecrementParam0ToZero(p) != 0) {
             Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
         }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         Particle_AddVelocityFromRotationTemplate1(p);
     }
@@ -408,18 +352,10 @@ void BattleAnim_SetupGroundedCircularHitSpark(Particle* p) {
 }
 
 void BattleAnim_RunGroundedCircularHitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupGroundedCircularHitSpark(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupGroundedCircularHitSpark, [&] {
         Particle_ApproachScale(p, 0.75f, 0.08125f);
         Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_HeavyHitAnimatedRiseFade_InitParticle(Particle* p) {
@@ -434,28 +370,23 @@ void BattleAnim_HeavyHitAnimatedRiseFade_InitParticle(Particle* p) {
 }
 
 void BattleAnim_HeavyHitAnimatedRiseFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_HeavyHitAnimatedRiseFade_InitParticle(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 0.8f, 0.1f);
-        Particle_ApproachStepMagnitude(p, 1.0f, 1.0f);
-        // The dust flies flat for 7 frames, then settles into a slow rise.
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachMotionStepY(p, 0.5f, 0.4f);
+    Particle_RunStages(
+        p, BattleAnim_HeavyHitAnimatedRiseFade_InitParticle,
+        [&] {
+            Particle_ApproachScale(p, 0.8f, 0.1f);
+            Particle_ApproachStepMagnitude(p, 1.0f, 1.0f);
+            // The dust flies flat for 7 frames, then settles into a slow rise.
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachMotionStepY(p, 0.5f, 0.4f);
+                Particle_ApplyMotionStepY(p);
+            }
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        },
+        [&] {
             Particle_ApplyMotionStepY(p);
-        }
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    case 3:
-        Particle_ApplyMotionStepY(p);
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         Particle_AddVelocityXZFromRotationY(p);
     }
@@ -474,14 +405,7 @@ void BattleAnim_CallbackOrphanDesc34Fade_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackOrphanDesc34ColorFadeDetach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackOrphanDesc34Fade_InitParticle(p);
-        break;
-    case 2:
-        ContactHoldThenShow(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_CallbackOrphanDesc34Fade_InitParticle, ContactHoldThenShow, [&] {
         Particle_ApproachPrimRed(p, 100, 9);
         Particle_ApproachEnvRed(p, 0, 16);
         Particle_ApproachEnvGreen(p, 50, 3);
@@ -491,11 +415,7 @@ void BattleAnim_CallbackOrphanDesc34ColorFadeDetach(Particle* p) {
         }
         Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupMove009HitEffect(Particle* p) {
@@ -509,20 +429,9 @@ void BattleAnim_SetupMove009HitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove009HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove009HitEffect(p);
-        break;
-    case 2:
-        ContactHoldThenShow(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupMove009HitEffect, ContactHoldThenShow, [&] {
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 5, 1, 1, 2);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Claws, cuts, leaves and screen slashes ---- */
@@ -538,20 +447,10 @@ void BattleAnim_SetupSlashingMoveUse(Particle* p) {
 }
 
 void BattleAnim_CallbackSharedDescriptor29ScaleAnimFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupSlashingMoveUse(p);
-        break;
-    case 2:
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupSlashingMoveUse, [&] { Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1); },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 64); })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         Particle_ApproachScale(p, 3.5f, 0.25f);
     }
@@ -568,25 +467,17 @@ void BattleAnim_SetupMove013HitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove013HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove013HitEffect(p);
-        break;
-    case 2:
-        ContactStaggerThenShow(p);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 3.5f, 0.25f);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
-        break;
-    case 4:
-        Particle_ApproachScale(p, 3.5f, 0.25f);
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove013HitEffect, ContactStaggerThenShow,
+        [&] {
+            Particle_ApproachScale(p, 3.5f, 0.25f);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
+        },
+        [&] {
+            Particle_ApproachScale(p, 3.5f, 0.25f);
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove080Move075HitEffect(Particle* p) {
@@ -611,39 +502,24 @@ void BattleAnim_SetupMove080Move075HitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove080Move075HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove080Move075HitEffect(p);
-        break;
-    case 2:
-        ContactStaggerThenShow(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupMove080Move075HitEffect, ContactStaggerThenShow, [&] {
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 2, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 namespace {
 
 // The screen slashes: 20 frames held while growing, bleached to the red channel unless b2 asks otherwise.
 void ContactRunScreenSlash(Particle* p, void (*setup)(Particle*), f32 scaleGoal, bool fades) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        Particle_TickDelayAndAdvanceLifecycle(p, 20);
-        break;
-    default:
-        if (fades) {
-            Particle_MarkInactive(p);
-        } else {
-            Particle_DisableAndDetach(p);
-        }
+    const bool stageRan =
+        Particle_RunStages(p, setup, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); }).Otherwise([&] {
+            if (fades) {
+                Particle_MarkInactive(p);
+            } else {
+                Particle_DisableAndDetach(p);
+            }
+        });
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, scaleGoal, 1.0f);
@@ -697,18 +573,12 @@ void BattleAnim_Move163GrowFade_InitParticle(Particle* p) {
 }
 
 void BattleAnim_Move163GrowFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_Move163GrowFade_InitParticle(p);
-        break;
-    case 2:
-        Particle_TickDelayAndAdvanceLifecycle(p, 8);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_Move163GrowFade_InitParticle, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 8); },
+            [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);

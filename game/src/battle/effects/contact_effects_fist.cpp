@@ -2,6 +2,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/contact_effects_shared.h"
 #include "game/math/vector_math.h"
@@ -50,19 +51,11 @@ void BattleAnim_SetupMove007UseEffect1(Particle* p) {
 }
 
 void BattleAnim_RunMove007UseEffect1(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove007UseEffect1(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove007UseEffect1, [&] {
         Particle_AnimateFramesForwardLooped(p, 0, 5, 1, 1, -1);
         Particle_ApproachScale(p, 0.3f, 0.01f);
         Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 namespace {
@@ -85,31 +78,26 @@ void FistFlameSetup(Particle* p) {
 
 // Flames around the fist: they burn down to red (blue and green gone) and thin out from frame 6.
 void FistFlameRun(Particle* p, void (*setup)(Particle*)) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachStepMagnitude(p, 0.2f, 0.25f);
-        Particle_ApproachScale(p, 0.5f, 0.02f);
-        Particle_ApproachPrimBlue(p, 0, 32);
-        Particle_ApproachEnvGreen(p, 0, 32);
-        if (p->textureFrame >= 6) {
-            Particle_ApproachPrimGreen(p, 0, 32);
-            Particle_ApproachPrimAlpha(p, 100, 78);
-        }
-        Particle_AddVelocityXZFromRotationY(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachStepMagnitude(p, 0.2f, 0.25f);
+            Particle_ApproachScale(p, 0.5f, 0.02f);
+            Particle_ApproachPrimBlue(p, 0, 32);
+            Particle_ApproachEnvGreen(p, 0, 32);
+            if (p->textureFrame >= 6) {
+                Particle_ApproachPrimGreen(p, 0, 32);
+                Particle_ApproachPrimAlpha(p, 100, 78);
+            }
+            Particle_AddVelocityXZFromRotationY(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 } // namespace
@@ -151,25 +139,20 @@ void BattleAnim_PowderCloudScaleMotion_InitParticle(Particle* p) {
 }
 
 void BattleAnim_PowderCloudScaleMotion(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_PowderCloudScaleMotion_InitParticle(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 100, 6);
-        Particle_ApproachScale(p, 2.0f, 0.075f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_PowderCloudScaleMotion_InitParticle,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 100, 6);
+            Particle_ApproachScale(p, 2.0f, 0.075f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 /* ---- The move 151 glow and bubbles ---- */
@@ -184,26 +167,21 @@ void BattleAnim_Move151ParticleUpdateB(Particle* p) {
 }
 
 void BattleAnim_Move151ParticleUpdateA(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_Move151ParticleUpdateB(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 2.0f, 0.02f);
-        Particle_ApproachEnvGreen(p, 200, 2);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        // The scale eases out: its speed (the step magnitude, already sized) slows toward 0.008.
-        Particle_ApproachStepMagnitude(p, 0.008f, 0.001f);
-        ParticleMath_ApproachFloat(&p->scale, 2.0f * Particle_SizeScale(), p->stepMagnitude);
-        Particle_ApproachEnvGreen(p, 200, 2);
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_Move151ParticleUpdateB,
+        [&] {
+            Particle_ApproachScale(p, 2.0f, 0.02f);
+            Particle_ApproachEnvGreen(p, 200, 2);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] {
+            // The scale eases out: its speed (the step magnitude, already sized) slows toward 0.008.
+            Particle_ApproachStepMagnitude(p, 0.008f, 0.001f);
+            ParticleMath_ApproachFloat(&p->scale, 2.0f * Particle_SizeScale(), p->stepMagnitude);
+            Particle_ApproachEnvGreen(p, 200, 2);
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove151UseEffect2(Particle* p) {
@@ -219,27 +197,22 @@ void BattleAnim_SetupMove151UseEffect2(Particle* p) {
 }
 
 void BattleAnim_RunMove151UseEffect2(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove151UseEffect2(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            p->param0 = static_cast<s16>(4 + ParticleMath_RandomRange(4));
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_RiseByStepMagnitude(p);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_RiseByStepMagnitude(p);
-        Particle_ApproachPrimAlpha(p, 64, 4);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove151UseEffect2,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                p->param0 = static_cast<s16>(4 + ParticleMath_RandomRange(4));
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_RiseByStepMagnitude(p);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] {
+            Particle_RiseByStepMagnitude(p);
+            Particle_ApproachPrimAlpha(p, 64, 4);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }

@@ -2,6 +2,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/contact_effects_shared.h"
 #include "game/battle/effects/effect_entries.h"
@@ -38,25 +39,18 @@ struct SandGrain {
 };
 
 void SandRun(Particle* p, void (*setup)(Particle*), const SandGrain& g) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, g.scaleGoal, g.scaleSpeed);
-        Particle_ApproachStepMagnitude(p, 0.5f, g.stepSpeed);
-        if (!g.movesInEveryStage) {
-            Particle_AddVelocityXZFromRotationY(p);
-        }
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, g.framePeriod, 1);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            Particle_ApproachScale(p, g.scaleGoal, g.scaleSpeed);
+            Particle_ApproachStepMagnitude(p, 0.5f, g.stepSpeed);
+            if (!g.movesInEveryStage) {
+                Particle_AddVelocityXZFromRotationY(p);
+            }
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, g.framePeriod, 1);
+        },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         SandRise(p);
         if (g.movesInEveryStage) {
@@ -108,21 +102,13 @@ void BattleAnim_SetupMove028UseEffect(Particle* p) {
 }
 
 void BattleAnim_Move028ParticleUpdate(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove028UseEffect(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove028UseEffect, [&] {
         Particle_ApproachPrimAlpha(p, 100, 9);
         Particle_ApproachScale(p, 0.4f, 0.025f);
         SandRise(p);
         Particle_AddVelocityXZFromRotationY(p);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_InitSpreadingParticle(Particle* p) {
@@ -154,27 +140,22 @@ void BattleAnim_SetupMove028HitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove028HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove028HitEffect(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.5f, 0.02f);
-        Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);
-        Particle_ApproachPrimAlpha(p, 100, 6);
-        if (Particle_FallAtStepMagnitude(p) != 0) {
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove028HitEffect,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.5f, 0.02f);
+            Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);
+            Particle_ApproachPrimAlpha(p, 100, 6);
+            if (Particle_FallAtStepMagnitude(p) != 0) {
+                Particle_AdvanceLifecycle(p);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Ice shards ---- */
@@ -199,24 +180,19 @@ void BattleAnim_SetupMove058Move008Effect(Particle* p) {
 }
 
 void BattleAnim_CallbackEnd67Desc3DAnimatedGravityFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove058Move008Effect(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 100, 6);
-        Particle_FallAtStepMagnitude(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove058Move008Effect,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->param0) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 100, 6);
+            Particle_FallAtStepMagnitude(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Sparkles ---- */
@@ -286,28 +262,21 @@ void SparkleApplyVariant(Particle* p, const SparkleVariant& v, u8 b2) {
 
 // Grows to its target, shrinks back to 0, ends; `each` runs every frame while it is shown.
 void SparkleRun(Particle* p, void (*setup)(Particle*), void (*each)(Particle*)) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        if (Particle_ApproachScaleTarget(p) != 0) {
-            p->scaleTarget = 0.0f;
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 4:
-        Particle_ApproachScaleTargetThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            if (Particle_ApproachScaleTarget(p) != 0) {
+                p->scaleTarget = 0.0f;
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        Particle_ApproachScaleTargetThenAdvance)
+        .Otherwise(Particle_MarkInactive);
     if (!Particle_IsInactive(p) && Particle_IsRenderingEnabled(p)) {
         each(p);
     }
@@ -399,28 +368,19 @@ void BattleAnim_Move129BurstChild_InitParticle(Particle* p) {
 }
 
 void BattleAnim_Move129BurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_Move129BurstChild_InitParticle(p);
-        break;
-    case 2:
-        Particle_EnableRendering(p);
-        Particle_AdvanceLifecycle(p);
-        break;
-    case 3:
-        Particle_ApproachStepMagnitude(p, 3.0f, 1.0f);
-        Particle_ApproachScaleThenAdvance(p, 0.3f, 0.05f);
-        break;
-    case 4:
-        Particle_TickDelayAndAdvanceLifecycle(p, 2);
-        break;
-    case 5:
-        Particle_ApproachScaleThenAdvance(p, 0.05f, 0.05f);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_Move129BurstChild_InitParticle,
+        [&] {
+            Particle_EnableRendering(p);
+            Particle_AdvanceLifecycle(p);
+        },
+        [&] {
+            Particle_ApproachStepMagnitude(p, 3.0f, 1.0f);
+            Particle_ApproachScaleThenAdvance(p, 0.3f, 0.05f);
+        },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, 2); },
+        [&] { Particle_ApproachScaleThenAdvance(p, 0.05f, 0.05f); })
+        .Otherwise(Particle_MarkInactive);
     if (!Particle_IsInactive(p) && Particle_IsRenderingEnabled(p)) {
         Particle_Rotation_AddXFromRotationStep_0A4B4(p);
         Particle_SetMotionStepFromRotationXY(p);

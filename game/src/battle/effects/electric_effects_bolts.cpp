@@ -1,6 +1,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/contact_effects_shared.h"
 #include "game/battle/effects/electric_effects.h"
 #include "game/math/vector_math.h"
@@ -20,26 +21,19 @@ void BoltSprayRotation(Particle* p) {
 // A bolt stands at its spawn's eighth of a turn, waits a frame per index past 1, grows for param0 frames toward its
 // scale target, then fades; it turns 1024 a frame all along.
 void BoltRun(Particle* p, void (*setup)(Particle*)) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex) != 0) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, setup,
+        [&] {
+            if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex) != 0) {
+                Particle_EnableRendering(p);
+            }
+        },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 64); })
+        .Otherwise(Particle_DisableAndDetach);
     Particle_AddRotationY(p, 1024);
     Particle_MoveAlongRotationXYZAlt(p);
 }
@@ -59,19 +53,15 @@ void BoltSetup(Particle* p, f32 step, s32 pitchHalfRange, f32 target) {
 
 // Grows toward its scale target while param0 counts down, fades by `fade`, detaches; moves along its rotation.
 void BoltRunSpray(Particle* p, void (*setup)(Particle*), s32 fade) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        Particle_ApproachScaleTarget(p);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade));
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(
+                              p, setup,
+                              [&] {
+                                  Particle_ApproachScaleTarget(p);
+                                  Particle_DecrementParam0ToZeroThenAdvance(p);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade)); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_MoveAlongRotationXYZAlt(p);
@@ -79,18 +69,10 @@ void BoltRunSpray(Particle* p, void (*setup)(Particle*), s32 fade) {
 
 // The streams grow toward their target in every stage, not only while param0 runs.
 void BoltRunStream(Particle* p, void (*setup)(Particle*), s32 fade) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade));
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(p, setup, Particle_DecrementParam0ToZeroThenAdvance, [&] {
+                              Particle_ApproachPrimAlphaThenAdvance(p, 0, static_cast<u8>(fade));
+                          }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScaleTarget(p);
@@ -135,18 +117,11 @@ void BattleAnim_SetupStrongElectricSpark(Particle* p) {
 }
 
 void BattleAnim_CallbackStart18And73Desc11ScatterRise(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupStrongElectricSpark(p);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan =
+        Particle_RunStages(p, BattleAnim_SetupStrongElectricSpark, Particle_DecrementParam0ToZeroThenAdvance, [&] {
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
+        }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, 1.0f, 0.05f);
@@ -162,25 +137,19 @@ void BattleAnim_SetupMove087Move085UseEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove087Move085UseEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove087Move085UseEffect(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 4.0f, 0.5f);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3: {
-        const s32 shrunk = Particle_ApproachScale(p, 0.1f, 0.5f);
-        if ((Particle_ApproachPrimAlpha(p, 0, 32) & shrunk) != 0) {
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    }
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove087Move085UseEffect,
+        [&] {
+            Particle_ApproachScale(p, 4.0f, 0.5f);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] {
+            const s32 shrunk = Particle_ApproachScale(p, 0.1f, 0.5f);
+            if ((Particle_ApproachPrimAlpha(p, 0, 32) & shrunk) != 0) {
+                Particle_AdvanceLifecycle(p);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- Sprays and streams ---- */

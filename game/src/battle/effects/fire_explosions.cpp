@@ -1,3 +1,4 @@
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/fire_fx_internal.h"
 
@@ -48,28 +49,20 @@ void FireLateFade(Particle* p) {
 
 // The lingering spark's stages, shared with the secondary bomb.
 void FireLingeringStages(Particle* p, f32 scaleTarget, f32 scaleStep, void (*setup)(Particle*)) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        Particle_ApproachPrimRed(p, 0, 12);
-        Particle_ApproachPrimGreen(p, 0, 32);
-        Particle_ApproachScale(p, scaleTarget, scaleStep);
-        BattleAnim_Move007Move052Move121ColorChange(p);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_AddPosOffsetYScaled(p, 0.4f);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 32, 16);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, setup, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            Particle_ApproachPrimRed(p, 0, 12);
+            Particle_ApproachPrimGreen(p, 0, 32);
+            Particle_ApproachScale(p, scaleTarget, scaleStep);
+            BattleAnim_Move007Move052Move121ColorChange(p);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_AddPosOffsetYScaled(p, 0.4f);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 32, 16);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 } // namespace
@@ -86,18 +79,12 @@ void BattleAnim_SetupMove052Projectile(Particle* p) {
 }
 
 void BattleAnim_RunMove052Projectile(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052Projectile(p);
-        break;
-    case 2:
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 3, 5, 1, 1, 1);
-        break;
-    case 3:
-        Particle_TickDelayAndAdvanceLifecycle(p, 15);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_SetupMove052Projectile,
+                              [&] { Particle_AnimateFramesForwardLoopedThenAdvance(p, 3, 5, 1, 1, 1); },
+                              [&] { Particle_TickDelayAndAdvanceLifecycle(p, 15); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (Particle_IsRenderingEnabled(p) != 0) {
@@ -116,16 +103,11 @@ void BattleAnim_SetupMove052ProjectileAfterimages(Particle* p) {
 }
 
 void BattleAnim_Move052ParticleUpdateB(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052ProjectileAfterimages(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlpha(p, 32, 24);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(p, BattleAnim_SetupMove052ProjectileAfterimages, [&] {
+                              Particle_ApproachPrimAlpha(p, 32, 24);
+                              Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 2, 1);
+                          }).Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachScale(p, 0.6f, 0.05f);
@@ -140,23 +122,15 @@ void BattleAnim_SetupMove052BurstEmitter(Particle* p) {
 }
 
 void BattleAnim_Move052ParticleUpdateA(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052BurstEmitter(p);
-        break;
-    case 2:
-        Particle_TickDelayAndAdvanceLifecycle(p, 1);
-        break;
-    case 3:
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        ParticleGfx_ApproachPrimEnvPalettePair(p, 0, 32);
-        Particle_ApproachScale(p, 1.5f, 0.1f);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove052BurstEmitter, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 1); },
+        [&] {
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            ParticleGfx_ApproachPrimEnvPalettePair(p, 0, 32);
+            Particle_ApproachScale(p, 1.5f, 0.1f);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 3, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove052UseEffect(Particle* p) {
@@ -171,19 +145,11 @@ void BattleAnim_SetupMove052UseEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove052UseEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052UseEffect(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove052UseEffect, [&] {
         Particle_ApproachStepMagnitude(p, 0.5f, 0.5f);
         Particle_ApproachPrimAlpha(p, 32, 4);
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         Particle_ApproachScale(p, 0.75f, 0.1f);
         Particle_AddVelocityFromRotationTemplate1(p);
@@ -211,23 +177,15 @@ void BattleAnim_SetupMove052HitFireball(Particle* p) {
 }
 
 void BattleAnim_CallbackEnd56Desc46RisingScaleAlphaFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052HitFireball(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.45f, 0.075f);
-        Particle_ApproachPrimAlpha(p, 100, 16);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove052HitFireball, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScale(p, 0.45f, 0.075f);
+            Particle_ApproachPrimAlpha(p, 100, 16);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupMove052HitSmoke(Particle* p) {
@@ -246,29 +204,24 @@ void BattleAnim_SetupMove052HitSmoke(Particle* p) {
 }
 
 void BattleAnim_Move052SpreadScaleAlphaRise(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove052HitSmoke(p);
-        break;
-    case 2:
-        Particle_EnableRendering(p);
-        Particle_SetParam0(p, 5);
-        Particle_AdvanceLifecycle(p);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 1.05f, 0.075f);
-        Particle_ApproachStepMagnitude(p, 0.5f, 0.5f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_AddMotionOffsetYScaled(p, 0.5f);
-            Particle_ApproachPrimAlpha(p, 100, 16);
-        }
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove052HitSmoke,
+        [&] {
+            Particle_EnableRendering(p);
+            Particle_SetParam0(p, 5);
+            Particle_AdvanceLifecycle(p);
+        },
+        [&] {
+            Particle_ApproachScale(p, 1.05f, 0.075f);
+            Particle_ApproachStepMagnitude(p, 0.5f, 0.5f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_AddMotionOffsetYScaled(p, 0.5f);
+                Particle_ApproachPrimAlpha(p, 100, 16);
+            }
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove007LingeringHitSpark(Particle* p) {
@@ -324,22 +277,14 @@ void BattleAnim_SetupAfterImpactSmoke(Particle* p) {
 }
 
 void BattleAnim_RunAfterImpactSmoke(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupAfterImpactSmoke(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.3f, 0.05f);
-        Particle_ApproachPrimAlpha(p, 100, 16);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupAfterImpactSmoke, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScale(p, 0.3f, 0.05f);
+            Particle_ApproachPrimAlpha(p, 100, 16);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- Bursts and bombs ---- */
@@ -355,27 +300,19 @@ void BattleAnim_SetupMove007HitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove007HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove007HitEffect(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 1.0f, 0.02f);
-        Particle_ApproachPrimBlue(p, 0, 32);
-        Particle_ApproachEnvGreen(p, 0, 32);
-        if (p->textureFrame >= 6) {
-            Particle_ApproachPrimGreen(p, 0, 32);
-        }
-        FireLateFade(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove007HitEffect, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScale(p, 1.0f, 0.02f);
+            Particle_ApproachPrimBlue(p, 0, 32);
+            Particle_ApproachEnvGreen(p, 0, 32);
+            if (p->textureFrame >= 6) {
+                Particle_ApproachPrimGreen(p, 0, 32);
+            }
+            FireLateFade(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupBackgroundBombMove153(Particle* p) {
@@ -395,22 +332,14 @@ void BattleAnim_SetupBackgroundBombMove153(Particle* p) {
 }
 
 void BattleAnim_RunBackgroundBombMove153(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBackgroundBombMove153(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        FireLateFade(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBackgroundBombMove153, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            FireLateFade(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupBoomSmallMove153(Particle* p) {
@@ -429,23 +358,15 @@ void BattleAnim_SetupBoomSmallMove153(Particle* p) {
 }
 
 void BattleAnim_RunBoomSmallMove153(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupBoomSmallMove153(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        Particle_ApproachScaleTarget(p);
-        FireLateFade(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupBoomSmallMove153, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            Particle_ApproachScaleTarget(p);
+            FireLateFade(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove121HitEffect(Particle* p) {
@@ -464,21 +385,13 @@ void BattleAnim_SetupMove121HitEffect(Particle* p) {
 }
 
 void BattleAnim_CallbackEnd40Desc48SpreadScaleAlphaFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove121HitEffect(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 1.2f, 0.05f);
-        Particle_ApproachPrimAlpha(p, 100, 16);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove121HitEffect, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_ApproachScale(p, 1.2f, 0.05f);
+            Particle_ApproachPrimAlpha(p, 100, 16);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 2, 7, 1, 1, 1);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }

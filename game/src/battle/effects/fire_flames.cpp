@@ -1,3 +1,4 @@
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/fire_fx_internal.h"
 
@@ -55,39 +56,30 @@ void BattleAnim_ContinueFireBreathFlameFading(Particle* p) {
 }
 
 void BattleAnim_RunFireBreathFlameFading(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupFireBreathFlameFading(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 11);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.75f, 0.03f);
-        FlameColourFadeA(p, 24);
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_SetParam0(p, 12);
-        }
-        break;
-    case 4: {
-        Particle_ApproachScale(p, 0.75f, 0.02f);
-        const s32 v = FireFx_Variant(p);
-        if (v == 1) {
-            Particle_ApproachPrimGreen(p, 120, 12);
-            Particle_ApproachEnvGreen(p, 0, 10);
-        } else if (v == 0) {
-            Particle_ApproachPrimGreen(p, 0, 16);
-            Particle_ApproachEnvRed(p, 0, 16);
-        }
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
-        }
-        break;
-    }
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupFireBreathFlameFading, [&] { BattleAnim_StaggerThenShow(p, 1, 11); },
+        [&] {
+            Particle_ApproachScale(p, 0.75f, 0.03f);
+            FlameColourFadeA(p, 24);
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_SetParam0(p, 12);
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.75f, 0.02f);
+            const s32 v = FireFx_Variant(p);
+            if (v == 1) {
+                Particle_ApproachPrimGreen(p, 120, 12);
+                Particle_ApproachEnvGreen(p, 0, 10);
+            } else if (v == 0) {
+                Particle_ApproachPrimGreen(p, 0, 16);
+                Particle_ApproachEnvRed(p, 0, 16);
+            }
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
         BattleAnim_ContinueFireBreathFlameFading(p);
@@ -117,22 +109,14 @@ void BattleAnim_ContinueFireBreathFlameGeometry(Particle* p) {
 }
 
 void BattleAnim_CallbackFireSmokeParticle(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupFireBreathFlameGeometry(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 0);
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 32, 4);
-        Particle_ApproachScale(p, 0.75f, 0.05f);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupFireBreathFlameGeometry, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 32, 4);
+            Particle_ApproachScale(p, 0.75f, 0.05f);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         BattleAnim_ContinueFireBreathFlameGeometry(p);
     }
@@ -160,35 +144,29 @@ void BattleAnim_ContinueFireBreathFlameColoration(Particle* p) {
 }
 
 void BattleAnim_FlameRotatingFallColorCycle(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupFireBreathFlameColoration(p);
-        break;
-    case 2:
-        if (BattleAnim_StaggerThenShow(p, 1, 8) != 0) {
-            Particle_SetScratchA(p, static_cast<s16>(ParticleMath_RandomRange(3)));
-        }
-        break;
-    case 3:
-        FlameColourFadeA(p, 32);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4: {
-        const s32 v = FireFx_Variant(p);
-        if (v == 1) {
-            Particle_ApproachPrimGreen(p, 120, 12);
-            Particle_ApproachEnvGreen(p, 0, 10);
-        } else if (v == 0) {
-            Particle_ApproachPrimGreen(p, 0, 32);
-            Particle_ApproachEnvRed(p, 0, 32);
-        }
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
-        break;
-    }
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupFireBreathFlameColoration,
+        [&] {
+            if (BattleAnim_StaggerThenShow(p, 1, 8) != 0) {
+                Particle_SetScratchA(p, static_cast<s16>(ParticleMath_RandomRange(3)));
+            }
+        },
+        [&] {
+            FlameColourFadeA(p, 32);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] {
+            const s32 v = FireFx_Variant(p);
+            if (v == 1) {
+                Particle_ApproachPrimGreen(p, 120, 12);
+                Particle_ApproachEnvGreen(p, 0, 10);
+            } else if (v == 0) {
+                Particle_ApproachPrimGreen(p, 0, 32);
+                Particle_ApproachEnvRed(p, 0, 32);
+            }
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
         Particle_ApproachScale(p, 0.02f, 0.015f);
@@ -227,33 +205,25 @@ void BattleAnim_MotionUnusedDesc4FColorCycleScaleFade(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedDesc4FColorCycleScaleFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupUnusedDesc4FColorCycleScaleFade(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 11);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.75f, 0.03f);
-        Particle_ApproachPrimBlue(p, 0, 24);
-        Particle_ApproachEnvGreen(p, 0, 32);
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_SetParam0(p, 12);
-        }
-        break;
-    case 4:
-        Particle_ApproachScale(p, 0.75f, 0.02f);
-        Particle_ApproachPrimGreen(p, 0, 16);
-        Particle_ApproachEnvRed(p, 0, 16);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupUnusedDesc4FColorCycleScaleFade, [&] { BattleAnim_StaggerThenShow(p, 1, 11); },
+        [&] {
+            Particle_ApproachScale(p, 0.75f, 0.03f);
+            Particle_ApproachPrimBlue(p, 0, 24);
+            Particle_ApproachEnvGreen(p, 0, 32);
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_SetParam0(p, 12);
+            }
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.75f, 0.02f);
+            Particle_ApproachPrimGreen(p, 0, 16);
+            Particle_ApproachEnvRed(p, 0, 16);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
         BattleAnim_MotionUnusedDesc4FColorCycleScaleFade(p);
@@ -286,22 +256,14 @@ void BattleAnim_ContinueMove126HitFrontFlames(Particle* p) {
 }
 
 void BattleAnim_CallbackEnd15And22And59Desc3DSpinFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove126HitFrontFlames(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 0);
-        break;
-    case 3:
-        Particle_ApproachPrimAlpha(p, 32, 4);
-        Particle_ApproachScale(p, 1.2f, 0.1f);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove126HitFrontFlames, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+        [&] {
+            Particle_ApproachPrimAlpha(p, 32, 4);
+            Particle_ApproachScale(p, 1.2f, 0.1f);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         BattleAnim_ContinueMove126HitFrontFlames(p);
     }
@@ -331,35 +293,26 @@ void BattleAnim_SetupMove053HitRotation(Particle* p, s32 variant) {
 }
 
 void BattleAnim_RunMove053HitRotation(Particle* p, s32 variant) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove053HitRotation(p, variant);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_SetParam0(p, 12);
-        Particle_AdvanceLifecycle(p);
-        break;
-    case 4: {
-        const s32 v = FireFx_Variant(p);
-        if (v == 1) {
-            Particle_ApproachPrimGreen(p, 0, 10);
-            Particle_ApproachEnvGreen(p, 0, 5);
-        } else if (v == 0) {
-            Particle_ApproachPrimGreen(p, 0, 16);
-            Particle_ApproachEnvRed(p, 0, 16);
-        }
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
-        }
-        break;
-    }
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SetupMove053HitRotation(p, variant); }, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_SetParam0(p, 12);
+            Particle_AdvanceLifecycle(p);
+        },
+        [&] {
+            const s32 v = FireFx_Variant(p);
+            if (v == 1) {
+                Particle_ApproachPrimGreen(p, 0, 10);
+                Particle_ApproachEnvGreen(p, 0, 5);
+            } else if (v == 0) {
+                Particle_ApproachPrimGreen(p, 0, 16);
+                Particle_ApproachEnvRed(p, 0, 16);
+            }
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApproachRotationXTo(p, static_cast<s16>(0xF400), 256);
         Particle_ApproachScale(p, 1.2f, 0.04f);
@@ -417,31 +370,23 @@ void BattleAnim_ContinueMove126FiveArm(Particle* p) {
 }
 
 void BattleAnim_RunMove126FiveArm(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove126FiveArm(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 11);
-        break;
-    case 3:
-        Particle_ApproachPrimBlue(p, 0, 24);
-        Particle_ApproachEnvGreen(p, 0, 24);
-        if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
-            Particle_SetParam0(p, 12);
-        }
-        break;
-    case 4:
-        Particle_ApproachPrimGreen(p, 0, 16);
-        Particle_ApproachEnvRed(p, 0, 16);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove126FiveArm, [&] { BattleAnim_StaggerThenShow(p, 1, 11); },
+        [&] {
+            Particle_ApproachPrimBlue(p, 0, 24);
+            Particle_ApproachEnvGreen(p, 0, 24);
+            if (Particle_DecrementParam0ToZeroThenAdvance(p) != 0) {
+                Particle_SetParam0(p, 12);
+            }
+        },
+        [&] {
+            Particle_ApproachPrimGreen(p, 0, 16);
+            Particle_ApproachEnvRed(p, 0, 16);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApproachScale(p, 0.8f, 0.025f);
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
@@ -462,24 +407,16 @@ void BattleAnim_SetupMove126FiveArmColoration(Particle* p) {
 }
 
 void BattleAnim_RunMove126FiveArmColoration(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove126FiveArmColoration(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 8);
-        break;
-    case 3:
-        Particle_ApproachPrimGreen(p, 0, 16);
-        Particle_ApproachEnvRed(p, 0, 16);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 32, 24);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove126FiveArmColoration, [&] { BattleAnim_StaggerThenShow(p, 1, 8); },
+        [&] {
+            Particle_ApproachPrimGreen(p, 0, 16);
+            Particle_ApproachEnvRed(p, 0, 16);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 32, 24);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApproachScale(p, 1.0f, 0.025f);
         Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, 1);

@@ -1,3 +1,4 @@
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/fire_fx_internal.h"
 
@@ -9,27 +10,17 @@ constexpr s32 kFireRingFlames = 18;
 
 // The spark of the expanding family: grows to `target`, holds `hold` frames (0: none), fades and detaches.
 void FireSparkStages(Particle* p, f32 target, f32 step, s16 hold) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupExpandingHitSpark(p);
-        break;
-    case 2:
-        Particle_ApproachScaleThenAdvance(p, target, step);
-        break;
-    case 3:
-        if (hold == 0) {
-            Particle_AdvanceLifecycle(p);
-        } else {
-            Particle_TickDelayAndAdvanceLifecycle(p, hold);
-        }
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 32, 8);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupExpandingHitSpark, [&] { Particle_ApproachScaleThenAdvance(p, target, step); },
+        [&] {
+            if (hold == 0) {
+                Particle_AdvanceLifecycle(p);
+            } else {
+                Particle_TickDelayAndAdvanceLifecycle(p, hold);
+            }
+        },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 32, 8); })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void FireRingSetup(Particle* p, f32 scale) {
@@ -88,28 +79,20 @@ void BattleAnim_SetupOscillatingFlameUnderneathVorplin(Particle* p) {
 }
 
 void BattleAnim_RunOscillatingFlameUnderneathVorplin(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOscillatingFlameUnderneathVorplin(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 16);
-        break;
-    case 3:
-        Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
-        Particle_ApproachScale(p, 1.0f, 0.1f);
-        Particle_ApplyMotionStepY(p);
-        Particle_UpdateRotatingVelocityXZ(p, 10.0f, 2048);
-        Particle_ApproachPrimGreen(p, 0, 4);
-        Particle_ApproachEnvRed(p, 0, 4);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupOscillatingFlameUnderneathVorplin, [&] { BattleAnim_StaggerThenShow(p, 0, 16); },
+        [&] {
+            Particle_AnimateFramesForwardLooped(p, 0, 7, 1, 2, -1);
+            Particle_ApproachScale(p, 1.0f, 0.1f);
+            Particle_ApplyMotionStepY(p);
+            Particle_UpdateRotatingVelocityXZ(p, 10.0f, 2048);
+            Particle_ApproachPrimGreen(p, 0, 4);
+            Particle_ApproachEnvRed(p, 0, 4);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 24);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_SetupMove083Flame(Particle* p) {
@@ -117,18 +100,10 @@ void BattleAnim_SetupMove083Flame(Particle* p) {
 }
 
 void BattleAnim_Move083ParticleUpdate(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove083Flame(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    default:
+    Particle_RunStages(p, BattleAnim_SetupMove083Flame, [&] { BattleAnim_StaggerThenShow(p, 0, 0); }).Otherwise([&] {
         // The ring stays until the move's effects are cleaned up.
         Particle_ApproachScale(p, 1.0f, 0.1f);
-        break;
-    }
+    });
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_UpdateRotatingVelocityXZ(p, 50.0f, 0);
     }

@@ -3,6 +3,7 @@
 #include "game/battle/anim/particle_lifecycle.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/models/display_object_textures.h"
 
 extern "C" {
@@ -14,21 +15,13 @@ void BattleAnim_SetupParticleRecolorTransparent(Particle* p) {
 }
 
 void BattleAnim_CallbackModelBurstAlphaFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupParticleRecolorTransparent(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlpha(p, 128, 4);
-        break;
-    case 3:
-        if (Particle_ApproachPrimAlpha(p, 0, 8) != 0) {
-            Particle_DisableAndDetach(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupParticleRecolorTransparent, [&] { Particle_ApproachPrimAlpha(p, 128, 4); },
+        [&] {
+            if (Particle_ApproachPrimAlpha(p, 0, 8) != 0) {
+                Particle_DisableAndDetach(p);
+            }
+        });
     // Whatever the stage, also on the first call: the body starts at alpha 0 and ends there.
     if (p->vorplin != nullptr) {
         Model_SetMaterialColor(&p->vorplin->displayObject, p->prim_r, p->prim_g, p->prim_b, p->prim_a);

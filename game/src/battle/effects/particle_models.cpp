@@ -6,6 +6,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/effect_entries.h"
 #include "game/battle/effects/effect_models.h"
@@ -200,16 +201,9 @@ void ParticleModelBind(DisplayObject* object, s32 mode, s16 model, s16 anim) {
 
 // A model behaviour whose later stages fade the primitive alpha toward param0's low byte.
 void ParticleModelFadeToParam0(Particle* p, s32 mode) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, mode);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, static_cast<u8>(p->param0 & 0xFF), p->byteParam2);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, mode); },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, static_cast<u8>(p->param0 & 0xFF), p->byteParam2); });
 }
 
 } // namespace
@@ -252,36 +246,24 @@ void BattleAnim_CallbackInitModelAnimMode2(Particle* p) {
 }
 
 void BattleAnim_CallbackInitModelAnimWait(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 0);
-        break;
-    case 2:
-        if (p->displayObject != nullptr && ModelAnim_IsFinished(p->displayObject)) {
-            Particle_MarkInactive(p);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, 0); },
+        [&] {
+            if (p->displayObject != nullptr && ModelAnim_IsFinished(p->displayObject)) {
+                Particle_MarkInactive(p);
+            }
+        });
 }
 
 void BattleAnim_RunMove138UseEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 1);
-        break;
-    case 2:
-        if (p->displayObject != nullptr && BattleAnim_IsModelAnimComplete(p->displayObject) == 1) {
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, 1); },
+        [&] {
+            if (p->displayObject != nullptr && BattleAnim_IsModelAnimComplete(p->displayObject) == 1) {
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        Particle_DisableAndDetach);
 }
 
 void BattleAnim_RunScaryEyes(Particle* p) {
@@ -326,22 +308,9 @@ void BattleAnim_SetupMove86StartDescriptor24(Particle* p) {
 }
 
 void BattleAnim_CallbackMove86StartDescriptor24(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove86StartDescriptor24(p);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    case 4:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove86StartDescriptor24, Particle_DecrementParam0ToZeroThenAdvance,
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); }, Particle_DisableAndDetach);
     Particle_ApproachScale(p, 10.0f, 0.05f);
     Particle_MoveXZAlongRotationY(p);
 }
@@ -357,22 +326,9 @@ void BattleAnim_SetupMove86EndDescriptor24(Particle* p) {
 }
 
 void BattleAnim_RunMove086HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove86EndDescriptor24(p);
-        break;
-    case 2:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 64);
-        break;
-    case 4:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove86EndDescriptor24, Particle_DecrementParam0ToZeroThenAdvance,
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 64); }, Particle_DisableAndDetach);
     Particle_ApproachScale(p, 0.0f, 0.1f);
     Particle_MoveXZAlongRotationY(p);
 }
@@ -438,20 +394,10 @@ void BattleAnim_SetupSleepMovePhaseFadeOut(Particle* p) {
 }
 
 void BattleAnim_SleepMovePhaseFadeOut(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupSleepMovePhaseFadeOut(p);
-        break;
-    case 3:
-        // Lifecycle 2 waits for the owner's status particles to be stopped, which advances it.
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    case 4:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    // Stage 2 waits for the owner's status particles to be stopped, which advances it.
+    Particle_RunStages(
+        p, BattleAnim_SetupSleepMovePhaseFadeOut, nullptr, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); },
+        Particle_DisableAndDetach);
 }
 
 /* ---- Species offset ---- */
@@ -533,27 +479,20 @@ void BattleAnim_InitBoneDriftMove052(Particle* p) {
 }
 
 void BattleAnim_CallbackBoneDriftMove052(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitBoneDriftMove052(p);
-        break;
-    case 2:
-        BattleAnim_GetOwnerBonePosition(p->vorplin, p->byteParam0, &gBattleAnimScratchPositionA);
-        Particle_ApproachPosition(p, gBattleAnimScratchPositionA);
-        Particle_ApproachScale(p, 0.2f, 0.053f);
-        Particle_ApproachPrimAlphaThenAdvance(p, 16, 26);
-        Particle_ApproachPrimGreen(p, 0, 64);
-        if (Particle_DecrementParam0ToZero(p) == 1) {
-            Particle_ApproachPrimRed(p, 0, 8);
-            Particle_ApproachEnvRed(p, 0, 14);
-        }
-        break;
-    case 3:
-        Particle_DisableAndDetach(p);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitBoneDriftMove052,
+        [&] {
+            BattleAnim_GetOwnerBonePosition(p->vorplin, p->byteParam0, &gBattleAnimScratchPositionA);
+            Particle_ApproachPosition(p, gBattleAnimScratchPositionA);
+            Particle_ApproachScale(p, 0.2f, 0.053f);
+            Particle_ApproachPrimAlphaThenAdvance(p, 16, 26);
+            Particle_ApproachPrimGreen(p, 0, 64);
+            if (Particle_DecrementParam0ToZero(p) == 1) {
+                Particle_ApproachPrimRed(p, 0, 8);
+                Particle_ApproachEnvRed(p, 0, 14);
+            }
+        },
+        Particle_DisableAndDetach);
     if (p->lifecycle > 0) {
         Particle_MoveXZAlongRotationY(p);
         Particle_ApplyMotionStepY(p);

@@ -6,6 +6,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/battle_faults.h"
 #include "game/battle/effects/burst_effects.h"
@@ -229,46 +230,37 @@ void BattleAnim_InitializeMove059Hit(void) {
 // ---- Behaviours ----
 
 void BattleAnim_Move109Move133ModelAnimWait(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        Particle_SetParam0(p, static_cast<s16>(p->spawnIndex * 8));
-        Particle_AdvanceLifecycle(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZero(p)) {
-            BattleAnim_InitModelAnimationSlot(p, p->spawnIndex);
-        }
-        break;
-    case 3:
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            Particle_SetParam0(p, static_cast<s16>(p->spawnIndex * 8));
+            Particle_AdvanceLifecycle(p);
+        },
+        [&] {
+            if (Particle_DecrementParam0ToZero(p)) {
+                BattleAnim_InitModelAnimationSlot(p, p->spawnIndex);
+            }
+        },
+        PropAdvanceWhenAnimFinished)
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStartEffect125ModelBurstEmitter(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffect125Model(p);
-        break;
-    case 2:
-        // Bursts go on until something outside moves the model to its fade.
-        if (Particle_DecrementParam0ToZero(p)) {
-            BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67), 8,
-                                                     24, 3);
-            Particle_SetParam0(p, 16);
-        }
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
-        Particle_ApproachPrimAlpha(p, 0, 8);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitEffect125Model,
+        [&] {
+            // Bursts go on until something outside moves the model to its fade.
+            if (Particle_DecrementParam0ToZero(p)) {
+                BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67),
+                                                         8, 24, 3);
+                Particle_SetParam0(p, 16);
+            }
+        },
+        [&] {
+            Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
+            Particle_ApproachPrimAlpha(p, 0, 8);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove073UseEffect2(Particle* p) {
@@ -330,182 +322,86 @@ void BattleAnim_SetupMove073UseEffect1(Particle* p) {
 }
 
 void BattleAnim_Move073ParticleUpdate(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove073UseEffect1(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove073UseEffect1, [&] {
         Particle_AnimateFramesForwardLoopedThenAdvance(p, 0, 7, 1, 2, 1);
         Particle_ApproachPrimAlpha(p, 32, 24);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     Particle_ApproachScale(p, 0.1f, 0.01f);
 }
 
+// Past its stages the sprout keeps its last frame until the effects are cleaned up.
 void BattleAnim_CallbackMove73End31SpawnDesc42(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        Particle_SetParam0(p, static_cast<s16>(ParticleMath_RandomRange(24)));
-        Particle_AdvanceLifecycle(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZero(p)) {
-            BattleAnim_InitEffect31Model(p);
-            // The sparkle is its own emitter on the same anchor: it shows whether or not the sprout found a context.
-            BattleAnim_CreateEffectSlot(0, 0, 1, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67),
-                                        p->vorplin, 0, 1, 16, p->byteParam0, 23, 4);
-        }
-        break;
-    case 3:
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        // The sprout keeps its last frame until the effects are cleaned up.
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            Particle_SetParam0(p, static_cast<s16>(ParticleMath_RandomRange(24)));
+            Particle_AdvanceLifecycle(p);
+        },
+        [&] {
+            if (Particle_DecrementParam0ToZero(p)) {
+                BattleAnim_InitEffect31Model(p);
+                // The sparkle is its own emitter on the same anchor: it shows whether or not the sprout found a
+                // context.
+                BattleAnim_CreateEffectSlot(0, 0, 1, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67),
+                                            p->vorplin, 0, 1, 16, p->byteParam0, 23, 4);
+            }
+        },
+        PropAdvanceWhenAnimFinished);
 }
 
 void BattleAnim_RunMove146HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitMove146Model(p);
-        break;
-    case 2:
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitMove146Model, PropAdvanceWhenAnimFinished).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackEnd49Model33Anim34WaitCleanup(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffect49Model(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_InitEffect49Model, [&] {
         if (PropModelAnimComplete(p)) {
             Particle_AdvanceLifecycle(p);
         }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackEndEffect21ModelAnimWait(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffect49Model(p);
-        break;
-    case 2:
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitEffect49Model, PropAdvanceWhenAnimFinished).Otherwise(Particle_MarkInactive);
 }
 
+// Past its stages it holds, invisible, until the effects are cleaned up.
 void BattleAnim_RunMove019UpwardMovementEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove019UpwardMovementEffect(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 128, 16);
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        // Holds, invisible, until the effects are cleaned up.
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove019UpwardMovementEffect, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 128, 16); },
+        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); });
 }
 
 void BattleAnim_RockModelAnimWait(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitRockModel(p);
-        break;
-    case 2:
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitRockModel, PropAdvanceWhenAnimFinished).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_RockModelFadeIn(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitRockModel38(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 255, 4);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitRockModel38, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 255, 4); });
 }
 
 void BattleAnim_RunFallingRock(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffects10And50Model(p);
-        break;
-    case 2:
-        Particle_TickDelayAndAdvanceLifecycle(p, 10);
-        break;
-    case 3:
-        Particle_ApproachPrimRed(p, 0, 16);
-        Particle_ApproachPrimGreen(p, 0, 32);
-        PropAdvanceWhenAnimFinished(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitEffects10And50Model, [&] { Particle_TickDelayAndAdvanceLifecycle(p, 10); },
+        [&] {
+            Particle_ApproachPrimRed(p, 0, 16);
+            Particle_ApproachPrimGreen(p, 0, 32);
+            PropAdvanceWhenAnimFinished(p);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStartEffect10Model60AlphaFadeIn(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupStrongWinds(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupStrongWinds, [&] {
         Particle_ApproachPrimAlpha(p, 155, 8);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p)) {
         BattleAnim_PlacePropAlongView(p, 200.0f);
     }
 }
 
 void BattleAnim_Move059ParticleUpdate(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove059HitSpark(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 255, 32);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_SetupMove059HitSpark, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 255, 32); });
     if (Particle_IsRunning(p)) {
         BattleAnim_PlacePropAlongView(p, 3700.0f);
     }
@@ -527,23 +423,15 @@ void BattleAnim_SetupMove059(Particle* p) {
 }
 
 void BattleAnim_RunMove059(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove059(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 4);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
-        Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
-        Particle_ApproachPrimAlpha(p, 64, 8);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove059, [&] { BattleAnim_StaggerThenShow(p, 0, 4); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_AnimateFramesForwardLoopedThenAdvance(p, 1, 7, 1, 2, 1);
+            Particle_AddVelocityXZFromRotationYPlusHalfTurn(p);
+            Particle_ApproachPrimAlpha(p, 64, 8);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
 #include "game/battle/anim/particle_pool.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/burst_effects.h"
 #include "game/battle/effects/contact_effects.h"
@@ -113,16 +114,7 @@ void BattleAnim_InitEffect65Overlay(Particle* p) {
 }
 
 void BattleAnim_RunMove147PowderMoveOverlay(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffect65Overlay(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 255, 4);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitEffect65Overlay, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 255, 4); });
 }
 
 void BattleAnim_InitEffect28Overlay(Particle* p) {
@@ -133,56 +125,33 @@ void BattleAnim_InitEffect28Overlay(Particle* p) {
 }
 
 void BattleAnim_RunGasAttack(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitEffect28Overlay(p);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, 180, 8);
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(p, BattleAnim_InitEffect28Overlay, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 180, 8); });
 }
 
 void BattleAnim_RunPsychedelicOverlay(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        // Without a display context the set-up ends the particle.
-        BattleAnim_CallbackStart95To97End62And63Fade_Init(p);
-        break;
-    case 2:
-        if (p->byteParam0 < 2) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 128, 8);
-        } else if (p->byteParam0 == 3) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 255, 255);
-        } else {
-            Particle_ApproachPrimAlphaThenAdvance(p, 255, 4);
-        }
-        break;
-    default:
-        break;
-    }
+    Particle_RunStages(
+        p,
+        [&] {
+            // Without a display context the set-up ends the particle.
+            BattleAnim_CallbackStart95To97End62And63Fade_Init(p);
+        },
+        [&] {
+            if (p->byteParam0 < 2) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 128, 8);
+            } else if (p->byteParam0 == 3) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 255, 255);
+            } else {
+                Particle_ApproachPrimAlphaThenAdvance(p, 255, 4);
+            }
+        });
 }
 
 void BattleAnim_RunMove093Move094HitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SelectParticleModelFrames(p, 2);
-        break;
-    case 2:
-        Particle_ApproachPrimAlphaThenAdvance(p, static_cast<u8>(p->param0 & 0xFF), p->byteParam2);
-        break;
-    case 3:
-        Particle_TickDelayAndAdvanceLifecycle(p, 32);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 10);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, [&] { BattleAnim_SelectParticleModelFrames(p, 2); },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, static_cast<u8>(p->param0 & 0xFF), p->byteParam2); },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, 32); }, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 10); })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStart127And128Desc39_Init(Particle* p) {
@@ -190,23 +159,15 @@ void BattleAnim_CallbackStart127And128Desc39_Init(Particle* p) {
 }
 
 void BattleAnim_CallbackStart127And128Desc39ScaleFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackStart127And128Desc39_Init(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        if (Particle_DecrementParam0ToZero(p)) {
-            Particle_ApproachPrimAlphaThenAdvance(p, 0, 16);
-        }
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_CallbackStart127And128Desc39_Init, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            if (Particle_DecrementParam0ToZero(p)) {
+                Particle_ApproachPrimAlphaThenAdvance(p, 0, 16);
+            }
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_CallbackStart132Desc39Rise_InitParticle(Particle* p) {
@@ -214,31 +175,23 @@ void BattleAnim_CallbackStart132Desc39Rise_InitParticle(Particle* p) {
 }
 
 void BattleAnim_CallbackStart132Desc39DelayedRiseFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_CallbackStart132Desc39Rise_InitParticle(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        Particle_ApproachScaleTarget(p);
-        Particle_AddMotionOffsetYScaled(p, 1.0f);
-        if (Particle_DecrementParam0ToZero(p)) {
-            p->param0 = 16;
-            Particle_AdvanceLifecycle(p);
-        }
-        break;
-    case 4:
-        Particle_ApproachStepMagnitude(p, 4.0f, 0.5f);
-        Particle_AddMotionOffsetYScaled(p, p->stepMagnitude);
-        Particle_ApproachPrimAlpha(p, 0, 16);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_CallbackStart132Desc39Rise_InitParticle, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            Particle_ApproachScaleTarget(p);
+            Particle_AddMotionOffsetYScaled(p, 1.0f);
+            if (Particle_DecrementParam0ToZero(p)) {
+                p->param0 = 16;
+                Particle_AdvanceLifecycle(p);
+            }
+        },
+        [&] {
+            Particle_ApproachStepMagnitude(p, 4.0f, 0.5f);
+            Particle_AddMotionOffsetYScaled(p, p->stepMagnitude);
+            Particle_ApproachPrimAlpha(p, 0, 16);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Entries: overlays and fill-screen layers ---- */

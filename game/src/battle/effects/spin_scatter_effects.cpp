@@ -4,6 +4,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/effect_entries.h"
@@ -107,44 +108,37 @@ void BattleAnim_SetupMove080LingeringHitEffect(Particle* p) {
 }
 
 void BattleAnim_RunMove080LingeringHitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove080LingeringHitEffect(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
-            Particle_EnableRendering(p);
-            Particle_BeginPhase(p);
-            p->param0 = static_cast<s16>(30 + SpinRand(10));
-        }
-        break;
-    case 3:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
-            p->param0 = 8;
-            p->phase = 2;
-        }
-        break;
-    case 4:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
-            Particle_SetRotationStepX(p, SpinPush(4096, 1536));
-            p->scratchB = SpinPush(1024, 1024);
-            Particle_SetRotationStepZ(p, SpinPush(4096, 1536));
-            // The circling so far becomes the petal's place; the fall circles about it.
-            p->positionOffset.x += p->motionOffset.x;
-            p->positionOffset.z += p->motionOffset.z;
-            p->motionOffset.x = 0.0f;
-            p->motionOffset.z = 0.0f;
-            p->phase = 3;
-            p->motionStep.y = -(0.5f + 0.1f * static_cast<f32>(SpinRand(8)));
-        }
-        break;
-    case 5:
-        Particle_TickDelayAndAdvanceLifecycle(p, 70);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove080LingeringHitEffect,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
+                Particle_EnableRendering(p);
+                Particle_BeginPhase(p);
+                p->param0 = static_cast<s16>(30 + SpinRand(10));
+            }
+        },
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
+                p->param0 = 8;
+                p->phase = 2;
+            }
+        },
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
+                Particle_SetRotationStepX(p, SpinPush(4096, 1536));
+                p->scratchB = SpinPush(1024, 1024);
+                Particle_SetRotationStepZ(p, SpinPush(4096, 1536));
+                // The circling so far becomes the petal's place; the fall circles about it.
+                p->positionOffset.x += p->motionOffset.x;
+                p->positionOffset.z += p->motionOffset.z;
+                p->motionOffset.x = 0.0f;
+                p->motionOffset.z = 0.0f;
+                p->phase = 3;
+                p->motionStep.y = -(0.5f + 0.1f * static_cast<f32>(SpinRand(8)));
+            }
+        },
+        [&] { Particle_TickDelayAndAdvanceLifecycle(p, 70); })
+        .Otherwise(Particle_MarkInactive);
     switch (p->phase) {
     case 1:
         Particle_ApproachStepMagnitude(p, 20.0f, 0.5f);
@@ -199,29 +193,22 @@ void BattleAnim_SetupSlowFallingHitEffect(Particle* p) {
 }
 
 void BattleAnim_RunSlowFallingHitEffect(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupSlowFallingHitEffect(p);
-        break;
-    case 2:
-        if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
-            Particle_EnableRendering(p);
-            Particle_BeginPhase(p);
-            // Other variants keep param0 0: their countdown ends at once.
-            if (p->byteParam2 == 1) {
-                p->param0 = static_cast<s16>(100 + SpinRand(30));
-            } else if (p->byteParam2 == 0) {
-                p->param0 = static_cast<s16>(50 + SpinRand(30));
+    Particle_RunStages(
+        p, BattleAnim_SetupSlowFallingHitEffect,
+        [&] {
+            if (Particle_DecrementParam0ToZeroThenAdvance(p)) {
+                Particle_EnableRendering(p);
+                Particle_BeginPhase(p);
+                // Other variants keep param0 0: their countdown ends at once.
+                if (p->byteParam2 == 1) {
+                    p->param0 = static_cast<s16>(100 + SpinRand(30));
+                } else if (p->byteParam2 == 0) {
+                    p->param0 = static_cast<s16>(50 + SpinRand(30));
+                }
             }
-        }
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+        },
+        Particle_DecrementParam0ToZeroThenAdvance)
+        .Otherwise(Particle_MarkInactive);
     if (p->phase == 1) {
         SpinLift(p, p->motionTarget.y);
         Particle_UpdateRotatingVelocityXZ(p, 5.0f, 1024);
@@ -247,23 +234,17 @@ void BattleAnim_SetupOrphanDescriptor2BSpinFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOrphanDescriptor2BSpinFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOrphanDescriptor2BSpinFade(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 0);
-        break;
-    case 3:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, 50)) {
-            p->phase = 2;
-        }
-        break;
-    case 4:
-        Particle_TickDelayAndAdvanceLifecycle(p, 20);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_SetupOrphanDescriptor2BSpinFade, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+            [&] {
+                if (Particle_TickDelayAndAdvanceLifecycle(p, 50)) {
+                    p->phase = 2;
+                }
+            },
+            [&] { Particle_TickDelayAndAdvanceLifecycle(p, 20); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (p->phase == 1 || p->phase == 2) {
@@ -292,18 +273,12 @@ void BattleAnim_SetupOrphanDescriptor2EScatterFade(Particle* p) {
 }
 
 void BattleAnim_CallbackOrphanDescriptor2EScatterFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupOrphanDescriptor2EScatterFade(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_TickDelayAndAdvanceLifecycle(p, 70);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_SetupOrphanDescriptor2EScatterFade, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+            [&] { Particle_TickDelayAndAdvanceLifecycle(p, 70); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     if (Particle_IsRenderingEnabled(p)) {
@@ -321,19 +296,15 @@ void BattleAnim_UnusedResetAppearanceAndAdvance(Particle* p) {
 }
 
 void BattleAnim_CallbackUnusedGenericFadeApproach(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_UnusedResetAppearanceAndAdvance(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 3.0f, 0.025f);
-        Particle_TickDelayAndAdvanceLifecycle(p, 300);
-        break;
-    case 3:
-        Particle_ApproachPrimAlphaThenAdvance(p, 32, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_UnusedResetAppearanceAndAdvance,
+                              [&] {
+                                  Particle_ApproachScale(p, 3.0f, 0.025f);
+                                  Particle_TickDelayAndAdvanceLifecycle(p, 300);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 32, 32); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_UpdateRotatingVelocityXZ(p, 32.0f, 1024);

@@ -5,6 +5,7 @@
 #include "game/battle/anim/particle_math.h"
 #include "game/battle/anim/particle_ops.h"
 #include "game/battle/anim/particle_palette.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/contact_effects.h"
 #include "game/battle/effects/effect_entries.h"
@@ -178,28 +179,16 @@ void BattleAnim_InitMove153Orbit(Particle* p) {
 }
 
 void BattleAnim_Move153OrbitSwirl(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitMove153Orbit(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 1, 0);
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 0.3f, 0.05f);
-        break;
-    case 4:
-        if (Particle_Countdown_TickToZeroAndStepState(p)) {
-            p->phase = 2;
-        }
-        break;
-    case 5:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitMove153Orbit, [&] { BattleAnim_StaggerThenShow(p, 1, 0); },
+        [&] { Particle_ApproachScaleThenAdvance(p, 0.3f, 0.05f); },
+        [&] {
+            if (Particle_Countdown_TickToZeroAndStepState(p)) {
+                p->phase = 2;
+            }
+        },
+        [&] { Particle_ApproachScaleThenAdvance(p, 0.0f, 0.05f); })
+        .Otherwise(Particle_MarkInactive);
     if (Particle_IsRenderingEnabled(p)) {
         Particle_AddRotationX(p, p->rotationStep.x);
         if (p->phase == 2) {
@@ -219,34 +208,29 @@ void BattleAnim_InitMove153Burst(Particle* p) {
 }
 
 void BattleAnim_Move153BurstEmitter(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitMove153Burst(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 4.0f, 0.1f);
-        Particle_ApproachPrimAlpha(p, 200, 8);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 3:
-        Particle_ApproachScale(p, 0.25f, 0.5f);
-        BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67), 6, 24,
-                                                 7);
-        // From here the burst stays where it is while the owner moves on.
-        if (Particle_TickDelayAndAdvanceLifecycle(p, 6)) {
-            Particle_SetAnchorMode(p, kStartAnchorHeadAtSpawn);
-        }
-        break;
-    case 4:
-        Particle_AddMotionOffsetYScaled(p, 15.0f);
-        Particle_TickDelayAndAdvanceLifecycle(p, 10);
-        BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67), 6, 24,
-                                                 7);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitMove153Burst,
+        [&] {
+            Particle_ApproachScale(p, 4.0f, 0.1f);
+            Particle_ApproachPrimAlpha(p, 200, 8);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] {
+            Particle_ApproachScale(p, 0.25f, 0.5f);
+            BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67), 6,
+                                                     24, 7);
+            // From here the burst stays where it is while the owner moves on.
+            if (Particle_TickDelayAndAdvanceLifecycle(p, 6)) {
+                Particle_SetAnchorMode(p, kStartAnchorHeadAtSpawn);
+            }
+        },
+        [&] {
+            Particle_AddMotionOffsetYScaled(p, 15.0f);
+            Particle_TickDelayAndAdvanceLifecycle(p, 10);
+            BattleAnim_EmitParticleBurstWithMetadata(p, BattleAnim_RunSparkleHit, BattleAnim_ParticleDescriptor(67), 6,
+                                                     24, 7);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- The flash and the ring of rising sparks ---- */
@@ -265,24 +249,20 @@ void BattleAnim_InitStart135Desc1CRisingScale(Particle* p) {
 }
 
 void BattleAnim_CallbackStart135Desc1CRisingScaleFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStart135Desc1CRisingScale(p);
-        break;
-    case 2:
-        if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex)) {
-            Particle_EnableRendering(p);
-        }
-        break;
-    case 3:
-        Particle_ApproachScale(p, kStartScale100, kStartScale12_5);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 16);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan = Particle_RunStages(
+                              p, BattleAnim_InitStart135Desc1CRisingScale,
+                              [&] {
+                                  if (Particle_TickDelayAndAdvanceLifecycle(p, p->spawnIndex)) {
+                                      Particle_EnableRendering(p);
+                                  }
+                              },
+                              [&] {
+                                  Particle_ApproachScale(p, kStartScale100, kStartScale12_5);
+                                  Particle_DecrementParam0ToZeroThenAdvance(p);
+                              },
+                              [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 16); })
+                              .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_AddRotationY(p, 1024);
@@ -297,24 +277,14 @@ void BattleAnim_InitStartEffect135ExpandingMove148(Particle* p) {
 }
 
 void BattleAnim_CallbackStart135ExpandingMove148Fade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStartEffect135ExpandingMove148(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, kStartScale500, kStartScale25);
-        Particle_TickDelayAndAdvanceLifecycle(p, 15);
-        break;
-    case 3:
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitStartEffect135ExpandingMove148,
+        [&] {
+            Particle_ApproachScale(p, kStartScale500, kStartScale25);
+            Particle_TickDelayAndAdvanceLifecycle(p, 15);
+        },
+        Particle_DecrementParam0ToZeroThenAdvance, [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- The sparkle pairs and the rising fan about the ball ---- */
@@ -328,20 +298,12 @@ void BattleAnim_InitStartEffect139Descriptor22SpinFade(Particle* p) {
 }
 
 void BattleAnim_CallbackStartEffect137RiseFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStartEffect139Descriptor22SpinFade(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_InitStartEffect139Descriptor22SpinFade, [&] {
         Particle_ApproachScale(p, 0.1f, 0.01f);
         Particle_ApproachPrimAlpha(p, 0, 8);
         Particle_AddVelocityFromRotationTemplate1(p);
         Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
 }
 
 void BattleAnim_InitStart139Desc42FallingScale(Particle* p) {
@@ -355,21 +317,13 @@ void BattleAnim_InitStart139Desc42FallingScale(Particle* p) {
 }
 
 void BattleAnim_CallbackStart139Desc42FallingScaleFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStart139Desc42FallingScale(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_ApproachScaleThenAdvance(p, 0.15f, 0.025f);
-        break;
-    case 4:
-        Particle_ApproachScaleThenAdvance(p, 0.0f, 0.04f);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
+    const bool stageRan =
+        Particle_RunStages(
+            p, BattleAnim_InitStart139Desc42FallingScale, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+            [&] { Particle_ApproachScaleThenAdvance(p, 0.15f, 0.025f); },
+            [&] { Particle_ApproachScaleThenAdvance(p, 0.0f, 0.04f); })
+            .Otherwise(Particle_DisableAndDetach);
+    if (!stageRan) {
         return;
     }
     Particle_ApproachStepMagnitude(p, 0.2f, 0.2f);
@@ -391,25 +345,15 @@ void BattleAnim_InitStartEffect141Descriptor1CGridRise(Particle* p) {
 }
 
 void BattleAnim_CallbackStart141Desc1CGridRiseFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_InitStartEffect141Descriptor1CGridRise(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        Particle_AddRotationY(p, 512);
-        Particle_ApproachScale(p, 2.0f, 0.01f);
-        Particle_DecrementParam0ToZeroThenAdvance(p);
-        break;
-    case 4:
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 32);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_InitStartEffect141Descriptor1CGridRise, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            Particle_AddRotationY(p, 512);
+            Particle_ApproachScale(p, 2.0f, 0.01f);
+            Particle_DecrementParam0ToZeroThenAdvance(p);
+        },
+        [&] { Particle_ApproachPrimAlphaThenAdvance(p, 0, 32); })
+        .Otherwise(Particle_MarkInactive);
 }
 
 } // extern "C"

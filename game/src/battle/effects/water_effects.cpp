@@ -1,6 +1,7 @@
 #include "game/battle/effects/water_effects.h"
 
 #include "game/battle/anim/anim_owner_bones.h"
+#include "game/battle/anim/particle_stages.h"
 #include "game/battle/anim/particle_tints.h"
 #include "game/battle/effects/fire_effects.h"
 #include "game/battle/effects/water_fx_internal.h"
@@ -19,17 +20,9 @@ void WaterJetEmitterFades(u8 b2) {
 
 // The three body rings that trail a jet: L2 fades to 128 and detaches; the scale shrinks every frame.
 void WaterJetRing(Particle* p, void (*setup)(Particle*), f32 scaleTarget, f32 scaleSpeed) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
+    Particle_RunStages(p, setup, [&] {
         Particle_ApproachPrimAlphaThenAdvance(p, 128, 32);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
     Particle_ApproachScale(p, scaleTarget, scaleSpeed);
 }
 
@@ -58,22 +51,14 @@ void WaterJetDropletSetup(Particle* p, f32 scale, f32 step) {
 // along its rotation in every lifecycle. Children the pool cannot take are dropped; the jet still ends on time.
 void WaterJetBody(Particle* p, void (*setup)(Particle*), ParticleCallback ring, s32 rings, ParticleCallback droplet,
                   s16 frames) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
+    Particle_RunStages(p, setup, [&] {
         for (s32 i = 0; i < rings; i++) {
             BattleAnim_EmitParticleBurstWithMetadata(p, ring, BattleAnim_ParticleDescriptor(9), 1, 0,
                                                      static_cast<s16>(i));
         }
         BattleAnim_EmitParticleBurst(p, droplet, BattleAnim_ParticleDescriptor(11), 4);
         Particle_TickDelayAndAdvanceLifecycle(p, frames);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    }).Otherwise(Particle_DisableAndDetach);
     Particle_AddVelocityFromRotationTemplate1(p);
 }
 
@@ -120,18 +105,10 @@ void WaterFx_SpraySetup(Particle* p, f32 scale, f32 step) {
 }
 
 void WaterFx_SprayRun(Particle* p, void (*setup)(Particle*), f32 stepTarget, f32 stepSpeed) {
-    switch (p->lifecycle) {
-    case 1:
-        setup(p);
-        break;
-    case 2:
+    Particle_RunStages(p, setup, [&] {
         Particle_ApproachPrimAlpha(p, 32, 22);
         WaterFx_FramesOnce(p, 0, 7, 2);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     if (Particle_IsRunning(p) != 0) {
         Particle_ApproachStepMagnitude(p, stepTarget, stepSpeed);
         Particle_AddVelocityFromRotationTemplate1(p);
@@ -195,21 +172,13 @@ void BattleAnim_SetupMove025AndPunchProjectile(Particle* p) {
 }
 
 void BattleAnim_RunMove025AndPunchProjectile(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove025AndPunchProjectile(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 0);
-        break;
-    case 3:
-        Particle_AddVelocityFromRotationTemplate1(p);
-        Particle_TickDelayAndAdvanceLifecycle(p, 10);
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove025AndPunchProjectile, [&] { BattleAnim_StaggerThenShow(p, 0, 0); },
+        [&] {
+            Particle_AddVelocityFromRotationTemplate1(p);
+            Particle_TickDelayAndAdvanceLifecycle(p, 10);
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- The move 55 jet ---- */
@@ -236,21 +205,13 @@ void BattleAnim_SetupMove055ProjectileChild(Particle* p) {
 }
 
 void BattleAnim_CallbackStart6Desc0ABurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove055ProjectileChild(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove055ProjectileChild, [&] {
         Particle_ApproachScale(p, 0.1f, 0.02f);
         Particle_ApproachPrimAlpha(p, 32, 12);
         Particle_AddVelocityFromRotationTemplate1(p);
         Particle_AddPosOffsetYScaled(p, -0.5f);
         Particle_TickDelayAndAdvanceLifecycle(p, 16);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 /* ---- The move 56 jet ---- */
@@ -277,22 +238,14 @@ void BattleAnim_SetupMove056BurstChild(Particle* p) {
 }
 
 void BattleAnim_CallbackStart58Desc0ABurstChild(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove056BurstChild(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove056BurstChild, [&] {
         Particle_ApproachScale(p, 0.3f, 0.05f);
         Particle_ApproachPrimAlpha(p, 32, 16);
         Particle_ApproachStepMagnitude(p, 0.5f, 0.05f);
         Particle_AddVelocityFromRotationTemplate1(p);
         Particle_AddPosOffsetYScaled(p, -1.0f);
         Particle_TickDelayAndAdvanceLifecycle(p, 16);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 /* ---- Emitter fades and sprays ---- */
@@ -312,19 +265,11 @@ void BattleAnim_SetupMove055AndMove056EmitterFade(Particle* p) {
 }
 
 void BattleAnim_RunMove055AndMove056EmitterFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove055AndMove056EmitterFade(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove055AndMove056EmitterFade, [&] {
         Particle_ApproachScaleTarget(p);
         WaterFx_FramesOnce(p, 0, 7, 2);
         Particle_ApproachPrimAlpha(p, 32, 8);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove055HitEffect(Particle* p) {
@@ -409,25 +354,17 @@ void BattleAnim_SetupStrongOutwardMovingSmallHitSpark(Particle* p) {
 }
 
 void BattleAnim_CallbackSharedDesc19DelayedAnimGrowFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupStrongOutwardMovingSmallHitSpark(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 2);
-        break;
-    case 3:
-        WaterFx_FramesOnce(p, 0, 7, 1);
-        Particle_ApproachScale(p, 0.5f, 0.1f);
-        Particle_AddVelocityFromRotationTemplate1(p);
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            Particle_ApproachPrimAlpha(p, 0, 32);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupStrongOutwardMovingSmallHitSpark, [&] { BattleAnim_StaggerThenShow(p, 0, 2); },
+        [&] {
+            WaterFx_FramesOnce(p, 0, 7, 1);
+            Particle_ApproachScale(p, 0.5f, 0.1f);
+            Particle_AddVelocityFromRotationTemplate1(p);
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                Particle_ApproachPrimAlpha(p, 0, 32);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
 }
 
 /* ---- Splashes that shift colour ---- */
@@ -443,24 +380,19 @@ void BattleAnim_SetupMove056ColorShiftFade(Particle* p) {
 }
 
 void BattleAnim_RunMove056ColorShiftFade(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove056ColorShiftFade(p);
-        break;
-    case 2:
-        Particle_ApproachScale(p, 2.0f, 0.02f);
-        WaterSplashColourStep(p);
-        break;
-    case 3:
-        ParticleMath_ApproachFloat(&p->stepMagnitude, 0.008f, 0.001f);
-        Particle_ApproachScale(p, 2.0f, p->stepMagnitude);
-        WaterFx_SplashColourFade(p);
-        Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove056ColorShiftFade,
+        [&] {
+            Particle_ApproachScale(p, 2.0f, 0.02f);
+            WaterSplashColourStep(p);
+        },
+        [&] {
+            ParticleMath_ApproachFloat(&p->stepMagnitude, 0.008f, 0.001f);
+            Particle_ApproachScale(p, 2.0f, p->stepMagnitude);
+            WaterFx_SplashColourFade(p);
+            Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
+        })
+        .Otherwise(Particle_MarkInactive);
 }
 
 void BattleAnim_SetupMove055EmitterColoration(Particle* p) {
@@ -478,21 +410,10 @@ void BattleAnim_SetupMove055EmitterColoration(Particle* p) {
 }
 
 void BattleAnim_RunMove055EmitterColoration(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove055EmitterColoration(p);
-        break;
-    case 2:
-        WaterSplashColourStep(p);
-        break;
-    case 3:
+    Particle_RunStages(p, BattleAnim_SetupMove055EmitterColoration, WaterSplashColourStep, [&] {
         WaterFx_SplashColourFade(p);
         Particle_ApproachPrimAlphaThenAdvance(p, 0, 12);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     Particle_ApproachScaleTarget(p);
 }
 
@@ -506,21 +427,13 @@ void BattleAnim_SetupMove056Move055ProjectileHit(Particle* p) {
 }
 
 void BattleAnim_RunMove056Move055ProjectileHit(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove056Move055ProjectileHit(p);
-        break;
-    case 2:
+    Particle_RunStages(p, BattleAnim_SetupMove056Move055ProjectileHit, [&] {
         Particle_ApproachScale(p, 0.3f, 0.02f);
         Particle_ApproachPrimAlpha(p, 32, 12);
         Particle_AddVelocityFromRotationTemplate1(p);
         Particle_AddPosOffsetYScaled(p, -1.0f);
         Particle_TickDelayAndAdvanceLifecycle(p, 16);
-        break;
-    default:
-        Particle_MarkInactive(p);
-        break;
-    }
+    }).Otherwise(Particle_MarkInactive);
     // Drops that reach the floor are gone.
     if (p->worldPosition.y < 0.0f) {
         Particle_MarkInactive(p);
@@ -543,22 +456,14 @@ void BattleAnim_SetupMove057HitSpark(Particle* p) {
 }
 
 void BattleAnim_RunMove057HitSpark(Particle* p) {
-    switch (p->lifecycle) {
-    case 1:
-        BattleAnim_SetupMove057HitSpark(p);
-        break;
-    case 2:
-        BattleAnim_StaggerThenShow(p, 0, 10);
-        break;
-    case 3:
-        if (Particle_DecrementParam0ToZero(p) != 0) {
-            WaterFx_FramesOnce(p, 0, 3, 1);
-        }
-        break;
-    default:
-        Particle_DisableAndDetach(p);
-        break;
-    }
+    Particle_RunStages(
+        p, BattleAnim_SetupMove057HitSpark, [&] { BattleAnim_StaggerThenShow(p, 0, 10); },
+        [&] {
+            if (Particle_DecrementParam0ToZero(p) != 0) {
+                WaterFx_FramesOnce(p, 0, 3, 1);
+            }
+        })
+        .Otherwise(Particle_DisableAndDetach);
     if (Particle_IsRenderingEnabled(p) != 0) {
         Particle_ApplyMotionStepY(p);
         // The magnitude step was stored scaled; the approach speed is in unscaled units.
