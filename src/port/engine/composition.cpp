@@ -357,22 +357,23 @@ void EnsureControllerDatabase() {
                                             Lumo::Context::GetAppDirectoryPath());
 }
 
-bool Init() {
-    CompositionState& state = TheCompositionState();
-    ModuleTeardown& teardown = state.teardown;
+namespace {
+
+// The port's own hooks into the runtime, the input and the capture stages.
+void InstallPortHooks(ModuleTeardown& teardown) {
     ComposeRuntime(teardown);
     Input::InstallHooks();
     Capture::InstallHooks();
-    {
-        Capture::CaptureSeams captureSeams = Capture::TheCaptureSeams();
-        captureSeams.requestCapture = &Port_RequestCapture;
-        Capture::SetCaptureSeams(captureSeams);
-        OsHooks hooks = Hooks();
-        hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
-        SetOsHooks(hooks);
-        Input::SetBattleStateSource(&Port_MoveCoverageState);
-    }
-    const CompositionSeams seams = Seams();
+    Capture::CaptureSeams captureSeams = Capture::TheCaptureSeams();
+    captureSeams.requestCapture = &Port_RequestCapture;
+    Capture::SetCaptureSeams(captureSeams);
+    OsHooks hooks = Hooks();
+    hooks.xcheckWantDraw = [] { return Port_XcheckWantDraw() != 0; };
+    SetOsHooks(hooks);
+    Input::SetBattleStateSource(&Port_MoveCoverageState);
+}
+
+void InstallRendererSeams(ModuleTeardown& teardown, const CompositionSeams& seams) {
     SetSramCodec(FristSram::Codec());
     {
         // Texture and palette loads from console data stop at the end of the data that holds it.
@@ -385,23 +386,33 @@ bool Init() {
         Rastra::gPortAddressResolver = seams.addressResolver;
         teardown.Add("renderer's address resolver", [previous] { Rastra::gPortAddressResolver = previous; });
     }
+}
 
+void ComposeContextAndLogger(CompositionState& state) {
+    ModuleTeardown& teardown = state.teardown;
     // The libraries' own process state goes last, once no window, renderer or context is left alive.
     teardown.Add("framework's process state", &Lumo::ResetProcessState);
     teardown.Add("renderer's process state", &Rastra::ResetProcessState);
     state.context = Lumo::Context::CreateInstance("Quenlow", "quenlow");
     teardown.Add("context", [] { TheCompositionState().context.reset(); });
     state.context->Init(nlohmann::json::object());
-    auto& children = state.context->GetChildren();
 
     auto logger = std::make_shared<Lumo::Logger>("Quenlow", AppPath("logs/quenlow.log"));
     // The run's info lines (folders, renderer, ROM verdict) belong in the file; the terminal keeps to warnings.
     logger->SetFileLevel(spdlog::level::info);
-    children.Add(logger);
+    state.context->GetChildren().Add(logger);
     logger->Init(nlohmann::json::object());
+}
 
-    EnsureControllerDatabase();
+struct ComposedSettings {
+    std::shared_ptr<Lumo::Config> config;
+    std::shared_ptr<Lumo::ConsoleVariable> cvars;
+};
 
+// The configuration and the console variables, with this run's overrides and the migrations of older files.
+ComposedSettings ComposeSettings(CompositionState& state) {
+    ModuleTeardown& teardown = state.teardown;
+    auto& children = state.context->GetChildren();
     auto config = std::make_shared<Lumo::Config>(AppPath("quenlow.cfg.json"), nullptr);
     children.Add(config);
 
@@ -419,26 +430,34 @@ bool Init() {
     ApplyFirstRunResolution(*cvars);
     cvars->Set(Rastra::kCVarSdlWindowedFullscreen, 1);
     cvars->Set(kCVarEnableMultiViewports, 0);
+    return {std::move(config), std::move(cvars)};
+}
 
+// The window object only: it opens later, once everything it draws with is composed.
+void ComposeWindowObject(CompositionState& state, const CompositionSeams& seams, const ComposedSettings& settings) {
     if (seams.makeWindow) {
-        state.window = seams.makeWindow(config, cvars);
+        state.window = seams.makeWindow(settings.config, settings.cvars);
     } else {
         // The deck comes later in the order; the window finds it in the context when it first needs it.
-        state.window = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{}, config,
-                                                              cvars, nullptr);
+        state.window = std::make_shared<Rastra::RastraWindow>(std::vector<std::shared_ptr<Lumo::GuiWindow>>{},
+                                                              settings.config, settings.cvars, nullptr);
     }
-    teardown.Add("window", [] { TheCompositionState().window.reset(); });
+    state.teardown.Add("window", [] { TheCompositionState().window.reset(); });
+}
 
+std::shared_ptr<Lumo::ResourceManager> ComposeResourceManager(CompositionState& state, const CompositionSeams& seams) {
+    auto& children = state.context->GetChildren();
     const unsigned hardware = seams.hardwareThreads != 0 ? seams.hardwareThreads : std::thread::hardware_concurrency();
     auto pool = std::make_shared<Lumo::ThreadPool>(ThreadPoolWorkers(hardware));
     children.Add(pool);
     auto resources = std::make_shared<Lumo::ResourceManager>(pool, nullptr);
     children.Add(resources);
     ResourceSetResourceManager(resources);
-    teardown.Add("resource bridge", [] { ResourceSetResourceManager(nullptr); });
+    state.teardown.Add("resource bridge", [] { ResourceSetResourceManager(nullptr); });
+    return resources;
+}
 
-    ResetOldControls(*cvars);
-    ApplyAspect();
+void ComposeAudioOutput(ModuleTeardown& teardown) {
     SetSoundSettingsSink(&StoreSoundSettings);
     AudioOut::SetHandheldRateSink(&Port_TobikAudioSetFrequency);
     teardown.Add("audio output", [] {
@@ -447,7 +466,10 @@ bool Init() {
         AudioOut::Shutdown();
     });
     ApplySoundSettings();
+}
 
+void ComposeControlDeck(CompositionState& state, const CompositionSeams& seams,
+                        const std::shared_ptr<Lumo::ConsoleVariable>& cvars) {
     std::shared_ptr<Lumo::ControlDeck> deck;
     if (seams.makeControlDeck) {
         deck = seams.makeControlDeck(state.window, cvars);
@@ -455,28 +477,39 @@ bool Init() {
         deck = std::make_shared<Vessa::ControlDeck>(std::vector<uint16_t>{}, Vessa::CreateGameDefaultMappings(),
                                                     Vessa::ControlDeck::ConsoleButtonNames(), state.window, cvars);
     }
-    children.Add(deck);
-    teardown.Add("console SDK layer", &LibHexos::Reset);
+    state.context->GetChildren().Add(deck);
+    state.teardown.Add("console SDK layer", &LibHexos::Reset);
     ControllerSetControlDeck(deck);
-    teardown.Add("controller bridge", [] { ControllerSetControlDeck(nullptr); });
+    state.teardown.Add("controller bridge", [] { ControllerSetControlDeck(nullptr); });
+}
 
-    if (const std::string error = OpenArchives(*resources, seams); !error.empty()) {
+// False, after saying why on every channel, when the resources cannot be used.
+bool OpenResourceArchives(Lumo::ResourceManager& resources, const CompositionSeams& seams) {
+    if (const std::string error = OpenArchives(resources, seams); !error.empty()) {
         const std::string message = "The game's resources could not be loaded (" + error + ").";
         SPDLOG_CRITICAL("{}", message);
         std::fprintf(stderr, "%s\n", message.c_str());
         ShowErrorBox("Quenlow", message);
         return false;
     }
+    return true;
+}
 
+void ComposeDiagnostics(CompositionState& state) {
+    auto& children = state.context->GetChildren();
     auto console = std::make_shared<Lumo::Console>();
     children.Add(console);
     console->Init(nlohmann::json::object());
     auto crashHandler = std::make_shared<Lumo::CrashHandler>();
     children.Add(crashHandler);
     CrashHandlerSetComponent(crashHandler);
-    teardown.Add("crash-handler bridge", [] { CrashHandlerSetComponent(nullptr); });
+    state.teardown.Add("crash-handler bridge", [] { CrashHandlerSetComponent(nullptr); });
+}
 
-    children.Add(state.window);
+// Opens the window with its renderer and GUI, and hands the main loop's pictures and frames to it.
+void OpenGameWindow(CompositionState& state, const Lumo::Config& config) {
+    ModuleTeardown& teardown = state.teardown;
+    state.context->GetChildren().Add(state.window);
     WindowSetWindowComponent(state.window);
     const auto renderer = std::dynamic_pointer_cast<Rastra::RastraWindow>(state.window);
     GfxSetRastraWindow(renderer);
@@ -484,7 +517,7 @@ bool Init() {
         GfxSetRastraWindow(nullptr);
         WindowSetWindowComponent(nullptr);
     });
-    const int32_t configuredBackend = config->Get(Lumo::kConfigWindowBackendId);
+    const int32_t configuredBackend = config.Get(Lumo::kConfigWindowBackendId);
     state.window->Init(nlohmann::json::object());
     if (configuredBackend == Rastra::RASTRA_SDL_VULKAN && state.window->GetWindowBackend() != configuredBackend) {
         // The window fell back to OpenGL; the user chose Vulkan and is told why it is not running.
@@ -505,15 +538,41 @@ bool Init() {
     teardown.Add("frame hooks", &RemoveFrameHooks);
 
     ApplyWindowSwitches();
+}
 
+void ComposeEventsAndGame(CompositionState& state, const CompositionSeams& seams) {
     auto events = std::make_shared<Lumo::Events>();
-    children.Add(events);
+    state.context->GetChildren().Add(events);
     EventSystemSetEvents(events);
-    teardown.Add("event bridge", [] { EventSystemSetEvents(nullptr); });
+    state.teardown.Add("event bridge", [] { EventSystemSetEvents(nullptr); });
     if (seams.composeGame != nullptr) {
-        seams.composeGame(teardown);
+        seams.composeGame(state.teardown);
     }
-    ComposeConsoleThreads(teardown);
+    ComposeConsoleThreads(state.teardown);
+}
+
+} // namespace
+
+bool Init() {
+    CompositionState& state = TheCompositionState();
+    InstallPortHooks(state.teardown);
+    const CompositionSeams seams = Seams();
+    InstallRendererSeams(state.teardown, seams);
+    ComposeContextAndLogger(state);
+    EnsureControllerDatabase();
+    const ComposedSettings settings = ComposeSettings(state);
+    ComposeWindowObject(state, seams, settings);
+    const auto resources = ComposeResourceManager(state, seams);
+    ResetOldControls(*settings.cvars);
+    ApplyAspect();
+    ComposeAudioOutput(state.teardown);
+    ComposeControlDeck(state, seams, settings.cvars);
+    if (!OpenResourceArchives(*resources, seams)) {
+        return false;
+    }
+    ComposeDiagnostics(state);
+    OpenGameWindow(state, *settings.config);
+    ComposeEventsAndGame(state, seams);
     return true;
 }
 

@@ -11,10 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Lumo::FontAtlasCache {
@@ -25,6 +29,8 @@ namespace {
 constexpr size_t kHeaderSize = 8 + 8 + 8 + 8 + 8;
 // The largest atlas the launcher's fonts come near is a tenth of this.
 constexpr uint64_t kMaxFileBytes = uint64_t{128} << 20;
+// Threads that restore an atlas together, the calling one included.
+constexpr unsigned kRestoreThreads = 4;
 
 std::string gPath;
 Outcome gOutcome = Outcome::None;
@@ -205,6 +211,55 @@ void PopulateForWriting(void* buffer, size_t size) {
 #endif
 }
 
+// The pixels' copy and each font's lookup tables are independent of each other: they are shared among a few
+// threads. With characters far up in Unicode every font's tables span most of the first plane, and for the
+// launcher's forty fonts they were most of a restore. ImGui counts its allocations in the current context without a
+// lock, so none is current while the threads run, and the count is put right afterwards: each of a font's three
+// arrays is one allocation or none.
+void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size_t size) {
+    const auto liveArrays = [atlas] {
+        int count = 0;
+        for (const ImFont* font : atlas->Fonts) {
+            count += (font->Glyphs.Data != nullptr) + (font->IndexAdvanceX.Data != nullptr) +
+                     (font->IndexLookup.Data != nullptr);
+        }
+        return count;
+    };
+    const int arraysBefore = liveArrays();
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(nullptr);
+    // Item 0 is the pixels' copy, item i the lookup tables of font i - 1.
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int item = next.fetch_add(1); item <= atlas->Fonts.Size; item = next.fetch_add(1)) {
+            if (item == 0) {
+                PopulateForWriting(atlas->TexPixelsAlpha8, size);
+                std::memcpy(atlas->TexPixelsAlpha8, pixels, size);
+            } else {
+                atlas->Fonts[item - 1]->BuildLookupTable();
+            }
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kRestoreThreads);
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; i++) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads share the work; this one does what is left.
+            break;
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    ImGui::SetCurrentContext(context);
+    if (context != nullptr) {
+        ImGui::GetIO().MetricsActiveAllocations += liveArrays() - arraysBefore;
+    }
+}
+
 // Puts the atlas in the state a build of the same inputs leaves it in, or leaves it untouched and returns false.
 bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     std::string problem;
@@ -283,8 +338,6 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
     atlas->TexHeight = height;
     atlas->TexUvScale = ImVec2(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
     atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(pixels));
-    PopulateForWriting(atlas->TexPixelsAlpha8, pixels);
-    std::memcpy(atlas->TexPixelsAlpha8, in.Here(), pixels);
     for (size_t i = 0; i < places.size(); i++) {
         atlas->CustomRects[static_cast<int>(i)].X = places[i].first;
         atlas->CustomRects[static_cast<int>(i)].Y = places[i].second;
@@ -306,7 +359,8 @@ bool Restore(ImFontAtlas* atlas, uint64_t digest) {
         font->MetricsTotalSurface = record.metricsTotalSurface;
         font->DirtyLookupTables = true;
     }
-    // The atlas's own pictures (white pixel, cursors, lines), the lookup tables and the ellipsis, as after a build.
+    CopyPixelsAndBuildLookupTables(atlas, in.Here(), pixels);
+    // The atlas's own pictures (white pixel, cursors, lines) and the ellipsis, as after a build.
     ImFontAtlasBuildFinish(atlas);
     return true;
 }

@@ -131,6 +131,24 @@ TEST_F(FontAtlasCache, ABuildIsStoredAndReadBackAsTheSameAtlas) {
     EXPECT_NE(second.Fonts[0]->FindGlyphNoFallback(0x00FC), nullptr);
 }
 
+// The GUI's count of its live allocations (its metrics window shows it) ends where it started once a restored
+// atlas is gone, as it does for a built one.
+TEST_F(FontAtlasCache, ARestoredAtlasLeavesTheGuiAllocationCountBalanced) {
+    ImFontAtlas first;
+    ASSERT_EQ(BuildThrough(first), Cache::Outcome::Built);
+    ImGuiContext* context = ImGui::CreateContext();
+    const int before = ImGui::GetIO().MetricsActiveAllocations;
+    {
+        ImFontAtlas restored;
+        ASSERT_EQ(BuildThrough(restored), Cache::Outcome::Restored);
+        ExpectSameAtlasState(mReference, restored);
+        EXPECT_EQ(ImGui::GetCurrentContext(), context);
+        EXPECT_GT(ImGui::GetIO().MetricsActiveAllocations, before);
+    }
+    EXPECT_EQ(ImGui::GetIO().MetricsActiveAllocations, before);
+    ImGui::DestroyContext(context);
+}
+
 TEST_F(FontAtlasCache, OtherFontsOrSizesBuildAgainAndReplaceTheFile) {
     ImFontAtlas first;
     ASSERT_EQ(BuildThrough(first), Cache::Outcome::Built);
