@@ -4,7 +4,8 @@
 // lifetime: the archive they come from is ROM data. Shared by the benchmarks that draw screens with text, with the
 // game's text layer below.
 
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/text/font.h"
 
 #include <cstddef>
@@ -31,23 +32,24 @@ struct BenchFontSets {
     BenchFontSets& operator=(const BenchFontSets&) = delete;
 };
 
-// The text, colour and panel entries of the game's own table in place of the fake's recorders.
-inline void UseGameTextLayer(GameServiceCalls& table) {
-    const GameServiceCalls& game = kGameServiceGameCalls;
-    table.fontSetActive = game.fontSetActive;
-    table.fontSetLineHeight = game.fontSetLineHeight;
-    table.beginText = game.beginText;
-    table.endText = game.endText;
-    table.setEnvColor = game.setEnvColor;
-    table.print = game.print;
-    table.gradientPanel = game.gradientPanel;
-    table.setPrimColor = game.setPrimColor;
-    table.twoCycleTextOn = game.twoCycleTextOn;
-    table.twoCycleTextOff = game.twoCycleTextOff;
-    table.drawChar = game.drawChar;
-    table.printUtf8 = game.printUtf8;
-    table.fitNextText = game.fitNextText;
-    table.primColorRect = game.primColorRect;
-    table.textLanguage = game.textLanguage;
-    table.utf8Of = game.utf8Of;
+// The text, colour and panel entries of the game's own tables in place of the fakes' recorders.
+inline void UseGameTextLayer(TextServiceCalls& text, UiServiceCalls& ui) {
+    const TextServiceCalls& gameText = kTextServiceGameCalls;
+    text.fontSetActive = gameText.fontSetActive;
+    text.fontSetLineHeight = gameText.fontSetLineHeight;
+    text.beginText = gameText.beginText;
+    text.endText = gameText.endText;
+    text.print = gameText.print;
+    text.twoCycleTextOn = gameText.twoCycleTextOn;
+    text.twoCycleTextOff = gameText.twoCycleTextOff;
+    text.drawChar = gameText.drawChar;
+    text.printUtf8 = gameText.printUtf8;
+    text.fitNextText = gameText.fitNextText;
+    text.textLanguage = gameText.textLanguage;
+    text.utf8Of = gameText.utf8Of;
+    const UiServiceCalls& gameUi = kUiServiceGameCalls;
+    ui.setEnvColor = gameUi.setEnvColor;
+    ui.gradientPanel = gameUi.gradientPanel;
+    ui.setPrimColor = gameUi.setPrimColor;
+    ui.primColorRect = gameUi.primColorRect;
 }

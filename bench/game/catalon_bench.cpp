@@ -115,7 +115,7 @@ void BM_CatalonIndexFrame(benchmark::State& state) {
     Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Fakes::ScreenServices services;
-    UseGameTextLayer(services.Table());
+    UseGameTextLayer(services.text.Table(), services.ui.Table());
     BenchFontSets fonts;
     CatalonBenchNames names;
     Port_Text_SetLanguage(PORT_LANG_ORIGINAL);

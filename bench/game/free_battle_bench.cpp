@@ -40,13 +40,13 @@ std::vector<BattleCrin> BenchParty(u8 first) {
 // Four loaded cartridges and sixteen registered teams, with species eligibility set.
 void FillCartridgesAndTeams(Fakes::ScreenServices& services) {
     for (u8 p = 0; p < 4; p++) {
-        services.ports[p].saveState = 0;
-        services.ports[p].trainerId = 1000 + p;
-        services.ports[p].name = "TRAINER";
-        services.parties[p] = BenchParty(static_cast<u8>(11 * p));
+        services.link.ports[p].saveState = 0;
+        services.link.ports[p].trainerId = 1000 + p;
+        services.link.ports[p].name = "TRAINER";
+        services.link.parties[p] = BenchParty(static_cast<u8>(11 * p));
     }
     for (u8 i = 0; i < 16; i++) {
-        services.registeredTeams[i] = {true, 2000 + i, "REGISTERED", BenchParty(static_cast<u8>(40 + 5 * i))};
+        services.link.registeredTeams[i] = {true, 2000 + i, "REGISTERED", BenchParty(static_cast<u8>(40 + 5 * i))};
     }
     for (s32 s = 0; s < SPECIES_RECORD_COUNT; s++) {
         gSpeciesInfoTable[s].cupEligibilityFlags = static_cast<u8>(s % 5 == 0 ? 0x02 : 0x03);
@@ -99,9 +99,9 @@ void BM_TeamRowsPlainBuild(benchmark::State& state) {
     for (auto _ : state) {
         count = 0;
         for (size_t p = 0; p < 4; p++) {
-            add(services.ports[p].trainerId, services.ports[p].name, services.parties[p]);
+            add(services.link.ports[p].trainerId, services.link.ports[p].name, services.link.parties[p]);
         }
-        for (const Fakes::ScreenServices::RegisteredTeam& team : services.registeredTeams) {
+        for (const Fakes::LinkServices::RegisteredTeam& team : services.link.registeredTeams) {
             add(team.trainerId, team.name, team.crins);
         }
         rows[count] = FreeBattleTeam{};
@@ -126,7 +126,7 @@ void BM_EntryScrollFrame(benchmark::State& state) {
     // real frame (the fake's recording of every printed line costs several times the screen itself).
     Fakes::ScreenServices services;
     FillCartridgesAndTeams(services);
-    UseGameTextLayer(services.Table());
+    UseGameTextLayer(services.text.Table(), services.ui.Table());
     BenchFontSets fonts;
     FreeBattle_BuildTeamList(&table, teams.data(), &list, pointers.data(), 1, FREE_BATTLE_RULES_LV50);
     FreeBattle_ClearIndices(sFreeBattleIconKeys, 0, FREE_BATTLE_ICON_SLOTS);

@@ -71,7 +71,7 @@ void BM_LabOrganizeFrame(benchmark::State& state) {
     Gfx_InitDisplayListBuffers(0x8000, MAIN_POOL_SIDE_LEFT);
     stage = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Fakes::ScreenServices services;
-    UseGameTextLayer(services.Table());
+    UseGameTextLayer(services.text.Table(), services.ui.Table());
     BenchFontSets fonts;
     // One lifted description text, at a console address every item's row points to.
     static const char kDescription[] = "\xA5\xA2\xA5\xA4\xA5\xA6\xA5\xA8\n\xA5\xAA\xA5\xAB\xA5\xAD\xA5\xAF";

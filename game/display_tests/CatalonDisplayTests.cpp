@@ -49,7 +49,8 @@ protected:
         mSavedData = gCatalonData;
         std::memcpy(mSavedTables.data(), D_8006B8C4, sizeof D_8006B8C4);
         std::memcpy(mSavedRecords.data(), D_80064C5C, sizeof D_80064C5C);
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         D_800AD210[kPort] = TobikSavePort{};
         D_800AD210[kPort].flags = TOBIK_SAVE_FLAG_MAIN;

@@ -5,7 +5,7 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
 #include "game/modes/creature_list/creature_list.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/records/battle_data.h"
@@ -100,13 +100,13 @@ protected:
         stage->fadeMode = STAGE_FADE_CLEAR;
         StageContext_Activate(stage);
         MainPool_PushState(kTag);
-        GameService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+        TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
         StageLoader_UpdateSegments();
         sTest = this;
         LabPCList_InitItemWindow(mWindow.get(), 38 + 171, 72 + 13, &mList, mFlags, &mEntry);
         BgStage_RunUntilCondition(0, Frame);
         StageLoader_WaitForRetrace();
-        GameService_Calls()->fontFree();
+        TextService_Calls()->fontFree();
         MainPool_PopState(kTag);
     }
     static size_t PressFrame(size_t press) { return kFirstPress + kPressEvery * press; }

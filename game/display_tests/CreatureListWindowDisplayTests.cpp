@@ -6,7 +6,7 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
 #include "game/modes/creature_list/creature_list_window.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -84,7 +84,8 @@ protected:
         gSpeciesInfoTable[kEligible - 1].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
         gSpeciesInfoTable[kOther - 1].cupEligibilityFlags = 0;
         gSpeciesInfoTable[kEligibleToo - 1].cupEligibilityFlags = SPECIES_ELIGIBLE_LV50;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         SetCrins(0x20, kPort, 0, {{kEligible, 30}, {kOther, 60}, {kEligibleToo, 45}});
         SetCrins(0x21, kPort, 0, {{kEligibleToo, 45}, {kOther, 70}});
@@ -130,14 +131,14 @@ protected:
         stage->fadeMode = STAGE_FADE_CLEAR;
         StageContext_Activate(stage);
         MainPool_PushState(kTag);
-        GameService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+        TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
         StageLoader_UpdateSegments();
         sTest = this;
         LabPCList_ReadActivePort();
         LabPCList_InitListWindow(mScreen.get(), kWindowX, kWindowY, &mResult);
         BgStage_RunUntilCondition(0, Frame);
         StageLoader_WaitForRetrace();
-        GameService_Calls()->fontFree();
+        TextService_Calls()->fontFree();
         MainPool_PopState(kTag);
     }
     static size_t PressFrame(size_t press) { return kFirstPress + kPressEvery * press; }

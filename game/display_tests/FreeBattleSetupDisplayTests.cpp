@@ -106,9 +106,9 @@ protected:
         gFreeBattleArt.colors[FREE_BATTLE_COLOR_CELL] = kCell;
         gFreeBattleArt.colors[FREE_BATTLE_COLOR_BORDER] = kBorder;
         gFreeBattleArt.bannerColors[0] = kPlayer1;
-        mServices.ports[0].saveState = 0;
-        mServices.ports[0].name = "RED";
-        mServices.parties[0] = Party(3);
+        mServices.link.ports[0].saveState = 0;
+        mServices.link.ports[0].name = "RED";
+        mServices.link.parties[0] = Party(3);
     }
 
     void TearDown() override {
@@ -321,9 +321,9 @@ TEST_F(FreeBattleSetupWindows, DuplicateKeptThenShortageLeadsToTheRentals) {
     gFreeBattleArt.warningColors[1] = {110, 20, 20, 255};
     gFreeBattleArt.shortageColors[0] = {220, 220, 40, 255};
     gFreeBattleArt.shortageColors[1] = {110, 110, 20, 255};
-    mServices.parties[0] = Party(3);
-    mServices.parties[0][1].species.id = mServices.parties[0][0].species.id;
-    SetLevels(mServices.parties[0], {50, 52, 54});
+    mServices.link.parties[0] = Party(3);
+    mServices.link.parties[0][1].species.id = mServices.link.parties[0][0].species.id;
+    SetLevels(mServices.link.parties[0], {50, 52, 54});
     // Mode card, the third rule set (level 50), battle, the COM, own party; the slot of the pair under the cursor,
     // keep it, rent for the shortage; then back out.
     const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
@@ -353,8 +353,8 @@ TEST_F(FreeBattleSetupWindows, DuplicateKeptThenShortageLeadsToTheRentals) {
 TEST_F(FreeBattleSetupWindows, LevelSumWarningLeadsToTheSlotCursor) {
     gFreeBattleArt.levelSumColors[0] = {40, 220, 40, 255};
     gFreeBattleArt.levelSumColors[1] = {20, 110, 20, 255};
-    mServices.parties[0] = Party(6);
-    SetLevels(mServices.parties[0], {52, 52, 52, 52, 52, 52});
+    mServices.link.parties[0] = Party(6);
+    SetLevels(mServices.link.parties[0], {52, 52, 52, 52, 52, 52});
     const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kB, kB, kB, kB, kB, kB, kB, kB};
     const s32 result = RunPresses(presses, {7, 8, 9});
     EXPECT_EQ(result, GAME_STATE_MAIN_MENU);
@@ -369,8 +369,8 @@ TEST_F(FreeBattleSetupWindows, LevelSumWarningLeadsToTheSlotCursor) {
 // straight to the final confirmation without the level-sum warning. Player 1 enters it, the COM takes the same
 // party, and the battle is set up with both.
 TEST_F(FreeBattleSetupWindows, TeamWithALightTrioAnywhereIsAccepted) {
-    mServices.parties[0] = Party(6);
-    SetLevels(mServices.parties[0], {50, 54, 52, 52, 52, 52});
+    mServices.link.parties[0] = Party(6);
+    SetLevels(mServices.link.parties[0], {50, 54, 52, 52, 52, 52});
     // Mode card, the level-50 rule set, battle, the COM, own party, enter; the COM: its party, enter. The setup has
     // ended by the time of the B presses: they would only back out of a refused team.
     const std::vector<u16> presses = {kA, kDown, kDown, kA, kA, kA, kA, kA, kA, kA,

@@ -45,7 +45,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
         mDecks.SetItems(0x23, 1, 0, {{5, 1}});
         mDecks.SetItems(0x22, 1, 0, {{20, 40}, {21, 7}});

@@ -40,7 +40,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mServices.Table().borderedPanel = kGameServiceGameCalls.borderedPanel;
+        mServices.ui.Table().borderedPanel = kUiServiceGameCalls.borderedPanel;
         sPortBorderColors[0] = kPlayerBorder;
         sPortBorderColors[1] = kComBorder;
         // The script waits out the fade-in first, as a press during it is not read.

@@ -34,18 +34,18 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.Table().playMoveSound = [](u32, u32, u32) { return 0; };
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.audio.Table().playMoveSound = [](u32, u32, u32) { return 0; };
         // What the save holds after is the screen tests' concern; here the write goes nowhere.
-        mServices.Table().deckOpenAndSetName = [](s32, s32, s32, const u8*, const u8*, s32) -> DeckHandle* {
+        mServices.link.Table().deckOpenAndSetName = [](s32, s32, s32, const u8*, const u8*, s32) -> DeckHandle* {
             return nullptr;
         };
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x2345, .name = "RED"};
-        mServices.ports[1].partyCount = 2;
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x2345, .name = "RED"};
+        mServices.link.ports[1].partyCount = 2;
         BattleCrin crin{};
         crin.species.id = 25;
         crin.level = 12;
-        mServices.parties[1] = {crin, crin};
+        mServices.link.parties[1] = {crin, crin};
         gActiveTobikPort = 1;
     }
 };

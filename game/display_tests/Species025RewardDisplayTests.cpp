@@ -48,7 +48,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        mServices.Table().gradientPanel = kGameServiceGameCalls.gradientPanel;
+        mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
         // Segment addresses resolve through the list's segment table only while the renderer has a resolver; no
         // other console address is known here.
         mSavedResolver = Rastra::gPortAddressResolver;
@@ -72,8 +72,8 @@ protected:
         BattleCrin crin{};
         crin.species.id = 25;
         crin.moves[0] = 1;
-        mServices.parties[1] = {crin};
-        mServices.ports[1].saveState = 0;
+        mServices.link.parties[1] = {crin};
+        mServices.link.ports[1].saveState = 0;
         mSession.teamTobikPort = 1;
         mSession.transitionFlags = SESSION_TRANSITION_BONUS_REWARD;
     }

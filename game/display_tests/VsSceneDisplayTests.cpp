@@ -43,9 +43,9 @@ protected:
             return;
         }
         sSelf = this;
-        mServices.Table().gradientPanel = kGameServiceGameCalls.gradientPanel;
-        mServices.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
-                                                 BattleCrin*, s32 count) {
+        mServices.ui.Table().gradientPanel = kUiServiceGameCalls.gradientPanel;
+        mServices.save.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
+                                                      BattleCrin*, s32 count) {
             sSelf->mContinue.push_back(std::to_string(r->mode) + "," + std::to_string(r->modeSelection) + "," +
                                        std::to_string(r->round) + "," + std::to_string(count));
         };

@@ -34,7 +34,7 @@ public:
 
     explicit LabDecks(Fakes::ScreenServices& services) {
         sInstance = this;
-        GameServiceCalls& t = services.Table();
+        LinkServiceCalls& t = services.link.Table();
         t.deckOpen = [](s32 type, s32 port, s32 index, s32 mode) { return sInstance->Open(type, port, index, mode); };
         t.deckOpenAndSetName = [](s32 type, s32 port, s32 index, const u8* name, const u8*, s32 id) {
             DeckHandle* handle = sInstance->Open(type, port, index, 1);
@@ -86,7 +86,7 @@ public:
             out[n] = 0;
             return out;
         };
-        t.resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
+        services.save.Table().resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
             sInstance->Step("reset " + std::to_string(kind) + "," + std::to_string(slot));
             if (kind == 0x12 && slot >= 0 && slot < 4) {
                 sInstance->owners[slot] = Owner{};

@@ -209,22 +209,22 @@ protected:
         Put(kPlayedFontArchive, PlayedFontArchive());
         LoadRom();
         Port::Fragments::SetTables(&kPlayedOverlayTables);
-        mServices.Table().getTobikPlayerSettings = [](s8* tier, s32* buttons) {
+        mServices.save.Table().getTobikPlayerSettings = [](s8* tier, s32* buttons) {
             *tier = 0;
             *buttons = 0x0203; // Start on R, Select on C-down
             return 1;
         };
-        mServices.Table().setTobikPlayerButtonConfig = [](s32 buttons) {
+        mServices.save.Table().setTobikPlayerButtonConfig = [](s32 buttons) {
             sPlayedButtonsBack = buttons;
             return 0;
         };
-        mServices.Table().tobikPlayerWaitForExit = [] {
+        mServices.link.Table().tobikPlayerWaitForExit = [] {
             sPlayedExitCode = TobikPlayer_WaitForExit();
             return sPlayedExitCode;
         };
-        mServices.Table().tobikForceReloadPort = [](s32) {};
-        mServices.Table().audioDisable = [] { return 0; };
-        mServices.Table().audioEnable = [] {};
+        mServices.link.Table().tobikForceReloadPort = [](s32) {};
+        mServices.audio.Table().audioDisable = [] { return 0; };
+        mServices.audio.Table().audioEnable = [] {};
         sPlayedButtonsBack = -1;
         sPlayedExitCode = -1;
         {

@@ -4,7 +4,12 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
 #include "game/modes/battle_boot/battle_boot.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
+#include "game/modes/services/scene_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
@@ -86,10 +91,6 @@ GameStateLoop sLoop;
 // Goes from the logo straight to the title, without the opening demo battle.
 constinit Lumo::EnvSwitch sSkipOpening("PORT_SKIP_OPENING");
 
-const GameServiceCalls& StateCalls() {
-    return *GameService_Calls();
-}
-
 u8* Rom(u32 address) {
     return reinterpret_cast<u8*>(static_cast<uintptr_t>(address));
 }
@@ -112,8 +113,8 @@ bool IsPort(s32 port) {
 
 // The active cartridge's first box set-up, with the report screen between failed writes.
 void SetUpCartridgeBoxes(s32 port) {
-    StateCalls().tobikValidateBeforeWrite(port);
-    for (s32 tries = 1; StateCalls().tobikInitializeBoxesAndWrite(port) == 0; tries++) {
+    LinkService_Calls()->tobikValidateBeforeWrite(port);
+    for (s32 tries = 1; LinkService_Calls()->tobikInitializeBoxesAndWrite(port) == 0; tries++) {
         if (tries >= kBoxSetupTries) {
             std::fprintf(stderr, "[game] the cartridge on port %d refuses its box set-up; giving up\n",
                          static_cast<int>(port));
@@ -122,12 +123,12 @@ void SetUpCartridgeBoxes(s32 port) {
         }
         Save_RunTobikReportErrorScreen(port);
     }
-    StateCalls().tobikRequireBrelPresent(port);
+    LinkService_Calls()->tobikRequireBrelPresent(port);
 }
 
 void LoadActiveCartridge() {
     const s32 port = gActiveTobikPort;
-    if (!IsPort(port) || StateCalls().tobikGetSaveState(port) != 0) {
+    if (!IsPort(port) || LinkService_Calls()->tobikGetSaveState(port) != 0) {
         return;
     }
     if (sLoop.cartridgeDataPushed) {
@@ -135,8 +136,8 @@ void LoadActiveCartridge() {
     }
     MainPool_PushState(kTagCartridgeData);
     sLoop.cartridgeDataPushed = true;
-    StateCalls().tobikLoadPort(port);
-    if (StateCalls().tobikGetBoxCount(port) == 0) {
+    LinkService_Calls()->tobikLoadPort(port);
+    if (LinkService_Calls()->tobikGetBoxCount(port) == 0) {
         SetUpCartridgeBoxes(port);
     }
 }
@@ -163,7 +164,7 @@ void ReturnRoster() {
 void DrawReportText(s32 index, s32 x, s32 y) {
     const char* text = gTobikReportLines[index];
     if (text != nullptr) {
-        StateCalls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
@@ -208,7 +209,7 @@ void State_Boot(void) {
     }
     if (!sLoop.languageChosen) {
         sLoop.languageChosen = true;
-        StateCalls().languageSelect();
+        TextService_Calls()->languageSelect();
     }
     Call(kOverlayLogo, 0, 0);
     Session_InitTwoTrainers(SESSION_MODE_OPENING_DEMO, 3, 3);
@@ -238,7 +239,7 @@ void State_MainMenu(void) {
     SessionContext& s = gSessionContext;
     MainPool_PushState(kTagOverlay);
     sLoop.cartridgeDataPushed = false;
-    StateCalls().loadSram();
+    SaveService_Calls()->loadSram();
     Gfx_InitDisplayListBuffers(kMenuArenaUnits, MAIN_POOL_SIDE_LEFT);
     D_800AF9A4 = StageContext_Allocate(1, 1, 2, 0, 2, 1);
     StageContext_Activate(D_800AF9A4);
@@ -316,33 +317,33 @@ void State_Battle(void) {
 
 void State_TobikPlayer(void) {
     MainPool_PushState(kTagHandheld);
-    StateCalls().audioWaitForIdle(1);
+    AudioService_Calls()->audioWaitForIdle(1);
     Display_WaitForFrames(2);
-    StateCalls().audioDisable();
+    AudioService_Calls()->audioDisable();
     TobikPlayerLaunchParams params{};
     params.partyIcons = static_cast<u16*>(MainPool_Alloc(kIconBufferBytes, MAIN_POOL_SIDE_LEFT));
     Call(kOverlayPartyIcons, static_cast<u32>(gActiveTobikPort), reinterpret_cast<uintptr_t>(&params));
-    StateCalls().dovelSetRawMode(1);
-    StateCalls().tobikPlayerStart(&params);
-    const s32 code = StateCalls().tobikPlayerWaitForExit();
-    StateCalls().dovelSetRawMode(0);
-    StateCalls().tobikPlayerStop(&params);
+    LinkService_Calls()->dovelSetRawMode(1);
+    LinkService_Calls()->tobikPlayerStart(&params);
+    const s32 code = LinkService_Calls()->tobikPlayerWaitForExit();
+    LinkService_Calls()->dovelSetRawMode(0);
+    LinkService_Calls()->tobikPlayerStop(&params);
     Display_WaitForFrames(2);
-    StateCalls().audioEnable();
+    AudioService_Calls()->audioEnable();
     if (code != 0) {
         Game_ShutdownAndLoadFragment(gActiveTobikPort, code);
     }
-    StateCalls().tobikForceReloadPort(gActiveTobikPort);
-    StateCalls().loadSram();
-    StateCalls().setTobikPlayerButtonConfig(params.buttonConfig);
-    StateCalls().commitTypedRecord(SAVE_KIND_OPTIONS, 0);
+    LinkService_Calls()->tobikForceReloadPort(gActiveTobikPort);
+    SaveService_Calls()->loadSram();
+    SaveService_Calls()->setTobikPlayerButtonConfig(params.buttonConfig);
+    SaveService_Calls()->commitTypedRecord(SAVE_KIND_OPTIONS, 0);
     gNextGameState = gPrevGameState;
     D_800AF988 = 1;
     MainPool_PopState(kTagHandheld);
 }
 
 void State_DurmdriveBootUnused(void) {
-    StateCalls().audioWaitForIdle(1);
+    AudioService_Calls()->audioWaitForIdle(1);
     Display_WaitForFrames(2);
     DurmBootGame(&gDurmAcceptedDescriptor);
 }
@@ -392,7 +393,7 @@ void* Game_RunStateLoop(void* /*arg*/) {
     Sched_AddResetHook(Game_ResetStorageDevice);
     Cont_SetupControllers(0);
     Durm_InitializeBootState();
-    StateCalls().startIconLoader();
+    SceneService_Calls()->startIconLoader();
     MainPool_PushState(kTagGame);
     gSessionContext.mode = SESSION_MODE_START;
     for (;;) {
@@ -409,8 +410,8 @@ void Game_ShutdownAndLoadFragment(s32 port, s32 messageId) {
         messageId = messageId >= 0 && messageId < kFatalMessages ? messageId : 0;
     }
     port_osViBlack(1);
-    StateCalls().powerOffAllBrels();
-    StateCalls().audioFadeOutForShutdown();
+    LinkService_Calls()->powerOffAllBrels();
+    AudioService_Calls()->audioFadeOutForShutdown();
     Storage_ResetDisk();
     Display_ClearFramebufferLine(kBlankLineBlack);
     Display_ApplyPendingVideoMode();
@@ -429,22 +430,22 @@ void Save_DrawTobikReportErrorScreen(s32 kind) {
     ReportBackground();
     Color_RGB8 top{gTobikReportPanelColours[0][0], gTobikReportPanelColours[0][1], gTobikReportPanelColours[0][2]};
     Color_RGB8 bottom{gTobikReportPanelColours[1][0], gTobikReportPanelColours[1][1], gTobikReportPanelColours[1][2]};
-    StateCalls().gradientPanel(144, 100, 352, 200, &top, &bottom);
-    StateCalls().beginText();
-    StateCalls().fontSetActive(8, -2);
+    UiService_Calls()->gradientPanel(144, 100, 352, 200, &top, &bottom);
+    TextService_Calls()->beginText();
+    TextService_Calls()->fontSetActive(8, -2);
     for (s32 i = 0; i < 4; i++) {
         DrawReportText(i, 176, 180 + 28 * i);
     }
-    StateCalls().setEnvColor(255, 255, 0, 255);
+    UiService_Calls()->setEnvColor(255, 255, 0, 255);
     DrawReportText(4, 302, 180);
     if (kind == 3) {
         DrawReportText(5, 176, 116);
         DrawReportText(6, 176, 144);
     } else if (kind == 2) {
-        StateCalls().fontSetActive(16, -2);
+        TextService_Calls()->fontSetActive(16, -2);
         DrawReportText(7, 188, 132);
     }
-    StateCalls().endText();
+    TextService_Calls()->endText();
     BgStage_AdvanceFrame();
 }
 
@@ -452,22 +453,22 @@ void Save_DrawReportingScreen(void) {
     ReportBackground();
     Color_RGB8 top{gTobikReportPanelColours[2][0], gTobikReportPanelColours[2][1], gTobikReportPanelColours[2][2]};
     Color_RGB8 bottom{gTobikReportPanelColours[3][0], gTobikReportPanelColours[3][1], gTobikReportPanelColours[3][2]};
-    StateCalls().gradientPanel(144, 150, 352, 56, &top, &bottom);
-    StateCalls().beginText();
-    StateCalls().fontSetActive(16, -2);
+    UiService_Calls()->gradientPanel(144, 150, 352, 56, &top, &bottom);
+    TextService_Calls()->beginText();
+    TextService_Calls()->fontSetActive(16, -2);
     DrawReportText(7, 221, 166);
-    StateCalls().endText();
+    TextService_Calls()->endText();
     BgStage_AdvanceFrame();
 }
 
 void Save_RunTobikReportErrorScreen(s32 port) {
     MainPool_PushState(kTagReportScreen);
-    StateCalls().fontInit(24, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(24, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     StageLoader_UpdateSegments();
     s32 kind = 2;
     for (;;) {
-        const s32 watch = StateCalls().tobikPollCartRemoval(port);
+        const s32 watch = LinkService_Calls()->tobikPollCartRemoval(port);
         if (watch == 1 || watch == 3) {
             kind = watch;
         }
@@ -479,7 +480,7 @@ void Save_RunTobikReportErrorScreen(s32 port) {
     Save_DrawReportingScreen();
     Save_DrawReportingScreen();
     StageLoader_WaitForRetrace();
-    StateCalls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagReportScreen);
 }
 

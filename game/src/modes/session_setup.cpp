@@ -1,6 +1,7 @@
 #include "game/modes/session_setup.h"
 
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/records/battle_data.h"
 
 #include <spdlog/spdlog.h>
@@ -31,10 +32,6 @@ constexpr u8 kContinueModeCups = 2;
 constexpr u8 kContinueCups = 4;
 constexpr u8 kContinueRounds = 8;
 constexpr u8 kContinueOpponentTemplates = 47;
-
-const GameServiceCalls& Services() {
-    return *GameService_Calls();
-}
 
 bool IsLinkPort(s32 port) {
     return port >= 0 && port < kLinkPorts;
@@ -69,15 +66,15 @@ void Vorplin_CreateDefault(BattleCrin* crin, s32 species) {
     crin->genes = kAllGenes;
     crin->mp[0] = kFirstMoveMp;
     crin->mp[1] = crin->mp[2] = crin->mp[3] = 0;
-    crin->exp = Services().expForLevel(species, SESSION_DEFAULT_LEVEL);
-    Services().recalcStats(crin);
+    crin->exp = LinkService_Calls()->expForLevel(species, SESSION_DEFAULT_LEVEL);
+    LinkService_Calls()->recalcStats(crin);
     crin->hp = crin->maxHp;
     std::memset(crin->nickname, 0, sizeof crin->nickname);
     std::memset(crin->tobikOtNameHead, 0, sizeof crin->tobikOtNameHead);
     std::memset(crin->otName, 0, sizeof crin->otName);
     std::memset(crin->tobikOtNameTail, 0, sizeof crin->tobikOtNameTail);
     char name[sizeof crin->nickname + sizeof crin->tobikOtNameHead] = {};
-    Services().copySpeciesName(name, species);
+    LinkService_Calls()->copySpeciesName(name, species);
     std::memcpy(crin->nickname, name, sizeof crin->nickname - 1);
     std::memcpy(crin->otName, gDefaultOtName, sizeof gDefaultOtName);
 }
@@ -124,7 +121,7 @@ void Session_InitTwoTrainers(s32 mode, s32 species1, s32 species2) {
 
 void Session_LoadPortSnapshot(s32 port) {
     if (IsLinkPort(port)) {
-        Services().tobikCopyPortSnapshot(port, &gSessionTobikSnapshot);
+        LinkService_Calls()->tobikCopyPortSnapshot(port, &gSessionTobikSnapshot);
     } else {
         gSessionTobikSnapshot.gameType = 0;
     }
@@ -142,15 +139,16 @@ void Tournament_SaveContinueData(void) {
     record.modeSelection = static_cast<u8>(s.modeSelection);
     record.round = static_cast<u8>(s.roundOrDemoId + 1);
     std::memcpy(record.opponentHistory, s.opponentHistory, sizeof record.opponentHistory);
-    Services().writeContinueData(&record, &gSessionTobikSnapshot, info->battleCrin, info->numberOfVorplinCanBePicked);
-    Services().commitTypedRecord(SAVE_KIND_CONTINUE, 0);
+    SaveService_Calls()->writeContinueData(&record, &gSessionTobikSnapshot, info->battleCrin,
+                                           info->numberOfVorplinCanBePicked);
+    SaveService_Calls()->commitTypedRecord(SAVE_KIND_CONTINUE, 0);
 }
 
 s32 Tournament_LoadContinueData(void) {
     SessionContext& s = gSessionContext;
     s.sessionFlags = 0;
     TobikSavePortSnapshot stored{};
-    const s8 count = Services().readContinueData(&gContinueSession, &stored, s.trainerSlots[0].vorplinPicked);
+    const s8 count = SaveService_Calls()->readContinueData(&gContinueSession, &stored, s.trainerSlots[0].vorplinPicked);
     if (count == kContinueLost) {
         return 0;
     }
@@ -163,7 +161,7 @@ s32 Tournament_LoadContinueData(void) {
     if (stored.gameType != 0) {
         TobikSavePortSnapshot current{};
         const s32 port = gActiveTobikPort;
-        if (!IsLinkPort(port) || Services().tobikCopyPortSnapshot(port, &current) == 0 ||
+        if (!IsLinkPort(port) || LinkService_Calls()->tobikCopyPortSnapshot(port, &current) == 0 ||
             std::memcmp(&stored, &current, sizeof stored) != 0) {
             return 0;
         }
@@ -221,10 +219,10 @@ void Session_InitContinueTrainer(s32 isTobikTeam) {
     slot.controller = gPlayer1Controller;
     slot.rosterInfo = &info;
     if (isTobikTeam != 0 && gActiveTobikPort == 0) {
-        slot.trainerId = Services().tobikGetTrainerId(0);
+        slot.trainerId = LinkService_Calls()->tobikGetTrainerId(0);
         // The player name is at most a few bytes of console text; a longer one is cut to the field.
         char name[64] = {};
-        Services().tobikGetPlayerName(0, name);
+        LinkService_Calls()->tobikGetPlayerName(0, name);
         std::memset(slot.trainerName, 0, sizeof slot.trainerName);
         std::memcpy(slot.trainerName, name, sizeof slot.trainerName - 1);
     } else {

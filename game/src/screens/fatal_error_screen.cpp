@@ -4,7 +4,8 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -36,7 +37,7 @@ u8* Texture(u32 offset) {
 }
 
 void Texture8(u32 offset, s32 x, s32 y, s32 cycle) {
-    GameService_Calls()->drawTextureRgba16(x, y, 8, 8, Texture(offset), 8, cycle);
+    UiService_Calls()->drawTextureRgba16(x, y, 8, 8, Texture(offset), 8, cycle);
 }
 
 void CallList(Gfx* list) {
@@ -91,8 +92,8 @@ void FatalError_DrawBackground(void) {
     CopyModeState();
     for (s32 row = 0; row < 15; row++) {
         for (s32 column = 0; column < 5; column++) {
-            GameService_Calls()->drawTextureRgba16(64 * column, 16 * row, 64, 16, Texture((row % 4) * 0x800), 64,
-                                                   kCopyMode);
+            UiService_Calls()->drawTextureRgba16(64 * column, 16 * row, 64, 16, Texture((row % 4) * 0x800), 64,
+                                                 kCopyMode);
         }
     }
     CallRestoreList();
@@ -100,37 +101,38 @@ void FatalError_DrawBackground(void) {
 
 void FatalError_DrawWarningIcon(s32 x, s32 y) {
     CopyModeState();
-    GameService_Calls()->drawTextureRgba16(x, y, 24, 24, Texture(0x2000), 24, kCopyMode);
+    UiService_Calls()->drawTextureRgba16(x, y, 24, 24, Texture(0x2000), 24, kCopyMode);
     CallRestoreList();
 }
 
 void FatalError_DrawMessagePanel(s32 messageId) {
-    const GameServiceCalls& calls = *GameService_Calls();
-    calls.borderedPanel(22, 16, 276, 118, 0x11C5);
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    uiCalls.borderedPanel(22, 16, 276, 118, 0x11C5);
     FatalError_DrawWarningIcon(39, 34);
-    calls.beginText();
-    calls.fontSetActive(2, 0);
-    calls.fontSetLineHeight(16);
+    textCalls.beginText();
+    textCalls.fontSetActive(2, 0);
+    textCalls.fontSetLineHeight(16);
     const char* text = MessageText(messageId);
     if (text != nullptr) {
-        calls.print(82, 33, text);
+        textCalls.print(82, 33, text);
     }
-    calls.endText();
+    textCalls.endText();
 }
 
 void FatalError_DrawPortDiagram(s32 port) {
-    const GameServiceCalls& calls = *GameService_Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
     const s32 px = kFatalErrorPortX[port >= 0 && port < FATAL_ERROR_PORTS ? port : 0];
     CallLineSetupList();
     Texture8(0x69A0, 152, 161, kOneCycle);
     Stretch(114, 161, 152, 169, 0, 0, 1 << 10);
     CallPictureSetupList();
-    calls.drawTextureRgba16(77, 148, 64, 32, Texture(0x2900), 64, kCopyMode);
-    calls.drawTextureRgba16(77, 180, 64, 32, Texture(0x3900), 64, kCopyMode);
-    calls.drawTextureRgba16(77, 212, 64, 6, Texture(0x4900), 64, kCopyMode);
-    calls.drawTextureRgba16(93, 152, 24, 24, Texture(0x2480), 24, kCopyMode);
-    calls.drawTextureRgba16(170, 170, 100, 18, Texture(0x4C00), 100, kCopyMode);
-    calls.drawTextureRgba16(170, 188, 100, 18, Texture(0x5A10), 100, kCopyMode);
+    uiCalls.drawTextureRgba16(77, 148, 64, 32, Texture(0x2900), 64, kCopyMode);
+    uiCalls.drawTextureRgba16(77, 180, 64, 32, Texture(0x3900), 64, kCopyMode);
+    uiCalls.drawTextureRgba16(77, 212, 64, 6, Texture(0x4900), 64, kCopyMode);
+    uiCalls.drawTextureRgba16(93, 152, 24, 24, Texture(0x2480), 24, kCopyMode);
+    uiCalls.drawTextureRgba16(170, 170, 100, 18, Texture(0x4C00), 100, kCopyMode);
+    uiCalls.drawTextureRgba16(170, 188, 100, 18, Texture(0x5A10), 100, kCopyMode);
     CallLineSetupList();
     Texture8(0x68A0, 155, 212, kOneCycle);
     Stretch(155, 169, 163, 212, 0, 1 << 10, 0);
@@ -156,7 +158,7 @@ s32 FatalError_Main(s32 port, intptr_t messageId) {
     MainPool_PushState(kTagFatal);
     Gfx_InitDisplayListBuffers(0x10000, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
-    GameService_Calls()->fontInit(6, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(6, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(2, kErrorAssetStart, kErrorAssetEnd, MAIN_POOL_SIDE_LEFT);
     StageContext_Activate(screen);

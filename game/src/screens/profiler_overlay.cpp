@@ -2,7 +2,8 @@
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/scene_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/runtime/display_state.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/profiler.h"
@@ -130,7 +131,7 @@ void TimeLineView(const ProfilerFrameData& g, const ProfilerFrameData& x) {
 void OverlayPrintText(s16 x, s16 y, const char* fmt, f64 value) {
     char text[32];
     std::snprintf(text, sizeof text, fmt, value);
-    GameService_Calls()->queueText(x, y, text);
+    TextService_Calls()->queueText(x, y, text);
 }
 
 } // namespace
@@ -207,7 +208,7 @@ void Debug_PrintMtxF(f32* m) {
 }
 
 Gfx* Gfx_DrawTriangleMarker(Gfx* list, Vec3f* position, u8 r, u8 g, u8 b, u8 a, f32 scale) {
-    MtxF* view = GameService_Calls()->currentViewMatrix();
+    MtxF* view = SceneService_Calls()->currentViewMatrix();
     auto* matrix = static_cast<Mtx*>(Gfx_AllocDisplayList(sizeof(Mtx)));
     if (view == nullptr || matrix == nullptr) {
         return list;

@@ -81,11 +81,13 @@ protected:
         Port::Fragments::SetTables(&kBootTables);
         sBootChain.clear();
         sFreeBattleVisits = 0;
-        GameServiceCalls& t = mServices.Table();
-        t.readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 { return -1; };
-        t.expForLevel = [](s32, s32) { return 0u; };
-        t.recalcStats = [](BattleCrin*) {};
-        t.copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
+        mServices.save.Table().readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 {
+            return -1;
+        };
+        LinkServiceCalls& link = mServices.link.Table();
+        link.expForLevel = [](s32, s32) { return 0u; };
+        link.recalcStats = [](BattleCrin*) {};
+        link.copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
         gMainMenuBackgroundTint = kMenuTint;
         gUiTextColors[UI_TEXT_NO_SUMMARY_BAND] = {0, 0, 248, 255};
         for (s32 i = 0; i < MAIN_MENU_ITEMS; i++) {

@@ -1,8 +1,11 @@
 #include "fakes/GameFrameFixture.h"
 #include "fakes/StderrCapture.h"
 
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/runtime/port_fragments.h"
@@ -104,17 +107,28 @@ protected:
         sTitleResults.clear();
         sMenuResults.clear();
         sLanguageSelects = 0;
-        mServices = kGameServiceGameCalls;
-        mServices.languageSelect = [] { sLanguageSelects++; };
-        mServices.loadSram = [] { return 0; };
-        mServices.readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 { return -1; };
-        mServices.expForLevel = [](s32, s32) { return 0u; };
-        mServices.recalcStats = [](BattleCrin*) {};
-        mServices.copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
-        GameService_SetCallsForTesting(&mServices);
+        mSaveCalls = kSaveServiceGameCalls;
+        mAudioCalls = kAudioServiceGameCalls;
+        mLinkCalls = kLinkServiceGameCalls;
+        mTextCalls = kTextServiceGameCalls;
+        mTextCalls.languageSelect = [] { sLanguageSelects++; };
+        mSaveCalls.loadSram = [] { return 0; };
+        mSaveCalls.readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 {
+            return -1;
+        };
+        mLinkCalls.expForLevel = [](s32, s32) { return 0u; };
+        mLinkCalls.recalcStats = [](BattleCrin*) {};
+        mLinkCalls.copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
+        SaveService_SetCallsForTesting(&mSaveCalls);
+        AudioService_SetCallsForTesting(&mAudioCalls);
+        LinkService_SetCallsForTesting(&mLinkCalls);
+        TextService_SetCallsForTesting(&mTextCalls);
     }
     void TearDown() override {
-        GameService_SetCallsForTesting(nullptr);
+        SaveService_SetCallsForTesting(nullptr);
+        AudioService_SetCallsForTesting(nullptr);
+        LinkService_SetCallsForTesting(nullptr);
+        TextService_SetCallsForTesting(nullptr);
         FrameTest::TearDown();
     }
 
@@ -128,7 +142,10 @@ protected:
         });
     }
 
-    GameServiceCalls mServices{};
+    SaveServiceCalls mSaveCalls{};
+    AudioServiceCalls mAudioCalls{};
+    LinkServiceCalls mLinkCalls{};
+    TextServiceCalls mTextCalls{};
 };
 
 TEST_F(GameStateLoop, BootPlaysLogoAndDemoBattleOnceThenTheTitle) {
@@ -223,7 +240,7 @@ TEST_F(GameStateLoop, AStateWithoutHandlerIsReportedOnceAndGivesTheOthersTheirTu
 }
 
 TEST_F(GameStateLoop, ShutdownShowsTheFatalErrorScreenOnlyWithAPortAndMessageItHas) {
-    mServices.audioFadeOutForShutdown = [] {};
+    mAudioCalls.audioFadeOutForShutdown = [] {};
     struct Case {
         s32 port, message;
         const char* shown;
@@ -254,22 +271,22 @@ TEST_F(GameStateLoop, BoxSetUpThatKeepsFailingEndsOnTheFatalErrorScreen) {
     static int sReportPolls;
     sWrites = 0;
     sReportPolls = 0;
-    mServices.tobikGetSaveState = [](s32) -> u8 { return 0; };
-    mServices.tobikLoadPort = [](s32) { return 1; };
-    mServices.tobikGetBoxCount = [](s32) { return 0; };
-    mServices.tobikValidateBeforeWrite = [](s32) {};
-    mServices.tobikInitializeBoxesAndWrite = [](s32) {
+    mLinkCalls.tobikGetSaveState = [](s32) -> u8 { return 0; };
+    mLinkCalls.tobikLoadPort = [](s32) { return 1; };
+    mLinkCalls.tobikGetBoxCount = [](s32) { return 0; };
+    mLinkCalls.tobikValidateBeforeWrite = [](s32) {};
+    mLinkCalls.tobikInitializeBoxesAndWrite = [](s32) {
         sWrites++;
         return 0;
     };
-    mServices.tobikPollCartRemoval = [](s32) {
+    mLinkCalls.tobikPollCartRemoval = [](s32) {
         sReportPolls++;
         return 2; // the same cartridge is back at once
     };
-    mServices.tobikRequireBrelPresent = [](s32) {};
-    mServices.fontInit = [](s32, s32) { return 0; };
-    mServices.fontFree = [] {};
-    mServices.audioFadeOutForShutdown = [] {};
+    mLinkCalls.tobikRequireBrelPresent = [](s32) {};
+    mTextCalls.fontInit = [](s32, s32) { return 0; };
+    mTextCalls.fontFree = [] {};
+    mAudioCalls.audioFadeOutForShutdown = [] {};
     Fakes::StderrCapture err;
     RunGame([] {
         MainPool_PushState(0x47414D45); // "GAME", which the shutdown drops

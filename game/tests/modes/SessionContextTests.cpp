@@ -1,4 +1,5 @@
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/records/battle_data.h"
 
@@ -21,8 +22,8 @@ struct Script {
 };
 Script sScript;
 
-GameServiceCalls ScriptedCalls() {
-    GameServiceCalls c = kGameServiceGameCalls;
+LinkServiceCalls ScriptedLinkCalls() {
+    LinkServiceCalls c = kLinkServiceGameCalls;
     c.expForLevel = [](s32 species, s32 level) { return static_cast<u32>(species * 1000 + level); };
     c.recalcStats = [](BattleCrin* crin) {
         crin->level = 50;
@@ -31,6 +32,23 @@ GameServiceCalls ScriptedCalls() {
     c.copySpeciesName = [](char* out, s32 species) {
         std::snprintf(out, 13, "SPECIES%03d", static_cast<int>(species));
     };
+    c.tobikCopyPortSnapshot = [](s32, TobikSavePortSnapshot* out) -> s32 {
+        if (!sScript.cartridgePresent) {
+            return 0;
+        }
+        *out = sScript.cartridge;
+        return 1;
+    };
+    c.tobikGetTrainerId = [](s32) { return 4242; };
+    c.tobikGetPlayerName = [](s32, char* out) {
+        std::strcpy(out, "NEM");
+        return 1;
+    };
+    return c;
+}
+
+SaveServiceCalls ScriptedSaveCalls() {
+    SaveServiceCalls c = kSaveServiceGameCalls;
     c.readContinueData = [](SaveContinueSession* session, TobikSavePortSnapshot* snapshot, BattleCrin* team) -> s8 {
         if (sScript.continueCount < 0) {
             return -1;
@@ -48,18 +66,6 @@ GameServiceCalls ScriptedCalls() {
         sScript.writtenCount = count;
     };
     c.commitTypedRecord = [](s32 kind, s32) { sScript.committedKind = kind; };
-    c.tobikCopyPortSnapshot = [](s32, TobikSavePortSnapshot* out) -> s32 {
-        if (!sScript.cartridgePresent) {
-            return 0;
-        }
-        *out = sScript.cartridge;
-        return 1;
-    };
-    c.tobikGetTrainerId = [](s32) { return 4242; };
-    c.tobikGetPlayerName = [](s32, char* out) {
-        std::strcpy(out, "NEM");
-        return 1;
-    };
     return c;
 }
 
@@ -67,8 +73,10 @@ class Session : public ::testing::Test {
 protected:
     void SetUp() override {
         sScript = Script{};
-        mCalls = ScriptedCalls();
-        GameService_SetCallsForTesting(&mCalls);
+        mLinkCalls = ScriptedLinkCalls();
+        mSaveCalls = ScriptedSaveCalls();
+        LinkService_SetCallsForTesting(&mLinkCalls);
+        SaveService_SetCallsForTesting(&mSaveCalls);
         gSpeciesData[2].type1 = 12;
         gSpeciesData[2].type2 = 3;
         std::memcpy(gDefaultOtName, "OTNM", 5);
@@ -77,7 +85,8 @@ protected:
         std::memcpy(gContinueRosterTitle, "CONTINUING", 11);
     }
     void TearDown() override {
-        GameService_SetCallsForTesting(nullptr);
+        LinkService_SetCallsForTesting(nullptr);
+        SaveService_SetCallsForTesting(nullptr);
         Session_Reset();
         gSpeciesData[2] = SpeciesData{};
         std::memset(gDefaultOtName, 0, sizeof gDefaultOtName);
@@ -85,7 +94,8 @@ protected:
         std::memset(gContinueTrainerName, 0, sizeof gContinueTrainerName);
         std::memset(gContinueRosterTitle, 0, sizeof gContinueRosterTitle);
     }
-    GameServiceCalls mCalls{};
+    LinkServiceCalls mLinkCalls{};
+    SaveServiceCalls mSaveCalls{};
 };
 
 TEST_F(Session, TwoTrainersEachGetOneDefaultLevelFiftyCreature) {

@@ -1,5 +1,6 @@
 #include "game/gfx/gfx_buffer.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/screens/fatal_error_screen.h"
 #include "game/ui/ui_graphics.h"
 #include "port/gfx/gfx_translate.h"
@@ -33,24 +34,27 @@ protected:
     void SetUp() override {
         sTextureDraws.clear();
         sPrinted.clear();
-        mCalls = kGameServiceGameCalls;
-        mCalls.drawTextureRgba16 = [](s32 x, s32 y, s32 w, s32 h, u8* texture, s32, s32) {
+        mUiCalls = kUiServiceGameCalls;
+        mTextCalls = kTextServiceGameCalls;
+        mUiCalls.drawTextureRgba16 = [](s32 x, s32 y, s32 w, s32 h, u8* texture, s32, s32) {
             sTextureDraws.push_back({x, y, w, h, reinterpret_cast<uintptr_t>(texture)});
         };
-        mCalls.borderedPanel = [](s32, s32, s32, s32, u16) {};
-        mCalls.beginText = [] {};
-        mCalls.endText = [] {};
-        mCalls.fontSetActive = [](s32, s32) {};
-        mCalls.fontSetLineHeight = [](s32) {};
-        mCalls.print = [](s32 x, s32 y, const char* text) { sPrinted.push_back({x, y, text}); };
-        GameService_SetCallsForTesting(&mCalls);
+        mUiCalls.borderedPanel = [](s32, s32, s32, s32, u16) {};
+        mTextCalls.beginText = [] {};
+        mTextCalls.endText = [] {};
+        mTextCalls.fontSetActive = [](s32, s32) {};
+        mTextCalls.fontSetLineHeight = [](s32) {};
+        mTextCalls.print = [](s32 x, s32 y, const char* text) { sPrinted.push_back({x, y, text}); };
+        UiService_SetCallsForTesting(&mUiCalls);
+        TextService_SetCallsForTesting(&mTextCalls);
         mList.assign(256, Gfx{});
         mSavedHead = gDisplayListHead;
         gDisplayListHead = mList.data();
     }
     void TearDown() override {
         gDisplayListHead = mSavedHead;
-        GameService_SetCallsForTesting(nullptr);
+        UiService_SetCallsForTesting(nullptr);
+        TextService_SetCallsForTesting(nullptr);
         std::fill(std::begin(sFatalErrorMessages), std::end(sFatalErrorMessages), 0u);
     }
     std::vector<Gfx> Words() const { return std::vector<Gfx>(mList.data(), static_cast<const Gfx*>(gDisplayListHead)); }
@@ -68,7 +72,8 @@ protected:
         }
         return rects;
     }
-    GameServiceCalls mCalls{};
+    UiServiceCalls mUiCalls{};
+    TextServiceCalls mTextCalls{};
     std::vector<Gfx> mList;
     Gfx* mSavedHead = nullptr;
 };

@@ -20,7 +20,8 @@
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
 #include "game/modes/battle_boot/battle_boot.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/disk/durm.h"
@@ -72,10 +73,6 @@ constexpr RomAsset kBattleSegment3{0x3F53F0, 0x3FC1A0};
 constexpr BattleStageRange kArenaFragments[BATTLE_ARENA_COUNT] = {
     {0x320820, 0x326700}, {0x3139C0, 0x317EF0}, {0x317EF0, 0x31C300}, {0x31C300, 0x320820}};
 
-const GameServiceCalls& BattleStageCalls() {
-    return *GameService_Calls();
-}
-
 bool BattleStageDrivePresent() {
     return Durm_IsDrivePresent() != 0;
 }
@@ -100,46 +97,46 @@ void BattleStagePickArena(const SessionContext* session) {
 }
 
 void BattleStagePlayMusic(s8 mode) {
-    const GameServiceCalls& calls = BattleStageCalls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     switch (mode) {
     case kModeBonusBattle:
-        calls.playMusicIfChanged(11);
+        audioCalls.playMusicIfChanged(11);
         break;
     case kModeCupClear:
-        calls.playMusicIfChanged(8);
+        audioCalls.playMusicIfChanged(8);
         break;
     case kModeDiskBattle:
-        calls.playMusicIfChanged(1);
+        audioCalls.playMusicIfChanged(1);
         if (BattleStageDrivePresent()) {
             sDiskReadyPrevious = 0;
             Audio_SetDiskReadyPolling(1);
         }
         break;
     default:
-        calls.playMusicIfChanged(50);
+        audioCalls.playMusicIfChanged(50);
         break;
     }
 }
 
 void BattleStageRunTail(s8 mode) {
-    const GameServiceCalls& calls = BattleStageCalls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     switch (mode) {
     case kModeDiskBattle:
         if (BattleStageDrivePresent()) {
             Audio_SetDiskReadyPolling(2);
         }
-        calls.audioWaitForIdle(0);
+        audioCalls.audioWaitForIdle(0);
         break;
     case kModeCupClear:
         StageLoader_RunFrames(30);
         break;
     case kModeOpeningDemo:
         StageLoader_RunFrames(15);
-        calls.audioWaitForIdle(0);
+        audioCalls.audioWaitForIdle(0);
         break;
     case kModeBonusBattle:
         StageLoader_RunFrames(30);
-        calls.audioWaitForIdle(0);
+        audioCalls.audioWaitForIdle(0);
         break;
     default:
         break;
@@ -257,8 +254,8 @@ void BattleScene_Init(StageContext* context) {
     Battle_SetStageTintColor(255, 255, 255);
     sStageScale = 1.0f;
     sBattleStageIndex = sArenaIndex;
-    BattleStageCalls().fontInit(sSession != nullptr && sSession->mode == kModeCupClear ? 0x4 : 0x3,
-                                MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(sSession != nullptr && sSession->mode == kModeCupClear ? 0x4 : 0x3,
+                                  MAIN_POOL_SIDE_LEFT);
     sBattleSides[0].modelLoadContext = VorpIcon_AllocFramebuffers(3);
     sBattleSides[1].modelLoadContext = VorpIcon_AllocFramebuffers(3);
     VorpIcon_OpenModelArchives();
@@ -343,7 +340,7 @@ s32 Battle_FrameCallback(u8 fadeMode) {
         sCompletionGate = BATTLE_GATE_REPORTED;
         Announcer_SetActive(0);
         if (sSession->mode != kModeCupClear) {
-            BattleStageCalls().fadeCategoriesAndStreams(kMusicFadeFrames);
+            AudioService_Calls()->fadeCategoriesAndStreams(kMusicFadeFrames);
         }
         return 1;
     }

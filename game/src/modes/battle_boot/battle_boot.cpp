@@ -1,8 +1,8 @@
 #include "game/modes/battle_boot/battle_boot.h"
 
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/link_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/records/battle_data.h"
 #include "game/records/session_context.h"
@@ -58,11 +58,11 @@ bool BootReadCrin(s32 side, s32 slot, BootCrinChoice* out) {
 
 // Vorplin_CreateDefault's creature at the case's level and name, then the case's field overrides.
 void BootMakeCrin(s32 side, s32 slot, const BootCrinChoice& choice, BattleCrin* crin) {
-    const GameServiceCalls& calls = *GameService_Calls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     Vorplin_CreateDefault(crin, choice.species);
     if (choice.level != SESSION_DEFAULT_LEVEL) {
-        crin->exp = calls.expForLevel(choice.species, choice.level);
-        calls.recalcStats(crin);
+        crin->exp = linkCalls.expForLevel(choice.species, choice.level);
+        linkCalls.recalcStats(crin);
         crin->hp = crin->maxHp;
     }
     if (choice.nick[0] != '\0') {

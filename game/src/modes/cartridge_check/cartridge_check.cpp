@@ -1,4 +1,8 @@
 #include "game/modes/cartridge_check/cartridge_check.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
+#include "game/modes/services/text_calls.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
@@ -81,7 +85,7 @@ Vec3f* Target() {
 s32 FrameTier() {
     s8 tier = 0;
     s32 buttons = 0;
-    Calls().getTobikPlayerSettings(&tier, &buttons);
+    SaveService_Calls()->getTobikPlayerSettings(&tier, &buttons);
     return std::clamp<s32>(tier, 0, 2);
 }
 
@@ -166,27 +170,27 @@ s32 CartridgeCheck_DrawFrame(u8 /*fadeMode*/) {
 }
 
 void CartridgeCheck_ReadPortSummaries(void) {
-    const GameServiceCalls& calls = CheckScreen::Calls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     for (s32 port = 0; port < CHECK_PORTS; port++) {
         CartridgeCheckPort& p = gCartridgeCheckPorts[port];
         TobikPlayerIdentity identity{};
-        calls.tobikCopyPlayerIdentity(port, &identity);
+        linkCalls.tobikCopyPlayerIdentity(port, &identity);
         // The name is at most 6 codes ended by 0x50; a name filling all six has no end of its own.
         u8 codes[sizeof identity.name + 1];
         std::memcpy(codes, identity.name, sizeof identity.name);
         codes[sizeof identity.name] = 0x50;
         u8 text[32] = {};
-        calls.untranscodeName(text, codes);
+        linkCalls.untranscodeName(text, codes);
         text[sizeof text - 1] = 0;
         PrintBuffer_CopyText(p.name, CHECK_NAME_BYTES, reinterpret_cast<const char*>(text));
         p.trainerId = identity.trainerId;
-        p.game = static_cast<u8>(calls.tobikGetPortGame(port));
-        p.state = calls.tobikGetSaveState(port);
+        p.game = static_cast<u8>(linkCalls.tobikGetPortGame(port));
+        p.state = linkCalls.tobikGetSaveState(port);
     }
 }
 
 void CartridgeCheck_InitCursor(void) {
-    if (CheckScreen::Calls().tobikGetPresentPortMask() == 0) {
+    if (LinkService_Calls()->tobikGetPresentPortMask() == 0) {
         sCartridgeCheckCursor = -1;
         return;
     }
@@ -268,18 +272,18 @@ s32 CartridgeCheck_RunScreen(void) {
         BgStage_AdvanceFrame();
         const u16 pressed = Pressed();
         if ((pressed & kA) != 0) {
-            Calls().playSystemSound(kPickSound);
+            AudioService_Calls()->playSystemSound(kPickSound);
             if (sCartridgeCheckCursor != -1) {
                 TobikSave_SetActivePort(sCartridgeCheckCursor);
             }
             return 1;
         }
         if ((pressed & kB) != 0) {
-            Calls().playSystemSound(kBackSound);
+            AudioService_Calls()->playSystemSound(kBackSound);
             return 2;
         }
         if ((pressed & kCRight) != 0) {
-            Calls().playSystemSound(kOptionsSound);
+            AudioService_Calls()->playSystemSound(kOptionsSound);
             Options_RunMenu();
         }
     }
@@ -287,7 +291,8 @@ s32 CartridgeCheck_RunScreen(void) {
 
 s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
     CheckScreen::Reset();
-    const GameServiceCalls& calls = Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     MainPool_PushState(kTagCheck);
     sCheck.rememberedStage = StageContext_GetCurrent();
     sCheck.screenStage = StageContext_Allocate(0, 1, 2, 1, 2, 0);
@@ -302,7 +307,7 @@ s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
     if ((flags & kGift085Flag) != 0) {
         Fragment_Load(kGift085Slot, kGift085Start, kGift085End);
     }
-    calls.fontInit(15, MAIN_POOL_SIDE_LEFT);
+    textCalls.fontInit(15, MAIN_POOL_SIDE_LEFT);
     CartridgeCheck_ReadPortSummaries();
     CartridgeCheck_InitCursor();
     CartridgeCheck_InitModels(fromMainMenu);
@@ -310,7 +315,7 @@ s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
     if (sCheck.screenStage != nullptr) {
         StageContext_SaveAndSwitch(sCheck.screenStage);
     }
-    calls.playSoundCommand(kStartCommand, 3, 0);
+    audioCalls.playSoundCommand(kStartCommand, 3, 0);
 
     const s32 result = RunEntryFlow(fromMainMenu);
 
@@ -319,7 +324,7 @@ s32 CartridgeCheck_Main(s32 fromMainMenu, intptr_t session) {
     }
     StageLoader_RunFrames(1);
     StageLoader_WaitForRetrace();
-    calls.fontFree();
+    textCalls.fontFree();
     MainPool_PopState(kTagCheck);
     if (result == 1) {
         Fragment_QueueCall(

@@ -2,6 +2,10 @@
 #include "game/gfx/texture_words.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/cartridge_check/check_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/text/print_buffer.h"
 #include "game/ui/ui_graphics.h"
 #include "port/gfx/gfx_translate.h"
@@ -37,7 +41,7 @@ void Emit(uintptr_t w0, uintptr_t w1) {
 void Panel(s32 x, s32 y, s32 w, s32 h, const Color_RGB8 (&colours)[2]) {
     Color_RGB8 top = colours[0];
     Color_RGB8 bottom = colours[1];
-    Calls().gradientPanel(x, y, w, h, &top, &bottom);
+    UiService_Calls()->gradientPanel(x, y, w, h, &top, &bottom);
 }
 
 bool HasGame(s32 port) {
@@ -53,19 +57,19 @@ bool MoveTo(s32& cursor, s32 first, s32 second) {
     } else {
         return false;
     }
-    Calls().playSystemSound(kMoveSound);
+    AudioService_Calls()->playSystemSound(kMoveSound);
     return true;
 }
 
 void Line(s32 x, s32 y, s32 offset) {
     const char* text = CartridgeCheck_Text(offset);
     if (text != nullptr) {
-        Calls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
 void SetEnv(s32 r, s32 g, s32 b, s32 a) {
-    Calls().setEnvColor(r, g, b, a);
+    UiService_Calls()->setEnvColor(r, g, b, a);
 }
 
 extern "C" {
@@ -115,35 +119,36 @@ void CartridgeCheck_DrawPortPanel(s32 port, s32 x, s32 y) {
     const CartridgeCheckPort& p = gCartridgeCheckPorts[port];
     Panel(x, y, kPanelWidth, kPanelHeight, port == sCartridgeCheckCursor ? d.selectedPanel : d.portPanel);
     CartridgeCheck_DrawTobikIcon(x + 6, y + 6, port, p.game);
-    const GameServiceCalls& calls = Calls();
-    calls.beginText();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
     if (p.game != 0) {
-        calls.fontSetActive(1, -2);
+        textCalls.fontSetActive(1, -2);
         SetEnv(255, 189, 107, 255);
         Line(x + 62, y + 6, CHECK_TEXT_LABEL0);
         Line(x + 82, y + 6, CHECK_TEXT_LABEL1);
         Line(x + 62, y + 36, CHECK_TEXT_LABEL2);
         SetEnv(255, 255, 255, 255);
-        calls.fontSetActive(2, -2);
+        textCalls.fontSetActive(2, -2);
         if (p.state == 0) {
             char id[kLineBytes];
             PrintBuffer_FormatNumber(id, kLineBytes, CartridgeCheck_Text(CHECK_TEXT_TRAINER_ID), p.trainerId);
-            calls.print(x + 62, y + 18, id);
-            calls.fontSetActive(2, -1);
-            calls.print(x + 62, y + 48, p.name);
+            textCalls.print(x + 62, y + 18, id);
+            textCalls.fontSetActive(2, -1);
+            textCalls.print(x + 62, y + 48, p.name);
         } else {
             Line(x + 62, y + 18, CHECK_TEXT_NOT_LOADED1);
-            calls.fontSetActive(2, -1);
+            textCalls.fontSetActive(2, -1);
             Line(x + 62, y + 48, CHECK_TEXT_NOT_LOADED2);
         }
     } else {
-        calls.fontSetActive(1, -1);
+        textCalls.fontSetActive(1, -1);
         SetEnv(255, 255, 100, 255);
         if (p.state == 2) {
             Line(x + 14, y + 20, CHECK_TEXT_UNKNOWN_GAME1);
             Line(x + 30, y + 35, CHECK_TEXT_UNKNOWN_GAME2);
         } else if (p.state == 1) {
-            const s32 availability = calls.tobikGetPortAvailability(port);
+            const s32 availability = linkCalls.tobikGetPortAvailability(port);
             if (availability == 1) {
                 Line(x + 25, y + 20, CHECK_TEXT_NO_ACCESSORY1);
                 Line(x + 25, y + 35, CHECK_TEXT_NO_ACCESSORY2);
@@ -153,31 +158,31 @@ void CartridgeCheck_DrawPortPanel(s32 port, s32 x, s32 y) {
             }
         }
     }
-    calls.endText();
+    textCalls.endText();
 }
 
 void CartridgeCheck_DrawScreen(void) {
     const CartridgeCheckData& d = gCartridgeCheckData;
-    const GameServiceCalls& calls = Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     if (sCartridgeCheckCursor == -1) {
         Panel(30, 30, 260, 74, d.screenPanel);
-        calls.beginText();
-        calls.fontSetActive(2, -1);
-        calls.fontSetLineHeight(16);
+        textCalls.beginText();
+        textCalls.fontSetActive(2, -1);
+        textCalls.fontSetLineHeight(16);
         if (d.noCartridgeText != nullptr) {
-            calls.print(50, 35, d.noCartridgeText);
+            textCalls.print(50, 35, d.noCartridgeText);
         }
-        calls.endText();
+        textCalls.endText();
     } else {
         sCartridgeCheckCursor = CartridgeCheck_MoveCursor(sCartridgeCheckCursor);
         Panel(30, 30, 260, 24, d.screenPanel);
-        calls.beginText();
-        calls.fontSetActive(2, -1);
-        calls.fontSetLineHeight(16);
+        textCalls.beginText();
+        textCalls.fontSetActive(2, -1);
+        textCalls.fontSetLineHeight(16);
         if (d.headerText != nullptr) {
-            calls.print(35, 36, d.headerText);
+            textCalls.print(35, 36, d.headerText);
         }
-        calls.endText();
+        textCalls.endText();
         for (s32 port = 0; port < CHECK_PORTS; port++) {
             CartridgeCheck_DrawPortPanel(port, kPortPanelX[port], kPortPanelY[port]);
         }
@@ -186,12 +191,12 @@ void CartridgeCheck_DrawScreen(void) {
     CallList(D_800602C8);
     Gfx_DrawTextureRgba32(200, 207, 16, 14, gCartridgeCheckData.buttonImage, 16, 0);
     CallList(D_80060398);
-    calls.beginText();
-    calls.fontSetActive(2, -1);
+    textCalls.beginText();
+    textCalls.fontSetActive(2, -1);
     if (d.backText != nullptr) {
-        calls.print(220, 208, d.backText);
+        textCalls.print(220, 208, d.backText);
     }
-    calls.endText();
+    textCalls.endText();
 }
 
 } // extern "C"

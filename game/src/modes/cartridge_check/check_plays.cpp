@@ -5,6 +5,9 @@
 #include "game/models/model_renderer.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
 #include "game/modes/cartridge_check/check_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/ui/image_grid.h"
@@ -89,7 +92,7 @@ void Fly(const CartridgeCheckPaths& paths) {
 
 void SwitchTerminalOn() {
     sTerminalObject.node.callbackArg = reinterpret_cast<void*>(1);
-    Calls().playSystemSound(16);
+    AudioService_Calls()->playSystemSound(16);
     sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
 }
 
@@ -102,16 +105,17 @@ void MessagePanel(s32 x, s32 y, s32 w, s32 h) {
 }
 
 void BeginMessageText() {
-    const GameServiceCalls& calls = Calls();
-    calls.beginText();
-    calls.fontSetActive(kMessageFont, -1);
-    calls.setEnvColor(255, 255, 255, 255);
-    calls.fontSetLineHeight(kMessageLine);
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(kMessageFont, -1);
+    uiCalls.setEnvColor(255, 255, 255, 255);
+    textCalls.fontSetLineHeight(kMessageLine);
 }
 
 void Print(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
-        Calls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
@@ -136,9 +140,9 @@ void CartridgeCheck_PlayExitToTitle(void) {
     sTerminalObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
     StageContext_SetClearColor(kWhite);
     StageFade_Start(30);
-    Calls().stopMusic(60);
-    Calls().stopSoundByCategory(kStartCommand, 60);
-    Calls().playSystemSound(35);
+    AudioService_Calls()->stopMusic(60);
+    AudioService_Calls()->stopSoundByCategory(kStartCommand, 60);
+    AudioService_Calls()->playSystemSound(35);
     Fly(gCartridgeCheckData.exitPaths);
 }
 
@@ -156,7 +160,7 @@ void CartridgeCheck_PlaySetCartridgeAnimation(void) {
         ModelAnim_BindTransformCurve(&sHandheldObject, 0, d.handheldCurves[tier], kForward);
         ModelAnim_SetFrame(&sHandheldObject, kInsertFrame);
     }
-    Calls().playSystemSound(11);
+    AudioService_Calls()->playSystemSound(11);
     Frames(kInsertFrames);
 }
 
@@ -170,7 +174,7 @@ void CartridgeCheck_PlayLowerMonitor(void) {
 }
 
 void CartridgeCheck_PlayZoomIntoMonitor(void) {
-    CheckScreen::Calls().stopMusic(50);
+    AudioService_Calls()->stopMusic(50);
     Fly(gCartridgeCheckData.zoomInPaths);
 }
 
@@ -180,7 +184,7 @@ void CartridgeCheck_PlayZoomOutOfMonitor(void) {
         if (PortSelected()) {
             sHandheldObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
         }
-        Calls().playSystemSound(17);
+        AudioService_Calls()->playSystemSound(17);
     });
 }
 
@@ -189,7 +193,7 @@ void CartridgeCheck_TransitionToMainMenu(void) {
     CartridgeCheck_PlayZoomIntoMonitor();
     StageContext_SetClearColor(kBlack);
     Frames(kSettleFrames);
-    Calls().stopSoundByCategory(kStartCommand, 30);
+    AudioService_Calls()->stopSoundByCategory(kStartCommand, 30);
     const s32 cursor = sCartridgeCheckCursor;
     if (cursor < 0 || cursor >= CHECK_PORTS || gCartridgeCheckPorts[cursor].state != 0) {
         Frames(kNoSaveFrames);
@@ -199,7 +203,7 @@ void CartridgeCheck_TransitionToMainMenu(void) {
 s32 CartridgeCheck_EnterFromBoot(void) {
     CartridgeCheck_ReadInputs();
     StageLoader_RunFrames(1);
-    Calls().playMusicIfChanged(10);
+    AudioService_Calls()->playMusicIfChanged(10);
     StageFade_Start(kFadeIn);
     PlaceCamera(gCartridgeCheckData.bootPaths);
     Frames(kLeadIn);
@@ -226,7 +230,7 @@ void CartridgeCheck_EnterAfterCupWin(void) {
 
 s32 CartridgeCheck_EnterFromMainMenu(void) {
     CartridgeCheck_ReadInputs();
-    Calls().stopMusic(60);
+    AudioService_Calls()->stopMusic(60);
     Frames(1);
     PlaceCamera(gCartridgeCheckData.zoomOutPaths);
     CartridgeCheck_PlayZoomOutOfMonitor();
@@ -243,7 +247,7 @@ s32 CartridgeCheck_EnterFromMainMenu(void) {
 void CartridgeCheck_DrawMessageWindow(s32 x, s32 y, s32 w, s32 h) {
     Color_RGB8 top = kMessageTop;
     Color_RGB8 bottom = kMessageBottom;
-    CheckScreen::Calls().gradientPanel(x, y, w, h, &top, &bottom);
+    UiService_Calls()->gradientPanel(x, y, w, h, &top, &bottom);
 }
 
 void CartridgeCheck_OpenMessageWindow(void) {
@@ -278,9 +282,10 @@ s32 CartridgeCheck_NextArrowAlpha(s32 t) {
 void CartridgeCheck_DrawNextArrow(s32 x, s32 y) {
     const s32 t = sCheck.pulse;
     sCheck.pulse = t >= kPulseEnd ? 0 : t + 1;
-    const GameServiceCalls& calls = Calls();
-    calls.setEnvColor(255, 255, 255, CartridgeCheck_NextArrowAlpha(t));
-    calls.drawChar(x, y, kArrowGlyph);
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    uiCalls.setEnvColor(255, 255, 255, CartridgeCheck_NextArrowAlpha(t));
+    textCalls.drawChar(x, y, kArrowGlyph);
 }
 
 void CartridgeCheck_ShowMessageUntilA(const char* text) {
@@ -291,10 +296,10 @@ void CartridgeCheck_ShowMessageUntilA(const char* text) {
         BeginMessageText();
         Print(46, 40, text);
         CartridgeCheck_DrawNextArrow(260, 60);
-        Calls().endText();
+        TextService_Calls()->endText();
         BgStage_AdvanceFrame();
     } while ((Pressed() & kA) == 0);
-    Calls().playSystemSound(1);
+    AudioService_Calls()->playSystemSound(1);
     sCheck.message = text;
 }
 
@@ -306,19 +311,19 @@ void CartridgeCheck_ScrollToNextMessage(const char* text) {
         BeginMessageText();
         Print(46, y - 40, sCheck.message);
         Print(46, y, text);
-        Calls().endText();
+        TextService_Calls()->endText();
         BgStage_AdvanceFrame();
     }
     sCheck.message = text;
 }
 
 void CartridgeCheck_RunTobikGiftEvent(void) {
-    Calls().playMusicIfChanged(12);
+    AudioService_Calls()->playMusicIfChanged(12);
     sGiftObject.node.flags |= GEO_FLAG_ENABLED;
     Frames(kGiftShowFrames);
     sGiftObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     CartridgeCheck_OpenMessageWindow();
-    Calls().playSoundCommand(81, 0, 0);
+    AudioService_Calls()->playSoundCommand(81, 0, 0);
     const bool first = (gSessionContext.transitionFlags & kGift084Flag) != 0;
     const char* const* pair = gCartridgeCheckData.giftMessages[first ? 0 : 1];
     CartridgeCheck_ShowMessageUntilA(pair[0]);

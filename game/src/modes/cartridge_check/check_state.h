@@ -5,7 +5,6 @@
 
 #include "game/gfx/gfx_rect.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
-#include "game/modes/game_service_calls.h"
 #include "game/runtime/display_state.h"
 
 struct CartridgeCheckState {
@@ -27,10 +26,6 @@ struct CartridgeCheckState {
 namespace CheckScreen {
 
 extern CartridgeCheckState sCheck;
-
-inline const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
 
 // The newly pressed buttons of the first controller at the last read.
 u16 Pressed();

@@ -1,7 +1,7 @@
 #include "game/modes/catalon/catalon_area_map.h"
 
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
 #include "port/text/text_format.h"
 
 #include <spdlog/spdlog.h>
@@ -29,10 +29,6 @@ constexpr s32 kMapGroups = 7;
 constexpr s32 kMapCirvan = 3;
 
 CatalonAreaMapState sMap;
-
-const GameServiceCalls& MapCalls() {
-    return *GameService_Calls();
-}
 
 // The area (1-36) of a slot, 0 for a slot or table outside the map.
 s32 MapAreaOfSlot(s32 slot) {
@@ -82,7 +78,7 @@ void MapSelectStep(s32 next) {
     sMap.prevSelectedSlot = sMap.selectedSlot;
     sMap.selectedSlot = next;
     if (sMap.selectedSlot != sMap.prevSelectedSlot) {
-        MapCalls().playSoundEffect(kMapSoundCursor);
+        AudioService_Calls()->playSoundEffect(kMapSoundCursor);
         Catalon_ResetCameraEase();
     }
 }
@@ -201,7 +197,7 @@ s32 Catalon_HandleAreaMapInput(void) {
     }
     if (Cont_Player1Pressed(kMapR)) {
         sMap.tobikMapShown = sMap.tobikMapShown != 0 ? 0 : 1;
-        MapCalls().playSoundEffect(sMap.tobikMapShown != 0 ? kMapSoundOpen : kMapSoundClose);
+        AudioService_Calls()->playSoundEffect(sMap.tobikMapShown != 0 ? kMapSoundOpen : kMapSoundClose);
     }
     if (Cont_Player1Pressed(kMapUp)) {
         MapSelectStep(Catalon_FindNextMapArea(sMap.selectedSlot));
@@ -212,13 +208,13 @@ s32 Catalon_HandleAreaMapInput(void) {
     if (sMap.zoomed != 0 && Cont_Player1Pressed(kMapB)) {
         sMap.zoomed = 0;
         sMap.cameraMoving = 1;
-        MapCalls().playSoundEffect(kMapSoundZoomOut);
+        AudioService_Calls()->playSoundEffect(kMapSoundZoomOut);
         sMap.prevSelectedSlot = sMap.selectedSlot;
         Catalon_ResetCameraEase();
     } else if (sMap.zoomed == 0 && Cont_Player1Pressed(kMapA)) {
         sMap.zoomed = 1;
         sMap.tobikMapShown = 0;
-        MapCalls().playSoundEffect(kMapSoundZoomIn);
+        AudioService_Calls()->playSoundEffect(kMapSoundZoomIn);
         sMap.prevSelectedSlot = sMap.selectedSlot;
         Catalon_ResetCameraEase();
     }

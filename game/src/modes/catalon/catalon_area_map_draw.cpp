@@ -1,5 +1,7 @@
 #include "game/modes/catalon/catalon.h"
 #include "game/modes/catalon/catalon_area_map.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -19,10 +21,6 @@ constexpr s32 kMapDrawFadeFrames = 8;
 constexpr s32 kMapDrawFadeInFrames = 10;
 constexpr s32 kMapDrawSoundLeave = 3;
 constexpr Color_RGBA8 kMapDrawWhite = {255, 255, 255, 255};
-
-const GameServiceCalls& MapDrawCalls() {
-    return *GameService_Calls();
-}
 
 void MapDrawText(s32 x, s32 y, const char* text) {
     FreeBattleDraw::Text(kMapDrawFont, x, y, text, kMapDrawWhite);
@@ -114,7 +112,7 @@ void Catalon_LoadAreaMap(s32 species, void* pool, s32 poolSize, void* loadBuffer
     Catalon_OpenAreaMapPool(species, pool, poolSize, loadBuffer, loadBufferSize);
     Catalon_LoadAreaMapFrames();
     const s32 port = TobikSave_GetActivePort();
-    const s32 category = port >= 0 ? TobikSave_GameToCategoryIndex(MapDrawCalls().tobikGetPortGame(port)) : 4;
+    const s32 category = port >= 0 ? TobikSave_GameToCategoryIndex(LinkService_Calls()->tobikGetPortGame(port)) : 4;
     Catalon_ScanMapAreas(species, category);
     map.selectedSlot = map.prevSelectedSlot = Catalon_FindNextMapArea(0);
     map.cameraTarget = gCatalonAreaMapData.overviewTarget;
@@ -139,7 +137,7 @@ s32 Catalon_EnterAreaMapScreen(void) {
 }
 
 s32 Catalon_ExitAreaMapScreen(void) {
-    MapDrawCalls().playSystemSound(kMapDrawSoundLeave);
+    AudioService_Calls()->playSystemSound(kMapDrawSoundLeave);
     StageFade_Start(kMapDrawFadeFrames);
     BgStage_RunUntilCondition(kMapDrawFadeFrames, MapDrawAreaFrame);
     BgStage_RunUntilCondition(2, MapDrawBlankFrame);

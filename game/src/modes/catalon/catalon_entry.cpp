@@ -1,4 +1,7 @@
 #include "game/modes/catalon/catalon.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 
 #include "game/audio/audio_manager.h"
 #include "game/input/controller.h"
@@ -54,12 +57,13 @@ struct CatalonEntryState {
 CatalonEntryState sCatalonEntry;
 
 void CatalonEntryTinted(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& prim) {
-    const GameServiceCalls& calls = UiKit::Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(font, 0, kEntryWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(prim.r, prim.g, prim.b, prim.a);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(prim.r, prim.g, prim.b, prim.a);
     UiKit::Print(x, y, text);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
 }
 
@@ -76,7 +80,7 @@ s32 CatalonEntryFrame(u8 /*fadeMode*/) {
     const bool open = window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
     const u16 pressed = gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
     if (open && (pressed & (kEntryA | kEntryB)) != 0 && Catalon_CryPlaying(sCatalonEntry.frames) == 0) {
-        UiKit::Calls().playSystemSound(kEntrySoundClose);
+        AudioService_Calls()->playSystemSound(kEntrySoundClose);
         window.animTimer = WINDOW_CLOSE_TIMER;
     }
     sCatalonEntry.frames++;
@@ -188,10 +192,10 @@ void Catalon_DrawTenthsValue(s32 x, s32 y, s32 tenths) {
     char* whole = sCatalonEntry.tenths[sCatalonTenthsSlot];
     sCatalonTenthsSlot ^= 1;
     const s32 t = tenths < 0 ? 0 : tenths;
-    const GameServiceCalls& calls = UiKit::Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kEntryFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(x, y, Catalon_FormatLabel(whole, sizeof sCatalonEntry.tenths[0], gCatalonData.tenthsFormat, t / 10));
-    calls.drawChar(x + 84, y, '0' + t % 10);
+    textCalls.drawChar(x + 84, y, '0' + t % 10);
     UiKit::EndText();
 }
 
@@ -201,7 +205,7 @@ void Catalon_DrawEntryDescription(s32 x, s32 y) {
     const SpeciesInfo* info = Catalon_SpeciesInfo(sSelectedCatalonIndex + 1);
     const bool known = info != nullptr && Catalon_GetProgressLevel(info->catalonNumber) >= 2;
     UiKit::BeginText(kEntryFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Calls().fontSetLineHeight(36);
+    TextService_Calls()->fontSetLineHeight(36);
     UiKit::Print(x + 42, y + 12, known ? SpeciesInfo_Text(info->description) : gCatalonData.descriptionPlaceholder);
     UiKit::EndText();
 }

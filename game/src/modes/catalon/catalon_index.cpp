@@ -1,5 +1,7 @@
 #include "game/modes/catalon/catalon.h"
 #include "game/modes/catalon/catalon_area_map.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 
 #include "game/audio/audio_manager.h"
 #include "game/handheld/link/tobik_save_port.h"
@@ -71,7 +73,7 @@ struct CatalonIndexState {
 CatalonIndexState sCatalonIndex;
 
 void CatalonSound(s32 id) {
-    UiKit::Calls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 void CatalonLoadAssets() {
@@ -486,7 +488,7 @@ s32 Catalon_Main(s32 /*unused0*/, intptr_t /*unused1*/) {
     if (sTobikPort != -1) {
         TobikSave_RebuildHeldSpecies(sTobikPort);
     }
-    UiKit::Calls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     Catalon_PrepareModels();
     CatalonLoadAssets();
     StageLoader_UpdateSegments();
@@ -495,7 +497,7 @@ s32 Catalon_Main(s32 /*unused0*/, intptr_t /*unused1*/) {
     Catalon_RunScreenLoop();
     CatalonFade(true);
     StageLoader_WaitForRetrace();
-    UiKit::Calls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagBook);
     Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                        reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);

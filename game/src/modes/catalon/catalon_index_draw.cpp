@@ -1,4 +1,5 @@
 #include "game/modes/catalon/catalon.h"
+#include "game/modes/services/text_calls.h"
 
 #include "game/handheld/link/tobik_save_port.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -32,17 +33,17 @@ void CatalonDrawSmallImage(u8* pixels, s32 x, s32 y, const char* what) {
 }
 
 void CatalonDrawSortCaption(s32 x, s32 y, s32 sortByKana) {
-    const GameServiceCalls& calls = UiKit::Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kDrawFont8, 0, gUiTextColors[UI_TEXT_NORMAL]);
     if (sortByKana == 0) {
         UiKit::Print(x, y, gCatalonData.numberOrderText);
     } else if (CatalonNameOrder_Active() != 0) {
-        const char* text = calls.lookupTextId("PORT_CATALON_NAME_ORDER");
+        const char* text = textCalls.lookupTextId("PORT_CATALON_NAME_ORDER");
         if (text == nullptr || text[0] == '\0') {
             text = gCatalonData.nameOrderFallback != nullptr ? gCatalonData.nameOrderFallback : "A to Z";
         }
-        calls.fitNextText(x, x + 176, 0);
-        calls.printUtf8(x, y, text);
+        textCalls.fitNextText(x, x + 176, 0);
+        textCalls.printUtf8(x, y, text);
     } else {
         UiKit::Print(x, y, gCatalonData.kanaOrderText);
     }

@@ -1,4 +1,7 @@
 #include "game/modes/catalon/catalon_menu.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -79,10 +82,10 @@ void CatalonMenu_UpdateCursor(void) {
     using namespace CatalonMenuFragment;
     const s32 dpad = Input_GetRepeatedDPad();
     if ((dpad & MENU_DPAD_DOWN) != 0) {
-        UiKit::Calls().playSystemSound(kMenuSoundCursor);
+        AudioService_Calls()->playSystemSound(kMenuSoundCursor);
         sCatalonMenuSelection = sCatalonMenuSelection >= CATALON_MENU_ITEMS - 1 ? 0 : sCatalonMenuSelection + 1;
     } else if ((dpad & MENU_DPAD_UP) != 0) {
-        UiKit::Calls().playSystemSound(kMenuSoundCursor);
+        AudioService_Calls()->playSystemSound(kMenuSoundCursor);
         sCatalonMenuSelection = sCatalonMenuSelection <= 0 ? CATALON_MENU_ITEMS - 1 : sCatalonMenuSelection - 1;
     }
 }
@@ -99,12 +102,13 @@ void CatalonMenu_Draw(void) {
     BgStage_DrawFrame();
     Ui_DrawTintedScreenBackground(0, 480, 50, 100, 162);
     Ui_DrawTextureMarker(160, kMenuItemTop + kMenuItemStep * sCatalonMenuSelection);
-    const GameServiceCalls& calls = UiKit::Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kMenuFont32, 0, kMenuWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kMenuTitlePrim.r, kMenuTitlePrim.g, kMenuTitlePrim.b, kMenuTitlePrim.a);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kMenuTitlePrim.r, kMenuTitlePrim.g, kMenuTitlePrim.b, kMenuTitlePrim.a);
     UiKit::Print(180, 40, gCatalonMenuData.title);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
     for (s32 i = 0; i < CATALON_MENU_ITEMS; i++) {
         CatalonMenu_DrawItem(i, kMenuItemX, kMenuItemTop + kMenuItemStep * i, gCatalonMenuData.items[i]);
@@ -124,11 +128,11 @@ s32 CatalonMenu_RunFrame(u8 fadeMode) {
     } else {
         const u16 pressed = gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
         if ((pressed & kMenuA) != 0) {
-            UiKit::Calls().playSystemSound(kMenuSoundConfirm);
+            AudioService_Calls()->playSystemSound(kMenuSoundConfirm);
             CatalonMenu_LoadSelectedFragment();
             result = kMenuChosen;
         } else if ((pressed & kMenuB) != 0) {
-            UiKit::Calls().playSystemSound(kMenuSoundCancel);
+            AudioService_Calls()->playSystemSound(kMenuSoundCancel);
             CatalonMenuQueue(kOverlayMainMenu, 0);
             result = kMenuChosen;
         } else {
@@ -143,14 +147,14 @@ s32 CatalonMenu_Init(s32 /*unused0*/, intptr_t /*unused1*/) {
     using namespace CatalonMenuFragment;
     Reset();
     MainPool_PushState(kTagMenu);
-    UiKit::Calls().fontInit(kMenuFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kMenuFontSizes, MAIN_POOL_SIDE_LEFT);
     CatalonMenuLoadAssets();
     Input_SetRepeatController(gPlayer1Controller);
-    UiKit::Calls().playMusicIfChanged(kMenuMusic);
+    AudioService_Calls()->playMusicIfChanged(kMenuMusic);
     StageLoader_UpdateSegments();
     BgStage_RunUntilCondition(0, CatalonMenu_RunFrame);
     StageLoader_WaitForRetrace();
-    UiKit::Calls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagMenu);
     return GAME_STATE_MAIN_MENU;
 }

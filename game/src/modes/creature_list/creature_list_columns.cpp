@@ -1,6 +1,6 @@
 #include "game/modes/creature_list/creature_list_window.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_terminal/crin_status.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
@@ -40,7 +40,7 @@ void Text(s32 x, s32 y, s32 fitLeft, s32 fitRight, const char* text, const Color
     }
     UiKit::BeginText(kFont, spacing, colour);
     if (fitRight > fitLeft) {
-        GameService_Calls()->fitNextText(fitLeft, fitRight, 0);
+        TextService_Calls()->fitNextText(fitLeft, fitRight, 0);
     }
     UiKit::Print(x, y, text);
     UiKit::EndText();
@@ -97,7 +97,7 @@ void DrawCell(const LabPCListScreen* screen, const LabPCEntry* entry, s32 column
     case 7:
     case 8:
     case 9:
-        GameService_Calls()->fitNextText(cx + 1, cx + w - 1, 0);
+        TextService_Calls()->fitNextText(cx + 1, cx + w - 1, 0);
         LabPCList_DrawMoveName(cx + 1, y + 2, &crin, column - 6);
         break;
     case 10:
@@ -249,11 +249,12 @@ void LabPCList_DrawPageHint(LabPCListScreen* screen) {
     using namespace LabPCListColumns;
     const LabPCListWindowData& data = gLabPCListWindowData;
     const WindowFrame& h = screen->headerFrame;
-    const GameServiceCalls& calls = *GameService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     s32 r = 218;
     s32 d = 0;
-    if (calls.textLanguage != nullptr && calls.textLanguage() != 0 && data.hint != nullptr && calls.utf8Of != nullptr) {
-        const char* translated = calls.utf8Of(data.hint);
+    if (textCalls.textLanguage != nullptr && textCalls.textLanguage() != 0 && data.hint != nullptr &&
+        textCalls.utf8Of != nullptr) {
+        const char* translated = textCalls.utf8Of(data.hint);
         const s32 w = translated != nullptr ? Port_Font_MeasureUtf8(translated) : 0;
         s32 n = 0; // characters, not bytes
         for (const char* c = translated; c != nullptr && *c != '\0'; c++) {

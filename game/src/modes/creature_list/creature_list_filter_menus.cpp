@@ -1,6 +1,6 @@
 #include "game/input/controller.h"
 #include "game/modes/creature_list/creature_list_window.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/records/tobik_data.h"
 #include "port/text/text_format.h"
 
@@ -31,7 +31,7 @@ constexpr s32 kSortMenuEntries = 5;
 char sLabPCSortMenuCupText[LAB_PC_TEXT_BYTES];
 
 void Sound(s32 id) {
-    GameService_Calls()->playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 void OpenPopup(LabPCListScreen* screen, const char* const* labels, s32 count, s32 anchorX, s32 anchorW) {

@@ -1,8 +1,9 @@
 #include "game/modes/creature_list/creature_list.h"
 
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
@@ -32,10 +33,6 @@ s32 sLabPCListPort = -1;
 TobikSaveSummary sLabPCListPortSummary;
 s32 sLabPCListFadeLevel = 0;
 s32 sLabPCListFadingOut = 0;
-
-const GameServiceCalls& ScreenCalls() {
-    return *GameService_Calls();
-}
 
 Color_RGBA8 BackgroundColour() {
     const u32 c = sLabPCListBackgroundColor;
@@ -70,27 +67,27 @@ void LoadAssets() {
 // The cartridge half of a save: its changed boxes and decks into the loaded save, then the save onto the
 // cartridge. 1 when written; 0 when a part of it could not be written or the cartridge write finally failed.
 s32 SaveCartridgeSide(LabPCListScreen* screen, s32 flags) {
-    const GameServiceCalls& calls = ScreenCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     const s32 port = sLabPCListPort;
     if (port < 0) {
         SPDLOG_ERROR("creature list: cartridge data changed without a cartridge; nothing written");
         return 0;
     }
-    calls.tobikValidateBeforeWrite(port);
+    linkCalls.tobikValidateBeforeWrite(port);
     const s32 sides = LAB_PC_SAVE_TOBIK_BOXES | LAB_PC_SAVE_TOBIK_ITEMS;
     s32 ok = LabPCList_SaveDirtyBoxes(&screen->sourceMatrix, sides);
     ok &= LabPCList_SaveDirtyItemDecks(screen, sides);
     if (ok == 0) {
         SPDLOG_ERROR("creature list: a cartridge list on port {} could not be written; the cartridge keeps its save",
                      port);
-        calls.tobikRequireBrelPresent(port);
+        linkCalls.tobikRequireBrelPresent(port);
         return 0;
     }
     if ((flags & LAB_PC_SAVE_TOBIK_BOXES) != 0) {
-        calls.tobikRebuildHeldSpecies(port);
+        linkCalls.tobikRebuildHeldSpecies(port);
     }
     s32 written = 1;
-    if (calls.tobikRebuildAndWriteSave(port) == 0) {
+    if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         written = TobikSave_RunReportErrorLoop(port);
         LabPCList_DrawScreen(&sLabPCList);
         BgStage_AdvanceFrame();
@@ -98,7 +95,7 @@ s32 SaveCartridgeSide(LabPCListScreen* screen, s32 flags) {
             SPDLOG_ERROR("creature list: the cartridge save on port {} could not be written", port);
         }
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return written;
 }
 
@@ -111,7 +108,7 @@ s32 SaveConsoleSide(LabPCListScreen* screen) {
         SPDLOG_ERROR("creature list: a console record could not be written; no console record is committed");
         return 0;
     }
-    ScreenCalls().commitVorplinRecords();
+    LinkService_Calls()->commitVorplinRecords();
     return 1;
 }
 
@@ -370,7 +367,7 @@ s32 LabPCList_Init(s32 /*arg*/, intptr_t /*context*/) {
     using namespace LabPCListFragment;
     LabPCList_ResetOverlay();
     MainPool_PushState(kTagTerm);
-    ScreenCalls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     LoadAssets();
     LabPCList_Setup();
     StageLoader_UpdateSegments();
@@ -378,7 +375,7 @@ s32 LabPCList_Init(s32 /*arg*/, intptr_t /*context*/) {
     BgStage_RunUntilCondition(0, LabPCList_RunFrame);
     BgStage_RunUntilCondition(kFadeFrames, LabPCList_UpdateFade);
     StageLoader_WaitForRetrace();
-    ScreenCalls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagTerm);
     Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                        reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);

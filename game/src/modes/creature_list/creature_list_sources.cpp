@@ -1,8 +1,8 @@
 #include "game/modes/creature_list/creature_list.h"
 
 #include "game/handheld/link/decks.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_terminal/item_storage.h"
+#include "game/modes/services/link_calls.h"
 #include "port/text/text_format.h"
 
 #include <spdlog/spdlog.h>
@@ -25,10 +25,6 @@ constexpr char kTobikAbbrev[] = "\xA3\xD4\xA3\xC2";
 constexpr char kCartAbbrev[] = "\xA3\xD1\xA3\xDA";
 constexpr char kLocationFormat[] = "%s\xA1\xA1%s";
 
-const GameServiceCalls& SourceCalls() {
-    return *GameService_Calls();
-}
-
 bool IsCartridgeKind(s32 kind) {
     return kind == DECK_TOBIK_PARTY || kind == DECK_TOBIK_BOX || kind == DECK_TOBIK_PC_ITEMS || kind == DECK_TOBIK_BAG;
 }
@@ -45,13 +41,13 @@ void NoteLocationFormatted(const char* dst, const char* fmt, ...) {
 // rewrites storage it could not read.
 void LoadBox(LabPCBox* box) {
     const LabPCSource* source = box->source;
-    const GameServiceCalls& calls = SourceCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     box->entries.count = 0;
     if (source->port < 0) {
         box->available = 0;
         return;
     }
-    DeckHandle* deck = calls.deckOpen(source->deckKind, source->port, box->index, DECK_MODE_READ);
+    DeckHandle* deck = linkCalls.deckOpen(source->deckKind, source->port, box->index, DECK_MODE_READ);
     if (deck == nullptr) {
         SPDLOG_ERROR("creature list: box {} of deck {:#x} on port {} could not be opened; it reads as empty and "
                      "takes no creature",
@@ -62,7 +58,7 @@ void LoadBox(LabPCBox* box) {
     s32 n = 0;
     while (n < source->slotCapacity) {
         auto* entry = static_cast<LabPCEntry*>(box->entries.items[n]);
-        if (calls.deckReadEntries(&entry->crin, 1, deck) != 1) {
+        if (linkCalls.deckReadEntries(&entry->crin, 1, deck) != 1) {
             break;
         }
         entry->box = box;
@@ -71,21 +67,21 @@ void LoadBox(LabPCBox* box) {
     }
     if (n == source->slotCapacity) {
         BattleCrin spare{};
-        if (calls.deckReadEntries(&spare, 1, deck) == 1) {
+        if (linkCalls.deckReadEntries(&spare, 1, deck) == 1) {
             SPDLOG_WARN("creature list: box {} of deck {:#x} on port {} claims more than {} creatures; the rest are "
                         "not read",
                         box->index, source->deckKind, source->port, source->slotCapacity);
         }
     }
     box->entries.count = n;
-    calls.deckCloseAndFlush(deck);
+    linkCalls.deckCloseAndFlush(deck);
 }
 
 // 1 when written. Console boxes are written pending: the commit comes after the cartridge half succeeded.
 s32 WriteBox(const LabPCBox* box) {
     const LabPCSource* source = box->source;
-    const GameServiceCalls& calls = SourceCalls();
-    DeckHandle* deck = calls.deckOpen(source->deckKind, source->port, box->index, DECK_MODE_REWRITE);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    DeckHandle* deck = linkCalls.deckOpen(source->deckKind, source->port, box->index, DECK_MODE_REWRITE);
     if (deck == nullptr) {
         SPDLOG_ERROR("creature list: box {} of deck {:#x} on port {} could not be opened for writing", box->index,
                      source->deckKind, source->port);
@@ -95,18 +91,18 @@ s32 WriteBox(const LabPCBox* box) {
     s32 ok = 1;
     for (s32 i = 0; i < box->entries.count; i++) {
         const auto* entry = static_cast<const LabPCEntry*>(box->entries.items[i]);
-        if (calls.deckWriteEntries(&entry->crin, 1, deck) != 1) {
+        if (linkCalls.deckWriteEntries(&entry->crin, 1, deck) != 1) {
             ok = 0;
         }
         const s32 species = entry->crin.species.id;
         if (cartridge && species >= 1 && species <= kSpeciesLast) {
-            calls.tobikSetSeenOwnedBits(source->port, species, kHeldLevel);
+            linkCalls.tobikSetSeenOwnedBits(source->port, species, kHeldLevel);
         }
     }
     if (cartridge) {
-        calls.deckCloseAndFlush(deck);
+        linkCalls.deckCloseAndFlush(deck);
     } else {
-        calls.deckCloseAndFlushBox(deck);
+        linkCalls.deckCloseAndFlushBox(deck);
     }
     if (ok == 0) {
         SPDLOG_ERROR("creature list: box {} of deck {:#x} on port {} took fewer creatures than it holds", box->index,

@@ -1,7 +1,7 @@
 #include "game/modes/creature_list/creature_list_window.h"
 #include "game/input/controller.h"
 #include "game/input/input.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 
@@ -29,7 +29,7 @@ constexpr s32 kFirstColumnX = 120;
 constexpr s32 kHeaderDownRepeat = 8;
 
 void Sound(s32 id) {
-    GameService_Calls()->playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 s32 Page(const LabPCListScreen* screen) {

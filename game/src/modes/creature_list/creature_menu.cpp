@@ -2,7 +2,7 @@
 
 #include "game/input/controller.h"
 #include "game/modes/creature_list/creature_list.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
@@ -37,12 +37,8 @@ constexpr s32 kPopupBox = 2;
 constexpr s32 kRefusalFont = 0;
 constexpr s32 kTextMenuHeight = 132;
 
-const GameServiceCalls& MenuCalls() {
-    return *GameService_Calls();
-}
-
 void Sound(s32 id) {
-    MenuCalls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 const char* OrEmpty(const char* text) {

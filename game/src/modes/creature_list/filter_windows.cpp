@@ -1,4 +1,5 @@
 #include "game/modes/creature_list/filter_windows.h"
+#include "game/modes/services/audio_calls.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -49,7 +50,7 @@ constexpr s32 kToggleOn = 0x08;
 constexpr s32 kToggleDisabled = 0x01;
 
 void Sound(s32 id) {
-    UiKit::Calls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 void InitButton(LabeledButton* button, s32 x, s32 y, s32 width, const char* label) {

@@ -1,9 +1,9 @@
 #include "game/modes/creature_list/item_use.h"
 
 #include "game/modes/creature_list/creature_list.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/crin_status.h"
+#include "game/modes/services/link_calls.h"
 #include "game/records/battle_data.h"
 #include "game/records/tobik_data.h"
 #include "port/text/text_format.h"
@@ -234,7 +234,7 @@ s32 LabPCList_CanLearnMoveForGame(s32 species, s32 teachIndex, s32 game) {
 
 s32 LabPCList_CanLearnMoveByLevelUp(s32 species, s32 teachIndex) {
     const s32 port = LabPCList_GetPort();
-    const s32 game = port >= 0 ? GameService_Calls()->tobikGetPortGame(port) : -1;
+    const s32 game = port >= 0 ? LinkService_Calls()->tobikGetPortGame(port) : -1;
     return LabPCList_CanLearnMoveForGame(species, teachIndex, game);
 }
 

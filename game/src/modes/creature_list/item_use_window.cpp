@@ -4,6 +4,7 @@
 #include "game/modes/creature_list/item_use.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/crin_status.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
@@ -60,7 +61,7 @@ constexpr Color_RGBA8 kMessageTitlePrim = {255, 172, 172, 255};
 s32 sItemUseLearnAlpha = 255;
 
 void Sound(s32 id) {
-    UiKit::Calls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 void PrintText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {

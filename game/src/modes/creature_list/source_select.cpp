@@ -2,7 +2,8 @@
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/text/print_buffer.h"
@@ -27,12 +28,8 @@ constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
 constexpr s32 kMarkSize = 16;
 
-const GameServiceCalls& SelectCalls() {
-    return *GameService_Calls();
-}
-
 void Sound(s32 id) {
-    SelectCalls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 LabBoxListWindow* OpenList(LabSourceSelectWindow* window) {
@@ -296,7 +293,7 @@ void LabSourceSelect_Draw(LabSourceSelectWindow* window, s32 flags) {
     Window_DrawFrame(&window->listFrame);
     Ui_DrawTexturedDivider(f.x, f.y + 69, f.width, &gUiFrameStandard);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    SelectCalls().fontSetLineHeight(kLineHeight);
+    TextService_Calls()->fontSetLineHeight(kLineHeight);
     UiKit::Print(window->textFrame.x + 8, window->textFrame.y + 8,
                  gLabPCListTexts.selectInstruction != nullptr ? gLabPCListTexts.selectInstruction : "");
     UiKit::EndText();

@@ -5,7 +5,9 @@
 #include "game/input/controller.h"
 #include "game/input/input.h"
 #include "game/models/model_renderer.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -49,10 +51,6 @@ struct CupScene {
 };
 CupScene sCupScene;
 
-const GameServiceCalls& CupCalls() {
-    return *GameService_Calls();
-}
-
 CameraNode* CupCamera() {
     return GeoNode_RootCamera(sCupClearStageRoot);
 }
@@ -62,7 +60,7 @@ void CupOpenScene() {
     MainPool_PushState(kCupPoolTag);
     Gfx_InitDisplayListBuffers(kCupArenaUnits, MAIN_POOL_SIDE_LEFT);
     sCupScene.stage = StageContext_Allocate(1, 1, 2, 1, 2, 1);
-    CupCalls().fontInit(kCupFontBits, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kCupFontBits, MAIN_POOL_SIDE_LEFT);
     if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
         Asset_LoadToSegment(1, d.sharedAsset[0], d.sharedAsset[1], MAIN_POOL_SIDE_LEFT);
     }
@@ -77,7 +75,7 @@ void CupOpenScene() {
 
 void CupCloseScene() {
     StageContext_Deactivate();
-    CupCalls().fontFree();
+    TextService_Calls()->fontFree();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kCupPoolTag);
 }
@@ -106,26 +104,27 @@ void CupDrawGrowingPanel() {
 }
 
 void CupDrawBannerText() {
-    const GameServiceCalls& calls = CupCalls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     const CupClearData& d = gCupClearData;
     CupClear_DrawBannerPanel(kCupBannerX, kCupBannerY, kCupBannerW, kCupBannerH);
-    calls.fontSetActive(kCupFontBits, -1);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(255, 255, 50, 255);
+    textCalls.fontSetActive(kCupFontBits, -1);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(255, 255, 50, 255);
     const s32 title = sCupClearTitleIndex;
     if (title >= 0 && title < CUP_CLEAR_TITLES && d.titles[title] != nullptr) {
-        calls.print(kCupTitleX[title], kCupTitleY, d.titles[title]);
+        textCalls.print(kCupTitleX[title], kCupTitleY, d.titles[title]);
     }
     if (CupClear_ClearLineShown(sCupScene.textFrame, sCupScene.textBlink) != 0) {
-        calls.setEnvColor(255, 255, 150, 255);
+        uiCalls.setEnvColor(255, 255, 150, 255);
         if (d.clearText != nullptr) {
-            calls.print(261, 410, d.clearText);
+            textCalls.print(261, 410, d.clearText);
         }
         if (d.exclamationText != nullptr) {
-            calls.print(363, 410, d.exclamationText);
+            textCalls.print(363, 410, d.exclamationText);
         }
     }
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
 }
 
 void CupResetScene() {
@@ -200,7 +199,7 @@ s32 CupClear_DrawFrame(void) {
 void CupClear_DrawBannerPanel(s32 x, s32 y, s32 width, s32 height) {
     Color_RGB8 top = {0, 0, 50};
     Color_RGB8 bottom = {0, 0, 200};
-    CupCalls().gradientPanel(x, y, width, height, &top, &bottom);
+    UiService_Calls()->gradientPanel(x, y, width, height, &top, &bottom);
 }
 
 s32 CupClear_PullBackHeight(s32 k) {
@@ -243,13 +242,13 @@ void CupClear_ShowBannerText(s32 frames, s32 blink) {
 }
 
 void CupClear_PlaySequence(void) {
-    const GameServiceCalls& calls = CupCalls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     sCupFrames.runFrames(2);
     StageFade_Start(kCupFade);
     CupClear_PullBackCamera();
     CupClear_OpenBannerPanel();
-    calls.playSoundCommand(kCupClearSound, 0, 0);
-    calls.stopMusic(kCupMusicFade);
+    audioCalls.playSoundCommand(kCupClearSound, 0, 0);
+    audioCalls.stopMusic(kCupMusicFade);
     CupClear_ShowBannerText(100, 1);
     StageContext_SetClearColor(kCupFill);
     StageFade_Start(kCupFade);

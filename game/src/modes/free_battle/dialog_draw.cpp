@@ -1,6 +1,8 @@
 #include "game/modes/free_battle/free_battle_text.h"
 #include "game/modes/free_battle/setup_art.h"
 #include "game/modes/free_battle/setup_draw_kit.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/text/font.h"
 #include "game/ui/ui_graphics.h"
 
@@ -58,7 +60,7 @@ void FbDialogWarning(FreeBattleShortageWarning* win, const Color_RGBA8 (&colours
     Gradient(f.x + 6, f.y + 6, 296, 92, colours);
     UiKit::FlatFill(f.x + 6, f.y + 104, f.width - 12, 36, Art().menuFill);
     UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     UiKit::Print(f.x + 14, f.y + 14, text);
     UiKit::EndText();
     FbDialogButtons(&win->yesButton, &win->noButton, win->choice);
@@ -126,12 +128,13 @@ void FreeBattle_DrawCrinStatusWindow(FreeBattleCrinStatusWindow* win) {
     Gradient(f.x + 6, f.y + 158, f.width - 12, 86, art.menuGradient);
     Text(8, f.x + 14, f.y + 258, win->prompt, gUiTextColors[UI_TEXT_NORMAL]);
 
-    const GameServiceCalls& calls = UiKit::Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(8, 0, kFbDialogWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kFbDialogNamePrim.r, kFbDialogNamePrim.g, kFbDialogNamePrim.b, kFbDialogNamePrim.a);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kFbDialogNamePrim.r, kFbDialogNamePrim.g, kFbDialogNamePrim.b, kFbDialogNamePrim.a);
     UiKit::Print(f.x + 16, f.y + 11, Nickname(crin).text);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
 
     UiKit::BeginText(4, 255, gUiTextColors[UI_TEXT_NORMAL]);
@@ -179,7 +182,7 @@ void FreeBattle_DrawDuplicateWarning(FreeBattleDuplicateWarning* win) {
     const WindowFrame& f = win->window.frame;
     char text[128];
     UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     UiKit::Print(f.x + 14, f.y + 14, Formatted(text, Art().duplicateFormat, win->value));
     UiKit::EndText();
 }

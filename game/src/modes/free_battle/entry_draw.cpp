@@ -1,6 +1,9 @@
 #include "game/modes/free_battle/free_battle_text.h"
 #include "game/modes/free_battle/setup_art.h"
 #include "game/modes/free_battle/setup_draw_kit.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 
 #include <algorithm>
@@ -113,7 +116,7 @@ void FreeBattle_DrawRentalNameList(s32 x, s32 y, s32 flags, const FreeBattleTeam
         char number[16];
         FlaggedText(8, x + 27, y + 26, Formatted(number, art.teamNumberFormat, team->index + 1), flags);
     } else if (team->flags == 0 && team->source == TEAM_SOURCE_CARTRIDGE) {
-        TobikSave_DrawCartridgeIcon(x + 5, y + 4, team->port, FreeBattleText::Calls().tobikGetPortGame(team->port));
+        TobikSave_DrawCartridgeIcon(x + 5, y + 4, team->port, LinkService_Calls()->tobikGetPortGame(team->port));
     } else if ((team->flags & TEAM_PRESET) != 0 && team->index < FREE_BATTLE_PRESET_TEAMS) {
         Picture(x + 22, y + 2, 64, 64, sPresetTrainerImages[team->index]);
     }
@@ -137,14 +140,15 @@ void FreeBattle_DrawRentalPrompt(s32 x, s32 y) {
     using namespace FreeBattleDraw;
     UiKit::FlatFill(x + 136, y, kFbEntryDrawCellsWidth, kFbEntryDrawRowHeight,
                     FbEntryDrawColor(FREE_BATTLE_COLOR_CELL));
-    const GameServiceCalls& calls = UiKit::Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(32, 0, kFbEntryDrawWhite);
-    calls.fontSetLineHeight(42);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kFbEntryDrawPromptPrim.r, kFbEntryDrawPromptPrim.g, kFbEntryDrawPromptPrim.b,
-                       kFbEntryDrawPromptPrim.a);
+    textCalls.fontSetLineHeight(42);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kFbEntryDrawPromptPrim.r, kFbEntryDrawPromptPrim.g, kFbEntryDrawPromptPrim.b,
+                         kFbEntryDrawPromptPrim.a);
     UiKit::Print(x + 174, y + 14, Art().rentalPrompt);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
 }
 

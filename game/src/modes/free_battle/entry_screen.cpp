@@ -1,4 +1,5 @@
 #include "game/modes/free_battle/entry_screen.h"
+#include "game/modes/services/audio_calls.h"
 
 #include "game/modes/free_battle/setup_art.h"
 
@@ -36,7 +37,7 @@ s32 FbEntryScrYesNo(ChoiceCursor* choice, Controller* controller) {
         return 1;
     }
     if (direction != 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }
     return 0;
@@ -95,7 +96,7 @@ s32 FbEntryScrCheckRules(FreeBattleEntryScreen* entry) {
 }
 
 void FbEntryScrTakeTeam(FreeBattleEntryScreen* entry, const FreeBattleTeam* row) {
-    FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+    AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
     entry->teamFlags = 0;
     if ((row->flags & TEAM_RENTAL_ENTRY) != 0) {
         FreeBattle_InitNamedTeam(&entry->team, entry->player);
@@ -194,7 +195,7 @@ s32 FreeBattle_UpdateRentalConfirm(FreeBattleRentalConfirm* win) {
         return win->choice.index == 0 ? 1 : 2;
     }
     if (direction != 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }
     return 0;
@@ -362,7 +363,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         }
         const s32 direction = Ui_GetSelectionDirection(pad);
         if (direction < 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
             return -1;
         }
         const FreeBattleTeam* row = FbEntryScrTeamAt(entry, entry->teamList.cursor);
@@ -371,7 +372,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         }
         if (entry->ruleCategory == FREE_BATTLE_RULES_FREE && (row->flags & TEAM_RENTAL_ENTRY) == 0 &&
             FbEntryScrNoneUsable(*row)) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundRefused);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundRefused);
             TextBox_Init(&entry->textBox, gFreeBattleEntryTexts.noUsableCreature, 1, 2, 9);
             FbEntryScrGoTo(entry, ENTRY_STATE_MESSAGE, 0);
             return 0;
@@ -387,13 +388,13 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         if (direction > 0) {
             const s32 slot = entry->slotMenu.cursor;
             const bool inGroup = (entry->team.slots[slot].flags & TEAM_SLOT_DUPLICATE_GROUP) != 0;
-            FreeBattleText::Calls().playSystemSound(inGroup ? FreeBattleText::kSoundConfirm
-                                                            : FreeBattleText::kSoundRefused);
+            AudioService_Calls()->playSystemSound(inGroup ? FreeBattleText::kSoundConfirm
+                                                          : FreeBattleText::kSoundRefused);
             if (inGroup) {
                 FbEntryScrGoTo(entry, ENTRY_STATE_KEEP_DUPLICATE, 0);
             }
         } else if (direction < 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
             FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
         }
         return 0;
@@ -401,7 +402,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
     case ENTRY_STATE_KEEP_DUPLICATE: {
         const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
         if (answer > 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             FreeBattle_EnableNonDuplicateRows(entry->team.slots, entry->slotItemFlags);
             FreeBattle_KeepChosenDuplicate(entry->team.slots, entry->slotMenu.cursor);
             FreeBattle_MarkSlotsToReplace(entry->team.slots, entry->slotItemFlags);
@@ -418,7 +419,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
                                     : FreeBattle_UpdateLevelSumWarning(&entry->levelSumWarning);
         if (answer > 0) {
             if (shortage) {
-                FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+                AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             } else {
                 entry->teamFlags |= FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED;
             }
@@ -434,11 +435,11 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         }
         const s32 direction = Ui_GetSelectionDirection(pad);
         if (direction > 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             const bool empty = (entry->team.slots[entry->slotMenu.cursor].flags & TEAM_SLOT_EMPTY) != 0;
             FbEntryScrGoTo(entry, empty ? ENTRY_STATE_RENTALS : ENTRY_STATE_REPLACE, 0);
         } else if (direction < 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
             const bool accepted = (entry->teamFlags & FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED) != 0;
             FbEntryScrGoTo(entry, accepted ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_CONFIRM, 0);
         }
@@ -447,7 +448,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
     case ENTRY_STATE_REPLACE: {
         const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
         if (answer > 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             FbEntryScrGoTo(entry, ENTRY_STATE_RENTALS, kFbEntryScrSwitchAnimated);
         } else if (answer < 0) {
             FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchKeep);
@@ -463,13 +464,13 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
             const bool disabled =
                 entry->rentalItems.count == 0 ||
                 (entry->rentalItemFlags[FbEntryScrRentalUnderCursor(entry)] & ENTRY_CELL_DISABLED) != 0;
-            FreeBattleText::Calls().playSystemSound(disabled ? FreeBattleText::kSoundRefused
-                                                             : FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(disabled ? FreeBattleText::kSoundRefused
+                                                           : FreeBattleText::kSoundConfirm);
             if (!disabled) {
                 FbEntryScrGoTo(entry, ENTRY_STATE_RENT, 0);
             }
         } else if (direction < 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
             FbEntryScrGoTo(entry, entry->replacing != 0 ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_PICK_SLOT, 0);
         }
         return 0;
@@ -477,7 +478,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
     case ENTRY_STATE_RENT: {
         const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
         if (answer > 0) {
-            FreeBattleText::Calls().playSystemSound(kFbEntryScrSoundRent);
+            AudioService_Calls()->playSystemSound(kFbEntryScrSoundRent);
             FreeBattleEntryCheck check = FbEntryScrCheckOf(entry);
             FreeBattle_RentSelectedCrin(&check, &FbEntryScrRentals(entry)[FbEntryScrRentalUnderCursor(entry)],
                                         entry->teamList.cursor, sFreeBattleIconKeys);
@@ -492,10 +493,10 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
     case ENTRY_STATE_CONFIRM: {
         const s32 answer = FreeBattle_UpdateRentalConfirm(&entry->entryConfirm);
         if (answer == 1) {
-            FreeBattleText::Calls().playSystemSound(kFbEntryScrSoundEntered);
+            AudioService_Calls()->playSystemSound(kFbEntryScrSoundEntered);
             FbEntryScrGoTo(entry, ENTRY_STATE_CONFIRMED, kFbEntryScrSwitchAnimated);
         } else if (answer == 2) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             entry->slotMenu.cursor = 0;
             entry->rentalGrid.cursor = 0;
             FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchAnimated);
@@ -508,7 +509,7 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         return 1;
     case ENTRY_STATE_MESSAGE:
         if (pad != nullptr && pad->buttonPressed >= kFbEntryScrButtonBOrAbove) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
         }
         return 0;

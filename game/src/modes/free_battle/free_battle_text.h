@@ -4,7 +4,6 @@
 /* What the setup's files share: texts copied from decoded saves and overlay data into its fixed name fields, its
  * system sounds, and opening a window. */
 
-#include "game/modes/game_service_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 
 #include <cstddef>
@@ -35,10 +34,6 @@ inline void OpenWindow(Window* window, s32 x, s32 y, s32 w, s32 h, s32 style, co
     window->title = title;
     window->animTimer = 0;
     window->state = WINDOW_OPENING;
-}
-
-inline const GameServiceCalls& Calls() {
-    return *GameService_Calls();
 }
 
 } // namespace FreeBattleText

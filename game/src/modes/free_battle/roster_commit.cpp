@@ -1,4 +1,5 @@
 #include "game/modes/free_battle/free_battle.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -124,16 +125,16 @@ void FreeBattle_LoadTobikCartTrainer(TeamRoster* slot, ExtendedRosterInfo* info,
     slot->isHuman = 1;
     slot->controllerPort = static_cast<u8>(controllerPort);
     slot->controller = &gControllers[controllerPort];
-    slot->trainerId = FreeBattleText::Calls().tobikGetTrainerId(tobikPort);
+    slot->trainerId = LinkService_Calls()->tobikGetTrainerId(tobikPort);
     slot->numberOfVorplinBrought = 0;
-    DeckHandle* deck = FreeBattleText::Calls().deckOpen(DECK_TOBIK_PARTY, tobikPort, 0, 0);
+    DeckHandle* deck = LinkService_Calls()->deckOpen(DECK_TOBIK_PARTY, tobikPort, 0, 0);
     if (deck != nullptr) {
-        const s32 read = FreeBattleText::Calls().deckReadEntries(slot->vorplinPicked, TEAM_SLOT_COUNT, deck);
-        FreeBattleText::Calls().deckCloseAndFlush(deck);
+        const s32 read = LinkService_Calls()->deckReadEntries(slot->vorplinPicked, TEAM_SLOT_COUNT, deck);
+        LinkService_Calls()->deckCloseAndFlush(deck);
         slot->numberOfVorplinBrought = static_cast<u8>(std::clamp(read, 0, TEAM_SLOT_COUNT));
     }
     char name[FreeBattleText::kDecodedNameBytes] = {};
-    FreeBattleText::Calls().tobikGetPlayerName(tobikPort, name);
+    LinkService_Calls()->tobikGetPlayerName(tobikPort, name);
     FreeBattleText::CopyBounded(slot->trainerName, sizeof slot->trainerName, name);
     FbRosterFinishRosterInfo(slot, info, gFreeBattleCartRosterTitle);
     info->trainerIndex = static_cast<u8>(tobikPort);
@@ -153,8 +154,8 @@ void FreeBattle_BuildTobikCartSides(s32 slot0Port, s32 slot1Port, s32 slot2Port,
 }
 
 void FreeBattle_SetupTobikCartVersus(void) {
-    FreeBattleText::Calls().tobikEnsureMainDataLoaded(0);
-    FreeBattleText::Calls().tobikEnsureMainDataLoaded(1);
+    LinkService_Calls()->tobikEnsureMainDataLoaded(0);
+    LinkService_Calls()->tobikEnsureMainDataLoaded(1);
     FreeBattle_BuildTobikCartSides(1, 0, 2, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "game/modes/free_battle/setup_art.h"
 #include "game/modes/free_battle/setup_draw_kit.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/ui/ui_graphics.h"
 
@@ -57,7 +58,7 @@ void FreeBattle_DrawBattleModeWindow(FreeBattleModeWindow* win) {
     const s32 card = std::clamp(win->menu.cursor, 0, 1);
     if (win->modes != nullptr) {
         UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        UiKit::Calls().fontSetLineHeight(28);
+        TextService_Calls()->fontSetLineHeight(28);
         UiKit::Print(f.x + 20, f.y + 236, win->modes[card].text);
         UiKit::EndText();
     }
@@ -86,7 +87,7 @@ void FreeBattle_DrawMenuWindow(MenuWindow* win, s32 flags) {
     Menu_DrawItems(&win->menu, f.x + 6, f.y + 10, FbSetupDrawMask(flags), &rowWidth);
     if (win->descriptions != nullptr && win->menu.cursor >= 0 && win->menu.cursor < n) {
         UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        UiKit::Calls().fontSetLineHeight(28);
+        TextService_Calls()->fontSetLineHeight(28);
         UiKit::Print(f.x + 14, f.y + 32 * n + 24, win->descriptions[win->menu.cursor]);
         UiKit::EndText();
     }

@@ -5,6 +5,7 @@
  * numbers through the overlay's formats. */
 
 #include "game/modes/free_battle/setup_art.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 
@@ -41,16 +42,16 @@ inline void FlaggedText(s32 font, s32 x, s32 y, const char* text, s32 flags, boo
     if (text == nullptr || text[0] == '\0') {
         return;
     }
-    const GameServiceCalls& calls = UiKit::Calls();
-    calls.beginText();
-    calls.fontSetActive(font, 0);
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(font, 0);
     if (secondPair) {
         Ui_SetTextColorForFlags(flags);
     } else {
         Font_SetColorForFlags(flags);
     }
     UiKit::Print(x, y, text);
-    calls.endText();
+    textCalls.endText();
 }
 
 // The overlay's formats are data: only %d (the numbers in order), %s and %% are filled in, never handed to printf.

@@ -1,4 +1,6 @@
 #include "game/modes/free_battle/setup_screen.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -161,7 +163,7 @@ void FbSetupFlowTakeChosenTeam(FreeBattleScreen* screen) {
     }
     if (next < 0) {
         FreeBattle_CommitEntries(screen);
-        FreeBattleText::Calls().playSoundCommand(kFbSetupFlowReadySoundCommand, 0, 0);
+        AudioService_Calls()->playSoundCommand(kFbSetupFlowReadySoundCommand, 0, 0);
         BlinkingTextBox_Init(&screen->textBox, FbSetupFlowTexts().readyText, 0, 1, 0);
         screen->state = SETUP_STATE_READY;
         screen->pendingState = 0;
@@ -212,7 +214,7 @@ s32 FreeBattle_StepFade(void) {
 void FreeBattle_InitBattleModeScreen(FreeBattleScreen* screen) {
     screen->tobikSaveReadyMask = 0;
     for (s32 port = 0; port < 4; port++) {
-        if (FreeBattleText::Calls().tobikGetSaveState(port) == TOBIK_SAVE_LOADED) {
+        if (LinkService_Calls()->tobikGetSaveState(port) == TOBIK_SAVE_LOADED) {
             screen->tobikSaveReadyMask |= 1 << port;
         }
     }
@@ -384,7 +386,7 @@ s32 FreeBattle_UpdateScreen(FreeBattleScreen* screen) {
         const s32 r = FreeBattle_UpdatePopupMenu(&screen->popupMenu);
         const s32 rules = screen->setupRules >= 0 && screen->setupRules <= 2 ? screen->setupRules : 0;
         if (r > 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
             const bool last = r == gFreeBattleRuleTopics[rules].count;
             FreeBattle_SetScreenState(screen, last ? SETUP_STATE_CRIN_GRID : SETUP_STATE_TOPIC_POPUP,
                                       last ? SETUP_SWITCH_ANIMATED : 0);
@@ -396,7 +398,7 @@ s32 FreeBattle_UpdateScreen(FreeBattleScreen* screen) {
     }
     case SETUP_STATE_TOPIC_POPUP:
         if (Ui_GetSelectionDirection(gPlayer1Controller) != 0) {
-            FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
             FbSetupFlowCloseTo(screen, SETUP_STATE_RULES_POPUP);
         }
         break;

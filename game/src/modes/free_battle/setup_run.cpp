@@ -4,6 +4,8 @@
 #include "game/modes/free_battle/free_battle_text.h"
 #include "game/modes/free_battle/setup_art.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
@@ -120,9 +122,10 @@ s32 FreeBattle_RunFrame(u8 /*fadeMode*/) {
 }
 
 void FreeBattle_RunSetupScreen(void) {
-    const GameServiceCalls& calls = FreeBattleText::Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     sFreeBattleNextState = GAME_STATE_MAIN_MENU;
-    calls.fontInit(kFbRunFontBits, MAIN_POOL_SIDE_LEFT);
+    textCalls.fontInit(kFbRunFontBits, MAIN_POOL_SIDE_LEFT);
     FbRunCreateRenderers();
     sFbRunArchive = BinArchive_Open(kFbRunArchiveStart, kFbRunArchiveEnd, 1, 1);
     VorpIcon_OpenModelArchives();
@@ -138,7 +141,7 @@ void FreeBattle_RunSetupScreen(void) {
         SPDLOG_ERROR("[free battle] no room for the setup's {}-byte record; back to the main menu",
                      sizeof(FreeBattleScreen));
         FbRunReleaseRenderers();
-        calls.fontFree();
+        textCalls.fontFree();
         return;
     }
     std::memset(screen, 0, sizeof *screen);
@@ -153,7 +156,7 @@ void FreeBattle_RunSetupScreen(void) {
         FreeBattle_RestoreMenuState(screen);
         StageFade_Start(kFbRunStageFadeFrames);
         FbRunFrames(kFbRunTransitionFrames, FreeBattle_DrawScreenWithSummary);
-        calls.playMusicIfChanged(kFbRunMenuMusic);
+        audioCalls.playMusicIfChanged(kFbRunMenuMusic);
     } else {
         FbRunFrames(kFbRunFadeFrames, FreeBattle_UpdateFade);
     }
@@ -162,7 +165,7 @@ void FreeBattle_RunSetupScreen(void) {
         StageContext_SetClearColor(kFbRunWhite);
         StageFade_Start(kFbRunStageFadeFrames);
         FbRunFrames(kFbRunTransitionFrames, FreeBattle_DrawScreenWithSummary);
-        calls.stopMusic(kFbRunStageFadeFrames);
+        audioCalls.stopMusic(kFbRunStageFadeFrames);
     } else {
         FbRunFrames(kFbRunFadeFrames, FreeBattle_UpdateFade);
     }
@@ -170,7 +173,7 @@ void FreeBattle_RunSetupScreen(void) {
     sFbRunScreen = nullptr;
     Util_Free(screen);
     FbRunReleaseRenderers();
-    calls.fontFree();
+    textCalls.fontFree();
 }
 
 } // extern "C"

@@ -1,4 +1,5 @@
 #include "game/modes/free_battle/setup_screen.h"
+#include "game/modes/services/audio_calls.h"
 
 #include "game/modes/free_battle/setup_art.h"
 
@@ -24,11 +25,11 @@ bool FbSetupWinIsOpen(const Window& window) {
 s32 FbSetupWinConfirmOrCancel(s32 cursor) {
     const s32 direction = Ui_GetSelectionDirection(gPlayer1Controller);
     if (direction > 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundConfirm);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
         return cursor + 1;
     }
     if (direction < 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }
     return 0;
@@ -112,7 +113,7 @@ s32 FreeBattle_UpdatePopupMenu(FreeBattlePopupMenu* win) {
         return win->menu.cursor + 1; // the caller plays the sound
     }
     if (direction < 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }
     return 0;
@@ -174,7 +175,7 @@ s32 FreeBattle_UpdateCupSelect(FreeBattleCupWindow* win) {
     }
     const s32 direction = Ui_GetSelectionDirection(gPlayer1Controller);
     if (direction > 0 && (win->itemFlags[win->menu.cursor] & UI_ITEM_DISABLED) != 0) {
-        FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundRefused);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundRefused);
         return 0;
     }
     return FbSetupWinConfirmOrCancel(win->menu.cursor);
@@ -206,7 +207,7 @@ s32 FreeBattle_UpdateUsableCrinGrid(FreeBattleCrinGridWindow* win) {
     if (!FbSetupWinIsOpen(win->window) || Ui_GetSelectionDirection(gPlayer1Controller) == 0) {
         return 0;
     }
-    FreeBattleText::Calls().playSystemSound(FreeBattleText::kSoundCancel);
+    AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
     return -1;
 }
 

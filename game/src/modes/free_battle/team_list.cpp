@@ -1,4 +1,5 @@
 #include "game/modes/free_battle/free_battle.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/modes/free_battle/free_battle_text.h"
 #include "game/records/battle_data.h"
@@ -51,7 +52,7 @@ extern "C" {
 const char* gFreeBattlePlayerNames[5] = {};
 
 s32 FreeBattle_ReadTeam(s32 deckType, s32 port, s32 index, TeamCrinSlot* slots) {
-    DeckHandle* deck = FreeBattleText::Calls().deckOpen(deckType, port, index, 0);
+    DeckHandle* deck = LinkService_Calls()->deckOpen(deckType, port, index, 0);
     // No handle when the link is short of memory: an empty party.
     if (deck == nullptr) {
         return 0;
@@ -59,7 +60,7 @@ s32 FreeBattle_ReadTeam(s32 deckType, s32 port, s32 index, TeamCrinSlot* slots) 
     s32 read = 0;
     for (; read < TEAM_SLOT_COUNT; read++) {
         slots[read].flags = 0;
-        if (FreeBattleText::Calls().deckReadEntries(&slots[read].crin, 1, deck) <= 0) {
+        if (LinkService_Calls()->deckReadEntries(&slots[read].crin, 1, deck) <= 0) {
             break;
         }
         BattleCrin& crin = slots[read].crin;
@@ -69,7 +70,7 @@ s32 FreeBattle_ReadTeam(s32 deckType, s32 port, s32 index, TeamCrinSlot* slots) 
             crin.type2 = gSpeciesData[crin.species.id - 1].type2;
         }
     }
-    FreeBattleText::Calls().deckCloseAndFlush(deck);
+    LinkService_Calls()->deckCloseAndFlush(deck);
     return read;
 }
 
@@ -83,7 +84,7 @@ void FreeBattle_LoadTobikTeams(ByteMatrix* table) {
     table->count = 0;
     char name[FreeBattleText::kDecodedNameBytes];
     for (s32 port = 0; port < 4; port++) {
-        if (FreeBattleText::Calls().tobikEnsureMainDataLoaded(port) == 0) {
+        if (LinkService_Calls()->tobikEnsureMainDataLoaded(port) == 0) {
             continue;
         }
         FreeBattleTeam* team = FbTeamListNextRow(table);
@@ -93,13 +94,13 @@ void FreeBattle_LoadTobikTeams(ByteMatrix* table) {
         team->source = TEAM_SOURCE_CARTRIDGE;
         team->port = static_cast<u8>(port);
         FbTeamListReadDeckTeam(team, DECK_TOBIK_PARTY, port, 0);
-        team->trainerId = FreeBattleText::Calls().tobikGetTrainerId(port);
+        team->trainerId = LinkService_Calls()->tobikGetTrainerId(port);
         name[0] = '\0';
-        FreeBattleText::Calls().tobikGetPlayerName(port, name);
+        LinkService_Calls()->tobikGetPlayerName(port, name);
         FreeBattleText::CopyBounded(team->name, sizeof team->name, name);
     }
     for (s32 i = 0; i < 16; i++) {
-        if (FreeBattleText::Calls().deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0) {
+        if (LinkService_Calls()->deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0) {
             continue;
         }
         FreeBattleTeam* team = FbTeamListNextRow(table);
@@ -109,9 +110,9 @@ void FreeBattle_LoadTobikTeams(ByteMatrix* table) {
         team->source = TEAM_SOURCE_REGISTERED;
         team->index = static_cast<u8>(i);
         FbTeamListReadDeckTeam(team, DECK_CONSOLE_TEAM, 0, i);
-        team->trainerId = FreeBattleText::Calls().deckGetSaveEntryTrainerId(DECK_CONSOLE_TEAM, i);
+        team->trainerId = LinkService_Calls()->deckGetSaveEntryTrainerId(DECK_CONSOLE_TEAM, i);
         u8 decoded[FreeBattleText::kDecodedNameBytes] = {};
-        const u8* text = FreeBattleText::Calls().deckGetSaveEntryName(DECK_CONSOLE_TEAM, i, decoded);
+        const u8* text = LinkService_Calls()->deckGetSaveEntryName(DECK_CONSOLE_TEAM, i, decoded);
         FreeBattleText::CopyBounded(team->name, sizeof team->name, reinterpret_cast<const char*>(text));
     }
 }

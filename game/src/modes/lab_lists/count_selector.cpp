@@ -1,6 +1,7 @@
 #include "game/input/controller.h"
 #include "game/input/input.h"
 #include "game/modes/lab_lists/lab_lists.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 
@@ -58,7 +59,7 @@ void LabItem_InitCountSelector(LabItemCountSelector* selector, s32 x, s32 y, s32
 
 s32 LabItem_UpdateCountSelector(LabItemCountSelector* selector) {
     using namespace LabCountSelector;
-    const GameServiceCalls& calls = UiKit::Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     if (selector->state == 1) {
         if (Ui_CheckConfirmPressed(nullptr) != 0) {
             selector->state = 0;
@@ -71,16 +72,16 @@ s32 LabItem_UpdateCountSelector(LabItemCountSelector* selector) {
     }
     if (Cont_Player1Pressed(kA)) {
         if (selector->limit >= selector->count.value) {
-            calls.playSystemSound(kSoundConfirm);
+            audioCalls.playSystemSound(kSoundConfirm);
             return 1;
         }
-        calls.playSystemSound(kSoundRefused);
+        audioCalls.playSystemSound(kSoundRefused);
         TextBox_Init(&selector->textBox, gLabCountSelectorTooMany, 0, 1, 0);
         selector->state = 1;
         return 0;
     }
     if (Cont_Player1Pressed(kB)) {
-        calls.playSystemSound(kSoundCancel);
+        audioCalls.playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;

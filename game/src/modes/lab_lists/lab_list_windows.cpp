@@ -1,6 +1,6 @@
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_lists/lab_lists.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/table_view.h"
 
@@ -23,7 +23,7 @@ s32 LabList_AnswerPressed(s32 accepted) {
         return accepted;
     }
     if (Cont_Player1Pressed(kB)) {
-        GameService_Calls()->playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;

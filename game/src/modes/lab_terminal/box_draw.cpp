@@ -1,8 +1,10 @@
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_terminal/box_storage.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
@@ -217,7 +219,7 @@ s32 PcBox_UpdateListCursor(PcBoxListWindow* win) {
         return win->menu.cursor + 1;
     }
     if (Cont_Player1Pressed(kB)) {
-        GameService_Calls()->playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -243,13 +245,13 @@ void PcBox_DrawListCell(s32 x, s32 y, void* item, s32 index, s32 flags, void* re
     char nickname[sizeof crin->nickname + 1] = {};
     std::memcpy(nickname, crin->nickname, sizeof crin->nickname);
     UiKit::BeginText(kFont16, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    GameService_Calls()->fitNextText(x + 4, x + 87, 0);
+    TextService_Calls()->fitNextText(x + 4, x + 87, 0);
     UiKit::Print(x + 5, y + 48, nickname);
     UiKit::EndText();
     auto* icons = static_cast<VorpIconRenderer*>(renderer);
     u8* image = icons != nullptr ? VorpIcon_GetImage(icons, index) : nullptr;
     if (image != nullptr) {
-        GameService_Calls()->drawTextureRgba16(x + 44, y + 4, 40, 40, image, 40, 0);
+        UiService_Calls()->drawTextureRgba16(x + 44, y + 4, 40, 40, image, 40, 0);
     }
 }
 

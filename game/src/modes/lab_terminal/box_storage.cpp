@@ -2,10 +2,11 @@
 
 #include "game/input/controller.h"
 #include "game/models/model_loader.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -33,10 +34,6 @@ constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 
-const GameServiceCalls& BoxStorageCalls() {
-    return *GameService_Calls();
-}
-
 // The cartridge half: changed boxes into the loaded save, their creatures marked held, the save written.
 s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
     const bool any = std::any_of(std::begin(screen->tobikBoxEntries), std::end(screen->tobikBoxEntries),
@@ -44,8 +41,8 @@ s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
     if (!any) {
         return 1;
     }
-    const GameServiceCalls& calls = BoxStorageCalls();
-    calls.tobikValidateBeforeWrite(port);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    linkCalls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     for (s32 i = 0; i < PC_BOX_TOBIK_BOXES; i++) {
         const LabPCBoxEntry& entry = screen->tobikBoxEntries[i];
@@ -58,8 +55,8 @@ s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
         SPDLOG_ERROR("lab boxes: a cartridge box on port {} could not be written; the cartridge keeps its save", port);
         return 0;
     }
-    calls.tobikRebuildHeldSpecies(port);
-    if (calls.tobikRebuildAndWriteSave(port) == 0) {
+    linkCalls.tobikRebuildHeldSpecies(port);
+    if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         const s32 written = TobikSave_RunReportErrorLoop(port);
         PcBox_DrawScreen(screen);
         BgStage_AdvanceFrame();
@@ -68,7 +65,7 @@ s32 SaveCartridgeBoxes(PcBoxScreen* screen, s32 port) {
             return 0;
         }
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return 1;
 }
 
@@ -84,7 +81,7 @@ s32 SaveConsoleBoxes(PcBoxScreen* screen) {
         }
     }
     if (wrote) {
-        BoxStorageCalls().commitVorplinRecords();
+        LinkService_Calls()->commitVorplinRecords();
     }
     if (ok == 0) {
         SPDLOG_ERROR("lab boxes: a console box could not be written");
@@ -128,7 +125,7 @@ void PcBox_MarkBoxInCatalon(const PcBoxStorage* box, s32 port) {
     for (s32 i = 0; i < n; i++) {
         // A species outside the catalogue has no flag to set.
         if (PcBox_IsViewableSpecies(&box->crins[i]) != 0) {
-            LabBoxStorage::BoxStorageCalls().tobikSetSeenOwnedBits(port, box->crins[i].species.id, 3);
+            LinkService_Calls()->tobikSetSeenOwnedBits(port, box->crins[i].species.id, 3);
         }
     }
 }
@@ -236,19 +233,19 @@ s32 PcBox_UpdateScreen(PcBoxScreen* screen) {
         } else if (chosen > 0) {
             auto* crin = reinterpret_cast<BattleCrin*>(list.crins.rows + (chosen - 1) * list.crins.rowSize);
             if (chosen - 1 < list.crins.count && PcBox_IsViewableSpecies(crin) != 0) {
-                BoxStorageCalls().playSystemSound(kSoundConfirm);
+                AudioService_Calls()->playSystemSound(kSoundConfirm);
                 PcBox_InitCrinStatusWindow(&screen->statusWindow, kStatusX, kStatusY, crin, nullptr, gPlayer1Controller,
                                            screen->crinRenderer);
                 screen->state = PC_BOX_STATUS;
             } else {
-                BoxStorageCalls().playSystemSound(kSoundRefused);
+                AudioService_Calls()->playSystemSound(kSoundRefused);
             }
         }
         break;
     }
     case PC_BOX_STATUS:
         if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
-            BoxStorageCalls().playSystemSound(kSoundCancel);
+            AudioService_Calls()->playSystemSound(kSoundCancel);
             screen->state = PC_BOX_CONTENTS;
         }
         break;

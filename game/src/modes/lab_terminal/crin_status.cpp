@@ -1,4 +1,6 @@
 #include "game/modes/lab_terminal/crin_status.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -26,10 +28,6 @@ constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr Color_RGBA8 kWhite = {255, 255, 255, 255};
 constexpr Color_RGBA8 kNamePrim = {127, 168, 255, 255};
-
-const GameServiceCalls& CrinStatusCalls() {
-    return *GameService_Calls();
-}
 
 void StatusText(s32 font, s32 x, s32 y, const char* text, const Color_RGBA8& colour) {
     UiKit::BeginText(font, 0, colour);
@@ -59,8 +57,8 @@ void Preview(PcBoxConfirmWindow* win, s32 x, s32 y) {
         return;
     }
     for (s32 k = 0; k < 8; k++) {
-        CrinStatusCalls().drawTextureRgba16(x, y + 16 * k, 120, k < 7 ? 16 : 8, pixels + 16 * k * kPreviewStride * 2,
-                                            kPreviewStride, 0);
+        UiService_Calls()->drawTextureRgba16(x, y + 16 * k, 120, k < 7 ? 16 : 8, pixels + 16 * k * kPreviewStride * 2,
+                                             kPreviewStride, 0);
     }
 }
 
@@ -163,20 +161,21 @@ void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
     const LabCrinStatusArt& art = gLabCrinStatusArt;
     const WindowFrame& f = win->window.frame;
     const BattleCrin& crin = *win->crin;
-    const GameServiceCalls& calls = CrinStatusCalls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     Ui_DrawTexturedDivider(f.x, f.y + 243, f.width, &gUiFrameStandard);
     UiKit::FlatFill(f.x + 6, f.y + 6, f.width - 12, 32, art.fill);
     UiKit::FlatFill(f.x + 126, f.y + 38, f.width - 132, 120, art.fill);
     UiKit::FlatFill(f.x + 6, f.y + 250, f.width - 12, 36, art.fill);
     Ui_FillRectPrimEnvColor(f.x + 6, f.y + 158, f.width - 12, 86, &art.panel[0], &art.panel[1]);
     UiKit::BeginText(kFont20, 0, kWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
-    calls.fitNextText(f.x + 16, f.x + 134, 0);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
+    textCalls.fitNextText(f.x + 16, f.x + 134, 0);
     char nickname[sizeof crin.nickname + 1] = {};
     std::memcpy(nickname, crin.nickname, sizeof crin.nickname);
     UiKit::Print(f.x + 16, f.y + 11, nickname);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
     UiKit::BeginText(kFont16, 255, gUiTextColors[UI_TEXT_NORMAL]);
     UiKit::Print(f.x + 138, f.y + 15, art.levelLabel);
@@ -197,9 +196,9 @@ void PcBox_DrawCrinStatusWindow(PcBoxConfirmWindow* win) {
     for (s32 i = 0; i < moves; i++) {
         const LabMoveSlot& slot = art.slots[i];
         if (slot.rightAligned != 0) {
-            calls.fitNextText(f.x + 14, f.x + 146 + slot.textX, 1);
+            textCalls.fitNextText(f.x + 14, f.x + 146 + slot.textX, 1);
         } else {
-            calls.fitNextText(f.x + 6 + slot.textX, f.x + f.width - 14, 0);
+            textCalls.fitNextText(f.x + 6 + slot.textX, f.x + f.width - 14, 0);
         }
         PcBox_DrawMoveName(f.x + 6 + slot.textX, f.y + 6 + slot.textY, BattleCrin_GetMoveIndex(&crin, i),
                            slot.rightAligned);

@@ -2,6 +2,7 @@
 #include "game/input/input.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/text/print_buffer.h"
 
@@ -27,12 +28,8 @@ constexpr s32 kSoundCancel = 3;
 constexpr s32 kSoundRefused = 8;
 constexpr s32 kSoundPlaced = 24;
 
-const GameServiceCalls& OrganizeCalls() {
-    return *GameService_Calls();
-}
-
 void Sound(s32 id) {
-    OrganizeCalls().playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 ByteMatrix* Table(LabItemOrganizeWindow* win, s32 list) {

@@ -1,6 +1,8 @@
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/tobik_data.h"
@@ -32,10 +34,6 @@ constexpr s32 kDescriptionBytes = 160;
 constexpr s32 kItemNameBytes = 64;
 constexpr Color_RGBA8 kQuantitylessText = {160, 220, 255, 255};
 constexpr Color_RGBA8 kEmptyListText = {200, 120, 120, 255};
-
-const GameServiceCalls& OrganizeDrawCalls() {
-    return *GameService_Calls();
-}
 
 s32 TextBytes(const char* text) {
     return text != nullptr ? static_cast<s32>(std::strlen(text)) : 0;
@@ -177,10 +175,10 @@ void LabItem_DrawTitleText(s32 x, s32 y, const char* text, const Color_RGBA8* co
     using namespace LabItemOrganizeDraw;
     const s32 width = (TextBytes(text) * 16) / 32 * 32;
     UiKit::BeginText(kFont32, 0, colours[0]);
-    OrganizeDrawCalls().twoCycleTextOn();
-    OrganizeDrawCalls().setPrimColor(colours[1].r, colours[1].g, colours[1].b, colours[1].a);
+    TextService_Calls()->twoCycleTextOn();
+    UiService_Calls()->setPrimColor(colours[1].r, colours[1].g, colours[1].b, colours[1].a);
     UiKit::Print(x + (376 - width) / 2, y + 12, text);
-    OrganizeDrawCalls().twoCycleTextOff();
+    TextService_Calls()->twoCycleTextOff();
     UiKit::EndText();
 }
 
@@ -194,7 +192,7 @@ void LabItem_DrawCenteredText(s32 x, s32 y, const char* text) {
 void LabItem_DrawSmallText(s32 x, s32 y, const char* text) {
     using namespace LabItemOrganizeDraw;
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    OrganizeDrawCalls().fontSetLineHeight(kLineHeight);
+    TextService_Calls()->fontSetLineHeight(kLineHeight);
     UiKit::Print(x + 8, y + 4, text);
     UiKit::EndText();
 }

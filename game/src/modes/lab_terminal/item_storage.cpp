@@ -1,7 +1,8 @@
 #include "game/modes/lab_terminal/item_storage.h"
 
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/stage_loader.h"
 
 #include <spdlog/spdlog.h>
@@ -24,10 +25,6 @@ constexpr s32 kSaveDataX = 214;
 constexpr s32 kSaveDataY = 69;
 constexpr s32 kConsolePort = 0;
 constexpr s32 kCapacities[LAB_ITEM_LISTS] = {LAB_ITEM_BAG_ROWS, LAB_ITEM_PC_ROWS, LAB_ITEM_CONSOLE_ROWS};
-
-const GameServiceCalls& ItemStorageCalls() {
-    return *GameService_Calls();
-}
 
 // Console texts are equal when their bytes up to the terminator are, within the name's bytes.
 bool SameName(const u8* a, const u8* b) {
@@ -61,8 +58,8 @@ s32 SaveCartridge(LabItemScreen* screen, s32 port, bool* wrote) {
     if (screen->dirty[LAB_LIST_BAG] == 0 && screen->dirty[LAB_LIST_PC] == 0) {
         return 1;
     }
-    const GameServiceCalls& calls = ItemStorageCalls();
-    calls.tobikValidateBeforeWrite(port);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    linkCalls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     if (screen->dirty[LAB_LIST_BAG] != 0) {
         ok &= LabItem_WriteDeckBack(0x23, port, 0, &screen->itemTables[LAB_LIST_BAG], nullptr, nullptr, -1);
@@ -75,7 +72,7 @@ s32 SaveCartridge(LabItemScreen* screen, s32 port, bool* wrote) {
         return 0;
     }
     *wrote = true;
-    if (calls.tobikRebuildAndWriteSave(port) == 0) {
+    if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         const s32 written = TobikSave_RunReportErrorLoop(port);
         LabItem_DrawScreen(screen);
         BgStage_AdvanceFrame();
@@ -84,7 +81,7 @@ s32 SaveCartridge(LabItemScreen* screen, s32 port, bool* wrote) {
             return 0;
         }
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return 1;
 }
 
@@ -95,14 +92,15 @@ s32 SaveConsole(LabItemScreen* screen) {
         return 1;
     }
     const ByteMatrix& table = screen->itemTables[LAB_LIST_CONSOLE];
-    const GameServiceCalls& calls = ItemStorageCalls();
+    const SaveServiceCalls& saveCalls = *SaveService_Calls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     if (screen->saveSlots[slot].present != 0) {
         if (screen->dirty[LAB_LIST_CONSOLE] == 0) {
             return 1;
         }
         if (table.count == 0) {
-            calls.resetAndCommitTypedRecord(0x12, slot);
-            calls.commitVorplinRecords();
+            saveCalls.resetAndCommitTypedRecord(0x12, slot);
+            linkCalls.commitVorplinRecords();
             return 1;
         }
         if (LabItem_WriteDeckBack(0x12, kConsolePort, slot, &table, nullptr, nullptr, -1) == 0) {
@@ -120,7 +118,7 @@ s32 SaveConsole(LabItemScreen* screen) {
             return 0;
         }
     }
-    calls.commitVorplinRecords();
+    linkCalls.commitVorplinRecords();
     return 1;
 }
 
@@ -131,46 +129,46 @@ extern "C" {
 LabItemTexts gLabItemTexts = {};
 
 s32 LabItem_ReadDeckEntries(s32 deckType, s32 port, s32 index, ByteMatrix* table) {
-    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     table->count = 0;
-    DeckHandle* deck = calls.deckOpen(deckType, port, index, 0);
+    DeckHandle* deck = linkCalls.deckOpen(deckType, port, index, 0);
     if (deck == nullptr) {
         SPDLOG_ERROR("lab: deck {:#x} {} of port {} could not be opened; it reads as empty", deckType, index, port);
         return 0;
     }
-    const s32 read = calls.deckReadEntries(table->rows, table->capacity, deck);
+    const s32 read = linkCalls.deckReadEntries(table->rows, table->capacity, deck);
     table->count = std::clamp(read, 0, table->capacity);
-    calls.deckCloseAndFlush(deck);
+    linkCalls.deckCloseAndFlush(deck);
     return 1;
 }
 
 s32 LabItem_WriteDeckBack(s32 deckType, s32 port, s32 index, const ByteMatrix* table, const u8* firstName,
                           const u8* trainerName, s32 trainerId) {
-    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     DeckHandle* deck = trainerId == -1
-                           ? calls.deckOpen(deckType, port, index, 1)
-                           : calls.deckOpenAndSetName(deckType, port, index, firstName, trainerName, trainerId);
+                           ? linkCalls.deckOpen(deckType, port, index, 1)
+                           : linkCalls.deckOpenAndSetName(deckType, port, index, firstName, trainerName, trainerId);
     if (deck == nullptr) {
         SPDLOG_ERROR("lab: deck {:#x} {} of port {} could not be opened for writing", deckType, index, port);
         return 0;
     }
-    calls.deckWriteEntries(table->rows, table->count, deck);
+    linkCalls.deckWriteEntries(table->rows, table->count, deck);
     if (LabItemStorage::IsConsoleRecord(deckType)) {
-        calls.deckCloseAndFlushBox(deck);
+        linkCalls.deckCloseAndFlushBox(deck);
     } else {
-        calls.deckCloseAndFlush(deck);
+        linkCalls.deckCloseAndFlush(deck);
     }
     return 1;
 }
 
 void LabItem_LoadGameBrelBoxSlots(LabItemSaveSlot* slots) {
-    const GameServiceCalls& calls = LabItemStorage::ItemStorageCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     for (s32 i = 0; i < LAB_ITEM_CONSOLE_BOXES; i++) {
         slots[i] = LabItemSaveSlot{};
-        slots[i].present = calls.deckIsSaveEntryPresent(0x12, i) != 0 ? 1 : 0;
+        slots[i].present = linkCalls.deckIsSaveEntryPresent(0x12, i) != 0 ? 1 : 0;
         if (slots[i].present != 0) {
-            slots[i].trainerId = calls.deckGetSaveEntryTrainerId(0x12, i) & LabItemStorage::kSlotTrainerIdMask;
-            calls.deckGetSaveEntryName(0x12, i, slots[i].trainerName);
+            slots[i].trainerId = linkCalls.deckGetSaveEntryTrainerId(0x12, i) & LabItemStorage::kSlotTrainerIdMask;
+            linkCalls.deckGetSaveEntryName(0x12, i, slots[i].trainerName);
             slots[i].trainerName[LAB_ITEM_TRAINER_NAME_BYTES - 1] = 0;
         }
     }

@@ -2,6 +2,8 @@
 #include "game/input/input.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/text/print_buffer.h"
@@ -40,10 +42,6 @@ constexpr s32 kSoundCancel = 3;
 
 bool Open(const Window& window) {
     return window.state == WINDOW_OPEN || window.state == WINDOW_SETTLED;
-}
-
-const GameServiceCalls& ItemWindowsCalls() {
-    return *GameService_Calls();
 }
 
 void Footer(WindowFrame& footer, const WindowFrame& f, s32 y, s32 height) {
@@ -106,7 +104,7 @@ void LabItem_DrawConfirmWindow(LabItemConfirmWindow* win) {
                             &gLabTerminalData.panelEnv);
     UiKit::FlatFill(f.x + 6, f.y + 104, f.width - 12, 36, gLabTerminalData.fill);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
+    TextService_Calls()->fontSetLineHeight(kLineHeight);
     UiKit::Print(f.x + 14, f.y + 10, win->text);
     UiKit::EndText();
     Window_DrawLabeled(&win->yesButton, win->choice.index == 0 ? UI_ITEM_CURSOR : 0);
@@ -132,11 +130,11 @@ s32 LabItem_UpdateDeleteDataCursor(LabItemDeleteDataWindow* win) {
         return 0;
     }
     if (Cont_Player1Pressed(kA)) {
-        ItemWindowsCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         return 1;
     }
     if (Cont_Player1Pressed(kB)) {
-        ItemWindowsCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -152,7 +150,7 @@ void LabItem_DrawDeleteDataWindow(LabItemDeleteDataWindow* win) {
     Window_DrawFrame(&win->footerFrame);
     Menu_DrawInlineItems(&win->menu, f.x + 6, f.y + 6, kRowMask, nullptr);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
+    TextService_Calls()->fontSetLineHeight(kLineHeight);
     UiKit::Print(win->footerFrame.x + 8, win->footerFrame.y + 8, gLabItemTexts.deleteFooter);
     UiKit::EndText();
 }
@@ -214,16 +212,16 @@ s32 LabItem_UpdateSaveDataWindow(LabItemSaveDataWindow* win) {
         return 0;
     }
     if (Cont_Player1Pressed(kA) && win->operationCursor.index == 0) {
-        ItemWindowsCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         return 1;
     }
     if (Cont_Player1Pressed(kA) && win->operationCursor.index == 1) {
-        ItemWindowsCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         win->state = 2;
         return 0;
     }
     if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
-        ItemWindowsCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         return -1;
     }
     return 0;
@@ -263,7 +261,7 @@ void LabItem_DrawSaveDataHelpText(LabItemSaveDataWindow* win) {
     char text[kDescriptionBytes];
     LabItem_GetItemDescription(list.items->rows[list.cursor * LAB_ITEM_ROW_BYTES], text, sizeof text);
     UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    ItemWindowsCalls().fontSetLineHeight(kLineHeight);
+    TextService_Calls()->fontSetLineHeight(kLineHeight);
     UiKit::Print(footer.x + 8, footer.y + 4, text);
     UiKit::EndText();
 }

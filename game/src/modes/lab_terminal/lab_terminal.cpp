@@ -1,4 +1,6 @@
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -50,10 +52,6 @@ struct TerminalState {
     PcBoxScreen boxScreen{};
 };
 TerminalState sTerminal;
-
-const GameServiceCalls& TerminalCalls() {
-    return *GameService_Calls();
-}
 
 const TobikSaveSummary* Summary() {
     return sTerminal.activePort != -1 ? &sTerminal.summary : nullptr;
@@ -157,7 +155,7 @@ void LabTerminal_DrawMenuWindow(LabTerminalMenuWindow* win) {
     const s32 cursor = win->menu.cursor;
     if (win->descriptions != nullptr && cursor >= 0 && cursor < win->menu.items->count) {
         UiKit::BeginText(kFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        TerminalCalls().fontSetLineHeight(kLineHeight);
+        TextService_Calls()->fontSetLineHeight(kLineHeight);
         UiKit::Print(f.x + 14, f.y + h + 24, win->descriptions[cursor]);
         UiKit::EndText();
     }
@@ -249,11 +247,11 @@ s32 LabTerminal_RunFrame(u8 /*fadeMode*/) {
         LabTerminal_DrawMainScreen();
         const s32 chosen = LabTerminal_UpdateMainMenu();
         if (chosen < 0) {
-            TerminalCalls().playSystemSound(kSoundCancel);
+            AudioService_Calls()->playSystemSound(kSoundCancel);
             return 1;
         }
         if (chosen > 0) {
-            TerminalCalls().playSystemSound(kSoundConfirm);
+            AudioService_Calls()->playSystemSound(kSoundConfirm);
             EnterScreen(chosen - 1);
         }
         break;
@@ -290,7 +288,7 @@ s32 LabTerminal_Init(s32 /*mode*/, intptr_t /*context*/) {
     using namespace LabTerminalFragment;
     Reset();
     MainPool_PushState(kTagTerminal);
-    TerminalCalls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     LoadAssets();
     LabTerminal_InitScreen();
     StageLoader_UpdateSegments();
@@ -298,7 +296,7 @@ s32 LabTerminal_Init(s32 /*mode*/, intptr_t /*context*/) {
     BgStage_RunUntilCondition(0, LabTerminal_RunFrame);
     BgStage_RunUntilCondition(LAB_TERMINAL_FADE_FRAMES, LabTerminal_UpdateFade);
     StageLoader_WaitForRetrace();
-    TerminalCalls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagTerminal);
     Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                        reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);

@@ -1,8 +1,8 @@
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/lab_terminal/sort_screen.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/tobik_data.h"
@@ -121,7 +121,7 @@ void PcSort_DrawCrinRow(s32 x, s32 y, void* item, s32 /*index*/, s32 flags, void
     if (!eligible) {
         Font_SetColorForFlags(flags);
     }
-    GameService_Calls()->fitNextText(x + 10, x + 128, 0);
+    TextService_Calls()->fitNextText(x + 10, x + 128, 0);
     UiKit::Print(x + 10, y + 4, nickname);
     UiKit::EndText();
     Ui_DrawNumber(x + 131, y + 8, crin->level, 3);
@@ -200,7 +200,7 @@ void PcSort_DrawOrganizeWindow(PcSortOrganizeWindow* win) {
                               &gLabTerminalData.panelPrim);
     } else if (s == PC_SORT_OP_SOURCE || s == PC_SORT_OP_TARGET) {
         UiKit::BeginText(kFont24, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        GameService_Calls()->fontSetLineHeight(44);
+        TextService_Calls()->fontSetLineHeight(44);
         UiKit::Print(win->footerFrame.x + 12, win->footerFrame.y + 20,
                      s == PC_SORT_OP_SOURCE ? gPcSortTexts.sourcePrompts[op] : gPcSortTexts.targetPrompts[op]);
         UiKit::EndText();

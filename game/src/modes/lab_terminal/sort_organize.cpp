@@ -1,9 +1,9 @@
 #include "game/input/controller.h"
 #include "game/input/input.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
 #include "game/modes/lab_terminal/sort_screen.h"
+#include "game/modes/services/audio_calls.h"
 
 #include <spdlog/spdlog.h>
 
@@ -28,7 +28,7 @@ constexpr s32 kSoundRefused = 8;
 constexpr s32 kSoundPlaced = 24;
 
 void Sound(s32 id) {
-    GameService_Calls()->playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 ByteMatrix* Table(PcSortOrganizeWindow* win, s32 list) {

@@ -2,11 +2,12 @@
 
 #include "game/input/controller.h"
 #include "game/models/model_loader.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
 #include "game/modes/lab_lists/lab_lists.h"
 #include "game/modes/lab_terminal/item_storage.h"
 #include "game/modes/lab_terminal/lab_terminal.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -30,10 +31,6 @@ constexpr u16 kA = 0x8000;
 constexpr u16 kB = 0x4000;
 constexpr s32 kSoundCancel = 3;
 
-const GameServiceCalls& SortScreenCalls() {
-    return *GameService_Calls();
-}
-
 // The party and the cartridge boxes into the loaded save, their creatures marked held, the save written.
 s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
     bool any = false;
@@ -43,8 +40,8 @@ s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
     if (!any) {
         return 1;
     }
-    const GameServiceCalls& calls = SortScreenCalls();
-    calls.tobikValidateBeforeWrite(port);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    linkCalls.tobikValidateBeforeWrite(port);
     s32 ok = 1;
     for (s32 i = 0; i < 9; i++) {
         if (screen->dirty[i] != 0) {
@@ -57,8 +54,8 @@ s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
         SPDLOG_ERROR("lab sort: a cartridge list on port {} could not be written; the cartridge keeps its save", port);
         return 0;
     }
-    calls.tobikRebuildHeldSpecies(port);
-    if (calls.tobikRebuildAndWriteSave(port) == 0) {
+    linkCalls.tobikRebuildHeldSpecies(port);
+    if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         const s32 written = TobikSave_RunReportErrorLoop(port);
         PcSort_DrawScreen(screen);
         BgStage_AdvanceFrame();
@@ -67,7 +64,7 @@ s32 SaveCartridgeLists(PcSortScreen* screen, s32 port) {
             return 0;
         }
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return 1;
 }
 
@@ -82,7 +79,7 @@ s32 SaveConsoleLists(PcSortScreen* screen) {
         }
     }
     if (wrote) {
-        SortScreenCalls().commitVorplinRecords();
+        LinkService_Calls()->commitVorplinRecords();
     }
     return ok;
 }
@@ -111,7 +108,7 @@ void PcSort_MarkListInCatalon(const ByteMatrix* table, s32 port) {
         const auto* crin = reinterpret_cast<const BattleCrin*>(table->rows + i * table->rowSize);
         // A species outside the catalogue has no flag to set.
         if (PcBox_IsViewableSpecies(crin) != 0) {
-            LabSortScreen::SortScreenCalls().tobikSetSeenOwnedBits(port, crin->species.id, 3);
+            LinkService_Calls()->tobikSetSeenOwnedBits(port, crin->species.id, 3);
         }
     }
 }
@@ -206,18 +203,18 @@ s32 PcSort_UpdateScreen(PcSortScreen* screen) {
     }
     case PC_SORT_VIEW:
         if (Cont_Player1Pressed(kA) || Cont_Player1Pressed(kB)) {
-            SortScreenCalls().playSystemSound(kSoundCancel);
+            AudioService_Calls()->playSystemSound(kSoundCancel);
             screen->state = PC_SORT_ORGANIZE;
         }
         break;
     case PC_SORT_RELEASE: {
         const s32 answer = PcBox_UpdateConfirmCursor(&screen->statusWindow);
         if (answer == 1) {
-            SortScreenCalls().playSoundCommand(kReleaseSound, 0, 0);
+            AudioService_Calls()->playSoundCommand(kReleaseSound, 0, 0);
             PcSort_ReleaseSelectedCrin(&win);
             screen->state = PC_SORT_ORGANIZE;
         } else if (answer == -1) {
-            SortScreenCalls().playSystemSound(kSoundCancel);
+            AudioService_Calls()->playSystemSound(kSoundCancel);
             screen->state = PC_SORT_ORGANIZE;
         }
         break;

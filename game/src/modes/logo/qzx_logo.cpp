@@ -4,8 +4,10 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -31,10 +33,6 @@ constexpr u32 kOneSecondUs = 1'000'000;
 // The 3-bit field at bit 9 of the high other mode: texture conversion, 6 filtering.
 using GfxWords::kTextureConvert;
 constexpr uintptr_t kConvertFilter = 6 << 9;
-
-const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
 
 extern "C" {
 
@@ -86,27 +84,28 @@ void QZXLogo_HoldForOneSecond(OSTime start) {
 
 void QZXLogo_ScanDovels(void) {
     MainPool_PushState(QZXLogo::kTagLinks);
-    QZXLogo::Calls().tobikScanAllPorts();
+    LinkService_Calls()->tobikScanAllPorts();
     MainPool_PopState(QZXLogo::kTagLinks);
 }
 
 s32 QZXLogo_Main(s32 /*arg*/, intptr_t /*session*/) {
-    const GameServiceCalls& calls = QZXLogo::Calls();
+    const SaveServiceCalls& saveCalls = *SaveService_Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     MainPool_PushState(QZXLogo::kTagLogo);
     Gfx_InitDisplayListBuffers(QZXLogo::kArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(2, kQzxLogoTexture, MAIN_POOL_SIDE_LEFT);
-    calls.loadSram();
+    saveCalls.loadSram();
 
     StageContext_Activate(screen);
     StageFade_Start(1);
     BgStage_RunUntilCondition(3, QZXLogo_DrawFrame);
 
-    const u8 options = calls.getOptionFlags();
-    calls.setOutputMode(1 - (options & 1));
-    calls.announcerSetEnabled((options & 2) == 0 ? 1 : 0);
-    calls.playSystemSound(QZXLogo::kChime);
+    const u8 options = saveCalls.getOptionFlags();
+    audioCalls.setOutputMode(1 - (options & 1));
+    audioCalls.announcerSetEnabled((options & 2) == 0 ? 1 : 0);
+    audioCalls.playSystemSound(QZXLogo::kChime);
     const OSTime start = port_osGetTime();
     QZXLogo_ScanDovels();
     QZXLogo_HoldForOneSecond(start);

@@ -2,9 +2,12 @@
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
 #include "game/modes/main_menu/main_menu_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -64,23 +67,19 @@ constexpr s32 kItemPickedUp = 7;
 // Bit s: the item is unavailable under status s.
 constexpr u8 kItemDisabledStatuses[MAIN_MENU_ITEMS] = {0x3E, 0x3F, 0x1E, 0x1C, 0x00, 0x18, 0x10, 0x00, 0x18};
 
-const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
-
 s32 DecideStatus(s32 port) {
     if (port < 0) {
         return MAIN_MENU_NO_PORT;
     }
     TobikSave_BuildPortSummary(&sMenu.summary, port);
-    const GameServiceCalls& calls = Calls();
-    if (calls.tobikGetSaveState(port) != 0) {
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    if (linkCalls.tobikGetSaveState(port) != 0) {
         return MAIN_MENU_SAVE_UNUSABLE;
     }
-    if (calls.tobikHasCatalon(port) == 0) {
+    if (linkCalls.tobikHasCatalon(port) == 0) {
         return MAIN_MENU_NO_CATALON;
     }
-    return calls.tobikSavedAtVorplinCenter(port) == 0 ? MAIN_MENU_NOT_AT_CENTER : MAIN_MENU_READY;
+    return linkCalls.tobikSavedAtVorplinCenter(port) == 0 ? MAIN_MENU_NOT_AT_CENTER : MAIN_MENU_READY;
 }
 
 // The remembered item may be closed: by the cartridge's status, or by the region check after the set-up. A must
@@ -92,12 +91,12 @@ void PlaceCursorOnOpenItem(MainMenuItemList* list, s32 wanted) {
 
 // A creature stored from a save of the other region than the cartridge's: item 0 closes and the window says why.
 void CheckRegions(MainMenuScreen* screen, s32 port) {
-    const s32 western = Calls().tobikCartIsWestern(port) != 0 ? 1 : 0;
+    const s32 western = LinkService_Calls()->tobikCartIsWestern(port) != 0 ? 1 : 0;
     for (s32 deck = 0; deck < kConsoleBoxes; deck++) {
         const s32 n = PcBox_ReadDeck(kRegionBox, deck, sMenu.regionBuffer, MAIN_MENU_REGION_CRINS);
         for (s32 i = 0; i < n; i++) {
             const BattleCrin& crin = sMenu.regionBuffer[i];
-            if ((Calls().tobikCrinIsWestern(crin.otId, crin.genes) != 0 ? 1 : 0) != western) {
+            if ((LinkService_Calls()->tobikCrinIsWestern(crin.otId, crin.genes) != 0 ? 1 : 0) != western) {
                 screen->itemList.itemFlags[0] |= MENU_ITEM_DISABLED;
                 PlaceCursorOnOpenItem(&screen->itemList, screen->itemList.menu.cursor);
                 screen->mode = MAIN_MENU_OTHER_REGION;
@@ -133,10 +132,11 @@ void UpdatePrompt(MainMenuScreen* screen) {
     if (!WindowOpen(prompt.window) || Menu_UpdateCursor(&prompt.menu) != 0 || !Cont_Player1Pressed(kA)) {
         return;
     }
-    const GameServiceCalls& calls = Calls();
+    const SaveServiceCalls& saveCalls = *SaveService_Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     switch (prompt.menu.cursor) {
     case 0:
-        calls.playSystemSound(30);
+        audioCalls.playSystemSound(30);
         gSessionContext.sessionFlags |= SESSION_FLAG_CONTINUING;
         CloseWindow(prompt.window);
         screen->nextState = MAIN_MENU_LEAVE;
@@ -144,12 +144,12 @@ void UpdatePrompt(MainMenuScreen* screen) {
         screen->itemList.fadeTimer = kItemFadeOut;
         return;
     case 1:
-        calls.playSystemSound(3);
+        audioCalls.playSystemSound(3);
         break;
     default:
         // Giving the tournament up clears and saves the continue record.
-        calls.playSystemSound(31);
-        calls.resetAndCommitTypedRecord(SAVE_KIND_CONTINUE, 0);
+        audioCalls.playSystemSound(31);
+        saveCalls.resetAndCommitTypedRecord(SAVE_KIND_CONTINUE, 0);
         break;
     }
     gSessionContext.sessionFlags &= static_cast<u8>(~SESSION_FLAG_CONTINUE_LOADED);
@@ -163,14 +163,14 @@ void UpdateGrid(MainMenuScreen* screen) {
         return;
     }
     if (Cont_Player1Pressed(kA) && Menu_IsItemEnabled(list.itemFlags, list.menu.cursor) == 0) {
-        Calls().playSystemSound(8);
+        AudioService_Calls()->playSystemSound(8);
     } else if (Cont_Player1Pressed(kA)) {
-        Calls().playSystemSound(2);
+        AudioService_Calls()->playSystemSound(2);
         MainMenu_InitMessageWindow(&screen->messageWindow, list.menu.cursor);
         screen->nextState = 0;
         screen->state = MAIN_MENU_CONFIRM;
     } else if (Cont_Player1Pressed(kB)) {
-        Calls().playSystemSound(8);
+        AudioService_Calls()->playSystemSound(8);
     }
 }
 
@@ -181,12 +181,12 @@ void UpdateConfirmation(MainMenuScreen* screen) {
     }
     const bool a = Cont_Player1Pressed(kA);
     if (Cont_Player1Pressed(kB) || (a && window.choice.index == 1)) {
-        Calls().playSystemSound(3);
+        AudioService_Calls()->playSystemSound(3);
         CloseWindow(window.window);
         screen->nextState = MAIN_MENU_GRID;
     } else if (a) {
         const s32 item = screen->itemList.menu.cursor;
-        Calls().playSystemSound(item == kItemPickedUp ? 2 : 28);
+        AudioService_Calls()->playSystemSound(item == kItemPickedUp ? 2 : 28);
         screen->result = MainMenu_LoadSelectedFragment(item);
         CloseWindow(window.window);
         screen->nextState = MAIN_MENU_LEAVE;
@@ -208,13 +208,13 @@ s32 MainMenu_ItemDisabled(s32 item, s32 status) {
 }
 
 s32 PcBox_ReadDeck(s32 type, s32 deck, BattleCrin* out, s32 max) {
-    const GameServiceCalls& calls = MainMenuSetup::Calls();
-    DeckHandle* handle = calls.deckOpen(type, 0, deck, 0);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    DeckHandle* handle = linkCalls.deckOpen(type, 0, deck, 0);
     if (handle == nullptr) {
         return 0;
     }
-    const s32 n = calls.deckReadEntries(out, max, handle);
-    calls.deckCloseAndFlush(handle);
+    const s32 n = linkCalls.deckReadEntries(out, max, handle);
+    linkCalls.deckCloseAndFlush(handle);
     return std::clamp(n, 0, max);
 }
 
@@ -231,7 +231,7 @@ void MainMenu_InitItemList(MainMenuItemList* list, s32 cursor, s32 status) {
     }
     const s32 port = MainMenuFragment::sMenu.activePort;
     if ((status == MAIN_MENU_NOT_AT_CENTER || status == MAIN_MENU_NO_CATALON) &&
-        MainMenuSetup::Calls().deckGetCount(MainMenuSetup::kPartyDeck, port, 0) == 0) {
+        LinkService_Calls()->deckGetCount(MainMenuSetup::kPartyDeck, port, 0) == 0) {
         list->itemFlags[5] |= MENU_ITEM_DISABLED;
     }
     MainMenuSetup::PlaceCursorOnOpenItem(list, cursor);
@@ -357,15 +357,16 @@ s32 MainMenu_RunFrame(u8 fadeMode) {
 
 s32 MainMenu_Init(s32 isFirstEntry) {
     sMenu = MainMenuState{};
-    const GameServiceCalls& calls = Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     MainPool_PushState(kTagMenu);
-    calls.fontInit(24, MAIN_POOL_SIDE_LEFT);
+    textCalls.fontInit(24, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(4, kMenuAsset4Start, kMenuAsset4End, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(5, kMenuAsset5Start, kMenuAsset5End, MAIN_POOL_SIDE_LEFT);
     sMenu.screen = MainMenu_LoadTobikSaveSummary();
     if (sMenu.screen == nullptr) {
-        calls.fontFree();
+        textCalls.fontFree();
         MainPool_PopState(kTagMenu);
         return GAME_STATE_RETURN_TO_TITLE;
     }
@@ -378,7 +379,7 @@ s32 MainMenu_Init(s32 isFirstEntry) {
     } else {
         Frames(kReturnFrames, MainMenu_DrawSummaryBarAndBackground);
     }
-    calls.playMusicIfChanged(kMenuMusic);
+    audioCalls.playMusicIfChanged(kMenuMusic);
     const s32 result = BgStage_RunUntilCondition(0, MainMenu_RunFrame);
     gMainMenuLastCursor = sMenu.screen->itemList.menu.cursor + 1;
     if (result == GAME_STATE_MAIN_MENU) {
@@ -387,12 +388,12 @@ s32 MainMenu_Init(s32 isFirstEntry) {
         StageContext_SetClearColor(result == GAME_STATE_BATTLE ? kWhite : kBlack);
         StageFade_Start(kLeaveFadeFrames);
         Frames(kReturnFrames, MainMenu_DrawFrame);
-        calls.stopMusic(kLeaveFadeFrames);
+        audioCalls.stopMusic(kLeaveFadeFrames);
     }
     StageLoader_WaitForRetrace();
     Util_Free(sMenu.screen);
     sMenu.screen = nullptr;
-    calls.fontFree();
+    textCalls.fontFree();
     MainPool_PopState(kTagMenu);
     return result;
 }

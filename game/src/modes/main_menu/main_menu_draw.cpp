@@ -1,6 +1,8 @@
 #include "game/gfx/texture_words.h"
 #include "game/modes/main_menu/main_menu.h"
 #include "game/modes/main_menu/main_menu_state.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/ui_graphics.h"
@@ -174,12 +176,12 @@ void MainMenu_DrawMenuRow(s32 x, s32 y, void* text, s32 /*index*/, s32 flags, vo
     if ((flags & 0x08) != 0) {
         Ui_FillRectHighlighted(x + 3, y + 3, 354, 30, &gMainMenuRowHighlight);
     }
-    const GameServiceCalls& calls = UiKit::Calls();
-    calls.beginText();
-    calls.fontSetActive(16, 0);
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(16, 0);
     Font_SetColorForFlags(flags);
     UiKit::Print(x + 12, y + 6, static_cast<const char*>(text));
-    calls.endText();
+    textCalls.endText();
 }
 
 void MainMenu_DrawContinueTournamentPrompt(MainMenuPromptWindow* prompt) {
@@ -192,13 +194,13 @@ void MainMenu_DrawContinueTournamentPrompt(MainMenuPromptWindow* prompt) {
     Ui_DrawTexturedDivider(f.x, f.y + 141, f.width, &gUiFramePromptDivider);
     FlatFill(f.x + 6, f.y + 148, f.width - 12, 120, gMainMenuColors.promptBody);
     BeginText(16, 0, kWhite);
-    Calls().twoCycleTextOn();
-    Calls().setPrimColor(kPromptHeaderPrim.r, kPromptHeaderPrim.g, kPromptHeaderPrim.b, kPromptHeaderPrim.a);
+    TextService_Calls()->twoCycleTextOn();
+    UiService_Calls()->setPrimColor(kPromptHeaderPrim.r, kPromptHeaderPrim.g, kPromptHeaderPrim.b, kPromptHeaderPrim.a);
     Print(text.x + 12, text.y + 12, MainMenu_Text(MAIN_MENU_TEXT_PROMPT_HEADER));
-    Calls().twoCycleTextOff();
+    TextService_Calls()->twoCycleTextOff();
     EndText();
     BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     Print(text.x + 52, text.y + 48, MainMenu_Text(MAIN_MENU_TEXT_PROMPT_QUESTION));
     EndText();
     Menu_DrawItems(&prompt->menu, f.x + 6, f.y + 154, kRowMask, nullptr);
@@ -211,7 +213,7 @@ void MainMenu_DrawMessageWindow(MainMenuMessageWindow* window) {
     const WindowFrame& f = window->window.frame;
     Ui_DrawTexturedDivider(f.x, f.y + 89, f.width, &gUiFramePromptDivider);
     BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     Print(f.x + 138, f.y + 10, window->text);
     Print(f.x + 188, f.y + 104, window->text2);
     EndText();
@@ -228,7 +230,7 @@ void MainMenu_DrawTextWindow(MainMenuTextWindow* window) {
     }
     const WindowFrame& f = window->window.frame;
     UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     UiKit::Print(f.x + 10, f.y + 10, window->text);
     UiKit::EndText();
 }

@@ -1,9 +1,10 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_rect.h"
 #include "game/gfx/gfx_words.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/order_select/order_select.h"
 #include "game/modes/order_select/order_select_art.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/text/font.h"
 #include "game/ui/ui_graphics.h"
 #include "port/text/unicode_font.h"
@@ -60,10 +61,6 @@ struct DrawInstructionCache {
 };
 DrawInstructionCache sDrawInstructionCache;
 
-const GameServiceCalls& DrawCalls() {
-    return *GameService_Calls();
-}
-
 u16 DrawPortColor(s32 port) {
     return port >= 0 && port < kDrawPorts ? sPortBorderColors[port] : 0;
 }
@@ -80,7 +77,7 @@ void DrawPopupOrigin(const OrderSelectPanel* panel, s32* x, s32* y) {
 
 void DrawText(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
-        DrawCalls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
@@ -97,8 +94,8 @@ void DrawTrainerNameLabel(const OrderSelectPanel* panel) {
     // The roster's name field is 16 bytes: a copy that always ends.
     char name[sizeof panel->roster->trainerName + 1] = {};
     std::memcpy(name, panel->roster->trainerName, sizeof panel->roster->trainerName);
-    DrawCalls().fontSetActive(kDrawFont8, 0);
-    DrawCalls().setEnvColor(255, 255, 255, 255);
+    TextService_Calls()->fontSetActive(kDrawFont8, 0);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     DrawText(x + 9, y + 5, name);
 }
 
@@ -116,17 +113,17 @@ void DrawPartyGrid(OrderSelectPanel* panel) {
                       ORDER_SELECT_ICON_SIZE, icon, ORDER_SELECT_ICON_SIZE);
         }
     }
-    DrawCalls().fontSetActive(kDrawFont4, 0);
+    TextService_Calls()->fontSetActive(kDrawFont4, 0);
     for (s32 i = 0; i < panel->candidateCount; i++) {
         const s32 tx = x + 76 + kDrawColumn * (i % 3);
         const s32 ty = y + 8 + kDrawRow * (i / 3);
         const bool lit = panel->highlightPicks != 0 && BattleMenu_IsSlotAlreadySelected(panel, i);
-        DrawCalls().setEnvColor(255, 255, lit ? 0 : 255, 255);
+        UiService_Calls()->setEnvColor(255, 255, lit ? 0 : 255, 255);
         const BattleCrin& crin = panel->candidates[i];
         char nickname[sizeof crin.nickname + 1] = {};
         std::memcpy(nickname, crin.nickname, sizeof crin.nickname);
         DrawText(tx, ty, nickname);
-        DrawCalls().setEnvColor(255, 255, 255, 255);
+        UiService_Calls()->setEnvColor(255, 255, 255, 255);
         if (gOrderSelectArt.levelFormat != nullptr) {
             char level[32];
             std::snprintf(level, sizeof level, gOrderSelectArt.levelFormat, crin.level);
@@ -160,8 +157,8 @@ void DrawConfirmPrompt(OrderSelectPanel* panel) {
     s32 px = 0;
     s32 py = 0;
     DrawPopupFrame(panel, &px, &py);
-    DrawCalls().fontSetActive(kDrawFont16, 0);
-    DrawCalls().setEnvColor(255, 255, 255, 255);
+    TextService_Calls()->fontSetActive(kDrawFont16, 0);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     if (DrawIsSingle(panel)) {
         Ui_DrawTextureMarker(px + (panel->confirmCursor == 0 ? 38 : 134), py + 48);
         DrawText(px + 31, py + 11, gOrderSelectArt.confirmQuestion);
@@ -178,35 +175,36 @@ void DrawLevelSumNotice(OrderSelectPanel* panel) {
     s32 px = 0;
     s32 py = 0;
     DrawPopupFrame(panel, &px, &py);
-    DrawCalls().fontSetActive(kDrawFont16, 0);
-    DrawCalls().setEnvColor(255, 99, 99, 255);
+    TextService_Calls()->fontSetActive(kDrawFont16, 0);
+    UiService_Calls()->setEnvColor(255, 99, 99, 255);
     const bool single = DrawIsSingle(panel);
     DrawText(px + (single ? 16 : 80), py + (single ? 11 : 20), gOrderSelectArt.levelSumLines[0]);
     DrawText(px + (single ? 16 : 80), py + (single ? 48 : 60), gOrderSelectArt.levelSumLines[1]);
 }
 
 void DrawReady(OrderSelectPanel* panel) {
-    const GameServiceCalls& calls = DrawCalls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     if (DrawIsSingle(panel)) {
         panel->popupEraseFrames = 0;
         s32 px = 0;
         s32 py = 0;
         DrawPopupFrame(panel, &px, &py);
-        calls.fontSetActive(kDrawFont32, -4);
-        calls.twoCycleTextOn();
-        calls.setPrimColor(28, 116, 255, 255);
-        calls.setEnvColor(255, 255, 255, 255);
+        textCalls.fontSetActive(kDrawFont32, -4);
+        textCalls.twoCycleTextOn();
+        uiCalls.setPrimColor(28, 116, 255, 255);
+        uiCalls.setEnvColor(255, 255, 255, 255);
         DrawText(px + 20, py + 25, gOrderSelectArt.readyText);
-        calls.twoCycleTextOff();
+        textCalls.twoCycleTextOff();
         return;
     }
     const s32 t = panel->readyBlinkTimer;
-    calls.fontSetActive(kDrawFont32, 0);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(28, 116, 255, 255);
-    calls.setEnvColor(255, 255, 255, BattleMenu_ReadyBlinkAlpha(t));
+    textCalls.fontSetActive(kDrawFont32, 0);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(28, 116, 255, 255);
+    uiCalls.setEnvColor(255, 255, 255, BattleMenu_ReadyBlinkAlpha(t));
     DrawText(panel->x + 57, panel->y + 37, gOrderSelectArt.tagReadyText);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     panel->readyBlinkTimer = static_cast<s8>(t + 1 >= 61 ? 0 : t + 1);
 }
 
@@ -266,7 +264,7 @@ void DrawRebuildInstructionCache(const u8* text, int language) {
         console[length++] = static_cast<char>(hi);
         console[length++] = static_cast<char>(lo);
     }
-    const char* utf8 = DrawCalls().utf8Of(console);
+    const char* utf8 = TextService_Calls()->utf8Of(console);
     if (utf8 == nullptr) {
         return;
     }
@@ -316,8 +314,8 @@ void DrawTranslatedInstructions(const u8* text, int language) {
         char glyph[5] = {};
         DrawEncodeUtf8(cache.codePoints[(cache.scroll / kDrawGlyph + k) % cache.count], glyph);
         const s32 width = Port_Font_MeasureUtf8(glyph);
-        DrawCalls().printUtf8(kDrawTextX + (kDrawGlyph - width) / 2,
-                              kDrawTextTop + kDrawGlyph * k - cache.scroll % kDrawGlyph, glyph);
+        TextService_Calls()->printUtf8(kDrawTextX + (kDrawGlyph - width) / 2,
+                                       kDrawTextTop + kDrawGlyph * k - cache.scroll % kDrawGlyph, glyph);
     }
 }
 
@@ -332,7 +330,7 @@ void DrawOriginalInstructions(const u8* text) {
         const s32 index = (s / kDrawGlyph + k) % ORDER_SELECT_INSTRUCTION_CHARS;
         if (index < length) {
             const s32 code = text[2 * index] << 8 | text[2 * index + 1];
-            DrawCalls().drawChar(kDrawTextX, kDrawTextTop - s % kDrawGlyph + kDrawGlyph * k, code);
+            TextService_Calls()->drawChar(kDrawTextX, kDrawTextTop - s % kDrawGlyph + kDrawGlyph * k, code);
         }
     }
 }
@@ -358,8 +356,8 @@ void BattleMenu_DrawBottomActionButtons(void) {
     Gfx_DrawPatternRows(0, 480, kDrawBgR, kDrawBgG, kDrawBgB);
     DrawImage(113, 424, 32, 24, gOrderSelectArt.hintButtons[0], 32);
     DrawImage(354, 424, 32, 24, gOrderSelectArt.hintButtons[1], 32);
-    DrawCalls().fontSetActive(kDrawFont8, 0);
-    DrawCalls().setEnvColor(255, 255, 255, 255);
+    TextService_Calls()->fontSetActive(kDrawFont8, 0);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     DrawText(90, 426, gOrderSelectArt.hintLabels[0]);
     DrawText(329, 426, gOrderSelectArt.hintLabels[1]);
     DrawText(145, 424, gOrderSelectArt.hintCaptions[0]);
@@ -456,12 +454,12 @@ void BattleMenu_DrawScrollingInstructionPanel(void) {
     Gfx_Append(&gDisplayListHead, GfxWords::kPipeSync, 0);
     Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(kDrawTextX, kDrawTextTop),
                GfxWords::Corner(kDrawTextRight, kDrawTextBottom));
-    DrawCalls().fontSetActive(kDrawFont16, 0);
-    DrawCalls().setEnvColor(165, 222, 140, 255);
+    TextService_Calls()->fontSetActive(kDrawFont16, 0);
+    UiService_Calls()->setEnvColor(165, 222, 140, 255);
     const s32 rules = sOrderSession != nullptr ? sOrderSession->ruleCategory : 0;
     const u8* text = sInstructionTexts[rules == 0 ? 1 : 0];
     if (text != nullptr) {
-        const int language = DrawCalls().textLanguage();
+        const int language = TextService_Calls()->textLanguage();
         if (language == 0) {
             DrawOriginalInstructions(text);
         } else {

@@ -1,5 +1,5 @@
-#include "game/modes/game_service_calls.h"
 #include "game/modes/order_select/order_select.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/records/tobik_data.h"
 
 #include <cstring>
@@ -50,7 +50,7 @@ constexpr OrderPickButton kOrderPickButtons[] = {{B_BUTTON, 0}, {L_CBUTTONS, 1},
 Controller sOrderNoController = {};
 
 void OrderSound(s32 id) {
-    GameService_Calls()->playSystemSound(id);
+    AudioService_Calls()->playSystemSound(id);
 }
 
 s32 OrderRuleCategory() {

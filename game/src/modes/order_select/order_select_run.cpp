@@ -1,8 +1,9 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/input.h"
 #include "game/models/model_loader.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/order_select/order_select.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
 #include "game/runtime/memory/memory_main.h"
@@ -86,9 +87,9 @@ s32 BattleMenu_UpdateOrderSelect(u8 fadeMode) {
     }
     s32 result = 0;
     if (done == sOrderPanelCount) {
-        const GameServiceCalls& calls = *GameService_Calls();
-        calls.stopMusic(kOrderMusicFade);
-        calls.playSoundCommand(kOrderReadyCommand, 0, 0);
+        const AudioServiceCalls& audioCalls = *AudioService_Calls();
+        audioCalls.stopMusic(kOrderMusicFade);
+        audioCalls.playSoundCommand(kOrderReadyCommand, 0, 0);
         result = 1;
     }
     if (sOrderRedrawFrames > 0) {
@@ -103,7 +104,8 @@ s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t session) {
         SPDLOG_ERROR("[order select] called without a session; the battle keeps the rosters as they are");
         return 0;
     }
-    const GameServiceCalls& calls = *GameService_Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     OrderSelect::Reset();
     MainPool_PushState(kOrderPoolTag);
     Gfx_InitDisplayListBuffers(kOrderArenaUnits, MAIN_POOL_SIDE_LEFT);
@@ -111,18 +113,18 @@ s32 BattleMenu_RunOrderSelectScreen(s32 /*arg*/, intptr_t session) {
     ModelLoadContext* loader = VorpIcon_AllocFramebuffers(1);
     sOrderIconRenderer =
         VorpIcon_CreateRenderList(loader, ORDER_SELECT_ICON_SLOTS, ORDER_SELECT_ICON_SIZE, ORDER_SELECT_ICON_SIZE);
-    calls.fontInit(kOrderFontBits, MAIN_POOL_SIDE_LEFT);
+    textCalls.fontInit(kOrderFontBits, MAIN_POOL_SIDE_LEFT);
     VorpIcon_OpenModelArchives();
     Fragment_Load(kOrderCompanionSlot, kOrderCompanionStart, kOrderCompanionEnd);
     OrderLoadAssets();
     BattleMenu_InitOrderSelectPanels(context);
-    calls.playMusicIfChanged(kOrderMusic);
+    audioCalls.playMusicIfChanged(kOrderMusic);
     StageContext_Activate(orderStage);
     BgStage_WaitForCondition(BattleMenu_UpdateOrderSelect, kOrderFadeFrames, kOrderFadeFrames);
     StageContext_Deactivate();
     BattleMenu_CommitOrderSelection();
     sOrderIconRenderer = nullptr;
-    calls.fontFree();
+    textCalls.fontFree();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kOrderPoolTag);
     return 0;

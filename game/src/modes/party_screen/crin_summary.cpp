@@ -1,7 +1,8 @@
 #include "game/modes/party_screen/crin_summary.h"
 
 #include "game/input/controller.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/records/battle_data.h"
@@ -28,10 +29,6 @@ constexpr s32 kSoundConfirm = 2;
 constexpr s32 kSoundRefused = 8;
 // C-up, C-right, C-down, C-left choose slots 0 to 3.
 constexpr u16 kSlotButtons[CRIN_SUMMARY_MOVE_SLOTS] = {0x0008, 0x0001, 0x0004, 0x0002};
-
-const GameServiceCalls& SummaryCalls() {
-    return *GameService_Calls();
-}
 
 // The backdrop archive's file table follows its header.
 const BinArchiveFile* SummaryArchiveEntry(BinArchive* archive, s32 n) {
@@ -178,8 +175,9 @@ void CrinSummary_DrawPage(CrinSummaryWindow* window, s32 page) {
 
 s32 CrinSummary_UpdateMoveCursor(CrinSummaryWindow* window) {
     using namespace CrinSummary;
-    const GameServiceCalls& calls = SummaryCalls();
-    if (calls.tobikGetPresentPortMask() == 0 || gPlayer1Controller == nullptr) {
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    if (linkCalls.tobikGetPresentPortMask() == 0 || gPlayer1Controller == nullptr) {
         return 0;
     }
     const u16 pressed = gPlayer1Controller->buttonPressed;
@@ -191,10 +189,10 @@ s32 CrinSummary_UpdateMoveCursor(CrinSummaryWindow* window) {
         return 0;
     }
     if (window->crin == nullptr || BattleCrin_GetMoveIndexChecked(window->crin, slot) == -1) {
-        calls.playSystemSound(kSoundRefused);
+        audioCalls.playSystemSound(kSoundRefused);
         return 1;
     }
-    calls.playSystemSound(kSoundConfirm);
+    audioCalls.playSystemSound(kSoundConfirm);
     window->moveSlot = slot;
     if (window->window.state > WINDOW_OPENING) {
         window->window.animTimer = 4;

@@ -1,6 +1,7 @@
 #include "game/modes/party_screen/crin_summary.h"
 
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/records/battle_data.h"
@@ -63,12 +64,13 @@ void Pair(s32 font, s32 x, s32 y, s32 current, s32 maximum, const Color_RGBA8& c
 void Nickname(s32 x, s32 y, const BattleCrin& crin) {
     char nickname[sizeof crin.nickname + 1] = {};
     std::memcpy(nickname, crin.nickname, sizeof crin.nickname);
-    const GameServiceCalls& calls = *GameService_Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kFont24, 0, kWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
     UiKit::Print(x, y, nickname);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
 }
 
@@ -99,16 +101,16 @@ void MoveName(s32 x, s32 y, const CrinSummaryMoveSlot& slot, s32 move) {
     const FreeBattleMoveRecord* text = MoveText(move);
     const char* name = move >= kFirstUnknownMove ? art.unknownMoveName : (text != nullptr ? text->name : nullptr);
     const Color_RGBA8 colour = move >= kFirstUnknownMove ? Normal() : MoveColour(text);
-    const GameServiceCalls& calls = *GameService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kFont20, 0, colour);
     s32 start = x + slot.nameX;
     if (slot.nameRightAligned != 0) {
         const s32 right = x + slot.nameX + 140;
         const s32 bytes = name != nullptr ? static_cast<s32>(std::strlen(name)) : 0;
         start = right - 5 * ((2 * bytes) & ~3);
-        calls.fitNextText(x + slot.cellX + 8, right, 2);
+        textCalls.fitNextText(x + slot.cellX + 8, right, 2);
     } else {
-        calls.fitNextText(start, x + slot.cellX + 200, 0);
+        textCalls.fitNextText(start, x + slot.cellX + 200, 0);
     }
     UiKit::Print(start, y + slot.nameY, name);
     UiKit::EndText();
@@ -200,12 +202,13 @@ void CrinSummary_DrawMovesHeader(s32 x, s32 y, BattleCrin* crin) {
     } else {
         PrintBuffer_CopyText(name, sizeof name, art.unknownSpeciesName != nullptr ? art.unknownSpeciesName : "");
     }
-    const GameServiceCalls& calls = *GameService_Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kFont24, 0, kWhite);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(kNamePrim.r, kNamePrim.g, kNamePrim.b, kNamePrim.a);
     UiKit::Print(x + 37, y + 30, name);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     UiKit::EndText();
     Number(kFont20, x + 9, y + 6, kMovesNumberFormat, crin->species.id);
     Number(kFont20, x + 201, y + 33, kMovesLevelFormat, crin->level);
@@ -287,9 +290,9 @@ void CrinSummary_DrawMoveInfo(s32 x, s32 y, BattleCrin* crin, s32 slot) {
     if (type != nullptr) {
         Text(kFont16, x + 73, y + 4, type->name, type->color);
     }
-    const GameServiceCalls& calls = *GameService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     UiKit::BeginText(kFont16, 0, Normal());
-    calls.fontSetLineHeight(20);
+    textCalls.fontSetLineHeight(20);
     char label[CRIN_SUMMARY_LABEL_BYTES];
     if (data.power < 2) {
         UiKit::Print(x + 233, y + 4, art.noPowerText);
@@ -300,9 +303,9 @@ void CrinSummary_DrawMoveInfo(s32 x, s32 y, BattleCrin* crin, s32 slot) {
     PrintBuffer_FormatNumber(label, sizeof label, art.accuracyFormat != nullptr ? art.accuracyFormat : "%d",
                              CrinSummary_AccuracyPercent(data.accuracy));
     UiKit::Print(x + 105, y + 23, label);
-    calls.fontSetLineHeight(24);
+    textCalls.fontSetLineHeight(24);
     if (text != nullptr) {
-        calls.fitNextText(x + 9, x + 282, 0);
+        textCalls.fitNextText(x + 9, x + 282, 0);
         UiKit::Print(x + 9, y + 58, text->description);
     }
     UiKit::EndText();

@@ -4,8 +4,11 @@
 #include "game/input/controller.h"
 #include "game/input/input.h"
 #include "game/models/model_loader.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -52,10 +55,6 @@ struct PartyFragmentState {
     s32 fadeOut = 0;
 };
 PartyFragmentState sParty;
-
-const GameServiceCalls& PartyCalls() {
-    return *GameService_Calls();
-}
 
 const TobikSaveSummary* PartySummary() {
     return sParty.summaryPort != -1 ? &sParty.portSummary : nullptr;
@@ -129,15 +128,15 @@ void UpdateList(PartyScreen* screen) {
         BattleCrin* crin = CrinAt(screen, list.menu.cursor);
         if (crin == nullptr) {
             // An empty party has no creature to act on.
-            PartyCalls().playSystemSound(kSoundRefused);
+            AudioService_Calls()->playSystemSound(kSoundRefused);
             return;
         }
-        PartyCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         PartyScreen_InitActionMenu(&screen->actionMenu, kMenuX, kMenuY, crin);
         screen->state = PARTY_STATE_ACTION_MENU;
         screen->activeWindow = &screen->actionMenu.window;
     } else if (direction < 0) {
-        PartyCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         if (screen->dirty != 0) {
             OpenSavePrompt(screen, kListPromptX);
             screen->state = PARTY_STATE_SAVE_PROMPT;
@@ -152,7 +151,7 @@ void UpdateActionMenu(PartyScreen* screen) {
     const s32 cursor = screen->listWindow.menu.cursor;
     switch (PartyScreen_UpdateActionMenu(&screen->actionMenu)) {
     case 1: {
-        PartyCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         PartyScreen_CloseWindow(screen, PARTY_STATE_SUMMARY_STATS, &screen->summaryWindow.window);
         screen->summaryWindow.moveSlot = 0;
         screen->listWindow.window.animTimer = WINDOW_CLOSE_TIMER;
@@ -160,13 +159,13 @@ void UpdateActionMenu(PartyScreen* screen) {
         break;
     }
     case 2:
-        PartyCalls().playSystemSound(kSoundConfirm);
+        AudioService_Calls()->playSystemSound(kSoundConfirm);
         PartyScreen_CloseWindow(screen, PARTY_STATE_SWAP, &screen->listWindow.window);
         screen->listWindow.itemFlags[cursor] |= PARTY_ROW_SWAP_SOURCE;
         screen->swapIndex = cursor;
         break;
     case 3:
-        PartyCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         if (screen->dirty != 0) {
             OpenSavePrompt(screen, kQuitPromptX);
             PartyScreen_CloseWindow(screen, PARTY_STATE_SAVE_PROMPT, &screen->savePrompt.window);
@@ -176,7 +175,7 @@ void UpdateActionMenu(PartyScreen* screen) {
         }
         break;
     case -1:
-        PartyCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         PartyScreen_CloseWindow(screen, PARTY_STATE_LIST, &screen->listWindow.window);
         break;
     default:
@@ -192,7 +191,7 @@ void UpdateSwap(PartyScreen* screen) {
     }
     const s32 direction = Ui_GetSelectionDirection(gPlayer1Controller);
     if (direction > 0) {
-        PartyCalls().playSystemSound(kSoundSwap);
+        AudioService_Calls()->playSystemSound(kSoundSwap);
         const s32 from = screen->swapIndex;
         const s32 to = list.menu.cursor;
         if (CrinAt(screen, from) != nullptr && CrinAt(screen, to) != nullptr) {
@@ -204,7 +203,7 @@ void UpdateSwap(PartyScreen* screen) {
         screen->dirty = 1;
         BackToList(screen);
     } else if (direction < 0) {
-        PartyCalls().playSystemSound(kSoundCancel);
+        AudioService_Calls()->playSystemSound(kSoundCancel);
         BackToList(screen);
     }
 }
@@ -225,12 +224,12 @@ void UpdateSummary(PartyScreen* screen) {
     }
     const bool statsPage = screen->state == PARTY_STATE_SUMMARY_STATS;
     if ((direction > 0) == statsPage) {
-        PartyCalls().playSystemSound(direction > 0 ? kSoundConfirm : kSoundCancel);
+        AudioService_Calls()->playSystemSound(direction > 0 ? kSoundConfirm : kSoundCancel);
         screen->state = statsPage ? PARTY_STATE_SUMMARY_MOVES : PARTY_STATE_SUMMARY_STATS;
         RedrawWindow(&summary.window);
         return;
     }
-    PartyCalls().playSystemSound(direction > 0 ? kSoundConfirm : kSoundCancel);
+    AudioService_Calls()->playSystemSound(direction > 0 ? kSoundConfirm : kSoundCancel);
     ReopenListFrom(screen);
 }
 
@@ -290,7 +289,7 @@ void PartyScreen_DrawIcon(s32 x, s32 y, s32 slot) {
     VorpIconRenderer* icons = PartyScreenFragment::sParty.iconList;
     u8* image = icons != nullptr ? VorpIcon_GetImage(icons, slot) : nullptr;
     if (image != nullptr) {
-        PartyScreenFragment::PartyCalls().drawTextureRgba16(x, y, 40, 40, image, 40, UiKit::kCopyMode);
+        UiService_Calls()->drawTextureRgba16(x, y, 40, 40, image, 40, UiKit::kCopyMode);
     }
 }
 
@@ -300,16 +299,16 @@ void PartyScreen_ReadParty(ByteMatrix* table) {
     if (sParty.tobikPort == -1) {
         return;
     }
-    const GameServiceCalls& calls = PartyCalls();
-    DeckHandle* deck = calls.deckOpen(DECK_TOBIK_PARTY, sParty.tobikPort, 0, DECK_MODE_READ);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    DeckHandle* deck = linkCalls.deckOpen(DECK_TOBIK_PARTY, sParty.tobikPort, 0, DECK_MODE_READ);
     if (deck == nullptr) {
         SPDLOG_ERROR("party screen: the party of port {} could not be opened; an empty list is shown",
                      sParty.tobikPort);
         return;
     }
-    const s32 read = calls.deckReadEntries(table->rows, PARTY_SCREEN_CRINS, deck);
+    const s32 read = linkCalls.deckReadEntries(table->rows, PARTY_SCREEN_CRINS, deck);
     table->count = std::clamp(read, 0, PARTY_SCREEN_CRINS);
-    calls.deckCloseAndFlush(deck);
+    linkCalls.deckCloseAndFlush(deck);
 }
 
 void PartyScreen_SetupList(PartyScreen* screen) {
@@ -350,9 +349,9 @@ s32 PartyScreen_WriteParty(ByteMatrix* list, PartyScreen* screen) {
     if (port == -1) {
         return 0;
     }
-    const GameServiceCalls& calls = PartyCalls();
-    calls.tobikValidateBeforeWrite(port);
-    DeckHandle* deck = calls.deckOpen(DECK_TOBIK_PARTY, port, 0, DECK_MODE_REWRITE);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    linkCalls.tobikValidateBeforeWrite(port);
+    DeckHandle* deck = linkCalls.deckOpen(DECK_TOBIK_PARTY, port, 0, DECK_MODE_REWRITE);
     if (deck == nullptr) {
         SPDLOG_ERROR("party screen: the party of port {} could not be opened for writing; the cartridge keeps its "
                      "order",
@@ -361,10 +360,10 @@ s32 PartyScreen_WriteParty(ByteMatrix* list, PartyScreen* screen) {
     }
     auto* const* order = reinterpret_cast<BattleCrin* const*>(list->rows);
     for (s32 i = 0; i < list->count; i++) {
-        calls.deckWriteEntries(order[i], 1, deck);
+        linkCalls.deckWriteEntries(order[i], 1, deck);
     }
-    calls.deckCloseAndFlush(deck);
-    if (calls.tobikRebuildAndWriteSave(port) == 0) {
+    linkCalls.deckCloseAndFlush(deck);
+    if (linkCalls.tobikRebuildAndWriteSave(port) == 0) {
         const s32 written = TobikSave_RunReportErrorLoop(port);
         PartyScreen_Draw(screen);
         BgStage_AdvanceFrame();
@@ -373,7 +372,7 @@ s32 PartyScreen_WriteParty(ByteMatrix* list, PartyScreen* screen) {
             return 0;
         }
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return 1;
 }
 
@@ -471,7 +470,7 @@ s32 PartyScreen_Init(s32 /*mode*/, intptr_t /*context*/) {
     using namespace PartyScreenFragment;
     Reset();
     MainPool_PushState(kTagView);
-    PartyCalls().fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kFontSizes, MAIN_POOL_SIDE_LEFT);
     CreateRenderers();
     PartyScreen_Load();
     StageLoader_UpdateSegments();
@@ -479,7 +478,7 @@ s32 PartyScreen_Init(s32 /*mode*/, intptr_t /*context*/) {
     BgStage_RunUntilCondition(0, PartyScreen_RunFrame);
     BgStage_RunUntilCondition(PARTY_SCREEN_FADE_FRAMES, PartyScreen_FadeFrame);
     StageLoader_WaitForRetrace();
-    PartyCalls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kTagView);
     CrinSummary::Reset();
     sParty.iconList = nullptr;

@@ -1,5 +1,5 @@
-#include "game/modes/game_service_calls.h"
 #include "game/modes/party_screen/party_screen.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
@@ -202,7 +202,7 @@ s32 PartyScreen_UpdateActionMenu(PartyActionMenuWindow* window) {
         return 0;
     }
     if ((window->itemFlags[window->menu.cursor] & MENU_ITEM_DISABLED) != 0) {
-        GameService_Calls()->playSystemSound(kSoundRefused);
+        AudioService_Calls()->playSystemSound(kSoundRefused);
         return 0;
     }
     return window->menu.cursor + 1;

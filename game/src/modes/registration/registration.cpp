@@ -1,4 +1,7 @@
 #include "game/modes/registration/registration.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -53,10 +56,6 @@ struct RegOverlayState {
     s32 rowWidth = kRegMenuWidth - 12; // the row callback's width argument
 };
 RegOverlayState sReg;
-
-const GameServiceCalls& RegCalls() {
-    return *GameService_Calls();
-}
 
 const TobikSaveSummary* RegSummary() {
     return sReg.activePort != -1 ? &sReg.summary : nullptr;
@@ -179,7 +178,8 @@ void Registration_InitMainMenu(MenuWindow* menu, s32 x, s32 y, s32 width, s32 he
     menu->descriptions = descriptions;
     menu->descriptionLines = descriptionLines;
     const s32 free = Registration_FindFreeSlot();
-    const s32 count = sReg.activePort != -1 ? RegCalls().deckGetCount(DECK_TOBIK_PARTY, sReg.activePort, 0) : 0;
+    const s32 count =
+        sReg.activePort != -1 ? LinkService_Calls()->deckGetCount(DECK_TOBIK_PARTY, sReg.activePort, 0) : 0;
     if (count <= 0 || free == -1) {
         menu->itemFlags[0] |= UI_ITEM_DISABLED;
     }
@@ -206,7 +206,7 @@ void Registration_DrawMainMenu(MenuWindow* menu, s32 flags) {
     if (menu->descriptions != nullptr && cursor >= 0 && cursor < menu->menu.items->count &&
         menu->descriptions[cursor] != nullptr) {
         UiKit::BeginText(kRegFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        RegCalls().fontSetLineHeight(kRegLineHeight);
+        TextService_Calls()->fontSetLineHeight(kRegLineHeight);
         UiKit::Print(f.x + 14, f.y + h + 24, menu->descriptions[cursor]);
         UiKit::EndText();
     }
@@ -223,14 +223,14 @@ s32 Registration_UpdateMainMenu(MenuWindow* menu) {
     if (Cont_Player1Pressed(kRegA)) {
         const s32 cursor = menu->menu.cursor;
         if ((menu->itemFlags[cursor] & UI_ITEM_DISABLED) != 0) {
-            RegCalls().playSystemSound(FreeBattleText::kSoundRefused);
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundRefused);
             return 0;
         }
-        RegCalls().playSystemSound(FreeBattleText::kSoundConfirm);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
         return cursor + 1;
     }
     if (Cont_Player1Pressed(kRegB)) {
-        RegCalls().playSystemSound(FreeBattleText::kSoundCancel);
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
         return -1;
     }
     return 0;
@@ -308,7 +308,7 @@ void Registration_DrawMessageWindow(RegistrationMessageWindow* message) {
     }
     const WindowFrame& f = message->window.frame;
     UiKit::BeginText(kRegFont20, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    RegCalls().fontSetLineHeight(kRegLineHeight);
+    TextService_Calls()->fontSetLineHeight(kRegLineHeight);
     UiKit::Print(f.x + 14, f.y + 14, message->text);
     UiKit::EndText();
 }
@@ -428,7 +428,7 @@ s32 Registration_Init(s32 /*unused0*/, intptr_t /*unused1*/) {
     using namespace RegistrationFragment;
     Reset();
     MainPool_PushState(kRegTagScreen);
-    RegCalls().fontInit(kRegFontSizes, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kRegFontSizes, MAIN_POOL_SIDE_LEFT);
     sReg.iconLoader = VorpIcon_AllocFramebuffers(1);
     sReg.icons = VorpIcon_CreateRenderList(sReg.iconLoader, kRegIconSlots, kRegIconSize, kRegIconSize);
     VorpIcon_OpenModelArchives();
@@ -445,7 +445,7 @@ s32 Registration_Init(s32 /*unused0*/, intptr_t /*unused1*/) {
     }
     sReg.icons = nullptr;
     sReg.iconLoader = nullptr;
-    RegCalls().fontFree();
+    TextService_Calls()->fontFree();
     MainPool_PopState(kRegTagScreen);
     Fragment_QueueCall(kOverlayMainMenu.slot, reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romStart)),
                        reinterpret_cast<u8*>(static_cast<uintptr_t>(kOverlayMainMenu.romEnd)), 0, 0);

@@ -1,4 +1,5 @@
 #include "game/modes/registration/registration.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/modes/free_battle/setup_draw_kit.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -96,7 +97,7 @@ void Registration_DrawTrainerPanel(s32 x, s32 y, s32 textFlags, const Registered
             Text(kRegDrawFont20, x + 27, y + 26, Formatted(number, gRegistrationData.numberFormat, t.index + 1),
                  gUiTextColors[UI_TEXT_NORMAL]);
         } else if (t.source == TEAM_SOURCE_CARTRIDGE) {
-            TobikSave_DrawCartridgeIcon(x + 5, y + 4, t.port, UiKit::Calls().tobikGetPortGame(t.port));
+            TobikSave_DrawCartridgeIcon(x + 5, y + 4, t.port, LinkService_Calls()->tobikGetPortGame(t.port));
         }
     }
     if (gRegistrationData.nameLabel != nullptr && gRegistrationData.nameLabel[0] != '\0') {

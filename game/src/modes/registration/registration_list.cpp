@@ -1,4 +1,5 @@
 #include "game/modes/registration/registration.h"
+#include "game/modes/services/audio_calls.h"
 
 #include "game/input/controller.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -23,10 +24,6 @@ constexpr u16 kRegListB = 0x4000;
 constexpr s32 kRegSoundRegistered = 30;
 constexpr s32 kRegSoundDeleted = 31;
 
-const GameServiceCalls& RegListCalls() {
-    return *GameService_Calls();
-}
-
 // The scroll list reads rows of pointers: its table follows the pointer list's count.
 void RegListSyncRows(RegistrationTeamList* list) {
     list->rows.count = list->teams != nullptr ? list->teams->count : 0;
@@ -43,7 +40,7 @@ RegisteredTeam* RegListCursorTeam(RegistrationTeamList* list) {
 // The move-144 sound at every frame of the morph that starts a step (0, 15, 30, ...).
 void RegListMorphSound(const RegistrationTimer& timer) {
     if (timer.frame % timer.framesPerStep == 0) {
-        RegListCalls().playMoveSound(REGISTRATION_MORPH_MOVE, 1, 0);
+        AudioService_Calls()->playMoveSound(REGISTRATION_MORPH_MOVE, 1, 0);
     }
 }
 
@@ -160,7 +157,7 @@ void Registration_DrawTeamList(RegistrationTeamList* list) {
 }
 
 s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
-    const GameServiceCalls& calls = RegListCalls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     const WindowFrame& f = list->window.frame;
     RegListSyncRows(list);
     switch (list->state) {
@@ -171,7 +168,7 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
             return 0;
         }
         if (Cont_Player1Pressed(kRegListB)) {
-            calls.playSystemSound(FreeBattleText::kSoundCancel);
+            audioCalls.playSystemSound(FreeBattleText::kSoundCancel);
             if (list->state == REGISTRATION_LIST_DELETE) {
                 Registration_WriteAllTeams(list->teams);
             }
@@ -181,10 +178,10 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
             RegisteredTeam* team = RegListCursorTeam(list);
             // An empty list has nothing under the cursor to register or delete.
             if (team == nullptr) {
-                calls.playSystemSound(FreeBattleText::kSoundRefused);
+                audioCalls.playSystemSound(FreeBattleText::kSoundRefused);
                 return 0;
             }
-            calls.playSystemSound(FreeBattleText::kSoundConfirm);
+            audioCalls.playSystemSound(FreeBattleText::kSoundConfirm);
             Registration_CopyTeam(&list->selectedTeam, team);
             if (list->state == REGISTRATION_LIST_REGISTER) {
                 list->selectedTeam.team.source = TEAM_SOURCE_REGISTERED;
@@ -208,16 +205,16 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
             // leave a record present); nothing is overwritten.
             if (free < 0) {
                 SPDLOG_WARN("registration: no free team record left; nothing registered");
-                calls.playSystemSound(FreeBattleText::kSoundRefused);
+                audioCalls.playSystemSound(FreeBattleText::kSoundRefused);
                 list->state = REGISTRATION_LIST_REGISTER;
                 return 0;
             }
-            calls.playSystemSound(FreeBattleText::kSoundConfirm);
+            audioCalls.playSystemSound(FreeBattleText::kSoundConfirm);
             Registration_WriteTeam(RegListCursorTeam(list), free);
             Registration_InitTimer(&list->timer, Registration_TeamCount(&list->selectedTeam));
             list->state = REGISTRATION_LIST_REGISTERING;
         } else if (answer < 0) {
-            calls.playSystemSound(FreeBattleText::kSoundCancel);
+            audioCalls.playSystemSound(FreeBattleText::kSoundCancel);
             list->state = REGISTRATION_LIST_REGISTER;
         }
         return 0;
@@ -225,7 +222,7 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
     case REGISTRATION_LIST_REGISTERING:
         RegListMorphSound(list->timer);
         if (Registration_StepTimer(&list->timer) != 0) {
-            calls.playSystemSound(kRegSoundRegistered);
+            audioCalls.playSystemSound(kRegSoundRegistered);
             Registration_InitMessageWindow(&list->messageWindow, f.x + 88, f.y + 120, gRegistrationData.registeredText);
             list->state = REGISTRATION_LIST_REGISTERED;
         }
@@ -233,11 +230,11 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
     case REGISTRATION_LIST_DELETE_CONFIRM: {
         const s32 answer = Registration_UpdateConfirmWindow(&list->confirmWindow);
         if (answer > 0) {
-            calls.playSystemSound(FreeBattleText::kSoundConfirm);
+            audioCalls.playSystemSound(FreeBattleText::kSoundConfirm);
             Registration_InitTimerFull(&list->timer, Registration_TeamCount(&list->selectedTeam));
             list->state = REGISTRATION_LIST_DELETING;
         } else if (answer < 0) {
-            calls.playSystemSound(FreeBattleText::kSoundCancel);
+            audioCalls.playSystemSound(FreeBattleText::kSoundCancel);
             list->state = REGISTRATION_LIST_DELETE;
         }
         return 0;
@@ -245,7 +242,7 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
     case REGISTRATION_LIST_DELETING:
         RegListMorphSound(list->timer);
         if (Registration_StepTimerDown(&list->timer) != 0) {
-            calls.playSystemSound(kRegSoundDeleted);
+            audioCalls.playSystemSound(kRegSoundDeleted);
             PointerList_Remove(list->teams, list->list.cursor);
             Registration_WriteAllTeams(list->teams);
             RegListSyncRows(list);
@@ -256,7 +253,7 @@ s32 Registration_UpdateTeamList(RegistrationTeamList* list) {
     case REGISTRATION_LIST_REGISTERED:
     case REGISTRATION_LIST_DELETED:
         if (Registration_UpdateMessageWindow(&list->messageWindow) != 0) {
-            calls.playSystemSound(FreeBattleText::kSoundConfirm);
+            audioCalls.playSystemSound(FreeBattleText::kSoundConfirm);
             return -1;
         }
         return 0;

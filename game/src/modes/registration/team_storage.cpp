@@ -1,4 +1,6 @@
 #include "game/modes/registration/team_storage.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 
 #include "game/handheld/link/decks.h"
 #include "game/modes/free_battle/free_battle_text.h"
@@ -9,10 +11,6 @@
 #include <cstring>
 
 namespace {
-
-const GameServiceCalls& RegStorageCalls() {
-    return *GameService_Calls();
-}
 
 RegisteredTeam* RegStorageRow(ByteMatrix* table, s32 i) {
     return reinterpret_cast<RegisteredTeam*>(table->rows + static_cast<size_t>(i) * sizeof(RegisteredTeam));
@@ -36,7 +34,7 @@ extern "C" {
 
 s32 Registration_FindFreeSlot(void) {
     for (s32 i = 0; i < REGISTRATION_TEAM_RECORDS; i++) {
-        if (RegStorageCalls().deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0) {
+        if (LinkService_Calls()->deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0) {
             return i;
         }
     }
@@ -49,7 +47,7 @@ void Registration_ReadTeam(s32 deck, s32 brel, s32 slot, ByteMatrix* crins) {
         SPDLOG_ERROR("registration: a team table of {}-byte rows cannot hold creatures", crins->rowSize);
         return;
     }
-    DeckHandle* handle = RegStorageCalls().deckOpen(deck, brel, slot, DECK_MODE_READ);
+    DeckHandle* handle = LinkService_Calls()->deckOpen(deck, brel, slot, DECK_MODE_READ);
     // No handle when the link is short of memory: an empty team.
     if (handle == nullptr) {
         return;
@@ -58,31 +56,31 @@ void Registration_ReadTeam(s32 deck, s32 brel, s32 slot, ByteMatrix* crins) {
     for (s32 i = 0; i < rows; i++) {
         auto* row = reinterpret_cast<TeamCrinSlot*>(crins->rows + static_cast<size_t>(i) * crins->rowSize);
         row->flags = 0;
-        if (RegStorageCalls().deckReadEntries(&row->crin, 1, handle) <= 0) {
+        if (LinkService_Calls()->deckReadEntries(&row->crin, 1, handle) <= 0) {
             break;
         }
         crins->count = i + 1;
     }
-    RegStorageCalls().deckCloseAndFlush(handle);
+    LinkService_Calls()->deckCloseAndFlush(handle);
 }
 
 void Registration_WriteTeam(const RegisteredTeam* team, s32 slot) {
     // The name goes where the save's name reader finds it again; the trainer id keeps its low 16 bits.
-    DeckHandle* handle =
-        RegStorageCalls().deckOpenAndSetName(DECK_CONSOLE_TEAM, 0, slot, reinterpret_cast<const u8*>(team->team.name),
-                                             nullptr, team->team.trainerId & 0xFFFF);
+    DeckHandle* handle = LinkService_Calls()->deckOpenAndSetName(DECK_CONSOLE_TEAM, 0, slot,
+                                                                 reinterpret_cast<const u8*>(team->team.name), nullptr,
+                                                                 team->team.trainerId & 0xFFFF);
     if (handle == nullptr) {
         SPDLOG_ERROR("registration: team record {} could not be opened for writing", slot);
         return;
     }
     const s32 count = Registration_TeamCount(team);
     for (s32 i = 0; i < count; i++) {
-        if (RegStorageCalls().deckWriteEntries(&team->team.slots[i].crin, 1, handle) <= 0) {
+        if (LinkService_Calls()->deckWriteEntries(&team->team.slots[i].crin, 1, handle) <= 0) {
             SPDLOG_WARN("registration: team record {} keeps {} of {} creatures", slot, i, count);
             break;
         }
     }
-    RegStorageCalls().deckCloseAndFlush(handle);
+    LinkService_Calls()->deckCloseAndFlush(handle);
 }
 
 void Registration_WriteAllTeams(const PointerList* teams) {
@@ -92,18 +90,18 @@ void Registration_WriteAllTeams(const PointerList* teams) {
     }
     const s32 capacity = std::clamp(teams->capacity, 0, REGISTRATION_TEAM_RECORDS);
     for (s32 i = count; i < capacity; i++) {
-        if (RegStorageCalls().deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) != 0) {
-            RegStorageCalls().resetAndCommitTypedRecord(DECK_CONSOLE_TEAM, i);
+        if (LinkService_Calls()->deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) != 0) {
+            SaveService_Calls()->resetAndCommitTypedRecord(DECK_CONSOLE_TEAM, i);
         }
     }
 }
 
 s32 Registration_LoadRegisteredTeams(ByteMatrix* table) {
     table->count = 0;
-    const GameServiceCalls& calls = RegStorageCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     for (s32 i = 0; i < REGISTRATION_TEAM_RECORDS; i++) {
-        if (calls.deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0 ||
-            calls.deckGetSaveEntryCount(DECK_CONSOLE_TEAM, i) <= 0) {
+        if (linkCalls.deckIsSaveEntryPresent(DECK_CONSOLE_TEAM, i) == 0 ||
+            linkCalls.deckGetSaveEntryCount(DECK_CONSOLE_TEAM, i) <= 0) {
             continue;
         }
         RegisteredTeam* row = RegStorageNextRow(table);
@@ -113,9 +111,9 @@ s32 Registration_LoadRegisteredTeams(ByteMatrix* table) {
         row->team.source = TEAM_SOURCE_REGISTERED;
         row->team.index = static_cast<u8>(i);
         Registration_ReadTeam(DECK_CONSOLE_TEAM, 0, i, &row->crins);
-        row->team.trainerId = calls.deckGetSaveEntryTrainerId(DECK_CONSOLE_TEAM, i);
+        row->team.trainerId = linkCalls.deckGetSaveEntryTrainerId(DECK_CONSOLE_TEAM, i);
         u8 decoded[FreeBattleText::kDecodedNameBytes] = {};
-        const u8* text = calls.deckGetSaveEntryName(DECK_CONSOLE_TEAM, i, decoded);
+        const u8* text = linkCalls.deckGetSaveEntryName(DECK_CONSOLE_TEAM, i, decoded);
         FreeBattleText::CopyBounded(row->team.name, sizeof row->team.name, reinterpret_cast<const char*>(text));
     }
     return table->count;
@@ -123,9 +121,9 @@ s32 Registration_LoadRegisteredTeams(ByteMatrix* table) {
 
 s32 Registration_LoadTobikTeams(ByteMatrix* table) {
     table->count = 0;
-    const GameServiceCalls& calls = RegStorageCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     for (s32 port = 0; port < REGISTRATION_CARTRIDGE_TEAMS; port++) {
-        if (calls.tobikEnsureMainDataLoaded(port) == 0) {
+        if (linkCalls.tobikEnsureMainDataLoaded(port) == 0) {
             continue;
         }
         RegisteredTeam* row = RegStorageNextRow(table);
@@ -135,9 +133,9 @@ s32 Registration_LoadTobikTeams(ByteMatrix* table) {
         row->team.source = TEAM_SOURCE_CARTRIDGE;
         row->team.port = static_cast<u8>(port);
         Registration_ReadTeam(DECK_TOBIK_PARTY, port, 0, &row->crins);
-        row->team.trainerId = calls.tobikGetTrainerId(port);
+        row->team.trainerId = linkCalls.tobikGetTrainerId(port);
         char name[FreeBattleText::kDecodedNameBytes] = {};
-        calls.tobikGetPlayerName(port, name);
+        linkCalls.tobikGetPlayerName(port, name);
         FreeBattleText::CopyBounded(row->team.name, sizeof row->team.name, name);
     }
     return table->count;

@@ -1,6 +1,7 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/modes/stage_loader.h"
@@ -16,14 +17,14 @@ constexpr s32 kFramesFontBits = 6; // the 12- and 16-pixel fonts
 void OwnOpenScene() {
     Gfx_InitDisplayListBuffers(kFramesArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
-    Calls().fontInit(kFramesFontBits, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(kFramesFontBits, MAIN_POOL_SIDE_LEFT);
     Species025Reward_LoadScene(sSpecies025PartyCrin);
     StageContext_Activate(stage);
 }
 
 void OwnCloseScene() {
     StageContext_Deactivate();
-    Calls().fontFree();
+    TextService_Calls()->fontFree();
     Gfx_FreeDisplayListBuffers();
 }
 
@@ -41,10 +42,6 @@ Species025RewardFrames sFrames = kOwnFrames;
 bool sWaiting = false;
 
 } // namespace
-
-const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
 
 void Poll(bool waiting) {
     sWaiting = waiting;

@@ -2,6 +2,9 @@
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
 #include "game/input/controller.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/species025_reward/reward_steps.h"
 #include "game/modes/species025_reward/species025_reward.h"
 #include "game/records/battle_data.h"
@@ -117,19 +120,19 @@ const void* LiftedAt(u32 address) {
 
 void Print(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
-        Calls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
 void Colour(bool chosen) {
-    Calls().setEnvColor(255, 255, chosen ? 0 : 255, 255);
+    UiService_Calls()->setEnvColor(255, 255, chosen ? 0 : 255, 255);
 }
 
 void BeginText(s32 font, s32 spacing) {
-    const GameServiceCalls& calls = Calls();
-    calls.beginText();
-    calls.fontSetActive(font, spacing);
-    calls.fontSetLineHeight(kBoxLine);
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(font, spacing);
+    textCalls.fontSetLineHeight(kBoxLine);
 }
 
 void CallList(uintptr_t list) {
@@ -150,12 +153,12 @@ bool IsKeptMove(u8 move) {
 void DrawBox() {
     Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
     BeginText(kBoxFont, kBoxSpacing);
-    Calls().setEnvColor(255, 255, 255, 255);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     Print(46, 40, sMessage.text);
     if (sMessage.arrow) {
         Species025Reward_DrawBlinkingNextArrow(260, 56);
     }
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 // The old text moves up out of the box's text band while the new one follows it in.
@@ -163,10 +166,10 @@ void DrawScroll() {
     Species025Reward_DrawTextBoxPanel(30, 32, 260, 48);
     Gfx_Append(&gDisplayListHead, GfxWords::kScissor | GfxWords::Corner(30, 40), GfxWords::Corner(290, 72));
     BeginText(kBoxFont, kBoxSpacing);
-    Calls().setEnvColor(255, 255, 255, 255);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     Print(46, sMessage.scrollY, sShownText);
     Print(46, sMessage.scrollY + 32, sMessage.text);
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 void DrawGrowingBox() {
@@ -184,15 +187,15 @@ void DrawYesNo() {
     Print(242, 92, Species025Reward_Text(sTextYes));
     Colour(sMessage.cursor == 1);
     Print(242, 108, Species025Reward_Text(sTextNo));
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 void DrawMoveList() {
     Species025Reward_DrawTextBoxPanel(30, 32, 130, 48);
     BeginText(kBoxFont, kBoxSpacing);
-    Calls().setEnvColor(255, 255, 255, 255);
+    UiService_Calls()->setEnvColor(255, 255, 255, 255);
     Print(46, 40, sMessage.text);
-    Calls().endText();
+    TextService_Calls()->endText();
     Species025Reward_DrawTextBoxPanel(150, 32, 140, 76);
     Species025Reward_DrawSelectionCursor(158, 40 + 16 * sMessage.cursor);
     BeginText(kBoxFont, kBoxSpacing);
@@ -200,40 +203,41 @@ void DrawMoveList() {
         Colour(sMessage.cursor == i);
         Print(182, 40 + 16 * i, Species025Reward_MoveName(sSpecies025PartyCrin->moves[i]));
     }
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 void DrawSaveStatus() {
-    const GameServiceCalls& calls = Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     sMessage.text = Species025Reward_Text(sTextLearnedMove057);
     sMessage.arrow = false;
     DrawBox();
     if (sMessage.status == kStatusSaving) {
         Species025Reward_DrawTextBoxPanel(76, 100, 168, 40);
         BeginText(kLargeFont, kSavingSpacing);
-        calls.setEnvColor(255, 255, 255, 255);
+        uiCalls.setEnvColor(255, 255, 255, 255);
         Print(92, 112, Species025Reward_Text(sTextSaving));
-        calls.endText();
+        textCalls.endText();
         return;
     }
     Species025Reward_DrawTextBoxPanel(48, 84, 224, 120);
     BeginText(kBoxFont, kBoxSpacing);
-    calls.setEnvColor(255, 255, 255, 255);
+    uiCalls.setEnvColor(255, 255, 255, 255);
     const u32 help[4] = {sTextSaveHelpLine1, sTextSaveHelpLine2, sTextSaveHelpLine3, sTextSaveHelpLine4};
     for (s32 i = 0; i < 4; i++) {
         Print(64, 132 + 16 * i, Species025Reward_Text(help[i]));
     }
-    calls.setEnvColor(255, 255, 0, 255);
+    uiCalls.setEnvColor(255, 255, 0, 255);
     Print(148, 132, Species025Reward_Text(sTextDontTurnOffPower));
-    calls.setEnvColor(255, 255, 100, 255);
+    uiCalls.setEnvColor(255, 255, 100, 255);
     if (sMessage.status == kStatusOtherCartridge) {
         Print(64, 92, Species025Reward_Text(sTextWrongCartridgeLine1));
         Print(64, 108, Species025Reward_Text(sTextWrongCartridgeLine2));
     } else if (sMessage.status == kStatusFailed) {
-        calls.fontSetActive(kLargeFont, kFailedSpacing);
+        textCalls.fontSetActive(kLargeFont, kFailedSpacing);
         Print(76, 100, Species025Reward_Text(sTextSaveFailed));
     }
-    calls.endText();
+    textCalls.endText();
 }
 
 void ShowBox(const char* text, bool arrow) {
@@ -304,7 +308,7 @@ const char* Species025Reward_MoveName(u8 move) {
 void Species025Reward_DrawTextBoxPanel(s32 x, s32 y, s32 w, s32 h) {
     Color_RGB8 top = kPanelTop;
     Color_RGB8 bottom = kPanelBottom;
-    Calls().gradientPanel(x, y, w, h, &top, &bottom);
+    UiService_Calls()->gradientPanel(x, y, w, h, &top, &bottom);
 }
 
 void Species025Reward_DrawSelectionCursor(s32 x, s32 y) {
@@ -314,7 +318,8 @@ void Species025Reward_DrawSelectionCursor(s32 x, s32 y) {
         return;
     }
     CallList(art.setup2dDL);
-    Calls().drawTextureRgba16(x, y, SPECIES025_CURSOR_W, SPECIES025_CURSOR_H, picture, SPECIES025_CURSOR_W, 0);
+    UiService_Calls()->drawTextureRgba16(x, y, SPECIES025_CURSOR_W, SPECIES025_CURSOR_H, picture, SPECIES025_CURSOR_W,
+                                         0);
     CallList(art.restoreDL);
 }
 
@@ -334,8 +339,8 @@ s32 Species025Reward_NextArrowAlpha(s32 phase) {
 void Species025Reward_DrawBlinkingNextArrow(s32 x, s32 y) {
     const s32 phase = sNextArrowBlink;
     sNextArrowBlink = phase >= kArrowPhaseEnd ? 0 : phase + 1;
-    Calls().setEnvColor(255, 255, 255, Species025Reward_NextArrowAlpha(phase));
-    Calls().drawChar(x, y, kArrowGlyph);
+    UiService_Calls()->setEnvColor(255, 255, 255, Species025Reward_NextArrowAlpha(phase));
+    TextService_Calls()->drawChar(x, y, kArrowGlyph);
 }
 
 void Species025Reward_ShowTextForFrames(const char* text, s32 frames) {
@@ -353,7 +358,7 @@ void Species025Reward_ShowTextWaitForA(const char* text, s32 showArrow) {
     do {
         Frame(DrawBox, true);
     } while ((Pressed() & A_BUTTON) == 0);
-    Calls().playSystemSound(kSoundCursor);
+    AudioService_Calls()->playSystemSound(kSoundCursor);
     sShownText = text;
 }
 
@@ -375,7 +380,7 @@ s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
         const u16 pressed = Pressed();
         if ((pressed & (U_JPAD | D_JPAD)) != 0) {
             sMessage.cursor ^= 1;
-            Calls().playSystemSound(kSoundCursor);
+            AudioService_Calls()->playSystemSound(kSoundCursor);
         } else if ((pressed & A_BUTTON) != 0) {
             break;
         } else if ((pressed & B_BUTTON) != 0) {
@@ -385,7 +390,7 @@ s32 Species025Reward_ConfirmYesNoPrompt(const char* question) {
         Show(DrawYesNo);
     }
     const bool yes = sMessage.cursor == 0;
-    Calls().playSystemSound(yes ? kSoundConfirm : kSoundCancel);
+    AudioService_Calls()->playSystemSound(yes ? kSoundConfirm : kSoundCancel);
     return yes ? 1 : 0;
 }
 
@@ -397,21 +402,21 @@ s32 Species025Reward_SelectMoveToForget(const char* prompt) {
         Poll(true);
         const u16 pressed = Pressed();
         if ((pressed & U_JPAD) != 0) {
-            Calls().playSystemSound(kSoundCursor);
+            AudioService_Calls()->playSystemSound(kSoundCursor);
             sMessage.cursor = sMessage.cursor == 0 ? 3 : sMessage.cursor - 1;
         }
         if ((pressed & D_JPAD) != 0) {
-            Calls().playSystemSound(kSoundCursor);
+            AudioService_Calls()->playSystemSound(kSoundCursor);
             sMessage.cursor = sMessage.cursor == 3 ? 0 : sMessage.cursor + 1;
         } else if ((pressed & A_BUTTON) != 0) {
             const u8 move = sSpecies025PartyCrin != nullptr ? sSpecies025PartyCrin->moves[sMessage.cursor] : 0;
             if (!IsKeptMove(move)) {
-                Calls().playSystemSound(kSoundConfirm);
+                AudioService_Calls()->playSystemSound(kSoundConfirm);
                 return sMessage.cursor;
             }
-            Calls().playSystemSound(kSoundRefused);
+            AudioService_Calls()->playSystemSound(kSoundRefused);
         } else if ((pressed & B_BUTTON) != 0) {
-            Calls().playSystemSound(kSoundCancel);
+            AudioService_Calls()->playSystemSound(kSoundCancel);
             sMessage.cursor = -1;
             return -1;
         }

@@ -3,14 +3,12 @@
 
 // The reward's frames and message box as its sequence drives them; internal to the reward's folder.
 
-#include "game/modes/game_service_calls.h"
 #include "liblumo/libhexos/hexos_types.h"
 
 namespace Species025Reward::Steps {
 
 using Draw = void (*)();
 
-const GameServiceCalls& Calls();
 // The controllers read; waiting marks a frame on which the step waits for the player.
 void Poll(bool waiting);
 // The scene updated and one frame handed over, the step's panels and texts drawn by draw.

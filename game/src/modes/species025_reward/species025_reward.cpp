@@ -1,4 +1,6 @@
 #include "game/modes/species025_reward/species025_reward.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
 
 #include "game/modes/game_state.h"
 #include "game/modes/species025_reward/reward_steps.h"
@@ -63,17 +65,17 @@ s32 Species025Reward_FindSpecies025InCartParty(s32 port) {
     if (port < 0 || port > 3) {
         return 0;
     }
-    const GameServiceCalls& calls = Steps::Calls();
-    if (calls.tobikEnsureMainDataLoaded(port) == 0) {
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    if (linkCalls.tobikEnsureMainDataLoaded(port) == 0) {
         return 0;
     }
-    DeckHandle* deck = calls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRead);
+    DeckHandle* deck = linkCalls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRead);
     if (deck == nullptr) {
         SPDLOG_WARN("[reward] the party of the cartridge on port {} cannot be opened", port);
         return 0;
     }
-    const s32 count = calls.deckReadEntries(sCartParty, SPECIES025_PARTY, deck);
-    calls.deckCloseAndFlush(deck);
+    const s32 count = linkCalls.deckReadEntries(sCartParty, SPECIES025_PARTY, deck);
+    linkCalls.deckCloseAndFlush(deck);
     sCartPartyCount = count < 0 ? 0 : (count > SPECIES025_PARTY ? SPECIES025_PARTY : count);
     for (s32 i = 0; i < sCartPartyCount; i++) {
         if (sCartParty[i].species.id == kRewardSpecies) {
@@ -132,7 +134,7 @@ void Species025Reward_ShowDeclinedEnding(void) {
     sHideSpecies025WhenAnimDone = 1;
     Species025Reward_ShowTextForFrames(text, 70);
     StageFade_Start(kRewardEndingFade);
-    Steps::Calls().stopMusic(kRewardMusicFade);
+    AudioService_Calls()->stopMusic(kRewardMusicFade);
     Species025Reward_ShowTextForFrames(text, 30);
 }
 
@@ -163,7 +165,7 @@ s32 Species025Reward_ShowIntroAndConfirm(void) {
 s32 Species025Reward_ResolveMoveSlot(void) {
     const s32 known = Species025Reward_CountKnownMoves();
     if (known < 4) {
-        Steps::Calls().stopMusic(kRewardMusicFade);
+        AudioService_Calls()->stopMusic(kRewardMusicFade);
         return known;
     }
     for (;;) {
@@ -181,14 +183,14 @@ s32 Species025Reward_ResolveMoveSlot(void) {
                 Species025Reward_ShowTextForFrames(Species025Reward_Text(sTextForgetCountdown), 30);
                 Species025Reward_PlayAnimation(kRewardAnimForget);
                 sQuestionMarkTimer = 0;
-                Steps::Calls().playMoveSound(kRewardForgetSound, kRewardSpecies, 0);
+                AudioService_Calls()->playMoveSound(kRewardForgetSound, kRewardSpecies, 0);
                 Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextForgetCountdownEnd), 0);
                 const char* name = Species025Reward_MoveName(sSpecies025PartyCrin->moves[slot]);
                 const char* nameText = Species025Reward_Text(gSpecies025RewardArt.nameText);
                 Species025Reward_FormatForgotMove(sForgotMoveText, sizeof sForgotMoveText,
                                                   Species025Reward_Text(sTextForgotMoveFormat),
                                                   name != nullptr ? name : "", nameText != nullptr ? nameText : "");
-                Steps::Calls().stopMusic(kRewardMusicFade);
+                AudioService_Calls()->stopMusic(kRewardMusicFade);
                 Species025Reward_ScrollTextIn(sForgotMoveText);
                 Species025Reward_ShowTextWaitForA(sForgotMoveText, 0);
                 Species025Reward_ShowTextWaitForA(Species025Reward_Text(sTextAndThen), 0);
@@ -206,16 +208,16 @@ s32 Species025Reward_ResolveMoveSlot(void) {
 }
 
 s32 Species025Reward_SaveToCartridge(s32 port) {
-    const GameServiceCalls& calls = Steps::Calls();
-    DeckHandle* deck = calls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRewrite);
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
+    DeckHandle* deck = linkCalls.deckOpen(kRewardPartyDeck, port, 0, kRewardDeckRewrite);
     if (deck != nullptr) {
-        calls.deckWriteEntries(sCartParty, sCartPartyCount, deck);
-        calls.deckCloseAndFlush(deck);
+        linkCalls.deckWriteEntries(sCartParty, sCartPartyCount, deck);
+        linkCalls.deckCloseAndFlush(deck);
     }
     RewardSaveFrames(0, 2);
-    calls.tobikValidateBeforeWrite(port);
+    linkCalls.tobikValidateBeforeWrite(port);
     // As the kit's report loop: a commit that keeps failing (a read-only or full save folder) is given up.
-    for (s32 failed = 0; calls.tobikCommitMainData(port) == 0;) {
+    for (s32 failed = 0; linkCalls.tobikCommitMainData(port) == 0;) {
         failed++;
         SPDLOG_WARN("[reward] the cartridge on port {} was not written (try {} of {})", port, failed,
                     GAME_CARTRIDGE_WRITE_TRIES);
@@ -228,7 +230,7 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
         s32 poll = 0;
         // Waits for the player to put the same cartridge back.
         do {
-            poll = calls.tobikPollCartRemoval(port);
+            poll = linkCalls.tobikPollCartRemoval(port);
             if (poll == kRewardPollPulled || poll == kRewardPollOther) {
                 status = poll;
             }
@@ -236,7 +238,7 @@ s32 Species025Reward_SaveToCartridge(s32 port) {
         } while (poll != kRewardPollSameBack);
         RewardSaveFrames(0, 2);
     }
-    calls.tobikRequireBrelPresent(port);
+    linkCalls.tobikRequireBrelPresent(port);
     return 1;
 }
 
@@ -245,9 +247,9 @@ void Species025Reward_ShowSuccessEnding(void) {
     // The creature celebrates with the announcer calling the move, then leaves.
     Species025Reward_PlayAnimation(kRewardAnimSuccess);
     Species025Reward_PlayEventTrack(kRewardEventSuccess);
-    Steps::Calls().announcerCallMove(0, kRewardMove, kRewardSpecies, 0);
+    AudioService_Calls()->announcerCallMove(0, kRewardMove, kRewardSpecies, 0);
     sHideSpecies025WhenAnimDone = 1;
-    Steps::Calls().playMusicIfChanged(kRewardSuccessMusic);
+    AudioService_Calls()->playMusicIfChanged(kRewardSuccessMusic);
     const char* takeCare = Species025Reward_Text(sTextTakeCareOfSpecies025);
     Species025Reward_ScrollTextIn(takeCare);
     Species025Reward_ShowTextForFrames(takeCare, 152);
@@ -260,7 +262,7 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
     if (crin == nullptr || slot < 0 || slot > 3) {
         return;
     }
-    Steps::Calls().playCry(kRewardSpecies, 0);
+    AudioService_Calls()->playCry(kRewardSpecies, 0);
     const char* learned = Species025Reward_Text(sTextLearnedMove057);
     Species025Reward_ScrollTextIn(learned);
     Species025Reward_ShowTextForFrames(learned, 1);
@@ -279,7 +281,7 @@ void Species025Reward_TeachMove057ToSpecies025(s32 slot) {
 }
 
 void Species025Reward_RunSequence(void) {
-    Steps::Calls().playMusicIfChanged(kRewardMusic);
+    AudioService_Calls()->playMusicIfChanged(kRewardMusic);
     Species025Reward_RenderFrame();
     Species025Reward_RenderFrame();
     StageFade_Start(kRewardSceneFade);

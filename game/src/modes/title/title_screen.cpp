@@ -6,8 +6,10 @@
 #include "game/gfx/texture_words.h"
 #include "game/input/controller.h"
 #include "game/math/vector_math.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/asset_archive.h"
@@ -108,10 +110,6 @@ constexpr DiskClass kDiskClasses[] = {{kDiskClass1, 2, true},
                                       {kDiskClass4, 5, true},
                                       {kDiskClass5, 3, false}};
 
-const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
-
 void Emit(uintptr_t w0, uintptr_t w1) {
     Gfx_Append(&gDisplayListHead, w0, w1);
 }
@@ -170,7 +168,7 @@ s32 TitleScreen_CanAcceptInput(s32 bootState) {
 }
 
 s32 TitleScreen_ShouldStartDemo(s32 bootState) {
-    return TitleScreen::sTitle.frameCounter > TitleScreen::kIdleFrames && TitleScreen::Calls().audioActivity() == 0 &&
+    return TitleScreen::sTitle.frameCounter > TitleScreen::kIdleFrames && AudioService_Calls()->audioActivity() == 0 &&
                    TitleScreen_CanAcceptInput(bootState) != 0
                ? 1
                : 0;
@@ -261,14 +259,14 @@ void TitleScreen_DrawNoControllerTicker(void) {
     }
     const s32 s = sTitle.tickerScroll;
     Emit(GfxWords::kScissor | GfxWords::Corner(kTickerLeft, 0), GfxWords::Corner(kTickerRight, 240));
-    Calls().beginText();
-    Calls().fontSetActive(4, 0);
+    TextService_Calls()->beginText();
+    TextService_Calls()->fontSetActive(4, 0);
     s32 k = s / kTiles;
     for (s32 x = kTickerLeft; x < 320; x += kTiles) {
-        Calls().drawChar(x - s % kTiles, kTickerRow, TwoByteCode(sNoControllerMessage, k));
+        TextService_Calls()->drawChar(x - s % kTiles, kTickerRow, TwoByteCode(sNoControllerMessage, k));
         k = k + 1 >= length ? 0 : k + 1;
     }
-    Calls().endText();
+    TextService_Calls()->endText();
     Emit(GfxWords::kScissor, GfxWords::Corner(320, 240));
     sTitle.tickerScroll = s + 1 >= kTiles * length ? 0 : s + 1;
 }
@@ -278,9 +276,9 @@ void TitleScreen_DrawDiskError(s32 status) {
     if (status < 0x100) {
         return;
     }
-    Calls().primColorRect(30, 95, 260, 95, 0, 0, 0, 150);
-    Calls().beginText();
-    Calls().fontSetActive(2, -2);
+    UiService_Calls()->primColorRect(30, 95, 260, 95, 0, 0, 0, 150);
+    TextService_Calls()->beginText();
+    TextService_Calls()->fontSetActive(2, -2);
     if (errorClass >= 1 && errorClass <= 5) {
         const DiskClass& c = kDiskClasses[errorClass - 1];
         for (s32 i = 0; i < c.count; i++) {
@@ -292,13 +290,13 @@ void TitleScreen_DrawDiskError(s32 status) {
             if (i == 0 && c.codeLine) {
                 char code[kCodeLineBytes];
                 PrintBuffer_FormatNumber(code, kCodeLineBytes, text, status & 0xFF);
-                Calls().print(line.x, line.y, code);
+                TextService_Calls()->print(line.x, line.y, code);
             } else {
-                Calls().print(line.x, line.y, text);
+                TextService_Calls()->print(line.x, line.y, text);
             }
         }
     }
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 s32 TitleScreen_Update(u8 fadeMode) {
@@ -314,11 +312,11 @@ s32 TitleScreen_Update(u8 fadeMode) {
         status = boot & 0xFFFF;
         const u16 pressed = gPlayer1Controller != nullptr ? gPlayer1Controller->buttonPressed : 0;
         if (bootState == kDiskBootState) {
-            Calls().fadeCategoriesAndStreams(kFadeFrames);
+            AudioService_Calls()->fadeCategoriesAndStreams(kFadeFrames);
             result = GAME_STATE_DURMDRIVE_BOOT;
         } else if ((pressed & (kStart | kA)) != 0) {
             if (TitleScreen_CanAcceptInput(bootState) != 0) {
-                Calls().playSystemSound(kStartSound);
+                AudioService_Calls()->playSystemSound(kStartSound);
                 result = GAME_STATE_CARTRIDGE_CHECK;
                 clear = kWhite;
             }
@@ -345,7 +343,7 @@ s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
     MainPool_PushState(kTagTitle);
     Gfx_InitDisplayListBuffers(kArenaUnits, MAIN_POOL_SIDE_LEFT);
     StageContext* screen = StageContext_Allocate(0, 1, 2, 0, 2, 1);
-    Calls().fontInit(6, MAIN_POOL_SIDE_LEFT);
+    TextService_Calls()->fontInit(6, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(1, kCommonMenu1Ui, MAIN_POOL_SIDE_LEFT);
     Asset_LoadToSegment(2, kImagesStart, kImagesEnd, MAIN_POOL_SIDE_LEFT);
     sTitle.diskBootBlock = static_cast<DurmBootDescriptor*>(MainPool_Alloc(kDiskBootBlockBytes, MAIN_POOL_SIDE_LEFT));
@@ -355,7 +353,7 @@ s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
         SPDLOG_ERROR("title screen: no room for the disk-boot block; the disk boot is not watched");
     }
     if (sTitle.audioHeap != nullptr) {
-        Calls().loadWaveTablesAndMusic(sTitle.audioHeap);
+        AudioService_Calls()->loadWaveTablesAndMusic(sTitle.audioHeap);
     } else {
         SPDLOG_ERROR("title screen: no room for the 1 MiB sound heap; the title stays silent");
     }
@@ -364,8 +362,8 @@ s32 TitleScreen_Main(s32 /*arg*/, intptr_t /*session*/) {
     const s32 result = BgStage_WaitForCondition(TitleScreen_Update, kFadeFrames, kFadeFrames);
     StageContext_Deactivate();
     Durm_AbortPendingBootRequest();
-    Calls().audioWaitForIdle(0);
-    Calls().clearWaveDataLoaded();
+    AudioService_Calls()->audioWaitForIdle(0);
+    AudioService_Calls()->clearWaveDataLoaded();
     Gfx_FreeDisplayListBuffers();
     MainPool_PopState(kTagTitle);
     return result;

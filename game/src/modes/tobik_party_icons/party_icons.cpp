@@ -5,7 +5,8 @@
 #include "game/handheld/link/decks.h"
 #include "game/input/controller.h"
 #include "game/models/model_loader.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/runtime/memory/memory_main.h"
 #include "game/ui/vorp_icon.h"
@@ -27,23 +28,19 @@ BattleCrin sPartyIconsParty[TOBIK_ICON_COUNT];
 s32 sPartyIconsCount = 0;
 VorpIconRenderer* sPartyIconsRenderer = nullptr;
 
-const GameServiceCalls& PartyIconsCalls() {
-    return *GameService_Calls();
-}
-
 // The cartridge's party through its deck; none when the cartridge's main data cannot be loaded.
 s32 PartyIconsLoadFromDeck(s32 port) {
-    const GameServiceCalls& calls = PartyIconsCalls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     std::memset(sPartyIconsParty, 0, sizeof sPartyIconsParty);
-    if (port < 0 || port > 3 || calls.tobikEnsureMainDataLoaded(port) == 0) {
+    if (port < 0 || port > 3 || linkCalls.tobikEnsureMainDataLoaded(port) == 0) {
         return 0;
     }
-    DeckHandle* deck = calls.deckOpen(DECK_TOBIK_PARTY, port, 0, DECK_MODE_READ);
+    DeckHandle* deck = linkCalls.deckOpen(DECK_TOBIK_PARTY, port, 0, DECK_MODE_READ);
     if (deck == nullptr) {
         return 0;
     }
-    const s32 read = calls.deckReadEntries(sPartyIconsParty, TOBIK_ICON_COUNT, deck);
-    calls.deckCloseAndFlush(deck);
+    const s32 read = linkCalls.deckReadEntries(sPartyIconsParty, TOBIK_ICON_COUNT, deck);
+    linkCalls.deckCloseAndFlush(deck);
     return read < 0 ? 0 : read > TOBIK_ICON_COUNT ? TOBIK_ICON_COUNT : read;
 }
 
@@ -60,7 +57,7 @@ s32 PartyIconsFrame(u8 /*fadeMode*/) {
 void PartyIconsFillParams(TobikPlayerLaunchParams* params) {
     s8 frames = 0;
     s32 buttons = 0;
-    PartyIconsCalls().getTobikPlayerSettings(&frames, &buttons);
+    SaveService_Calls()->getTobikPlayerSettings(&frames, &buttons);
     params->framesUnlocked = static_cast<u8>(frames);
     params->buttonConfig = static_cast<s16>(buttons);
     params->partyCount = static_cast<u8>(sPartyIconsCount);
@@ -101,7 +98,7 @@ s32 TobikPlayer_PreparePartyIcons(s32 port, intptr_t paramsAddress) {
     for (s32 i = 0; i < sPartyIconsCount && sPartyIconsRenderer != nullptr; i++) {
         VorpIcon_SetCrinSlot(sPartyIconsRenderer, i, &sPartyIconsParty[i], 0);
     }
-    PartyIconsCalls().loadSram();
+    SaveService_Calls()->loadSram();
     if (screen != nullptr) {
         StageContext_Activate(screen);
         BgStage_RunUntilCondition(kPartyIconsFrames, PartyIconsFrame);

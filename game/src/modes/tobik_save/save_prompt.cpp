@@ -1,4 +1,8 @@
 #include "game/modes/game_state.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
@@ -26,12 +30,12 @@ constexpr s32 kCancelSound = 3;
 // A text pass in font 16, white, two-cycle toward `prim`.
 void BeginMessages(const Color_RGBA8& prim) {
     BeginText(kMessageFont, 0, kWhite);
-    Calls().twoCycleTextOn();
-    Calls().setPrimColor(prim.r, prim.g, prim.b, prim.a);
+    TextService_Calls()->twoCycleTextOn();
+    UiService_Calls()->setPrimColor(prim.r, prim.g, prim.b, prim.a);
 }
 
 void EndMessages() {
-    Calls().twoCycleTextOff();
+    TextService_Calls()->twoCycleTextOff();
     EndText();
 }
 
@@ -51,7 +55,7 @@ void WaitForSameCartridge(s32 port) {
     Save_DrawReportResultWindow(state);
     for (;;) {
         Save_DrawReportResultWindow(state);
-        const s32 watch = Calls().tobikPollCartRemoval(port);
+        const s32 watch = LinkService_Calls()->tobikPollCartRemoval(port);
         if (watch == 2) {
             return;
         }
@@ -83,7 +87,7 @@ void SavePrompt_Draw(SavePrompt* prompt) {
     UiKit::FlatFill(f.x + 6, f.y + 76, f.width - 12, 92, gUiPromptColors[UI_PROMPT_BODY]);
     Menu_DrawItems(&prompt->menu, f.x + 6, f.y + 80, kItemMask, nullptr);
     UiKit::BeginText(8, 0, gUiTextColors[UI_TEXT_NORMAL]);
-    UiKit::Calls().fontSetLineHeight(28);
+    TextService_Calls()->fontSetLineHeight(28);
     UiKit::Print(f.x + 14, f.y + 10, UiKit_Text(UI_TEXT_SAVE_QUESTION));
     UiKit::EndText();
 }
@@ -98,14 +102,14 @@ s32 SavePrompt_Update(SavePrompt* prompt) {
     }
     const s32 direction = Ui_GetSelectionDirection(gPlayer1Controller);
     if (direction < 0) {
-        UiKit::Calls().playSystemSound(kCancelSound);
+        AudioService_Calls()->playSystemSound(kCancelSound);
         return -1;
     }
     const s32 choice = prompt->menu.cursor;
     if (direction == 0 || choice < 0 || choice > 2) {
         return 0;
     }
-    UiKit::Calls().playSystemSound(kChoiceSound[choice]);
+    AudioService_Calls()->playSystemSound(kChoiceSound[choice]);
     return kChoiceAnswer[choice];
 }
 
@@ -133,8 +137,8 @@ void Save_DrawReportResultWindow(s32 state) {
         }
         UiKit::Print(296, 240, UiKit_Text(UI_TEXT_INSTRUCTION1));
         const Color_RGBA8& c = gUiTextColors[UI_TEXT_NORMAL];
-        UiKit::Calls().setEnvColor(c.r, c.g, c.b, c.a);
-        UiKit::Calls().fontSetLineHeight(36);
+        UiService_Calls()->setEnvColor(c.r, c.g, c.b, c.a);
+        TextService_Calls()->fontSetLineHeight(36);
         UiKit::Print(128, 240, UiKit_Text(UI_TEXT_INSTRUCTION2));
     }
     EndMessages();
@@ -147,7 +151,7 @@ s32 TobikSave_RunReportErrorLoop(s32 port) {
         WaitForSameCartridge(port);
         Save_DrawReportResultWindow(0);
         Save_DrawReportResultWindow(0);
-        if (UiKit::Calls().tobikRebuildAndWriteSave(port) != 0) {
+        if (LinkService_Calls()->tobikRebuildAndWriteSave(port) != 0) {
             return 1;
         }
         SPDLOG_WARN("the cartridge save on port {} was not written again (try {} of {})", port, failed,

@@ -1,3 +1,5 @@
+#include "game/modes/services/link_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/text/print_buffer.h"
@@ -58,20 +60,20 @@ void BarPicture(uintptr_t texels, s32 width, s32 rows, s32 x0, s32 y0, s32 x1, s
 extern "C" {
 
 void TobikSave_BuildPortSummary(TobikSaveSummary* summary, s32 port) {
-    const GameServiceCalls& calls = UiKit::Calls();
+    const LinkServiceCalls& linkCalls = *LinkService_Calls();
     std::memset(summary->name, 0, sizeof summary->name);
-    if (calls.tobikGetSaveState(port) != 0) {
+    if (linkCalls.tobikGetSaveState(port) != 0) {
         summary->state = 1;
     } else {
         summary->state = 0;
-        summary->trainerId = calls.tobikGetTrainerId(port);
+        summary->trainerId = linkCalls.tobikGetTrainerId(port);
         // The decoder writes up to 12 bytes and its terminator; a longer name is cut, never run past the record.
         char scratch[kNameScratch] = {};
-        calls.tobikGetPlayerName(port, scratch);
+        linkCalls.tobikGetPlayerName(port, scratch);
         scratch[kNameScratch - 1] = '\0';
         PrintBuffer_CopyText(summary->name, TOBIK_PLAYER_NAME_BYTES, scratch);
     }
-    summary->game = calls.tobikGetPortGame(port);
+    summary->game = linkCalls.tobikGetPortGame(port);
 }
 
 s32 TobikSave_GameToCategoryIndex(s32 game) {
@@ -95,13 +97,13 @@ void TobikSave_DrawSummaryBar(s32 y, const TobikSaveSummary* summary, const char
     BarPicture(UI_SEG4_BAR_LINE, kPictureWidth, kLineRows, kPictureLeft, y + kPictureRows, kBandRight, y + kBandRows);
     ClippedFill(0, y + 54, 639, y + 55, gUiTextColors[UI_TEXT_SEPARATOR]);
 
-    const GameServiceCalls& calls = UiKit::Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     const s32 textY = y + kTextRow;
     // The font cuts glyph rows above the screen, so text sliding in from the top shows its lower part.
     if (summary != nullptr) {
         UiKit::BeginText(kTextFont, 0, gUiTextColors[UI_TEXT_NORMAL]);
-        calls.drawChar(74, textY, '1' + port);
-        calls.drawChar(94, textY, 'P');
+        textCalls.drawChar(74, textY, '1' + port);
+        textCalls.drawChar(94, textY, 'P');
         UiKit::Print(134, textY, summary->state == 0 ? summary->name : UiKit_Text(UI_TEXT_NO_SAVE));
         UiKit::EndText();
         UiKit::DecalSetup();

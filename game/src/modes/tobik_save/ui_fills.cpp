@@ -1,3 +1,5 @@
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "port/gfx/gfx_translate.h"
@@ -64,19 +66,20 @@ void DrawBlockIa8(uintptr_t texels, s32 width, s32 height, s32 x, s32 y) {
 }
 
 void BeginText(s32 font, s32 spacing, const Color_RGBA8& env) {
-    const GameServiceCalls& calls = Calls();
-    calls.beginText();
-    calls.fontSetActive(font, spacing);
-    calls.setEnvColor(env.r, env.g, env.b, env.a);
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(font, spacing);
+    uiCalls.setEnvColor(env.r, env.g, env.b, env.a);
 }
 
 void EndText() {
-    Calls().endText();
+    TextService_Calls()->endText();
 }
 
 void Print(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
-        Calls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
@@ -120,7 +123,7 @@ void SetTextColor(s32 flags, s32 disabled) {
         pair = disabled;
     }
     const Color_RGBA8& c = gUiTextColors[pair + ((flags & UI_ITEM_CURSOR) != 0 ? 0 : 1)];
-    Calls().setEnvColor(c.r, c.g, c.b, c.a);
+    UiService_Calls()->setEnvColor(c.r, c.g, c.b, c.a);
 }
 
 void LoadBlock(s32 width, s32 height, u8* texels, s32 format, bool eightBit) {

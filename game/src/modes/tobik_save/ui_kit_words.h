@@ -7,7 +7,6 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
 #include "game/gfx/texture_words.h"
-#include "game/modes/game_service_calls.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
 #include "lumo/config/ColorTypes.h"
 
@@ -20,10 +19,6 @@ constexpr uintptr_t kCombineDecal[2] = {0xFCFFFFFF, 0xFFFCF279};
 constexpr uintptr_t kCombineTinted[2] = {0xFC11FE23, 0xFFFFF3F9};
 constexpr s32 kCopyMode = 0x00200000;
 constexpr s32 kFrameMin = 16;
-
-inline const GameServiceCalls& Calls() {
-    return *GameService_Calls();
-}
 
 inline void Emit(uintptr_t w0, uintptr_t w1) {
     Gfx_Append(&gDisplayListHead, w0, w1);

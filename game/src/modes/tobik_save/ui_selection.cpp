@@ -1,4 +1,5 @@
 #include "game/input/input.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 
@@ -15,7 +16,7 @@ constexpr s32 kCursorSound = 1;
 constexpr s32 kConfirmSound = 2;
 
 void Cursor() {
-    UiKit::Calls().playSystemSound(kCursorSound);
+    AudioService_Calls()->playSystemSound(kCursorSound);
 }
 
 // next / previous with wrap-around; 1 when a key acted.
@@ -151,7 +152,7 @@ s32 Ui_CheckConfirmPressed(void* /*unused*/) {
     if (gPlayer1Controller == nullptr || gPlayer1Controller->buttonPressed < kB) {
         return 0;
     }
-    UiKit::Calls().playSystemSound(kConfirmSound);
+    AudioService_Calls()->playSystemSound(kConfirmSound);
     return 1;
 }
 

@@ -1,3 +1,6 @@
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/ui_kit_words.h"
 #include "game/ui/menu.h"
@@ -80,13 +83,14 @@ void CentreBox(WindowFrame& f, s32 style, s32 lineCount, s32 columns, const char
 
 void BoxText(const WindowFrame& f, const char* text, s32 style, const Color_RGBA8& env, const Color_RGBA8& prim) {
     const UiFontMetrics& m = Metrics(style);
-    const GameServiceCalls& calls = Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     BeginText(m.fontId, m.spacing, env);
-    calls.twoCycleTextOn();
-    calls.setPrimColor(prim.r, prim.g, prim.b, prim.a);
-    calls.fontSetLineHeight(m.glyphSize + m.spacing);
+    textCalls.twoCycleTextOn();
+    uiCalls.setPrimColor(prim.r, prim.g, prim.b, prim.a);
+    textCalls.fontSetLineHeight(m.glyphSize + m.spacing);
     Print(f.x + m.spacing + kTextInset, f.y + m.spacing + kTextInset, text);
-    calls.twoCycleTextOff();
+    textCalls.twoCycleTextOff();
     EndText();
 }
 
@@ -130,7 +134,7 @@ s32 Window_UpdateAnimation(Window* window) {
     if (t < kOpenedAt) {
         window->state = WINDOW_OPENING;
         if (t == 0) {
-            UiKit::Calls().playSystemSound(kOpenSound);
+            AudioService_Calls()->playSystemSound(kOpenSound);
         }
         window->animTimer++;
     } else if (t < kSettledAt) {
@@ -273,12 +277,12 @@ void Window_InitLabeled(LabeledButton* button, s32 x, s32 y, s32 w, const Color_
 
 void Window_DrawLabeled(LabeledButton* button, s32 flags) {
     ButtonChrome(button->x, button->y, button->width, button->height, flags, button->flags, button->color);
-    const GameServiceCalls& calls = UiKit::Calls();
-    calls.beginText();
-    calls.fontSetActive(button->fontSize, button->fontSpacing);
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(button->fontSize, button->fontSpacing);
     Font_SetColorForFlags(flags | button->flags);
     UiKit::Print(button->x + button->labelX, button->y + button->labelY, button->label);
-    calls.endText();
+    textCalls.endText();
 }
 
 void ImageButton_Init(ImageButton* button, s32 x, s32 y, s32 w, s32 h, s32 imageWidth, u8* image) {
@@ -302,12 +306,12 @@ void BattleInfoWidget_DrawLabel(s32 x, s32 y, void* text, s32 /*index*/, s32 fla
     if ((flags & UI_ITEM_SELECTED) != 0) {
         UiKit::FlatFill(x + 3, y + 3, 230, 22, Ui_BrightenColor(gUiHighlightColor));
     }
-    const GameServiceCalls& calls = UiKit::Calls();
-    calls.beginText();
-    calls.fontSetActive(kLabelFont, 0);
+    const TextServiceCalls& textCalls = *TextService_Calls();
+    textCalls.beginText();
+    textCalls.fontSetActive(kLabelFont, 0);
     Font_SetColorForFlags(flags);
     UiKit::Print(x + 8, y + 4, static_cast<const char*>(text));
-    calls.endText();
+    textCalls.endText();
 }
 
 } // extern "C"

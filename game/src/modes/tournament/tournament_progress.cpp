@@ -1,4 +1,4 @@
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/tournament/tournament.h"
 #include "game/save/save_data.h"
 
@@ -15,7 +15,7 @@ s32 ProgressClampCount(s32 count) {
 }
 
 void ProgressCommitOptions() {
-    GameService_Calls()->commitTypedRecord(SAVE_KIND_OPTIONS, 0);
+    SaveService_Calls()->commitTypedRecord(SAVE_KIND_OPTIONS, 0);
 }
 
 void ProgressSet(SessionContext* session, u16 bits) {

@@ -1,6 +1,6 @@
 #include "game/gfx/gfx_buffer.h"
 #include "game/gfx/gfx_words.h"
-#include "game/modes/game_service_calls.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene.h"
 #include "game/scene/geo_render.h"
@@ -239,7 +239,7 @@ s32 VsScene_MarkFaintedBatchWith(s32 batch, VsSceneCrossStamp stamp) {
             if (stamp != nullptr) {
                 stamp(side.iconImages[k]);
             }
-            GameService_Calls()->playSoundCommand(kBoardResultsSound, kBoardCrossSound, 6 * s + k + 1);
+            AudioService_Calls()->playSoundCommand(kBoardResultsSound, kBoardCrossSound, 6 * s + k + 1);
             stamped++;
         }
     }

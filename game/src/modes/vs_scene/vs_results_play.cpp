@@ -2,6 +2,7 @@
 #include "game/gfx/gfx_rect.h"
 #include "game/models/model_animation_events.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/services/audio_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
@@ -63,7 +64,7 @@ void PlayShared() {
     sVsStageObject.node.renderFlags &= static_cast<u8>(~GEO_OBJECT_ANIMATE);
     StageFade_Start(kPlayResultsFade);
     const bool final = s.mode != SESSION_MODE_FREE_BATTLE && s.roundOrDemoId == 8;
-    VsSet::Calls().playMusicIfChanged(final ? kPlayFinalMusic : kPlayBoardMusic);
+    AudioService_Calls()->playMusicIfChanged(final ? kPlayFinalMusic : kPlayBoardMusic);
     sPlayDrainPercent = 100;
     VsScene_DrawHpBars(100);
     VsScene_ZoomIntoScreen();
@@ -77,7 +78,7 @@ extern "C" {
 
 void VsScene_PlayFreeBattleResults(void) {
     PlayShared();
-    VsSet::Calls().stopSoundByCategory(kPlayResultsSound, 0);
+    AudioService_Calls()->stopSoundByCategory(kPlayResultsSound, 0);
     VsScene_ZoomOutOfScreen();
     ModelRenderer_ClearDisplayObject(&sVsStageObject);
     sVsSession->transitionFlags |= SESSION_TRANSITION_SERIES_OVER;
@@ -90,7 +91,7 @@ void VsScene_PlayTournamentResults(void) {
     } else {
         Tournament_PlayNextRoundTitle();
     }
-    VsSet::Calls().stopSoundByCategory(kPlayResultsSound, 0);
+    AudioService_Calls()->stopSoundByCategory(kPlayResultsSound, 0);
     VsScene_ZoomOutOfScreen();
     ModelRenderer_ClearDisplayObject(&sVsStageObject);
 }
@@ -139,11 +140,11 @@ void VsScene_MarkFaintedBatch(s32 batch) {
 }
 
 void VsScene_PlayResultsBoard(void) {
-    const GameServiceCalls& calls = VsSet::Calls();
-    calls.playSoundCommand(kPlayResultsSound, 0, 0);
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
+    audioCalls.playSoundCommand(kPlayResultsSound, 0, 0);
     VsScene_Hold(5, VsScene_DrawFrame);
     if (VsScene_AnyCrinDamaged() != 0) {
-        calls.playSoundCommand(kPlayResultsSound, 1, 0);
+        audioCalls.playSoundCommand(kPlayResultsSound, 1, 0);
     }
     for (s32 step = 0; step < VS_SCENE_DRAIN_STEPS; step++) {
         sPlayDrainPercent = VsScene_DrainPercent(step);
@@ -187,7 +188,7 @@ void VsScene_DrawFaintCross(u8* iconImage) {
 }
 
 void VsScene_PlayWinLose(void) {
-    VsSet::Calls().playSoundCommand(kPlayResultsSound, PlayWon() ? 3 : 4, 0);
+    AudioService_Calls()->playSoundCommand(kPlayResultsSound, PlayWon() ? 3 : 4, 0);
     sVsStageObject.node.renderFlags |= GEO_OBJECT_ANIMATE;
     if (gVsSceneData.resultEventTrack != 0) {
         ModelAnim_BindEventTrack(&sVsStageObject, 1, gVsSceneData.resultEventTrack);

@@ -1,5 +1,8 @@
 #include "game/models/model_animation_events.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/text_calls.h"
+#include "game/modes/services/ui_calls.h"
 #include "game/modes/session_setup.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
@@ -42,28 +45,28 @@ void StepSetAwardAnimation(bool on) {
 
 void StepPrint(s32 x, s32 y, const char* text) {
     if (text != nullptr) {
-        VsSet::Calls().print(x, y, text);
+        TextService_Calls()->print(x, y, text);
     }
 }
 
 void StepPromptFrame() {
-    const GameServiceCalls& calls = VsSet::Calls();
+    const UiServiceCalls& uiCalls = *UiService_Calls();
     const VsSceneData& d = gVsSceneData;
     VsScene_DrawFrame();
     Color_RGB8 top = {d.promptTop[0], d.promptTop[1], d.promptTop[2]};
     Color_RGB8 bottom = {d.promptBottom[0], d.promptBottom[1], d.promptBottom[2]};
-    calls.gradientPanel(30, 170, 260, 50, &top, &bottom);
+    uiCalls.gradientPanel(30, 170, 260, 50, &top, &bottom);
     if (sStepPrompt.suspended) {
-        calls.setEnvColor(255, 255, 255, 255);
+        uiCalls.setEnvColor(255, 255, 255, 255);
         for (s32 i = 0; i < 3; i++) {
             StepPrint(52, 175 + 14 * i, d.promptMessages[i]);
         }
         return;
     }
-    calls.setEnvColor(255, 255, 255, 255);
+    uiCalls.setEnvColor(255, 255, 255, 255);
     StepPrint(75, 178, d.promptQuestion);
     for (s32 i = 0; i < 2; i++) {
-        calls.setEnvColor(255, 255, sStepPrompt.choice == i ? 0 : 255, 255);
+        uiCalls.setEnvColor(255, 255, sStepPrompt.choice == i ? 0 : 255, 255);
         StepPrint(i == 0 ? 85 : 170, 198, d.promptOptions[i]);
     }
     if (d.cursorPicture != nullptr) {
@@ -90,24 +93,24 @@ s32 Tournament_PlayBadgeAward(void) {
     if (!StepWon()) {
         return 0;
     }
-    const GameServiceCalls& calls = VsSet::Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     const VsSceneData& d = gVsSceneData;
     VsSet::ShowModel(&sVsAwardObject, 1, sVsAwardModel, VsSet::RoundCurve(d.awardCurves, s.roundOrDemoId));
     VsSet::ShowModel(&sVsBadgeObject, 1, sVsBadgeModel, VsSet::RoundCurve(d.badgeCurves, s.roundOrDemoId));
-    calls.playSoundCommand(kStepAwardSound, 0, 0);
+    audioCalls.playSoundCommand(kStepAwardSound, 0, 0);
     // The sparkle's colour follows the round.
     sVsBadgeObject.node.callbackArg = reinterpret_cast<void*>(static_cast<intptr_t>(s.roundOrDemoId - 1));
     if (s.roundOrDemoId == 8) {
         VsScene_Hold(90, VsScene_DrawFrame);
-        calls.playSoundCommand(kStepAwardSound2, 0, 0);
+        audioCalls.playSoundCommand(kStepAwardSound2, 0, 0);
         VsScene_Hold(25, VsScene_DrawFrame);
-        calls.playSoundCommand(kStepAwardSound3, 0, 0);
+        audioCalls.playSoundCommand(kStepAwardSound3, 0, 0);
         VsScene_Hold(55, VsScene_DrawFrame);
         Tournament_RecordCupClear(&s);
         return 0;
     }
     VsScene_Hold(85, VsScene_DrawFrame);
-    calls.playSoundCommand(kStepAwardSound2, 0, 0);
+    audioCalls.playSoundCommand(kStepAwardSound2, 0, 0);
     VsScene_Hold(15, VsScene_DrawFrame);
     const s32 choice = Tournament_RunContinuePrompt();
     sPortCapParkedOffscreen = choice == 0 ? 1 : 0;
@@ -115,7 +118,7 @@ s32 Tournament_PlayBadgeAward(void) {
 }
 
 s32 Tournament_RunContinuePrompt(void) {
-    const GameServiceCalls& calls = VsSet::Calls();
+    const AudioServiceCalls& audioCalls = *AudioService_Calls();
     StepSetAwardAnimation(false);
     sStepPrompt = StepPrompt{0, false};
     // The player answers in their own time: the prompt waits for A however long it takes.
@@ -123,7 +126,7 @@ s32 Tournament_RunContinuePrompt(void) {
         VsSet::Frames().poll();
         const u16 pressed = VsSet::Pressed();
         if ((pressed & (kStepLeft | kStepRight)) != 0) {
-            calls.playSystemSound(kStepCursorSound);
+            audioCalls.playSystemSound(kStepCursorSound);
             sStepPrompt.choice ^= 1;
         }
         VsSet::Frames().present(StepPromptFrame);
@@ -133,7 +136,7 @@ s32 Tournament_RunContinuePrompt(void) {
     }
     const s32 choice = sStepPrompt.choice;
     if (choice == 1) {
-        calls.playSystemSound(kStepSuspendSystemSound);
+        audioCalls.playSystemSound(kStepSuspendSystemSound);
         Tournament_SaveContinueData();
         sStepPrompt.suspended = true;
         for (;;) {
@@ -144,7 +147,7 @@ s32 Tournament_RunContinuePrompt(void) {
                 break;
             }
         }
-        calls.playSoundCommand(kStepSuspendedSound, 0, 0);
+        audioCalls.playSoundCommand(kStepSuspendedSound, 0, 0);
     }
     sStepPrompt = StepPrompt{};
     StepSetAwardAnimation(true);
@@ -171,7 +174,7 @@ void Tournament_PlayNextRoundTitle(void) {
     VsScene_LoadTeamIcons(&sVsSides[1], 1);
     sVsAwardObject.rootId = s.roundOrDemoId;
     sVsBadgeObject.rootId = s.roundOrDemoId;
-    VsSet::Calls().playMusicIfChanged(kStepNextRoundMusic);
+    AudioService_Calls()->playMusicIfChanged(kStepNextRoundMusic);
     VsScene_PlayTitleAndRevealTeams();
 }
 

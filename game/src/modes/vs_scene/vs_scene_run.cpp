@@ -1,5 +1,7 @@
 #include "game/models/model_animation_events.h"
 #include "game/models/model_renderer.h"
+#include "game/modes/services/audio_calls.h"
+#include "game/modes/services/save_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
 #include "game/runtime/asset_archive.h"
@@ -66,7 +68,7 @@ void RunFly(const VsSceneFlight& flight, bool fadeAtEnd) {
         BezierPath_Step(&target, VsSet::RoomTarget());
         if (fadeAtEnd && countdown-- == 0) {
             StageFade_Start(kRunFadeOut);
-            VsSet::Calls().stopMusic(kRunMusicFade);
+            AudioService_Calls()->stopMusic(kRunMusicFade);
         }
         VsScene_PresentFrame(VsScene_DrawFrameToImage);
     }
@@ -81,7 +83,7 @@ void RunAnnounce(const SessionContext& s) {
     } else if (s.ruleCategory == 1) {
         b = 1;
     }
-    VsSet::Calls().playSoundCommand(kRunAnnouncer, a, b);
+    AudioService_Calls()->playSoundCommand(kRunAnnouncer, a, b);
 }
 
 void RunSequence(s32 kind) {
@@ -166,7 +168,7 @@ void VsScene_Play(void) {
     RunPlaceCameraAtFirstKey();
     frames.runFrames(2);
     StageFade_Start(kRunFadeIn);
-    VsSet::Calls().playMusicIfChanged(RunIsTournament() ? kRunTournamentMusic : kRunFreeBattleMusic);
+    AudioService_Calls()->playMusicIfChanged(RunIsTournament() ? kRunTournamentMusic : kRunFreeBattleMusic);
     VsScene_Hold(kRunRoomHold, VsScene_DrawFrameToImage);
     VsScene_ZoomIntoScreen();
     VsScene_PlayTitleAndRevealTeams();
@@ -174,7 +176,7 @@ void VsScene_Play(void) {
     ModelRenderer_ClearDisplayObject(&sVsStageObject);
     if ((s.sessionFlags & SESSION_FLAG_CONTINUING) != 0) {
         // A resumed tournament is under way again: its continue record is spent.
-        VsSet::Calls().resetAndCommitTypedRecord(SAVE_KIND_CONTINUE, 0);
+        SaveService_Calls()->resetAndCommitTypedRecord(SAVE_KIND_CONTINUE, 0);
         s.sessionFlags = static_cast<u8>(s.sessionFlags & ~(SESSION_FLAG_CONTINUE_LOADED | SESSION_FLAG_CONTINUING));
     }
 }

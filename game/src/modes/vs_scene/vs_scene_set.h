@@ -2,9 +2,8 @@
 #define GAME_VS_SCENE_SET_H
 
 /* What the scene's sequences share of its set: the frames they are drawn through, the icon renderer and the
- * HP-bar images, the room camera and the service calls. */
+ * HP-bar images and the room camera. */
 
-#include "game/modes/game_service_calls.h"
 #include "game/modes/vs_scene/vs_scene.h"
 #include "game/runtime/asset_archive.h"
 #include "game/ui/vorp_icon.h"
@@ -12,7 +11,6 @@
 namespace VsSet {
 
 const VsSceneFrames& Frames();
-const GameServiceCalls& Calls();
 // Null before the set is built (and in a scene opened without one).
 VorpIconRenderer* Icons();
 GfxImage* HpBarImage(s32 slot);

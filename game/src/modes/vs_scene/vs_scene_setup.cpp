@@ -7,6 +7,8 @@
 #include "game/models/model_loader.h"
 #include "game/models/model_renderer.h"
 #include "game/modes/game_state.h"
+#include "game/modes/services/save_calls.h"
+#include "game/modes/services/text_calls.h"
 #include "game/modes/stage_loader.h"
 #include "game/modes/vs_scene/vs_node_lists.h"
 #include "game/modes/vs_scene/vs_scene_set.h"
@@ -67,10 +69,6 @@ struct VsSetState {
 VsSetState sVsSet;
 Color_RGB8 sVsTextColor = {};
 
-const GameServiceCalls& SetCalls() {
-    return *GameService_Calls();
-}
-
 void SetLoadOverlay(const VsSceneOverlay& overlay, const char* what) {
     if (overlay.romStart == 0 || overlay.romEnd <= overlay.romStart) {
         SPDLOG_WARN("[vs scene] the {} overlay has no ROM range; its parts are not drawn", what);
@@ -84,17 +82,18 @@ GraphNode* SetLayout(MainPoolState* arena, uintptr_t address) {
 }
 
 void SetOpenScene(s32 round) {
-    const GameServiceCalls& calls = SetCalls();
+    const SaveServiceCalls& saveCalls = *SaveService_Calls();
+    const TextServiceCalls& textCalls = *TextService_Calls();
     const VsSceneData& d = gVsSceneData;
     MainPool_PushState(kSetPoolTag);
-    calls.loadSram();
+    saveCalls.loadSram();
     Gfx_InitDisplayListBuffers(kSetArenaUnits, MAIN_POOL_SIDE_LEFT);
     sVsSet.stage = StageContext_Allocate(0, 1, 3, 1, 2, 1);
     sVsSet.screenImage = GfxImage_Allocate(0, IMAGE_SIZE_BITS_16, kSetScreenW, kSetScreenH, MAIN_POOL_SIDE_LEFT);
     if (sVsSet.screenImage != nullptr && sVsSet.stage != nullptr && sVsSet.stage->renderTargets[0] != nullptr) {
         GfxImage_AttachDepthBuffer(sVsSet.screenImage, sVsSet.stage->renderTargets[0]->depth_p);
     }
-    calls.fontInit(kSetFontBits, MAIN_POOL_SIDE_LEFT);
+    textCalls.fontInit(kSetFontBits, MAIN_POOL_SIDE_LEFT);
     if (d.sharedAsset[0] != 0 && d.sharedAsset[1] > d.sharedAsset[0]) {
         Asset_LoadToSegment(1, d.sharedAsset[0], d.sharedAsset[1], MAIN_POOL_SIDE_LEFT);
     }
@@ -176,10 +175,6 @@ namespace VsSet {
 
 const VsSceneFrames& Frames() {
     return sVsFrames;
-}
-
-const GameServiceCalls& Calls() {
-    return SetCalls();
 }
 
 VorpIconRenderer* Icons() {

@@ -62,8 +62,10 @@ protected:
         sMenuArg = -1;
         sMenuAtFrame = 0;
         sTransitionEndFrame = 0;
-        GameServiceCalls& t = mServices.Table();
-        t.readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 { return -1; };
+        mServices.save.Table().readContinueData = [](SaveContinueSession*, TobikSavePortSnapshot*, BattleCrin*) -> s8 {
+            return -1;
+        };
+        LinkServiceCalls& t = mServices.link.Table();
         t.tobikLoadPort = [](s32 port) {
             sLoadedPort = port;
             return 1;
@@ -135,7 +137,7 @@ class CheckGift : public CheckPlays, public ::testing::WithParamInterface<GiftCa
 
 TEST_P(CheckGift, TalksUntilAIsPressedOnEachMessageAndKeepsThePort) {
     const GiftCase& c = GetParam();
-    mServices.ports[2] = {.saveState = 0, .game = 1};
+    mServices.link.ports[2] = {.saveState = 0, .game = 1};
     Visit(c.flags, GiftReader(mServices, c.first, c.second));
     const std::vector<std::string> calls = mServices.Calls();
 
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(AfterACup, CheckGift,
                          [](const ::testing::TestParamInfo<GiftCase>& c) { return std::string(c.param.name); });
 
 TEST_F(CheckPlays, AfterACupWithoutAGiftNoMessageShows) {
-    mServices.ports[1] = {.saveState = 0, .game = 3};
+    mServices.link.ports[1] = {.saveState = 0, .game = 3};
     Visit(SESSION_TRANSITION_CUP_CLEARED, [](size_t) -> u16 { return 0; });
     const std::vector<std::string> calls = mServices.Calls();
     EXPECT_EQ(sMenuArg, 1);
@@ -205,7 +207,7 @@ TEST_F(CheckPlays, AfterACupWithoutAGiftNoMessageShows) {
 
 // Backing out with B from the boot's check flies away to the title: nothing is chosen, no save is loaded.
 TEST_F(CheckPlays, BackFromTheBootFlowFliesToTheTitleAndKeepsNoPort) {
-    mServices.ports[0] = {.saveState = 0, .game = 2};
+    mServices.link.ports[0] = {.saveState = 0, .game = 2};
     Visit(0, PressAfter("print 220,208 BACK", 3, kPlayB));
     const std::vector<std::string> calls = mServices.Calls();
     EXPECT_EQ(gNextGameState, GAME_STATE_TITLE);
@@ -234,8 +236,8 @@ class CheckTransition : public CheckPlays, public ::testing::WithParamInterface<
 // is loaded; without one, 20 frames more show the dark monitor first.
 TEST_P(CheckTransition, TheMenuComesTwentyFramesLaterWithoutALoadedSave) {
     const TransitionCase& c = GetParam();
-    mServices.ports[3] = {.saveState = c.saveState, .game = c.game};
-    mServices.Table().stopSoundByCategory = [](s32 category, s32 frames) {
+    mServices.link.ports[3] = {.saveState = c.saveState, .game = c.game};
+    mServices.audio.Table().stopSoundByCategory = [](s32 category, s32 frames) {
         if (category == 70 && frames == 30) {
             sTransitionEndFrame = FrameTesting::Recorder::Instance().Of(FrameTesting::Event::Draw).size();
         }

@@ -78,17 +78,18 @@ TEST_F(OptionsRows, RowsFollowTheLanguage) {
           "utf8 82,138 Subtitles       ON", "fit 82,282,0", "utf8 82,158 Names: Transliterated", "print 82,178 CLEAR",
           "print 82,198 EXIT"}},
     };
-    mServices.textIds = {{"PORT_OPTIONS_NAMES", "Names: %s"}, {"PORT_OPTIONS_NAMES_TRANSLITERATED", "Transliterated"}};
+    mServices.text.textIds = {{"PORT_OPTIONS_NAMES", "Names: %s"},
+                              {"PORT_OPTIONS_NAMES_TRANSLITERATED", "Transliterated"}};
     for (const Case& c : cases) {
         mServices.Clear();
-        mServices.language = c.language;
+        mServices.text.language = c.language;
         Options_DrawMenu(0, 0x01);
         EXPECT_EQ(Rows(), c.rows) << c.language;
     }
 }
 
 TEST_F(OptionsRows, CursorRowIsYellowAndTheArrowBesideIt) {
-    mServices.language = 0;
+    mServices.text.language = 0;
     Options_DrawMenu(3, 0);
     const std::vector<std::string> calls = mServices.Calls();
     const auto exit = std::find(calls.begin(), calls.end(), "print 82,158 EXIT");
@@ -139,29 +140,29 @@ protected:
 };
 
 TEST_F(OptionsMenuRun, ChangesApplyAndAreSavedOnlyOnExit) {
-    mServices.language = 2;
+    mServices.text.language = 2;
     RunMenu({kOptA, kOptDown, kOptA, kOptDown, kOptA, kOptDown, kOptA, kOptDown, kOptDown, kOptA});
     EXPECT_EQ(Stored(), (std::vector<std::string>{"sound 29", "setsubtitles 0", "setnames 0", "output 0", "announcer 0",
                                                   "setoptions 3", "commit 20,0"}));
 }
 
 TEST_F(OptionsMenuRun, BLeavesWithoutApplyingAnything) {
-    mServices.language = 2;
+    mServices.text.language = 2;
     RunMenu({kOptA, kOptDown, kOptDown, kOptA, kOptDown, kOptA, kOptB});
     EXPECT_EQ(Stored(), std::vector<std::string>{"sound 3"});
-    EXPECT_EQ(mServices.subtitles, 1);
-    EXPECT_EQ(mServices.nameStyle, 1);
+    EXPECT_EQ(mServices.text.subtitles, 1);
+    EXPECT_EQ(mServices.text.nameStyle, 1);
 }
 
 TEST_F(OptionsMenuRun, UpFromTheFirstRowWrapsToExitInTheGamesOwnText) {
-    mServices.language = 0;
+    mServices.text.language = 0;
     RunMenu({kOptUp, kOptA});
     EXPECT_EQ(Stored(), std::vector<std::string>{"sound 29"}) << "nothing changed, nothing written";
 }
 
 TEST_F(OptionsMenuRun, ClearingAsksTwiceWithNoAsTheAnswerFirst) {
-    mServices.language = 0;
-    mServices.optionFlags = 3;
+    mServices.text.language = 0;
+    mServices.save.optionFlags = 3;
     // A first clear answered no at once; a second answered yes twice; then exit.
     RunMenu({kOptDown, kOptDown, kOptA, kOptA, kOptA, kOptLeft, kOptA, kOptLeft, kOptA, kOptDown, kOptA});
     const std::vector<std::string> stored = Stored();

@@ -34,7 +34,7 @@ protected:
         D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
         D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
     }
     void TearDown() override {
@@ -45,7 +45,7 @@ protected:
     // The Catalon from the main menu, played by `presses` (one every 30 frames); the sound effects go to sRunEffects.
     s32 RunCatalon(const std::vector<u16>& presses) {
         sRunEffects.clear();
-        mServices.Table().playSoundEffect = [](s32 id) {
+        mServices.audio.Table().playSoundEffect = [](s32 id) {
             sRunEffects.push_back(id);
             return 0;
         };

@@ -48,7 +48,7 @@ protected:
         d.rangeWord = "-";
         mLists.assign(CATALON_MAP_CATEGORIES * CATALON_MAP_LOCATIONS, {});
         sMapTestSounds.clear();
-        mServices.Table().playSoundEffect = [](s32 id) {
+        mServices.audio.Table().playSoundEffect = [](s32 id) {
             sMapTestSounds.push_back(id);
             return 0;
         };

@@ -282,7 +282,7 @@ TEST_F(CatalonDrawing, TheFooterNamesTheOrder) {
     Port_Text_SetLanguage(PORT_LANG_EN);
     ASSERT_EQ(CatalonNameOrder_Active(), 1);
     EXPECT_EQ(footer(1), "utf8 90,421 A to Z");
-    mServices.textIds["PORT_CATALON_NAME_ORDER"] = "Alphabetical";
+    mServices.text.textIds["PORT_CATALON_NAME_ORDER"] = "Alphabetical";
     EXPECT_EQ(footer(1), "utf8 90,421 Alphabetical");
     EXPECT_EQ(footer(0), "print 90,421 NUMBERS");
     Port_Text_SetLanguage(PORT_LANG_ORIGINAL);
@@ -338,7 +338,7 @@ protected:
         D_800AD210[1].flags = TOBIK_SAVE_FLAG_MAIN;
         D_800AD210[1].mainData = mMain.data();
         TobikSave_SetSeenOwnedBits(1, 1, 1);
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
     }
     void TearDown() override {

@@ -84,8 +84,9 @@ protected:
         ScreenTest::SetUp();
         Port::Fragments::SetTables(&kCreatureListOverlayTables);
         sFatalCalls.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         gLabPCListTexts.sourceNames[0] = "PARTY";
         gLabPCListTexts.sourceNames[1] = "TOBIK";
@@ -189,8 +190,9 @@ protected:
         LoadRom();
         Port::Fragments::SetTables(&kCreatureListOverlayTables);
         sFatalCalls.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         PutCrin(party, 25, "AAA");
@@ -249,7 +251,7 @@ protected:
         FrameTest::SetUp();
         mRom.assign(0x2C0000, 0);
         LoadRom();
-        mServices.Table().audioFadeOutForShutdown = [] {};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
     }
     Fakes::ScreenServices mServices;
 };

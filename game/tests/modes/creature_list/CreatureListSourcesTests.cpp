@@ -32,7 +32,8 @@ public:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
         gActiveTobikPort = kPort;
         LabPCList_ReadActivePort();
         mScreen = std::make_unique<LabPCListScreen>();

@@ -28,7 +28,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
+        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
         gActiveTobikPort = kPort;
         LabPCList_ReadActivePort();
         mScreen = std::make_unique<LabPCListScreen>();

@@ -37,8 +37,9 @@ class CreatureItemUseScreen : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[kPort] = {
+            .saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = kPort;
         std::vector<u8>& party = mDecks.decks[{0x20, kPort, 0}];
         for (const u8 species : {25, 26}) {

@@ -48,7 +48,7 @@ protected:
         gFreeBattleRosterTitle = "TITLE";
         gFreeBattleCartRosterTitle = "CART";
         sSnapshotPorts.clear();
-        mServices.Table().tobikCopyPortSnapshot = [](s32 port, TobikSavePortSnapshot*) {
+        mServices.link.Table().tobikCopyPortSnapshot = [](s32 port, TobikSavePortSnapshot*) {
             sSnapshotPorts.push_back(port);
             return 1;
         };
@@ -179,10 +179,10 @@ TEST_F(FreeBattleRosterCommit, AnotherPlayersCartridgeGivesTheDefaultName) {
 }
 
 TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBattle) {
-    mServices.ports[0] = {.saveState = 0, .trainerId = 111, .name = "RED"};
-    mServices.ports[1] = {.saveState = 0, .trainerId = 222, .name = std::string(30, 'B')};
-    mServices.parties[0] = {RosterCrin(1), RosterCrin(4), RosterCrin(7)};
-    mServices.parties[1] = std::vector<BattleCrin>(8, RosterCrin(150));
+    mServices.link.ports[0] = {.saveState = 0, .trainerId = 111, .name = "RED"};
+    mServices.link.ports[1] = {.saveState = 0, .trainerId = 222, .name = std::string(30, 'B')};
+    mServices.link.parties[0] = {RosterCrin(1), RosterCrin(4), RosterCrin(7)};
+    mServices.link.parties[1] = std::vector<BattleCrin>(8, RosterCrin(150));
     D_800AF990.pending = 0;
 
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
@@ -206,17 +206,17 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBatt
     EXPECT_EQ(s.trainerSlots[1].isHuman, 0);
     EXPECT_EQ(s.battleSides[0].teamMember[0], &s.trainerSlots[0]);
     EXPECT_EQ(s.battleSides[1].teamMember[0], &s.trainerSlots[2]);
-    EXPECT_EQ(mServices.deckOpens, mServices.deckCloses);
+    EXPECT_EQ(mServices.link.deckOpens, mServices.link.deckCloses);
 }
 
 TEST_F(FreeBattleRosterCommit, CartridgeVersusWithoutDeckMemoryBringsNoCreature) {
-    mServices.ports[0].saveState = 0;
-    mServices.parties[0] = {RosterCrin(1)};
-    mServices.deckOpenFails = true;
+    mServices.link.ports[0].saveState = 0;
+    mServices.link.parties[0] = {RosterCrin(1)};
+    mServices.link.deckOpenFails = true;
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
     EXPECT_EQ(gSessionContext.trainerSlots[0].numberOfVorplinBrought, 0);
     EXPECT_EQ(gSessionContext.rosterInfo[0].numberOfVorplinCanBePicked, 0);
-    EXPECT_EQ(mServices.nullDeckUses, 0);
+    EXPECT_EQ(mServices.link.nullDeckUses, 0);
 }
 
 } // namespace

@@ -104,17 +104,17 @@ TEST_F(FreeBattleTeamList, HoldsCartridgesInPortOrderThenRegisteredTeamsThenRent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto& p : mServices.ports) {
+        for (auto& p : mServices.link.ports) {
             p = {};
         }
-        for (auto& t : mServices.registeredTeams) {
+        for (auto& t : mServices.link.registeredTeams) {
             t = {};
         }
         for (const s32 port : c.loadedPorts) {
-            mServices.ports[static_cast<size_t>(port)].saveState = 0;
+            mServices.link.ports[static_cast<size_t>(port)].saveState = 0;
         }
         for (const s32 team : c.registered) {
-            mServices.registeredTeams[static_cast<size_t>(team)].present = true;
+            mServices.link.registeredTeams[static_cast<size_t>(team)].present = true;
         }
         Build(c.mode, c.rules);
         EXPECT_EQ(Rows(), c.rows);
@@ -167,10 +167,10 @@ TEST_F(FreeBattleTeamList, RuleSetsFlagTheCreaturesTheyExclude) {
 TEST_F(FreeBattleTeamList, ShortPartyLeavesTheRemainingSlotsEmpty) {
     gSpeciesData[24].type1 = 3;
     gSpeciesData[24].type2 = 7;
-    mServices.ports[2].saveState = 0;
-    mServices.ports[2].trainerId = 4242;
-    mServices.ports[2].name = "RED";
-    mServices.parties[2] = {TeamListCrin(25, 50), TeamListCrin(25, 50), TeamListCrin(25, 50)};
+    mServices.link.ports[2].saveState = 0;
+    mServices.link.ports[2].trainerId = 4242;
+    mServices.link.ports[2].name = "RED";
+    mServices.link.parties[2] = {TeamListCrin(25, 50), TeamListCrin(25, 50), TeamListCrin(25, 50)};
     Build(1, 1);
     FreeBattleTeam& party = Row(0);
     EXPECT_EQ(party.slotCount, 6);
@@ -182,12 +182,12 @@ TEST_F(FreeBattleTeamList, ShortPartyLeavesTheRemainingSlotsEmpty) {
     // Read creatures are prepared for battle and typed from the species table.
     EXPECT_EQ(party.slots[0].crin.type1, 3);
     EXPECT_EQ(party.slots[0].crin.type2, 7);
-    EXPECT_EQ(mServices.deckOpens, mServices.deckCloses);
+    EXPECT_EQ(mServices.link.deckOpens, mServices.link.deckCloses);
 }
 
 TEST_F(FreeBattleTeamList, CreatureOfNoSpeciesIsFlaggedButNeverPreparedOrIndexed) {
-    mServices.ports[0].saveState = 0;
-    mServices.parties[0] = {TeamListCrin(0, 50), TeamListCrin(200, 50), TeamListCrin(255, 50)};
+    mServices.link.ports[0].saveState = 0;
+    mServices.link.parties[0] = {TeamListCrin(0, 50), TeamListCrin(200, 50), TeamListCrin(255, 50)};
     Build(1, 1);
     const FreeBattleTeam& party = Row(0);
     for (s32 k = 0; k < 3; k++) {
@@ -202,23 +202,23 @@ TEST_F(FreeBattleTeamList, CreatureOfNoSpeciesIsFlaggedButNeverPreparedOrIndexed
 }
 
 TEST_F(FreeBattleTeamList, DeckWithoutMemoryReadsAsAnEmptyParty) {
-    mServices.ports[1].saveState = 0;
-    mServices.parties[1] = {TeamListCrin(25, 50)};
-    mServices.deckOpenFails = true;
+    mServices.link.ports[1].saveState = 0;
+    mServices.link.parties[1] = {TeamListCrin(25, 50)};
+    mServices.link.deckOpenFails = true;
     Build(1, 1);
     ASSERT_EQ(mList.count, 2);
     for (const TeamCrinSlot& slot : Row(0).slots) {
         EXPECT_EQ(slot.flags, TEAM_SLOT_EMPTY);
     }
-    EXPECT_EQ(mServices.deckCloses, 0);
-    EXPECT_EQ(mServices.nullDeckUses, 0);
+    EXPECT_EQ(mServices.link.deckCloses, 0);
+    EXPECT_EQ(mServices.link.nullDeckUses, 0);
 }
 
 TEST_F(FreeBattleTeamList, LongDecodedNamesAreCutToTheFieldAndTerminated) {
     const std::string longName(40, 'Q');
-    mServices.ports[0].saveState = 0;
-    mServices.ports[0].name = longName;
-    mServices.registeredTeams[3] = {true, 9, longName, {TeamListCrin(25, 50)}};
+    mServices.link.ports[0].saveState = 0;
+    mServices.link.ports[0].name = longName;
+    mServices.link.registeredTeams[3] = {true, 9, longName, {TeamListCrin(25, 50)}};
     Build(2, 2);
     ASSERT_EQ(mList.count, 3);
     for (s32 i = 0; i < 2; i++) {

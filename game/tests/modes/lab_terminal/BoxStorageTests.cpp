@@ -33,7 +33,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
+        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcBoxScreen>();

@@ -43,7 +43,7 @@ protected:
         Game::Reset();
     }
     void SetTrainer(s32 id, const std::string& name) {
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = id, .name = name};
+        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = id, .name = name};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
     }

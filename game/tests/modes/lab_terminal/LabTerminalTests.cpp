@@ -49,7 +49,7 @@ protected:
         ScreenTest::SetUp();
         Port::Fragments::SetTables(&kLabOverlayTables);
         sFatalCalls.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
         gLabTerminalData.rowNames[0] = "SORT";
         gLabTerminalData.rowNames[1] = "ITEMS";
         gLabTerminalData.rowNames[2] = "BOXES";
@@ -108,7 +108,7 @@ TEST_F(LabTerminalRun, TheDescriptionFollowsTheCursor) {
 }
 
 TEST_F(LabTerminalRun, TheItemScreenOpensAndLeavesBackToTheMenu) {
-    mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+    mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
     gActiveTobikPort = 1;
     mDecks.SetItems(0x23, 1, 0, {{20, 5}});
     s32 result = 0;
@@ -123,7 +123,7 @@ TEST_F(LabTerminalRun, TheItemScreenOpensAndLeavesBackToTheMenu) {
 // The box screen holds a pool state of its own from entering to leaving it: leaving the screen and then the
 // terminal pops twice ("PBOX", then "TERM").
 TEST_F(LabTerminalRun, TheBoxScreenPopsItsPoolStateWhenLeft) {
-    mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+    mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
     gActiveTobikPort = 1;
     sLabPops = 0;
     MainPool_SetPopHook([](s32 popped) { sLabPops += popped; });
@@ -146,8 +146,8 @@ protected:
         LoadRom();
         Port::Fragments::SetTables(&kLabOverlayTables);
         sFatalCalls.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
         mDecks.owners[0] = {true, 0x1234, "NEM"};
         mDecks.SetItems(0x12, 0, 0, {{40, 1}});

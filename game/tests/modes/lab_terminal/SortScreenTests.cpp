@@ -30,7 +30,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 9, .name = "BLUE"};
+        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 9, .name = "BLUE"};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcSortScreen>();

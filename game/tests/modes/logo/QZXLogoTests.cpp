@@ -82,7 +82,7 @@ TEST_F(LogoScreen, SavedSoundOptionsAreApplied) {
                           {3, "output 0", "announcer 0"}};
     for (const Case& c : cases) {
         mServices.Clear();
-        mServices.optionFlags = c.flags;
+        mServices.save.optionFlags = c.flags;
         RunLogo();
         EXPECT_TRUE(mServices.Has(c.output)) << static_cast<int>(c.flags);
         EXPECT_TRUE(mServices.Has(c.announcer)) << static_cast<int>(c.flags);

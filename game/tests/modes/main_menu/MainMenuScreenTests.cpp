@@ -42,8 +42,8 @@ TEST_F(MainMenuScreenRun, RegionClosedLabCannotBeOpenedFromTheRememberedCursor) 
     constexpr u16 kPressRight = 0x0100;
     constexpr u32 kLabTerminalRom = 0x238BD0;
     constexpr u32 kCreatureListRom = 0x252E10;
-    mServices.ports[1] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
-    mServices.consoleBoxes[2] = {{300, 9, false}};
+    mServices.link.ports[1] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
+    mServices.link.consoleBoxes[2] = {{300, 9, false}};
     s32 result = 0;
     RunScreens(
         [&] {

@@ -67,11 +67,11 @@ TEST_F(MainMenuLogic, CartridgeStatusDecidesWhichItemsCanBeChosen) {
     struct Case {
         const char* name;
         s32 port;
-        Fakes::ScreenServices::Port cartridge;
+        Fakes::LinkServices::Port cartridge;
         s32 status;
         std::set<s32> disabled;
     };
-    using P = Fakes::ScreenServices::Port;
+    using P = Fakes::LinkServices::Port;
     const Case cases[] = {
         {"NoPort", -1, P{}, 4, {0, 1, 2, 3, 5, 6, 8}},
         {"SaveUnusable", 1, P{.saveState = 3, .game = 1}, 3, {0, 1, 2, 3, 5, 8}},
@@ -84,8 +84,8 @@ TEST_F(MainMenuLogic, CartridgeStatusDecidesWhichItemsCanBeChosen) {
     for (const Case& c : cases) {
         Game::Reset();
         Memory_InitPools();
-        mServices.ports = {};
-        mServices.ports[1] = c.cartridge;
+        mServices.link.ports = {};
+        mServices.link.ports[1] = c.cartridge;
         gActiveTobikPort = static_cast<s16>(c.port);
         MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
         ASSERT_NE(screen, nullptr) << c.name;
@@ -97,8 +97,8 @@ TEST_F(MainMenuLogic, CartridgeStatusDecidesWhichItemsCanBeChosen) {
 }
 
 TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
-    mServices.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = false};
-    mServices.consoleBoxes[3] = {{100, 7, false}, {101, 8, true}};
+    mServices.link.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = false};
+    mServices.link.consoleBoxes[3] = {{100, 7, false}, {101, 8, true}};
     gActiveTobikPort = 2;
     MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
     ASSERT_NE(screen, nullptr);
@@ -108,7 +108,7 @@ TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
     EXPECT_EQ(screen->textWindow.text, sOtherRegionText);
     Util_Free(screen);
 
-    mServices.consoleBoxes[3] = {{100, 7, false}};
+    mServices.link.consoleBoxes[3] = {{100, 7, false}};
     screen = MainMenu_LoadTobikSaveSummary();
     EXPECT_EQ(screen->mode, MAIN_MENU_READY) << "creatures of the cartridge's own region change nothing";
     Util_Free(screen);
@@ -116,8 +116,8 @@ TEST_F(MainMenuLogic, StoredCreatureOfTheOtherRegionClosesTheLabOnly) {
 
 // The region check closes the lab terminal after the remembered cursor was placed: the cursor still leaves it.
 TEST_F(MainMenuLogic, CursorLeftOnTheLabMovesOffWhenTheRegionCheckClosesIt) {
-    mServices.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
-    mServices.consoleBoxes[0] = {{100, 7, false}};
+    mServices.link.ports[2] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true, .western = true};
+    mServices.link.consoleBoxes[0] = {{100, 7, false}};
     gActiveTobikPort = 2;
     gMainMenuLastCursor = 1;
     MainMenuScreen* screen = MainMenu_LoadTobikSaveSummary();
@@ -144,7 +144,7 @@ TEST_F(MainMenuLogic, CursorStartsOnTheLastVisitsItemOrOnFreeBattle) {
         s32 port;
         s32 cursor;
     };
-    mServices.ports[0] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true};
+    mServices.link.ports[0] = {.saveState = 0, .game = 1, .catalon = true, .savedAtCenter = true};
     // Without a port only items 4 and 7 are open: a remembered lab terminal gives way to the nearest open item.
     const Case cases[] = {{0, 0, 4}, {3, 0, 2}, {9, 0, 8}, {1, -1, 4}, {8, -1, 7}, {9, -1, 7}};
     for (const Case& c : cases) {

@@ -218,7 +218,7 @@ TEST_F(SummaryDrawing, StatusShowsFaintedAtZeroHpElseTheConditionsRow) {
 }
 
 TEST_F(SummaryDrawing, ACButtonChoosesAMoveAndAnEmptySlotBuzzes) {
-    mServices.ports[0] = {.saveState = 0, .game = 1, .availability = 0};
+    mServices.link.ports[0] = {.saveState = 0, .game = 1, .availability = 0};
     CrinSummaryWindow window{};
     window.crin = &mCrin;
     window.window.state = WINDOW_SETTLED;

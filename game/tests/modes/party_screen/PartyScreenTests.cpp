@@ -45,8 +45,8 @@ class PartyScreenRun : public ScreenTesting::ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x1234, .name = "NEM"};
         gActiveTobikPort = 1;
         gPartyScreenArt.actionLabels[0] = "SUMMARY";
         gPartyScreenArt.actionLabels[1] = "SWAP";

@@ -36,20 +36,20 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         sRegSounds.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
-        mServices.Table().playSystemSound = [](s32 id) {
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mServices.audio.Table().playSystemSound = [](s32 id) {
             std::lock_guard lock(sRegSoundLock);
             sRegSounds.push_back("s " + std::to_string(id));
             return 0;
         };
-        mServices.Table().playMoveSound = [](u32 move, u32, u32) {
+        mServices.audio.Table().playMoveSound = [](u32 move, u32, u32) {
             std::lock_guard lock(sRegSoundLock);
             sRegSounds.push_back("m " + std::to_string(move));
             return 0;
         };
-        mServices.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x2345, .name = "RED"};
-        mServices.ports[1].partyCount = 3;
-        mServices.parties[1] = RegistrationDecks::Crins({25, 200, 0});
+        mServices.link.ports[1] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 0x2345, .name = "RED"};
+        mServices.link.ports[1].partyCount = 3;
+        mServices.link.parties[1] = RegistrationDecks::Crins({25, 200, 0});
         gActiveTobikPort = 1;
     }
     static s32 RunRegistration() {
@@ -120,7 +120,7 @@ TEST_F(RegistrationRun, RegisterViewAndDeleteLikeAPlayer) {
     EXPECT_EQ(mDecks.steps[0], "write 1 x3");
     EXPECT_EQ(mDecks.Records(), (std::vector<std::string>{"OLD"}));
     EXPECT_TRUE(std::find(mDecks.steps.begin(), mDecks.steps.end(), "reset 1") != mDecks.steps.end());
-    EXPECT_EQ(mServices.registeredTeams[0].crins.size(), 2u);
+    EXPECT_EQ(mServices.link.registeredTeams[0].crins.size(), 2u);
 }
 
 // With all 16 records present the register item is refused even with a cartridge in; the view list opens.
@@ -151,7 +151,7 @@ namespace RegistrationTesting {
 TEST_F(RegistrationRun, CreaturesOutsideTheTablesShowThePlaceholder) {
     const char* names[3] = {"PIKA", "BAD", "ZERO"};
     for (size_t i = 0; i < 3; i++) {
-        std::snprintf(reinterpret_cast<char*>(mServices.parties[1][i].nickname), 13, "%s", names[i]);
+        std::snprintf(reinterpret_cast<char*>(mServices.link.parties[1][i].nickname), 13, "%s", names[i]);
     }
     gRegistrationData.unknownName = "???";
     RunScreens([&] { RunRegistration(); }, At({{30, kRegA}, {80, kRegB}, {110, kRegB}}));

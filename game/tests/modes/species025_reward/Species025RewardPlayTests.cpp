@@ -154,7 +154,7 @@ protected:
                    0x01000000};
         gSpecies025RewardSceneData.sceneLayout = reinterpret_cast<uintptr_t>(mLayout.data());
         gMoveData[56].mp = 15;
-        mServices.ports[1].saveState = 0;
+        mServices.link.ports[1].saveState = 0;
         mSession.teamTobikPort = 1;
         mSession.transitionFlags = SESSION_TRANSITION_BONUS_REWARD;
     }
@@ -170,7 +170,7 @@ protected:
         RunScreens([this] { Tarvel_BonusSpecies025Reward(0, reinterpret_cast<intptr_t>(&mSession)); }, reader.Script());
         mStepsTaken = reader.StepsTaken();
     }
-    const BattleCrin& Written(size_t i) const { return mServices.parties[1][i]; }
+    const BattleCrin& Written(size_t i) const { return mServices.link.parties[1][i]; }
     static bool CreatureShown() { return (sSceneObjects[0].node.flags & GEO_FLAG_ENABLED) != 0; }
 
     std::unique_ptr<Fakes::RewardData> mData;
@@ -182,9 +182,9 @@ protected:
 // Two moves known: the player reads the two lines, flips the choice down and up before saying yes; the first commit
 // fails, the cartridge is pulled, another goes in and the same comes back; the creature celebrates and leaves.
 TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCartridge) {
-    mServices.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33})};
-    mServices.commitResults = {0, 1};
-    mServices.pollResults = {0, 1, 3, 2};
+    mServices.link.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33})};
+    mServices.link.commitResults = {0, 1};
+    mServices.link.pollResults = {0, 1, 3, 2};
     Play({{kPlayArrow, 1, A_BUTTON},
           {"print 46,40 REWARD", 3, A_BUTTON},
           {kPlayChoicePanel, 1, D_JPAD},
@@ -266,7 +266,7 @@ TEST_F(Species025RewardPlay, TeachingScrollsTheLinesAsksAndSavesThroughAPulledCa
 // The player says no, then yes to stopping: the line scrolls in, the creature turns away, plays its leaving and is
 // gone; the music fades and nothing is written.
 TEST_F(Species025RewardPlay, DecliningTurnsTheCreatureAwayAndWritesNothing) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     Play({{kPlayArrow, 1, A_BUTTON},
           {"print 46,40 REWARD", 3, A_BUTTON},
           {kPlayChoicePanel, 1, B_BUTTON},
@@ -282,13 +282,13 @@ TEST_F(Species025RewardPlay, DecliningTurnsTheCreatureAwayAndWritesNothing) {
     EXPECT_EQ(sSceneObjects[0].transformAnim.animationId, 5);
     EXPECT_EQ(sSceneObjects[0].eventTrack.trackId, 0);
     EXPECT_FALSE(CreatureShown());
-    EXPECT_EQ(mServices.parties[1][0].moves[2], 0);
+    EXPECT_EQ(mServices.link.parties[1][0].moves[2], 0);
 }
 
 // Four moves known: A on the kept first move is refused, down and A forget the second; the countdown shows the
 // question marks, the forgotten move's line names it, and the creature learns move 57 in its place.
 TEST_F(Species025RewardPlay, FourMovesForgetTheChosenOneWhileTheQuestionMarksShow) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
     Play({{kPlayArrow, 1, A_BUTTON},
           {"print 46,40 REWARD", 3, A_BUTTON},
           {kPlayChoicePanel, 1, A_BUTTON},

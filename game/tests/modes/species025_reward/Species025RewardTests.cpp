@@ -82,7 +82,7 @@ protected:
                                                RewardScriptShutdown};
         Species025Reward_SetFrames(&frames);
         gMoveData[56].mp = 15;
-        mServices.ports[1].saveState = 0;
+        mServices.link.ports[1].saveState = 0;
         mSession.teamTobikPort = 1;
         mSession.transitionFlags = SESSION_TRANSITION_BONUS_REWARD;
     }
@@ -93,7 +93,7 @@ protected:
         Game::Reset();
     }
     void Run() { Tarvel_BonusSpecies025Reward(0, reinterpret_cast<intptr_t>(&mSession)); }
-    const BattleCrin& Written(size_t i) const { return mServices.parties[1][i]; }
+    const BattleCrin& Written(size_t i) const { return mServices.link.parties[1][i]; }
     // The creature the screen works on, without running the scene.
     void Choose(const BattleCrin& crin) {
         sCartParty[0] = crin;
@@ -108,13 +108,13 @@ protected:
 };
 
 TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsTaught) {
-    mServices.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33}),
-                            RewardTesting::Crin(25, {1, 2, 3})};
-    mServices.parties[1][1].mp[3] = 9;
+    mServices.link.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33}),
+                                 RewardTesting::Crin(25, {1, 2, 3})};
+    mServices.link.parties[1][1].mp[3] = 9;
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON}; // two texts, yes, the learned line
     Run();
     EXPECT_TRUE(mScript.answers.empty());
-    ASSERT_EQ(mServices.parties[1].size(), 3u);
+    ASSERT_EQ(mServices.link.parties[1].size(), 3u);
     EXPECT_EQ(Written(1).moves[2], 57);
     EXPECT_EQ(Written(1).mp[2], 15);
     EXPECT_EQ(Written(1).moves[3], 0);
@@ -125,7 +125,7 @@ TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsT
 }
 
 TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON,            // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON,            // wants to learn, four moves, yes to forget
                        A_BUTTON, D_JPAD,   A_BUTTON,            // move 15 refused, down, forget move 33
@@ -143,17 +143,17 @@ TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
 }
 
 TEST_F(Species025Reward, DecliningWritesNothing) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON}; // B answers no; yes to stop learning
     Run();
     EXPECT_TRUE(mScript.answers.empty());
     EXPECT_TRUE(mServices.Starting("deckwrite").empty());
     EXPECT_TRUE(mServices.Starting("commitcart").empty());
-    EXPECT_EQ(mServices.parties[1][0].moves[2], 0);
+    EXPECT_EQ(mServices.link.parties[1][0].moves[2], 0);
 }
 
 TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, D_JPAD, U_JPAD, A_BUTTON, A_BUTTON}; // down to no, up to yes, yes
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -161,23 +161,23 @@ TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
 }
 
 TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
-    mServices.parties[1] = {RewardTesting::Crin(24, {1})};
+    mServices.link.parties[1] = {RewardTesting::Crin(24, {1})};
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.ports[1].saveState = 1;
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.ports[1].saveState = 1;
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.ports[1].saveState = 0;
+    mServices.link.ports[1].saveState = 0;
     mSession.transitionFlags = 0;
     Run();
     EXPECT_EQ(mScript.frames, 0);
 }
 
 TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.commitResults = {0, 1};
-    mServices.pollResults = {1, 3, 2};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.commitResults = {0, 1};
+    mServices.link.pollResults = {1, 3, 2};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("commitcart").size(), 2u);
@@ -186,8 +186,8 @@ TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
 }
 
 TEST_F(Species025Reward, CommitThatKeepsFailingEndsOnTheFatalScreen) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.commitResults = std::vector<s32>(50, 0);
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.commitResults = std::vector<s32>(50, 0);
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("commitcart").size(), 3u);
@@ -210,7 +210,7 @@ TEST_F(Species025Reward, ForgottenMoveLineStaysInItsBuffer) {
 namespace {
 
 TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {12, 33, 44, 55})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {12, 33, 44, 55})};
     // texts, yes to teaching, wants to learn, four moves, yes to forget, forget move 12, countdown, forgot line,
     // and then, learned
     mScript.answers = std::deque<u16>(11, A_BUTTON);
@@ -246,7 +246,7 @@ TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn)
 }
 
 TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1, 2})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 // B in the move list goes to the give-up question: no goes back to the four-moves lines and on to forgetting, yes
 // ends declined with the party unwritten.
 TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {31, 33, 44, 55})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {31, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON, // wants to learn, four moves, yes to forget
                        B_BUTTON, B_BUTTON,           // B in the list, no to giving up
@@ -339,7 +339,7 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
 // The success ending: the learned line with its arrow, then the announcer calls the move and the success music
 // plays; a declined reward plays neither.
 TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     const std::vector<std::string> calls = mServices.Calls();
@@ -359,7 +359,7 @@ TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
 }
 
 TEST_F(Species025Reward, ADeclinedRewardPlaysNoSuccessMusic) {
-    mServices.parties[1] = {RewardTesting::Crin(25, {1})};
+    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("music "), std::vector<std::string>{"music 17"});

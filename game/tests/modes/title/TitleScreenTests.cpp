@@ -26,9 +26,9 @@ protected:
     void SetUp() override {
         ScreenTesting::ScreenTest::SetUp();
         std::iota(std::begin(sDemoBattleSpecies), std::end(sDemoBattleSpecies), 1);
-        mServices.Table().expForLevel = [](s32, s32) { return 0u; };
-        mServices.Table().recalcStats = [](BattleCrin*) {};
-        mServices.Table().copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
+        mServices.link.Table().expForLevel = [](s32, s32) { return 0u; };
+        mServices.link.Table().recalcStats = [](BattleCrin*) {};
+        mServices.link.Table().copySpeciesName = [](char* out, s32) { out[0] = '\0'; };
     }
     void TearDown() override {
         std::fill(std::begin(sDemoBattleSpecies), std::end(sDemoBattleSpecies), 0);
@@ -63,7 +63,7 @@ TEST_F(TitleScreenRun, StartHeldFromTheFirstFrameIsNotTakenAndTheDemoFollows) {
 }
 
 TEST_F(TitleScreenRun, NoDemoWhileSoundPlays) {
-    mServices.audioActivity = 3;
+    mServices.audio.audioActivity = 3;
     EXPECT_EQ(RunTitle(ScreenTesting::Pulses(kStartButton, 700, 800)), GAME_STATE_CARTRIDGE_CHECK);
     EXPECT_GT(Draws().size(), 700u);
 }
@@ -165,7 +165,7 @@ TEST_F(TitleDrawing, InputAndTheDemoWaitForTheirFrameCountsAndAQuietBootState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, boot state " << c.bootState);
         TitleScreen::Reset();
-        mServices.audioActivity = c.audio;
+        mServices.audio.audioActivity = c.audio;
         for (int frame = 0; frame < c.frames; frame++) {
             TitleScreen_Update(STAGE_FADE_IN); // counts the frame, reads nothing
             mList.Clear();

@@ -26,9 +26,9 @@ protected:
 };
 
 TEST_F(PartyIcons, ACartridgeWithoutMainDataGivesNoPartyAndSixClearedIcons) {
-    mServices.ports[1].saveState = 3; // unreadable
-    mServices.parties[1] = std::vector<BattleCrin>(3);
-    mServices.frameTier = 2;
+    mServices.link.ports[1].saveState = 3; // unreadable
+    mServices.link.parties[1] = std::vector<BattleCrin>(3);
+    mServices.save.frameTier = 2;
     std::vector<u16> icons(TOBIK_ICON_COUNT * TOBIK_ICON_PIXELS, 0xBEEF);
     TobikPlayerLaunchParams params{};
     params.partyIcons = icons.data();
@@ -38,7 +38,7 @@ TEST_F(PartyIcons, ACartridgeWithoutMainDataGivesNoPartyAndSixClearedIcons) {
     EXPECT_EQ(params.framesUnlocked, 2);
     EXPECT_EQ(params.buttonConfig, 0);
     EXPECT_EQ(icons, std::vector<u16>(icons.size(), 0));
-    EXPECT_EQ(mServices.deckOpens, 0);
+    EXPECT_EQ(mServices.link.deckOpens, 0);
     EXPECT_GE(DrawnFrames().size(), 8u) << "the stage runs eight frames";
 }
 
@@ -93,8 +93,8 @@ protected:
             IconsPaintTargets(dl);
         };
         Port::SetOsHooks(hooks);
-        mServices.frameTier = 2;
-        mServices.Table().getTobikPlayerSettings = [](s8* tier, s32* buttons) {
+        mServices.save.frameTier = 2;
+        mServices.save.Table().getTobikPlayerSettings = [](s8* tier, s32* buttons) {
             *tier = 2;
             *buttons = 0x0203;
             return 1;
@@ -107,7 +107,7 @@ protected:
     }
 
     void SetParty(const std::vector<u16>& species) {
-        mServices.ports[0].saveState = 0;
+        mServices.link.ports[0].saveState = 0;
         std::vector<BattleCrin> party;
         for (const u16 s : species) {
             BattleCrin crin{};
@@ -116,7 +116,7 @@ protected:
             crin.nickname[1] = 0xA2;
             party.push_back(crin);
         }
-        mServices.parties[0] = party;
+        mServices.link.parties[0] = party;
     }
 
     // Runs the overlay for port 1 with the loader started; the icons start out filled with a marker.

@@ -40,7 +40,7 @@ protected:
         LoadRom();
         Port::Fragments::SetTables(&kReportOverlayTables);
         sReportFatalCalls.clear();
-        mServices.Table().audioFadeOutForShutdown = [] {};
+        mServices.audio.Table().audioFadeOutForShutdown = [] {};
         Text(UI_TEXT_WRITING, "WRITING");
         Text(UI_TEXT_FAILURE, "FAIL");
         Text(UI_TEXT_OTHER_CARTRIDGE, "OTHER");
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(ReportLoop, WaitsForTheSameCartridgeShowingWhyThenWrites) {
-    mServices.pollResults = {1, 3, 0, 2};
+    mServices.link.pollResults = {1, 3, 0, 2};
     EXPECT_EQ(RunLoop(), 1);
     const std::vector<std::string> expected = {
         "FAIL",    "PULL",   "PUSH", "FAIL",  "PULL", "PUSH", // the failure, then the first wait
@@ -90,7 +90,7 @@ TEST_F(ReportLoop, WaitsForTheSameCartridgeShowingWhyThenWrites) {
 }
 
 TEST_F(ReportLoop, AFailedRewriteWaitsAgain) {
-    mServices.writeResults = {0, 1};
+    mServices.link.writeResults = {0, 1};
     Fakes::LogCapture log;
     EXPECT_EQ(RunLoop(), 1);
     EXPECT_EQ(mServices.Starting("write ").size(), 2u);
@@ -101,7 +101,7 @@ TEST_F(ReportLoop, AFailedRewriteWaitsAgain) {
 // A read-only or full save folder never heals: after three failed rewrites the fatal-error screen says the save
 // cannot be written, instead of asking for the cartridge forever.
 TEST_F(ReportLoop, ThreeFailedRewritesEndOnTheUnwritableSaveScreen) {
-    mServices.writeResults = {0, 0, 0, 1};
+    mServices.link.writeResults = {0, 0, 0, 1};
     Fakes::LogCapture log;
     EXPECT_EQ(RunLoop(), 0);
     EXPECT_EQ(mServices.Starting("write ").size(), 3u);

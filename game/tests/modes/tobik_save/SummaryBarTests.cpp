@@ -152,8 +152,8 @@ TEST_F(SummaryBar, RowsAboveTheScreenAreCutWithTheirTextureStartMoved) {
 }
 
 TEST_F(SummaryBar, SummaryOfAPortTakesItsSaveAndAlwaysItsGame) {
-    mServices.ports[2] = {.saveState = 0, .game = 3, .trainerId = 4321, .name = "ABCDEF"};
-    mServices.ports[3] = {.saveState = 3, .game = 2, .trainerId = 99, .name = "NO"};
+    mServices.link.ports[2] = {.saveState = 0, .game = 3, .trainerId = 4321, .name = "ABCDEF"};
+    mServices.link.ports[3] = {.saveState = 3, .game = 2, .trainerId = 99, .name = "NO"};
     TobikSaveSummary summary{};
     TobikSave_BuildPortSummary(&summary, 2);
     EXPECT_EQ(summary.state, 0);
@@ -168,7 +168,7 @@ TEST_F(SummaryBar, SummaryOfAPortTakesItsSaveAndAlwaysItsGame) {
 
 // A decoded name is 12 bytes at most; one that comes longer is cut at 12 and never runs past the record.
 TEST_F(SummaryBar, LongDecodedNameIsCutToTheRecordAndTerminated) {
-    mServices.ports[0] = {.saveState = 0, .game = 1, .trainerId = 1, .name = std::string(20, 'N')};
+    mServices.link.ports[0] = {.saveState = 0, .game = 1, .trainerId = 1, .name = std::string(20, 'N')};
     struct Guarded {
         TobikSaveSummary summary;
         u8 after[16];

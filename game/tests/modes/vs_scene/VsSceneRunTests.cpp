@@ -64,8 +64,8 @@ protected:
             [](s32 n) { sRunScript->frames += n; },
             [](SessionContext* s) { sRunScript->opponentRounds.push_back(s->roundOrDemoId); }};
         VsScene_SetFrames(&frames);
-        mServices.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
-                                                 BattleCrin*, s32 count) {
+        mServices.save.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
+                                                      BattleCrin*, s32 count) {
             sContinueWrites.push_back(std::to_string(r->mode) + "," + std::to_string(r->modeSelection) + "," +
                                       std::to_string(r->round) + "," + std::to_string(count));
         };
