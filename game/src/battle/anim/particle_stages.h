@@ -12,6 +12,7 @@
 
 #include <type_traits>
 
+/* Runs one step, whichever of the three kinds it is. */
 template <typename Step> void Particle_RunStep(Particle* p, Step& step) {
     if constexpr (std::is_null_pointer_v<std::remove_cvref_t<Step>>) {
         (void)p;
