@@ -36,8 +36,6 @@ public:
         return mRan;
     }
 
-    explicit operator bool() const { return mRan; }
-
 private:
     Particle* mParticle;
     bool mRan;
