@@ -12,6 +12,7 @@
 
 #include <type_traits>
 
+/* Runs one step, whichever of the three kinds it is. */
 template <typename Step> void Particle_RunStep(Particle* p, Step& step) {
     if constexpr (std::is_null_pointer_v<std::remove_cvref_t<Step>>) {
         (void)p;
@@ -34,8 +35,6 @@ public:
         }
         return mRan;
     }
-
-    explicit operator bool() const { return mRan; }
 
 private:
     Particle* mParticle;
