@@ -267,32 +267,9 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
     vkCmdPushConstants(cmd, mPipes.mPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(push), &push);
     mPrimDepthDirty = false;
 
-    const size_t bytes = buf_vbo_len * sizeof(float);
-    FrameSlot& slot = mFrame.Current();
-    if (mFrame.mVertexRingOffset + bytes > mFrame.mVertexRingCapacity) {
-        const size_t capacity = std::max(2 * mFrame.mVertexRingCapacity, mFrame.mVertexRingOffset + bytes);
-        VkBuffer buffer = VK_NULL_HANDLE;
-        VkDeviceMemory memory = VK_NULL_HANDLE;
-        uint8_t* mapped = nullptr;
-        if (!mRes.CreateBuffer(capacity, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
-                               memory, &mapped)) {
-            return;
-        }
-        slot.garbageBuffers.push_back(slot.vertexBuffer);
-        slot.garbageMemory.push_back(slot.vertexMemory);
-        slot.vertexBuffer = buffer;
-        slot.vertexMemory = memory;
-        slot.vertexMapped = mapped;
-        slot.vertexCapacity = capacity;
-        mFrame.mVertexRingCapacity = capacity;
-        mFrame.mVertexRingOffset = 0;
-        SPDLOG_INFO("Vulkan: grew the vertex buffer to {} MB", capacity >> 20);
+    if (!mFrame.BindVertices(cmd, buf_vbo, buf_vbo_len * sizeof(float))) {
+        return;
     }
-    std::memcpy(slot.vertexMapped + mFrame.mVertexRingOffset, buf_vbo, bytes);
-    const VkDeviceSize offset = mFrame.mVertexRingOffset;
-    vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertexBuffer, &offset);
-    mFrame.mVertexRingOffset += bytes;
     vkCmdDraw(cmd, static_cast<uint32_t>(buf_vbo_num_tris * 3), 1, 0, 0);
 }
 
