@@ -110,6 +110,29 @@ TEST_F(VulkanDraw, TexturesUploadedInAndOutsideAFrameAreSampledUpright) {
     }
 }
 
+// An upload in a frame larger than the slot's staging ring grows it, and the picture arrives whole.
+TEST_F(VulkanDraw, AnUploadBeyondTheStagingRingGrowsItAndArrivesWhole) {
+    REQUIRE_VULKAN(*mSession);
+    const int fb = Offscreen(64, 64);
+    BeginFrame();
+    const uint32_t slot = Api().CurrentSlot();
+    const size_t ringBytes = Api().Slot(slot).stagingCapacity;
+    uint32_t side = 16;
+    while (size_t{side} * side * 4 <= ringBytes) {
+        side *= 2;
+    }
+    const uint32_t texture = Texture(Quadrants(side, side), side, side);
+    EXPECT_GT(Api().Slot(slot).stagingCapacity, ringBytes);
+    Target(Api(), fb, 64, 64);
+    Api().SelectTexture(0, texture);
+    Api().SetSamplerParameters(0, false, 2, 2);
+    Program(kTexel0Id0);
+    Draw(Api(), TexturedQuad(-1, -1, 1, 1));
+    const Picture picture(Api(), fb, 64, 64);
+    EndFrame();
+    ExpectQuadrants(picture, 64, 64, "uploaded past the staging ring");
+}
+
 TEST_F(VulkanDraw, AnEmptyUploadChangesNothing) {
     REQUIRE_VULKAN(*mSession);
     const uint32_t id = Api().NewTexture();

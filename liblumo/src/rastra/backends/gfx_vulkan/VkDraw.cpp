@@ -37,7 +37,6 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     }
     TextureDataVK& texture = mRes.mTextures[id];
     const size_t bytes = size_t{width} * height * 4;
-    FrameSlot& slot = mFrame.Current();
 
     VkCommandBuffer cmd = VK_NULL_HANDLE;
     if (mFrame.mFrameActive) {
@@ -72,15 +71,9 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     VkBuffer oneShotBuffer = VK_NULL_HANDLE;
     VkDeviceMemory oneShotMemory = VK_NULL_HANDLE;
     if (mFrame.mFrameActive) {
-        if (mFrame.mStagingOffset + bytes > slot.stagingCapacity) {
-            mFrame.GrowStaging(slot, mFrame.mStagingOffset + bytes);
-        }
-        if (slot.stagingMapped == nullptr) {
+        if (!mFrame.Stage(rgba32_buf, bytes, source, offset)) {
             return;
         }
-        std::memcpy(slot.stagingMapped + mFrame.mStagingOffset, rgba32_buf, bytes);
-        source = slot.stagingBuffer;
-        offset = mFrame.mStagingOffset;
     } else {
         // Outside a frame the slot's staging buffer may still feed a frame in flight: use a buffer of our own.
         uint8_t* mapped = nullptr;
@@ -99,9 +92,7 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     copy.imageExtent = {width, height, 1};
     vkCmdCopyBufferToImage(cmd, source, texture.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     mRes.FullBarrier(cmd);
-    if (mFrame.mFrameActive) {
-        mFrame.mStagingOffset += (bytes + 255) & ~size_t{255};
-    } else {
+    if (!mFrame.mFrameActive) {
         mFrame.EndOneShot(cmd);
         mRes.DestroyBuffer(oneShotBuffer, oneShotMemory);
     }

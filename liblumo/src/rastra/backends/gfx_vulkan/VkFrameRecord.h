@@ -67,7 +67,9 @@ public:
     VkCommandBuffer BeginOneShot();
     void EndOneShot(VkCommandBuffer cmd);
     void EnsureUploadCmd();
-    void GrowStaging(VkFrameSlot& slot, size_t needed);
+    // Copies the bytes into the current slot's staging ring, grown when they do not fit, 256-byte aligned; where
+    // they went, or false when the ring could not grow.
+    bool Stage(const uint8_t* data, size_t bytes, VkBuffer& buffer, size_t& offset);
     // Copies the vertices into the current slot's ring, grown when they do not fit, and binds them; false when the
     // ring could not grow.
     bool BindVertices(VkCommandBuffer cmd, const float* vertices, size_t bytes);
@@ -139,6 +141,8 @@ public:
     VkReadbackBuffer mReadback;
 
 private:
+    void GrowStaging(VkFrameSlot& slot, size_t needed);
+
     VkDeviceRecord& mDev;
     VkResourceRecord& mRes;
 

@@ -168,6 +168,21 @@ void VkFrameRecord::GrowStaging(VkFrameSlot& slot, size_t needed) {
     SPDLOG_INFO("Vulkan: grew staging buffer to {} MB", capacity / 1048576);
 }
 
+bool VkFrameRecord::Stage(const uint8_t* data, size_t bytes, VkBuffer& buffer, size_t& offset) {
+    VkFrameSlot& slot = mFrames[mFrameSlot];
+    if (mStagingOffset + bytes > slot.stagingCapacity) {
+        GrowStaging(slot, mStagingOffset + bytes);
+    }
+    if (slot.stagingMapped == nullptr) {
+        return false;
+    }
+    std::memcpy(slot.stagingMapped + mStagingOffset, data, bytes);
+    buffer = slot.stagingBuffer;
+    offset = mStagingOffset;
+    mStagingOffset += (bytes + 255) & ~size_t{255};
+    return true;
+}
+
 bool VkFrameRecord::BindVertices(VkCommandBuffer cmd, const float* vertices, size_t bytes) {
     VkFrameSlot& slot = mFrames[mFrameSlot];
     if (mVertexRingOffset + bytes > mVertexRingCapacity) {
