@@ -57,6 +57,36 @@ TEST_F(VulkanDraw, ColouredQuadLandsOnItsPixelsOverACleanTarget) {
     EXPECT_TRUE(Near(picture.At(14, 13), 0, 0, 0));
 }
 
+// More vertices in a frame than the slot's ring holds: the ring grows, and what is drawn from the old and the new
+// buffer lands where it should.
+TEST_F(VulkanDraw, VerticesBeyondTheVertexRingGrowItAndStillLand) {
+    REQUIRE_VULKAN(*mSession);
+    const int fb = Offscreen(64, 48);
+    BeginFrame();
+    const uint32_t slot = Api().CurrentSlot();
+    const size_t ringBytes = Api().Slot(slot).vertexCapacity;
+    Target(Api(), fb, 64, 48);
+    Program(kInput1Id0);
+    Draw(Api(), ColouredQuad(-1.0f, -1.0f, -0.5f, 1.0f, 0, 0, 1));
+    // Zero-width quads fill the ring at no drawing cost; the quad at the end lies past the ring's old end.
+    std::vector<float> many;
+    const std::vector<float> empty = ColouredQuad(0.0f, -1.0f, 0.0f, 1.0f, 0, 0, 0);
+    while (many.size() * sizeof(float) <= ringBytes) {
+        many.insert(many.end(), empty.begin(), empty.end());
+    }
+    const std::vector<float> last = ColouredQuad(-0.5f, -0.5f, 0.5f, 0.5f, 1, 0.5f, 0);
+    many.insert(many.end(), last.begin(), last.end());
+    Api().DrawTriangles(many.data(), many.size(), many.size() / 21);
+    Draw(Api(), ColouredQuad(0.5f, -1.0f, 1.0f, 1.0f, 0, 1, 0));
+    const Picture picture(Api(), fb, 64, 48);
+    EndFrame();
+    EXPECT_GT(Api().Slot(slot).vertexCapacity, ringBytes);
+    EXPECT_TRUE(Near(picture.At(4, 24), 0, 0, 255));
+    EXPECT_TRUE(Near(picture.At(32, 24), 255, 128, 0));
+    EXPECT_TRUE(Near(picture.At(60, 24), 0, 255, 0));
+    EXPECT_TRUE(Near(picture.At(20, 4), 0, 0, 0));
+}
+
 TEST_F(VulkanDraw, TexturesUploadedInAndOutsideAFrameAreSampledUpright) {
     REQUIRE_VULKAN(*mSession);
     const auto quadrants = Quadrants(16, 16);
@@ -78,6 +108,29 @@ TEST_F(VulkanDraw, TexturesUploadedInAndOutsideAFrameAreSampledUpright) {
         EndFrame();
         ExpectQuadrants(picture, 64, 64, pass == 0 ? "uploaded outside a frame" : "uploaded in the frame");
     }
+}
+
+// An upload in a frame larger than the slot's staging ring grows it, and the picture arrives whole.
+TEST_F(VulkanDraw, AnUploadBeyondTheStagingRingGrowsItAndArrivesWhole) {
+    REQUIRE_VULKAN(*mSession);
+    const int fb = Offscreen(64, 64);
+    BeginFrame();
+    const uint32_t slot = Api().CurrentSlot();
+    const size_t ringBytes = Api().Slot(slot).stagingCapacity;
+    uint32_t side = 16;
+    while (size_t{side} * side * 4 <= ringBytes) {
+        side *= 2;
+    }
+    const uint32_t texture = Texture(Quadrants(side, side), side, side);
+    EXPECT_GT(Api().Slot(slot).stagingCapacity, ringBytes);
+    Target(Api(), fb, 64, 64);
+    Api().SelectTexture(0, texture);
+    Api().SetSamplerParameters(0, false, 2, 2);
+    Program(kTexel0Id0);
+    Draw(Api(), TexturedQuad(-1, -1, 1, 1));
+    const Picture picture(Api(), fb, 64, 64);
+    EndFrame();
+    ExpectQuadrants(picture, 64, 64, "uploaded past the staging ring");
 }
 
 TEST_F(VulkanDraw, AnEmptyUploadChangesNothing) {

@@ -37,7 +37,6 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     }
     TextureDataVK& texture = mRes.mTextures[id];
     const size_t bytes = size_t{width} * height * 4;
-    FrameSlot& slot = mFrame.Current();
 
     VkCommandBuffer cmd = VK_NULL_HANDLE;
     if (mFrame.mFrameActive) {
@@ -72,15 +71,9 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     VkBuffer oneShotBuffer = VK_NULL_HANDLE;
     VkDeviceMemory oneShotMemory = VK_NULL_HANDLE;
     if (mFrame.mFrameActive) {
-        if (mFrame.mStagingOffset + bytes > slot.stagingCapacity) {
-            mFrame.GrowStaging(slot, mFrame.mStagingOffset + bytes);
-        }
-        if (slot.stagingMapped == nullptr) {
+        if (!mFrame.Stage(rgba32_buf, bytes, source, offset)) {
             return;
         }
-        std::memcpy(slot.stagingMapped + mFrame.mStagingOffset, rgba32_buf, bytes);
-        source = slot.stagingBuffer;
-        offset = mFrame.mStagingOffset;
     } else {
         // Outside a frame the slot's staging buffer may still feed a frame in flight: use a buffer of our own.
         uint8_t* mapped = nullptr;
@@ -99,9 +92,7 @@ void GfxRenderingAPIVK::UploadTexture(const uint8_t* rgba32_buf, uint32_t width,
     copy.imageExtent = {width, height, 1};
     vkCmdCopyBufferToImage(cmd, source, texture.image, VK_IMAGE_LAYOUT_GENERAL, 1, &copy);
     mRes.FullBarrier(cmd);
-    if (mFrame.mFrameActive) {
-        mFrame.mStagingOffset += (bytes + 255) & ~size_t{255};
-    } else {
+    if (!mFrame.mFrameActive) {
         mFrame.EndOneShot(cmd);
         mRes.DestroyBuffer(oneShotBuffer, oneShotMemory);
     }
@@ -267,32 +258,9 @@ void GfxRenderingAPIVK::DrawTriangles(float buf_vbo[], size_t buf_vbo_len, size_
     vkCmdPushConstants(cmd, mPipes.mPipelineLayout, VK_SHADER_STAGE_FRAGMENT_BIT, 0, sizeof(push), &push);
     mPrimDepthDirty = false;
 
-    const size_t bytes = buf_vbo_len * sizeof(float);
-    FrameSlot& slot = mFrame.Current();
-    if (mFrame.mVertexRingOffset + bytes > mFrame.mVertexRingCapacity) {
-        const size_t capacity = std::max(2 * mFrame.mVertexRingCapacity, mFrame.mVertexRingOffset + bytes);
-        VkBuffer buffer = VK_NULL_HANDLE;
-        VkDeviceMemory memory = VK_NULL_HANDLE;
-        uint8_t* mapped = nullptr;
-        if (!mRes.CreateBuffer(capacity, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
-                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
-                               memory, &mapped)) {
-            return;
-        }
-        slot.garbageBuffers.push_back(slot.vertexBuffer);
-        slot.garbageMemory.push_back(slot.vertexMemory);
-        slot.vertexBuffer = buffer;
-        slot.vertexMemory = memory;
-        slot.vertexMapped = mapped;
-        slot.vertexCapacity = capacity;
-        mFrame.mVertexRingCapacity = capacity;
-        mFrame.mVertexRingOffset = 0;
-        SPDLOG_INFO("Vulkan: grew the vertex buffer to {} MB", capacity >> 20);
+    if (!mFrame.BindVertices(cmd, buf_vbo, buf_vbo_len * sizeof(float))) {
+        return;
     }
-    std::memcpy(slot.vertexMapped + mFrame.mVertexRingOffset, buf_vbo, bytes);
-    const VkDeviceSize offset = mFrame.mVertexRingOffset;
-    vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertexBuffer, &offset);
-    mFrame.mVertexRingOffset += bytes;
     vkCmdDraw(cmd, static_cast<uint32_t>(buf_vbo_num_tris * 3), 1, 0, 0);
 }
 

@@ -67,7 +67,12 @@ public:
     VkCommandBuffer BeginOneShot();
     void EndOneShot(VkCommandBuffer cmd);
     void EnsureUploadCmd();
-    void GrowStaging(VkFrameSlot& slot, size_t needed);
+    // Copies the bytes into the current slot's staging ring, grown when they do not fit, 256-byte aligned; where
+    // they went, or false when the ring could not grow.
+    bool Stage(const uint8_t* data, size_t bytes, VkBuffer& buffer, size_t& offset);
+    // Copies the vertices into the current slot's ring, grown when they do not fit, and binds them; false when the
+    // ring could not grow.
+    bool BindVertices(VkCommandBuffer cmd, const float* vertices, size_t bytes);
     VkDescriptorPool CreateDescriptorPool();
     VkDescriptorSet AllocateTextureSet(VkDescriptorSetLayout layout);
     void CollectGarbage(VkFrameSlot& slot, ImGuiRendererVK& gui);
@@ -127,8 +132,6 @@ public:
     VkFrameSlot mFrames[VK_FRAMES_IN_FLIGHT];
     uint32_t mFrameSlot = 0;
     int32_t mFrameCount = 0;
-    size_t mVertexRingOffset = 0;
-    size_t mVertexRingCapacity = 0;
     size_t mStagingOffset = 0;
     VkCommandBuffer mUploadCmd = VK_NULL_HANDLE;
     std::vector<int> mDrawnFramebuffers;
@@ -138,11 +141,16 @@ public:
     VkReadbackBuffer mReadback;
 
 private:
+    void GrowStaging(VkFrameSlot& slot, size_t needed);
+
     VkDeviceRecord& mDev;
     VkResourceRecord& mRes;
 
     VkSwapchainKHR mSwapchain = VK_NULL_HANDLE;
     std::vector<bool> mSwapchainImageUsed;
+    // Where this frame's next vertices go in the current slot's ring
+    size_t mVertexRingOffset = 0;
+    size_t mVertexRingCapacity = 0;
 
     // Read-backs: a fence of their own, and the screen's copy, asked for a frame before it is read
     VkFence mReadbackFence = VK_NULL_HANDLE;

@@ -8,7 +8,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace Rastra {
 
@@ -164,6 +166,50 @@ void VkFrameRecord::GrowStaging(VkFrameSlot& slot, size_t needed) {
                       slot.stagingMemory, &slot.stagingMapped);
     slot.stagingCapacity = slot.stagingBuffer != VK_NULL_HANDLE ? capacity : 0;
     SPDLOG_INFO("Vulkan: grew staging buffer to {} MB", capacity / 1048576);
+}
+
+bool VkFrameRecord::Stage(const uint8_t* data, size_t bytes, VkBuffer& buffer, size_t& offset) {
+    VkFrameSlot& slot = mFrames[mFrameSlot];
+    if (mStagingOffset + bytes > slot.stagingCapacity) {
+        GrowStaging(slot, mStagingOffset + bytes);
+    }
+    if (slot.stagingMapped == nullptr) {
+        return false;
+    }
+    std::memcpy(slot.stagingMapped + mStagingOffset, data, bytes);
+    buffer = slot.stagingBuffer;
+    offset = mStagingOffset;
+    mStagingOffset += (bytes + 255) & ~size_t{255};
+    return true;
+}
+
+bool VkFrameRecord::BindVertices(VkCommandBuffer cmd, const float* vertices, size_t bytes) {
+    VkFrameSlot& slot = mFrames[mFrameSlot];
+    if (mVertexRingOffset + bytes > mVertexRingCapacity) {
+        const size_t capacity = std::max(2 * mVertexRingCapacity, mVertexRingOffset + bytes);
+        VkBuffer buffer = VK_NULL_HANDLE;
+        VkDeviceMemory memory = VK_NULL_HANDLE;
+        uint8_t* mapped = nullptr;
+        if (!mRes.CreateBuffer(capacity, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                               VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, buffer,
+                               memory, &mapped)) {
+            return false;
+        }
+        slot.garbageBuffers.push_back(slot.vertexBuffer);
+        slot.garbageMemory.push_back(slot.vertexMemory);
+        slot.vertexBuffer = buffer;
+        slot.vertexMemory = memory;
+        slot.vertexMapped = mapped;
+        slot.vertexCapacity = capacity;
+        mVertexRingCapacity = capacity;
+        mVertexRingOffset = 0;
+        SPDLOG_INFO("Vulkan: grew the vertex buffer to {} MB", capacity >> 20);
+    }
+    std::memcpy(slot.vertexMapped + mVertexRingOffset, vertices, bytes);
+    const VkDeviceSize offset = mVertexRingOffset;
+    vkCmdBindVertexBuffers(cmd, 0, 1, &slot.vertexBuffer, &offset);
+    mVertexRingOffset += bytes;
+    return true;
 }
 
 void VkFrameRecord::CollectGarbage(VkFrameSlot& slot, ImGuiRendererVK& gui) {

@@ -122,7 +122,8 @@ public:
     void RecordPipeline(uint64_t id0, uint64_t id1, uint32_t key);
     void AddPipelineRecipe(uint64_t id0, uint64_t id1, uint32_t state);
     void AddRecordedPipeline(uint64_t id0, uint64_t id1, uint32_t key);
-    // The pipelines were made for the old colour format: the pool's go with the current slot's garbage.
+    // The pipelines were made for the old colour format: the pool's go with the current slot's garbage, the
+    // prebuilt ones at once.
     void DropPipelines();
 
     // Pipeline files (VkPipelineFiles.cpp)
