@@ -25,7 +25,8 @@ struct Upload {
     const uint8_t* Texel(uint32_t x, uint32_t y) const { return rgba.data() + (size_t{y} * width + x) * 4; }
 };
 
-// Keeps every call with its arguments, in order, and a copy of every vertex buffer drawn and texture uploaded.
+// The null API's recording variant: keeps every call with its arguments, in order, and a copy of every vertex buffer
+// drawn and texture uploaded.
 class RecordingRenderingApi : public Rastra::GfxRenderingAPINull {
 public:
     std::vector<std::string> mLog;

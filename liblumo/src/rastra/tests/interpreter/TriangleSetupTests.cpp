@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace RastraTest;
@@ -358,6 +360,24 @@ TEST_F(TriangleSetup, TrianglesWithNoCommandBetweenThemDrawAsFreshOnes) {
         expected.insert(expected.end(), one.begin(), one.end());
     }
     EXPECT_EQ(Floats(), expected);
+}
+
+// The triangles that take the kept set-up bind the samplers with the tile's modes, as the first one did: once a
+// triangle has bound them, none binds them otherwise.
+TEST_F(TriangleSetup, KeptSetupBindsTheSamplersWithTheTilesModes) {
+    DisplayList dl;
+    State(dl);
+    // Tile 0 again, mirrored in s and clamped in t.
+    dl.Add(uint64_t{0xF5} << 24 | 2u << 19 | 8u << 9, 2u << 18 | 5u << 14 | 1u << 8 | 5u << 4);
+    for (int i = 0; i < 3; i++) {
+        Triangle(dl, 0, 1, 2);
+    }
+    dl.End();
+    Run(dl);
+    const std::vector<std::string> samplers = mApi.Calls("SetSamplerParameters(0,");
+    ASSERT_FALSE(samplers.empty());
+    EXPECT_EQ(samplers.back(), "SetSamplerParameters(0, false, 1, 2)");
+    EXPECT_EQ(std::count(samplers.begin(), samplers.end(), samplers.back()), 1);
 }
 
 } // namespace
