@@ -162,7 +162,7 @@ TEST_F(CatalonSave, TheAreaMapStageDrawsIntoTheMenuImages) {
     }
 }
 
-// Drawing with the service table recording every text.
+// Drawing with the UI and text fakes recording every text.
 class CatalonDrawing : public CatalonSave {
 protected:
     void SetUp() override {
