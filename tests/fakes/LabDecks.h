@@ -32,9 +32,10 @@ public:
         std::string name;
     };
 
-    explicit LabDecks(Fakes::ScreenServices& services) {
+    explicit LabDecks(Fakes::ScreenServices& services) : LabDecks(services.link, services.save) {}
+    LabDecks(Fakes::LinkServices& link, Fakes::SaveServices& save) {
         sInstance = this;
-        LinkServiceCalls& t = services.link.Table();
+        LinkServiceCalls& t = link.Table();
         t.deckOpen = [](s32 type, s32 port, s32 index, s32 mode) { return sInstance->Open(type, port, index, mode); };
         t.deckOpenAndSetName = [](s32 type, s32 port, s32 index, const u8* name, const u8*, s32 id) {
             DeckHandle* handle = sInstance->Open(type, port, index, 1);
@@ -86,7 +87,7 @@ public:
             out[n] = 0;
             return out;
         };
-        services.save.Table().resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
+        save.Table().resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
             sInstance->Step("reset " + std::to_string(kind) + "," + std::to_string(slot));
             if (kind == 0x12 && slot >= 0 && slot < 4) {
                 sInstance->owners[slot] = Owner{};

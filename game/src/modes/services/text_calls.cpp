@@ -9,11 +9,11 @@
 
 namespace {
 
-void PrintText(s32 x, s32 y, const char* text) {
+void TextServicePrint(s32 x, s32 y, const char* text) {
     Font_Printf(x, y, "%s", text);
 }
 
-void QueueText(s16 x, s16 y, const char* text) {
+void TextServiceQueue(s16 x, s16 y, const char* text) {
     Vyn_Printf(x, y, "%s", text);
 }
 
@@ -31,8 +31,8 @@ const TextServiceCalls kTextServiceGameCalls = {
     Font_SetLineHeight,
     Font_BeginTranslucentTextRendering,
     Font_EndTexturedTextRendering,
-    PrintText,
-    QueueText,
+    TextServicePrint,
+    TextServiceQueue,
     Font_EnableTwoCycleTexturing,
     Font_DisableTwoCycleTexturing,
     Font_DrawCharAt,

@@ -1,5 +1,9 @@
+#include "fakes/AudioServices.h"
 #include "fakes/DisplayListWords.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -46,7 +50,11 @@ protected:
         std::strcpy(reinterpret_cast<char*>(gCartridgeCheckTexts + offset), text);
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     Controller mPad{};
     Controller* mSavedPlayer = nullptr;
     std::optional<UiTesting::ListCapture> mList;
@@ -62,7 +70,7 @@ TEST_F(CheckOverlayTest, CursorStartsOnTheActivePortWithAGameElseTheFirstOne) {
         {{0, 0, 0, 0}, 2, -1}, {{0, 0, 1, 0}, -1, 2}, {{3, 0, 1, 0}, 2, 2}, {{3, 0, 1, 0}, 1, 0}, {{0, 7, 0, 2}, 3, 3}};
     for (const Case& c : cases) {
         for (s32 port = 0; port < 4; port++) {
-            mServices.link.ports[static_cast<size_t>(port)].game = c.games[static_cast<size_t>(port)];
+            mLink.ports[static_cast<size_t>(port)].game = c.games[static_cast<size_t>(port)];
         }
         gActiveTobikPort = c.active;
         CartridgeCheck_ReadPortSummaries();
@@ -120,10 +128,10 @@ TEST_F(CheckOverlayTest, PortPanelsSayWhatEachPortHolds) {
     Text(CHECK_TEXT_UNKNOWN_GAME1, "UNKNOWN");
     Text(CHECK_TEXT_NO_ACCESSORY1, "NOACCESSORY");
     Text(CHECK_TEXT_NO_CARTRIDGE1, "NOCARTRIDGE");
-    mServices.link.ports[0] = {.saveState = 0, .game = 1, .trainerId = 42, .handheldName = "RED"};
-    mServices.link.ports[1] = {.saveState = 3, .game = 2};
-    mServices.link.ports[2] = {.saveState = 2, .game = 0};
-    mServices.link.ports[3] = {.saveState = 1, .game = 0, .availability = 2};
+    mLink.ports[0] = {.saveState = 0, .game = 1, .trainerId = 42, .handheldName = "RED"};
+    mLink.ports[1] = {.saveState = 3, .game = 2};
+    mLink.ports[2] = {.saveState = 2, .game = 0};
+    mLink.ports[3] = {.saveState = 1, .game = 0, .availability = 2};
     CartridgeCheck_ReadPortSummaries();
     CartridgeCheck_InitCursor();
     CartridgeCheck_DrawScreen();
@@ -138,7 +146,7 @@ TEST_F(CheckOverlayTest, PortPanelsSayWhatEachPortHolds) {
     EXPECT_FALSE(mServices.Has("print 187,148 NOACCESSORY"));
 
     mServices.Clear();
-    mServices.link.ports[3].availability = 1;
+    mLink.ports[3].availability = 1;
     CartridgeCheck_DrawScreen();
     EXPECT_TRUE(mServices.Has("print 187,148 NOACCESSORY"));
 }
@@ -146,8 +154,8 @@ TEST_F(CheckOverlayTest, PortPanelsSayWhatEachPortHolds) {
 // The handheld's name is six codes at most; a name that fills all six has no end mark of its own, and the text it
 // becomes stays within the record.
 TEST_F(CheckOverlayTest, PortNamesAreCutToTheRecordAndTerminated) {
-    mServices.link.ports[0] = {.saveState = 0, .game = 1, .handheldName = "ABCDEF"};
-    mServices.link.Table().untranscodeName = [](u8* out, const u8*) {
+    mLink.ports[0] = {.saveState = 0, .game = 1, .handheldName = "ABCDEF"};
+    mLink.Table().untranscodeName = [](u8* out, const u8*) {
         std::memset(out, 'W', 20);
         out[20] = 0;
         return out;

@@ -1,5 +1,8 @@
 #include "fakes/DisplayListWords.h"
 #include "fakes/ScreenFrameFixture.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/cartridge_check/cartridge_check.h"
@@ -57,7 +60,9 @@ protected:
         }
         return rows;
     }
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     UiTesting::ListCapture mList;
 };
 
@@ -78,18 +83,17 @@ TEST_F(OptionsRows, RowsFollowTheLanguage) {
           "utf8 82,138 Subtitles       ON", "fit 82,282,0", "utf8 82,158 Names: Transliterated", "print 82,178 CLEAR",
           "print 82,198 EXIT"}},
     };
-    mServices.text.textIds = {{"PORT_OPTIONS_NAMES", "Names: %s"},
-                              {"PORT_OPTIONS_NAMES_TRANSLITERATED", "Transliterated"}};
+    mText.textIds = {{"PORT_OPTIONS_NAMES", "Names: %s"}, {"PORT_OPTIONS_NAMES_TRANSLITERATED", "Transliterated"}};
     for (const Case& c : cases) {
         mServices.Clear();
-        mServices.text.language = c.language;
+        mText.language = c.language;
         Options_DrawMenu(0, 0x01);
         EXPECT_EQ(Rows(), c.rows) << c.language;
     }
 }
 
 TEST_F(OptionsRows, CursorRowIsYellowAndTheArrowBesideIt) {
-    mServices.text.language = 0;
+    mText.language = 0;
     Options_DrawMenu(3, 0);
     const std::vector<std::string> calls = mServices.Calls();
     const auto exit = std::find(calls.begin(), calls.end(), "print 82,158 EXIT");

@@ -1,5 +1,6 @@
+#include "fakes/AudioServices.h"
 #include "fakes/LogCapture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/input/controller.h"
 #include "game/modes/catalon/catalon_area_map.h"
@@ -48,7 +49,7 @@ protected:
         d.rangeWord = "-";
         mLists.assign(CATALON_MAP_CATEGORIES * CATALON_MAP_LOCATIONS, {});
         sMapTestSounds.clear();
-        mServices.audio.Table().playSoundEffect = [](s32 id) {
+        mAudio.Table().playSoundEffect = [](s32 id) {
             sMapTestSounds.push_back(id);
             return 0;
         };
@@ -83,7 +84,8 @@ protected:
         Catalon_ResetCameraEase();
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
     CatalonAreaMapData mSaved{};
     std::vector<std::vector<CatalonEncounter>> mLists;
     Controller mPad{};

@@ -1,7 +1,9 @@
 #include "game/modes/catalon/catalon.h"
 
 #include "fakes/FrameArena.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/gfx/gfx_rect.h"
 #include "game/handheld/link/tobik_save_port.h"
@@ -160,7 +162,7 @@ TEST_F(CatalonSave, TheAreaMapStageDrawsIntoTheMenuImages) {
     }
 }
 
-// Drawing with the service table recording every text.
+// Drawing with the UI and text fakes recording every text.
 class CatalonDrawing : public CatalonSave {
 protected:
     void SetUp() override {
@@ -189,7 +191,9 @@ protected:
         std::memcpy(&D_80064C5C[species - 1][8], &address, sizeof address);
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     Fakes::FrameArena mArena{4096};
     CatalonData mSavedData{};
 };
@@ -282,7 +286,7 @@ TEST_F(CatalonDrawing, TheFooterNamesTheOrder) {
     Port_Text_SetLanguage(PORT_LANG_EN);
     ASSERT_EQ(CatalonNameOrder_Active(), 1);
     EXPECT_EQ(footer(1), "utf8 90,421 A to Z");
-    mServices.text.textIds["PORT_CATALON_NAME_ORDER"] = "Alphabetical";
+    mText.textIds["PORT_CATALON_NAME_ORDER"] = "Alphabetical";
     EXPECT_EQ(footer(1), "utf8 90,421 Alphabetical");
     EXPECT_EQ(footer(0), "print 90,421 NUMBERS");
     Port_Text_SetLanguage(PORT_LANG_ORIGINAL);

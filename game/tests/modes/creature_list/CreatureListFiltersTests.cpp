@@ -1,4 +1,7 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/input/controller.h"
@@ -138,7 +141,10 @@ protected:
         mPad.buttonDown = 0;
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     std::unique_ptr<LabPCListScreen> mScreen;
     s32 mUsed[3][LAB_PC_TOBIK_BOXES] = {};
     Controller mPad{};

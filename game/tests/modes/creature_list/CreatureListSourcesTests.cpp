@@ -1,4 +1,7 @@
 #include "fakes/LabDecks.h"
+#include "fakes/LinkServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "fakes/LogCapture.h"
 
@@ -32,8 +35,7 @@ public:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.link.ports[kPort] = {
-            .saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
+        mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = kTrainer, .name = "NEM"};
         gActiveTobikPort = kPort;
         LabPCList_ReadActivePort();
         mScreen = std::make_unique<LabPCListScreen>();
@@ -84,8 +86,10 @@ public:
         return static_cast<LabPCEntry*>(Box(source, box)->entries.items[slot]);
     }
 
-    Fakes::ScreenServices mServices;
-    LabTesting::LabDecks mDecks{mServices};
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::LinkServices mLink{mServices};
+    LabTesting::LabDecks mDecks{mLink, mSave};
     Controller mPad{};
     Controller* mSaved = nullptr;
     std::unique_ptr<LabPCListScreen> mScreen;

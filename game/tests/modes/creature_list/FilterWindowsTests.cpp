@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -45,7 +46,8 @@ protected:
     s32 Type(u16 buttons) { return Press(LabPCList_UpdateTypeFilter, mType.get(), buttons); }
     s32 Move(u16 buttons) { return Press(LabPCList_UpdateMoveFilter, mMove.get(), buttons); }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
     Controller mPad{};
     Controller* mSaved = nullptr;
     std::unique_ptr<LabLevelInputWindow> mLevel = std::make_unique<LabLevelInputWindow>();

@@ -1,5 +1,9 @@
+#include "fakes/AudioServices.h"
 #include "fakes/FrameArena.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -124,7 +128,11 @@ protected:
     SpeciesData mSavedSpecies[SPECIES_COUNT];
     MoveData mSavedMoves[MOVE_COUNT];
     u8 mSavedIndex[TOBIK_INDEX_TABLE_SIZE];
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     Controller mPad{};
     Controller* mSaved = nullptr;
     LabPCBox mBox{};

@@ -1,4 +1,6 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
@@ -51,7 +53,9 @@ protected:
 
     std::vector<std::string> Prints() const { return mServices.Starting("print "); }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
 };
 
 TEST_F(FreeBattleEntryDraw, RentalEntryRowShowsItsLabelAndPromptAndNoCells) {

@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -48,7 +49,7 @@ protected:
         gFreeBattleRosterTitle = "TITLE";
         gFreeBattleCartRosterTitle = "CART";
         sSnapshotPorts.clear();
-        mServices.link.Table().tobikCopyPortSnapshot = [](s32 port, TobikSavePortSnapshot*) {
+        mLink.Table().tobikCopyPortSnapshot = [](s32 port, TobikSavePortSnapshot*) {
             sSnapshotPorts.push_back(port);
             return 1;
         };
@@ -72,7 +73,8 @@ protected:
     }
 
     static inline std::vector<s32> sSnapshotPorts;
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::LinkServices mLink{mServices};
     std::array<FreeBattleTeam*, 5> mTeams{};
 };
 
@@ -179,10 +181,10 @@ TEST_F(FreeBattleRosterCommit, AnotherPlayersCartridgeGivesTheDefaultName) {
 }
 
 TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBattle) {
-    mServices.link.ports[0] = {.saveState = 0, .trainerId = 111, .name = "RED"};
-    mServices.link.ports[1] = {.saveState = 0, .trainerId = 222, .name = std::string(30, 'B')};
-    mServices.link.parties[0] = {RosterCrin(1), RosterCrin(4), RosterCrin(7)};
-    mServices.link.parties[1] = std::vector<BattleCrin>(8, RosterCrin(150));
+    mLink.ports[0] = {.saveState = 0, .trainerId = 111, .name = "RED"};
+    mLink.ports[1] = {.saveState = 0, .trainerId = 222, .name = std::string(30, 'B')};
+    mLink.parties[0] = {RosterCrin(1), RosterCrin(4), RosterCrin(7)};
+    mLink.parties[1] = std::vector<BattleCrin>(8, RosterCrin(150));
     D_800AF990.pending = 0;
 
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
@@ -206,17 +208,17 @@ TEST_F(FreeBattleRosterCommit, CartridgeVersusSetsUpPortsZeroAndOneAndGoesToBatt
     EXPECT_EQ(s.trainerSlots[1].isHuman, 0);
     EXPECT_EQ(s.battleSides[0].teamMember[0], &s.trainerSlots[0]);
     EXPECT_EQ(s.battleSides[1].teamMember[0], &s.trainerSlots[2]);
-    EXPECT_EQ(mServices.link.deckOpens, mServices.link.deckCloses);
+    EXPECT_EQ(mLink.deckOpens, mLink.deckCloses);
 }
 
 TEST_F(FreeBattleRosterCommit, CartridgeVersusWithoutDeckMemoryBringsNoCreature) {
-    mServices.link.ports[0].saveState = 0;
-    mServices.link.parties[0] = {RosterCrin(1)};
-    mServices.link.deckOpenFails = true;
+    mLink.ports[0].saveState = 0;
+    mLink.parties[0] = {RosterCrin(1)};
+    mLink.deckOpenFails = true;
     EXPECT_EQ(FreeBattle_Main(1, 0), GAME_STATE_BATTLE);
     EXPECT_EQ(gSessionContext.trainerSlots[0].numberOfVorplinBrought, 0);
     EXPECT_EQ(gSessionContext.rosterInfo[0].numberOfVorplinCanBePicked, 0);
-    EXPECT_EQ(mServices.link.nullDeckUses, 0);
+    EXPECT_EQ(mLink.nullDeckUses, 0);
 }
 
 } // namespace

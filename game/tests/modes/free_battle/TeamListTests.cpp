@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/modes/free_battle/free_battle.h"
@@ -65,7 +66,8 @@ protected:
     }
     FreeBattleTeam& Row(s32 i) { return *static_cast<FreeBattleTeam*>(mList.items[i]); }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::LinkServices mLink{mServices};
     std::array<FreeBattlePresetTeam, 8> mPresets{};
     std::array<FreeBattleTeam, 32> mTeams{};
     std::array<FreeBattleTeam*, 32> mPointers{};
@@ -104,17 +106,17 @@ TEST_F(FreeBattleTeamList, HoldsCartridgesInPortOrderThenRegisteredTeamsThenRent
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (auto& p : mServices.link.ports) {
+        for (auto& p : mLink.ports) {
             p = {};
         }
-        for (auto& t : mServices.link.registeredTeams) {
+        for (auto& t : mLink.registeredTeams) {
             t = {};
         }
         for (const s32 port : c.loadedPorts) {
-            mServices.link.ports[static_cast<size_t>(port)].saveState = 0;
+            mLink.ports[static_cast<size_t>(port)].saveState = 0;
         }
         for (const s32 team : c.registered) {
-            mServices.link.registeredTeams[static_cast<size_t>(team)].present = true;
+            mLink.registeredTeams[static_cast<size_t>(team)].present = true;
         }
         Build(c.mode, c.rules);
         EXPECT_EQ(Rows(), c.rows);
@@ -167,10 +169,10 @@ TEST_F(FreeBattleTeamList, RuleSetsFlagTheCreaturesTheyExclude) {
 TEST_F(FreeBattleTeamList, ShortPartyLeavesTheRemainingSlotsEmpty) {
     gSpeciesData[24].type1 = 3;
     gSpeciesData[24].type2 = 7;
-    mServices.link.ports[2].saveState = 0;
-    mServices.link.ports[2].trainerId = 4242;
-    mServices.link.ports[2].name = "RED";
-    mServices.link.parties[2] = {TeamListCrin(25, 50), TeamListCrin(25, 50), TeamListCrin(25, 50)};
+    mLink.ports[2].saveState = 0;
+    mLink.ports[2].trainerId = 4242;
+    mLink.ports[2].name = "RED";
+    mLink.parties[2] = {TeamListCrin(25, 50), TeamListCrin(25, 50), TeamListCrin(25, 50)};
     Build(1, 1);
     FreeBattleTeam& party = Row(0);
     EXPECT_EQ(party.slotCount, 6);
@@ -182,12 +184,12 @@ TEST_F(FreeBattleTeamList, ShortPartyLeavesTheRemainingSlotsEmpty) {
     // Read creatures are prepared for battle and typed from the species table.
     EXPECT_EQ(party.slots[0].crin.type1, 3);
     EXPECT_EQ(party.slots[0].crin.type2, 7);
-    EXPECT_EQ(mServices.link.deckOpens, mServices.link.deckCloses);
+    EXPECT_EQ(mLink.deckOpens, mLink.deckCloses);
 }
 
 TEST_F(FreeBattleTeamList, CreatureOfNoSpeciesIsFlaggedButNeverPreparedOrIndexed) {
-    mServices.link.ports[0].saveState = 0;
-    mServices.link.parties[0] = {TeamListCrin(0, 50), TeamListCrin(200, 50), TeamListCrin(255, 50)};
+    mLink.ports[0].saveState = 0;
+    mLink.parties[0] = {TeamListCrin(0, 50), TeamListCrin(200, 50), TeamListCrin(255, 50)};
     Build(1, 1);
     const FreeBattleTeam& party = Row(0);
     for (s32 k = 0; k < 3; k++) {
@@ -202,23 +204,23 @@ TEST_F(FreeBattleTeamList, CreatureOfNoSpeciesIsFlaggedButNeverPreparedOrIndexed
 }
 
 TEST_F(FreeBattleTeamList, DeckWithoutMemoryReadsAsAnEmptyParty) {
-    mServices.link.ports[1].saveState = 0;
-    mServices.link.parties[1] = {TeamListCrin(25, 50)};
-    mServices.link.deckOpenFails = true;
+    mLink.ports[1].saveState = 0;
+    mLink.parties[1] = {TeamListCrin(25, 50)};
+    mLink.deckOpenFails = true;
     Build(1, 1);
     ASSERT_EQ(mList.count, 2);
     for (const TeamCrinSlot& slot : Row(0).slots) {
         EXPECT_EQ(slot.flags, TEAM_SLOT_EMPTY);
     }
-    EXPECT_EQ(mServices.link.deckCloses, 0);
-    EXPECT_EQ(mServices.link.nullDeckUses, 0);
+    EXPECT_EQ(mLink.deckCloses, 0);
+    EXPECT_EQ(mLink.nullDeckUses, 0);
 }
 
 TEST_F(FreeBattleTeamList, LongDecodedNamesAreCutToTheFieldAndTerminated) {
     const std::string longName(40, 'Q');
-    mServices.link.ports[0].saveState = 0;
-    mServices.link.ports[0].name = longName;
-    mServices.link.registeredTeams[3] = {true, 9, longName, {TeamListCrin(25, 50)}};
+    mLink.ports[0].saveState = 0;
+    mLink.ports[0].name = longName;
+    mLink.registeredTeams[3] = {true, 9, longName, {TeamListCrin(25, 50)}};
     Build(2, 2);
     ASSERT_EQ(mList.count, 3);
     for (s32 i = 0; i < 2; i++) {

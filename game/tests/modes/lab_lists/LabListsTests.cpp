@@ -1,5 +1,6 @@
+#include "fakes/AudioServices.h"
 #include "fakes/LiftedBytes.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -195,7 +196,8 @@ protected:
         mPad.buttonPressed = 0;
         return result;
     }
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
     Controller mPad{};
     Controller* mSaved = nullptr;
 };

@@ -1,4 +1,8 @@
+#include "fakes/AudioServices.h"
 #include "fakes/LabDecks.h"
+#include "fakes/LinkServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -33,7 +37,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
+        mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 7, .name = "RED"};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcBoxScreen>();
@@ -74,8 +78,11 @@ protected:
         return result;
     }
 
-    Fakes::ScreenServices mServices;
-    LabTesting::LabDecks mDecks{mServices};
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    LabTesting::LabDecks mDecks{mLink, mSave};
     Controller mPad{};
     Controller* mSaved = nullptr;
     std::unique_ptr<PcBoxScreen> mScreen;

@@ -1,5 +1,7 @@
 #include "../../ui/UiChromeFixture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/input/controller.h"
 #include "game/modes/lab_terminal/crin_status.h"
@@ -69,7 +71,9 @@ protected:
         PcBox_DrawCrinStatusWindow(&mWin);
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     PcBoxConfirmWindow mWin{};
     Controller mPad{};
     Controller* mSavedPlayer = nullptr;

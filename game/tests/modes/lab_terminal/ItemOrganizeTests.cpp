@@ -1,6 +1,9 @@
+#include "fakes/AudioServices.h"
 #include "fakes/DisplayListWords.h"
 #include "fakes/LiftedBytes.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -81,7 +84,10 @@ protected:
         Press(kA);
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     std::array<std::array<u8, 2 * 102>, 3> mStorage{};
     std::array<ByteMatrix, 3> mTables{};
     std::array<s32, 3> mDirty{};

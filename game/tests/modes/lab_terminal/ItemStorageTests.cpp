@@ -1,4 +1,8 @@
+#include "fakes/AudioServices.h"
 #include "fakes/LabDecks.h"
+#include "fakes/LinkServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "fakes/LogCapture.h"
 
@@ -43,7 +47,7 @@ protected:
         Game::Reset();
     }
     void SetTrainer(s32 id, const std::string& name) {
-        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = id, .name = name};
+        mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = id, .name = name};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
     }
@@ -80,8 +84,11 @@ protected:
         return result;
     }
 
-    Fakes::ScreenServices mServices;
-    LabTesting::LabDecks mDecks{mServices};
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    LabTesting::LabDecks mDecks{mLink, mSave};
     Controller mPad{};
     Controller* mSaved = nullptr;
     std::unique_ptr<LabItemScreen> mScreen;

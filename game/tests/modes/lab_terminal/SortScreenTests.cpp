@@ -1,4 +1,8 @@
+#include "fakes/AudioServices.h"
 #include "fakes/LabDecks.h"
+#include "fakes/LinkServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/input/controller.h"
@@ -30,7 +34,7 @@ protected:
         Memory_InitPools();
         mSaved = gPlayer1Controller;
         gPlayer1Controller = &mPad;
-        mServices.link.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 9, .name = "BLUE"};
+        mLink.ports[kPort] = {.saveState = 0, .game = 1, .availability = 0, .trainerId = 9, .name = "BLUE"};
         gActiveTobikPort = kPort;
         LabTerminal_InitScreen();
         mScreen = std::make_unique<PcSortScreen>();
@@ -83,8 +87,11 @@ protected:
         Press(kA);
     }
 
-    Fakes::ScreenServices mServices;
-    LabTesting::LabDecks mDecks{mServices};
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    LabTesting::LabDecks mDecks{mLink, mSave};
     Controller mPad{};
     Controller* mSaved = nullptr;
     std::unique_ptr<PcSortScreen> mScreen;

@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/modes/order_select/order_select.h"
@@ -69,7 +70,8 @@ protected:
     }
 
     SessionContext mSession{};
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
 };
 
 struct LevelSumCase {

@@ -1,5 +1,9 @@
 #include "../../ui/UiChromeFixture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/input/controller.h"
 #include "game/modes/party_screen/crin_summary.h"
@@ -141,7 +145,11 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     Controller mPad{};
     Controller* mSavedPlayer = nullptr;
     CrinSummaryArt mSavedArt{};
@@ -218,7 +226,7 @@ TEST_F(SummaryDrawing, StatusShowsFaintedAtZeroHpElseTheConditionsRow) {
 }
 
 TEST_F(SummaryDrawing, ACButtonChoosesAMoveAndAnEmptySlotBuzzes) {
-    mServices.link.ports[0] = {.saveState = 0, .game = 1, .availability = 0};
+    mLink.ports[0] = {.saveState = 0, .game = 1, .availability = 0};
     CrinSummaryWindow window{};
     window.crin = &mCrin;
     window.window.state = WINDOW_SETTLED;

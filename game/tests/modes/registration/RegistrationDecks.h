@@ -16,9 +16,10 @@ namespace RegistrationTesting {
 
 class RegistrationDecks {
 public:
-    explicit RegistrationDecks(Fakes::ScreenServices& services) : mServices(services) {
+    explicit RegistrationDecks(Fakes::ScreenServices& services) : RegistrationDecks(services.link, services.save) {}
+    RegistrationDecks(Fakes::LinkServices& link, Fakes::SaveServices& save) : mLink(link) {
         sInstance = this;
-        LinkServiceCalls& t = services.link.Table();
+        LinkServiceCalls& t = link.Table();
         mPlainClose = t.deckCloseAndFlush;
         t.deckOpenAndSetName = [](s32 type, s32 port, s32 index, const u8* name, const u8*, s32 id) -> DeckHandle* {
             if (type != DECK_CONSOLE_TEAM || index < 0 || index >= 16 || sInstance->failOpen) {
@@ -49,22 +50,22 @@ public:
                 return sInstance->mPlainClose(handle);
             }
             const Writing& w = sInstance->mWriting;
-            auto& record = sInstance->mServices.link.registeredTeams[static_cast<size_t>(w.index)];
+            auto& record = sInstance->mLink.registeredTeams[static_cast<size_t>(w.index)];
             record = {true, w.trainerId, w.name, w.crins};
             sInstance->steps.push_back("write " + std::to_string(w.index) + " x" + std::to_string(w.crins.size()));
             return 1;
         };
-        services.save.Table().resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
+        save.Table().resetAndCommitTypedRecord = [](s32 kind, s32 slot) {
             sInstance->steps.push_back("reset " + std::to_string(slot));
             if (kind == DECK_CONSOLE_TEAM && slot >= 0 && slot < 16) {
-                sInstance->mServices.link.registeredTeams[static_cast<size_t>(slot)] = {};
+                sInstance->mLink.registeredTeams[static_cast<size_t>(slot)] = {};
             }
         };
         t.deckGetSaveEntryCount = [](s32 kind, s32 slot) -> s32 {
             if (kind != DECK_CONSOLE_TEAM || slot < 0 || slot >= 16) {
                 return 0;
             }
-            const auto& record = sInstance->mServices.link.registeredTeams[static_cast<size_t>(slot)];
+            const auto& record = sInstance->mLink.registeredTeams[static_cast<size_t>(slot)];
             return record.present ? static_cast<s32>(record.crins.size()) : 0;
         };
     }
@@ -74,7 +75,7 @@ public:
 
     // A record holding creatures of the given species, each with its species number as its level.
     void Register(s32 slot, const std::string& name, s32 trainerId, const std::vector<int>& species) {
-        mServices.link.registeredTeams[static_cast<size_t>(slot)] = {true, trainerId, name, Crins(species)};
+        mLink.registeredTeams[static_cast<size_t>(slot)] = {true, trainerId, name, Crins(species)};
     }
     static std::vector<BattleCrin> Crins(const std::vector<int>& species) {
         std::vector<BattleCrin> crins;
@@ -89,7 +90,7 @@ public:
     // The trainer names of the present records, in record order, "-" for an absent one.
     std::vector<std::string> Records() const {
         std::vector<std::string> names;
-        for (const auto& r : mServices.link.registeredTeams) {
+        for (const auto& r : mLink.registeredTeams) {
             names.push_back(r.present ? r.name : "-");
         }
         while (!names.empty() && names.back() == "-") {
@@ -111,7 +112,7 @@ private:
     };
 
     static inline RegistrationDecks* sInstance = nullptr;
-    Fakes::ScreenServices& mServices;
+    Fakes::LinkServices& mLink;
     Writing mWriting{};
     s32 (*mPlainClose)(DeckHandle*) = nullptr;
 };

@@ -1,6 +1,8 @@
 #include "RegistrationDecks.h"
 
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/modes/registration/team_storage.h"
 
@@ -24,8 +26,10 @@ protected:
     }
     RegisteredTeam& Row(s32 i) { return mRows[i]; }
 
-    Fakes::ScreenServices mServices;
-    RegistrationDecks mDecks{mServices};
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::LinkServices mLink{mServices};
+    RegistrationDecks mDecks{mLink, mSave};
     RegisteredTeam mRows[REGISTRATION_TEAM_RECORDS]{};
     void* mPointers[REGISTRATION_TEAM_RECORDS]{};
     ByteMatrix mTable{};
@@ -40,7 +44,7 @@ TEST_F(TeamStorage, DeletingCompactsTheRecords) {
     };
     for (const Case& c : {Case{0, {"BEA", "CAL"}}, Case{1, {"ANN", "CAL"}}, Case{2, {"ANN", "BEA"}}}) {
         SCOPED_TRACE(c.removed);
-        mServices.link.registeredTeams = {};
+        mLink.registeredTeams = {};
         mDecks.steps.clear();
         mDecks.Register(0, "ANN", 0x11111, {1, 4});
         mDecks.Register(1, "BEA", 2, {7});
@@ -58,8 +62,8 @@ TEST_F(TeamStorage, DeletingCompactsTheRecords) {
         EXPECT_EQ(std::string(Row(1).team.name), c.left[1]);
     }
     // The moved teams keep their creatures and their ids' low 16 bits.
-    EXPECT_EQ(mServices.link.registeredTeams[0].crins.size(), 2u);
-    EXPECT_EQ(mServices.link.registeredTeams[0].trainerId, 0x1111);
+    EXPECT_EQ(mLink.registeredTeams[0].crins.size(), 2u);
+    EXPECT_EQ(mLink.registeredTeams[0].trainerId, 0x1111);
 }
 
 TEST_F(TeamStorage, RecordsWithoutCreaturesAreNotListed) {
@@ -89,10 +93,10 @@ TEST_F(TeamStorage, FreeSlotIsTheFirstAbsentRecordOrNone) {
 }
 
 TEST_F(TeamStorage, CartridgeTeamsComeInPortOrderWithoutGaps) {
-    mServices.link.ports[1] = {.saveState = 0, .game = 1, .trainerId = 0x4321, .name = "RED"};
-    mServices.link.ports[3] = {.saveState = 0, .game = 2, .trainerId = 7, .name = "A NAME LONGER THAN ITS FIELD"};
-    mServices.link.parties[1] = RegistrationDecks::Crins({1, 2, 3});
-    mServices.link.parties[3] = RegistrationDecks::Crins({4, 5, 6, 7, 8, 9});
+    mLink.ports[1] = {.saveState = 0, .game = 1, .trainerId = 0x4321, .name = "RED"};
+    mLink.ports[3] = {.saveState = 0, .game = 2, .trainerId = 7, .name = "A NAME LONGER THAN ITS FIELD"};
+    mLink.parties[1] = RegistrationDecks::Crins({1, 2, 3});
+    mLink.parties[3] = RegistrationDecks::Crins({4, 5, 6, 7, 8, 9});
     EXPECT_EQ(Registration_LoadTobikTeams(&mTable), 2);
     EXPECT_EQ(Row(0).team.port, 1);
     EXPECT_EQ(Row(0).team.source, TEAM_SOURCE_CARTRIDGE);
@@ -111,10 +115,10 @@ TEST_F(TeamStorage, FailedWritesEndTheTeamEarly) {
     std::snprintf(team.team.name, sizeof team.team.name, "ANN");
     mDecks.writesLeft = 2;
     Registration_WriteTeam(&team, 4);
-    EXPECT_EQ(mServices.link.registeredTeams[4].crins.size(), 2u);
+    EXPECT_EQ(mLink.registeredTeams[4].crins.size(), 2u);
     mDecks.failOpen = true;
     Registration_WriteTeam(&team, 5);
-    EXPECT_FALSE(mServices.link.registeredTeams[5].present);
+    EXPECT_FALSE(mLink.registeredTeams[5].present);
 }
 
 TEST_F(TeamStorage, ACopyReadsItsOwnCreatures) {

@@ -1,7 +1,11 @@
 #include "RewardParty.h"
 
+#include "fakes/AudioServices.h"
+#include "fakes/LinkServices.h"
 #include "fakes/RewardData.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
@@ -82,7 +86,7 @@ protected:
                                                RewardScriptShutdown};
         Species025Reward_SetFrames(&frames);
         gMoveData[56].mp = 15;
-        mServices.link.ports[1].saveState = 0;
+        mLink.ports[1].saveState = 0;
         mSession.teamTobikPort = 1;
         mSession.transitionFlags = SESSION_TRANSITION_BONUS_REWARD;
     }
@@ -93,7 +97,7 @@ protected:
         Game::Reset();
     }
     void Run() { Tarvel_BonusSpecies025Reward(0, reinterpret_cast<intptr_t>(&mSession)); }
-    const BattleCrin& Written(size_t i) const { return mServices.link.parties[1][i]; }
+    const BattleCrin& Written(size_t i) const { return mLink.parties[1][i]; }
     // The creature the screen works on, without running the scene.
     void Choose(const BattleCrin& crin) {
         sCartParty[0] = crin;
@@ -104,17 +108,21 @@ protected:
     std::unique_ptr<Fakes::RewardData> mData;
     RewardScript mScript;
     SessionContext mSession{};
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
 };
 
 TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsTaught) {
-    mServices.link.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33}),
-                                 RewardTesting::Crin(25, {1, 2, 3})};
-    mServices.link.parties[1][1].mp[3] = 9;
+    mLink.parties[1] = {RewardTesting::Crin(4, {1}), RewardTesting::Crin(25, {84, 33}),
+                        RewardTesting::Crin(25, {1, 2, 3})};
+    mLink.parties[1][1].mp[3] = 9;
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON}; // two texts, yes, the learned line
     Run();
     EXPECT_TRUE(mScript.answers.empty());
-    ASSERT_EQ(mServices.link.parties[1].size(), 3u);
+    ASSERT_EQ(mLink.parties[1].size(), 3u);
     EXPECT_EQ(Written(1).moves[2], 57);
     EXPECT_EQ(Written(1).mp[2], 15);
     EXPECT_EQ(Written(1).moves[3], 0);
@@ -125,7 +133,7 @@ TEST_F(Species025Reward, TwoMovesGetMove57InTheThirdSlotAndTheFirstSpecies025IsT
 }
 
 TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {15, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON,            // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON,            // wants to learn, four moves, yes to forget
                        A_BUTTON, D_JPAD,   A_BUTTON,            // move 15 refused, down, forget move 33
@@ -143,17 +151,17 @@ TEST_F(Species025Reward, FourMovesForgetOneButNotAKeptMove) {
 }
 
 TEST_F(Species025Reward, DecliningWritesNothing) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1, 2})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON}; // B answers no; yes to stop learning
     Run();
     EXPECT_TRUE(mScript.answers.empty());
     EXPECT_TRUE(mServices.Starting("deckwrite").empty());
     EXPECT_TRUE(mServices.Starting("commitcart").empty());
-    EXPECT_EQ(mServices.link.parties[1][0].moves[2], 0);
+    EXPECT_EQ(mLink.parties[1][0].moves[2], 0);
 }
 
 TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, D_JPAD, U_JPAD, A_BUTTON, A_BUTTON}; // down to no, up to yes, yes
     Run();
     EXPECT_TRUE(mScript.answers.empty());
@@ -161,23 +169,23 @@ TEST_F(Species025Reward, UpAndDownFlipTheYesNoCursor) {
 }
 
 TEST_F(Species025Reward, NoSpecies025OrNoCartridgeSkipsTheScene) {
-    mServices.link.parties[1] = {RewardTesting::Crin(24, {1})};
+    mLink.parties[1] = {RewardTesting::Crin(24, {1})};
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.link.ports[1].saveState = 1;
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.ports[1].saveState = 1;
     Run();
     EXPECT_EQ(mScript.frames, 0);
-    mServices.link.ports[1].saveState = 0;
+    mLink.ports[1].saveState = 0;
     mSession.transitionFlags = 0;
     Run();
     EXPECT_EQ(mScript.frames, 0);
 }
 
 TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.link.commitResults = {0, 1};
-    mServices.link.pollResults = {1, 3, 2};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.commitResults = {0, 1};
+    mLink.pollResults = {1, 3, 2};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("commitcart").size(), 2u);
@@ -186,8 +194,8 @@ TEST_F(Species025Reward, FailedCommitWaitsForTheSameCartridgeAndTriesAgain) {
 }
 
 TEST_F(Species025Reward, CommitThatKeepsFailingEndsOnTheFatalScreen) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
-    mServices.link.commitResults = std::vector<s32>(50, 0);
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.commitResults = std::vector<s32>(50, 0);
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("commitcart").size(), 3u);
@@ -210,7 +218,7 @@ TEST_F(Species025Reward, ForgottenMoveLineStaysInItsBuffer) {
 namespace {
 
 TEST_F(Species025Reward, QuestionMarksPopWhileAMoveIsForgottenAndGoAfterwards) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {12, 33, 44, 55})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {12, 33, 44, 55})};
     // texts, yes to teaching, wants to learn, four moves, yes to forget, forget move 12, countdown, forgot line,
     // and then, learned
     mScript.answers = std::deque<u16>(11, A_BUTTON);
@@ -246,7 +254,7 @@ TEST_F(Species025Reward, QuestionMarkTimelineShowsThreeMarksThenHidesThemInTurn)
 }
 
 TEST_F(Species025Reward, MessageBoxOpensGrowingAndADeclinedCreatureLeaves) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1, 2})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1, 2})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_TRUE(mServices.Has("panel 150,48,20,16 0,0,50 0,0,200"));
@@ -315,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 // B in the move list goes to the give-up question: no goes back to the four-moves lines and on to forgetting, yes
 // ends declined with the party unwritten.
 TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {31, 33, 44, 55})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {31, 33, 44, 55})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, // texts, yes to teaching
                        A_BUTTON, A_BUTTON, A_BUTTON, // wants to learn, four moves, yes to forget
                        B_BUTTON, B_BUTTON,           // B in the list, no to giving up
@@ -339,7 +347,7 @@ TEST_F(Species025Reward, BInTheMoveListAsksWhetherToGiveUp) {
 // The success ending: the learned line with its arrow, then the announcer calls the move and the success music
 // plays; a declined reward plays neither.
 TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, A_BUTTON, A_BUTTON};
     Run();
     const std::vector<std::string> calls = mServices.Calls();
@@ -359,7 +367,7 @@ TEST_F(Species025Reward, TheSuccessEndingCallsTheMoveWithItsMusic) {
 }
 
 TEST_F(Species025Reward, ADeclinedRewardPlaysNoSuccessMusic) {
-    mServices.link.parties[1] = {RewardTesting::Crin(25, {1})};
+    mLink.parties[1] = {RewardTesting::Crin(25, {1})};
     mScript.answers = {A_BUTTON, A_BUTTON, B_BUTTON, A_BUTTON};
     Run();
     EXPECT_EQ(mServices.Starting("music "), std::vector<std::string>{"music 17"});

@@ -1,6 +1,10 @@
+#include "fakes/AudioServices.h"
 #include "fakes/GameFrameFixture.h"
+#include "fakes/LinkServices.h"
 #include "fakes/LogCapture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/gfx/gfx_buffer.h"
 #include "game/modes/game_state.h"
@@ -40,7 +44,7 @@ protected:
         LoadRom();
         Port::Fragments::SetTables(&kReportOverlayTables);
         sReportFatalCalls.clear();
-        mServices.audio.Table().audioFadeOutForShutdown = [] {};
+        mAudio.Table().audioFadeOutForShutdown = [] {};
         Text(UI_TEXT_WRITING, "WRITING");
         Text(UI_TEXT_FAILURE, "FAIL");
         Text(UI_TEXT_OTHER_CARTRIDGE, "OTHER");
@@ -73,11 +77,15 @@ protected:
         return texts;
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
 };
 
 TEST_F(ReportLoop, WaitsForTheSameCartridgeShowingWhyThenWrites) {
-    mServices.link.pollResults = {1, 3, 0, 2};
+    mLink.pollResults = {1, 3, 0, 2};
     EXPECT_EQ(RunLoop(), 1);
     const std::vector<std::string> expected = {
         "FAIL",    "PULL",   "PUSH", "FAIL",  "PULL", "PUSH", // the failure, then the first wait
@@ -90,7 +98,7 @@ TEST_F(ReportLoop, WaitsForTheSameCartridgeShowingWhyThenWrites) {
 }
 
 TEST_F(ReportLoop, AFailedRewriteWaitsAgain) {
-    mServices.link.writeResults = {0, 1};
+    mLink.writeResults = {0, 1};
     Fakes::LogCapture log;
     EXPECT_EQ(RunLoop(), 1);
     EXPECT_EQ(mServices.Starting("write ").size(), 2u);
@@ -101,7 +109,7 @@ TEST_F(ReportLoop, AFailedRewriteWaitsAgain) {
 // A read-only or full save folder never heals: after three failed rewrites the fatal-error screen says the save
 // cannot be written, instead of asking for the cartridge forever.
 TEST_F(ReportLoop, ThreeFailedRewritesEndOnTheUnwritableSaveScreen) {
-    mServices.link.writeResults = {0, 0, 0, 1};
+    mLink.writeResults = {0, 0, 0, 1};
     Fakes::LogCapture log;
     EXPECT_EQ(RunLoop(), 0);
     EXPECT_EQ(mServices.Starting("write ").size(), 3u);

@@ -1,5 +1,8 @@
 #include "../../ui/UiChromeFixture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/LinkServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -59,7 +62,10 @@ protected:
         return n;
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::LinkServices mLink{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
 };
 
 TEST_F(SummaryBar, BarByTheSummarysState) {
@@ -152,8 +158,8 @@ TEST_F(SummaryBar, RowsAboveTheScreenAreCutWithTheirTextureStartMoved) {
 }
 
 TEST_F(SummaryBar, SummaryOfAPortTakesItsSaveAndAlwaysItsGame) {
-    mServices.link.ports[2] = {.saveState = 0, .game = 3, .trainerId = 4321, .name = "ABCDEF"};
-    mServices.link.ports[3] = {.saveState = 3, .game = 2, .trainerId = 99, .name = "NO"};
+    mLink.ports[2] = {.saveState = 0, .game = 3, .trainerId = 4321, .name = "ABCDEF"};
+    mLink.ports[3] = {.saveState = 3, .game = 2, .trainerId = 99, .name = "NO"};
     TobikSaveSummary summary{};
     TobikSave_BuildPortSummary(&summary, 2);
     EXPECT_EQ(summary.state, 0);
@@ -168,7 +174,7 @@ TEST_F(SummaryBar, SummaryOfAPortTakesItsSaveAndAlwaysItsGame) {
 
 // A decoded name is 12 bytes at most; one that comes longer is cut at 12 and never runs past the record.
 TEST_F(SummaryBar, LongDecodedNameIsCutToTheRecordAndTerminated) {
-    mServices.link.ports[0] = {.saveState = 0, .game = 1, .trainerId = 1, .name = std::string(20, 'N')};
+    mLink.ports[0] = {.saveState = 0, .game = 1, .trainerId = 1, .name = std::string(20, 'N')};
     struct Guarded {
         TobikSaveSummary summary;
         u8 after[16];

@@ -1,6 +1,7 @@
 #include "../../ui/UiChromeFixture.h"
 #include "fakes/DisplayListWords.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/UiServices.h"
 
 #include "game/modes/tobik_save/tobik_save.h"
 #include "game/modes/tobik_save/tobik_save_data.h"
@@ -49,7 +50,8 @@ protected:
     std::vector<Word> Opcode(uintptr_t op) const { return UiTesting::OfOpcode(Words(), op); }
     static uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::UiServices mUi{mServices};
     std::array<u8, 128> mTop{}, mLeft{}, mBottom{}, mRight{};
     FrameTextures mFrame{};
 };

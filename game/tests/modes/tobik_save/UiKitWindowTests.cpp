@@ -1,5 +1,8 @@
 #include "../../ui/UiChromeFixture.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/ServiceLog.h"
+#include "fakes/TextServices.h"
+#include "fakes/UiServices.h"
 
 #include "game/input/controller.h"
 #include "game/input/input.h"
@@ -46,7 +49,10 @@ protected:
         return rights;
     }
 
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
+    Fakes::UiServices mUi{mServices};
+    Fakes::TextServices mText{mServices};
     std::array<u8, 128> mTop{};
     FrameTextures mFrame{};
 };

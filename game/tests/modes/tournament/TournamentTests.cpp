@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/SaveServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/math/vector_math.h"
@@ -187,7 +188,8 @@ protected:
     s32 Commits() const { return static_cast<s32>(mServices.Starting("commit 20,0").size()); }
 
     std::unique_ptr<SaveSram> mSram;
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
 };
 
 struct ClearCase {

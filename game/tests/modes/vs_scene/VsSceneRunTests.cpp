@@ -1,5 +1,7 @@
+#include "fakes/AudioServices.h"
+#include "fakes/SaveServices.h"
 #include "fakes/ScopedEnv.h"
-#include "fakes/ScreenServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/models/model_animation_events.h"
@@ -64,8 +66,8 @@ protected:
             [](s32 n) { sRunScript->frames += n; },
             [](SessionContext* s) { sRunScript->opponentRounds.push_back(s->roundOrDemoId); }};
         VsScene_SetFrames(&frames);
-        mServices.save.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*,
-                                                      BattleCrin*, s32 count) {
+        mSave.Table().writeContinueData = [](const SaveContinueSession* r, const TobikSavePortSnapshot*, BattleCrin*,
+                                             s32 count) {
             sContinueWrites.push_back(std::to_string(r->mode) + "," + std::to_string(r->modeSelection) + "," +
                                       std::to_string(r->round) + "," + std::to_string(count));
         };
@@ -108,7 +110,9 @@ protected:
 
     inline static std::vector<std::string> sContinueWrites;
     std::unique_ptr<SaveSram> mSram;
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::SaveServices mSave{mServices};
+    Fakes::AudioServices mAudio{mServices};
     RunScript mScript;
 };
 

@@ -1,4 +1,5 @@
-#include "fakes/ScreenServices.h"
+#include "fakes/AudioServices.h"
+#include "fakes/ServiceLog.h"
 
 #include "game/composition/game_modules.h"
 #include "game/gfx/gfx_buffer.h"
@@ -176,7 +177,8 @@ protected:
     GeoModelRootNode mRoot{};
     u8 mIcons[12][8] = {};
     u8 mBars[12][8] = {};
-    Fakes::ScreenServices mServices;
+    Fakes::ServiceLog mServices;
+    Fakes::AudioServices mAudio{mServices};
     static inline std::vector<u8*> sStamped;
 };
 
