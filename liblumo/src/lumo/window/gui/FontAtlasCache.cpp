@@ -226,6 +226,10 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
         return count;
     };
     const int arraysBefore = liveArrays();
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kRestoreThreads);
+    // Reserved first: a joinable thread must never be left to a vector that failed to grow.
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
     ImGuiContext* context = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(nullptr);
     // Item 0 is the pixels' copy, item i the lookup tables of font i - 1.
@@ -240,8 +244,6 @@ void CopyPixelsAndBuildLookupTables(ImFontAtlas* atlas, const char* pixels, size
             }
         }
     };
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kRestoreThreads);
-    std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; i++) {
         try {
             helpers.emplace_back(work);
