@@ -10,7 +10,7 @@
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/launcher_fonts.h"
 #include "program/launcher/launcher_window.h"
-#include "program/save_editor/save_editor_impl.h"
+#include "program/save_editor/save_editor_testing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +61,8 @@ void BM_SaveEditorOverviewFrame(benchmark::State& state) {
         return;
     }
     LauncherBench::TimeWindowFrames(state, setup, launcherState, setup.Temp.Path());
-    state.counters["tobik_saves"] = static_cast<double>(Port::Launcher::gSaveEditor.State().tobiks.size());
+    state.counters["tobik_saves"] =
+        static_cast<double>(Port::SaveEditorTesting::Tobiks(Port::Launcher::gSaveEditor).size());
     Port::Launcher::gSaveEditor.Close();
     setup.Gui->RemoveGuiWindow("Pellaroo Tarvel Launcher");
     Port::Launcher::gFontSets.clear();

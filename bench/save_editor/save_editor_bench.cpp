@@ -104,7 +104,7 @@ void BM_EditorOpenConsoleAndFourTobikSaves(benchmark::State& state) {
             break;
         }
     }
-    if (editor.State().tobiks.size() != 4) {
+    if (editor.State().doc.tobiks.size() != 4) {
         state.SkipWithError("the Tobik saves were not opened");
     }
 }
@@ -139,13 +139,13 @@ void BM_EditorSaveConsoleAndOneTobikSave(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ++value;
-        impl.cur["options"]["progress"] = value & 0xFF;
-        impl.tobiks[0].cur["trainer"]["money"] = value;
-        impl.Changed();
+        impl.doc.cur["options"]["progress"] = value & 0xFF;
+        impl.doc.tobiks[0].cur["trainer"]["money"] = value;
+        impl.doc.Changed();
         state.ResumeTiming();
         impl.Save();
-        if (!impl.error.empty()) {
-            state.SkipWithError(impl.error.c_str());
+        if (!impl.notices.error.empty()) {
+            state.SkipWithError(impl.notices.error.c_str());
             break;
         }
     }
@@ -158,7 +158,8 @@ void BM_ModelSaveOfTheSameTwoEdits(benchmark::State& state) {
     const BenchSaveSet set;
     const std::string tobikPath = set.Tobiks()[0].save;
     nlohmann::json base = tarvel_save::SaveFile::Load(set.Console()).ToDict();
-    nlohmann::json tobikBase = tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::ReadTobikFile(tobikPath)).ToDict();
+    nlohmann::json tobikBase =
+        tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::Document::ReadTobikFile(tobikPath)).ToDict();
     int64_t value = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -167,13 +168,13 @@ void BM_ModelSaveOfTheSameTwoEdits(benchmark::State& state) {
         cur["options"]["progress"] = value & 0xFF;
         nlohmann::json tobikCur = tobikBase;
         tobikCur["trainer"]["money"] = value;
-        const Bytes tobikFile = Port::SaveEditor::Impl::ReadTobikFile(tobikPath);
+        const Bytes tobikFile = Port::SaveEditor::Impl::Document::ReadTobikFile(tobikPath);
         state.ResumeTiming();
         tarvel_save::WriteWithBackup(set.Console(), tarvel_save::EncodeEdit(base, cur), nullptr, true);
         tarvel_save::WriteWithBackup(tobikPath, tarvel_save::tobik::ApplyEdit(tobikFile, tobikBase, tobikCur), nullptr,
                                      false);
         base = tarvel_save::SaveFile::Load(set.Console()).ToDict();
-        tobikBase = tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::ReadTobikFile(tobikPath)).ToDict();
+        tobikBase = tarvel_save::tobik::TobikSave(Port::SaveEditor::Impl::Document::ReadTobikFile(tobikPath)).ToDict();
     }
     if (base["options"]["progress"] != (value & 0xFF) || tobikBase["trainer"]["money"] != value) {
         state.SkipWithError("the edits did not come back");
@@ -219,12 +220,12 @@ void BM_CreatureDialogRefreshPreview(benchmark::State& state) {
     Port::SaveEditor::Impl& impl = editor.State();
     impl.OpenCrin({});
     impl.SetSpecies(25);
-    impl.dlg->se = {1000, 2000, 3000, 4000, 5000};
+    impl.dialogs.dlg->se = {1000, 2000, 3000, 4000, 5000};
     for (auto _ : state) {
         impl.RefreshPreview();
-        benchmark::DoNotOptimize(impl.dlg->preview);
+        benchmark::DoNotOptimize(impl.dialogs.dlg->preview);
     }
-    if (!impl.dlg->error.empty() || impl.dlg->preview.is_null()) {
+    if (!impl.dialogs.dlg->error.empty() || impl.dialogs.dlg->preview.is_null()) {
         state.SkipWithError("the preview was not built");
     }
 }
@@ -271,8 +272,8 @@ void BM_BoxesPageFrameWithThirtyCards(benchmark::State& state) {
             for (int i = 0; i < 30; ++i) {
                 entries.push_back(tarvel_save::MakeCrinRequest({{"species", 1 + i * 5}, {"level", 10 + i}})["crin"]);
             }
-            impl.EditList(impl.cur["boxes"][0], [&](nlohmann::json& rec) { rec["entries"] = entries; });
-            impl.box = 0;
+            impl.EditList(impl.doc.cur["boxes"][0], [&](nlohmann::json& rec) { rec["entries"] = entries; });
+            impl.view.box = 0;
         },
         [](Port::SaveEditor::Impl& impl) { impl.PageBoxes(); });
 }
@@ -281,7 +282,7 @@ BENCHMARK(BM_BoxesPageFrameWithThirtyCards)->Unit(benchmark::kMicrosecond);
 // Goal: below 1 ms CPU per frame.
 void BM_CatalogueTabFrame(benchmark::State& state) {
     BenchPageFrames(
-        state, [](Port::SaveEditor::Impl& impl) { impl.tobikTab = 4; },
+        state, [](Port::SaveEditor::Impl& impl) { impl.view.tobikTab = 4; },
         [](Port::SaveEditor::Impl& impl) { impl.PageTobik(0); });
 }
 BENCHMARK(BM_CatalogueTabFrame)->Unit(benchmark::kMicrosecond);

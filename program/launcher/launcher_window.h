@@ -4,6 +4,7 @@
 // uniformly into the window.
 
 #include "lumo/window/gui/GuiWindow.h"
+#include "port/engine/display_settings.h"
 #include "program/launcher/file_pick.h"
 #include "program/launcher/launcher_layout.h"
 #include "program/launcher/launcher_state.h"
@@ -246,6 +247,14 @@ protected:
     void SaveEditorButton();
     // Hosts the save editor in the canvas rectangle from (16, y) to (944, y + h).
     void EditorPanel(float y, float h);
+    // The Graphics panel's rows; each step is true when it changed a console variable.
+    float GraphicsRow(int index, const char* label, const std::string& hint);
+    int GraphicsOnOff(const char* id, bool on, float y);
+    void GraphicsDisplayRow();
+    bool GraphicsResolutionRow(ResolutionSetting& setting);
+    bool GraphicsPictureRows(ResolutionSetting& setting);
+    bool GraphicsSwitchRows();
+    bool GraphicsPresetRow();
 
     RunLinks mRun;
     std::string mToolsStatus;

@@ -55,7 +55,6 @@ std::optional<int> PanelDisplayLines(SDL_Window* window, float density) {
 } // namespace
 
 void LauncherWindow::GraphicsPanel() {
-    State& state = *mRun.state;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddRectFilled(P(16, 58), P(944, 424), ThemeColor(Theme::card), 8.0f * mScale);
     draw->AddRect(P(16, 58), P(944, 424), ThemeColor(Theme::cardBorder), 8.0f * mScale);
@@ -66,35 +65,49 @@ void LauncherWindow::GraphicsPanel() {
     }
     draw->AddRectFilled(P(16, 102), P(944, 103), ThemeColor(Theme::cardBorder));
     ++mGraphicsFrames;
-    bool changed = false;
 
-    const auto row = [&](int index, const char* label, const std::string& hint) {
-        const float y = 114.0f + 32.0f * static_cast<float>(index);
-        Text(30, y + 5, label, gFonts.body, Theme::text);
-        Text(576, y + 1, hint, gFonts.small, Theme::dim);
-        return y;
-    };
-    const auto onOff = [&](const char* id, bool on, float y) {
-        return Choice(id, {"On", "Off"}, on ? 0 : 1, 206, y, 64);
-    };
+    GraphicsDisplayRow();
+    ResolutionSetting setting = GetResolutionSetting();
+    bool changed = GraphicsResolutionRow(setting);
+    changed |= GraphicsPictureRows(setting);
+    changed |= GraphicsSwitchRows();
+    changed |= GraphicsPresetRow();
 
-    // Display
+    // Only a change is written: the panel is drawn every frame.
+    if (changed) {
+        CVarSave();
+    }
+}
+
+float LauncherWindow::GraphicsRow(int index, const char* label, const std::string& hint) {
+    const float y = 114.0f + 32.0f * static_cast<float>(index);
+    Text(30, y + 5, label, gFonts.body, Theme::text);
+    Text(576, y + 1, hint, gFonts.small, Theme::dim);
+    return y;
+}
+
+int LauncherWindow::GraphicsOnOff(const char* id, bool on, float y) {
+    return Choice(id, {"On", "Off"}, on ? 0 : 1, 206, y, 64);
+}
+
+void LauncherWindow::GraphicsDisplayRow() {
     Lumo::Config* config = mRun.config;
     const bool fullscreen = config != nullptr && config->Get(Lumo::kConfigFullscreenEnabled);
-    float y = row(0, "Display", "Fullscreen is borderless;\nF11 switches in-game.");
+    const float y = GraphicsRow(0, "Display", "Fullscreen is borderless;\nF11 switches in-game.");
     const int display = Choice("display", {"Windowed", "Fullscreen"}, fullscreen ? 1 : 0, 206, y, 96);
     if (display >= 0 && config != nullptr && (display == 1) != fullscreen) {
         config->Set(Lumo::kConfigFullscreenEnabled, display == 1);
         config->Save();
     }
+}
 
-    // Internal resolution
-    ResolutionSetting setting = GetResolutionSetting();
+bool LauncherWindow::GraphicsResolutionRow(ResolutionSetting& setting) {
     int renderW = 0;
     int renderH = 0;
     RenderSize(renderW, renderH);
-    y = row(1, "Internal resolution",
-            ResolutionHint(setting, PanelDisplayLines(mRun.sdlWindow, mPixelDensity), renderW, renderH));
+    const float y =
+        GraphicsRow(1, "Internal resolution",
+                    ResolutionHint(setting, PanelDisplayLines(mRun.sdlWindow, mPixelDensity), renderW, renderH));
     const int index = ResIndex(setting);
     int picked = -1;
     const std::string preview = index < 0 ? std::string("Custom")
@@ -161,15 +174,20 @@ void LauncherWindow::GraphicsPanel() {
     if (picked >= 0 && picked != index) {
         setting = WithResEntry(setting, kResEntries[static_cast<size_t>(picked)]);
         SetResolutionSetting(setting);
-        changed = true;
+        return true;
     }
+    return false;
+}
 
-    // Scaling
+// Scaling and anti-aliasing.
+bool LauncherWindow::GraphicsPictureRows(ResolutionSetting& setting) {
+    bool changed = false;
     const bool matchWindow = setting.mode == kResWindow;
-    y = row(2, "Scaling",
-            matchWindow ? "Not used: the picture already\nmatches the window."
-                        : "How the picture is stretched to the window.\nInteger: largest whole multiple, black "
-                          "borders.");
+    float y =
+        GraphicsRow(2, "Scaling",
+                    matchWindow ? "Not used: the picture already\nmatches the window."
+                                : "How the picture is stretched to the window.\nInteger: largest whole multiple, black "
+                                  "borders.");
     ImGui::BeginDisabled(matchWindow);
     const int scaling =
         Choice("scaling", {"Integer", "Sharp", "Smooth"}, matchWindow ? kUpscaleSmooth : setting.upscale, 206, y, 84);
@@ -180,9 +198,8 @@ void LauncherWindow::GraphicsPanel() {
         changed = true;
     }
 
-    // Anti-aliasing
     const int msaa = CVarGet(Rastra::kCVarMsaaValue);
-    y = row(3, "Anti-aliasing", "Smooths jagged edges.\nCosts speed on weak chips.");
+    y = GraphicsRow(3, "Anti-aliasing", "Smooths jagged edges.\nCosts speed on weak chips.");
     const int msaaChosen = msaa == 8 ? 3 : msaa == 4 ? 2 : msaa == 2 ? 1 : 0;
     const int msaaPick = Choice("msaa", {"Off", "2x", "4x", "8x"}, msaaChosen, 206, y, 64);
     if (msaaPick >= 0 && msaaPick != msaaChosen) {
@@ -190,34 +207,47 @@ void LauncherWindow::GraphicsPanel() {
         CVarSet(Rastra::kCVarMsaaValue, kMsaa[static_cast<size_t>(msaaPick)]);
         changed = true;
     }
+    return changed;
+}
 
+// VSync, smooth motion, full speed and the text font.
+bool LauncherWindow::GraphicsSwitchRows() {
+    State& state = *mRun.state;
+    bool changed = false;
     const auto cvarOnOff = [&](int rowIndex, const char* label, const char* id, const Lumo::CVarKey<int32_t>& key,
                                const char* hint) {
-        const float ry = row(rowIndex, label, hint);
+        const float ry = GraphicsRow(rowIndex, label, hint);
         const bool on = CVarGet(key) != 0;
-        const int pick = onOff(id, on, ry);
+        const int pick = GraphicsOnOff(id, on, ry);
         if (pick >= 0 && (pick == 0) != on) {
             CVarSet(key, pick == 0 ? 1 : 0);
             changed = true;
         }
     };
     cvarOnOff(4, "VSync", "vsync", Rastra::kCVarVsyncEnabled, "Stops tearing.");
-    y = row(5, "Smooth motion", "In-between frames for the 3D scenes the game\ndraws at 30 or 20 per second.");
-    const int smoothPick = onOff("smooth", state.smooth, y);
+    float y =
+        GraphicsRow(5, "Smooth motion", "In-between frames for the 3D scenes the game\ndraws at 30 or 20 per second.");
+    const int smoothPick = GraphicsOnOff("smooth", state.smooth, y);
     if (smoothPick >= 0 && (smoothPick == 0) != state.smooth) {
         state.smooth = smoothPick == 0;
         mChanged = true;
     }
     cvarOnOff(6, "Keep full speed", "skip", kCVarFrameSkip, "Skips frames rather than\nslowing the game down.");
-    y = row(7, "Text font", "Letters of the translations.\nPop is a prototype.");
+    y = GraphicsRow(7, "Text font", "Letters of the translations.\nPop is a prototype.");
     const int font = CVarGet(kCVarTextFont) == 1 ? 1 : 0;
     const int fontPick = Choice("textfont", {"Unifont", "Pop"}, font, 206, y, 84);
     if (fontPick >= 0 && fontPick != font) {
         CVarSet(kCVarTextFont, fontPick);
         changed = true;
     }
+    return changed;
+}
 
-    // Presets
+// The two presets, and which one the settings match.
+bool LauncherWindow::GraphicsPresetRow() {
+    State& state = *mRun.state;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    bool changed = false;
     draw->AddRectFilled(P(16, 376), P(944, 377), ThemeColor(Theme::cardBorder));
     Text(30, 390, "Preset:", gFonts.body, Theme::text);
     const GraphicsValues values{GetResolutionSetting(), CVarGet(Rastra::kCVarMsaaValue),
@@ -258,11 +288,7 @@ void LauncherWindow::GraphicsPanel() {
                           : active == GraphicsPreset::LowPower  ? "Low-power"
                                                                 : "Custom";
     Text(784, 391, std::string("Current: ") + current, gFonts.small, Theme::dim);
-
-    // Only a change is written: the panel is drawn every frame.
-    if (changed) {
-        CVarSave();
-    }
+    return changed;
 }
 
 void LauncherWindow::SoundPanel() {

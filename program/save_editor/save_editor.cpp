@@ -37,7 +37,7 @@ bool StateFileExists(const std::string& path) {
 
 SaveEditor::Impl::Impl() : now([] { return static_cast<uint64_t>(SDL_GetTicks64()); }) {}
 
-std::vector<uint8_t> SaveEditor::Impl::ReadTobikFile(const std::string& path) {
+std::vector<uint8_t> SaveEditor::Impl::Document::ReadTobikFile(const std::string& path) {
     std::vector<char> bytes;
     const auto problem = Lumo::RegularFile::ReadInto(path, bytes, kTobikSaveBytes);
     if (problem == Lumo::RegularFile::Problem::TooLarge) {
@@ -49,7 +49,7 @@ std::vector<uint8_t> SaveEditor::Impl::ReadTobikFile(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-void SaveEditor::Impl::Load() {
+void SaveEditor::Impl::Document::Load() {
     tarvel_save::SaveFile file = tarvel_save::SaveFile::Load(path);
     nlohmann::json loaded = file.ToDict();
     std::vector<std::pair<nlohmann::json, nlohmann::json>> loadedTobiks;
@@ -72,14 +72,14 @@ void SaveEditor::Impl::Load() {
     dirty = false;
 }
 
-void SaveEditor::Impl::Changed() {
+void SaveEditor::Impl::Document::Changed() {
     dirty = cur != base;
     for (const Tobik& tobik : tobiks) {
         dirty = dirty || tobik.cur != tobik.base;
     }
 }
 
-std::vector<std::pair<std::string, nlohmann::json*>> SaveEditor::Impl::AllRecords() {
+std::vector<std::pair<std::string, nlohmann::json*>> SaveEditor::Impl::Document::AllRecords() {
     std::vector<std::pair<std::string, nlohmann::json*>> records;
     for (const tarvel_save::RecordRef& ref : tarvel_save::Records()) {
         records.emplace_back(ref.key(), &tarvel_save::GetPath(cur, ref.path));
@@ -87,7 +87,7 @@ std::vector<std::pair<std::string, nlohmann::json*>> SaveEditor::Impl::AllRecord
     return records;
 }
 
-bool SaveEditor::Impl::CloseTopDialog() {
+bool SaveEditor::Impl::Dialogs::CloseTop() {
     if (confirm) {
         confirm.reset();
     } else if (picker) {
@@ -95,6 +95,13 @@ bool SaveEditor::Impl::CloseTopDialog() {
     } else if (dlg) {
         dlg.reset();
     } else {
+        return false;
+    }
+    return true;
+}
+
+bool SaveEditor::Impl::CloseTopDialog() {
+    if (!dialogs.CloseTop()) {
         return false;
     }
     ResetFocus();
@@ -107,7 +114,7 @@ SaveEditor::~SaveEditor() = default;
 
 bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik>& tobiks, int tobikSection,
                       std::string* error) {
-    Impl fresh;
+    Impl::Document fresh;
     fresh.path = save;
     fresh.fileName = SaveEditorText::FileNameOf(save);
     try {
@@ -115,7 +122,7 @@ bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik
             if (entry.save.empty() || !StateFileExists(entry.save)) {
                 continue;
             }
-            Impl::Tobik tobik;
+            Impl::Document::Tobik tobik;
             tobik.label = entry.label;
             tobik.path = entry.save;
             tobik.rom = entry.rom;
@@ -130,7 +137,7 @@ bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik
                 continue;
             }
             try {
-                tarvel_save::tobik::TobikSave check(Impl::ReadTobikFile(entry.save));
+                tarvel_save::tobik::TobikSave check(Impl::Document::ReadTobikFile(entry.save));
                 (void)check;
             } catch (const std::exception& failure) {
                 // Only a file too large to be a Tobik save is named: it was refused without being read.
@@ -152,29 +159,29 @@ bool SaveEditor::Open(const std::string& save, const std::vector<SaveEditorTobik
 
     Impl& live = *mImpl;
     live.open = true;
-    live.path = fresh.path;
-    live.fileName = fresh.fileName;
-    live.tobiks = std::move(fresh.tobiks);
-    live.skipped = std::move(fresh.skipped);
-    live.base = std::move(fresh.base);
-    live.cur = std::move(fresh.cur);
-    live.baseBytes = std::move(fresh.baseBytes);
-    live.dirty = false;
-    live.dlg.reset();
-    live.picker.reset();
-    live.confirm.reset();
-    live.toast.clear();
-    live.error.clear();
-    live.section = "overview";
+    live.doc.path = fresh.path;
+    live.doc.fileName = fresh.fileName;
+    live.doc.tobiks = std::move(fresh.tobiks);
+    live.doc.skipped = std::move(fresh.skipped);
+    live.doc.base = std::move(fresh.base);
+    live.doc.cur = std::move(fresh.cur);
+    live.doc.baseBytes = std::move(fresh.baseBytes);
+    live.doc.dirty = false;
+    live.dialogs.dlg.reset();
+    live.dialogs.picker.reset();
+    live.dialogs.confirm.reset();
+    live.notices.toast.clear();
+    live.notices.error.clear();
+    live.view.section = "overview";
     if (tobikSection >= 0 && static_cast<size_t>(tobikSection) < tobiks.size()) {
         const std::string& wanted = tobiks[static_cast<size_t>(tobikSection)].save;
-        for (size_t i = 0; i < live.tobiks.size(); ++i) {
-            if (live.tobiks[i].path == wanted) {
-                live.section = "tobik" + std::to_string(i);
+        for (size_t i = 0; i < live.doc.tobiks.size(); ++i) {
+            if (live.doc.tobiks[i].path == wanted) {
+                live.view.section = "tobik" + std::to_string(i);
             }
         }
     }
-    live.scrollTo = live.section;
+    live.view.scrollTo = live.view.section;
     return true;
 }
 
@@ -203,7 +210,7 @@ bool SaveEditor::Back() {
 }
 
 bool SaveEditor::HasUnsavedChanges() const {
-    return mImpl->open && mImpl->dirty;
+    return mImpl->open && mImpl->doc.dirty;
 }
 
 void SaveEditor::RequestClose() {
@@ -213,7 +220,7 @@ void SaveEditor::RequestClose() {
 }
 
 bool SaveEditor::IsAsking() const {
-    return mImpl->open && mImpl->confirm.has_value();
+    return mImpl->open && mImpl->dialogs.confirm.has_value();
 }
 
 bool SaveEditor::KeepUnsavedAside(std::vector<std::string>& kept, std::string& error) {

@@ -61,7 +61,7 @@ std::string CrinTypeLine(int sn) {
 
 } // namespace
 
-int SaveEditor::Impl::SpeciesIndex(const std::string& name) {
+int SaveEditorValues::SpeciesIndex(const std::string& name) {
     const auto data = tarvel_save::gamedata::Current();
     const auto& names = data->tables().SPECIES;
     for (int n = 1; n <= tarvel_save::gamedata::kSpeciesCount && !name.empty(); ++n) {
@@ -72,7 +72,7 @@ int SaveEditor::Impl::SpeciesIndex(const std::string& name) {
     return CrinNumberedEntry(name, tarvel_save::gamedata::kSpeciesCount, names.data());
 }
 
-int SaveEditor::Impl::MoveIndex(const std::string& name) {
+int SaveEditorValues::MoveIndex(const std::string& name) {
     const auto data = tarvel_save::gamedata::Current();
     const auto& names = data->tables().MOVES;
     for (int m = 1; m <= tarvel_save::gamedata::kMoveCount && !name.empty(); ++m) {
@@ -83,7 +83,7 @@ int SaveEditor::Impl::MoveIndex(const std::string& name) {
     return CrinNumberedEntry(name, tarvel_save::gamedata::kMoveCount, names.data());
 }
 
-std::string SaveEditor::Impl::SpeciesText(int sn) {
+std::string SaveEditorValues::SpeciesText(int sn) {
     if (sn < 1 || sn > tarvel_save::gamedata::kSpeciesCount) {
         return "";
     }
@@ -92,7 +92,7 @@ std::string SaveEditor::Impl::SpeciesText(int sn) {
     return name.empty() ? std::to_string(sn) : name;
 }
 
-std::string SaveEditor::Impl::MoveText(int m) {
+std::string SaveEditorValues::MoveText(int m) {
     if (m < 1 || m > tarvel_save::gamedata::kMoveCount) {
         return "";
     }
@@ -143,15 +143,15 @@ void SaveEditor::Impl::OpenCrin(CrinCtx ctx) {
         d.otId = ctx.otId;
     }
     d.ctx = std::move(ctx);
-    dlg = std::move(d);
+    dialogs.dlg = std::move(d);
     ResetFocus();
-    if (!dlg->species.empty()) {
+    if (!dialogs.dlg->species.empty()) {
         RefreshPreview();
     }
 }
 
 nlohmann::ordered_json SaveEditor::Impl::CrinRequest() const {
-    const CrinDlg& d = *dlg;
+    const CrinDlg& d = *dialogs.dlg;
     nlohmann::ordered_json moves = nlohmann::ordered_json::array();
     for (size_t i = 0; i < 4; ++i) {
         if (!d.moves[i].empty()) {
@@ -181,7 +181,7 @@ nlohmann::ordered_json SaveEditor::Impl::CrinRequest() const {
 }
 
 void SaveEditor::Impl::RefreshPreview() {
-    CrinDlg& d = *dlg;
+    CrinDlg& d = *dialogs.dlg;
     if (d.species.empty()) {
         d.preview = nullptr;
         return;
@@ -201,7 +201,7 @@ void SaveEditor::Impl::RefreshPreview() {
 }
 
 void SaveEditor::Impl::SetSpecies(int sn) {
-    CrinDlg& d = *dlg;
+    CrinDlg& d = *dialogs.dlg;
     const int old = SpeciesIndex(d.species);
     const std::string nick = tarvel_save::TextOf(d.nickname);
     if (nick.empty() || nick == CrinDefaultName(old, d.ctx.western)) {
@@ -215,7 +215,7 @@ void SaveEditor::Impl::SetSpecies(int sn) {
 }
 
 void SaveEditor::Impl::StartingMoves(int sn) {
-    CrinDlg& d = *dlg;
+    CrinDlg& d = *dialogs.dlg;
     const auto data = tarvel_save::gamedata::Current();
     const bool known = sn >= 1 && sn <= tarvel_save::gamedata::kSpeciesCount;
     for (size_t k = 0; k < 4; ++k) {
@@ -251,14 +251,14 @@ void SaveEditor::Impl::Ball(ImDrawList* dl, ImVec2 centre, float radius, const n
 }
 
 void SaveEditor::Impl::DrawCrinDialog() {
-    if (!dlg) {
+    if (!dialogs.dlg) {
         return;
     }
-    const int sn = SpeciesIndex(dlg->species);
+    const int sn = SpeciesIndex(dialogs.dlg->species);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     nlohmann::json ballOf = nlohmann::json::object();
     if (sn != 0) {
-        ballOf["species"] = dlg->species;
+        ballOf["species"] = dialogs.dlg->species;
     }
     Ball(ImGui::GetWindowDrawList(), ImVec2(origin.x + S(16), origin.y + S(18)), S(15), ballOf);
 
@@ -266,10 +266,10 @@ void SaveEditor::Impl::DrawCrinDialog() {
     ImGui::BeginGroup();
     std::string title;
     if (sn != 0) {
-        const std::string nick = tarvel_save::TextOf(dlg->nickname);
-        title = Show(nick.empty() ? dlg->species : nick);
+        const std::string nick = tarvel_save::TextOf(dialogs.dlg->nickname);
+        title = Show(nick.empty() ? dialogs.dlg->species : nick);
     } else {
-        title = dlg->ctx.crin.is_null() ? "New Vorplin" : CrinName(dlg->ctx.crin);
+        title = dialogs.dlg->ctx.crin.is_null() ? "New Vorplin" : CrinName(dialogs.dlg->ctx.crin);
     }
     if (st->game != nullptr) {
         ImGui::PushFont(st->game);
@@ -278,10 +278,10 @@ void SaveEditor::Impl::DrawCrinDialog() {
     if (st->game != nullptr) {
         ImGui::PopFont();
     }
-    const std::string subtitle = sn == 0 ? dlg->ctx.title
-                                         : "#" + Pad(sn, 3) + " " + Show(dlg->species) + " \xC2\xB7 Lv " +
-                                               std::to_string(dlg->level) + " \xC2\xB7 " + CrinTypeLine(sn) + "   (" +
-                                               dlg->ctx.title + ")";
+    const std::string subtitle = sn == 0 ? dialogs.dlg->ctx.title
+                                         : "#" + Pad(sn, 3) + " " + Show(dialogs.dlg->species) + " \xC2\xB7 Lv " +
+                                               std::to_string(dialogs.dlg->level) + " \xC2\xB7 " + CrinTypeLine(sn) +
+                                               "   (" + dialogs.dlg->ctx.title + ")";
     Hint(subtitle);
     ImGui::EndGroup();
     ImGui::Spacing();
@@ -289,24 +289,24 @@ void SaveEditor::Impl::DrawCrinDialog() {
     if (st->setDefaultFocus) {
         st->setDefaultFocus();
     }
-    const int tab = Seg("tabs", {"Vorplin", "Moves", "Stats"}, dlg->tab, 110);
-    if (tab >= 0 && tab != dlg->tab) {
-        dlg->tab = tab;
+    const int tab = Seg("tabs", {"Vorplin", "Moves", "Stats"}, dialogs.dlg->tab, 110);
+    if (tab >= 0 && tab != dialogs.dlg->tab) {
+        dialogs.dlg->tab = tab;
         ResetFocus();
     }
     ImGui::Separator();
     ImGui::Spacing();
 
     bool changed = false;
-    if (dlg->tab == 0) {
+    if (dialogs.dlg->tab == 0) {
         changed = CrinPageVorplin(sn);
-    } else if (dlg->tab == 1) {
+    } else if (dialogs.dlg->tab == 1) {
         changed = CrinPageMoves(sn);
     } else {
         changed = CrinPageStats();
     }
     // A picker choice may have closed nothing but changed the fields; the dialog is still open here.
-    if (!dlg) {
+    if (!dialogs.dlg) {
         return;
     }
     if (changed) {
@@ -314,19 +314,19 @@ void SaveEditor::Impl::DrawCrinDialog() {
     }
 
     ImGui::Spacing();
-    if (!dlg->error.empty()) {
-        Hint(dlg->error, kRed);
+    if (!dialogs.dlg->error.empty()) {
+        Hint(dialogs.dlg->error, kRed);
     }
-    for (const std::string& warning : dlg->warnings) {
+    for (const std::string& warning : dialogs.dlg->warnings) {
         Hint("! " + warning, kWarn);
     }
     ImGui::Separator();
     ImGui::Spacing();
 
-    if (dlg->ctx.onRemove) {
+    if (dialogs.dlg->ctx.onRemove) {
         if (DangerBtn("Remove", 90)) {
-            std::function<void()> remove = std::move(dlg->ctx.onRemove);
-            dlg.reset();
+            std::function<void()> remove = std::move(dialogs.dlg->ctx.onRemove);
+            dialogs.dlg.reset();
             ResetFocus();
             remove();
             return;
@@ -334,25 +334,25 @@ void SaveEditor::Impl::DrawCrinDialog() {
         ImGui::SameLine();
     }
     if (Btn("Cancel", 90)) {
-        dlg.reset();
+        dialogs.dlg.reset();
         ResetFocus();
         return;
     }
     ImGui::SameLine();
-    const bool canFinish = sn != 0 && dlg->error.empty();
+    const bool canFinish = sn != 0 && dialogs.dlg->error.empty();
     ImGui::BeginDisabled(!canFinish);
-    const bool finish = ColorBtn(dlg->ctx.crin.is_null() ? "Add" : "Done", kGreen, 90);
+    const bool finish = ColorBtn(dialogs.dlg->ctx.crin.is_null() ? "Add" : "Done", kGreen, 90);
     ImGui::EndDisabled();
     if (finish && canFinish) {
         nlohmann::json made;
         try {
             made = tarvel_save::MakeCrinRequest(nlohmann::json(CrinRequest())).at("crin");
         } catch (const std::exception& failure) {
-            dlg->error = failure.what();
+            dialogs.dlg->error = failure.what();
             return;
         }
-        std::function<void(const nlohmann::json&)> done = std::move(dlg->ctx.onDone);
-        dlg.reset();
+        std::function<void(const nlohmann::json&)> done = std::move(dialogs.dlg->ctx.onDone);
+        dialogs.dlg.reset();
         ResetFocus();
         if (done) {
             done(made);
@@ -363,34 +363,34 @@ void SaveEditor::Impl::DrawCrinDialog() {
 bool SaveEditor::Impl::CrinPageVorplin(int sn) {
     bool changed = false;
     Label("Species", 150);
-    const std::string caption = sn == 0 ? "Choose a species" : "#" + Pad(sn, 3) + " " + Show(dlg->species);
+    const std::string caption = sn == 0 ? "Choose a species" : "#" + Pad(sn, 3) + " " + Show(dialogs.dlg->species);
     PickButton("species", caption, 240, [this, sn] {
         OpenPicker("Species", SpeciesItems(false), sn, [this](int chosen) {
-            if (dlg) {
+            if (dialogs.dlg) {
                 SetSpecies(chosen);
             }
         });
     });
-    const bool western = dlg->ctx.western;
+    const bool western = dialogs.dlg->ctx.western;
     const size_t size = western ? 11 : 6;
     Label("Nickname", 150);
-    if (const auto nick = NameField("##nick", dlg->nickname, size, 150, western)) {
-        dlg->nickname = nick->empty() ? CrinDefaultName(sn, western) : *nick;
+    if (const auto nick = NameField("##nick", dialogs.dlg->nickname, size, 150, western)) {
+        dialogs.dlg->nickname = nick->empty() ? CrinDefaultName(sn, western) : *nick;
         changed = true;
     }
     Label("Level (1-100)", 150);
-    if (const auto [level, moved] = IntField("level", dlg->level, 1, 100, 70, 1); moved) {
-        dlg->level = static_cast<int>(level);
+    if (const auto [level, moved] = IntField("level", dialogs.dlg->level, 1, 100, 70, 1); moved) {
+        dialogs.dlg->level = static_cast<int>(level);
         changed = true;
     }
     Label("Original trainer", 150);
-    if (const auto ot = NameField("##ot", dlg->otName, size, 150, western)) {
-        dlg->otName = *ot;
+    if (const auto ot = NameField("##ot", dialogs.dlg->otName, size, 150, western)) {
+        dialogs.dlg->otName = *ot;
         changed = true;
     }
     Label("Trainer ID", 150);
-    if (const auto [id, moved] = IntField("otid", dlg->otId, 0, 65535, 80, 1); moved) {
-        dlg->otId = static_cast<int>(id);
+    if (const auto [id, moved] = IntField("otid", dialogs.dlg->otId, 0, 65535, 80, 1); moved) {
+        dialogs.dlg->otId = static_cast<int>(id);
         changed = true;
     }
     ImGui::Spacing();
@@ -408,16 +408,16 @@ bool SaveEditor::Impl::CrinPageMoves(int sn) {
     const auto data = tarvel_save::gamedata::Current();
     for (size_t i = 0; i < 4; ++i) {
         ImGui::PushID(static_cast<int>(i));
-        const int m = MoveIndex(dlg->moves[i]);
+        const int m = MoveIndex(dialogs.dlg->moves[i]);
         const float lineStart = ImGui::GetCursorPosX();
         PickButton("move", m == 0 ? "- no move -" : MoveText(m), 190, [this, i, m] {
             OpenPicker("Move " + std::to_string(i + 1), MoveItems(), m, [this, i](int chosen) {
-                if (!dlg) {
+                if (!dialogs.dlg) {
                     return;
                 }
-                dlg->moves[i] = MoveText(chosen);
+                dialogs.dlg->moves[i] = MoveText(chosen);
                 if (chosen == 0) {
-                    dlg->moveBoosts[i] = 0;
+                    dialogs.dlg->moveBoosts[i] = 0;
                 }
                 RefreshPreview();
             });
@@ -439,9 +439,9 @@ bool SaveEditor::Impl::CrinPageMoves(int sn) {
                 }
                 labels.push_back(std::move(label));
             }
-            const int boost = Seg("moveboost", labels, dlg->moveBoosts[i], 86);
-            if (boost >= 0 && boost != dlg->moveBoosts[i]) {
-                dlg->moveBoosts[i] = boost;
+            const int boost = Seg("moveboost", labels, dialogs.dlg->moveBoosts[i], 86);
+            if (boost >= 0 && boost != dialogs.dlg->moveBoosts[i]) {
+                dialogs.dlg->moveBoosts[i] = boost;
                 changed = true;
             }
         }
@@ -463,7 +463,7 @@ bool SaveEditor::Impl::CrinPageMoves(int sn) {
 
 bool SaveEditor::Impl::CrinPageStats() {
     bool changed = false;
-    const nlohmann::json& preview = dlg->preview;
+    const nlohmann::json& preview = dialogs.dlg->preview;
     const nlohmann::json* stats = nullptr;
     if (preview.is_object() && preview.contains("_info") && preview["_info"].is_object() &&
         preview["_info"].contains("stats")) {
@@ -483,20 +483,20 @@ bool SaveEditor::Impl::CrinPageStats() {
             ImGui::TextUnformatted(kStatNames[r]);
             ImGui::TableNextColumn();
             if (r == 0) {
-                const auto& g = dlg->genes;
+                const auto& g = dialogs.dlg->genes;
                 const int hpGene = (g[0] & 1) * 8 + (g[1] & 1) * 4 + (g[2] & 1) * 2 + (g[3] & 1);
                 ImGui::AlignTextToFramePadding();
                 ImGui::TextDisabled("%d (auto)", hpGene);
                 if (ImGui::IsItemHovered()) {
                     ImGui::SetTooltip("The HP gene comes from the other four");
                 }
-            } else if (const auto [gene, moved] = IntField("gene", dlg->genes[r - 1], 0, 15, 40, 1); moved) {
-                dlg->genes[r - 1] = static_cast<int>(gene);
+            } else if (const auto [gene, moved] = IntField("gene", dialogs.dlg->genes[r - 1], 0, 15, 40, 1); moved) {
+                dialogs.dlg->genes[r - 1] = static_cast<int>(gene);
                 changed = true;
             }
             ImGui::TableNextColumn();
-            if (const auto [se, moved] = IntField("se", dlg->se[r], 0, 65535, 70, 256); moved) {
-                dlg->se[r] = static_cast<int>(se);
+            if (const auto [se, moved] = IntField("se", dialogs.dlg->se[r], 0, 65535, 70, 256); moved) {
+                dialogs.dlg->se[r] = static_cast<int>(se);
                 changed = true;
             }
             ImGui::TableNextColumn();
@@ -511,13 +511,13 @@ bool SaveEditor::Impl::CrinPageStats() {
         ImGui::EndTable();
     }
     if (Btn("Perfect stats")) {
-        dlg->genes = {15, 15, 15, 15};
-        dlg->se = {65535, 65535, 65535, 65535, 65535};
+        dialogs.dlg->genes = {15, 15, 15, 15};
+        dialogs.dlg->se = {65535, 65535, 65535, 65535, 65535};
         changed = true;
     }
     ImGui::SameLine();
     if (Btn("No training")) {
-        dlg->se = {};
+        dialogs.dlg->se = {};
         changed = true;
     }
     ImGui::SameLine();

@@ -8,7 +8,7 @@ namespace Port {
 using namespace SaveEditorColors;
 
 void SaveEditor::Impl::Ask(const std::string& text, const std::string& yes, std::function<void()> action) {
-    confirm = Confirm{text, yes, std::move(action), "Cancel", nullptr, ""};
+    dialogs.confirm = Confirm{text, yes, std::move(action), "Cancel", nullptr, ""};
     ResetFocus();
 }
 
@@ -18,7 +18,7 @@ void SaveEditor::Impl::DrawConfirm() {
         ImGui::PushFont(st->game);
     }
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(confirm->text.c_str());
+    ImGui::TextUnformatted(dialogs.confirm->text.c_str());
     ImGui::PopTextWrapPos();
     if (st->game != nullptr) {
         ImGui::PopFont();
@@ -29,25 +29,25 @@ void SaveEditor::Impl::DrawConfirm() {
         st->setDefaultFocus();
     }
     // The box is closed before its callback runs, so that the callback may open another one.
-    if (Btn(confirm->no.c_str(), 140)) {
-        confirm.reset();
+    if (Btn(dialogs.confirm->no.c_str(), 140)) {
+        dialogs.confirm.reset();
         ResetFocus();
         return;
     }
-    if (confirm->other) {
+    if (dialogs.confirm->other) {
         ImGui::SameLine();
-        if (Btn(confirm->otherLabel.c_str(), 180)) {
-            std::function<void()> other = std::move(confirm->other);
-            confirm.reset();
+        if (Btn(dialogs.confirm->otherLabel.c_str(), 180)) {
+            std::function<void()> other = std::move(dialogs.confirm->other);
+            dialogs.confirm.reset();
             ResetFocus();
             Guard("", other);
             return;
         }
     }
     ImGui::SameLine();
-    if (ColorBtn(confirm->yes.c_str(), kSelected, 140)) {
-        std::function<void()> action = std::move(confirm->action);
-        confirm.reset();
+    if (ColorBtn(dialogs.confirm->yes.c_str(), kSelected, 140)) {
+        std::function<void()> action = std::move(dialogs.confirm->action);
+        dialogs.confirm.reset();
         ResetFocus();
         if (action) {
             Guard("", action);
@@ -56,13 +56,13 @@ void SaveEditor::Impl::DrawConfirm() {
 }
 
 void SaveEditor::Impl::DrawPicker() {
-    Heading(picker->title.c_str());
+    Heading(dialogs.picker->title.c_str());
     ImGui::SameLine();
     if (st->setDefaultFocus) {
         st->setDefaultFocus();
     }
     if (Btn("Cancel", 80)) {
-        picker.reset();
+        dialogs.picker.reset();
         ResetFocus();
         return;
     }
@@ -70,33 +70,34 @@ void SaveEditor::Impl::DrawPicker() {
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Search");
     ImGui::SameLine();
-    if (!st->handheld && picker->focusFilter) {
+    if (!st->handheld && dialogs.picker->focusFilter) {
         ImGui::SetKeyboardFocusHere();
-        picker->focusFilter = false;
+        dialogs.picker->focusFilter = false;
     }
     const ImGuiID filterId = ImGui::GetID("##filter");
-    if (focusField == filterId) {
+    if (view.focusField == filterId) {
         ImGui::SetKeyboardFocusHere();
-        focusField = 0;
+        view.focusField = 0;
     }
     ImGui::SetNextItemWidth(S(220));
-    ImGui::InputText("##filter", picker->filter, sizeof picker->filter, ImGuiInputTextFlags_CharsUppercase);
+    ImGui::InputText("##filter", dialogs.picker->filter, sizeof dialogs.picker->filter,
+                     ImGuiInputTextFlags_CharsUppercase);
     if (Nav()) {
-        focusField = filterId;
+        view.focusField = filterId;
     }
 
     ImGui::BeginChild("list", ImVec2(0, 0), false);
-    const std::string filter = tarvel_save::Upper(picker->filter);
+    const std::string filter = tarvel_save::Upper(dialogs.picker->filter);
     const float itemW = st->handheld ? 220.0f : 200.0f;
     const bool appearing = ImGui::IsWindowAppearing();
     int shown = 0;
     std::optional<int> picked;
-    for (const auto& [id, label] : picker->items) {
+    for (const auto& [id, label] : dialogs.picker->items) {
         if (!filter.empty() && tarvel_save::Upper(label).find(filter) == std::string::npos) {
             continue;
         }
         GridNext(shown, itemW);
-        const bool current = id == picker->current;
+        const bool current = id == dialogs.picker->current;
         if (current && st->setDefaultFocus) {
             st->setDefaultFocus();
         }
@@ -116,8 +117,8 @@ void SaveEditor::Impl::DrawPicker() {
     ImGui::EndChild();
 
     if (picked) {
-        std::function<void(int)> onPick = std::move(picker->onPick);
-        picker.reset();
+        std::function<void(int)> onPick = std::move(dialogs.picker->onPick);
+        dialogs.picker.reset();
         ResetFocus();
         if (onPick) {
             Guard("", [&] { onPick(*picked); });

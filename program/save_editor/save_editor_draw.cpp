@@ -100,17 +100,17 @@ void SaveEditor::Impl::SameLineWrap(float w) {
 }
 
 void SaveEditor::Impl::Toast(const std::string& text) {
-    toast = text;
-    toastUntil = now() + 3000;
+    notices.toast = text;
+    notices.toastUntil = now() + 3000;
 }
 
 void SaveEditor::Impl::Go(const std::string& key) {
-    section = key;
-    scrollTo = key;
+    view.section = key;
+    view.scrollTo = key;
     ResetFocus();
 }
 
-int64_t SaveEditor::Impl::I(const nlohmann::json& value) {
+int64_t SaveEditorValues::I(const nlohmann::json& value) {
     try {
         return tarvel_save::PyInt(value);
     } catch (const std::exception&) {
@@ -118,12 +118,12 @@ int64_t SaveEditor::Impl::I(const nlohmann::json& value) {
     }
 }
 
-ImVec4 SaveEditor::Impl::ColV(uint32_t rgb) {
+ImVec4 SaveEditorValues::ColV(uint32_t rgb) {
     return {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
             static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f};
 }
 
-ImU32 SaveEditor::Impl::Col(uint32_t rgb, uint8_t alpha) {
+ImU32 SaveEditorValues::Col(uint32_t rgb, uint8_t alpha) {
     return (static_cast<ImU32>(alpha) << 24) | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 

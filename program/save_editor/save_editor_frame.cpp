@@ -36,8 +36,8 @@ void SaveEditor::Impl::Guard(const std::string& prefix, const std::function<void
     try {
         action();
     } catch (const std::exception& failure) {
-        error = prefix + failure.what();
-        SPDLOG_WARN("save editor: {}", error);
+        notices.error = prefix + failure.what();
+        SPDLOG_WARN("save editor: {}", notices.error);
     }
 }
 
@@ -48,8 +48,8 @@ std::vector<std::pair<std::string, std::string>> SaveEditor::Impl::Sections() {
         {"boxes", "QZX boxes"},      {"items", "Item storage"},
         {"run", "Saved tournament"},
     };
-    for (size_t i = 0; i < tobiks.size(); ++i) {
-        all.emplace_back("tobik" + std::to_string(i), tobiks[i].label + " · " + tobiks[i].title);
+    for (size_t i = 0; i < doc.tobiks.size(); ++i) {
+        all.emplace_back("tobik" + std::to_string(i), doc.tobiks[i].label + " · " + doc.tobiks[i].title);
     }
     std::vector<std::pair<std::string, std::string>> shown;
     for (auto& entry : all) {
@@ -70,16 +70,16 @@ std::string SaveEditor::Impl::SectionLabel(const std::string& key, const std::st
         count = std::to_string(ItemCount());
     } else if (key == "run") {
         const nlohmann::json* flags = nullptr;
-        if (cur.is_object() && cur.contains("continue") && cur["continue"].is_object() &&
-            cur["continue"].contains("flags")) {
-            flags = &cur["continue"]["flags"];
+        if (doc.cur.is_object() && doc.cur.contains("continue") && doc.cur["continue"].is_object() &&
+            doc.cur["continue"].contains("flags")) {
+            flags = &doc.cur["continue"]["flags"];
         }
         if (flags != nullptr && flags->is_number() && (I(*flags) & 1) != 0) {
             count = "1";
         }
     } else if (key.rfind("tobik", 0) == 0) {
         const size_t i = std::stoul(key.substr(5));
-        if (i < tobiks.size() && tobiks[i].cur != tobiks[i].base) {
+        if (i < doc.tobiks.size() && doc.tobiks[i].cur != doc.tobiks[i].base) {
             count = "*";
         }
     }
@@ -90,17 +90,17 @@ void SaveEditor::Impl::DrawHeader() {
     Heading("SAVE EDITOR");
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    ImGui::TextColored(ColV(kDim), "%s", fileName.c_str());
+    ImGui::TextColored(ColV(kDim), "%s", doc.fileName.c_str());
     ImGui::SameLine();
     const float buttonW = st->handheld ? 110.0f : 84.0f;
     const float start = ImGui::GetWindowContentRegionMax().x - S(3 * buttonW + 16);
     // The status wraps before the buttons instead of running under them.
     ImGui::PushTextWrapPos(std::max(start - S(8), ImGui::GetCursorPosX() + S(120)));
-    if (!toast.empty() && now() < toastUntil) {
+    if (!notices.toast.empty() && now() < notices.toastUntil) {
         ImGui::PushStyleColor(ImGuiCol_Text, ColV(kGreen));
-        ImGui::TextUnformatted(toast.c_str(), toast.c_str() + toast.size());
+        ImGui::TextUnformatted(notices.toast.c_str(), notices.toast.c_str() + notices.toast.size());
         ImGui::PopStyleColor();
-    } else if (dirty) {
+    } else if (doc.dirty) {
         ImGui::TextColored(ColV(kWarn), "Unsaved changes");
     } else {
         ImGui::TextColored(ColV(kDim), "All changes saved");
@@ -108,51 +108,51 @@ void SaveEditor::Impl::DrawHeader() {
     ImGui::PopTextWrapPos();
 
     ImGui::SameLine(std::max(start, ImGui::GetCursorPosX()));
-    const bool editable = dirty && !DialogOpen();
+    const bool editable = doc.dirty && !dialogs.AnyOpen();
     ImGui::BeginDisabled(!editable);
     if (Btn("Discard", buttonW) && editable) {
         Ask("Throw away all changes since the last save?", "Discard", [this] {
             try {
-                Load();
-                error.clear();
+                doc.Load();
+                notices.error.clear();
             } catch (const std::exception& failure) {
-                error = failure.what();
+                notices.error = failure.what();
             }
         });
     }
     ImGui::SameLine();
-    if (ColorBtn("Save", dirty ? kGreen : kButton, buttonW) && editable) {
+    if (ColorBtn("Save", doc.dirty ? kGreen : kButton, buttonW) && editable) {
         Save();
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::BeginDisabled(DialogOpen());
-    if (Btn("Close", buttonW) && !DialogOpen()) {
+    ImGui::BeginDisabled(dialogs.AnyOpen());
+    if (Btn("Close", buttonW) && !dialogs.AnyOpen()) {
         RequestClose();
     }
     ImGui::EndDisabled();
 
-    if (!error.empty()) {
+    if (!notices.error.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, ColV(kRed));
         ImGui::PushTextWrapPos(ImGui::GetWindowContentRegionMax().x - S(60));
-        ImGui::TextUnformatted(error.c_str(), error.c_str() + error.size());
+        ImGui::TextUnformatted(notices.error.c_str(), notices.error.c_str() + notices.error.size());
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();
         ImGui::SameLine();
         const bool ok = ImGui::SmallButton("OK");
         if (Nav() || ok) {
-            error.clear();
+            notices.error.clear();
         }
     }
 }
 
 void SaveEditor::Impl::DrawSections(float width) {
     ImGui::BeginChild("sections", ImVec2(S(width), 0), false);
-    const bool enabled = !DialogOpen();
+    const bool enabled = !dialogs.AnyOpen();
     ImGui::BeginDisabled(!enabled);
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
     for (const auto& [key, name] : Sections()) {
-        const bool current = key == section;
+        const bool current = key == view.section;
         if (enabled && current && st->setDefaultFocus) {
             st->setDefaultFocus();
         }
@@ -169,39 +169,39 @@ void SaveEditor::Impl::DrawSections(float width) {
 void SaveEditor::Impl::DrawPage() {
     ImGui::BeginChild("page", ImVec2(0, 0), false);
     ImGuiWindow* page = ImGui::GetCurrentWindow();
-    if (!scrollTo.empty()) {
+    if (!view.scrollTo.empty()) {
         ImGui::SetScrollY(0.0f);
-        scrollTo.clear();
+        view.scrollTo.clear();
     }
     try {
-        if (confirm) {
+        if (dialogs.confirm) {
             DrawConfirm();
-        } else if (picker) {
+        } else if (dialogs.picker) {
             DrawPicker();
-        } else if (dlg) {
+        } else if (dialogs.dlg) {
             DrawCrinDialog();
-        } else if (section == "overview") {
+        } else if (view.section == "overview") {
             PageOverview();
-        } else if (section == "progress") {
+        } else if (view.section == "progress") {
             PageProgress();
-        } else if (section == "options") {
+        } else if (view.section == "options") {
             PageOptions();
-        } else if (section == "teams") {
+        } else if (view.section == "teams") {
             PageTeams();
-        } else if (section == "boxes") {
+        } else if (view.section == "boxes") {
             PageBoxes();
-        } else if (section == "items") {
+        } else if (view.section == "items") {
             PageItems();
-        } else if (section == "run") {
+        } else if (view.section == "run") {
             PageRun();
-        } else if (section.rfind("tobik", 0) == 0 && section.size() > 5 &&
-                   section.find_first_not_of("0123456789", 5) == std::string::npos) {
-            PageTobik(std::stoi(section.substr(5)));
+        } else if (view.section.rfind("tobik", 0) == 0 && view.section.size() > 5 &&
+                   view.section.find_first_not_of("0123456789", 5) == std::string::npos) {
+            PageTobik(std::stoi(view.section.substr(5)));
         }
     } catch (const std::exception& failure) {
         FrameRecoverTo(page);
-        error = failure.what();
-        SPDLOG_WARN("save editor: {}", error);
+        notices.error = failure.what();
+        SPDLOG_WARN("save editor: {}", notices.error);
     }
     ImGui::EndChild();
 }
@@ -212,7 +212,7 @@ void SaveEditor::Impl::HandleKeys() {
         return;
     }
     if ((io.KeyCtrl || io.KeySuper) && ImGui::IsKeyPressed(SDL_SCANCODE_S, false)) {
-        if (dirty && !DialogOpen()) {
+        if (doc.dirty && !dialogs.AnyOpen()) {
             Save();
         }
     }

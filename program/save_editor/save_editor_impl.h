@@ -36,19 +36,42 @@ inline constexpr uint32_t kText = 0xE6E9EE;
 inline constexpr uint32_t kDangerText = 0xFF8A8D;
 } // namespace SaveEditorColors
 
-struct SaveEditor::Impl {
-    // One Tobik save being edited.
-    struct Tobik {
-        std::string label;
-        std::string title; // the game's display name
-        std::string kind;
-        std::string path;
-        std::string rom;
-        std::string name; // last component of path
-        nlohmann::json base;
-        nlohmann::json cur;
-    };
+// The conversions, names and lookups the editor's files share; they need no editor state.
+struct SaveEditorValues {
+    // ---- Numbers and colours (save_editor_draw.cpp) ----
+    static int64_t I(const nlohmann::json& value);
+    static ImVec4 ColV(uint32_t rgb);
+    static ImU32 Col(uint32_t rgb, uint8_t alpha = 0xFF);
 
+    // ---- Picker lists (save_editor_widgets.cpp) ----
+    static std::vector<std::pair<int, std::string>> SpeciesItems(bool withNone);
+    static std::vector<std::pair<int, std::string>> MoveItems();
+
+    // ---- Species and moves (save_editor_crin.cpp) ----
+    // The catalogue number of a species or the id of a move as the dialog writes them; 0 for none.
+    static int SpeciesIndex(const std::string& name);
+    static int MoveIndex(const std::string& name);
+    static std::string SpeciesText(int sn);
+    static std::string MoveText(int m);
+
+    // ---- Items (save_editor_lists.cpp) ----
+    static std::string ItemName(int64_t id);
+    static std::vector<std::pair<int, std::string>> ItemItems();
+
+    // ---- Records (save_editor_overview.cpp) ----
+    // object[key] without inserting it; null when object is no object or lacks key.
+    static const nlohmann::json& Member(const nlohmann::json& object, const char* key);
+    // Null, or an empty list or object.
+    static bool EntriesEmpty(const nlohmann::json& entries);
+    static bool TeamRegistered(const nlohmann::json& team);
+
+    // ---- Progress (save_editor_progress.cpp) ----
+    static constexpr int64_t kTarvelWon = 256;
+    static constexpr int64_t kZenithWon = 512;
+    static std::string ProgressLine(int64_t p);
+};
+
+struct SaveEditor::Impl : SaveEditorValues {
     // The question box.
     struct Confirm {
         std::string text;
@@ -99,58 +122,92 @@ struct SaveEditor::Impl {
         std::string error;
     };
 
-    static constexpr int64_t kTarvelWon = 256;
-    static constexpr int64_t kZenithWon = 512;
+    // The files being edited: the console save and the Tobik saves, each as read (base) and as edited (cur).
+    struct Document {
+        // One Tobik save being edited.
+        struct Tobik {
+            std::string label;
+            std::string title; // the game's display name
+            std::string kind;
+            std::string path;
+            std::string rom;
+            std::string name; // last component of path
+            nlohmann::json base;
+            nlohmann::json cur;
+        };
+
+        std::string path;
+        std::string fileName;
+        nlohmann::json base;
+        nlohmann::json cur;
+        // The console save's bytes that base was read from: the model encodes base back to exactly these.
+        std::vector<uint8_t> baseBytes;
+        std::vector<Tobik> tobiks;
+        bool dirty = false;
+        // Why a player's Tobik save is not edited, one line each.
+        std::vector<std::string> skipped;
+        // Files whose version from before the editor's first write of the run was kept in their ".backups" folder.
+        std::set<std::string> keptBeforeEditing;
+
+        // Re-reads every file into base and cur; throws the model's errors.
+        void Load();
+        void Changed();
+        std::vector<std::pair<std::string, nlohmann::json*>> AllRecords();
+        // A Tobik save's bytes; a file larger than a Tobik save is refused before it is read.
+        static std::vector<uint8_t> ReadTobikFile(const std::string& path);
+    };
+
+    // Where the editor looks: the section and what its pages have chosen, and the text fields being typed in.
+    struct View {
+        std::string section = "overview";
+        int slot = 0;
+        int box = 0;
+        int ibox = 0;
+        int tobikTab = 1;
+        int tobikBox = 0;
+        // The section just gone to; the page starts at its top in the next frame.
+        std::string scrollTo;
+        ImGuiID focusField = 0;
+        std::map<ImGuiID, std::string> editBuf;
+        std::map<ImGuiID, std::string> pendingSymbol;
+        // Ctrl+S was down in the previous frame: a held key saves once.
+        bool saveKeyHeld = false;
+    };
+
+    // What opens over the page, topmost first.
+    struct Dialogs {
+        std::optional<Confirm> confirm;
+        std::optional<Picker> picker;
+        std::optional<CrinDlg> dlg;
+
+        // A question box, picker or creature dialog is open.
+        bool AnyOpen() const { return confirm || picker || dlg; }
+        // Closes the topmost dialog; false when none was open.
+        bool CloseTop();
+    };
+
+    // The lines the editor shows under its header: a passing note and the last error.
+    struct Notices {
+        std::string toast;
+        uint64_t toastUntil = 0;
+        std::string error;
+    };
 
     bool open = false;
-    std::string path;
-    std::string fileName;
-    nlohmann::json base;
-    nlohmann::json cur;
-    // The console save's bytes that base was read from: the model encodes base back to exactly these.
-    std::vector<uint8_t> baseBytes;
-    std::vector<Tobik> tobiks;
-    bool dirty = false;
-    std::string section = "overview";
-    int slot = 0;
-    int box = 0;
-    int ibox = 0;
-    int tobikTab = 1;
-    int tobikBox = 0;
-    std::vector<std::string> skipped;
-    std::optional<CrinDlg> dlg;
-    std::optional<Picker> picker;
-    std::map<ImGuiID, std::string> pendingSymbol;
-    std::optional<Confirm> confirm;
-    std::string toast;
-    uint64_t toastUntil = 0;
-    std::string error;
-    ImGuiID focusField = 0;
-    std::map<ImGuiID, std::string> editBuf;
+    Document doc;
+    View view;
+    Dialogs dialogs;
+    Notices notices;
     SaveEditorStyle style;
     const SaveEditorStyle* st = &style;
-    std::string scrollTo;
     // The milliseconds clock of the toast; SDL's tick clock unless a test sets another.
     std::function<uint64_t()> now;
-    // Ctrl+S was down in the previous frame: a held key saves once.
-    bool saveKeyHeld = false;
-    // Files whose version from before the editor's first write of the run was kept in their ".backups" folder.
-    std::set<std::string> keptBeforeEditing;
 
     Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    // ---- State (save_editor.cpp) ----
-    // Re-reads every file into base and cur; throws the model's errors.
-    void Load();
-    void Changed();
-    std::vector<std::pair<std::string, nlohmann::json*>> AllRecords();
-    // A Tobik save's bytes; a file larger than a Tobik save is refused before it is read.
-    static std::vector<uint8_t> ReadTobikFile(const std::string& path);
-    // A question box, picker or creature dialog is open.
-    bool DialogOpen() const { return confirm || picker || dlg; }
-    // Closes the topmost dialog; false when none was open.
+    // Closes the topmost dialog and moves the focus to the view below; false when none was open.
     bool CloseTopDialog();
 
     // ---- Frame (save_editor_frame.cpp) ----
@@ -180,9 +237,6 @@ struct SaveEditor::Impl {
     void SameLineWrap(float w);
     void Toast(const std::string& text);
     void Go(const std::string& key);
-    static int64_t I(const nlohmann::json& value);
-    static ImVec4 ColV(uint32_t rgb);
-    static ImU32 Col(uint32_t rgb, uint8_t alpha = 0xFF);
 
     // ---- Dialogs (save_editor_dialogs.cpp) ----
     void Ask(const std::string& text, const std::string& yes, std::function<void()> action);
@@ -204,8 +258,6 @@ struct SaveEditor::Impl {
     void PickButton(const char* id, const std::string& shown, float w, const std::function<void()>& openPicker);
     void OpenPicker(const std::string& title, std::vector<std::pair<int, std::string>> items, int current,
                     std::function<void(int)> onPick);
-    static std::vector<std::pair<int, std::string>> SpeciesItems(bool withNone);
-    static std::vector<std::pair<int, std::string>> MoveItems();
 
     // ---- Creature dialog (save_editor_crin.cpp) ----
     void OpenCrin(CrinCtx ctx);
@@ -220,11 +272,6 @@ struct SaveEditor::Impl {
     void StartingMoves(int sn);
     // The ball emblem of a creature: its two type colours, grey when the species is not known.
     void Ball(ImDrawList* dl, ImVec2 centre, float radius, const nlohmann::json& crin) const;
-    // The catalogue number of a species or the id of a move as the dialog writes them; 0 for none.
-    static int SpeciesIndex(const std::string& name);
-    static int MoveIndex(const std::string& name);
-    static std::string SpeciesText(int sn);
-    static std::string MoveText(int m);
 
     // ---- Cards, grids, item rows and list records (save_editor_lists.cpp) ----
     // A change of one list: the callable gets the list (or record) to change in place.
@@ -241,13 +288,6 @@ struct SaveEditor::Impl {
                   const ListEdit& edit, float w);
     void ItemRows(const char* id, const nlohmann::json& entries, int cap, const ListEdit& mutate,
                   const std::string& emptyText);
-    static std::string ItemName(int64_t id);
-    static std::vector<std::pair<int, std::string>> ItemItems();
-    // object[key] without inserting it; null when object is no object or lacks key.
-    static const nlohmann::json& Member(const nlohmann::json& object, const char* key);
-    // Null, or an empty list or object.
-    static bool EntriesEmpty(const nlohmann::json& entries);
-    static bool TeamRegistered(const nlohmann::json& team);
     // Record i of the list cur[key] when it is valid, else the empty list record.
     nlohmann::json ValidOrEmpty(const char* key, int i);
 
@@ -270,7 +310,6 @@ struct SaveEditor::Impl {
     bool InfoCard(const char* id, const std::string& title, const std::string& value, const std::string& sub, float w);
     void PageProgress();
     void PageOptions();
-    static std::string ProgressLine(int64_t p);
     void UnlockAll();
     void SetProgress(int64_t v);
     int RegisteredTeams();

@@ -90,11 +90,11 @@ void SaveEditor::Impl::EditList(nlohmann::json& rec, const Change& fn) {
     fn(rec);
     rec.erase("count_raw");
     rec.erase("_unused_entries");
-    Changed();
+    doc.Changed();
 }
 
 void SaveEditor::Impl::EditTeamAt(int s, const Change& fn) {
-    nlohmann::json& teams = cur["teams"];
+    nlohmann::json& teams = doc.cur["teams"];
     if (!teams.is_array() || s < 0 || static_cast<size_t>(s) >= teams.size()) {
         return;
     }
@@ -117,7 +117,7 @@ void SaveEditor::Impl::EditTeamAt(int s, const Change& fn) {
 }
 
 nlohmann::json SaveEditor::Impl::ValidOrEmpty(const char* key, int i) {
-    const nlohmann::json& list = Member(cur, key);
+    const nlohmann::json& list = Member(doc.cur, key);
     if (list.is_array() && i >= 0 && static_cast<size_t>(i) < list.size() &&
         tarvel_save::IsValidRecord(list[static_cast<size_t>(i)])) {
         return list[static_cast<size_t>(i)];
@@ -200,7 +200,7 @@ void SaveEditor::Impl::BoxCells(const char* id, const nlohmann::json& list, int 
     ImGui::PopID();
 }
 
-std::string SaveEditor::Impl::ItemName(int64_t id) {
+std::string SaveEditorValues::ItemName(int64_t id) {
     if (id >= 0 && id <= tarvel_save::gamedata::kItemCount) {
         const std::string& name = tarvel_save::gamedata::Current()->tables().ITEMS[static_cast<size_t>(id)];
         if (!name.empty()) {
@@ -210,7 +210,7 @@ std::string SaveEditor::Impl::ItemName(int64_t id) {
     return "Unknown item " + std::to_string(id);
 }
 
-std::vector<std::pair<int, std::string>> SaveEditor::Impl::ItemItems() {
+std::vector<std::pair<int, std::string>> SaveEditorValues::ItemItems() {
     const auto data = tarvel_save::gamedata::Current();
     std::vector<std::pair<int, std::string>> items;
     for (int id = 1; id <= tarvel_save::gamedata::kItemCount; ++id) {

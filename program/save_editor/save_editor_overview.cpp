@@ -61,20 +61,20 @@ bool OverviewTeamRegistered(const nlohmann::json& team) {
 
 } // namespace
 
-const nlohmann::json& SaveEditor::Impl::Member(const nlohmann::json& object, const char* key) {
+const nlohmann::json& SaveEditorValues::Member(const nlohmann::json& object, const char* key) {
     return OverviewMember(object, key);
 }
 
-bool SaveEditor::Impl::EntriesEmpty(const nlohmann::json& entries) {
+bool SaveEditorValues::EntriesEmpty(const nlohmann::json& entries) {
     return OverviewEmpty(entries);
 }
 
-bool SaveEditor::Impl::TeamRegistered(const nlohmann::json& team) {
+bool SaveEditorValues::TeamRegistered(const nlohmann::json& team) {
     return OverviewTeamRegistered(team);
 }
 
 int SaveEditor::Impl::RegisteredTeams() {
-    const nlohmann::json& teams = OverviewMember(cur, "teams");
+    const nlohmann::json& teams = OverviewMember(doc.cur, "teams");
     if (!teams.is_array()) {
         return 0;
     }
@@ -82,11 +82,11 @@ int SaveEditor::Impl::RegisteredTeams() {
 }
 
 int SaveEditor::Impl::BoxedCount() {
-    return OverviewEntriesIn(OverviewMember(cur, "boxes"));
+    return OverviewEntriesIn(OverviewMember(doc.cur, "boxes"));
 }
 
 int SaveEditor::Impl::ItemCount() {
-    return OverviewEntriesIn(OverviewMember(cur, "item_boxes"));
+    return OverviewEntriesIn(OverviewMember(doc.cur, "item_boxes"));
 }
 
 std::string SaveEditor::Impl::RunTitle(const nlohmann::json& rec) {
@@ -132,7 +132,7 @@ void SaveEditor::Impl::PageOverview() {
 
     int total = 0;
     int bad = 0;
-    for (const auto& [key, rec] : AllRecords()) {
+    for (const auto& [key, rec] : doc.AllRecords()) {
         ++total;
         if (!tarvel_save::IsValidRecord(*rec) || (rec->is_object() && rec->contains("_backup"))) {
             ++bad;
@@ -159,8 +159,8 @@ void SaveEditor::Impl::PageOverview() {
             Go(key);
         }
     };
-    const nlohmann::json& options = OverviewMember(cur, "options");
-    const nlohmann::json& run = OverviewMember(cur, "continue");
+    const nlohmann::json& options = OverviewMember(doc.cur, "options");
+    const nlohmann::json& run = OverviewMember(doc.cur, "continue");
     const int64_t p = I(OverviewMember(options, "progress"));
     const bool saved = (I(OverviewMember(run, "flags")) & 1) != 0;
     int card = 0;
@@ -186,8 +186,8 @@ void SaveEditor::Impl::PageOverview() {
                  kOverviewCardW)) {
         go("run");
     }
-    for (size_t i = 0; i < tobiks.size(); ++i) {
-        const Tobik& t = tobiks[i];
+    for (size_t i = 0; i < doc.tobiks.size(); ++i) {
+        const Document::Tobik& t = doc.tobiks[i];
         const nlohmann::json& trainer = OverviewMember(t.cur, "trainer");
         int boxed = 0;
         const nlohmann::json& boxes = OverviewMember(t.cur, "boxes");
@@ -208,7 +208,7 @@ void SaveEditor::Impl::PageOverview() {
         }
         ImGui::PopID();
     }
-    for (const std::string& message : skipped) {
+    for (const std::string& message : doc.skipped) {
         Hint(message, kDim);
     }
 

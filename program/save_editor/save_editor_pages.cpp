@@ -49,14 +49,14 @@ void SaveEditor::Impl::PageTeams() {
         } else {
             label += "empty";
         }
-        if (ColorBtn(label.c_str(), s == slot ? kSelected : kButton, 150)) {
-            slot = s;
+        if (ColorBtn(label.c_str(), s == view.slot ? kSelected : kButton, 150)) {
+            view.slot = s;
         }
         ImGui::PopID();
     }
     ImGui::Spacing();
     ImGui::Separator();
-    const int s = slot;
+    const int s = view.slot;
     const nlohmann::json t = ValidOrEmpty("teams", s);
 
     Label("Trainer", 160);
@@ -73,7 +73,7 @@ void SaveEditor::Impl::PageTeams() {
         ImGui::SameLine();
         if (DangerBtn("Delete team")) {
             Ask("Delete this team?", "Delete", [this, s] {
-                nlohmann::json& teams = cur["teams"];
+                nlohmann::json& teams = doc.cur["teams"];
                 if (!teams.is_array() || static_cast<size_t>(s) >= teams.size()) {
                     return;
                 }
@@ -151,16 +151,16 @@ void SaveEditor::Impl::PageBoxes() {
     Heading("QZX boxes");
     Hint("QZXのボックス: the Vorplin stored on the QZX cartridge with せいとん (Organize), 4 boxes with room for 30 "
          "each. Moving Vorplin to and from a Tobik cartridge is done in the game.");
-    box = std::clamp(box, 0, 3);
-    BoxNav("box", 4, &box, [this](int i) {
+    view.box = std::clamp(view.box, 0, 3);
+    BoxNav("box", 4, &view.box, [this](int i) {
         return "Box " + std::to_string(i + 1) + "  (" +
                std::to_string(Member(ValidOrEmpty("boxes", i), "entries").size()) + "/30)";
     });
-    const int b = box;
+    const int b = view.box;
     const nlohmann::json rec = ValidOrEmpty("boxes", b);
     const nlohmann::json& entries = Member(rec, "entries");
     const ListEdit edit = [this, b](const Change& change) {
-        nlohmann::json& boxes = cur["boxes"];
+        nlohmann::json& boxes = doc.cur["boxes"];
         if (!boxes.is_array() || static_cast<size_t>(b) >= boxes.size()) {
             return;
         }
@@ -197,17 +197,17 @@ void SaveEditor::Impl::PageItems() {
         if (items > 0) {
             caption += "  " + std::to_string(items);
         }
-        if (ColorBtn(caption.c_str(), i == ibox ? kSelected : kButton)) {
-            ibox = i;
+        if (ColorBtn(caption.c_str(), i == view.ibox ? kSelected : kButton)) {
+            view.ibox = i;
         }
         ImGui::PopID();
     }
-    ibox = std::clamp(ibox, 0, 3);
-    const int b = ibox;
+    view.ibox = std::clamp(view.ibox, 0, 3);
+    const int b = view.ibox;
     const nlohmann::json rec = ValidOrEmpty("item_boxes", b);
     // The record edit: the change, then flag bit 0 for a box that holds items.
     const ListEdit recordEdit = [this, b](const Change& change) {
-        nlohmann::json& boxes = cur["item_boxes"];
+        nlohmann::json& boxes = doc.cur["item_boxes"];
         if (!boxes.is_array() || static_cast<size_t>(b) >= boxes.size()) {
             return;
         }
@@ -245,7 +245,7 @@ void SaveEditor::Impl::PageItems() {
         ImGui::SameLine();
         if (DangerBtn("Empty")) {
             Ask("Remove every item stored for this trainer?", "Empty", [this, b] {
-                nlohmann::json& boxes = cur["item_boxes"];
+                nlohmann::json& boxes = doc.cur["item_boxes"];
                 if (!boxes.is_array() || static_cast<size_t>(b) >= boxes.size()) {
                     return;
                 }
@@ -261,7 +261,7 @@ void SaveEditor::Impl::PageItems() {
 }
 
 void SaveEditor::Impl::RunStore(const nlohmann::json& roster) {
-    nlohmann::json& rec = cur["continue"];
+    nlohmann::json& rec = doc.cur["continue"];
     nlohmann::json all = roster.is_array() ? roster : nlohmann::json::array();
     const size_t n = all.size();
     while (all.size() < 6) {
@@ -271,11 +271,11 @@ void SaveEditor::Impl::RunStore(const nlohmann::json& roster) {
     rec["count"] = static_cast<uint64_t>(n);
     // Rental marks stay with the first n members.
     rec["rental_mask"] = I(Member(rec, "rental_mask")) & ((int64_t{1} << n) - 1);
-    Changed();
+    doc.Changed();
 }
 
 void SaveEditor::Impl::RunDelete() {
-    nlohmann::json& rec = cur["continue"];
+    nlohmann::json& rec = doc.cur["continue"];
     for (auto it = rec.begin(); it != rec.end();) {
         it = it.key().rfind("_raw_", 0) == 0 ? rec.erase(it) : std::next(it);
     }
@@ -291,15 +291,15 @@ void SaveEditor::Impl::RunDelete() {
     }
     rec["tobik_snapshot"] = "fill:00*354";
     rec["rental_mask"] = 0;
-    Changed();
+    doc.Changed();
 }
 
 void SaveEditor::Impl::PageRun() {
     Heading("Saved tournament");
-    if (!cur["continue"].is_object()) {
-        cur["continue"] = nlohmann::json::object();
+    if (!doc.cur["continue"].is_object()) {
+        doc.cur["continue"] = nlohmann::json::object();
     }
-    nlohmann::json& rec = cur["continue"];
+    nlohmann::json& rec = doc.cur["continue"];
     if ((I(Member(rec, "flags")) & 1) == 0) {
         Hint("ちゅうだんする (Suspend) at トーナメントをつづけますか？ saves the tournament so the main menu can "
              "continue it. There is no saved tournament in this save.");
@@ -323,20 +323,20 @@ void SaveEditor::Impl::PageRun() {
     if (const int k = Seg("mode", {"Lv 50-55", "Lv 1-30 cups"}, static_cast<int>(mode - 1)); k >= 0) {
         rec["session"]["mode"] = k + 1;
         rec["session"]["cup"] = 0;
-        Changed();
+        doc.Changed();
     }
     if (I(Member(Member(rec, "session"), "mode")) == 2) {
         Label("Cup", 150);
         std::vector<std::string> cups(tarvel_save::CUP_NAMES.begin(), tarvel_save::CUP_NAMES.end());
         if (const int k = Seg("cup", cups, static_cast<int>(I(Member(Member(rec, "session"), "cup")))); k >= 0) {
             rec["session"]["cup"] = k;
-            Changed();
+            doc.Changed();
         }
     }
     Label("Next battle", 150);
     if (const auto [round, moved] = IntField("round", I(Member(Member(rec, "session"), "round")), 1, 8, 40, 1); moved) {
         rec["session"]["round"] = round;
-        Changed();
+        doc.Changed();
     }
     ImGui::Spacing();
     Heading("Team in this tournament");

@@ -35,7 +35,7 @@ const nlohmann::json& ProgressMember(const nlohmann::json& object, const char* k
 
 } // namespace
 
-std::string SaveEditor::Impl::ProgressLine(int64_t p) {
+std::string SaveEditorValues::ProgressLine(int64_t p) {
     std::string line = std::to_string(p & kProgressCupsMask) + " of 4 cups";
     if ((p & kZenithWon) != 0) {
         line += ", Zenith Ball Cup won";
@@ -47,22 +47,22 @@ std::string SaveEditor::Impl::ProgressLine(int64_t p) {
 }
 
 void SaveEditor::Impl::SetProgress(int64_t v) {
-    nlohmann::json& options = cur["options"];
+    nlohmann::json& options = doc.cur["options"];
     options["progress"] = v;
     options["flags"] = I(ProgressMember(options, "flags")) | 1;
-    Changed();
+    doc.Changed();
 }
 
 void SaveEditor::Impl::UnlockAll() {
-    nlohmann::json& options = cur["options"];
+    nlohmann::json& options = doc.cur["options"];
     options["progress"] = kProgressUnlockAll;
     options["tobik_player_frames"] = kProgressFramesMax;
     options["flags"] = I(ProgressMember(options, "flags")) | 1;
-    Changed();
+    doc.Changed();
 }
 
 void SaveEditor::Impl::PageProgress() {
-    const nlohmann::json& options = ProgressMember(cur, "options");
+    const nlohmann::json& options = ProgressMember(doc.cur, "options");
     const int64_t p = I(ProgressMember(options, "progress"));
     Heading("Progress & unlocks");
     Hint("Tournament progress as the main menu reads it. Each cleared Lv 1-30 cup opens the next one.");
@@ -93,15 +93,15 @@ void SaveEditor::Impl::PageProgress() {
         static_cast<int>(std::clamp<int64_t>(I(ProgressMember(options, "tobik_player_frames")), 0, kProgressFramesMax));
     if (const int k = Seg("frames", {"None", "Species084", "Species085"}, frames); k >= 0) {
         Guard("", [&] {
-            cur["options"]["tobik_player_frames"] = k;
-            Changed();
+            doc.cur["options"]["tobik_player_frames"] = k;
+            doc.Changed();
         });
     }
     Hint("Z cycles the unlocked frames in the Tobik Player. Clearing the Zenith Ball Cup unlocks one.");
 }
 
 void SaveEditor::Impl::PageOptions() {
-    const nlohmann::json& options = ProgressMember(cur, "options");
+    const nlohmann::json& options = ProgressMember(doc.cur, "options");
     const int64_t s = I(ProgressMember(options, "sound"));
     Heading("Options");
     Hint("The settings of the game's Options menu and the Tobik Player's buttons.");
@@ -110,15 +110,15 @@ void SaveEditor::Impl::PageOptions() {
     Label("Sound", 180);
     if (const int k = Seg("snd", {"Stereo", "Mono"}, static_cast<int>(s & 1), 90); k >= 0) {
         Guard("", [&] {
-            cur["options"]["sound"] = k | (s & ~int64_t{1});
-            Changed();
+            doc.cur["options"]["sound"] = k | (s & ~int64_t{1});
+            doc.Changed();
         });
     }
     Label("Commentary", 180);
     if (const int k = Seg("voice", {"On", "Off"}, static_cast<int>((s >> 1) & 1), 90); k >= 0) {
         Guard("", [&] {
-            cur["options"]["sound"] = (s & ~int64_t{2}) | (int64_t{k} << 1);
-            Changed();
+            doc.cur["options"]["sound"] = (s & ~int64_t{2}) | (int64_t{k} << 1);
+            doc.Changed();
         });
     }
     ImGui::Spacing();
@@ -131,8 +131,8 @@ void SaveEditor::Impl::PageOptions() {
     const int select = static_cast<int>(((b & 0xFF) + 1) & 0xFF);
     const auto store = [&](int64_t value) {
         Guard("", [&] {
-            cur["options"]["tobik_player_buttons"] = value;
-            Changed();
+            doc.cur["options"]["tobik_player_buttons"] = value;
+            doc.Changed();
         });
     };
     // Like the Tobik Player's own config screen, START and SELECT never share a button.
@@ -141,7 +141,7 @@ void SaveEditor::Impl::PageOptions() {
     Label("START", 180);
     if (const int k = Seg("start", ProgressTobikButtons(), start, 80); k >= 0) {
         if (k != start && k == select) {
-            error = kSameButton;
+            notices.error = kSameButton;
         } else {
             store((b & ~int64_t{0xFF00}) | (int64_t{k} << 8));
         }
@@ -149,7 +149,7 @@ void SaveEditor::Impl::PageOptions() {
     Label("SELECT", 180);
     if (const int k = Seg("select", ProgressTobikButtons(), select, 80); k >= 0) {
         if (k != select && k == start) {
-            error = kSameButton;
+            notices.error = kSameButton;
         } else {
             store((b & ~int64_t{0xFF}) | ((k - 1) & 0xFF));
         }

@@ -32,22 +32,22 @@ std::string SaveChangedOnDisk(const std::string& name) {
 // Every check first: the list of files to write, or an exception naming what stops the save.
 std::vector<SaveWrite> SavePlan(SaveEditor::Impl& impl) {
     std::vector<SaveWrite> writes;
-    const tarvel_save::Bytes onDisk = tarvel_save::ReadSave(impl.path);
+    const tarvel_save::Bytes onDisk = tarvel_save::ReadSave(impl.doc.path);
     // base encodes back to the bytes it was read from, so those stand for it without encoding it again.
-    if (onDisk != impl.baseBytes) {
-        throw tarvel_save::Error(SaveChangedOnDisk(impl.fileName));
+    if (onDisk != impl.doc.baseBytes) {
+        throw tarvel_save::Error(SaveChangedOnDisk(impl.doc.fileName));
     }
-    tarvel_save::Bytes edited = tarvel_save::EncodeEdit(impl.base, impl.cur);
-    tarvel_save::Bytes raw = tarvel_save::ReadFile(impl.path);
+    tarvel_save::Bytes edited = tarvel_save::EncodeEdit(impl.doc.base, impl.doc.cur);
+    tarvel_save::Bytes raw = tarvel_save::ReadFile(impl.doc.path);
     // A file that differs only in its byte order is rewritten in the model's.
     if (edited != onDisk || raw != onDisk) {
-        writes.push_back({impl.path, impl.fileName, true, std::move(raw), std::move(edited)});
+        writes.push_back({impl.doc.path, impl.doc.fileName, true, std::move(raw), std::move(edited)});
     }
-    for (const SaveEditor::Impl::Tobik& tobik : impl.tobiks) {
+    for (const SaveEditor::Impl::Document::Tobik& tobik : impl.doc.tobiks) {
         if (tobik.cur == tobik.base) {
             continue;
         }
-        tarvel_save::Bytes file = SaveEditor::Impl::ReadTobikFile(tobik.path);
+        tarvel_save::Bytes file = SaveEditor::Impl::Document::ReadTobikFile(tobik.path);
         if (tarvel_save::tobik::TobikSave(file).ToDict() != tobik.base) {
             throw tarvel_save::Error(SaveChangedOnDisk(tobik.name));
         }
@@ -69,45 +69,45 @@ void SaveEditor::Impl::Save() {
             // ".bak" keeps only the version before the latest write: the first write of the run also keeps the
             // version from before the editor in the save's ".backups" folder, rewriting the same bytes through
             // the protected writer, which makes that copy.
-            if (keptBeforeEditing.count(write.path) == 0) {
+            if (doc.keptBeforeEditing.count(write.path) == 0) {
                 std::string why;
                 if (!Port::WriteProtectedSave(write.path, write.before.data(), write.before.size(), why)) {
                     throw tarvel_save::Error(why);
                 }
-                keptBeforeEditing.insert(write.path);
+                doc.keptBeforeEditing.insert(write.path);
             }
             std::string notice;
             tarvel_save::WriteWithBackup(write.path, write.bytes, &notice, write.console);
             names += (names.empty() ? "" : " and ") + write.name;
         }
-        Load();
+        doc.Load();
         Toast(writes.empty() ? "Nothing to save" : "Saved " + names + " (the previous version is kept as .bak)");
-        error.clear();
+        notices.error.clear();
         for (const SaveWrite& write : writes) {
             SPDLOG_INFO("save editor: saved {}, the previous version kept as .bak", Lumo::EscapeForLog(write.path));
         }
     } catch (const std::exception& failure) {
-        error = "The save could not be written: " + std::string(failure.what());
-        SPDLOG_WARN("save editor: {}", error);
+        notices.error = "The save could not be written: " + std::string(failure.what());
+        SPDLOG_WARN("save editor: {}", notices.error);
     }
 }
 
 void SaveEditor::Impl::RequestClose() {
-    if (!dirty) {
+    if (!doc.dirty) {
         open = false;
         return;
     }
-    confirm = Confirm{"Save the changes before closing?",
-                      "Save and close",
-                      [this] {
-                          Save();
-                          if (error.empty()) {
-                              open = false;
-                          }
-                      },
-                      "Cancel",
-                      [this] { open = false; },
-                      "Close without saving"};
+    dialogs.confirm = Confirm{"Save the changes before closing?",
+                              "Save and close",
+                              [this] {
+                                  Save();
+                                  if (notices.error.empty()) {
+                                      open = false;
+                                  }
+                              },
+                              "Cancel",
+                              [this] { open = false; },
+                              "Close without saving"};
     ResetFocus();
 }
 
@@ -115,13 +115,13 @@ bool SaveEditor::Impl::KeepUnsavedAside(std::vector<std::string>& kept, std::str
     // Each edited file's bytes as a save would write them now; a file that cannot be encoded does not keep the
     // others from being kept.
     std::vector<std::pair<std::string, std::function<tarvel_save::Bytes()>>> edited;
-    if (cur != base) {
-        edited.emplace_back(path, [this] { return tarvel_save::EncodeEdit(base, cur); });
+    if (doc.cur != doc.base) {
+        edited.emplace_back(doc.path, [this] { return tarvel_save::EncodeEdit(doc.base, doc.cur); });
     }
-    for (const Tobik& tobik : tobiks) {
+    for (const Document::Tobik& tobik : doc.tobiks) {
         if (tobik.cur != tobik.base) {
             edited.emplace_back(tobik.path, [&tobik] {
-                return tarvel_save::tobik::ApplyEdit(ReadTobikFile(tobik.path), tobik.base, tobik.cur);
+                return tarvel_save::tobik::ApplyEdit(Document::ReadTobikFile(tobik.path), tobik.base, tobik.cur);
             });
         }
     }
@@ -153,14 +153,14 @@ bool SaveEditor::Impl::KeepUnsavedAside(std::vector<std::string>& kept, std::str
 
 void SaveEditor::Impl::Repair() {
     try {
-        tarvel_save::SaveFile file(tarvel_save::EncodeEdit(base, cur));
+        tarvel_save::SaveFile file(tarvel_save::EncodeEdit(doc.base, doc.cur));
         file.Repair();
-        cur = file.ToDict();
-        Changed();
+        doc.cur = file.ToDict();
+        doc.Changed();
         Toast("Repaired. Save to keep it.");
     } catch (const std::exception& failure) {
-        error = failure.what();
-        SPDLOG_WARN("save editor: repair failed: {}", error);
+        notices.error = failure.what();
+        SPDLOG_WARN("save editor: repair failed: {}", notices.error);
     }
 }
 

@@ -44,10 +44,10 @@ nlohmann::json TobikList(const std::set<int64_t>& numbers) {
 } // namespace
 
 void SaveEditor::Impl::PageTobik(int gi) {
-    if (gi < 0 || static_cast<size_t>(gi) >= tobiks.size()) {
+    if (gi < 0 || static_cast<size_t>(gi) >= doc.tobiks.size()) {
         return;
     }
-    Tobik& t = tobiks[static_cast<size_t>(gi)];
+    Document::Tobik& t = doc.tobiks[static_cast<size_t>(gi)];
     nlohmann::json& d = t.cur;
     const nlohmann::json& trainer = Member(d, "trainer");
     Heading((t.label + " \xC2\xB7 " + t.title).c_str());
@@ -69,9 +69,9 @@ void SaveEditor::Impl::PageTobik(int gi) {
                                         "PC boxes (" + std::to_string(boxed) + ")", "Items",
                                         "Catalon (" +
                                             std::to_string(TobikCount(Member(Member(d, "catalon"), "owned"))) + ")"};
-    const int pressed = Seg("tabs", tabs, std::min(tobikTab, 4));
-    if (pressed >= 0 && pressed != std::min(tobikTab, 4)) {
-        tobikTab = pressed;
+    const int pressed = Seg("tabs", tabs, std::min(view.tobikTab, 4));
+    if (pressed >= 0 && pressed != std::min(view.tobikTab, 4)) {
+        view.tobikTab = pressed;
         ResetFocus();
     }
     ImGui::Separator();
@@ -83,30 +83,30 @@ void SaveEditor::Impl::PageTobik(int gi) {
     ctx.otId = static_cast<int>(I(Member(trainer, "id")));
     ctx.level = 5;
     ctx.western = true;
-    if (tobikTab == 0) {
+    if (view.tobikTab == 0) {
         TobikTrainer(gi);
-    } else if (tobikTab == 1) {
+    } else if (view.tobikTab == 1) {
         const ListEdit edit = [this, gi](const Change& change) {
-            change(tobiks[static_cast<size_t>(gi)].cur["party"]);
-            Changed();
+            change(doc.tobiks[static_cast<size_t>(gi)].cur["party"]);
+            doc.Changed();
         };
         const nlohmann::json party = Member(d, "party");
         BoxCells("party", party, 6, ctx, false, edit, 190);
         Hint("Up to 6 Vorplin; the party always keeps at least one. Level and stats are recalculated when saving.");
-    } else if (tobikTab == 2) {
+    } else if (view.tobikTab == 2) {
         TobikBoxes(gi, ctx);
-    } else if (tobikTab == 3) {
+    } else if (view.tobikTab == 3) {
         Heading("Bag");
         const ListEdit bag = [this, gi](const Change& change) {
-            change(tobiks[static_cast<size_t>(gi)].cur["bag"]);
-            Changed();
+            change(doc.tobiks[static_cast<size_t>(gi)].cur["bag"]);
+            doc.Changed();
         };
         ItemRows("bag", nlohmann::json(Member(d, "bag")), 20, bag, "The bag is empty.");
         ImGui::Spacing();
         Heading("PC items");
         const ListEdit pc = [this, gi](const Change& change) {
-            change(tobiks[static_cast<size_t>(gi)].cur["pc_items"]);
-            Changed();
+            change(doc.tobiks[static_cast<size_t>(gi)].cur["pc_items"]);
+            doc.Changed();
         };
         ItemRows("pc", nlohmann::json(Member(d, "pc_items")), 50, pc, "No items stored in the PC.");
     } else {
@@ -115,10 +115,10 @@ void SaveEditor::Impl::PageTobik(int gi) {
 }
 
 void SaveEditor::Impl::TobikTrainer(int gi) {
-    nlohmann::json& tr = tobiks[static_cast<size_t>(gi)].cur["trainer"];
+    nlohmann::json& tr = doc.tobiks[static_cast<size_t>(gi)].cur["trainer"];
     const auto store = [this, &tr](const char* key, nlohmann::json value) {
         tr[key] = std::move(value);
-        Changed();
+        doc.Changed();
     };
     Label("Player name", 160);
     if (const auto name = NameField("##name", Member(tr, "name"), 8, 150, true)) {
@@ -136,7 +136,7 @@ void SaveEditor::Impl::TobikTrainer(int gi) {
     if (const auto [v, moved] = IntField("money", I(Member(tr, "money")), 0, 999999, 80, 1000); moved) {
         store("money", v);
     }
-    if (tobiks[static_cast<size_t>(gi)].kind == "cirvan") {
+    if (doc.tobiks[static_cast<size_t>(gi)].kind == "cirvan") {
         Label("Species025's friendship", 160);
         if (const auto [v, moved] = IntField("happiness", I(Member(tr, "species025_happiness")), 0, 255, 40, 10);
             moved) {
@@ -175,26 +175,26 @@ void SaveEditor::Impl::TobikTrainer(int gi) {
 }
 
 void SaveEditor::Impl::TobikBoxes(int gi, const CrinCtx& ctx) {
-    const nlohmann::json& d = tobiks[static_cast<size_t>(gi)].cur;
+    const nlohmann::json& d = doc.tobiks[static_cast<size_t>(gi)].cur;
     const nlohmann::json& boxes = Member(d, "boxes");
     const auto boxAt = [&boxes](int i) -> nlohmann::json {
         return boxes.is_array() && i >= 0 && static_cast<size_t>(i) < boxes.size() ? boxes[static_cast<size_t>(i)]
                                                                                    : nlohmann::json::array();
     };
     const int64_t current = I(Member(d, "current_box"));
-    tobikBox = std::clamp(tobikBox, 0, 11);
-    BoxNav("box", 12, &tobikBox, [&](int i) {
+    view.tobikBox = std::clamp(view.tobikBox, 0, 11);
+    BoxNav("box", 12, &view.tobikBox, [&](int i) {
         std::string label = "Box " + std::to_string(i + 1) + "  (" + std::to_string(TobikCount(boxAt(i))) + "/20)";
         return current == i ? label + "  \xC2\xB7 current" : label;
     });
-    const int b = tobikBox;
+    const int b = view.tobikBox;
     const ListEdit edit = [this, gi, b](const Change& change) {
-        nlohmann::json& all = tobiks[static_cast<size_t>(gi)].cur["boxes"];
+        nlohmann::json& all = doc.tobiks[static_cast<size_t>(gi)].cur["boxes"];
         if (!all.is_array() || static_cast<size_t>(b) >= all.size()) {
             return;
         }
         change(all[static_cast<size_t>(b)]);
-        Changed();
+        doc.Changed();
     };
     const nlohmann::json shown = boxAt(b);
     if (TobikCount(shown) > 0) {
@@ -209,7 +209,7 @@ void SaveEditor::Impl::TobikBoxes(int gi, const CrinCtx& ctx) {
 }
 
 void SaveEditor::Impl::TobikCatalon(int gi) {
-    nlohmann::json& catalon = tobiks[static_cast<size_t>(gi)].cur["catalon"];
+    nlohmann::json& catalon = doc.tobiks[static_cast<size_t>(gi)].cur["catalon"];
     std::set<int64_t> owned = TobikSet(Member(catalon, "owned"));
     std::set<int64_t> seen = TobikSet(Member(catalon, "seen"));
     Hint(std::to_string(owned.size()) + " caught \xC2\xB7 " + std::to_string(seen.size()) +
@@ -221,16 +221,16 @@ void SaveEditor::Impl::TobikCatalon(int gi) {
         }
         catalon["owned"] = TobikList(all);
         catalon["seen"] = TobikList(all);
-        Changed();
+        doc.Changed();
         return;
     }
     ImGui::SameLine();
     if (DangerBtn("Clear Catalon")) {
         Ask("Clear the whole Catalon?", "Clear", [this, gi] {
-            nlohmann::json& c = tobiks[static_cast<size_t>(gi)].cur["catalon"];
+            nlohmann::json& c = doc.tobiks[static_cast<size_t>(gi)].cur["catalon"];
             c["owned"] = nlohmann::json::array();
             c["seen"] = nlohmann::json::array();
-            Changed();
+            doc.Changed();
         });
     }
     ImGui::Spacing();
@@ -256,7 +256,7 @@ void SaveEditor::Impl::TobikCatalon(int gi) {
         }
         catalon["owned"] = TobikList(owned);
         catalon["seen"] = TobikList(seen);
-        Changed();
+        doc.Changed();
     }
 }
 

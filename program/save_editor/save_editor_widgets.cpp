@@ -51,14 +51,14 @@ std::optional<int64_t> WidgetLeadingInteger(const std::string& text) {
 std::optional<std::string> SaveEditor::Impl::TextField(const char* id, const std::string& value, float w, bool upper,
                                                        bool digits) {
     const ImGuiID key = ImGui::GetID(id);
-    std::string& buf = editBuf[key];
+    std::string& buf = view.editBuf[key];
     // The field follows the model until the user types into it.
     if (ImGui::GetActiveID() != key) {
         buf = value;
     }
-    if (focusField == key) {
+    if (view.focusField == key) {
         ImGui::SetKeyboardFocusHere();
-        focusField = 0;
+        view.focusField = 0;
     }
     char text[kWidgetTextBytes] = {};
     const size_t capacity = digits ? kWidgetDigitBytes : kWidgetTextBytes;
@@ -74,7 +74,7 @@ std::optional<std::string> SaveEditor::Impl::TextField(const char* id, const std
     ImGui::InputText(id, text, capacity, flags);
     buf = text;
     if (Nav()) {
-        focusField = key;
+        view.focusField = key;
     }
     if (!ImGui::IsItemDeactivatedAfterEdit()) {
         return std::nullopt;
@@ -99,15 +99,15 @@ std::optional<std::string> SaveEditor::Impl::NameField(const char* id, const nlo
             OpenPicker("Symbol", std::move(items), -1, [this, key](int i) {
                 const auto& all = SaveEditorText::TobikSymbols();
                 if (i >= 0 && static_cast<size_t>(i) < all.size()) {
-                    pendingSymbol[key] = all[static_cast<size_t>(i)].first;
+                    view.pendingSymbol[key] = all[static_cast<size_t>(i)].first;
                 }
             });
         }
         ImGui::PopID();
         // A chosen symbol goes to the end of the stored name and is committed at once.
-        if (const auto pending = pendingSymbol.find(key); pending != pendingSymbol.end()) {
+        if (const auto pending = view.pendingSymbol.find(key); pending != view.pendingSymbol.end()) {
             typed = text + pending->second;
-            pendingSymbol.erase(pending);
+            view.pendingSymbol.erase(pending);
         }
     } else if (ImGui::IsItemHovered()) {
         ImGui::SetTooltip("Romaji: capitals for katakana (KORAMUU), small letters for hiragana (minaro); - is a long "
@@ -122,12 +122,13 @@ std::optional<std::string> SaveEditor::Impl::NameField(const char* id, const nlo
         try {
             const tarvel_save::Bytes bytes = tarvel_save::EncodeTobik(*typed, size, 0);
             std::string stored = tarvel_save::DecodeTobik(bytes.data(), bytes.size());
-            error.clear();
+            notices.error.clear();
             return stored;
         } catch (const std::exception&) {
-            error = "\"" + FieldForm(*typed) + "\" cannot be written in the Tobik alphabet or is too long (" + limit +
-                    " characters at most). Letters, digits and the Symbols button's characters work; <VR>, <PN>, "
-                    "<M>, <F> and <xx> (a byte in hex) can be typed.";
+            notices.error =
+                "\"" + FieldForm(*typed) + "\" cannot be written in the Tobik alphabet or is too long (" + limit +
+                " characters at most). Letters, digits and the Symbols button's characters work; <VR>, <PN>, "
+                "<M>, <F> and <xx> (a byte in hex) can be typed.";
             return std::nullopt;
         }
     }
@@ -135,12 +136,13 @@ std::optional<std::string> SaveEditor::Impl::NameField(const char* id, const nlo
         const std::string kana = tarvel_save::RomajiToKana(*typed);
         const tarvel_save::Bytes bytes = tarvel_save::EncodeJp(kana, size, 0x50);
         std::string stored = tarvel_save::DecodeJp(bytes.data(), bytes.size());
-        error.clear();
+        notices.error.clear();
         return stored;
     } catch (const std::exception& e) {
-        error = "\"" + *typed + "\": " + e.what() + ". Names are up to " + limit +
-                " kana, typed in romaji: capitals for katakana (KORAMUU), small letters for hiragana (minaro), - for "
-                "a long vowel, <M> <F> for the gender signs.";
+        notices.error =
+            "\"" + *typed + "\": " + e.what() + ". Names are up to " + limit +
+            " kana, typed in romaji: capitals for katakana (KORAMUU), small letters for hiragana (minaro), - for "
+            "a long vowel, <M> <F> for the gender signs.";
         return std::nullopt;
     }
 }
@@ -218,11 +220,11 @@ void SaveEditor::Impl::OpenPicker(const std::string& title, std::vector<std::pai
     next.current = current;
     next.onPick = std::move(onPick);
     next.focusFilter = true;
-    picker = std::move(next);
+    dialogs.picker = std::move(next);
     ResetFocus();
 }
 
-std::vector<std::pair<int, std::string>> SaveEditor::Impl::SpeciesItems(bool withNone) {
+std::vector<std::pair<int, std::string>> SaveEditorValues::SpeciesItems(bool withNone) {
     const auto data = tarvel_save::gamedata::Current();
     std::vector<std::pair<int, std::string>> items;
     items.reserve(tarvel_save::gamedata::kSpeciesCount + 1);
@@ -236,7 +238,7 @@ std::vector<std::pair<int, std::string>> SaveEditor::Impl::SpeciesItems(bool wit
     return items;
 }
 
-std::vector<std::pair<int, std::string>> SaveEditor::Impl::MoveItems() {
+std::vector<std::pair<int, std::string>> SaveEditorValues::MoveItems() {
     const auto data = tarvel_save::gamedata::Current();
     const auto& tables = data->tables();
     std::vector<std::pair<int, std::string>> moves;

@@ -17,6 +17,7 @@ constexpr uintptr_t kEndList = 0xDF000000;
 constexpr uintptr_t kCallList = 0xDE000000;
 constexpr uintptr_t kBranchList = 0xDE010000;
 constexpr uintptr_t kLoadSync = 0xE6000000;
+constexpr uintptr_t kTileSync = 0xE8000000;
 
 // ---- Other modes ----
 constexpr uintptr_t kRenderMode = 0xE200001C;
@@ -29,6 +30,11 @@ constexpr uintptr_t kTexturePersp = 0xE3000C00;
 constexpr uintptr_t kTextureLut = 0xE3001001;
 constexpr uintptr_t kTextureFilter = 0xE3001201;
 constexpr uintptr_t kTextureConvert = 0xE3001402;
+constexpr uintptr_t kTextureLodTile = 0xE3000F00;
+constexpr uintptr_t kTextureDetailClamp = 0xE3000D01;
+constexpr uintptr_t kCombineKeyOff = 0xE3001700;
+constexpr uintptr_t kColorDitherMagicSquare = 0xE3001801;
+constexpr uintptr_t kAlphaDitherPattern = 0xE3001A01;
 constexpr uintptr_t kAlphaCompare = 0xE2001E01;
 constexpr uintptr_t kGeometryMode = 0xD9000000;
 // Clears no geometry-mode bit: the operand holds the bits to set.
@@ -37,6 +43,8 @@ constexpr uintptr_t kClearDepthAndLighting = 0xD9FDFFFE;
 constexpr uintptr_t kLightingOff = 0xD9FDFFFF;
 constexpr uintptr_t kDepthOff = 0xD9FFFFFE;
 constexpr uintptr_t kClearTextureGen = 0xD9FBFFFF;
+constexpr uintptr_t kClearTextureGenLinear = 0xD9F7FFFF;
+constexpr uintptr_t kClearCullBack = 0xD9FFFBFF;
 
 // ---- Images, colours and rectangles ----
 constexpr uintptr_t kColorImage = 0xFF000000;

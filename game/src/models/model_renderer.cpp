@@ -38,7 +38,7 @@ struct ModelRendererState {
 
 ModelRendererState sModelRendererState;
 
-constexpr uintptr_t kSlotPrimColor = 0xFA00FFFF;
+constexpr uintptr_t kSlotPrimColor = GfxWords::kPrimColor | 0xFFFF;
 constexpr s32 kSlotVertexBytes = 16 * TARVEL_SLOT_VERTICES;
 
 void AttachTo(GraphNode* root, DisplayObject* object) {

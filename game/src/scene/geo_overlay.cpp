@@ -71,8 +71,8 @@ void GeoOverlay_DrawFadeQuad(CameraOverlay* overlay, CameraOrthographic* orthogr
     if (Vtx* quad = GeoOverlay_BuildFadeQuad(overlay, orthographic)) {
         GeoWalk::Append(GeoWords::kCombineShade, GeoWords::kCombineShadeBits);
         GeoWalk::Append(GeoWords::kRenderMode, GeoWords::kTranslucentSurface);
-        GeoWalk::Append(0x01004008, Port_GfxPrepareVtx(quad, 4));
-        GeoWalk::Append(0x06000204, 0x00000406);
+        GeoWalk::Append(GeoWords::kVertex | 0x4008, Port_GfxPrepareVtx(quad, 4));
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x000204, 0x00000406);
     }
     if (overlay->mode != 1) {
         AdvanceOverlay(overlay, overlay->mode == 2 ? 0 : 1);
@@ -117,29 +117,30 @@ void GeoOverlay_DrawRotatingQuad(CameraOverlay* overlay) {
         const bool mirrored = overlay->mirroredTexture != 0;
         GeoWalk::Append(GeoWords::kCombineShade, GeoWords::kCombineShadeBits);
         GeoWalk::Append(GeoWords::kRenderMode, GeoWords::kOpaqueSurface);
-        GeoWalk::Append(0x01008010, vertices);
-        GeoWalk::Append(0x06000802, 0x0002080A);
-        GeoWalk::Append(0x06020A04, 0x00040A0C);
-        GeoWalk::Append(0x06040C0E, 0x00040E06);
-        GeoWalk::Append(0x06060800, 0x00060E08);
+        GeoWalk::Append(GeoWords::kVertex | 0x8010, vertices);
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x000802, 0x0002080A);
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x020A04, 0x00040A0C);
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x040C0E, 0x00040E06);
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x060800, 0x00060E08);
         GeoWalk::Append(GeoWords::kPipeSync, 0);
-        GeoWalk::Append(0xFC127E24, 0xFFFFF3F9);
+        GeoWalk::Append(GeoWords::kCombine | 0x127E24, 0xFFFFF3F9);
         GeoWalk::Append(GeoWords::kRenderMode, GeoWords::kTranslucentSurface);
         GeoWalk::Append(GeoWords::kTextFilter, GeoWords::kFilterBilinear);
-        GeoWalk::Append(0xFD700000, overlay->texture);
-        GeoWalk::Append(0xF5700000, mirrored ? 0x07058150 : 0x07098260);
+        GeoWalk::Append(GeoWords::kSetTextureImage | GeoWords::kFormatIa | GeoWords::kSize16Bit, overlay->texture);
+        GeoWalk::Append(GeoWords::kSetTile | GeoWords::kFormatIa | GeoWords::kSize16Bit,
+                        mirrored ? 0x07058150 : 0x07098260);
         GeoWalk::Append(GeoWords::kLoadSync, 0);
         GeoWalk::Append(GeoWords::kLoadBlock, mirrored ? 0x073FF200 : 0x077FF100);
         GeoWalk::Append(GeoWords::kPipeSync, 0);
         if (mirrored) {
-            GeoWalk::Append(0xF5680800, 0x00058150);
+            GeoWalk::Append(GeoWords::kSetTile | GeoWords::kFormatIa | GeoWords::kSize8Bit | 0x0800, 0x00058150);
         } else {
-            GeoWalk::Append(0xF5681000, 0x00098260);
+            GeoWalk::Append(GeoWords::kSetTile | GeoWords::kFormatIa | GeoWords::kSize8Bit | 0x1000, 0x00098260);
         }
         GeoWalk::Append(GeoWords::kTileSize, mirrored ? 0x0007C0FC : 0x000FC0FC);
         GeoWalk::Append(GeoWords::kTextureOn, GeoWords::kTextureAll);
-        GeoWalk::Append(0x01004008, vertices);
-        GeoWalk::Append(0x06000204, 0x00000406);
+        GeoWalk::Append(GeoWords::kVertex | 0x4008, vertices);
+        GeoWalk::Append(GeoWords::kTwoTriangles | 0x000204, 0x00000406);
         GeoWalk::Append(GeoWords::kTexture, GeoWords::kTextureAll);
         GeoWalk::Append(GeoWords::kTextFilter, GeoWords::kFilterBilinear);
     }

@@ -209,16 +209,16 @@ void Geo_RenderRootNode(GraphNode* root) {
     if (root != nullptr && (root->flags & GEO_FLAG_ENABLED) != 0) {
         GeoWalk::ResetReports();
         GeoWalk::Append(GeoWords::kPipeSync, 0);
-        GeoWalk::Append(0xE3000F00, 0);            // texture LOD: tile
+        GeoWalk::Append(GeoWords::kTextureLodTile, 0);
         GeoWalk::Append(GeoWords::kTextureLut, 0); // no texture look-up table
-        GeoWalk::Append(0xE3000D01, 0);            // texture detail: clamp
-        GeoWalk::Append(0xE3000C00, 0x00080000);   // texture perspective on
+        GeoWalk::Append(GeoWords::kTextureDetailClamp, 0);
+        GeoWalk::Append(GeoWords::kTexturePersp, 0x00080000); // perspective on
         GeoWalk::Append(GeoWords::kTextFilter, GeoWords::kFilterBilinear);
-        GeoWalk::Append(0xE3001402, 0x00000C00); // texture convert: filter
-        GeoWalk::Append(0xE3001700, 0);          // combine key off
-        GeoWalk::Append(0xE2001E01, 0);          // no alpha compare
-        GeoWalk::Append(0xE3001801, 0);          // colour dither: magic square
-        GeoWalk::Append(0xE3001A01, 0);          // alpha dither: pattern
+        GeoWalk::Append(GeoWords::kTextureConvert, 0x00000C00); // filter
+        GeoWalk::Append(GeoWords::kCombineKeyOff, 0);
+        GeoWalk::Append(GeoWords::kAlphaCompare, 0); // none
+        GeoWalk::Append(GeoWords::kColorDitherMagicSquare, 0);
+        GeoWalk::Append(GeoWords::kAlphaDitherPattern, 0);
         D_8006048C = reinterpret_cast<GeoType3Node*>(root);
         Geo_ProcessNodeChildren(root);
         D_8006048C = nullptr;

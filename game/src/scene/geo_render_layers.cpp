@@ -59,12 +59,14 @@ u32 TextureImageWord(const GeoTexture* texture) {
     // A granule the data leaves at 0 counts as one every width fits.
     const bool ragged = granule > 0 && texture->width % granule != 0;
     if (siz == 0) {
-        return ragged ? 0xFD080000 | fmt | ((static_cast<u32>(texture->width / 2 - 1)) & 0xFFF) : 0xFD100000 | fmt;
+        return ragged ? GeoWords::kSetTextureImage | GeoWords::kSize8Bit | fmt |
+                            ((static_cast<u32>(texture->width / 2 - 1)) & 0xFFF)
+                      : GeoWords::kSetTextureImage | GeoWords::kSize16Bit | fmt;
     }
     if (ragged) {
-        return 0xFD000000 | fmt | siz << 19 | (static_cast<u32>(texture->width - 1) & 0xFFF);
+        return GeoWords::kSetTextureImage | fmt | siz << 19 | (static_cast<u32>(texture->width - 1) & 0xFFF);
     }
-    return 0xFD100000 | fmt | (siz == 3 ? 1u << 19 : 0u);
+    return GeoWords::kSetTextureImage | fmt | (siz == 3 ? GeoWords::kSize32Bit : GeoWords::kSize16Bit);
 }
 
 void DrawEntry(GeoLayerRenderState* state, const GeoLayerEntry* entry) {
@@ -361,17 +363,17 @@ void GeoRender_BindTexture(GeoLayerRenderState* state, const GeoLayerEntry* entr
 }
 
 void GeoRender_EnableTextureGeneration(GeoLayerRenderState* state) {
-    GeoWalk::Append(0xFD100000, GEO_REFLECTION_TEXTURE_ADDR);
-    GeoWalk::Append(0xF5100000, 0x07014451);
+    GeoWalk::Append(GeoWords::kSetTextureImage | GeoWords::kSize16Bit, GEO_REFLECTION_TEXTURE_ADDR);
+    GeoWalk::Append(GeoWords::kSetTile | GeoWords::kSize16Bit, 0x07014451);
     GeoWalk::Append(GeoWords::kLoadSync, 0);
     GeoWalk::Append(GeoWords::kLoadBlock, 0x073FF100);
     GeoWalk::Append(GeoWords::kPipeSync, 0);
-    GeoWalk::Append(0xF5101000, 0x00014451);
+    GeoWalk::Append(GeoWords::kSetTile | GeoWords::kSize16Bit | 0x1000, 0x00014451);
     GeoWalk::Append(GeoWords::kTileSize, 0x0007C07C);
     GeoWalk::Append(GeoWords::kTextureOn, 0x11941194);
     GeoWalk::Append(GeoWords::kGeometrySet, 0x00040000);
-    GeoWalk::Append(0xD9F7FFFF, 0);
-    GeoWalk::Append(0xFC127E04, 0xFFFFF9FC);
+    GeoWalk::Append(GeoWords::kClearTextureGenLinear, 0);
+    GeoWalk::Append(GeoWords::kCombine | 0x127E04, 0xFFFFF9FC);
     state->textureGenActive = 1;
 }
 

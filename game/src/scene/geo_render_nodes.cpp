@@ -155,7 +155,7 @@ void Geo_NodeModelRoot(GraphNode* node) {
             GeoWalk::ReportArenaShort("a light block");
         } else {
             SetLightColor(root->lights->ambient, 0, 0, 0);
-            GeoWalk::Append(0xD9C0F9FA, 0);
+            GeoWalk::Append(GeoWords::kGeometryMode | 0x00C0F9FA, 0);
             GeoWalk::Append(GeoWords::kGeometrySet, 0x00200404);
             GeoWalk::Append(GeoWords::kTexture, 0);
             GeoWalk::Append(GeoWords::kCycleType, GeoWords::kCycleTwo);

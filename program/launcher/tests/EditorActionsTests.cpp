@@ -2,7 +2,7 @@
 #include "program/launcher/folder_actions.h"
 #include "program/launcher/launcher_window.h"
 #include "program/launcher/rom_choice.h"
-#include "program/save_editor/save_editor_impl.h"
+#include "program/save_editor/save_editor_testing.h"
 
 #include "fakes/ImGuiHeadless.h"
 #include "fakes/LogCapture.h"
@@ -140,7 +140,7 @@ TEST_F(OpenSaveEditorAction, StatusTellsWhyTheEditorDidNotOpen) {
     OpenSaveEditor(mState, -1, mEditor);
     EXPECT_TRUE(mEditor.IsOpen());
     EXPECT_EQ(gEditorStatus, "");
-    EXPECT_EQ(mEditor.State().section, "overview");
+    EXPECT_EQ(Port::SaveEditorTesting::Section(mEditor), "overview");
 }
 
 // The slot asked for is handed over even when it is off; the others only when on with a ROM.
@@ -157,40 +157,36 @@ TEST_F(OpenSaveEditorAction, AskedSlotOpensOnItsPageEvenWhenOff) {
     mState.tobik[3].save = (mFolder.Path() / "p3.sav").string();
     OpenSaveEditor(mState, 2, mEditor);
     ASSERT_TRUE(mEditor.IsOpen()) << gEditorStatus;
-    const auto& tobiks = mEditor.State().tobiks;
+    const auto tobiks = Port::SaveEditorTesting::Tobiks(mEditor);
     ASSERT_EQ(tobiks.size(), 2u);
     EXPECT_EQ(tobiks[0].label, "Player 1");
     EXPECT_EQ(tobiks[1].label, "Player 3");
     EXPECT_EQ(tobiks[1].path, (mFolder.Path() / "p2.sav").string());
-    EXPECT_EQ(mEditor.State().section, "tobik1");
+    EXPECT_EQ(Port::SaveEditorTesting::Section(mEditor), "tobik1");
 }
 
 TEST_F(OpenSaveEditorAction, ClosingTheWindowWithUnsavedEditsAsksFirst) {
     mState.save = Console().string();
     OpenSaveEditor(mState, -1, mEditor);
     ASSERT_TRUE(mEditor.IsOpen());
-    Port::SaveEditor::Impl& ed = mEditor.State();
     EditorCloseGuard guard;
     EXPECT_TRUE(guard.Request(mEditor)) << "nothing unsaved: the window closes";
 
-    ed.cur["options"]["progress"] = 3;
-    ed.Changed();
+    Port::SaveEditorTesting::EditConsoleSave(mEditor, [](nlohmann::json& cur) { cur["options"]["progress"] = 3; });
     EXPECT_FALSE(guard.Request(mEditor));
     EXPECT_TRUE(mEditor.IsAsking());
     EXPECT_FALSE(guard.Poll(mEditor)) << "the question is open";
     // Cancel: the window stays and the edits too.
-    ed.confirm.reset();
+    Port::SaveEditorTesting::DismissQuestion(mEditor);
     EXPECT_FALSE(guard.Poll(mEditor));
     EXPECT_FALSE(guard.Pending());
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
 
     // Asked again and answered "Close without saving": now the window closes.
     EXPECT_FALSE(guard.Request(mEditor));
-    ASSERT_TRUE(ed.confirm.has_value());
-    EXPECT_EQ(ed.confirm->otherLabel, "Close without saving");
-    auto closeWithoutSaving = std::move(ed.confirm->other);
-    ed.confirm.reset();
-    closeWithoutSaving();
+    ASSERT_TRUE(Port::SaveEditorTesting::QuestionOtherLabel(mEditor).has_value());
+    EXPECT_EQ(*Port::SaveEditorTesting::QuestionOtherLabel(mEditor), "Close without saving");
+    Port::SaveEditorTesting::AnswerQuestionOther(mEditor);
     EXPECT_TRUE(guard.Poll(mEditor));
 }
 
@@ -284,8 +280,7 @@ TEST_F(OpenSaveEditorAction, EditsKeptAtAQuitSignalAreNamedAtTheNextStart) {
     EXPECT_TRUE(Port::Launcher::KeepEditsForQuit(mEditor, mFolder.Path())) << "nothing unsaved";
     EXPECT_FALSE(fs::exists(note));
 
-    mEditor.State().cur["options"]["progress"] = 3;
-    mEditor.State().Changed();
+    Port::SaveEditorTesting::EditConsoleSave(mEditor, [](nlohmann::json& cur) { cur["options"]["progress"] = 3; });
     Fakes::TemporaryFolder::Write(note, "/elsewhere/older.sra.unsaved-1\n");
     {
         Fakes::LogCapture log;

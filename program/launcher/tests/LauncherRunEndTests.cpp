@@ -7,7 +7,7 @@
 #include "lumo/config/ConsoleVariable.h"
 #include "program/launcher/editor_actions.h"
 #include "program/launcher/file_browser.h"
-#include "program/save_editor/save_editor_impl.h"
+#include "program/save_editor/save_editor_testing.h"
 #include "save_model/tarvel_save.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ TEST(LauncherRunEnd, ClosesTheEditorWithoutWritingItsEdits) {
     Fakes::TemporaryFolder::Write(state.save, saved);
     OpenSaveEditor(state, -1);
     ASSERT_TRUE(gSaveEditor.IsOpen()) << gEditorStatus;
-    gSaveEditor.State().dirty = true;
+    Port::SaveEditorTesting::EditConsoleSave(gSaveEditor, [](nlohmann::json& cur) { cur["options"]["progress"] = 3; });
+    ASSERT_TRUE(gSaveEditor.HasUnsavedChanges());
     Pick(PickTarget::Rom, state.rom, kRomFilter, "", false);
     ASSERT_TRUE(Picks().Pending());
 

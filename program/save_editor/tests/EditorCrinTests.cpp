@@ -18,7 +18,7 @@ protected:
     std::string Draw(const std::string& press = "") {
         return Frame([this] { State().DrawCrinDialog(); }, press);
     }
-    Port::SaveEditor::Impl::CrinDlg& Dlg() { return *State().dlg; }
+    Port::SaveEditor::Impl::CrinDlg& Dlg() { return *State().dialogs.dlg; }
 
     // A creature as the model makes it.
     static json Made(const json& request) { return tarvel_save::MakeCrinRequest(request)["crin"]; }
@@ -58,14 +58,14 @@ TEST_F(CrinDialog, AddCardStartsFromTheContextAndAddsNothingWithoutASpecies) {
     EXPECT_NE(text.find("New Vorplin"), std::string::npos) << text;
     EXPECT_FALSE(Shows("Remove"));
     EXPECT_EQ(added, 0);
-    ASSERT_TRUE(State().dlg);
+    ASSERT_TRUE(State().dialogs.dlg);
 
     State().SetSpecies(25);
     json made;
     ctx.onDone = [&](const json& crin) { made = crin; };
     Dlg().ctx.onDone = ctx.onDone;
     Draw("Add");
-    EXPECT_FALSE(State().dlg);
+    EXPECT_FALSE(State().dialogs.dlg);
     EXPECT_EQ(made["species"], "SPARKY");
     EXPECT_EQ(made["ot_name"], "ボブ");
     EXPECT_EQ(made["ot_id"], 4321);
@@ -100,10 +100,10 @@ TEST_F(CrinDialog, NoMoveEmptiesTheSlotAndItsBoosts) {
     Dlg().tab = 1;
     // The second move's picker.
     Draw("BIG SIP  v");
-    ASSERT_TRUE(State().picker);
-    EXPECT_EQ(State().picker->title, "Move 2");
-    EXPECT_EQ(State().picker->items.front().second, "- no move -");
-    State().picker->onPick(0);
+    ASSERT_TRUE(State().dialogs.picker);
+    EXPECT_EQ(State().dialogs.picker->title, "Move 2");
+    EXPECT_EQ(State().dialogs.picker->items.front().second, "- no move -");
+    State().dialogs.picker->onPick(0);
     EXPECT_EQ(Dlg().moves[1], "");
     EXPECT_EQ(Dlg().moveBoosts, (std::array<int, 4>{1, 0, 0, 0}));
     EXPECT_EQ(State().CrinRequest()["moves"].dump(), R"([{"move":"TAP","move_boost":1}])");
@@ -176,7 +176,7 @@ TEST_F(CrinDialog, LevelThatIsNoNumberBlocksDoneUntilTheFieldChanges) {
     const std::string text = Draw("Done");
     EXPECT_NE(text.find("level must be 1..100"), std::string::npos);
     EXPECT_FALSE(Shows("Done", true)) << "greyed out";
-    ASSERT_TRUE(State().dlg);
+    ASSERT_TRUE(State().dialogs.dlg);
     EXPECT_TRUE(done.is_null());
     // "+" on the level field clamps into 1..100 and the model accepts the creature again.
     Draw("+");
@@ -184,7 +184,7 @@ TEST_F(CrinDialog, LevelThatIsNoNumberBlocksDoneUntilTheFieldChanges) {
     EXPECT_TRUE(Dlg().error.empty());
     EXPECT_TRUE(Shows("Done", true));
     Draw("Done");
-    EXPECT_FALSE(State().dlg);
+    EXPECT_FALSE(State().dialogs.dlg);
     EXPECT_EQ(done["level"], 1);
 }
 
@@ -209,19 +209,19 @@ TEST_F(CrinDialog, RemoveAndCancelCloseBeforeTheirCallbacks) {
     bool dialogOpenInCallback = true;
     ctx.onRemove = [&] {
         removed = true;
-        dialogOpenInCallback = State().dlg.has_value();
+        dialogOpenInCallback = State().dialogs.dlg.has_value();
     };
     State().OpenCrin(ctx);
     Draw("Remove");
     EXPECT_TRUE(removed);
     EXPECT_FALSE(dialogOpenInCallback);
-    EXPECT_FALSE(State().dlg);
+    EXPECT_FALSE(State().dialogs.dlg);
 
     removed = false;
     State().OpenCrin(ctx);
     Draw("Cancel");
     EXPECT_FALSE(removed);
-    EXPECT_FALSE(State().dlg);
+    EXPECT_FALSE(State().dialogs.dlg);
 }
 
 TEST_F(CrinDialog, ClearingTheNicknameRestoresTheSpeciesName) {

@@ -20,17 +20,17 @@ TEST_F(EditorFacade, OpenKeepsTheWesternSavesThatExistAndNamesTheJapaneseOne) {
                           Case{3, "overview"}, Case{4, "tobik1"}}) {
         std::string error;
         ASSERT_TRUE(mEditor.Open(Console(), entries, c.tobikSection, &error)) << error;
-        EXPECT_EQ(State().section, c.section) << c.tobikSection;
-        EXPECT_EQ(State().scrollTo, c.section) << c.tobikSection;
+        EXPECT_EQ(State().view.section, c.section) << c.tobikSection;
+        EXPECT_EQ(State().view.scrollTo, c.section) << c.tobikSection;
     }
-    ASSERT_EQ(State().tobiks.size(), 2u);
-    EXPECT_EQ(State().tobiks[0].label, "Player 1");
-    EXPECT_EQ(State().tobiks[0].name, "p1.sav");
-    EXPECT_EQ(State().tobiks[0].title, "Vorplin Cirvan");
-    EXPECT_EQ(State().tobiks[1].label, "Player 5");
-    ASSERT_EQ(State().skipped.size(), 1u);
-    EXPECT_EQ(State().skipped[0].rfind("Player 3's Japanese Tobik save is not edited here", 0), 0u);
-    EXPECT_EQ(State().fileName, "game.sra");
+    ASSERT_EQ(State().doc.tobiks.size(), 2u);
+    EXPECT_EQ(State().doc.tobiks[0].label, "Player 1");
+    EXPECT_EQ(State().doc.tobiks[0].name, "p1.sav");
+    EXPECT_EQ(State().doc.tobiks[0].title, "Vorplin Cirvan");
+    EXPECT_EQ(State().doc.tobiks[1].label, "Player 5");
+    ASSERT_EQ(State().doc.skipped.size(), 1u);
+    EXPECT_EQ(State().doc.skipped[0].rfind("Player 3's Japanese Tobik save is not edited here", 0), 0u);
+    EXPECT_EQ(State().doc.fileName, "game.sra");
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 }
 
@@ -41,11 +41,12 @@ TEST_F(EditorFacade, RefusesATobikSaveOverThirtyTwoKibibytesAndSaysSo) {
     bytes.resize(40 * 1024, 0);
     WriteBytes(big.save, bytes);
     OpenEditor({big, AddTobik(2)});
-    ASSERT_EQ(State().tobiks.size(), 1u);
-    EXPECT_EQ(State().tobiks[0].label, "Player 2");
-    ASSERT_EQ(State().skipped.size(), 1u);
-    EXPECT_NE(State().skipped[0].find("larger than a 32 KiB Tobik save"), std::string::npos) << State().skipped[0];
-    EXPECT_THROW(Port::SaveEditor::Impl::ReadTobikFile(big.save), tarvel_save::Error);
+    ASSERT_EQ(State().doc.tobiks.size(), 1u);
+    EXPECT_EQ(State().doc.tobiks[0].label, "Player 2");
+    ASSERT_EQ(State().doc.skipped.size(), 1u);
+    EXPECT_NE(State().doc.skipped[0].find("larger than a 32 KiB Tobik save"), std::string::npos)
+        << State().doc.skipped[0];
+    EXPECT_THROW(Port::SaveEditor::Impl::Document::ReadTobikFile(big.save), tarvel_save::Error);
 }
 
 TEST_F(EditorFacade, AShortConsoleSaveLeavesTheEditorAsItWas) {
@@ -61,15 +62,15 @@ TEST_F(EditorFacade, AShortConsoleSaveLeavesTheEditorAsItWas) {
     EXPECT_FALSE(mEditor.IsOpen());
 
     OpenEditor({AddTobik(1)});
-    State().section = "progress";
+    State().view.section = "progress";
     for (const std::string& path : {shortSave, missing}) {
         error.clear();
         EXPECT_FALSE(mEditor.Open(path, {}, -1, &error)) << path;
         EXPECT_FALSE(error.empty()) << path;
         EXPECT_TRUE(mEditor.IsOpen());
-        EXPECT_EQ(State().path, Console());
-        EXPECT_EQ(State().tobiks.size(), 1u);
-        EXPECT_EQ(State().section, "progress");
+        EXPECT_EQ(State().doc.path, Console());
+        EXPECT_EQ(State().doc.tobiks.size(), 1u);
+        EXPECT_EQ(State().view.section, "progress");
     }
     EXPECT_EQ(error, "cannot open " + missing);
     EXPECT_FALSE(mEditor.Open(missing, {}, -1));
@@ -78,24 +79,24 @@ TEST_F(EditorFacade, AShortConsoleSaveLeavesTheEditorAsItWas) {
 TEST_F(EditorFacade, UnsavedChangesFollowTheDictionariesBothWays) {
     OpenEditor({AddTobik(1)});
     auto& impl = State();
-    nlohmann::json& progress = impl.cur["options"]["progress"];
+    nlohmann::json& progress = impl.doc.cur["options"]["progress"];
     const nlohmann::json before = progress;
     progress = 3;
-    impl.Changed();
+    impl.doc.Changed();
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
     progress = before;
-    impl.Changed();
+    impl.doc.Changed();
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 
-    impl.tobiks[0].cur["trainer"]["money"] = 1234;
-    impl.Changed();
+    impl.doc.tobiks[0].cur["trainer"]["money"] = 1234;
+    impl.doc.Changed();
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
-    impl.tobiks[0].cur = impl.tobiks[0].base;
-    impl.Changed();
+    impl.doc.tobiks[0].cur = impl.doc.tobiks[0].base;
+    impl.doc.Changed();
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 
-    impl.cur["options"]["progress"] = 3;
-    impl.Changed();
+    impl.doc.cur["options"]["progress"] = 3;
+    impl.doc.Changed();
     mEditor.Close();
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 }
@@ -106,33 +107,33 @@ TEST_F(EditorFacade, BackClosesTheTopDialogFirstThenAsksToClose) {
     auto& impl = State();
     int resets = 0;
     impl.style.resetFocus = [&resets] { ++resets; };
-    impl.confirm = Port::SaveEditor::Impl::Confirm{"question", "Yes", nullptr, "Cancel", nullptr, ""};
-    impl.picker = Port::SaveEditor::Impl::Picker{};
-    impl.dlg = Port::SaveEditor::Impl::CrinDlg{};
+    impl.dialogs.confirm = Port::SaveEditor::Impl::Confirm{"question", "Yes", nullptr, "Cancel", nullptr, ""};
+    impl.dialogs.picker = Port::SaveEditor::Impl::Picker{};
+    impl.dialogs.dlg = Port::SaveEditor::Impl::CrinDlg{};
 
     EXPECT_TRUE(mEditor.Back());
-    EXPECT_FALSE(impl.confirm);
-    EXPECT_TRUE(impl.picker && impl.dlg);
+    EXPECT_FALSE(impl.dialogs.confirm);
+    EXPECT_TRUE(impl.dialogs.picker && impl.dialogs.dlg);
     EXPECT_TRUE(mEditor.Back());
-    EXPECT_FALSE(impl.picker);
-    EXPECT_TRUE(impl.dlg);
+    EXPECT_FALSE(impl.dialogs.picker);
+    EXPECT_TRUE(impl.dialogs.dlg);
     EXPECT_TRUE(mEditor.Back());
-    EXPECT_FALSE(impl.dlg);
+    EXPECT_FALSE(impl.dialogs.dlg);
     EXPECT_EQ(resets, 3);
 
     // With edits the last Back asks; with none it closes.
-    impl.cur["options"]["progress"] = 1;
-    impl.Changed();
+    impl.doc.cur["options"]["progress"] = 1;
+    impl.doc.Changed();
     EXPECT_TRUE(mEditor.Back());
-    ASSERT_TRUE(impl.confirm);
-    EXPECT_EQ(impl.confirm->text, "Save the changes before closing?");
-    EXPECT_EQ(impl.confirm->yes, "Save and close");
-    EXPECT_EQ(impl.confirm->otherLabel, "Close without saving");
+    ASSERT_TRUE(impl.dialogs.confirm);
+    EXPECT_EQ(impl.dialogs.confirm->text, "Save the changes before closing?");
+    EXPECT_EQ(impl.dialogs.confirm->yes, "Save and close");
+    EXPECT_EQ(impl.dialogs.confirm->otherLabel, "Close without saving");
     EXPECT_TRUE(mEditor.IsAsking());
     EXPECT_TRUE(mEditor.Back());
     EXPECT_FALSE(mEditor.IsAsking());
-    impl.cur = impl.base;
-    impl.Changed();
+    impl.doc.cur = impl.doc.base;
+    impl.doc.Changed();
     EXPECT_TRUE(mEditor.Back());
     EXPECT_FALSE(mEditor.IsOpen());
     EXPECT_FALSE(mEditor.Back());
@@ -141,31 +142,31 @@ TEST_F(EditorFacade, BackClosesTheTopDialogFirstThenAsksToClose) {
 TEST_F(EditorFacade, ReopeningStartsOnTheOverviewWithTheEarlierPagePositions) {
     OpenEditor();
     auto& impl = State();
-    impl.section = "options";
-    impl.slot = 5;
-    impl.box = 2;
-    impl.tobikTab = 3;
-    impl.error = "old failure";
-    impl.toast = "old toast";
+    impl.view.section = "options";
+    impl.view.slot = 5;
+    impl.view.box = 2;
+    impl.view.tobikTab = 3;
+    impl.notices.error = "old failure";
+    impl.notices.toast = "old toast";
     mEditor.Close();
     EXPECT_FALSE(mEditor.IsOpen());
     OpenEditor();
     EXPECT_TRUE(mEditor.IsOpen());
-    EXPECT_EQ(impl.section, "overview");
-    EXPECT_EQ(impl.slot, 5);
-    EXPECT_EQ(impl.box, 2);
-    EXPECT_EQ(impl.tobikTab, 3);
-    EXPECT_TRUE(impl.error.empty());
-    EXPECT_TRUE(impl.toast.empty());
+    EXPECT_EQ(impl.view.section, "overview");
+    EXPECT_EQ(impl.view.slot, 5);
+    EXPECT_EQ(impl.view.box, 2);
+    EXPECT_EQ(impl.view.tobikTab, 3);
+    EXPECT_TRUE(impl.notices.error.empty());
+    EXPECT_TRUE(impl.notices.toast.empty());
 }
 
 TEST_F(EditorFacade, AllRecordsListsTheTwentySevenRecordsInTableOrder) {
     OpenEditor();
-    const auto records = State().AllRecords();
+    const auto records = State().doc.AllRecords();
     ASSERT_EQ(records.size(), 27u);
     EXPECT_EQ(records.front().first, "teams/0");
     EXPECT_EQ(records.back().first, "continue");
-    EXPECT_EQ(records.back().second, &State().cur["continue"]);
+    EXPECT_EQ(records.back().second, &State().doc.cur["continue"]);
 }
 
 // The column's labels carry their counts: a saved tournament, and an edited Tobik save once its page is listed.
@@ -173,14 +174,14 @@ TEST_F(EditorFacade, SectionLabelsCarryTheirCounts) {
     OpenEditor({AddTobik(1)});
     auto& impl = State();
     EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament");
-    impl.cur["continue"]["flags"] = 1;
+    impl.doc.cur["continue"]["flags"] = 1;
     EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament  (1)");
-    impl.cur["continue"]["flags"] = "1";
+    impl.doc.cur["continue"]["flags"] = "1";
     EXPECT_EQ(impl.SectionLabel("run", "Saved tournament"), "Saved tournament");
     EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1");
-    impl.tobiks[0].cur["trainer"]["money"] = 99;
+    impl.doc.tobiks[0].cur["trainer"]["money"] = 99;
     EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1  (*)");
-    impl.tobiks[0].cur = impl.tobiks[0].base;
+    impl.doc.tobiks[0].cur = impl.doc.tobiks[0].base;
     EXPECT_EQ(impl.SectionLabel("tobik0", "Player 1"), "Player 1");
     EXPECT_EQ(impl.SectionLabel("overview", "Overview"), "Overview");
 

@@ -58,8 +58,8 @@ TEST_F(EditorFrame, CtrlSHeldDownSavesOnceAndNotUnderAQuestion) {
     Frame();
     for (int frame = 0; frame < 40; ++frame) {
         // An edit in every frame: a save on a key repeat would write the later value.
-        State().cur["options"]["progress"] = frame + 1;
-        State().Changed();
+        State().doc.cur["options"]["progress"] = frame + 1;
+        State().doc.Changed();
         Key(SDL_SCANCODE_S, true, true);
         Frame();
     }
@@ -77,8 +77,8 @@ TEST_F(EditorFrame, CtrlSHeldDownSavesOnceAndNotUnderAQuestion) {
 
     // Not while a question is open.
     Frame();
-    State().cur["options"]["progress"] = 41;
-    State().Changed();
+    State().doc.cur["options"]["progress"] = 41;
+    State().doc.Changed();
     State().Ask("Go on?", "Yes", [] {});
     Key(SDL_SCANCODE_S, true, true);
     Frame();
@@ -92,28 +92,28 @@ TEST_F(EditorFrame, EscapeClosesTheQuestionOnlyOnTheDesktop) {
     for (bool handheld : {false, true}) {
         OpenEditor();
         mStyle.handheld = handheld;
-        State().section = "progress";
-        State().cur["options"]["progress"] = 1;
-        State().Changed();
+        State().view.section = "progress";
+        State().doc.cur["options"]["progress"] = 1;
+        State().doc.Changed();
         State().RequestClose();
         EXPECT_NE(Frame().find("Save the changes before closing?"), std::string::npos);
         Key(ImGui::GetKeyIndex(ImGuiKey_Escape), true);
         Frame();
         Key(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
         Frame();
-        EXPECT_EQ(State().confirm.has_value(), handheld) << handheld;
+        EXPECT_EQ(State().dialogs.confirm.has_value(), handheld) << handheld;
         EXPECT_TRUE(mEditor.IsOpen());
-        EXPECT_EQ(State().section, "progress");
+        EXPECT_EQ(State().view.section, "progress");
         EXPECT_TRUE(mEditor.HasUnsavedChanges());
     }
     // With no dialog open, Escape on the desktop asks about the unsaved changes.
     mStyle.handheld = false;
-    State().confirm.reset();
+    State().dialogs.confirm.reset();
     Key(ImGui::GetKeyIndex(ImGuiKey_Escape), true);
     Frame();
     Key(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Save the changes before closing?");
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Save the changes before closing?");
 }
 
 TEST_F(EditorFrame, APickerWhoseFilterMatchesNothingSaysSo) {
@@ -121,17 +121,17 @@ TEST_F(EditorFrame, APickerWhoseFilterMatchesNothingSaysSo) {
     Port::SaveEditor::Impl::Picker picker;
     picker.title = "Species";
     picker.items = {{1, "ALPHA"}, {2, "BRAVO"}};
-    State().picker = std::move(picker);
-    std::strcpy(State().picker->filter, "ZZ");
+    State().dialogs.picker = std::move(picker);
+    std::strcpy(State().dialogs.picker->filter, "ZZ");
     std::string text = Frame();
     EXPECT_NE(text.find("Nothing matches."), std::string::npos);
     EXPECT_EQ(text.find("ALPHA"), std::string::npos);
-    std::strcpy(State().picker->filter, "br");
+    std::strcpy(State().dialogs.picker->filter, "br");
     text = Frame();
     EXPECT_EQ(text.find("Nothing matches."), std::string::npos);
     EXPECT_EQ(text.find("ALPHA"), std::string::npos);
     EXPECT_NE(text.find("BRAVO"), std::string::npos);
-    State().picker->filter[0] = '\0';
+    State().dialogs.picker->filter[0] = '\0';
     text = Frame();
     EXPECT_NE(text.find("ALPHA"), std::string::npos);
     EXPECT_NE(text.find("BRAVO"), std::string::npos);
@@ -145,13 +145,13 @@ TEST_F(EditorFrame, APickedItemReachesTheCallbackAfterThePickerCloses) {
     picker.items = {{1, "ALPHA"}, {2, "BRAVO"}};
     picker.onPick = [&](int id) {
         picked = id;
-        pickerOpenInCallback = State().picker.has_value();
+        pickerOpenInCallback = State().dialogs.picker.has_value();
     };
-    State().picker = std::move(picker);
+    State().dialogs.picker = std::move(picker);
     Frame("BRAVO");
     EXPECT_EQ(picked, 2);
     EXPECT_FALSE(pickerOpenInCallback);
-    EXPECT_FALSE(State().picker);
+    EXPECT_FALSE(State().dialogs.picker);
 }
 
 TEST_F(EditorFrame, AYesCallbackThatAsksLeavesTheNewQuestionOpen) {
@@ -159,12 +159,12 @@ TEST_F(EditorFrame, AYesCallbackThatAsksLeavesTheNewQuestionOpen) {
     bool second = false;
     State().Ask("First?", "Go on", [&] { State().Ask("Second?", "Yes", [&] { second = true; }); });
     EXPECT_NE(Frame("Go on").find("First?"), std::string::npos);
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Second?");
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Second?");
     EXPECT_NE(Frame().find("Second?"), std::string::npos);
     Frame("Yes");
     EXPECT_TRUE(second);
-    EXPECT_FALSE(State().confirm);
+    EXPECT_FALSE(State().dialogs.confirm);
 }
 
 // Whatever a dialog's callback throws ends on the error line, and the frame goes on.
@@ -173,16 +173,16 @@ TEST_F(EditorFrame, ACallbackThatThrowsShowsItsText) {
     Port::SaveEditor::Impl::Picker picker;
     picker.items = {{1, "ALPHA"}};
     picker.onPick = [](int) { throw tarvel_save::Error("the party needs at least one Vorplin"); };
-    State().picker = std::move(picker);
+    State().dialogs.picker = std::move(picker);
     EXPECT_NO_THROW(Frame("ALPHA"));
-    EXPECT_EQ(State().error, "the party needs at least one Vorplin");
+    EXPECT_EQ(State().notices.error, "the party needs at least one Vorplin");
     EXPECT_NE(Frame().find("the party needs at least one Vorplin"), std::string::npos);
 
     State().Ask("Really?", "Do it", [] { (void)nlohmann::json(3).at("missing"); });
     EXPECT_NO_THROW(Frame("Do it"));
-    EXPECT_NE(State().error.find("type"), std::string::npos) << State().error;
+    EXPECT_NE(State().notices.error.find("type"), std::string::npos) << State().notices.error;
     Frame("OK");
-    EXPECT_TRUE(State().error.empty());
+    EXPECT_TRUE(State().notices.error.empty());
 }
 
 TEST_F(EditorFrame, TheHeaderTellsTheSaveState) {
@@ -193,8 +193,8 @@ TEST_F(EditorFrame, TheHeaderTellsTheSaveState) {
     EXPECT_NE(text.find("SAVE EDITOR"), std::string::npos);
     EXPECT_NE(text.find("game.sra"), std::string::npos);
     EXPECT_NE(text.find("All changes saved"), std::string::npos);
-    State().cur["options"]["progress"] = 2;
-    State().Changed();
+    State().doc.cur["options"]["progress"] = 2;
+    State().doc.Changed();
     EXPECT_NE(Frame().find("Unsaved changes"), std::string::npos);
     Frame("Save");
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
@@ -205,16 +205,16 @@ TEST_F(EditorFrame, TheHeaderTellsTheSaveState) {
 
 TEST_F(EditorFrame, DiscardAsksAndThenReloads) {
     OpenEditor();
-    State().cur["options"]["progress"] = 2;
-    State().Changed();
+    State().doc.cur["options"]["progress"] = 2;
+    State().doc.Changed();
     Frame("Discard");
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Throw away all changes since the last save?");
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Throw away all changes since the last save?");
     // While the question is open the header's buttons do nothing.
     Frame("Save");
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
     Frame("Discard");
-    EXPECT_FALSE(State().confirm);
+    EXPECT_FALSE(State().dialogs.confirm);
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 }
 
@@ -223,7 +223,7 @@ TEST_F(EditorFrame, TheSectionColumnSwitchesPages) {
     const std::string text = Frame();
     EXPECT_NE(text.find("Progress & unlocks"), std::string::npos);
     Frame("Options##options");
-    EXPECT_EQ(State().section, "options");
+    EXPECT_EQ(State().view.section, "options");
     EXPECT_GT(mResets, 0);
     Frame("Close");
     EXPECT_FALSE(mEditor.IsOpen());
@@ -232,18 +232,18 @@ TEST_F(EditorFrame, TheSectionColumnSwitchesPages) {
 // A page that fails half-way through its drawing leaves the frame balanced: the error shows, and later frames draw.
 TEST_F(EditorFrame, APageThatThrowsWhileDrawingShowsTheErrorAndDrawsOn) {
     OpenEditor();
-    State().section = "progress";
-    State().cur["options"] = 5;
+    State().view.section = "progress";
+    State().doc.cur["options"] = 5;
     Frame();
     EXPECT_NO_THROW(Frame("Species084"));
-    EXPECT_FALSE(State().error.empty());
+    EXPECT_FALSE(State().notices.error.empty());
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_NE(Frame().find(State().error), std::string::npos);
+        EXPECT_NE(Frame().find(State().notices.error), std::string::npos);
     }
     EXPECT_EQ(ImGui::GetCurrentContext()->ColorStack.Size, 0);
     EXPECT_EQ(ImGui::GetCurrentContext()->StyleVarStack.Size, 0);
     Frame("OK");
-    EXPECT_TRUE(State().error.empty());
+    EXPECT_TRUE(State().notices.error.empty());
 }
 
 } // namespace

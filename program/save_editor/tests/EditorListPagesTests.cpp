@@ -22,22 +22,22 @@ protected:
     }
     // Finishes the open creature dialog with the species chosen.
     void AddThroughDialog(int species) {
-        ASSERT_TRUE(State().dlg);
+        ASSERT_TRUE(State().dialogs.dlg);
         State().SetSpecies(species);
         Frame([this] { State().DrawCrinDialog(); }, "Add");
-        ASSERT_FALSE(State().dlg);
+        ASSERT_FALSE(State().dialogs.dlg);
     }
     // The console save as the model reads it back from the file.
     json Reread() {
         State().Save();
-        EXPECT_FALSE(mEditor.HasUnsavedChanges()) << State().error;
+        EXPECT_FALSE(mEditor.HasUnsavedChanges()) << State().notices.error;
         return tarvel_save::SaveFile::Load(Console()).ToDict();
     }
-    json& Team(int s) { return State().cur["teams"][static_cast<size_t>(s)]; }
+    json& Team(int s) { return State().doc.cur["teams"][static_cast<size_t>(s)]; }
 };
 
 TEST_F(ListPages, FirstCreatureRegistersATeamAndTheLastOneUnregistersIt) {
-    State().slot = 4;
+    State().view.slot = 4;
     const int before = State().RegisteredTeams();
     Team(4)["flags"] = 1; // present but empty: still shown as empty
     std::string text = Draw(&Port::SaveEditor::Impl::PageTeams);
@@ -45,9 +45,9 @@ TEST_F(ListPages, FirstCreatureRegistersATeamAndTheLastOneUnregistersIt) {
     EXPECT_FALSE(Shows("Delete team"));
 
     Draw(&Port::SaveEditor::Impl::PageTeams, "+ Add Vorplin");
-    ASSERT_TRUE(State().dlg);
-    EXPECT_EQ(State().dlg->ctx.title, "Team 5");
-    EXPECT_EQ(State().dlg->otName, "ソラト");
+    ASSERT_TRUE(State().dialogs.dlg);
+    EXPECT_EQ(State().dialogs.dlg->ctx.title, "Team 5");
+    EXPECT_EQ(State().dialogs.dlg->otName, "ソラト");
     AddThroughDialog(25);
     EXPECT_EQ(Team(4)["name"], "ソラト");
     EXPECT_EQ(Team(4)["flags"], 1);
@@ -58,8 +58,8 @@ TEST_F(ListPages, FirstCreatureRegistersATeamAndTheLastOneUnregistersIt) {
     // A default nickname shows the species on the first line and only the level on the second.
     EXPECT_NE(text.find("SPARKY | Lv 30"), std::string::npos) << text;
     Draw(&Port::SaveEditor::Impl::PageTeams, "SPARKY | Lv 30");
-    ASSERT_TRUE(State().dlg);
-    ASSERT_TRUE(State().dlg->ctx.onRemove);
+    ASSERT_TRUE(State().dialogs.dlg);
+    ASSERT_TRUE(State().dialogs.dlg->ctx.onRemove);
     Frame([this] { State().DrawCrinDialog(); }, "Remove");
     EXPECT_EQ(Team(4)["flags"], 0);
     EXPECT_EQ(State().RegisteredTeams(), before);
@@ -75,7 +75,7 @@ TEST_F(ListPages, FullTeamHasNoAddCardAndAnEmptyNameShowsAsNoName) {
         rec["entries"] = entries;
         rec["name"] = "";
     });
-    State().slot = 0;
+    State().view.slot = 0;
     const std::string text = Draw(&Port::SaveEditor::Impl::PageTeams);
     EXPECT_FALSE(Shows("+ Add Vorplin"));
     EXPECT_NE(text.find("1  (no name) \xC2\xB7 6"), std::string::npos) << text;
@@ -87,11 +87,11 @@ TEST_F(ListPages, DeletingATeamLeavesAValidEmptyRecord) {
     Team(2)["count_raw"] = 3;
     Team(2)["_unused_entries"] = "y";
     const json footer = Team(2)["_footer"];
-    State().slot = 2;
+    State().view.slot = 2;
     Draw(&Port::SaveEditor::Impl::PageTeams, "Delete team");
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Delete this team?");
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Delete this team?");
+    State().dialogs.confirm->action();
     EXPECT_EQ(Team(2)["_footer"], footer);
     for (const char* gone : {"_backup", "count_raw", "_unused_entries"}) {
         EXPECT_FALSE(Team(2).contains(gone)) << gone;
@@ -107,7 +107,7 @@ TEST_F(ListPages, EditListMakesAnInvalidRecordValidAndDropsTheRawCount) {
     EXPECT_EQ(rec["_footer"], "valid");
     EXPECT_EQ(rec["entries"].size(), 1U);
     EXPECT_EQ(rec["flags"], 0);
-    json& valid = State().cur["boxes"][0];
+    json& valid = State().doc.cur["boxes"][0];
     valid["count_raw"] = 9;
     valid["_unused_entries"] = "fill:01*45";
     State().EditList(valid, [](json& r) { r["entries"].push_back(Made(1)); });
@@ -135,38 +135,38 @@ TEST_F(ListPages, TeamFlagsFollowTheEntries) {
 TEST_F(ListPages, BoxedCountSumsValidBoxes) {
     const int sizes[] = {3, 0, 30, 1};
     for (size_t b = 0; b < 4; ++b) {
-        json& rec = State().cur["boxes"][b];
+        json& rec = State().doc.cur["boxes"][b];
         rec["entries"] = json::array();
         for (int i = 0; i < sizes[b]; ++i) {
             rec["entries"].push_back(Made(25));
         }
     }
     EXPECT_EQ(State().BoxedCount(), 34);
-    State().cur["boxes"][2]["_footer"] = "bad checksum";
+    State().doc.cur["boxes"][2]["_footer"] = "bad checksum";
     EXPECT_EQ(State().BoxedCount(), 4);
 }
 
 TEST_F(ListPages, BoxNavigatorWrapsBothWays) {
-    State().box = 0;
+    State().view.box = 0;
     Draw(&Port::SaveEditor::Impl::PageBoxes, "<");
-    EXPECT_EQ(State().box, 3);
+    EXPECT_EQ(State().view.box, 3);
     Draw(&Port::SaveEditor::Impl::PageBoxes, ">");
-    EXPECT_EQ(State().box, 0);
+    EXPECT_EQ(State().view.box, 0);
 }
 
 TEST_F(ListPages, InvalidBoxShowsEmptyAndBecomesValidWithItsFirstCreature) {
-    State().box = 1;
-    json& rec = State().cur["boxes"][1];
+    State().view.box = 1;
+    json& rec = State().doc.cur["boxes"][1];
     rec["_footer"] = "bad checksum";
     rec["entries"] = json::array({Made(25)});
     const std::string text = Draw(&Port::SaveEditor::Impl::PageBoxes);
     EXPECT_NE(text.find("Box 2  (0/30)"), std::string::npos) << text;
     EXPECT_FALSE(Shows("Empty this box"));
     Draw(&Port::SaveEditor::Impl::PageBoxes, "+ Add");
-    ASSERT_TRUE(State().dlg);
-    EXPECT_EQ(State().dlg->otName, "ソラト");
-    EXPECT_EQ(State().dlg->otId, 0);
-    EXPECT_EQ(State().dlg->level, 30);
+    ASSERT_TRUE(State().dialogs.dlg);
+    EXPECT_EQ(State().dialogs.dlg->otName, "ソラト");
+    EXPECT_EQ(State().dialogs.dlg->otId, 0);
+    EXPECT_EQ(State().dialogs.dlg->level, 30);
     AddThroughDialog(1);
     EXPECT_EQ(rec["_footer"], "valid");
     EXPECT_EQ(rec["entries"].size(), 1U);
@@ -174,8 +174,8 @@ TEST_F(ListPages, InvalidBoxShowsEmptyAndBecomesValidWithItsFirstCreature) {
 }
 
 TEST_F(ListPages, FullBoxHasNoAddCellAndEmptyingKeepsTheRecordsOwner) {
-    State().box = 2;
-    json& rec = State().cur["boxes"][2];
+    State().view.box = 2;
+    json& rec = State().doc.cur["boxes"][2];
     json first = Made(25);
     first["ot_name"] = "ボブ";
     first["ot_id"] = 77;
@@ -189,15 +189,15 @@ TEST_F(ListPages, FullBoxHasNoAddCellAndEmptyingKeepsTheRecordsOwner) {
     EXPECT_FALSE(Shows("+ Add"));
     // The last creature's card opens with the first creature's trainer for new ones and offers removal.
     Draw(&Port::SaveEditor::Impl::PageBoxes, "Lv 20", 29);
-    ASSERT_TRUE(State().dlg);
-    EXPECT_EQ(State().dlg->ctx.otName, "ボブ");
-    EXPECT_EQ(State().dlg->ctx.otId, 77);
-    EXPECT_TRUE(State().dlg->ctx.onRemove);
-    State().dlg.reset();
+    ASSERT_TRUE(State().dialogs.dlg);
+    EXPECT_EQ(State().dialogs.dlg->ctx.otName, "ボブ");
+    EXPECT_EQ(State().dialogs.dlg->ctx.otId, 77);
+    EXPECT_TRUE(State().dialogs.dlg->ctx.onRemove);
+    State().dialogs.dlg.reset();
     Draw(&Port::SaveEditor::Impl::PageBoxes, "Empty this box");
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Empty QZX box 3?");
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Empty QZX box 3?");
+    State().dialogs.confirm->action();
     EXPECT_EQ(rec["entries"], json::array());
     EXPECT_EQ(rec["flags"], 1);
     EXPECT_EQ(rec["trainer_id"], 5);
@@ -215,9 +215,9 @@ TEST_F(ListPages, ItemNamesAndPickerEntries) {
 }
 
 TEST_F(ListPages, InvalidItemBoxGetsItsOwnerAndFlagWithTheFirstItem) {
-    json& rec = State().cur["item_boxes"][2];
+    json& rec = State().doc.cur["item_boxes"][2];
     rec["_footer"] = "bad checksum";
-    State().ibox = 2;
+    State().view.ibox = 2;
     std::string text = Draw(&Port::SaveEditor::Impl::PageItems);
     EXPECT_NE(text.find("Slot 3"), std::string::npos);
     EXPECT_NE(text.find("Nothing is stored for this trainer."), std::string::npos);
@@ -232,21 +232,21 @@ TEST_F(ListPages, InvalidItemBoxGetsItsOwnerAndFlagWithTheFirstItem) {
     Draw(&Port::SaveEditor::Impl::PageItems, "+", 1);
     EXPECT_EQ(rec["entries"][0]["quantity"], 99);
     Draw(&Port::SaveEditor::Impl::PageItems, "LEVEL CANDY  v");
-    ASSERT_TRUE(State().picker);
-    State().picker->onPick(20);
+    ASSERT_TRUE(State().dialogs.picker);
+    State().dialogs.picker->onPick(20);
     EXPECT_EQ(rec["entries"], json::parse(R"([{"item":20,"quantity":99}])"));
 
     Draw(&Port::SaveEditor::Impl::PageItems, "Empty");
-    ASSERT_TRUE(State().confirm);
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    State().dialogs.confirm->action();
     EXPECT_EQ(rec["flags"], 0);
     EXPECT_EQ(rec["name"], "");
     EXPECT_EQ(rec["entries"], json::array());
 }
 
 TEST_F(ListPages, RenamingAnEmptyItemBoxSetsNoFlag) {
-    json& rec = State().cur["item_boxes"][0];
-    State().ibox = 0;
+    json& rec = State().doc.cur["item_boxes"][0];
+    State().view.ibox = 0;
     State().EditList(rec, [](json& r) { r["flags"] = 0; });
     const auto draw = [this] { State().PageItems(); };
     Type(draw, "{", "bobu"); // the empty name field
@@ -269,7 +269,7 @@ TEST_F(ListPages, RenamingAnEmptyItemBoxSetsNoFlag) {
 }
 
 TEST_F(ListPages, CreatingChangingAndDeletingASavedTournament) {
-    json& run = State().cur["continue"];
+    json& run = State().doc.cur["continue"];
     run["opponent_marker"] = 1;
     Draw(&Port::SaveEditor::Impl::PageRun, "Create a saved tournament");
     EXPECT_EQ(run["flags"], 1);
@@ -292,8 +292,8 @@ TEST_F(ListPages, CreatingChangingAndDeletingASavedTournament) {
     EXPECT_EQ(run["vorplin"][1], "fill:00*45");
 
     Draw(&Port::SaveEditor::Impl::PageRun, "Delete saved tournament");
-    ASSERT_TRUE(State().confirm);
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    State().dialogs.confirm->action();
     EXPECT_EQ(run["flags"], 0);
     EXPECT_EQ(run["session"]["opponent_history"], json(std::vector<int>(8, 0)));
     EXPECT_EQ(run["tobik_snapshot"], "fill:00*354");
@@ -302,7 +302,7 @@ TEST_F(ListPages, CreatingChangingAndDeletingASavedTournament) {
 }
 
 TEST_F(ListPages, RosterWithAGapIsPackedByTheNextEdit) {
-    json& run = State().cur["continue"];
+    json& run = State().doc.cur["continue"];
     run["flags"] = 1;
     run["session"]["mode"] = 1;
     run["count"] = 3;
@@ -313,7 +313,7 @@ TEST_F(ListPages, RosterWithAGapIsPackedByTheNextEdit) {
     EXPECT_FALSE(Shows("Cup"));
     // Open the second member and finish it unchanged.
     Draw(&Port::SaveEditor::Impl::PageRun, "ALPHA | Lv 20");
-    ASSERT_TRUE(State().dlg);
+    ASSERT_TRUE(State().dialogs.dlg);
     Frame([this] { State().DrawCrinDialog(); }, "Done");
     EXPECT_EQ(run["count"], 2);
     EXPECT_EQ(run["vorplin"][1]["species"], "ALPHA");
@@ -322,18 +322,18 @@ TEST_F(ListPages, RosterWithAGapIsPackedByTheNextEdit) {
 }
 
 TEST_F(ListPages, EditsOfEachPageSurviveSavingAndReading) {
-    State().slot = 0;
+    State().view.slot = 0;
     Draw(&Port::SaveEditor::Impl::PageTeams, "+ Add Vorplin");
     AddThroughDialog(25);
-    State().box = 3;
+    State().view.box = 3;
     Draw(&Port::SaveEditor::Impl::PageBoxes, "+ Add");
     AddThroughDialog(1);
-    State().ibox = 1;
+    State().view.ibox = 1;
     Draw(&Port::SaveEditor::Impl::PageItems, "+ Add item");
     Draw(&Port::SaveEditor::Impl::PageRun, "Create a saved tournament");
     Draw(&Port::SaveEditor::Impl::PageRun, "+ Add");
     AddThroughDialog(2);
-    const json edited = State().cur;
+    const json edited = State().doc.cur;
     const json read = Reread();
     EXPECT_EQ(read["teams"][0]["entries"], edited["teams"][0]["entries"]);
     EXPECT_EQ(read["teams"][0]["name"], "ソラト");

@@ -28,7 +28,7 @@ protected:
         };
     }
 
-    json& Options() { return State().cur["options"]; }
+    json& Options() { return State().doc.cur["options"]; }
 
     // One frame of the page; returns its captured text. `press` is the item the pad activates in it.
     template <typename Draw> std::string Frame(Draw&& draw, int press = -1) {
@@ -115,8 +115,8 @@ TEST_F(EditorPages, ProgressPageSetsOnlyTheBitsItShows) {
         Options()["tobik_player_frames"] = 0;
         Options()["flags"] = 2;
         // This state counts as the one on disk.
-        State().base = State().cur;
-        State().Changed();
+        State().doc.base = State().doc.cur;
+        State().doc.Changed();
         Frame([&] { State().PageProgress(); }, c.press);
         EXPECT_EQ(Options()["progress"], c.storedProgress);
         EXPECT_EQ(Options()["tobik_player_frames"], c.storedFrames);
@@ -158,11 +158,11 @@ TEST_F(EditorPages, OptionsPageWritesItsBitsAndKeepsStartAndSelectApart) {
         SCOPED_TRACE(c.name);
         Options()["sound"] = c.sound;
         Options()["tobik_player_buttons"] = c.buttons;
-        State().error.clear();
+        State().notices.error.clear();
         Frame([&] { State().PageOptions(); }, c.press);
         EXPECT_EQ(Options()["sound"], c.storedSound);
         EXPECT_EQ(Options()["tobik_player_buttons"], c.storedButtons);
-        EXPECT_EQ(State().error.empty(), !c.refused) << State().error;
+        EXPECT_EQ(State().notices.error.empty(), !c.refused) << State().notices.error;
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(EditorPages, SelectStoredAsFfHighlightsStart) {
 }
 
 TEST_F(EditorPages, OverviewShowsHealthCardsAndSkippedSaves) {
-    State().skipped.push_back("Player 3's Japanese Tobik save is not edited here");
+    State().doc.skipped.push_back("Player 3's Japanese Tobik save is not edited here");
     std::string text = Frame([&] { State().PageOverview(); });
     EXPECT_NE(text.find("This save is healthy"), std::string::npos) << text;
     EXPECT_EQ(text.find("[Repair]"), std::string::npos) << text;
@@ -201,8 +201,8 @@ TEST_F(EditorPages, OverviewShowsHealthCardsAndSkippedSaves) {
 
 TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
     Options()["flags"] = 2;
-    State().base = State().cur;
-    State().Changed();
+    State().doc.base = State().doc.cur;
+    State().doc.Changed();
     Frame([&] { State().PageOverview(); });
     const int quick = static_cast<int>(mItems.size()) - 1;
     Frame([&] { State().PageOverview(); }, quick);
@@ -210,7 +210,7 @@ TEST_F(EditorPages, QuickActionClearsEveryCupAndMarksTheSaveChanged) {
     EXPECT_EQ(Options()["tobik_player_frames"], 2);
     EXPECT_EQ(Options()["flags"], 3);
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
-    EXPECT_EQ(State().toast, "All four cups and the Lv 50-55 tournament cleared; Species085 frame unlocked.");
+    EXPECT_EQ(State().notices.toast, "All four cups and the Lv 50-55 tournament cleared; Species085 frame unlocked.");
     const std::string text = Frame([&] { State().PageOverview(); });
     EXPECT_NE(text.find("Cups | 4 / 4 | 4 of 4 cups, Zenith Ball Cup won, Lv 50-55 won"), std::string::npos) << text;
 }
@@ -229,10 +229,10 @@ TEST_F(EditorPages, TobikSavesGetACardEachAfterTheConsoleCards) {
     EXPECT_NE(text.find("| CED | 1 in the party \xC2\xB7 0 in PC boxes", second), std::string::npos) << text;
     const int secondCard = 6; // five console cards, then the Tobik cards
     Frame([&] { State().PageOverview(); }, secondCard);
-    EXPECT_EQ(State().section, "tobik1");
+    EXPECT_EQ(State().view.section, "tobik1");
     ASSERT_EQ(mItems.size(), 8u) << "five console cards, two Tobik cards, the quick action";
     Frame([&] { State().PageOverview(); }, 0);
-    EXPECT_EQ(State().section, "progress");
+    EXPECT_EQ(State().view.section, "progress");
 }
 
 } // namespace

@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 class EditorSave : public EditorFiles {
 protected:
     void EditConsole(int progress = 3) {
-        State().cur["options"]["progress"] = progress;
-        State().Changed();
+        State().doc.cur["options"]["progress"] = progress;
+        State().doc.Changed();
     }
     void EditTobik(size_t i, int money = 4321) {
-        State().tobiks[i].cur["trainer"]["money"] = money;
-        State().Changed();
+        State().doc.tobiks[i].cur["trainer"]["money"] = money;
+        State().doc.Changed();
     }
     static bool Exists(const std::string& path) { return fs::exists(path); }
     std::string ChangedOnDisk(const std::string& name) {
@@ -65,7 +65,7 @@ TEST_F(EditorSave, ChecksEveryFileAgainstTheDiskThenWrites) {
         const Port::SaveEditorTobik cart = AddTobik(1);
         OpenEditor({cart});
         if (c.consoleMoved) {
-            nlohmann::json other = State().base;
+            nlohmann::json other = State().doc.base;
             other["options"]["progress"] = 2;
             WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
         }
@@ -80,13 +80,15 @@ TEST_F(EditorSave, ChecksEveryFileAgainstTheDiskThenWrites) {
         }
         const Bytes consoleBefore = ReadBytes(Console());
         const Bytes tobikBefore = ReadBytes(cart.save);
-        const Bytes consoleNew = tarvel_save::EncodeEdit(State().base, State().cur);
+        const Bytes consoleNew = tarvel_save::EncodeEdit(State().doc.base, State().doc.cur);
         const Bytes tobikNew =
-            tarvel_save::tobik::ApplyEdit(tobikBefore, State().tobiks[0].base, State().tobiks[0].cur);
+            tarvel_save::tobik::ApplyEdit(tobikBefore, State().doc.tobiks[0].base, State().doc.tobiks[0].cur);
 
         State().Save();
-        EXPECT_EQ(State().toast, *c.toast ? c.toast + (std::string(c.toast).rfind("Saved", 0) == 0 ? saved : "") : "");
-        EXPECT_EQ(State().error, *c.error ? "The save could not be written: " + std::string(c.error) + moved : "");
+        EXPECT_EQ(State().notices.toast,
+                  *c.toast ? c.toast + (std::string(c.toast).rfind("Saved", 0) == 0 ? saved : "") : "");
+        EXPECT_EQ(State().notices.error,
+                  *c.error ? "The save could not be written: " + std::string(c.error) + moved : "");
         EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
         EXPECT_EQ(ReadBytes(cart.save), c.tobikWritten ? tobikNew : tobikBefore);
         EXPECT_EQ(Exists(Console() + ".bak"), c.consoleWritten);
@@ -97,11 +99,11 @@ TEST_F(EditorSave, ChecksEveryFileAgainstTheDiskThenWrites) {
         if (c.tobikWritten) {
             EXPECT_EQ(ReadBytes(cart.save + ".bak"), tobikBefore);
         }
-        EXPECT_EQ(mEditor.HasUnsavedChanges(), !State().error.empty());
-        if (State().error.empty()) {
+        EXPECT_EQ(mEditor.HasUnsavedChanges(), !State().notices.error.empty());
+        if (State().notices.error.empty()) {
             // What was written is what the editor now holds; a second Save has nothing to do.
             State().Save();
-            EXPECT_EQ(State().toast, "Nothing to save");
+            EXPECT_EQ(State().notices.toast, "Nothing to save");
             EXPECT_EQ(ReadBytes(Console()), c.consoleWritten ? consoleNew : consoleBefore);
         }
     }
@@ -115,11 +117,11 @@ TEST_F(EditorSave, AnotherTobikSaveIsLeftAlone) {
     EditConsole();
     EditTobik(0);
     State().Save();
-    EXPECT_TRUE(State().error.empty()) << State().error;
+    EXPECT_TRUE(State().notices.error.empty()) << State().notices.error;
     EXPECT_EQ(ReadBytes(second.save), untouched);
     EXPECT_FALSE(Exists(second.save + ".bak"));
-    EXPECT_EQ(tarvel_save::PyInt(State().base["options"]["progress"]), 3);
-    EXPECT_EQ(tarvel_save::PyInt(State().tobiks[0].base["trainer"]["money"]), 4321);
+    EXPECT_EQ(tarvel_save::PyInt(State().doc.base["options"]["progress"]), 3);
+    EXPECT_EQ(tarvel_save::PyInt(State().doc.tobiks[0].base["trainer"]["money"]), 4321);
 }
 
 // The model sets aside a console save it does not recognise before replacing it; a Tobik save is never one, and
@@ -130,7 +132,7 @@ TEST_F(EditorSave, ATobikSaveIsNotSetAsideAsAnUnrecognisedConsoleSave) {
     for (int money : {10, 20}) {
         EditTobik(0, money);
         State().Save();
-        ASSERT_TRUE(State().error.empty()) << State().error;
+        ASSERT_TRUE(State().notices.error.empty()) << State().notices.error;
     }
     for (const auto& entry : fs::directory_iterator(mFolder.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".invalid-"), std::string::npos) << entry.path();
@@ -151,7 +153,7 @@ TEST_F(EditorSave, TwoSavesInARowKeepTheVersionFromBeforeTheEditor) {
     EditConsole(2);
     EditTobik(0, 20);
     State().Save();
-    ASSERT_TRUE(State().error.empty()) << State().error;
+    ASSERT_TRUE(State().notices.error.empty()) << State().notices.error;
     EXPECT_EQ(ReadBytes(Console() + ".bak"), afterFirst);
 
     for (const auto& [save, before] : {std::pair{Console(), original}, std::pair{cart.save, originalTobik}}) {
@@ -168,14 +170,14 @@ TEST_F(EditorSave, TwoSavesInARowKeepTheVersionFromBeforeTheEditor) {
 
 TEST_F(EditorSave, DiscardLoadsAFileChangedOnDisk) {
     OpenEditor();
-    nlohmann::json other = State().base;
+    nlohmann::json other = State().doc.base;
     other["options"]["progress"] = 2;
     WriteBytes(Console(), tarvel_save::SaveFile::FromDict(other).data);
     EditConsole();
     State().Save();
-    EXPECT_FALSE(State().error.empty());
-    State().Load();
-    EXPECT_EQ(tarvel_save::PyInt(State().cur["options"]["progress"]), 2);
+    EXPECT_FALSE(State().notices.error.empty());
+    State().doc.Load();
+    EXPECT_EQ(tarvel_save::PyInt(State().doc.cur["options"]["progress"]), 2);
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
 }
 
@@ -184,26 +186,26 @@ TEST_F(EditorSave, SaveAndCloseWithAnErrorStaysOpen) {
     EditConsole();
     auto& impl = State();
     impl.RequestClose();
-    ASSERT_TRUE(impl.confirm);
+    ASSERT_TRUE(impl.dialogs.confirm);
     Bytes other = ReadBytes(Console());
     other[100] ^= 0xFF;
     WriteBytes(Console(), other);
-    auto saveAndClose = std::move(impl.confirm->action);
-    impl.confirm.reset();
+    auto saveAndClose = std::move(impl.dialogs.confirm->action);
+    impl.dialogs.confirm.reset();
     saveAndClose();
     EXPECT_TRUE(mEditor.IsOpen());
-    EXPECT_EQ(impl.error.rfind("The save could not be written: ", 0), 0u) << impl.error;
+    EXPECT_EQ(impl.notices.error.rfind("The save could not be written: ", 0), 0u) << impl.notices.error;
     EXPECT_EQ(ReadBytes(Console()), other);
 
     // Once the disk is as it was, Save and close writes and closes.
     OpenEditor();
     EditConsole();
     impl.RequestClose();
-    auto again = std::move(impl.confirm->action);
-    impl.confirm.reset();
+    auto again = std::move(impl.dialogs.confirm->action);
+    impl.dialogs.confirm.reset();
     again();
     EXPECT_FALSE(mEditor.IsOpen());
-    EXPECT_TRUE(impl.error.empty()) << impl.error;
+    EXPECT_TRUE(impl.notices.error.empty()) << impl.notices.error;
     EXPECT_EQ(tarvel_save::PyInt(tarvel_save::SaveFile::Load(Console()).ToDict()["options"]["progress"]), 3);
 }
 
@@ -212,22 +214,22 @@ TEST_F(EditorSave, CloseWithoutSavingKeepsTheEditsInMemoryOnly) {
     OpenEditor();
     EditConsole();
     State().RequestClose();
-    ASSERT_TRUE(State().confirm && State().confirm->other);
-    auto closeWithout = std::move(State().confirm->other);
-    State().confirm.reset();
+    ASSERT_TRUE(State().dialogs.confirm && State().dialogs.confirm->other);
+    auto closeWithout = std::move(State().dialogs.confirm->other);
+    State().dialogs.confirm.reset();
     closeWithout();
     EXPECT_FALSE(mEditor.IsOpen());
     EXPECT_EQ(ReadBytes(Console()), console);
-    EXPECT_EQ(tarvel_save::PyInt(State().cur["options"]["progress"]), 3);
+    EXPECT_EQ(tarvel_save::PyInt(State().doc.cur["options"]["progress"]), 3);
 }
 
 TEST_F(EditorSave, RepairOfAHealthySaveStaysClean) {
     OpenEditor();
     State().Repair();
-    EXPECT_EQ(State().toast, "Repaired. Save to keep it.");
+    EXPECT_EQ(State().notices.toast, "Repaired. Save to keep it.");
     EXPECT_FALSE(mEditor.HasUnsavedChanges());
     State().Save();
-    EXPECT_EQ(State().toast, "Nothing to save");
+    EXPECT_EQ(State().notices.toast, "Nothing to save");
 }
 
 TEST_F(EditorSave, RepairOfADamagedSaveMarksItChangedAndWritesNothing) {
@@ -236,10 +238,10 @@ TEST_F(EditorSave, RepairOfADamagedSaveMarksItChangedAndWritesNothing) {
     damaged[ref.offset + 5] ^= 0x40; // the primary copy's sum no longer matches
     WriteBytes(Console(), damaged);
     OpenEditor();
-    ASSERT_FALSE(tarvel_save::IsValidRecord(*State().AllRecords()[3].second));
+    ASSERT_FALSE(tarvel_save::IsValidRecord(*State().doc.AllRecords()[3].second));
     State().Repair();
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
-    EXPECT_TRUE(tarvel_save::IsValidRecord(*State().AllRecords()[3].second));
+    EXPECT_TRUE(tarvel_save::IsValidRecord(*State().doc.AllRecords()[3].second));
     EXPECT_EQ(ReadBytes(Console()), damaged);
 }
 
@@ -247,21 +249,21 @@ TEST_F(EditorSave, RepairOfADamagedSaveMarksItChangedAndWritesNothing) {
 TEST_F(EditorSave, FailuresOfTheModelReachTheErrorLine) {
     OpenEditor();
     auto& impl = State();
-    impl.cur["options"] = "not a record";
-    impl.Changed();
+    impl.doc.cur["options"] = "not a record";
+    impl.doc.Changed();
     EXPECT_NO_THROW(impl.Save());
-    EXPECT_EQ(impl.error.rfind("The save could not be written: ", 0), 0u);
-    const nlohmann::json cur = impl.cur;
-    impl.error.clear();
+    EXPECT_EQ(impl.notices.error.rfind("The save could not be written: ", 0), 0u);
+    const nlohmann::json cur = impl.doc.cur;
+    impl.notices.error.clear();
     EXPECT_NO_THROW(impl.Repair());
-    EXPECT_FALSE(impl.error.empty());
-    EXPECT_EQ(impl.cur, cur);
+    EXPECT_FALSE(impl.notices.error.empty());
+    EXPECT_EQ(impl.doc.cur, cur);
 
     fs::remove(Console());
-    impl.cur = impl.base;
+    impl.doc.cur = impl.doc.base;
     EditConsole();
     impl.Save();
-    EXPECT_EQ(impl.error, "The save could not be written: cannot open " + Console());
+    EXPECT_EQ(impl.notices.error, "The save could not be written: cannot open " + Console());
 }
 
 // A run that must end without asking keeps each edited file's new bytes beside it, never over it or over an earlier
@@ -282,8 +284,8 @@ TEST_F(EditorSave, UnsavedEditsAreKeptBesideTheirFiles) {
 
     EditConsole();
     EditTobik(0);
-    const Bytes consoleEdit = tarvel_save::EncodeEdit(State().base, State().cur);
-    const Bytes tobikEdit = tarvel_save::tobik::ApplyEdit(tobik, State().tobiks[0].base, State().tobiks[0].cur);
+    const Bytes consoleEdit = tarvel_save::EncodeEdit(State().doc.base, State().doc.cur);
+    const Bytes tobikEdit = tarvel_save::tobik::ApplyEdit(tobik, State().doc.tobiks[0].base, State().doc.tobiks[0].cur);
     ASSERT_TRUE(mEditor.KeepUnsavedAside(kept, error)) << error;
     EXPECT_EQ(kept, (std::vector<std::string>{Console() + ".unsaved-2", first.save + ".unsaved-1"}));
     EXPECT_EQ(ReadBytes(Console() + ".unsaved-2"), consoleEdit);

@@ -21,7 +21,7 @@ protected:
         mCart = AddTobik(1);
         OpenEditor({mCart});
     }
-    json& Cur() { return State().tobiks[0].cur; }
+    json& Cur() { return State().doc.tobiks[0].cur; }
     std::string Draw(const std::string& press = "", int nth = 0) {
         return Frame([this] { State().PageTobik(0); }, press, nth);
     }
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(TobikPage, HeadAndTabsCountWhatTheSaveHolds) {
     Cur()["catalon"]["owned"] = json::array({4, 4, 9});
-    State().tobikTab = 1;
+    State().view.tobikTab = 1;
     std::string text = Draw();
     EXPECT_NE(text.find("Party (1)"), std::string::npos) << text;
     EXPECT_NE(text.find("PC boxes (0)"), std::string::npos);
@@ -47,16 +47,16 @@ TEST_F(TobikPage, HeadAndTabsCountWhatTheSaveHolds) {
 }
 
 TEST_F(TobikPage, OnlyPartyMemberCannotBeRemovedAndAFullPartyHasNoAddCell) {
-    State().tobikTab = 1;
+    State().view.tobikTab = 1;
     Draw("+ Add");
-    ASSERT_TRUE(State().dlg);
-    EXPECT_TRUE(State().dlg->ctx.western);
-    EXPECT_EQ(State().dlg->level, 5);
-    State().dlg.reset();
+    ASSERT_TRUE(State().dialogs.dlg);
+    EXPECT_TRUE(State().dialogs.dlg->ctx.western);
+    EXPECT_EQ(State().dialogs.dlg->level, 5);
+    State().dialogs.dlg.reset();
     Draw("Lv 5");
-    ASSERT_TRUE(State().dlg);
-    EXPECT_FALSE(State().dlg->ctx.onRemove);
-    State().dlg.reset();
+    ASSERT_TRUE(State().dialogs.dlg);
+    EXPECT_FALSE(State().dialogs.dlg->ctx.onRemove);
+    State().dialogs.dlg.reset();
     for (int i = 0; i < 5; ++i) {
         Cur()["party"].push_back(Made(25));
     }
@@ -65,15 +65,15 @@ TEST_F(TobikPage, OnlyPartyMemberCannotBeRemovedAndAFullPartyHasNoAddCell) {
 }
 
 TEST_F(TobikPage, FriendshipOnlyForTheSpecialEdition) {
-    State().tobikTab = 0;
-    State().tobiks[0].kind = "plain";
+    State().view.tobikTab = 0;
+    State().doc.tobiks[0].kind = "plain";
     EXPECT_EQ(Draw().find("Species025's friendship"), std::string::npos);
-    State().tobiks[0].kind = "cirvan";
+    State().doc.tobiks[0].kind = "cirvan";
     EXPECT_NE(Draw().find("Species025's friendship"), std::string::npos);
 }
 
 TEST_F(TobikPage, TrainerFieldsStopAtTheirLimitsAndBadgesFollowTheButtons) {
-    State().tobikTab = 0;
+    State().view.tobikTab = 0;
     Cur()["trainer"]["money"] = 999500;
     Cur()["trainer"]["id"] = 65535;
     Draw("+", 1);
@@ -91,33 +91,33 @@ TEST_F(TobikPage, TrainerFieldsStopAtTheirLimitsAndBadgesFollowTheButtons) {
 
 TEST_F(TobikPage, BoxesMarkTheOpenOneAndWrapAndKeepTheirNumberAcrossTabs) {
     Cur()["current_box"] = 11;
-    State().tobikTab = 2;
-    State().tobikBox = 11;
+    State().view.tobikTab = 2;
+    State().view.tobikBox = 11;
     std::string text = Draw();
     EXPECT_NE(text.find("Box 12  (0/20)  \xC2\xB7 current"), std::string::npos) << text;
     Draw(">");
-    EXPECT_EQ(State().tobikBox, 0);
+    EXPECT_EQ(State().view.tobikBox, 0);
     text = Draw();
     EXPECT_NE(text.find("Box 1  (0/20)"), std::string::npos);
     EXPECT_EQ(text.find("current"), std::string::npos);
     Draw("Items");
-    EXPECT_EQ(State().tobikTab, 3);
-    EXPECT_EQ(State().tobikBox, 0);
-    State().tobikTab = 2;
+    EXPECT_EQ(State().view.tobikTab, 3);
+    EXPECT_EQ(State().view.tobikBox, 0);
+    State().view.tobikTab = 2;
     Draw("+ Add");
-    ASSERT_TRUE(State().dlg);
+    ASSERT_TRUE(State().dialogs.dlg);
     State().SetSpecies(25);
     Frame([this] { State().DrawCrinDialog(); }, "Add");
     ASSERT_EQ(Cur()["boxes"][0].size(), 1U);
     Draw("Empty this box");
-    ASSERT_TRUE(State().confirm);
-    EXPECT_EQ(State().confirm->text, "Empty PC box 1?");
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    EXPECT_EQ(State().dialogs.confirm->text, "Empty PC box 1?");
+    State().dialogs.confirm->action();
     EXPECT_EQ(Cur()["boxes"][0], json::array());
 }
 
 TEST_F(TobikPage, CatalogueCyclesEachSpeciesThroughItsThreeStates) {
-    State().tobikTab = 4;
+    State().view.tobikTab = 4;
     Cur()["catalon"]["owned"] = json::array({25, 25});
     Cur()["catalon"]["seen"] = json::array({1});
     std::string text = Draw();
@@ -139,35 +139,36 @@ TEST_F(TobikPage, CatalogueCyclesEachSpeciesThroughItsThreeStates) {
     EXPECT_NE(text.find("151 caught \xC2\xB7 151 seen"), std::string::npos);
     EXPECT_NE(text.find("Catalon (151)"), std::string::npos);
     Draw("Clear Catalon");
-    ASSERT_TRUE(State().confirm);
-    State().confirm->action();
+    ASSERT_TRUE(State().dialogs.confirm);
+    State().dialogs.confirm->action();
     EXPECT_EQ(Cur()["catalon"]["owned"], json::array());
     EXPECT_EQ(Cur()["catalon"]["seen"], json::array());
 }
 
 TEST_F(TobikPage, EmptiedPartyMakesSaveFailWithTheModelsText) {
     Cur()["party"] = json::array();
-    State().Changed();
+    State().doc.Changed();
     State().Save();
-    EXPECT_NE(State().error.find("the party needs at least one Vorplin"), std::string::npos) << State().error;
+    EXPECT_NE(State().notices.error.find("the party needs at least one Vorplin"), std::string::npos)
+        << State().notices.error;
     EXPECT_TRUE(mEditor.HasUnsavedChanges());
 }
 
 TEST_F(TobikPage, EditsOfEachTabSurviveSavingAndReading) {
-    State().tobikTab = 0;
+    State().view.tobikTab = 0;
     Draw("All badges");
     Draw("+", 1);
-    State().tobikTab = 1;
+    State().view.tobikTab = 1;
     Draw("+ Add");
     State().SetSpecies(25);
     Frame([this] { State().DrawCrinDialog(); }, "Add");
-    State().tobikTab = 3;
+    State().view.tobikTab = 3;
     Draw("+ Add item");
-    State().tobikTab = 4;
+    State().view.tobikTab = 4;
     Draw("002 BRAVO");
     const json edited = Cur();
     State().Save();
-    ASSERT_FALSE(mEditor.HasUnsavedChanges()) << State().error;
+    ASSERT_FALSE(mEditor.HasUnsavedChanges()) << State().notices.error;
     const json read = tarvel_save::tobik::TobikSave(EditorTesting::ReadBytes(mCart.save)).ToDict();
     EXPECT_EQ(read["trainer"]["badges"], 255);
     EXPECT_EQ(read["trainer"]["money"], edited["trainer"]["money"]);

@@ -167,7 +167,7 @@ TEST_F(EditorWidgets, NameFieldStoresWhatTheSaveCanHoldAndNamesTheLimit) {
     };
     for (const NameFieldCase& c : cases) {
         SCOPED_TRACE(c.typed);
-        State().error = "an older failure";
+        State().notices.error = "an older failure";
         std::optional<std::string> stored;
         const auto draw = [&] {
             if (auto name = State().NameField("##name", "OLD", c.size, 120, c.western)) {
@@ -177,10 +177,10 @@ TEST_F(EditorWidgets, NameFieldStoresWhatTheSaveCanHoldAndNamesTheLimit) {
         Type(0, c.typed, draw);
         if (c.stored != nullptr) {
             EXPECT_EQ(stored.value_or("<nothing>"), c.stored);
-            EXPECT_EQ(State().error, "");
+            EXPECT_EQ(State().notices.error, "");
         } else {
             EXPECT_FALSE(stored.has_value()) << *stored;
-            EXPECT_NE(State().error.find(c.errorPart), std::string::npos) << State().error;
+            EXPECT_NE(State().notices.error.find(c.errorPart), std::string::npos) << State().notices.error;
         }
     }
 }
@@ -195,16 +195,16 @@ TEST_F(EditorWidgets, ChosenSymbolIsAppendedAndCommittedAtOnce) {
     };
     mPress = 1; // "Symbols"
     Frame(draw);
-    ASSERT_TRUE(State().picker.has_value());
-    EXPECT_EQ(State().picker->title, "Symbol");
-    ASSERT_EQ(State().picker->items.size(), 39u);
-    EXPECT_EQ(State().picker->items[0].second, "<M>  male sign");
-    const auto pick = std::move(State().picker->onPick);
-    State().picker.reset();
+    ASSERT_TRUE(State().dialogs.picker.has_value());
+    EXPECT_EQ(State().dialogs.picker->title, "Symbol");
+    ASSERT_EQ(State().dialogs.picker->items.size(), 39u);
+    EXPECT_EQ(State().dialogs.picker->items[0].second, "<M>  male sign");
+    const auto pick = std::move(State().dialogs.picker->onPick);
+    State().dialogs.picker.reset();
     pick(0);
     Frame(draw);
     EXPECT_EQ(commits, std::vector<std::string>{"ZAP\xE2\x99\x82"});
-    EXPECT_TRUE(State().pendingSymbol.empty());
+    EXPECT_TRUE(State().view.pendingSymbol.empty());
     Frame(draw);
     EXPECT_EQ(commits.size(), 1u);
 }

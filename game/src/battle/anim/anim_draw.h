@@ -10,6 +10,10 @@
 #include "game/battle/anim/particle_pool.h"
 
 #ifdef __cplusplus
+#include "game/gfx/gfx_words.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
@@ -45,8 +49,9 @@ extern Vtx* gVtx_UI_ComplexQuad;
 extern Vtx* gVtx_UI_RectVertical;
 extern Vtx* gFullscreenQuadVtx;
 
-#define BATTLE_ANIM_CULL_OFF_W0 0xD9FFFBFFu
-#define BATTLE_ANIM_CULL_ON_W0 0xD9FFFFFFu
+/* The culling commands' words, from the one table of command words (C++ only). */
+#define BATTLE_ANIM_CULL_OFF_W0 (GfxWords::kClearCullBack)
+#define BATTLE_ANIM_CULL_ON_W0 (GfxWords::kGeometrySet)
 #define BATTLE_ANIM_CULL_BACK 0x400u
 /* The sleep draw's render mode. */
 #define BATTLE_ANIM_SLEEP_RENDER_MODE 0x0C1849D8u

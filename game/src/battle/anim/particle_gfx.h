@@ -8,12 +8,17 @@
 #include "port/gfx/gfx_types.h"
 
 #ifdef __cplusplus
+#include "game/gfx/gfx_words.h"
+#endif
+
+#ifdef __cplusplus
 extern "C" {
 #endif
 
 /* ---- Command words ---- */
-#define PARTICLE_GFX_TILE_SYNC 0xE8000000u
-#define PARTICLE_GFX_LOAD_SYNC 0xE6000000u
+/* The synchronisations come from the one table of command words (C++ only). */
+#define PARTICLE_GFX_TILE_SYNC (GfxWords::kTileSync)
+#define PARTICLE_GFX_LOAD_SYNC (GfxWords::kLoadSync)
 #define PARTICLE_GFX_TEXTURE_OFF_W1 0x00010001u
 /* The translucent render mode of particles. */
 #define PARTICLE_GFX_RENDER_MODE_XLU 0x0C185978u

@@ -101,10 +101,9 @@ void ChannelPriorityBlock(SequenceChannel* channel, const u8* bytes) {
     channel->changes |= CHANGE_PAN;
 }
 
-// Channel script commands from 0xB0 with their table arguments.
-void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 cmd, s32 a0, s32 a1, s32 a2) {
+// 0xB0-0xBB: the filter, the dynamic table and random values.
+void RunChannelTableCommand(SequenceChannel* channel, SeqScriptState* state, u8 cmd, s32 a0, s32 a1) {
     SequencePlayer* player = channel->seqPlayer;
-    const AudioEngineState& e = TheAudioEngine();
     switch (cmd) {
     case 0xB0:
         channel->filter = reinterpret_cast<s16*>(player->seqData + static_cast<u16>(a0));
@@ -148,6 +147,15 @@ void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 c
         channel->combFilterSize = static_cast<u8>(a0);
         channel->combFilterGain = static_cast<u16>(a1);
         break;
+    default:
+        break;
+    }
+}
+
+// 0xC1-0xCF: instrument and font, sequence memory and arithmetic on the script value.
+void RunChannelValueCommand(SequenceChannel* channel, SeqScriptState* state, u8 cmd, s32 a0, s32 a1) {
+    SequencePlayer* player = channel->seqPlayer;
+    switch (cmd) {
     case 0xC1:
         AudioSeq_SetInstrument(channel, static_cast<u8>(a0));
         break;
@@ -199,6 +207,16 @@ void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 c
         WriteSeqByte(player, static_cast<u16>(a0), static_cast<u8>(channel->unk_CC >> 8));
         WriteSeqByte(player, static_cast<u16>(a0) + 1u, static_cast<u8>(channel->unk_CC));
         break;
+    default:
+        break;
+    }
+}
+
+// 0xD0-0xE3: pitch, volume, pan, reverb, envelope and vibrato.
+void RunChannelVoiceCommand(SequenceChannel* channel, u8 cmd, s32 a0, s32 a1, s32 a2) {
+    SequencePlayer* player = channel->seqPlayer;
+    const AudioEngineState& e = TheAudioEngine();
+    switch (cmd) {
     case 0xD0:
         channel->Set(CHANNEL_HEADSET_EFFECTS, (a0 & 1) != 0);
         break;
@@ -266,6 +284,16 @@ void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 c
     case 0xE3:
         channel->vibratoDelay = static_cast<u16>(a0 * 16);
         break;
+    default:
+        break;
+    }
+}
+
+// 0xE4-0xF1: dynamic calls, priorities, the reset of the voice settings and the note pool.
+void RunChannelControlCommand(SequenceChannel* channel, SeqScriptState* state, u8 cmd, s32 a0, s32 a1, s32 a2) {
+    SequencePlayer* player = channel->seqPlayer;
+    const AudioEngineState& e = TheAudioEngine();
+    switch (cmd) {
     case 0xE4:
         if (state->value != -1 && state->depth < 4) {
             state->stack[state->depth++] = state->pc;
@@ -334,6 +362,19 @@ void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 c
         break;
     default:
         break;
+    }
+}
+
+// Channel script commands from 0xB0 with their table arguments.
+void RunChannelHighCommand(SequenceChannel* channel, SeqScriptState* state, u8 cmd, s32 a0, s32 a1, s32 a2) {
+    if (cmd < 0xC0) {
+        RunChannelTableCommand(channel, state, cmd, a0, a1);
+    } else if (cmd < 0xD0) {
+        RunChannelValueCommand(channel, state, cmd, a0, a1);
+    } else if (cmd < 0xE4) {
+        RunChannelVoiceCommand(channel, cmd, a0, a1, a2);
+    } else {
+        RunChannelControlCommand(channel, state, cmd, a0, a1, a2);
     }
 }
 

@@ -128,6 +128,180 @@ void FbEntryScrOpenYesNoWarning(FreeBattleShortageWarning* win, s32 x, s32 y, Co
     win->count = count;
 }
 
+// A state switch waiting for its window: entered once the window has closed. True while the frame goes to it.
+bool FbEntryScrSettlePending(FreeBattleEntryScreen* entry) {
+    const s32 windowState = entry->view != nullptr ? entry->view->state : WINDOW_CLOSED;
+    if (windowState == WINDOW_CLOSED) {
+        entry->state = entry->pendingState;
+        FreeBattle_EnterEntryScreenState(entry);
+        entry->pendingState = 0;
+        return true;
+    }
+    return windowState != WINDOW_OPEN && windowState != WINDOW_SETTLED;
+}
+
+// The team list: a team taken, or the screen left with B.
+s32 FbEntryScrOnTeamList(FreeBattleEntryScreen* entry, Controller* pad) {
+    if (ScrollList_UpdateCursor(&entry->teamList) != 0) {
+        return 0;
+    }
+    const s32 direction = Ui_GetSelectionDirection(pad);
+    if (direction < 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
+        return -1;
+    }
+    const FreeBattleTeam* row = FbEntryScrTeamAt(entry, entry->teamList.cursor);
+    if (direction == 0 || row == nullptr) {
+        return 0;
+    }
+    if (entry->ruleCategory == FREE_BATTLE_RULES_FREE && (row->flags & TEAM_RENTAL_ENTRY) == 0 &&
+        FbEntryScrNoneUsable(*row)) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundRefused);
+        TextBox_Init(&entry->textBox, gFreeBattleEntryTexts.noUsableCreature, 1, 2, 9);
+        FbEntryScrGoTo(entry, ENTRY_STATE_MESSAGE, 0);
+        return 0;
+    }
+    FbEntryScrTakeTeam(entry, row);
+    return 0;
+}
+
+// The duplicate warning: the slot of a duplicate to keep.
+s32 FbEntryScrOnDuplicates(FreeBattleEntryScreen* entry, Controller* pad) {
+    if (GridMenu_UpdateCursor(&entry->slotMenu) != 0) {
+        return 0;
+    }
+    const s32 direction = Ui_GetSelectionDirection(pad);
+    if (direction > 0) {
+        const s32 slot = entry->slotMenu.cursor;
+        const bool inGroup = (entry->team.slots[slot].flags & TEAM_SLOT_DUPLICATE_GROUP) != 0;
+        AudioService_Calls()->playSystemSound(inGroup ? FreeBattleText::kSoundConfirm : FreeBattleText::kSoundRefused);
+        if (inGroup) {
+            FbEntryScrGoTo(entry, ENTRY_STATE_KEEP_DUPLICATE, 0);
+        }
+    } else if (direction < 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
+        FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
+    }
+    return 0;
+}
+
+// Keeping the chosen duplicate marks the others for replacing.
+s32 FbEntryScrOnKeepDuplicate(FreeBattleEntryScreen* entry) {
+    const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
+    if (answer > 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
+        FreeBattle_EnableNonDuplicateRows(entry->team.slots, entry->slotItemFlags);
+        FreeBattle_KeepChosenDuplicate(entry->team.slots, entry->slotMenu.cursor);
+        FreeBattle_MarkSlotsToReplace(entry->team.slots, entry->slotItemFlags);
+        FbEntryScrGoTo(entry, FbEntryScrCheckRules(entry), kFbEntryScrSwitchAnimated);
+    } else if (answer < 0) {
+        FbEntryScrGoTo(entry, ENTRY_STATE_DUPLICATES, kFbEntryScrSwitchKeep);
+    }
+    return 0;
+}
+
+// The shortage and level-sum warnings, answered yes or no.
+s32 FbEntryScrOnWarning(FreeBattleEntryScreen* entry) {
+    const bool shortage = entry->state == ENTRY_STATE_SHORTAGE;
+    const s32 answer = shortage ? FreeBattle_UpdateShortageWarning(&entry->shortageWarning)
+                                : FreeBattle_UpdateLevelSumWarning(&entry->levelSumWarning);
+    if (answer > 0) {
+        if (shortage) {
+            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
+        } else {
+            entry->teamFlags |= FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED;
+        }
+        FbEntryScrGoTo(entry, shortage ? ENTRY_STATE_RENTALS : ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchAnimated);
+    } else if (answer < 0) {
+        FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
+    }
+    return 0;
+}
+
+// The team's slots: an empty one rents, a filled one is replaced.
+s32 FbEntryScrOnPickSlot(FreeBattleEntryScreen* entry, Controller* pad) {
+    if (GridMenu_UpdateCursor(&entry->slotMenu) != 0) {
+        return 0;
+    }
+    const s32 direction = Ui_GetSelectionDirection(pad);
+    if (direction > 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
+        const bool empty = (entry->team.slots[entry->slotMenu.cursor].flags & TEAM_SLOT_EMPTY) != 0;
+        FbEntryScrGoTo(entry, empty ? ENTRY_STATE_RENTALS : ENTRY_STATE_REPLACE, 0);
+    } else if (direction < 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
+        const bool accepted = (entry->teamFlags & FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED) != 0;
+        FbEntryScrGoTo(entry, accepted ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_CONFIRM, 0);
+    }
+    return 0;
+}
+
+// The question whether to replace the slot's creature.
+s32 FbEntryScrOnReplace(FreeBattleEntryScreen* entry) {
+    const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
+    if (answer > 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
+        FbEntryScrGoTo(entry, ENTRY_STATE_RENTALS, kFbEntryScrSwitchAnimated);
+    } else if (answer < 0) {
+        FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchKeep);
+    }
+    return 0;
+}
+
+// The rental grid: a creature not yet in the team.
+s32 FbEntryScrOnRentals(FreeBattleEntryScreen* entry, Controller* pad) {
+    if (entry->rentalItems.count > 0 && ScrollGrid_UpdateCursor(&entry->rentalGrid) != 0) {
+        return 0;
+    }
+    const s32 direction = Ui_GetSelectionDirection(pad);
+    if (direction > 0) {
+        const bool disabled = entry->rentalItems.count == 0 ||
+                              (entry->rentalItemFlags[FbEntryScrRentalUnderCursor(entry)] & ENTRY_CELL_DISABLED) != 0;
+        AudioService_Calls()->playSystemSound(disabled ? FreeBattleText::kSoundRefused : FreeBattleText::kSoundConfirm);
+        if (!disabled) {
+            FbEntryScrGoTo(entry, ENTRY_STATE_RENT, 0);
+        }
+    } else if (direction < 0) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
+        FbEntryScrGoTo(entry, entry->replacing != 0 ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_PICK_SLOT, 0);
+    }
+    return 0;
+}
+
+// The question whether to rent the creature under the cursor.
+s32 FbEntryScrOnRent(FreeBattleEntryScreen* entry) {
+    const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
+    if (answer > 0) {
+        AudioService_Calls()->playSystemSound(kFbEntryScrSoundRent);
+        FreeBattleEntryCheck check = FbEntryScrCheckOf(entry);
+        FreeBattle_RentSelectedCrin(&check, &FbEntryScrRentals(entry)[FbEntryScrRentalUnderCursor(entry)],
+                                    entry->teamList.cursor, sFreeBattleIconKeys);
+        entry->teamFlags = check.teamFlags;
+        entry->teamChanged = check.teamChanged;
+        FbEntryScrGoTo(entry, FbEntryScrCheckRules(entry), kFbEntryScrSwitchAnimated);
+    } else if (answer < 0) {
+        FbEntryScrGoTo(entry, ENTRY_STATE_RENTALS, kFbEntryScrSwitchKeep);
+    }
+    return 0;
+}
+
+// The entry question: enter, change the team, or back to the list.
+s32 FbEntryScrOnConfirm(FreeBattleEntryScreen* entry) {
+    const s32 answer = FreeBattle_UpdateRentalConfirm(&entry->entryConfirm);
+    if (answer == 1) {
+        AudioService_Calls()->playSystemSound(kFbEntryScrSoundEntered);
+        FbEntryScrGoTo(entry, ENTRY_STATE_CONFIRMED, kFbEntryScrSwitchAnimated);
+    } else if (answer == 2) {
+        AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
+        entry->slotMenu.cursor = 0;
+        entry->rentalGrid.cursor = 0;
+        FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchAnimated);
+    } else if (answer < 0) {
+        FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
+    }
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -343,168 +517,30 @@ void FreeBattle_EnterEntryScreenState(FreeBattleEntryScreen* entry) {
 }
 
 s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
-    if (entry->pendingState != 0) {
-        const s32 windowState = entry->view != nullptr ? entry->view->state : WINDOW_CLOSED;
-        if (windowState == WINDOW_CLOSED) {
-            entry->state = entry->pendingState;
-            FreeBattle_EnterEntryScreenState(entry);
-            entry->pendingState = 0;
-            return 0;
-        }
-        if (windowState != WINDOW_OPEN && windowState != WINDOW_SETTLED) {
-            return 0;
-        }
+    if (entry->pendingState != 0 && FbEntryScrSettlePending(entry)) {
+        return 0;
     }
     Controller* pad = entry->controller;
     switch (entry->state) {
-    case ENTRY_STATE_TEAM_LIST: {
-        if (ScrollList_UpdateCursor(&entry->teamList) != 0) {
-            return 0;
-        }
-        const s32 direction = Ui_GetSelectionDirection(pad);
-        if (direction < 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
-            return -1;
-        }
-        const FreeBattleTeam* row = FbEntryScrTeamAt(entry, entry->teamList.cursor);
-        if (direction == 0 || row == nullptr) {
-            return 0;
-        }
-        if (entry->ruleCategory == FREE_BATTLE_RULES_FREE && (row->flags & TEAM_RENTAL_ENTRY) == 0 &&
-            FbEntryScrNoneUsable(*row)) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundRefused);
-            TextBox_Init(&entry->textBox, gFreeBattleEntryTexts.noUsableCreature, 1, 2, 9);
-            FbEntryScrGoTo(entry, ENTRY_STATE_MESSAGE, 0);
-            return 0;
-        }
-        FbEntryScrTakeTeam(entry, row);
-        return 0;
-    }
-    case ENTRY_STATE_DUPLICATES: {
-        if (GridMenu_UpdateCursor(&entry->slotMenu) != 0) {
-            return 0;
-        }
-        const s32 direction = Ui_GetSelectionDirection(pad);
-        if (direction > 0) {
-            const s32 slot = entry->slotMenu.cursor;
-            const bool inGroup = (entry->team.slots[slot].flags & TEAM_SLOT_DUPLICATE_GROUP) != 0;
-            AudioService_Calls()->playSystemSound(inGroup ? FreeBattleText::kSoundConfirm
-                                                          : FreeBattleText::kSoundRefused);
-            if (inGroup) {
-                FbEntryScrGoTo(entry, ENTRY_STATE_KEEP_DUPLICATE, 0);
-            }
-        } else if (direction < 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
-            FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_KEEP_DUPLICATE: {
-        const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
-        if (answer > 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
-            FreeBattle_EnableNonDuplicateRows(entry->team.slots, entry->slotItemFlags);
-            FreeBattle_KeepChosenDuplicate(entry->team.slots, entry->slotMenu.cursor);
-            FreeBattle_MarkSlotsToReplace(entry->team.slots, entry->slotItemFlags);
-            FbEntryScrGoTo(entry, FbEntryScrCheckRules(entry), kFbEntryScrSwitchAnimated);
-        } else if (answer < 0) {
-            FbEntryScrGoTo(entry, ENTRY_STATE_DUPLICATES, kFbEntryScrSwitchKeep);
-        }
-        return 0;
-    }
+    case ENTRY_STATE_TEAM_LIST:
+        return FbEntryScrOnTeamList(entry, pad);
+    case ENTRY_STATE_DUPLICATES:
+        return FbEntryScrOnDuplicates(entry, pad);
+    case ENTRY_STATE_KEEP_DUPLICATE:
+        return FbEntryScrOnKeepDuplicate(entry);
     case ENTRY_STATE_SHORTAGE:
-    case ENTRY_STATE_LEVEL_SUM: {
-        const bool shortage = entry->state == ENTRY_STATE_SHORTAGE;
-        const s32 answer = shortage ? FreeBattle_UpdateShortageWarning(&entry->shortageWarning)
-                                    : FreeBattle_UpdateLevelSumWarning(&entry->levelSumWarning);
-        if (answer > 0) {
-            if (shortage) {
-                AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
-            } else {
-                entry->teamFlags |= FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED;
-            }
-            FbEntryScrGoTo(entry, shortage ? ENTRY_STATE_RENTALS : ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchAnimated);
-        } else if (answer < 0) {
-            FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_PICK_SLOT: {
-        if (GridMenu_UpdateCursor(&entry->slotMenu) != 0) {
-            return 0;
-        }
-        const s32 direction = Ui_GetSelectionDirection(pad);
-        if (direction > 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
-            const bool empty = (entry->team.slots[entry->slotMenu.cursor].flags & TEAM_SLOT_EMPTY) != 0;
-            FbEntryScrGoTo(entry, empty ? ENTRY_STATE_RENTALS : ENTRY_STATE_REPLACE, 0);
-        } else if (direction < 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
-            const bool accepted = (entry->teamFlags & FREE_BATTLE_ENTRY_LEVEL_SUM_ACCEPTED) != 0;
-            FbEntryScrGoTo(entry, accepted ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_CONFIRM, 0);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_REPLACE: {
-        const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
-        if (answer > 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
-            FbEntryScrGoTo(entry, ENTRY_STATE_RENTALS, kFbEntryScrSwitchAnimated);
-        } else if (answer < 0) {
-            FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchKeep);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_RENTALS: {
-        if (entry->rentalItems.count > 0 && ScrollGrid_UpdateCursor(&entry->rentalGrid) != 0) {
-            return 0;
-        }
-        const s32 direction = Ui_GetSelectionDirection(pad);
-        if (direction > 0) {
-            const bool disabled =
-                entry->rentalItems.count == 0 ||
-                (entry->rentalItemFlags[FbEntryScrRentalUnderCursor(entry)] & ENTRY_CELL_DISABLED) != 0;
-            AudioService_Calls()->playSystemSound(disabled ? FreeBattleText::kSoundRefused
-                                                           : FreeBattleText::kSoundConfirm);
-            if (!disabled) {
-                FbEntryScrGoTo(entry, ENTRY_STATE_RENT, 0);
-            }
-        } else if (direction < 0) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundCancel);
-            FbEntryScrGoTo(entry, entry->replacing != 0 ? ENTRY_STATE_TEAM_LIST : ENTRY_STATE_PICK_SLOT, 0);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_RENT: {
-        const s32 answer = FreeBattle_UpdateRentalConfirmChoice(&entry->statusWindow);
-        if (answer > 0) {
-            AudioService_Calls()->playSystemSound(kFbEntryScrSoundRent);
-            FreeBattleEntryCheck check = FbEntryScrCheckOf(entry);
-            FreeBattle_RentSelectedCrin(&check, &FbEntryScrRentals(entry)[FbEntryScrRentalUnderCursor(entry)],
-                                        entry->teamList.cursor, sFreeBattleIconKeys);
-            entry->teamFlags = check.teamFlags;
-            entry->teamChanged = check.teamChanged;
-            FbEntryScrGoTo(entry, FbEntryScrCheckRules(entry), kFbEntryScrSwitchAnimated);
-        } else if (answer < 0) {
-            FbEntryScrGoTo(entry, ENTRY_STATE_RENTALS, kFbEntryScrSwitchKeep);
-        }
-        return 0;
-    }
-    case ENTRY_STATE_CONFIRM: {
-        const s32 answer = FreeBattle_UpdateRentalConfirm(&entry->entryConfirm);
-        if (answer == 1) {
-            AudioService_Calls()->playSystemSound(kFbEntryScrSoundEntered);
-            FbEntryScrGoTo(entry, ENTRY_STATE_CONFIRMED, kFbEntryScrSwitchAnimated);
-        } else if (answer == 2) {
-            AudioService_Calls()->playSystemSound(FreeBattleText::kSoundConfirm);
-            entry->slotMenu.cursor = 0;
-            entry->rentalGrid.cursor = 0;
-            FbEntryScrGoTo(entry, ENTRY_STATE_PICK_SLOT, kFbEntryScrSwitchAnimated);
-        } else if (answer < 0) {
-            FbEntryScrGoTo(entry, ENTRY_STATE_TEAM_LIST, kFbEntryScrSwitchAnimated);
-        }
-        return 0;
-    }
+    case ENTRY_STATE_LEVEL_SUM:
+        return FbEntryScrOnWarning(entry);
+    case ENTRY_STATE_PICK_SLOT:
+        return FbEntryScrOnPickSlot(entry, pad);
+    case ENTRY_STATE_REPLACE:
+        return FbEntryScrOnReplace(entry);
+    case ENTRY_STATE_RENTALS:
+        return FbEntryScrOnRentals(entry, pad);
+    case ENTRY_STATE_RENT:
+        return FbEntryScrOnRent(entry);
+    case ENTRY_STATE_CONFIRM:
+        return FbEntryScrOnConfirm(entry);
     case ENTRY_STATE_CONFIRMED:
         return 1;
     case ENTRY_STATE_MESSAGE:
@@ -517,5 +553,4 @@ s32 FreeBattle_UpdateEntrySelect(FreeBattleEntryScreen* entry) {
         return 0;
     }
 }
-
 } // extern "C"

@@ -305,6 +305,34 @@ TEST_F(SequenceVoices, AChannelKeepsItsFontWhenTheAskedOneIsNotCached) {
     EXPECT_EQ(Channel(0).fontId, 7) << "sequence 2 lists no fonts";
 }
 
+// One command of each group of the channel's commands from 0xB0, each at the edges of its group.
+TEST_F(SequenceVoices, ChannelCommandsOfEveryGroupSetTheirSetting) {
+    struct Case {
+        std::vector<u8> command;
+        int (*read)(const SequenceChannel&);
+        int expected;
+    };
+    const Case cases[] = {
+        {{0xB9, 0x21}, [](const SequenceChannel& c) { return int{c.velocityRandomVariance}; }, 0x21},
+        {{0xBB, 0x03, 0x01, 0x02}, [](const SequenceChannel& c) { return int{c.combFilterGain}; }, 0x0102},
+        {{0xCA, 0x40}, [](const SequenceChannel& c) { return int{c.muteBehavior}; }, 0x40},
+        {{0xCE, 0x34}, [](const SequenceChannel& c) { return int{c.unk_CC}; }, 0x34},
+        {{0xD2, 0x11}, [](const SequenceChannel& c) { return int{c.adsr.sustain}; }, 0x11},
+        {{0xE3, 0x02}, [](const SequenceChannel& c) { return int{c.vibratoDelay}; }, 32},
+        {{0xE6, 0x03}, [](const SequenceChannel& c) { return int{c.bookOffset}; }, 3},
+        {{0xED, 0x44}, [](const SequenceChannel& c) { return int{c.gain}; }, 0x44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "command 0x" << std::hex << int{c.command[0]});
+        std::vector<u8> script = {0x90, 0x00, 0x10, 0xFD, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        script.insert(script.end(), c.command.begin(), c.command.end());
+        script.insert(script.end(), {0xFD, 0x7F});
+        Script(script);
+        Tick();
+        EXPECT_EQ(c.read(Channel(0)), c.expected);
+    }
+}
+
 TEST_F(SequenceVoices, ChannelPortsOfADisabledPlayerReadAsMinusOne) {
     Channel(3).soundScriptIO[2] = 9;
     EXPECT_EQ(AudioThread_GetChannelIO(0, 3, 2), 9);
