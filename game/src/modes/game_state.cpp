@@ -344,7 +344,7 @@ void State_TobikPlayer(void) {
 void State_DurmdriveBootUnused(void) {
     StateCalls().audioWaitForIdle(1);
     Display_WaitForFrames(2);
-    DurmBootGame(&gDurmAcceptedDescriptor);
+    DurmBootGame(&gDurmBoot.durmAcceptedDescriptor);
 }
 
 void State_ReturnToTitle(void) {
